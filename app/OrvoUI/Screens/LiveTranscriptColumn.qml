@@ -362,48 +362,57 @@ Item {
                 width: Math.min(380, area.width - 32)
                 topPadding: 48
                 bottomPadding: 48
-                spacing: 8
                 Accessible.role: Accessible.StaticText
                 Accessible.name: columnModel.emptyTitle
                 Accessible.description: columnModel.emptyBody
 
-                Spinner {
-                    visible: columnModel.emptySpinner
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    size: 18
-                }
-                Text {
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    text: columnModel.emptyTitle
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: Tok.t1
-                    Styled.textStyle: Type.Headline
-                    Accessible.ignored: true
-                }
-                Text {
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    text: columnModel.emptyBody
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    lineHeight: 1.0
-                    color: Tok.t2
-                    Styled.textStyle: Type.Control
-                    Accessible.ignored: true
-                }
-                Item {
-                    visible: columnModel.emptyStartButton
-                    width: parent.width
-                    height: startButton.implicitHeight + 6
+                // Made only while it shows: a recording's screen has lines.
+                Repeater {
+                    model: columnModel.empty ? 1 : 0
 
-                    StartRecordingButton {
-                        id: startButton
-                        y: 6
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        title: qsTr("Start recording")
-                        large: false
+                    Column {
+                        width: parent ? parent.width : 0
+                        spacing: 8
+
+                        Spinner {
+                            visible: columnModel.emptySpinner
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            size: 18
+                        }
+                        Text {
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            text: columnModel.emptyTitle
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            color: Tok.t1
+                            Styled.textStyle: Type.Headline
+                            Accessible.ignored: true
+                        }
+                        Text {
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            text: columnModel.emptyBody
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            lineHeight: 1.0
+                            color: Tok.t2
+                            Styled.textStyle: Type.Control
+                            Accessible.ignored: true
+                        }
+                        Item {
+                            visible: columnModel.emptyStartButton
+                            width: parent.width
+                            height: startButton.implicitHeight + 6
+
+                            StartRecordingButton {
+                                id: startButton
+                                y: 6
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                title: qsTr("Start recording")
+                                large: false
+                            }
+                        }
                     }
                 }
             }

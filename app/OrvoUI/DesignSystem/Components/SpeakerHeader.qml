@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Orvo.DesignSystem
@@ -39,36 +40,44 @@ Row {
         return spoken;
     }
 
-    Canvas {
-        id: dashedCircle
-        visible: root.pending
-        anchors.verticalCenter: parent.verticalCenter
-        width: root.avatarSize
-        height: root.avatarSize
-        Accessible.ignored: true
-        onPaint: {
-            const context = getContext("2d");
-            context.reset();
-            context.strokeStyle = Tok.t3;
-            context.lineWidth = 1;
-            context.setLineDash([2, 2]);
-            context.beginPath();
-            context.arc(width / 2, height / 2, width / 2 - 0.5, 0, 2 * Math.PI);
-            context.stroke();
-        }
-        Connections {
-            target: Tok
-            function onChanged() { dashedCircle.requestPaint(); }
+    // The parts of a speaker still being identified are made only while it
+    // is: most headers never are, and the circle is painted by script.
+    Repeater {
+        model: root.pending ? 1 : 0
+
+        Canvas {
+            id: dashedCircle
+            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+            width: root.avatarSize
+            height: root.avatarSize
+            Accessible.ignored: true
+            onPaint: {
+                const context = getContext("2d");
+                context.reset();
+                context.strokeStyle = Tok.t3;
+                context.lineWidth = 1;
+                context.setLineDash([2, 2]);
+                context.beginPath();
+                context.arc(width / 2, height / 2, width / 2 - 0.5, 0, 2 * Math.PI);
+                context.stroke();
+            }
+            Connections {
+                target: Tok
+                function onChanged() { dashedCircle.requestPaint(); }
+            }
         }
     }
-    Text {
-        visible: root.pending
-        anchors.verticalCenter: parent.verticalCenter
-        text: qsTr("Identifying speaker…")
-        textFormat: Text.PlainText
-        font: ComponentRules.font(false, 12.5, Font.Medium, true)
-        color: Tok.t3
-        Accessible.ignored: true
+    Repeater {
+        model: root.pending ? 1 : 0
+
+        Text {
+            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+            text: qsTr("Identifying speaker…")
+            textFormat: Text.PlainText
+            font: ComponentRules.font(false, 12.5, Font.Medium, true)
+            color: Tok.t3
+            Accessible.ignored: true
+        }
     }
     SpeakerAvatar {
         visible: !root.pending

@@ -30,12 +30,13 @@ QColor lightColor(const OrvoColor& color) {
     return toQColor(color.light());
 }
 
-// The visible children of a row, left to right, by their text (or their
-// objectName, or "avatar" for a speaker avatar).
+// The children a row shows, left to right, by their text (or their
+// objectName, or "avatar" for a speaker avatar); like the row, it passes
+// over hidden and empty ones (a repeater that makes parts in place).
 std::vector<QString> visibleParts(QQuickItem* row) {
     std::vector<QString> parts;
     for (QQuickItem* child : row->childItems()) {
-        if (!child->isVisible()) {
+        if (!child->isVisible() || child->width() <= 0 || child->height() <= 0) {
             continue;
         }
         if (child->property("initials").isValid()) {
