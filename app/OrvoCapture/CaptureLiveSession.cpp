@@ -618,14 +618,20 @@ void CaptureLiveSession::rename(const std::string& speakerID,
     if (summarizer_) summarizer_->renameSpeaker(before, after);
 }
 
-std::optional<SpeakerPresence> CaptureLiveSession::presence(const std::string& speakerID) const {
+std::unordered_map<std::string, std::optional<SpeakerPresence>> CaptureLiveSession::presences(
+    const std::vector<std::string>& speakerIDs) const {
     assertMainThread();
-    if (!transcript_.unifiedRun) return std::nullopt;
-    if (speakerID == CaptureSpeaker::me() || speakerID == CaptureSpeaker::pending() ||
-        speakerID == CaptureSpeaker::unknown())
-        return std::nullopt;
-    if (auto found = MeetingSpeakerInfo::presence(speakerID, roster_)) return found;
-    return presenceFromLines(lines_, speakerID);
+    std::unordered_map<std::string, std::optional<SpeakerPresence>> found;
+    for (const std::string& id : speakerIDs) {
+        if (found.contains(id)) continue;
+        const bool kept = transcript_.unifiedRun && id != CaptureSpeaker::me() &&
+                          id != CaptureSpeaker::pending() && id != CaptureSpeaker::unknown();
+        std::optional<SpeakerPresence> presence;
+        if (kept) presence = MeetingSpeakerInfo::presence(id, roster_);
+        if (kept && !presence) presence = presenceFromLines(lines_, id);
+        found.emplace(id, presence);
+    }
+    return found;
 }
 
 std::string CaptureLiveSession::newSpeakerID() const {

@@ -40,6 +40,7 @@
 #include <set>
 #include <stop_token>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -216,8 +217,8 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     void setKeepsModelsLoaded(bool keep) override;
     void loadSpeechModels() override;
     std::optional<OrvoUI::Model::SpeakerDiagnostics> speakerDiagnostics() const override;
-    std::optional<OrvoUI::Model::SpeakerPresence> presence(
-        const std::string& speakerID) const override;
+    std::unordered_map<std::string, std::optional<OrvoUI::Model::SpeakerPresence>> presences(
+        const std::vector<std::string>& speakerIDs) const override;
     std::vector<OrvoUI::Model::SpeakerHint> speakerHints() const override;
     void declineSpeakerHint(const OrvoUI::Model::SpeakerHint& hint) override;
     std::string displayName(const std::string& speakerID) const override;

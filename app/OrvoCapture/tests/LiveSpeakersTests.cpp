@@ -124,6 +124,10 @@ TEST(LiveSpeakers, NamesAndNewKeys) {
     EXPECT_NE(unified.session->newSpeakerID(), first)
         << "a reserved number is not handed out again";
     EXPECT_EQ(unified.session->presence("s1"), OrvoUI::Model::SpeakerPresence::remote);
+    const auto asked = unified.session->presences({"s1", "me", "s1"});
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked.at("s1"), OrvoUI::Model::SpeakerPresence::remote);
+    EXPECT_EQ(asked.at("me"), std::nullopt);
 }
 
 TEST(LiveSpeakers, PreloadWaitsWhileARecordingHoldsTheModels) {

@@ -123,10 +123,20 @@ std::optional<SpeakerDiagnostics> LiveSession::speakerDiagnostics() const {
     return std::nullopt;
 }
 
-std::optional<SpeakerPresence> LiveSession::presence(const std::string& speakerID) const {
+std::unordered_map<std::string, std::optional<SpeakerPresence>> LiveSession::presences(
+    const std::vector<std::string>& speakerIDs) const {
     assertMainThread();
-    if (speakerID == "me") return std::nullopt;
-    return presenceFromLines(lines(), speakerID);
+    std::unordered_map<std::string, std::optional<SpeakerPresence>> found;
+    const std::vector<TranscriptLine> all = lines();
+    for (const std::string& id : speakerIDs) {
+        if (!found.contains(id))
+            found.emplace(id, id == "me" ? std::nullopt : presenceFromLines(all, id));
+    }
+    return found;
+}
+
+std::optional<SpeakerPresence> LiveSession::presence(const std::string& speakerID) const {
+    return presences({speakerID}).at(speakerID);
 }
 
 SpeakerOverrides LiveSession::speakerOverrides() const {

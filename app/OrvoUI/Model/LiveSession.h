@@ -31,6 +31,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace OrvoUI::Model {
@@ -134,7 +135,11 @@ class LiveSession : public QObject, public virtual MainThreadBound {
 
     // Speakers of the running recording.
     virtual std::optional<SpeakerDiagnostics> speakerDiagnostics() const;
-    virtual std::optional<SpeakerPresence> presence(const std::string& speakerID) const;
+    // Where each of the speakers was heard. A view with many speaker headers
+    // asks for all of them at once: the default reads the lines once.
+    virtual std::unordered_map<std::string, std::optional<SpeakerPresence>> presences(
+        const std::vector<std::string>& speakerIDs) const;
+    std::optional<SpeakerPresence> presence(const std::string& speakerID) const;
     virtual std::vector<SpeakerHint> speakerHints() const = 0;
     virtual void declineSpeakerHint(const SpeakerHint& hint) = 0;
     virtual std::string displayName(const std::string& speakerID) const = 0;

@@ -303,6 +303,13 @@ QVariantMap LiveTranscriptColumnModel::turnHeader(const QString& turnID) const {
     const Model::TranscriptTurn* turn = &turns_[at->second];
     const LiveSession& live = model->live();
     const std::string& speaker = turn->speakerID();
+    // Every shown speaker's at the first ask: the session may read all its
+    // lines for each ask.
+    if (presences_.empty()) {
+        std::vector<std::string> speakers;
+        for (const Model::TranscriptTurn& shown : turns_) speakers.push_back(shown.speakerID());
+        presences_ = live.presences(speakers);
+    }
     auto known = presences_.find(speaker);
     if (known == presences_.end())
         known = presences_.emplace(speaker, live.presence(speaker)).first;

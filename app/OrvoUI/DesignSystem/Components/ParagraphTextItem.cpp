@@ -92,8 +92,19 @@ void ParagraphTextItem::apply(const Model::ParagraphRender& render) {
         rebuildText();
         selectedRange_ = CharRange{};
         laidOutWidth_ = -1;
-        updateImplicitSize();
     }
+    // While QML makes the item its width may not be given yet: measured now,
+    // the text would be laid out for a width it never has.
+    if (!isComponentComplete()) return;
+    if (rebuild) updateImplicitSize();
+    updateCaret();
+    updateAccessibility();
+    update();
+}
+
+void ParagraphTextItem::componentComplete() {
+    QQuickPaintedItem::componentComplete();
+    updateImplicitSize();
     updateCaret();
     updateAccessibility();
     update();
@@ -234,9 +245,26 @@ double ParagraphTextItem::currentWidth() const {
     return width() > 0 ? width() : implicitWidth();
 }
 
+bool ParagraphTextItem::wrapsAtWidestImplicitWidth(double width) {
+    if (width < widestUnconstrained) return false;
+    for (const QChar c : std::as_const(text_)) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            return false;
+    }
+    layOut(width);
+    return layout_->lineCount() > 1;
+}
+
 void ParagraphTextItem::updateImplicitSize() {
-    setImplicitWidth(
-        std::min(std::ceil(naturalWidth()) + gutter() + trailingInset, widestUnconstrained));
+    // Text that wraps at the widest implicit width is wider than it unwrapped,
+    // so it takes that width without being laid out as one line: shaping a
+    // paragraph is most of what making it costs.
+    const double given = currentWidth();
+    const double natural = wrapsAtWidestImplicitWidth(given)
+                               ? widestUnconstrained
+                               : std::ceil(naturalWidth()) + gutter() + trailingInset;
+    setImplicitWidth(std::min(natural, widestUnconstrained));
     measuredWidth_ = currentWidth();
     setImplicitHeight(heightForWidth(measuredWidth_));
 }

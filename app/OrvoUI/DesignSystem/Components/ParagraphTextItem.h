@@ -95,6 +95,9 @@ class ParagraphTextItem : public QQuickPaintedItem {
     double naturalWidth() const;
     double lineHeight() const;
     double gutter() const;
+    // Whether the text, laid out at `width`, wraps where the widest implicit
+    // width would: it has no breaks of its own and takes more than one line.
+    bool wrapsAtWidestImplicitWidth(double width);
 
     // Hit tests at the item's current width, in its coordinates.
     std::optional<int> characterIndex(QPointF point);
@@ -183,6 +186,7 @@ class ParagraphTextItem : public QQuickPaintedItem {
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
     void updatePolish() override;
+    void componentComplete() override;
 
   private:
     static bool textDiffers(const Model::ParagraphRender& a, const Model::ParagraphRender& b);

@@ -300,6 +300,28 @@ TEST_F(ParagraphText, UnconstrainedWidthIsNaturalPlusInsets) {
     EXPECT_EQ(longer.implicitWidth(), 760);
 }
 
+TEST_F(ParagraphText, ImplicitWidthIsNaturalPlusInsetsAtEveryGivenWidth) {
+    // Text that wraps at the widest implicit width takes it without being laid
+    // out as one line; a break of its own is no wrap.
+    const std::vector<std::vector<std::string>> texts = {
+        {"Short"},
+        {std::string(90, 'x')},
+        std::vector<std::string>(80, "word"),
+        {"One line\nand another"},
+        {"One line\u2028and another"},
+    };
+    for (const double width : {500.0, 760.0, 900.0}) {
+        for (const auto& lines : texts) {
+            ParagraphTextItem item;
+            item.setWidth(width);
+            item.apply(paragraphRenderOf(lines));
+            EXPECT_DOUBLE_EQ(item.implicitWidth(),
+                             std::min(std::ceil(item.naturalWidth()) + 62 + 14, 760.0))
+                << lines.front() << " at " << width;
+        }
+    }
+}
+
 TEST_F(ParagraphText, ParentWidthGivesItsHeight) {
     QObject* root = harness.loadInline(R"(
         import QtQuick

@@ -300,9 +300,11 @@ TEST_F(LiveTranscriptColumnTest, AHeaderShowsThePresenceOfTheLinesAsTheyAre) {
     auto other = liveColumnLine(1, "s2");
     other.source = Model::Track::others;
     testing.live->setLines({room, other});
+    const int reads = testing.live->linesReads;
     EXPECT_EQ(column.turnHeader("t.l0").value("presence").toString(), "in the room");
     EXPECT_EQ(column.turnHeader("t.l1").value("presence").toString(), "remote");
     EXPECT_EQ(column.turnHeader("t.l0").value("presence").toString(), "in the room");
+    EXPECT_EQ(testing.live->linesReads - reads, 1) << "the headers read the lines once";
     auto remote = liveColumnLine(2, "s1");
     remote.source = Model::Track::others;
     testing.live->addLine(remote);

@@ -102,5 +102,25 @@ INSTANTIATE_TYPED_TEST_SUITE_P(Fake, RecordingLiveSessionContract,
                                ::testing::Types<FakeSessionFactory>);
 INSTANTIATE_TYPED_TEST_SUITE_P(Fake, AccountServiceContract, ::testing::Types<FakeAccountFactory>);
 
+// The default reads the lines once for several speakers and finds for each
+// what it finds for that speaker alone.
+TEST(LiveSessionDefaults, PresencesOfSeveralSpeakersAreThoseOfEachAlone) {
+    FakeLiveSession session;
+    auto line = [](std::string id, std::string key, Track source) {
+        return TranscriptLine{
+            .id = std::move(id), .time = "", .speakerID = std::move(key), .source = source};
+    };
+    session.setLines({line("l1", "s1", Track::me), line("l2", "s2", Track::others),
+                      line("l3", "s2", Track::me), line("l4", "me", Track::me)});
+    const auto found = session.presences({"s1", "s2", "me", "s1", "s9"});
+    EXPECT_EQ(found.size(), 4u);
+    EXPECT_EQ(found.at("s1"), SpeakerPresence::room);
+    EXPECT_EQ(found.at("s2"), SpeakerPresence::both);
+    EXPECT_EQ(found.at("me"), std::nullopt);
+    EXPECT_EQ(found.at("s9"), std::nullopt);
+    for (const char* key : {"s1", "s2", "me", "s9"})
+        EXPECT_EQ(session.presence(key), found.at(key)) << key;
+}
+
 }  // namespace
 }  // namespace OrvoUI::Model::ContractKit
