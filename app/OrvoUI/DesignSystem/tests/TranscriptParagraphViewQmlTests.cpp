@@ -179,6 +179,44 @@ class TranscriptParagraphViewQml : public ::testing::Test {
     int clears = 0;
 };
 
+// A paragraph given as the view is made is laid out once, at the width the
+// view gives its text, and never at the width its text had before that.
+TEST(TranscriptParagraphViewMaking, AParagraphGivenAtTheStartIsLaidOutOnceAtItsWidth) {
+    Testing::QmlHarness harness;
+    QObject* root = harness.loadInline(R"(
+        import QtQuick
+        import Orvo.DesignSystem
+        Item {
+            width: 540; height: 400
+            property transcriptParagraph value
+            property alias loader: loader
+            Loader {
+                id: loader
+                active: false
+                width: 500
+                sourceComponent: TranscriptParagraphView {
+                    width: 500
+                    paragraph: loader.parent.value
+                }
+            }
+        })");
+    ASSERT_NE(root, nullptr);
+    root->setProperty("value", QVariant::fromValue(TranscriptParagraphValue(TranscriptParagraphView(
+                                   TranscriptParagraph(paragraphViewLines(4)),
+                                   [](const TranscriptLine&) { return LineState{}; }, {}))));
+    auto* loader = root->property("loader").value<QQuickItem*>();
+    loader->setProperty("active", true);
+    harness.settle();
+    auto* view = loader->property("item").value<QQuickItem*>();
+    ASSERT_NE(view, nullptr);
+    auto* text = view->property("textItem").value<ParagraphTextItem*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->width(), 500);
+    EXPECT_EQ(text->laidOutWidth(), 500);
+    EXPECT_EQ(text->layoutCount(), 2) << "its empty text as it was made, then at 500 alone";
+    EXPECT_DOUBLE_EQ(text->implicitHeight(), text->heightForWidth(500));
+}
+
 TEST_F(TranscriptParagraphViewQml, TheBlockGoesBesideFromTheLimitWidthOn) {
     struct WidthCase {
         double contentWidth;
