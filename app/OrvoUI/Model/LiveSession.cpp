@@ -136,7 +136,9 @@ std::unordered_map<std::string, std::optional<SpeakerPresence>> LiveSession::pre
 }
 
 std::optional<SpeakerPresence> LiveSession::presence(const std::string& speakerID) const {
-    return presences({speakerID}).at(speakerID);
+    const auto found = presences({speakerID});
+    const auto at = found.find(speakerID);
+    return at == found.end() ? std::nullopt : at->second;
 }
 
 SpeakerOverrides LiveSession::speakerOverrides() const {
