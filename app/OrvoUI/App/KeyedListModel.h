@@ -434,11 +434,7 @@ class RecordListModel : public KeyedListModel {
                 std::rotate(list.begin() + to, list.begin() + from, list.begin() + from + 1);
             }
         };
-        if constexpr (boxed) {
-            shift(rows_.boxes_);
-        } else {
-            shift(rows_);
-        }
+        shift(storage());
         shift(keys_);
     }
 
@@ -464,6 +460,15 @@ class RecordListModel : public KeyedListModel {
                          nextKeys.begin() + static_cast<std::ptrdiff_t>(end));
             endInsertRows();
             row = end;
+        }
+    }
+
+    // What the rows are kept in: the boxes, or the records themselves.
+    auto& storage() {
+        if constexpr (boxed) {
+            return rows_.boxes_;
+        } else {
+            return rows_;
         }
     }
 
@@ -493,15 +498,9 @@ class RecordListModel : public KeyedListModel {
     }
 
     void eraseRecords(std::size_t first, std::size_t end) {
-        auto erase = [&](auto& list) {
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(first),
-                       list.begin() + static_cast<std::ptrdiff_t>(end));
-        };
-        if constexpr (boxed) {
-            erase(rows_.boxes_);
-        } else {
-            erase(rows_);
-        }
+        auto& list = storage();
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(first),
+                   list.begin() + static_cast<std::ptrdiff_t>(end));
     }
 
     Key key_;

@@ -228,7 +228,7 @@ std::shared_ptr<const MeetingEntry> MeetingsList::entryOf(const AppModel& model,
     CachedEntry& cached = entries_[meeting.id];
     const bool changed = !cached.entry || !(cached.entry->value() == meeting);
     if (!changed && cached.resolvedAt == lookupsRevision_) return cached.entry;
-    auto fresh = std::make_shared<const MeetingEntry>(model, meeting, entryFolders_);
+    auto fresh = std::make_shared<const MeetingEntry>(model, meeting, folders_);
     // A workspace or person change that leaves this entry as it was keeps
     // the one the rows hold, so they see no change.
     if (changed || !(*fresh == *cached.entry)) cached.entry = std::move(fresh);
@@ -456,30 +456,28 @@ bool MeetingsList::relocate(const AppModel& model, const std::string& id,
     return true;
 }
 
-std::size_t MeetingsList::putGroup(const AppModel& model, const std::string& group,
-                                   const Model::Meeting& meeting) {
-    const std::vector<Model::MeetingFolder> folders = model.folders();
-    const auto folder = std::find_if(folders.begin(), folders.end(),
+void MeetingsList::putGroup(const AppModel& model, const std::string& group,
+                            const Model::Meeting& meeting) {
+    const auto folder = std::find_if(folders_.begin(), folders_.end(),
                                      [&](const Model::MeetingFolder& f) { return f.id == group; });
     // Before the header of the next workspace shown, by the workspaces'
     // order, and Unfiled last.
     std::optional<std::size_t> before;
-    if (folder != folders.end()) {
-        for (auto next = folder + 1; next != folders.end() && !before; ++next)
+    if (folder != folders_.end()) {
+        for (auto next = folder + 1; next != folders_.end() && !before; ++next)
             before = groupRow(next->id);
         if (!before) before = groupRow(Model::groupKey(Model::FolderScope::unfiled()));
     }
     Model::MeetingsFlattening::Input input;
-    input.groups.emplace().push_back({folder != folders.end() ? Model::FolderScope::folder(group)
-                                                              : Model::FolderScope::unfiled(),
+    input.groups.emplace().push_back({folder != folders_.end() ? Model::FolderScope::folder(group)
+                                                               : Model::FolderScope::unfiled(),
                                       {meeting}});
-    input.folders = folders;
+    input.folders = folders_;
     input.layout = model.meetingsLayout.get();
     for (const QString& key : collapsed_) input.collapsed.insert(key.toStdString());
     input.cardColumns = grid_.columns;
-    const std::size_t at = before.value_or(items_.rows().size());
-    items_.putRows(at, rowsOf(model, Model::MeetingsFlattening::flatten(std::move(input))));
-    return at;
+    items_.putRows(before.value_or(items_.rows().size()),
+                   rowsOf(model, Model::MeetingsFlattening::flatten(std::move(input))));
 }
 
 std::size_t MeetingsList::cardsEnd(std::size_t first) const {
@@ -488,11 +486,11 @@ std::size_t MeetingsList::cardsEnd(std::size_t first) const {
     return first;
 }
 
-std::size_t MeetingsList::relayCards(const std::string& group, const std::string& id,
-                                     std::shared_ptr<const MeetingEntry> joining, double rank) {
+void MeetingsList::relayCards(const std::string& group, const std::string& id,
+                              std::shared_ptr<const MeetingEntry> joining, double rank) {
     std::size_t first = 0;
     if (grouped_) {
-        if (!groupOpen(group)) return items_.rows().size();
+        if (!groupOpen(group)) return;
         first = *groupRow(group) + 1;
     }
     const std::size_t end = cardsEnd(first);
@@ -504,10 +502,9 @@ std::size_t MeetingsList::relayCards(const std::string& group, const std::string
     }
     if (joining) {
         // A group's cards are in library order.
-        const auto at = std::partition_point(cards.begin(), cards.end(), [&](const auto& entry) {
-            const auto other = order_.known(entry->value().id);
-            return other && *other < rank;
-        });
+        const auto at = order_.firstFrom(
+            cards.begin(), cards.end(), rank,
+            [](const auto& entry) -> const std::string& { return entry->value().id; });
         cards.insert(at, std::move(joining));
     }
     const std::size_t columns = static_cast<std::size_t>(std::max(1, grid_.columns));
@@ -536,7 +533,6 @@ std::size_t MeetingsList::relayCards(const std::string& group, const std::string
     } else if (end - first > kept) {
         items_.takeRows(first + kept, end - 1);
     }
-    return first;
 }
 
 std::vector<MeetingsRow> MeetingsList::rowsOf(const AppModel& model,
@@ -629,7 +625,7 @@ void MeetingsList::apply() {
     const auto model = held_.lock();
     const bool whole = std::exchange(wholeList_, false);
     const std::set<std::string> folded = std::exchange(foldedGroups_, {});
-    if (model) entryFolders_ = model->folders();
+    if (model) folders_ = model->folders();
     if (model && !whole && (!namedMeetings_.empty() || !folded.empty())) {
         // The groups' rows first, then the named meetings among them; the
         // headers tell their new state last.

@@ -200,16 +200,16 @@ class MeetingsList : public QObject, public QQmlParserStatus {
     std::vector<MeetingsRow> rowsOf(const Model::AppModel& model,
                                     std::vector<Model::MeetingsItem> items);
     // Puts in the header and row of a group whose first meeting this is, in
-    // the groups' order; the header's row.
-    std::size_t putGroup(const Model::AppModel& model, const std::string& group,
-                         const Model::Meeting& meeting);
+    // the groups' order.
+    void putGroup(const Model::AppModel& model, const std::string& group,
+                  const Model::Meeting& meeting);
     // Where the card rows from `first` end.
     std::size_t cardsEnd(std::size_t first) const;
     // Lays a shown group's cards (the flat list's, unless grouped) again
-    // without the meeting `id`, or with `joining` at its rank; the first row
-    // it may have changed, the row count for a collapsed group.
-    std::size_t relayCards(const std::string& group, const std::string& id,
-                           std::shared_ptr<const MeetingEntry> joining, double rank);
+    // without the meeting `id`, or with `joining` at its rank; nothing for a
+    // collapsed group.
+    void relayCards(const std::string& group, const std::string& id,
+                    std::shared_ptr<const MeetingEntry> joining, double rank);
     // The row of a group's header, none when it is not shown.
     std::optional<std::size_t> groupRow(const std::string& groupKey) const;
     // The rows [first, end) that hold group `group`'s meetings (flat: the
@@ -243,9 +243,9 @@ class MeetingsList : public QObject, public QQmlParserStatus {
         std::uint64_t resolvedAt = 0;
     };
     std::unordered_map<std::string, CachedEntry> entries_;
-    // The workspaces entries are resolved with, read once per application
-    // rather than once per entry.
-    std::vector<Model::MeetingFolder> entryFolders_;
+    // The workspaces as of this application, read once for it rather than
+    // by every entry and new group.
+    std::vector<Model::MeetingFolder> folders_;
     // Every shown meeting's group key ("" when flat), as of the last
     // application.
     struct Placed {

@@ -310,10 +310,7 @@ QVariantMap LiveTranscriptColumnModel::turnHeader(const QString& turnID) const {
         for (const Model::TranscriptTurn& shown : turns_) speakers.push_back(shown.speakerID());
         presences_ = live.presences(speakers);
     }
-    auto known = presences_.find(speaker);
-    if (known == presences_.end())
-        known = presences_.emplace(speaker, live.presence(speaker)).first;
-    const std::optional<Model::SpeakerPresence>& presence = known->second;
+    const std::optional<Model::SpeakerPresence>& presence = presences_[speaker];
     const bool pending = speaker == pendingSpeaker;
     return {
         {"speakerID", QString::fromStdString(speaker)},

@@ -269,6 +269,11 @@ Rectangle {
                             // their names go, so no look-up finds a meeting or
                             // group that is not on show.
                             property bool pooled: false
+                            // The name a view of the item goes by: none of
+                            // its own while pooled.
+                            function shownName(name: string): string {
+                                return slot.pooled ? AccessibilityID.meetingsPooledItem : name;
+                            }
 
                             ListView.onPooled: slot.pooled = true
                             ListView.onReused: slot.pooled = false
@@ -302,8 +307,7 @@ Rectangle {
                                 Repeater {
                                     model: slot.kind === "group" ? 1 : 0
                                     FolderGroupHeader {
-                                        objectName: slot.pooled ? AccessibilityID.meetingsPooledItem
-                                            : AccessibilityID.meetingsGroup(slot.groupKey)
+                                        objectName: slot.shownName(AccessibilityID.meetingsGroup(slot.groupKey))
                                         // The list is the one stop of Tab; the
                                         // arrows move inside it.
                                         focusPolicy: Qt.ClickFocus
@@ -328,8 +332,7 @@ Rectangle {
                                 Repeater {
                                     model: slot.kind === "meeting" && scroller.modelData !== 2 ? 1 : 0
                                     MeetingRow {
-                                        objectName: slot.pooled ? AccessibilityID.meetingsPooledItem
-                                            : AccessibilityID.meetingRow(slot.meeting.id)
+                                        objectName: slot.shownName(AccessibilityID.meetingRow(slot.meeting.id))
                                         width: body.width
                                         activeFocusOnTab: false
                                         focus: true
@@ -341,8 +344,7 @@ Rectangle {
                                 Repeater {
                                     model: slot.kind === "meeting" && scroller.modelData === 2 ? 1 : 0
                                     CompactMeetingRow {
-                                        objectName: slot.pooled ? AccessibilityID.meetingsPooledItem
-                                            : AccessibilityID.meetingRow(slot.meeting.id)
+                                        objectName: slot.shownName(AccessibilityID.meetingRow(slot.meeting.id))
                                         width: body.width
                                         activeFocusOnTab: false
                                         focus: true
@@ -383,9 +385,7 @@ Rectangle {
                                                 MeetingGridCard {
                                                     required property int index
 
-                                                    objectName: slot.pooled
-                                                        ? AccessibilityID.meetingsPooledItem
-                                                        : AccessibilityID.meetingRow(meeting.id)
+                                                    objectName: slot.shownName(AccessibilityID.meetingRow(meeting.id))
                                                     width: list.cardWidth
                                                     activeFocusOnTab: false
                                                     focus: index === 0

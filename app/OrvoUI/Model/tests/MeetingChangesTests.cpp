@@ -170,12 +170,6 @@ TEST(SharedMeetings, AnUnnamedChangeInsideANamedOneIsUnnamedForEveryone) {
     EXPECT_EQ(store.changedMeetings(), std::nullopt);
 }
 
-}  // namespace
-}  // namespace OrvoUI::Model
-
-namespace OrvoUI::Model {
-namespace {
-
 // The kit's store finds its meetings by id through an index kept beside its
 // list: a meeting added or deleted leaves every look-up as a walk of the
 // list would answer it.
