@@ -91,6 +91,23 @@ function(_orvo_links_gtest out target)
   set(${out} FALSE PARENT_SCOPE)
 endfunction()
 
+# Test code (every target that compiles against gtest, and the holders of the
+# test frameworks' headers) takes ORVO_TEST_CXX_FLAGS after the build type's
+# flags. The ci preset sets -Og there: the test programs are most of the
+# build's compile time and half of that is optimisation the tests do not
+# need, while the libraries under test keep the build type's level (g++'s
+# maybe-uninitialized analysis misfires at -Og inside the standard library,
+# so the presets turn that one warning off with it). The
+# holders take the same flags, as a precompiled header is used only where
+# the optimisation macros it was made with still hold.
+set(ORVO_TEST_CXX_FLAGS "" CACHE STRING "Compile options of test code, after the build type's")
+function(_orvo_test_code_flags target)
+  if(ORVO_TEST_CXX_FLAGS)
+    separate_arguments(flags UNIX_COMMAND "${ORVO_TEST_CXX_FLAGS}")
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${flags}>)
+  endif()
+endfunction()
+
 # The holder targets: an object library of one empty file, which CMake needs
 # to compile the header at all.
 function(_orvo_pch_holder name)
@@ -103,6 +120,9 @@ function(_orvo_pch_holder name)
   add_library(${name} OBJECT EXCLUDE_FROM_ALL "${empty}")
   target_link_libraries(${name} PRIVATE ${H_DEPS})
   target_precompile_headers(${name} PRIVATE ${H_HEADERS})
+  if("GTest::gtest" IN_LIST H_DEPS)
+    _orvo_test_code_flags(${name})
+  endif()
 endfunction()
 
 # The build-system targets defined in <dir> and below.
@@ -155,9 +175,18 @@ function(orvo_precompile_headers)
   _orvo_targets_below(targets "${CMAKE_SOURCE_DIR}")
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
-    get_target_property(disabled ${target} DISABLE_PRECOMPILE_HEADERS)
     if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$"
-       OR target MATCHES "^OrvoPch" OR disabled)
+       OR target MATCHES "^OrvoPch")
+      continue()
+    endif()
+    _orvo_links_gtest(links_gtest ${target})
+    if(links_gtest)
+      _orvo_test_code_flags(${target})
+    endif()
+    # A target with a precompiled header of its own (a QML module) keeps it.
+    get_target_property(disabled ${target} DISABLE_PRECOMPILE_HEADERS)
+    get_target_property(own ${target} PRECOMPILE_HEADERS)
+    if(disabled OR own)
       continue()
     endif()
     get_target_property(source_dir ${target} SOURCE_DIR)
@@ -169,7 +198,6 @@ function(orvo_precompile_headers)
     endif()
     list(FILTER dirs EXCLUDE REGEX "^\\$<")
     list(APPEND dirs ${_orvo_pch_roots})
-    _orvo_links_gtest(links_gtest ${target})
     set(torch_files)
     set(test_files)
     set(other_files)

@@ -208,7 +208,7 @@ TEST(AgentFileAccess, Listing) {
 
     TemporaryFolder big("orvo-agent-list");
     for (int i = 0; i < 350; ++i) {
-        char name[16];
+        char name[48];
         std::snprintf(name, sizeof name, "f%03d.txt", i);
         big.write(name, "x");
     }
@@ -310,7 +310,7 @@ TEST(AgentFileAccess, Searching) {
 
     TemporaryFolder wide("orvo-agent-search");
     for (int i = 0; i < 5001; ++i) {
-        char name[16];
+        char name[48];
         std::snprintf(name, sizeof name, "f%04d.txt", i);
         wide.write(name, i == 5000 ? "needle" : "hay");
     }

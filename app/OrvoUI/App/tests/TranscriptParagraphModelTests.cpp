@@ -24,7 +24,7 @@ using Model::TranscriptParagraph;
 using Model::TranscriptParagraphView;
 
 std::string clockOf(int seconds) {
-    char text[16];
+    char text[48];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60,
                   seconds % 60);
     return text;

@@ -28,7 +28,7 @@ namespace {
 // An object of as many keys as the size limit allows once took minutes.
 std::string definitionMap(std::size_t keys) {
     std::string text = "{";
-    char key[16];
+    char key[48];
     for (std::size_t i = keys; i-- > 0;) {
         std::snprintf(key, sizeof key, "%06zu", i);
         text += (i + 1 == keys ? "\"" : ",\"") + std::string(key) + "\":\"d\"";

@@ -193,7 +193,7 @@ TEST(MentionCatalog, LimitsAcrossRoots) {
     std::vector<fs::path> roots;
     for (const std::string dir : {"one", "two", "three"}) {
         for (int i = 0; i < 30; ++i) {
-            char name[16];
+            char name[48];
             std::snprintf(name, sizeof name, "%02d.txt", i);
             tmp.write(dir + "/" + name, "x");
         }

@@ -21,7 +21,7 @@ using Model::TranscriptLine;
 using Strings = std::vector<std::string>;
 
 TranscriptLine rulesLine(std::string id, std::string speaker, int seconds = 0) {
-    char time[16];
+    char time[48];
     std::snprintf(time, sizeof time, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60,
                   seconds % 60);
     TranscriptLine line;

@@ -32,7 +32,7 @@ using Model::ContractKit::AppModelTesting;
 namespace Rules = LiveTranscriptRules;
 
 std::string liveColumnClock(int seconds) {
-    char text[16];
+    char text[48];
     std::snprintf(text, sizeof text, "00:%02d:%02d", seconds / 60, seconds % 60);
     return text;
 }

@@ -35,7 +35,7 @@ Model::TranscriptLine textLine(std::string id, std::int64_t seconds, std::string
                                std::string text = "") {
     Model::TranscriptLine made;
     made.id = std::move(id);
-    char time[16];
+    char time[48];
     std::snprintf(time, sizeof time, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
                   static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
     made.time = time;
