@@ -9,6 +9,15 @@
 
 set(ORVO_QML_IMPORT_DIR "${CMAKE_BINARY_DIR}/qml")
 
+# The headers the C++ of a compiled QML file includes, and those of Qt Quick
+# that most of the modules' own types include.
+set(_orvo_qml_module_headers
+  <QtQml/qqmlprivate.h> <QtQml/qjsengine.h> <QtQml/qjsprimitivevalue.h> <QtQml/qjsvalue.h>
+  <QtQml/qqmlcomponent.h> <QtQml/qqmlcontext.h> <QtQml/qqmlengine.h> <QtCore/qdatetime.h>
+  <QtCore/qobject.h> <QtCore/qpointer.h> <QtCore/qstring.h> <QtCore/qstringlist.h>
+  <QtCore/qtimer.h> <QtCore/qurl.h> <QtCore/qvariant.h> <QtQuick/qquickitem.h>
+  <cmath> <limits> <type_traits>)
+
 # orvo_qml_module(<Name> URI <Orvo.X> [QML_FILES files...] [SINGLETONS files...]
 #                 [SOURCES files...] [DEPS targets...] [PRIVATE_DEPS targets...]
 #                 [IMPORTS uris...] [TEST_DEPS targets...])
@@ -45,6 +54,11 @@ function(orvo_qml_module name)
   target_include_directories(${name} PUBLIC "${root}")
   target_link_libraries(${name} PUBLIC Qt6::Qml Qt6::Quick ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
   set_target_properties(${name} PROPERTIES QT_QML_IMPORT_PATH "${ORVO_QML_IMPORT_DIR}")
+  # Every file of a QML module reads the QML engine's headers: the C++ of
+  # each QML file that qmlcachegen writes (about a third of the build's
+  # compile time) spends two thirds of it there, and the module's own types
+  # include them too. So the module compiles them once, for its own flags.
+  target_precompile_headers(${name} PRIVATE ${_orvo_qml_module_headers})
 
   file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   if(test_sources)
