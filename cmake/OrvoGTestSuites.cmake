@@ -8,6 +8,14 @@
 #   TEST_LAUNCHER  the command each test's program runs under, its words
 #                  joined by "<sep>" (none when empty)
 #   TEST_TIMEOUT  seconds a suite may run
+#   TEST_SHARDS   "<Suite>=<N>" entries joined by "<sep>": each such suite
+#                 is N tests "<prefix>:<Suite>/<i>", run with
+#                 ORVO_TEST_SHARD=<i>/<N>, each doing its share of the
+#                 suite's cases (the suite reads the variable itself)
+#   TEST_REALTIME suites joined by "<sep>" that play or record on the real
+#                 sound server with wall-clock bounds: each takes two of
+#                 ctest's slots, so on a small machine it runs beside no
+#                 more than one other test and is not starved of its time
 #   WORKING_DIR   where the program runs, at listing and at test time
 #   CTEST_FILE    the file to write
 cmake_minimum_required(VERSION 3.25)
@@ -50,9 +58,10 @@ endif()
 # in which a test failed after the skipped ones still fails.
 set(all_skipped "\\[  PASSED  \\] 0 tests\\.\n\\[  SKIPPED \\] [0-9]+ tests?, listed below:\n(\\[  SKIPPED \\] [^\n]*\n)*$")
 
+string(REPLACE "<sep>" ";" shards "${TEST_SHARDS}")
+string(REPLACE "<sep>" ";" realtime "${TEST_REALTIME}")
 set(script "")
-foreach(suite IN LISTS suites)
-  set(name "${TEST_PREFIX}:${suite}")
+function(_orvo_suite_test name suite test_environment)
   string(APPEND script
     "add_test([==[${name}]==] ${launcher}[==[${TEST_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES\n"
@@ -60,9 +69,30 @@ foreach(suite IN LISTS suites)
     "  LABELS [==[${TEST_LABEL}]==]\n"
     "  TIMEOUT ${TEST_TIMEOUT}\n"
     "  SKIP_REGULAR_EXPRESSION [==[${all_skipped}]==]")
-  if(environment)
-    string(APPEND script "\n  ENVIRONMENT [==[${environment}]==]")
+  if(suite IN_LIST realtime)
+    string(APPEND script "\n  PROCESSORS 2")
+  endif()
+  if(test_environment)
+    string(APPEND script "\n  ENVIRONMENT [==[${test_environment}]==]")
   endif()
   string(APPEND script ")\n")
+  set(script "${script}" PARENT_SCOPE)
+endfunction()
+foreach(suite IN LISTS suites)
+  set(count 0)
+  foreach(entry IN LISTS shards)
+    if(entry MATCHES "^${suite}=([0-9]+)$")
+      set(count "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  if(count EQUAL 0)
+    _orvo_suite_test("${TEST_PREFIX}:${suite}" "${suite}" "${environment}")
+    continue()
+  endif()
+  math(EXPR last "${count} - 1")
+  foreach(index RANGE ${last})
+    set(shard_environment ${environment} "ORVO_TEST_SHARD=${index}/${count}")
+    _orvo_suite_test("${TEST_PREFIX}:${suite}/${index}" "${suite}" "${shard_environment}")
+  endforeach()
 endforeach()
 file(WRITE "${CTEST_FILE}" "${script}")

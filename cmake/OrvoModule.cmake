@@ -92,7 +92,11 @@ endfunction()
 # process a test would start many of the programs that link the tensor
 # library 2000 times, at half a second of its start-up each. A LAUNCHER runs
 # each test's program (xvfb-run for the web engine's tests); the listing
-# runs without it.
+# runs without it. A suite named in the target's ORVO_TEST_SHARDS property
+# ("<Suite>=<N>" entries, set before or after this call) becomes N tests
+# that share its cases, so a long suite does not hold one core to the end
+# of the run. Suites named in ORVO_REALTIME_SUITES run on the real sound
+# server against the clock and take two of ctest's slots each.
 set(_orvo_gtest_suites_script "${CMAKE_CURRENT_LIST_DIR}/OrvoGTestSuites.cmake")
 function(orvo_gtest_suites target)
   cmake_parse_arguments(S "" "LABEL" "ENVIRONMENT;LAUNCHER" ${ARGN})
@@ -108,6 +112,8 @@ function(orvo_gtest_suites target)
       "-DTEST_ENVIRONMENT=${environment}"
       "-DTEST_LAUNCHER=${launcher}"
       "-DTEST_TIMEOUT=600"
+      "-DTEST_SHARDS=$<JOIN:$<TARGET_PROPERTY:${target},ORVO_TEST_SHARDS>,<sep>>"
+      "-DTEST_REALTIME=$<JOIN:$<TARGET_PROPERTY:${target},ORVO_REALTIME_SUITES>,<sep>>"
       "-DWORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
       "-DCTEST_FILE=${base}.cmake"
       -P "${_orvo_gtest_suites_script}"

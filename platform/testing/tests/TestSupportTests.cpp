@@ -1,5 +1,6 @@
 #include "testing/Deadline.h"
 #include "testing/TemporaryFolder.h"
+#include "testing/TestShard.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -76,6 +80,33 @@ TEST(Deadline, ReadyWithinAndWithDeadlineReturnTheResult) {
 TEST(DeadlineDeathTest, AHungCallEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(withDeadline([] { std::this_thread::sleep_for(5s); }, 10ms), "");
+}
+
+TEST(TestShard, TheShardsOfASuiteTakeEachCaseExactlyOnce) {
+    constexpr std::size_t cases = 23;
+    for (std::size_t count : {1u, 2u, 8u, 30u}) {
+        std::vector<int> taken(cases, 0);
+        for (std::size_t index = 0; index < count; ++index) {
+            const TestShard shard =
+                testShardFromText(std::to_string(index) + "/" + std::to_string(count));
+            for (std::size_t c = 0; c < cases; ++c) taken[c] += shard.takes(c) ? 1 : 0;
+        }
+        for (std::size_t c = 0; c < cases; ++c) EXPECT_EQ(taken[c], 1) << c << " of " << count;
+    }
+}
+
+TEST(TestShard, RefusesTextThatNamesNoShard) {
+    for (const char* text : {"", "3", "1/", "/2", "2/2", "3/2", "0/0", "a/2", "1/2x", "-1/2"}) {
+        EXPECT_THROW(testShardFromText(text), std::invalid_argument) << text;
+    }
+}
+
+TEST(TestShard, WithoutTheVariableOneShardTakesEveryCase) {
+    ::unsetenv("ORVO_TEST_SHARD");
+    const TestShard shard = testShard();
+    EXPECT_EQ(shard.count, 1u);
+    EXPECT_TRUE(shard.takes(0));
+    EXPECT_TRUE(shard.takes(41));
 }
 
 }  // namespace

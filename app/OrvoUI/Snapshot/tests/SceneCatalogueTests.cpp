@@ -14,6 +14,7 @@
 
 #include "OrvoUI/Testing/SceneDifference.h"
 #include "testing/TemporaryFolder.h"
+#include "testing/TestShard.h"
 
 #include <QImage>
 #include <QImageWriter>
@@ -27,6 +28,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace OrvoUI::Snapshot {
@@ -196,6 +198,18 @@ std::filesystem::path writeSceneDiff(const QImage& diff, const std::filesystem::
     return path;
 }
 
+// The scenes of this process's share of the catalogue: ctest runs the whole
+// UI as several tests, so that none holds one core for minutes.
+std::vector<SnapshotScene> scenesOfThisShard() {
+    const platform::testing::TestShard shard = platform::testing::testShard();
+    std::vector<SnapshotScene> all = SnapshotScene::all();
+    std::vector<SnapshotScene> taken;
+    for (std::size_t index = 0; index < all.size(); ++index) {
+        if (shard.takes(index)) taken.push_back(std::move(all[index]));
+    }
+    return taken;
+}
+
 class WholeUi : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { Testing::ensureSnapshotApplication(); }
@@ -208,7 +222,8 @@ class WholeUi : public ::testing::Test {
 };
 
 TEST_F(WholeUi, EverySceneDrawsAtClassMInLightAndDarkTheSameEveryTime) {
-    const std::vector<SnapshotScene> scenes = SnapshotScene::all();
+    const std::vector<SnapshotScene> scenes = scenesOfThisShard();
+    ASSERT_FALSE(scenes.empty());
     const char* kept = std::getenv("ORVO_SCENES_PNG");
     const std::filesystem::path first = kept ? std::filesystem::path(kept) : folder.path() / "a";
     const auto files = SnapshotRenderer::renderAll(first, {SizeClass::m}, std::nullopt, scenes, {});
@@ -274,7 +289,7 @@ namespace {
 // by the test labelled slow, which sets ORVO_SLOW_SCENES; skipped elsewhere.
 TEST_F(WholeUi, SlowEveryClassDrawsEveryScene) {
     if (!std::getenv("ORVO_SLOW_SCENES")) GTEST_SKIP() << "ORVO_SLOW_SCENES is not set";
-    const std::vector<SnapshotScene> scenes = SnapshotScene::all();
+    const std::vector<SnapshotScene> scenes = scenesOfThisShard();
     const std::vector<SizeClass> classes(Model::allSizeClasses.begin(),
                                          Model::allSizeClasses.end());
     const auto started = std::chrono::steady_clock::now();
