@@ -1,6 +1,8 @@
 #include "OrvoUI/Model/MeetingPlayer.h"
 
 #include "Error/Error.h"
+#include "Log/Log.h"
+#include "PulseAudio/PulseContext.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,6 +11,11 @@
 namespace OrvoUI::Model {
 
 namespace {
+
+const platform::Logger& logger() {
+    static const platform::Logger& instance = platform::appLogger("playback");
+    return instance;
+}
 
 // Runs while the player exists and its composition `token` is installed.
 QCoro::Task<void> tickLoop(OrvoRuntime::MainExecutor& executor, std::weak_ptr<bool> alive,
@@ -80,6 +87,12 @@ QCoro::Task<bool> MeetingPlayer::load(std::string meetingID,
     auto open = [composition, files] { return composition->open(files); };
     try {
         tracks = co_await executor_.runInBackground(std::move(open));
+    } catch (const platform::pulse::PulseError& error) {
+        // The sound server's own answer names no file and nothing of the
+        // meeting, so it may be logged as it is.
+        logger().error("Meeting audio cannot be played: {}",
+                       platform::pub(error.userDescription()));
+        failure = PlaybackFailure{PlaybackFailure::Kind::soundServer, error.userDescription()};
     } catch (const platform::Error& error) {
         failure = PlaybackFailure{PlaybackFailure::Kind::soundServer, error.userDescription()};
     } catch (const std::exception& error) {

@@ -2,6 +2,7 @@
 #include "OrvoUI/Model/ContractKit/ScriptedComposition.h"
 #include "OrvoUI/Model/MeetingPlayer.h"
 #include "PulseAudio/PulseContext.h"
+#include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <pulse/def.h>
@@ -286,6 +287,7 @@ TEST(MeetingPlayer, ALoadThatGivesNothingToPlaySaysWhyAndThrowsNothing) {
         {"no files for a composition", scripted, {}, std::nullopt},
     };
     for (const auto& c : cases) {
+        platform::testing::LogCapture logs;
         ManualMainExecutor ex;
         MeetingPlayer player(ex, c.factory);
         std::vector<MeetingPlayer::Topic> topics;
@@ -303,6 +305,11 @@ TEST(MeetingPlayer, ALoadThatGivesNothingToPlaySaysWhyAndThrowsNothing) {
         EXPECT_FALSE(player.isLoaded()) << c.name;
         EXPECT_FALSE(player.isPlaying()) << c.name;
         EXPECT_EQ(player.meetingID(), std::optional<std::string>("m1")) << c.name;
+        // Only the sound server's answer is logged; it names no file.
+        std::vector<std::string> logged;
+        if (c.failure && c.failure->kind == Kind::soundServer)
+            logged.push_back("Meeting audio cannot be played: " + c.failure->detail);
+        EXPECT_EQ(logs.messages("orvoapp.linux", "playback"), logged) << c.name;
         // Nothing to play on: the requests are only kept.
         player.seek(3);
         player.togglePlay();
