@@ -10,6 +10,7 @@
 #include "Orvo/StartupTasks.h"
 #include "Orvo/TestHooks.h"
 
+#include "AudioCommon/PulseAudioComposition.h"
 #include "Crypto/Crypto.h"
 #include "Error/Error.h"
 #include "Log/Log.h"
@@ -76,6 +77,11 @@ std::uint64_t physicalMemory() {
     return pages > 0 && size > 0
                ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size)
                : 0;
+}
+
+// A meeting plays on the default sink of the session's sound server.
+std::shared_ptr<AudioCommon::AudioComposition> soundServerComposition() {
+    return std::make_shared<AudioCommon::PulseAudioComposition>();
 }
 
 double wallClock() {
@@ -512,7 +518,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                             .wallClock = wallClock,
                             .calendar = Calendar::current(),
                             .physicalMemory = physicalMemory(),
-                            .makeComposition = {},
+                            .makeComposition = soundServerComposition,
                             .redactor = &OrvoBackend::Adapters::TranscriptPayload::redact});
 
     // 13, 15. The agent.

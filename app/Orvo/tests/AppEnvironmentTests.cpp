@@ -5,6 +5,7 @@
 #include "LoopbackBackend.h"
 #include "ProviderLibrary.h"
 
+#include "AudioCommon/WAVWriter.h"
 #include "Http/testing/LoopbackServer.h"
 #include "OrvoBackend/Adapters/BackendAdapters.h"
 #include "OrvoBackend/Auth/TokenStore.h"
@@ -25,6 +26,7 @@
 #include "OrvoUI/Model/SampleMeetingStore.h"
 #include "OrvoUI/Model/Settings.h"
 #include "OrvoUpdates/FeedAppUpdater.h"
+#include "PulseAudio/PrivateSoundServer.h"
 #include "testing/LogCapture.h"
 #include "testing/TemporaryFolder.h"
 
@@ -473,6 +475,43 @@ TEST(AppEnvironment, ThisMachinesDeviceStatusFollowsTheModelsFrontEnd) {
     model->setEchoCancellation(!model->captureFrontEnd().echoCancellation);
     EXPECT_EQ(status->frontEnd(), model->captureFrontEnd());
     EXPECT_EQ(told, std::vector<bool>{model->captureFrontEnd().echoCancellation});
+    executor.waitForBackground();
+    executor.drain();
+}
+
+TEST(AppEnvironment, TheMeetingPlayerPlaysOnTheSessionsSoundServer) {
+    platform::pulse::PrivateSoundServer server({"module-null-sink sink_name=call_sink"});
+    const char* before = std::getenv("PULSE_SERVER");
+    const std::optional<std::string> kept =
+        before ? std::optional<std::string>(before) : std::nullopt;
+    ::setenv("PULSE_SERVER", server.server().c_str(), 1);
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    const auto track = factories.folder.path() / "mic-me.wav";
+    AudioCommon::WAVWriter::write(std::vector<float>(24000, 0.25f), 16000, track);
+    AppEnvironment environment(executor);
+    const auto model =
+        environment.makeModel({}, std::make_shared<MemorySettings>(), factories.dependencies());
+    const auto load = [&] {
+        auto task = model->player().load("m1", {track});
+        executor.releaseBackground();
+        return executor.runUntilDone(std::move(task));
+    };
+    EXPECT_TRUE(load());
+    EXPECT_EQ(model->player().duration(), 1.5);
+    EXPECT_EQ(model->player().failure(), std::nullopt);
+
+    // Where no server answers, the player says so.
+    ::setenv("PULSE_SERVER", "unix:/nonexistent/orvo-test-server", 1);
+    EXPECT_FALSE(load());
+    ASSERT_TRUE(model->player().failure());
+    EXPECT_EQ(model->player().failure()->kind, PlaybackFailure::Kind::soundServer);
+    if (kept) {
+        ::setenv("PULSE_SERVER", kept->c_str(), 1);
+    } else {
+        ::unsetenv("PULSE_SERVER");
+    }
+    model->player().unload();
     executor.waitForBackground();
     executor.drain();
 }

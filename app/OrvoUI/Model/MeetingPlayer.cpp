@@ -1,5 +1,9 @@
 #include "OrvoUI/Model/MeetingPlayer.h"
 
+#include "Error/Error.h"
+#include "Log/Log.h"
+#include "PulseAudio/PulseContext.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -7,6 +11,11 @@
 namespace OrvoUI::Model {
 
 namespace {
+
+const platform::Logger& logger() {
+    static const platform::Logger& instance = platform::appLogger("playback");
+    return instance;
+}
 
 // Runs while the player exists and its composition `token` is installed.
 QCoro::Task<void> tickLoop(OrvoRuntime::MainExecutor& executor, std::weak_ptr<bool> alive,
@@ -22,6 +31,19 @@ QCoro::Task<void> tickLoop(OrvoRuntime::MainExecutor& executor, std::weak_ptr<bo
 }
 
 }  // namespace
+
+std::string PlaybackFailure::userDescription() const {
+    switch (kind) {
+        case Kind::noOutput:
+            return "There is no audio output to play it on.";
+        case Kind::soundServer:
+            return detail.empty() ? "Check the sound server."
+                                  : "Check the sound server (" + detail + ").";
+        case Kind::unreadable:
+            break;
+    }
+    return "Its audio files can’t be read · the transcript is kept.";
+}
 
 MeetingPlayer::MeetingPlayer(OrvoRuntime::MainExecutor& executor,
                              CompositionFactory makeComposition, QObject* parent)
@@ -41,6 +63,10 @@ void MeetingPlayer::setCurrentTime(double seconds) {
     setIfChanged(currentTime_, seconds, [&] { emit changed(Topic::currentTime); });
 }
 
+void MeetingPlayer::setFailure(std::optional<PlaybackFailure> failure) {
+    setIfChanged(failure_, std::move(failure), [&] { emit changed(Topic::failure); });
+}
+
 QCoro::Task<bool> MeetingPlayer::load(std::string meetingID,
                                       std::vector<std::filesystem::path> files) {
     assertMainThread();
@@ -49,24 +75,43 @@ QCoro::Task<bool> MeetingPlayer::load(std::string meetingID,
                  [&] { emit changed(Topic::meetingID); });
     const std::int64_t token = ++loadToken_;
     std::weak_ptr<bool> alive = alive_;
-    auto composition = makeComposition_();
+    auto composition = makeComposition_ ? makeComposition_() : nullptr;
+    if (!composition) {
+        if (!files.empty()) setFailure(PlaybackFailure{PlaybackFailure::Kind::noOutput, {}});
+        co_return false;
+    }
     std::vector<AudioCommon::AudioComposition::Track> tracks;
+    std::optional<PlaybackFailure> failure;
     // A named job: GCC 12 mishandles init-captures of coroutine parameters
     // inside a co_await expression.
     auto open = [composition, files] { return composition->open(files); };
     try {
         tracks = co_await executor_.runInBackground(std::move(open));
-    } catch (const std::exception&) {
-        // Nothing playable: the files are left out as if unreadable.
-        tracks.clear();
+    } catch (const platform::pulse::PulseError& error) {
+        // The sound server's own answer names no file and nothing of the
+        // meeting, so it may be logged as it is.
+        logger().error("Meeting audio cannot be played: {}",
+                       platform::pub(error.userDescription()));
+        failure = PlaybackFailure{PlaybackFailure::Kind::soundServer, error.userDescription()};
+    } catch (const platform::Error& error) {
+        failure = PlaybackFailure{PlaybackFailure::Kind::soundServer, error.userDescription()};
+    } catch (const std::exception& error) {
+        failure = PlaybackFailure{PlaybackFailure::Kind::soundServer, error.what()};
     }
-    if (alive.expired()) co_return false;
+    if (alive.expired() || loadToken_ != token) co_return false;
     double longest = 0;
     for (const auto& track : tracks) {
         if (track.hasAudio && std::isfinite(track.duration))
             longest = std::max(longest, track.duration);
     }
-    if (loadToken_ != token || longest <= 0) co_return false;
+    if (failure || longest <= 0) {
+        // The files were read before the output was opened, so a composition
+        // that found no audio says so rather than blaming the sound server.
+        if (!failure && !files.empty())
+            failure = PlaybackFailure{PlaybackFailure::Kind::unreadable, {}};
+        setFailure(std::move(failure));
+        co_return false;
+    }
 
     composition_ = composition;
     installed_ = token;
@@ -111,6 +156,10 @@ void MeetingPlayer::tick(double seconds) {
 
 void MeetingPlayer::reachedEnd(std::int64_t token) {
     if (installed_ != token || !composition_) return;
+    // The last tick can be up to a tick short of the end; the position the
+    // composition stopped at is told too, so that a later play() sees the
+    // end and starts over instead of resuming where nothing is left.
+    if (isPlaying_) tick(composition_->position());
     setPlaying(false);
 }
 
@@ -130,6 +179,7 @@ void MeetingPlayer::unload() {
     setIfChanged(duration_, 0.0, [&] { emit changed(Topic::duration); });
     pendingSeek_.reset();
     playWhenLoaded_ = false;
+    setFailure(std::nullopt);
 }
 
 void MeetingPlayer::seek(double seconds) {

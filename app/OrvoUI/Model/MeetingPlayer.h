@@ -2,7 +2,9 @@
 // Plays back the recorded audio of one stored meeting: all of its track
 // files laid over one another from time zero. Keeps an observable state for
 // the screens, accepts seeks and plays asked for while the audio loads, and
-// reports the position every quarter second while it plays. Main thread only.
+// reports the position every quarter second while it plays. A load that
+// gives nothing to play says why, for the player views to show; nothing is
+// thrown. Main thread only.
 
 #include "AudioCommon/AudioComposition.h"
 #include "OrvoRuntime/MainExecutor.h"
@@ -23,11 +25,26 @@
 
 namespace OrvoUI::Model {
 
+// Why the newest load gave nothing to play.
+struct PlaybackFailure {
+    enum class Kind {
+        noOutput,     // the player was given no way to play audio
+        soundServer,  // the audio could not be sent to the sound server
+        unreadable,   // none of the files holds audio that can be decoded
+    };
+    Kind kind = Kind::unreadable;
+    std::string detail;  // soundServer: what the sound server answered
+    bool operator==(const PlaybackFailure&) const = default;
+
+    // The line the player views show under "Can't play the recording".
+    std::string userDescription() const;
+};
+
 class MeetingPlayer : public QObject, public virtual MainThreadBound {
     Q_OBJECT
 
   public:
-    enum class Topic { meetingID, isLoaded, isPlaying, currentTime, duration, rate };
+    enum class Topic { meetingID, isLoaded, isPlaying, currentTime, duration, rate, failure };
     Q_ENUM(Topic)
 
     // The cycle order of cycleRate().
@@ -35,7 +52,8 @@ class MeetingPlayer : public QObject, public virtual MainThreadBound {
     // How often the position is reported while playing.
     static constexpr double tickInterval = 0.25;
 
-    // A new composition for each load.
+    // A new composition for each load; an empty factory, or one that gives
+    // none, makes every load fail as having no output.
     using CompositionFactory = std::function<std::shared_ptr<AudioCommon::AudioComposition>()>;
 
     MeetingPlayer(OrvoRuntime::MainExecutor& executor, CompositionFactory makeComposition,
@@ -48,6 +66,9 @@ class MeetingPlayer : public QObject, public virtual MainThreadBound {
     double currentTime() const { return currentTime_; }
     double duration() const { return duration_; }
     float rate() const { return rate_; }
+    // Set by a load of files that gave nothing to play, cleared by the next
+    // load and by unload().
+    const std::optional<PlaybackFailure>& failure() const { return failure_; }
 
     // Told every new position, on the main thread.
     void setOnTime(std::function<void(double)> onTime) { onTime_ = std::move(onTime); }
@@ -75,6 +96,7 @@ class MeetingPlayer : public QObject, public virtual MainThreadBound {
     void startTicks(std::int64_t token);
     void setPlaying(bool playing);
     void setCurrentTime(double seconds);
+    void setFailure(std::optional<PlaybackFailure> failure);
 
     OrvoRuntime::MainExecutor& executor_;
     CompositionFactory makeComposition_;
@@ -85,6 +107,7 @@ class MeetingPlayer : public QObject, public virtual MainThreadBound {
     double currentTime_ = 0;
     double duration_ = 0;
     float rate_ = 1.0f;
+    std::optional<PlaybackFailure> failure_;
 
     std::function<void(double)> onTime_;
     std::shared_ptr<AudioCommon::AudioComposition> composition_;  // the platform player

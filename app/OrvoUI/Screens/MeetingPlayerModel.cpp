@@ -100,6 +100,11 @@ QString MeetingPlayerModel::audioState() const {
         rawValue(player ? player->audioState() : PlayerAudioState::absent));
 }
 
+QString MeetingPlayerModel::unplayableReason() const {
+    const auto player = context();
+    return player ? QString::fromStdString(player->unplayableReason()) : QString();
+}
+
 QString MeetingPlayerModel::durationText() const {
     const auto player = context();
     return player ? QString::fromStdString(player->durationText()) : QStringLiteral("00:00");

@@ -37,8 +37,10 @@ class MeetingPlayerModel : public QObject {
     Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
 
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY changed)
-    // "playable", "missing" or "absent".
+    // "playable", "missing", "absent" or "unplayable".
     Q_PROPERTY(QString audioState READ audioState NOTIFY changed)
+    // Why the audio cannot be played while it is "unplayable", else "".
+    Q_PROPERTY(QString unplayableReason READ unplayableReason NOTIFY changed)
     Q_PROPERTY(QString durationText READ durationText NOTIFY changed)
     Q_PROPERTY(QString currentTimeText READ currentTimeText NOTIFY timeChanged)
     // The waveform's accessible value: "12:04 of 52:08".
@@ -74,6 +76,7 @@ class MeetingPlayerModel : public QObject {
 
     bool isPlaying() const;
     QString audioState() const;
+    QString unplayableReason() const;
     QString durationText() const;
     QString currentTimeText() const;
     QString waveformValue() const;

@@ -4,14 +4,16 @@ import Orvo.DesignSystem
 import Orvo.Screens
 
 // What the player bars show when the meeting's audio cannot be played: the
-// icon, why, and in the wide form the timeline (still seeking the
-// transcript) and the duration. The compact form cuts its texts.
+// icon, why (missing files, no audio, or what stopped the player), and in
+// the wide form the timeline (still seeking the transcript) and the
+// duration. The compact form cuts its texts.
 Item {
     id: root
 
     required property MeetingPlayerModel player
     property bool compact: false
     readonly property bool missing: player.audioState === "missing"
+    readonly property bool unplayable: player.audioState === "unplayable"
 
     objectName: AccessibilityID.playerNoAudio
     implicitHeight: row.implicitHeight + 22
@@ -49,7 +51,9 @@ Item {
             Text {
                 id: title
                 Layout.fillWidth: true
-                text: root.missing ? qsTr("Audio file not found") : qsTr("No audio on this computer")
+                text: root.unplayable ? qsTr("Can’t play the recording")
+                                      : root.missing ? qsTr("Audio file not found")
+                                                     : qsTr("No audio on this computer")
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -61,9 +65,11 @@ Item {
                 id: explanation
                 objectName: AccessibilityID.playerNoAudioExplanation
                 Layout.fillWidth: true
-                text: root.missing
-                      ? qsTr("The recording isn’t on this computer. The transcript is complete.")
-                      : qsTr("Deleted or never recorded · the transcript is kept.")
+                text: root.unplayable
+                      ? root.player.unplayableReason
+                      : root.missing
+                        ? qsTr("The recording isn’t on this computer. The transcript is complete.")
+                        : qsTr("Deleted or never recorded · the transcript is kept.")
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1

@@ -26,6 +26,8 @@ std::string rawValue(PlayerAudioState state) {
             return "playable";
         case PlayerAudioState::missing:
             return "missing";
+        case PlayerAudioState::unplayable:
+            return "unplayable";
         case PlayerAudioState::absent:
             break;
     }
@@ -42,8 +44,20 @@ PlayerAudioState PlayerContext::audioState() const {
     if (store.isSampleStore()) {
         return store.hasAudio(meetingID) ? PlayerAudioState::playable : PlayerAudioState::absent;
     }
-    if (model->hasPlayableAudio(meetingID)) return PlayerAudioState::playable;
+    if (model->hasPlayableAudio(meetingID)) {
+        return unplayableReason().empty() ? PlayerAudioState::playable
+                                          : PlayerAudioState::unplayable;
+    }
     return store.hasAudio(meetingID) ? PlayerAudioState::missing : PlayerAudioState::absent;
+}
+
+std::string PlayerContext::unplayableReason() const {
+    // Only the player's answer for this very meeting: a failure belongs to
+    // the load that made it, and another meeting's load clears it.
+    const auto& player = model->player();
+    const auto& held = player.meetingID();
+    if (!held || *held != meetingID || !player.failure()) return {};
+    return player.failure()->userDescription();
 }
 
 std::string PlayerContext::durationText() const {

@@ -17,7 +17,9 @@
 
 namespace OrvoUI::Screens {
 
-enum class PlayerAudioState { playable, missing, absent };
+// `unplayable`: the files are there but the player could not play them
+// (no sound server, nothing decodable); the player says why.
+enum class PlayerAudioState { playable, missing, absent, unplayable };
 
 std::string rawValue(PlayerAudioState state);
 
@@ -28,6 +30,9 @@ struct PlayerContext {
     // This meeting is the one the player holds, and it plays.
     bool isPlaying() const;
     PlayerAudioState audioState() const;
+    // Why this meeting's audio cannot be played while `audioState` is
+    // unplayable, else "".
+    std::string unplayableReason() const;
     std::string durationText() const;
     // "mm:ss" of the playhead, whole seconds dropped toward zero.
     std::string currentTimeText() const;

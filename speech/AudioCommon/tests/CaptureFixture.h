@@ -7,6 +7,7 @@
 #include "AudioCommon/WAVWriter.h"
 #include "PulseAudio/PrivateSoundServer.h"
 #include "PulseAudio/PulseContext.h"
+#include "testing/SinkMonitor.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -49,19 +50,7 @@ inline std::filesystem::path toneFile(const std::string& name, double hz, double
     return path;
 }
 
-// Energy of one frequency (Goertzel), normalised so a full sine of
-// amplitude a gives about a.
-inline double amplitudeAt(const std::vector<float>& s, double hz, double rate) {
-    const double w = 2 * std::numbers::pi * hz / rate;
-    double s1 = 0, s2 = 0;
-    for (float x : s) {
-        const double s0 = x + 2 * std::cos(w) * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    const double power = s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
-    return s.empty() ? 0 : 2 * std::sqrt(power) / static_cast<double>(s.size());
-}
+using platform::testing::amplitudeAt;
 
 // The level of one frequency as the median over 20 ms blocks. A sound
 // server under load can drop or insert a few milliseconds between two

@@ -7,6 +7,7 @@
 #include "CaptureFixture.h"
 #include "Log/Log.h"
 #include "testing/Deadline.h"
+#include "testing/SinkMonitor.h"
 
 #include <gtest/gtest.h>
 
@@ -25,55 +26,7 @@ std::vector<float> tone(std::size_t n, double hz, double rate, double amplitude 
     return s;
 }
 
-// Records a sink's monitor at 48 kHz mono for as long as it lives. The test
-// server's null sink keeps asking a low-latency stream for audio only while
-// its monitor is recorded, so every test that plays runs one.
-class MonitorRecorder {
-  public:
-    MonitorRecorder(platform::pulse::PulseContext& context, const std::string& sink) {
-        platform::pulse::RecordOptions options;
-        options.sourceName = sink + ".monitor";
-        options.rate = 48000;
-        options.channels = 1;
-        options.fragmentFrames = 480;
-        stream_ = context.record(options, [this](const platform::pulse::RecordBlock& block) {
-            std::lock_guard lock(mutex_);
-            samples_.insert(samples_.end(), block.samples, block.samples + block.frames);
-        });
-    }
-    std::vector<float> samples() {
-        std::lock_guard lock(mutex_);
-        return samples_;
-    }
-    // The stretch of samples above `threshold`, from the first to the last.
-    std::vector<float> loudPart(float threshold = 0.1f) { return loudOf(samples(), threshold); }
-    // Whether at least `quiet` samples arrived after the last loud one: the
-    // monitor lags the player, so a loud part measured earlier may still grow.
-    bool settled(std::size_t quiet = 4800, float threshold = 0.1f) {
-        const auto all = samples();
-        for (std::size_t i = all.size(); i > 0; --i) {
-            if (std::abs(all[i - 1]) > threshold) return all.size() - i >= quiet;
-        }
-        return false;
-    }
-    static std::vector<float> loudOf(const std::vector<float>& all, float threshold = 0.1f) {
-        std::size_t first = all.size(), last = 0;
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            if (std::abs(all[i]) > threshold) {
-                first = std::min(first, i);
-                last = i;
-            }
-        }
-        if (first >= last) return {};
-        return std::vector<float>(all.begin() + static_cast<std::ptrdiff_t>(first),
-                                  all.begin() + static_cast<std::ptrdiff_t>(last) + 1);
-    }
-
-  private:
-    std::mutex mutex_;
-    std::vector<float> samples_;
-    std::unique_ptr<platform::pulse::RecordStream> stream_;
-};
+using platform::testing::SinkMonitor;
 
 // Sink inputs and source outputs this process holds on the server.
 std::size_t ownStreams(platform::pulse::PulseContext& context) {
@@ -99,7 +52,7 @@ FullDuplexAudioIO::Configuration duplexConfiguration(std::int64_t prebuffer = 3)
 }  // namespace
 
 TEST_F(Playback, PlayerToneReachesTheSinkWithoutUnderflows) {
-    MonitorRecorder monitor(*context_, "call_sink");
+    SinkMonitor monitor(*context_, "call_sink");
     StreamingAudioPlayer player(
         {{}, nullptr, std::make_shared<PulseAudioOutput>(context_, "call_sink")});
     player.setPreBufferDuration(0.3);
@@ -130,7 +83,7 @@ TEST_F(Playback, PlayerToneReachesTheSinkWithoutUnderflows) {
 }
 
 TEST_F(Playback, MicrophoneCapturePlaysItsPlayerThroughItsOwnStream) {
-    MonitorRecorder monitor(*context_, "call_sink");
+    SinkMonitor monitor(*context_, "call_sink");
     AudioIO mic(false, 24000, true, context_);
     mic.player().setPreBufferDuration(0.1);
     capture::Collector collector;
@@ -197,7 +150,7 @@ TEST(FullDuplexConfiguration, ValidatesInOrder) {
 }
 
 TEST_F(Playback, FullDuplexCapturesAndPlaysAtOnce) {
-    MonitorRecorder monitor(*context_, "call_sink");
+    SinkMonitor monitor(*context_, "call_sink");
     FullDuplexAudioIO io(duplexConfiguration(), context_);
     EXPECT_NE(io.microphoneName(), "Default microphone");
     std::mutex mutex;
@@ -259,7 +212,7 @@ TEST_F(Playback, FullDuplexCapturesAndPlaysAtOnce) {
 }
 
 TEST_F(Playback, FullDuplexCollectsALargerPrebufferAfterAnUnderrun) {
-    MonitorRecorder monitor(*context_, "call_sink");
+    SinkMonitor monitor(*context_, "call_sink");
     FullDuplexAudioIO io(duplexConfiguration(3), context_);
     io.start([](const std::vector<float>&) {});
     for (int i = 0; i < 3; ++i) io.schedulePlayback(tone(1200, 1000, 24000));
@@ -336,16 +289,11 @@ std::vector<std::filesystem::path> meetingTracks() {
                              "-c:a aac -b:a 48k")};
 }
 
-std::vector<float> tail(const std::vector<float>& s, std::size_t from) {
-    return std::vector<float>(s.begin() + static_cast<std::ptrdiff_t>(std::min(from, s.size())),
-                              s.end());
-}
-
 }  // namespace
 
 TEST_F(Playback, CompositionPlaysTracksTogetherFromZeroAndSeeks) {
     const auto files = meetingTracks();
-    MonitorRecorder monitor(*context_, "call_sink");
+    SinkMonitor monitor(*context_, "call_sink");
     PulseAudioComposition composition(context_, "call_sink");
     const auto bogus = fixtures::dir("composition") / "notes.txt";
     std::ofstream(bogus) << "not audio";
@@ -373,7 +321,7 @@ TEST_F(Playback, CompositionPlaysTracksTogetherFromZeroAndSeeks) {
     ASSERT_TRUE(eventually([&] { return ends == 1; }));
     EXPECT_NEAR(composition.position(), 7.5, 0.07);
     ASSERT_TRUE(eventually([&] { return monitor.settled(); }));
-    const auto after = MonitorRecorder::loudOf(tail(monitor.samples(), mark));
+    const auto after = SinkMonitor::loudOf(SinkMonitor::tail(monitor.samples(), mark));
     EXPECT_NEAR(static_cast<double>(after.size()), 2.0 * 48000, 4800);  // from 5.5 s to the end
     const std::vector<float> both(after.begin(), after.begin() + 14400);
     EXPECT_NEAR(capture::amplitudeAt(both, 440, 48000), 0.4, 0.08);
@@ -384,7 +332,7 @@ TEST_F(Playback, CompositionPlaysTracksTogetherFromZeroAndSeeks) {
 
 TEST_F(Playback, CompositionAtTwiceTheRateKeepsThePitch) {
     const auto files = meetingTracks();
-    MonitorRecorder monitor(*context_, "call_sink");
+    SinkMonitor monitor(*context_, "call_sink");
     PulseAudioComposition composition(context_, "call_sink");
     ASSERT_EQ(composition.open(files).size(), 2u);
     std::atomic<int> ends{0};

@@ -1,9 +1,13 @@
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "OrvoUI/Model/ContractKit/ScriptedComposition.h"
 #include "OrvoUI/Model/MeetingPlayer.h"
+#include "PulseAudio/PulseContext.h"
+#include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <pulse/def.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -212,4 +216,132 @@ TEST(MeetingPlayer, TicksWhilePlayingAndAnnouncesOnlyChanges) {
     rig.ex.runQueued();
     EXPECT_EQ(rig.times.size(), 3u);
     EXPECT_EQ(rig.ex.timerCount(), 0u);
+}
+
+TEST(MeetingPlayer, TheEndIsToldSoThatTheNextPlayStartsOver) {
+    Rig rig;
+    ASSERT_TRUE(rig.load({"a10.m4a"}));
+    rig.player->seek(9.5);
+    rig.player->play();
+    // The last tick came before the end; the end itself arrives between ticks.
+    rig.composition().heard = 9.8;
+    rig.ex.advance(MeetingPlayer::tickInterval);
+    rig.composition().heard = 10;
+    rig.composition().reachEnd();
+    rig.ex.runQueued();
+    EXPECT_FALSE(rig.player->isPlaying());
+    EXPECT_EQ(rig.player->currentTime(), 10);
+    EXPECT_EQ(rig.times.back(), 10);
+    rig.composition().calls.clear();
+    rig.player->play();
+    EXPECT_EQ(rig.composition().calls,
+              (std::vector<std::string>{"seek 0.000000", "play 1.000000"}));
+}
+
+namespace {
+
+// A composition whose output cannot be opened, as when no sound server
+// answers.
+class UnreachableComposition final : public AudioCommon::AudioComposition {
+  public:
+    std::vector<Track> open(const std::vector<std::filesystem::path>&) override {
+        throw platform::pulse::PulseError("cannot connect to the sound server",
+                                          PA_ERR_CONNECTIONREFUSED);
+    }
+    void play(float) override { ADD_FAILURE() << "played"; }
+    void pause() override {}
+    void setRate(float) override {}
+    void seek(double) override {}
+    double position() const override { return 0; }
+    void setEndHandler(std::function<void()>) override {}
+};
+
+}  // namespace
+
+TEST(MeetingPlayer, ALoadThatGivesNothingToPlaySaysWhyAndThrowsNothing) {
+    using Kind = PlaybackFailure::Kind;
+    struct Case {
+        const char* name;
+        MeetingPlayer::CompositionFactory factory;
+        std::vector<std::filesystem::path> files;
+        std::optional<PlaybackFailure> failure;
+    };
+    const auto scripted = [] { return std::make_shared<ScriptedComposition>(); };
+    const Case cases[] = {
+        {"no factory", {}, {"a10.m4a"}, PlaybackFailure{Kind::noOutput, {}}},
+        {"a factory of nothing",
+         [] { return nullptr; },
+         {"a10.m4a"},
+         PlaybackFailure{Kind::noOutput, {}}},
+        {"no sound server",
+         [] { return std::make_shared<UnreachableComposition>(); },
+         {"a10.m4a"},
+         PlaybackFailure{Kind::soundServer,
+                         "cannot connect to the sound server: Connection refused"}},
+        {"no audio in any file",
+         scripted,
+         {"video.mp4", "notes.txt"},
+         PlaybackFailure{Kind::unreadable, {}}},
+        {"audio of no length", scripted, {"a0.m4a"}, PlaybackFailure{Kind::unreadable, {}}},
+        {"no files asked for", {}, {}, std::nullopt},
+        {"no files for a composition", scripted, {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        platform::testing::LogCapture logs;
+        ManualMainExecutor ex;
+        MeetingPlayer player(ex, c.factory);
+        std::vector<MeetingPlayer::Topic> topics;
+        QObject::connect(&player, &MeetingPlayer::changed,
+                         [&](MeetingPlayer::Topic t) { topics.push_back(t); });
+        player.play();
+        auto task = player.load("m1", c.files);
+        player.play();
+        ex.releaseBackground();
+        EXPECT_FALSE(ex.runUntilDone(std::move(task))) << c.name;
+        EXPECT_EQ(player.failure(), c.failure) << c.name;
+        EXPECT_EQ(std::count(topics.begin(), topics.end(), MeetingPlayer::Topic::failure),
+                  c.failure ? 1 : 0)
+            << c.name;
+        EXPECT_FALSE(player.isLoaded()) << c.name;
+        EXPECT_FALSE(player.isPlaying()) << c.name;
+        EXPECT_EQ(player.meetingID(), std::optional<std::string>("m1")) << c.name;
+        // Only the sound server's answer is logged; it names no file.
+        std::vector<std::string> logged;
+        if (c.failure && c.failure->kind == Kind::soundServer)
+            logged.push_back("Meeting audio cannot be played: " + c.failure->detail);
+        EXPECT_EQ(logs.messages("orvoapp.linux", "playback"), logged) << c.name;
+        // Nothing to play on: the requests are only kept.
+        player.seek(3);
+        player.togglePlay();
+        player.cycleRate();
+        EXPECT_FALSE(player.isPlaying()) << c.name;
+    }
+
+    EXPECT_EQ(PlaybackFailure({Kind::noOutput, {}}).userDescription(),
+              "There is no audio output to play it on.");
+    EXPECT_EQ(PlaybackFailure({Kind::soundServer, "cannot connect to the sound server"})
+                  .userDescription(),
+              "Check the sound server (cannot connect to the sound server).");
+    EXPECT_EQ(PlaybackFailure({Kind::unreadable, {}}).userDescription(),
+              "Its audio files can\u2019t be read \u00b7 the transcript is kept.");
+}
+
+TEST(MeetingPlayer, AFailureLastsUntilTheNextLoadOrAnUnload) {
+    Rig rig;
+    EXPECT_FALSE(rig.load({"video.mp4"}));
+    ASSERT_TRUE(rig.player->failure());
+    ASSERT_TRUE(rig.load({"a10.m4a"}, "m2"));
+    EXPECT_EQ(rig.player->failure(), std::nullopt);
+    EXPECT_FALSE(rig.load({"video.mp4"}, "m3"));
+    rig.player->unload();
+    EXPECT_EQ(rig.player->failure(), std::nullopt);
+
+    // A load that a newer one replaced leaves the newer one's state alone.
+    auto first = rig.player->load("m4", {"video.mp4"});
+    auto second = rig.player->load("m5", {"a45.m4a"});
+    rig.ex.releaseBackground();
+    EXPECT_FALSE(rig.ex.runUntilDone(std::move(first)));
+    EXPECT_TRUE(rig.ex.runUntilDone(std::move(second)));
+    EXPECT_EQ(rig.player->failure(), std::nullopt);
+    EXPECT_TRUE(rig.player->isLoaded());
 }

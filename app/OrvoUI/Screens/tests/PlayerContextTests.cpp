@@ -53,7 +53,8 @@ AudioFileInfo file(std::string name, bool available) {
 }
 
 // "a" with 60 s of audio, lines at 0, 10 and 30 s; "b" with 30 s of audio;
-// "m" listed with audio whose file is gone; "n" without audio, 465 s long.
+// "m" listed with audio whose file is gone; "n" without audio, 465 s long;
+// "u" whose one file is there but holds no audio the player can decode.
 struct Desk {
     AppModelTesting rig;
 
@@ -74,6 +75,9 @@ struct Desk {
         rig.store->addAudio("b", {2});
         rig.store->addAudio("m", {3});
         rig.store->setAudioFiles("m", {file("a90.m4a", false)});
+        rig.store->addMeeting(meeting("u", 40), {line("u1", "00:00:02")});
+        rig.store->addAudio("u", {4});
+        rig.store->setAudioFiles("u", {file("video.mov", true)});
     }
     PlayerContext context(const std::string& id) { return {rig.model, id}; }
     void finishLoads() {
@@ -102,6 +106,9 @@ TEST(PlayerContext, PlayingAndAudioStateByWhatThePlayerHolds) {
         {"b", true, "b", true, PlayerAudioState::playable},
         {"a", true, "m", false, PlayerAudioState::missing},
         {"a", true, "n", false, PlayerAudioState::absent},
+        {"", false, "u", false, PlayerAudioState::playable},  // not tried yet
+        {"u", false, "u", false, PlayerAudioState::unplayable},
+        {"u", false, "a", false, PlayerAudioState::playable},
     };
     for (const Case& c : cases) {
         Desk desk;
@@ -114,6 +121,27 @@ TEST(PlayerContext, PlayingAndAudioStateByWhatThePlayerHolds) {
         EXPECT_EQ(player.isPlaying(), c.expectPlaying) << c.held << " " << c.asked;
         EXPECT_EQ(player.audioState(), c.expectState) << c.held << " " << c.asked;
     }
+}
+
+TEST(PlayerContext, AnUnplayableMeetingSaysWhyUntilAnotherMeetingIsPrepared) {
+    Desk desk;
+    desk.rig->togglePlayback("u");
+    desk.finishLoads();
+    const auto player = desk.context("u");
+    EXPECT_EQ(rawValue(player.audioState()), "unplayable");
+    EXPECT_EQ(player.unplayableReason(),
+              "Its audio files can\u2019t be read \u00b7 the transcript is kept.");
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_EQ(desk.context("a").unplayableReason(), "");
+    MeetingPlayerModel view(desk.rig.model, "u");
+    EXPECT_EQ(view.audioState(), "unplayable");
+    EXPECT_EQ(view.unplayableReason().toStdString(), player.unplayableReason());
+
+    desk.rig->preparePlayback("a");
+    desk.finishLoads();
+    EXPECT_EQ(player.audioState(), PlayerAudioState::playable);
+    EXPECT_EQ(player.unplayableReason(), "");
+    EXPECT_EQ(view.unplayableReason(), "");
 }
 
 TEST(PlayerContext, TheSampleStoreIsPlayableOrAbsentAndShowsItsDemoValues) {

@@ -1,9 +1,9 @@
 // The player views and the transcript inspector on an offscreen window over
 // the bridge and the kit's store: identifiers, seeking by click and drag,
 // the disabled play button, diamonds that let clicks through, the progress
-// line, the compact no-audio text, the keyboard path; the inspector's
-// groups, centring, clicks and laziness; then the scenes drawn light and
-// dark.
+// line, the compact no-audio text, a recording that cannot be played, the
+// keyboard path; the inspector's groups, centring, clicks and laziness; then
+// the scenes drawn light and dark.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -204,6 +204,38 @@ TEST(PlayerViewsQml, TheCompactNoAudioTextElides) {
     EXPECT_EQ(text->property("lineCount").toInt(), 1);
     EXPECT_EQ(text->property("text").toString(),
               "The recording isn’t on this computer. The transcript is complete.");
+}
+
+TEST(PlayerViewsQml, AnUnplayableRecordingSaysWhyInPlaceOfTheControls) {
+    BarsRig rig([](AppModelTesting& t) {
+        Model::AudioFileInfo video;
+        video.name = "video.mov";
+        video.url = "video.mov";
+        video.isAvailable = true;
+        t.store->setAudioFiles("a", {video});
+    });
+    QQuickItem* explanation = rig.within("fullBar", "player.noAudio.explanation");
+    EXPECT_EQ(explanation, nullptr);  // not tried yet: the controls show
+    rig.testing->togglePlayback("a");
+    rig.testing.executor.releaseBackground();
+    rig.settle();
+    for (const char* form : {"full", "mini"}) {
+        rig.root->setProperty("form", form);
+        rig.settle();
+        const char* bar = std::string(form) == "full" ? "fullBar" : "miniBar";
+        QQuickItem* noAudio = rig.within(bar, "player.noAudio");
+        ASSERT_NE(noAudio, nullptr) << form;
+        EXPECT_EQ(QQmlProperty::read(noAudio, "Accessible.name", qmlContext(noAudio)).toString(),
+                  "Can\u2019t play the recording. Its audio files can\u2019t be read \u00b7 the "
+                  "transcript is kept.")
+            << form;
+        explanation = rig.within(bar, "player.noAudio.explanation");
+        ASSERT_NE(explanation, nullptr) << form;
+        EXPECT_EQ(explanation->property("text").toString(),
+                  "Its audio files can\u2019t be read \u00b7 the transcript is kept.")
+            << form;
+        EXPECT_EQ(rig.within(bar, "player.playPause"), nullptr) << form;
+    }
 }
 
 TEST(PlayerViewsQml, TabReachesTheTransportAndSpacePressesIt) {
