@@ -7,6 +7,7 @@
 #include "Orvo/ModelHooks.h"
 #include "Orvo/PreferenceWiring.h"
 #include "Orvo/ServiceHooks.h"
+#include "Orvo/StandaloneServices.h"
 #include "Orvo/StartupTasks.h"
 #include "Orvo/TestHooks.h"
 
@@ -96,6 +97,15 @@ std::shared_ptr<BackendServices> appBackend(OrvoRuntime::MainExecutor& executor,
     const OrvoBackend::Configuration::BackendSettings backendSettings(std::move(sources));
     return std::make_shared<BackendServices>(executor, backendSettings.configuration(),
                                              std::move(settings), std::move(tokens));
+}
+
+// A run given a service of its own has one; otherwise the installed values
+// and the process environment say.
+bool serviceNamed(const AppEnvironment::Dependencies& dependencies) {
+    using OrvoBackend::Configuration::BackendSettings;
+    if (dependencies.serviceConfigured) return dependencies.serviceConfigured();
+    if (dependencies.makeBackend) return true;
+    return BackendSettings(BackendSettings::appSources()).isConfigured();
 }
 
 // The capture session over this machine: the speech networks on the model
@@ -352,10 +362,14 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         if (!options.realE2E || !testHooksBuilt()) credentials.reset();
     }
     const bool liveCapture = !options.uiTesting && OrvoCapture::Capture::isEnabled(environment);
+    const bool configured = serviceNamed(dependencies);
+    // Placeholder deployment values name no service: the app then records,
+    // keeps and plays meetings on this computer alone.
+    const bool standalone = !options.uiTesting && !configured;
 
-    // 2. The service, never in UI tests.
+    // 2. The service, never in UI tests nor without one named.
     std::shared_ptr<BackendServices> backend;
-    if (!options.uiTesting) {
+    if (!options.uiTesting && configured) {
         if (options.realE2E) {
             // End-to-end runs never touch the keyring.
             backend = appBackend(executor_, settings,
@@ -405,14 +419,15 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
 
     // 7. The live session.
     std::shared_ptr<LiveSession> live;
-    if (liveCapture && backend) {
+    if (liveCapture && (backend || standalone)) {
         // Every default but the download, over this process's environment.
         auto captureOptions = OrvoCapture::SystemCaptureOptions::standard();
         captureOptions.allowModelDownload = options.realE2E;
         const auto makeCapture =
             dependencies.makeCapture ? dependencies.makeCapture : systemCapture;
         live = makeCapture(executor_, captureOptions, persistent, dependencies.warmupLoader);
-        if (auto* capture = dynamic_cast<OrvoCapture::CaptureLiveSession*>(live.get()))
+        auto* capture = dynamic_cast<OrvoCapture::CaptureLiveSession*>(live.get());
+        if (capture && backend)
             capture->setMakeSummarizer(captureSummarizers(backend, store, live, modelRef));
     } else {
         auto sample = std::make_shared<SampleLiveSession>(
@@ -460,6 +475,9 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         feed->setDownloadAuthorization(
             tokenOrNone([auth = backend->auth()] { return auth->accessToken(); }));
         updater = std::move(feed);
+    } else if (standalone) {
+        account = std::make_shared<StandaloneAccount>(std::string(AppModel::noServiceText));
+        updater = std::make_shared<StandaloneUpdater>(OrvoUpdates::AppBundleInfo::current(bundle));
     } else {
         // Demo data only ever stands in where there is no service.
         assert(!backend);
@@ -535,7 +553,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         };
     }
     model->agentRunner = kept;
-    if ((options.uiTesting || options.forceSample) && !kept->runner)
+    if ((options.uiTesting || options.forceSample) && !kept->runner && !standalone)
         SampleAgent::attach(model->agent(), executor_, "loan", "l7");
     // Simulated speech models are waited for even over sample data.
     if (options.uiTesting && options.simulatedSpeech) model->enforcesModelReadiness.set(true);
@@ -568,6 +586,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         model->requiresAccount.set(options.requireAccount);
         model->modelsRequired.set(false);
     }
+    model->noService = standalone;
     if (options.summaryView) model->summaryViewMode.set(*options.summaryView);
 
     // 18, 20. The model is there for the hooks.
@@ -584,8 +603,8 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
 
     model_ = model;
 
-    // 21. One update check per process.
-    if (!updateChecksStarted_) {
+    // 21. One update check per process, none without a service to ask.
+    if (!updateChecksStarted_ && !standalone) {
         updateChecksStarted_ = true;
         OrvoRuntime::spawn(periodicUpdateChecks(executor_, updater, options.uiTesting ? 0.3 : 5,
                                                 updateChecks_.get_token()),
@@ -605,7 +624,9 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     }
 
     // 23. New meetings' AI.
-    if (liveCapture)
+    if (standalone)
+        model->newMeetingsAIOn.set(false);
+    else if (liveCapture)
         model->newMeetingsAIOn.set(settings->boolean("OrvoNewMeetingsAI").value_or(false));
     else
         model->newMeetingsAIOn.set(live->aiEnabled());

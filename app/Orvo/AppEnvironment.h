@@ -61,6 +61,12 @@ class AppEnvironment {
         // Empty: the service of the installed configuration, its tokens in
         // the keyring.
         MakeBackend makeBackend;
+        // Whether the build names its service (the deployment values, or
+        // the environment of an end-to-end run). A build that names none runs
+        // on this computer alone: no service, account, AI, usage events or
+        // update checks. Empty: true with makeBackend given, else the
+        // installed values and the process environment decide.
+        std::function<bool()> serviceConfigured;
         bool analytics = true;
         bool preloadModels = true;
         // None: the capture session's production loader.

@@ -1,5 +1,6 @@
 #include "Orvo/AppEnvironment.h"
 #include "Orvo/FailureText.h"
+#include "Orvo/StandaloneServices.h"
 #include "Orvo/TestHooks.h"
 
 #include "LoopbackBackend.h"
@@ -7,6 +8,7 @@
 
 #include "AudioCommon/WAVWriter.h"
 #include "Http/testing/LoopbackServer.h"
+#include "OrvoAnalytics/AnalyticsQueue.h"
 #include "OrvoBackend/Adapters/BackendAdapters.h"
 #include "OrvoBackend/Auth/TokenStore.h"
 #include "OrvoBackend/Testing/FakeCognito.h"
@@ -18,6 +20,7 @@
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "OrvoStore/SQLite/StoreError.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
+#include "OrvoUI/Model/OnboardingController.h"
 #include "OrvoUI/Model/SampleAccountService.h"
 #include "OrvoUI/Model/SampleAppUpdater.h"
 #include "OrvoUI/Model/SampleAskService.h"
@@ -155,6 +158,7 @@ struct RunCase {
     bool agent = false;
     SummaryViewMode summaryView = SummaryViewMode::overview;
     bool sampleLoader = false;  // the library may take the demo meetings
+    bool serviceNamed = true;   // the build's deployment values name a service
 };
 
 std::vector<std::string> appLines(const platform::testing::LogCapture& logs,
@@ -240,6 +244,27 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
          .toast = AppEnvironment::temporaryLibraryToast,
          .errorLines = {unavailable},
          .agent = true},
+        {.name = "no service named",
+         .store = StoreKind::library,
+         .capture = true,
+         .captureRecorder = true,
+         .deviceMade = true,
+         .dataMode = "Local store \u00b7 real capture",
+         .serviceNamed = false},
+        {.name = "no service named, sample",
+         .environment = {{"ORVO_SAMPLE", "1"}},
+         .store = StoreKind::sample,
+         .dataMode = "Sample data \u00b7 sample live session",
+         .freshScreen = Screen::Kind::home,
+         .serviceNamed = false},
+        {.name = "no service named, UI test",
+         .environment = {{"ORVO_UITEST", "1"}},
+         .store = StoreKind::library,
+         .dataMode = "Local store \u00b7 sample live session \u00b7 UI test",
+         .freshScreen = Screen::Kind::home,
+         .agent = true,
+         .sampleLoader = true,
+         .serviceNamed = false},
         {.name = "both fail",
          .failingOpens = 2,
          .store = StoreKind::sample,
@@ -272,10 +297,15 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
                 settings->setString("OrvoMeetingsLayout", "bogus");
             }
             AppEnvironment environment(executor);
-            const auto model =
-                environment.makeModel(c.environment, settings, factories.dependencies());
+            auto dependencies = factories.dependencies();
+            if (!c.serviceNamed) dependencies.serviceConfigured = [] { return false; };
+            const auto model = environment.makeModel(c.environment, settings, dependencies);
             ASSERT_TRUE(model);
             EXPECT_EQ(environment.model(), model);
+            // Only a run on this computer alone refuses AI; a UI test keeps
+            // its sample services whatever the build names.
+            const bool standalone = !c.serviceNamed && !c.environment.contains("ORVO_UITEST");
+            EXPECT_EQ(model->noService, standalone);
 
             const auto* persistent =
                 dynamic_cast<const OrvoStore::UI::PersistentMeetingStore*>(&model->store());
@@ -312,6 +342,10 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
                           nullptr);
                 EXPECT_NE(dynamic_cast<const OrvoUpdates::FeedAppUpdater*>(&model->updater()),
                           nullptr);
+            } else if (standalone) {
+                // Neither a demo account nor a pretended update check.
+                EXPECT_NE(dynamic_cast<const StandaloneAccount*>(&model->account()), nullptr);
+                EXPECT_NE(dynamic_cast<const StandaloneUpdater*>(&model->updater()), nullptr);
             } else {
                 EXPECT_NE(dynamic_cast<const SampleAccountService*>(&model->account()), nullptr);
                 EXPECT_NE(dynamic_cast<const SampleAppUpdater*>(&model->updater()), nullptr);
@@ -378,8 +412,9 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             model->meetingsLayout.set(MeetingsLayout::compact);
             EXPECT_EQ(settings->string("OrvoMeetingsLayout"),
                       uiTest ? (onboarded ? "cards" : "bogus") : "compact");
-            EXPECT_EQ(model->newMeetingsAIOn.get(),
-                      c.capture ? onboarded : model->live().aiEnabled());
+            EXPECT_EQ(model->newMeetingsAIOn.get(), standalone  ? false
+                                                    : c.capture ? onboarded
+                                                                : model->live().aiEnabled());
             EXPECT_EQ(model->toast(),
                       c.toast ? std::optional(std::string(*c.toast)) : std::nullopt);
             const auto errors = appLines(logs, platform::LogLevel::error);
@@ -431,6 +466,83 @@ TEST(AppEnvironment, OneAnalyticsClientServesEveryRunAndFollowsTheModel) {
         EXPECT_EQ(environment.analytics(), client);
         EXPECT_EQ(again->analytics(), client);
         EXPECT_TRUE(again->shareDiagnostics.get());
+    }
+    if (saved)
+        ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+}
+
+// A build whose deployment values name no service: the window is never
+// gated, nothing is queued or sent, no update is asked for and no account
+// can be signed in to; with a service the same run gates and checks.
+TEST(AppEnvironment, ABuildNamingNoServiceGatesQueuesAndChecksNothing) {
+    const std::string refusal = "AI needs an Orvo account on a configured service.";
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    const char* before = std::getenv("XDG_DATA_HOME");
+    const std::optional<std::string> saved =
+        before ? std::optional<std::string>(before) : std::nullopt;
+    ::setenv("XDG_DATA_HOME", (factories.folder.path() / "data").c_str(), 1);
+    const auto queueFile = OrvoAnalytics::AnalyticsQueue::defaultFileURL();
+    {
+        auto settings = std::make_shared<MemorySettings>();
+        settings->setBoolean("OrvoShareDiagnostics", true);
+        settings->setBoolean("OrvoNewMeetingsAI", true);
+        AppEnvironment environment(executor);
+        auto dependencies = factories.dependencies();
+        dependencies.analytics = true;
+        dependencies.serviceConfigured = [] { return false; };
+        const auto model = environment.makeModel({}, settings, dependencies);
+
+        EXPECT_EQ(factories.backends, 0);
+        EXPECT_FALSE(model->requiresAccount.get());
+        EXPECT_FALSE(model->accountGate());
+        EXPECT_FALSE(model->newMeetingsAIOn.get());
+        // The first-run skip offers staying on this computer.
+        model->onboardingStep.set(6);
+        const OnboardingController onboarding(model, executor);
+        EXPECT_EQ(onboarding.footer().skipLabel, "Skip, stay on this computer");
+
+        // No client, and nothing a recording counts reaches a queue.
+        EXPECT_EQ(environment.analytics(), nullptr);
+        EXPECT_NE(std::dynamic_pointer_cast<OrvoAnalytics::NoAnalytics>(model->analytics()),
+                  nullptr);
+        model->startRecording(RecordingTrigger::manual);
+        model->stopRecording();
+
+        // Past the first check and a periodic one: the updater was never asked.
+        executor.advance(6 * 60 * 60 + 10);
+        executor.drain();
+        EXPECT_FALSE(environment.updateChecksStarted());
+        EXPECT_EQ(model->updater().status(), AppUpdateStatus::notChecked());
+        EXPECT_FALSE(model->updater().lastChecked());
+        // One the user asks for says why instead of pretending.
+        model->updater().checkForUpdates();
+        EXPECT_EQ(model->updater().status().kind, AppUpdateStatus::Kind::failed);
+        EXPECT_TRUE(model->updater().installBlockedReason());
+        EXPECT_FALSE(model->updater().lastChecked());
+
+        // Signing in from anywhere, the settings' form included, ends signed
+        // out with the reason and no demo account.
+        executor.runUntilDone(model->account().signIn("ann@example.com", "correct horse"));
+        EXPECT_EQ(model->account().state(), AccountState::signedOut());
+        EXPECT_EQ(model->account().lastError(), refusal);
+        EXPECT_FALSE(model->account().offersGoogle());
+        EXPECT_FALSE(model->accountGate());
+        ASSERT_TRUE(queueFile);
+        EXPECT_FALSE(std::filesystem::exists(*queueFile));
+
+        // The same build with its service: the gate, the client and the check.
+        AppEnvironment served(executor);
+        auto withService = factories.dependencies();
+        withService.analytics = true;
+        const auto gated = served.makeModel({}, std::make_shared<MemorySettings>(), withService);
+        EXPECT_TRUE(gated->requiresAccount.get());
+        EXPECT_TRUE(gated->accountGate());
+        EXPECT_NE(served.analytics(), nullptr);
+        EXPECT_TRUE(served.updateChecksStarted());
+        EXPECT_FALSE(gated->noService);
     }
     if (saved)
         ::setenv("XDG_DATA_HOME", saved->c_str(), 1);

@@ -151,7 +151,7 @@ RegionStore BackendSettings::regions() const {
     return RegionStore(sources_.settings, sources_.allowedSuffix);
 }
 
-BackendConfiguration BackendSettings::configuration() const {
+std::optional<BackendConfiguration> BackendSettings::builtIn() const {
     const bool endToEnd = environment("ORVO_REAL_E2E") == "1";
     // In end-to-end mode a set variable wins, even when empty.
     auto value = [&](std::string_view variable, std::string_view key) {
@@ -165,13 +165,22 @@ BackendConfiguration BackendSettings::configuration() const {
     const auto region = value("ORVO_COGNITO_REGION", "OrvoCognitoRegion");
     const auto clientID = value("ORVO_COGNITO_CLIENT_ID", "OrvoCognitoClientID");
     if (!edgeURL || !region || region->empty() || !clientID || clientID->empty())
-        return BackendConfiguration::unconfigured();
-    const BackendConfiguration builtIn(*edgeURL, *region, *clientID,
-                                       value("ORVO_COGNITO_DOMAIN", "OrvoCognitoDomain"),
-                                       value("ORVO_OAUTH_SCHEME", "OrvoOAuthScheme"));
-    if (endToEnd) return builtIn;
+        return std::nullopt;
+    return BackendConfiguration(*edgeURL, *region, *clientID,
+                                value("ORVO_COGNITO_DOMAIN", "OrvoCognitoDomain"),
+                                value("ORVO_OAUTH_SCHEME", "OrvoOAuthScheme"));
+}
+
+bool BackendSettings::isConfigured() const {
+    return builtIn().has_value();
+}
+
+BackendConfiguration BackendSettings::configuration() const {
+    const auto named = builtIn();
+    if (!named) return BackendConfiguration::unconfigured();
+    if (environment("ORVO_REAL_E2E") == "1") return *named;
     const auto hasSession = sources_.hasSession ? sources_.hasSession : hasStoredSession;
-    return regions().configuration(builtIn, hasSession);
+    return regions().configuration(*named, hasSession);
 }
 
 }  // namespace OrvoBackend::Configuration

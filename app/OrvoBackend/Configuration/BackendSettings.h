@@ -48,6 +48,11 @@ class BackendSettings {
     // Computed on every read; never fails. Blocks on the keyring for the
     // stored-session test of each region (at most eight reads).
     BackendConfiguration configuration() const;
+    // Whether the sources name a service: an edge URL, a region and a client
+    // id, from the deployment values or, in the real end-to-end mode, the
+    // environment. False exactly when configuration() is `unconfigured`
+    // for want of a value; reads no keyring.
+    bool isConfigured() const;
     RegionStore regions() const;
     // A text deployment value; a missing file or key, a value that is not a
     // text, or a "__" placeholder reads as absent.
@@ -70,6 +75,9 @@ class BackendSettings {
 
   private:
     std::optional<std::string> environment(std::string_view name) const;
+    // The configuration the sources name before any region choice; none
+    // when a required value is missing.
+    std::optional<BackendConfiguration> builtIn() const;
 
     Sources sources_;
     // Shared by copies, so a bad stored port is reported once.

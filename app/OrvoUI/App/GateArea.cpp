@@ -61,7 +61,8 @@ void GateArea::modelChanged(Topic topic) {
     // `kind` is worked out from these and from the services: it notifies
     // only when the screen it names changes.
     if (topic == Topic::requiresAccount || topic == Topic::modelSetup ||
-        topic == Topic::modelsRequired || topic == Topic::modelsSetupDone) {
+        topic == Topic::modelsRequired || topic == Topic::modelsSetupDone ||
+        topic == Topic::isFinishing || topic == Topic::sheet || topic == Topic::screen) {
         follow();
     }
 }

@@ -81,7 +81,11 @@ void AgentSession::editLastTurn(const std::function<void(Turn&)>& edit) {
 void AgentSession::start(std::string_view goal) {
     assertMainThread();
     const std::string trimmed(platform::text::trimmedWhiteSpace(goal));
-    if (trimmed.empty() || running_ || !runner) return;
+    if (trimmed.empty() || running_) return;
+    if (!runner) {
+        if (onUnavailable) onUnavailable();
+        return;
+    }
     turns_.push_back(Turn{newID(), trimmed, {}, std::nullopt, std::nullopt, false});
     emit changed(Topic::turns);
     stopSource_ = std::stop_source();

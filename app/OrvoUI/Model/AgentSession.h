@@ -151,11 +151,13 @@ class AgentSession : public QObject, public virtual MainThreadBound {
     Runner runner;
     std::function<void()> onChange;  // after mode or roots changed
     std::function<void()> onCancel;  // after stop()
+    // A goal refused for want of a runner, so that the user hears why.
+    std::function<void()> onUnavailable;
 
     bool isAvailable() const { return static_cast<bool>(runner); }
 
     // Starts a run for the trimmed goal; nothing for a blank goal, while a
-    // run is in progress or without a runner.
+    // run is in progress or, after onUnavailable, without a runner.
     void start(std::string_view goal);
     // Cancels the run and refuses a waiting step; the run stays `running`
     // until the runner returns.

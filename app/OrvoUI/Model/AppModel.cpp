@@ -51,6 +51,8 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
         return session && session->isRecognizing();
     });
     modelResidency.set(ModelResidency{ModelMemoryBudget::automatic, environment_.physicalMemory});
+    // The session is the model's own, so it never outlives `this`.
+    agent_->onUnavailable = [this] { refusesWithoutService(); };
     installHooks();
     followSmartFolderCounts();
 }

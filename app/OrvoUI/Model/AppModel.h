@@ -970,6 +970,16 @@ class AppModel final : public QObject,
     Observed<AppModel, std::string> dataModeDescription{*this, Topic::dataModeDescription,
                                                         "Sample data"};
     Observed<AppModel, bool> requiresAccount{*this, Topic::requiresAccount, false};
+    // Not observed: set once by the root, before anything reads it, when the
+    // build names no Orvo service. There is then no account to sign in to
+    // and nowhere to send AI work, so every AI action and sign-in says so in
+    // a toast and opens nothing. Turning AI off still works.
+    bool noService = false;
+    static constexpr std::string_view noServiceText =
+        "AI needs an Orvo account on a configured service.";
+    // True, after the toast, when noService refuses an AI action or a
+    // sign-in.
+    bool refusesWithoutService();
     // What the sign-in sheet passes on to signInNow.
     Observed<AppModel, AnalyticsEvent::SignInTrigger> signInTrigger{
         *this, Topic::signInTrigger, AnalyticsEvent::SignInTrigger::aiPrompt};
@@ -1017,7 +1027,9 @@ class AppModel final : public QObject,
     void markModelsSetupDone(bool restoring);
 
     // What covers the main window before it can be used: nothing without a
-    // required account or while recording, else the first that holds of
+    // required account, while recording or finishing, while the end-of-
+    // meeting sheet is due, or while the meeting a recording finished into
+    // is on screen; else the first that holds of
     // checking (the account state is not known yet), signIn (signed out or
     // signing in) and models (signed in, models required and not set up, the
     // device reporting a missing file).
@@ -1428,6 +1440,10 @@ class AppModel final : public QObject,
     // Wall-clock seconds since 1970 at which finishing began, exactly while
     // isFinishing.
     Observed<AppModel, std::optional<double>> finishingSince{*this, Topic::finishingSince};
+    // Not observed: the meeting the last recording finished into, which the
+    // user lands on. Set just before isFinishing ends, which the gate
+    // follows; none until one finished, and again once the next one starts.
+    std::optional<std::string> finishedMeetingID;
     // Sample data waits for the speech models like a real library; set by
     // the root.
     Observed<AppModel, bool> enforcesModelReadiness{*this, Topic::enforcesModelReadiness, false};

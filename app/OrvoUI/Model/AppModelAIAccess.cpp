@@ -137,6 +137,7 @@ void AppModel::requestAIChange(const std::optional<AIAccessTarget>& given,
 }
 
 void AppModel::presentAIConsent(const AIAccessTarget& target, const std::string& reason) {
+    if (refusesWithoutService()) return;
     std::string title;
     if (const auto* meeting = std::get_if<Target::Meeting>(&target.kind)) {
         const auto stored = store_->meeting(meeting->id);
@@ -266,6 +267,8 @@ bool AppModel::endAIChange(bool on, const AIAccessTarget& target) {
 
 bool AppModel::requireAI(const AskScope& scope, const std::string& reason) {
     assertMainThread();
+    // Also for a meeting that had AI on before: nothing can send it now.
+    if (refusesWithoutService()) return false;
     switch (scope.kind) {
         case AskScope::Kind::meeting:
             if (!store_->meeting(scope.id)) {
@@ -324,6 +327,7 @@ std::map<std::string, std::int64_t> AppModel::aiPermissionSnapshot(const AskScop
 
 void AppModel::setMeetingAI(bool on) {
     assertMainThread();
+    if (on && refusesWithoutService()) return;
     if (on != live_->aiEnabled()) {
         bumpAIRevision("live");
         if (const auto meetingID = live_->recordedMeetingID())

@@ -30,9 +30,26 @@ void AppModel::markModelsSetupDone(bool restoring) {
     if (!restoring) onModelsSetupDone();
 }
 
+bool AppModel::refusesWithoutService() {
+    assertMainThread();
+    if (!noService) return false;
+    showToast(std::string(noServiceText));
+    return true;
+}
+
 std::optional<AppModel::AccountGate> AppModel::accountGate() const {
     assertMainThread();
-    if (!requiresAccount.get() || live_->state() != LiveState::idle) return std::nullopt;
+    if (!requiresAccount.get() || live_->state() != LiveState::idle || isFinishing.get())
+        return std::nullopt;
+    // A meeting just recorded is shown before anything is asked of the user.
+    if (const auto& shown = sheet.get(); shown && shown->kind == SheetKind::Kind::endOfMeeting)
+        return std::nullopt;
+    // The live screen stays until the finished meeting opens.
+    const Screen& shown = screen.get();
+    if (const auto& finished = finishedMeetingID;
+        finished && (shown.kind == Screen::Kind::live ||
+                     (shown.kind == Screen::Kind::detail && shown.meetingID == *finished)))
+        return std::nullopt;
     switch (account_->state().kind) {
         case AccountState::Kind::unknown:
             return AccountGate{AccountGate::Kind::checking, {}};

@@ -126,7 +126,7 @@ void AppModel::chooseServer(const std::string& regionID) {
 
 void AppModel::signIn(AnalyticsEvent::SignInTrigger trigger) {
     assertMainThread();
-    if (account_->isSignedIn()) return;
+    if (account_->isSignedIn() || refusesWithoutService()) return;
     signInTrigger.set(trigger);
     const auto sheetKind = SheetKind::of(SheetKind::Kind::signIn);
     if (sheet.get() != sheetKind) sheet.set(sheetKind);
@@ -136,6 +136,7 @@ QCoro::Task<void> AppModel::signInNow(std::string username, std::string password
                                       AnalyticsEvent::SignInTrigger trigger) {
     assertMainThread();
     if (account_->state().kind == AccountState::Kind::signingIn) co_return;
+    if (refusesWithoutService()) co_return;
     const auto account = account_;
     const auto model = weak_from_this();
     // Moved on, so this frame keeps no copy of the password while it waits.

@@ -157,6 +157,7 @@ void AppModel::beginRecording(RecordingTrigger trigger) {
         ++liveAIConsentGeneration;
         bumpAIRevision("live");
         cancelAIConsent();
+        finishedMeetingID.reset();
         const auto folderID = recordingFolderID();
         recordingFolderChoice.set(folderID ? FolderScope::folder(*folderID)
                                            : FolderScope::unfiled());
@@ -216,6 +217,11 @@ QCoro::Task<void> AppModel::completeMeeting(std::shared_ptr<AppModel> model, boo
     const auto live = m.live_;
     co_await live->finish();
 
+    const auto meetingID = m.live_->recordedMeetingID();
+    const auto meeting = meetingID ? m.store_->meeting(*meetingID) : std::nullopt;
+    // Before finishing ends, so that no gate comes between the recording and
+    // the meeting it became.
+    if (meeting) m.finishedMeetingID = meeting->id;
     m.isFinishing.set(false);
     m.live_->setAIEnabled(m.newMeetingsAIOn.get());
     if (!m.newMeetingsAIOn.get()) m.discardContext();
@@ -223,8 +229,6 @@ QCoro::Task<void> AppModel::completeMeeting(std::shared_ptr<AppModel> model, boo
     m.recordingFolderChoice.set(std::nullopt);
     m.device_->refresh();
 
-    const auto meetingID = m.live_->recordedMeetingID();
-    const auto meeting = meetingID ? m.store_->meeting(*meetingID) : std::nullopt;
     if (!meeting) {
         m.go(Screen{Screen::Kind::meetings});
         co_return;

@@ -103,6 +103,68 @@ TEST_F(Settings, DeploymentValuesAndPlaceholders) {
     EXPECT_EQ(BackendSettings::installedValuesFile().filename(), "Info.json");
 }
 
+TEST_F(Settings, ABuildNamesItsServiceOnlyWithEveryRequiredValue) {
+    const Json placeholders = {{"OrvoEdgeURL", "__ORVO_EDGE_URL__"},
+                               {"OrvoCognitoRegion", "__ORVO_COGNITO_REGION__"},
+                               {"OrvoCognitoClientID", "__ORVO_COGNITO_CLIENT_ID__"},
+                               {"OrvoCognitoDomain", "__ORVO_COGNITO_DOMAIN__"},
+                               {"OrvoOAuthScheme", "__ORVO_OAUTH_SCHEME__"}};
+    const BackendSettings::Environment service = {
+        {"ORVO_EDGE_URL", "https://eu.api.orvo.example"},
+        {"ORVO_COGNITO_REGION", "eu-west-1"},
+        {"ORVO_COGNITO_CLIENT_ID", "e2eclient0123456789ab"}};
+    auto with = [](BackendSettings::Environment variables, const char* e2e) {
+        if (e2e) variables["ORVO_REAL_E2E"] = e2e;
+        return variables;
+    };
+    struct Case {
+        const char* name;
+        Json values;
+        BackendSettings::Environment environment;
+        bool configured;
+    };
+    const Json full = values;
+    Json hostedOnlyMissing = full;
+    hostedOnlyMissing["OrvoCognitoDomain"] = "__ORVO_COGNITO_DOMAIN__";
+    hostedOnlyMissing.erase("OrvoOAuthScheme");
+    Json noEdge = full;
+    noEdge["OrvoEdgeURL"] = "__ORVO_EDGE_URL__";
+    Json clearTextEdge = full;
+    clearTextEdge["OrvoEdgeURL"] = "http://sg.api.orvo.example";
+    const std::vector<Case> cases{
+        {"installed values", full, {}, true},
+        {"hosted sign-in missing", hostedOnlyMissing, {}, true},
+        {"placeholders", placeholders, {}, false},
+        {"no values file entries", Json::object(), {}, false},
+        {"placeholder edge URL", noEdge, {}, false},
+        {"edge URL in clear text", clearTextEdge, {}, false},
+        {"placeholders, the service in an end-to-end environment", placeholders, with(service, "1"),
+         true},
+        // Outside the end-to-end mode the environment names nothing.
+        {"placeholders, the service in a plain environment", placeholders, with(service, nullptr),
+         false},
+        {"placeholders, the service with the mode spelt true", placeholders, with(service, "true"),
+         false},
+        {"installed values, an empty client id in an end-to-end environment", full,
+         with({{"ORVO_COGNITO_CLIENT_ID", ""}}, "1"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        values = c.values;
+        environment = c.environment;
+        EXPECT_EQ(settings().isConfigured(), c.configured);
+        // The same answer the configuration gives, without a keyring read.
+        sessionsAsked.clear();
+        EXPECT_EQ(settings().isConfigured(),
+                  !(settings().configuration() == BackendConfiguration::unconfigured()));
+    }
+    sessionsAsked.clear();
+    values = full;
+    environment = {};
+    EXPECT_TRUE(settings().isConfigured());
+    EXPECT_TRUE(sessionsAsked.empty());
+}
+
 TEST_F(Settings, TheRedirectPortIsAStoredPortFrom1024OrAnyFreeOne) {
     EXPECT_EQ(settings().redirectPort(), 0);
     const std::vector<std::pair<std::string, std::uint16_t>> cases = {

@@ -513,5 +513,50 @@ TEST(BridgeSignals, TheGateNotifiesOnlyWhenItsScreenChanges) {
     EXPECT_EQ(rig.bridge.gate()->kind(), AppEnums::AccountGate::None);
 }
 
+// The screen a recording finished on keeps the gate away until the user
+// leaves it; the gate says so each time it comes or goes.
+TEST(BridgeSignals, TheGateWaitsWhileAMeetingJustRecordedIsShown) {
+    BridgeRig rig;
+    AppModel& model = *rig.testing;
+    Model::Meeting meeting;
+    meeting.id = "m1";
+    rig.testing.store->addMeeting(meeting, {});
+    model.requiresAccount.set(true);
+    rig.spies.take();
+    const auto gateChanges = [&rig] {
+        const Signals fired = rig.spies.take();
+        const auto found = fired.find("gate.kindChanged");
+        return found == fired.end() ? 0 : found->second;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        AppEnums::AccountGate kind;
+        int changes;
+    };
+    const std::vector<Step> steps{
+        {"finishing", [&] { model.isFinishing.set(true); }, AppEnums::AccountGate::None, 1},
+        {"landed on the meeting",
+         [&] {
+             model.finishedMeetingID = "m1";
+             model.go(Model::Screen::detail("m1", Model::DetailTab::summary));
+             model.isFinishing.set(false);
+         },
+         AppEnums::AccountGate::None, 0},
+        {"left it", [&] { model.go(Model::Screen{Model::Screen::Kind::meetings}); },
+         AppEnums::AccountGate::SignIn, 1},
+        {"the end-of-meeting sheet", [&] { model.sheet.set(Model::SheetKind::endOfMeeting(1)); },
+         AppEnums::AccountGate::None, 1},
+        {"the sheet closed", [&] { model.sheet.set(std::nullopt); }, AppEnums::AccountGate::SignIn,
+         1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(rig.bridge.gate()->kind(), step.kind);
+        EXPECT_EQ(gateChanges(), step.changes);
+    }
+}
+
 }  // namespace
 }  // namespace OrvoUI::App

@@ -753,4 +753,102 @@ TEST(AppModelAIAccessObservation, NamedLibraryChangesAnnounceOnlyWhatChangesAFla
     }
 }
 
+// A build without a service: every AI action and sign-in is refused with
+// one sentence, and nothing opens or is sent, even for a meeting whose AI
+// was on before. The same actions with a service go on as they always did.
+TEST(AppModelAIAccess, WithoutAServiceEveryAIActionSaysWhyAndOpensNothing) {
+    const std::string refusal = "AI needs an Orvo account on a configured service.";
+    using Trigger = AppModel::AnalyticsEvent::SignInTrigger;
+    struct Action {
+        const char* name;
+        std::function<void(AIRig&)> run;
+        // With a service: what opened (a consent request, the sign-in sheet)
+        // or what reached the service.
+        std::function<bool(AIRig&)> wentOn;
+    };
+    const auto consent = [](AIRig& r) { return r.rig->aiAccessRequest.get().has_value(); };
+    const auto signInSheet = [](AIRig& r) {
+        return r.rig->sheet.get() == SheetKind::of(SheetKind::Kind::signIn);
+    };
+    const auto asked = [](AIRig& r) { return !r.rig.ask->calls.empty(); };
+    const auto summarized = [](AIRig& r) { return !r.rig.store->aiRequests.empty(); };
+    const std::vector<Action> actions{
+        {"AI on for a meeting",
+         [](AIRig& r) { r.model().requestAIChange(Target{Target::Meeting{"m3"}}, ""); }, consent},
+        {"AI on for new meetings",
+         [](AIRig& r) { r.model().requestAIChange(Target{Target::NewMeetings{}}, ""); }, consent},
+        {"AI on for the next recording", [](AIRig& r) { r.model().requestAIChange({}, ""); },
+         consent},
+        {"a question about a meeting with AI on",
+         [](AIRig& r) { r.model().askAboutMeeting("m1", "Who decides?"); }, asked},
+        {"a question across the library",
+         [](AIRig& r) { r.model().askQuestion("What was decided?", AskScope::allMeetings()); },
+         asked},
+        {"a question about a meeting with AI off",
+         [](AIRig& r) { r.model().askAboutMeeting("m3", "Who decides?"); }, consent},
+        {"a summary",
+         [](AIRig& r) { OrvoRuntime::spawn(r.model().generateSummary("m1", ""), "summary"); },
+         summarized},
+        {"a summary page",
+         [](AIRig& r) { OrvoRuntime::spawn(r.model().generateWebSummary("m1", ""), "page"); },
+         summarized},
+        {"a summary again", [](AIRig& r) { r.model().requestRegenerate("m1"); },
+         [](AIRig& r) { return r.rig->summaryGenerationRequest.get().has_value(); }},
+        {"the sign-in sheet", [](AIRig& r) { r.model().signIn(Trigger::aiPrompt); }, signInSheet},
+        {"a password sign-in",
+         [](AIRig& r) {
+             r.rig.executor.runUntilDone(
+                 r.model().signInNow("me@example.com", "correct horse", Trigger::aiPrompt));
+         },
+         [](AIRig& r) { return !r.rig.account->signInCalls.empty(); }},
+        {"the recording's AI", [](AIRig& r) { r.model().setMeetingAI(true); },
+         [](AIRig& r) { return r.rig.live->aiEnabled(); }},
+    };
+    for (const bool service : {false, true}) {
+        for (const Action& action : actions) {
+            SCOPED_TRACE(std::string(action.name) + (service ? ", with a service" : ""));
+            AIRig r;
+            r.rig.store->setAIAllowed("m1", true);
+            r.rig->noService = !service;
+            action.run(r);
+            r.rig.executor.runQueued();
+            EXPECT_EQ(action.wentOn(r), service);
+            while (r.rig.store->heldAICount() > 0) r.rig.store->finishAI();
+            r.rig.executor.runQueued();
+            if (service) continue;
+            EXPECT_EQ(r.rig->toast(), refusal);
+            EXPECT_FALSE(r.rig->aiAccessRequest.get());
+            EXPECT_FALSE(r.rig->sheet.get());
+            EXPECT_TRUE(r.rig.ask->calls.empty());
+            EXPECT_TRUE(r.rig.store->aiRequests.empty());
+            EXPECT_TRUE(r.rig.account->signInCalls.empty());
+        }
+    }
+}
+
+// The agent without a runner says why only where there is no service.
+TEST(AppModelAIAccess, AnAgentGoalWithoutAServiceSaysWhy) {
+    for (const bool service : {false, true}) {
+        SCOPED_TRACE(service ? "with a service" : "without");
+        AIRig r;
+        r.rig->noService = !service;
+        r.model().agent().start("Tidy the notes");
+        EXPECT_TRUE(r.model().agent().turns().empty());
+        EXPECT_EQ(r.rig->toast(),
+                  service ? std::nullopt
+                          : std::optional<std::string>("AI needs an Orvo account on a configured "
+                                                       "service."));
+    }
+}
+
+// Turning AI off needs no service: it sends nothing.
+TEST(AppModelAIAccess, WithoutAServiceAIStillTurnsOff) {
+    AIRig r;
+    r.rig.store->setAIAllowed("m1", true);
+    r.rig->noService = true;
+    r.model().requestAIChange(Target{Target::Meeting{"m1"}}, "");
+    EXPECT_FALSE(r.rig.store->isAIAllowed("m1"));
+    EXPECT_EQ(r.rig->toast(), offText);
+}
+
 }  // namespace

@@ -14,7 +14,13 @@ namespace {
 
 using OrvoUI::Model::AccountState;
 using OrvoUI::Model::AppModel;
+using OrvoUI::Model::DetailTab;
+using OrvoUI::Model::Meeting;
 using OrvoUI::Model::ModelSetup;
+using OrvoUI::Model::RecordingTrigger;
+using OrvoUI::Model::Screen;
+using OrvoUI::Model::SheetKind;
+using OrvoUI::Model::SpeechModelState;
 using OrvoUI::Model::ContractKit::AppModelTesting;
 using Gate = AppModel::AccountGate;
 
@@ -123,6 +129,72 @@ TEST(AppModelAccountGate, DownloadCancelAndDoneFollowTheSetupsStep) {
     testing->markModelsSetupDone(false);
     EXPECT_TRUE(testing->modelsSetupDone.get());
     EXPECT_EQ(done, 1);
+}
+
+// Signed out with an account required, a recording started from elsewhere
+// ends on the meeting it became, and the gate waits until the user leaves it.
+TEST(AppModelAccountGate, NeverCoversAMeetingJustFinishedOrItsEndOfMeetingSheet) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> recorded;  // the meeting the session stored
+        std::function<void(AppModelTesting&)> after;
+        std::optional<Gate::Kind> gate;
+    };
+    const std::vector<Case> cases{
+        {"landed on the meeting", "m1", {}, std::nullopt},
+        {"another tab of it", "m1",
+         [](AppModelTesting& t) { t->go(Screen::detail("m1", DetailTab::transcript)); },
+         std::nullopt},
+        {"the end-of-meeting sheet", "m1",
+         [](AppModelTesting& t) { t->sheet.set(SheetKind::endOfMeeting(0)); }, std::nullopt},
+        {"moved on to the library", "m1",
+         [](AppModelTesting& t) { t->go(Screen{Screen::Kind::meetings}); }, Gate::Kind::signIn},
+        {"moved on to another meeting", "m1",
+         [](AppModelTesting& t) { t->go(Screen::detail("m2", DetailTab::summary)); },
+         Gate::Kind::signIn},
+        {"a later recording stored nothing, then the first meeting opened", "m1",
+         [](AppModelTesting& t) {
+             t->startRecording(RecordingTrigger::manual);
+             t.live->setRecordedMeetingID(std::nullopt);
+             t->stopRecording();
+             t.live->releaseFinish();
+             t.executor.runQueued();
+             t->go(Screen::detail("m1", DetailTab::summary));
+         },
+         Gate::Kind::signIn},
+        {"nothing stored to land on", std::nullopt, {}, Gate::Kind::signIn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppModelTesting t;
+        t->requiresAccount.set(true);
+        for (const char* id : {"m1", "m2"}) {
+            Meeting meeting;
+            meeting.id = id;
+            t.store->addMeeting(meeting, {});
+        }
+        t.live->setSpeechModels(SpeechModelState::ready());
+        t->startRecording(RecordingTrigger::manual);
+        t.live->setRecordedMeetingID(c.recorded);
+        t.live->holdFinish = true;
+        EXPECT_FALSE(t->accountGate());
+        t->stopRecording();
+        EXPECT_TRUE(t->isFinishing.get());
+        EXPECT_FALSE(t->accountGate());
+        t.live->releaseFinish();
+        t.executor.runQueued();
+        ASSERT_FALSE(t->isFinishing.get());
+        if (c.recorded) {
+            EXPECT_EQ(t->screen.get(), Screen::detail(*c.recorded, DetailTab::summary));
+        }
+        if (c.after) c.after(t);
+        t.executor.runQueued();
+        const auto gate = t->accountGate();
+        ASSERT_EQ(gate.has_value(), c.gate.has_value());
+        if (gate) {
+            EXPECT_EQ(gate->kind, *c.gate);
+        }
+    }
 }
 
 }  // namespace
