@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
@@ -69,6 +70,9 @@ class SystemTrayIcon final : public TrayIcon {
 
     bool isAvailable() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
     void show() override { icon_.show(); }
+    void showMessage(const QString& title, const QString& text) override {
+        icon_.showMessage(title, text, icon_.icon());
+    }
     void setRecording(bool recording) override {
         // The panel of most trays is dark.
         const auto& image = OrvoUI::DesignSystem::BrandImages::menuBarIcon(recording).in(
@@ -109,7 +113,8 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
       setup_(std::move(setup)),
       tray_(std::move(setup_.tray)) {
     // Closing the main window keeps the app, its tray icon and a running
-    // recording going; only a quit request ends it.
+    // recording going; the shell itself decides when a close is a quit
+    // request (mainWindowClosing), which goes the one quit path.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // The desktop's window controls are gone; the views draw their own.
     // UI tests draw animations as still frames.
@@ -246,6 +251,7 @@ QQuickWindow* AppShell::openMainWindow() {
     if (setup_.options.windowOrigin)
         UITestWindowPlacement::install(window, *setup_.options.windowOrigin);
     installMenuBar(window);
+    window->installEventFilter(this);
     connect(window, &QQuickWindow::frameSwapped, this, &AppShell::firstFrame,
             Qt::SingleShotConnection);
     // Which screen the first frame shows: the window tests read it.
@@ -294,6 +300,65 @@ void AppShell::showMainWindow() {
     main_->show();
     main_->raise();
     main_->requestActivate();
+}
+
+InstanceState AppShell::perform(InstanceAction action) {
+    using OrvoUI::Model::RecordingTrigger;
+    switch (action) {
+        case InstanceAction::show:
+            showMainWindow();
+            break;
+        case InstanceAction::startRecording:
+            // Asked to record, a paused recording goes on.
+            if (model_->live().state() == LiveState::paused)
+                model_->resumeRecording();
+            else if (model_->live().state() == LiveState::idle)
+                model_->startRecording(RecordingTrigger::shortcut);
+            break;
+        case InstanceAction::stopRecording:
+            if (model_->isRecordingActive())
+                model_->stopRecording();
+            else
+                model_->cancelPendingStart();
+            break;
+        case InstanceAction::toggleRecording:
+            model_->toggleRecording(RecordingTrigger::shortcut);
+            break;
+    }
+    return recordingState();
+}
+
+InstanceState AppShell::recordingState() const {
+    if (model_->isFinishing.get()) return "saving";
+    switch (model_->live().state()) {
+        case LiveState::recording:
+            return "recording";
+        case LiveState::paused:
+            return "paused";
+        case LiveState::idle:
+            break;
+    }
+    return model_->pendingStart.get() ? "starting" : "idle";
+}
+
+bool AppShell::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == main_.data() && event->type() == QEvent::Close) mainWindowClosing();
+    return QObject::eventFilter(watched, event);
+}
+
+void AppShell::mainWindowClosing() {
+    const bool trayShown = tray_ && tray_->isAvailable();
+    if (model_->isRecordingActive()) {
+        if (trayShown) {
+            tray_->showMessage(QString::fromUtf8(stillRecordingTitle),
+                               QString::fromUtf8(stillRecordingText));
+        } else if (!model_->overlay.get()) {
+            // Without a tray the overlay is what is left of the app.
+            model_->overlay.set(OverlayMode::standard);
+        }
+        return;
+    }
+    if (!trayShown && setup_.requestQuit) setup_.requestQuit();
 }
 
 void AppShell::setOverlayContent(QQmlComponent* component) {
