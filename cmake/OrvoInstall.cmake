@@ -74,8 +74,8 @@ function(orvo_install_app)
   # the same at every build, and the shell completion.
   set(manual "${data}/man/man1/orvo.1.gz")
   add_custom_command(OUTPUT "${manual}"
-    COMMAND "${CMAKE_COMMAND}" -E make_directory "${data}/man/man1"
-    COMMAND sh -c "gzip -9nc \"$1\" >\"$2\"" sh "${desktop}/orvo.1" "${manual}"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${desktop}/orvo.1" "${data}/man/man1/orvo.1"
+    COMMAND gzip -9nf "${data}/man/man1/orvo.1"
     DEPENDS "${desktop}/orvo.1"
     COMMENT "Compressing the manual page")
   add_custom_target(orvo_manual ALL DEPENDS "${manual}")

@@ -318,6 +318,8 @@ LibraryClaim claimLibrary(const std::filesystem::path& folder, const ClaimSetup&
         }
         return LibraryClaim{std::nullopt, 0};
     } catch (const std::exception& error) {
+        // A holder that ended meanwhile leaves the library to this launch.
+        if (auto lock = LibraryLock::tryTake(folder)) return LibraryClaim{std::move(lock), 0};
         err << running << " and cannot be asked to " << actionName(*setup.action) << ": "
             << failureText(error) << '\n';
         err.flush();

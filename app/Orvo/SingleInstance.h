@@ -134,8 +134,9 @@ struct ClaimSetup {
 // Takes the library's lock; when another process holds it, waits for the
 // holder to write itself, hands it the action and prints what came of it
 // (`out` the state's line for a recording action, `err` the one line that
-// Orvo already runs when the holder cannot be reached). Throws
-// platform::Error when the lock cannot be asked for.
+// Orvo already runs when the holder cannot be reached). A holder that ends
+// before it answers leaves the lock to this launch. Throws platform::Error
+// when the lock cannot be asked for.
 LibraryClaim claimLibrary(const std::filesystem::path& folder, const ClaimSetup& setup,
                           std::ostream& out, std::ostream& err);
 

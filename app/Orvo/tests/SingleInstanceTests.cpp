@@ -168,6 +168,21 @@ TEST(LibraryClaim, AHolderThatNeverSaysWhoItIsIsWaitedForAWhileOnly) {
     EXPECT_EQ(claim.err.find('\n'), claim.err.size() - 1) << claim.err;
 }
 
+TEST(LibraryClaim, AHolderThatEndsBeforeItAnswersLeavesTheLibraryToTheLaunch) {
+    Claim claim;
+    auto held = LibraryLock::tryTake(claim.folder.path());
+    ASSERT_TRUE(held);
+    held->announce(":1.9");
+    claim.answer = [&held](InstanceAction) -> InstanceState {
+        held.reset();
+        throw platform::Error("gone", "it did not answer");
+    };
+    const LibraryClaim second = claim.run(InstanceAction::show);
+    EXPECT_TRUE(second.lock);
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(claim.out + claim.err, "");
+}
+
 TEST(LibraryClaim, AStartAtLoginAsksTheRunningOrvoForNothing) {
     Claim claim;
     auto held = LibraryLock::tryTake(claim.folder.path());

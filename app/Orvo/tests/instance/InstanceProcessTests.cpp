@@ -113,6 +113,33 @@ struct Desk {
         return env;
     }
 
+    // A meeting that `launch` records, as far as the library tells: a
+    // recovery would finish it.
+    void recordInto(const Launch& launch) const {
+        // Its library is open (and what needed recovery recovered) once it
+        // has told its data mode.
+        ASSERT_TRUE(eventually(
+            [&] { return launch.err().find("data mode: ") != std::string::npos; }, 90s, 20ms))
+            << launch.err();
+        try {
+            auto store = std::make_shared<OrvoStore::OrvoStore>(library);
+            auto writer = OrvoStore::beginLiveMeeting(
+                store, "m-live", "Standup", std::nullopt, "General", {"me"},
+                OrvoStore::PrivacyState::localOnly, std::nullopt);
+            writer.setDuration(24);
+        } catch (const OrvoStore::StoreError& error) {
+            FAIL() << error.message();
+        }
+    }
+
+    void expectRecordingUntouched() const {
+        auto store = std::make_shared<OrvoStore::OrvoStore>(library);
+        const auto live = store->unfinishedMeetings();
+        ASSERT_EQ(live.size(), 1u);
+        EXPECT_EQ(live[0].id, "m-live");
+        EXPECT_EQ(live[0].durationSeconds, 24);
+    }
+
     // Waits until `launch` holds the library and has said so.
     bool heldBy(const Launch& launch, std::chrono::milliseconds limit = 90s) const {
         return eventually(
@@ -132,6 +159,7 @@ TEST(InstanceProcess, ALaterLaunchHandsItsActionToTheOrvoOfTheLibraryAndEnds) {
     const auto holder = LibraryLock::holder(desk.library);
     ASSERT_TRUE(holder);
     EXPECT_TRUE(holder->busName.starts_with(":")) << holder->busName;
+    desk.recordInto(first);
 
     struct Step {
         std::vector<std::string> arguments;
@@ -158,9 +186,11 @@ TEST(InstanceProcess, ALaterLaunchHandsItsActionToTheOrvoOfTheLibraryAndEnds) {
         // Still the first one's library.
         EXPECT_EQ(LibraryLock::holder(desk.library)->pid, first.pid());
     }
-    // The first one did them.
+    // The first one did them, and none of the later ones recovered what it
+    // records.
     EXPECT_NE(first.err().find("another launch asks for show"), std::string::npos) << first.err();
     EXPECT_NE(first.err().find("another launch asks for toggle-recording"), std::string::npos);
+    desk.expectRecordingUntouched();
 
     first.terminate();
     EXPECT_EQ(first.end(), 0) << first.err();
@@ -173,20 +203,7 @@ TEST(InstanceProcess, WithoutABusALaterLaunchSaysOrvoRunsAndLeavesTheRecordingAl
     ASSERT_TRUE(desk.heldBy(first)) << first.err();
     EXPECT_EQ(LibraryLock::holder(desk.library)->busName, "");
     // A meeting the first one records; a recovery would finish it.
-    // Its library is open (and what needed recovery recovered) once it
-    // has told its data mode.
-    ASSERT_TRUE(
-        eventually([&] { return first.err().find("data mode: ") != std::string::npos; }, 90s, 20ms))
-        << first.err();
-    try {
-        auto store = std::make_shared<OrvoStore::OrvoStore>(desk.library);
-        auto writer =
-            OrvoStore::beginLiveMeeting(store, "m-live", "Standup", std::nullopt, "General", {"me"},
-                                        OrvoStore::PrivacyState::localOnly, std::nullopt);
-        writer.setDuration(24);
-    } catch (const OrvoStore::StoreError& e) {
-        FAIL() << e.message();
-    }
+    desk.recordInto(first);
     for (const bool bus : {false, true}) {
         SCOPED_TRACE(bus ? "the later one has a bus" : "no bus at all");
         Launch later({"--toggle-recording"}, desk.environment(bus));
@@ -199,11 +216,7 @@ TEST(InstanceProcess, WithoutABusALaterLaunchSaysOrvoRunsAndLeavesTheRecordingAl
         EXPECT_TRUE(said.starts_with(line)) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
-    auto store = std::make_shared<OrvoStore::OrvoStore>(desk.library);
-    const auto live = store->unfinishedMeetings();
-    ASSERT_EQ(live.size(), 1u);
-    EXPECT_EQ(live[0].id, "m-live");
-    EXPECT_EQ(live[0].durationSeconds, 24);
+    desk.expectRecordingUntouched();
     first.terminate();
     EXPECT_EQ(first.end(), 0) << first.err();
 }
