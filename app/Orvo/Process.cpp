@@ -88,9 +88,13 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     OrvoUI::DesignSystem::Fonts::install();
     // Served from here on, so that a launch in the middle of this one's
     // start waits for it instead of finding no one; its calls are answered
-    // once the window is up.
-    InstanceService instance;
-    if (lock) lock->announce(instance.connectionName());
+    // once the window is up. Only a run that holds a library can be found
+    // by a later launch; the others leave the bus and its name alone.
+    std::optional<InstanceService> instance;
+    if (lock) {
+        instance.emplace();
+        lock->announce(instance->connectionName());
+    }
     OrvoRuntime::QtMainExecutor executor;
     OrvoUI::DesignSystem::QtWindowActions windowActions;
     OrvoUI::DesignSystem::PortalTitleBarSettings titleBarSettings;
@@ -143,9 +147,10 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     // This launch's own action, as if it had been handed over, ahead of
     // any that later launches handed over meanwhile.
     if (request.action && *request.action != InstanceAction::show) shell.perform(*request.action);
-    instance.setHandler([&shell](InstanceAction action) { return shell.perform(action); });
+    if (instance)
+        instance->setHandler([&shell](InstanceAction action) { return shell.perform(action); });
     const int status = QApplication::exec();
-    instance.setHandler(nullptr);
+    if (instance) instance->setHandler(nullptr);
     *quitForRelaunch = nullptr;
     lifecycle.finishRun();
     relaunch.execIfRequested();
