@@ -134,13 +134,11 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
         if (topic == AppModel::Topic::overlay) overlayChanged();
     });
     connect(&model_->live(), &LiveSession::changed, this, [this](LiveSession::Topic topic) {
-        if (topic == LiveSession::Topic::state) updateTray();
+        if (topic == LiveSession::Topic::state) liveStateChanged();
     });
     if (tray_) {
         tray_->onActivated = [this](std::optional<QRect> at) { openTrayPanel(at); };
-        tray_->onQuit = [this] {
-            if (setup_.requestQuit) setup_.requestQuit();
-        };
+        tray_->onQuit = [this] { requestQuit(); };
         updateTray();
         if (tray_->isAvailable()) tray_->show();
     }
@@ -157,7 +155,7 @@ void AppShell::Windows::bringMainWindowForward() {
 }
 
 void AppShell::Windows::quit() {
-    if (shell_.setup_.requestQuit) shell_.setup_.requestQuit();
+    shell_.requestQuit();
 }
 
 void AppShell::installSurfaces() {
@@ -276,9 +274,7 @@ QQuickWindow* AppShell::openMainWindow() {
 void AppShell::installMenuBar(QQuickWindow* window) {
     if (!commands_) {
         commands_ = new OrvoUI::App::OrvoCommands(model_, this);
-        commands_->quit = [this] {
-            if (setup_.requestQuit) setup_.requestQuit();
-        };
+        commands_->quit = [this] { requestQuit(); };
     }
     QQmlComponent component(&engine_, QUrl(QStringLiteral("qrc:/Orvo/App/OrvoMenuBar.qml")));
     QObject* bar = component.createWithInitialProperties(
@@ -352,13 +348,28 @@ void AppShell::mainWindowClosing() {
         if (trayShown) {
             tray_->showMessage(QString::fromUtf8(stillRecordingTitle),
                                QString::fromUtf8(stillRecordingText));
-        } else if (!model_->overlay.get()) {
+        } else {
             // Without a tray the overlay is what is left of the app.
-            model_->overlay.set(OverlayMode::standard);
+            recordingWithoutWindow_ = true;
+            if (!model_->overlay.get()) model_->overlay.set(OverlayMode::standard);
         }
         return;
     }
-    if (!trayShown && setup_.requestQuit) setup_.requestQuit();
+    if (!trayShown) requestQuit();
+}
+
+void AppShell::requestQuit() {
+    quitRequested_ = true;
+    if (setup_.requestQuit) setup_.requestQuit();
+}
+
+void AppShell::liveStateChanged() {
+    updateTray();
+    // A recording that went on with no window to come back to ends in the
+    // window again, showing what was recorded, unless the app is quitting.
+    if (model_->live().state() != LiveState::idle || !recordingWithoutWindow_) return;
+    recordingWithoutWindow_ = false;
+    if (!quitRequested_) showMainWindow();
 }
 
 void AppShell::setOverlayContent(QQmlComponent* component) {
@@ -470,7 +481,7 @@ void AppShell::installQuitSignals() {
         char bytes[16];
         while (::read(quitSignalPipe[0], bytes, sizeof bytes) > 0) {
         }
-        if (setup_.requestQuit) setup_.requestQuit();
+        requestQuit();
     });
     struct sigaction action {};
     action.sa_handler = onQuitSignal;

@@ -152,6 +152,9 @@ class AppShell : public QObject {
     // Closing the main window ends an idle app that has no tray icon to
     // come back through; a recording goes on in the tray or the overlay.
     void mainWindowClosing();
+    // Every quit request of the shell.
+    void requestQuit();
+    void liveStateChanged();
     void overlayChanged();
     void openOverlay(OrvoUI::Model::OverlayMode mode);
     void closeOverlay();
@@ -179,6 +182,10 @@ class AppShell : public QObject {
     // there.
     std::optional<QPoint> overlayPosition_;
     QSocketNotifier* quitSignals_ = nullptr;
+    bool quitRequested_ = false;
+    // The main window closed on a recording with no tray to come back
+    // through.
+    bool recordingWithoutWindow_ = false;
     Windows windows_{*this};
 };
 

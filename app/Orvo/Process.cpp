@@ -1,5 +1,6 @@
 #include "Orvo/Process.h"
 
+#include "Log/Log.h"
 #include "Orvo/AppEnvironment.h"
 #include "Orvo/AppLifecycle.h"
 #include "Orvo/AppShell.h"
@@ -24,8 +25,6 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
-
-#include "Log/Log.h"
 
 #include <functional>
 #include <iostream>

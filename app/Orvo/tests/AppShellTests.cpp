@@ -376,6 +376,26 @@ TEST(AppShell, ClosingTheMainWindowQuitsOnlyAnIdleAppWithoutATray) {
     }
 }
 
+TEST(AppShell, ARecordingThatWentOnWithoutAWindowEndsInTheWindowUnlessTheAppQuits) {
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "quitting" : "stopped");
+        ShellRig rig({}, false);
+        QQuickWindow* main = rig.shell->openMainWindow();
+        ASSERT_NE(main, nullptr);
+        rig.harness.settle();
+        rig.testing.live->start();
+        main->close();
+        rig.harness.settle();
+        ASSERT_FALSE(main->isVisible());
+        if (quit) rig.shell->commands()->quit();
+        rig.testing.live->pause();
+        rig.testing.executor.runUntilDone(rig.testing.live->finish());
+        rig.harness.settle();
+        EXPECT_EQ(main->isVisible(), !quit);
+        EXPECT_EQ(rig.quitRequests, quit ? 1 : 0);
+    }
+}
+
 TEST(AppShell, AnotherLaunchsActionsRunAsTheShortcutDoesAndAnswerTheState) {
     ShellRig rig;
     QQuickWindow* main = rig.shell->openMainWindow();
