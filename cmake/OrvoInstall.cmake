@@ -2,8 +2,9 @@
 # <folder>` (scripts/install puts it at <prefix>/lib/orvo/Orvo.app):
 #   bin/    the orvo program and every helper program it starts
 #   lib/    private shared libraries, found through the RPATH $ORIGIN/../lib
-#   share/  data: the deployment values, and the desktop entry, icons and
-#           AppStream data that scripts/install exports beside the folder
+#   share/  data: the deployment values, and the desktop entry, icons,
+#           AppStream data, manual page and shell completion that
+#           scripts/install exports beside the folder
 #   Info.json  the build's facts that update packages are checked against
 # Everything else the program needs is compiled in or found from
 # /proc/self/exe, so the folder runs wherever it is moved.
@@ -69,6 +70,19 @@ function(orvo_install_app)
   configure_file("${desktop}/Orvo.metainfo.xml.in" "${data}/${ORVO_APP_ID}.metainfo.xml" @ONLY)
   install(FILES "${data}/${ORVO_APP_ID}.metainfo.xml" DESTINATION share/metainfo)
 
+  # The manual page, compressed without a time stamp so that the file is
+  # the same at every build, and the shell completion.
+  set(manual "${data}/man/man1/orvo.1.gz")
+  add_custom_command(OUTPUT "${manual}"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${desktop}/orvo.1" "${data}/man/man1/orvo.1"
+    COMMAND gzip -9nf "${data}/man/man1/orvo.1"
+    DEPENDS "${desktop}/orvo.1"
+    COMMENT "Compressing the manual page")
+  add_custom_target(orvo_manual ALL DEPENDS "${manual}")
+  install(FILES "${manual}" DESTINATION share/man/man1)
+  install(FILES "${desktop}/orvo.bash-completion" DESTINATION share/bash-completion/completions
+          RENAME orvo)
+
   # The icon theme's sizes, drawn from the brand mark at build time.
   set(mark "${CMAKE_SOURCE_DIR}/app/OrvoUI/DesignSystem/Brand/OrvoMark.svg")
   set(sizes 16 22 24 32 48 64 128 256 512)
@@ -82,7 +96,7 @@ function(orvo_install_app)
     COMMENT "Drawing the application icons")
   add_custom_target(orvo_app_icons ALL DEPENDS ${icons})
   # What an install lays down, so that the install scripts build no tests.
-  add_custom_target(orvo_installed DEPENDS orvo orvo-m2m100-helper orvo_app_icons)
+  add_custom_target(orvo_installed DEPENDS orvo orvo-m2m100-helper orvo_app_icons orvo_manual)
   install(DIRECTORY "${data}/icons/hicolor" DESTINATION share/icons)
   install(FILES "${mark}" DESTINATION share/icons/hicolor/scalable/apps
           RENAME "${ORVO_APP_ID}.svg")

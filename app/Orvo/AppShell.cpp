@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
@@ -69,6 +70,9 @@ class SystemTrayIcon final : public TrayIcon {
 
     bool isAvailable() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
     void show() override { icon_.show(); }
+    void showMessage(const QString& title, const QString& text) override {
+        icon_.showMessage(title, text, icon_.icon());
+    }
     void setRecording(bool recording) override {
         // The panel of most trays is dark.
         const auto& image = OrvoUI::DesignSystem::BrandImages::menuBarIcon(recording).in(
@@ -109,7 +113,8 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
       setup_(std::move(setup)),
       tray_(std::move(setup_.tray)) {
     // Closing the main window keeps the app, its tray icon and a running
-    // recording going; only a quit request ends it.
+    // recording going; the shell itself decides when a close is a quit
+    // request (mainWindowClosing), which goes the one quit path.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // The desktop's window controls are gone; the views draw their own.
     // UI tests draw animations as still frames.
@@ -129,13 +134,11 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
         if (topic == AppModel::Topic::overlay) overlayChanged();
     });
     connect(&model_->live(), &LiveSession::changed, this, [this](LiveSession::Topic topic) {
-        if (topic == LiveSession::Topic::state) updateTray();
+        if (topic == LiveSession::Topic::state) liveStateChanged();
     });
     if (tray_) {
         tray_->onActivated = [this](std::optional<QRect> at) { openTrayPanel(at); };
-        tray_->onQuit = [this] {
-            if (setup_.requestQuit) setup_.requestQuit();
-        };
+        tray_->onQuit = [this] { requestQuit(); };
         updateTray();
         if (tray_->isAvailable()) tray_->show();
     }
@@ -152,7 +155,7 @@ void AppShell::Windows::bringMainWindowForward() {
 }
 
 void AppShell::Windows::quit() {
-    if (shell_.setup_.requestQuit) shell_.setup_.requestQuit();
+    shell_.requestQuit();
 }
 
 void AppShell::installSurfaces() {
@@ -246,6 +249,7 @@ QQuickWindow* AppShell::openMainWindow() {
     if (setup_.options.windowOrigin)
         UITestWindowPlacement::install(window, *setup_.options.windowOrigin);
     installMenuBar(window);
+    window->installEventFilter(this);
     connect(window, &QQuickWindow::frameSwapped, this, &AppShell::firstFrame,
             Qt::SingleShotConnection);
     // Which screen the first frame shows: the window tests read it.
@@ -270,9 +274,7 @@ QQuickWindow* AppShell::openMainWindow() {
 void AppShell::installMenuBar(QQuickWindow* window) {
     if (!commands_) {
         commands_ = new OrvoUI::App::OrvoCommands(model_, this);
-        commands_->quit = [this] {
-            if (setup_.requestQuit) setup_.requestQuit();
-        };
+        commands_->quit = [this] { requestQuit(); };
     }
     QQmlComponent component(&engine_, QUrl(QStringLiteral("qrc:/Orvo/App/OrvoMenuBar.qml")));
     QObject* bar = component.createWithInitialProperties(
@@ -294,6 +296,80 @@ void AppShell::showMainWindow() {
     main_->show();
     main_->raise();
     main_->requestActivate();
+}
+
+InstanceState AppShell::perform(InstanceAction action) {
+    using OrvoUI::Model::RecordingTrigger;
+    switch (action) {
+        case InstanceAction::show:
+            showMainWindow();
+            break;
+        case InstanceAction::startRecording:
+            // Asked to record, a paused recording goes on.
+            if (model_->live().state() == LiveState::paused)
+                model_->resumeRecording();
+            else if (model_->live().state() == LiveState::idle)
+                model_->startRecording(RecordingTrigger::shortcut);
+            break;
+        case InstanceAction::stopRecording:
+            if (model_->isRecordingActive())
+                model_->stopRecording();
+            else
+                model_->cancelPendingStart();
+            break;
+        case InstanceAction::toggleRecording:
+            model_->toggleRecording(RecordingTrigger::shortcut);
+            break;
+    }
+    return recordingState();
+}
+
+InstanceState AppShell::recordingState() const {
+    if (model_->isFinishing.get()) return "saving";
+    switch (model_->live().state()) {
+        case LiveState::recording:
+            return "recording";
+        case LiveState::paused:
+            return "paused";
+        case LiveState::idle:
+            break;
+    }
+    return model_->pendingStart.get() ? "starting" : "idle";
+}
+
+bool AppShell::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == main_.data() && event->type() == QEvent::Close) mainWindowClosing();
+    return QObject::eventFilter(watched, event);
+}
+
+void AppShell::mainWindowClosing() {
+    const bool trayShown = tray_ && tray_->isAvailable();
+    if (model_->isRecordingActive()) {
+        if (trayShown) {
+            tray_->showMessage(QString::fromUtf8(stillRecordingTitle),
+                               QString::fromUtf8(stillRecordingText));
+        } else {
+            // Without a tray the overlay is what is left of the app.
+            recordingWithoutWindow_ = true;
+            if (!model_->overlay.get()) model_->overlay.set(OverlayMode::standard);
+        }
+        return;
+    }
+    if (!trayShown) requestQuit();
+}
+
+void AppShell::requestQuit() {
+    quitRequested_ = true;
+    if (setup_.requestQuit) setup_.requestQuit();
+}
+
+void AppShell::liveStateChanged() {
+    updateTray();
+    // A recording that went on with no window to come back to ends in the
+    // window again, showing what was recorded, unless the app is quitting.
+    if (model_->live().state() != LiveState::idle || !recordingWithoutWindow_) return;
+    recordingWithoutWindow_ = false;
+    if (!quitRequested_) showMainWindow();
 }
 
 void AppShell::setOverlayContent(QQmlComponent* component) {
@@ -405,7 +481,7 @@ void AppShell::installQuitSignals() {
         char bytes[16];
         while (::read(quitSignalPipe[0], bytes, sizeof bytes) > 0) {
         }
-        if (setup_.requestQuit) setup_.requestQuit();
+        requestQuit();
     });
     struct sigaction action {};
     action.sa_handler = onQuitSignal;

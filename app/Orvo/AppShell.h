@@ -5,6 +5,7 @@
 // Main thread only; the engine and the model outlive the shell.
 
 #include "Orvo/LaunchOptions.h"
+#include "Orvo/SingleInstance.h"
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Surfaces/SurfaceWindows.h"
@@ -14,6 +15,7 @@
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QRect>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -42,6 +44,11 @@ class TrayIcon {
     virtual bool isAvailable() const = 0;
     virtual void show() = 0;
     virtual void setRecording(bool recording) = 0;
+    // A short notice from the icon, where the host shows them.
+    virtual void showMessage(const QString& title, const QString& text) {
+        (void)title;
+        (void)text;
+    }
 
     // Set by the shell. `at` is the icon's place on the screen when the
     // host tells it.
@@ -81,6 +88,17 @@ class AppShell : public QObject {
     // a window system may refuse the focus (Wayland does).
     void showMainWindow();
 
+    // What another launch (or this one's command line) asks for: the main
+    // window forward, or a recording started or stopped as the shortcut
+    // does it. Returns the recording's state after it.
+    InstanceState perform(InstanceAction action);
+    // The recording's state as a launch is told it.
+    InstanceState recordingState() const;
+
+    static constexpr const char* stillRecordingTitle = "Orvo is still recording";
+    static constexpr const char* stillRecordingText =
+        "The recording goes on. Open Orvo from its icon in the tray to stop it.";
+
     // The command table of the main window's menu bar and shortcuts; its
     // "Quit Orvo" is a quit request. Null until the main window opens.
     OrvoUI::App::OrvoCommands* commands() const { return commands_; }
@@ -115,6 +133,9 @@ class AppShell : public QObject {
     // The main window's first frame is on the screen.
     void firstFrame();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     // What the surfaces ask of the windows: the main window forward (never
     // a new one) and the one quit path.
@@ -128,6 +149,12 @@ class AppShell : public QObject {
         AppShell& shell_;
     };
 
+    // Closing the main window ends an idle app that has no tray icon to
+    // come back through; a recording goes on in the tray or the overlay.
+    void mainWindowClosing();
+    // Every quit request of the shell.
+    void requestQuit();
+    void liveStateChanged();
     void overlayChanged();
     void openOverlay(OrvoUI::Model::OverlayMode mode);
     void closeOverlay();
@@ -155,6 +182,10 @@ class AppShell : public QObject {
     // there.
     std::optional<QPoint> overlayPosition_;
     QSocketNotifier* quitSignals_ = nullptr;
+    bool quitRequested_ = false;
+    // The main window closed on a recording with no tray to come back
+    // through.
+    bool recordingWithoutWindow_ = false;
     Windows windows_{*this};
 };
 

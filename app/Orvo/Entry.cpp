@@ -32,6 +32,46 @@ struct Flags {
     }
 };
 
+// Every option the entry takes, and whether the argument after it is its
+// value.
+struct Option {
+    std::string_view name;
+    bool takesValue;
+};
+constexpr Option knownOptions[] = {
+    {"--web-preview", true},
+    {"--width", true},
+    {"--snapshot", true},
+    {"--only", true},
+    {"--classes", true},
+    {"--version", false},
+    {"--help", false},
+    {"-h", false},
+    {"--login-item", false},
+    {"--show", false},
+    {"--start-recording", false},
+    {"--stop-recording", false},
+    {"--toggle-recording", false},
+};
+
+const Option* knownOption(std::string_view argument) {
+    for (const Option& option : knownOptions)
+        if (option.name == argument) return &option;
+    return nullptr;
+}
+
+// An argument is an option, or the value of the option before it.
+std::optional<std::string> argumentError(const std::vector<std::string>& args) {
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (knownOption(args[i])) continue;
+        const Option* before = i > 1 ? knownOption(args[i - 1]) : nullptr;
+        if (before && before->takesValue) continue;
+        if (args[i].starts_with('-')) return "unknown option \"" + args[i] + "\"";
+        return "unexpected argument \"" + args[i] + "\"";
+    }
+    return std::nullopt;
+}
+
 // The whole text must be the number; zero, negative, infinite and NaN
 // widths would reach the renderer as pages it cannot lay out.
 double pageWidth(const std::optional<std::string>& text) {
@@ -147,6 +187,19 @@ EntryRequest EntryRequest::parse(const std::vector<std::string>& args) {
     EntryRequest request;
     request.version = flags.has("--version");
     request.help = flags.has("--help") || flags.has("-h");
+    request.usageError = argumentError(args);
+    request.loginItem = flags.has("--login-item");
+    for (const InstanceAction action :
+         {InstanceAction::show, InstanceAction::startRecording, InstanceAction::stopRecording,
+          InstanceAction::toggleRecording}) {
+        if (!flags.has("--" + std::string(actionName(action)))) continue;
+        if (request.action && !request.usageError)
+            request.usageError = "--" + std::string(actionName(*request.action)) + " and --" +
+                                 std::string(actionName(action)) + " cannot be asked for at once";
+        if (!request.action) request.action = action;
+    }
+    // A plain launch shows the window; a start at login asks for nothing.
+    if (!request.action && !request.loginItem) request.action = InstanceAction::show;
     if (flags.has("--web-preview")) {
         request.mode = EntryMode::webPreview;
         request.folder = flags.value("--web-preview").value_or(".");
@@ -160,15 +213,34 @@ EntryRequest EntryRequest::parse(const std::vector<std::string>& args) {
     return request;
 }
 
+std::vector<std::string_view> entryOptions() {
+    std::vector<std::string_view> out;
+    for (const Option& option : knownOptions) out.push_back(option.name);
+    return out;
+}
+
 std::string versionLine() {
     return std::string("Orvo ") + ORVO_VERSION + " (" + ORVO_APP_BUILD + ")";
 }
 
+// The help text names them.
+static_assert(usageStatus == 2 && alreadyRunningStatus == 3);
+
 std::string usageText() {
     return "Usage: orvo [OPTION]\n"
            "Records your meetings and transcribes them on this computer.\n"
-           "Without an option, opens the app.\n"
+           "Without an option, opens the app, or shows the window of the Orvo already\n"
+           "running on the same library.\n"
            "\n"
+           "The app (handed to the Orvo already running on the library, if any):\n"
+           "  --show                  show the main window (the default)\n"
+           "  --start-recording       start a recording, unless one runs\n"
+           "  --stop-recording        stop the recording and save it\n"
+           "  --toggle-recording      start a recording, or stop the one that runs\n"
+           "  --login-item            started by the desktop at login; shows nothing when\n"
+           "                          Orvo already runs\n"
+           "\n"
+           "Pictures, without the app:\n"
            "  --snapshot [FOLDER]     draw the app's screens as PNG files into FOLDER\n"
            "                          (default \"snapshots\"), without a display\n"
            "      --only TEXT         only the scenes whose name contains TEXT\n"
@@ -176,8 +248,27 @@ std::string usageText() {
            "  --web-preview [FOLDER]  draw the web summary's previews into FOLDER\n"
            "                          (default the current folder)\n"
            "      --width POINTS      the page width (default 900)\n"
+           "\n"
            "  --version               print the version and build, then exit\n"
-           "  -h, --help              print this help, then exit\n";
+           "  -h, --help              print this help, then exit\n"
+           "\n"
+           "Environment:\n"
+           "  ORVO_SAMPLE=1           show sample data instead of your library\n"
+           "  ORVO_STORE_ROOT=FOLDER  open the library in FOLDER (default\n"
+           "                          $XDG_DATA_HOME/Orvo, else ~/.local/share/Orvo)\n"
+           "  ORVO_START_SCREEN=NAME  the first screen: home, meetings, search, ask,\n"
+           "                          actions, templates, glossary, people[:ID] or\n"
+           "                          detail:MEETING[:TAB]\n"
+           "  ORVO_WINDOW_SIZE=WxH    the main window's first size, at least 420x480\n"
+           "  ORVO_LOG_LEVEL=LEVEL    what the log keeps: debug, info, default, error\n"
+           "                          or fault (default \"default\")\n"
+           "\n"
+           "Exit status:\n"
+           "  0  success, also when the action was handed to the Orvo already running\n"
+           "  1  failure\n"
+           "  2  an option or argument this program does not take\n"
+           "  3  Orvo is already running on the library and cannot be reached (no\n"
+           "     session bus, or it does not answer); nothing was done\n";
 }
 
 void purgeWindowPlacement(OrvoUI::Model::Settings& settings) {
@@ -190,6 +281,12 @@ void purgeWindowPlacement(OrvoUI::Model::Settings& settings) {
 int runEntry(const std::vector<std::string>& args, const EntryRenderers& renderers,
              std::ostream& out, std::ostream& err) {
     const EntryRequest request = EntryRequest::parse(args);
+    // Before anything can touch a display.
+    if (request.usageError) {
+        err << "orvo: " << *request.usageError << "\n\n" << usageText();
+        err.flush();
+        return usageStatus;
+    }
     if (request.help) {
         out << usageText();
         out.flush();

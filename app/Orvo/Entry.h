@@ -5,6 +5,7 @@
 // for the program and for tests.
 
 #include "Orvo/LaunchOptions.h"
+#include "Orvo/SingleInstance.h"
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Model/Settings.h"
 
@@ -26,9 +27,17 @@ enum class EntryMode { webPreview, snapshot, application };
 struct EntryRequest {
     EntryMode mode = EntryMode::application;
     bool version = false;
-    bool help = false;   // "--help" or "-h": the usage text, nothing else runs
-    std::string folder;  // the output folder as typed, or its default
-    double width = 900;  // web preview
+    bool help = false;  // "--help" or "-h": the usage text, nothing else runs
+    // What is wrong with the arguments (an unknown option, an argument no
+    // option takes, two actions): the usage text and status 2, before
+    // anything else runs.
+    std::optional<std::string> usageError;
+    // The application's action for the Orvo of the library: this process's
+    // own when it is the first, else handed to the one that runs.
+    std::optional<InstanceAction> action;
+    bool loginItem = false;  // "--login-item": started by the desktop at login
+    std::string folder;      // the output folder as typed, or its default
+    double width = 900;      // web preview
     std::vector<OrvoUI::Model::SizeClass> classes{OrvoUI::Model::SizeClass::m,
                                                   OrvoUI::Model::SizeClass::l};
     std::optional<std::string> filter;  // snapshot: text a scene's name must contain
@@ -71,8 +80,15 @@ struct EntryRenderers {
 // "Orvo <version> (<build>)".
 std::string versionLine();
 
-// What "--help" prints: every flag the entry reads, with its default.
+// What "--help" prints: every flag the entry reads, with its default, the
+// variables a user may set and the exit statuses.
 std::string usageText();
+
+// Every option the entry takes, as typed.
+std::vector<std::string_view> entryOptions();
+
+// The exit status of arguments the entry does not take.
+inline constexpr int usageStatus = 2;
 
 // Removes what earlier runs saved about window places ("OrvoWindowFrame…"
 // keys and "OrvoOverlayPositions"), so that UI tests find windows where

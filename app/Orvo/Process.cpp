@@ -1,10 +1,13 @@
 #include "Orvo/Process.h"
 
+#include "Log/Log.h"
 #include "Orvo/AppEnvironment.h"
 #include "Orvo/AppLifecycle.h"
 #include "Orvo/AppShell.h"
+#include "Orvo/SingleInstance.h"
 #include "Orvo/UpdateStartup.h"
 #include "OrvoRuntime/QtMainExecutor.h"
+#include "OrvoStore/OrvoStore.h"
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/QmlModules.h"
 #include "OrvoUI/App/WebSummaryPreview.h"
@@ -31,7 +34,47 @@ ORVO_IMPORT_QML_MODULES()
 
 namespace Orvo {
 
+namespace {
+
+// The library the composition root opens for these options, when it is one
+// another process could hold: sample data opens none, and a UI test
+// without a library of its own gets a fresh temporary one.
+std::optional<std::filesystem::path> lockedLibraryFolder(const LaunchOptions& options) {
+    if (options.forceSample) return std::nullopt;
+    if (options.storeRoot) return options.storeRoot;
+    if (options.uiTesting) return std::nullopt;
+    try {
+        return OrvoStore::OrvoStore::defaultRoot();
+    } catch (const std::exception&) {
+        // No folder: the library falls back to a temporary one.
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
 int runApplication(int& argc, char** argv, const LaunchOptions& options) {
+    const EntryRequest request = EntryRequest::parse(std::vector<std::string>(argv, argv + argc));
+    // Before the library is opened, and so before its recovery: a library
+    // that another Orvo holds is that Orvo's to show and to record into.
+    std::optional<LibraryLock> lock;
+    if (const auto folder = lockedLibraryFolder(options)) {
+        try {
+            ClaimSetup claim;
+            claim.action = request.action;
+            claim.handOver = [&argc, argv](const LibraryLock::Holder& holder,
+                                           InstanceAction action) {
+                return handOver(holder, action, argc, argv);
+            };
+            LibraryClaim claimed = claimLibrary(*folder, claim, std::cout, std::cerr);
+            if (!claimed.lock) return claimed.status;
+            lock = std::move(claimed.lock);
+        } catch (const std::exception& error) {
+            // A library whose lock cannot be made cannot be opened either;
+            // the composition root falls back to a temporary one.
+            platform::appLogger("app").error("the library cannot be locked: {}", error.what());
+        }
+    }
     // Our design system draws every control; the Basic style is the one
     // that brings no look of its own.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
@@ -42,6 +85,15 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     // match the window to its entry and icon by it.
     QGuiApplication::setDesktopFileName(QStringLiteral(ORVO_APP_ID));
     OrvoUI::DesignSystem::Fonts::install();
+    // Served from here on, so that a launch in the middle of this one's
+    // start waits for it instead of finding no one; its calls are answered
+    // once the window is up. Only a run that holds a library can be found
+    // by a later launch; the others leave the bus and its name alone.
+    std::optional<InstanceService> instance;
+    if (lock) {
+        instance.emplace();
+        lock->announce(instance->connectionName());
+    }
     OrvoRuntime::QtMainExecutor executor;
     OrvoUI::DesignSystem::QtWindowActions windowActions;
     OrvoUI::DesignSystem::PortalTitleBarSettings titleBarSettings;
@@ -91,7 +143,13 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
         &shell, &AppShell::firstFrame, &shell, [] { UpdateStartup::confirmStarted(); },
         Qt::SingleShotConnection);
     lifecycle.didFinishLaunching();
+    // This launch's own action, as if it had been handed over, ahead of
+    // any that later launches handed over meanwhile.
+    if (request.action && *request.action != InstanceAction::show) shell.perform(*request.action);
+    if (instance)
+        instance->setHandler([&shell](InstanceAction action) { return shell.perform(action); });
     const int status = QApplication::exec();
+    if (instance) instance->setHandler(nullptr);
     *quitForRelaunch = nullptr;
     lifecycle.finishRun();
     relaunch.execIfRequested();

@@ -34,10 +34,12 @@ class FakeTray final : public TrayIcon {
     bool available = true;
     int shows = 0;
     std::vector<bool> recording;  // every icon set, in order
+    std::vector<QString> messages;
 
     bool isAvailable() const override { return available; }
     void show() override { ++shows; }
     void setRecording(bool on) override { recording.push_back(on); }
+    void showMessage(const QString& title, const QString&) override { messages.push_back(title); }
 };
 
 struct ShellRig {
@@ -340,6 +342,95 @@ TEST(AppShell, TheViewsScaleFollowsTheModelWithinItsBounds) {
         rig.harness.settle();
         EXPECT_DOUBLE_EQ(environment.uiScale(), c.shown);
     }
+}
+
+TEST(AppShell, ClosingTheMainWindowQuitsOnlyAnIdleAppWithoutATray) {
+    struct Case {
+        bool tray;
+        bool recording;
+        int quits;
+        std::vector<QString> messages;
+        bool overlay;
+    };
+    const Case cases[] = {
+        {true, false, 0, {}, false},
+        {false, false, 1, {}, false},
+        // The recording goes on where the user can still see it.
+        {true, true, 0, {QString::fromUtf8(AppShell::stillRecordingTitle)}, false},
+        {false, true, 0, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "tray " << c.tray << " recording " << c.recording);
+        ShellRig rig({}, c.tray);
+        QQuickWindow* main = rig.shell->openMainWindow();
+        ASSERT_NE(main, nullptr);
+        rig.harness.settle();
+        if (c.recording) rig.testing.live->start();
+        main->close();
+        rig.harness.settle();
+        EXPECT_FALSE(main->isVisible());
+        EXPECT_EQ(rig.quitRequests, c.quits);
+        EXPECT_EQ(rig.tray->messages, c.messages);
+        EXPECT_EQ(rig.testing.model->overlay.get().has_value(), c.overlay);
+        EXPECT_EQ(rig.shell->overlayWindow() != nullptr, c.overlay);
+    }
+}
+
+TEST(AppShell, ARecordingThatWentOnWithoutAWindowEndsInTheWindowUnlessTheAppQuits) {
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "quitting" : "stopped");
+        ShellRig rig({}, false);
+        QQuickWindow* main = rig.shell->openMainWindow();
+        ASSERT_NE(main, nullptr);
+        rig.harness.settle();
+        rig.testing.live->start();
+        main->close();
+        rig.harness.settle();
+        ASSERT_FALSE(main->isVisible());
+        if (quit) rig.shell->commands()->quit();
+        rig.testing.live->pause();
+        rig.testing.executor.runUntilDone(rig.testing.live->finish());
+        rig.harness.settle();
+        EXPECT_EQ(main->isVisible(), !quit);
+        EXPECT_EQ(rig.quitRequests, quit ? 1 : 0);
+    }
+}
+
+TEST(AppShell, AnotherLaunchsActionsRunAsTheShortcutDoesAndAnswerTheState) {
+    ShellRig rig;
+    QQuickWindow* main = rig.shell->openMainWindow();
+    ASSERT_NE(main, nullptr);
+    rig.harness.settle();
+    EXPECT_EQ(rig.shell->perform(InstanceAction::stopRecording), "idle");
+    EXPECT_EQ(rig.testing.live->state(), OrvoUI::Model::LiveState::idle);
+    // Models still to load: the start waits for them, and a stop gives it up.
+    rig.testing.live->setSpeechModels(OrvoUI::Model::SpeechModelState::notLoaded());
+    EXPECT_EQ(rig.shell->perform(InstanceAction::toggleRecording), "starting");
+    EXPECT_EQ(rig.shell->perform(InstanceAction::stopRecording), "idle");
+    EXPECT_FALSE(rig.testing.model->pendingStart.get());
+
+    rig.testing.live->setSpeechModels(OrvoUI::Model::SpeechModelState::ready());
+    EXPECT_EQ(rig.shell->perform(InstanceAction::toggleRecording), "recording");
+    EXPECT_EQ(rig.testing.model->screen.get().kind, OrvoUI::Model::Screen::Kind::live);
+    // A second start leaves the running recording alone.
+    rig.testing.model->go(OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::meetings});
+    EXPECT_EQ(rig.shell->perform(InstanceAction::startRecording), "recording");
+    EXPECT_EQ(rig.testing.model->screen.get().kind, OrvoUI::Model::Screen::Kind::meetings);
+    rig.testing.live->pause();
+    EXPECT_EQ(rig.shell->recordingState(), "paused");
+    // The shortcut shows a paused recording; asked to record, it goes on.
+    EXPECT_EQ(rig.shell->perform(InstanceAction::toggleRecording), "paused");
+    EXPECT_EQ(rig.shell->perform(InstanceAction::startRecording), "recording");
+    const InstanceState stopped = rig.shell->perform(InstanceAction::toggleRecording);
+    EXPECT_TRUE(stopped == "saving" || stopped == "idle") << stopped;
+    rig.harness.settle();
+    EXPECT_EQ(rig.shell->recordingState(), "idle");
+
+    main->close();
+    rig.harness.settle();
+    EXPECT_EQ(rig.shell->perform(InstanceAction::show), "idle");
+    rig.harness.settle();
+    EXPECT_TRUE(main->isVisible());
 }
 
 TEST(AppShell, WithoutATrayHostTheIconStaysHidden) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -96,6 +97,49 @@ TEST(Entry, PicksTheModeAndTheValuesOfItsFlags) {
     }
     // The program's own path is never taken for a flag.
     EXPECT_EQ(EntryRequest::parse({"--snapshot"}).mode, application);
+}
+
+TEST(Entry, AnArgumentNoOptionTakesIsAUsageErrorAndTheActionIsTheOneAskedFor) {
+    struct Case {
+        Args args;
+        std::optional<std::string> error;
+        std::optional<InstanceAction> action = InstanceAction::show;
+    };
+    using enum InstanceAction;
+    const std::vector<Case> cases{
+        {{}, std::nullopt},
+        {{"--bogus"}, "unknown option \"--bogus\""},
+        {{"--Snapshot", "out"}, "unknown option \"--Snapshot\""},
+        {{"-x"}, "unknown option \"-x\""},
+        {{"notes.txt"}, "unexpected argument \"notes.txt\""},
+        {{"--version", "extra"}, "unexpected argument \"extra\""},
+        {{"--web-preview", "out", "extra"}, "unexpected argument \"extra\""},
+        // A value is the argument after its option, whatever it is.
+        {{"--web-preview", "--width", "700"}, std::nullopt},
+        {{"--snapshot", "--bogus"}, std::nullopt},
+        {{"--snapshot", "s", "--web-preview", "w", "--only", "x", "--classes", "m"}, std::nullopt},
+        {{"--show"}, std::nullopt},
+        {{"--show", "--show"}, std::nullopt},
+        {{"--start-recording"}, std::nullopt, startRecording},
+        {{"--stop-recording"}, std::nullopt, stopRecording},
+        {{"--login-item", "--toggle-recording"}, std::nullopt, toggleRecording},
+        // A start at login asks the running Orvo for nothing.
+        {{"--login-item"}, std::nullopt, std::nullopt},
+        {{"--start-recording", "--stop-recording"},
+         "--start-recording and --stop-recording cannot be asked for at once",
+         startRecording},
+        {{"--bogus", "--show", "--toggle-recording"}, "unknown option \"--bogus\""},
+    };
+    for (const auto& c : cases) {
+        std::string trace;
+        for (const auto& a : c.args) trace += a + " ";
+        SCOPED_TRACE(trace);
+        const EntryRequest r = EntryRequest::parse(withProgram(c.args));
+        EXPECT_EQ(r.usageError, c.error);
+        if (!c.error || c.action != InstanceAction::show) {
+            EXPECT_EQ(r.action, c.action);
+        }
+    }
 }
 
 // A run of the entry with scripted renderers, recording what they were given.
@@ -268,9 +312,71 @@ TEST(Entry, HelpPrintsEveryFlagAndStartsNothing) {
         EXPECT_NE(usageText().find(flag), std::string::npos) << flag;
 }
 
+std::string sourceText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    EXPECT_TRUE(in) << path;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(Entry, TheHelpTheManualAndTheCompletionNameEveryOptionAndTheUsersVariables) {
+    const std::filesystem::path desktop = ORVO_DESKTOP_FOLDER;
+    const std::string manual = sourceText(desktop / "orvo.1");
+    // What the completion offers after "orvo -", one per line.
+    std::string completion;
+    {
+        const std::string command =
+            "bash -c 'source \"$1\"; COMP_WORDS=(orvo -); COMP_CWORD=1; _orvo; "
+            "printf \" %s\\n\" \"${COMPREPLY[@]}\"' _ '" +
+            (desktop / "orvo.bash-completion").string() + "'";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) completion += buffer;
+        EXPECT_EQ(::pclose(pipe), 0);
+    }
+    ASSERT_FALSE(entryOptions().empty());
+    for (const std::string_view option : entryOptions()) {
+        SCOPED_TRACE(std::string(option));
+        const std::string named = " " + std::string(option);
+        EXPECT_TRUE(usageText().find(named + " ") != std::string::npos ||
+                    usageText().find(named + ",") != std::string::npos);
+        // roff writes each "-" of an option as "\-".
+        std::string roff;
+        for (const char c : option) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(manual.find(roff), std::string::npos);
+        EXPECT_NE(completion.find(" " + std::string(option) + "\n"), std::string::npos);
+    }
+    for (const std::string_view variable : {"ORVO_SAMPLE", "ORVO_STORE_ROOT", "ORVO_START_SCREEN",
+                                            "ORVO_WINDOW_SIZE", "ORVO_LOG_LEVEL"}) {
+        SCOPED_TRACE(std::string(variable));
+        EXPECT_NE(usageText().find(variable), std::string::npos);
+        EXPECT_NE(manual.find(".B " + std::string(variable) + "\n"), std::string::npos);
+    }
+    // Test hooks are nobody's to set by hand.
+    EXPECT_EQ(usageText().find("ORVO_UITEST"), std::string::npos);
+    EXPECT_NE(usageText().find("\n  2  "), std::string::npos);
+    EXPECT_NE(usageText().find("\n  " + std::to_string(alreadyRunningStatus) + "  Orvo is already"),
+              std::string::npos);
+}
+
+TEST(Entry, AnUnknownOptionPrintsTheUsageAndStartsNothing) {
+    for (const Args& args : {Args{"--bogus"}, Args{"--help", "--bogus"}, Args{"stray"},
+                             Args{"--snapshot", "out", "--show", "--bogus"}}) {
+        EntryRun run;
+        bool updated = false;
+        run.renderers.updateStartup = [&updated] { updated = true; };
+        EXPECT_EQ(run.run(args), usageStatus) << args.front();
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(run.err.starts_with("orvo: ")) << run.err;
+        EXPECT_TRUE(run.err.ends_with("\n\n" + usageText())) << run.err;
+        EXPECT_TRUE(run.calls.empty()) << args.front();
+        EXPECT_FALSE(updated);
+    }
+}
+
 TEST(Entry, ApplicationModeRunsTheAppAndReturnsItsStatus) {
     EntryRun run;
-    EXPECT_EQ(run.run({"--Snapshot", "x"}), 7);
+    EXPECT_EQ(run.run({"--toggle-recording"}), 7);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.calls, (std::vector<std::string>{"before", "application"}));

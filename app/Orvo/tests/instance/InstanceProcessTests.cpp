@@ -1,0 +1,264 @@
+// The real orvo program, launched more than once on one library, on the
+// private session bus this program runs under (dbus-run-session), without a
+// display: the first launch holds the library and is the one that acts, a
+// later one hands it its action and ends, and without a bus a later one
+// says that Orvo runs already and leaves the library alone.
+
+#include "Orvo/SingleInstance.h"
+#include "OrvoStore/LiveTranscriptWriter.h"
+#include "OrvoStore/OrvoStore.h"
+#include "OrvoStore/SQLite/StoreError.h"
+#include "Process/ChildProcess.h"
+#include "testing/Deadline.h"
+#include "testing/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Orvo {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::process::ChildProcess;
+using platform::testing::eventually;
+using platform::testing::TemporaryFolder;
+
+// One run of the program, its output kept.
+class Launch {
+  public:
+    Launch(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
+        : shared_(std::make_shared<Output>()) {
+        platform::process::OutputHandlers handlers;
+        handlers.line = [shared = shared_](std::string line) {
+            std::lock_guard lock(shared->mutex);
+            shared->out += line + "\n";
+        };
+        handlers.errorChunk = [shared = shared_](std::string_view chunk) {
+            std::lock_guard lock(shared->mutex);
+            shared->err += chunk;
+        };
+        child_ = ChildProcess::launch({ORVO_PROGRAM, arguments, environment}, handlers);
+    }
+
+    pid_t pid() const { return child_->pid(); }
+    bool running() const { return child_->isRunning(); }
+    std::string out() const {
+        std::lock_guard lock(shared_->mutex);
+        return shared_->out;
+    }
+    std::string err() const {
+        std::lock_guard lock(shared_->mutex);
+        return shared_->err;
+    }
+    // The exit status once it has ended within `limit`.
+    std::optional<int> end(std::chrono::milliseconds limit = 60s) {
+        eventually([this] { return !child_->isRunning(); }, limit, 20ms);
+        return child_->exitStatus();
+    }
+    void terminate() { child_->terminate(); }
+    void kill() { child_->kill(); }
+
+  private:
+    struct Output {
+        std::mutex mutex;
+        std::string out, err;
+    };
+    std::shared_ptr<Output> shared_;
+    std::unique_ptr<ChildProcess> child_;
+};
+
+// A user's fresh folders and a library, and the environment of a launch on
+// it: UI-test services over that library (no service, a sample recording),
+// offscreen, on this program's bus or on none.
+struct Desk {
+    TemporaryFolder folder{"orvo-instance"};
+    std::filesystem::path library = folder / "library";
+
+    std::vector<std::string> environment(bool bus) const {
+        const auto runtime = folder / "runtime";
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        std::vector<std::string> env{
+            "PATH=/usr/bin:/bin",
+            "HOME=" + (folder / "home").string(),
+            "XDG_CONFIG_HOME=" + (folder / "config").string(),
+            "XDG_DATA_HOME=" + (folder / "data").string(),
+            "XDG_CACHE_HOME=" + (folder / "cache").string(),
+            "XDG_STATE_HOME=" + (folder / "state").string(),
+            // Its own runtime folder, where no bus listens.
+            "XDG_RUNTIME_DIR=" + runtime.string(),
+            "QT_QPA_PLATFORM=offscreen",
+            "QT_QUICK_BACKEND=software",
+            "LIBGL_ALWAYS_SOFTWARE=1",
+            "ORVO_UITEST=1",
+            "ORVO_STORE_ROOT=" + library.string(),
+            "ORVO_LOG_LEVEL=info",
+        };
+        if (::geteuid() == 0) env.emplace_back("QTWEBENGINE_DISABLE_SANDBOX=1");
+        if (bus) {
+            const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+            EXPECT_NE(address, nullptr) << "the tests run on a private session bus";
+            if (address) env.emplace_back(std::string("DBUS_SESSION_BUS_ADDRESS=") + address);
+        }
+        return env;
+    }
+
+    // A meeting that `launch` records, as far as the library tells: a
+    // recovery would finish it.
+    void recordInto(const Launch& launch) const {
+        // Its library is open (and what needed recovery recovered) once it
+        // has told its data mode.
+        ASSERT_TRUE(eventually(
+            [&] { return launch.err().find("data mode: ") != std::string::npos; }, 90s, 20ms))
+            << launch.err();
+        try {
+            auto store = std::make_shared<OrvoStore::OrvoStore>(library);
+            auto writer = OrvoStore::beginLiveMeeting(
+                store, "m-live", "Standup", std::nullopt, "General", {"me"},
+                OrvoStore::PrivacyState::localOnly, std::nullopt);
+            writer.setDuration(24);
+        } catch (const OrvoStore::StoreError& error) {
+            FAIL() << error.message();
+        }
+    }
+
+    void expectRecordingUntouched() const {
+        auto store = std::make_shared<OrvoStore::OrvoStore>(library);
+        const auto live = store->unfinishedMeetings();
+        ASSERT_EQ(live.size(), 1u);
+        EXPECT_EQ(live[0].id, "m-live");
+        EXPECT_EQ(live[0].durationSeconds, 24);
+    }
+
+    // Waits until `launch` holds the library and has said so.
+    bool heldBy(const Launch& launch, std::chrono::milliseconds limit = 90s) const {
+        return eventually(
+                   [&] {
+                       const auto holder = LibraryLock::holder(library);
+                       return (holder && holder->pid == launch.pid()) || !launch.running();
+                   },
+                   limit, 20ms) &&
+               launch.running();
+    }
+};
+
+TEST(InstanceProcess, ALaterLaunchHandsItsActionToTheOrvoOfTheLibraryAndEnds) {
+    Desk desk;
+    Launch first({}, desk.environment(true));
+    ASSERT_TRUE(desk.heldBy(first)) << first.err();
+    const auto holder = LibraryLock::holder(desk.library);
+    ASSERT_TRUE(holder);
+    EXPECT_TRUE(holder->busName.starts_with(":")) << holder->busName;
+    desk.recordInto(first);
+
+    struct Step {
+        std::vector<std::string> arguments;
+        std::vector<std::string> out;  // any of these
+    };
+    const Step steps[] = {
+        {{"--show"}, {""}},
+        {{}, {""}},
+        {{"--toggle-recording"}, {"Orvo is recording.\n"}},
+        {{"--start-recording"}, {"Orvo is recording.\n"}},
+        {{"--toggle-recording"}, {"Orvo is not recording.\n", "Orvo is saving the recording.\n"}},
+        {{"--stop-recording"}, {"Orvo is not recording.\n"}},
+        {{"--start-recording"}, {"Orvo is recording.\n"}},
+        {{"--stop-recording"}, {"Orvo is not recording.\n", "Orvo is saving the recording.\n"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.arguments.empty() ? "(none)" : step.arguments.front());
+        Launch later(step.arguments, desk.environment(true));
+        EXPECT_EQ(later.end(), 0) << later.err();
+        EXPECT_NE(std::find(step.out.begin(), step.out.end(), later.out()), step.out.end())
+            << later.out();
+        EXPECT_EQ(later.err().find("already running"), std::string::npos) << later.err();
+        EXPECT_TRUE(first.running());
+        // Still the first one's library.
+        EXPECT_EQ(LibraryLock::holder(desk.library)->pid, first.pid());
+    }
+    // The first one did them, and none of the later ones recovered what it
+    // records.
+    EXPECT_NE(first.err().find("another launch asks for show"), std::string::npos) << first.err();
+    EXPECT_NE(first.err().find("another launch asks for toggle-recording"), std::string::npos);
+    desk.expectRecordingUntouched();
+
+    first.terminate();
+    EXPECT_EQ(first.end(), 0) << first.err();
+    EXPECT_TRUE(LibraryLock::tryTake(desk.library));
+}
+
+TEST(InstanceProcess, WithoutABusALaterLaunchSaysOrvoRunsAndLeavesTheRecordingAlone) {
+    Desk desk;
+    Launch first({}, desk.environment(false));
+    ASSERT_TRUE(desk.heldBy(first)) << first.err();
+    EXPECT_EQ(LibraryLock::holder(desk.library)->busName, "");
+    // A meeting the first one records; a recovery would finish it.
+    desk.recordInto(first);
+    for (const bool bus : {false, true}) {
+        SCOPED_TRACE(bus ? "the later one has a bus" : "no bus at all");
+        Launch later({"--toggle-recording"}, desk.environment(bus));
+        EXPECT_EQ(later.end(), alreadyRunningStatus);
+        EXPECT_EQ(later.out(), "");
+        const std::string line =
+            "Orvo is already running on this library (" + desk.library.string() + ", process " +
+            std::to_string(first.pid()) + ") and cannot be asked to toggle-recording: ";
+        const std::string said = later.err();
+        EXPECT_TRUE(said.starts_with(line)) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+    desk.expectRecordingUntouched();
+    first.terminate();
+    EXPECT_EQ(first.end(), 0) << first.err();
+}
+
+TEST(InstanceProcess, TheKernelLetsGoOfAKilledOrvosLibrary) {
+    Desk desk;
+    Launch first({}, desk.environment(true));
+    ASSERT_TRUE(desk.heldBy(first)) << first.err();
+    first.kill();
+    ASSERT_TRUE(first.end());
+    // The next one owns it, and does its own action.
+    Launch next({"--start-recording"}, desk.environment(true));
+    ASSERT_TRUE(desk.heldBy(next)) << next.err();
+    Launch later({"--toggle-recording"}, desk.environment(true));
+    EXPECT_EQ(later.end(), 0) << later.err();
+    const std::string said = later.out();
+    EXPECT_TRUE(said == "Orvo is not recording.\n" || said == "Orvo is saving the recording.\n")
+        << said;
+    next.terminate();
+    EXPECT_EQ(next.end(), 0) << next.err();
+}
+
+TEST(InstanceProcess, AnUnknownOptionIsAUsageErrorBeforeAnyDisplay) {
+    Desk desk;
+    // No display of any kind, and no platform to fall back on.
+    std::vector<std::string> env{"PATH=/usr/bin:/bin", "HOME=" + (desk.folder / "home").string(),
+                                 "XDG_RUNTIME_DIR=" + (desk.folder / "runtime").string()};
+    std::filesystem::create_directories(desk.folder / "runtime");
+    Launch bogus({"--bogus"}, env);
+    EXPECT_EQ(bogus.end(), 2);
+    EXPECT_EQ(bogus.out(), "");
+    EXPECT_TRUE(bogus.err().starts_with("orvo: unknown option \"--bogus\"\n\nUsage: orvo"))
+        << bogus.err();
+    EXPECT_FALSE(std::filesystem::exists(desk.folder / "home"));
+
+    Launch help({"--help"}, env);
+    EXPECT_EQ(help.end(), 0);
+    for (const char* text :
+         {"Usage: orvo", "--login-item", "--toggle-recording", "ORVO_SAMPLE", "ORVO_STORE_ROOT"})
+        EXPECT_NE(help.out().find(text), std::string::npos) << text;
+    EXPECT_EQ(help.err(), "");
+}
+
+}  // namespace
+}  // namespace Orvo
