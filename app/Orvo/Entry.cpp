@@ -53,9 +53,20 @@ constexpr Option knownOptions[] = {
     {"--stop-recording", false},
     {"--toggle-recording", false},
 };
+// Qt's own, which the application object takes out of the arguments (a
+// session manager restores a session with -session <id>); accepted, and
+// documented by Qt rather than here.
+constexpr Option qtOptions[] = {
+    {"-platform", true},        {"-platformtheme", true}, {"-plugin", true},
+    {"-session", true},         {"-display", true},       {"-name", true},
+    {"-qwindowgeometry", true}, {"-qwindowtitle", true},  {"-qwindowicon", true},
+    {"-reverse", false},
+};
 
 const Option* knownOption(std::string_view argument) {
     for (const Option& option : knownOptions)
+        if (option.name == argument) return &option;
+    for (const Option& option : qtOptions)
         if (option.name == argument) return &option;
     return nullptr;
 }

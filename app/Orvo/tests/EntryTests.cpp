@@ -120,6 +120,10 @@ TEST(Entry, AnArgumentNoOptionTakesIsAUsageErrorAndTheActionIsTheOneAskedFor) {
         {{"--snapshot", "s", "--web-preview", "w", "--only", "x", "--classes", "m"}, std::nullopt},
         {{"--show"}, std::nullopt},
         {{"--show", "--show"}, std::nullopt},
+        // Qt's own options, as a session manager restoring a session gives them.
+        {{"-session", "10d4e5f", "-reverse"}, std::nullopt},
+        {{"-platform", "offscreen", "--show"}, std::nullopt},
+        {{"-session"}, std::nullopt},
         {{"--start-recording"}, std::nullopt, startRecording},
         {{"--stop-recording"}, std::nullopt, stopRecording},
         {{"--login-item", "--toggle-recording"}, std::nullopt, toggleRecording},

@@ -135,7 +135,8 @@ TEST(TranscriptMenu, DisplayChecksOnlyTheCurrentMode) {
     for (const M current : {M::inline_, M::sideBySide, M::translationOnly, M::off}) {
         Menu::Context context = everything();
         context.displayMode = current;
-        const auto& display = submenu(Menu(context), "Display");
+        const Menu menu(context);
+        const auto& display = submenu(menu, "Display");
         ASSERT_EQ(display.items.size(), 4u);
         for (const auto& item : display.items) {
             const auto* command = item.command();
@@ -174,7 +175,8 @@ TEST(TranscriptMenu, CurrentSpeakerIsCheckedAndDisabledInBothMenus) {
 TEST(TranscriptMenu, SpeakerIdsCompareExactly) {
     Menu::Context context = everything();
     context.currentSpeakerID = "S1";
-    for (const auto& item : submenu(Menu(context), "Speaker").items) {
+    const Menu menu(context);
+    for (const auto& item : submenu(menu, "Speaker").items) {
         if (const auto* command = item.command()) {
             EXPECT_TRUE(command->enabled) << command->title;
         }
