@@ -98,6 +98,10 @@ endfunction()
 add_test(NAME install-test COMMAND "${CMAKE_SOURCE_DIR}/scripts/install-test" "${CMAKE_BINARY_DIR}")
 set_tests_properties(install-test PROPERTIES LABELS install TIMEOUT 300)
 
+# Set-up on a stock GNOME desktop, simulated from this machine's package lists.
+add_test(NAME deps-test COMMAND "${CMAKE_SOURCE_DIR}/scripts/deps-test")
+set_tests_properties(deps-test PROPERTIES LABELS install TIMEOUT 300 SKIP_RETURN_CODE 77)
+
 # The Debian package of the system layout (scripts/package-deb): its
 # dependencies are what dpkg-shlibdeps finds the programs linked against and
 # the packages of the QML modules they import.
