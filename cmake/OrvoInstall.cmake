@@ -19,6 +19,8 @@ set(ORVO_WM_CLASS "Orvo")
 # data goes to <prefix>/share with <prefix>/bin/orvo a link (scripts/package-deb).
 set(ORVO_INSTALL_LAYOUT "app" CACHE STRING "app (an Orvo.app folder) or system (a distribution package)")
 set_property(CACHE ORVO_INSTALL_LAYOUT PROPERTY STRINGS app system)
+# Where the package puts the system layout, which its desktop entries name.
+set(ORVO_SYSTEM_PREFIX /usr)
 if(ORVO_INSTALL_LAYOUT STREQUAL "system")
   set(ORVO_APP_ROOT "lib/orvo")
 elseif(ORVO_INSTALL_LAYOUT STREQUAL "app")
@@ -45,12 +47,24 @@ function(orvo_install_app)
 ]==])
   install(FILES "${data}/Info.json" DESTINATION "${ORVO_APP_ROOT}")
 
+  # A launcher runs an entry's command without the user's login PATH, so the
+  # package's entry names its program by its path. The app folder's entries
+  # name it "orvo", which scripts/install replaces with the path of the link
+  # it makes; it alone installs the autostart entry.
   set(desktop "${CMAKE_SOURCE_DIR}/app/Orvo/desktop")
+  if(ORVO_INSTALL_LAYOUT STREQUAL "system")
+    set(ORVO_EXEC "${ORVO_SYSTEM_PREFIX}/bin/orvo")
+  else()
+    set(ORVO_EXEC orvo)
+  endif()
+  set(ORVO_TRY_EXEC "${ORVO_EXEC}")
   configure_file("${desktop}/Orvo.desktop.in" "${data}/${ORVO_APP_ID}.desktop" @ONLY)
   install(FILES "${data}/${ORVO_APP_ID}.desktop" DESTINATION share/applications)
-  configure_file("${desktop}/Orvo-autostart.desktop.in"
-                 "${data}/autostart/${ORVO_APP_ID}.desktop" @ONLY)
-  install(FILES "${data}/autostart/${ORVO_APP_ID}.desktop" DESTINATION "${ORVO_APP_ROOT}/share/orvo/autostart")
+  if(ORVO_INSTALL_LAYOUT STREQUAL "app")
+    configure_file("${desktop}/Orvo-autostart.desktop.in"
+                   "${data}/autostart/${ORVO_APP_ID}.desktop" @ONLY)
+    install(FILES "${data}/autostart/${ORVO_APP_ID}.desktop" DESTINATION share/orvo/autostart)
+  endif()
 
   # Honours SOURCE_DATE_EPOCH, so that a reproducible build stays one.
   string(TIMESTAMP ORVO_RELEASE_DATE "%Y-%m-%d" UTC)
@@ -98,6 +112,11 @@ endfunction()
 add_test(NAME install-test COMMAND "${CMAKE_SOURCE_DIR}/scripts/install-test" "${CMAKE_BINARY_DIR}")
 set_tests_properties(install-test PROPERTIES LABELS install TIMEOUT 300)
 
+# The desktop entries' commands as scripts/install writes them for a prefix.
+add_test(NAME desktopinstall-test
+         COMMAND Python3::Interpreter "${CMAKE_SOURCE_DIR}/scripts/tests/desktopinstall_test.py")
+set_tests_properties(desktopinstall-test PROPERTIES LABELS install)
+
 # Set-up on a stock GNOME desktop, simulated from this machine's package lists.
 add_test(NAME deps-test COMMAND "${CMAKE_SOURCE_DIR}/scripts/deps-test")
 set_tests_properties(deps-test PROPERTIES LABELS install TIMEOUT 300 SKIP_RETURN_CODE 77)
@@ -113,7 +132,7 @@ if(ORVO_INSTALL_LAYOUT STREQUAL "system")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Meeting recorder that transcribes on this computer")
   set(CPACK_PACKAGE_DESCRIPTION
     "Orvo records the microphone and the computer's sound during a call, and transcribes and tells apart the speakers of both with speech models that run on this computer.")
-  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_PACKAGING_INSTALL_PREFIX "${ORVO_SYSTEM_PREFIX}")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_RELEASE "${ORVO_BUILD_NUMBER}")
   set(CPACK_DEBIAN_PACKAGE_SECTION sound)
