@@ -199,6 +199,12 @@ void writePipeWireConfiguration(const fs::path& runtime) {
            "libcamera_monitor.enabled = false\n";
     std::ofstream(config / "bluetooth.lua.d" / "51-private-server.lua")
         << "bluez_monitor.enabled = false\n";
+    // A stream's channels mix without gain, as pulseaudio mixes them: a
+    // mono tone keeps its level through a stereo sink and a mono record.
+    const fs::path pulse = runtime / "config" / "pipewire" / "pipewire-pulse.conf.d";
+    fs::create_directories(pulse);
+    std::ofstream(pulse / "50-private-server.conf")
+        << "stream.properties = { channelmix.normalize = true }\n";
 }
 
 }  // namespace
