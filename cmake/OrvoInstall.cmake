@@ -28,6 +28,9 @@ elseif(ORVO_INSTALL_LAYOUT STREQUAL "app")
 else()
   message(FATAL_ERROR "ORVO_INSTALL_LAYOUT must be app or system, not ${ORVO_INSTALL_LAYOUT}")
 endif()
+set(ORVO_HOMEPAGE_URL "https://orvo.app" CACHE STRING "The project's home page, which the package names")
+set(ORVO_PACKAGE_MAINTAINER "Orvo <packages@orvo.app>" CACHE STRING
+  "Who the Debian package names as its maintainer: a name and an address in angle brackets")
 set(ORVO_SCREENSHOT_URL "https://orvo.app/screenshots" CACHE STRING
   "Where the AppStream data's screenshots (sample-mode renders) are published")
 
@@ -136,7 +139,12 @@ if(ORVO_INSTALL_LAYOUT STREQUAL "system")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_RELEASE "${ORVO_BUILD_NUMBER}")
   set(CPACK_DEBIAN_PACKAGE_SECTION sound)
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Orvo <packages@orvo.app>")
+  if(NOT ORVO_PACKAGE_MAINTAINER MATCHES "^[^<>]+ <[^<> ]+@[^<> ]+>$")
+    message(FATAL_ERROR "ORVO_PACKAGE_MAINTAINER must be a name and an address, as in "
+                        "\"Ana Silva <ana@example.org>\", not \"${ORVO_PACKAGE_MAINTAINER}\"")
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ORVO_PACKAGE_MAINTAINER}")
+  set(CPACK_PACKAGE_HOMEPAGE_URL "${ORVO_HOMEPAGE_URL}")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # QML modules are loaded by name at run time, which dpkg-shlibdeps cannot
   # see: their packages come from the QML files' imports.
@@ -147,7 +155,8 @@ if(ORVO_INSTALL_LAYOUT STREQUAL "system")
   if(NOT orvo_qml_packages_result EQUAL 0 OR orvo_qml_packages STREQUAL "")
     message(FATAL_ERROR "The QML modules' packages could not be found (scripts/qml-package-depends)")
   endif()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${orvo_qml_packages}")
+  # Qt's Wayland platform is a plugin, loaded on a Wayland session only.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${orvo_qml_packages}, qt6-wayland")
   set(CPACK_STRIP_FILES ON)
   # scripts/package-deb builds only what is installed, not the tests.
   set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
