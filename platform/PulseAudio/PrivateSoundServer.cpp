@@ -199,12 +199,25 @@ void writePipeWireConfiguration(const fs::path& runtime) {
            "libcamera_monitor.enabled = false\n";
     std::ofstream(config / "bluetooth.lua.d" / "51-private-server.lua")
         << "bluez_monitor.enabled = false\n";
-    // A stream's channels mix without gain, as pulseaudio mixes them: a
-    // mono tone keeps its level through a stereo sink and a mono record.
-    const fs::path pulse = runtime / "config" / "pipewire" / "pipewire-pulse.conf.d";
-    fs::create_directories(pulse);
-    std::ofstream(pulse / "50-private-server.conf")
-        << "stream.properties = { channelmix.normalize = true }\n";
+    // The PulseAudio server's own configuration: no sink of its own beside
+    // the modules', the block size its clients ask for, and a stream's
+    // channels mixed without gain, as pulseaudio does all three.
+    std::ofstream(runtime / "pipewire-pulse.conf")
+        << "context.spa-libs = {\n"
+           "    audio.convert.* = audioconvert/libspa-audioconvert\n"
+           "    support.* = support/libspa-support\n"
+           "}\n"
+           "context.modules = [\n"
+           "    { name = libpipewire-module-rt args = { nice.level = -11 } flags = [ ifexists "
+           "nofail ] }\n"
+           "    { name = libpipewire-module-protocol-native }\n"
+           "    { name = libpipewire-module-client-node }\n"
+           "    { name = libpipewire-module-adapter }\n"
+           "    { name = libpipewire-module-metadata }\n"
+           "    { name = libpipewire-module-protocol-pulse }\n"
+           "]\n"
+           "stream.properties = { channelmix.normalize = true }\n"
+           "pulse.properties = { server.address = [ \"unix:native\" ] }\n";
 }
 
 }  // namespace
@@ -275,7 +288,8 @@ void PrivateSoundServer::startPipeWire(const std::vector<std::string>& modules) 
         helpers_.push_back(manager);
         pids << manager << '\n' << std::flush;
     }
-    daemon_ = startDaemon({onPath("pipewire-pulse")}, env);
+    daemon_ = startDaemon(
+        {onPath("pipewire-pulse"), "-c", (runtime_ / "pipewire-pulse.conf").string()}, env);
     if (daemon_ > 0) pids << daemon_ << '\n' << std::flush;
     if (manager < 0 || daemon_ < 0) {
         stop();
@@ -293,11 +307,15 @@ void PrivateSoundServer::startPipeWire(const std::vector<std::string>& modules) 
         }
     }
     // Routing and default devices are the session manager's: it is ready
-    // once it has chosen a default output (the server makes one of its own
-    // when no module does).
+    // once it keeps the default devices and has chosen an output where
+    // there is one.
+    const std::string ready =
+        "pw-cli ls Metadata | grep -q 'metadata.name = \"default\"' && "
+        "{ [ -z \"$(pactl list short sinks)\" ] || pactl get-default-sink | grep -qvx "
+        "'@DEFAULT_SINK@'; }";
     for (int i = 0; i < 400; ++i) {
         if (exited(manager)) break;
-        if (run({"sh", "-c", "pactl get-default-sink | grep -qvx '@DEFAULT_SINK@'"}) == 0) return;
+        if (run({"sh", "-c", ready}) == 0) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     stop();
