@@ -116,5 +116,43 @@ class WithProgram(unittest.TestCase):
                     di.with_program(ENTRY, program)
 
 
+# Run on a private X server: whether a tray shows, before and after a
+# window takes the system tray's selection as a tray host does.
+TRAY_PROBE = """
+import ctypes, ctypes.util, os, sys
+sys.path.insert(0, sys.argv[1])
+import desktopinstall as di
+os.environ.pop("DBUS_SESSION_BUS_ADDRESS", None)
+before = di.tray_available()
+x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + \\
+    [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+display = x11.XOpenDisplay(None)
+window = x11.XCreateSimpleWindow(display, x11.XDefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0)
+x11.XSetSelectionOwner(display, x11.XInternAtom(display, b"_NET_SYSTEM_TRAY_S0", 0), window, 0)
+x11.XSync(display, 0)
+print(before, di.tray_available())
+"""
+
+
+class TrayAvailable(unittest.TestCase):
+    @unittest.skipUnless(shutil.which("xvfb-run"), "xvfb-run is absent")
+    def test_a_tray_host_on_the_display_is_found(self):
+        scripts = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        result = subprocess.run(["xvfb-run", "-a", sys.executable, "-c", TRAY_PROBE, scripts],
+                                capture_output=True, text=True, timeout=60, check=False)
+        self.assertEqual((result.returncode, result.stdout.strip()), (0, "False True"),
+                         result.stderr)
+
+
 if __name__ == "__main__":
     unittest.main()
