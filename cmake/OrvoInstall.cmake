@@ -20,6 +20,8 @@ set(ORVO_WM_CLASS "Orvo")
 # data goes to <prefix>/share with <prefix>/bin/orvo a link (scripts/package-deb).
 set(ORVO_INSTALL_LAYOUT "app" CACHE STRING "app (an Orvo.app folder) or system (a distribution package)")
 set_property(CACHE ORVO_INSTALL_LAYOUT PROPERTY STRINGS app system)
+# Where the package puts the system layout, which its desktop entries name.
+set(ORVO_SYSTEM_PREFIX /usr)
 if(ORVO_INSTALL_LAYOUT STREQUAL "system")
   set(ORVO_APP_ROOT "lib/orvo")
 elseif(ORVO_INSTALL_LAYOUT STREQUAL "app")
@@ -27,6 +29,9 @@ elseif(ORVO_INSTALL_LAYOUT STREQUAL "app")
 else()
   message(FATAL_ERROR "ORVO_INSTALL_LAYOUT must be app or system, not ${ORVO_INSTALL_LAYOUT}")
 endif()
+set(ORVO_HOMEPAGE_URL "https://orvo.app" CACHE STRING "The project's home page, which the package names")
+set(ORVO_PACKAGE_MAINTAINER "Orvo <packages@orvo.app>" CACHE STRING
+  "Who the Debian package names as its maintainer: a name and an address in angle brackets")
 set(ORVO_SCREENSHOT_URL "https://orvo.app/screenshots" CACHE STRING
   "Where the AppStream data's screenshots (sample-mode renders) are published")
 
@@ -46,12 +51,24 @@ function(orvo_install_app)
 ]==])
   install(FILES "${data}/Info.json" DESTINATION "${ORVO_APP_ROOT}")
 
+  # A launcher runs an entry's command without the user's login PATH, so the
+  # package's entry names its program by its path. The app folder's entries
+  # name it "orvo", which scripts/install replaces with the path of the link
+  # it makes; it alone installs the autostart entry.
   set(desktop "${CMAKE_SOURCE_DIR}/app/Orvo/desktop")
+  if(ORVO_INSTALL_LAYOUT STREQUAL "system")
+    set(ORVO_EXEC "${ORVO_SYSTEM_PREFIX}/bin/orvo")
+  else()
+    set(ORVO_EXEC orvo)
+  endif()
+  set(ORVO_TRY_EXEC "${ORVO_EXEC}")
   configure_file("${desktop}/Orvo.desktop.in" "${data}/${ORVO_APP_ID}.desktop" @ONLY)
   install(FILES "${data}/${ORVO_APP_ID}.desktop" DESTINATION share/applications)
-  configure_file("${desktop}/Orvo-autostart.desktop.in"
-                 "${data}/autostart/${ORVO_APP_ID}.desktop" @ONLY)
-  install(FILES "${data}/autostart/${ORVO_APP_ID}.desktop" DESTINATION "${ORVO_APP_ROOT}/share/orvo/autostart")
+  if(ORVO_INSTALL_LAYOUT STREQUAL "app")
+    configure_file("${desktop}/Orvo-autostart.desktop.in"
+                   "${data}/autostart/${ORVO_APP_ID}.desktop" @ONLY)
+    install(FILES "${data}/autostart/${ORVO_APP_ID}.desktop" DESTINATION share/orvo/autostart)
+  endif()
 
   # Honours SOURCE_DATE_EPOCH, so that a reproducible build stays one.
   string(TIMESTAMP ORVO_RELEASE_DATE "%Y-%m-%d" UTC)
@@ -112,6 +129,15 @@ endfunction()
 add_test(NAME install-test COMMAND "${CMAKE_SOURCE_DIR}/scripts/install-test" "${CMAKE_BINARY_DIR}")
 set_tests_properties(install-test PROPERTIES LABELS install TIMEOUT 300)
 
+# The desktop entries' commands as scripts/install writes them for a prefix.
+add_test(NAME desktopinstall-test
+         COMMAND Python3::Interpreter "${CMAKE_SOURCE_DIR}/scripts/tests/desktopinstall_test.py")
+set_tests_properties(desktopinstall-test PROPERTIES LABELS install)
+
+# Set-up on a stock GNOME desktop, simulated from this machine's package lists.
+add_test(NAME deps-test COMMAND "${CMAKE_SOURCE_DIR}/scripts/deps-test")
+set_tests_properties(deps-test PROPERTIES LABELS install TIMEOUT 300 SKIP_RETURN_CODE 77)
+
 # The Debian package of the system layout (scripts/package-deb): its
 # dependencies are what dpkg-shlibdeps finds the programs linked against and
 # the packages of the QML modules they import.
@@ -123,11 +149,16 @@ if(ORVO_INSTALL_LAYOUT STREQUAL "system")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Meeting recorder that transcribes on this computer")
   set(CPACK_PACKAGE_DESCRIPTION
     "Orvo records the microphone and the computer's sound during a call, and transcribes and tells apart the speakers of both with speech models that run on this computer.")
-  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_PACKAGING_INSTALL_PREFIX "${ORVO_SYSTEM_PREFIX}")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_RELEASE "${ORVO_BUILD_NUMBER}")
   set(CPACK_DEBIAN_PACKAGE_SECTION sound)
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Orvo <packages@orvo.app>")
+  if(NOT ORVO_PACKAGE_MAINTAINER MATCHES "^[^<>]+ <[^<> ]+@[^<> ]+>$")
+    message(FATAL_ERROR "ORVO_PACKAGE_MAINTAINER must be a name and an address, as in "
+                        "\"Ana Silva <ana@example.org>\", not \"${ORVO_PACKAGE_MAINTAINER}\"")
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ORVO_PACKAGE_MAINTAINER}")
+  set(CPACK_PACKAGE_HOMEPAGE_URL "${ORVO_HOMEPAGE_URL}")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # QML modules are loaded by name at run time, which dpkg-shlibdeps cannot
   # see: their packages come from the QML files' imports.
@@ -138,7 +169,8 @@ if(ORVO_INSTALL_LAYOUT STREQUAL "system")
   if(NOT orvo_qml_packages_result EQUAL 0 OR orvo_qml_packages STREQUAL "")
     message(FATAL_ERROR "The QML modules' packages could not be found (scripts/qml-package-depends)")
   endif()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${orvo_qml_packages}")
+  # Qt's Wayland platform is a plugin, loaded on a Wayland session only.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${orvo_qml_packages}, qt6-wayland")
   set(CPACK_STRIP_FILES ON)
   # scripts/package-deb builds only what is installed, not the tests.
   set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)

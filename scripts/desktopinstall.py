@@ -161,6 +161,83 @@ def uninstall(prefix, entries, run_tool):
             os.rmdir(path)
 
 
+# Characters that make a desktop entry's command argument need quotes, and
+# those that must be escaped inside the quotes.
+EXEC_RESERVED = set(' \t\n"\'\\><~|&;$*?#()`')
+EXEC_ESCAPED = set('"`$\\')
+
+
+def exec_argument(text):
+    """`text` as one argument of a desktop entry's Exec value: quoted when it
+    holds a reserved character, field codes' % doubled, and then the string
+    value's own escape of the backslash."""
+    if any(c in text for c in "\n\r\0"):
+        raise InstallError(f"a path a desktop entry cannot name: {text!r}")
+    if any(c in EXEC_RESERVED for c in text):
+        text = '"' + "".join("\\" + c if c in EXEC_ESCAPED else c for c in text) + '"'
+    return text.replace("%", "%%").replace("\\", "\\\\")
+
+
+def string_value(text):
+    """`text` as a desktop entry's string value (TryExec)."""
+    if any(c in text for c in "\n\r\0"):
+        raise InstallError(f"a path a desktop entry cannot name: {text!r}")
+    return text.replace("\\", "\\\\")
+
+
+def with_program(entry, program):
+    """The desktop entry `entry` (text) with its commands, which name the
+    program "orvo", naming the absolute path `program` instead: a launcher
+    runs them without the PATH of the user's login shell."""
+    lines = []
+    for line in entry.splitlines(keepends=True):
+        key, equals, value = line.partition("=")
+        body = value.rstrip("\n")
+        if equals and key == "TryExec" and body == "orvo":
+            line = "TryExec=" + string_value(program) + "\n"
+        elif equals and key == "Exec" and (body == "orvo" or body.startswith("orvo ")):
+            line = "Exec=" + exec_argument(program) + body[len("orvo"):] + "\n"
+        lines.append(line)
+    return "".join(lines)
+
+
+def tray_available():
+    """Whether this session shows tray icons: a StatusNotifier host on the
+    session bus or a system tray on the X display."""
+    import ctypes
+    import ctypes.util
+    import shutil
+    import subprocess
+    name = "org.kde.StatusNotifierWatcher"
+    if os.environ.get("DBUS_SESSION_BUS_ADDRESS") and shutil.which("dbus-send"):
+        reply = subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+             "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:" + name],
+            capture_output=True, text=True, timeout=5, check=False)
+        if reply.returncode == 0 and "boolean true" in reply.stdout:
+            return True
+    library = ctypes.util.find_library("X11")
+    if not os.environ.get("DISPLAY") or library is None:
+        return False
+    x11 = ctypes.CDLL(library)
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XGetSelectionOwner.restype = ctypes.c_ulong
+    x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XDefaultScreen.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        return False
+    try:
+        selection = f"_NET_SYSTEM_TRAY_S{x11.XDefaultScreen(display)}".encode()
+        return x11.XGetSelectionOwner(display, x11.XInternAtom(display, selection, 0)) != 0
+    finally:
+        x11.XCloseDisplay(display)
+
+
 # The launcher caches of the exported folders: the tool that refreshes each
 # and the file it writes.
 CACHES = {

@@ -9,10 +9,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -59,10 +62,25 @@ pid_t pidIn(const fs::path& file) {
     return (in >> pid) && pid > 0 ? static_cast<pid_t>(pid) : -1;
 }
 
+// The daemons a server runs, as the kernel names their processes.
+constexpr std::array<std::string_view, 4> daemonNames{"pulseaudio", "pipewire", "pipewire-pulse",
+                                                      "wireplumber"};
+constexpr const char* daemonsFile = "daemons";
+
 bool isSoundServer(pid_t pid) {
     std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
     std::string name;
-    return std::getline(comm, name) && name == "pulseaudio";
+    return std::getline(comm, name) &&
+           std::find(daemonNames.begin(), daemonNames.end(), name) != daemonNames.end();
+}
+
+std::vector<pid_t> pidsIn(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<pid_t> pids;
+    for (long pid = 0; in >> pid;) {
+        if (pid > 0) pids.push_back(static_cast<pid_t>(pid));
+    }
+    return pids;
 }
 
 // Folders of servers whose owning process has gone: their daemon, should it
@@ -76,8 +94,11 @@ void removeStaleServers() {
         if (!folder.filename().string().starts_with(folderPrefix)) continue;
         const pid_t owner = pidIn(folder / ownerFile);
         if (owner < 0 || alive(owner)) continue;
-        const pid_t daemon = pidIn(folder / "pulse/pid");
-        if (alive(daemon) && isSoundServer(daemon)) ::kill(daemon, SIGKILL);
+        std::vector<pid_t> daemons = pidsIn(folder / daemonsFile);
+        daemons.push_back(pidIn(folder / "pulse/pid"));
+        for (const pid_t daemon : daemons) {
+            if (alive(daemon) && isSoundServer(daemon)) ::kill(daemon, SIGKILL);
+        }
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
@@ -87,10 +108,123 @@ std::string onPath(const std::string& program) {
     return files::findExecutable(program).value_or(program).string();
 }
 
+bool installed(const char* program) {
+    return files::findExecutable(program).has_value();
+}
+
+bool pipeWireInstalled() {
+    return installed("pipewire") && installed("pipewire-pulse") && installed("wireplumber");
+}
+
+// Whether to run PipeWire: as asked, else where pulseaudio is absent.
+bool choosePipeWire() {
+    const char* asked = std::getenv("ORVO_TEST_SOUND_SERVER");
+    const std::string choice = asked ? asked : "";
+    if (choice.empty()) {
+        if (installed("pulseaudio")) return false;
+        if (pipeWireInstalled()) return true;
+        throw Error(
+            "no sound server to start: install pulseaudio, or pipewire with pipewire-pulse and "
+            "wireplumber");
+    }
+    if (choice != "pulseaudio" && choice != "pipewire") {
+        throw Error("ORVO_TEST_SOUND_SERVER is \"" + choice +
+                    "\"; it names pulseaudio or pipewire");
+    }
+    const bool pipeWire = choice == "pipewire";
+    if (pipeWire ? !pipeWireInstalled() : !installed("pulseaudio")) {
+        throw Error("no sound server to start: ORVO_TEST_SOUND_SERVER asks for " + choice +
+                    ", which is not installed");
+    }
+    return pipeWire;
+}
+
+// Starts a daemon that the kernel ends with the thread that started it;
+// its standard output is discarded. -1 when it cannot start.
+pid_t startDaemon(std::vector<std::string> argv, std::vector<std::string> env) {
+    auto argp = pointers(argv);
+    auto envp = pointers(env);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls until the daemon runs.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        if (devnull >= 0) ::dup2(devnull, STDOUT_FILENO);
+        ::execve(argp[0], argp.data(), envp.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// Reaps the child when it has ended; true also when it was reaped before.
+bool exited(pid_t pid) {
+    int status = 0;
+    const pid_t result = ::waitpid(pid, &status, WNOHANG);
+    return result == pid || (result < 0 && errno == ECHILD);
+}
+
+// PipeWire's daemons keep their configuration, state and bus to the
+// server's folder: no file or bus of the user's session is used, and the
+// session manager opens no sound card, camera or Bluetooth device and asks
+// no desktop portal.
+std::vector<std::string> pipeWireEnvironment(const fs::path& runtime) {
+    std::vector<std::string> env{
+        "XDG_CONFIG_HOME=" + (runtime / "config").string(),
+        "XDG_STATE_HOME=" + (runtime / "state").string(),
+        "PIPEWIRE_RUNTIME_DIR=" + runtime.string(),
+        "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (runtime / "no-bus").string()};
+    for (auto& entry : environmentFor(runtime)) {
+        if (entry.starts_with("XDG_CONFIG_HOME=") || entry.starts_with("XDG_STATE_HOME=") ||
+            entry.starts_with("PIPEWIRE_RUNTIME_DIR=") ||
+            entry.starts_with("DBUS_SESSION_BUS_ADDRESS=") ||
+            entry.starts_with("PIPEWIRE_REMOTE=")) {
+            continue;
+        }
+        env.push_back(std::move(entry));
+    }
+    return env;
+}
+
+void writePipeWireConfiguration(const fs::path& runtime) {
+    const fs::path config = runtime / "config" / "wireplumber";
+    fs::create_directories(config / "main.lua.d");
+    fs::create_directories(config / "bluetooth.lua.d");
+    fs::create_directories(runtime / "state");
+    std::ofstream(config / "main.lua.d" / "51-private-server.lua")
+        << "alsa_monitor.enabled = false\n"
+           "default_access.properties[\"enable-flatpak-portal\"] = false\n"
+           "v4l2_monitor.enabled = false\n"
+           "libcamera_monitor.enabled = false\n";
+    std::ofstream(config / "bluetooth.lua.d" / "51-private-server.lua")
+        << "bluez_monitor.enabled = false\n";
+    // The PulseAudio server's own configuration: no sink of its own beside
+    // the modules', the block size its clients ask for, and a stream's
+    // channels mixed without gain, as pulseaudio does all three.
+    std::ofstream(runtime / "pipewire-pulse.conf")
+        << "context.spa-libs = {\n"
+           "    audio.convert.* = audioconvert/libspa-audioconvert\n"
+           "    support.* = support/libspa-support\n"
+           "}\n"
+           "context.modules = [\n"
+           "    { name = libpipewire-module-rt args = { nice.level = -11 } flags = [ ifexists "
+           "nofail ] }\n"
+           "    { name = libpipewire-module-protocol-native }\n"
+           "    { name = libpipewire-module-client-node }\n"
+           "    { name = libpipewire-module-adapter }\n"
+           "    { name = libpipewire-module-metadata }\n"
+           "    { name = libpipewire-module-protocol-pulse }\n"
+           "]\n"
+           "stream.properties = { channelmix.normalize = true }\n"
+           "pulse.properties = { server.address = [ \"unix:native\" ] }\n";
+}
+
 }  // namespace
 
 PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules,
                                        const std::vector<std::string>& daemonOptions) {
+    pipeWire_ = choosePipeWire();
     removeStaleServers();
     std::string pattern =
         (fs::temp_directory_path() / (std::string(folderPrefix) + "XXXXXX")).string();
@@ -98,6 +232,15 @@ PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules,
     runtime_ = pattern;
     ::chmod(runtime_.c_str(), 0700);
     std::ofstream(runtime_ / ownerFile) << ::getpid() << '\n';
+    if (pipeWire_) {
+        startPipeWire(modules);
+    } else {
+        startPulseAudio(modules, daemonOptions);
+    }
+}
+
+void PrivateSoundServer::startPulseAudio(const std::vector<std::string>& modules,
+                                         const std::vector<std::string>& daemonOptions) {
     std::vector<std::string> argv{onPath("pulseaudio"),
                                   "-n",
                                   "--daemonize=no",
@@ -107,31 +250,85 @@ PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules,
                                   "--load=module-native-protocol-unix"};
     argv.insert(argv.end(), daemonOptions.begin(), daemonOptions.end());
     for (const auto& module : modules) argv.push_back("--load=" + module);
-    std::vector<std::string> env = environmentFor(runtime_);
-    auto argp = pointers(argv);
-    auto envp = pointers(env);
-    const pid_t parent = ::getpid();
-    daemon_ = ::fork();
-    if (daemon_ == 0) {
-        // Only async-signal-safe calls until the daemon runs.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent) ::_exit(127);
-        const int devnull = ::open("/dev/null", O_WRONLY);
-        if (devnull >= 0) ::dup2(devnull, STDOUT_FILENO);
-        ::execve(argp[0], argp.data(), envp.data());
-        ::_exit(127);
-    }
+    daemon_ = startDaemon(std::move(argv), environmentFor(runtime_));
     if (daemon_ < 0) {
         fs::remove_all(runtime_);
         throw Error("the private sound server did not start");
     }
+    std::ofstream(runtime_ / daemonsFile) << daemon_ << '\n';
+    awaitAnswer();
+}
+
+void PrivateSoundServer::startPipeWire(const std::vector<std::string>& modules) {
+    try {
+        writePipeWireConfiguration(runtime_);
+    } catch (const fs::filesystem_error&) {
+        stop();
+        throw Error("cannot write the private sound server's configuration");
+    }
+    const std::vector<std::string> env = pipeWireEnvironment(runtime_);
+    std::ofstream pids(runtime_ / daemonsFile);
+    // The PulseAudio server and the session manager connect to PipeWire's
+    // socket once it is there.
+    const pid_t core = startDaemon({onPath("pipewire")}, env);
+    if (core > 0) {
+        helpers_.push_back(core);
+        pids << core << '\n' << std::flush;
+    }
+    for (int i = 0; core > 0 && i < 400 && !fs::exists(runtime_ / "pipewire-0"); ++i) {
+        if (exited(core)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (core < 0 || !fs::exists(runtime_ / "pipewire-0")) {
+        stop();
+        throw Error("the private sound server did not start");
+    }
+    const pid_t manager = startDaemon({onPath("wireplumber")}, env);
+    if (manager > 0) {
+        helpers_.push_back(manager);
+        pids << manager << '\n' << std::flush;
+    }
+    daemon_ = startDaemon(
+        {onPath("pipewire-pulse"), "-c", (runtime_ / "pipewire-pulse.conf").string()}, env);
+    if (daemon_ > 0) pids << daemon_ << '\n' << std::flush;
+    if (manager < 0 || daemon_ < 0) {
+        stop();
+        throw Error("the private sound server did not start");
+    }
+    awaitAnswer();
+    // PipeWire's PulseAudio server takes its modules from clients.
+    for (const auto& module : modules) {
+        const auto space = module.find(' ');
+        std::vector<std::string> load{"pactl", "load-module", module.substr(0, space)};
+        if (space != std::string::npos) load.push_back(module.substr(space + 1));
+        if (run(load) != 0) {
+            stop();
+            throw Error("the private sound server did not load " + module);
+        }
+    }
+    // Routing and default devices are the session manager's: it is ready
+    // once it keeps the default devices and has chosen an output where
+    // there is one.
+    const std::string ready =
+        "pw-cli ls Metadata | grep -q 'metadata.name = \"default\"' && "
+        "{ [ -z \"$(pactl list short sinks)\" ] || pactl get-default-sink | grep -qvx "
+        "'@DEFAULT_SINK@'; }";
+    for (int i = 0; i < 400; ++i) {
+        if (exited(manager)) break;
+        if (run({"sh", "-c", ready}) == 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    stop();
+    throw Error("the private sound server's session manager does not answer");
+}
+
+void PrivateSoundServer::awaitAnswer() {
     // The daemon answers once its socket exists.
     for (int i = 0; i < 200; ++i) {
         if (run({"pactl", "info"}) == 0) return;
-        int status = 0;
-        if (::waitpid(daemon_, &status, WNOHANG) == daemon_) {
+        if (exited(daemon_)) {
             daemon_ = -1;
-            fs::remove_all(runtime_);
+            stop();
             throw Error("the private sound server did not start");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -141,22 +338,32 @@ PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules,
 }
 
 PrivateSoundServer::~PrivateSoundServer() {
-    run({"pactl", "exit"});
+    if (pipeWire_) {
+        if (daemon_ > 0) ::kill(daemon_, SIGTERM);
+        for (const pid_t helper : helpers_) ::kill(helper, SIGTERM);
+    } else {
+        run({"pactl", "exit"});
+    }
     stop();
 }
 
 void PrivateSoundServer::stop() {
-    // Wait for the daemon to leave before its folder goes.
-    for (int i = 0; daemon_ > 0 && i < 200; ++i) {
-        int status = 0;
-        if (::waitpid(daemon_, &status, WNOHANG) == daemon_) daemon_ = -1;
-        if (daemon_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Wait for the daemons to leave before their folder goes.
+    std::vector<pid_t> daemons = helpers_;
+    if (daemon_ > 0) daemons.insert(daemons.begin(), daemon_);
+    for (const pid_t pid : daemons) {
+        bool gone = false;
+        for (int i = 0; !gone && i < 200; ++i) {
+            gone = exited(pid);
+            if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!gone) {
+            ::kill(pid, SIGKILL);
+            wait(pid);
+        }
     }
-    if (daemon_ > 0) {
-        ::kill(daemon_, SIGKILL);
-        wait(daemon_);
-        daemon_ = -1;
-    }
+    daemon_ = -1;
+    helpers_.clear();
     std::error_code error;
     fs::remove_all(runtime_, error);
 }

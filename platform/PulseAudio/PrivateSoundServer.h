@@ -1,7 +1,11 @@
 #pragma once
-// A private PulseAudio daemon for tests and tools: its own runtime folder,
+// A private PulseAudio server for tests and tools: its own runtime folder,
 // only the modules asked for, started by the constructor and stopped by the
 // destructor, so nothing needs to run beforehand and nothing is left behind.
+// The server is the pulseaudio daemon where it is installed, else PipeWire
+// with its PulseAudio server and session manager (the desktop's sound stack
+// where pulseaudio would replace it); ORVO_TEST_SOUND_SERVER set to
+// "pulseaudio" or "pipewire" chooses one.
 // The daemon is a child that the kernel ends when the thread that started
 // it ends, so a test that dies (time-out, crash) takes its daemon along; the
 // folders such tests leave are removed by the next server started.
@@ -20,8 +24,8 @@ class PrivateSoundServer {
     // Each entry is one module with its arguments, e.g.
     // "module-null-sink sink_name=call_sink". The native protocol is always
     // loaded. Throws platform::Error when the daemon does not come up.
-    // `daemonOptions` are passed to the daemon as they are, e.g.
-    // "--disallow-module-loading=yes".
+    // `daemonOptions` are passed to the pulseaudio daemon as they are, e.g.
+    // "--disallow-module-loading=yes"; PipeWire takes none.
     explicit PrivateSoundServer(const std::vector<std::string>& modules,
                                 const std::vector<std::string>& daemonOptions = {});
     ~PrivateSoundServer();
@@ -38,14 +42,24 @@ class PrivateSoundServer {
     int run(const std::vector<std::string>& argv) const;
     static int wait(pid_t pid);
 
+    // The daemon clients talk to (pulseaudio or pipewire-pulse).
     pid_t daemonProcess() const { return daemon_; }
+    bool isPipeWire() const { return pipeWire_; }
 
   private:
-    // Ends the daemon (for good after two seconds) and removes its folder.
+    void startPulseAudio(const std::vector<std::string>& modules,
+                         const std::vector<std::string>& daemonOptions);
+    void startPipeWire(const std::vector<std::string>& modules);
+    // Throws, stopping what was started, unless the server answers soon.
+    void awaitAnswer();
+    // Ends the daemons (for good after two seconds) and removes the folder.
     void stop();
 
     std::filesystem::path runtime_;
     pid_t daemon_ = -1;
+    // PipeWire's own daemon and its session manager, started before daemon_.
+    std::vector<pid_t> helpers_;
+    bool pipeWire_ = false;
 };
 
 }  // namespace platform::pulse

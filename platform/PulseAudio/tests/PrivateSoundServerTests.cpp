@@ -36,6 +36,28 @@ bool endsWithinLimit(pid_t pid) {
     return true;
 }
 
+// Sets an environment variable for the scope's length.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* previous = std::getenv(name)) previous_ = previous;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (previous_) {
+            ::setenv(name_, previous_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
 }  // namespace
 
 TEST(PrivateSoundServer, StopsItsDaemonAndRemovesItsFolder) {
@@ -59,23 +81,14 @@ TEST(PrivateSoundServer, ADaemonEndsWithTheProcessThatStartedIt) {
     // temporary folder too, so this test's servers get one of their own.
     std::string own = (fs::temp_directory_path() / "orvo-sweep-XXXXXX").string();
     ASSERT_NE(::mkdtemp(own.data()), nullptr);
-    const char* previous = std::getenv("TMPDIR");
-    const std::optional<std::string> saved =
-        previous ? std::optional<std::string>(previous) : std::nullopt;
-    ::setenv("TMPDIR", own.c_str(), 1);
-    struct Restore {
-        const std::optional<std::string>& saved;
+    struct RemoveFolder {
         const std::string& own;
-        ~Restore() {
-            if (saved) {
-                ::setenv("TMPDIR", saved->c_str(), 1);
-            } else {
-                ::unsetenv("TMPDIR");
-            }
+        ~RemoveFolder() {
             std::error_code ignored;
             fs::remove_all(own, ignored);
         }
-    } restore{saved, own};
+    } removeFolder{own};
+    const ScopedVariable temporary("TMPDIR", own);
 
     int report[2];
     ASSERT_EQ(::pipe(report), 0);
@@ -112,4 +125,48 @@ TEST(PrivateSoundServer, ADaemonEndsWithTheProcessThatStartedIt) {
         PrivateSoundServer next({});
         EXPECT_FALSE(fs::exists(folder));
     }
+}
+
+TEST(PrivateSoundServer, RefusesASoundServerItDoesNotKnow) {
+    const ScopedVariable choice("ORVO_TEST_SOUND_SERVER", "jackd");
+    try {
+        PrivateSoundServer server({});
+        FAIL() << "a server started";
+    } catch (const platform::Error& error) {
+        EXPECT_NE(std::string(error.what()).find("\"jackd\""), std::string::npos) << error.what();
+    }
+}
+
+// The tests' devices come up alike on either server: null sinks at their
+// rates and a source remapped from one's monitor, described as asked.
+TEST(PrivateSoundServer, MakesTheDevicesAskedForOnEitherServer) {
+    int started = 0;
+    for (const char* kind : {"pulseaudio", "pipewire"}) {
+        SCOPED_TRACE(kind);
+        const ScopedVariable choice("ORVO_TEST_SOUND_SERVER", kind);
+        std::optional<PrivateSoundServer> server;
+        try {
+            server.emplace(std::vector<std::string>{
+                "module-null-sink sink_name=call_sink rate=48000",
+                "module-null-sink sink_name=mic_sink",
+                "module-remap-source source_name=mic master=mic_sink.monitor "
+                "source_properties='device.description=\"Desk Microphone\"'"});
+        } catch (const platform::Error& error) {
+            // Each machine has the one its desktop uses; CI has pulseaudio.
+            if (std::string(error.what()).starts_with("no sound server")) continue;
+            throw;
+        }
+        ++started;
+        EXPECT_EQ(server->isPipeWire(), std::string(kind) == "pipewire");
+        EXPECT_EQ(server->run({"pactl", "set-default-sink", "call_sink"}), 0);
+        EXPECT_EQ(server->run({"pactl", "set-default-source", "mic"}), 0);
+        EXPECT_EQ(server->run({"sh", "-c", "pactl get-default-sink | grep -qx call_sink"}), 0);
+        EXPECT_EQ(server->run({"sh", "-c", "pactl get-default-source | grep -qx mic"}), 0);
+        EXPECT_EQ(
+            server->run({"sh", "-c", "pactl list short sinks | grep -q 'call_sink.*48000Hz'"}), 0);
+        EXPECT_EQ(server->run(
+                      {"sh", "-c", "pactl list sources | grep -q 'Description: Desk Microphone'"}),
+                  0);
+    }
+    EXPECT_GE(started, 1);
 }
