@@ -20,13 +20,22 @@
 #   CTEST_FILE    the file to write
 cmake_minimum_required(VERSION 3.25)
 
-execute_process(
-  COMMAND "${TEST_PROGRAM}" --gtest_list_tests
-  WORKING_DIRECTORY "${WORKING_DIR}"
-  TIMEOUT 60
-  OUTPUT_VARIABLE listing
-  ERROR_VARIABLE errors
-  RESULT_VARIABLE result)
+# While the build forks other jobs, one of them can briefly hold the
+# just-linked program open for writing, and running it then fails with
+# "Text file busy"; that one failure is waited out, a few times.
+foreach(attempt RANGE 5)
+  execute_process(
+    COMMAND "${TEST_PROGRAM}" --gtest_list_tests
+    WORKING_DIRECTORY "${WORKING_DIR}"
+    TIMEOUT 60
+    OUTPUT_VARIABLE listing
+    ERROR_VARIABLE errors
+    RESULT_VARIABLE result)
+  if(NOT result STREQUAL "Text file busy")
+    break()
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1)
+endforeach()
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "listing the tests of ${TEST_PROGRAM} failed (${result}):\n${listing}\n${errors}")
 endif()
