@@ -53,6 +53,8 @@ TEST(SceneCatalogue, ListsTheScenesInRenderOrderWithTheirFixedSizes) {
                                           "home",
                                           "home-empty",
                                           "account-gate",
+                                          "model-setup-folder",
+                                          "model-setup-download",
                                           "home-update",
                                           "home-updating",
                                           "detail-summary",
