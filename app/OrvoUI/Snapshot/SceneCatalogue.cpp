@@ -147,7 +147,7 @@ Scenes homeScenes() {
             "account-gate", home,
             [](AppModel& model, SampleLiveSession&) { model.requiresAccount.set(true); },
             AccountState::signedOut()),
-        mainWindow("model-setup-folder", home, speechSetup(false)),
+        mainWindow("model-setup-import", home, speechSetup(false)),
         mainWindow("model-setup-download", home, speechSetup(true)),
         mainWindow("home-update", home, {}, demoUser(), AppUpdateStatus::available("0.1.2", 3)),
         mainWindow("home-updating", home, {}, demoUser(),

@@ -76,7 +76,8 @@ Column {
             required property int index
 
             objectName: AccessibilityID.speechModelSourceItem(line.modelData.id)
-            width: Math.min(root.lineWidth, Math.max(nameText.implicitWidth, detailText.implicitWidth, 240))
+            // One width for every line, so that they read as a list.
+            width: Math.min(root.lineWidth, 320)
             anchors.horizontalCenter: root.centred ? parent.horizontalCenter : undefined
             spacing: 2
             Accessible.role: Accessible.StaticText

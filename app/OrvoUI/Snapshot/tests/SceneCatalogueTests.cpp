@@ -53,7 +53,7 @@ TEST(SceneCatalogue, ListsTheScenesInRenderOrderWithTheirFixedSizes) {
                                           "home",
                                           "home-empty",
                                           "account-gate",
-                                          "model-setup-folder",
+                                          "model-setup-import",
                                           "model-setup-download",
                                           "home-update",
                                           "home-updating",
