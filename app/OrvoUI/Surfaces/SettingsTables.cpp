@@ -277,6 +277,8 @@ Groups modelsReal(const SettingsFacts& facts) {
     if (facts.memoryUsedBytes)
         groups.push_back(
             {"Now", {memoryUsedRow("Memory used by Orvo now", *facts.memoryUsedBytes)}});
+    // Where the speech models come from: downloaded, or from a folder.
+    groups.push_back({"Speech models", {speechBundleRow(facts)}});
     return groups;
 }
 

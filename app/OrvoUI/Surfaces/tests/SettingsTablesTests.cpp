@@ -211,10 +211,14 @@ TEST(SettingsTables, UpdatesShowInstallOrTheBlockingReason) {
 
 TEST(SettingsTables, MemoryFigureAddsRows) {
     auto facts = modelFacts();
-    EXPECT_EQ(Tables::real(Tab::models, facts, false).size(), 1u);
+    // The memory group and the speech models' group, with the figure's
+    // group between them.
+    EXPECT_EQ(Tables::real(Tab::models, facts, false).size(), 2u);
     EXPECT_EQ(Tables::real(Tab::advanced, facts, false).back().rows.size(), 3u);
     facts.memoryUsedBytes = 2'000'000'000;
-    EXPECT_EQ(Tables::real(Tab::models, facts, false).size(), 2u);
+    EXPECT_EQ(Tables::real(Tab::models, facts, false).size(), 3u);
+    EXPECT_EQ(Tables::real(Tab::models, facts, false).back().rows.front().id,
+              std::optional<std::string>("settings.speechModels"));
     EXPECT_EQ(Tables::real(Tab::advanced, facts, false).back().rows.size(), 4u);
 }
 
