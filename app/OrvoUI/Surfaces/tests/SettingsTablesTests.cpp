@@ -231,6 +231,10 @@ TEST(SettingsTables, SpeechBundleSubText) {
     EXPECT_TRUE(partly.subDanger);
     EXPECT_EQ(partly.sub,
               "Some speech files are missing. Orvo downloads them when you are signed in.");
+    facts.speechDownloadNeedsAccount = false;
+    EXPECT_EQ(findRow(Tables::real(Tab::models, facts, false), "Speech bundle")->sub,
+              "Some speech files are missing. Download them, or use the models you have from a "
+              "folder.");
     facts.speechModels = Model::SpeechModelStatus{"Standard", {}, 1'500'000'000, {"denoiser"}};
     const auto ready = *findRow(Tables::real(Tab::transcription, facts, false), "Speech bundle");
     EXPECT_FALSE(ready.subDanger);
