@@ -169,6 +169,18 @@ QCoro::Task<void> periodicUpdateChecks(OrvoRuntime::MainExecutor& executor,
     }
 }
 
+SpeechSourceSetup speechSources(OrvoRuntime::MainExecutor& executor,
+                                std::shared_ptr<ModelRef> modelRef,
+                                std::shared_ptr<Settings> settings,
+                                const std::map<std::string, std::string>& environment) {
+    SpeechSourceSetup setup;
+    setup.executor = &executor;
+    setup.modelRef = std::move(modelRef);
+    setup.settings = std::move(settings);
+    setup.cache = OrvoCapture::SpeechModels::cacheDirectory(environment);
+    return setup;
+}
+
 EnsureBundle bundleInstaller(OrvoRuntime::MainExecutor& executor,
                              const std::shared_ptr<BackendServices>& backend,
                              std::shared_ptr<Settings> settings,
@@ -686,11 +698,18 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         InstallSetup install;
         install.executor = &executor_;
         install.modelRef = modelRef;
+        // Without a key to check the signed bundle, the speech models come
+        // from their repositories, when the user asks.
+        const bool signedSpeech = dependencies.ensureSpeechModels ||
+                                  ModelBundleInstaller::canVerifyBundles(dependencies.modelBundles);
         install.ensureSpeech =
-            dependencies.ensureSpeechModels
-                ? dependencies.ensureSpeechModels
-                : bundleInstaller(executor_, backend, settings, dependencies.modelBundles,
-                                  ModelBundleInstaller::speechBundleID);
+            dependencies.ensureSpeechModels ? dependencies.ensureSpeechModels
+            : signedSpeech
+                ? bundleInstaller(executor_, backend, settings, dependencies.modelBundles,
+                                  ModelBundleInstaller::speechBundleID)
+                : repositorySpeechInstaller(
+                      speechSources(executor_, modelRef, settings, bundleEnvironment));
+        model->speechDownloadNeedsAccount = signedSpeech;
         install.ensureTranslation =
             dependencies.ensureTranslationModel
                 ? dependencies.ensureTranslationModel
@@ -709,12 +728,31 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         installTranslationDownloadHooks(*model, install);
         OrvoRuntime::spawn(readinessWatch(executor_, modelRef, rootTasks_.get_token()),
                            "speech model readiness");
-        OrvoRuntime::spawn(modelInstallTask(install, rootTasks_.get_token()),
-                           "speech model install");
+        if (signedSpeech)
+            OrvoRuntime::spawn(modelInstallTask(install, rootTasks_.get_token()),
+                               "speech model install");
         model->deleteDownloadedFiles = downloadedFilesDeletion(
             modelRef, settings, bundleEnvironment,
             TranslationReset{.clearActive = [this] { translation_.clearActiveTranslator(); },
                              .reconfigure = install.reconfigureTranslation});
+    }
+
+    // 27a. Speech models from a folder the user has, with or without the
+    // service; without it, from their repositories too.
+    if (!options.uiTesting && !options.forceSample) {
+        const auto speechEnvironment =
+            dependencies.modelBundles.environment.value_or(processEnvironment());
+        installSpeechImportHook(*model,
+                                speechSources(executor_, modelRef, settings, speechEnvironment));
+        if (!backend) {
+            InstallSetup install;
+            install.executor = &executor_;
+            install.modelRef = modelRef;
+            install.ensureSpeech = repositorySpeechInstaller(
+                speechSources(executor_, modelRef, settings, speechEnvironment));
+            installSpeechDownloadHooks(*model, install);
+            model->speechDownloadNeedsAccount = false;
+        }
     }
 
     // 28. This machine's device status measures for the front end in use.

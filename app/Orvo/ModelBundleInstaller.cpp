@@ -226,6 +226,14 @@ std::string ModelBundleInstaller::compiledPublicKey() {
     return ORVO_MODEL_BUNDLE_PUBLIC_KEY;
 }
 
+bool ModelBundleInstaller::canVerifyBundles(const Options& options) {
+    const std::string builtIn = options.builtInPublicKey.value_or(compiledPublicKey());
+    if (!platform::text::trimmedHorizontalSpace(builtIn).empty()) return true;
+    const auto environment = options.environment.value_or(processEnvironment());
+    const auto key = environmentValue(environment, std::string(publicKeyVariable));
+    return key && !platform::text::trimmedHorizontalSpace(*key).empty();
+}
+
 std::optional<fs::path> ModelBundleInstaller::defaultBundleRoot(
     const std::map<std::string, std::string>& environment) {
     const auto data = dataFolder(environment);

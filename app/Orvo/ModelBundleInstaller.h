@@ -38,7 +38,7 @@ namespace Orvo {
 
 class ModelBundleInstaller {
   public:
-    static constexpr std::string_view speechBundleID = "orvo-macos-default-models";
+    static constexpr std::string_view speechBundleID = "orvo-linux-default-models";
     static constexpr std::string_view translationBundleID = "orvo-macos-translation-models";
     // The name the service files both bundles under.
     static constexpr std::string_view platformName = "macos";
@@ -151,6 +151,11 @@ class ModelBundleInstaller {
 
     static std::map<std::string, std::string> processEnvironment();
     static std::string compiledPublicKey();
+    // Whether these options give a key to check bundles with (the given one,
+    // the build's, or the environment's); without one a signed bundle can
+    // never be installed, and the speech models come from their
+    // repositories instead.
+    static bool canVerifyBundles(const Options& options);
 
   private:
     struct Context;

@@ -1,8 +1,15 @@
 #include "Orvo/ModelHooks.h"
 
 #include "Orvo/ServiceHooks.h"
+#include "Orvo/SpeechModelImport.h"
+#include "Orvo/SpeechModelSource.h"
+
+#include "AudioCommon/DownloadContext.h"
+#include "OrvoCapture/CaptureLiveSession.h"
 
 #include "Error/Error.h"
+#include "Error/ExceptionTypeName.h"
+#include "Log/Log.h"
 #include "OrvoBackend/Adapters/SummaryAssistantAdapter.h"
 
 #include <filesystem>
@@ -109,6 +116,149 @@ void sampleDeviceHooks(OrvoRuntime::MainExecutor& executor, AppModel& model,
     model.onDownloadSpeechFiles = [&executor, device, modelRef] {
         OrvoRuntime::spawn(sampleSpeechDownload(executor, device, modelRef),
                            "sample speech download");
+    };
+}
+
+namespace {
+
+const platform::Logger& speechLog() {
+    static const platform::Logger& logger = platform::appLogger("models");
+    return logger;
+}
+
+// A failure's sentence for the user, whatever it threw.
+std::string sentenceOf(const std::exception& error) {
+    if (const auto* known = dynamic_cast<const platform::Error*>(&error))
+        return known->userDescription();
+    return "the folder could not be read";
+}
+
+using SpeechItems = std::vector<SpeechModelItem>;
+
+void publishSources(const std::shared_ptr<ModelRef>& modelRef, SpeechModelSources sources) {
+    if (const auto model = modelRef->get()) model->speechModelSources.set(std::move(sources));
+}
+
+// What a cancelled run leaves on show: nothing is working any more.
+SpeechModelSources stopped(SpeechModelSources sources) {
+    sources.activity = SpeechModelSources::Activity::idle;
+    for (SpeechModelItem& item : sources.items) {
+        if (item.state != SpeechModelItem::State::working) continue;
+        item.state = SpeechModelItem::State::waiting;
+        item.result = "cancelled";
+    }
+    return sources;
+}
+
+ModelSetup overallProgress(const SpeechModelSources& sources) {
+    DownloadProgress progress;
+    progress.bytesWritten = sources.bytesWritten;
+    progress.totalBytes = sources.totalBytes;
+    if (sources.totalBytes && *sources.totalBytes > 0)
+        progress.fraction = std::min(1.0, static_cast<double>(sources.bytesWritten) /
+                                              static_cast<double>(*sources.totalBytes));
+    return ModelSetup::downloading(progress);
+}
+
+void modelsArrived(AppModel& model) {
+    if (auto* capture = dynamic_cast<OrvoCapture::CaptureLiveSession*>(&model.live()))
+        capture->installedModelsChanged();
+    model.device().refresh();
+}
+
+QCoro::Task<void> importTask(SpeechSourceSetup setup, std::string folder) {
+    std::vector<SpeechModelImport::Entry> entries =
+        SpeechModelImport::entries(SpeechModelSource::catalogue());
+    {
+        SpeechModelSources shown;
+        shown.activity = SpeechModelSources::Activity::importing;
+        shown.folder = folder;
+        for (const auto& entry : entries)
+            shown.items.push_back(SpeechModelSource::itemFor(entry.model));
+        publishSources(setup.modelRef, std::move(shown));
+    }
+    std::function<SpeechItems()> work = [folder, entries = std::move(entries),
+                                         cache = setup.cache] {
+        return SpeechModelImport::importFolder(folder, entries, cache);
+    };
+    SpeechModelSources done;
+    done.folder = folder;
+    try {
+        done.items = co_await setup.executor->runInBackground(std::move(work));
+    } catch (const std::exception& error) {
+        publishSources(setup.modelRef, done);
+        if (const auto model = setup.modelRef->get())
+            model->showToast("Couldn\u2019t use the models in that folder: " + sentenceOf(error));
+        co_return;
+    }
+    const bool installed = std::any_of(done.items.begin(), done.items.end(), [](const auto& item) {
+        return item.state == SpeechModelItem::State::installed;
+    });
+    publishSources(setup.modelRef, done);
+    if (const auto model = setup.modelRef->get(); model && installed) modelsArrived(*model);
+}
+
+}  // namespace
+
+EnsureBundle repositorySpeechInstaller(SpeechSourceSetup setup) {
+    return [setup](std::function<void(const ModelSetup&)> progress,
+                   std::stop_token stop) -> QCoro::Task<std::optional<bool>> {
+        std::vector<SpeechModelSource::Model> wanted;
+        {
+            const auto model = setup.modelRef->get();
+            if (!model) co_return std::nullopt;
+            wanted = SpeechModelSource::wanted(model->captureFrontEnd());
+            SpeechModelSources shown;
+            shown.activity = SpeechModelSources::Activity::measuring;
+            for (const auto& entry : wanted)
+                shown.items.push_back(SpeechModelSource::itemFor(entry));
+            model->speechModelSources.set(std::move(shown));
+        }
+        const auto repositories = SpeechModelSource::Repositories::fromSettings(*setup.settings);
+        auto* executor = setup.executor;
+        auto report = [executor, modelRef = setup.modelRef,
+                       progress](const SpeechModelSources& sources) {
+            if (progress && sources.totalBytes) progress(overallProgress(sources));
+            executor->post([modelRef, sources] { publishSources(modelRef, sources); });
+        };
+        std::function<SpeechModelSources()> work = [setup, wanted, repositories, report, stop] {
+            AudioCommon::DownloadContext context = AudioCommon::DownloadContext::standard(stop);
+            if (setup.http) context.http = setup.http;
+            const auto plan = SpeechModelSource::plan(wanted, repositories, setup.cache, context);
+            return SpeechModelSource::download(plan, setup.cache, context, report,
+                                               setup.retryDelaysSeconds);
+        };
+        SpeechModelSources done;
+        try {
+            done = co_await executor->runInBackground(std::move(work), stop);
+        } catch (const platform::CancellationError&) {
+            if (const auto model = setup.modelRef->get())
+                model->speechModelSources.set(stopped(model->speechModelSources.get()));
+            co_return std::nullopt;
+        } catch (const std::exception& error) {
+            if (const auto model = setup.modelRef->get()) {
+                auto sources = model->speechModelSources.get();
+                sources.activity = SpeechModelSources::Activity::idle;
+                model->speechModelSources.set(std::move(sources));
+            }
+            speechLog().error("speech model download failed: {}",
+                              platform::pub(platform::exceptionTypeName(error)));
+            co_return false;
+        }
+        publishSources(setup.modelRef, done);
+        const bool complete =
+            !done.items.empty() &&
+            std::all_of(done.items.begin(), done.items.end(), [](const auto& item) {
+                return item.state == SpeechModelItem::State::installed;
+            });
+        if (complete && progress) progress(ModelSetup::finishing());
+        co_return complete;
+    };
+}
+
+void installSpeechImportHook(AppModel& model, SpeechSourceSetup setup) {
+    model.onImportSpeechModels = [setup](const std::string& folder) {
+        OrvoRuntime::spawn(importTask(setup, folder), "speech model import");
     };
 }
 

@@ -2,9 +2,11 @@
 // Hooks the composition root installs on the model: the summary assistants
 // (the service's, and the canned one of UI tests), the agent's folders and
 // mode kept between runs, and the sample device's pretend downloads and
-// deletions. Main thread only.
+// deletions, and the speech models fetched from their repositories or
+// taken from a folder. Main thread only.
 
 #include "Orvo/ModelRef.h"
+#include "Orvo/StartupTasks.h"
 
 #include "OrvoBackend/Adapters/BackendServices.h"
 #include "OrvoRuntime/MainExecutor.h"
@@ -13,6 +15,9 @@
 #include "OrvoUI/Model/SampleDeviceStatus.h"
 #include "OrvoUI/Model/Settings.h"
 
+#include "Http/Client.h"
+
+#include <filesystem>
 #include <memory>
 #include <string_view>
 
@@ -45,5 +50,31 @@ SummaryAssistant cannedSummaryAssistant(OrvoRuntime::MainExecutor& executor,
 void sampleDeviceHooks(OrvoRuntime::MainExecutor& executor, OrvoUI::Model::AppModel& model,
                        const std::shared_ptr<OrvoUI::Model::SampleDeviceStatus>& device,
                        const std::shared_ptr<ModelRef>& modelRef);
+
+// What the speech model download and import work with.
+struct SpeechSourceSetup {
+    OrvoRuntime::MainExecutor* executor = nullptr;
+    std::shared_ptr<ModelRef> modelRef;
+    // Where the repositories' host and owner are read, at each download.
+    std::shared_ptr<OrvoUI::Model::Settings> settings;
+    // The speech model cache folder.
+    std::filesystem::path cache;
+    // The platform client when empty.
+    std::shared_ptr<const platform::http::Client> http;
+    // The downloader's own pauses between attempts when absent.
+    std::optional<std::vector<std::int64_t>> retryDelaysSeconds;
+};
+
+// The speech install for a build without the signed bundle: the models the
+// front end wants, listed on their repositories (sizes shown before a byte
+// moves), then fetched, the setup's progress reported overall and the
+// model's speech sources item by item. True when every one is installed,
+// false when one failed, none when cancelled.
+EnsureBundle repositorySpeechInstaller(SpeechSourceSetup setup);
+
+// The model's folder import over the whole catalogue: its outcome item by
+// item in the speech sources; the capture and the device look again when
+// anything was installed.
+void installSpeechImportHook(OrvoUI::Model::AppModel& model, SpeechSourceSetup setup);
 
 }  // namespace Orvo

@@ -72,7 +72,7 @@ struct Fixture {
             platform::crypto::sha256(std::span(bytes, static_cast<std::size_t>(archiveBytes))));
         ::munmap(map, archiveBytes);
         ::close(fd);
-        manifest.bundleID = "orvo-macos-default-models";
+        manifest.bundleID = "orvo-linux-default-models";
         manifest.version = "1";
         manifest.sizeBytes = archiveBytes;
         manifest.signature = platform::crypto::base64(signature);

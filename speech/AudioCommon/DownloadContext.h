@@ -18,12 +18,15 @@ struct DownloadContext {
     // Monotonic: pauses and idle times must not jump with the wall clock.
     std::shared_ptr<platform::Clock> clock;
     std::stop_token stop;
+    // The hub's base URL; empty: HF_ENDPOINT or the default hub. A caller
+    // that lets the user name a mirror sets it.
+    std::string endpoint;
 
     // A client and a system clock of its own, for callers that are not handed
     // a context by their owner (tests, tools): nothing is shared behind them.
     static DownloadContext standard(std::stop_token stop = {});
     DownloadContext withStop(std::stop_token other) const {
-        return DownloadContext{http, clock, std::move(other)};
+        return DownloadContext{http, clock, std::move(other), endpoint};
     }
 };
 

@@ -75,7 +75,7 @@ void downloadWhole(const RepoFile& file, const std::string& modelId,
                    const ConfinedFolder& destinationFolder, const std::string& name,
                    const ConfinedFolder& modelFolder, const DownloadContext& context,
                    const std::string& revision) {
-    const std::string url = resolveURL(modelId, file.path, revision);
+    const std::string url = resolveURL(modelId, file.path, revision, context.endpoint);
     const std::string label = modelId + "/" + file.path;
     ConfinedFolder staging = modelFolder.subfolder(stagingFolderName, true);
     const std::string temporary = stagingFileName(file.path) + ".whole";

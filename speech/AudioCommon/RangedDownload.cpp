@@ -255,7 +255,7 @@ void downloadRanged(const RepoFile& file, const std::string& modelId,
     }
 
     if (!remaining.empty()) {
-        const std::string url = resolveURL(modelId, file.path, revision);
+        const std::string url = resolveURL(modelId, file.path, revision, context.endpoint);
         const std::string label = modelId + "/" + file.path;
         // One buffer per chunk in flight: memory stays within concurrency ×
         // chunk size, since a buffer is released as soon as it is written.

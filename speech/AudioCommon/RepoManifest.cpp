@@ -131,8 +131,10 @@ std::optional<std::string> descriptorSHA256(int fd) {
     return platform::crypto::hex(digest.finish());
 }
 
-std::string hubBase() {
-    std::string base = resolvedEndpoint().value_or(std::string(defaultEndpoint));
+std::string hubBase(std::string_view endpoint) {
+    std::string base = !trimmedText(endpoint).empty()
+                           ? std::string(trimmedText(endpoint))
+                           : resolvedEndpoint().value_or(std::string(defaultEndpoint));
     std::size_t first = base.find_first_not_of('/');
     std::size_t last = base.find_last_not_of('/');
     if (first == std::string::npos) return {};
@@ -160,9 +162,9 @@ std::string percentEncodedPath(std::string_view path) {
 }
 
 std::string resolveURL(const std::string& modelId, const std::string& file,
-                       const std::string& revision) {
-    std::string url = hubBase() + "/" + modelId + "/resolve/" + percentEncodedPath(revision) + "/" +
-                      percentEncodedPath(file);
+                       const std::string& revision, std::string_view endpoint) {
+    std::string url = hubBase(endpoint) + "/" + modelId + "/resolve/" +
+                      percentEncodedPath(revision) + "/" + percentEncodedPath(file);
     try {
         platform::http::originOf(url);
     } catch (const platform::http::HttpError&) {
@@ -237,7 +239,7 @@ std::vector<RepoFile> parseTreePage(std::string_view body, const std::string& mo
 RepoManifest fetchManifest(const std::string& modelId, const std::string& revision,
                            const DownloadContext& context) {
     validatedModelId(modelId);
-    std::string url = hubBase() + "/api/models/" + modelId + "/tree/" +
+    std::string url = hubBase(context.endpoint) + "/api/models/" + modelId + "/tree/" +
                       percentEncodedPath(revision) + "?recursive=true&expand=true";
     try {
         platform::http::originOf(url);
@@ -284,7 +286,7 @@ std::optional<std::string> fetchShardIndex(const std::string& modelId, const Rep
     if (!manifest.file(indexName)) return std::nullopt;
     std::string url;
     try {
-        url = resolveURL(modelId, indexName, manifest.commit.value_or("main"));
+        url = resolveURL(modelId, indexName, manifest.commit.value_or("main"), context.endpoint);
     } catch (const DownloadError&) {
         return std::nullopt;
     }

@@ -50,8 +50,9 @@ namespace HuggingFaceDownloader {
 inline constexpr int maxTreeListingPages = 64;
 inline constexpr double hubRequestIdleTimeoutSeconds = 30;
 
-// The hub's base URL without "/" at either end.
-std::string hubBase();
+// The hub's base URL without "/" at either end: `endpoint` when given, else
+// HF_ENDPOINT or the default hub.
+std::string hubBase(std::string_view endpoint = {});
 
 // HF_TOKEN when it exists, else HUGGING_FACE_HUB_TOKEN; none when blank.
 std::optional<std::string> hubToken();
@@ -63,9 +64,10 @@ platform::http::Request hubRequest(std::string url, double idleTimeoutSeconds);
 // Percent-encodes everything outside the URL path characters ("/" stays).
 std::string percentEncodedPath(std::string_view path);
 
-// base/<id>/resolve/<revision>/<path>. Throws DownloadError.
+// base/<id>/resolve/<revision>/<path>, base as hubBase(endpoint). Throws
+// DownloadError.
 std::string resolveURL(const std::string& modelId, const std::string& file,
-                       const std::string& revision = "main");
+                       const std::string& revision = "main", std::string_view endpoint = {});
 
 // Reads every page of the tree listing; next pages are followed only on the
 // listing's own scheme, host and port. Transport failures come out as they

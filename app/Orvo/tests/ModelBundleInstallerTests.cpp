@@ -218,7 +218,7 @@ TEST_F(Install, AGoodBundleInstallsBothPartsAndCleansUp) {
                              }));
     // The archive went out without the user's token; no line logs its
     // signed address.
-    const auto downloads = service.requestsTo("files/orvo-macos-default-models-1.zip");
+    const auto downloads = service.requestsTo("files/orvo-linux-default-models-1.zip");
     ASSERT_EQ(downloads.size(), 1u);
     EXPECT_FALSE(downloads[0].header("Authorization"));
     for (const auto& record : log.records()) {
@@ -255,7 +255,7 @@ TEST_F(Install, ANotModifiedAnswerTouchesNothing) {
     EXPECT_EQ(settings->string(keys.installedVersion), "1");
     EXPECT_EQ(contentsOf(speechTarget), before);
     EXPECT_EQ(service.requestsTo("v1/app/model-bundles").back().header("If-None-Match"), "\"v1\"");
-    EXPECT_EQ(service.requestsTo("files/orvo-macos-default-models-1.zip").size(), 1u);
+    EXPECT_EQ(service.requestsTo("files/orvo-linux-default-models-1.zip").size(), 1u);
     EXPECT_EQ(takeReports(), (std::vector<ModelSetup>{ModelSetup::starting()}));
 }
 
@@ -377,7 +377,7 @@ TEST_F(Install, RefusedDownloadsAndArchivesChangeNothingInstalled) {
          listedEntries(good()),
          {},
          [](Install& t) {
-             t.service.setFile("files/orvo-macos-default-models-1.zip",
+             t.service.setFile("files/orvo-linux-default-models-1.zip",
                                FakeAnswer::json(404, "{}"));
          },
          "answered 404"},
@@ -445,7 +445,7 @@ TEST_F(Install, CancellingMidDownloadEndsIdleAndLeavesNoFile) {
         FakeAnswer::json(200, std::string(static_cast<std::size_t>(manifest.sizeBytes), 'z'));
     answer.delivery = FakeAnswer::Delivery::stallPartWay;
     answer.stallAt = static_cast<std::size_t>(manifest.sizeBytes / 2);
-    service.setFile("files/orvo-macos-default-models-1.zip", answer);
+    service.setFile("files/orvo-linux-default-models-1.zip", answer);
 
     std::stop_source stop;
     std::thread canceller([&] {

@@ -125,7 +125,7 @@ struct DownloadsRun {
         return service.requestsTo("v1/app/model-bundles");
     }
     std::size_t archiveDownloads() const {
-        return service.requestsTo("files/orvo-macos-default-models-1.zip").size();
+        return service.requestsTo("files/orvo-linux-default-models-1.zip").size();
     }
 };
 

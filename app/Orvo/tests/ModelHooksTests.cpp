@@ -1,18 +1,25 @@
 // The service's picture reader and summary assistant once what they reach
 // is gone: each fails as an unavailable account, never reaching a service
-// that is not there.
+// that is not there. The speech models from their repositories and from a
+// folder, as the setup and the settings drive them.
 
 #include "Orvo/ModelHooks.h"
 #include "Orvo/ServiceHooks.h"
 
+#include "Orvo/SpeechModelSource.h"
 #include "OrvoBackend/Auth/TokenStore.h"
 #include "OrvoBackend/Configuration/BackendConfiguration.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
+#include "DownloadTestSupport.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,6 +80,126 @@ TEST(ModelHooks, ThePictureReaderAndAssistantFailAsAnUnavailableAccountOnceTheir
             });
         }
     }
+}
+
+// A hub that serves every file the wanted models name, whatever the
+// repository, and an app whose settings point at it under another account.
+struct SpeechRig {
+    AudioCommon::testing::ScopedEnv env{{"HF_ENDPOINT", std::nullopt},
+                                        {"HF_TOKEN", std::nullopt},
+                                        {"HUGGING_FACE_HUB_TOKEN", std::nullopt}};
+    AudioCommon::testing::FakeHub hub;
+    AudioCommon::testing::TemporaryFolder cache;
+    AppModelTesting app;
+    std::shared_ptr<OrvoUI::Model::MemorySettings> settings =
+        std::make_shared<OrvoUI::Model::MemorySettings>();
+    std::vector<OrvoCapture::SpeechModels::Model> wanted;
+
+    SpeechRig() {
+        app.executor.setBackgroundMode(OrvoRuntime::ManualMainExecutor::BackgroundMode::immediate);
+        wanted = SpeechModelSource::wanted(app->captureFrontEnd());
+        std::set<std::string> served;
+        for (const auto& model : wanted)
+            for (const auto& file : model.files)
+                if (served.insert(file).second)
+                    hub.addFile(file, AudioCommon::testing::patternBytes(100 + served.size()));
+        settings->setString(SpeechModelSource::hostKey, hub.endpoint());
+        settings->setString(SpeechModelSource::ownerKey, "mirror");
+    }
+    SpeechSourceSetup setup() {
+        SpeechSourceSetup made;
+        made.executor = &app.executor;
+        made.modelRef = std::make_shared<ModelRef>(ModelRef{app.model});
+        made.settings = settings;
+        made.cache = cache.path();
+        made.retryDelaysSeconds = std::vector<std::int64_t>{};
+        return made;
+    }
+};
+
+TEST(ModelHooks, TheRepositoryInstallReportsTheWholeSizeThenEachModelAndEndsInstalled) {
+    SpeechRig rig;
+    ASSERT_FALSE(rig.wanted.empty());
+    std::vector<OrvoUI::Model::ModelSetup> reports;
+    std::mutex lock;
+    auto install = repositorySpeechInstaller(rig.setup());
+    const auto result = rig.app.executor.runUntilDone(install(
+        [&](const OrvoUI::Model::ModelSetup& report) {
+            std::lock_guard guard(lock);
+            reports.push_back(report);
+        },
+        {}));
+    rig.app.executor.drain();
+    EXPECT_EQ(result, std::optional<bool>(true));
+    EXPECT_TRUE(OrvoCapture::SpeechModels::missing(rig.wanted, rig.cache.path()).empty());
+    // Every file came from the account the settings name.
+    for (const auto& request : rig.hub.requests())
+        EXPECT_NE(request.path.find("/mirror/"), std::string::npos) << request.path;
+
+    ASSERT_GE(reports.size(), 2u);
+    const auto& first = reports.front();
+    ASSERT_EQ(first.kind, OrvoUI::Model::ModelSetup::Kind::downloading);
+    EXPECT_EQ(first.progress.bytesWritten, 0);
+    ASSERT_TRUE(first.progress.totalBytes);
+    EXPECT_GT(*first.progress.totalBytes, 0);
+    EXPECT_EQ(reports.back(), OrvoUI::Model::ModelSetup::finishing());
+    const auto& shown = rig.app->speechModelSources.get();
+    EXPECT_EQ(shown.activity, OrvoUI::Model::SpeechModelSources::Activity::idle);
+    EXPECT_EQ(shown.totalBytes, first.progress.totalBytes);
+    ASSERT_EQ(shown.items.size(), rig.wanted.size());
+    for (const auto& item : shown.items) EXPECT_EQ(item.result, "installed") << item.id;
+}
+
+TEST(ModelHooks, AFailingModelFailsTheInstallButTheOthersStillArrive) {
+    SpeechRig rig;
+    const auto& broken = rig.wanted.front().files.back();
+    rig.hub.configure(
+        [&](AudioCommon::testing::FakeHub::Behaviour& b) { b.statusForPath[broken] = 404; });
+    auto install = repositorySpeechInstaller(rig.setup());
+    const auto result = rig.app.executor.runUntilDone(install({}, {}));
+    rig.app.executor.drain();
+    EXPECT_EQ(result, std::optional<bool>(false));
+    const auto& items = rig.app->speechModelSources.get().items;
+    EXPECT_EQ(items.front().state, OrvoUI::Model::SpeechModelItem::State::failed);
+    EXPECT_EQ(items.front().result, broken + ": the server answered HTTP 404");
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        const bool shares =
+            std::count(rig.wanted[i].files.begin(), rig.wanted[i].files.end(), broken) > 0;
+        if (!shares) {
+            EXPECT_EQ(items[i].result, "installed") << items[i].id;
+        }
+    }
+}
+
+// A weights file of one empty tensor: valid for the import's header check.
+std::string headerOnlyWeights() {
+    const std::string header = "{\"w\":{\"dtype\":\"U8\",\"shape\":[0],\"data_offsets\":[0,0]}}";
+    std::string bytes(8, '\0');
+    bytes[0] = static_cast<char>(header.size());
+    return bytes + header;
+}
+
+TEST(ModelHooks, TheFolderImportShowsEachModelsOutcomeAndTellsTheDevice) {
+    SpeechRig rig;
+    AudioCommon::testing::TemporaryFolder source;
+    const auto& asr = OrvoCapture::SpeechModels::asr();
+    for (const auto& file : asr.files)
+        AudioCommon::testing::writeFile(source.path() / "Qwen3-ASR-0.6B-MLX-8bit" / file,
+                                        file.ends_with(".safetensors") ? headerOnlyWeights() : "x");
+    installSpeechImportHook(*rig.app, rig.setup());
+    const std::size_t refreshes = rig.app.device->refreshCount;
+    rig.app->importSpeechModels(source.path().string());
+    EXPECT_EQ(rig.app->speechModelSources.get().activity,
+              OrvoUI::Model::SpeechModelSources::Activity::importing);
+    rig.app.executor.drain();
+    const auto& shown = rig.app->speechModelSources.get();
+    EXPECT_EQ(shown.activity, OrvoUI::Model::SpeechModelSources::Activity::idle);
+    EXPECT_EQ(shown.folder, source.path().string());
+    ASSERT_EQ(shown.items.size(), SpeechModelSource::catalogue().size());
+    for (const auto& item : shown.items)
+        EXPECT_EQ(item.result, item.id == asr.id ? "installed" : "not in this folder") << item.id;
+    EXPECT_TRUE(OrvoCapture::SpeechModels::missing({asr}, rig.cache.path()).empty());
+    EXPECT_GT(rig.app.device->refreshCount, refreshes);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ GateArea::GateArea(std::weak_ptr<AppModel> model, QObject* parent)
         {Topic::modelSetup, &GateArea::modelSetupChanged},
         {Topic::modelsRequired, &GateArea::modelsRequiredChanged},
         {Topic::modelsSetupDone, &GateArea::modelsSetupDoneChanged},
+        {Topic::speechModelSources, &GateArea::speechSourcesChanged},
     };
     setTable(table);
     // The gate is also worked out from three services, which the model does
@@ -102,6 +103,35 @@ void GateArea::cancelSpeechDownload() {
 
 void GateArea::retryModelDownload() {
     act([](AppModel& m) { m.onRetryModelDownload(); });
+}
+
+void GateArea::importSpeechModels(const QUrl& folder) {
+    if (!folder.isLocalFile() || folder.toLocalFile().isEmpty()) return;
+    act([path = folder.toLocalFile().toStdString()](AppModel& m) { m.importSpeechModels(path); });
+}
+
+QVariantMap GateArea::speechSources() const {
+    const auto sources = read<Model::SpeechModelSources>(
+        [](const AppModel& m) { return m.speechModelSources.get(); });
+    using State = Model::SpeechModelItem::State;
+    QVariantList items;
+    for (const Model::SpeechModelItem& item : sources.items) {
+        const auto fraction = Model::fraction(item);
+        const char* tone = item.state == State::installed ? "ok"
+                           : item.state == State::failed  ? "problem"
+                           : item.state == State::working ? "working"
+                                                          : "neutral";
+        items.append(QVariantMap{{"id", QString::fromStdString(item.id)},
+                                 {"name", QString::fromStdString(item.name)},
+                                 {"detail", QString::fromStdString(Model::detail(item))},
+                                 {"tone", QString::fromLatin1(tone)},
+                                 {"hasBar", fraction.has_value()},
+                                 {"fraction", fraction.value_or(0)}});
+    }
+    return {{"headline", QString::fromStdString(Model::headline(sources))},
+            {"running", sources.isRunning()},
+            {"importing", sources.activity == Model::SpeechModelSources::Activity::importing},
+            {"items", items}};
 }
 
 void GateArea::signOut() {

@@ -4,10 +4,14 @@
 // device's speech models and the setup flags) and the first-run speech
 // model setup it shows, with the setup screen's operations. `kind` notifies
 // only when the screen changes; the setup's own progress notifies through
-// `modelSetupChanged`.
+// `modelSetupChanged`; the per-model detail of a download or a folder
+// import through `speechSourcesChanged`.
 
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/App/BridgeArea.h"
+
+#include <QUrl>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -22,6 +26,9 @@ class GateArea : public BridgeArea {
     Q_PROPERTY(bool setupRunning READ setupRunning NOTIFY modelSetupChanged)
     Q_PROPERTY(bool modelsRequired READ modelsRequired NOTIFY modelsRequiredChanged)
     Q_PROPERTY(bool modelsSetupDone READ modelsSetupDone NOTIFY modelsSetupDoneChanged)
+    // {headline, running, importing, items: [{id, name, detail, tone,
+    // hasBar, fraction}]}; tone "ok", "problem", "working" or "neutral".
+    Q_PROPERTY(QVariantMap speechSources READ speechSources NOTIFY speechSourcesChanged)
 
   public:
     explicit GateArea(std::weak_ptr<Model::AppModel> model, QObject* parent = nullptr);
@@ -38,6 +45,10 @@ class GateArea : public BridgeArea {
     // Does nothing unless a setup runs.
     Q_INVOKABLE void cancelSpeechDownload();
     Q_INVOKABLE void retryModelDownload();
+    // A local folder's models into the cache; anything but a local folder
+    // is ignored.
+    Q_INVOKABLE void importSpeechModels(const QUrl& folder);
+    QVariantMap speechSources() const;
     // Started, not awaited: the gate follows the account.
     Q_INVOKABLE void signOut();
 
@@ -46,6 +57,7 @@ class GateArea : public BridgeArea {
     void modelSetupChanged();
     void modelsRequiredChanged();
     void modelsSetupDoneChanged();
+    void speechSourcesChanged();
 
   protected:
     void modelChanged(Topic topic) override;

@@ -60,6 +60,7 @@
 #include "OrvoUI/Model/SheetKind.h"
 #include "OrvoUI/Model/SidebarOutlineState.h"
 #include "OrvoUI/Model/SmartFolder.h"
+#include "OrvoUI/Model/SpeechModelSources.h"
 #include "OrvoUI/Model/StartAvailability.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 #include "OrvoUI/Model/SummaryTranslationDraft.h"
@@ -199,6 +200,7 @@ class AppModel final : public QObject,
         modelSetup,
         modelsRequired,
         modelsSetupDone,
+        speechModelSources,
         // On-device translation.
         translationEngine,
         modelResidency,
@@ -1018,8 +1020,18 @@ class AppModel final : public QObject,
     Observed<AppModel, ModelSetup> modelSetup{*this, Topic::modelSetup};
     Observed<AppModel, bool> modelsRequired{*this, Topic::modelsRequired, false};
     Observed<AppModel, bool> modelsSetupDone{*this, Topic::modelsSetupDone, false};
-    // Ignored while a setup runs; signed out, the toast "Sign in to
-    // download" and nothing else.
+    // The per-model detail of a download from the model repositories and
+    // the outcome of an import from a folder, written by the root.
+    Observed<AppModel, SpeechModelSources> speechModelSources{*this, Topic::speechModelSources};
+    // A download from the model repositories needs no account; the signed
+    // bundle does.
+    bool speechDownloadNeedsAccount = true;
+    // Checks the catalogue's models in a folder and copies the good ones
+    // into the cache; ignored while a download or import runs.
+    std::function<void(const std::string& folder)> onImportSpeechModels;
+    void importSpeechModels(const std::string& folder);
+    // Ignored while a setup runs; signed out when the download needs an
+    // account, the toast "Sign in to download" and nothing else.
     void downloadSpeechFiles();
     // Only while a setup runs: the cancel hook, then idle.
     void cancelSpeechDownload();
@@ -1823,6 +1835,7 @@ constexpr auto rawValueTable(AppModel::Topic) {
         {T::modelSetup, "modelSetup"},
         {T::modelsRequired, "modelsRequired"},
         {T::modelsSetupDone, "modelsSetupDone"},
+        {T::speechModelSources, "speechModelSources"},
         {T::translationEngine, "translationEngine"},
         {T::modelResidency, "modelResidency"},
         {T::translationPlan, "translationPlan"},

@@ -8,7 +8,7 @@ namespace OrvoUI::Model {
 void AppModel::downloadSpeechFiles() {
     assertMainThread();
     if (modelSetup.get().isRunning()) return;
-    if (!account_->isSignedIn()) {
+    if (speechDownloadNeedsAccount && !account_->isSignedIn()) {
         showToast("Sign in to download");
         return;
     }
@@ -21,6 +21,12 @@ void AppModel::cancelSpeechDownload() {
     if (!modelSetup.get().isRunning()) return;
     onCancelSpeechDownload();
     modelSetup.set(ModelSetup::idle());
+}
+
+void AppModel::importSpeechModels(const std::string& folder) {
+    assertMainThread();
+    if (modelSetup.get().isRunning() || speechModelSources.get().isRunning()) return;
+    if (onImportSpeechModels) onImportSpeechModels(folder);
 }
 
 void AppModel::markModelsSetupDone(bool restoring) {

@@ -3,10 +3,12 @@ import QtQuick.Layouts
 import Orvo.App
 import Orvo.DesignSystem
 import Orvo.Screens
+import Orvo.Surfaces
 
 // The first-run speech model setup, in the gate's place of the whole
 // window: where the download stands, and Download, Cancel download, or
-// Try again and Sign out after a failure. Its texts and which bar and
+// Try again and Sign out after a failure, and the speech models from a
+// folder or model by model as they download. Its texts and which bar and
 // buttons show come from `ModelSetupPresenter` over `AppBridge.gate`; it
 // downloads nothing itself.
 FocusScope {
@@ -143,6 +145,11 @@ FocusScope {
             radius: 7
             focus: visible
             onActivated: presenter.download()
+        }
+        SpeechModelSourcesPanel {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: column.width
+            lineWidth: column.width
         }
     }
 }

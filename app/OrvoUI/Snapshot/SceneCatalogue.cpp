@@ -10,6 +10,7 @@
 #include "OrvoUI/Model/SampleAccountService.h"
 #include "OrvoUI/Model/SampleAppUpdater.h"
 #include "OrvoUI/Model/SampleAskService.h"
+#include "OrvoUI/Model/SampleDeviceStatus.h"
 #include "OrvoUI/Model/SampleLiveSession.h"
 #include "OrvoUI/Model/SampleMeetingStore.h"
 #include "OrvoUI/Model/SpeakerHint.h"
@@ -87,6 +88,55 @@ Scenes designSystemScenes() {
     return {galleryScene()};
 }
 
+// The speech model setup over missing models: after a folder was checked,
+// or while the models download one after another.
+Configure speechSetup(bool downloading) {
+    return [downloading](AppModel& model, SampleLiveSession&) {
+        model.requiresAccount.set(true);
+        model.modelsRequired.set(true);
+        if (auto* device = dynamic_cast<SampleDeviceStatus*>(&model.device()))
+            device->setSpeechFilesPresent(false);
+        using State = SpeechModelItem::State;
+        auto item = [](std::string id, std::string name, State state, std::int64_t total,
+                       std::int64_t written, std::string result) {
+            return SpeechModelItem{std::move(id), std::move(name), total,
+                                   written,       state,           std::move(result)};
+        };
+        SpeechModelSources sources;
+        if (downloading) {
+            sources.activity = SpeechModelSources::Activity::downloading;
+            sources.items = {item("kestrova/Qwen3-ASR-0.6B-MLX-8bit",
+                                  "Speech recognition \u00b7 Qwen3-ASR-0.6B-MLX-8bit",
+                                  State::installed, 1'012'000'000, 1'012'000'000, "installed"),
+                             item("kestrova/Silero-VAD-v6.2.1-MLX",
+                                  "Voice detection \u00b7 Silero-VAD-v6.2.1-MLX", State::working,
+                                  2'300'000, 1'100'000, ""),
+                             item("kestrova/Pyannote-Community-1-CoreML",
+                                  "Speaker detection \u00b7 Pyannote-Community-1-CoreML",
+                                  State::waiting, 32'000'000, 0, "")};
+            sources.totalBytes = 1'046'300'000;
+            sources.bytesWritten = 1'013'100'000;
+            model.modelSetup.set(ModelSetup::downloading(DownloadProgress{
+                .fraction = 0.968, .bytesWritten = 1'013'100'000, .totalBytes = 1'046'300'000}));
+        } else {
+            sources.folder = "/media/usb/speech-models";
+            sources.items = {
+                item("kestrova/Qwen3-ASR-0.6B-MLX-8bit",
+                     "Speech recognition \u00b7 Qwen3-ASR-0.6B-MLX-8bit", State::installed,
+                     1'012'000'000, 1'012'000'000, "installed"),
+                item("kestrova/Silero-VAD-v6.2.1-MLX",
+                     "Voice detection \u00b7 Silero-VAD-v6.2.1-MLX", State::failed, 0, 0,
+                     "missing files: config.json"),
+                item("kestrova/Pyannote-Community-1-CoreML",
+                     "Speaker detection \u00b7 Pyannote-Community-1-CoreML", State::failed, 0, 0,
+                     "wrong size: segmentation.safetensors"),
+                item("kestrova/DeepFilterNet3-MLX", "Noise filter \u00b7 DeepFilterNet3-MLX",
+                     State::absent, 0, 0, "not in this folder")};
+        }
+        model.speechModelSources.set(std::move(sources));
+    };
+}
+
 Scenes homeScenes() {
     const Screen home = on(Screen::Kind::home);
     return {
@@ -97,6 +147,8 @@ Scenes homeScenes() {
             "account-gate", home,
             [](AppModel& model, SampleLiveSession&) { model.requiresAccount.set(true); },
             AccountState::signedOut()),
+        mainWindow("model-setup-import", home, speechSetup(false)),
+        mainWindow("model-setup-download", home, speechSetup(true)),
         mainWindow("home-update", home, {}, demoUser(), AppUpdateStatus::available("0.1.2", 3)),
         mainWindow("home-updating", home, {}, demoUser(),
                    AppUpdateStatus::installing("0.1.2", InstallPhase::downloading, 0.42)),

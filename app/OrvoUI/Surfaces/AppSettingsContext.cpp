@@ -101,6 +101,7 @@ SettingsFacts AppSettingsContext::facts() const {
     f.calendar = model->environment().calendar;
     const auto& device = model->device();
     f.speechModels = device.speechModels();
+    f.speechDownloadNeedsAccount = model->speechDownloadNeedsAccount;
     f.storage = device.storage();
     f.microphone = device.microphone();
     f.inputDeviceName = device.inputDeviceName();

@@ -42,6 +42,9 @@ struct SettingsFacts {
     std::optional<std::string> installBlockedReason{};
 
     std::optional<Model::SpeechModelStatus> speechModels{};
+    // Whether the speech download waits for a sign-in (the signed bundle)
+    // or comes from the model repositories.
+    bool speechDownloadNeedsAccount = true;
     std::optional<Model::StorageUsage> storage{};
     Model::MicrophonePermission microphone = Model::MicrophonePermission::notDetermined;
     std::optional<std::string> inputDeviceName{};

@@ -7,7 +7,9 @@ import Orvo.Surfaces
 // A model files control under its settings row: while files download, the
 // progress with Cancel; otherwise their size with Delete… (asked first), or
 // "Not downloaded" with Download, or "Checking…" alone while the size is
-// not known. A failed speech setup keeps its message under the row.
+// not known. A failed speech setup keeps its message under the row; under
+// the models row the speech models can also come from a folder, and each
+// model's download or import shows on a line of its own.
 Column {
     id: root
 
@@ -107,6 +109,13 @@ Column {
         color: Tok.danger
         Accessible.role: Accessible.StaticText
         Accessible.name: text
+    }
+
+    SpeechModelSourcesPanel {
+        visible: root.speech && root.rowID === AccessibilityID.settingsSpeechModels
+        buttonID: AccessibilityID.settingsSpeechModelsFromFolder
+        centred: false
+        lineWidth: 360
     }
 
     // Only the destructive button deletes; any other close leaves the files.

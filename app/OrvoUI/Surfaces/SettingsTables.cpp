@@ -134,7 +134,10 @@ SettingsRow speechBundleRow(const SettingsFacts& facts) {
     if (!facts.speechModels) {
         r.sub = "Checking…";
     } else if (!facts.speechModels->missing.empty()) {
-        r.sub = "Some speech files are missing. Orvo downloads them when you are signed in.";
+        r.sub = facts.speechDownloadNeedsAccount
+                    ? "Some speech files are missing. Orvo downloads them when you are signed in."
+                    : "Some speech files are missing. Download them, or use the models you "
+                      "have from a folder.";
         r.subDanger = true;
     } else {
         std::string sub = Model::CountFormat::bytes(facts.speechModels->bytesOnDisk) +
@@ -277,6 +280,8 @@ Groups modelsReal(const SettingsFacts& facts) {
     if (facts.memoryUsedBytes)
         groups.push_back(
             {"Now", {memoryUsedRow("Memory used by Orvo now", *facts.memoryUsedBytes)}});
+    // Where the speech models come from: downloaded, or from a folder.
+    groups.push_back({"Speech models", {speechBundleRow(facts)}});
     return groups;
 }
 

@@ -199,6 +199,12 @@ TEST(RepoManifest, TokenAndUrlConventions) {
               "https://hub.example.org/o/m/resolve/main/sub%20dir/a%23b.json");
     EXPECT_EQ(resolveURL("o/m", "a.json", "c0ffee"),
               "https://hub.example.org/o/m/resolve/c0ffee/a.json");
+    // A hub the caller names wins over the environment's; a blank one does
+    // not.
+    EXPECT_EQ(hubBase(" https://mirror.example.org/ "), "https://mirror.example.org");
+    EXPECT_EQ(hubBase("  "), "https://hub.example.org");
+    EXPECT_EQ(resolveURL("o/m", "a.json", "main", "https://mirror.example.org"),
+              "https://mirror.example.org/o/m/resolve/main/a.json");
 }
 
 }  // namespace

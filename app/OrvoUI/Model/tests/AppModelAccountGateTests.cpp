@@ -197,4 +197,87 @@ TEST(AppModelAccountGate, NeverCoversAMeetingJustFinishedOrItsEndOfMeetingSheet)
     }
 }
 
+TEST(AppModelAccountGate, RepositoryDownloadsNeedNoAccountAndImportsWaitForARunningOne) {
+    AppModelTesting testing;
+    int downloads = 0;
+    std::vector<std::string> imports;
+    testing->onDownloadSpeechFiles = [&] { ++downloads; };
+    testing->onImportSpeechModels = [&](const std::string& folder) { imports.push_back(folder); };
+    testing->speechDownloadNeedsAccount = false;
+
+    testing->downloadSpeechFiles();
+    EXPECT_EQ(testing->toast(), std::nullopt);
+    EXPECT_EQ(downloads, 1);
+    // Neither during a download nor during another import.
+    testing->importSpeechModels("/media/models");
+    EXPECT_TRUE(imports.empty());
+    testing->cancelSpeechDownload();
+    OrvoUI::Model::SpeechModelSources importing;
+    importing.activity = OrvoUI::Model::SpeechModelSources::Activity::importing;
+    testing->speechModelSources.set(importing);
+    testing->importSpeechModels("/media/models");
+    EXPECT_TRUE(imports.empty());
+    testing->speechModelSources.set({});
+    testing->importSpeechModels("/media/models");
+    EXPECT_EQ(imports, std::vector<std::string>{"/media/models"});
+}
+
+TEST(SpeechModelSourcesText, SaysWhatIsCheckedFetchedOrFound) {
+    using OrvoUI::Model::SpeechModelItem;
+    using OrvoUI::Model::SpeechModelSources;
+    using Activity = SpeechModelSources::Activity;
+    using State = SpeechModelItem::State;
+    auto item = [](State state, std::optional<std::int64_t> total, std::int64_t written,
+                   std::string result = {}) {
+        SpeechModelItem made;
+        made.state = state;
+        made.totalBytes = total;
+        made.bytesWritten = written;
+        made.result = std::move(result);
+        return made;
+    };
+    struct Case {
+        const char* name;
+        SpeechModelItem item;
+        std::string detail;
+        std::optional<double> fraction;
+    };
+    const std::vector<Case> cases = {
+        {"waiting, size known", item(State::waiting, 1'400'000'000, 0), "1.4 GB", std::nullopt},
+        {"waiting, size unknown", item(State::waiting, std::nullopt, 0), "", std::nullopt},
+        {"cancelled", item(State::waiting, 2'000'000, 0, "cancelled"), "cancelled", std::nullopt},
+        {"working", item(State::working, 2'000'000, 500'000), "500 KB / 2 MB", 0.25},
+        {"working, nothing to move", item(State::working, 0, 0), "Checking\u2026", 1.0},
+        {"installed", item(State::installed, 5, 5, "installed"), "installed", std::nullopt},
+        {"failed", item(State::failed, 5, 2, "wrong hash: a.bin"), "wrong hash: a.bin",
+         std::nullopt},
+        {"absent", item(State::absent, {}, 0, "not in this folder"), "not in this folder",
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OrvoUI::Model::detail(c.item), c.detail);
+        EXPECT_EQ(OrvoUI::Model::fraction(c.item), c.fraction);
+    }
+
+    SpeechModelSources sources;
+    EXPECT_EQ(OrvoUI::Model::headline(sources), "");
+    sources.activity = Activity::measuring;
+    EXPECT_EQ(OrvoUI::Model::headline(sources), "Checking what to download\u2026");
+    sources.activity = Activity::downloading;
+    sources.totalBytes = 1'400'000'000;
+    sources.bytesWritten = 0;
+    EXPECT_EQ(OrvoUI::Model::headline(sources), "Downloading 0 KB / 1.4 GB");
+    sources.activity = Activity::idle;
+    sources.items = {item(State::installed, 1, 1), item(State::failed, 1, 0)};
+    sources.bytesWritten = 120'000'000;
+    EXPECT_EQ(OrvoUI::Model::headline(sources), "Downloaded 120 MB of 1.4 GB");
+    sources.items.pop_back();
+    EXPECT_EQ(OrvoUI::Model::headline(sources), "Downloaded 1.4 GB");
+    sources.folder = "/media/usb/models";
+    EXPECT_EQ(OrvoUI::Model::headline(sources), "From /media/usb/models:");
+    sources.activity = Activity::importing;
+    EXPECT_EQ(OrvoUI::Model::headline(sources), "Checking the models in /media/usb/models\u2026");
+}
+
 }  // namespace

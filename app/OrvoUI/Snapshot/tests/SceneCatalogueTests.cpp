@@ -55,6 +55,8 @@ TEST(SceneCatalogue, ListsTheScenesInRenderOrderWithTheirFixedSizes) {
                                           "home",
                                           "home-empty",
                                           "account-gate",
+                                          "model-setup-import",
+                                          "model-setup-download",
                                           "home-update",
                                           "home-updating",
                                           "detail-summary",

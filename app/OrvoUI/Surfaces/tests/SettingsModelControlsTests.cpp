@@ -505,5 +505,48 @@ TEST(SettingsModelControls, ModelsTranslationAndTranscriptionDrawnInLightAndDark
     }
 }
 
+TEST(SettingsModelControls, TheSpeechModelsRowOffersAFolderAndShowsEachModelsOutcome) {
+    using State = Model::SpeechModelItem::State;
+    for (const bool dark : {false, true}) {
+        ModelControlsRig rig(900, dark);
+        Model::SpeechModelSources sources;
+        sources.activity = Model::SpeechModelSources::Activity::downloading;
+        sources.totalBytes = 410;
+        sources.bytesWritten = 110;
+        sources.items = {
+            {"kestrova/Alpha", "Speech recognition \u00b7 Alpha", 10, 10, State::installed,
+             "installed"},
+            {"kestrova/Beta", "Voice detection \u00b7 Beta", std::nullopt, 0, State::failed,
+             "missing files: config.json"},
+            {"kestrova/Gamma", "Speaker detection \u00b7 Gamma", 400, 100, State::working, ""}};
+        rig.testing->speechModelSources.set(sources);
+        rig.open("models");
+        rig.settle();
+        QQuickItem* button = rig.named("settings.speechModels.fromFolder");
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_FALSE(button->isEnabled()) << "a model is still being fetched";
+        for (const char* id : {"kestrova/Alpha", "kestrova/Beta", "kestrova/Gamma"}) {
+            QQuickItem* line = rig.named(QString("speechModels.source.") + id);
+            ASSERT_NE(line, nullptr) << id;
+            EXPECT_TRUE(line->isVisible()) << id;
+        }
+        QQuickItem* problem = rig.find([](QQuickItem* item) {
+            return item->property("text").toString() == "missing files: config.json";
+        });
+        ASSERT_NE(problem, nullptr);
+        EXPECT_TRUE(problem->isVisible());
+        EXPECT_GT(problem->width(), 100);
+        SettingsTesting::keepPicture(rig.harness.grab(), std::string("settings-speech-sources-") +
+                                                             (dark ? "dark" : "light"));
+
+        sources = {};
+        sources.folder = "/media/usb/speech-models";
+        rig.testing->speechModelSources.set(sources);
+        rig.settle();
+        EXPECT_TRUE(button->isEnabled());
+    }
+}
+
 }  // namespace
 }  // namespace OrvoUI::Surfaces

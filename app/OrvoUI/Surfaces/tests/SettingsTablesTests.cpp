@@ -211,10 +211,14 @@ TEST(SettingsTables, UpdatesShowInstallOrTheBlockingReason) {
 
 TEST(SettingsTables, MemoryFigureAddsRows) {
     auto facts = modelFacts();
-    EXPECT_EQ(Tables::real(Tab::models, facts, false).size(), 1u);
+    // The memory group and the speech models' group, with the figure's
+    // group between them.
+    EXPECT_EQ(Tables::real(Tab::models, facts, false).size(), 2u);
     EXPECT_EQ(Tables::real(Tab::advanced, facts, false).back().rows.size(), 3u);
     facts.memoryUsedBytes = 2'000'000'000;
-    EXPECT_EQ(Tables::real(Tab::models, facts, false).size(), 2u);
+    EXPECT_EQ(Tables::real(Tab::models, facts, false).size(), 3u);
+    EXPECT_EQ(Tables::real(Tab::models, facts, false).back().rows.front().id,
+              std::optional<std::string>("settings.speechModels"));
     EXPECT_EQ(Tables::real(Tab::advanced, facts, false).back().rows.size(), 4u);
 }
 
@@ -227,6 +231,10 @@ TEST(SettingsTables, SpeechBundleSubText) {
     EXPECT_TRUE(partly.subDanger);
     EXPECT_EQ(partly.sub,
               "Some speech files are missing. Orvo downloads them when you are signed in.");
+    facts.speechDownloadNeedsAccount = false;
+    EXPECT_EQ(findRow(Tables::real(Tab::models, facts, false), "Speech bundle")->sub,
+              "Some speech files are missing. Download them, or use the models you have from a "
+              "folder.");
     facts.speechModels = Model::SpeechModelStatus{"Standard", {}, 1'500'000'000, {"denoiser"}};
     const auto ready = *findRow(Tables::real(Tab::transcription, facts, false), "Speech bundle");
     EXPECT_FALSE(ready.subDanger);

@@ -1,0 +1,294 @@
+#include "Orvo/SpeechModelImport.h"
+
+#include "AudioCommon/RepoManifest.h"
+#include "Crypto/Crypto.h"
+#include "Error/Error.h"
+#include "Orvo/SpeechModelSource.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <system_error>
+
+namespace Orvo::SpeechModelImport {
+
+namespace fs = std::filesystem;
+namespace SpeechModels = OrvoCapture::SpeechModels;
+using OrvoUI::Model::SpeechModelItem;
+
+namespace {
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
+}
+
+bool isDirectory(const fs::path& path) {
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+// The regular file a path names, links followed; none otherwise.
+std::optional<fs::path> regularFile(const fs::path& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(fs::status(path, error))) return std::nullopt;
+    fs::path resolved = fs::canonical(path, error);
+    if (error) return std::nullopt;
+    return resolved;
+}
+
+std::int64_t sizeOf(const fs::path& path) {
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    return error ? -1 : static_cast<std::int64_t>(size);
+}
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// The length a safetensors file declares: its 8-byte header length, the
+// header, and the end of the furthest tensor; none when unreadable.
+std::optional<std::int64_t> declaredSafetensorsLength(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char lengthBytes[8];
+    if (!in.read(reinterpret_cast<char*>(lengthBytes), 8)) return std::nullopt;
+    std::uint64_t length = 0;
+    for (int i = 7; i >= 0; --i) length = (length << 8) | lengthBytes[i];
+    if (length < 2 || length > (1ull << 27)) return std::nullopt;
+    std::string header(length, '\0');
+    if (!in.read(header.data(), static_cast<std::streamsize>(length))) return std::nullopt;
+    const auto object = nlohmann::json::parse(header, nullptr, false);
+    if (object.is_discarded() || !object.is_object()) return std::nullopt;
+    std::uint64_t end = 0;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.key() == "__metadata__") continue;
+        const auto offsets = it.value().find("data_offsets");
+        if (!it.value().is_object() || offsets == it.value().end() || !offsets->is_array() ||
+            offsets->size() != 2 || !(*offsets)[1].is_number_unsigned())
+            return std::nullopt;
+        end = std::max(end, (*offsets)[1].get<std::uint64_t>());
+    }
+    if (end > (1ull << 62)) return std::nullopt;
+    return static_cast<std::int64_t>(8 + length + end);
+}
+
+// Files of this entry that no other entry names: a flat folder counts as
+// holding the entry only when one of them is there.
+std::vector<std::string> distinctive(const Entry& entry, const std::vector<Entry>& all) {
+    std::vector<std::string> own;
+    for (const ExpectedFile& file : entry.files) {
+        const bool shared = std::any_of(all.begin(), all.end(), [&](const Entry& other) {
+            return other.model.id != entry.model.id &&
+                   std::any_of(other.files.begin(), other.files.end(),
+                               [&](const ExpectedFile& f) { return f.path == file.path; });
+        });
+        if (!shared) own.push_back(file.path);
+    }
+    if (own.empty())
+        for (const ExpectedFile& file : entry.files) own.push_back(file.path);
+    return own;
+}
+
+std::optional<fs::path> locate(const fs::path& folder, const Entry& entry,
+                               const std::vector<Entry>& all) {
+    const std::string& id = entry.model.id;
+    const auto slash = id.find('/');
+    const std::string name = id.substr(slash + 1);
+    for (const fs::path& candidate : {folder / id, folder / name})
+        if (isDirectory(candidate)) return candidate;
+    for (const std::string& path : distinctive(entry, all))
+        if (regularFile(folder / path)) return folder;
+    return std::nullopt;
+}
+
+void syncFile(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+// Removes the folder it holds unless released.
+class TemporaryTree {
+  public:
+    explicit TemporaryTree(fs::path path) : path_(std::move(path)) {}
+    ~TemporaryTree() {
+        if (path_.empty()) return;
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    TemporaryTree(const TemporaryTree&) = delete;
+    TemporaryTree& operator=(const TemporaryTree&) = delete;
+    const fs::path& path() const { return path_; }
+    void release() { path_.clear(); }
+
+  private:
+    fs::path path_;
+};
+
+struct Checked {
+    fs::path source;
+    const ExpectedFile* expected;
+};
+
+// Why the files of one entry cannot be taken, or none.
+std::optional<std::string> check(const fs::path& root, const Entry& entry,
+                                 std::vector<Checked>& checked) {
+    std::vector<std::string> missing;
+    std::vector<std::string> wrongSize;
+    std::vector<std::string> damaged;
+    for (const ExpectedFile& file : entry.files) {
+        const auto source = regularFile(root / file.path);
+        if (!source) {
+            missing.push_back(file.path);
+            continue;
+        }
+        const std::int64_t size = sizeOf(*source);
+        if (size < 1 || (file.size && size != *file.size)) {
+            wrongSize.push_back(file.path);
+            continue;
+        }
+        if (endsWith(file.path, ".safetensors")) {
+            const auto declared = declaredSafetensorsLength(*source);
+            if (!declared) {
+                damaged.push_back(file.path);
+                continue;
+            }
+            if (*declared != size) {
+                wrongSize.push_back(file.path);
+                continue;
+            }
+        }
+        checked.push_back({*source, &file});
+    }
+    if (!missing.empty()) return "missing files: " + joined(missing);
+    if (!wrongSize.empty()) return "wrong size: " + joined(wrongSize);
+    if (!damaged.empty()) return "damaged: " + joined(damaged);
+    return std::nullopt;
+}
+
+// Links or copies the checked files into `staging`, then checks the copies'
+// sizes and digests, which are what will be used.
+std::optional<std::string> copyInto(const fs::path& staging, const std::vector<Checked>& checked,
+                                    const std::stop_token& stop) {
+    std::vector<std::string> wrongSize;
+    std::vector<std::string> wrongHash;
+    for (const Checked& file : checked) {
+        if (stop.stop_requested()) throw platform::CancellationError();
+        const fs::path target = staging / file.expected->path;
+        fs::create_directories(target.parent_path());
+        const std::int64_t size = sizeOf(file.source);
+        std::error_code linked;
+        fs::create_hard_link(file.source, target, linked);
+        if (linked) {
+            fs::copy_file(file.source, target, fs::copy_options::overwrite_existing);
+            syncFile(target);
+        }
+        if (sizeOf(target) != size || (file.expected->size && size != *file.expected->size)) {
+            wrongSize.push_back(file.expected->path);
+            continue;
+        }
+        if (file.expected->sha256) {
+            const auto digest = AudioCommon::HuggingFaceDownloader::fileSHA256(target);
+            if (!digest || *digest != *file.expected->sha256)
+                wrongHash.push_back(file.expected->path);
+        }
+    }
+    if (!wrongSize.empty()) return "wrong size: " + joined(wrongSize);
+    if (!wrongHash.empty()) return "wrong hash: " + joined(wrongHash);
+    return std::nullopt;
+}
+
+// Puts the staged folder in the model's place; an older folder there is
+// moved aside first and put back when the move fails.
+void swapIn(const fs::path& staging, const fs::path& target) {
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(target, error))) {
+        fs::rename(staging, target);
+        return;
+    }
+    const fs::path aside = target.parent_path() / ("." + target.filename().string() + ".replaced-" +
+                                                   platform::crypto::randomUUID());
+    fs::rename(target, aside);
+    try {
+        fs::rename(staging, target);
+    } catch (...) {
+        std::error_code ignored;
+        fs::rename(aside, target, ignored);
+        throw;
+    }
+    fs::remove_all(aside, error);
+}
+
+SpeechModelItem importEntry(const fs::path& folder, const Entry& entry,
+                            const std::vector<Entry>& all, const fs::path& cache,
+                            const std::stop_token& stop) {
+    SpeechModelItem item = SpeechModelSource::itemFor(entry.model);
+    const auto root = locate(folder, entry, all);
+    if (!root) {
+        item.state = SpeechModelItem::State::absent;
+        item.result = "not in this folder";
+        return item;
+    }
+    item.state = SpeechModelItem::State::failed;
+    std::vector<Checked> checked;
+    if (auto problem = check(*root, entry, checked)) {
+        item.result = std::move(*problem);
+        return item;
+    }
+    const fs::path target = SpeechModels::folder(entry.model, cache);
+    try {
+        fs::create_directories(target.parent_path());
+        TemporaryTree staging(target.parent_path() / ("." + target.filename().string() +
+                                                      ".import-" + platform::crypto::randomUUID()));
+        fs::create_directory(staging.path());
+        if (auto problem = copyInto(staging.path(), checked, stop)) {
+            item.result = std::move(*problem);
+            return item;
+        }
+        if (stop.stop_requested()) throw platform::CancellationError();
+        swapIn(staging.path(), target);
+        staging.release();
+    } catch (const fs::filesystem_error& error) {
+        item.result = "couldn\u2019t copy: " + error.code().message();
+        return item;
+    }
+    item.state = SpeechModelItem::State::installed;
+    item.result = "installed";
+    std::int64_t bytes = 0;
+    for (const Checked& file : checked) bytes += sizeOf(file.source);
+    item.totalBytes = bytes;
+    item.bytesWritten = bytes;
+    return item;
+}
+
+}  // namespace
+
+std::vector<Entry> entries(const std::vector<SpeechModels::Model>& models) {
+    std::vector<Entry> list;
+    for (const SpeechModels::Model& model : models) {
+        Entry entry{model, {}};
+        for (const std::string& path : model.files) entry.files.push_back({path, {}, {}});
+        list.push_back(std::move(entry));
+    }
+    return list;
+}
+
+std::vector<SpeechModelItem> importFolder(const fs::path& folder, const std::vector<Entry>& all,
+                                          const fs::path& cache, std::stop_token stop) {
+    std::vector<SpeechModelItem> items;
+    for (const Entry& entry : all) {
+        if (stop.stop_requested()) throw platform::CancellationError();
+        items.push_back(importEntry(folder, entry, all, cache, stop));
+    }
+    return items;
+}
+
+}  // namespace Orvo::SpeechModelImport

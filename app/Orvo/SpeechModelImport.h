@@ -1,0 +1,51 @@
+#pragma once
+// Speech models from a folder the user already has: each catalogue entry is
+// looked for there under its repository's folder name (with or without the
+// account folder above it) or as a flat folder of its files, checked file
+// by file (names, sizes, digests where known, and the length a weights
+// file's own header gives), and copied into the speech model cache, hard
+// linked where the file system allows. An entry is built in a temporary
+// folder beside its place and renamed into it, so a failure leaves nothing
+// half-copied. Only the files the catalogue names are taken. Blocking, for
+// a worker thread.
+
+#include "OrvoCapture/SpeechModels.h"
+#include "OrvoUI/Model/SpeechModelSources.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace Orvo::SpeechModelImport {
+
+struct ExpectedFile {
+    std::string path;  // relative to the model's folder
+    std::optional<std::int64_t> size;
+    // 64 lower-case hex characters.
+    std::optional<std::string> sha256;
+
+    bool operator==(const ExpectedFile&) const = default;
+};
+
+struct Entry {
+    OrvoCapture::SpeechModels::Model model;
+    std::vector<ExpectedFile> files;
+};
+
+// The models with only their files' names known.
+std::vector<Entry> entries(const std::vector<OrvoCapture::SpeechModels::Model>& models);
+
+// One item per entry, in order: "installed", "missing files: …",
+// "wrong size: …", "wrong hash: …", "damaged: …" (a weights file whose
+// header cannot be read), "not in this folder", or why the copy failed.
+// Throws platform::CancellationError once stopped, with nothing of the
+// entry in hand left behind.
+std::vector<OrvoUI::Model::SpeechModelItem> importFolder(const std::filesystem::path& folder,
+                                                         const std::vector<Entry>& entries,
+                                                         const std::filesystem::path& cache,
+                                                         std::stop_token stop = {});
+
+}  // namespace Orvo::SpeechModelImport

@@ -1,0 +1,312 @@
+#include "Orvo/SpeechModelSource.h"
+
+#include "AudioCommon/DownloadError.h"
+#include "AudioCommon/DownloadSettings.h"
+#include "AudioCommon/HuggingFaceDownloader.h"
+#include "Error/Error.h"
+#include "Http/HttpError.h"
+#include "Http/Url.h"
+#include "OrvoUI/Model/Settings.h"
+
+#include <algorithm>
+#include <limits>
+#include <mutex>
+#include <system_error>
+
+namespace Orvo::SpeechModelSource {
+
+namespace fs = std::filesystem;
+namespace SpeechModels = OrvoCapture::SpeechModels;
+using AudioCommon::DownloadError;
+using AudioCommon::RepoFile;
+using OrvoUI::Model::SpeechModelItem;
+using OrvoUI::Model::SpeechModelSources;
+
+namespace {
+
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
+    if (b > 0 && a > std::numeric_limits<std::int64_t>::max() - b)
+        return std::numeric_limits<std::int64_t>::max();
+    return a + b;
+}
+
+bool usableHost(std::string_view text) {
+    try {
+        const auto origin = platform::http::originOf(text);
+        return !origin.host.empty() && (origin.scheme == "https" || origin.scheme == "http");
+    } catch (const platform::http::HttpError&) {
+        return false;
+    }
+}
+
+std::string accountOf(const std::string& id) {
+    return id.substr(0, id.find('/'));
+}
+
+std::string nameOf(const std::string& id) {
+    const auto slash = id.find('/');
+    return slash == std::string::npos ? id : id.substr(slash + 1);
+}
+
+// A file the cache holds at exactly the listed size.
+bool presentAtSize(const fs::path& path, std::int64_t size) {
+    std::error_code error;
+    const auto status = fs::symlink_status(path, error);
+    if (error || !fs::is_regular_file(status)) return false;
+    const auto bytes = fs::file_size(path, error);
+    return !error && static_cast<std::int64_t>(bytes) == size;
+}
+
+// The reason inside the downloader's final error, in a few words.
+std::string reasonOf(const std::exception& error) {
+    const std::string text = error.what();
+    if (const auto* download = dynamic_cast<const DownloadError*>(&error)) {
+        switch (download->kind()) {
+            case DownloadError::Kind::checksumMismatch:
+                return "wrong hash";
+            case DownloadError::Kind::networkUnavailable:
+                return "the model server can\u2019t be reached";
+            case DownloadError::Kind::stalled:
+                return "the download stopped making progress";
+            case DownloadError::Kind::invalidRemoteFileName:
+                return "the repository names an unsafe file";
+            case DownloadError::Kind::failedToDownload:
+                break;
+        }
+    }
+    if (dynamic_cast<const platform::http::HttpError*>(&error))
+        return "the model server can\u2019t be reached";
+    // Attempts that failed end as one error describing the last of them.
+    if (text.find("Checksum mismatch") != std::string::npos) return "wrong hash";
+    if (text.find("not present in repository") != std::string::npos) return "not in the repository";
+    if (const auto http = text.find("HTTP "); http != std::string::npos) {
+        const auto end = text.find_first_not_of("0123456789", http + 5);
+        return "the server answered " + text.substr(http, end - http);
+    }
+    if (text.find("expected") != std::string::npos && text.find("wrote") != std::string::npos)
+        return "wrong size";
+    return "couldn\u2019t download";
+}
+
+}  // namespace
+
+Repositories Repositories::defaults() {
+    return {std::string(AudioCommon::HuggingFaceDownloader::defaultEndpoint),
+            std::string(catalogueOwner)};
+}
+
+Repositories Repositories::fromSettings(const OrvoUI::Model::Settings& settings) {
+    Repositories repositories = defaults();
+    if (const auto host = settings.string(hostKey)) {
+        const auto trimmed = AudioCommon::HuggingFaceDownloader::trimmedText(*host);
+        if (usableHost(trimmed)) repositories.host = std::string(trimmed);
+    }
+    if (const auto owner = settings.string(ownerKey)) {
+        const auto trimmed = AudioCommon::HuggingFaceDownloader::trimmedText(*owner);
+        if (AudioCommon::HuggingFaceDownloader::isValidPathComponent(trimmed))
+            repositories.owner = std::string(trimmed);
+    }
+    return repositories;
+}
+
+std::string Repositories::repository(const Model& model) const {
+    if (accountOf(model.id) != catalogueOwner) return model.id;
+    return owner + "/" + nameOf(model.id);
+}
+
+std::vector<Model> wanted(const OrvoUI::Model::CaptureFrontEnd& frontEnd) {
+    std::vector<Model> models;
+    auto add = [&models](const Model& model) {
+        if (SpeechModels::runnable(model) &&
+            std::find(models.begin(), models.end(), model) == models.end())
+            models.push_back(model);
+    };
+    for (const Model& model :
+         SpeechModels::capture(frontEnd.speakerEngine, OrvoCapture::DiarizerMode::hybrid))
+        add(model);
+    for (const Model& model : SpeechModels::frontEnd(frontEnd)) add(model);
+    return models;
+}
+
+std::vector<Model> catalogue() {
+    std::vector<Model> models;
+    for (const Model& model : SpeechModels::all())
+        if (SpeechModels::runnable(model)) models.push_back(model);
+    for (const Model& model :
+         {SpeechModels::echoCanceller(), SpeechModels::denoiser(), SpeechModels::rnnoise()})
+        models.push_back(model);
+    return models;
+}
+
+SpeechModelItem itemFor(const Model& model) {
+    SpeechModelItem item;
+    item.id = model.id;
+    item.name = model.displayName() + " \u00b7 " + nameOf(model.id);
+    return item;
+}
+
+std::int64_t Plan::Entry::bytes() const {
+    std::int64_t total = 0;
+    for (const RepoFile& file : files)
+        total = saturatingAdd(total, std::max<std::int64_t>(file.size, 0));
+    return total;
+}
+
+std::int64_t Plan::totalBytes() const {
+    std::int64_t total = 0;
+    for (const Entry& entry : entries)
+        if (!entry.problem) total = saturatingAdd(total, entry.bytes());
+    return total;
+}
+
+std::int64_t Plan::presentBytes() const {
+    std::int64_t total = 0;
+    for (const Entry& entry : entries)
+        if (!entry.problem) total = saturatingAdd(total, entry.present);
+    return total;
+}
+
+SpeechModelSources Plan::sources() const {
+    SpeechModelSources sources;
+    sources.activity = SpeechModelSources::Activity::downloading;
+    for (const Entry& entry : entries) {
+        SpeechModelItem item = itemFor(entry.model);
+        if (entry.problem) {
+            item.state = SpeechModelItem::State::failed;
+            item.result = *entry.problem;
+        } else {
+            item.totalBytes = entry.bytes();
+            item.bytesWritten = entry.present;
+        }
+        sources.items.push_back(std::move(item));
+    }
+    sources.totalBytes = totalBytes();
+    sources.bytesWritten = presentBytes();
+    return sources;
+}
+
+Plan plan(const std::vector<Model>& models, const Repositories& repositories, const fs::path& cache,
+          const AudioCommon::DownloadContext& context) {
+    AudioCommon::DownloadContext hub = context;
+    hub.endpoint = repositories.host;
+    Plan result;
+    result.host = repositories.host;
+    for (const Model& model : models) {
+        Plan::Entry entry{model, repositories.repository(model), {}, 0, std::nullopt};
+        try {
+            if (context.stop.stop_requested()) throw platform::CancellationError();
+            const auto manifest =
+                AudioCommon::HuggingFaceDownloader::fetchManifest(entry.repository, "main", hub);
+            const fs::path folder = SpeechModels::folder(model, cache);
+            std::vector<std::string> absent;
+            for (const std::string& path : model.files) {
+                const auto listed = manifest.file(path);
+                if (!listed) {
+                    absent.push_back(path);
+                    continue;
+                }
+                if (presentAtSize(folder / path, listed->size))
+                    entry.present = saturatingAdd(entry.present, listed->size);
+                entry.files.push_back(*listed);
+            }
+            if (!absent.empty()) {
+                std::string list;
+                for (const std::string& path : absent) list += (list.empty() ? "" : ", ") + path;
+                entry.problem = "not in " + entry.repository + ": " + list;
+            }
+        } catch (const platform::CancellationError&) {
+            throw;
+        } catch (const platform::http::HttpError&) {
+            entry.problem = "can\u2019t reach " + repositories.host;
+        } catch (const std::exception& error) {
+            if (context.stop.stop_requested()) throw platform::CancellationError();
+            entry.problem = entry.repository + ": " + reasonOf(error);
+        }
+        result.entries.push_back(std::move(entry));
+    }
+    return result;
+}
+
+std::string failureText(const std::string& file, const std::exception& error) {
+    const std::string reason = reasonOf(error);
+    if (file.empty()) return reason;
+    if (reason == "wrong hash" || reason == "wrong size") return reason + ": " + file;
+    return file + ": " + reason;
+}
+
+SpeechModelSources download(const Plan& plan, const fs::path& cache,
+                            const AudioCommon::DownloadContext& context, const Report& report,
+                            const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds) {
+    AudioCommon::DownloadContext hub = context;
+    hub.endpoint = plan.host;
+    SpeechModelSources sources = plan.sources();
+    std::int64_t lastReported = sources.bytesWritten;
+    auto tell = [&] {
+        lastReported = sources.bytesWritten;
+        if (report) report(sources);
+    };
+    auto overall = [&sources] {
+        std::int64_t written = 0;
+        for (const SpeechModelItem& item : sources.items)
+            if (item.totalBytes) written = saturatingAdd(written, item.bytesWritten);
+        sources.bytesWritten = written;
+    };
+    tell();
+    for (std::size_t index = 0; index < plan.entries.size(); ++index) {
+        const Plan::Entry& entry = plan.entries[index];
+        if (entry.problem) continue;
+        SpeechModelItem& item = sources.items[index];
+        item.state = SpeechModelItem::State::working;
+        tell();
+        std::vector<std::string> paths;
+        for (const RepoFile& file : entry.files) paths.push_back(file.path);
+        // The file being fetched when a failure hits is the one it names.
+        std::string current;
+        const std::int64_t entryTotal = entry.bytes();
+        // Ranges of one file report from several threads, not always in
+        // order; the figures only ever rise.
+        std::mutex guard;
+        auto progress = [&](double, std::int64_t completed, std::int64_t total,
+                            const std::string& file) {
+            const std::lock_guard held(guard);
+            const bool moved = file != current;
+            if (!file.empty()) current = file;
+            // The downloader reports over the whole list; a total of its
+            // own below 1 means nothing is left to move.
+            item.bytesWritten = std::max(
+                item.bytesWritten,
+                total < 1 ? entryTotal : std::clamp<std::int64_t>(completed, 0, entryTotal));
+            overall();
+            if (moved || sources.bytesWritten - lastReported >= (1 << 20) ||
+                item.bytesWritten == entryTotal)
+                tell();
+        };
+        try {
+            AudioCommon::HuggingFaceDownloader::downloadFilesByteWeighted(
+                entry.repository, SpeechModels::folder(entry.model, cache), paths, false,
+                retryDelaysSeconds, progress, hub);
+            const auto missing = SpeechModels::missing({entry.model}, cache);
+            item.bytesWritten = entryTotal;
+            if (missing.empty()) {
+                item.state = SpeechModelItem::State::installed;
+                item.result = "installed";
+            } else {
+                item.state = SpeechModelItem::State::failed;
+                item.result = "couldn\u2019t finish: files are still missing";
+            }
+        } catch (const platform::CancellationError&) {
+            throw;
+        } catch (const std::exception& error) {
+            if (context.stop.stop_requested()) throw platform::CancellationError();
+            item.state = SpeechModelItem::State::failed;
+            item.result = failureText(current, error);
+        }
+        overall();
+        tell();
+    }
+    sources.activity = SpeechModelSources::Activity::idle;
+    tell();
+    return sources;
+}
+
+}  // namespace Orvo::SpeechModelSource

@@ -1,0 +1,111 @@
+#pragma once
+// Speech models for a build that has no signed bundle to bring them: which
+// catalogue entries are wanted, where their repositories are (the hub and
+// the account are settings, so that a mirror can stand in), and the download
+// of each entry's files through the model downloader into the speech model
+// cache. Only the files the catalogue names are fetched, so nothing that
+// could be run or unpickled ever lands in a model folder. Blocking calls for
+// a worker thread; reports may come from any thread.
+
+#include "AudioCommon/DownloadContext.h"
+#include "AudioCommon/RepoManifest.h"
+#include "OrvoCapture/SpeechModels.h"
+#include "OrvoUI/Model/CapturePreferences.h"
+#include "OrvoUI/Model/SpeechModelSources.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace OrvoUI::Model {
+class Settings;
+}
+
+namespace Orvo::SpeechModelSource {
+
+using OrvoCapture::SpeechModels::Model;
+
+inline constexpr std::string_view hostKey = "OrvoSpeechModelHost";
+inline constexpr std::string_view ownerKey = "OrvoSpeechModelOwner";
+// The account every repository of the catalogue but the noise filter's
+// weights lives under.
+inline constexpr std::string_view catalogueOwner = "kestrova";
+
+struct Repositories {
+    std::string host;
+    std::string owner;
+
+    // The hub and account of the catalogue.
+    static Repositories defaults();
+    // The stored host when it is an http or https URL with a host, the
+    // stored owner when it is a valid repository component; each else its
+    // default.
+    static Repositories fromSettings(const OrvoUI::Model::Settings& settings);
+    // The entry's repository here: the catalogue's account becomes `owner`,
+    // another account stays.
+    std::string repository(const Model& model) const;
+
+    bool operator==(const Repositories&) const = default;
+};
+
+// The runnable entries a recording with this front end uses, those it needs
+// first, then those of the chosen filters.
+std::vector<Model> wanted(const OrvoUI::Model::CaptureFrontEnd& frontEnd);
+// Every runnable entry of the catalogue.
+std::vector<Model> catalogue();
+
+// One entry's item for the user, waiting.
+OrvoUI::Model::SpeechModelItem itemFor(const Model& model);
+
+struct Plan {
+    struct Entry {
+        Model model;
+        std::string repository;
+        // The catalogue's files as the repository lists them.
+        std::vector<AudioCommon::RepoFile> files;
+        // Bytes of files already in the cache at their listed size.
+        std::int64_t present = 0;
+        // Why the entry cannot be fetched (its listing failed, a file is
+        // not in the repository); none when it can.
+        std::optional<std::string> problem;
+
+        std::int64_t bytes() const;
+    };
+    std::vector<Entry> entries;
+    // The hub the entries were listed on, which their files come from.
+    std::string host;
+
+    // The sizes of what can be fetched, and of what of that is in place.
+    std::int64_t totalBytes() const;
+    std::int64_t presentBytes() const;
+    // Waiting items with their sizes; a failed one for each problem.
+    OrvoUI::Model::SpeechModelSources sources() const;
+};
+
+// Lists each entry's repository on the context's hub. Throws
+// platform::CancellationError once stopped; every other failure is the
+// entry's problem.
+Plan plan(const std::vector<Model>& models, const Repositories& repositories,
+          const std::filesystem::path& cache, const AudioCommon::DownloadContext& context);
+
+using Report = std::function<void(const OrvoUI::Model::SpeechModelSources&)>;
+
+// Fetches every entry of the plan that has no problem into its cache
+// folder, one after another, resuming what an earlier run left and
+// checking each file's size and digest; an entry that fails does not stop
+// the others. Reports the items and totals after each MiB and at every
+// change of state, and answers the last state. Throws
+// platform::CancellationError once stopped.
+OrvoUI::Model::SpeechModelSources download(
+    const Plan& plan, const std::filesystem::path& cache,
+    const AudioCommon::DownloadContext& context, const Report& report,
+    const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds = std::nullopt);
+
+// The one line of an entry whose download failed, naming the file.
+std::string failureText(const std::string& file, const std::exception& error);
+
+}  // namespace Orvo::SpeechModelSource

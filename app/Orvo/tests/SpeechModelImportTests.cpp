@@ -1,0 +1,206 @@
+// Speech models taken from a folder: both layouts, the checks file by file,
+// and nothing half-copied in the cache after a failure.
+
+#include "Orvo/SpeechModelImport.h"
+
+#include "DownloadTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Orvo {
+namespace {
+
+namespace fs = std::filesystem;
+using AudioCommon::testing::readFile;
+using AudioCommon::testing::sha256Hex;
+using AudioCommon::testing::TemporaryFolder;
+using AudioCommon::testing::writeFile;
+using OrvoUI::Model::SpeechModelItem;
+using SpeechModelImport::Entry;
+
+// A weights file whose header says its data is `declared` bytes long,
+// holding `actual` bytes of data.
+std::string weightsFile(std::size_t declared, std::size_t actual) {
+    const std::string header = "{\"w\":{\"dtype\":\"U8\",\"shape\":[" + std::to_string(declared) +
+                               "],\"data_offsets\":[0," + std::to_string(declared) + "]}}";
+    std::string bytes(8, '\0');
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>((header.size() >> (8 * i)) & 0xff);
+    return bytes + header + std::string(actual, 'x');
+}
+
+const std::string tokenizerJSON = "{\"vocab\":[]}";
+
+std::vector<Entry> catalogue() {
+    Entry alpha{{"kestrova/Alpha", {"config.json", "model.safetensors", "sub/tokenizer.json"}},
+                {{"config.json", 9, std::nullopt},
+                 {"model.safetensors", std::nullopt, std::nullopt},
+                 {"sub/tokenizer.json", std::nullopt, sha256Hex(tokenizerJSON)}}};
+    Entry beta{
+        {"kestrova/Beta", {"config.json", "beta.bin"}},
+        {{"config.json", std::nullopt, std::nullopt}, {"beta.bin", std::nullopt, std::nullopt}}};
+    return {alpha, beta};
+}
+
+void writeAlpha(const fs::path& folder) {
+    writeFile(folder / "config.json", "{\"a\":12}\n");
+    writeFile(folder / "model.safetensors", weightsFile(16, 16));
+    writeFile(folder / "sub/tokenizer.json", tokenizerJSON);
+}
+
+// What lies in the cache's account folder, hidden entries included.
+std::vector<std::string> accountFolder(const fs::path& cache) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(cache / "kestrova", error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(SpeechModelImport, FindsEachEntryInEitherLayoutAndInstallsIt) {
+    struct Case {
+        const char* name;
+        // Where Alpha's files go under the chosen folder.
+        fs::path alphaAt;
+        const char* betaResult;
+    };
+    const std::vector<Case> cases = {
+        {"account and repository folders", "kestrova/Alpha", "not in this folder"},
+        {"repository folder", "Alpha", "not in this folder"},
+        // The flat folder shares config.json with Beta but lacks beta.bin.
+        {"flat folder of its files", "", "not in this folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder source;
+        TemporaryFolder cache;
+        writeAlpha(source.path() / c.alphaAt);
+        const auto items =
+            SpeechModelImport::importFolder(source.path(), catalogue(), cache.path());
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(items[0].id, "kestrova/Alpha");
+        EXPECT_EQ(items[0].state, SpeechModelItem::State::installed);
+        EXPECT_EQ(items[0].result, "installed");
+        EXPECT_EQ(items[1].state, SpeechModelItem::State::absent);
+        EXPECT_EQ(items[1].result, c.betaResult);
+        const fs::path installed = cache.path() / "kestrova/Alpha";
+        EXPECT_EQ(readFile(installed / "sub/tokenizer.json"), tokenizerJSON);
+        EXPECT_EQ(readFile(installed / "model.safetensors"), weightsFile(16, 16));
+        // Same file system: linked, not copied.
+        EXPECT_EQ(fs::hard_link_count(installed / "config.json"), 2u);
+        EXPECT_EQ(accountFolder(cache.path()), std::vector<std::string>{"Alpha"});
+    }
+}
+
+TEST(SpeechModelImport, ABadFileKeepsTheWholeEntryOutOfTheCache) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> spoil;
+        std::string result;
+    };
+    const std::vector<Case> cases = {
+        {"missing", [](const fs::path& f) { fs::remove(f / "sub/tokenizer.json"); },
+         "missing files: sub/tokenizer.json"},
+        {"two missing",
+         [](const fs::path& f) {
+             fs::remove(f / "config.json");
+             fs::remove(f / "sub/tokenizer.json");
+         },
+         "missing files: config.json, sub/tokenizer.json"},
+        {"not the listed size", [](const fs::path& f) { writeFile(f / "config.json", "{}"); },
+         "wrong size: config.json"},
+        {"empty", [](const fs::path& f) { writeFile(f / "model.safetensors", ""); },
+         "wrong size: model.safetensors"},
+        {"weights cut short",
+         [](const fs::path& f) { writeFile(f / "model.safetensors", weightsFile(16, 10)); },
+         "wrong size: model.safetensors"},
+        {"weights with no header",
+         [](const fs::path& f) { writeFile(f / "model.safetensors", "not weights at all"); },
+         "damaged: model.safetensors"},
+        {"wrong digest",
+         [](const fs::path& f) { writeFile(f / "sub/tokenizer.json", "{\"vocab\":[1]}"); },
+         "wrong hash: sub/tokenizer.json"},
+        {"a folder where a file belongs",
+         [](const fs::path& f) {
+             fs::remove(f / "config.json");
+             fs::create_directory(f / "config.json");
+         },
+         "missing files: config.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder source;
+        TemporaryFolder cache;
+        writeAlpha(source.path() / "Alpha");
+        c.spoil(source.path() / "Alpha");
+        const auto items =
+            SpeechModelImport::importFolder(source.path(), catalogue(), cache.path());
+        EXPECT_EQ(items[0].state, SpeechModelItem::State::failed);
+        EXPECT_EQ(items[0].result, c.result);
+        // Neither the entry nor a staging folder of it.
+        EXPECT_TRUE(accountFolder(cache.path()).empty());
+    }
+}
+
+TEST(SpeechModelImport, AFailedImportLeavesTheInstalledCopyAndAGoodOneReplacesIt) {
+    TemporaryFolder source;
+    TemporaryFolder cache;
+    const fs::path installed = cache.path() / "kestrova/Alpha";
+    writeAlpha(installed);
+    writeFile(installed / "left-over.txt", "from before");
+
+    writeAlpha(source.path() / "Alpha");
+    writeFile(source.path() / "Alpha/sub/tokenizer.json", "{\"vocab\":[2]}");
+    auto items = SpeechModelImport::importFolder(source.path(), catalogue(), cache.path());
+    EXPECT_EQ(items[0].result, "wrong hash: sub/tokenizer.json");
+    EXPECT_EQ(readFile(installed / "sub/tokenizer.json"), tokenizerJSON);
+    EXPECT_EQ(readFile(installed / "left-over.txt"), "from before");
+
+    writeFile(source.path() / "Alpha/sub/tokenizer.json", tokenizerJSON);
+    // Only the catalogue's files are taken.
+    writeFile(source.path() / "Alpha/run_me.py", "print('no')");
+    items = SpeechModelImport::importFolder(source.path(), catalogue(), cache.path());
+    EXPECT_EQ(items[0].result, "installed");
+    EXPECT_FALSE(fs::exists(installed / "left-over.txt"));
+    EXPECT_FALSE(fs::exists(installed / "run_me.py"));
+    EXPECT_EQ(accountFolder(cache.path()), std::vector<std::string>{"Alpha"});
+}
+
+TEST(SpeechModelImport, LinkedSourcesAreReadThroughAndSeveralEntriesComeTogether) {
+    TemporaryFolder source;
+    TemporaryFolder cache;
+    TemporaryFolder blobs;
+    writeAlpha(blobs.path());
+    fs::create_directories(source.path() / "kestrova/Alpha/sub");
+    for (const char* file : {"config.json", "model.safetensors", "sub/tokenizer.json"})
+        fs::create_symlink(blobs.path() / file, source.path() / "kestrova/Alpha" / file);
+    writeFile(source.path() / "Beta/config.json", "{}");
+    writeFile(source.path() / "Beta/beta.bin", "beta");
+
+    const auto items = SpeechModelImport::importFolder(source.path(), catalogue(), cache.path());
+    EXPECT_EQ(items[0].result, "installed");
+    EXPECT_EQ(items[1].result, "installed");
+    // The cache holds files of its own, never links out of it.
+    const fs::path config = cache.path() / "kestrova/Alpha/config.json";
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(config)));
+    EXPECT_EQ(readFile(config), "{\"a\":12}\n");
+    EXPECT_EQ(readFile(cache.path() / "kestrova/Beta/beta.bin"), "beta");
+}
+
+TEST(SpeechModelImport, TheCatalogueEntriesKnowOnlyTheirNames) {
+    const auto entries = SpeechModelImport::entries({OrvoCapture::SpeechModels::asr()});
+    ASSERT_EQ(entries.size(), 1u);
+    ASSERT_EQ(entries[0].files.size(), OrvoCapture::SpeechModels::asr().files.size());
+    for (std::size_t i = 0; i < entries[0].files.size(); ++i) {
+        EXPECT_EQ(entries[0].files[i].path, OrvoCapture::SpeechModels::asr().files[i]);
+        EXPECT_FALSE(entries[0].files[i].size);
+        EXPECT_FALSE(entries[0].files[i].sha256);
+    }
+}
+
+}  // namespace
+}  // namespace Orvo

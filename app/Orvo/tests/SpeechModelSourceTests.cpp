@@ -1,0 +1,273 @@
+// The speech models fetched from their repositories: the host and owner
+// settings, and the download against a loopback hub (ranges and resume, a
+// connection dropped mid-file, a wrong digest, cancel) with its figures.
+
+#include "Orvo/SpeechModelSource.h"
+
+#include "DownloadTestSupport.h"
+
+#include "Error/Error.h"
+#include "OrvoUI/Model/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace Orvo {
+namespace {
+
+namespace fs = std::filesystem;
+using AudioCommon::testing::FakeHub;
+using AudioCommon::testing::patternBytes;
+using AudioCommon::testing::readFile;
+using AudioCommon::testing::ScopedEnv;
+using AudioCommon::testing::sha256Hex;
+using AudioCommon::testing::TemporaryFolder;
+using OrvoCapture::SpeechModels::Model;
+using OrvoUI::Model::SpeechModelItem;
+using OrvoUI::Model::SpeechModelSources;
+using SpeechModelSource::Repositories;
+
+TEST(SpeechModelRepositories, HostAndOwnerComeFromTheSettingsOrTheCatalogue) {
+    EXPECT_EQ(Repositories::defaults().host, "https://huggingface.co");
+    EXPECT_EQ(Repositories::defaults().owner, "kestrova");
+    EXPECT_EQ(SpeechModelSource::hostKey, "OrvoSpeechModelHost");
+    EXPECT_EQ(SpeechModelSource::ownerKey, "OrvoSpeechModelOwner");
+
+    struct Case {
+        const char* name;
+        std::optional<std::string> host;
+        std::optional<std::string> owner;
+        std::string wantHost;
+        std::string wantOwner;
+    };
+    const std::vector<Case> cases = {
+        {"nothing stored", {}, {}, "https://huggingface.co", "kestrova"},
+        {"a mirror", "https://models.example.org/hub", "mirror-team",
+         "https://models.example.org/hub", "mirror-team"},
+        {"trimmed", "  http://127.0.0.1:8080 \n", " team_2 ", "http://127.0.0.1:8080", "team_2"},
+        {"blank", "  ", "", "https://huggingface.co", "kestrova"},
+        {"not a URL", "models.example.org", "a/b", "https://huggingface.co", "kestrova"},
+        {"another scheme", "ftp://models.example.org", "..", "https://huggingface.co", "kestrova"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrvoUI::Model::MemorySettings settings;
+        if (c.host) settings.setString(SpeechModelSource::hostKey, *c.host);
+        if (c.owner) settings.setString(SpeechModelSource::ownerKey, *c.owner);
+        const auto got = Repositories::fromSettings(settings);
+        EXPECT_EQ(got.host, c.wantHost);
+        EXPECT_EQ(got.owner, c.wantOwner);
+    }
+}
+
+TEST(SpeechModelRepositories, OnlyTheCatalogueAccountMovesToTheMirror) {
+    const Repositories mirror{"https://m.example.org", "team"};
+    EXPECT_EQ(mirror.repository(OrvoCapture::SpeechModels::asr()), "team/Qwen3-ASR-0.6B-MLX-8bit");
+    EXPECT_EQ(mirror.repository(OrvoCapture::SpeechModels::rnnoise()),
+              OrvoCapture::SpeechModels::rnnoise().id);
+}
+
+TEST(SpeechModelRepositories, WhatIsWantedRunsHereAndFollowsTheFrontEnd) {
+    OrvoUI::Model::CaptureFrontEnd frontEnd;
+    frontEnd.noiseFilter = OrvoUI::Model::NoiseFilter::deepFilterNet;
+    frontEnd.echoCancellation = true;
+    const auto wanted = SpeechModelSource::wanted(frontEnd);
+    for (const Model& model : wanted) EXPECT_TRUE(OrvoCapture::SpeechModels::runnable(model));
+    auto has = [&](const Model& model) {
+        return std::find(wanted.begin(), wanted.end(), model) != wanted.end();
+    };
+    EXPECT_TRUE(has(OrvoCapture::SpeechModels::asr()));
+    EXPECT_TRUE(has(OrvoCapture::SpeechModels::denoiser()));
+    EXPECT_TRUE(has(OrvoCapture::SpeechModels::echoCanceller()));
+    EXPECT_FALSE(has(OrvoCapture::SpeechModels::rnnoise()));
+    frontEnd.noiseFilter = OrvoUI::Model::NoiseFilter::off;
+    frontEnd.echoCancellation = false;
+    const auto fewer = SpeechModelSource::wanted(frontEnd);
+    EXPECT_EQ(std::count(fewer.begin(), fewer.end(), OrvoCapture::SpeechModels::denoiser()), 0);
+    EXPECT_EQ(std::count(fewer.begin(), fewer.end(), OrvoCapture::SpeechModels::echoCanceller()),
+              0);
+}
+
+// One repository on a loopback hub, with ranges small enough that the
+// weights take six. The downloader reports a file's progress at each
+// megabyte it reaches.
+class SpeechModelDownload : public ::testing::Test {
+  protected:
+    SpeechModelDownload()
+        : env_{{"HF_ENDPOINT", std::nullopt},
+               {"HF_DOWNLOAD_RANGE_THRESHOLD", std::to_string(chunk)},
+               {"HF_DOWNLOAD_RANGE_CHUNK", std::to_string(chunk)},
+               {"HF_DOWNLOAD_RANGE_CONCURRENCY", "1"},
+               {"HF_TOKEN", std::nullopt},
+               {"HUGGING_FACE_HUB_TOKEN", std::nullopt}} {
+        hub.addFile("config.json", "{\"a\":1}", false);
+        hub.addFile("weights.bin", weights);
+    }
+
+    static constexpr std::int64_t chunk = 512 * 1024;
+    static constexpr std::int64_t total = 7 + 6 * chunk;
+    const Model model{"kestrova/Test-Model", {"config.json", "weights.bin"}};
+    const std::string weights = patternBytes(6 * chunk, 7);
+    FakeHub hub;
+    TemporaryFolder cache;
+
+    Repositories repositories(const std::string& owner = "kestrova") const {
+        return {hub.endpoint(), owner};
+    }
+    fs::path folder() const { return cache.path() / model.id; }
+
+    struct Run {
+        std::vector<SpeechModelSources> reports;
+        SpeechModelSources last;
+    };
+    Run run(const SpeechModelSource::Plan& plan, std::stop_source* stopAt = nullptr,
+            std::int64_t stopAfter = 0) {
+        Run result;
+        std::mutex lock;
+        auto context = AudioCommon::DownloadContext::standard(stopAt ? stopAt->get_token()
+                                                                     : std::stop_token{});
+        result.last = SpeechModelSource::download(
+            plan, cache.path(), context,
+            [&](const SpeechModelSources& sources) {
+                std::lock_guard guard(lock);
+                result.reports.push_back(sources);
+                if (stopAt && sources.bytesWritten >= stopAfter) stopAt->request_stop();
+            },
+            std::vector<std::int64_t>{});
+        return result;
+    }
+    SpeechModelSource::Plan plan(const std::string& owner = "kestrova") {
+        return SpeechModelSource::plan({model}, repositories(owner), cache.path(),
+                                       AudioCommon::DownloadContext::standard());
+    }
+    std::vector<std::string> rangesAsked() const {
+        std::vector<std::string> ranges;
+        for (const auto& request : hub.requestsFor("weights.bin"))
+            if (!request.range.empty()) ranges.push_back(request.range);
+        return ranges;
+    }
+
+  private:
+    ScopedEnv env_;
+};
+
+TEST_F(SpeechModelDownload, ShowsTheSizeFirstThenFetchesEveryFileWithRisingFigures) {
+    const auto listed = plan("mirror-team");
+    ASSERT_EQ(listed.entries.size(), 1u);
+    EXPECT_FALSE(listed.entries[0].problem);
+    EXPECT_EQ(listed.entries[0].repository, "mirror-team/Test-Model");
+    EXPECT_EQ(listed.totalBytes(), total);
+    EXPECT_EQ(listed.presentBytes(), 0);
+
+    const Run done = run(listed);
+    ASSERT_FALSE(done.reports.empty());
+    // Before a byte moves the whole size is known.
+    EXPECT_EQ(done.reports.front().totalBytes, total);
+    EXPECT_EQ(done.reports.front().bytesWritten, 0);
+    EXPECT_EQ(done.reports.front().items[0].totalBytes, total);
+    std::int64_t before = 0;
+    for (const auto& report : done.reports) {
+        EXPECT_GE(report.bytesWritten, before);
+        EXPECT_LE(report.bytesWritten, total);
+        EXPECT_EQ(report.bytesWritten, report.items[0].bytesWritten);
+        before = report.bytesWritten;
+    }
+    EXPECT_EQ(done.last.bytesWritten, total);
+    EXPECT_EQ(done.last.activity, SpeechModelSources::Activity::idle);
+    EXPECT_EQ(done.last.items[0].state, SpeechModelItem::State::installed);
+    EXPECT_EQ(done.last.items[0].result, "installed");
+    EXPECT_EQ(readFile(folder() / "weights.bin"), weights);
+    EXPECT_FALSE(fs::exists(folder() / ".incomplete"));
+    // Six ranges, each asked once, from the mirror's account.
+    EXPECT_EQ(rangesAsked().size(), 6u);
+    for (const auto& request : hub.requestsFor("weights.bin"))
+        EXPECT_NE(request.path.find("/mirror-team/Test-Model/resolve/"), std::string::npos);
+
+    // A second plan counts what is already there.
+    EXPECT_EQ(plan("mirror-team").presentBytes(), total);
+}
+
+TEST_F(SpeechModelDownload, ADroppedConnectionFailsTheEntryAndRetryResumesAtTheMissingRanges) {
+    hub.configure([](FakeHub::Behaviour& b) { b.rangesBeforeDrop = 3; });
+    const Run failed = run(plan());
+    const SpeechModelItem& item = failed.last.items[0];
+    EXPECT_EQ(item.state, SpeechModelItem::State::failed);
+    EXPECT_NE(item.result.find("weights.bin"), std::string::npos) << item.result;
+    EXPECT_FALSE(fs::exists(folder() / "weights.bin"));
+    const std::int64_t reached = failed.last.bytesWritten;
+    EXPECT_GT(reached, 7);
+    EXPECT_LT(reached, total);
+
+    const std::size_t askedBefore = rangesAsked().size();
+    hub.configure([](FakeHub::Behaviour& b) { b.rangesBeforeDrop = -1; });
+    const auto again = plan();
+    const Run resumed = run(again);
+    EXPECT_EQ(resumed.last.items[0].state, SpeechModelItem::State::installed);
+    EXPECT_EQ(readFile(folder() / "weights.bin"), weights);
+    // The three ranges that arrived whole are not asked for again.
+    const auto ranges = rangesAsked();
+    std::vector<std::string> second(ranges.begin() + static_cast<long>(askedBefore), ranges.end());
+    EXPECT_EQ(second.size(), 6u - 3u);
+    for (const char* kept : {"bytes=0-524287", "bytes=524288-1048575", "bytes=1048576-1572863"})
+        EXPECT_EQ(std::count(second.begin(), second.end(), kept), 0) << kept;
+    // The resumed run starts its figures from what was kept.
+    EXPECT_GE(resumed.reports.front().bytesWritten, 7);
+    EXPECT_EQ(resumed.last.bytesWritten, total);
+}
+
+TEST_F(SpeechModelDownload, AWrongDigestIsNamedAndLeavesNoFile) {
+    hub.setListedSha256("weights.bin", sha256Hex("something else"));
+    const Run done = run(plan());
+    EXPECT_EQ(done.last.items[0].state, SpeechModelItem::State::failed);
+    EXPECT_EQ(done.last.items[0].result, "wrong hash: weights.bin");
+    EXPECT_FALSE(fs::exists(folder() / "weights.bin"));
+}
+
+TEST_F(SpeechModelDownload, FilesTheRepositoryLacksAndAnUnreachableHubAreTheEntrysProblem) {
+    const Model other{"kestrova/Other", {"config.json", "tokenizer.json"}};
+    const auto listed = SpeechModelSource::plan({other}, repositories(), cache.path(),
+                                                AudioCommon::DownloadContext::standard());
+    ASSERT_TRUE(listed.entries[0].problem);
+    EXPECT_EQ(*listed.entries[0].problem, "not in kestrova/Other: tokenizer.json");
+    EXPECT_EQ(listed.totalBytes(), 0);
+
+    hub.configure([](FakeHub::Behaviour& b) {
+        b.listingFailuresLeft = 1;
+        b.listingStatus = 500;
+    });
+    const auto refused = plan();
+    ASSERT_TRUE(refused.entries[0].problem);
+    EXPECT_EQ(*refused.entries[0].problem, "kestrova/Test-Model: the server answered HTTP 500");
+
+    const Run shown = run(refused);
+    EXPECT_EQ(shown.last.items[0].state, SpeechModelItem::State::failed);
+    EXPECT_TRUE(hub.requestsFor("weights.bin").empty());
+
+    const auto closed =
+        SpeechModelSource::plan({model}, {"http://127.0.0.1:1", "kestrova"}, cache.path(),
+                                AudioCommon::DownloadContext::standard());
+    ASSERT_TRUE(closed.entries[0].problem);
+    EXPECT_EQ(*closed.entries[0].problem, "can\u2019t reach http://127.0.0.1:1");
+}
+
+TEST_F(SpeechModelDownload, CancelStopsMidFileAndKeepsWhatArrivedForTheNextRun) {
+    std::stop_source stop;
+    const auto listed = plan();
+    EXPECT_THROW(run(listed, &stop, 7 + 2 * chunk), platform::CancellationError);
+    EXPECT_FALSE(fs::exists(folder() / "weights.bin"));
+    const std::size_t asked = rangesAsked().size();
+    EXPECT_LT(asked, 6u);
+
+    const Run resumed = run(plan());
+    EXPECT_EQ(resumed.last.items[0].state, SpeechModelItem::State::installed);
+    EXPECT_EQ(readFile(folder() / "weights.bin"), weights);
+    EXPECT_LT(rangesAsked().size() - asked, 6u);
+}
+
+}  // namespace
+}  // namespace Orvo

@@ -1,0 +1,62 @@
+#include "OrvoUI/Model/SpeechModelSources.h"
+
+#include "OrvoUI/Model/CountFormat.h"
+
+#include <algorithm>
+
+namespace OrvoUI::Model {
+
+std::string headline(const SpeechModelSources& sources) {
+    using Activity = SpeechModelSources::Activity;
+    switch (sources.activity) {
+        case Activity::measuring:
+            return "Checking what to download\u2026";
+        case Activity::downloading:
+            if (const auto progress =
+                    CountFormat::byteProgress(sources.bytesWritten, sources.totalBytes))
+                return "Downloading " + *progress;
+            return "Downloading\u2026";
+        case Activity::importing:
+            return "Checking the models in " + sources.folder.value_or("the folder") + "\u2026";
+        case Activity::idle:
+            break;
+    }
+    if (sources.folder) return "From " + *sources.folder + ":";
+    if (sources.totalBytes) {
+        const bool complete = std::all_of(
+            sources.items.begin(), sources.items.end(), [](const SpeechModelItem& item) {
+                return item.state == SpeechModelItem::State::installed;
+            });
+        if (complete) return "Downloaded " + CountFormat::bytes(*sources.totalBytes);
+        return "Downloaded " + CountFormat::bytes(sources.bytesWritten) + " of " +
+               CountFormat::bytes(*sources.totalBytes);
+    }
+    return {};
+}
+
+std::string detail(const SpeechModelItem& item) {
+    using State = SpeechModelItem::State;
+    switch (item.state) {
+        case State::waiting:
+            if (!item.result.empty()) return item.result;
+            return item.totalBytes ? CountFormat::bytes(*item.totalBytes) : std::string();
+        case State::working:
+            if (const auto progress = CountFormat::byteProgress(item.bytesWritten, item.totalBytes))
+                return *progress;
+            return "Checking\u2026";
+        case State::installed:
+        case State::failed:
+        case State::absent:
+            return item.result;
+    }
+    return item.result;
+}
+
+std::optional<double> fraction(const SpeechModelItem& item) {
+    if (item.state != SpeechModelItem::State::working || !item.totalBytes) return std::nullopt;
+    if (*item.totalBytes < 1) return 1.0;
+    return std::clamp(
+        static_cast<double>(item.bytesWritten) / static_cast<double>(*item.totalBytes), 0.0, 1.0);
+}
+
+}  // namespace OrvoUI::Model

@@ -1,0 +1,54 @@
+#pragma once
+// Where the speech models come from when no signed bundle brings them: one
+// item per catalogue entry with its download progress or the outcome of
+// its import from a folder, and the totals of the download as a whole.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Model {
+
+struct SpeechModelItem {
+    enum class State { waiting, working, installed, failed, absent };
+
+    std::string id;    // "account/repository" in the catalogue
+    std::string name;  // for the user
+    // Known once the repository was listed.
+    std::optional<std::int64_t> totalBytes;
+    std::int64_t bytesWritten = 0;
+    State state = State::waiting;
+    // "installed", "missing files: …", "wrong size: …", an error; empty
+    // while waiting or working.
+    std::string result;
+
+    bool operator==(const SpeechModelItem&) const = default;
+};
+
+struct SpeechModelSources {
+    enum class Activity { idle, measuring, downloading, importing };
+
+    Activity activity = Activity::idle;
+    std::vector<SpeechModelItem> items;
+    // The download's size, known before its first byte moves.
+    std::optional<std::int64_t> totalBytes;
+    std::int64_t bytesWritten = 0;
+    // The folder of the last import.
+    std::optional<std::string> folder;
+
+    bool isRunning() const { return activity != Activity::idle; }
+
+    bool operator==(const SpeechModelSources&) const = default;
+};
+
+// The line above the items: what is being checked or fetched, with the
+// download's size before it starts; empty when there is nothing to say.
+std::string headline(const SpeechModelSources& sources);
+// The line beside one item: its size while waiting, its progress while
+// working, its outcome once done.
+std::string detail(const SpeechModelItem& item);
+// 0...1 for a bar, none when the item shows no bar.
+std::optional<double> fraction(const SpeechModelItem& item);
+
+}  // namespace OrvoUI::Model

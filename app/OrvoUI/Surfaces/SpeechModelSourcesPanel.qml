@@ -1,0 +1,115 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Dialogs
+import Orvo.App
+import Orvo.DesignSystem
+
+// The other ways to the speech models beside the download button: "Use
+// models from a folder…" with its folder picker, and one line per model with
+// its size, its own bar while it downloads, and what came of it (installed,
+// missing or wrong files, the download's error). It shows and drives
+// `AppBridge.gate`; the checking and copying happen in the app.
+Column {
+    id: root
+
+    // The identifier of the folder button, which tells the setup screen's
+    // from the settings' one.
+    property string buttonID: AccessibilityID.modelSetupFromFolder
+    // Centred lines under the setup screen, left-aligned ones in settings.
+    property bool centred: true
+    // The widest the lines get.
+    property real lineWidth: 380
+    readonly property var sources: AppBridge.gate.speechSources
+    readonly property bool running: sources.running === true
+
+    spacing: 8
+    objectName: AccessibilityID.speechModelSources
+    Accessible.role: Accessible.Grouping
+    Accessible.name: qsTr("Speech models")
+
+    FolderDialog {
+        id: folderDialog
+        title: qsTr("Choose the folder that holds the speech model files.")
+        acceptLabel: qsTr("Use Folder")
+        onAccepted: AppBridge.gate.importSpeechModels(folderDialog.selectedFolder)
+    }
+
+    OrvoButton {
+        id: fromFolder
+        objectName: root.buttonID
+        anchors.horizontalCenter: root.centred ? parent.horizontalCenter : undefined
+        text: qsTr("Use models from a folder…")
+        kind: "secondary"
+        styleHeight: 30
+        paddingX: 14
+        fontSize: 12.5
+        fontWeight: Font.Normal
+        radius: 7
+        enabled: !root.running && !AppBridge.gate.setupRunning
+        Accessible.name: text
+        onActivated: folderDialog.open()
+    }
+
+    Text {
+        objectName: AccessibilityID.speechModelSourcesHeadline
+        width: Math.min(implicitWidth, root.lineWidth)
+        anchors.horizontalCenter: root.centred ? parent.horizontalCenter : undefined
+        visible: text !== ""
+        text: root.sources.headline !== undefined ? root.sources.headline : ""
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        horizontalAlignment: root.centred ? Text.AlignHCenter : Text.AlignLeft
+        font: Type.font(Type.Secondary, Environment.uiScale)
+        color: Tok.t1
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
+    Repeater {
+        model: root.sources.items !== undefined ? root.sources.items : []
+
+        delegate: Column {
+            id: line
+
+            required property var modelData
+            required property int index
+
+            objectName: AccessibilityID.speechModelSourceItem(line.modelData.id)
+            // One width for every line, so that they read as a list.
+            width: Math.min(root.lineWidth, 320)
+            anchors.horizontalCenter: root.centred ? parent.horizontalCenter : undefined
+            spacing: 2
+            Accessible.role: Accessible.StaticText
+            Accessible.name: line.modelData.name + ": " + line.modelData.detail
+
+            Text {
+                id: nameText
+                width: parent.width
+                text: line.modelData.name
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font: Type.font(Type.Meta, Environment.uiScale)
+                color: Tok.t1
+            }
+            ProgressBar {
+                width: parent.width
+                height: 4
+                visible: line.modelData.hasBar === true
+                fraction: line.modelData.fraction
+                label: line.modelData.name
+            }
+            Text {
+                id: detailText
+                width: parent.width
+                visible: text !== ""
+                text: line.modelData.detail
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Type.font(Type.Footnote, Environment.uiScale)
+                color: line.modelData.tone === "problem" ? Tok.danger
+                     : line.modelData.tone === "ok" ? Tok.localText : Tok.t2
+            }
+        }
+    }
+}
