@@ -594,6 +594,10 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     if (backend) {
         model->requiresAccount.set(!options.forceSample);
         model->modelsRequired.set(!options.forceSample && !options.realE2E);
+    } else if (standalone) {
+        // No account to ask for; the speech models are still set up first.
+        model->requiresAccount.set(false);
+        model->modelsRequired.set(!options.forceSample);
     } else {
         model->requiresAccount.set(options.requireAccount);
         model->modelsRequired.set(false);

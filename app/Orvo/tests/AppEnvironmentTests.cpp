@@ -250,6 +250,7 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
          .captureRecorder = true,
          .deviceMade = true,
          .dataMode = "Local store \u00b7 real capture",
+         .modelsRequired = true,
          .serviceNamed = false},
         {.name = "no service named, sample",
          .environment = {{"ORVO_SAMPLE", "1"}},
@@ -496,8 +497,15 @@ TEST(AppEnvironment, ABuildNamingNoServiceGatesQueuesAndChecksNothing) {
         const auto model = environment.makeModel({}, settings, dependencies);
 
         EXPECT_EQ(factories.backends, 0);
+        // Nothing asks for an account; only the speech models' setup may
+        // cover the window, as these test folders hold no models.
+        const auto asksForAnAccount = [&] {
+            const auto gate = model->accountGate();
+            return gate && gate->kind != AppModel::AccountGate::Kind::models;
+        };
         EXPECT_FALSE(model->requiresAccount.get());
-        EXPECT_FALSE(model->accountGate());
+        EXPECT_TRUE(model->modelsRequired.get());
+        EXPECT_FALSE(asksForAnAccount());
         EXPECT_FALSE(model->newMeetingsAIOn.get());
         // The first-run skip offers staying on this computer.
         model->onboardingStep.set(6);
@@ -529,7 +537,7 @@ TEST(AppEnvironment, ABuildNamingNoServiceGatesQueuesAndChecksNothing) {
         EXPECT_EQ(model->account().state(), AccountState::signedOut());
         EXPECT_EQ(model->account().lastError(), refusal);
         EXPECT_FALSE(model->account().offersGoogle());
-        EXPECT_FALSE(model->accountGate());
+        EXPECT_FALSE(asksForAnAccount());
         ASSERT_TRUE(queueFile);
         EXPECT_FALSE(std::filesystem::exists(*queueFile));
 

@@ -45,8 +45,7 @@ bool AppModel::refusesWithoutService() {
 
 std::optional<AppModel::AccountGate> AppModel::accountGate() const {
     assertMainThread();
-    if (!requiresAccount.get() || live_->state() != LiveState::idle || isFinishing.get())
-        return std::nullopt;
+    if (live_->state() != LiveState::idle || isFinishing.get()) return std::nullopt;
     // A meeting just recorded is shown before anything is asked of the user.
     if (const auto& shown = sheet.get(); shown && shown->kind == SheetKind::Kind::endOfMeeting)
         return std::nullopt;
@@ -56,14 +55,18 @@ std::optional<AppModel::AccountGate> AppModel::accountGate() const {
         finished && (shown.kind == Screen::Kind::live ||
                      (shown.kind == Screen::Kind::detail && shown.meetingID == *finished)))
         return std::nullopt;
-    switch (account_->state().kind) {
-        case AccountState::Kind::unknown:
-            return AccountGate{AccountGate::Kind::checking, {}};
-        case AccountState::Kind::signedOut:
-        case AccountState::Kind::signingIn:
-            return AccountGate{AccountGate::Kind::signIn, {}};
-        case AccountState::Kind::signedIn:
-            break;
+    // A build without a service asks for no account, but still sets up the
+    // speech models on first use.
+    if (requiresAccount.get()) {
+        switch (account_->state().kind) {
+            case AccountState::Kind::unknown:
+                return AccountGate{AccountGate::Kind::checking, {}};
+            case AccountState::Kind::signedOut:
+            case AccountState::Kind::signingIn:
+                return AccountGate{AccountGate::Kind::signIn, {}};
+            case AccountState::Kind::signedIn:
+                break;
+        }
     }
     if (!modelsRequired.get() || modelsSetupDone.get()) return std::nullopt;
     const auto speech = device_->speechModels();

@@ -35,6 +35,19 @@ TEST(AppModelAccountGate, FollowsTheAccountTheRecordingAndTheSpeechModels) {
     const std::vector<Case> cases = {
         {"no account required", [](AppModelTesting& t) { t->requiresAccount.set(false); },
          std::nullopt},
+        {"no account required, signed out, models missing",
+         [&](AppModelTesting& t) {
+             t->requiresAccount.set(false);
+             missing(t);
+         },
+         Gate::Kind::models},
+        {"no account required, models missing and not required",
+         [&](AppModelTesting& t) {
+             t->requiresAccount.set(false);
+             t->modelsRequired.set(false);
+             missing(t);
+         },
+         std::nullopt},
         {"unknown", [](AppModelTesting& t) { t.account->setAccountState(AccountState::unknown()); },
          Gate::Kind::checking},
         {"signed out", {}, Gate::Kind::signIn},
