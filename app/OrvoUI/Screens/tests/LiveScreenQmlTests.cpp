@@ -422,6 +422,7 @@ TEST(LiveScreenFrame, ARecordingWithoutSpeechModelsSaysSoInOneLine) {
     EXPECT_FALSE(rig.shows(QStringLiteral("live.audioOnly")));
     rig.testing.live->setAudioOnly(true);
     rig.draw();
+    rig.harness.grab();  // a frame lays the header out again
     ASSERT_TRUE(rig.shows(QStringLiteral("live.audioOnly")));
     EXPECT_EQ(liveAccessibleName(rig.item(QStringLiteral("live.audioOnly"))), note);
     EXPECT_EQ(rig.live()->audioOnlyNote(), note);

@@ -195,10 +195,11 @@ TEST(StartRecordingQml, WithItsOwnActionAPressStartsNothingYetTheButtonFollowsTh
     EXPECT_EQ(rig.title(), waitingTitle);
     EXPECT_TRUE(rig.spinning());
     rig.testing->pendingStart.set(std::nullopt);
+    // Missing models keep the button: the recording then keeps its audio.
     rig.testing.live->setSpeechModels(SpeechModelState::unavailable("Broken models."));
     rig.harness.settle();
-    EXPECT_FALSE(rig.button()->isEnabled());
-    EXPECT_EQ(rig.help(), "Broken models.");
+    EXPECT_TRUE(rig.button()->isEnabled());
+    EXPECT_EQ(rig.help(), "Start recording  Ctrl+Shift+R");
 }
 
 TEST(StartRecordingQml, TabAndSpaceStartAndCancel) {
