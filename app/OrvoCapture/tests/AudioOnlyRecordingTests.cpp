@@ -202,7 +202,8 @@ std::string queuedMeeting(Library& rig, const fs::path& mine, const fs::path& th
 
 TEST(PendingTranscripts, AWaitingMeetingIsTranscribedFromItsFilesOnceTheModelsAreThere) {
     const fs::path mine = speech("pending-mine", "Good morning everyone.", 0.5);
-    const fs::path theirs = speech("pending-theirs", "The numbers are ready.", 2.0);
+    // Further apart than the echo test looks: the stand-in's lines read alike.
+    const fs::path theirs = speech("pending-theirs", "The numbers are ready.", 5.0);
     Library rig;
     const std::string id = queuedMeeting(rig, mine, theirs);
 
@@ -237,14 +238,17 @@ TEST(PendingTranscripts, AWaitingMeetingIsTranscribedFromItsFilesOnceTheModelsAr
     ASSERT_FALSE(lines.empty());
     bool me = false;
     bool others = false;
+    std::string heard;
     for (const auto& line : lines) {
+        heard += line.text + " @" + std::to_string(line.startSeconds.value_or(-1)) + " " +
+                 (line.source == OrvoUI::Model::Track::me ? "me" : "others") + "; ";
         SCOPED_TRACE(line.text);
         EXPECT_TRUE(line.text.starts_with("Segment ")) << "the stand-in recognizer's words";
         me = me || line.source == OrvoUI::Model::Track::me;
         others = others || line.source == OrvoUI::Model::Track::others;
-        EXPECT_LE(line.endSeconds.value_or(0), 5.0);
+        EXPECT_LE(line.endSeconds.value_or(0), 8.0);
     }
-    EXPECT_TRUE(me && others) << "both tracks' files were transcribed";
+    EXPECT_TRUE(me && others) << "both tracks' files were transcribed: " << heard;
     EXPECT_TRUE(rig.store->queuedTranscriptions().empty());
     EXPECT_TRUE(pending->progress().empty());
     ASSERT_GE(told.size(), 2u);
