@@ -782,6 +782,19 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                 "speech model preload");
     }
 
+    // Meetings recorded without their speech models get their transcripts.
+    if (persistent)
+        if (const auto capture = std::dynamic_pointer_cast<OrvoCapture::CaptureLiveSession>(live))
+            OrvoCapture::Capture::transcribeQueued(
+                executor_, *capture, persistent,
+                [modelRef, persistent](const OrvoCapture::PendingTranscripts::Progress& progress) {
+                    persistent->setTranscriptProgress(progress);
+                    if (const auto model = modelRef->get()) model->transcriptProgress.set(progress);
+                },
+                [modelRef](const std::string& message) {
+                    if (const auto model = modelRef->get()) model->showFailureToast(message);
+                });
+
     // 30, 31.
     model->device().refresh();
     if (library.temporary) model->showToast(std::string(temporaryLibraryToast));

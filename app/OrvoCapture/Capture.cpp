@@ -3,6 +3,8 @@
 #include "OrvoCapture/LineMapping.h"
 #include "OrvoCapture/SpeechModels.h"
 
+#include <QPointer>
+
 #include <algorithm>
 #include <cassert>
 #include <cctype>
@@ -76,6 +78,41 @@ std::unique_ptr<OrvoUI::Model::LiveSession> makeLiveSession(
     std::shared_ptr<const MLXCommon::CoreMLLoader> runner) {
     return makeCaptureSession(executor, options, std::move(services), std::move(recorder),
                               std::move(makeSummarizer), std::nullopt, std::move(runner));
+}
+
+std::shared_ptr<PendingTranscripts> transcribeQueued(
+    OrvoRuntime::MainExecutor& executor, CaptureLiveSession& session,
+    std::shared_ptr<OrvoUI::Model::TranscriptionQueue> queue,
+    std::function<void(const PendingTranscripts::Progress&)> onProgress,
+    std::function<void(const std::string&)> onFailure) {
+    QPointer<CaptureLiveSession> live(&session);
+    PendingTranscripts::Services services;
+    services.queue = std::move(queue);
+    services.makeBackend = session.backendFactory();
+    services.settings = [live] { return live ? live->settings() : CaptureSettings{}; };
+    services.allowedLanguages = [live] {
+        return live ? live->allowedLanguages() : OrvoUI::Model::defaultAllowedSpokenLanguages();
+    };
+    // A recording's files are complete only once it has finished.
+    services.mayRun = [live] {
+        return live && live->state() == OrvoUI::Model::LiveState::idle && !live->isFinishing();
+    };
+    auto pending = std::make_shared<PendingTranscripts>(executor, std::move(services));
+    pending->setProgressHandler(std::move(onProgress));
+    pending->setFailureHandler(std::move(onFailure));
+    std::weak_ptr<PendingTranscripts> weak = pending;
+    QObject::connect(&session, &OrvoUI::Model::LiveSession::changed, &session,
+                     [pending](OrvoUI::Model::LiveSession::Topic topic) {
+                         using Topic = OrvoUI::Model::LiveSession::Topic;
+                         if (topic == Topic::state || topic == Topic::speechModels) pending->kick();
+                     });
+    QObject::connect(&session, &CaptureLiveSession::captureChanged, &session,
+                     [weak](CaptureLiveSession::CaptureTopic topic) {
+                         if (topic != CaptureLiveSession::CaptureTopic::finishing) return;
+                         if (const auto owner = weak.lock()) owner->kick();
+                     });
+    pending->kick();
+    return pending;
 }
 
 std::optional<OrvoUI::Model::Person> person(std::string_view key,

@@ -3,6 +3,7 @@
 // live capture session over this machine's devices.
 
 #include "OrvoCapture/CaptureLiveSession.h"
+#include "OrvoCapture/PendingTranscripts.h"
 #include "OrvoCapture/SpeechModelWarmup.h"
 #include "OrvoCapture/SystemCaptureBackend.h"
 #include "OrvoCapture/SystemCaptureOptions.h"
@@ -11,6 +12,7 @@
 #include "OrvoUI/Model/LiveMeetingRecorder.h"
 #include "OrvoUI/Model/Person.h"
 #include "OrvoUI/Model/Summarizers.h"
+#include "OrvoUI/Model/TranscriptionQueue.h"
 
 #include <filesystem>
 #include <map>
@@ -61,6 +63,16 @@ std::unique_ptr<OrvoUI::Model::LiveSession> makeLiveSession(
     std::shared_ptr<const MLXCommon::CoreMLLoader> runner);
 
 // A speaker key and its optional name as the person shown for it.
+// The transcripts of the meetings recorded without their speech models,
+// made with the session's backends and capture choices while no recording
+// runs or finishes; the queue is looked at now, after every recording and
+// whenever the speech models change. The session keeps the work alive.
+std::shared_ptr<PendingTranscripts> transcribeQueued(
+    OrvoRuntime::MainExecutor& executor, CaptureLiveSession& session,
+    std::shared_ptr<OrvoUI::Model::TranscriptionQueue> queue,
+    std::function<void(const PendingTranscripts::Progress&)> onProgress,
+    std::function<void(const std::string&)> onFailure);
+
 std::optional<OrvoUI::Model::Person> person(std::string_view key,
                                             const std::optional<std::string>& name);
 

@@ -17,6 +17,10 @@ void CaptureBackend::recordAudio(std::shared_ptr<MeetingAudioRecording>) {}
 
 void CaptureBackend::apply(const CaptureSettings&) {}
 
+CaptureComponents CaptureBackend::prepareTranscription(std::stop_token) {
+    throw CaptureFailure(CaptureCondition::modelMissing({}));
+}
+
 OrvoPipeline::PipelineRunner pipelineRunner(const CaptureComponents& components) {
     OrvoPipeline::PipelineRunner runner;
     runner.sources = components.sources;

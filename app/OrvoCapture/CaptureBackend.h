@@ -56,6 +56,10 @@ struct CaptureComponents {
     std::vector<std::string> frontEndNotes;  // steps skipped or degraded while preparing
     std::shared_ptr<EchoReferenceGate> echoGate;
     std::optional<OrvoPipeline::UnifiedDiarizationComponents> unified;
+    // The speech models are missing or did not load: the sources run and
+    // their files are written, and nothing else is set. The meeting is
+    // transcribed from its files once the models are there.
+    bool audioOnly = false;
 };
 
 // A runner over the prepared components on a clock of its own: the run's
@@ -101,6 +105,11 @@ class CaptureBackend {
     // Kept for the next preflight and preparation; what can change during a
     // recording is applied at once.
     virtual void apply(const CaptureSettings& settings);
+    // Blocks on the caller's thread: the models of a run over recorded
+    // files, with `sources` left for the caller. No device is opened. Throws
+    // CaptureFailure when the models are missing or do not load; the
+    // default has none to give.
+    virtual CaptureComponents prepareTranscription(std::stop_token stop);
 };
 
 }  // namespace OrvoCapture

@@ -246,6 +246,11 @@ bool CaptureLiveSession::isPreparing() const {
     return isPreparing_;
 }
 
+bool CaptureLiveSession::isAudioOnly() const {
+    assertMainThread();
+    return audioOnly_;
+}
+
 CaptureSources CaptureLiveSession::sources() const {
     assertMainThread();
     return sources_;
@@ -444,6 +449,10 @@ void CaptureLiveSession::setState(LiveState state) {
 
 void CaptureLiveSession::setPreparing(bool preparing) {
     assign(isPreparing_, preparing, Topic::preparing);
+}
+
+void CaptureLiveSession::setAudioOnly(bool audioOnly) {
+    assign(audioOnly_, audioOnly, Topic::audioOnly);
 }
 
 void CaptureLiveSession::setFinishing(bool finishing) {

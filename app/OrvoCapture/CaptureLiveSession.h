@@ -86,6 +86,7 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
         struct Ready {
             std::vector<std::string> frontEndNotes;
             RunSpeakers speakers;
+            bool audioOnly = false;  // no models: the run only keeps the audio
         };
         struct Event {
             OrvoPipeline::PipelineRunner::Event event;
@@ -168,6 +169,8 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     std::vector<OrvoDomain::TranscriptLine> transcript() const { return transcript_.transcript(); }
     // The settings the backend receives.
     CaptureSettings settings() const;
+    // Makes the backend of each recording.
+    const BackendFactory& backendFactory() const { return makeBackend_; }
     std::optional<std::string> languageHint() const;
 
     // LiveSession.
@@ -197,6 +200,7 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     std::vector<OrvoUI::Model::TimelineSegment> timeline() const override;
     std::optional<std::string> recordedMeetingID() const override;
     bool isPreparing() const override;
+    bool isAudioOnly() const override;
     OrvoUI::Model::CaptureSources sources() const override;
     void setSources(const OrvoUI::Model::CaptureSources& sources) override;
     std::set<OrvoUI::Model::SpokenLanguage> allowedLanguages() const override;
@@ -246,6 +250,8 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
 
     static void pipelineTask(std::shared_ptr<CaptureBackend> backend,
                              std::shared_ptr<RunChannel> channel, RunPipeline runPipeline);
+    // Reads the sources to their end and keeps nothing.
+    static void keepAudio(const std::vector<std::shared_ptr<OrvoAudio::AudioSource>>& sources);
     static QCoro::Task<void> consume(QPointer<CaptureLiveSession> self,
                                      std::shared_ptr<RunChannel> channel, std::int64_t run);
     static QCoro::Task<void> tickLoop(OrvoRuntime::MainExecutor& executor,
@@ -273,6 +279,7 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     // State and its handlers.
     void setState(OrvoUI::Model::LiveState state);
     void setPreparing(bool preparing);
+    void setAudioOnly(bool audioOnly);
     void setFinishing(bool finishing);
     void setSettlingSpeakers(bool settling);
     void setElapsed(std::int64_t seconds);
@@ -322,6 +329,10 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     // Progress.
     void tick();
     void persistLines();
+    // The meeting row, made with the first line, or at once for a
+    // recording that keeps only its audio.
+    void beginMeeting();
+    void keepAudioOnlyMeeting();
     void checkpoint();
     void finalizeRecording();
     void closeAudio();
@@ -365,6 +376,7 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     std::set<std::string> highlights_;
     std::vector<CaptureCondition> conditions_;
     bool isPreparing_ = false;
+    bool audioOnly_ = false;
     bool isFinishing_ = false;
     std::vector<std::int64_t> momentBookmarks_;
     OrvoUI::Model::CaptureSources sources_ = OrvoUI::Model::CaptureSources::both();

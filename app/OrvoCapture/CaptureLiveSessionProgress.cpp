@@ -69,18 +69,31 @@ void CaptureLiveSession::tick() {
         setPartial(std::nullopt);
 }
 
+void CaptureLiveSession::beginMeeting() {
+    if (!recorder_ || recordedMeetingID_) return;
+    const std::string id =
+        plannedMeetingID_.value_or(platform::text::uppercased(platform::crypto::randomUUID()));
+    setRecordedMeetingID(recorder_->beginLiveMeetingWithID(id, title_, aiEnabled_));
+    if (recordedMeetingID_ && audio_)
+        recorder_->updateLiveAudio(audio_->files(), *recordedMeetingID_);
+    if (recordedMeetingID_ && !roster_.empty()) storedRosterDirty_ = true;
+}
+
 void CaptureLiveSession::persistLines() {
     if (!recorder_ || lines_.empty()) return;
-    if (!recordedMeetingID_) {
-        const std::string id =
-            plannedMeetingID_.value_or(platform::text::uppercased(platform::crypto::randomUUID()));
-        setRecordedMeetingID(recorder_->beginLiveMeetingWithID(id, title_, aiEnabled_));
-        if (recordedMeetingID_ && audio_)
-            recorder_->updateLiveAudio(audio_->files(), *recordedMeetingID_);
-        if (recordedMeetingID_ && !roster_.empty()) storedRosterDirty_ = true;
-    }
+    beginMeeting();
     if (recordedMeetingID_) recorder_->syncLiveLines(lines_, *recordedMeetingID_);
     saveProgress();
+}
+
+void CaptureLiveSession::keepAudioOnlyMeeting() {
+    setAudioOnly(true);
+    // Without lines there would be no meeting, and the audio would go.
+    beginMeeting();
+    if (!recorder_ || !recordedMeetingID_) return;
+    recorder_->queueTranscription(*recordedMeetingID_);
+    saveProgress();
+    log_.info("recording audio only: the speech models are missing or did not load");
 }
 
 void CaptureLiveSession::checkpoint() {
@@ -93,7 +106,8 @@ void CaptureLiveSession::checkpoint() {
 }
 
 void CaptureLiveSession::finalizeRecording() {
-    // A recording that never showed a line leaves no meeting.
+    // A recording that never showed a line leaves no meeting, unless it
+    // kept its audio for a later transcript.
     if (!recorder_ || !recordedMeetingID_) return;
     const std::string& id = *recordedMeetingID_;
     recorder_->setLiveRoomVoices(appliedRoomVoices_, transcript_.backgroundLineCount, id);

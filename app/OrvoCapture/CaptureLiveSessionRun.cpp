@@ -12,6 +12,7 @@
 #include "Text/Text.h"
 
 #include <coroutine>
+#include <thread>
 #include <utility>
 
 namespace OrvoCapture {
@@ -92,6 +93,12 @@ void CaptureLiveSession::pipelineTask(std::shared_ptr<CaptureBackend> backend,
                 channel->send(Message{Message::Condition{condition}});
             },
             {});
+        if (components.audioOnly) {
+            channel->send(Message{Message::Ready{components.frontEndNotes, {}, true}});
+            keepAudio(components.sources);
+            channel->end(Message{Message::Finished{RunOutcome{}, {}}});
+            return;
+        }
         const bool unifiedMode = components.config.diarization.isUnified();
         RunSpeakers speakers;
         speakers.unified = unifiedMode && components.unified.has_value();
@@ -117,6 +124,20 @@ void CaptureLiveSession::pipelineTask(std::shared_ptr<CaptureBackend> backend,
     } catch (...) {
         channel->end(Message{Message::Failed{
             CaptureCondition::pipelineFailed("Transcription stopped: an unknown error")}});
+    }
+}
+
+void CaptureLiveSession::keepAudio(
+    const std::vector<std::shared_ptr<OrvoAudio::AudioSource>>& sources) {
+    // Each track's writer has every sample as it is captured; what the
+    // sources offer the pipeline is read and let go, so nothing piles up,
+    // until the backend's finish ends them.
+    std::vector<std::jthread> readers;
+    for (const auto& source : sources) {
+        readers.emplace_back([stream = source->chunks()] {
+            while (stream->next()) {
+            }
+        });
     }
 }
 
@@ -158,8 +179,13 @@ void CaptureLiveSession::start() {
     auto backend = makeBackend_();
     backend->apply(settings());
     if (auto refused = backend->preflight()) {
-        report(*refused);
-        return;
+        // Missing models never stop a recording: the backend then keeps the
+        // audio alone.
+        if (refused->kind != CaptureCondition::Kind::modelMissing) {
+            report(*refused);
+            return;
+        }
+        setAudioOnly(true);
     }
     backend_ = backend;
     if (warmup_) {
@@ -236,6 +262,11 @@ void CaptureLiveSession::handle(const Message& message, std::int64_t run) {
 void CaptureLiveSession::applyReady(const Message::Ready& ready) {
     setPreparing(false);
     if (state_ == LiveState::recording && !recordingSince_) recordingSince_ = now();
+    if (ready.audioOnly) {
+        if (state_ != LiveState::idle) keepAudioOnlyMeeting();
+    } else {
+        setAudioOnly(false);
+    }
     transcript_.unifiedRun = ready.speakers.unified;
     SpeakerDiagnostics diagnostics;
     diagnostics.engine = ready.speakers.engine;
@@ -371,6 +402,7 @@ void CaptureLiveSession::reset() {
     setRecordedMeetingID(std::nullopt);
     plannedMeetingID_.reset();
     setFrontEndNotes({});
+    setAudioOnly(false);
     appliedRoomVoices_ = RoomVoices::meOnly;
     setDiagnostics(std::nullopt);
     setRoster({});

@@ -162,28 +162,35 @@ CaptureComponents SystemCaptureBackend::prepare(Report report, std::stop_token s
         throw CaptureFailure(CaptureCondition::microphoneDenied());
     }
 
-    using VADHandoff = OrvoSpeech::Handoff<SpeechModelCache::VADModel>;
-    const bool offline = !options_.allowModelDownload;
-    std::shared_ptr<VADHandoff> vadMe;
-    std::shared_ptr<VADHandoff> vadOthers;
-    SpeakerModels speakers;
-    std::shared_ptr<SharedTranscriber> transcriber;
-    FrontEndLoad load;
-    OrvoPipeline::UnifiedDiarization::Config unified;
-    try {
-        vadMe = std::make_shared<VADHandoff>(services_.cache->takeVAD(offline, stop));
-        vadOthers = std::make_shared<VADHandoff>(services_.cache->takeVAD(offline, stop));
-        speakers = speakerModels(settings.frontEnd.speakerEngine, offline, stop);
-        std::optional<std::string> language;
-        {
-            std::lock_guard guard(lock_);
-            language = settings_.languageHint;
+    // The recording never waits on the models: without them the devices
+    // still run and the track files are written.
+    std::optional<CaptureComponents> components;
+    const auto required = SpeechModels::capture(settings.frontEnd.speakerEngine, options_.diarizer);
+    const bool present = options_.allowModelDownload
+                             ? SpeechModels::unavailable(required).empty()
+                             : SpeechModels::missing(required, cacheDirectory()).empty();
+    if (present) {
+        try {
+            components = loadModels(settings, stop);
+        } catch (const platform::CancellationError&) {
+            // The session stopped waiting; nothing is reported.
+            finish();
+            throw;
+        } catch (...) {
+            if (stop.stop_requested()) {
+                finish();
+                throw platform::CancellationError();
+            }
+            captureLog().error("speech models did not load, recording audio only: {}",
+                               platform::pub(platform::currentExceptionTypeName()));
         }
-        if (!language) language = options_.language;
-        transcriber = services_.recognizer->sharedTranscriber(language, offline, stop);
-        load = frontEnd(settings.frontEnd, offline, stop);
-        unified.finalInBackground = settings.speakersInBackground;
+    }
+    if (!components) {
+        components.emplace();
+        components->audioOnly = true;
+    }
 
+    try {
         const double now = services_.hostClock->now();
         me_->start(now);
         others_->start(now);
@@ -192,30 +199,55 @@ CaptureComponents SystemCaptureBackend::prepare(Report report, std::stop_token s
     } catch (const CaptureFailure&) {
         finish();
         throw;
-    } catch (const platform::CancellationError&) {
-        // The session stopped waiting; nothing is reported.
-        finish();
-        throw;
     } catch (const std::exception& error) {
         finish();
-        captureLog().error("speech models did not load: {}",
-                           platform::pub(platform::currentExceptionTypeName()));
+        throw CaptureFailure(CaptureCondition::microphoneFailed("The microphone could not start: " +
+                                                                describe(error)));
+    }
+    startFiller();
+    components->sources = {me_, others_};
+    return std::move(*components);
+}
+
+CaptureComponents SystemCaptureBackend::prepareTranscription(std::stop_token stop) {
+    CaptureSettings settings;
+    {
+        std::lock_guard guard(lock_);
+        settings = settings_;
+    }
+    try {
+        return loadModels(settings, stop);
+    } catch (const CaptureFailure&) {
+        throw;
+    } catch (const platform::CancellationError&) {
+        throw;
+    } catch (const std::exception& error) {
         auto missing = missingModels(settings.frontEnd.speakerEngine);
         if (!missing.empty()) throw CaptureFailure(CaptureCondition::modelMissing(missing));
         throw CaptureFailure(CaptureCondition::pipelineFailed("Loading the speech models failed: " +
                                                               describe(error)));
-    } catch (...) {
-        finish();
-        const std::string type = platform::currentExceptionTypeName();
-        auto missing = missingModels(settings.frontEnd.speakerEngine);
-        if (!missing.empty()) throw CaptureFailure(CaptureCondition::modelMissing(missing));
-        throw CaptureFailure(
-            CaptureCondition::pipelineFailed("Loading the speech models failed: " + type));
     }
-    startFiller();
+}
+
+CaptureComponents SystemCaptureBackend::loadModels(const CaptureSettings& settings,
+                                                   std::stop_token stop) {
+    using VADHandoff = OrvoSpeech::Handoff<SpeechModelCache::VADModel>;
+    const bool offline = !options_.allowModelDownload;
+    auto vadMe = std::make_shared<VADHandoff>(services_.cache->takeVAD(offline, stop));
+    auto vadOthers = std::make_shared<VADHandoff>(services_.cache->takeVAD(offline, stop));
+    SpeakerModels speakers = speakerModels(settings.frontEnd.speakerEngine, offline, stop);
+    std::optional<std::string> language;
+    {
+        std::lock_guard guard(lock_);
+        language = settings_.languageHint;
+    }
+    if (!language) language = options_.language;
+    auto transcriber = services_.recognizer->sharedTranscriber(language, offline, stop);
+    FrontEndLoad load = frontEnd(settings.frontEnd, offline, stop);
+    OrvoPipeline::UnifiedDiarization::Config unified;
+    unified.finalInBackground = settings.speakersInBackground;
 
     CaptureComponents components;
-    components.sources = {me_, others_};
     components.makeVAD = [vadMe, vadOthers](Track track) {
         auto model = (track == Track::me ? vadMe : vadOthers)->take();
         if (!model) throw CaptureFailure(CaptureCondition::pipelineFailed("VAD already used"));

@@ -1,12 +1,12 @@
 #pragma once
 // The capture hardware of one recording on this machine: before it, whether
 // the speech models and the microphone permission are in place; at its
-// start, the run's models from the shared caches and the microphone and the
-// other applications' audio from the sound server, each into its track's
-// live source; while it runs, a silence filler that keeps a track without
-// audio advancing, device problems reported through the session's callback,
-// levels, health and settings changed on the running devices. One backend
-// serves one recording.
+// start, the run's models from the shared caches (the audio alone without
+// them) and the microphone and the other applications' audio from the sound
+// server, each into its track's live source; while it runs, a silence
+// filler that keeps a track without audio advancing, device problems
+// reported through the session's callback, levels, health and settings
+// changed on the running devices. One backend serves one recording.
 
 #include "Clock/Clock.h"
 #include "OrvoCapture/AudioFrontEnd.h"
@@ -89,6 +89,8 @@ class SystemCaptureBackend final : public CaptureBackend {
     SystemCaptureBackend& operator=(const SystemCaptureBackend&) = delete;
 
     std::optional<CaptureCondition> preflight() override;
+    // Speech models that are missing or do not load give audio-only
+    // components; only the microphone's permission or start fails it.
     CaptureComponents prepare(Report report, std::stop_token stop) override;
     void pause() override;
     void resume() override;
@@ -97,6 +99,7 @@ class SystemCaptureBackend final : public CaptureBackend {
     std::optional<CaptureCondition> health() override;
     void recordAudio(std::shared_ptr<MeetingAudioRecording> recording) override;
     void apply(const CaptureSettings& settings) override;
+    CaptureComponents prepareTranscription(std::stop_token stop) override;
 
     const std::shared_ptr<LiveAudioSource>& me() const { return me_; }
     const std::shared_ptr<LiveAudioSource>& others() const { return others_; }
@@ -128,6 +131,8 @@ class SystemCaptureBackend final : public CaptureBackend {
     // Queued under `lock_` and delivered once `hardware_` is released.
     void queueReport(const CaptureCondition& condition);
 
+    // Every model of a run under `settings`; sources are the caller's.
+    CaptureComponents loadModels(const CaptureSettings& settings, std::stop_token stop);
     SpeakerModels speakerModels(OrvoUI::Model::SpeakerEngine engine, bool offline,
                                 std::stop_token stop);
     FrontEndLoad frontEnd(const OrvoUI::Model::CaptureFrontEnd& choice, bool offline,

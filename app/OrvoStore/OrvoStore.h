@@ -581,6 +581,19 @@ class OrvoStore {
 
     // Live meetings (SummaryOperations.cpp; unfinishedMeetings in LiveTranscriptWriter.cpp)
 
+    // Transcripts made later from a meeting's audio (TranscriptionQueue.cpp)
+
+    // The meeting waits for its transcript; queuing it again keeps its
+    // place. notFound("meeting") without a row.
+    void queueTranscription(const std::string& meetingID);
+    // Finished meetings still waiting, the longest waiting first.
+    std::vector<std::string> queuedTranscriptions();
+    // The lines appended and the meeting taken off the queue in one write,
+    // so a failure leaves it waiting with no line added. Announces
+    // transcript and meetings.
+    std::vector<LineRecord> completeTranscription(const std::string& meetingID,
+                                                  const std::vector<NewLine>& lines);
+
     // Meetings still recording, newest start first.
     std::vector<MeetingRecord> unfinishedMeetings();
     // Stores a summary version exactly as saveSummary does.

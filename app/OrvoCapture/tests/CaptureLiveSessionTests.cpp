@@ -195,13 +195,13 @@ TEST(CaptureLiveSession, StartPauseResumeAndFinishFollowTheState) {
 TEST(CaptureLiveSession, APreflightConditionKeepsTheSessionIdle) {
     SessionRig rig;
     rig.prepareBackend = [](ScriptedBackend& backend) {
-        backend.refuse = CaptureCondition::modelMissing({"mlx.metallib"});
+        backend.refuse = CaptureCondition::microphoneDenied();
     };
     rig.session->start();
     EXPECT_EQ(rig.session->state(), LiveState::idle);
     EXPECT_EQ(rig.session->conditions(),
-              std::vector<CaptureCondition>{CaptureCondition::modelMissing({"mlx.metallib"})});
-    EXPECT_EQ(rig.session->banner(), LiveBannerKind::modelMissing);
+              std::vector<CaptureCondition>{CaptureCondition::microphoneDenied()});
+    EXPECT_EQ(rig.session->banner(), LiveBannerKind::micDenied);
     EXPECT_TRUE(rig.session->lines().empty());
     EXPECT_EQ(rig.backend().calls, (std::vector<std::string>{"apply", "preflight"}));
     EXPECT_EQ(rig.executor->timerCount(), 0u);

@@ -10,6 +10,7 @@
 
 #include "OrvoAudio/AudioFileDecoder.h"
 #include "OrvoAudio/FileAudioSource.h"
+#include "OrvoCapture/LiveAudioSource.h"
 
 #include "testing/TemporaryFolder.h"
 
@@ -218,6 +219,50 @@ TEST(RecordingOnThePipeline, ARecordingOfTwoFilesThroughTheRealRunnerStoresItsLi
     EXPECT_LT(finish[0].lines[0].startSeconds.value_or(-1), 1.0);
     EXPECT_GT(finish[0].lines[1].startSeconds.value_or(-1), 1.5);
     EXPECT_EQ(recorder->named("begin").size(), 1u);
+}
+
+TEST(AudioOnlySaves, ARunWithoutModelsKeepsItsMeetingAndAudioAndQueuesTheTranscript) {
+    platform::testing::TemporaryFolder folder{"capture-audio-only"};
+    SessionRig rig;
+    auto recorder = std::make_shared<RecordingRecorder>();
+    recorder->audioRoot = folder.path();
+    rig.session->setRecorder(recorder);
+    // A track that runs until the test ends it, as the devices would.
+    auto track = std::make_shared<LiveAudioSource>(Track::me, 16000, 0.1, 45);
+    rig.prepareBackend = [track](ScriptedBackend& backend) {
+        backend.refuse = CaptureCondition::modelMissing({"mlx-community/Qwen3-ASR"});
+        backend.components.audioOnly = true;
+        backend.components.sources = {track};
+    };
+    rig.session->start();
+    EXPECT_EQ(rig.session->state(), OrvoUI::Model::LiveState::recording);
+    EXPECT_TRUE(rig.session->isAudioOnly());
+    EXPECT_TRUE(rig.session->conditions().empty());
+    EXPECT_FALSE(rig.session->banner());
+    ASSERT_TRUE(rig.backend().audio);
+    const auto planned = rig.backend().audio->directory().filename().string();
+
+    ASSERT_TRUE(platform::testing::eventually([&] {
+        rig.executor->runQueued();
+        return !rig.session->isPreparing();
+    }));
+    EXPECT_EQ(names(recorder->calls),
+              (std::vector<std::string>{"begin", "audio", "queue", "progress"}));
+    EXPECT_EQ(recorder->calls[0].meetingID, planned);
+    EXPECT_EQ(rig.session->recordedMeetingID(), planned);
+    rig.executor->advance(3);
+
+    track->finish();
+    rig.runToEnd(rig.session->finish());
+    EXPECT_EQ(rig.session->state(), OrvoUI::Model::LiveState::idle);
+    const auto finish = recorder->named("finish");
+    ASSERT_EQ(finish.size(), 1u);
+    EXPECT_TRUE(finish[0].lines.empty());
+    EXPECT_EQ(finish[0].duration, 3);
+    EXPECT_EQ(names(recorder->calls).back(), "audio") << "the closed files are registered";
+    EXPECT_EQ(recorder->calls.back().files.size(), 2u);
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / planned)) << "the audio is kept";
+    EXPECT_EQ(recorder->named("queue").size(), 1u);
 }
 
 }  // namespace

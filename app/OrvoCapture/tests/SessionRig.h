@@ -322,6 +322,9 @@ class RecordingRecorder final : public OrvoUI::Model::LiveMeetingRecorder {
     void checkpointLiveMeeting(const std::string& id) override {
         calls.push_back({.name = "checkpoint", .meetingID = id});
     }
+    void queueTranscription(const std::string& id) override {
+        calls.push_back({.name = "queue", .meetingID = id});
+    }
 };
 
 // Sets `done` once the task has ended.

@@ -396,16 +396,16 @@ TEST(SystemCaptureBackend, FailedPreparationsEndTheBackend) {
         std::function<void()> vadFailure;
         C expected;
     };
-    const auto unified = SpeechModels::capture(SpeakerEngine::unified, DiarizerMode::hybrid);
+    // Models that fail or are missing leave a recording of the audio alone,
+    // so only the devices can fail a preparation.
     const Case cases[] = {
         {"only monitors to record", true, nullptr, C::microphoneFailed(monitorsOnly)},
         {"a model load fails", true, [] { throw std::runtime_error("disk full"); },
-         C::pipelineFailed("Loading the speech models failed: disk full")},
-        {"a load fails with files missing", false, [] { throw std::runtime_error("no file"); },
-         C::modelMissing({unified[0].id, unified[1].id, unified[2].id})},
-        {"a load fails with the condition to report", true,
+         C::microphoneFailed(monitorsOnly)},
+        {"files missing", false, nullptr, C::microphoneFailed(monitorsOnly)},
+        {"a load fails with a condition", true,
          [] { throw CaptureFailure(C::pipelineFailed("Out of memory.")); },
-         C::pipelineFailed("Out of memory.")},
+         C::microphoneFailed(monitorsOnly)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -664,6 +664,37 @@ TEST_F(LiveCapture, TenSecondsGiveLinesOnBothTracksAndTheirFiles) {
         const std::int64_t decoded = decodedFrames(files[i].url);
         EXPECT_GE(decoded, emitted[i]);
         EXPECT_LE(decoded, emitted[i] + 1024);
+    }
+}
+
+TEST_F(LiveCapture, ModelsThatDoNotLoadStillRecordBothTracksToTheirFiles) {
+    const Speech mine = speak("unloaded-mine", "Good morning everyone.", 0.5);
+    const Speech theirs = speak("unloaded-theirs", "The numbers are ready.", 1.0);
+    auto backend = this->backend();
+    rig_.vadFailure = [] { throw std::runtime_error("the weights are damaged"); };
+    auto recording = std::make_shared<MeetingAudioRecording>(rig_.folder / "audio", 16000);
+    backend->apply(settingsWith(true, true));
+    backend->recordAudio(recording);
+    const CaptureComponents components = backend->prepare(reports_.callback(), {});
+    const double t0 = clock_->now();
+    EXPECT_TRUE(components.audioOnly);
+    EXPECT_FALSE(components.transcriber);
+    EXPECT_FALSE(components.makeVAD);
+    ASSERT_EQ(components.sources.size(), 2u);
+
+    const pid_t mic = play(mine, "mic_sink");
+    const pid_t call = play(theirs, "call_sink");
+    EXPECT_EQ(platform::pulse::PrivateSoundServer::wait(mic), 0);
+    EXPECT_EQ(platform::pulse::PrivateSoundServer::wait(call), 0);
+    sleepUntil(t0 + 4.0);
+    EXPECT_TRUE(reports_.all().empty());
+    backend->finish();
+    const auto files = recording->finish();
+    ASSERT_EQ(files.size(), 2u);
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.url.string());
+        EXPECT_NEAR(file.durationSeconds, 4.0, 0.7);
+        EXPECT_GE(static_cast<double>(decodedFrames(file.url)) / 16000, 4.0 - 0.7);
     }
 }
 

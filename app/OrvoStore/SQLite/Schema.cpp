@@ -517,13 +517,22 @@ END;
 const std::string v17 = shortGramIndex("meetings", "id", "search_folded") +
                         shortGramIndex("action_items", "id", "task");
 
+// Meetings recorded while the speech models were missing wait here for
+// their transcript, made from their audio once the models are there; a
+// restart finds them again.
+const std::string v18 = R"(CREATE TABLE transcription_queue (
+    meeting_id TEXT PRIMARY KEY REFERENCES meetings(id) ON DELETE CASCADE,
+    queued_at REAL NOT NULL
+) WITHOUT ROWID;
+)";
+
 }  // namespace
 
 const std::vector<Migration>& Schema::migrations() {
     static const std::vector<Migration> list = {
         {1, v1},   {2, v2},   {3, v3},   {4, v4},   {5, v5},   {6, v6},
         {7, v7},   {8, v8},   {9, v9},   {10, v10}, {11, v11}, {12, v12},
-        {13, v13}, {14, v14}, {15, v15}, {16, v16}, {17, v17},
+        {13, v13}, {14, v14}, {15, v15}, {16, v16}, {17, v17}, {18, v18},
     };
     return list;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The format of the library file: sixteen additive migration scripts, the
+// The format of the library file: eighteen additive migration scripts, the
 // version kept in PRAGMA user_version, and the walk that applies the missing
 // ones, one transaction per version.
 
@@ -19,9 +19,9 @@ struct Migration {
 
 class Schema {
   public:
-    static constexpr std::int64_t currentVersion = 17;
+    static constexpr std::int64_t currentVersion = 18;
 
-    // Versions 1 to 17, ascending.
+    // Versions 1 to 18, ascending.
     static const std::vector<Migration>& migrations();
 
     // Applies every version above the file's and not above `target`, each in

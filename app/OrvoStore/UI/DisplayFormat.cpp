@@ -43,6 +43,12 @@ std::string shortTime(std::int64_t ms) {
     return fmt::format("{:02}:{:02}", seconds / 60, seconds % 60);
 }
 
+std::string transcriptProgress(double fraction) {
+    if (!(fraction > 0)) return "Transcript pending";
+    const auto percent = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100);
+    return fmt::format("Transcribing \u00B7 {}%", percent);
+}
+
 std::pair<std::string, OrvoUI::Model::MeetingTone> status(const MeetingRecord& m) {
     using Tone = OrvoUI::Model::MeetingTone;
     if (m.lifecycle == MeetingLifecycle::recording) return {"Recording", Tone::local};

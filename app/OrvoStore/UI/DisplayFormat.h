@@ -39,5 +39,7 @@ std::string duration(std::int64_t seconds);
 std::string shortTime(std::int64_t ms);
 // The status text and tone a meeting shows.
 std::pair<std::string, OrvoUI::Model::MeetingTone> status(const MeetingRecord& meeting);
+// The status of a meeting waiting for its transcript, `fraction` made.
+std::string transcriptProgress(double fraction);
 
 }  // namespace OrvoStore::UI::DisplayFormat

@@ -9,6 +9,7 @@
 #include "OrvoStore/LiveTranscriptWriter.h"
 #include "Text/Text.h"
 
+#include <algorithm>
 #include <set>
 #include <system_error>
 #include <unordered_set>
@@ -311,6 +312,60 @@ void PersistentMeetingStore::finishLiveMeeting(const std::string& meetingID,
     store_->log().info("live meeting finished: {} lines, saved {}",
                        platform::pub(static_cast<std::int64_t>(lines.size())),
                        platform::pub(saved));
+}
+
+void PersistentMeetingStore::queueTranscription(const std::string& meetingID) {
+    executor_.assertMainThread();
+    load([&] { store_->queueTranscription(meetingID); });
+}
+
+std::vector<OrvoUI::Model::QueuedTranscription> PersistentMeetingStore::queuedTranscriptions() {
+    executor_.assertMainThread();
+    std::vector<OrvoUI::Model::QueuedTranscription> queued;
+    for (const auto& id : load([&] {
+                              return store_->queuedTranscriptions();
+                          }).value_or(std::vector<std::string>{})) {
+        OrvoUI::Model::QueuedTranscription item{id, std::nullopt, std::nullopt, 0};
+        for (const auto& row : load([&] {
+                                   return store_->audioFiles(id, false);
+                               }).value_or(std::vector<AudioFileRecord>{})) {
+            const auto file = store_->audioURL(row);
+            if (!isTrackFile(file)) continue;
+            (row.track == Track::me ? item.me : item.others) = file;
+            item.durationSeconds = std::max(item.durationSeconds, row.durationSeconds);
+        }
+        queued.push_back(std::move(item));
+    }
+    return queued;
+}
+
+bool PersistentMeetingStore::completeTranscription(const std::string& meetingID,
+                                                   const std::vector<TranscriptLine>& lines,
+                                                   const std::vector<MeetingSpeakerInfo>& speakers,
+                                                   SpeakerEngine engine) {
+    executor_.assertMainThread();
+    const auto own = ownWrites();
+    // The speakers go first: should the lines fail, the meeting stays
+    // queued and the next pass writes both again.
+    if (!speakers.empty() && !load([&] { store_->setRoster(meetingID, speakers, engine); }))
+        return false;
+    std::vector<NewLine> fresh;
+    fresh.reserve(lines.size());
+    for (const auto& line : lines) fresh.push_back(NewLine::from(line));
+    const bool stored =
+        load([&] { return store_->completeTranscription(meetingID, fresh); }).has_value();
+    reload();
+    store_->log().info("transcript made from the audio: {} lines, saved {}",
+                       platform::pub(static_cast<std::int64_t>(lines.size())),
+                       platform::pub(stored));
+    return stored;
+}
+
+void PersistentMeetingStore::setTranscriptProgress(std::map<std::string, double> progress) {
+    executor_.assertMainThread();
+    if (progress == transcriptProgress_) return;
+    transcriptProgress_ = std::move(progress);
+    reloadMeetings();
 }
 
 int PersistentMeetingStore::recoverInterruptedRecordings() {

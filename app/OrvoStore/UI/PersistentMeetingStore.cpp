@@ -133,6 +133,12 @@ void PersistentMeetingStore::setMeetings(const std::vector<MeetingRecord>& recor
     meetingRecords_ = byID(records, [](const MeetingRecord& r) { return r.id; });
     DisplayFormat::Dates dates(now_(), calendar_);
     auto next = converted(records, [&](const MeetingRecord& r) { return ui(r, dates); });
+    for (auto& meeting : next) {
+        const auto progress = transcriptProgress_.find(meeting.id);
+        if (progress == transcriptProgress_.end()) continue;
+        meeting.status = DisplayFormat::transcriptProgress(progress->second);
+        meeting.tone = OrvoUI::Model::MeetingTone::queued;
+    }
     if (next == meetings_) return;
     // Listeners patch the meetings named rather than read the whole list.
     auto touched = OrvoUI::Model::changedMeetingIDs(meetings_, next);

@@ -27,6 +27,7 @@
 #include "OrvoUI/Model/Summarizers.h"
 #include "OrvoUI/Model/Summary.h"
 #include "OrvoUI/Model/SummaryTemplate.h"
+#include "OrvoUI/Model/TranscriptionQueue.h"
 
 #include <qcoro/qcorotask.h>
 #include <QObject>
@@ -66,7 +67,8 @@ struct Snapshot {
 };
 
 class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
-                               public OrvoUI::Model::LiveMeetingRecorder {
+                               public OrvoUI::Model::LiveMeetingRecorder,
+                               public OrvoUI::Model::TranscriptionQueue {
     Q_OBJECT
 
   public:
@@ -321,6 +323,18 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
                           const LineIDs& bookmarks, const LineIDs& highlights,
                           const SpeakerNames& speakerNames, std::int64_t durationSeconds) override;
     void checkpointLiveMeeting(const std::string& meetingID) override;
+    void queueTranscription(const std::string& meetingID) override;
+
+    // Meetings recorded with their audio alone (see TranscriptionQueue).
+    std::vector<OrvoUI::Model::QueuedTranscription> queuedTranscriptions() override;
+    bool completeTranscription(const std::string& meetingID,
+                               const std::vector<OrvoUI::Model::TranscriptLine>& lines,
+                               const std::vector<OrvoUI::Model::MeetingSpeakerInfo>& speakers,
+                               SpeakerEngine engine) override;
+    // How far each waiting meeting's transcript has got (0 to 1), shown as
+    // its status: "Transcript pending" at 0, else "Transcribing · 42%".
+    void setTranscriptProgress(std::map<std::string, double> progress);
+
     // Finishes the meetings an earlier run left recording, with the lines
     // and duration of their last save and the track files found in their
     // folders; the number finished.
@@ -488,6 +502,7 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     std::map<std::string, MeetingRecord> meetingRecords_;
     std::map<std::string, PersonRecord> peopleByID_;
     std::map<std::string, ActionItemRecord> actionRecords_;
+    std::map<std::string, double> transcriptProgress_;
     std::optional<std::string> newMeetingFolderID_;
     std::map<std::string, LiveTranscriptWriter> liveWriters_;
     std::map<std::string, std::unordered_map<std::string, StoredLine>> liveSpeakers_;

@@ -40,7 +40,7 @@ TEST(OrvoStoreOpen, EmptyFolderIsLaidOutMigratedAndSeeded) {
         OrvoStore store(root, [] { return 1234.5; });
         EXPECT_EQ(store.databaseURL(), root / "orvo.sqlite");
         EXPECT_EQ(store.audioRoot(), root / "Audio");
-        EXPECT_EQ(store.schemaVersion(), 17);
+        EXPECT_EQ(store.schemaVersion(), 18);
         for (const fs::path& folder : {root, root / "Audio", root / "Trash"})
             EXPECT_EQ(modeOf(folder), 0700u) << folder;
         for (const char* file : {"orvo.sqlite", "orvo.sqlite-wal", "orvo.sqlite-shm"})
@@ -71,7 +71,7 @@ TEST(OrvoStoreOpen, EmptyFolderIsLaidOutMigratedAndSeeded) {
         EXPECT_EQ(people[0].updated, 1234.5);
     }
     ::umask(old);
-    EXPECT_EQ(logs.messages("store"), std::vector<std::string>{"schema migrated v0 → v17"});
+    EXPECT_EQ(logs.messages("store"), std::vector<std::string>{"schema migrated v0 → v18"});
 }
 
 TEST(OrvoStoreOpen, LooseExistingPermissionsAreTightened) {
@@ -96,7 +96,7 @@ TEST(OrvoStoreOpen, NewerLibraryIsRefusedAndLeftUntouched) {
     { OrvoStore store(root); }
     {
         Connection c((root / "orvo.sqlite").string(), false);
-        c.execute("PRAGMA user_version = 18; PRAGMA wal_checkpoint(TRUNCATE);");
+        c.execute("PRAGMA user_version = 19; PRAGMA wal_checkpoint(TRUNCATE);");
     }
     const auto before = platform::files::readFile(root / "orvo.sqlite");
     // Nor are its folders made, or any mode changed.
@@ -108,7 +108,7 @@ TEST(OrvoStoreOpen, NewerLibraryIsRefusedAndLeftUntouched) {
         OrvoStore store(root);
         FAIL() << "a newer library must not open";
     } catch (const StoreError& error) {
-        EXPECT_EQ(error, StoreError::newerSchema(18, 17));
+        EXPECT_EQ(error, StoreError::newerSchema(19, 18));
     }
     EXPECT_EQ(platform::files::readFile(root / "orvo.sqlite"), before);
     EXPECT_FALSE(fs::exists(root / "Audio"));

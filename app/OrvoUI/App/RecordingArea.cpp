@@ -22,6 +22,7 @@ RecordingArea::RecordingArea(std::weak_ptr<AppModel> model, QObject* parent)
         {Topic::enforcesModelReadiness, &RecordingArea::startAvailabilityChanged},
         {Topic::endOfMeetingTemplate, &RecordingArea::endOfMeetingTemplateChanged},
         {Topic::endOfMeetingTemplate, &RecordingArea::chosenEndTemplateChanged},
+        {Topic::transcriptProgress, &RecordingArea::transcriptProgressChanged},
     };
     setTable(table);
     act([this](AppModel& m) {
@@ -122,6 +123,15 @@ void RecordingArea::setEndOfMeetingTemplate(const QString& name) {
 
 QString RecordingArea::chosenEndTemplate() const {
     return read<QString>([](const AppModel& m) { return qmlText(m.chosenEndTemplate()); });
+}
+
+QVariantMap RecordingArea::transcriptProgress() const {
+    return read<QVariantMap>([](const AppModel& m) {
+        QVariantMap progress;
+        for (const auto& [id, fraction] : m.transcriptProgress.get())
+            progress.insert(QString::fromStdString(id), fraction);
+        return progress;
+    });
 }
 
 QString RecordingArea::suggestedEndTemplate() const {

@@ -11,6 +11,8 @@
 #include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/App/ListModels.h"
 
+#include <QVariantMap>
+
 namespace OrvoUI::App {
 
 class RecordingArea : public BridgeArea {
@@ -53,6 +55,10 @@ class RecordingArea : public BridgeArea {
     Q_PROPERTY(QString chosenEndTemplate READ chosenEndTemplate NOTIFY chosenEndTemplateChanged)
     Q_PROPERTY(
         QString suggestedEndTemplate READ suggestedEndTemplate NOTIFY chosenEndTemplateChanged)
+    // Meetings recorded without their speech models: meeting id to how far
+    // the transcript made from their audio has got, 0 to 1.
+    Q_PROPERTY(
+        QVariantMap transcriptProgress READ transcriptProgress NOTIFY transcriptProgressChanged)
 
   public:
     explicit RecordingArea(std::weak_ptr<Model::AppModel> model, QObject* parent = nullptr);
@@ -74,6 +80,7 @@ class RecordingArea : public BridgeArea {
     QString endOfMeetingTemplate() const;
     void setEndOfMeetingTemplate(const QString& name);
     QString chosenEndTemplate() const;
+    QVariantMap transcriptProgress() const;
     QString suggestedEndTemplate() const;
 
     Q_INVOKABLE void startRecording(OrvoUI::App::AppEnums::RecordingTrigger trigger);
@@ -92,6 +99,7 @@ class RecordingArea : public BridgeArea {
     Q_INVOKABLE void nameSpeakerAtEnd(const QString& speakerKey, const QString& name);
 
   signals:
+    void transcriptProgressChanged();
     void newMeetingsAIOnChanged();
     void recordingFolderChoiceChanged();
     void isFinishingChanged();

@@ -148,6 +148,7 @@ Rectangle {
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 24
                 message: AppBridge.toast.text
+                failure: AppBridge.toast.failure
                 undoable: AppBridge.toast.hasUndo
                 hasCountdown: AppBridge.toast.hasUndo
                 countdownStart: AppBridge.toast.countdown.start

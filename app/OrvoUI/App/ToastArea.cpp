@@ -29,6 +29,10 @@ QString ToastArea::text() const {
     });
 }
 
+bool ToastArea::failure() const {
+    return read<bool>([](const AppModel& m) { return m.toastKind() == Model::ToastKind::failure; });
+}
+
 bool ToastArea::hasUndo() const {
     return read<bool>([](const AppModel& m) { return m.toastCountdown().has_value(); });
 }

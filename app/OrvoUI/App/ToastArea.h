@@ -16,6 +16,8 @@ class ToastArea : public BridgeArea {
     QML_UNCREATABLE("an area of AppBridge")
     Q_PROPERTY(bool shown READ shown NOTIFY textChanged)
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
+    // Something went wrong: the toast shows the error look.
+    Q_PROPERTY(bool failure READ failure NOTIFY textChanged)
     // Exactly while the toast has an undo action.
     Q_PROPERTY(bool hasUndo READ hasUndo NOTIFY countdownChanged)
     Q_PROPERTY(OrvoUI::App::ToastCountdown countdown READ countdown NOTIFY countdownChanged)
@@ -26,6 +28,7 @@ class ToastArea : public BridgeArea {
 
     bool shown() const;
     QString text() const;
+    bool failure() const;
     bool hasUndo() const;
     ToastCountdown countdown() const;
     double undoSeconds() const;

@@ -234,6 +234,7 @@ class AppModel final : public QObject,
         playingLineID,
         // Onboarding.
         onboardingStep,
+        transcriptProgress,
     };
     Q_ENUM(Topic)
 
@@ -852,12 +853,16 @@ class AppModel final : public QObject,
     const std::optional<std::string>& toast() const { return toast_.get(); }
     // Set exactly while the toast has an undo action.
     const std::optional<ToastCountdown>& toastCountdown() const { return toastCountdown_.get(); }
+    // Announced with `toast`.
+    ToastKind toastKind() const { return toastKind_.get(); }
     const Action& toastUndo() const;
     Observed<AppModel, double> undoSeconds{*this, Topic::undoSeconds, 8.0};
 
     // Runs the pending commit first, then shows `message` for undoSeconds
     // with an undo action, or toastSeconds without one.
     void showToast(std::string message, Action undo = {}, Action commit = {});
+    // The same without undo or commit, for something that went wrong.
+    void showFailureToast(std::string message);
     // undo: drops the commit and runs the undo action; otherwise runs the
     // commit. Either way the toast closes.
     void dismissToast(bool undo);
@@ -1406,6 +1411,12 @@ class AppModel final : public QObject,
                                                                      Topic::playbackMeetingID};
     Observed<AppModel, double> playPosition{*this, Topic::playPosition, 0.0};  // 0...1
     Observed<AppModel, std::optional<std::string>> playingLineID{*this, Topic::playingLineID};
+
+    // Meetings recorded without their speech models, waiting for their
+    // transcript: how far each has got, 0 to 1. The composition root keeps
+    // it in step with the work.
+    Observed<AppModel, std::map<std::string, double>> transcriptProgress{*this,
+                                                                         Topic::transcriptProgress};
     // Not observed: the lines the current line is found in, those of
     // playbackMeetingID.
     std::vector<TranscriptLine> playbackLines;
@@ -1688,6 +1699,7 @@ class AppModel final : public QObject,
     void updateTurn(const AskTurn& turn, const TurnChange& change);
     std::optional<Panel> inspectorPanel() const;
     void closeToast();
+    void present(std::string message, ToastKind kind, Action undo, Action commit);
     void setSearchFolder(const std::optional<FolderScope>& scope);
     static QCoro::Task<void> toastTimer(OrvoRuntime::MainExecutor& executor,
                                         std::weak_ptr<AppModel> model, std::string message,
@@ -1725,6 +1737,7 @@ class AppModel final : public QObject,
 
     Observed<AppModel, std::optional<std::string>> toast_{*this, Topic::toast};
     Observed<AppModel, std::optional<ToastCountdown>> toastCountdown_{*this, Topic::toastCountdown};
+    Observed<AppModel, ToastKind> toastKind_{*this, Topic::toast, ToastKind::confirmation};
     Action toastUndo_;
     Action toastCommit_;
     // The timer that closes the current toast; stopping it cancels the timer.
@@ -1865,6 +1878,7 @@ constexpr auto rawValueTable(AppModel::Topic) {
         {T::playPosition, "playPosition"},
         {T::playingLineID, "playingLineID"},
         {T::onboardingStep, "onboardingStep"},
+        {T::transcriptProgress, "transcriptProgress"},
     });
 }
 

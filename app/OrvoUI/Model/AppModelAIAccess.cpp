@@ -212,7 +212,7 @@ bool AppModel::applyAI(bool on, const AIAccessTarget& target) {
         const std::string meetingID = meeting->id;
         if (!store_->setAIEnabled(on, meetingID)) {
             aiConsentProblem.set(std::string(meetingWriteText));
-            if (!on) showToast(std::string(offFailedText));
+            if (!on) showFailureToast(std::string(offFailedText));
             return false;
         }
         bumpAIRevision(meetingKey(meetingID));
@@ -240,7 +240,7 @@ bool AppModel::applyRecordingAI(bool on, const AIAccessTarget& target) {
         const auto meetingID = live_->recordedMeetingID();
         if (meetingID && store_->meeting(*meetingID) && !store_->setAIEnabled(on, *meetingID)) {
             aiConsentProblem.set(std::string(recordingWriteText));
-            if (!on) showToast(std::string(offFailedText));
+            if (!on) showFailureToast(std::string(offFailedText));
             return false;
         }
     }

@@ -52,7 +52,7 @@ void AppModel::cleanUpAudioNow() {
     const auto keepDays = cleanUpDays();
     std::int64_t meetings = 0;
     if (!ranWithoutThrowing("audio clean-up", [&] { meetings = cleanUpAudio(keepDays); })) {
-        showToast("Couldn\u2019t clean up audio");
+        showFailureToast("Couldn\u2019t clean up audio");
         sendEvent(Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
@@ -69,7 +69,7 @@ void AppModel::cleanUpModelsNow() {
     if (!cleanUpModels) return;
     std::int64_t freed = 0;
     if (!ranWithoutThrowing("model clean-up", [&] { freed = cleanUpModels(); })) {
-        showToast("Couldn\u2019t clean up models");
+        showFailureToast("Couldn\u2019t clean up models");
         sendEvent(Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
@@ -88,7 +88,7 @@ void AppModel::deleteFiles(DownloadedFiles kind) {
     std::int64_t freed = 0;
     if (!ranWithoutThrowing("deleting downloaded files",
                             [&] { freed = deleteDownloadedFiles(kind); })) {
-        showToast("Couldn\u2019t delete the files");
+        showFailureToast("Couldn\u2019t delete the files");
         sendEvent(Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
@@ -100,7 +100,7 @@ void AppModel::importSampleMeetings() {
     assertMainThread();
     if (!loadSampleMeetings) return;
     if (!ranWithoutThrowing("loading the sample meetings", [&] { loadSampleMeetings(); })) {
-        showToast("Couldn\u2019t load the sample meetings");
+        showFailureToast("Couldn\u2019t load the sample meetings");
         sendEvent(Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }

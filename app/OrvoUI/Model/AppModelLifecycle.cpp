@@ -86,7 +86,7 @@ void AppModel::cancelPendingStart() {
 void AppModel::refuseStart(const std::string& reason) {
     pendingStart.set(std::nullopt);
     startBlockedReason.set(reason);
-    showToast(std::string(startRefusedPrefix) + reason);
+    showFailureToast(std::string(startRefusedPrefix) + reason);
 }
 
 void AppModel::watchPendingStart() {

@@ -133,7 +133,7 @@ QCoro::Task<void> AppModel::editWebSelection(std::string meetingID, std::string 
     const auto self = model.lock();
     if (!self) co_return;
     if (failure) {
-        self->showToast(std::move(*failure));
+        self->showFailureToast(std::move(*failure));
     } else {
         self->showToast(
             std::string(rewriteDoneToast),

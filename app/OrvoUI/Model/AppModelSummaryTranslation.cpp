@@ -111,7 +111,7 @@ bool AppModel::saveSummaryMarkdown(const std::string& markdown, const std::strin
     try {
         store_->saveSummaryMarkdown(markdown, meetingID);
     } catch (...) {
-        showToast(std::string(summarySaveFailedToast));
+        showFailureToast(std::string(summarySaveFailedToast));
         return false;
     }
     summaryDocuments.update(
@@ -310,7 +310,7 @@ void AppModel::endSummaryRun(const SummaryRun& run, bool failed) {
             }
         });
     }
-    if (failed) showToast(std::string(summaryFailedToast));
+    if (failed) showFailureToast(std::string(summaryFailedToast));
 }
 
 }  // namespace OrvoUI::Model

@@ -11,13 +11,24 @@ const AppModel::Action& AppModel::toastUndo() const {
     return toastUndo_;
 }
 
+void AppModel::showFailureToast(std::string message) {
+    assertMainThread();
+    present(std::move(message), ToastKind::failure, {}, {});
+}
+
 void AppModel::showToast(std::string message, Action undo, Action commit) {
     assertMainThread();
+    present(std::move(message), ToastKind::confirmation, std::move(undo), std::move(commit));
+}
+
+void AppModel::present(std::string message, ToastKind kind, Action undo, Action commit) {
     // A new toast makes the previous one's commit final before anything
     // changes; its undo is dropped.
     if (auto previous = std::exchange(toastCommit_, {})) previous();
 
     const bool withUndo = static_cast<bool>(undo);
+    // Before the text, so whoever reads on the text's change sees its kind.
+    toastKind_.set(kind);
     toast_.set(message);
     toastUndo_ = std::move(undo);
     toastCommit_ = std::move(commit);

@@ -246,7 +246,7 @@ void AppModel::translationDidFail(const std::string& key, bool quietly) {
     paragraphTranslationRequests.erase(key);
     eraseEntry(translatingParagraphs, key);
     insertKey(failedParagraphs, key);
-    if (!quietly) showToast(std::string(failedToast));
+    if (!quietly) showFailureToast(std::string(failedToast));
 }
 
 void AppModel::failTranslatingParagraphs() {
@@ -345,7 +345,7 @@ QCoro::Task<void> AppModel::selectionRequestTask(std::weak_ptr<AppModel> model, 
         co_return;
     }
     if (current) eraseEntry(self->translatedSelections, key);
-    self->showToast(std::string(failedToast));
+    self->showFailureToast(std::string(failedToast));
 }
 
 void AppModel::revealSelectionTranslation(const std::string& text, const std::string& original,

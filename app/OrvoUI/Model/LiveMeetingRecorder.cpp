@@ -41,6 +41,10 @@ void LiveMeetingRecorder::saveLiveProgress(const std::string&, const std::string
     assertMainThread();
 }
 
+void LiveMeetingRecorder::queueTranscription(const std::string&) {
+    assertMainThread();
+}
+
 void LiveMeetingRecorder::checkpointLiveMeeting(const std::string&) {
     assertMainThread();
 }

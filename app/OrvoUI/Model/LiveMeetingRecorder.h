@@ -70,6 +70,9 @@ class LiveMeetingRecorder : public virtual MainThreadBound {
                                   const LineIDs& bookmarks, const LineIDs& highlights,
                                   const SpeakerNames& speakerNames, std::int64_t durationSeconds);
     virtual void checkpointLiveMeeting(const std::string& meetingID);
+    // The recording keeps only its audio: once finished, the meeting waits
+    // for its transcript to be made from its files.
+    virtual void queueTranscription(const std::string& meetingID);
 };
 
 // True for a non-empty name that is neither "." nor ".." and holds no "/"

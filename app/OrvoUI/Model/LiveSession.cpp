@@ -34,6 +34,11 @@ bool LiveSession::isPreparing() const {
     return false;
 }
 
+bool LiveSession::isAudioOnly() const {
+    assertMainThread();
+    return false;
+}
+
 std::optional<LiveBannerText> LiveSession::bannerText() const {
     assertMainThread();
     return std::nullopt;

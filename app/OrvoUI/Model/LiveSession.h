@@ -74,6 +74,7 @@ class LiveSession : public QObject, public virtual MainThreadBound {
         speakerDiagnostics,
         speakerHints,
         speakerNames,  // renames and speaker overrides
+        audioOnly,
     };
     Q_ENUM(Topic)
 
@@ -111,6 +112,9 @@ class LiveSession : public QObject, public virtual MainThreadBound {
     virtual std::vector<TimelineSegment> timeline() const = 0;
     virtual std::optional<std::string> recordedMeetingID() const = 0;
     virtual bool isPreparing() const;
+    // The recording runs without its speech models: only the audio is kept,
+    // and the meeting is transcribed from it once the models are there.
+    virtual bool isAudioOnly() const;
 
     // Capture settings and speech models.
     virtual CaptureSources sources() const;

@@ -11,7 +11,9 @@ StartAvailability StartAvailability::evaluate(const SpeechModelState& speech, bo
         case SpeechModelState::Kind::ready:
             return now();
         case SpeechModelState::Kind::unavailable:
-            return blocked(speech.message);
+            // Without its models a recording keeps its audio, and the
+            // transcript is made once they are installed.
+            return now();
     }
     return blocked(speech.message);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The undo window of the toast on screen, which the toast view draws as a
-// ring emptying from `start` over `seconds`.
+// ring emptying from `start` over `seconds`; and what the toast tells, which
+// its icon shows.
 
 namespace OrvoUI::Model {
 
@@ -10,5 +11,8 @@ struct ToastCountdown {
 
     bool operator==(const ToastCountdown&) const = default;
 };
+
+// A failure is never shown under a check mark.
+enum class ToastKind { confirmation, failure };
 
 }  // namespace OrvoUI::Model

@@ -209,6 +209,34 @@ Rectangle {
                 }
 
                 Item {
+                    objectName: AccessibilityID.liveAudioOnly
+                    visible: root.live.audioOnlyNote !== ""
+                    Layout.fillWidth: true
+                    implicitHeight: audioOnlyText.implicitHeight + 12
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: root.live.audioOnlyNote
+
+                    Text {
+                        id: audioOnlyText
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.leftMargin: 16
+                        anchors.rightMargin: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: root.live.audioOnlyNote
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: Tok.t2
+                        font: ComponentRules.font(false, 12 * Environment.uiScale, Font.Medium)
+                        Accessible.ignored: true
+                    }
+                    Hairline {
+                        edge: Qt.BottomEdge
+                        color: Tok.border
+                    }
+                }
+
+                Item {
                     objectName: AccessibilityID.liveTimelineRow
                     visible: root.live.timelineRow
                     Layout.fillWidth: true

@@ -125,6 +125,7 @@ void LiveScreenModel::follow(const std::shared_ptr<AppModel>& model) {
                                       emit changed();
                                       break;
                                   case T::settlingSpeakers:
+                                  case T::audioOnly:
                                   case T::aiEnabled:
                                   case T::summary:
                                   case T::banner:
@@ -247,6 +248,13 @@ bool LiveScreenModel::finishing() const {
 bool LiveScreenModel::settlingSpeakers() const {
     const auto model = held();
     return model && model->live().isSettlingSpeakers();
+}
+
+QString LiveScreenModel::audioOnlyNote() const {
+    const auto model = held();
+    if (!model || model->live().state() == Model::LiveState::idle || !model->live().isAudioOnly())
+        return {};
+    return text(Screens::audioOnlyNote);
 }
 
 QVariant LiveScreenModel::finishingSince() const {

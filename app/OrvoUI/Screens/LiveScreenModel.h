@@ -55,6 +55,8 @@ class LiveScreenModel : public QObject {
     Q_PROPERTY(QString privacyHelp READ privacyHelp NOTIFY changed)
     Q_PROPERTY(bool finishing READ finishing NOTIFY changed)
     Q_PROPERTY(bool settlingSpeakers READ settlingSpeakers NOTIFY changed)
+    // The one line of a recording that keeps only its audio; "" otherwise.
+    Q_PROPERTY(QString audioOnlyNote READ audioOnlyNote NOTIFY changed)
     // Seconds since 1970 on the model's wall clock; undefined while not
     // finishing.
     Q_PROPERTY(QVariant finishingSince READ finishingSince NOTIFY changed)
@@ -112,6 +114,7 @@ class LiveScreenModel : public QObject {
     QString privacyHelp() const;
     bool finishing() const;
     bool settlingSpeakers() const;
+    QString audioOnlyNote() const;
     QVariant finishingSince() const;
 
     Model::SizeClass sizeClass() const;

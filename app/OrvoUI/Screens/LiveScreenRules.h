@@ -106,6 +106,10 @@ std::string stopHelp();
 std::string bookmarkHelp();
 std::string summaryPanelHelp();
 
+// Under the toolbar while a recording runs without its speech models.
+inline const std::string audioOnlyNote =
+    "Recording audio only \u2014 the transcript is made when the speech models are installed.";
+
 // The live meeting while one records, else the next recording.
 Model::AIAccessTarget privacyTarget(Model::LiveState state);
 std::string privacyHelp(bool aiOn, const std::string& providerLabel);

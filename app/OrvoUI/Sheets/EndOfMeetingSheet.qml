@@ -275,6 +275,7 @@ SheetCard {
                 id: toast
                 x: Math.round((parent.width - width) / 2)
                 message: AppBridge.toast.text
+                failure: AppBridge.toast.failure
                 undoable: AppBridge.toast.hasUndo
                 hasCountdown: AppBridge.toast.hasUndo
                 countdownStart: AppBridge.toast.countdown.start

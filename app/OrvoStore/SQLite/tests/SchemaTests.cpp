@@ -279,14 +279,14 @@ TEST(Schema, TargetBoundsAndNewerFiles) {
     Schema::migrate(*c, 14);  // nothing left to run
     EXPECT_EQ(count(*c, "sqlite_master"), objects);
 
-    c->execute("PRAGMA user_version = 18");
+    c->execute("PRAGMA user_version = 19");
     try {
         Schema::migrate(*c, 14);
         FAIL() << "a newer file must be refused";
     } catch (const StoreError& error) {
-        EXPECT_EQ(error, StoreError::newerSchema(18, 17));
+        EXPECT_EQ(error, StoreError::newerSchema(19, 18));
     }
-    EXPECT_EQ(c->scalarInt("PRAGMA user_version"), 18);
+    EXPECT_EQ(c->scalarInt("PRAGMA user_version"), 19);
     EXPECT_EQ(count(*c, "sqlite_master"), objects);
 }
 
@@ -328,6 +328,31 @@ TEST(Schema, Version15KeepsFoldedSearchTextOfMeetings) {
     EXPECT_EQ(folded("m3"), "plan\x1fsync\x1f");
     c->run("UPDATE meetings SET starred = 1 WHERE id = 'm4'");
     EXPECT_EQ(folded("m4"), "angstrom\x1f\x1fx");
+}
+
+TEST(Schema, Version18AddsTheTranscriptionQueueKeepingEveryMeeting) {
+    const auto path = freshFile("queue");
+    auto c = openWriter(path);
+    Schema::migrate(*c, 17);
+    for (const char* id : {"m1", "m2"})
+        c->run(
+            "INSERT INTO meetings (id, title, started_at, lifecycle, created_at, updated_at) "
+            "VALUES (?, 'Plan', 1, 'finished', 1, 1)",
+            {std::string(id)});
+    EXPECT_EQ(count(*c, "sqlite_master", "name = 'transcription_queue'"), 0);
+    Schema::migrate(*c);
+    EXPECT_EQ(c->scalarInt("PRAGMA user_version"), 18);
+    EXPECT_EQ(count(*c, "meetings"), 2);
+    EXPECT_EQ(columnsOf(*c, "transcription_queue"), "meeting_id TEXT nn pk1; queued_at REAL nn");
+    EXPECT_EQ(count(*c, "transcription_queue"), 0) << "no older meeting waits";
+
+    c->run("INSERT INTO transcription_queue (meeting_id, queued_at) VALUES ('m1', 5)");
+    EXPECT_THROW(
+        c->run("INSERT INTO transcription_queue (meeting_id, queued_at) VALUES ('none', 5)"),
+        StoreError)
+        << "only a meeting of the library waits";
+    c->run("DELETE FROM meetings WHERE id = 'm1'");
+    EXPECT_EQ(count(*c, "transcription_queue"), 0) << "a deleted meeting waits no more";
 }
 
 TEST(Schema, FailingScriptRollsBackOnlyItsOwnVersion) {

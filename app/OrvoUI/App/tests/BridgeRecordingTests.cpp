@@ -57,16 +57,21 @@ TEST(BridgeRecording, AStartWaitsForTheModelsThenBeginsWithItsTrigger) {
     EXPECT_NE(events.front().find("trigger=overlay"), std::string::npos) << events.front();
 }
 
-TEST(BridgeRecording, ARefusedStartSaysWhyAndACancelEndsTheWait) {
+TEST(BridgeRecording, MissingModelsStartAnAudioRecordingAndACancelEndsTheWait) {
+    {
+        AppModelTesting missing;
+        AppBridge bridge(missing.model);
+        RecordingArea& recording = *bridge.recording();
+        missing.live->setSpeechModels(SpeechModelState::unavailable("The models are missing."));
+        EXPECT_EQ(recording.startAvailability(), AppEnums::StartAvailability::Now);
+        recording.startRecording(Trigger::Shortcut);
+        EXPECT_EQ(recording.startBlockedReason(), "");
+        EXPECT_EQ(missing->toast(), std::nullopt);
+        EXPECT_EQ(missing.live->commandCalls, std::vector<std::string>{"start"});
+    }
     AppModelTesting testing;
     AppBridge bridge(testing.model);
     RecordingArea& recording = *bridge.recording();
-    testing.live->setSpeechModels(SpeechModelState::unavailable("The models are missing."));
-    EXPECT_EQ(recording.startAvailability(), AppEnums::StartAvailability::Blocked);
-    recording.startRecording(Trigger::Shortcut);
-    EXPECT_EQ(recording.startBlockedReason(), "The models are missing.");
-    EXPECT_EQ(testing->toast(), "Can\u2019t start recording: The models are missing.");
-
     testing.live->setSpeechModels(SpeechModelState::preparing());
     recording.startRecording(Trigger::Shortcut);
     EXPECT_EQ(recording.startBlockedReason(), "");

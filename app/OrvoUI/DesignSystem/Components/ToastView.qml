@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Templates as T
 import Orvo.DesignSystem
 
-// The toast: a check, the message and, with `undoable`, the "Undo" button
+// The toast: a check (an error mark with `failure`, so nothing that went
+// wrong reads as done), the message and, with `undoable`, the "Undo" button
 // (reporting `undo()`) followed by the ring of the undo window when
 // `hasCountdown` holds as well. As wide as its content; the caller places
 // it. `countdownStart` is on the view executor's clock, the clock on which
@@ -10,6 +11,7 @@ import Orvo.DesignSystem
 //
 //     ToastView {
 //         message: bridge.toast.text
+//         failure: bridge.toast.failure
 //         undoable: bridge.toast.hasUndo
 //         hasCountdown: bridge.toast.hasUndo
 //         countdownStart: bridge.toast.countdown.start
@@ -20,6 +22,7 @@ PopShadow {
     id: root
 
     property string message
+    property bool failure: false
     property bool undoable: false
     property bool hasCountdown: false
     property real countdownStart: 0
@@ -48,10 +51,11 @@ PopShadow {
         spacing: 10
 
         IconView {
+            objectName: AccessibilityID.toastIcon
             anchors.verticalCenter: parent.verticalCenter
-            icon: "check_circle"
+            icon: root.failure ? "error" : "check_circle"
             size: 16
-            color: Tok.localText
+            color: root.failure ? Tok.danger : Tok.localText
         }
         Text {
             objectName: AccessibilityID.toastMessage

@@ -124,6 +124,24 @@ TEST(ToastViewQml, ShowsTheUndoButtonAndTheRingOnlyWhereTheyBelong) {
     }
 }
 
+TEST(ToastViewQml, AFailureShowsTheErrorMarkNeverTheCheck) {
+    struct Case {
+        bool failure;
+        const char* icon;
+    };
+    for (const Case& c : {Case{false, "check_circle"}, Case{true, "error"}}) {
+        Testing::QmlHarness harness;
+        QObject* root = harness.loadInline(toastScene);
+        ASSERT_NE(root, nullptr);
+        root->property("toast").value<QObject*>()->setProperty("failure", c.failure);
+        harness.settle();
+        QObject* icon = harness.find(QStringLiteral("toast.icon"));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->property("icon").toString(), QString::fromUtf8(c.icon)) << c.failure;
+        EXPECT_TRUE(feedbackShown(harness, "toast.message")) << c.failure;
+    }
+}
+
 TEST(ToastViewQml, UndoRunsOncePerClickAndTheRingSpeaksItsSeconds) {
     Testing::QmlHarness harness;
     QObject* root = feedbackUndoToast(harness);

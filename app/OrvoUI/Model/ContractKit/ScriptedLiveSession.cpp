@@ -161,6 +161,15 @@ bool ScriptedLiveSession::isPreparing() const {
     return preparing_;
 }
 
+void ScriptedLiveSession::setAudioOnly(bool audioOnly) {
+    setIfChanged(audioOnly_, audioOnly, [&] { emit changed(Topic::audioOnly); });
+}
+
+bool ScriptedLiveSession::isAudioOnly() const {
+    assertMainThread();
+    return audioOnly_;
+}
+
 void ScriptedLiveSession::setBannerText(std::optional<LiveBannerText> text) {
     setIfChanged(bannerText_, std::move(text), [&] { emit changed(Topic::banner); });
 }

@@ -118,6 +118,8 @@ class ScriptedLiveSession : public FakeLiveSession {
     // `banner`).
     void setPreparing(bool preparing);
     bool isPreparing() const override;
+    void setAudioOnly(bool audioOnly);
+    bool isAudioOnly() const override;
     void setBannerText(std::optional<LiveBannerText> text);
     std::optional<LiveBannerText> bannerText() const override;
 
@@ -141,6 +143,7 @@ class ScriptedLiveSession : public FakeLiveSession {
     std::int64_t elapsed_ = 0;
     std::optional<PartialLine> partial_;
     bool preparing_ = false;
+    bool audioOnly_ = false;
     std::optional<LiveBannerText> bannerText_;
     InputLevels levels_;
     CaptureSources sources_ = CaptureSources::both();

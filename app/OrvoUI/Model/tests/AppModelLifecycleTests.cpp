@@ -90,14 +90,15 @@ TEST(AppModelLifecycle, AStartFollowsTheSpeechModelsState) {
          PendingStart{Trigger::shortcut, loading},
          {},
          {}},
+        // The recording keeps its audio alone; nothing is refused.
         {"unavailable, from onboarding",
          SpeechModelState::unavailable("The speech model files are missing."),
          true,
+         {"start"},
+         Screen::Kind::live,
          {},
-         Screen::Kind::home,
          {},
-         "The speech model files are missing.",
-         "Can\u2019t start recording: The speech model files are missing."},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,7 +111,7 @@ TEST(AppModelLifecycle, AStartFollowsTheSpeechModelsState) {
         rig->startRecording(Trigger::overlay);
         rig.executor.runQueued();
         std::vector<std::string> calls = rig.live->commandCalls;
-        if (c.speech.kind == SpeechModelState::Kind::ready) {
+        if (c.calls == Texts{"start"}) {
             // The second press only shows the running recording.
             EXPECT_EQ(calls, (Texts{"start", "start"}));
             EXPECT_EQ(eventNames(rig), Texts{"recording_started"});
@@ -174,7 +175,7 @@ TEST(AppModelLifecycle, APendingStartBeginsOnceWithTheFirstTrigger) {
     }
 }
 
-TEST(AppModelLifecycle, APendingStartEndsWhenTheModelsFailOrItIsCancelled) {
+TEST(AppModelLifecycle, APendingStartRecordsAudioWhenTheModelsFailAndEndsWhenCancelled) {
     for (bool cancelled : {false, true}) {
         SCOPED_TRACE(cancelled ? "cancelled" : "models unavailable");
         AppModelTesting rig;
@@ -187,18 +188,16 @@ TEST(AppModelLifecycle, APendingStartEndsWhenTheModelsFailOrItIsCancelled) {
         }
         rig.executor.runQueued();
         EXPECT_FALSE(rig->pendingStart.get());
-        EXPECT_EQ(rig->startBlockedReason.get(),
-                  cancelled ? std::nullopt : std::optional<std::string>("No room for the models."));
-        EXPECT_EQ(rig->toast(), cancelled
-                                    ? std::nullopt
-                                    : std::optional<std::string>(
-                                          "Can\u2019t start recording: No room for the models."));
-        // Only the toast's timer is left; models ready later start nothing.
-        EXPECT_EQ(rig.executor.timerCount(), cancelled ? 0u : 1u);
+        EXPECT_EQ(rig->startBlockedReason.get(), std::nullopt);
+        EXPECT_EQ(rig->toast(), std::nullopt) << "nothing was refused";
+        const Texts expected =
+            cancelled ? Texts{"loadSpeechModels"} : Texts{"loadSpeechModels", "start"};
+        EXPECT_EQ(rig.live->commandCalls, expected);
+        EXPECT_EQ(rig->screen.get().kind, cancelled ? Screen::Kind::home : Screen::Kind::live);
+        // The poll is gone; models ready later start nothing more.
         rig.live->setSpeechModels(SpeechModelState::ready());
         rig.executor.advance(AppModel::pendingStartPollSeconds * 3);
-        EXPECT_EQ(rig.live->commandCalls, Texts{"loadSpeechModels"});
-        EXPECT_EQ(rig->screen.get().kind, Screen::Kind::home);
+        EXPECT_EQ(rig.live->commandCalls.size(), cancelled ? 1u : 2u);
     }
 }
 
@@ -254,7 +253,7 @@ TEST(AppModelLifecycle, SampleDataStartsWhateverTheModelsUnlessReadinessIsEnforc
         {false, SpeechModelState::notLoaded(), StartAvailability::now()},
         {false, SpeechModelState::unavailable("none"), StartAvailability::now()},
         {true, SpeechModelState::notLoaded(), StartAvailability::whenReady(loading)},
-        {true, SpeechModelState::unavailable("none"), StartAvailability::blocked("none")},
+        {true, SpeechModelState::unavailable("none"), StartAvailability::now()},
         {true, SpeechModelState::ready(), StartAvailability::now()},
     };
     for (const Case& c : cases) {
@@ -269,7 +268,7 @@ TEST(AppModelLifecycle, SampleDataStartsWhateverTheModelsUnlessReadinessIsEnforc
     AppModelTesting rig;
     EXPECT_FALSE(rig->isSampleData());
     rig.live->setSpeechModels(SpeechModelState::unavailable("none"));
-    EXPECT_EQ(rig->startAvailability(), StartAvailability::blocked("none"));
+    EXPECT_EQ(rig->startAvailability(), StartAvailability::now());
 }
 
 TEST(AppModelLifecycle, BeginningFromIdleStartsAFreshRecordingBoundary) {

@@ -172,3 +172,25 @@ TEST(AppModelToasts, NothingRunsForAReleasedModel) {
     rig.executor.advanceTo(60);
     EXPECT_EQ(ran, 1);
 }
+
+TEST(AppModelToasts, AFailureHasTheErrorKindUntilAConfirmationReplacesIt) {
+    AppModelTesting rig;
+    rig->showToast("Meeting deleted", [] {});
+    EXPECT_EQ(rig->toastKind(), ToastKind::confirmation);
+    ContractKit::ChangeCounter<AppModel> counter(*rig.model);
+    rig->showFailureToast("Couldn\u2019t delete the files");
+    EXPECT_EQ(rig->toast(), "Couldn\u2019t delete the files");
+    EXPECT_EQ(rig->toastKind(), ToastKind::failure);
+    // Never an undo: nothing that failed can be taken back.
+    EXPECT_FALSE(rig->toastUndo());
+    EXPECT_EQ(rig->toastCountdown(), std::nullopt);
+    EXPECT_GE(counter.of(AppModelTopic::toast), 1u);
+
+    // The same failure again still reads as one.
+    rig->showFailureToast("Couldn\u2019t delete the files");
+    EXPECT_EQ(rig->toastKind(), ToastKind::failure);
+    rig->showToast("Audio deleted");
+    EXPECT_EQ(rig->toastKind(), ToastKind::confirmation);
+    rig.executor.advance(AppModel::toastSeconds);
+    EXPECT_EQ(rig->toast(), std::nullopt);
+}

@@ -21,9 +21,10 @@ TEST(StartAvailability, EvaluateTable) {
         {SpeechModelState::unavailable("No space"), true, StartAvailability::now()},
         {SpeechModelState::notLoaded(), true, StartAvailability::now()},
         {SpeechModelState::preparing(), true, StartAvailability::now()},
+        // Without its models a recording keeps its audio alone.
         {SpeechModelState::unavailable("No space left for the models."), false,
-         StartAvailability::blocked("No space left for the models.")},
-        {SpeechModelState::unavailable(""), false, StartAvailability::blocked("")},
+         StartAvailability::now()},
+        {SpeechModelState::unavailable(""), false, StartAvailability::now()},
         {SpeechModelState::notLoaded(), false, StartAvailability::whenReady(loading)},
         {SpeechModelState::preparing(), false, StartAvailability::whenReady(loading)},
         {SpeechModelState::ready(), false, StartAvailability::now()},

@@ -412,6 +412,28 @@ TEST(LiveToolbarView, TheCompactOthersDotGoesDarkWhileTheSystemAudioIsSilent) {
     EXPECT_TRUE(others->property("active").toBool());
 }
 
+TEST(LiveScreenFrame, ARecordingWithoutSpeechModelsSaysSoInOneLine) {
+    const QString note = QStringLiteral(
+        "Recording audio only \u2014 the transcript is made when the speech models are "
+        "installed.");
+    LiveScreenRig rig;
+    rig.record();
+    rig.load(1000, 780);
+    EXPECT_FALSE(rig.shows(QStringLiteral("live.audioOnly")));
+    rig.testing.live->setAudioOnly(true);
+    rig.draw();
+    rig.harness.grab();  // a frame lays the header out again
+    ASSERT_TRUE(rig.shows(QStringLiteral("live.audioOnly")));
+    EXPECT_EQ(liveAccessibleName(rig.item(QStringLiteral("live.audioOnly"))), note);
+    EXPECT_EQ(rig.live()->audioOnlyNote(), note);
+    // One line, under the toolbar: it never wraps, whatever the width.
+    QQuickItem* line = rig.item(QStringLiteral("live.audioOnly"));
+    EXPECT_LT(line->height(), 30);
+    rig.testing.live->setAudioOnly(false);
+    rig.draw();
+    EXPECT_FALSE(rig.shows(QStringLiteral("live.audioOnly")));
+}
+
 TEST(LiveToolbarView, TheMoreMenuHoldsTwoItemsFromMAndThreeBelow) {
     struct Case {
         int width;

@@ -295,7 +295,7 @@ TEST(OnboardingScreen, ReadyHintsCarryTheCommandKeysAndTheVariantsSubtitle) {
     }
 }
 
-TEST(OnboardingScreen, ABlockedStartDisablesTheFirstMeetingButtonButNotHome) {
+TEST(OnboardingScreen, MissingModelsStillStartTheFirstMeetingWithItsAudio) {
     OnboardingRig rig(8, false, [](AppModelTesting& t) {
         t.live->setSpeechModels(Model::SpeechModelState::unavailable("Broken models."));
     });
@@ -303,11 +303,10 @@ TEST(OnboardingScreen, ABlockedStartDisablesTheFirstMeetingButtonButNotHome) {
     ASSERT_TRUE(start);
     auto* button = start->property("button").value<QQuickItem*>();
     ASSERT_TRUE(button);
-    EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(button->isEnabled());
     rig.press(QStringLiteral("onboarding.startFirstMeeting"));
-    EXPECT_EQ(rig.testing->screen.get().kind, Model::Screen::Kind::onboarding);
-    rig.press(QStringLiteral("onboarding.goHome"));
-    EXPECT_EQ(rig.testing->screen.get().kind, Model::Screen::Kind::home);
+    EXPECT_EQ(rig.testing->screen.get().kind, Model::Screen::Kind::live);
+    EXPECT_EQ(rig.testing.live->commandCalls, std::vector<std::string>{"start"});
 }
 
 TEST(OnboardingScreen, TheGlossaryPacksTickInAnyMixAndTouchNoGlossary) {

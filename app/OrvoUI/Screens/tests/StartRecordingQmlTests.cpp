@@ -126,31 +126,21 @@ TEST(StartRecordingQml, APressWhileTheModelsLoadWaitsAndStartsWhenTheyAreReady) 
     EXPECT_EQ(rig.banner->height(), 0);
 }
 
-TEST(StartRecordingQml, ModelsThatFailWhileItWaitsDisableTheButtonWithTheReason) {
+TEST(StartRecordingQml, ModelsThatFailWhileItWaitsStartARecordingOfTheAudio) {
     StartRig rig;
     ASSERT_NE(rig.start, nullptr);
     rig.harness.click(rig.button());
     rig.harness.settle();
+    EXPECT_TRUE(rig.banner->isVisible());
     rig.testing.live->setSpeechModels(SpeechModelState::unavailable("The disk is full."));
     rig.harness.settle();
     rig.testing.executor.advance(0.5);
     rig.harness.settle();
-    EXPECT_EQ(rig.testing->toast(), "Can\u2019t start recording: The disk is full.");
-    EXPECT_EQ(rig.title(), "Start recording");
-    EXPECT_FALSE(rig.spinning());
-    EXPECT_FALSE(rig.button()->isEnabled());
-    EXPECT_EQ(rig.help(), "The disk is full.");
-    EXPECT_EQ(attachedOf(rig.button(), "Accessible.description").toString(), "The disk is full.");
-    // The reason shows over the disabled button too.
-    const QPointF centre =
-        rig.button()->mapToScene(QPointF(rig.button()->width() / 2, rig.button()->height() / 2));
-    QTest::mouseMove(static_cast<QWindow*>(rig.harness.window()), QPoint(2, 150));
-    rig.harness.settle();
-    QTest::mouseMove(static_cast<QWindow*>(rig.harness.window()), centre.toPoint());
-    rig.harness.settle();
-    EXPECT_TRUE(rig.start->property("hovered").toBool());
+    EXPECT_EQ(rig.starts(), 1);
+    EXPECT_TRUE(rig.startedManually());
+    EXPECT_EQ(rig.testing->toast(), std::nullopt) << "nothing was refused";
+    EXPECT_EQ(rig.testing->pendingStart.get(), std::nullopt);
     EXPECT_FALSE(rig.banner->isVisible());
-    EXPECT_EQ(rig.starts(), 0);
 }
 
 TEST(StartRecordingQml, CancelRemovesTheBannerInTheUpdateThatRestoresTheTitle) {
@@ -205,10 +195,11 @@ TEST(StartRecordingQml, WithItsOwnActionAPressStartsNothingYetTheButtonFollowsTh
     EXPECT_EQ(rig.title(), waitingTitle);
     EXPECT_TRUE(rig.spinning());
     rig.testing->pendingStart.set(std::nullopt);
+    // Missing models keep the button: the recording then keeps its audio.
     rig.testing.live->setSpeechModels(SpeechModelState::unavailable("Broken models."));
     rig.harness.settle();
-    EXPECT_FALSE(rig.button()->isEnabled());
-    EXPECT_EQ(rig.help(), "Broken models.");
+    EXPECT_TRUE(rig.button()->isEnabled());
+    EXPECT_EQ(rig.help(), "Start recording  Ctrl+Shift+R");
 }
 
 TEST(StartRecordingQml, TabAndSpaceStartAndCancel) {

@@ -1,0 +1,310 @@
+// Recording without the speech models: the real session and backend on a
+// private sound server keep both tracks and save the meeting, which waits
+// for its transcript; once the models are there, the waiting meetings are
+// transcribed from their files through the pipeline, also after the
+// library was opened again.
+
+#include "AudioCommon/WAVWriter.h"
+#include "Media/AudioFileReader.h"
+#include "OrvoAudio/AudioFileDecoder.h"
+#include "OrvoCapture/Capture.h"
+#include "OrvoCapture/HostClock.h"
+#include "OrvoCapture/MeetingAudioWriter.h"
+#include "OrvoCapture/PendingTranscripts.h"
+#include "OrvoRuntime/ManualMainExecutor.h"
+#include "OrvoStore/UI/PersistentMeetingStore.h"
+#include "PulseAudio/PrivateSoundServer.h"
+#include "PulseAudio/PulseContext.h"
+#include "StandInModels.h"
+#include "testing/Command.h"
+#include "testing/Deadline.h"
+#include "testing/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace OrvoCapture {
+namespace {
+
+namespace fs = std::filesystem;
+using OrvoRuntime::ManualMainExecutor;
+using OrvoUI::Model::LiveState;
+using OrvoUI::Model::SpeakerEngine;
+
+// Spoken text after `lead` seconds of silence, as a file at its own rate.
+fs::path speech(const std::string& name, const std::string& text, double lead) {
+    const fs::path spoken = platform::testing::processFolder() / (name + "-voice.wav");
+    EXPECT_EQ(platform::testing::runQuietly({"espeak-ng", "-w", spoken.string(), "--", text}), 0);
+    platform::media::AudioFileReader reader(spoken);
+    const int rate = reader.sampleRate();
+    std::vector<float> samples(static_cast<std::size_t>(lead * rate), 0.0f);
+    const auto voice = reader.readAll()[0];
+    samples.insert(samples.end(), voice.begin(), voice.end());
+    const fs::path file = platform::testing::processFolder() / (name + ".wav");
+    AudioCommon::WAVWriter::write(samples, rate, file);
+    return file;
+}
+
+// A library folder, the stand-in models behind the real caches and a model
+// cache folder that starts empty.
+struct Library {
+    platform::testing::TemporaryFolder folder{"orvo-audio-only"};
+    std::shared_ptr<ManualMainExecutor> executor =
+        std::make_shared<ManualMainExecutor>(ManualMainExecutor::BackgroundMode::immediate);
+    standin::StandInModels models;
+    SystemCaptureOptions options;
+    std::shared_ptr<OrvoStore::OrvoStore> store;
+    std::shared_ptr<OrvoStore::UI::PersistentMeetingStore> library;
+
+    Library() {
+        options.environment = {{"QWEN3_CACHE_DIR", (folder.path() / "models").string()}};
+        open();
+    }
+
+    // As a new launch does.
+    void open() {
+        library.reset();
+        store.reset();
+        store = std::make_shared<OrvoStore::OrvoStore>(folder.path() / "library");
+        library = std::make_shared<OrvoStore::UI::PersistentMeetingStore>(store, *executor, false);
+    }
+
+    void installModels() const {
+        for (const auto& model : SpeechModels::capture(SpeakerEngine::unified, options.diarizer))
+            standin::install(model, SpeechModels::cacheDirectory(options.environment));
+    }
+
+    SystemCaptureBackend::Services services(
+        std::shared_ptr<platform::pulse::PulseContext> soundServer = nullptr) const {
+        SystemCaptureBackend::Services services;
+        services.cache = models.cache;
+        services.recognizer = models.recognizer;
+        services.frontEndModels = [](const fs::path& cache, bool) {
+            return FrontEndModels{cache, [](const OrvoPipeline::PipelineRunnerConfig&,
+                                            const std::set<OrvoDomain::Track>&) {
+                                      return OrvoPipeline::FrontEndComponents{};
+                                  }};
+        };
+        services.microphone = std::make_shared<standin::FakeMicrophone>();
+        services.hostClock = std::make_shared<HostClock>();
+        services.soundServer = std::move(soundServer);
+        return services;
+    }
+
+    std::shared_ptr<PendingTranscripts> pending(std::vector<std::string>* failures = nullptr) {
+        PendingTranscripts::Services services;
+        services.queue = library;
+        services.makeBackend = Capture::backendFactory(options, this->services());
+        auto pending = std::make_shared<PendingTranscripts>(*executor, std::move(services));
+        if (failures)
+            pending->setFailureHandler(
+                [failures](const std::string& message) { failures->push_back(message); });
+        return pending;
+    }
+};
+
+SpeechModelWarmup::Loader standInWarmup(const Library& library) {
+    SpeechModelWarmup::Loader warmup;
+    warmup.missing = [&library](SpeakerEngine engine) {
+        return SpeechModels::missing(SpeechModels::capture(engine, library.options.diarizer),
+                                     SpeechModels::cacheDirectory(library.options.environment));
+    };
+    warmup.load = [recognizer = library.models.recognizer](const std::optional<std::string>& hint,
+                                                           SpeakerEngine, std::stop_token stop) {
+        recognizer->transcriber(hint, true, stop);
+    };
+    warmup.unload = [recognizer = library.models.recognizer] { recognizer->unload(); };
+    warmup.loadFrontEnd = [](const OrvoUI::Model::CaptureFrontEnd&, std::stop_token) {};
+    return warmup;
+}
+
+std::int64_t decodedFrames(const fs::path& file) {
+    platform::media::AudioFileReader reader(file);
+    EXPECT_EQ(reader.sampleRate(), 16000);
+    return reader.decodedFrameCount();
+}
+
+TEST(AudioOnlyRecording, WithoutSpeechModelsBothTracksAreKeptAndTheMeetingWaitsForItsTranscript) {
+    platform::pulse::PrivateSoundServer server(
+        {"module-null-sink sink_name=call_sink", "module-null-sink sink_name=mic_sink",
+         "module-remap-source source_name=mic master=mic_sink.monitor"});
+    server.run({"pactl", "set-default-sink", "call_sink"});
+    server.run({"pactl", "set-default-source", "mic"});
+    const fs::path mine = speech("audio-only-mine", "Good morning, shall we start?", 0.5);
+    const fs::path theirs = speech("audio-only-theirs", "Yes, the numbers are ready.", 1.5);
+
+    Library rig;
+    auto context = platform::pulse::PulseContext::connect("orvo-audio-only", server.server());
+    auto session = Capture::makeCaptureSession(*rig.executor, rig.options, rig.services(context),
+                                               rig.library, {}, standInWarmup(rig));
+    session->start();
+    EXPECT_EQ(session->state(), LiveState::recording);
+    EXPECT_TRUE(session->isAudioOnly());
+    EXPECT_TRUE(session->conditions().empty()) << "missing models are no condition of a start";
+
+    const pid_t mic = server.spawn({"paplay", "--device=mic_sink", mine.string()});
+    const pid_t call = server.spawn({"paplay", "--device=call_sink", theirs.string()});
+    // The session's clock is the executor's: it moves with the real one.
+    constexpr double seconds = 5;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        rig.executor->advance(0.1);
+    }
+    EXPECT_EQ(platform::pulse::PrivateSoundServer::wait(mic), 0);
+    EXPECT_EQ(platform::pulse::PrivateSoundServer::wait(call), 0);
+    EXPECT_TRUE(session->isAudioOnly());
+    const auto id = session->recordedMeetingID();
+    ASSERT_TRUE(id) << "the meeting exists while it records, without a line";
+
+    rig.executor->runUntilDone(session->finish());
+    EXPECT_EQ(session->state(), LiveState::idle);
+    EXPECT_TRUE(session->lines().empty());
+
+    const auto meeting = rig.store->meeting(*id);
+    ASSERT_TRUE(meeting);
+    EXPECT_EQ(meeting->lifecycle, OrvoStore::MeetingLifecycle::finished);
+    EXPECT_NEAR(static_cast<double>(meeting->durationSeconds), seconds, 1.0);
+    EXPECT_EQ(rig.store->lineCount(*id), 0);
+    const auto files = rig.store->audioFiles(*id, false);
+    ASSERT_EQ(files.size(), 2u);
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.relativePath);
+        EXPECT_NEAR(file.durationSeconds, seconds, 0.8);
+        EXPECT_GE(static_cast<double>(decodedFrames(rig.store->audioURL(file))) / 16000,
+                  seconds - 0.8);
+    }
+    EXPECT_EQ(rig.store->queuedTranscriptions(), std::vector<std::string>{*id});
+
+    session.reset();
+    rig.executor->drain();
+}
+
+// A finished meeting recorded without models: speech on both tracks, in the
+// track files a recording writes, and the meeting queued.
+std::string queuedMeeting(Library& rig, const fs::path& mine, const fs::path& theirs) {
+    const auto id = rig.library->beginLiveMeetingWithID("8E0C5B49-0E5A-4C67-9D34-6C1D2E3F4A5B",
+                                                        "Budget", false);
+    EXPECT_TRUE(id);
+    const auto folder = rig.library->liveAudioDirectory(*id);
+    EXPECT_TRUE(folder);
+    MeetingAudioRecording recording(*folder, 16000);
+    recording.me()->append(OrvoAudio::AudioFileDecoder::load(mine));
+    recording.others()->append(OrvoAudio::AudioFileDecoder::load(theirs));
+    const auto files = recording.finish();
+    rig.library->updateLiveAudio(files, *id);
+    rig.library->queueTranscription(*id);
+    rig.library->finishLiveMeeting(*id, "Budget", {}, {}, {}, {}, 4, false);
+    return *id;
+}
+
+TEST(PendingTranscripts, AWaitingMeetingIsTranscribedFromItsFilesOnceTheModelsAreThere) {
+    const fs::path mine = speech("pending-mine", "Good morning everyone.", 0.5);
+    // Further apart than the echo test looks: the stand-in's lines read alike.
+    const fs::path theirs = speech("pending-theirs", "The numbers are ready.", 5.0);
+    Library rig;
+    const std::string id = queuedMeeting(rig, mine, theirs);
+
+    // No models: the meeting waits, shown at the start, and is looked at
+    // again later.
+    std::vector<PendingTranscripts::Progress> told;
+    auto pending = rig.pending();
+    pending->setProgressHandler([&](const PendingTranscripts::Progress& p) { told.push_back(p); });
+    pending->kick();
+    rig.executor->drain();
+    EXPECT_EQ(pending->progress(), (PendingTranscripts::Progress{{id, 0.0}}));
+    EXPECT_EQ(rig.store->lineCount(id), 0);
+    EXPECT_EQ(rig.executor->timerCount(), 1u);
+
+    // A restart: the queue is in the library, not in the process.
+    pending.reset();
+    rig.executor->drain();
+    rig.open();
+    EXPECT_EQ(rig.store->queuedTranscriptions(), std::vector<std::string>{id});
+
+    rig.installModels();
+    told.clear();
+    pending = rig.pending();
+    pending->setProgressHandler([&](const PendingTranscripts::Progress& p) { told.push_back(p); });
+    pending->kick();
+    rig.executor->runUntilDone([](std::shared_ptr<PendingTranscripts> work,
+                                  OrvoRuntime::MainExecutor& executor) -> QCoro::Task<void> {
+        while (work->isRunning()) co_await executor.sleep(0.05);
+    }(pending, *rig.executor));
+
+    const auto lines = rig.store->transcript(id);
+    ASSERT_FALSE(lines.empty());
+    bool me = false;
+    bool others = false;
+    std::string heard;
+    for (const auto& line : lines) {
+        heard += line.text + " @" + std::to_string(line.startSeconds.value_or(-1)) + " " +
+                 (line.source == OrvoUI::Model::Track::me ? "me" : "others") + "; ";
+        SCOPED_TRACE(line.text);
+        EXPECT_TRUE(line.text.starts_with("Segment ")) << "the stand-in recognizer's words";
+        me = me || line.source == OrvoUI::Model::Track::me;
+        others = others || line.source == OrvoUI::Model::Track::others;
+        EXPECT_LE(line.endSeconds.value_or(0), 8.0);
+    }
+    EXPECT_TRUE(me && others) << "both tracks' files were transcribed: " << heard;
+    EXPECT_TRUE(rig.store->queuedTranscriptions().empty());
+    EXPECT_TRUE(pending->progress().empty());
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_EQ(told.front(), (PendingTranscripts::Progress{{id, 0.0}}));
+    EXPECT_TRUE(told.back().empty());
+    // The progress only moves forward before the meeting leaves the list.
+    for (std::size_t i = 1; i + 1 < told.size(); ++i) EXPECT_GE(told[i].at(id), told[i - 1].at(id));
+
+    // The library opened again keeps the transcript and nothing waits.
+    const auto count = rig.store->lineCount(id);
+    pending.reset();
+    rig.executor->drain();
+    rig.open();
+    EXPECT_EQ(rig.store->lineCount(id), count);
+    EXPECT_TRUE(rig.library->queuedTranscriptions().empty());
+}
+
+TEST(PendingTranscripts, TheLibraryShowsHowFarEachWaitingTranscriptHasGot) {
+    const fs::path mine = speech("status-mine", "Good morning.", 0.2);
+    Library rig;
+    const std::string id = queuedMeeting(rig, mine, mine);
+    const auto status = [&] { return rig.library->meeting(id).value().status; };
+    const std::string finished = status();
+    for (const auto& [fraction, text] :
+         std::vector<std::pair<double, std::string>>{{0.0, "Transcript pending"},
+                                                     {0.427, "Transcribing \u00B7 42%"},
+                                                     {0.99, "Transcribing \u00B7 99%"}}) {
+        rig.library->setTranscriptProgress({{id, fraction}});
+        EXPECT_EQ(status(), text);
+        EXPECT_EQ(rig.library->meeting(id)->tone, OrvoUI::Model::MeetingTone::queued);
+    }
+    rig.library->setTranscriptProgress({});
+    EXPECT_EQ(status(), finished);
+}
+
+TEST(PendingTranscripts, AMeetingWhoseFilesAreGoneFailsAloudAndStaysQueued) {
+    const fs::path mine = speech("gone-mine", "Good morning.", 0.2);
+    Library rig;
+    rig.installModels();
+    const std::string id = queuedMeeting(rig, mine, mine);
+    for (const auto& file : rig.store->audioFiles(id, false)) fs::remove(rig.store->audioURL(file));
+
+    std::vector<std::string> failures;
+    auto pending = rig.pending(&failures);
+    pending->kick();
+    rig.executor->drain();
+    EXPECT_EQ(failures, std::vector<std::string>{
+                            "The transcript of a recorded meeting could not be made: Its audio "
+                            "files are not there any more."});
+    // Not tried again in this process, and still there for the next one.
+    EXPECT_TRUE(pending->progress().empty());
+    pending->kick();
+    rig.executor->drain();
+    EXPECT_EQ(failures.size(), 1u);
+    EXPECT_EQ(rig.store->queuedTranscriptions(), std::vector<std::string>{id});
+}
+
+}  // namespace
+}  // namespace OrvoCapture

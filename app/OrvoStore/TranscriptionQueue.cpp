@@ -1,0 +1,40 @@
+// Meetings whose transcript is made from their audio after the recording.
+
+#include "OrvoStore/OrvoStore.h"
+#include "OrvoStore/SQLite/StoreError.h"
+
+namespace OrvoStore {
+
+void OrvoStore::queueTranscription(const std::string& meetingID) {
+    write([&](Connection& c) {
+        if (c.scalarInt("SELECT count(*) FROM meetings WHERE id = ?", {meetingID}) == 0)
+            throw StoreError::notFound("meeting");
+        c.run(
+            "INSERT INTO transcription_queue (meeting_id, queued_at) VALUES (?, ?) "
+            "ON CONFLICT (meeting_id) DO NOTHING",
+            {meetingID, now()});
+    });
+    notify({StoreChange::meetings()});
+}
+
+std::vector<std::string> OrvoStore::queuedTranscriptions() {
+    return read([&](Connection& c) {
+        return c.query(
+            "SELECT q.meeting_id FROM transcription_queue q JOIN meetings m ON m.id = "
+            "q.meeting_id WHERE m.lifecycle = 'finished' ORDER BY q.queued_at, q.meeting_id",
+            {}, [](const Row& r) { return r.text(0); });
+    });
+}
+
+std::vector<LineRecord> OrvoStore::completeTranscription(const std::string& meetingID,
+                                                         const std::vector<NewLine>& lines) {
+    auto stored = write([&](Connection& c) {
+        auto inserted = insertLines(c, meetingID, lines);
+        c.run("DELETE FROM transcription_queue WHERE meeting_id = ?", {meetingID});
+        return inserted;
+    });
+    notify({StoreChange::transcript(meetingID), StoreChange::meetings()});
+    return stored;
+}
+
+}  // namespace OrvoStore
