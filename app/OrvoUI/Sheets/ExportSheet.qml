@@ -35,17 +35,23 @@ SheetCard {
 
     Connections {
         target: sheetModel
-        function onSaveDialogRequested(fileName: string, nameFilter: string) {
+        function onSaveDialogRequested(folder: url, fileName: string, nameFilter: string) {
             saveDialog.nameFilters = [nameFilter];
-            // A bare name: the dialog starts where it likes and proposes it.
-            saveDialog.selectedFile = "file:" + encodeURIComponent(fileName);
+            // A whole file URL: a bare one would leave the dialog no folder
+            // to put a typed name in.
+            saveDialog.currentFolder = folder;
+            saveDialog.selectedFile = folder + encodeURIComponent(fileName);
             saveDialog.open();
         }
     }
 
+    // Where Qt draws the dialog in the window, it takes the app's colours.
     FileDialog {
         id: saveDialog
         fileMode: FileDialog.SaveFile
+        title: qsTr("Export")
+        acceptLabel: qsTr("Export")
+        rejectLabel: qsTr("Cancel")
         onAccepted: sheetModel.saveChosen(saveDialog.selectedFile)
         onRejected: sheetModel.saveCancelled()
     }
