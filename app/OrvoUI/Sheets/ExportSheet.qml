@@ -49,6 +49,7 @@ SheetCard {
     FileDialog {
         id: saveDialog
         fileMode: FileDialog.SaveFile
+        parentWindow: root.Window.window
         title: qsTr("Export")
         acceptLabel: qsTr("Export")
         rejectLabel: qsTr("Cancel")

@@ -381,16 +381,23 @@ void ExportSheetModel::saveCancelled() {
     pending_.reset();
 }
 
-std::optional<QString> ExportSheetModel::savePath(const QUrl& chosen, const QUrl& folder,
-                                                  Model::ExportFormat format) {
-    // A bare or relative name is taken in the folder the dialog was given.
+std::optional<QString> ExportSheetModel::chosenPath(const QUrl& chosen, const QUrl& folder) {
+    // A bare or relative name ("file:notes" too) is taken in the folder the
+    // dialog was given, never in the program's working folder.
     const QUrl url = chosen.isRelative() ? folder.resolved(chosen) : chosen;
     if (!url.isLocalFile()) return std::nullopt;
     QString path = url.toLocalFile();
     if (path.isEmpty() || QFileInfo(path).fileName().isEmpty()) return std::nullopt;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".") + qml(fileExtension(format));
+    if (QFileInfo(path).isRelative()) path = QDir(folder.toLocalFile()).filePath(path);
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+std::optional<QString> ExportSheetModel::savePath(const QUrl& chosen, const QUrl& folder,
+                                                  Model::ExportFormat format) {
+    std::optional<QString> path = chosenPath(chosen, folder);
+    if (path && QFileInfo(*path).suffix().isEmpty())
+        *path += QStringLiteral(".") + qml(fileExtension(format));
+    return path;
 }
 
 void ExportSheetModel::saveChosen(const QUrl& url) {

@@ -146,8 +146,9 @@ class ExportSheetModel : public QObject {
     const bool* field(const QString& name) const;
     void copyOut(Model::AppModel& model, const std::string& text);
     void save(Model::AppModel& model, const Model::Meeting& meeting);
-    // The file a chosen URL names, absolute and with an extension; none for
-    // what is no local file.
+    // The file a chosen URL names, absolute, as chosen or with the format's
+    // extension; none for what is no local file.
+    static std::optional<QString> chosenPath(const QUrl& chosen, const QUrl& folder);
     static std::optional<QString> savePath(const QUrl& chosen, const QUrl& folder,
                                            Model::ExportFormat format);
     static void trackUsage(Model::AppModel& model, Model::ExportFormat format, bool toClipboard);

@@ -12,6 +12,7 @@
 #include "OrvoUI/Model/MeetingExport.h"
 #include "OrvoUI/Screens/tests/TestMeetings.h"
 #include "OrvoUI/Testing/QmlHarness.h"
+#include "testing/TemporaryFolder.h"
 
 #include <QColor>
 #include <QDir>
@@ -355,6 +356,42 @@ TEST(ExportSheet, TheFileDialogSavesUnderExportOffersOneFilterAndCancelsQuietly)
     rig.harness.settle();
     EXPECT_TRUE(rig.testing.model->sheet.get().has_value());
     EXPECT_EQ(rig.testing.model->toast().value_or(""), "");
+}
+
+TEST(ExportSheet, ANameTypedInTheFileDialogIsSavedWithTheFormatsExtension) {
+    const QDir imports(QLibraryInfo::path(QLibraryInfo::QmlImportsPath));
+    if (!imports.exists(QStringLiteral("Qt/labs/folderlistmodel")))
+        GTEST_SKIP() << "Qt.labs.folderlistmodel is not installed";
+    platform::testing::TemporaryFolder folder("export-dialog");
+    const struct {
+        const char* typed;
+        const char* written;
+    } cases[] = {{"Board notes", "Board notes.md"}, {"minutes.md", "minutes.md"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ExportSheetRig rig;
+        QQuickItem* sheet = rig.load(1100, 780);
+        ASSERT_NE(sheet, nullptr);
+        QObject* dialog = sheet->property("saveDialog").value<QObject*>();
+        ASSERT_NE(dialog, nullptr);
+        rig.harness.click(rig.harness.findItem(QStringLiteral("export.main")));
+        dialog->setProperty("currentFolder",
+                            QUrl::fromLocalFile(QString::fromStdString(folder.path().string())));
+        rig.harness.settle();
+        QQuickItem* field = rig.harness.findItem(QStringLiteral("fileNameTextField"));
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(field->isVisible());
+        field->forceActiveFocus();
+        QMetaObject::invokeMethod(field, "selectAll");
+        rig.harness.type(QString::fromUtf8(c.typed));
+        QMetaObject::invokeMethod(dialog, "accept");
+        rig.harness.settle();
+        EXPECT_EQ(rig.testing.model->toast().value_or(""), std::string("Exported ") + c.written);
+        EXPECT_EQ(folder.read(c.written),
+                  Model::MeetingExport::render(Model::ExportFormat::markdown, "m1",
+                                               *rig.testing.store, rig.model->renderingOptions())
+                      .value_or("(none)"));
+    }
 }
 
 TEST(ExportSheet, DrawsEachStateLightAndDarkAtEveryWidth) {
