@@ -394,6 +394,29 @@ TEST(ExportSheet, ANameTypedInTheFileDialogIsSavedWithTheFormatsExtension) {
     }
 }
 
+TEST(ExportSheet, TheFileDialogTakesTheDarkLook) {
+    const QDir imports(QLibraryInfo::path(QLibraryInfo::QmlImportsPath));
+    if (!imports.exists(QStringLiteral("Qt/labs/folderlistmodel")))
+        GTEST_SKIP() << "Qt.labs.folderlistmodel is not installed";
+    ExportSheetRig rig;
+    DesignSystem::EnvironmentOverrides overrides;
+    overrides.colorScheme = DesignSystem::ColorScheme::dark;
+    rig.harness.setEnvironment(overrides);
+    ASSERT_NE(rig.load(1100, 780), nullptr);
+    rig.harness.click(rig.harness.findItem(QStringLiteral("export.main")));
+    QQuickItem* field = rig.harness.findItem(QStringLiteral("fileNameTextField"));
+    ASSERT_NE(field, nullptr);
+    const QObject* palette = field->property("palette").value<QObject*>();
+    ASSERT_NE(palette, nullptr);
+    // Its panes and its field: dark grounds under light text.
+    const QObject* pane = field->parentItem()->property("palette").value<QObject*>();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_LT(pane->property("window").value<QColor>().lightnessF(), 0.3);
+    EXPECT_LT(palette->property("window").value<QColor>().lightnessF(), 0.3);
+    EXPECT_LT(palette->property("base").value<QColor>().lightnessF(), 0.3);
+    EXPECT_GT(palette->property("text").value<QColor>().lightnessF(), 0.7);
+}
+
 TEST(ExportSheet, DrawsEachStateLightAndDarkAtEveryWidth) {
     const char* kept = std::getenv("ORVO_EXPORT_SHEET_PNG");
     struct State {
