@@ -11,6 +11,11 @@ import Orvo.App
 // dimming, as the root view's scrim dims and takes the clicks around it.
 // Another payload of the same kind is handed to the view in place; another
 // kind makes a new view. An unregistered kind draws nothing.
+//
+// An item sheet is modal for the keyboard: Tab past its last control comes
+// round to its first, Shift+Tab before its first to its last, and focus
+// that lands behind it otherwise goes back where it was. Popups (menus, the
+// file dialog) lie in the window's overlay and keep their own focus.
 Item {
     id: host
 
@@ -21,6 +26,60 @@ Item {
     property var view: null
     property string shownName
     property bool ready: false
+    // The view's control that last had the focus.
+    property Item focusedInside: null
+
+    function within(item: Item, ancestor: Item): bool {
+        for (let p = item; p; p = p.parent) {
+            if (p === ancestor)
+                return true;
+        }
+        return false;
+    }
+
+    // The view's first (or last) stop: walk from `from` against the
+    // direction until the next step would leave the view.
+    function edgeStop(from: Item, forward: bool): Item {
+        let edge = from;
+        for (let n = 0; n < 10000; ++n) {
+            const next = edge.nextItemInFocusChain(!forward);
+            if (!next || next === from || !host.within(next, host.view))
+                break;
+            edge = next;
+        }
+        return edge;
+    }
+
+    function keepFocusInside() {
+        const window = host.Window.window;
+        const item = window ? window.activeFocusItem : null;
+        if (!item || !host.view || host.view instanceof T.Popup)
+            return;
+        if (host.within(item, host.view)) {
+            host.focusedInside = item;
+            return;
+        }
+        if (host.within(item, host.T.Overlay.overlay))
+            return;
+        const from = host.focusedInside;
+        if (!from || !host.within(from, host.view) || !from.visible) {
+            host.view.forceActiveFocus(Qt.OtherFocusReason);
+            return;
+        }
+        if (from.nextItemInFocusChain(true) === item)
+            host.edgeStop(from, true).forceActiveFocus(Qt.TabFocusReason);
+        else if (from.nextItemInFocusChain(false) === item)
+            host.edgeStop(from, false).forceActiveFocus(Qt.BacktabFocusReason);
+        else
+            from.forceActiveFocus(Qt.OtherFocusReason);
+    }
+
+    Connections {
+        target: host.Window.window
+        function onActiveFocusItemChanged() {
+            host.keepFocusInside();
+        }
+    }
 
     function build() {
         if (host.view) {
@@ -32,6 +91,7 @@ Item {
             host.view.destroy();
         }
         host.view = null;
+        host.focusedInside = null;
         const name = RootRules.sheetName(host.sheet);
         const registered = host.routes && host.routes.sheets ? host.routes.sheets[name] : undefined;
         const made = (registered ? registered : standIn).createObject(host, { sheet: host.sheet });
@@ -47,6 +107,7 @@ Item {
         }
         made.x = Qt.binding(() => Math.round((host.width - made.width) / 2));
         made.y = Qt.binding(() => host.topPadding);
+        host.keepFocusInside();
     }
 
     onSheetChanged: {

@@ -35,17 +35,68 @@ SheetCard {
 
     Connections {
         target: sheetModel
-        function onSaveDialogRequested(fileName: string, nameFilter: string) {
+        function onSaveDialogRequested(folder: url, fileName: string, nameFilter: string) {
             saveDialog.nameFilters = [nameFilter];
-            // A bare name: the dialog starts where it likes and proposes it.
-            saveDialog.selectedFile = "file:" + encodeURIComponent(fileName);
+            // A whole file URL: a bare one would leave the dialog no folder
+            // to put a typed name in.
+            saveDialog.currentFolder = folder;
+            saveDialog.selectedFile = folder + encodeURIComponent(fileName);
             saveDialog.open();
+            root.themeDialog();
         }
     }
 
+    // Qt's in-window dialog draws with its own palette, light whatever the
+    // app's look; it is given the sheet's colours each time it opens. Its
+    // controls were made before and do not inherit a change, so each takes
+    // them. A desktop's own dialog leaves nothing in the overlay.
+    function themeDialog() {
+        const overlay = root.T.Overlay.overlay;
+        if (!overlay)
+            return;
+        for (let i = 0; i < overlay.children.length; ++i) {
+            const item = overlay.children[i];
+            if (item.contentItem && item.contentItem.objectName === "fileDialogListView")
+                root.paint(item);
+        }
+    }
+
+    function paint(item: Item) {
+        const p = item.palette;
+        p.window = Tok.pop;
+        p.windowText = Tok.t1;
+        p.base = Tok.win;
+        p.alternateBase = Tok.surface;
+        p.text = Tok.t1;
+        p.placeholderText = Tok.t3;
+        p.button = Tok.surface;
+        p.buttonText = Tok.t1;
+        p.brightText = Tok.t1;
+        p.light = Tok.surface;
+        p.midlight = Tok.border;
+        p.mid = Tok.borderStrong;
+        p.dark = Tok.borderStrong;
+        p.shadow = Tok.scrim;
+        p.highlight = Tok.accent;
+        p.highlightedText = Tok.onAccent;
+        p.link = Tok.accentText;
+        p.toolTipBase = Tok.pop;
+        p.toolTipText = Tok.t1;
+        // The folder bar's ground is a fixed white.
+        if (item.upButton !== undefined && item.background)
+            item.background.color = Tok.win;
+        for (let i = 0; i < item.children.length; ++i)
+            root.paint(item.children[i]);
+    }
+
+    // Where Qt draws the dialog in the window, it takes the app's colours.
     FileDialog {
         id: saveDialog
         fileMode: FileDialog.SaveFile
+        parentWindow: root.Window.window
+        title: qsTr("Export")
+        acceptLabel: qsTr("Export")
+        rejectLabel: qsTr("Cancel")
         onAccepted: sheetModel.saveChosen(saveDialog.selectedFile)
         onRejected: sheetModel.saveCancelled()
     }

@@ -5,9 +5,11 @@
 #include "OrvoUI/Model/PDF/MeetingPDF.h"
 #include "OrvoUI/Model/SettingsAnalytics.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QVariantMap>
 
 #include <array>
@@ -71,23 +73,35 @@ constexpr std::array<OptionField, 8> optionFields = {{
     {"paragraphs", &ExportOptions::paragraphs},
 }};
 
-bool writeWhole(const QString& path, const std::vector<std::uint8_t>& bytes) {
+// Why the write failed; none when the file is in place.
+std::optional<QString> writeWhole(const QString& path, const std::vector<std::uint8_t>& bytes) {
     QSaveFile file(path);
     // A folder that refuses the temporary file must not get the bytes
     // written into the earlier file in place.
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
     const QFileInfo earlier(path);
     if (earlier.exists() && !file.setPermissions(earlier.permissions())) {
+        const QString reason = file.errorString();
         file.cancelWriting();
-        return false;
+        return reason;
     }
     const auto size = static_cast<qint64>(bytes.size());
     if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
+        const QString reason = file.errorString();
         file.cancelWriting();
-        return false;
+        return reason;
     }
-    return file.commit();
+    if (!file.commit()) return file.errorString();
+    return std::nullopt;
+}
+
+// The folder the dialog starts in: the user's documents, else home. The
+// closing "/" makes a bare name resolve inside it.
+QUrl proposedFolder() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+    return QUrl::fromLocalFile(QDir(folder).absolutePath() + QLatin1Char('/'));
 }
 
 }  // namespace
@@ -351,19 +365,39 @@ void ExportSheetModel::save(AppModel& model, const Meeting& meeting) {
         model.showToast("Couldn\u2019t prepare this export");
         return;
     }
-    pending_ = PendingSave{std::move(*bytes), format_};
+    const QUrl folder = proposedFolder();
+    pending_ = PendingSave{std::move(*bytes), format_, folder};
     const QString name = qml(Model::MeetingExport::fileName(meeting, format_));
     const QString filter = qml(labelOf(format_)) + QStringLiteral(" (*.") +
                            qml(fileExtension(format_)) + QStringLiteral(")");
     if (dialog_) {
         dialog_->open(name, filter);
     } else {
-        emit saveDialogRequested(name, filter);
+        emit saveDialogRequested(folder, name, filter);
     }
 }
 
 void ExportSheetModel::saveCancelled() {
     pending_.reset();
+}
+
+std::optional<QString> ExportSheetModel::chosenPath(const QUrl& chosen, const QUrl& folder) {
+    // A bare or relative name ("file:notes" too) is taken in the folder the
+    // dialog was given, never in the program's working folder.
+    const QUrl url = chosen.isRelative() ? folder.resolved(chosen) : chosen;
+    if (!url.isLocalFile()) return std::nullopt;
+    QString path = url.toLocalFile();
+    if (path.isEmpty() || QFileInfo(path).fileName().isEmpty()) return std::nullopt;
+    if (QFileInfo(path).isRelative()) path = QDir(folder.toLocalFile()).filePath(path);
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+std::optional<QString> ExportSheetModel::savePath(const QUrl& chosen, const QUrl& folder,
+                                                  Model::ExportFormat format) {
+    std::optional<QString> path = chosenPath(chosen, folder);
+    if (path && QFileInfo(*path).suffix().isEmpty())
+        *path += QStringLiteral(".") + qml(fileExtension(format));
+    return path;
 }
 
 void ExportSheetModel::saveChosen(const QUrl& url) {
@@ -372,12 +406,29 @@ void ExportSheetModel::saveChosen(const QUrl& url) {
     pending_.reset();
     const auto model = held_.lock();
     if (!model) return;
-    if (!url.isLocalFile() || !writeWhole(url.toLocalFile(), saving.bytes)) {
-        model->showToast("Couldn\u2019t save the file");
+    const auto failed = [&](const QString& reason) {
+        model->showToast("Couldn\u2019t save the file: " + reason.toStdString());
+    };
+    const std::optional<QString> path = savePath(url, saving.folder, saving.format);
+    if (!path) {
+        failed(QStringLiteral("it is not a file on this computer"));
+        return;
+    }
+    // The dialog confirmed replacing the name it was given; a name that
+    // gained its extension here names a file it never asked about.
+    const QString given =
+        url.isRelative() ? saving.folder.resolved(url).toLocalFile() : url.toLocalFile();
+    if (*path != QDir::cleanPath(QFileInfo(given).absoluteFilePath()) && QFileInfo::exists(*path)) {
+        failed(QStringLiteral("\u201C") + QFileInfo(*path).fileName() +
+               QStringLiteral("\u201D already exists"));
+        return;
+    }
+    if (const auto reason = writeWhole(*path, saving.bytes)) {
+        failed(*reason);
         return;
     }
     model->sheet.set(std::nullopt);
-    model->showToast("Exported " + url.fileName().toStdString());
+    model->showToast("Exported " + QFileInfo(*path).fileName().toStdString());
     trackUsage(*model, saving.format, false);
 }
 

@@ -118,7 +118,8 @@ class ExportSheetModel : public QObject {
     // The main button: copies, or makes the bytes and opens the dialog.
     Q_INVOKABLE void exportMeeting();
     Q_INVOKABLE void close();
-    // The dialog's answers; without a pending save they do nothing.
+    // The dialog's answers; without a pending save they do nothing. A name
+    // without an extension gains the format's.
     Q_INVOKABLE void saveChosen(const QUrl& url);
     Q_INVOKABLE void saveCancelled();
 
@@ -126,13 +127,16 @@ class ExportSheetModel : public QObject {
     void bridgeChanged();
     void changed();
     void rowsChanged();
-    // For the QML file dialog when no SaveDialog is set.
-    void saveDialogRequested(const QString& fileName, const QString& nameFilter);
+    // For the QML file dialog when no SaveDialog is set: the folder it
+    // starts in and the name it proposes there.
+    void saveDialogRequested(const QUrl& folder, const QString& fileName,
+                             const QString& nameFilter);
 
   private:
     struct PendingSave {
         std::vector<std::uint8_t> bytes;
         Model::ExportFormat format = Model::ExportFormat::markdown;
+        QUrl folder;
     };
     using CaptionKey =
         std::tuple<std::string, int, bool, bool, bool, bool, bool, bool, bool, bool, std::string>;
@@ -142,6 +146,11 @@ class ExportSheetModel : public QObject {
     const bool* field(const QString& name) const;
     void copyOut(Model::AppModel& model, const std::string& text);
     void save(Model::AppModel& model, const Model::Meeting& meeting);
+    // The file a chosen URL names, absolute, as chosen or with the format's
+    // extension; none for what is no local file.
+    static std::optional<QString> chosenPath(const QUrl& chosen, const QUrl& folder);
+    static std::optional<QString> savePath(const QUrl& chosen, const QUrl& folder,
+                                           Model::ExportFormat format);
     static void trackUsage(Model::AppModel& model, Model::ExportFormat format, bool toClipboard);
 
     App::HeldModel held_;

@@ -369,6 +369,56 @@ TEST(ExportSheetModel, SavingWritesTheRenderingWholeAndCloses) {
     }
 }
 
+TEST(ExportSheetModel, AnyTypedNameIsWrittenWithTheFormatsExtension) {
+    Testing::QmlHarness application;  // the PDF is drawn in a GUI application
+    platform::testing::TemporaryFolder folder("export-sheet");
+    const auto inFolder = [&](const char* name) {
+        return QUrl::fromLocalFile(QString::fromStdString((folder / name).string()));
+    };
+    struct Case {
+        ExportFormat format;
+        QUrl chosen;
+        const char* written;
+    };
+    const std::vector<Case> cases = {
+        {ExportFormat::markdown, inFolder("Board notes"), "Board notes.md"},
+        {ExportFormat::text, inFolder("minutes"), "minutes.txt"},
+        {ExportFormat::subtitles, inFolder("captions.srt"), "captions.srt"},
+        {ExportFormat::json, inFolder("data.v2"), "data.v2"},
+        {ExportFormat::pdf, inFolder("sub/../Report"), "Report.pdf"},
+    };
+    fs::create_directories(folder / "sub");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        ExportRig rig;
+        rig.sheet->chooseFormat(exportFormatIndex(c.format));
+        rig.sheet->exportMeeting();
+        rig.sheet->saveChosen(c.chosen);
+        EXPECT_EQ(rig.toast(), std::string("Exported ") + c.written);
+        EXPECT_FALSE(rig.sheetOpen());
+        const std::string written = exportFileText(folder / c.written);
+        if (c.format == ExportFormat::pdf)
+            EXPECT_EQ(written.rfind("%PDF-", 0), 0u);
+        else
+            EXPECT_EQ(written, rig.render(c.format));
+    }
+}
+
+TEST(ExportSheetModel, AnAddedExtensionNeverReplacesAFileTheDialogDidNotConfirm) {
+    platform::testing::TemporaryFolder folder("export-sheet");
+    const fs::path earlier = folder.write("notes.md", "earlier");
+    ExportRig rig;
+    rig.sheet->exportMeeting();
+    rig.sheet->saveChosen(QUrl::fromLocalFile(QString::fromStdString((folder / "notes").string())));
+    EXPECT_EQ(rig.toast(), "Couldn\u2019t save the file: \u201Cnotes.md\u201D already exists");
+    EXPECT_TRUE(rig.sheetOpen());
+    EXPECT_EQ(exportFileText(earlier), "earlier");
+    // Chosen in the dialog by its whole name, it is replaced.
+    rig.sheet->exportMeeting();
+    rig.sheet->saveChosen(QUrl::fromLocalFile(QString::fromStdString(earlier.string())));
+    EXPECT_EQ(exportFileText(earlier), rig.render(ExportFormat::markdown));
+}
+
 TEST(ExportSheetModel, ReplacingAFileKeepsItsMode) {
     platform::testing::TemporaryFolder folder("export-sheet");
     const fs::path path = folder.write("notes.md", "earlier");
@@ -404,7 +454,9 @@ TEST(ExportSheetModel, AFailedWriteLeavesTheEarlierFileAsItWas) {
         ExportRig rig;
         rig.sheet->exportMeeting();
         rig.sheet->saveChosen(QUrl::fromLocalFile(QString::fromStdString(c.path.string())));
-        EXPECT_EQ(rig.toast(), "Couldn\u2019t save the file");
+        // The reason is the system's, after the colon.
+        EXPECT_EQ(rig.toast().rfind("Couldn\u2019t save the file: ", 0), 0u) << rig.toast();
+        EXPECT_GT(rig.toast().size(), std::string("Couldn\u2019t save the file: ").size());
         EXPECT_TRUE(rig.sheetOpen());
         EXPECT_EQ(exportFileText(c.path), "earlier");
         EXPECT_TRUE(rig.testing.analytics->texts().empty());
@@ -416,7 +468,7 @@ TEST(ExportSheetModel, APathThatIsNoLocalFileIsNotSaved) {
     ExportRig rig;
     rig.sheet->exportMeeting();
     rig.sheet->saveChosen(QUrl(QStringLiteral("https://example.com/notes.md")));
-    EXPECT_EQ(rig.toast(), "Couldn\u2019t save the file");
+    EXPECT_EQ(rig.toast(), "Couldn\u2019t save the file: it is not a file on this computer");
     EXPECT_TRUE(rig.sheetOpen());
 }
 

@@ -12,9 +12,11 @@
 #include "OrvoUI/Model/MeetingExport.h"
 #include "OrvoUI/Screens/tests/TestMeetings.h"
 #include "OrvoUI/Testing/QmlHarness.h"
+#include "testing/TemporaryFolder.h"
 
 #include <QColor>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLibraryInfo>
@@ -67,22 +69,51 @@ struct ExportSheetRig {
 
     // The sheet over the window's background, in a window of that size.
     QQuickItem* load(double width, double height) {
-        const QByteArray scene = QStringLiteral(R"(
-            import QtQuick
-            import Orvo.DesignSystem
-            import Orvo.Sheets
-            Rectangle {
+        return loadScene(width, height, R"(
                 property alias sheet: sheet
-                width: %1; height: %2
-                color: Tok.win
-                WindowLayout.size: Qt.size(width, height)
                 ExportSheet {
                     id: sheet
                     x: Math.round((parent.width - width) / 2)
+                })");
+    }
+
+    // The sheet as the root view hosts it, between two buttons of the
+    // window behind.
+    QQuickItem* loadHosted(double width, double height) {
+        return loadScene(width, height, R"(
+                readonly property Item sheet: host.view
+                Button { objectName: "behind.before"; text: "Delete audio, keep transcript" }
+                SheetHost {
+                    id: host
+                    anchors.fill: parent
+                    focus: true
+                    routes: QtObject { property var sheets: ({ "export": exportSheet }) }
+                    sheet: AppBridge.navigation.sheet
                 }
+                Button { objectName: "behind.after"; y: 40; text: "Delete meeting" }
+                Component {
+                    id: exportSheet
+                    ExportSheet { required property sheetKind sheet }
+                })");
+    }
+
+    // `body` inside a window-sized background whose `sheet` is the sheet.
+    QQuickItem* loadScene(double width, double height, const char* body) {
+        const QByteArray scene = QStringLiteral(R"(
+            import QtQuick
+            import QtQuick.Controls.Basic
+            import Orvo.App
+            import Orvo.DesignSystem
+            import Orvo.Sheets
+            Rectangle {
+                width: %1; height: %2
+                color: Tok.win
+                WindowLayout.size: Qt.size(width, height)
+                %3
             })")
                                      .arg(width)
                                      .arg(height)
+                                     .arg(QString::fromUtf8(body))
                                      .toUtf8();
         QObject* root = harness.loadInline(scene);
         if (!root) return nullptr;
@@ -267,7 +298,36 @@ TEST(ExportSheet, TheKeyboardWalksEveryControlAndReturnExports) {
     EXPECT_EQ(rig.testing.model->toast().value_or(""), "Copied to the clipboard");
 }
 
-TEST(ExportSheet, TheFileDialogOffersTheFormatsOneFilterAndCancelsQuietly) {
+TEST(ExportSheet, TabAndShiftTabStayInsideTheHostedSheet) {
+    ExportSheetRig rig;
+    ASSERT_NE(rig.loadHosted(1100, 780), nullptr);
+    ASSERT_NE(rig.model, nullptr);
+    EXPECT_EQ(rig.focused(), QStringLiteral("export.format.md"));
+    QStringList seen;
+    for (int i = 0; i < 40; ++i) {
+        rig.harness.key(Qt::Key_Tab);
+        seen.append(rig.focused());
+    }
+    EXPECT_FALSE(seen.contains(QStringLiteral("behind.before")));
+    EXPECT_FALSE(seen.contains(QStringLiteral("behind.after")));
+    // From the main button round to the first chip, and back again.
+    while (rig.focused() != QStringLiteral("export.main") && seen.size() < 80) {
+        rig.harness.key(Qt::Key_Tab);
+        seen.append(rig.focused());
+    }
+    ASSERT_EQ(rig.focused(), QStringLiteral("export.main"));
+    rig.harness.key(Qt::Key_Tab);
+    EXPECT_EQ(rig.focused(), QStringLiteral("export.format.md"));
+    rig.harness.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(rig.focused(), QStringLiteral("export.main"));
+    // Space on what has the focus acts on the sheet, never behind it.
+    rig.harness.key(Qt::Key_Tab);
+    rig.harness.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    rig.harness.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(rig.focused(), QStringLiteral("export.cancel"));
+}
+
+TEST(ExportSheet, TheFileDialogSavesUnderExportOffersOneFilterAndCancelsQuietly) {
     // Without a desktop's own dialog Qt draws one in the window, which needs
     // the folder list module.
     const QDir imports(QLibraryInfo::path(QLibraryInfo::QmlImportsPath));
@@ -278,15 +338,83 @@ TEST(ExportSheet, TheFileDialogOffersTheFormatsOneFilterAndCancelsQuietly) {
     ASSERT_NE(sheet, nullptr);
     QObject* dialog = sheet->property("saveDialog").value<QObject*>();
     ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->property("fileMode").toInt(), 2);  // FileDialog.SaveFile
+    EXPECT_EQ(dialog->property("acceptLabel").toString(), QStringLiteral("Export"));
     rig.harness.click(rig.harness.findItem(QStringLiteral("export.format.txt")));
     rig.harness.click(rig.harness.findItem(QStringLiteral("export.main")));
     rig.harness.settle();
     EXPECT_EQ(dialog->property("nameFilters").toStringList(),
               QStringList{QStringLiteral("TXT (*.txt)")});
+    // A whole file URL in the folder the dialog shows, so that a name typed
+    // there has a folder to go in.
+    const QUrl proposed = dialog->property("selectedFile").toUrl();
+    EXPECT_TRUE(proposed.isLocalFile()) << proposed.toString().toStdString();
+    EXPECT_FALSE(QFileInfo(proposed.toLocalFile()).isRelative());
+    EXPECT_EQ(QFileInfo(proposed.toLocalFile()).fileName(),
+              QStringLiteral("Quarterly planning with the design team.txt"));
     QMetaObject::invokeMethod(dialog, "reject");
     rig.harness.settle();
     EXPECT_TRUE(rig.testing.model->sheet.get().has_value());
     EXPECT_EQ(rig.testing.model->toast().value_or(""), "");
+}
+
+TEST(ExportSheet, ANameTypedInTheFileDialogIsSavedWithTheFormatsExtension) {
+    const QDir imports(QLibraryInfo::path(QLibraryInfo::QmlImportsPath));
+    if (!imports.exists(QStringLiteral("Qt/labs/folderlistmodel")))
+        GTEST_SKIP() << "Qt.labs.folderlistmodel is not installed";
+    platform::testing::TemporaryFolder folder("export-dialog");
+    const struct {
+        const char* typed;
+        const char* written;
+    } cases[] = {{"Board notes", "Board notes.md"}, {"minutes.md", "minutes.md"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ExportSheetRig rig;
+        QQuickItem* sheet = rig.load(1100, 780);
+        ASSERT_NE(sheet, nullptr);
+        QObject* dialog = sheet->property("saveDialog").value<QObject*>();
+        ASSERT_NE(dialog, nullptr);
+        rig.harness.click(rig.harness.findItem(QStringLiteral("export.main")));
+        dialog->setProperty("currentFolder",
+                            QUrl::fromLocalFile(QString::fromStdString(folder.path().string())));
+        rig.harness.settle();
+        QQuickItem* field = rig.harness.findItem(QStringLiteral("fileNameTextField"));
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(field->isVisible());
+        field->forceActiveFocus();
+        QMetaObject::invokeMethod(field, "selectAll");
+        rig.harness.type(QString::fromUtf8(c.typed));
+        QMetaObject::invokeMethod(dialog, "accept");
+        rig.harness.settle();
+        EXPECT_EQ(rig.testing.model->toast().value_or(""), std::string("Exported ") + c.written);
+        EXPECT_EQ(folder.read(c.written),
+                  Model::MeetingExport::render(Model::ExportFormat::markdown, "m1",
+                                               *rig.testing.store, rig.model->renderingOptions())
+                      .value_or("(none)"));
+    }
+}
+
+TEST(ExportSheet, TheFileDialogTakesTheDarkLook) {
+    const QDir imports(QLibraryInfo::path(QLibraryInfo::QmlImportsPath));
+    if (!imports.exists(QStringLiteral("Qt/labs/folderlistmodel")))
+        GTEST_SKIP() << "Qt.labs.folderlistmodel is not installed";
+    ExportSheetRig rig;
+    DesignSystem::EnvironmentOverrides overrides;
+    overrides.colorScheme = DesignSystem::ColorScheme::dark;
+    rig.harness.setEnvironment(overrides);
+    ASSERT_NE(rig.load(1100, 780), nullptr);
+    rig.harness.click(rig.harness.findItem(QStringLiteral("export.main")));
+    QQuickItem* field = rig.harness.findItem(QStringLiteral("fileNameTextField"));
+    ASSERT_NE(field, nullptr);
+    const QObject* palette = field->property("palette").value<QObject*>();
+    ASSERT_NE(palette, nullptr);
+    // Its panes and its field: dark grounds under light text.
+    const QObject* pane = field->parentItem()->property("palette").value<QObject*>();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_LT(pane->property("window").value<QColor>().lightnessF(), 0.3);
+    EXPECT_LT(palette->property("window").value<QColor>().lightnessF(), 0.3);
+    EXPECT_LT(palette->property("base").value<QColor>().lightnessF(), 0.3);
+    EXPECT_GT(palette->property("text").value<QColor>().lightnessF(), 0.7);
 }
 
 TEST(ExportSheet, DrawsEachStateLightAndDarkAtEveryWidth) {
