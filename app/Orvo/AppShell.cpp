@@ -116,13 +116,11 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
     // recording going; the shell itself decides when a close is a quit
     // request (mainWindowClosing), which goes the one quit path.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    // The desktop's window controls are gone; the views draw their own.
     // UI tests draw animations as still frames.
     // The modules' qmldir files are resources at qrc:/Orvo/<module>/.
     engine_.addImportPath(QStringLiteral("qrc:/"));
     auto* environment = OrvoUI::DesignSystem::Environment::of(engine_);
     auto overrides = environment->overrides();
-    overrides.drawsWindowControls = true;
     overrides.staticMotion = setup_.options.uiTesting;
     environment->setOverrides(overrides);
     showGlossaryTips(*environment);

@@ -144,9 +144,8 @@ TEST(AppShell, TheMainWindowTakesItsSizeAndFlagsFromTheOptionsAndClosingItKeepsT
         } else {
             EXPECT_EQ(main->size(), c.size);
         }
-        EXPECT_TRUE(main->flags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_FALSE(main->flags().testFlag(Qt::FramelessWindowHint));
         const auto& environment = *OrvoUI::DesignSystem::Environment::of(rig.harness.engine());
-        EXPECT_TRUE(environment.drawsWindowControls());
         EXPECT_EQ(environment.staticMotion(), c.staticMotion);
 
         main->close();

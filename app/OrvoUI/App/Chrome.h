@@ -7,7 +7,7 @@
 // when set there, else of the nearest item above that sets it, else 0; it
 // follows the item being moved and the value changing above.
 //
-//     Item { Chrome.toolbarLeadingInset: sidebarHidden ? 104 : 0; ScreenToolbar { } }
+//     Item { Chrome.toolbarLeadingInset: sidebarHidden ? 50 : 0; ScreenToolbar { } }
 
 #include <QtQml/qqmlregistration.h>
 #include <QMetaObject>

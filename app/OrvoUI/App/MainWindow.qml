@@ -3,9 +3,10 @@ import QtQuick.Controls.Basic
 import Orvo.DesignSystem
 import Orvo.App
 
-// The main window: frameless, since its views draw the window's own
-// controls. The shell sizes it from the launch options; it is no smaller
-// than what its content needs.
+// The main window, decorated by the desktop: its title bar, buttons, moves
+// and resizes are the window manager's (on Wayland through xdg-decoration
+// where the compositor offers it). The shell sizes it from the launch
+// options; it is no smaller than what its content needs.
 ApplicationWindow {
     id: window
     objectName: "main"
@@ -15,7 +16,7 @@ ApplicationWindow {
     minimumHeight: Math.max(1, content.implicitHeight)
     visible: true
     title: "Orvo"
-    flags: Qt.Window | Qt.FramelessWindowHint
+    flags: Qt.Window
     color: Tok.win
     // The views of other modules the root view shows; the shell registers
     // the app's table (Orvo.Screens' MainRoutes.qml).

@@ -148,15 +148,6 @@ std::string_view sheetName(SheetKind::Kind kind) {
     return "palette";
 }
 
-int resizeEdges(double x, double y, Model::LayoutSize size) {
-    int edges = 0;
-    if (y < RootLayout::resizeMargin) edges |= 0x1;
-    if (x < RootLayout::resizeMargin) edges |= 0x2;
-    if (x >= size.width - RootLayout::resizeMargin) edges |= 0x4;
-    if (y >= size.height - RootLayout::resizeMargin) edges |= 0x8;
-    return edges;
-}
-
 std::map<std::string, std::string, std::less<>> glossaryTips(
     bool sampleStore, const std::vector<Model::GlossaryTerm>& glossary) {
     if (sampleStore) return Model::SampleData::glossaryTips();

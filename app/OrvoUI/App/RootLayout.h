@@ -20,17 +20,15 @@
 namespace OrvoUI::App {
 
 struct RootLayout {
-    // The room a screen's toolbar leaves for the window controls while the
+    // The room a screen's toolbar leaves for "Show sidebar" while the
     // sidebar is hidden.
-    static constexpr double hiddenSidebarInset = 104;
-    // The window controls' group at the top-leading corner; 52 high in a
-    // short window too.
-    static constexpr double controlGroupWidth = 102;
+    static constexpr double hiddenSidebarInset = 50;
+    // The group holding "Show sidebar" at the top-leading corner; 52 high in
+    // a short window too.
+    static constexpr double controlGroupWidth = 48;
     static constexpr double controlGroupHeight = 52;
     static constexpr double railWidth = 64;
-    // The frameless window's edge margin that resizes it, and its smallest
-    // size.
-    static constexpr double resizeMargin = 4;
+    // The window's smallest size.
     static constexpr double minimumWidth = 420;
     static constexpr double minimumHeight = 480;
 
@@ -42,8 +40,7 @@ struct RootLayout {
     double sidebarWidth = 0;
     // The scrim and the floating sidebar over the frame (xs and s only).
     bool floatingSidebar = false;
-    // The window controls with "Show sidebar", exactly while the mode is
-    // hidden.
+    // The group with "Show sidebar", exactly while the mode is hidden.
     bool controlGroup = false;
     double toolbarInset = 0;
     // The title-bar strip behind the screens: 40 in a short window, else 52.
@@ -77,10 +74,6 @@ std::optional<double> sheetTopPadding(Model::SheetKind::Kind kind);
 std::string_view accessibilityName(Model::Screen::Kind kind);
 // The key a sheet's view is registered under: "endOfMeeting", "newFolder", ...
 std::string_view sheetName(Model::SheetKind::Kind kind);
-
-// The window edges a press at `x`, `y` in a window of `size` resizes: those
-// within the margin, as Qt::Edges bits (top 1, left 2, right 4, bottom 8).
-int resizeEdges(double x, double y, Model::LayoutSize size);
 
 // The tips transcript lines show, term -> definition: the sample library's
 // fixed tips, else the glossary's terms with a definition, the first of a

@@ -63,8 +63,4 @@ QString RootRules::sheetName(const SheetKind& sheet) {
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
-int RootRules::resizeEdges(qreal x, qreal y, qreal width, qreal height) {
-    return App::resizeEdges(x, y, {width, height});
-}
-
 }  // namespace OrvoUI::App

@@ -68,7 +68,6 @@ class RootRules : public QObject {
     Q_PROPERTY(qreal controlGroupHeight READ controlGroupHeight CONSTANT)
     Q_PROPERTY(qreal minimumWidth READ minimumWidth CONSTANT)
     Q_PROPERTY(qreal minimumHeight READ minimumHeight CONSTANT)
-    Q_PROPERTY(qreal resizeMargin READ resizeMargin CONSTANT)
 
   public:
     // What fills the window.
@@ -81,7 +80,6 @@ class RootRules : public QObject {
     static qreal controlGroupHeight() { return RootLayout::controlGroupHeight; }
     static qreal minimumWidth() { return RootLayout::minimumWidth; }
     static qreal minimumHeight() { return RootLayout::minimumHeight; }
-    static qreal resizeMargin() { return RootLayout::resizeMargin; }
 
     // Enumerations are taken as their numbers (`chosen` an
     // `AppEnums.SidebarMode`, `kind` an `AppEnums.Screen` or `.Sheet`).
@@ -103,8 +101,6 @@ class RootRules : public QObject {
     Q_INVOKABLE static qreal sheetTopPadding(const OrvoUI::App::SheetKind& sheet);
     Q_INVOKABLE static QString screenName(int kind);
     Q_INVOKABLE static QString sheetName(const OrvoUI::App::SheetKind& sheet);
-    // Qt.TopEdge | Qt.LeftEdge ... for a press at `x`, `y`; 0 inside.
-    Q_INVOKABLE static int resizeEdges(qreal x, qreal y, qreal width, qreal height);
 };
 
 }  // namespace OrvoUI::App

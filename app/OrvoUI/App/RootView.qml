@@ -8,12 +8,12 @@ import Orvo.App
 // s also drops the floating sidebar, which would otherwise reopen on
 // narrowing) and fills the window with the first that holds: the account
 // gate, the settings content, the onboarding pages, or the frame of
-// sidebar (docked full or as a rail, hidden behind the window controls'
-// group, or floating over a scrim), screen, one sheet over a scrim and the
-// title-bar strip. The toast floats at the bottom over all of these but the
+// sidebar (docked full or as a rail, hidden behind "Show sidebar", or
+// floating over a scrim), screen, one sheet over a scrim and the toolbar
+// strip. The toast floats at the bottom over all of these but the
 // end-of-meeting sheet. While a consent request is open its card lies over
 // everything, and the rest takes no input and is hidden from assistive
-// tools. The window resizes from its 4-point edges.
+// tools. The window manager decorates, moves and resizes the window.
 //
 // What it shows of other modules comes from `routes` (RootRoutes.qml).
 Rectangle {
@@ -232,44 +232,6 @@ Rectangle {
         }
     }
 
-    // The frameless window's edges: a press starts the window manager's
-    // resize from that edge (or corner).
-    Repeater {
-        model: ["top", "bottom", "left", "right"]
-        delegate: MouseArea {
-            id: edge
-
-            required property string modelData
-            readonly property bool across: edge.modelData === "top" || edge.modelData === "bottom"
-
-            objectName: AccessibilityID.rootResizeEdge(edge.modelData)
-            x: edge.modelData === "right" ? root.width - RootRules.resizeMargin : 0
-            y: edge.modelData === "bottom" ? root.height - RootRules.resizeMargin : 0
-            width: edge.across ? root.width : RootRules.resizeMargin
-            height: edge.across ? RootRules.resizeMargin : root.height
-            hoverEnabled: true
-            Accessible.ignored: true
-            cursorShape: {
-                const edges = RootRules.resizeEdges(edge.x + edge.mouseX, edge.y + edge.mouseY,
-                                                    root.width, root.height);
-                if (edges === (Qt.TopEdge | Qt.LeftEdge) || edges === (Qt.BottomEdge | Qt.RightEdge))
-                    return Qt.SizeFDiagCursor;
-                if (edges === (Qt.TopEdge | Qt.RightEdge) || edges === (Qt.BottomEdge | Qt.LeftEdge))
-                    return Qt.SizeBDiagCursor;
-                return edges & (Qt.LeftEdge | Qt.RightEdge) ? Qt.SizeHorCursor : Qt.SizeVerCursor;
-            }
-            onPressed: mouse => {
-                windowControls.startResize(RootRules.resizeEdges(edge.x + mouse.x,
-                                                                 edge.y + mouse.y, root.width,
-                                                                 root.height));
-            }
-        }
-    }
-
-    WindowControls {
-        id: windowControls
-    }
-
     Component {
         id: normalFrame
         Item {
@@ -304,19 +266,14 @@ Rectangle {
                 Chrome.toolbarLeadingInset: root.frame.toolbarInset
             }
 
-            // The window's controls and "Show sidebar" while the sidebar is
-            // hidden; the screen's toolbar leaves room for them.
+            // "Show sidebar" while the sidebar is hidden; the screen's
+            // toolbar leaves room for it.
             Item {
                 objectName: AccessibilityID.rootWindowControls
                 visible: root.frame.controlGroup
                 width: RootRules.controlGroupWidth
                 height: RootRules.controlGroupHeight
 
-                TrafficLights {
-                    x: 14
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: Environment.drawsWindowControls
-                }
                 IconButton {
                     objectName: AccessibilityID.rootShowSidebar
                     anchors.right: parent.right

@@ -6,15 +6,15 @@ import QtQuick.Templates as T
 import Orvo.DesignSystem
 import Orvo.App
 
-// The window's leading column. Full: the window dots, the way back to a
-// running recording, the navigation rows with their titles, the library
-// header over People, Templates and Glossary, the workspaces and the smart
-// workspaces, and the status card. Rail (any other mode): the dots, the
-// expand button, the recording's dot and the rows as centred icons, with
-// the readiness dot, the update button and Settings at the foot. The root
-// view hands in the mode and the width class; `userWidth` is the user's
-// width of the full column (NaN for the default 220), and only with one
-// can the column be resized from its edge.
+// The window's leading column. Full: the way back to a running recording,
+// the navigation rows with their titles, the library header over People,
+// Templates and Glossary, the workspaces and the smart workspaces, and the
+// status card. Rail (any other mode): the expand button, the recording's
+// dot and the rows as centred icons, with the readiness dot, the update
+// button and Settings at the foot. The root view hands in the mode and the
+// width class; `userWidth` is the user's width of the full column (NaN for
+// the default 220), and only with one can the column be resized from its
+// edge.
 //
 //     SidebarView { mode: AppBridge.layout.sidebarMode; userWidth: AppBridge.layout.panelWidth(AppEnums.Panel.Sidebar) }
 Rectangle {
@@ -359,19 +359,11 @@ Rectangle {
         anchors.fill: parent
         spacing: 0
 
-        // The title-bar strip with the window dots.
+        // The window manager's title bar is above; the column starts a
+        // little below the window's top edge.
         Item {
             Layout.fillWidth: true
-            Layout.preferredHeight: 52
-
-            TitleBarGestures {
-                anchors.fill: parent
-            }
-            TrafficLights {
-                x: root.full ? 18 : 8
-                anchors.verticalCenter: parent.verticalCenter
-                inactive: !Environment.drawsWindowControls
-            }
+            Layout.preferredHeight: 12
         }
 
         Item {

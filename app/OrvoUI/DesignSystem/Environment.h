@@ -33,7 +33,6 @@ class Environment : public QObject {
     Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY changed)
     Q_PROPERTY(bool staticMotion READ staticMotion NOTIFY changed)
     Q_PROPERTY(qreal uiScale READ uiScale NOTIFY changed)
-    Q_PROPERTY(bool drawsWindowControls READ drawsWindowControls NOTIFY changed)
     Q_PROPERTY(bool motionAllowed READ motionAllowed NOTIFY changed)
     // The window's glossary tips, term → tip: the root view sets them from
     // the library; until then the demo library's.
@@ -58,7 +57,6 @@ class Environment : public QObject {
     bool reduceMotion() const { return values_.reduceMotion; }
     bool staticMotion() const { return values_.staticMotion; }
     qreal uiScale() const { return values_.uiScale; }
-    bool drawsWindowControls() const { return values_.drawsWindowControls; }
     bool motionAllowed() const { return values_.motionAllowed(); }
 
     void setAppearance(AppearanceChoice appearance);

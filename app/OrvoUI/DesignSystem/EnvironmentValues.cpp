@@ -27,7 +27,6 @@ EnvironmentValues resolveEnvironment(const DesktopSettings& desktop, AppearanceC
     values.reduceMotion = overrides.reduceMotion.value_or(values.reduceMotion);
     values.staticMotion = overrides.staticMotion.value_or(values.staticMotion);
     values.uiScale = overrides.uiScale.value_or(values.uiScale);
-    values.drawsWindowControls = overrides.drawsWindowControls.value_or(values.drawsWindowControls);
     return values;
 }
 

@@ -31,7 +31,6 @@ struct EnvironmentOverrides {
     std::optional<bool> reduceMotion;
     std::optional<bool> staticMotion;
     std::optional<double> uiScale;
-    std::optional<bool> drawsWindowControls;
 
     bool operator==(const EnvironmentOverrides&) const = default;
 };
@@ -43,8 +42,6 @@ struct EnvironmentValues {
     bool reduceMotion = false;
     bool staticMotion = false;
     double uiScale = 1;
-    // The window is frameless, so its views draw the window buttons.
-    bool drawsWindowControls = true;
 
     // Repeating animations run only while this holds.
     bool motionAllowed() const { return !reduceMotion && !staticMotion; }

@@ -118,12 +118,6 @@ FocusScope {
         TitleBarArea {
             anchors.fill: parent
         }
-        TrafficLights {
-            x: 16
-            anchors.verticalCenter: parent.verticalCenter
-            visible: Environment.drawsWindowControls
-            inactive: false
-        }
         Text {
             objectName: AccessibilityID.onboardingStep
             anchors.right: parent.right

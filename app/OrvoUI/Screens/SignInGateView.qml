@@ -133,11 +133,5 @@ FocusScope {
         objectName: AccessibilityID.accountGateTitleBar
         width: parent.width
         height: 52
-
-        TrafficLights {
-            x: 14
-            anchors.verticalCenter: parent.verticalCenter
-            visible: Environment.drawsWindowControls
-        }
     }
 }

@@ -149,7 +149,6 @@ OffscreenDrawing::OffscreenDrawing(const SnapshotView& view, Model::LayoutSize s
     overrides.reduceMotion = false;
     overrides.staticMotion = true;
     overrides.uiScale = 1;
-    overrides.drawsWindowControls = true;
     // Before the root exists, so that it is made in its appearance and
     // nothing animates from the other one.
     DesignSystem::Environment::of(view.engine())->setOverrides(overrides);

@@ -26,22 +26,13 @@ FocusScope {
                 width: parent.width
                 height: 44
 
-                Row {
+                SettingsBackButton {
                     x: 14
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 10
-
-                    TrafficLights {
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: Environment.drawsWindowControls
-                    }
-                    SettingsBackButton {
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: root.viewModel.showsBack
-                        spacing: 4
-                        sidePadding: 6
-                        viewModel: root.viewModel
-                    }
+                    visible: root.viewModel.showsBack
+                    spacing: 4
+                    sidePadding: 6
+                    viewModel: root.viewModel
                 }
             }
             ListView {

@@ -30,12 +30,6 @@ FocusScope {
                 TitleBarArea {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 46
-
-                    TrafficLights {
-                        x: 16
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: Environment.drawsWindowControls
-                    }
                 }
                 SettingsBackButton {
                     Layout.fillWidth: true

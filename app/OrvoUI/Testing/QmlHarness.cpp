@@ -112,7 +112,6 @@ DesignSystem::EnvironmentOverrides QmlHarness::fixedEnvironment() {
     fixed.reduceMotion = false;
     fixed.staticMotion = false;
     fixed.uiScale = 1;
-    fixed.drawsWindowControls = true;
     return fixed;
 }
 
@@ -127,7 +126,6 @@ void QmlHarness::setEnvironment(const DesignSystem::EnvironmentOverrides& change
     take(next.reduceMotion, changes.reduceMotion);
     take(next.staticMotion, changes.staticMotion);
     take(next.uiScale, changes.uiScale);
-    take(next.drawsWindowControls, changes.drawsWindowControls);
     environment().setOverrides(next);
 }
 
@@ -203,6 +201,21 @@ QObject* QmlHarness::find(const QString& objectName) const {
 
 QQuickItem* QmlHarness::findItem(const QString& objectName) const {
     return qobject_cast<QQuickItem*>(find(objectName));
+}
+
+int QmlHarness::countOfType(const QString& typeName) const {
+    int count = 0;
+    QQuickWindow* shown = window();
+    std::vector<QQuickItem*> pending;
+    if (shown) pending.push_back(shown->contentItem());
+    while (!pending.empty()) {
+        QQuickItem* item = pending.back();
+        pending.pop_back();
+        const QString type = QString::fromLatin1(item->metaObject()->className());
+        if (type == typeName || type.startsWith(typeName + QLatin1Char('_'))) ++count;
+        for (QQuickItem* child : item->childItems()) pending.push_back(child);
+    }
+    return count;
 }
 
 QQuickWindow* QmlHarness::window() const {

@@ -60,6 +60,9 @@ class QmlHarness {
     // children alike; null when there is none.
     QObject* find(const QString& objectName) const;
     QQuickItem* findItem(const QString& objectName) const;
+    // How many items of the window's tree, shown or not, are of the QML type
+    // `typeName` (a QML file's type, whatever suffix the engine gives it).
+    int countOfType(const QString& typeName) const;
     // The window of the last root loaded (or of the engine's first root).
     QQuickWindow* window() const;
 

@@ -12,7 +12,7 @@
 namespace OrvoUI::App {
 namespace {
 
-TEST(MainWindow, OpensFramelessAt1200By780AndCloses) {
+TEST(MainWindow, OpensDecoratedByTheDesktopAt1200By780AndCloses) {
     Testing::QmlHarness harness;
     QQuickWindow* opened = openMainWindow(harness.engine());
     ASSERT_NE(opened, nullptr);
@@ -21,7 +21,10 @@ TEST(MainWindow, OpensFramelessAt1200By780AndCloses) {
     ASSERT_EQ(main, opened);
     EXPECT_EQ(main->size(), QSize(1200, 780));
     EXPECT_TRUE(main->isVisible());
-    EXPECT_TRUE(main->flags().testFlag(Qt::FramelessWindowHint));
+    // The window manager draws the title bar and its buttons.
+    EXPECT_FALSE(main->flags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(main->flags() & Qt::WindowType_Mask, Qt::Window);
+    EXPECT_EQ(main->title(), "Orvo");
     EXPECT_EQ(main->color(), QColor("#ffffff"));
     // The window's own views read its size through its layout context; in
     // class m the root view's rail leaves the rest to the content.

@@ -2,8 +2,7 @@
 // the overlay flag, the user's sidebar choice and stored widths (in range,
 // too wide, not a number); the strip height by window height; what fills the
 // window first; when the toast and sheets show and a scrim closes; the
-// sheets' top paddings; the screens' names; the resize edges; the glossary
-// tips.
+// sheets' top paddings; the screens' names; the glossary tips.
 
 #include "OrvoUI/App/RootLayout.h"
 #include "OrvoUI/Model/SampleData.h"
@@ -90,7 +89,7 @@ TEST(RootLayout, FrameOverClassBordersOverlayChoiceAndStoredWidth) {
                     EXPECT_EQ(layout.context.contentWidth, w.width - sidebar);
                     EXPECT_EQ(layout.floatingSidebar, narrow && overlay);
                     EXPECT_EQ(layout.controlGroup, mode == SidebarMode::hidden);
-                    EXPECT_EQ(layout.toolbarInset, mode == SidebarMode::hidden ? 104 : 0);
+                    EXPECT_EQ(layout.toolbarInset, mode == SidebarMode::hidden ? 50 : 0);
                     EXPECT_EQ(layout.stripHeight, 52);
                 }
             }
@@ -103,7 +102,7 @@ TEST(RootLayout, NarrowWindowWithoutOverlayShowsTheControlGroupOverTheWholeWidth
     EXPECT_EQ(layout.mode, SidebarMode::hidden);
     EXPECT_FALSE(layout.floatingSidebar);
     EXPECT_TRUE(layout.controlGroup);
-    EXPECT_EQ(layout.toolbarInset, 104);
+    EXPECT_EQ(layout.toolbarInset, 50);
     EXPECT_EQ(layout.context.contentWidth, 560);
     // Turning the flag on adds the floating layers; the row stays as it was.
     const RootLayout floating = RootLayout::derive({560, 720}, true, std::nullopt, std::nullopt);
@@ -125,7 +124,7 @@ TEST(RootLayout, StripIsShorterInAShortWindowAndTheControlGroupIsNot) {
         EXPECT_TRUE(layout.controlGroup);
     }
     EXPECT_EQ(RootLayout::controlGroupHeight, 52);
-    EXPECT_EQ(RootLayout::controlGroupWidth, 102);
+    EXPECT_EQ(RootLayout::controlGroupWidth, 48);
 }
 
 TEST(RootLayout, ClassesFollowTheWindowNotTheContent) {
@@ -229,22 +228,6 @@ TEST(RootLayers, ScreensAreNamedByKindWhateverTheirPayload) {
         {K::settings, "settings"},
     };
     for (const auto& [kind, name] : names) EXPECT_EQ(accessibilityName(kind), name);
-}
-
-TEST(RootLayers, PressesWithinFourPointsOfAnEdgeResizeFromIt) {
-    struct Case {
-        double x, y;
-        int edges;
-    };
-    // Qt::TopEdge 1, LeftEdge 2, RightEdge 4, BottomEdge 8.
-    const Case cases[] = {
-        {500, 300, 0}, {3, 300, 2},   {4, 300, 0}, {996, 300, 4},  {995.9, 300, 0},
-        {500, 0, 1},   {500, 597, 8}, {0, 0, 3},   {999, 599, 12}, {999, 0, 5},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
-        EXPECT_EQ(resizeEdges(c.x, c.y, LayoutSize{1000, 600}), c.edges);
-    }
 }
 
 TEST(GlossaryTips, FirstDefinitionWinsEmptyOnesAreDroppedAndSampleModeHasItsOwn) {

@@ -4,8 +4,8 @@
 // padding with its payload and the scrim that closes it, one screen view
 // per case kept across payload changes, the hidden sidebar's control group
 // and floating sidebar, the consent card over an inert window, and the
-// resize margins. Renders are written for looking at when
-// ORVO_ROOT_RENDERS names a folder.
+// window manager's edges and buttons left to it. Renders are written for
+// looking at when ORVO_ROOT_RENDERS names a folder.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/RootLayout.h"
@@ -479,10 +479,10 @@ TEST(RootView, NarrowWindowHidesTheSidebarBehindTheControlGroup) {
     EXPECT_TRUE(scene.shows("root.windowControls"));
     QQuickItem* controls = scene.item("root.windowControls");
     EXPECT_EQ(controls->height(), 52);
-    EXPECT_EQ(controls->width(), 102);
+    EXPECT_EQ(controls->width(), 48);
     QQuickItem* home = scene.item("standIn.home");
     ASSERT_NE(home, nullptr);
-    EXPECT_EQ(home->property("inset").toDouble(), 104);
+    EXPECT_EQ(home->property("inset").toDouble(), 50);
     EXPECT_EQ(home->width(), 560);
     QQuickItem* show = scene.item("root.showSidebar");
     ASSERT_NE(show, nullptr);
@@ -581,22 +581,32 @@ TEST(RootView, ConsentCardBlocksTheWindowAndIsRebuiltForEachRequest) {
     EXPECT_TRUE(names.contains("Under"));
 }
 
-TEST(RootView, PressesOnTheEdgeMarginsStartAResizeFromThatEdge) {
-    Testing::WindowActionsLog actions;
-    RootScene scene(1100, 780);
-    DesignSystem::attachWindowActions(scene.harness.engine(), actions);
-    QQuickWindow* window = scene.harness.window();
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, QPoint(1097, 400));
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(1097, 400));
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, QPoint(1099, 779));
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(1099, 779));
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, QPoint(1, 300));
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(1, 300));
-    // Inside the margins a press is the content's.
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, QPoint(1090, 400));
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(1090, 400));
-    scene.settle();
-    EXPECT_EQ(actions.log, (std::vector<std::string>{"resize 4", "resize 12", "resize 2"}));
+TEST(RootView, TheWindowManagerKeepsTheEdgesAndTheWindowButtons) {
+    // Rail and full docked sidebar, and the hidden one behind "Show sidebar".
+    struct Case {
+        double width;
+        bool sidebar;
+    };
+    for (const Case& c : {Case{1100, true}, Case{1440, true}, Case{560, false}}) {
+        SCOPED_TRACE(c.width);
+        Testing::WindowActionsLog actions;
+        RootScene scene(c.width, 780);
+        DesignSystem::attachWindowActions(scene.harness.engine(), actions);
+        EXPECT_EQ(scene.shows("sidebar"), c.sidebar);
+        EXPECT_EQ(scene.harness.countOfType(QStringLiteral("TrafficLights")), 0);
+        for (const char* button : {"window.close", "window.minimise", "window.zoom"})
+            EXPECT_EQ(scene.harness.findItem(QString::fromLatin1(button)), nullptr) << button;
+        // A press on the window's outermost points is the content's, never
+        // a resize.
+        QQuickWindow* window = scene.harness.window();
+        const int right = static_cast<int>(c.width) - 1;
+        for (const QPoint at : {QPoint(right, 400), QPoint(right, 779), QPoint(1, 300)}) {
+            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+        }
+        scene.settle();
+        EXPECT_TRUE(actions.log.empty());
+    }
 }
 
 }  // namespace

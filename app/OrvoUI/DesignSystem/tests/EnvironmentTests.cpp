@@ -83,7 +83,6 @@ TEST(EnvironmentRule, AppearanceOverridesAndDesktop) {
         EXPECT_EQ(values.increasedContrast, c.increasedContrast);
         EXPECT_EQ(values.motionAllowed(), c.motionAllowed);
         EXPECT_EQ(values.uiScale, c.uiScale);
-        EXPECT_TRUE(values.drawsWindowControls);
     }
 }
 

@@ -513,6 +513,9 @@ TEST(TrafficLightsQml, DotsActOnTheWindowThroughTheAttachedActions) {
 TEST(TrafficLightsQml, WithoutWindowActionsAClickDoesNothing) {
     Testing::QmlHarness harness;  // fails the test on any warning
     ASSERT_NE(harness.loadInline(lightsScene), nullptr);
+    // What the window scenes count when they look for drawn window buttons.
+    EXPECT_EQ(harness.countOfType(QStringLiteral("TrafficLights")), 1);
+    EXPECT_EQ(harness.countOfType(QStringLiteral("Traffic")), 0);
     for (const char* name : {"window.close", "window.minimise", "window.zoom"})
         harness.click(harness.findItem(QString::fromLatin1(name)));
     EXPECT_TRUE(harness.window()->isVisible());

@@ -200,25 +200,15 @@ TEST(SignInGate, AShortWindowScrollsTheColumnUnderTheStrip) {
     EXPECT_DOUBLE_EQ(strip->mapToScene(QPointF(0, 0)).y(), 0);
 }
 
-TEST(SignInGate, TheWindowControlsSitFourteenIn) {
-    for (bool draws : {true, false}) {
-        SCOPED_TRACE(draws);
-        DesignSystem::EnvironmentOverrides environment;
-        environment.drawsWindowControls = draws;
-        GateRig rig({}, 1200, 780, environment);
-        QQuickItem* strip = rig.harness.findItem("accountGate.titleBar");
-        ASSERT_NE(strip, nullptr);
-        EXPECT_DOUBLE_EQ(strip->height(), 52);
-        EXPECT_DOUBLE_EQ(strip->width(), 1200);
-        QQuickItem* lights = nullptr;
-        for (QQuickItem* child : strip->childItems()) {
-            if (QString::fromLatin1(child->metaObject()->className()).startsWith("TrafficLights"))
-                lights = child;
-        }
-        ASSERT_NE(lights, nullptr);
-        EXPECT_EQ(lights->isVisible(), draws);
-        EXPECT_DOUBLE_EQ(lights->mapToScene(QPointF(0, 0)).x(), 14);
-    }
+TEST(SignInGate, TheTitleStripSpansTheWindowWithoutWindowButtons) {
+    GateRig rig({}, 1200, 780);
+    QQuickItem* strip = rig.harness.findItem("accountGate.titleBar");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_DOUBLE_EQ(strip->height(), 52);
+    EXPECT_DOUBLE_EQ(strip->width(), 1200);
+    // The window manager draws the window's buttons; the gate draws none.
+    EXPECT_EQ(rig.harness.countOfType(QStringLiteral("TrafficLights")), 0);
+    EXPECT_EQ(rig.harness.findItem("window.close"), nullptr);
 }
 
 TEST(SignInGate, ASignInMovesOnToTheSetupAndSigningOutComesBack) {

@@ -62,8 +62,7 @@ QByteArray probeSceneQml() {
                 }
                 Rectangle {
                     width: 20; height: 20
-                    color: Environment.staticMotion && Environment.drawsWindowControls
-                           ? "#00ff00" : "#ff00ff"
+                    color: Environment.staticMotion ? "#00ff00" : "#ff00ff"
                 }
             }
             Text {

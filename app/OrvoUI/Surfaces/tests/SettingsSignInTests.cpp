@@ -52,11 +52,9 @@ struct SignInSettingsRig {
     Testing::QmlHarness harness;
     QObject* root = nullptr;
 
-    SignInSettingsRig(double width, bool withModel, bool windowControls = true)
-        : testing(onSettingsScreen()) {
+    SignInSettingsRig(double width, bool withModel) : testing(onSettingsScreen()) {
         DesignSystem::EnvironmentOverrides env;
         env.staticMotion = true;
-        env.drawsWindowControls = windowControls;
         harness.setEnvironment(env);
         App::AppBridge::install(harness.engine(), bridge);
         root = harness.loadInline(signInSettingsScene(width, withModel));
@@ -169,14 +167,14 @@ TEST(SettingsSignIn, WithoutAModelTheFormSignsInToTheViewsOwnAccount) {
               std::string::npos);
 }
 
-TEST(SettingsSignIn, WithoutWindowControlsTheTitleStripsKeepTheirHeights) {
+TEST(SettingsSignIn, TheTitleStripsKeepTheirHeightsAndDrawNoWindowButtons) {
     struct Case {
         double width;
         double height;
     };
     for (const auto& c : {Case{900, 46}, Case{560, 44}}) {
         SCOPED_TRACE(c.width);
-        SignInSettingsRig rig(c.width, true, false);
+        SignInSettingsRig rig(c.width, true);
         std::vector<QQuickItem*> strips;
         bool lights = false;
         std::vector<QQuickItem*> pending{rig.harness.window()->contentItem()};
@@ -185,7 +183,7 @@ TEST(SettingsSignIn, WithoutWindowControlsTheTitleStripsKeepTheirHeights) {
             pending.pop_back();
             const QString type = item->metaObject()->className();
             if (type.startsWith("TitleBarArea")) strips.push_back(item);
-            if (type.startsWith("TrafficLights") && item->isVisible()) lights = true;
+            if (type.startsWith("TrafficLights")) lights = true;
             for (auto* child : item->childItems()) pending.push_back(child);
         }
         ASSERT_FALSE(strips.empty());
