@@ -3,7 +3,8 @@
 // opened again, recovery finishes the meeting with at least what the last
 // completed progress save held, its two audio files decode to all but the
 // last fragment, and their rows tell what the files hold. Files a kill left
-// in fragments get the plain copy that skips the encoder's priming.
+// in fragments get the plain copy that skips the encoder's priming. A kill
+// before the first line leaves a meeting only of audio that held sound.
 
 #include "AudioCommon/WAVWriter.h"
 #include "Media/AudioFileReader.h"
