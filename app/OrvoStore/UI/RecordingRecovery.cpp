@@ -262,8 +262,9 @@ int PersistentMeetingStore::recoverInterruptedRecordings() {
             if (!done) markedLive_.insert(id);
         }
     }
-    // Written even when empty, so the next launch knows the library has one.
-    writeLiveMarker();
+    // Written even when empty, so the next launch knows the library has one;
+    // a launch after a clean run leaves it as it is.
+    if (marked != markedLive_) writeLiveMarker();
 
     if (finished > 0) reload();
     return finished;
