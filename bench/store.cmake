@@ -33,6 +33,12 @@ orvo_bench(store_live_bench ${CMAKE_CURRENT_LIST_DIR}/store/LiveRecordingBench.c
 target_link_libraries(store_live_bench PRIVATE OrvoStore_UI)
 target_include_directories(store_live_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/store)
 
+# Launch-time recovery at 1,000 and 10,000 finished meetings.
+orvo_bench(store_recovery_bench ${CMAKE_CURRENT_LIST_DIR}/store/RecoveryBench.cpp
+                                ${CMAKE_CURRENT_LIST_DIR}/store/SyntheticLibrary.cpp)
+target_link_libraries(store_recovery_bench PRIVATE OrvoStore_UI)
+target_include_directories(store_recovery_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/store)
+
 # The sidebar's manual order on the application model over the observable
 # store, beside the workspace filter alone.
 orvo_bench(store_sidebar_bench ${CMAKE_CURRENT_LIST_DIR}/store/SidebarOrderBench.cpp

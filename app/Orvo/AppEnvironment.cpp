@@ -550,6 +550,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                             .physicalMemory = physicalMemory(),
                             .makeComposition = soundServerComposition,
                             .redactor = &OrvoBackend::Adapters::TranscriptPayload::redact});
+    if (persistent) model->announceRecoveredRecordings(persistent->recoveredMeetingIDs());
 
     // 13, 15. The agent.
     auto kept = std::make_shared<KeptAlive>();

@@ -960,6 +960,8 @@ TEST(AppEnvironment, ARunSendsNothingPlantedAndLogsWhatItSent) {
     const auto model = environment.makeModel({}, std::make_shared<MemorySettings>(), dependencies);
     EXPECT_TRUE(startsWithAny(appLines(logs, platform::LogLevel::info),
                               "finished 1 interrupted recording(s) from what was saved"));
+    EXPECT_EQ(model->toast(),
+              "Recovered the recording of Left recording after Orvo closed unexpectedly");
     ASSERT_TRUE(capture);
     ASSERT_TRUE(capture->makeSummarizer());
     const auto backend = environment.lastBuilt().backend.lock();

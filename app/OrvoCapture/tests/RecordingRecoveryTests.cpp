@@ -3,7 +3,8 @@
 // opened again, recovery finishes the meeting with at least what the last
 // completed progress save held, its two audio files decode to all but the
 // last fragment, and their rows tell what the files hold. Files a kill left
-// in fragments get the plain copy that skips the encoder's priming.
+// in fragments get the plain copy that skips the encoder's priming. A kill
+// before the first line leaves a meeting only of audio that held sound.
 
 #include "AudioCommon/WAVWriter.h"
 #include "Media/AudioFileReader.h"
@@ -359,6 +360,48 @@ TEST(RecordingRecovery, RecoveredFilesSkipThePrimingAndHalfMadeCopiesGo) {
         platform::media::AudioFileReader reader(file);
         EXPECT_NEAR(audio[0].durationSeconds,
                     static_cast<double>(reader.decodedFrameCount()) / reader.sampleRate(), 0.07);
+    }
+}
+
+// A kill before the first line: recovery makes a meeting of the folder when
+// the microphone heard a tone, and removes it when both tracks were quiet.
+TEST(RecordingRecovery, AKillBeforeTheFirstLineKeepsAMeetingOnlyWhenItsAudioHeldSound) {
+    platform::pulse::PrivateSoundServer server(kRecoveryDevices);
+    routeRecoveryDevices(server);
+    const fs::path quiet = platform::testing::processFolder() / "recovery-quiet.wav";
+    AudioCommon::WAVWriter::write(std::vector<float>(60 * 16000, 0.0f), 16000, quiet);
+    // A tone without a pause ends no segment, so no line is made.
+    const fs::path tone = platform::testing::processFolder() / "recovery-tone.wav";
+    AudioCommon::WAVWriter::write(recoveryTone(60 * 16000), 16000, tone);
+
+    for (const bool heard : {true, false}) {
+        SCOPED_TRACE(heard ? "a tone" : "quiet");
+        platform::testing::TemporaryFolder folder("orvo-recovery-unlined");
+        const fs::path root = folder.path() / "library";
+        {
+            RecorderChild recorder(server, root, folder.path() / "models", heard ? tone : quiet,
+                                   quiet);
+            std::this_thread::sleep_for(std::chrono::seconds(4));
+            recorder.child().kill();
+        }
+        auto store = std::make_shared<OrvoStore::OrvoStore>(root);
+        ASSERT_TRUE(store->meetings().empty()) << "a line was made before the kill";
+        std::ifstream marker(root / OrvoStore::UI::PersistentMeetingStore::liveMarkerName);
+        std::string id;
+        ASSERT_TRUE(std::getline(marker, id));
+        ASSERT_TRUE(fs::exists(store->audioRoot() / id / "mic-me.m4a"));
+
+        OrvoRuntime::ManualMainExecutor executor;
+        OrvoStore::UI::PersistentMeetingStore recorder(store, executor, false);
+        EXPECT_EQ(recorder.recoverInterruptedRecordings(), heard ? 1 : 0);
+        EXPECT_EQ(fs::exists(store->audioRoot() / id), heard);
+        const auto meeting = store->meeting(id);
+        ASSERT_EQ(meeting.has_value(), heard);
+        if (!heard) continue;
+        EXPECT_EQ(meeting->lifecycle, OrvoStore::MeetingLifecycle::finished);
+        EXPECT_TRUE(meeting->title.starts_with("Untitled meeting")) << meeting->title;
+        EXPECT_EQ(store->audioFiles(id, false).size(), 2u);
+        EXPECT_GE(meeting->durationSeconds, 2);
     }
 }
 

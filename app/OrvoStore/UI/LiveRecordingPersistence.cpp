@@ -5,7 +5,6 @@
 
 #include "OrvoStore/UI/PersistentMeetingStore.h"
 
-#include "Media/PlainM4A.h"
 #include "OrvoStore/LiveTranscriptWriter.h"
 #include "Text/Text.h"
 
@@ -31,58 +30,6 @@ PersistentMeetingStore::StoredLine storedLine(const NewLine& line) {
     return {line.speakerKey, line.speakerUID, line.startMs, line.endMs, line.language, line.text};
 }
 
-// The capture session's track files in a meeting's audio folder, and the
-// rate it records them at.
-const std::vector<std::pair<Track, const char*>> kTrackFiles = {
-    {Track::me, "mic-me.m4a"}, {Track::others, "system-others.m4a"}};
-constexpr int kTrackSampleRate = 16000;
-
-bool isTrackFile(const std::filesystem::path& file) {
-    for (const auto& [track, name] : kTrackFiles)
-        if (file.filename() == name) return true;
-    return false;
-}
-
-std::filesystem::path partialCopyOf(const std::filesystem::path& file) {
-    return file.string() + ".partial";
-}
-
-bool existsOnDisk(const std::filesystem::path& file) {
-    std::error_code error;
-    return std::filesystem::exists(file, error);
-}
-
-// What a process killed while it closed a track file leaves: a plain copy
-// half made, or the file still in fragments, or a finished file the
-// library's row does not know yet.
-bool closeWasCut(const OrvoStore& store, const AudioFileRecord& row) {
-    const auto file = store.audioURL(row);
-    if (!isTrackFile(file) || !existsOnDisk(file)) return false;
-    if (existsOnDisk(partialCopyOf(file))) return true;
-    std::error_code error;
-    const auto size = std::filesystem::file_size(file, error);
-    return !error && (static_cast<std::int64_t>(size) != row.byteSize ||
-                      platform::media::isFragmentedMP4(file));
-}
-
-// A half-made plain copy goes (the file it was made from stays), and a
-// file still in fragments gets the plain copy that skips the encoder's
-// priming, as a closed recording has.
-void finishTrackFiles(OrvoStore& store, const std::string& meetingID) {
-    if (!OrvoUI::Model::isSinglePathComponent(meetingID)) return;
-    const auto folder = store.audioRoot() / meetingID;
-    for (const auto& [track, name] : kTrackFiles) {
-        const auto file = folder / name;
-        std::error_code ignored;
-        std::filesystem::remove(partialCopyOf(file), ignored);
-        if (!platform::media::isFragmentedMP4(file)) continue;
-        if (!platform::media::replaceWithPlainM4A(
-                file, platform::media::aacEncoderPriming(kTrackSampleRate)))
-            store.log().error("a recovered {} track file stays fragmented",
-                              platform::pub(std::string(rawValue(track))));
-    }
-}
-
 }  // namespace
 
 std::optional<std::string> PersistentMeetingStore::beginLiveMeeting(const std::string& title,
@@ -94,6 +41,9 @@ std::optional<std::string> PersistentMeetingStore::beginLiveMeeting(const std::s
 std::optional<std::string> PersistentMeetingStore::beginLiveMeetingWithID(
     const std::string& meetingID, const std::string& title, bool aiEnabled) {
     executor_.assertMainThread();
+    // Named before the row exists, so no kill leaves a row the next launch
+    // does not look at.
+    if (OrvoUI::Model::isSinglePathComponent(meetingID)) markLive(meetingID);
     auto writer = load([&] {
         return ::OrvoStore::beginLiveMeeting(
             store_, meetingID, title, std::nullopt, "General", {"me"},
@@ -175,7 +125,11 @@ std::optional<std::filesystem::path> PersistentMeetingStore::liveAudioDirectory(
     const std::string& meetingID) {
     executor_.assertMainThread();
     if (!OrvoUI::Model::isSinglePathComponent(meetingID)) return std::nullopt;
-    return load([&] { return store_->audioDirectory(meetingID); });
+    auto folder = load([&] { return store_->audioDirectory(meetingID); });
+    // Named before any sound is written, so a kill before the first line
+    // still leads the next launch to the folder.
+    if (folder) markLive(meetingID);
+    return folder;
 }
 
 void PersistentMeetingStore::updateLiveAudio(const std::vector<OrvoUI::Model::LiveAudioFile>& files,
@@ -187,6 +141,8 @@ void PersistentMeetingStore::updateLiveAudio(const std::vector<OrvoUI::Model::Li
     // The waveform is made again from the files as they are now.
     forgetWaveform(meetingID);
     bumpRevision();
+    // The files of a finished recording are closed: nothing is left to recover.
+    if (closingLive_.erase(meetingID) > 0) unmarkLive(meetingID);
 }
 
 void PersistentMeetingStore::removeLiveLines(const std::vector<std::string>& lineIDs,
@@ -300,6 +256,7 @@ void PersistentMeetingStore::finishLiveMeeting(const std::string& meetingID,
     std::set<std::string> merged;
     if (const auto overrides = liveOverrides_.find(meetingID); overrides != liveOverrides_.end())
         for (const auto& [key, into] : overrides->second.merged) merged.insert(key);
+    if (saved) closingLive_.insert(meetingID);
     liveWriters_.erase(meetingID);
     liveSpeakers_.erase(meetingID);
     savedProgress_.erase(meetingID);
@@ -366,63 +323,6 @@ void PersistentMeetingStore::setTranscriptProgress(std::map<std::string, double>
     if (progress == transcriptProgress_) return;
     transcriptProgress_ = std::move(progress);
     reloadMeetings();
-}
-
-int PersistentMeetingStore::recoverInterruptedRecordings() {
-    executor_.assertMainThread();
-    const auto meetings = load([&] { return store_->unfinishedMeetings(); });
-    if (!meetings) return 0;
-    int finished = 0;
-    for (const auto& meeting : *meetings) {
-        if (liveWriters_.contains(meeting.id)) continue;
-        finishTrackFiles(*store_, meeting.id);
-        registerLeftAudio(meeting.id);
-        auto writer = load([&] { return ::OrvoStore::resumeLiveMeeting(store_, meeting.id); });
-        if (!writer) continue;
-        const auto state =
-            meeting.privacy == PrivacyState::cloudAllowed ? AIState::queued : AIState::off;
-        if (load([&] { return writer->finish(meeting.durationSeconds, state); })) ++finished;
-    }
-
-    // A meeting finished just before the process died keeps the sizes and
-    // lengths its files had when its row was made, unless they are read
-    // again from the files.
-    std::set<std::string> cut;
-    for (const auto& row : load([&] {
-                               return store_->audioFilesOfFinishedMeetings();
-                           }).value_or(std::vector<AudioFileRecord>{}))
-        if (!liveWriters_.contains(row.meetingID) && closeWasCut(*store_, row))
-            cut.insert(row.meetingID);
-    for (const auto& id : cut) {
-        finishTrackFiles(*store_, id);
-        load([&] { return store_->refreshAudio(id); });
-    }
-
-    // A recording killed before its first line left a folder without a row.
-    load([&] { return store_->removeOrphanAudio(OrvoStore::orphanQuietPeriod); });
-
-    if (finished > 0) reload();
-    return finished;
-}
-
-void PersistentMeetingStore::registerLeftAudio(const std::string& meetingID) {
-    // Track files written before a crash may never have been reported; they
-    // get their rows while the meeting still records, and the resume then
-    // reads their sizes and lengths from disk.
-    if (!OrvoUI::Model::isSinglePathComponent(meetingID)) return;
-    const auto registered = load([&] { return store_->audioFiles(meetingID, true); });
-    if (!registered) return;
-    const auto folder = store_->audioRoot() / meetingID;
-    for (const auto& [track, name] : kTrackFiles) {
-        const auto file = folder / name;
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(file, error)) continue;
-        const auto relative = store_->relativeAudioPath(file);
-        bool known = false;
-        for (const auto& row : *registered)
-            known = known || (relative && row.relativePath == *relative);
-        if (!known) load([&] { store_->syncAudio(meetingID, track, file, 0); });
-    }
 }
 
 }  // namespace OrvoStore::UI

@@ -335,10 +335,22 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // its status: "Transcript pending" at 0, else "Transcribing · 42%".
     void setTranscriptProgress(std::map<std::string, double> progress);
 
-    // Finishes the meetings an earlier run left recording, with the lines
-    // and duration of their last save and the track files found in their
-    // folders; the number finished.
+    // Finishes the meetings the run that ended left recording, with the
+    // lines and duration of their last save and the track files found in
+    // their folders; the number finished. Only the meetings the library's
+    // live marker names are looked at, so the work does not grow with the
+    // library; a library without a marker (never recorded into by this
+    // version) is searched whole once.
     int recoverInterruptedRecordings();
+    // The meetings the last recovery finished, in the order it found them.
+    const std::vector<std::string>& recoveredMeetingIDs() const { return recovered_; }
+    // The file in the library folder naming the meetings being recorded,
+    // one id a line: written when a recording gets its audio folder or its
+    // row, and cleared of it once the recording closed its files.
+    static constexpr const char* liveMarkerName = "live-recordings";
+    // The least sound that makes a meeting of a folder a recording left
+    // without a row.
+    static constexpr double keptSoundSeconds = 1.0;
 
     // A plain value; deleting its folder clears it.
     std::optional<std::string> newMeetingFolderID() const override { return newMeetingFolderID_; }
@@ -423,6 +435,17 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
         const std::string& meetingID,
         const std::optional<std::optional<SpeakerEditResult>>& result);
     void registerLeftAudio(const std::string& meetingID);
+    // The ids the marker names; none when the library has no marker.
+    std::optional<std::set<std::string>> readLiveMarker() const;
+    void markLive(const std::string& meetingID);
+    void unmarkLive(const std::string& meetingID);
+    void writeLiveMarker();
+    bool finishInterrupted(const MeetingRecord& meeting);
+    void refreshCutFiles(const std::vector<AudioFileRecord>& rows);
+    // A row for a folder a kill left before its first line, when its audio
+    // holds enough sound; the folder goes otherwise.
+    std::optional<MeetingRecord> adoptLeftFolder(const std::string& meetingID);
+    void recoverWholeLibrary(int& finished);
     void reloadActions();
     void reloadFolders();
     void reloadKnowledge();
@@ -508,6 +531,11 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     std::map<std::string, std::unordered_map<std::string, StoredLine>> liveSpeakers_;
     std::map<std::string, OrvoUI::Model::SpeakerOverrides> liveOverrides_;
     std::map<std::string, SavedProgress> savedProgress_;
+    std::set<std::string> markedLive_;
+    // Finished recordings whose files are still closing; the marker keeps
+    // them until the files are reported.
+    std::set<std::string> closingLive_;
+    std::vector<std::string> recovered_;
     std::map<std::string, OrvoUI::Model::MeetingWaveform> waveformMemo_;
     std::set<std::string> waveformMissing_;
     std::set<std::string> waveformTasks_;

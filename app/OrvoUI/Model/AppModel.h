@@ -82,6 +82,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -869,6 +870,13 @@ class AppModel final : public QObject,
     // Makes a pending commit final now and closes the toast: the quit path
     // calls it, since a commit still pending when the process ends never runs.
     void flushToast();
+    // Whether a click on the toast leads somewhere; openToast follows it
+    // and closes the toast as dismissToast(false) does.
+    bool toastOpens() const;
+    void openToast();
+    // One toast each, in turn, for meetings a launch recovered after the
+    // last run ended without stopping them; a click opens the meeting.
+    void announceRecoveredRecordings(const std::vector<std::string>& meetingIDs);
 
     // An action that runs `body` with the model while it exists, and does
     // nothing after its release: what the model hands to toasts and callers.
@@ -1700,6 +1708,8 @@ class AppModel final : public QObject,
     std::optional<Panel> inspectorPanel() const;
     void closeToast();
     void present(std::string message, ToastKind kind, Action undo, Action commit);
+    void closeToastNow(bool undo);
+    void showNextAnnouncement();
     void setSearchFolder(const std::optional<FolderScope>& scope);
     static QCoro::Task<void> toastTimer(OrvoRuntime::MainExecutor& executor,
                                         std::weak_ptr<AppModel> model, std::string message,
@@ -1740,6 +1750,8 @@ class AppModel final : public QObject,
     Observed<AppModel, ToastKind> toastKind_{*this, Topic::toast, ToastKind::confirmation};
     Action toastUndo_;
     Action toastCommit_;
+    Action toastOpen_;
+    std::deque<std::string> recoveredAnnouncements_;
     // The timer that closes the current toast; stopping it cancels the timer.
     std::optional<std::stop_source> toastDismissal_;
 

@@ -32,6 +32,7 @@ void AppModel::present(std::string message, ToastKind kind, Action undo, Action 
     toast_.set(message);
     toastUndo_ = std::move(undo);
     toastCommit_ = std::move(commit);
+    toastOpen_ = {};
     const double seconds = withUndo ? undoSeconds.get() : toastSeconds;
     if (withUndo) {
         // On the clock of the removal timer, so the ring empties exactly as
@@ -50,6 +51,11 @@ void AppModel::present(std::string message, ToastKind kind, Action undo, Action 
 
 void AppModel::dismissToast(bool undo) {
     assertMainThread();
+    closeToastNow(undo);
+    showNextAnnouncement();
+}
+
+void AppModel::closeToastNow(bool undo) {
     auto commit = std::exchange(toastCommit_, {});
     if (undo) {
         if (toastUndo_) toastUndo_();
@@ -62,13 +68,48 @@ void AppModel::dismissToast(bool undo) {
 
 void AppModel::flushToast() {
     assertMainThread();
-    dismissToast(false);
+    // The quit path: nothing new is shown.
+    closeToastNow(false);
 }
 
 void AppModel::closeToast() {
     toast_.set(std::nullopt);
     toastUndo_ = {};
+    toastOpen_ = {};
     toastCountdown_.set(std::nullopt);
+}
+
+bool AppModel::toastOpens() const {
+    assertMainThread();
+    return static_cast<bool>(toastOpen_);
+}
+
+void AppModel::openToast() {
+    assertMainThread();
+    auto open = std::exchange(toastOpen_, {});
+    dismissToast(false);
+    if (open) open();
+}
+
+void AppModel::announceRecoveredRecordings(const std::vector<std::string>& meetingIDs) {
+    assertMainThread();
+    recoveredAnnouncements_.insert(recoveredAnnouncements_.end(), meetingIDs.begin(),
+                                   meetingIDs.end());
+    // A toast already on screen keeps its time; the announcements follow it.
+    if (!toast_.get()) showNextAnnouncement();
+}
+
+void AppModel::showNextAnnouncement() {
+    while (!toast_.get() && !recoveredAnnouncements_.empty()) {
+        const std::string id = std::move(recoveredAnnouncements_.front());
+        recoveredAnnouncements_.pop_front();
+        const auto meeting = store_->meeting(id);
+        if (!meeting) continue;  // deleted meanwhile
+        showToast("Recovered the recording of " + meeting->title +
+                  " after Orvo closed unexpectedly");
+        toastOpen_ =
+            weakAction([id](AppModel& model) { model.openMeeting(id, DetailTab::transcript); });
+    }
 }
 
 AppModel::Action AppModel::weakAction(std::function<void(AppModel&)> body) {
@@ -92,6 +133,7 @@ QCoro::Task<void> AppModel::toastTimer(OrvoRuntime::MainExecutor& executor,
     if (!self || self->toast_.get() != message) co_return;
     if (auto commit = std::exchange(self->toastCommit_, {})) commit();
     self->closeToast();
+    self->showNextAnnouncement();
 }
 
 }  // namespace OrvoUI::Model

@@ -8,9 +8,11 @@
 #include "Process/ChildProcess.h"
 
 #include <condition_variable>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <sstream>
 
 namespace OrvoStore::UI {
@@ -80,6 +82,11 @@ TEST(LiveRecordingCrash, RecoveryFinishesWhatTheLastCompletedWritesHeld) {
         });
         EXPECT_EQ(check, std::vector<std::string>{"ok"});
         const auto left = store->unfinishedMeetings();
+        // The kill left every recording it cut named for the next launch.
+        std::set<std::string> marked;
+        std::ifstream marker(root / PersistentMeetingStore::liveMarkerName);
+        for (std::string line; std::getline(marker, line);) marked.insert(line);
+        for (const auto& meeting : left) EXPECT_TRUE(marked.contains(meeting.id)) << meeting.id;
         OrvoRuntime::ManualMainExecutor executor;
         PersistentMeetingStore recorder(store, executor, false);
         EXPECT_EQ(recorder.recoverInterruptedRecordings(), static_cast<int>(left.size()));

@@ -292,6 +292,101 @@ TEST_F(ObservableStore, RecoveryRemovesTheQuietFoldersOfRecordingsKilledBeforeTh
     }
 }
 
+// The ids the library's live marker names, one a line; none without one.
+std::optional<std::vector<std::string>> liveMarker(const OrvoStore& store) {
+    std::ifstream in(store.root() / PersistentMeetingStore::liveMarkerName);
+    if (!in) return std::nullopt;
+    std::vector<std::string> ids;
+    for (std::string line; std::getline(in, line);) ids.push_back(line);
+    return ids;
+}
+
+void writeLiveMarker(const OrvoStore& store, const std::vector<std::string>& ids) {
+    std::ofstream out(store.root() / PersistentMeetingStore::liveMarkerName);
+    for (const auto& id : ids) out << id << "\n";
+}
+
+// An AAC track from an ffmpeg source, as the capture session writes one.
+void writeTrack(const std::filesystem::path& file, const std::string& source) {
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_EQ(
+        platform::testing::runQuietly({"ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i", source,
+                                       "-ac", "1", "-ar", "16000", "-c:a", "aac", file.string()}),
+        0);
+}
+
+TEST_F(ObservableStore, RecoveryLooksOnlyAtTheRecordingsOfTheRunThatEnded) {
+    // A clean recording names its meeting while it runs and clears it once
+    // its files are closed.
+    auto recorder = make(false);
+    const auto id = recorder->beginLiveMeeting("Standup", false).value_or("");
+    ASSERT_TRUE(recorder->liveAudioDirectory(id));
+    EXPECT_EQ(liveMarker(*store), std::vector<std::string>{id});
+    recorder->finishLiveMeeting(id, "Standup", {}, {}, {}, {}, 3, false);
+    EXPECT_EQ(liveMarker(*store), std::vector<std::string>{id}) << "its files are still closing";
+    recorder->updateLiveAudio({}, id);
+    EXPECT_EQ(liveMarker(*store), std::vector<std::string>{});
+
+    // A meeting of an earlier run whose row no longer matches its file is
+    // not one the run that ended recorded, so its file is not read again.
+    const auto track = store->audioDirectory("m1") / "mic-me.m4a";
+    writeTrack(track, "sine=frequency=440:duration=1");
+    store->registerAudio("m1", Track::me, track, std::nullopt, 1);
+    const auto before = store->audioFiles("m1", false).at(0);
+    std::ofstream(store->audioURL(before), std::ios::app) << std::string(512, 'x');
+    auto next = make(false);
+    EXPECT_EQ(next->recoverInterruptedRecordings(), 0);
+    EXPECT_EQ(store->audioFiles("m1", false).at(0).byteSize, before.byteSize);
+    EXPECT_EQ(liveMarker(*store), std::vector<std::string>{});
+
+    // Named by the marker, the same row is read from the file again.
+    writeLiveMarker(*store, {"m1"});
+    EXPECT_EQ(make(false)->recoverInterruptedRecordings(), 0);
+    EXPECT_EQ(store->audioFiles("m1", false).at(0).byteSize, before.byteSize + 512);
+    EXPECT_EQ(liveMarker(*store), std::vector<std::string>{});
+}
+
+TEST_F(ObservableStore, RecoveryKeepsAFolderLeftBeforeTheFirstLineWhenItHoldsASecondOfSound) {
+    struct Case {
+        const char* id;
+        const char* source;
+        bool kept;
+    };
+    const Case cases[] = {{"A1B2-TONE", "sine=frequency=440:duration=2", true},
+                          {"C3D4-QUIET", "anullsrc=r=16000:cl=mono:d=3", false},
+                          {"E5F6-SHORT", "sine=frequency=440:duration=0.5", false}};
+    std::vector<std::string> ids;
+    for (const Case& c : cases) {
+        const auto file = store->audioRoot() / c.id / "mic-me.m4a";
+        writeTrack(file, c.source);
+        setModifiedAt(file, clock - 100);
+        ids.push_back(c.id);
+    }
+    writeLiveMarker(*store, ids);
+    auto recorder = make(false);
+    EXPECT_EQ(recorder->recoverInterruptedRecordings(), 1);
+    EXPECT_EQ(recorder->recoveredMeetingIDs(), std::vector<std::string>{"A1B2-TONE"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const auto meeting = store->meeting(c.id);
+        EXPECT_EQ(meeting.has_value(), c.kept);
+        EXPECT_EQ(std::filesystem::exists(store->audioRoot() / c.id), c.kept);
+        if (!meeting) continue;
+        EXPECT_EQ(meeting->lifecycle, MeetingLifecycle::finished);
+        EXPECT_EQ(meeting->privacy, PrivacyState::localOnly);
+        // Started when the file was last written, less its length.
+        EXPECT_NEAR(meeting->startedAt, clock - 102, 0.5);
+        EXPECT_EQ(meeting->title, OrvoUI::Model::Meeting::untitledTitle(
+                                      meeting->startedAt, OrvoUI::Model::Calendar{"UTC", "en_GB"}));
+        EXPECT_EQ(meeting->durationSeconds, 2);
+        const auto audio = store->audioFiles(c.id, false);
+        ASSERT_EQ(audio.size(), 1u);
+        EXPECT_NEAR(audio[0].durationSeconds, 2, 0.1);
+        EXPECT_TRUE(recorder->meeting(c.id));
+    }
+    EXPECT_EQ(liveMarker(*store), std::vector<std::string>{});
+}
+
 TEST_F(ObservableStore, RenamesFindPeopleByTheirNameKey) {
     store->upsertPerson(
         PersonRecord::make("ann", "ANN LÉE", std::nullopt, "", 2, VoiceProfile::none));

@@ -192,5 +192,42 @@ TEST(AppModelToasts, AFailureHasTheErrorKindUntilAConfirmationReplacesIt) {
     rig->showToast("Audio deleted");
     EXPECT_EQ(rig->toastKind(), ToastKind::confirmation);
     rig.executor.advance(AppModel::toastSeconds);
+}
+
+TEST(AppModelToasts, EachRecoveredRecordingIsAnnouncedOnceInTurnAndItsClickOpensTheMeeting) {
+    AppModelTesting rig;
+    for (const auto& [id, title] : {std::pair{"m1", "Standup"}, std::pair{"m2", "Design review"}}) {
+        Meeting meeting;
+        meeting.id = id;
+        meeting.title = title;
+        rig.store->addMeeting(meeting);
+    }
+    // A toast already up keeps its time; a meeting deleted meanwhile is
+    // skipped.
+    rig->showToast("Copied");
+    rig->announceRecoveredRecordings({"m1", "gone", "m2"});
+    EXPECT_EQ(rig->toast(), "Copied");
+    EXPECT_FALSE(rig->toastOpens());
+    rig.executor.advanceTo(4);
+    EXPECT_EQ(rig->toast(), "Recovered the recording of Standup after Orvo closed unexpectedly");
+    EXPECT_TRUE(rig->toastOpens());
+
+    // Its time passes without a click; the next follows, and a click on it
+    // opens its meeting and closes it.
+    rig.executor.advanceTo(8);
+    EXPECT_EQ(rig->toast(),
+              "Recovered the recording of Design review after Orvo closed unexpectedly");
+    rig->openToast();
+    EXPECT_EQ(rig->currentMeetingID(), "m2");
+    EXPECT_EQ(rig->toast(), std::nullopt);
+    EXPECT_FALSE(rig->toastOpens());
+
+    // Nothing is announced again, and a plain toast opens nothing.
+    rig.executor.advanceTo(20);
+    EXPECT_EQ(rig->toast(), std::nullopt);
+    rig->showToast("Copied");
+    EXPECT_FALSE(rig->toastOpens());
+    rig->openToast();
+    EXPECT_EQ(rig->currentMeetingID(), "m2");
     EXPECT_EQ(rig->toast(), std::nullopt);
 }
