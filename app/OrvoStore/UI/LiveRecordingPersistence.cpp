@@ -4,6 +4,7 @@
 // finishes what a crash left recording.
 
 #include "OrvoStore/UI/PersistentMeetingStore.h"
+#include "OrvoStore/UI/TrackFiles.h"
 
 #include "OrvoStore/LiveTranscriptWriter.h"
 #include "Text/Text.h"

@@ -3,6 +3,7 @@
 // library size.
 
 #include "OrvoStore/UI/PersistentMeetingStore.h"
+#include "OrvoStore/UI/TrackFiles.h"
 
 #include "Files/Files.h"
 #include "Media/AudioFileReader.h"
@@ -18,18 +19,6 @@
 namespace OrvoStore::UI {
 
 namespace {
-
-// The capture session's track files in a meeting's audio folder, and the
-// rate it records them at.
-const std::vector<std::pair<Track, const char*>> kTrackFiles = {
-    {Track::me, "mic-me.m4a"}, {Track::others, "system-others.m4a"}};
-constexpr int kTrackSampleRate = 16000;
-
-bool isTrackFile(const std::filesystem::path& file) {
-    for (const auto& [track, name] : kTrackFiles)
-        if (file.filename() == name) return true;
-    return false;
-}
 
 std::filesystem::path partialCopyOf(const std::filesystem::path& file) {
     return file.string() + ".partial";
