@@ -4,8 +4,11 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QGuiApplication>
+#include <QHash>
 #include <QScreen>
+#include <QTextLayout>
 
 #include <cassert>
 #include <mutex>
@@ -51,6 +54,23 @@ Fonts* Fonts::create(QQmlEngine*, QJSEngine*) {
 const QByteArray& Fonts::iconFontData() {
     static const QByteArray data = readResource(fontFolder + "/MaterialIcons-Regular.ttf");
     return data;
+}
+
+bool Fonts::draws(const QString& text) {
+    static QHash<QString, bool> known;
+    if (const auto found = known.constFind(text); found != known.cend()) return *found;
+    install();
+    // Laid out as a Text item lays it out: a letter no font of the chain
+    // has comes out as glyph 0, the box.
+    QTextLayout layout(text, QFont(sans()));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    bool drawn = true;
+    for (const QGlyphRun& run : layout.glyphRuns())
+        drawn = drawn && !run.glyphIndexes().contains(0);
+    known.insert(text, drawn);
+    return drawn;
 }
 
 qreal Fonts::pointsForPixels(qreal pixels) {
