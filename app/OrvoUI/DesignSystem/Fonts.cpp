@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QHash>
@@ -57,16 +58,24 @@ const QByteArray& Fonts::iconFontData() {
 }
 
 bool Fonts::draws(const QString& text) {
+    // Without a GUI there are no fonts to ask and nothing is drawn.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return true;
     static QHash<QString, bool> known;
     if (const auto found = known.constFind(text); found != known.cend()) return *found;
     install();
+    const QFont font(sans());
+    // A script no installed font has at all is drawn by a stand-in engine
+    // of boxes, which the layout below cannot tell apart.
+    const QFontMetricsF metrics(font);
+    bool drawn = true;
+    for (const char32_t letter : text.toUcs4())
+        drawn = drawn && (QChar::isSpace(letter) || metrics.inFontUcs4(letter));
     // Laid out as a Text item lays it out: a letter no font of the chain
     // has comes out as glyph 0, the box.
-    QTextLayout layout(text, QFont(sans()));
+    QTextLayout layout(text, font);
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
-    bool drawn = true;
     for (const QGlyphRun& run : layout.glyphRuns())
         drawn = drawn && !run.glyphIndexes().contains(0);
     known.insert(text, drawn);

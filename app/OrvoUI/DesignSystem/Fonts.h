@@ -38,8 +38,8 @@ class Fonts : public QObject {
     // Whether the interface family, with the fallbacks the system gives it
     // for each script, draws every letter of `text` rather than an empty
     // box. Worked out once per text and kept for the process, since fonts
-    // installed meanwhile reach a running program only in part. Main
-    // thread.
+    // installed meanwhile reach a running program only in part. True in a
+    // process without a QGuiApplication, which draws nothing. Main thread.
     static bool draws(const QString& text);
 };
 
