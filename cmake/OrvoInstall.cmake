@@ -171,6 +171,10 @@ if(ORVO_INSTALL_LAYOUT STREQUAL "system")
   endif()
   # Qt's Wayland platform is a plugin, loaded on a Wayland session only.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${orvo_qml_packages}, qt6-wayland")
+  # The interface's own fonts are Latin, Cyrillic and Vietnamese; language
+  # names and transcripts in Chinese, Japanese, Korean, Thai and Hindi need
+  # the system's.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, fonts-noto-core")
   set(CPACK_STRIP_FILES ON)
   # scripts/package-deb builds only what is installed, not the tests.
   set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainterPath>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -31,12 +32,14 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <utility>
 #include <vector>
 
 namespace Orvo {
 
 namespace {
 
+using OrvoUI::DesignSystem::ColorScheme;
 using OrvoUI::Model::AppModel;
 using OrvoUI::Model::LiveSession;
 using OrvoUI::Model::LiveState;
@@ -60,12 +63,15 @@ class SystemTrayIcon final : public TrayIcon {
         QObject::connect(
             &icon_, &QSystemTrayIcon::activated, &icon_,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Context) return;
+                // The menu is the host's to show; a double click comes
+                // after the click that already opened or closed the panel.
+                if (reason == QSystemTrayIcon::Context || reason == QSystemTrayIcon::DoubleClick)
+                    return;
                 const QRect at = icon_.geometry();
                 if (onActivated)
                     onActivated(at.isValid() && !at.isEmpty() ? std::optional(at) : std::nullopt);
             });
-        setRecording(false);
+        draw();
     }
 
     bool isAvailable() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
@@ -74,16 +80,26 @@ class SystemTrayIcon final : public TrayIcon {
         icon_.showMessage(title, text, icon_.icon());
     }
     void setRecording(bool recording) override {
-        // The panel of most trays is dark.
-        const auto& image = OrvoUI::DesignSystem::BrandImages::menuBarIcon(recording).in(
-            OrvoUI::DesignSystem::ColorScheme::dark);
+        recording_ = recording;
+        draw();
+    }
+    void setPanelScheme(ColorScheme scheme) override {
+        scheme_ = scheme;
+        draw();
+    }
+
+  private:
+    void draw() {
+        const auto& image = OrvoUI::DesignSystem::BrandImages::menuBarIcon(recording_).in(scheme_);
         icon_.setIcon(image.icon());
         icon_.setToolTip(image.label());
     }
 
-  private:
     QMenu menu_;
     QSystemTrayIcon icon_;
+    bool recording_ = false;
+    // Until the shell knows better: the panel of most trays is dark.
+    ColorScheme scheme_ = ColorScheme::dark;
 };
 
 // A signal handler may only write to a pipe; the notifier reads it on the
@@ -105,6 +121,11 @@ QRegion roundedMask(const QSize& size, qreal radius) {
 
 std::unique_ptr<TrayIcon> systemTrayIcon() {
     return std::make_unique<SystemTrayIcon>();
+}
+
+ColorScheme trayPanelScheme(std::optional<ColorScheme> fixed, std::optional<ColorScheme> desktop,
+                            ColorScheme app) {
+    return fixed.value_or(desktop.value_or(app));
 }
 
 AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> model, Setup setup)
@@ -135,9 +156,12 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
         if (topic == LiveSession::Topic::state) liveStateChanged();
     });
     if (tray_) {
-        tray_->onActivated = [this](std::optional<QRect> at) { openTrayPanel(at); };
+        tray_->onActivated = [this](std::optional<QRect> at) { toggleTrayPanel(at); };
         tray_->onQuit = [this] { requestQuit(); };
         updateTray();
+        updateTrayScheme();
+        connect(environment, &OrvoUI::DesignSystem::Environment::changed, this,
+                &AppShell::updateTrayScheme);
         if (tray_->isAvailable()) tray_->show();
     }
     if (setup_.handleQuitSignals) installQuitSignals();
@@ -154,6 +178,10 @@ void AppShell::Windows::bringMainWindowForward() {
 
 void AppShell::Windows::quit() {
     shell_.requestQuit();
+}
+
+void AppShell::Windows::closeTrayPanel() {
+    shell_.closeTrayPanel();
 }
 
 void AppShell::installSurfaces() {
@@ -337,6 +365,22 @@ InstanceState AppShell::recordingState() const {
 
 bool AppShell::eventFilter(QObject* watched, QEvent* event) {
     if (watched == main_.data() && event->type() == QEvent::Close) mainWindowClosing();
+    QQuickWindow* panel = trayPanel_;
+    if (panel && watched == panel) {
+        if (event->type() == QEvent::Expose && panel->isExposed() && !trayPanelGrabbed_) {
+            // Only a window on the screen can take the pointer and the
+            // keys; with them, a press anywhere reaches the panel.
+            const bool mouse = panel->setMouseGrabEnabled(true);
+            const bool keys = panel->setKeyboardGrabEnabled(true);
+            trayPanelGrabbed_ = mouse || keys;
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            const auto* press = static_cast<const QMouseEvent*>(event);
+            if (!QRectF(QPointF(0, 0), QSizeF(panel->size())).contains(press->position())) {
+                trayPanelLeft();
+                return true;
+            }
+        }
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -443,10 +487,56 @@ void AppShell::updateTray() {
     tray_->setRecording(model_->live().state() != LiveState::idle);
 }
 
+void AppShell::updateTrayScheme() {
+    if (!tray_) return;
+    const auto& environment = *OrvoUI::DesignSystem::Environment::of(engine_);
+    const ColorScheme scheme =
+        trayPanelScheme(environment.overrides().colorScheme, environment.desktopColorScheme(),
+                        environment.values().colorScheme);
+    if (trayScheme_ == scheme) return;
+    trayScheme_ = scheme;
+    tray_->setPanelScheme(scheme);
+}
+
+void AppShell::toggleTrayPanel(std::optional<QRect> at) {
+    if (trayPanel_ && trayPanel_->isVisible()) {
+        closeTrayPanel();
+        return;
+    }
+    const auto left = std::exchange(trayPanelLeftAt_, std::nullopt);
+    if (left && model_->environment().executor.now() - *left < sameClickSeconds) return;
+    openTrayPanel(at);
+}
+
+void AppShell::closeTrayPanel() {
+    QQuickWindow* panel = trayPanel_;
+    if (!panel || !panel->isVisible()) return;
+    if (trayPanelGrabbed_) {
+        panel->setMouseGrabEnabled(false);
+        panel->setKeyboardGrabEnabled(false);
+        trayPanelGrabbed_ = false;
+    }
+    panel->hide();
+}
+
+void AppShell::trayPanelLeft() {
+    if (!trayPanel_ || !trayPanel_->isVisible()) return;
+    trayPanelLeftAt_ = model_->environment().executor.now();
+    closeTrayPanel();
+}
+
+void AppShell::watchTrayPanel(QQuickWindow* panel) {
+    panel->installEventFilter(this);
+    connect(panel, &QWindow::activeChanged, this, [this, panel] {
+        if (!panel->isActive()) trayPanelLeft();
+    });
+}
+
 void AppShell::openTrayPanel(std::optional<QRect> at) {
     if (!trayPanel_) {
         trayPanel_ = createWindow("TrayPopupWindow.qml", trayPanelContent_);
         if (!trayPanel_) return;
+        watchTrayPanel(trayPanel_);
     }
     QQuickWindow* panel = trayPanel_;
     const QPoint anchor = at ? at->bottomLeft() + QPoint(0, 1) : QCursor::pos();

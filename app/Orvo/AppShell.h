@@ -7,6 +7,7 @@
 #include "Orvo/LaunchOptions.h"
 #include "Orvo/SingleInstance.h"
 
+#include "OrvoUI/DesignSystem/EnvironmentValues.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Surfaces/SurfaceWindows.h"
 
@@ -44,20 +45,31 @@ class TrayIcon {
     virtual bool isAvailable() const = 0;
     virtual void show() = 0;
     virtual void setRecording(bool recording) = 0;
+    // The look of the panel the icon sits on: dark ink on a light panel,
+    // white ink on a dark one.
+    virtual void setPanelScheme(OrvoUI::DesignSystem::ColorScheme scheme) = 0;
     // A short notice from the icon, where the host shows them.
     virtual void showMessage(const QString& title, const QString& text) {
         (void)title;
         (void)text;
     }
 
-    // Set by the shell. `at` is the icon's place on the screen when the
-    // host tells it.
+    // Set by the shell: a click on the icon. `at` is the icon's place on
+    // the screen when the host tells it.
     std::function<void(std::optional<QRect> at)> onActivated;
     std::function<void()> onQuit;
 };
 
 // QSystemTrayIcon with the brand icon and a menu holding Quit.
 std::unique_ptr<TrayIcon> systemTrayIcon();
+
+// The look of the desktop's panel that holds the tray icon: a scheme fixed
+// by a test or snapshot, else the desktop's colour scheme where it states
+// one, else the app's own look.
+OrvoUI::DesignSystem::ColorScheme trayPanelScheme(
+    std::optional<OrvoUI::DesignSystem::ColorScheme> fixed,
+    std::optional<OrvoUI::DesignSystem::ColorScheme> desktop,
+    OrvoUI::DesignSystem::ColorScheme app);
 
 class AppShell : public QObject {
     Q_OBJECT
@@ -125,6 +137,13 @@ class AppShell : public QObject {
     // Opens the tray panel below (or above) the icon's place, else at the
     // pointer.
     void openTrayPanel(std::optional<QRect> at);
+    // What a click on the tray icon does: opens the panel, or closes it
+    // when it is open. The click that just took the panel away (a press
+    // outside it or its loss of focus, within `sameClickSeconds`) opens
+    // nothing.
+    void toggleTrayPanel(std::optional<QRect> at);
+    void closeTrayPanel();
+    static constexpr double sameClickSeconds = 0.3;
 
     // The icon theme's "orvo" when installed, else the brand mark.
     static QIcon windowIcon();
@@ -144,6 +163,7 @@ class AppShell : public QObject {
         explicit Windows(AppShell& shell) : shell_(shell) {}
         void bringMainWindowForward() override;
         void quit() override;
+        void closeTrayPanel() override;
 
       private:
         AppShell& shell_;
@@ -159,6 +179,11 @@ class AppShell : public QObject {
     void openOverlay(OrvoUI::Model::OverlayMode mode);
     void closeOverlay();
     void updateTray();
+    void updateTrayScheme();
+    // The panel closes as a popup menu does: on a press outside it and
+    // when another window takes the focus.
+    void watchTrayPanel(QQuickWindow* panel);
+    void trayPanelLeft();
     // The window's glossary tips follow the library's glossary.
     void showGlossaryTips(OrvoUI::DesignSystem::Environment& environment);
     // The views' scale follows the model's.
@@ -177,6 +202,12 @@ class AppShell : public QObject {
     QPointer<QQuickWindow> trayPanel_;
     QPointer<QQmlComponent> overlayContent_;
     QPointer<QQmlComponent> trayPanelContent_;
+    // When a press outside or a loss of focus last closed the panel, on the
+    // executor's clock.
+    std::optional<double> trayPanelLeftAt_;
+    bool trayPanelGrabbed_ = false;
+    // What the icon was last told.
+    std::optional<OrvoUI::DesignSystem::ColorScheme> trayScheme_;
     QPointer<QObject> mainRoutes_;
     // Where the overlay was when it last closed; its next opening starts
     // there.

@@ -8,7 +8,10 @@
 #include "OrvoUI/Model/SampleData.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -17,15 +20,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace Orvo {
 namespace {
 
+using OrvoUI::DesignSystem::ColorScheme;
 using OrvoUI::Model::OverlayMode;
 using OrvoUI::Model::ContractKit::AppModelTesting;
 
@@ -33,12 +39,14 @@ class FakeTray final : public TrayIcon {
   public:
     bool available = true;
     int shows = 0;
-    std::vector<bool> recording;  // every icon set, in order
+    std::vector<bool> recording;       // every icon set, in order
+    std::vector<ColorScheme> schemes;  // every panel look told, in order
     std::vector<QString> messages;
 
     bool isAvailable() const override { return available; }
     void show() override { ++shows; }
     void setRecording(bool on) override { recording.push_back(on); }
+    void setPanelScheme(ColorScheme scheme) override { schemes.push_back(scheme); }
     void showMessage(const QString& title, const QString&) override { messages.push_back(title); }
 };
 
@@ -231,6 +239,150 @@ TEST(AppShell, TheTrayShowsRecordingUnlessIdleOpensItsPanelAndQuits) {
 
     rig.tray->onQuit();
     EXPECT_EQ(rig.quitRequests, 1);
+}
+
+// The panel as the shell opens it from the icon, with its own view.
+struct PanelShellRig : ShellRig {
+    OrvoUI::App::AppBridge bridge{testing.model};
+    QRect icon;
+
+    PanelShellRig() {
+        OrvoUI::App::AppBridge::install(harness.engine(), bridge);
+        shell->installSurfaces();
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        icon = QRect(area.left() + 100, area.top(), 24, 24);
+    }
+    void clickIcon() {
+        tray->onActivated(icon);
+        harness.settle();
+    }
+    bool panelShown() const { return shell->trayPanel() && shell->trayPanel()->isVisible(); }
+    void later(double seconds) { testing.executor.advance(seconds); }
+};
+
+TEST(AppShell, TheIconOpensThePanelAndASecondClickClosesIt) {
+    PanelShellRig rig;
+    rig.clickIcon();
+    EXPECT_TRUE(rig.panelShown());
+    rig.clickIcon();
+    EXPECT_FALSE(rig.panelShown());
+    rig.clickIcon();
+    EXPECT_TRUE(rig.panelShown());
+}
+
+TEST(AppShell, EscapeAndEveryItemPutThePanelAway) {
+    PanelShellRig rig;
+    rig.clickIcon();
+    ASSERT_TRUE(rig.panelShown());
+    QQuickWindow* panel = rig.shell->trayPanel();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &escape);
+    rig.harness.settle();
+    EXPECT_FALSE(rig.panelShown());
+    EXPECT_EQ(rig.testing->overlay.get(), std::nullopt);
+
+    rig.clickIcon();
+    ASSERT_TRUE(rig.panelShown());
+    QQuickItem* overlay = ShellRig::itemIn(panel, QStringLiteral("menubar.item.overlay"));
+    ASSERT_NE(overlay, nullptr);
+    QMetaObject::invokeMethod(overlay, "activate");
+    rig.harness.settle();
+    EXPECT_EQ(rig.testing->overlay.get(), OverlayMode::standard);
+    EXPECT_FALSE(rig.panelShown());
+}
+
+TEST(AppShell, APressOutsideOrAnotherWindowTakingTheFocusClosesThePanel) {
+    struct Case {
+        const char* what;
+        std::function<void(PanelShellRig&)> leave;
+    };
+    const Case cases[] = {
+        {"a press outside",
+         [](PanelShellRig& r) {
+             QQuickWindow* panel = r.shell->trayPanel();
+             QMouseEvent press(QEvent::MouseButtonPress, QPointF(-5, -5),
+                               panel->mapToGlobal(QPointF(-5, -5)), Qt::LeftButton, Qt::LeftButton,
+                               Qt::NoModifier);
+             QCoreApplication::sendEvent(panel, &press);
+         }},
+        {"the main window activated",
+         [](PanelShellRig& r) {
+             QQuickWindow* main = r.shell->mainWindow();
+             main->requestActivate();
+         }},
+    };
+    for (const Case& c : cases) {
+        PanelShellRig rig;
+        ASSERT_NE(rig.shell->openMainWindow(), nullptr);
+        rig.harness.settle();
+        rig.clickIcon();
+        ASSERT_TRUE(rig.panelShown()) << c.what;
+        ASSERT_TRUE(rig.shell->trayPanel()->isActive()) << c.what;
+        // A press inside leaves it open.
+        QQuickWindow* panel = rig.shell->trayPanel();
+        QMouseEvent inside(QEvent::MouseButtonPress, QPointF(2, 2),
+                           panel->mapToGlobal(QPointF(2, 2)), Qt::LeftButton, Qt::LeftButton,
+                           Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &inside);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2),
+                            panel->mapToGlobal(QPointF(2, 2)), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &release);
+        rig.harness.settle();
+        EXPECT_TRUE(rig.panelShown()) << c.what;
+
+        c.leave(rig);
+        rig.harness.settle();
+        EXPECT_FALSE(rig.panelShown()) << c.what;
+        // That press was on the icon: the click it gives opens nothing.
+        rig.clickIcon();
+        EXPECT_FALSE(rig.panelShown()) << c.what;
+        // A click of its own later does.
+        rig.later(1);
+        rig.clickIcon();
+        EXPECT_TRUE(rig.panelShown()) << c.what;
+    }
+}
+
+TEST(AppShell, TheTrayIconTakesDarkInkOnALightPanelAndWhiteOnADarkOne) {
+    struct Case {
+        std::optional<ColorScheme> fixed;
+        std::optional<ColorScheme> desktop;
+        ColorScheme app;
+        ColorScheme panel;
+    };
+    const auto light = ColorScheme::light;
+    const auto dark = ColorScheme::dark;
+    const Case cases[] = {
+        // The desktop's scheme, whatever the app's own look.
+        {std::nullopt, light, dark, light},
+        {std::nullopt, dark, light, dark},
+        // A desktop that states none: the app's look.
+        {std::nullopt, std::nullopt, light, light},
+        {std::nullopt, std::nullopt, dark, dark},
+        // A test's fixed scheme first.
+        {dark, light, light, dark},
+        {light, dark, dark, light},
+    };
+    for (const Case& c : cases) EXPECT_EQ(trayPanelScheme(c.fixed, c.desktop, c.app), c.panel);
+
+    // The icon follows the look as it changes, told once per change.
+    ShellRig rig;
+    auto* environment = OrvoUI::DesignSystem::Environment::of(rig.harness.engine());
+    ASSERT_EQ(environment->desktopColorScheme(), std::nullopt) << "a desktop portal answered";
+    EXPECT_EQ(rig.tray->schemes, std::vector<ColorScheme>{light});
+    auto overrides = environment->overrides();
+    overrides.colorScheme = dark;
+    environment->setOverrides(overrides);
+    overrides.uiScale = 1.25;
+    environment->setOverrides(overrides);
+    EXPECT_EQ(rig.tray->schemes, (std::vector<ColorScheme>{light, dark}));
+    environment->setAppearance(OrvoUI::DesignSystem::AppearanceChoice::dark);
+    overrides.colorScheme.reset();
+    environment->setOverrides(overrides);
+    EXPECT_EQ(rig.tray->schemes, (std::vector<ColorScheme>{light, dark}));
+    environment->setAppearance(OrvoUI::DesignSystem::AppearanceChoice::light);
+    EXPECT_EQ(rig.tray->schemes, (std::vector<ColorScheme>{light, dark, light}));
 }
 
 TEST(AppShell, TheMainWindowShowsTheCommandTableAndItsQuitIsAQuitRequest) {

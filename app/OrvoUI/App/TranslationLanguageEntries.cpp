@@ -1,5 +1,6 @@
 #include "OrvoUI/App/TranslationLanguageEntries.h"
 
+#include "OrvoUI/DesignSystem/Fonts.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/TranslationLanguageChips.h"
 
@@ -9,14 +10,21 @@
 
 namespace OrvoUI::App {
 
-QVariantList translationLanguageEntries(const Model::AppModel& model) {
+bool installedFontsDraw(std::string_view text) {
+    return DesignSystem::Fonts::draws(QString::fromUtf8(text));
+}
+
+QVariantList translationLanguageEntries(const Model::AppModel& model,
+                                        const Model::TextDrawable& drawable) {
     QVariantList list;
     for (const Model::TranslationLanguageChip& chip :
          Model::translationLanguageChips(model.enabledTranslationLanguages.get())) {
+        const Model::ShownNativeName native = Model::shownNativeName(chip.destination, drawable);
         list.push_back(QVariantMap{
             {"code", QString::fromUtf8(Model::rawValue(chip.destination))},
             {"label", QString::fromUtf8(Model::label(chip.destination))},
-            {"nativeName", QString::fromUtf8(Model::nativeName(chip.destination))},
+            {"nativeName", QString::fromUtf8(native.text)},
+            {"nativeOwn", native.own},
             {"on", chip.on},
             {"last", chip.last},
             {"help", QString::fromStdString(chip.help)},

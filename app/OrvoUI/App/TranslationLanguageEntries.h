@@ -3,6 +3,8 @@
 // toggle a chip asks for: shared by the onboarding page, through the
 // translation area, and by the settings row of the same chips.
 
+#include "OrvoUI/Model/TranslationLanguages.h"
+
 #include <QString>
 #include <QVariantList>
 
@@ -12,9 +14,15 @@ class AppModel;
 
 namespace OrvoUI::App {
 
+// Whether the app's fonts draw a text, as the screens draw it.
+bool installedFontsDraw(std::string_view text);
+
 // One entry per target language in declaration order: code, label,
-// nativeName, on, last, help, value.
-QVariantList translationLanguageEntries(const Model::AppModel& model);
+// nativeName, nativeOwn, on, last, help, value. nativeName is the name in
+// the language itself where `drawable` says the fonts draw it, else the
+// English name with nativeOwn false.
+QVariantList translationLanguageEntries(const Model::AppModel& model,
+                                        const Model::TextDrawable& drawable = installedFontsDraw);
 
 // Offers or withdraws the language of the code; the last one offered stays
 // and a toast says why. An unknown code changes nothing.

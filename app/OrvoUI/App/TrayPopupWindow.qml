@@ -37,9 +37,12 @@ Window {
         border.width: 1
     }
 
+    // The keys go to the content.
     Loader {
         id: body
         anchors.fill: parent
+        focus: true
         sourceComponent: panel.content
+        onLoaded: body.item.focus = true
     }
 }

@@ -20,6 +20,7 @@ Environment::Environment(const QDBusConnection& bus, QObject* parent)
     connect(portal_, &DesktopPortal::settingsChanged, this, &Environment::update);
     connect(portal_, &DesktopPortal::read, this, &Environment::desktopReadFinished);
     values_ = resolveEnvironment(portal_->settings(), appearance_, reduceTransparency_, overrides_);
+    desktopScheme_ = portal_->settings().colorScheme;
 }
 
 Environment::~Environment() = default;
@@ -83,8 +84,10 @@ QVariantMap Environment::glossaryTipsForQml() const {
 void Environment::update() {
     const EnvironmentValues next =
         resolveEnvironment(portal_->settings(), appearance_, reduceTransparency_, overrides_);
-    if (next == values_) return;
+    const std::optional<ColorScheme> desktop = portal_->settings().colorScheme;
+    if (next == values_ && desktop == desktopScheme_) return;
     values_ = next;
+    desktopScheme_ = desktop;
     emit changed();
 }
 

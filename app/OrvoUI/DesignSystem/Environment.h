@@ -13,6 +13,7 @@
 #include <QVariantMap>
 
 #include <map>
+#include <optional>
 #include <string>
 
 class QDBusConnection;
@@ -66,6 +67,9 @@ class Environment : public QObject {
     const EnvironmentOverrides& overrides() const { return overrides_; }
     // Whether the desktop's first answers are in (at once without a bus).
     bool desktopRead() const;
+    // The desktop's own colour scheme, whatever the app's appearance
+    // setting; none where the desktop states no preference.
+    std::optional<ColorScheme> desktopColorScheme() const { return desktopScheme_; }
 
     using GlossaryTips = std::map<std::string, std::string, std::less<>>;
     const GlossaryTips& glossaryTips() const { return glossaryTips_; }
@@ -84,6 +88,7 @@ class Environment : public QObject {
     bool reduceTransparency_ = false;
     EnvironmentOverrides overrides_;
     EnvironmentValues values_;
+    std::optional<ColorScheme> desktopScheme_;
     GlossaryTips glossaryTips_;
 };
 

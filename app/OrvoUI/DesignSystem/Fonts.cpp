@@ -4,8 +4,12 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
+#include <QHash>
 #include <QScreen>
+#include <QTextLayout>
 
 #include <cassert>
 #include <mutex>
@@ -51,6 +55,31 @@ Fonts* Fonts::create(QQmlEngine*, QJSEngine*) {
 const QByteArray& Fonts::iconFontData() {
     static const QByteArray data = readResource(fontFolder + "/MaterialIcons-Regular.ttf");
     return data;
+}
+
+bool Fonts::draws(const QString& text) {
+    // Without a GUI there are no fonts to ask and nothing is drawn.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return true;
+    static QHash<QString, bool> known;
+    if (const auto found = known.constFind(text); found != known.cend()) return *found;
+    install();
+    const QFont font(sans());
+    // A script no installed font has at all is drawn by a stand-in engine
+    // of boxes, which the layout below cannot tell apart.
+    const QFontMetricsF metrics(font);
+    bool drawn = true;
+    for (const char32_t letter : text.toUcs4())
+        drawn = drawn && (QChar::isSpace(letter) || metrics.inFontUcs4(letter));
+    // Laid out as a Text item lays it out: a letter no font of the chain
+    // has comes out as glyph 0, the box.
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns())
+        drawn = drawn && !run.glyphIndexes().contains(0);
+    known.insert(text, drawn);
+    return drawn;
 }
 
 qreal Fonts::pointsForPixels(qreal pixels) {

@@ -35,6 +35,12 @@ class Fonts : public QObject {
     static qreal pointsForPixels(qreal pixels);
     // The icon font's file, for drawing its glyphs at fractional sizes.
     static const QByteArray& iconFontData();
+    // Whether the interface family, with the fallbacks the system gives it
+    // for each script, draws every letter of `text` rather than an empty
+    // box. Worked out once per text and kept for the process, since fonts
+    // installed meanwhile reach a running program only in part. True in a
+    // process without a QGuiApplication, which draws nothing. Main thread.
+    static bool draws(const QString& text);
 };
 
 }  // namespace OrvoUI::DesignSystem

@@ -54,6 +54,12 @@ std::string_view nativeName(D d) {
     return destinations[static_cast<std::size_t>(d)].nativeName;
 }
 
+ShownNativeName shownNativeName(D d, const TextDrawable& drawable) {
+    const std::string_view own = nativeName(d);
+    if (drawable(own)) return {own, true};
+    return {label(d), false};
+}
+
 std::set<D> defaultEnabledTranslationDestinations() {
     return {D::vietnamese, D::english};
 }

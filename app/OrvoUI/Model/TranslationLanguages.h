@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -57,6 +58,20 @@ constexpr auto rawValueTable(TranslationDestination) {
 
 std::string_view label(TranslationDestination d);       // English name
 std::string_view nativeName(TranslationDestination d);  // name in the language itself
+
+// Whether the fonts at hand draw every letter of a UTF-8 text.
+using TextDrawable = std::function<bool(std::string_view text)>;
+
+// The name a language list shows in the language's own words: its native
+// name where the fonts draw its script, else its English name, so that a
+// machine without fonts for the script shows a name instead of empty boxes.
+struct ShownNativeName {
+    std::string_view text;
+    bool own = true;  // false: the English name stands in
+
+    bool operator==(const ShownNativeName&) const = default;
+};
+ShownNativeName shownNativeName(TranslationDestination d, const TextDrawable& drawable);
 
 // The targets offered before the user changes the list.
 std::set<TranslationDestination> defaultEnabledTranslationDestinations();

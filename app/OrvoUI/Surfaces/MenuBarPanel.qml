@@ -8,8 +8,9 @@ import Orvo.Surfaces
 
 // The tray panel: the idle section (start, readiness, recent meetings) or
 // the recording section (clock, title, levels, pause and stop), then the
-// fixed items. Rows go by the arrow keys and Tab; every text and rule comes
-// from the MenuBarPanelModel.
+// fixed items. Rows go by the arrow keys and Tab; Escape puts the panel
+// away, as running a row does. Every text and rule comes from the
+// MenuBarPanelModel.
 FocusScope {
     id: root
 
@@ -42,6 +43,10 @@ FocusScope {
     }
     Keys.onDownPressed: (event) => {
         root.step(true);
+        event.accepted = true;
+    }
+    Keys.onEscapePressed: (event) => {
+        panelModel.dismiss();
         event.accepted = true;
     }
 

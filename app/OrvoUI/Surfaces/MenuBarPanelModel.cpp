@@ -139,64 +139,81 @@ QString MenuBarPanelModel::aiIcon() const {
 void MenuBarPanelModel::startRecording() {
     if (const auto model = held_.lock())
         model->startRecording(OrvoAnalytics::AnalyticsEvent::RecordingTrigger::manual);
+    dismiss();
 }
 
 void MenuBarPanelModel::togglePause() {
-    const auto model = held_.lock();
-    if (!model) return;
-    if (model->live().state() == LiveState::paused) {
-        model->live().resume();
-    } else {
-        model->live().pause();
+    if (const auto model = held_.lock()) {
+        if (model->live().state() == LiveState::paused) {
+            model->live().resume();
+        } else {
+            model->live().pause();
+        }
     }
+    dismiss();
 }
 
 void MenuBarPanelModel::stop() {
     if (const auto model = held_.lock()) model->stopRecording();
+    dismiss();
 }
 
 void MenuBarPanelModel::toggleOverlay() {
-    const auto model = held_.lock();
-    if (!model) return;
-    if (model->overlay.get()) {
-        model->overlay.set(std::nullopt);
-    } else {
-        model->overlay.set(Model::OverlayMode::standard);
+    if (const auto model = held_.lock()) {
+        if (model->overlay.get()) {
+            model->overlay.set(std::nullopt);
+        } else {
+            model->overlay.set(Model::OverlayMode::standard);
+        }
     }
+    dismiss();
 }
 
 void MenuBarPanelModel::bringForward() {
-    if (SurfaceWindows* windows = windows_ ? windows_ : surfaceWindows(this))
-        windows->bringMainWindowForward();
+    if (SurfaceWindows* windows = this->windows()) windows->bringMainWindowForward();
+}
+
+SurfaceWindows* MenuBarPanelModel::windows() const {
+    return windows_ ? windows_ : surfaceWindows(this);
 }
 
 void MenuBarPanelModel::openOrvo() {
-    if (!held_.lock()) return;
-    bringForward();
+    if (held_.lock()) bringForward();
+    dismiss();
 }
 
 void MenuBarPanelModel::changeAI() {
-    if (!held_.lock()) return;
-    bringForward();
-    if (const auto model = held_.lock()) model->requestAIChange(std::nullopt, "");
+    if (held_.lock()) {
+        bringForward();
+        if (const auto model = held_.lock()) model->requestAIChange(std::nullopt, "");
+    }
+    dismiss();
 }
 
 void MenuBarPanelModel::openSettings() {
-    if (!held_.lock()) return;
-    bringForward();
-    if (const auto model = held_.lock()) {
-        model->sheet.set(std::nullopt);
-        model->go(Model::Screen{Model::Screen::Kind::settings});
+    if (held_.lock()) {
+        bringForward();
+        if (const auto model = held_.lock()) {
+            model->sheet.set(std::nullopt);
+            model->go(Model::Screen{Model::Screen::Kind::settings});
+        }
     }
+    dismiss();
 }
 
 void MenuBarPanelModel::quit() {
-    if (SurfaceWindows* windows = windows_ ? windows_ : surfaceWindows(this)) windows->quit();
+    if (SurfaceWindows* windows = this->windows()) windows->quit();
+    dismiss();
 }
 
 void MenuBarPanelModel::openMeeting(const QString& meetingID) {
     if (const auto model = held_.lock())
         model->go(Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::summary));
+    dismiss();
+}
+
+void MenuBarPanelModel::dismiss() {
+    if (SurfaceWindows* windows = this->windows()) windows->closeTrayPanel();
 }
 
 }  // namespace OrvoUI::Surfaces

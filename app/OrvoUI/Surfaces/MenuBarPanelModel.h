@@ -8,8 +8,10 @@
 // `menuBarContent` is the plain rule; `MenuBarPanelModel` follows the model
 // through the bridge and tells `changed` only when what it shows moved. It
 // holds the model weakly and shows defaults once it is gone; operations
-// then do nothing. Bringing the main window forward and quitting go
-// through the engine's `SurfaceWindows`. Main thread only.
+// then do nothing. Bringing the main window forward, quitting and putting
+// the panel away go through the engine's `SurfaceWindows`: every
+// operation puts the panel away once it ran, as a menu closes after its
+// item. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/HeldModel.h"
@@ -116,6 +118,8 @@ class MenuBarPanelModel : public QObject {
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE void quit();
     Q_INVOKABLE void openMeeting(const QString& meetingID);
+    // Puts the panel away with nothing run (Escape).
+    Q_INVOKABLE void dismiss();
 
   signals:
     void bridgeChanged();
@@ -125,6 +129,7 @@ class MenuBarPanelModel : public QObject {
     void follow(const std::shared_ptr<Model::AppModel>& model);
     void refresh();
     void bringForward();
+    SurfaceWindows* windows() const;
 
     App::HeldModel held_;
     SurfaceWindows* windows_ = nullptr;

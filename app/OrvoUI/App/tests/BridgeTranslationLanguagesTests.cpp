@@ -4,16 +4,21 @@
 #include "AreaSignals.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/TranslationLanguageEntries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QVariant>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace OrvoUI::App {
 namespace {
@@ -48,6 +53,7 @@ TEST(BridgeTranslationLanguages, FifteenEntriesInDeclarationOrderWithTheirNamesA
               (QVariantMap{{"code", "vi"},
                            {"label", "Vietnamese"},
                            {"nativeName", "Tiếng Việt"},
+                           {"nativeOwn", true},
                            {"on", true},
                            {"last", false},
                            {"help", "Hide Vietnamese in Translate to"},
@@ -55,6 +61,28 @@ TEST(BridgeTranslationLanguages, FifteenEntriesInDeclarationOrderWithTheirNamesA
     EXPECT_EQ(languageEntry(rig.area, "ar").value("on"), false);
     EXPECT_EQ(languageEntry(rig.area, "ar").value("help"), "Offer Arabic in Translate to");
     EXPECT_EQ(languageEntry(rig.area, "ar").value("value"), "Off");
+}
+
+TEST(BridgeTranslationLanguages, ANativeNameTheFontsCannotDrawGivesWayToTheEnglishName) {
+    LanguagePickerRig rig;
+    // Fonts for Latin letters alone.
+    std::vector<std::string> asked;
+    const auto latinOnly = [&asked](std::string_view text) {
+        asked.emplace_back(text);
+        return std::all_of(text.begin(), text.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    std::map<QString, std::pair<QString, bool>> names;
+    for (const QVariant& entry : translationLanguageEntries(*rig.testing.model, latinOnly)) {
+        const QVariantMap map = entry.toMap();
+        names[map.value("code").toString()] = {map.value("nativeName").toString(),
+                                               map.value("nativeOwn").toBool()};
+    }
+    EXPECT_EQ(asked.size(), 15u);
+    EXPECT_EQ(names["de"], (std::pair<QString, bool>{"Deutsch", true}));
+    EXPECT_EQ(names["zh"], (std::pair<QString, bool>{"Chinese", false}));
+    EXPECT_EQ(names["hi"], (std::pair<QString, bool>{"Hindi", false}));
+    EXPECT_EQ(names["vi"], (std::pair<QString, bool>{"Vietnamese", false}));
 }
 
 TEST(BridgeTranslationLanguages, TheToggleOffersWithdrawsAndRefusesTheLastWithAToast) {

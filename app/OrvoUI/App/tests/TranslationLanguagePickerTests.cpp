@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -299,6 +300,53 @@ TEST(TranslationLanguagePicker, TabMovesFromChipToChipSpaceTogglesAndTheLastOneR
     EXPECT_EQ(rig.testing->translationDestination.get(), D::vietnamese);
     EXPECT_EQ(rig.testing->toast(), "At least one language stays on");
     EXPECT_TRUE(pickerAttached(vietnamese, "Accessible.checked").toBool());
+}
+
+// The texts a chip shows, left to right.
+QStringList shownTexts(QQuickItem* chip) {
+    std::vector<QQuickItem*> texts;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+        if (!at->isVisible()) return;
+        if (at->inherits("QQuickText")) texts.push_back(at);
+        for (QQuickItem* child : at->childItems()) walk(child);
+    };
+    walk(chip);
+    std::sort(texts.begin(), texts.end(), [chip](QQuickItem* a, QQuickItem* b) {
+        return a->mapToItem(chip, QPointF()).x() < b->mapToItem(chip, QPointF()).x();
+    });
+    QStringList shown;
+    for (QQuickItem* text : texts) shown.push_back(text->property("text").toString());
+    return shown;
+}
+
+TEST(TranslationLanguagePicker, ANameNoFontDrawsLeavesTheEnglishNameAlone) {
+    Testing::QmlHarness harness;
+    ASSERT_TRUE(harness.loadInline(R"(
+        import QtQuick
+        import Orvo.DesignSystem
+        Rectangle {
+            width: 600; height: 200; color: Tok.win
+            TranslationLanguagePicker {
+                width: 560
+                languages: [
+                    {code: "vi", label: "Vietnamese", nativeName: "Tiếng Việt", nativeOwn: true,
+                     on: true, last: false, help: "", value: "On"},
+                    {code: "zh", label: "Chinese", nativeName: "Chinese", nativeOwn: false,
+                     on: false, last: false, help: "", value: "Off"}
+                ]
+                toggle: (code) => {}
+                identifier: (code) => "chip." + code
+            }
+        })"));
+    harness.settle();
+    QQuickItem* vietnamese = harness.findItem(QStringLiteral("chip.vi"));
+    QQuickItem* chinese = harness.findItem(QStringLiteral("chip.zh"));
+    ASSERT_NE(vietnamese, nullptr);
+    ASSERT_NE(chinese, nullptr);
+    EXPECT_EQ(shownTexts(vietnamese), (QStringList{"Vietnamese", "Tiếng Việt"}));
+    EXPECT_EQ(shownTexts(chinese), QStringList{"Chinese"});
+    // The chip is as wide as what it shows.
+    EXPECT_LT(chinese->width(), vietnamese->width());
 }
 
 TEST(TranslationLanguagePickerRender, AllOnAndOneOnInEachAppearanceAtTheHostsWidths) {

@@ -6,12 +6,13 @@ import Orvo.DesignSystem
 
 // The chips with which the user chooses which target languages "Translate
 // to" offers: one per entry of `languages`, in the given order, each
-// showing the language's English and native name. A chip asks `toggle`
-// with its code; the host decides, and its list redraws the chip. Entries
-// are {code, label, nativeName, on, last, help, value}; `identifier` maps a
-// code to the chip's objectName. Changes of the set spring; reduce or
-// static motion shows them at once, and every chip then keeps one size
-// whatever its state.
+// showing the language's English and native name, or the English name
+// alone where no font draws the native one (nativeOwn false). A chip asks
+// `toggle` with its code; the host decides, and its list redraws the chip.
+// Entries are {code, label, nativeName, nativeOwn, on, last, help, value};
+// `identifier` maps a code to the chip's objectName. Changes of the set
+// spring; reduce or static motion shows them at once, and every chip then
+// keeps one size whatever its state.
 //
 //     TranslationLanguagePicker {
 //         width: parent.width
@@ -154,6 +155,7 @@ FlowRow {
                     Accessible.ignored: true
                 }
                 Text {
+                    visible: chip.entry.nativeOwn
                     anchors.verticalCenter: parent.verticalCenter
                     text: chip.entry.nativeName
                     textFormat: Text.PlainText

@@ -1,6 +1,7 @@
 // The tray panel's presenter on the kit's fakes and the manual executor:
 // its sections, the readiness rules, the recent meetings, the sample rows,
-// the overlay and AI items, the clock and the operations of its rows.
+// the overlay and AI items, the clock and the operations of its rows, each
+// of which puts the panel away once it ran.
 
 #include "OrvoUI/Surfaces/MenuBarPanelModel.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -238,7 +240,7 @@ TEST(MenuBarPanelModel, RowsBringTheMainWindowForwardOrQuit) {
     PanelRig rig;
     rig.addMeetings(1);
     rig.presenter.openOrvo();
-    EXPECT_EQ(rig.windows.calls, std::vector<std::string>{"forward"});
+    EXPECT_EQ(rig.windows.calls, (std::vector<std::string>{"forward", "close panel"}));
 
     rig.model().sheet.set(SheetKind::of(SheetKind::Kind::palette));
     rig.presenter.openSettings();
@@ -252,12 +254,70 @@ TEST(MenuBarPanelModel, RowsBringTheMainWindowForwardOrQuit) {
 
     rig.presenter.quit();
     EXPECT_EQ(rig.windows.calls,
-              (std::vector<std::string>{"forward", "forward", "forward", "quit"}));
+              (std::vector<std::string>{"forward", "close panel", "forward", "close panel",
+                                        "forward", "close panel", "quit", "close panel"}));
 
     rig.testing.live->setSpeechModels(SpeechModelState::ready());
     rig.presenter.startRecording();
     rig.settle();
     EXPECT_NE(rig.testing.live->state(), LiveState::idle);
+}
+
+TEST(MenuBarPanelModel, EveryRowPutsThePanelAwayOnceItRanAndEscapeOnlyPutsItAway) {
+    struct Case {
+        const char* row;
+        std::function<void(PanelRig&)> run;
+        // What the row did before the panel went away.
+        std::function<bool(PanelRig&)> ran;
+    };
+    const Case cases[] = {
+        {"Start recording", [](PanelRig& r) { r.presenter.startRecording(); },
+         [](PanelRig& r) { return r.testing.live->state() != LiveState::idle; }},
+        {"Pause", [](PanelRig& r) { r.presenter.togglePause(); },
+         [](PanelRig& r) { return r.testing.live->state() == LiveState::paused; }},
+        {"Stop", [](PanelRig& r) { r.presenter.stop(); },
+         [](PanelRig& r) { return r.testing.live->state() == LiveState::idle; }},
+        {"Show overlay", [](PanelRig& r) { r.presenter.toggleOverlay(); },
+         [](PanelRig& r) { return r.model().overlay.get() == OverlayMode::standard; }},
+        {"Open Orvo", [](PanelRig& r) { r.presenter.openOrvo(); },
+         [](PanelRig& r) { return r.windows.calls.front() == "forward"; }},
+        {"Review AI access",
+         [](PanelRig& r) {
+             r.model().go(Screen{Screen::Kind::home});
+             r.presenter.changeAI();
+         },
+         [](PanelRig& r) { return r.model().aiAccessRequest.get().has_value(); }},
+        {"Settings…", [](PanelRig& r) { r.presenter.openSettings(); },
+         [](PanelRig& r) { return r.model().screen.get().kind == Screen::Kind::settings; }},
+        {"Quit Orvo", [](PanelRig& r) { r.presenter.quit(); },
+         [](PanelRig& r) { return r.windows.calls.front() == "quit"; }},
+        {"a recent meeting", [](PanelRig& r) { r.presenter.openMeeting("m1"); },
+         [](PanelRig& r) {
+             return r.model().screen.get() == Screen::detail("m1", Model::DetailTab::summary);
+         }},
+    };
+    for (const Case& c : cases) {
+        PanelRig rig;
+        rig.addMeetings(1);
+        rig.testing.live->setSpeechModels(SpeechModelState::ready());
+        const std::string row = c.row;
+        if (row == "Pause" || row == "Stop") rig.testing.live->start();
+        rig.settle();
+        c.run(rig);
+        rig.settle();
+        EXPECT_TRUE(c.ran(rig)) << c.row;
+        ASSERT_FALSE(rig.windows.calls.empty()) << c.row;
+        EXPECT_EQ(rig.windows.calls.back(), "close panel") << c.row;
+        EXPECT_EQ(std::count(rig.windows.calls.begin(), rig.windows.calls.end(), "close panel"), 1)
+            << c.row;
+    }
+
+    PanelRig rig;
+    rig.presenter.dismiss();
+    rig.settle();
+    EXPECT_EQ(rig.windows.calls, std::vector<std::string>{"close panel"});
+    EXPECT_EQ(rig.testing.live->state(), LiveState::idle);
+    EXPECT_EQ(rig.model().overlay.get(), std::nullopt);
 }
 
 }  // namespace

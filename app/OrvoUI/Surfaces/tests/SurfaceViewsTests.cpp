@@ -311,7 +311,7 @@ TEST(SurfaceViews, ThePanelGoesByArrowsAndRunsByReturnOrSpace) {
     EXPECT_EQ(names, (std::vector<std::string>{"Show overlay", "Open Orvo", "Review AI access",
                                                "Settings…", "Quit Orvo"}));
     rig.harness.key(Qt::Key_Space);
-    EXPECT_EQ(rig.windows.calls, std::vector<std::string>{"quit"});
+    EXPECT_EQ(rig.windows.calls, (std::vector<std::string>{"quit", "close panel"}));
 
     for (int i = 0; i < 4; ++i) rig.harness.key(Qt::Key_Up);
     EXPECT_EQ(accessibleName(rig.focused()), "Show overlay");
@@ -324,7 +324,21 @@ TEST(SurfaceViews, ThePanelGoesByArrowsAndRunsByReturnOrSpace) {
 
     rig.harness.key(Qt::Key_Tab);
     rig.harness.key(Qt::Key_Return);
-    EXPECT_EQ(rig.windows.calls, (std::vector<std::string>{"quit", "forward"}));
+    EXPECT_EQ(rig.windows.calls, (std::vector<std::string>{"quit", "close panel", "close panel",
+                                                           "forward", "close panel"}));
+}
+
+TEST(SurfaceViews, EscapeFromAnyRowPutsThePanelAwayAndRunsNothing) {
+    for (const int downs : {0, 3}) {
+        SurfaceRig rig;
+        rig.load(panelScene);
+        for (int i = 0; i < downs; ++i) rig.harness.key(Qt::Key_Down);
+        rig.harness.key(Qt::Key_Escape);
+        rig.settle();
+        EXPECT_EQ(rig.windows.calls, std::vector<std::string>{"close panel"}) << downs;
+        EXPECT_EQ(rig.testing.live->state(), LiveState::idle) << downs;
+        EXPECT_EQ(rig.testing->overlay.get(), std::nullopt) << downs;
+    }
 }
 
 TEST(SurfaceViews, ThePanelListsRecentMeetingsAndHintsFromTheCommandTable) {
@@ -348,6 +362,7 @@ TEST(SurfaceViews, ThePanelListsRecentMeetingsAndHintsFromTheCommandTable) {
     rig.harness.click(recent);
     rig.settle();
     EXPECT_EQ(rig.testing->screen.get(), Model::Screen::detail("m2", Model::DetailTab::summary));
+    EXPECT_EQ(rig.windows.calls, std::vector<std::string>{"close panel"});
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+#include "OrvoUI/DesignSystem/Fonts.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+namespace OrvoUI::DesignSystem {
+namespace {
+
+TEST(Fonts, ATextIsDrawnOnlyWhenSomeFontHasEachOfItsLetters) {
+    Testing::QmlHarness harness;  // the embedded fonts
+    // U+0378 is unassigned and U+F0000 private; no font has either.
+    const QString unassigned = QString(QChar(0x0378));
+    const QString privateUse = QString::fromUcs4(U"\U000F0000", 1);
+    struct Case {
+        QString text;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Deutsch"), true},
+        {QStringLiteral("Tiếng Việt"), true},
+        {QStringLiteral("Bahasa Indonesia"), true},
+        {unassigned, false},
+        {privateUse, false},
+        {QStringLiteral("Deutsch ") + privateUse, false},
+        {privateUse + QStringLiteral(" Deutsch"), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Fonts::draws(c.text), c.drawn) << c.text.toStdString();
+        // Asked again, from what was found the first time.
+        EXPECT_EQ(Fonts::draws(c.text), c.drawn) << c.text.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace OrvoUI::DesignSystem
