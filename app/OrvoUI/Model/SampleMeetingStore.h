@@ -45,6 +45,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace OrvoUI::Model {
@@ -87,6 +88,21 @@ class SampleMeetingStore final : public MeetingStore {
     // memory for the session.
     void saveGlossaryTerm(const GlossaryTerm& term) override;
     void deleteGlossaryTerm(const std::string& term) override;
+    // Translations made in the session are kept in memory for it, so that
+    // what is shown translated is also what an export writes.
+    LineTranslations storedLineTranslations(const std::string& meetingID,
+                                            const std::string& target) const override;
+    void storeLineTranslations(const std::string& meetingID, const std::string& target,
+                               const LineTranslations& translations) override;
+    std::map<std::string, StoredTranslation> storedParagraphTranslations(
+        const std::string& meetingID, const std::string& target) const override;
+    void storeParagraphTranslation(const std::string& meetingID, const std::string& target,
+                                   const std::string& firstLineID,
+                                   const StoredTranslation& translation) override;
+    void forgetTranslations(const std::string& meetingID, const std::vector<std::string>& lineIDs,
+                            const std::optional<std::string>& firstLineID,
+                            const std::string& target) override;
+    void forgetAllTranslations() override;
     std::vector<SummaryTemplate> templates() const override;
     Person person(const std::string& id) const override;
     std::optional<Meeting> meeting(const std::string& id) const override;
@@ -271,6 +287,11 @@ class SampleMeetingStore final : public MeetingStore {
     double webGenerationDelay_ = 4;
     // The demo glossary once the user has changed it.
     std::optional<std::vector<GlossaryTerm>> editedGlossary_;
+    // The session's translations by meeting and target language: lines by
+    // line id, paragraphs by their first line's id.
+    using TranslationKey = std::pair<std::string, std::string>;
+    std::map<TranslationKey, LineTranslations> lineTranslations_;
+    std::map<TranslationKey, std::map<std::string, StoredTranslation>> paragraphTranslations_;
 };
 
 }  // namespace OrvoUI::Model

@@ -10,6 +10,7 @@
 #include "OrvoUI/Model/SampleDataGlossary.h"
 #include "OrvoUI/Model/SampleDataResults.h"
 #include "OrvoUI/Model/SummaryDocument.h"
+#include "OrvoUI/Model/TranscriptExport.h"
 
 #include "OrvoRuntime/ManualMainExecutor.h"
 
@@ -191,6 +192,40 @@ TEST_F(SampleStoreTest, ActionItemStatusFollowsStatusAndDoneOrders) {
         EXPECT_EQ(fresh.store.status(demoItem(c.item)), c.status) << c.name;
         EXPECT_EQ(fresh.store.isDone(demoItem(c.item)), c.done) << c.name;
     }
+}
+
+// A translation shown in the sample library is also what an export writes.
+TEST_F(SampleStoreTest, TranslationsMadeInTheSessionAreKeptAndExported) {
+    const auto lines = store.transcript("standup");
+    ASSERT_GE(lines.size(), 2u);
+    const std::string& first = lines[0].id;
+    const std::string& second = lines[1].id;
+    EXPECT_TRUE(store.storedLineTranslations("standup", "vi").empty());
+    store.storeLineTranslations(
+        "standup", "vi", {{first, {"Xin chào", "k1", "en"}}, {second, {"Tạm biệt", "k2", "en"}}});
+    store.storeParagraphTranslation("standup", "vi", first, {"Đoạn văn", "span", ""});
+    EXPECT_EQ(store.storedLineTranslations("standup", "vi").at(first).text, "Xin chào");
+    EXPECT_TRUE(store.storedLineTranslations("standup", "de").empty());
+    EXPECT_TRUE(store.storedLineTranslations("plan", "vi").empty());
+    EXPECT_EQ(store.storedParagraphTranslations("standup", "vi").size(), 1u);
+
+    TranscriptExport::Options options;
+    options.paragraphs = false;
+    const auto exported =
+        TranscriptExport::make("standup", store, options, TranslationDestination::vietnamese);
+    EXPECT_TRUE(exported.translationLanguage);
+    bool found = false;
+    for (const auto& turn : exported.turns)
+        for (const auto& paragraph : turn.paragraphs)
+            found = found || paragraph.translation == std::optional<std::string>("Xin chào");
+    EXPECT_TRUE(found);
+
+    store.forgetTranslations("standup", {first}, first, "vi");
+    EXPECT_EQ(store.storedLineTranslations("standup", "vi").count(first), 0u);
+    EXPECT_EQ(store.storedLineTranslations("standup", "vi").count(second), 1u);
+    EXPECT_TRUE(store.storedParagraphTranslations("standup", "vi").empty());
+    store.forgetAllTranslations();
+    EXPECT_TRUE(store.storedLineTranslations("standup", "vi").empty());
 }
 
 TEST_F(SampleStoreTest, GlossaryEditsAreKeptAndKeyedAsTheLibraryKeysTerms) {
