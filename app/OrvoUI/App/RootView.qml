@@ -149,11 +149,13 @@ Rectangle {
                 anchors.bottomMargin: 24
                 message: AppBridge.toast.text
                 failure: AppBridge.toast.failure
-                undoable: AppBridge.toast.hasUndo
+                undoable: AppBridge.toast.hasUndo || AppBridge.toast.opens
+                actionLabel: AppBridge.toast.opens ? qsTr("Open") : qsTr("Undo")
                 hasCountdown: AppBridge.toast.hasUndo
                 countdownStart: AppBridge.toast.countdown.start
                 countdownSeconds: AppBridge.toast.countdown.seconds
-                onUndo: AppBridge.toast.dismissToast(true)
+                onUndo: AppBridge.toast.opens ? AppBridge.toast.openToast()
+                                              : AppBridge.toast.dismissToast(true)
                 opacity: root.toastShown ? 1 : 0
                 Behavior on opacity {
                     NumberAnimation {

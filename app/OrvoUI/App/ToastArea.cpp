@@ -33,6 +33,10 @@ bool ToastArea::failure() const {
     return read<bool>([](const AppModel& m) { return m.toastKind() == Model::ToastKind::failure; });
 }
 
+bool ToastArea::opens() const {
+    return read<bool>([](const AppModel& m) { return m.toastOpens(); });
+}
+
 bool ToastArea::hasUndo() const {
     return read<bool>([](const AppModel& m) { return m.toastCountdown().has_value(); });
 }
@@ -53,6 +57,10 @@ void ToastArea::setUndoSeconds(double seconds) {
 
 void ToastArea::dismissToast(bool undo) {
     act([undo](AppModel& m) { m.dismissToast(undo); });
+}
+
+void ToastArea::openToast() {
+    act([](AppModel& m) { m.openToast(); });
 }
 
 }  // namespace OrvoUI::App

@@ -18,6 +18,8 @@ class ToastArea : public BridgeArea {
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
     // Something went wrong: the toast shows the error look.
     Q_PROPERTY(bool failure READ failure NOTIFY textChanged)
+    // A click on the toast opens what it tells of (a recovered meeting).
+    Q_PROPERTY(bool opens READ opens NOTIFY textChanged)
     // Exactly while the toast has an undo action.
     Q_PROPERTY(bool hasUndo READ hasUndo NOTIFY countdownChanged)
     Q_PROPERTY(OrvoUI::App::ToastCountdown countdown READ countdown NOTIFY countdownChanged)
@@ -29,6 +31,7 @@ class ToastArea : public BridgeArea {
     bool shown() const;
     QString text() const;
     bool failure() const;
+    bool opens() const;
     bool hasUndo() const;
     ToastCountdown countdown() const;
     double undoSeconds() const;
@@ -36,6 +39,8 @@ class ToastArea : public BridgeArea {
 
     // The Undo button passes true; false makes a pending commit final.
     Q_INVOKABLE void dismissToast(bool undo);
+    // Opens what the toast tells of, and closes it.
+    Q_INVOKABLE void openToast();
 
   signals:
     void textChanged();

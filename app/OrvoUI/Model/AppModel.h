@@ -1707,7 +1707,7 @@ class AppModel final : public QObject,
     void updateTurn(const AskTurn& turn, const TurnChange& change);
     std::optional<Panel> inspectorPanel() const;
     void closeToast();
-    void present(std::string message, ToastKind kind, Action undo, Action commit);
+    void present(std::string message, ToastKind kind, Action undo, Action commit, Action open = {});
     void closeToastNow(bool undo);
     void showNextAnnouncement();
     void setSearchFolder(const std::optional<FolderScope>& scope);

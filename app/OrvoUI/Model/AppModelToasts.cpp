@@ -21,18 +21,20 @@ void AppModel::showToast(std::string message, Action undo, Action commit) {
     present(std::move(message), ToastKind::confirmation, std::move(undo), std::move(commit));
 }
 
-void AppModel::present(std::string message, ToastKind kind, Action undo, Action commit) {
+void AppModel::present(std::string message, ToastKind kind, Action undo, Action commit,
+                       Action open) {
     // A new toast makes the previous one's commit final before anything
     // changes; its undo is dropped.
     if (auto previous = std::exchange(toastCommit_, {})) previous();
 
     const bool withUndo = static_cast<bool>(undo);
-    // Before the text, so whoever reads on the text's change sees its kind.
+    // Before the text, so whoever reads on the text's change sees its kind
+    // and whether it opens something.
     toastKind_.set(kind);
+    toastOpen_ = std::move(open);
     toast_.set(message);
     toastUndo_ = std::move(undo);
     toastCommit_ = std::move(commit);
-    toastOpen_ = {};
     const double seconds = withUndo ? undoSeconds.get() : toastSeconds;
     if (withUndo) {
         // On the clock of the removal timer, so the ring empties exactly as
@@ -105,10 +107,10 @@ void AppModel::showNextAnnouncement() {
         recoveredAnnouncements_.pop_front();
         const auto meeting = store_->meeting(id);
         if (!meeting) continue;  // deleted meanwhile
-        showToast("Recovered the recording of " + meeting->title +
-                  " after Orvo closed unexpectedly");
-        toastOpen_ =
-            weakAction([id](AppModel& model) { model.openMeeting(id, DetailTab::transcript); });
+        present("Recovered the recording of " + meeting->title + " after Orvo closed unexpectedly",
+                ToastKind::confirmation, {}, {}, weakAction([id](AppModel& model) {
+                    model.openMeeting(id, DetailTab::transcript);
+                }));
     }
 }
 

@@ -24,11 +24,13 @@ constexpr const char* toastViewScene = R"(
             x: 10; y: 10
             visible: AppBridge.toast.shown
             message: AppBridge.toast.text
-            undoable: AppBridge.toast.hasUndo
+            undoable: AppBridge.toast.hasUndo || AppBridge.toast.opens
+            actionLabel: AppBridge.toast.opens ? "Open" : "Undo"
             hasCountdown: AppBridge.toast.hasUndo
             countdownStart: AppBridge.toast.countdown.start
             countdownSeconds: AppBridge.toast.countdown.seconds
-            onUndo: AppBridge.toast.dismissToast(true)
+            onUndo: AppBridge.toast.opens ? AppBridge.toast.openToast()
+                                          : AppBridge.toast.dismissToast(true)
         }
     })";
 
@@ -79,6 +81,33 @@ TEST(BridgeToastView, UndoRunsTheModelsUndoOnceAndClosesTheToast) {
     EXPECT_EQ(undone, 1);
     EXPECT_FALSE(testing->toast());
     EXPECT_FALSE(harness.findItem(QStringLiteral("toast"))->isVisible());
+}
+
+// A recovered recording's toast offers "Open", and its click opens the
+// meeting the toast names.
+TEST(BridgeToastView, ARecoveredRecordingsToastOpensItsMeetingOnClick) {
+    AppModelTesting testing;
+    Testing::QmlHarness harness;
+    DesignSystem::attachViewExecutor(harness.engine(), testing.executor);
+    AppBridge bridge(testing.model);
+    AppBridge::install(harness.engine(), bridge);
+    ASSERT_NE(harness.loadInline(toastViewScene), nullptr);
+
+    Model::Meeting meeting;
+    meeting.id = "m1";
+    meeting.title = "Standup";
+    testing.store->addMeeting(meeting);
+    testing->announceRecoveredRecordings({"m1"});
+    testing.executor.drain();
+    harness.grab();
+    QQuickItem* button = harness.findItem(QStringLiteral("toast.undo"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->property("text").toString(), QStringLiteral("Open"));
+    harness.click(button);
+    testing.executor.drain();
+    EXPECT_EQ(testing->currentMeetingID(), "m1");
+    EXPECT_FALSE(testing->toast());
 }
 
 }  // namespace

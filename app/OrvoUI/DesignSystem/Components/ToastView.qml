@@ -4,8 +4,9 @@ import Orvo.DesignSystem
 
 // The toast: a check (an error mark with `failure`, so nothing that went
 // wrong reads as done), the message and, with `undoable`, the "Undo" button
-// (reporting `undo()`) followed by the ring of the undo window when
-// `hasCountdown` holds as well. As wide as its content; the caller places
+// (reporting `undo()`; `actionLabel` names it otherwise, as "Open" for a
+// toast that opens what it tells of) followed by the ring of the undo
+// window when `hasCountdown` holds as well. As wide as its content; the caller places
 // it. `countdownStart` is on the view executor's clock, the clock on which
 // the model's toast removal runs, so the ring empties as the toast goes.
 //
@@ -24,6 +25,7 @@ PopShadow {
     property string message
     property bool failure: false
     property bool undoable: false
+    property string actionLabel: qsTr("Undo")
     property bool hasCountdown: false
     property real countdownStart: 0
     property real countdownSeconds: 0
@@ -82,7 +84,7 @@ PopShadow {
 
                 objectName: AccessibilityID.toastUndo
                 anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("Undo")
+                text: root.actionLabel
                 focusPolicy: Qt.StrongFocus
                 hoverEnabled: true
                 padding: 0

@@ -214,10 +214,11 @@ TEST_F(SampleStoreTest, TranslationsMadeInTheSessionAreKeptAndExported) {
     const auto exported =
         TranscriptExport::make("standup", store, options, TranslationDestination::vietnamese);
     EXPECT_TRUE(exported.translationLanguage);
+    // The first line takes the paragraph's translation stored under it.
     bool found = false;
     for (const auto& turn : exported.turns)
         for (const auto& paragraph : turn.paragraphs)
-            found = found || paragraph.translation == std::optional<std::string>("Xin chào");
+            found = found || paragraph.translation == std::optional<std::string>("Tạm biệt");
     EXPECT_TRUE(found);
 
     store.forgetTranslations("standup", {first}, first, "vi");
