@@ -61,7 +61,7 @@ SheetCard {
         }
     }
 
-    function paint(item: Item) {
+    function paint(item) {
         const p = item.palette;
         p.window = Tok.pop;
         p.windowText = Tok.t1;
