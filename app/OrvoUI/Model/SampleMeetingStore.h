@@ -34,6 +34,7 @@
 
 #include "OrvoUI/Model/Calendar.h"
 #include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Model/MemoryTranslations.h"
 
 #include "OrvoRuntime/MainExecutor.h"
 
@@ -45,7 +46,6 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace OrvoUI::Model {
@@ -287,11 +287,7 @@ class SampleMeetingStore final : public MeetingStore {
     double webGenerationDelay_ = 4;
     // The demo glossary once the user has changed it.
     std::optional<std::vector<GlossaryTerm>> editedGlossary_;
-    // The session's translations by meeting and target language: lines by
-    // line id, paragraphs by their first line's id.
-    using TranslationKey = std::pair<std::string, std::string>;
-    std::map<TranslationKey, LineTranslations> lineTranslations_;
-    std::map<TranslationKey, std::map<std::string, StoredTranslation>> paragraphTranslations_;
+    MemoryTranslations translations_;
 };
 
 }  // namespace OrvoUI::Model

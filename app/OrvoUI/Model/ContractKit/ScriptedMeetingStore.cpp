@@ -161,25 +161,20 @@ std::vector<TranscriptLine> ScriptedMeetingStore::transcript(const std::string& 
 MeetingStore::LineTranslations ScriptedMeetingStore::storedLineTranslations(
     const std::string& meetingID, const std::string& target) const {
     assertMainThread();
-    const auto found = lineTranslations_.find({meetingID, target});
-    return found == lineTranslations_.end() ? LineTranslations{} : found->second;
+    return translations_.lines(meetingID, target);
 }
 
 void ScriptedMeetingStore::storeLineTranslations(const std::string& meetingID,
                                                  const std::string& target,
                                                  const LineTranslations& translations) {
     assertMainThread();
-    if (translations.empty()) return;
-    auto& stored = lineTranslations_[{meetingID, target}];
-    for (const auto& [lineID, translation] : translations) stored[lineID] = translation;
+    translations_.storeLines(meetingID, target, translations);
 }
 
 std::map<std::string, StoredTranslation> ScriptedMeetingStore::storedParagraphTranslations(
     const std::string& meetingID, const std::string& target) const {
     assertMainThread();
-    const auto found = paragraphTranslations_.find({meetingID, target});
-    return found == paragraphTranslations_.end() ? std::map<std::string, StoredTranslation>{}
-                                                 : found->second;
+    return translations_.paragraphs(meetingID, target);
 }
 
 void ScriptedMeetingStore::storeParagraphTranslation(const std::string& meetingID,
@@ -187,7 +182,7 @@ void ScriptedMeetingStore::storeParagraphTranslation(const std::string& meetingI
                                                      const std::string& firstLineID,
                                                      const StoredTranslation& translation) {
     assertMainThread();
-    paragraphTranslations_[{meetingID, target}][firstLineID] = translation;
+    translations_.storeParagraph(meetingID, target, firstLineID, translation);
 }
 
 void ScriptedMeetingStore::forgetTranslations(const std::string& meetingID,
@@ -197,31 +192,17 @@ void ScriptedMeetingStore::forgetTranslations(const std::string& meetingID,
     assertMainThread();
     forgetCalls.push_back("forget(" + meetingID + ", " + listText(lineIDs) + ", " +
                           firstLineID.value_or("none") + ", " + target + ")");
-    auto& lines = lineTranslations_[{meetingID, target}];
-    for (const std::string& id : lineIDs) lines.erase(id);
-    if (firstLineID) paragraphTranslations_[{meetingID, target}].erase(*firstLineID);
+    translations_.forget(meetingID, lineIDs, firstLineID, target);
 }
 
 void ScriptedMeetingStore::forgetAllTranslations() {
     assertMainThread();
-    lineTranslations_.clear();
-    paragraphTranslations_.clear();
+    translations_.clear();
 }
 
 TranslationStorage ScriptedMeetingStore::translationStorage() const {
     assertMainThread();
-    TranslationStorage storage;
-    const auto add = [&](const auto& byScope) {
-        for (const auto& [scope, translations] : byScope) {
-            for (const auto& [id, translation] : translations) {
-                ++storage.count;
-                storage.bytes += static_cast<std::int64_t>(translation.text.size());
-            }
-        }
-    };
-    add(lineTranslations_);
-    add(paragraphTranslations_);
-    return storage;
+    return translations_.storage();
 }
 
 void ScriptedMeetingStore::setAIAllowed(const std::string& meetingID, bool allowed) {

@@ -10,6 +10,7 @@
 // contract's defaults.
 
 #include "OrvoUI/Model/ContractKit/FakeWorkspaceStore.h"
+#include "OrvoUI/Model/MemoryTranslations.h"
 
 #include <coroutine>
 #include <cstdint>
@@ -231,9 +232,7 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     std::map<std::int64_t, std::vector<TranscriptLine>> undo_;  // by edit id
     std::int64_t lastEdit_ = 0;
     std::vector<GlossaryTerm> glossary_;
-    using TranslationScope = std::pair<std::string, std::string>;  // meeting, target
-    std::map<TranslationScope, LineTranslations> lineTranslations_;
-    std::map<TranslationScope, std::map<std::string, StoredTranslation>> paragraphTranslations_;
+    MemoryTranslations translations_;
     std::map<std::string, std::vector<AttachedContext::Item>> context_;
     std::set<std::string> aiAllowed_;
     std::map<std::string, std::vector<SummarySection>> summaries_;
