@@ -132,7 +132,7 @@ std::optional<std::string> unreadableFolder(const std::filesystem::path& folder)
     return std::nullopt;
 }
 
-std::string failureText(const std::exception& e) {
+std::string entryFailureText(const std::exception& e) {
     if (const auto* error = dynamic_cast<const platform::Error*>(&e))
         return error->userDescription();
     return e.what();
@@ -160,7 +160,7 @@ int runWebPreview(const EntryRequest& request, const EntryRenderers& renderers, 
         out.flush();
         return 0;
     } catch (const std::exception& e) {
-        err << "Web preview failed: " << failureText(e) << '\n';
+        err << "Web preview failed: " << entryFailureText(e) << '\n';
         err.flush();
         return 1;
     }
@@ -185,7 +185,7 @@ int runSnapshot(const EntryRequest& request, const EntryRenderers& renderers, st
         return 0;
     } catch (const std::exception& e) {
         out.flush();
-        err << "Snapshot failed: " << failureText(e) << '\n';
+        err << "Snapshot failed: " << entryFailureText(e) << '\n';
         err.flush();
         return 1;
     }

@@ -23,7 +23,7 @@ using namespace OrvoUI::Model;
 
 namespace {
 
-const platform::Logger& appLog() {
+const platform::Logger& wiringLog() {
     static const platform::Logger& logger = platform::appLogger("app");
     return logger;
 }
@@ -221,7 +221,7 @@ QCoro::Task<void> launchCleanUp(OrvoRuntime::MainExecutor& executor,
     auto removal = executor.runInBackground(std::move(job));
     const std::int64_t freed = co_await removal;
     if (freed > 0)
-        appLog().info("update cleanup freed {} bytes of unused models", platform::pub(freed));
+        wiringLog().info("update cleanup freed {} bytes of unused models", platform::pub(freed));
 }
 
 QCoro::Task<void> retentionPass(OrvoRuntime::MainExecutor& executor,
@@ -232,7 +232,7 @@ QCoro::Task<void> retentionPass(OrvoRuntime::MainExecutor& executor,
     try {
         co_await pass;
     } catch (const std::exception& error) {
-        appLog().error("audio retention failed: {}", platform::pub(failureText(error)));
+        wiringLog().error("audio retention failed: {}", platform::pub(failureText(error)));
     }
 }
 

@@ -55,7 +55,7 @@ QString qt(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::string failureText(const std::exception& e) {
+std::string instanceFailureText(const std::exception& e) {
     if (const auto* error = dynamic_cast<const platform::Error*>(&e))
         return error->userDescription();
     return e.what();
@@ -234,7 +234,7 @@ class InstanceService::Object final : public QDBusVirtualObject {
         try {
             state = handler_(*action);
         } catch (const std::exception& error) {
-            bus_.send(message.createErrorReply(QDBusError::Failed, qt(failureText(error))));
+            bus_.send(message.createErrorReply(QDBusError::Failed, qt(instanceFailureText(error))));
             return;
         }
         bus_.send(message.createReply(qt(state)));
@@ -321,7 +321,7 @@ LibraryClaim claimLibrary(const std::filesystem::path& folder, const ClaimSetup&
         // A holder that ended meanwhile leaves the library to this launch.
         if (auto lock = LibraryLock::tryTake(folder)) return LibraryClaim{std::move(lock), 0};
         err << running << " and cannot be asked to " << actionName(*setup.action) << ": "
-            << failureText(error) << '\n';
+            << instanceFailureText(error) << '\n';
         err.flush();
         return LibraryClaim{std::nullopt, alreadyRunningStatus};
     }

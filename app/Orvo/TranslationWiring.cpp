@@ -26,8 +26,8 @@ struct TranslationWiring::Shared {
 
 namespace {
 
-std::optional<std::string> variable(const TranslationWiring::Environment& environment,
-                                    std::string_view name) {
+std::optional<std::string> environmentVariable(const TranslationWiring::Environment& environment,
+                                               std::string_view name) {
     const auto found = environment.find(std::string(name));
     if (found == environment.end()) return std::nullopt;
     return found->second;
@@ -327,7 +327,7 @@ void TranslationWiring::configureEngine(AppModel& model,
         [engine] { OrvoRuntime::spawn(prepareQuietly(engine), "translation warm-up"); });
 
     // An explicit ORVO_TRANSLATION_BITS chose the engine's bits already.
-    if (!variable(environment, "ORVO_TRANSLATION_BITS")) {
+    if (!environmentVariable(environment, "ORVO_TRANSLATION_BITS")) {
         executor_.post([weakEngine] {
             if (const auto engine = weakEngine.lock()) engine->setBits(8);
         });
@@ -348,17 +348,18 @@ void TranslationWiring::configureEngine(AppModel& model,
 }
 
 void TranslationWiring::configureScripted(AppModel& model, const Environment& environment) {
-    auto failure = variable(environment, "ORVO_UITEST_TRANSLATION_FAIL");
+    auto failure = environmentVariable(environment, "ORVO_UITEST_TRANSLATION_FAIL");
     if (failure && failure->empty()) failure.reset();
     auto scripted = onMainThread(
         executor_,
-        scriptedBatch(executor_,
-                      uiTestDelayMS(variable(environment, "ORVO_UITEST_TRANSLATION_DELAY_MS")),
-                      std::move(failure)),
+        scriptedBatch(
+            executor_,
+            uiTestDelayMS(environmentVariable(environment, "ORVO_UITEST_TRANSLATION_DELAY_MS")),
+            std::move(failure)),
         waiters_);
     model.setTranslateTexts(scripted);
     model.translations().setWarmUp({});
-    if (variable(environment, "ORVO_UITEST_TRANSLATION_MODEL") != "missing") {
+    if (environmentVariable(environment, "ORVO_UITEST_TRANSLATION_MODEL") != "missing") {
         model.translationEngine.set(TranslationEngineState::ready());
         return;
     }

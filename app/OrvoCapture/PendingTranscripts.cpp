@@ -20,7 +20,7 @@ using OrvoUI::Model::QueuedTranscription;
 // A tenth of a second: the pipeline's own step.
 constexpr std::int64_t chunkSamples = 1600;
 
-std::string describe(const std::exception& error) {
+std::string describePending(const std::exception& error) {
     if (const auto* ours = dynamic_cast<const platform::Error*>(&error))
         return ours->userDescription();
     return error.what();
@@ -174,7 +174,7 @@ QCoro::Task<void> PendingTranscripts::pass(std::weak_ptr<PendingTranscripts> wea
                 failure = error.condition().message();
             }
         } catch (const std::exception& error) {
-            failure = describe(error);
+            failure = describePending(error);
         } catch (...) {
             failure = "an unknown error";
         }

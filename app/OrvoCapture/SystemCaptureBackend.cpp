@@ -25,7 +25,7 @@ using OrvoUI::Model::MicrophonePermission;
 using OrvoUI::Model::SpeakerEngine;
 
 // The sentence of an error for people.
-std::string describe(const std::exception& error) {
+std::string describeBackend(const std::exception& error) {
     if (const auto* described = dynamic_cast<const platform::Error*>(&error)) {
         return described->userDescription();
     }
@@ -202,7 +202,7 @@ CaptureComponents SystemCaptureBackend::prepare(Report report, std::stop_token s
     } catch (const std::exception& error) {
         finish();
         throw CaptureFailure(CaptureCondition::microphoneFailed("The microphone could not start: " +
-                                                                describe(error)));
+                                                                describeBackend(error)));
     }
     startFiller();
     components->sources = {me_, others_};
@@ -225,7 +225,7 @@ CaptureComponents SystemCaptureBackend::prepareTranscription(std::stop_token sto
         auto missing = missingModels(settings.frontEnd.speakerEngine);
         if (!missing.empty()) throw CaptureFailure(CaptureCondition::modelMissing(missing));
         throw CaptureFailure(CaptureCondition::pipelineFailed("Loading the speech models failed: " +
-                                                              describe(error)));
+                                                              describeBackend(error)));
     }
 }
 
@@ -358,7 +358,7 @@ void SystemCaptureBackend::startMic() {
         mic->startMicrophoneTimestamped(static_cast<std::int64_t>(sampleRate), pushInto(me_));
     } catch (const std::exception& error) {
         throw CaptureFailure(CaptureCondition::microphoneFailed("The microphone could not start: " +
-                                                                describe(error)));
+                                                                describeBackend(error)));
     }
     const auto state = mic->microphoneState();
     if (state.kind == AudioCommon::MicrophoneState::Kind::error && !state.message.empty()) {
@@ -543,7 +543,7 @@ void SystemCaptureBackend::resume() {
     } catch (const CaptureFailure& failure) {
         queueReport(failure.condition());
     } catch (const std::exception& error) {
-        queueReport(CaptureCondition::microphoneFailed(describe(error)));
+        queueReport(CaptureCondition::microphoneFailed(describeBackend(error)));
     }
 }
 

@@ -49,7 +49,7 @@ json segments(const std::vector<PipelineOutput::Segment>& list, const std::strin
     return out;
 }
 
-json encode(const PipelineOutput::Run& r) {
+json encodeOutput(const PipelineOutput::Run& r) {
     json j{{"tool", r.tool},
            {"asr_model", r.asrModel},
            {"vad", r.vad},
@@ -64,14 +64,14 @@ json encode(const PipelineOutput::Run& r) {
     return j;
 }
 
-json encode(const PipelineOutput::Audio& a) {
+json encodeOutput(const PipelineOutput::Audio& a) {
     json j = json::object();
     putOptionalNumber(j, "me_s", a.meS, "audio");
     putOptionalNumber(j, "others_s", a.othersS, "audio");
     return j;
 }
 
-json encode(const PipelineOutput::Line& l, const std::string& path) {
+json encodeOutput(const PipelineOutput::Line& l, const std::string& path) {
     json j{{"id", l.id},
            {"track", l.track},
            {"speaker", l.speaker},
@@ -86,7 +86,7 @@ json encode(const PipelineOutput::Line& l, const std::string& path) {
     return j;
 }
 
-json encode(const PipelineOutput::Diarization& d) {
+json encodeOutput(const PipelineOutput::Diarization& d) {
     json j{{"num_speakers", d.numSpeakers},
            {"segments", segments(d.segments, "diarization.segments")}};
     putOptional(j, "relabels_after_settle", d.relabelsAfterSettle);
@@ -108,7 +108,7 @@ json encode(const PipelineOutput::Diarization& d) {
     return j;
 }
 
-json encode(const PipelineOutput::Speaker& s, const std::string& path) {
+json encodeOutput(const PipelineOutput::Speaker& s, const std::string& path) {
     json speech = json::object();
     for (const auto& [track, seconds] : s.speechS)
         speech[track] = number(seconds, path + ".speech_s." + track);
@@ -123,7 +123,7 @@ json encode(const PipelineOutput::Speaker& s, const std::string& path) {
     return j;
 }
 
-json encode(const PipelineOutput::Perf& p) {
+json encodeOutput(const PipelineOutput::Perf& p) {
     json j{{"wall_s", number(p.wallS, "perf.wall_s")},
            {"audio_s", number(p.audioS, "perf.audio_s")},
            {"rtf", number(p.rtf, "perf.rtf")},
@@ -248,20 +248,21 @@ double PipelineOutput::round3(double value) {
 void to_json(json& j, const PipelineOutput& o) {
     json lines = json::array();
     for (std::size_t i = 0; i < o.lines.size(); ++i) {
-        lines.push_back(encode(o.lines[i], "lines[" + std::to_string(i) + "]"));
+        lines.push_back(encodeOutput(o.lines[i], "lines[" + std::to_string(i) + "]"));
     }
     j = json{{"schema_version", o.schemaVersion},
              {"case", o.case_},
-             {"run", encode(o.run)},
+             {"run", encodeOutput(o.run)},
              {"lines", std::move(lines)},
-             {"diarization", encode(o.diarization)},
-             {"perf", encode(o.perf)},
+             {"diarization", encodeOutput(o.diarization)},
+             {"perf", encodeOutput(o.perf)},
              {"warnings", o.warnings}};
-    if (o.audio) j["audio"] = encode(*o.audio);
+    if (o.audio) j["audio"] = encodeOutput(*o.audio);
     if (o.speakers) {
         json speakers = json::array();
         for (std::size_t i = 0; i < o.speakers->size(); ++i) {
-            speakers.push_back(encode((*o.speakers)[i], "speakers[" + std::to_string(i) + "]"));
+            speakers.push_back(
+                encodeOutput((*o.speakers)[i], "speakers[" + std::to_string(i) + "]"));
         }
         j["speakers"] = std::move(speakers);
     }

@@ -7,7 +7,7 @@ namespace OrvoDomain {
 namespace {
 
 template <class Json>
-void decode(const Json& j, SplitReason& reason) {
+void decodeReason(const Json& j, SplitReason& reason) {
     auto raw = json_detail::string(j, "split reason");
     auto value = splitReasonFromRawValue(raw);
     if (!value) throw DecodingError("unknown split reason \"" + std::string(raw) + "\"");
@@ -23,10 +23,10 @@ void to_json(nlohmann::ordered_json& j, SplitReason reason) {
     j = std::string(rawValue(reason));
 }
 void from_json(const nlohmann::json& j, SplitReason& reason) {
-    decode(j, reason);
+    decodeReason(j, reason);
 }
 void from_json(const nlohmann::ordered_json& j, SplitReason& reason) {
-    decode(j, reason);
+    decodeReason(j, reason);
 }
 
 }  // namespace OrvoDomain

@@ -7,7 +7,7 @@ namespace OrvoDomain {
 namespace {
 
 template <class Json>
-void decode(const Json& j, Track& track) {
+void decodeTrack(const Json& j, Track& track) {
     auto raw = json_detail::string(j, "track");
     auto value = trackFromRawValue(raw);
     if (!value) throw DecodingError("unknown track \"" + std::string(raw) + "\"");
@@ -23,10 +23,10 @@ void to_json(nlohmann::ordered_json& j, Track track) {
     j = std::string(rawValue(track));
 }
 void from_json(const nlohmann::json& j, Track& track) {
-    decode(j, track);
+    decodeTrack(j, track);
 }
 void from_json(const nlohmann::ordered_json& j, Track& track) {
-    decode(j, track);
+    decodeTrack(j, track);
 }
 
 }  // namespace OrvoDomain

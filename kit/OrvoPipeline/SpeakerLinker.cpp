@@ -34,7 +34,7 @@ std::optional<std::vector<double>> direction(const std::vector<double>& sum) {
     return normalized(rounded);
 }
 
-struct Candidate {
+struct LinkCandidate {
     std::int64_t local;
     std::size_t global;
     double similarity;
@@ -60,7 +60,7 @@ std::map<std::int64_t, std::int64_t> SpeakerLinker::link(const BlockDiarization&
     directions.reserve(sums_.size());
     for (const auto& sum : sums_) directions.push_back(direction(sum));
 
-    std::vector<Candidate> candidates;
+    std::vector<LinkCandidate> candidates;
     for (const auto& [local, unit] : units) {
         for (std::size_t global = 0; global < directions.size(); ++global) {
             const auto& c = directions[global];
@@ -71,10 +71,11 @@ std::map<std::int64_t, std::int64_t> SpeakerLinker::link(const BlockDiarization&
             if (similarity >= threshold_) candidates.push_back({local, global, similarity});
         }
     }
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        if (a.similarity != b.similarity) return a.similarity > b.similarity;
-        return std::tie(a.local, a.global) < std::tie(b.local, b.global);
-    });
+    std::sort(candidates.begin(), candidates.end(),
+              [](const LinkCandidate& a, const LinkCandidate& b) {
+                  if (a.similarity != b.similarity) return a.similarity > b.similarity;
+                  return std::tie(a.local, a.global) < std::tie(b.local, b.global);
+              });
 
     std::map<std::int64_t, std::int64_t> result;
     std::vector<bool> taken(sums_.size(), false);

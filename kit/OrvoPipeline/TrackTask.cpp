@@ -53,7 +53,7 @@ struct StageLedger {
     void ended() const { stageContract(returned == given, stage); }
 };
 
-std::string describe(const std::exception_ptr& error) {
+std::string describeTask(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
@@ -338,7 +338,7 @@ TrackOutcome TrackTask::finishDiarizer() {
         // end must not lose it, so its live view stands instead.
         auto noteFailure = [&](Step step, std::exception_ptr error) {
             outcome.diarizerFailure =
-                PipelineRunner::DiarizerFailure{track_, step, error, describe(error)};
+                PipelineRunner::DiarizerFailure{track_, step, error, describeTask(error)};
         };
         bool pushed = true;
         if (!diarizerBuffer_.empty()) {

@@ -25,7 +25,7 @@ using OrvoDomain::DiarizedSpan;
 
 namespace {
 
-const platform::Logger& logger() {
+const platform::Logger& windowedLogger() {
     static const platform::Logger instance("orvo.pipeline", "finalpass");
     return instance;
 }
@@ -181,7 +181,7 @@ void WindowedDiarizer::settleAndStartBlocks() {
                     std::lock_guard lock(state->mutex);
                     state->results.emplace(index, std::move(result));
                 } catch (...) {
-                    logger().error("background block {} failed", platform::pub(index));
+                    windowedLogger().error("background block {} failed", platform::pub(index));
                     std::lock_guard lock(state->mutex);
                     if (!state->failure) state->failure = std::current_exception();
                 }

@@ -19,8 +19,8 @@ std::string shapeText(at::IntArrayRef shape) {
     return out.str();
 }
 
-[[noreturn]] void refuse(const std::filesystem::path& file, const std::string& problem,
-                         const std::string& name) {
+[[noreturn]] void refuseModel(const std::filesystem::path& file, const std::string& problem,
+                              const std::string& name) {
     throw MLXCommon::WeightLoadingError::incompatibleWeights(file.filename().string() + ": " +
                                                              problem + " \"" + name + "\"");
 }
@@ -52,17 +52,17 @@ std::unique_ptr<M2M100Model> M2M100Model::load(const std::filesystem::path& dire
     for (auto& [name, shape] : m2m100WeightLayout(config)) expected.emplace(name, std::move(shape));
     for (const auto& [name, tensor] : tensors) {
         const auto found = expected.find(name);
-        if (found == expected.end()) refuse(weights, "unexpected tensor", name);
-        if (!tensor.is_floating_point()) refuse(weights, "tensor that is not float", name);
+        if (found == expected.end()) refuseModel(weights, "unexpected tensor", name);
+        if (!tensor.is_floating_point()) refuseModel(weights, "tensor that is not float", name);
         if (tensor.sizes() != at::IntArrayRef(found->second)) {
-            refuse(weights,
-                   "tensor of shape " + shapeText(tensor.sizes()) + " instead of " +
-                       shapeText(found->second) + " for",
-                   name);
+            refuseModel(weights,
+                        "tensor of shape " + shapeText(tensor.sizes()) + " instead of " +
+                            shapeText(found->second) + " for",
+                        name);
         }
     }
     for (const auto& [name, shape] : expected) {
-        if (!tensors.contains(name)) refuse(weights, "missing tensor", name);
+        if (!tensors.contains(name)) refuseModel(weights, "missing tensor", name);
     }
     auto network = std::make_unique<M2MNetwork>(config, bits);
     network->assignWeights(tensors);

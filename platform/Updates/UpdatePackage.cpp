@@ -37,13 +37,13 @@ constexpr std::uint64_t bombEntryBytes = 1 << 20;
     throw UpdatePackageError(kind, detail);
 }
 
-std::string errnoText() {
+std::string errnoMessage() {
     return std::strerror(errno);
 }
 
 Descriptor openPackage(const std::filesystem::path& path) {
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.valid()) refuse(Kind::corruptArchive, "cannot open the package: " + errnoText());
+    if (!fd.valid()) refuse(Kind::corruptArchive, "cannot open the package: " + errnoMessage());
     struct stat status {};
     if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         refuse(Kind::corruptArchive, "the package is not a regular file");
@@ -126,7 +126,7 @@ class Archive {
     // Takes over `fd` (positioned anywhere; it is rewound).
     explicit Archive(Descriptor fd) {
         if (::lseek(fd.get(), 0, SEEK_SET) != 0) {
-            refuse(Kind::corruptArchive, "cannot rewind the package: " + errnoText());
+            refuse(Kind::corruptArchive, "cannot rewind the package: " + errnoMessage());
         }
         int error = 0;
         archive_ = zip_fdopen(fd.get(), ZIP_CHECKCONS, &error);
@@ -302,11 +302,11 @@ std::pair<std::filesystem::path, Descriptor> makeStaging(const std::filesystem::
     const auto parent = liveFolder.parent_path();
     std::string pattern = (parent / (UpdatePackage::stagingPrefix(liveFolder) + "XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
-        refuse(Kind::cannotStage, "cannot make a staging folder: " + errnoText());
+        refuse(Kind::cannotStage, "cannot make a staging folder: " + errnoMessage());
     }
     Descriptor fd(::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.valid()) {
-        const std::string error = errnoText();
+        const std::string error = errnoMessage();
         ::rmdir(pattern.c_str());
         refuse(Kind::cannotStage, "cannot open the staging folder: " + error);
     }
@@ -325,7 +325,7 @@ void verifyOpen(int fd, std::string_view signatureBase64, std::span<const std::u
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            refuse(Kind::corruptArchive, "cannot read the package: " + errnoText());
+            refuse(Kind::corruptArchive, "cannot read the package: " + errnoMessage());
         }
         if (n == 0) break;
         verifier.update(std::span(buffer.data(), static_cast<std::size_t>(n)));
@@ -342,7 +342,7 @@ class Unpacker {
   public:
     Unpacker(int root, const Archive& archive) : archive_(archive) {
         if (::mkdirat(root, std::string(UpdatePackage::topFolder).c_str(), 0755) != 0) {
-            refuse(Kind::cannotStage, "cannot make the app folder: " + errnoText());
+            refuse(Kind::cannotStage, "cannot make the app folder: " + errnoMessage());
         }
         folders_.emplace("", openChild(root, std::string(UpdatePackage::topFolder)));
     }
@@ -361,7 +361,7 @@ class Unpacker {
                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (!file.valid()) {
             if (errno == EEXIST) refuse(Kind::duplicateEntry, "an entry over another");
-            refuse(Kind::cannotStage, "cannot create an unpacked file: " + errnoText());
+            refuse(Kind::cannotStage, "cannot create an unpacked file: " + errnoMessage());
         }
         archive_.read(entry.index, entry.size, stop, [&](const char* bytes, std::size_t size) {
             platform::files::writeAll(file.get(),
@@ -371,7 +371,7 @@ class Unpacker {
         });
         // The creation mode passed the umask; the package's bits are meant.
         if (::fchmod(file.get(), mode) != 0 || ::fsync(file.get()) != 0) {
-            refuse(Kind::cannotStage, "cannot finish an unpacked file: " + errnoText());
+            refuse(Kind::cannotStage, "cannot finish an unpacked file: " + errnoMessage());
         }
     }
 
@@ -379,7 +379,7 @@ class Unpacker {
     void sync() {
         for (auto& [name, fd] : folders_) {
             if (::fsync(fd.get()) != 0) {
-                refuse(Kind::cannotStage, "cannot sync an unpacked folder: " + errnoText());
+                refuse(Kind::cannotStage, "cannot sync an unpacked folder: " + errnoMessage());
             }
         }
     }
@@ -392,7 +392,7 @@ class Unpacker {
             if (errno == ENOTDIR || errno == ELOOP) {
                 refuse(Kind::duplicateEntry, "a file where a folder goes");
             }
-            refuse(Kind::cannotStage, "cannot open an unpacked folder: " + errnoText());
+            refuse(Kind::cannotStage, "cannot open an unpacked folder: " + errnoMessage());
         }
         return next;
     }
@@ -408,11 +408,11 @@ class Unpacker {
                 continue;
             }
             if (::mkdirat(current, parts[i].c_str(), 0755) != 0 && errno != EEXIST) {
-                refuse(Kind::cannotStage, "cannot make an unpacked folder: " + errnoText());
+                refuse(Kind::cannotStage, "cannot make an unpacked folder: " + errnoMessage());
             }
             Descriptor next = openChild(current, parts[i]);
             if (::fchmod(next.get(), 0755) != 0) {
-                refuse(Kind::cannotStage, "cannot set a folder's mode: " + errnoText());
+                refuse(Kind::cannotStage, "cannot set a folder's mode: " + errnoMessage());
             }
             current = next.get();
             folders_.emplace(path, std::move(next));
@@ -424,7 +424,7 @@ class Unpacker {
     std::map<std::string, Descriptor> folders_;
 };
 
-void removeQuietly(const std::filesystem::path& folder) {
+void removeFolderQuietly(const std::filesystem::path& folder) {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 }
@@ -497,10 +497,10 @@ StagedUpdate unpackOpen(Descriptor fd, const std::filesystem::path& liveFolder,
         }
         unpacker.sync();
         if (::fsync(root.get()) != 0) {
-            refuse(Kind::cannotStage, "cannot sync the staging folder: " + errnoText());
+            refuse(Kind::cannotStage, "cannot sync the staging folder: " + errnoMessage());
         }
     } catch (...) {
-        removeQuietly(staged.staging);
+        removeFolderQuietly(staged.staging);
         throw;
     }
     return staged;
@@ -612,7 +612,7 @@ StagedUpdate prepare(const std::filesystem::path& path, std::string_view signatu
     try {
         selfCheck(staged, selfCheckLimits);
     } catch (...) {
-        removeQuietly(staged.staging);
+        removeFolderQuietly(staged.staging);
         throw;
     }
     return staged;

@@ -12,7 +12,7 @@ std::ptrdiff_t held(std::ptrdiff_t write, std::ptrdiff_t read, std::ptrdiff_t ca
     return write >= read ? write - read : capacity - read + write;
 }
 
-std::size_t slots(std::ptrdiff_t capacity) {
+std::size_t sampleSlots(std::ptrdiff_t capacity) {
     platform::precondition(capacity >= 1, "AudioSampleRingBuffer: capacity must be at least 1");
     return static_cast<std::size_t>(capacity);
 }
@@ -20,7 +20,7 @@ std::size_t slots(std::ptrdiff_t capacity) {
 }  // namespace
 
 AudioSampleRingBuffer::AudioSampleRingBuffer(std::ptrdiff_t capacity)
-    : buffer_(std::make_unique<float[]>(slots(capacity))), capacity_(capacity) {}
+    : buffer_(std::make_unique<float[]>(sampleSlots(capacity))), capacity_(capacity) {}
 
 std::ptrdiff_t AudioSampleRingBuffer::availableToRead() const {
     return held(writePos_.load(std::memory_order_acquire), readPos_.load(std::memory_order_acquire),

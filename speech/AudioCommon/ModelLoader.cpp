@@ -12,7 +12,7 @@ namespace AudioCommon {
 
 namespace {
 
-const platform::Logger& loaderLog() {
+const platform::Logger& modelLoaderLog() {
     static const platform::Logger logger(std::string(AudioLog::audioSubsystem), "ModelLoader");
     return logger;
 }
@@ -43,7 +43,7 @@ using NamedModel = std::pair<std::string, ModelSpec::LoadedModel>;
 ModelSpec::LoadedModel loadOne(const ModelSpec& spec, LoadState& state,
                                const ModelLoadProgress& onProgress, std::stop_token stop) {
     const std::string& name = spec.name();
-    loaderLog().info("Loading {}...", name);
+    modelLoaderLog().info("Loading {}...", name);
     onProgress(state.completedWeight() / state.totalWeight, name + "...");
 
     const double weight = spec.weight();
@@ -56,7 +56,7 @@ ModelSpec::LoadedModel loadOne(const ModelSpec& spec, LoadState& state,
         std::lock_guard guard(state.lock);
         state.completed += weight;
     }
-    loaderLog().info("{} loaded", name);
+    modelLoaderLog().info("{} loaded", name);
     return model;
 }
 
@@ -128,7 +128,7 @@ ModelSet ModelLoader::load(const std::vector<ModelSpec>& specs, const ModelLoadP
     }
 
     onProgress(1.0, "Ready");
-    loaderLog().info("All models loaded");
+    modelLoaderLog().info("All models loaded");
 
     ModelSet set;
     for (const auto& [name, model] : loaded) {

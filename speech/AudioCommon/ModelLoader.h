@@ -23,6 +23,12 @@ struct ModelSet {
 // Fraction 0 to 1 and a status text. May be called from several threads at once.
 using ModelLoadProgress = std::function<void(double fraction, const std::string& status)>;
 
+// Tells a loader's progress handler, when there is one.
+inline void reportProgress(const ModelLoadProgress& progress, double fraction,
+                           const std::string& text) {
+    if (progress) progress(fraction, text);
+}
+
 class ModelSpec {
   public:
     using LoadedModel =

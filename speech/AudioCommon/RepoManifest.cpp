@@ -110,7 +110,7 @@ std::optional<std::set<std::string>> weightMapShards(std::string_view indexData,
     return shards;
 }
 
-bool endsWith(std::string_view text, std::string_view suffix) {
+bool hasSuffix(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
@@ -308,7 +308,7 @@ std::vector<RepoFile> applyingShardIndex(const std::vector<RepoFile>& files,
     if (!shards || shards->empty()) return files;
     std::vector<RepoFile> kept;
     for (const RepoFile& file : files) {
-        if (!endsWith(file.path, ".safetensors") || shards->count(file.path)) kept.push_back(file);
+        if (!hasSuffix(file.path, ".safetensors") || shards->count(file.path)) kept.push_back(file);
     }
     return kept;
 }

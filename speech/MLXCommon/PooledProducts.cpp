@@ -33,7 +33,7 @@ constexpr std::int64_t narrowestBand = 16;
 // plain weights: the trunk's first layers took twice their time on one thread.
 constexpr std::int64_t smallestBlockedWeight = 16384;
 
-bool plainFloat(const at::Tensor& t) {
+bool pooledPlainFloat(const at::Tensor& t) {
     return t.scalar_type() == at::kFloat && t.device().is_cpu() && !t.requires_grad();
 }
 
@@ -195,8 +195,9 @@ class ProductJob final : public WorkerPool::Job, Operands {
 at::Tensor pooledLinear(const at::Tensor& x, const at::Tensor& weight, const at::Tensor& bias,
                         Activation activation, int threads) {
     const bool withBias = bias.defined();
-    if (!plainFloat(x) || !plainFloat(weight) || (withBias && !plainFloat(bias)) ||
-        weight.dim() != 2 || x.dim() == 0 || x.size(-1) != weight.size(1)) {
+    if (!pooledPlainFloat(x) || !pooledPlainFloat(weight) ||
+        (withBias && !pooledPlainFloat(bias)) || weight.dim() != 2 || x.dim() == 0 ||
+        x.size(-1) != weight.size(1)) {
         at::Tensor y = at::matmul(x, weight.to(x.scalar_type()).t());
         if (withBias) y = y + bias.to(y.scalar_type());
         return activate(y, activation);
@@ -355,8 +356,8 @@ at::Tensor convolution(const at::Tensor& x, const at::Tensor& givenWeight, const
                         kernelWidth * static_cast<double>(std::max<std::int64_t>(height, 0)) *
                         static_cast<double>(std::max<std::int64_t>(width, 0));
     const std::int64_t wanted = pieceCount(macs, threads);
-    const bool plain = plainFloat(x) && plainFloat(weight) && (!withBias || plainFloat(bias)) &&
-                       height >= 1 && width >= 1;
+    const bool plain = pooledPlainFloat(x) && pooledPlainFloat(weight) &&
+                       (!withBias || pooledPlainFloat(bias)) && height >= 1 && width >= 1;
     const bool blocked = prepared != nullptr && plain && weight.numel() >= smallestBlockedWeight &&
                          takesBlockedKernel(x, weight, stride, groups);
     if (wanted <= 1 || !plain) {

@@ -12,12 +12,12 @@ namespace MLXCommon {
 
 namespace {
 
-[[noreturn]] void programmingError(const char* what) {
+[[noreturn]] void quantizationError(const char* what) {
     platform::programmingError("quantization: ", what);
 }
 
 void checkBits(int bits) {
-    if (!isSupportedQuantizationBits(bits)) programmingError("unsupported bit width");
+    if (!isSupportedQuantizationBits(bits)) quantizationError("unsupported bit width");
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ bool isSupportedQuantizationBits(int bits) {
 at::Tensor packQuantized(const at::Tensor& values, int bits) {
     checkBits(bits);
     if (values.dim() != 2 || (values.size(1) * bits) % 32 != 0) {
-        programmingError("packed rows must fill whole 32-bit words");
+        quantizationError("packed rows must fill whole 32-bit words");
     }
     const std::int64_t rows = values.size(0);
     const std::int64_t columns = values.size(1);
@@ -56,7 +56,7 @@ at::Tensor packQuantized(const at::Tensor& values, int bits) {
 
 at::Tensor unpackQuantized(const at::Tensor& packed, int bits) {
     checkBits(bits);
-    if (packed.dim() != 2) programmingError("packed weights must be a matrix");
+    if (packed.dim() != 2) quantizationError("packed weights must be a matrix");
     const std::int64_t rows = packed.size(0);
     const std::int64_t columns = packed.size(1) * 32 / bits;
     // The words' bytes in memory order are the little-endian bit stream.
@@ -83,7 +83,7 @@ QuantizedTensor quantize(const at::Tensor& weights, int groupSize, int bits,
                          at::ScalarType scaleType) {
     checkBits(bits);
     if (groupSize <= 0 || weights.dim() != 2 || weights.size(1) % groupSize != 0) {
-        programmingError("columns must divide into groups");
+        quantizationError("columns must divide into groups");
     }
     const std::int64_t rows = weights.size(0);
     const std::int64_t groups = weights.size(1) / groupSize;
@@ -105,12 +105,12 @@ QuantizedTensor quantize(const at::Tensor& weights, int groupSize, int bits,
 
 at::Tensor dequantize(const at::Tensor& packed, const at::Tensor& scales, const at::Tensor& biases,
                       int groupSize, int bits) {
-    if (groupSize <= 0) programmingError("group size must be positive");
+    if (groupSize <= 0) quantizationError("group size must be positive");
     at::Tensor q = unpackQuantized(packed, bits).to(at::kFloat);
     const std::int64_t rows = q.size(0);
     const std::int64_t groups = q.size(1) / groupSize;
     if (scales.size(0) != rows || scales.size(1) != groups) {
-        programmingError("scales do not match the packed weight");
+        quantizationError("scales do not match the packed weight");
     }
     at::Tensor grouped = q.reshape({rows, groups, groupSize});
     at::Tensor result =

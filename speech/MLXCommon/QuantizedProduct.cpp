@@ -16,7 +16,7 @@ namespace MLXCommon {
 
 namespace {
 
-[[noreturn]] void programmingError(const char* what) {
+[[noreturn]] void productError(const char* what) {
     platform::programmingError("quantized product: ", what);
 }
 
@@ -25,16 +25,16 @@ namespace {
 QuantizedProductShape checkQuantizedProduct(const at::Tensor& x, const at::Tensor& packed,
                                             const at::Tensor& scales, const at::Tensor& biases,
                                             int groupSize, int bits) {
-    if (!isSupportedQuantizationBits(bits)) programmingError("unsupported bit width");
+    if (!isSupportedQuantizationBits(bits)) productError("unsupported bit width");
     if (packed.dim() != 2 || scales.dim() != 2 || groupSize <= 0) {
-        programmingError("quantized product of mismatched shapes");
+        productError("quantized product of mismatched shapes");
     }
     const std::int64_t rows = packed.size(0);
     const std::int64_t columns = packed.size(1) * 32 / bits;
     if (columns % groupSize != 0 || x.dim() == 0 || x.size(-1) != columns ||
         scales.size(0) != rows || scales.size(1) != columns / groupSize ||
         biases.sizes() != scales.sizes() || packed.element_size() != 4) {
-        programmingError("quantized product of mismatched shapes");
+        productError("quantized product of mismatched shapes");
     }
     std::vector<std::int64_t> outputShape = x.sizes().vec();
     outputShape.back() = rows;
@@ -140,7 +140,7 @@ at::Tensor quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed,
                                int bits, QuantizedKernel kernel, int threads) {
     const QuantizedProductShape shape =
         checkQuantizedProduct(x, packed, scales, biases, groupSize, bits);
-    if (!isAvailable(kernel)) programmingError("kernel not available on this processor");
+    if (!isAvailable(kernel)) productError("kernel not available on this processor");
     const std::int64_t rowBytes = packed.size(1) * 4;
     if (shape.rows * rowBytes < smallProductBytes) threads = 1;
     threads = std::max(threads, 1);

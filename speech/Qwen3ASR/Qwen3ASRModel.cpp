@@ -51,7 +51,7 @@ void report(const LoadProgressHandler& progress, double fraction, const std::str
     if (progress) progress(fraction, status);
 }
 
-std::string shapeText(at::IntArrayRef shape) {
+std::string modelShapeText(at::IntArrayRef shape) {
     std::string text = "[";
     for (std::size_t i = 0; i < shape.size(); ++i) {
         if (i > 0) text += ", ";
@@ -254,7 +254,7 @@ Qwen3Transcription Qwen3ASRModel::run(std::span<const float> audio, std::int64_t
     const std::optional<AudioEmbedding> encoded = encode(audio, sampleRate, check);
     if (!encoded) return {};
     if (!state_->decoder) {
-        return {"[Audio encoded: " + shapeText(encoded->embeds.sizes()) +
+        return {"[Audio encoded: " + modelShapeText(encoded->embeds.sizes()) +
                 "] - Text decoder not loaded"};
     }
     return generate(*encoded, effective, check);
@@ -295,14 +295,14 @@ std::string Qwen3ASRModel::transcribe(std::span<const float> audio, std::int64_t
     if (features.size(1) == 0) return "";  // under 160 samples: nothing to encode
     auto [embeds, outputLength] = coremlEncoder.encode(features);
     if (!state_->decoder) {
-        return "[CoreML encoded: " + shapeText(embeds.sizes()) +
+        return "[CoreML encoded: " + modelShapeText(embeds.sizes()) +
                " length=" + std::to_string(outputLength) + "] - Text decoder not loaded";
     }
     const std::int64_t width = state_->textConfig.hiddenSize;
     if (embeds.dim() != 3 || embeds.size(2) != width) {
         throw AudioModelError::inferenceFailed(
             "CoreML audio embedding", "Embedding width mismatch: buffer shape " +
-                                          shapeText(embeds.sizes()) +
+                                          modelShapeText(embeds.sizes()) +
                                           " does not end in hidden size " + std::to_string(width));
     }
     return generate({embeds.narrow(1, 0, outputLength), outputLength},

@@ -47,8 +47,8 @@ struct Qwen3ForcedAligner::State {
 
 namespace {
 
-void report(const Qwen3ForcedAligner::ProgressHandler& progress, double fraction,
-            const std::string& message) {
+void reportAligner(const Qwen3ForcedAligner::ProgressHandler& progress, double fraction,
+                   const std::string& message) {
     if (progress) progress(fraction, message);
 }
 
@@ -89,22 +89,22 @@ std::unique_ptr<Qwen3ForcedAligner> Qwen3ForcedAligner::loadFromFolder(
     const fs::path& folder, const Qwen3AudioEncoderConfig& audioConfig,
     const TextDecoderConfig& textConfig, std::int64_t classifyNum, bool useFloatTextDecoder,
     const ProgressHandler& progress) {
-    report(progress, 0.8, "Loading tokenizer...");
+    reportAligner(progress, 0.8, "Loading tokenizer...");
     auto aligner = std::make_unique<Qwen3ForcedAligner>(audioConfig, textConfig, classifyNum,
                                                         useFloatTextDecoder);
     if (auto tokenizer = MLXCommon::Qwen3Tokenizer::loadIfPresent(folder))
         aligner->setTokenizer(std::move(tokenizer));
-    report(progress, 0.85, "Loading audio encoder weights...");
+    reportAligner(progress, 0.85, "Loading audio encoder weights...");
     WeightLoader::loadForcedAlignerWeights(aligner->audioEncoder(), aligner->textDecoder(),
                                            aligner->classifyHead(), folder);
-    report(progress, 1.0, "Ready");
+    reportAligner(progress, 1.0, "Ready");
     return aligner;
 }
 
 std::unique_ptr<Qwen3ForcedAligner> Qwen3ForcedAligner::fromPretrained(
     const std::string& modelId, const std::optional<fs::path>& cacheDir, bool offlineMode,
     const ProgressHandler& progress) {
-    report(progress, 0.0, "Downloading model...");
+    reportAligner(progress, 0.0, "Downloading model...");
     const fs::path folder = cacheDir ? *cacheDir
                                      : AudioCommon::HuggingFaceDownloader::getCacheDirectory(
                                            modelId, std::nullopt,
@@ -112,8 +112,9 @@ std::unique_ptr<Qwen3ForcedAligner> Qwen3ForcedAligner::fromPretrained(
     AudioCommon::HuggingFaceDownloader::downloadWeights(
         modelId, folder,
         {"vocab.json", "merges.txt", "tokenizer_config.json", "quantize_config.json"}, offlineMode,
-        std::nullopt,
-        [&](double fraction) { report(progress, 0.8 * fraction, "Downloading weights..."); });
+        std::nullopt, [&](double fraction) {
+            reportAligner(progress, 0.8 * fraction, "Downloading weights...");
+        });
     const ForcedAlignerVariant variant = ForcedAlignerVariants::resolve(folder, modelId);
     return loadFromFolder(folder, Qwen3AudioEncoderConfig::forcedAligner,
                           ForcedAlignerVariants::textConfig(variant), pretrainedClassifyNum,

@@ -31,10 +31,6 @@ bool allFinite(std::span<const float> samples) {
     return std::all_of(samples.begin(), samples.end(), [](float v) { return std::isfinite(v); });
 }
 
-void report(const AudioCommon::ModelLoadProgress& progress, double fraction, const char* text) {
-    if (progress) progress(fraction, text);
-}
-
 // One archive array, checked for presence, size and finite values.
 const std::vector<float>& checkedArray(const NpzReader::Arrays& arrays, std::string_view key,
                                        std::size_t count) {
@@ -160,24 +156,25 @@ std::shared_ptr<AmbrelEchoCanceller> AmbrelEchoCanceller::fromPretrained(
     const fs::path folder = cacheDir ? *cacheDir
                                      : AudioCommon::HuggingFaceDownloader::getCacheDirectory(
                                            modelId, std::nullopt, "tamrix-speech");
-    report(progressHandler, 0.0, "Downloading Ambrel AEC...");
+    AudioCommon::reportProgress(progressHandler, 0.0, "Downloading Ambrel AEC...");
     AudioCommon::HuggingFaceDownloader::downloadFiles(
         modelId, folder,
         {"config.json", std::string(AmbrelAECArtifacts::modelFolderName) + "/**",
          AmbrelAECArtifacts::archiveName},
         offlineMode, std::nullopt, [&](double fraction) {
-            report(progressHandler, fraction * 0.75, "Downloading Ambrel AEC...");
+            AudioCommon::reportProgress(progressHandler, fraction * 0.75,
+                                        "Downloading Ambrel AEC...");
         });
-    report(progressHandler, 0.78, "Loading adaptive echo canceller...");
+    AudioCommon::reportProgress(progressHandler, 0.78, "Loading adaptive echo canceller...");
     AmbrelAECArtifacts artifacts = AmbrelAECArtifacts::load(folder);
     auto filter =
         std::make_unique<AmbrelAECAdaptiveFilter>(artifacts.controllerWeights, enablePrealignment);
     auto mask = std::make_unique<AmbrelAECResidualMask>(runner, artifacts.modelURL, computeUnits);
     auto codec = std::make_unique<AmbrelAECCodec>(std::move(artifacts.analysisWindow));
-    report(progressHandler, 0.9, "Prewarming Ambrel AEC...");
+    AudioCommon::reportProgress(progressHandler, 0.9, "Prewarming Ambrel AEC...");
     mask->warmUp();
     mask->resetState();
-    report(progressHandler, 1.0, "Ready");
+    AudioCommon::reportProgress(progressHandler, 1.0, "Ready");
     return std::make_shared<AmbrelEchoCanceller>(std::move(filter), std::move(mask),
                                                  std::move(codec));
 }

@@ -18,10 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void report(const AudioCommon::ModelLoadProgress& progress, double fraction, const char* text) {
-    if (progress) progress(fraction, text);
-}
-
 bool namesMLX(const std::string& id) {
     std::string upper = id;
     std::transform(upper.begin(), upper.end(), upper.begin(),
@@ -66,7 +62,7 @@ std::shared_ptr<SpeechEnhancer> SpeechEnhancer::fromPretrained(
     }
     const bool compiled = chosen == SpeechEnhancerEngine::coreml;
 
-    report(progressHandler, 0.0, "Downloading model...");
+    AudioCommon::reportProgress(progressHandler, 0.0, "Downloading model...");
     const fs::path folder =
         cacheDir ? *cacheDir : AudioCommon::HuggingFaceDownloader::getCacheDirectory(id);
     const std::vector<std::string> files =
@@ -74,9 +70,10 @@ std::shared_ptr<SpeechEnhancer> SpeechEnhancer::fromPretrained(
                                             "auxiliary.npz"}
                  : std::vector<std::string>{"auxiliary.npz"};
     AudioCommon::HuggingFaceDownloader::downloadWeights(
-        id, folder, files, offlineMode, std::nullopt,
-        [&](double fraction) { report(progressHandler, 0.8 * fraction, "Downloading model..."); });
-    report(progressHandler, 0.8, "Loading model...");
+        id, folder, files, offlineMode, std::nullopt, [&](double fraction) {
+            AudioCommon::reportProgress(progressHandler, 0.8 * fraction, "Downloading model...");
+        });
+    AudioCommon::reportProgress(progressHandler, 0.8, "Loading model...");
     const DeepFilterNet3Config& config = DeepFilterNet3Config::defaultConfig();
     std::shared_ptr<SpeechEnhancer> enhancer;
     if (compiled) {
@@ -86,7 +83,7 @@ std::shared_ptr<SpeechEnhancer> SpeechEnhancer::fromPretrained(
         auto [network, aux] = DeepFilterNet3WeightLoader::loadMLX(folder, config);
         enhancer = std::make_shared<SpeechEnhancer>(std::move(network), config, std::move(aux));
     }
-    report(progressHandler, 1.0, "Ready");
+    AudioCommon::reportProgress(progressHandler, 1.0, "Ready");
     return enhancer;
 }
 

@@ -34,11 +34,6 @@ std::int64_t roundEven(double value) {
     return static_cast<std::int64_t>(std::nearbyint(value));
 }
 
-void report(const AudioCommon::ModelLoadProgress& progress, double fraction,
-            const std::string& text) {
-    if (progress) progress(fraction, text);
-}
-
 }  // namespace
 
 std::shared_ptr<Community1DiarizationPipeline> Community1DiarizationPipeline::fromPretrained(
@@ -46,17 +41,18 @@ std::shared_ptr<Community1DiarizationPipeline> Community1DiarizationPipeline::fr
     const std::optional<fs::path>& cacheDir, bool offlineMode, const Community1Config& config,
     MLXCommon::MLComputeUnits computeUnits, const AudioCommon::ModelLoadProgress& progressHandler) {
     const std::string downloading = "Downloading Community-1 bundle...";
-    report(progressHandler, 0.0, downloading);
+    AudioCommon::reportProgress(progressHandler, 0.0, downloading);
     const fs::path folder =
         cacheDir ? *cacheDir : AudioCommon::HuggingFaceDownloader::getCacheDirectory(modelId);
     AudioCommon::HuggingFaceDownloader::downloadWeights(
         modelId, folder,
         {"segmentation.mlmodelc/**", "embedding.mlmodelc/**", "plda.safetensors", "config.json"},
-        offlineMode, std::nullopt,
-        [&](double fraction) { report(progressHandler, fraction * 0.75, downloading); });
+        offlineMode, std::nullopt, [&](double fraction) {
+            AudioCommon::reportProgress(progressHandler, fraction * 0.75, downloading);
+        });
     return fromLocal(folder, coreML, config, computeUnits,
                      [&](double fraction, const std::string& text) {
-                         report(progressHandler, 0.75 + fraction * 0.25, text);
+                         AudioCommon::reportProgress(progressHandler, 0.75 + fraction * 0.25, text);
                      });
 }
 
@@ -64,7 +60,7 @@ std::shared_ptr<Community1DiarizationPipeline> Community1DiarizationPipeline::fr
     const fs::path& directory, const MLXCommon::CoreMLLoader& coreML,
     const Community1Config& config, MLXCommon::MLComputeUnits computeUnits,
     const AudioCommon::ModelLoadProgress& progressHandler) {
-    report(progressHandler, 0.0, "Validating Community-1 bundle...");
+    AudioCommon::reportProgress(progressHandler, 0.0, "Validating Community-1 bundle...");
     Community1BundleManifest manifest = Community1BundleManifest::load(directory);
     const fs::path pldaFile = manifest.resolvedFile(directory, "plda.weights");
     std::error_code error;
@@ -72,9 +68,9 @@ std::shared_ptr<Community1DiarizationPipeline> Community1DiarizationPipeline::fr
         throw Community1Error::invalidBundle("missing PLDA weights at " + pldaFile.string());
     }
     Community1PLDA plda = Community1PLDA::load(pldaFile);
-    report(progressHandler, 0.25, "Loading Community-1 Core ML models...");
+    AudioCommon::reportProgress(progressHandler, 0.25, "Loading Community-1 Core ML models...");
     Community1CoreMLModels models(directory, std::move(manifest), computeUnits, coreML);
-    report(progressHandler, 1.0, "Ready");
+    AudioCommon::reportProgress(progressHandler, 1.0, "Ready");
     return std::make_shared<Community1DiarizationPipeline>(std::move(models), std::move(plda),
                                                            config);
 }

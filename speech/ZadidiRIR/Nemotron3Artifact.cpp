@@ -66,7 +66,7 @@ const nlohmann::json& required(const Fields& fields, const std::string& name) {
     return *found->second;
 }
 
-std::string text(const nlohmann::json& value, const std::string& name) {
+std::string artifactText(const nlohmann::json& value, const std::string& name) {
     if (!value.is_string()) {
         throw nlohmann::json::type_error::create(302, "type must be a string for '" + name + "'",
                                                  &value);
@@ -74,7 +74,7 @@ std::string text(const nlohmann::json& value, const std::string& name) {
     return value.get<std::string>();
 }
 
-std::int64_t integer(const nlohmann::json& value, const std::string& name) {
+std::int64_t artifactInteger(const nlohmann::json& value, const std::string& name) {
     if (!value.is_number_integer()) {
         throw nlohmann::json::type_error::create(302, "type must be an integer for '" + name + "'",
                                                  &value);
@@ -113,8 +113,8 @@ Nemotron3DiarizationError Nemotron3DiarizationError::runtime(std::string message
 Nemotron3ArtifactConfiguration Nemotron3ArtifactConfiguration::decode(std::string_view json) {
     const nlohmann::json root = nlohmann::json::parse(json);
     const Fields fields = fieldsOf(root);
-    auto string = [&](const char* name) { return text(required(fields, name), name); };
-    auto number = [&](const char* name) { return integer(required(fields, name), name); };
+    auto string = [&](const char* name) { return artifactText(required(fields, name), name); };
+    auto number = [&](const char* name) { return artifactInteger(required(fields, name), name); };
     Nemotron3ArtifactConfiguration c;
     c.modelType = string("modelType");
     c.sourceModel = string("sourceModel");
@@ -136,10 +136,12 @@ Nemotron3ArtifactConfiguration Nemotron3ArtifactConfiguration::decode(std::strin
     c.spkcacheUpdatePeriod = number("spkcacheUpdatePeriod");
     const Fields quantization = fieldsOf(required(fields, "quantization"));
     if (const auto* v = optional(quantization, "groupSize")) {
-        c.quantization.groupSize = integer(*v, "group_size");
+        c.quantization.groupSize = artifactInteger(*v, "group_size");
     }
-    if (const auto* v = optional(quantization, "bits")) c.quantization.bits = integer(*v, "bits");
-    if (const auto* v = optional(quantization, "mode")) c.quantization.mode = text(*v, "mode");
+    if (const auto* v = optional(quantization, "bits"))
+        c.quantization.bits = artifactInteger(*v, "bits");
+    if (const auto* v = optional(quantization, "mode"))
+        c.quantization.mode = artifactText(*v, "mode");
     return c;
 }
 

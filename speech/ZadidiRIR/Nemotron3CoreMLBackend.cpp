@@ -22,7 +22,7 @@ fs::path existing(const fs::path& path) {
     return path;
 }
 
-MLMultiArray multiArray(std::vector<std::int64_t> shape, std::span<const float> values) {
+MLMultiArray backendMultiArray(std::vector<std::int64_t> shape, std::span<const float> values) {
     MLMultiArray array{std::move(shape), std::vector<float>(values.begin(), values.end())};
     if (array.elementCount() != static_cast<std::int64_t>(values.size())) {
         throw Nemotron3DiarizationError::runtime(
@@ -82,7 +82,7 @@ std::vector<float> Nemotron3CoreMLBackend::preencode(std::span<const float> chun
         throw Nemotron3DiarizationError::runtime("Core ML pre-encoder expects 3040 × 128 values");
     }
     const MLXCommon::MLFeatures outputs = preencoder_->prediction(
-        {{"chunk", multiArray({1, geometry::windowFrames, geometry::melBins}, chunk)}});
+        {{"chunk", backendMultiArray({1, geometry::windowFrames, geometry::melBins}, chunk)}});
     const MLMultiArray* embeddings = outputOf(outputs, "chunk_embeddings");
     if (embeddings == nullptr) {
         throw Nemotron3DiarizationError::runtime(
@@ -99,7 +99,7 @@ Nemotron3HeadOutput Nemotron3CoreMLBackend::predictHead(std::span<const float> p
     }
     const MLXCommon::MLFeatures outputs = head_->prediction(
         {{"packed_embeddings",
-          multiArray({1, geometry::packedFrames, geometry::embeddingWidth}, packed)},
+          backendMultiArray({1, geometry::packedFrames, geometry::embeddingWidth}, packed)},
          {"packed_length",
           MLMultiArray{{1}, std::vector<std::int32_t>{static_cast<std::int32_t>(validLength)}}}});
     const MLMultiArray* high = outputOf(outputs, "speaker_probabilities_10ms");

@@ -19,21 +19,17 @@ namespace geometry = Nemotron3Geometry;
 
 namespace {
 
-void report(const AudioCommon::ModelLoadProgress& progress, double fraction,
-            const std::string& text) {
-    if (progress) progress(fraction, text);
-}
-
 fs::path downloaded(const std::string& modelId, const std::optional<fs::path>& cacheDir,
                     bool offlineMode, const std::vector<std::string>& files,
                     const std::string& downloadingText,
                     const AudioCommon::ModelLoadProgress& progressHandler) {
     const fs::path folder =
         cacheDir ? *cacheDir : AudioCommon::HuggingFaceDownloader::getCacheDirectory(modelId);
-    report(progressHandler, 0.0, downloadingText);
+    AudioCommon::reportProgress(progressHandler, 0.0, downloadingText);
     AudioCommon::HuggingFaceDownloader::downloadWeights(
-        modelId, folder, files, offlineMode, std::nullopt,
-        [&](double fraction) { report(progressHandler, 0.8 * fraction, downloadingText); });
+        modelId, folder, files, offlineMode, std::nullopt, [&](double fraction) {
+            AudioCommon::reportProgress(progressHandler, 0.8 * fraction, downloadingText);
+        });
     return folder;
 }
 
@@ -116,9 +112,9 @@ std::shared_ptr<Nemotron3Diarizer> Nemotron3Diarizer::fromCoreMLPretrained(
                    {"Nemotron3PreEncoder.mlmodelc/**", "Nemotron3Head.mlmodelc/**",
                     "learnable_silence.f32", "config.json"},
                    "Downloading Nemotron 3 Core ML bundle...", progressHandler);
-    report(progressHandler, 0.8, "Loading Nemotron 3 Core ML graphs...");
+    AudioCommon::reportProgress(progressHandler, 0.8, "Loading Nemotron 3 Core ML graphs...");
     auto diarizer = fromCoreMLDirectory(coreML, folder, computeUnits);
-    report(progressHandler, 1.0, "Ready");
+    AudioCommon::reportProgress(progressHandler, 1.0, "Ready");
     return diarizer;
 }
 
@@ -128,9 +124,9 @@ std::shared_ptr<Nemotron3Diarizer> Nemotron3Diarizer::fromMLXPretrained(
     const fs::path folder =
         downloaded(modelId, cacheDir, offlineMode, {"model.safetensors", "config.json"},
                    "Downloading Nemotron 3 MLX bundle...", progressHandler);
-    report(progressHandler, 0.8, "Loading Nemotron 3 MLX weights...");
+    AudioCommon::reportProgress(progressHandler, 0.8, "Loading Nemotron 3 MLX weights...");
     auto diarizer = fromMLXDirectory(folder);
-    report(progressHandler, 1.0, "Ready");
+    AudioCommon::reportProgress(progressHandler, 1.0, "Ready");
     return diarizer;
 }
 

@@ -236,7 +236,7 @@ DiarizationResult Nemotron3StreamingSession::currentResult() {
                          return a.startTime < b.startTime;
                      });
     SortformerSpeakerTurns turns = SortformerDiarizer::withSlots(segments);
-    speakerSlots_ = std::move(turns.slots);
+    speakerSlots_ = std::move(turns.modelSlots);
     cachedResult_ = DiarizationResult{};
     cachedResult_.segments = std::move(turns.segments);
     cachedResult_.numSpeakers = static_cast<std::int64_t>(speakerSlots_.size());

@@ -20,11 +20,6 @@ using AudioCommon::SpeechSegment;
 
 namespace {
 
-void report(const AudioCommon::ModelLoadProgress& progress, double fraction,
-            const std::string& text) {
-    if (progress) progress(fraction, text);
-}
-
 class NetworkSegmenter final : public PyannoteSegmenter {
   public:
     explicit NetworkSegmenter(std::shared_ptr<SegmentationModel> model)
@@ -115,15 +110,16 @@ std::shared_ptr<PyannoteDiarizationPipeline> PyannoteDiarizationPipeline::fromPr
     bool useVADFilter, const std::optional<fs::path>& cacheBaseDir, bool offlineMode,
     const AudioCommon::ModelLoadProgress& progressHandler) {
     namespace hub = AudioCommon::HuggingFaceDownloader;
-    report(progressHandler, 0.0, "Downloading segmentation model...");
+    AudioCommon::reportProgress(progressHandler, 0.0, "Downloading segmentation model...");
     const fs::path segFolder = hub::getCacheDirectory(segModelId, cacheBaseDir);
     hub::downloadWeights(segModelId, segFolder, {}, offlineMode, std::nullopt, [&](double p) {
-        report(progressHandler, 0.3 * p, "Downloading segmentation weights...");
+        AudioCommon::reportProgress(progressHandler, 0.3 * p,
+                                    "Downloading segmentation weights...");
     });
     auto segmentation = std::make_shared<SegmentationModel>(SegmentationConfig::defaultConfig());
     SegmentationWeightLoader::loadWeights(*segmentation, segFolder);
 
-    report(progressHandler, 0.3, "Downloading speaker embedding model...");
+    AudioCommon::reportProgress(progressHandler, 0.3, "Downloading speaker embedding model...");
     const std::string embRepo = embModelId ? *embModelId
                                            : std::string(embeddingEngine == WeSpeakerEngine::coreml
                                                              ? WeSpeakerModel::defaultCoreMLModelId
@@ -132,27 +128,29 @@ std::shared_ptr<PyannoteDiarizationPipeline> PyannoteDiarizationPipeline::fromPr
         cacheBaseDir ? std::optional(hub::getCacheDirectory(embRepo, cacheBaseDir)) : std::nullopt;
     auto embedding = WeSpeakerModel::fromPretrained(
         coreML, embRepo, embeddingEngine, embFolder, offlineMode,
-        [&](double p, const std::string& text) { report(progressHandler, 0.3 + 0.4 * p, text); });
+        [&](double p, const std::string& text) {
+            AudioCommon::reportProgress(progressHandler, 0.3 + 0.4 * p, text);
+        });
 
     std::shared_ptr<PyannoteSpeechDetector> detector;
     if (useVADFilter) {
-        report(progressHandler, 0.7, "Downloading VAD filter model...");
+        AudioCommon::reportProgress(progressHandler, 0.7, "Downloading VAD filter model...");
         const std::string vadRepo(vadFilterModelId);
         const std::optional<fs::path> vadFolder =
             cacheBaseDir ? std::optional(hub::getCacheDirectory(vadRepo, cacheBaseDir))
                          : std::nullopt;
-        detector = std::make_shared<SileroDetector>(
-            SileroVADModel::fromPretrained(coreML, vadRepo, SileroVADEngine::mlx, vadFolder,
-                                           offlineMode, [&](double p, const std::string& text) {
-                                               report(progressHandler, 0.7 + 0.25 * p, text);
-                                           }));
+        detector = std::make_shared<SileroDetector>(SileroVADModel::fromPretrained(
+            coreML, vadRepo, SileroVADEngine::mlx, vadFolder, offlineMode,
+            [&](double p, const std::string& text) {
+                AudioCommon::reportProgress(progressHandler, 0.7 + 0.25 * p, text);
+            }));
     }
     auto pipeline = std::make_shared<PyannoteDiarizationPipeline>(
         std::make_shared<NetworkSegmenter>(std::move(segmentation)),
         std::make_shared<ModelEmbedder>(embedding), std::move(detector),
         SegmentationConfig::defaultConfig().sampleRate());
     pipeline->embeddingModel_ = std::move(embedding);
-    report(progressHandler, 1.0, "Ready");
+    AudioCommon::reportProgress(progressHandler, 1.0, "Ready");
     return pipeline;
 }
 

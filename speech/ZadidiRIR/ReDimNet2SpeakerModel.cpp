@@ -25,10 +25,6 @@ constexpr const char* modelName = "ReDimNet2-B6";
 constexpr const char* operation = "ReDimNet2 speaker identity";
 constexpr const char* downloadingText = "Downloading ReDimNet2 speaker identity model...";
 
-void report(const AudioCommon::ModelLoadProgress& progress, double fraction, const char* text) {
-    if (progress) progress(fraction, text);
-}
-
 // Fixed-point text independent of the process's locale.
 std::string fixed(double value, int decimals) {
     char text[64];
@@ -68,17 +64,20 @@ std::shared_ptr<ReDimNet2SpeakerModel> ReDimNet2SpeakerModel::fromPretrained(
     const AudioCommon::ModelLoadProgress& progressHandler) {
     const fs::path folder =
         cacheDir ? *cacheDir : AudioCommon::HuggingFaceDownloader::getCacheDirectory(modelId);
-    report(progressHandler, 0.0, downloadingText);
+    AudioCommon::reportProgress(progressHandler, 0.0, downloadingText);
     AudioCommon::HuggingFaceDownloader::downloadWeights(
         modelId, folder, {"ReDimNet2B6.mlmodelc/**", "config.json"}, offlineMode, std::nullopt,
-        [&](double fraction) { report(progressHandler, 0.8 * fraction, downloadingText); });
+        [&](double fraction) {
+            AudioCommon::reportProgress(progressHandler, 0.8 * fraction, downloadingText);
+        });
     return fromFolder(folder, modelId, coreML, progressHandler);
 }
 
 std::shared_ptr<ReDimNet2SpeakerModel> ReDimNet2SpeakerModel::fromFolder(
     const fs::path& folder, const std::string& modelId, const MLXCommon::CoreMLLoader& coreML,
     const AudioCommon::ModelLoadProgress& progressHandler) {
-    report(progressHandler, 0.8, "Loading ReDimNet2 speaker identity model...");
+    AudioCommon::reportProgress(progressHandler, 0.8,
+                                "Loading ReDimNet2 speaker identity model...");
     AudioCommon::AudioLog::modelLoading().info("Loading redimnet2-b6-speaker from {}",
                                                platform::pub(folder.string()));
     // Found in the registry, and named in its messages, by the bundle's stem.
@@ -86,7 +85,7 @@ std::shared_ptr<ReDimNet2SpeakerModel> ReDimNet2SpeakerModel::fromFolder(
         coreML, folder, modelId,
         [](std::string_view json) { return decodeConfiguration(json).compiledModel; },
         MLXCommon::MLComputeUnits::all, std::nullopt);
-    report(progressHandler, 1.0, "Ready");
+    AudioCommon::reportProgress(progressHandler, 1.0, "Ready");
     return std::make_shared<ReDimNet2SpeakerModel>(std::move(model));
 }
 

@@ -20,7 +20,7 @@ std::vector<float> flat(const at::Tensor& t) {
     return std::vector<float>(c.data_ptr<float>(), c.data_ptr<float>() + c.numel());
 }
 
-float sigmoid(float x) {
+float chunkSigmoid(float x) {
     return 1.0f / (1.0f + std::exp(-x));
 }
 
@@ -114,16 +114,16 @@ float SileroChunkKernel::score(std::span<const float> input, std::vector<float>&
     c.resize(H);
     float head = decoderBias_;
     for (int j = 0; j < H; ++j) {
-        const float in = sigmoid(gates_[j]);
-        const float forget = sigmoid(gates_[H + j]);
+        const float in = chunkSigmoid(gates_[j]);
+        const float forget = chunkSigmoid(gates_[H + j]);
         const float candidate = std::tanh(gates_[2 * H + j]);
-        const float out = sigmoid(gates_[3 * H + j]);
+        const float out = chunkSigmoid(gates_[3 * H + j]);
         c[j] = forget * c[j] + in * candidate;
         h[j] = out * std::tanh(c[j]);
         head += decoderWeight_[j] * (h[j] > 0.0f ? h[j] : 0.0f);
     }
     hasState = true;
-    return sigmoid(head);
+    return chunkSigmoid(head);
 }
 
 std::int64_t SileroChunkKernel::bytes() const {

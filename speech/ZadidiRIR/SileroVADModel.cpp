@@ -45,10 +45,6 @@ std::optional<float> firstElement(const MLXCommon::MLMultiArray& array) {
     return MLXCommon::contiguousFloats(array).front();
 }
 
-void report(const AudioCommon::ModelLoadProgress& progress, double fraction, const char* text) {
-    if (progress) progress(fraction, text);
-}
-
 }  // namespace
 
 std::string_view rawValue(SileroVADEngine engine) {
@@ -74,15 +70,16 @@ std::shared_ptr<SileroVADModel> SileroVADModel::fromPretrained(
     const bool mlx = engine == SileroVADEngine::mlx;
     const std::string id =
         modelId.value_or(std::string(mlx ? defaultModelId : defaultCoreMLModelId));
-    report(progressHandler, 0.0, "Downloading model...");
+    AudioCommon::reportProgress(progressHandler, 0.0, "Downloading model...");
     const fs::path folder =
         cacheDir ? *cacheDir : AudioCommon::HuggingFaceDownloader::getCacheDirectory(id);
     std::vector<std::string> extra;
     if (!mlx) extra = {"silero_vad.mlmodelc/**", "config.json"};
     const char* text = mlx ? "Downloading weights..." : "Downloading CoreML model...";
     AudioCommon::HuggingFaceDownloader::downloadWeights(
-        id, folder, extra, offlineMode, std::nullopt,
-        [&](double fraction) { report(progressHandler, 0.8 * fraction, text); });
+        id, folder, extra, offlineMode, std::nullopt, [&](double fraction) {
+            AudioCommon::reportProgress(progressHandler, 0.8 * fraction, text);
+        });
     return fromFolder(folder, engine, id, coreML, progressHandler);
 }
 
@@ -90,16 +87,16 @@ std::shared_ptr<SileroVADModel> SileroVADModel::fromFolder(
     const fs::path& folder, SileroVADEngine engine, const std::string& modelId,
     const MLXCommon::CoreMLLoader& coreML, const AudioCommon::ModelLoadProgress& progressHandler) {
     if (engine == SileroVADEngine::mlx) {
-        report(progressHandler, 0.8, "Loading model...");
+        AudioCommon::reportProgress(progressHandler, 0.8, "Loading model...");
         auto network = std::make_shared<SileroVADNetwork>();
         SileroWeightLoader::loadWeights(*network, folder);
-        report(progressHandler, 1.0, "Ready");
+        AudioCommon::reportProgress(progressHandler, 1.0, "Ready");
         return std::make_shared<SileroVADModel>(std::move(network));
     }
-    report(progressHandler, 0.8, "Loading CoreML model...");
+    AudioCommon::reportProgress(progressHandler, 0.8, "Loading CoreML model...");
     auto model = loadCompiledBundle(coreML, folder / "silero_vad.mlmodelc", modelId,
                                     MLXCommon::MLComputeUnits::cpuAndNeuralEngine);
-    report(progressHandler, 1.0, "Ready");
+    AudioCommon::reportProgress(progressHandler, 1.0, "Ready");
     return std::shared_ptr<SileroVADModel>(new SileroVADModel(std::move(model)));
 }
 

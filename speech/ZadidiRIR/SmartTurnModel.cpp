@@ -18,12 +18,8 @@ using AudioCommon::AudioModelError;
 
 namespace {
 
-constexpr const char* modelName = "Smart Turn v3.2";
-constexpr const char* operation = "Smart Turn end-of-turn";
-
-void report(const AudioCommon::ModelLoadProgress& progress, double fraction, const char* text) {
-    if (progress) progress(fraction, text);
-}
+constexpr const char* turnModelName = "Smart Turn v3.2";
+constexpr const char* turnOperation = "Smart Turn end-of-turn";
 
 }  // namespace
 
@@ -37,7 +33,7 @@ SmartTurnModelConfiguration SmartTurnModel::decodeConfiguration(std::string_view
         "smart-turn-v3-coreml", 16000, 128000, "audio", "probability", "smart_turn.mlmodelc"};
     if (configuration != expected) {
         throw AudioModelError::invalidConfiguration(
-            modelName, "config.json does not match the compiled turn-detection runtime");
+            turnModelName, "config.json does not match the compiled turn-detection runtime");
     }
     return configuration;
 }
@@ -48,11 +44,12 @@ std::shared_ptr<SmartTurnModel> SmartTurnModel::fromPretrained(
     const AudioCommon::ModelLoadProgress& progressHandler) {
     const fs::path folder =
         cacheDir ? *cacheDir : AudioCommon::HuggingFaceDownloader::getCacheDirectory(modelId);
-    report(progressHandler, 0.0, "Downloading Smart Turn model...");
+    AudioCommon::reportProgress(progressHandler, 0.0, "Downloading Smart Turn model...");
     AudioCommon::HuggingFaceDownloader::downloadWeights(
         modelId, folder, {"smart_turn.mlmodelc/**", "config.json"}, offlineMode, std::nullopt,
         [&](double fraction) {
-            report(progressHandler, 0.8 * fraction, "Downloading Smart Turn model...");
+            AudioCommon::reportProgress(progressHandler, 0.8 * fraction,
+                                        "Downloading Smart Turn model...");
         });
     return fromFolder(folder, modelId, coreML, progressHandler);
 }
@@ -60,12 +57,12 @@ std::shared_ptr<SmartTurnModel> SmartTurnModel::fromPretrained(
 std::shared_ptr<SmartTurnModel> SmartTurnModel::fromFolder(
     const fs::path& folder, const std::string& modelId, const MLXCommon::CoreMLLoader& coreML,
     const AudioCommon::ModelLoadProgress& progressHandler) {
-    report(progressHandler, 0.8, "Loading Smart Turn model...");
+    AudioCommon::reportProgress(progressHandler, 0.8, "Loading Smart Turn model...");
     auto model = loadConfiguredBundle(
         coreML, folder, modelId,
         [](std::string_view json) { return decodeConfiguration(json).compiledModel; },
         MLXCommon::MLComputeUnits::cpuAndNeuralEngine, std::string("smart-turn-v3.2"));
-    report(progressHandler, 1.0, "Ready");
+    AudioCommon::reportProgress(progressHandler, 1.0, "Ready");
     return std::make_shared<SmartTurnModel>(std::move(model));
 }
 
@@ -80,7 +77,7 @@ std::vector<float> SmartTurnModel::resampled(std::span<const float> audio,
                                              std::int64_t rate) const {
     if (rate == sampleRate) return std::vector<float>(audio.begin(), audio.end());
     if (rate <= 0) {
-        throw AudioModelError::invalidConfiguration(modelName,
+        throw AudioModelError::invalidConfiguration(turnModelName,
                                                     "sample rate must be greater than zero");
     }
     // 8 s plus rate/16000 s of source audio is enough for the resampler's
@@ -94,7 +91,7 @@ std::vector<float> SmartTurnModel::resampled(std::span<const float> audio,
 
 std::vector<float> SmartTurnModel::preparedWindow(std::vector<float> audio) const {
     if (!std::all_of(audio.begin(), audio.end(), [](float v) { return std::isfinite(v); })) {
-        throw AudioModelError::invalidConfiguration(modelName,
+        throw AudioModelError::invalidConfiguration(turnModelName,
                                                     "audio contains a non-finite sample");
     }
     const auto size = static_cast<std::size_t>(windowSamples);
@@ -114,18 +111,18 @@ float SmartTurnModel::predict(const std::vector<float>& window) {
         outputs =
             model_->prediction({{"audio", MLXCommon::MLMultiArray{{1, windowSamples}, window}}});
     } catch (const std::exception& error) {
-        throw AudioModelError::inferenceFailed(operation, AudioCommon::describeError(error));
+        throw AudioModelError::inferenceFailed(turnOperation, AudioCommon::describeError(error));
     }
     auto found = outputs.find("probability");
     if (found == outputs.end() || !found->second.isConsistent() ||
         found->second.elementCount() < 1) {
-        throw AudioModelError::inferenceFailed(operation, "missing 'probability' output");
+        throw AudioModelError::inferenceFailed(turnOperation, "missing 'probability' output");
     }
     const MLXCommon::MLMultiArray& array = found->second;
     const float p =
         array.isFloat() ? array.floats().front() : static_cast<float>(array.ints().front());
     if (!std::isfinite(p)) {
-        throw AudioModelError::inferenceFailed(operation,
+        throw AudioModelError::inferenceFailed(turnOperation,
                                                "model returned a non-finite probability");
     }
     return std::clamp(p, 0.0f, 1.0f);

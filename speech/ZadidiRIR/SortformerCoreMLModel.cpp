@@ -15,7 +15,7 @@ using MLXCommon::MLMultiArray;
 
 namespace {
 
-constexpr const char* operation = "Sortformer prediction";
+constexpr const char* sortformerOperation = "Sortformer prediction";
 constexpr const char* predsName = "speaker_preds_out";
 constexpr const char* embsName = "chunk_pre_encoder_embs_out";
 constexpr const char* lengthsName = "chunk_pre_encoder_lengths_out";
@@ -30,27 +30,27 @@ MLMultiArray lengthArray(std::int64_t length) {
 const MLMultiArray& output(const MLXCommon::MLFeatures& outputs, const char* name) {
     auto found = outputs.find(name);
     if (found == outputs.end()) {
-        throw AudioModelError::inferenceFailed(operation,
+        throw AudioModelError::inferenceFailed(sortformerOperation,
                                                std::string("missing output '") + name + "'");
     }
     if (!found->second.isConsistent()) {
         throw AudioModelError::inferenceFailed(
-            operation, std::string("output '") + name + "' does not match its shape");
+            sortformerOperation, std::string("output '") + name + "' does not match its shape");
     }
     return found->second;
 }
 
 // Frames of a rank-2-or-more output, whose last axis must be `width` and
 // whose axes before the frame axis must be 1; a flat output is taken as is.
-std::int64_t framesOf(const MLMultiArray& array, std::int64_t width, const char* name) {
+std::int64_t coreMLFramesOf(const MLMultiArray& array, std::int64_t width, const char* name) {
     const auto& shape = array.shape;
     if (shape.size() < 2) return -1;
     const std::int64_t frames = shape[shape.size() - 2];
     if (shape.back() != width || array.elementCount() != frames * width) {
         throw AudioModelError::inferenceFailed(
-            operation, std::string("output '") + name + "' has shape " +
-                           MLXCommon::shapeDescription(shape) + ", expected [1, frames, " +
-                           std::to_string(width) + "]");
+            sortformerOperation, std::string("output '") + name + "' has shape " +
+                                     MLXCommon::shapeDescription(shape) +
+                                     ", expected [1, frames, " + std::to_string(width) + "]");
     }
     return frames;
 }
@@ -61,7 +61,7 @@ std::int64_t firstInteger(const MLMultiArray& array) {
     const float value = SortformerCoreMLModel::denseFloats(array).front();
     if (!(value > -2147483648.0f && value < 2147483648.0f)) {
         throw AudioModelError::inferenceFailed(
-            operation, std::string("output '") + lengthsName + "' is not a frame count");
+            sortformerOperation, std::string("output '") + lengthsName + "' is not a frame count");
     }
     return static_cast<std::int32_t>(value);
 }
@@ -108,7 +108,7 @@ SortformerOutput SortformerCoreMLModel::predict(
     const MLMultiArray& lengths = output(outputs, lengthsName);
     if (lengths.elementCount() < 1) {
         throw AudioModelError::inferenceFailed(
-            operation, std::string("output '") + lengthsName + "' is empty");
+            sortformerOperation, std::string("output '") + lengthsName + "' is empty");
     }
 
     SortformerOutput result;
@@ -117,11 +117,11 @@ SortformerOutput SortformerCoreMLModel::predict(
     result.validEmbFrames = firstInteger(lengths);
     result.speakerPreds = denseFloats(preds);
     result.encoderEmbs = denseFloats(embs);
-    const std::int64_t predsFrames = framesOf(preds, config_.maxSpeakers, predsName);
+    const std::int64_t predsFrames = coreMLFramesOf(preds, config_.maxSpeakers, predsName);
     result.predsFrames = predsFrames >= 0 ? predsFrames
                                           : static_cast<std::int64_t>(result.speakerPreds.size()) /
                                                 config_.maxSpeakers;
-    const std::int64_t embFrames = framesOf(embs, featureDim_, embsName);
+    const std::int64_t embFrames = coreMLFramesOf(embs, featureDim_, embsName);
     result.encoderEmbFrames = embFrames >= 0 ? embFrames : result.validEmbFrames;
 
     // The state update slices the probabilities by the rows it gave and the
@@ -132,9 +132,10 @@ SortformerOutput SortformerCoreMLModel::predict(
     const std::int64_t needed = (spkcacheLength + fifoLength + chunkRows) * config_.maxSpeakers;
     if (static_cast<std::int64_t>(result.speakerPreds.size()) < needed) {
         throw AudioModelError::inferenceFailed(
-            operation, std::string("output '") + predsName + "' holds " +
-                           std::to_string(result.speakerPreds.size()) + " values, fewer than the " +
-                           std::to_string(needed) + " its inputs need");
+            sortformerOperation, std::string("output '") + predsName + "' holds " +
+                                     std::to_string(result.speakerPreds.size()) +
+                                     " values, fewer than the " + std::to_string(needed) +
+                                     " its inputs need");
     }
     return result;
 }

@@ -24,11 +24,7 @@ namespace {
 
 constexpr const char* downloadingText = "Downloading Sortformer model...";
 
-void report(const AudioCommon::ModelLoadProgress& progress, double fraction, const char* text) {
-    if (progress) progress(fraction, text);
-}
-
-std::int64_t framesOf(float length, std::int64_t subsampling, const char* what) {
+std::int64_t diarizerFramesOf(float length, std::int64_t subsampling, const char* what) {
     std::int64_t frames = 0;
     if (__builtin_mul_overflow(truncatedFrames(length, what), subsampling, &frames)) {
         platform::programmingError("SortformerConfig: ", what, " overflows in mel frames");
@@ -36,22 +32,23 @@ std::int64_t framesOf(float length, std::int64_t subsampling, const char* what) 
     return frames;
 }
 
-fs::path downloaded(const std::string& modelId, const std::optional<fs::path>& cacheDir,
-                    bool offlineMode, const SortformerConfig& config,
-                    const AudioCommon::ModelLoadProgress& progressHandler) {
-    report(progressHandler, 0.0, downloadingText);
+fs::path sortformerDownloaded(const std::string& modelId, const std::optional<fs::path>& cacheDir,
+                              bool offlineMode, const SortformerConfig& config,
+                              const AudioCommon::ModelLoadProgress& progressHandler) {
+    AudioCommon::reportProgress(progressHandler, 0.0, downloadingText);
     const fs::path folder =
         cacheDir ? *cacheDir : AudioCommon::HuggingFaceDownloader::getCacheDirectory(modelId);
     AudioCommon::HuggingFaceDownloader::downloadWeights(
         modelId, folder, {config.coreMLModelFileName() + "/**", "config.json"}, offlineMode,
-        std::nullopt,
-        [&](double fraction) { report(progressHandler, 0.8 * fraction, downloadingText); });
+        std::nullopt, [&](double fraction) {
+            AudioCommon::reportProgress(progressHandler, 0.8 * fraction, downloadingText);
+        });
     return folder;
 }
 
 DiarizationResult resultOf(SortformerSpeakerTurns turns) {
     DiarizationResult result;
-    result.numSpeakers = static_cast<std::int64_t>(turns.slots.size());
+    result.numSpeakers = static_cast<std::int64_t>(turns.modelSlots.size());
     result.segments = std::move(turns.segments);
     return result;
 }
@@ -59,9 +56,11 @@ DiarizationResult resultOf(SortformerSpeakerTurns turns) {
 }  // namespace
 
 SortformerChunkGeometry::SortformerChunkGeometry(const SortformerConfig& config)
-    : chunk(framesOf(config.chunkLenSeconds, config.subsamplingFactor, "chunkLenSeconds")),
-      left(framesOf(config.leftContextSeconds, config.subsamplingFactor, "leftContextSeconds")),
-      right(framesOf(config.rightContextSeconds, config.subsamplingFactor, "rightContextSeconds")) {
+    : chunk(diarizerFramesOf(config.chunkLenSeconds, config.subsamplingFactor, "chunkLenSeconds")),
+      left(diarizerFramesOf(config.leftContextSeconds, config.subsamplingFactor,
+                            "leftContextSeconds")),
+      right(diarizerFramesOf(config.rightContextSeconds, config.subsamplingFactor,
+                             "rightContextSeconds")) {
     platform::precondition(chunk > 0, "SortformerConfig: a chunk must hold at least one mel frame");
     platform::precondition(left >= 0 && right >= 0,
                            "SortformerConfig: contexts must not be negative");
@@ -71,11 +70,11 @@ std::shared_ptr<SortformerCoreMLModel> SortformerDiarizer::loadModel(
     const MLXCommon::CoreMLLoader& coreML, const fs::path& folder, const std::string& modelId,
     const SortformerConfig& config, MLXCommon::MLComputeUnits computeUnits,
     const AudioCommon::ModelLoadProgress& progressHandler) {
-    report(progressHandler, 0.8, "Loading CoreML model...");
+    AudioCommon::reportProgress(progressHandler, 0.8, "Loading CoreML model...");
     auto model =
         loadCompiledBundle(coreML, folder / config.coreMLModelFileName(), modelId, computeUnits);
     auto wrapped = std::make_shared<SortformerCoreMLModel>(std::move(model), config);
-    report(progressHandler, 1.0, "Ready");
+    AudioCommon::reportProgress(progressHandler, 1.0, "Ready");
     return wrapped;
 }
 
@@ -91,7 +90,8 @@ std::shared_ptr<SortformerDiarizer> SortformerDiarizer::fromPretrained(
     const MLXCommon::CoreMLLoader& coreML, const std::string& modelId,
     const std::optional<fs::path>& cacheDir, bool offlineMode, const SortformerConfig& config,
     MLXCommon::MLComputeUnits computeUnits, const AudioCommon::ModelLoadProgress& progressHandler) {
-    const fs::path folder = downloaded(modelId, cacheDir, offlineMode, config, progressHandler);
+    const fs::path folder =
+        sortformerDownloaded(modelId, cacheDir, offlineMode, config, progressHandler);
     return fromFolder(coreML, folder, modelId, config, computeUnits, progressHandler);
 }
 

@@ -40,7 +40,7 @@ struct SortformerChunkGeometry {
 // Speaker turns with ids 0 … n − 1 and the model slot behind each id.
 struct SortformerSpeakerTurns {
     std::vector<AudioCommon::DiarizedSegment> segments;
-    std::vector<std::int64_t> slots;  // slots[id], ascending
+    std::vector<std::int64_t> modelSlots;  // modelSlots[id], ascending
 };
 
 // Fraction in (0, 1] and a status text; false cancels the pass.

@@ -137,7 +137,7 @@ DiarizationResult SortformerStreamingSession::currentResult() {
                            static_cast<float>(config_.sampleRate);
     SortformerSpeakerTurns turns = SortformerDiarizer::binarizeWithSlots(
         confirmedProbs_, frames, duration, config_, binarization);
-    speakerSlots_ = std::move(turns.slots);
+    speakerSlots_ = std::move(turns.modelSlots);
     DiarizationResult result;
     result.segments = std::move(turns.segments);
     result.numSpeakers = static_cast<std::int64_t>(speakerSlots_.size());

@@ -20,11 +20,7 @@ using AudioCommon::AudioModelError;
 
 namespace {
 
-constexpr const char* operation = "SpeakerEmbedding";
-
-void report(const AudioCommon::ModelLoadProgress& progress, double fraction, const char* text) {
-    if (progress) progress(fraction, text);
-}
+constexpr const char* embeddingOperation = "SpeakerEmbedding";
 
 }  // namespace
 
@@ -35,26 +31,28 @@ std::shared_ptr<WeSpeakerModel> WeSpeakerModel::fromPretrained(
     const bool compiled = engine == WeSpeakerEngine::coreml;
     const std::string repository =
         modelId.value_or(std::string(compiled ? defaultCoreMLModelId : defaultModelId));
-    report(progressHandler, 0.0, "Downloading speaker embedding model...");
+    AudioCommon::reportProgress(progressHandler, 0.0, "Downloading speaker embedding model...");
     const fs::path folder =
         cacheDir ? *cacheDir : AudioCommon::HuggingFaceDownloader::getCacheDirectory(repository);
     if (!compiled) {
         AudioCommon::HuggingFaceDownloader::downloadWeights(
             repository, folder, {}, offlineMode, std::nullopt, [&](double fraction) {
-                report(progressHandler, 0.8 * fraction, "Downloading weights...");
+                AudioCommon::reportProgress(progressHandler, 0.8 * fraction,
+                                            "Downloading weights...");
             });
-        report(progressHandler, 0.8, "Loading model...");
+        AudioCommon::reportProgress(progressHandler, 0.8, "Loading model...");
         auto network = std::make_shared<WeSpeakerNetwork>();
         WeSpeakerWeightLoader::loadWeights(*network, folder);
-        report(progressHandler, 1.0, "Ready");
+        AudioCommon::reportProgress(progressHandler, 1.0, "Ready");
         return std::make_shared<WeSpeakerModel>(std::move(network));
     }
     AudioCommon::HuggingFaceDownloader::downloadWeights(
         repository, folder, {"wespeaker.mlmodelc/**", "config.json"}, offlineMode, std::nullopt,
         [&](double fraction) {
-            report(progressHandler, 0.8 * fraction, "Downloading CoreML model...");
+            AudioCommon::reportProgress(progressHandler, 0.8 * fraction,
+                                        "Downloading CoreML model...");
         });
-    report(progressHandler, 0.8, "Loading CoreML model...");
+    AudioCommon::reportProgress(progressHandler, 0.8, "Loading CoreML model...");
     const fs::path bundle = folder / "wespeaker.mlmodelc";
     std::error_code error;
     if (!fs::exists(bundle, error)) {
@@ -69,7 +67,7 @@ std::shared_ptr<WeSpeakerModel> WeSpeakerModel::fromPretrained(
         throw AudioModelError::modelLoadFailed(repository, "Failed to load CoreML model",
                                                std::current_exception());
     }
-    report(progressHandler, 1.0, "Ready");
+    AudioCommon::reportProgress(progressHandler, 1.0, "Ready");
     return std::make_shared<WeSpeakerModel>(std::move(model));
 }
 
@@ -129,7 +127,8 @@ std::int64_t WeSpeakerModel::coreMLLength(std::int64_t nFrames) {
 
 std::vector<float> WeSpeakerModel::embedCoreML(std::span<const float> melSpec,
                                                std::int64_t nFrames) {
-    if (!coremlModel_) throw AudioModelError::inferenceFailed(operation, "CoreML model not loaded");
+    if (!coremlModel_)
+        throw AudioModelError::inferenceFailed(embeddingOperation, "CoreML model not loaded");
     const std::int64_t bands = MelFeatureExtractor::nMels;
     const std::int64_t length = coreMLLength(nFrames);
     // Frames past the longest input are dropped; frames the caller's
@@ -144,17 +143,19 @@ std::vector<float> WeSpeakerModel::embedCoreML(std::span<const float> melSpec,
         coremlModel_->prediction({{"mel", MLXCommon::MLMultiArray{{1, length, bands}, input}}});
     auto found = outputs.find("embedding");
     if (found == outputs.end()) {
-        throw AudioModelError::inferenceFailed(operation, "Missing 'embedding' output");
+        throw AudioModelError::inferenceFailed(embeddingOperation, "Missing 'embedding' output");
     }
     std::vector<float> values;
     try {
         values = MLXCommon::contiguousFloats(found->second);
     } catch (const std::exception& error) {
-        throw AudioModelError::inferenceFailed(operation, AudioCommon::describeError(error));
+        throw AudioModelError::inferenceFailed(embeddingOperation,
+                                               AudioCommon::describeError(error));
     }
     if (values.size() < 256) {
         throw AudioModelError::inferenceFailed(
-            operation, "expected 256 embedding values, got " + std::to_string(values.size()));
+            embeddingOperation,
+            "expected 256 embedding values, got " + std::to_string(values.size()));
     }
     values.resize(256);
     float sum = 0.0f;

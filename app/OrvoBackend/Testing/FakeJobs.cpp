@@ -18,18 +18,18 @@ namespace OrvoBackend::Testing {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using OrderedJson = nlohmann::ordered_json;
 
-Json usage() {
-    return Json{{"model", "fake-model"}, {"input_tokens", 10}, {"output_tokens", 5}};
+OrderedJson usage() {
+    return OrderedJson{{"model", "fake-model"}, {"input_tokens", 10}, {"output_tokens", 5}};
 }
 
-Json verification() {
-    return Json{{"schema_valid", true}, {"repaired", false}, {"citations_verified", true}};
+OrderedJson verification() {
+    return OrderedJson{{"schema_valid", true}, {"repaired", false}, {"citations_verified", true}};
 }
 
-Json cited(const std::string& text, const std::vector<std::string>& citations) {
-    return Json{{"text", text}, {"citations", citations}};
+OrderedJson cited(const std::string& text, const std::vector<std::string>& citations) {
+    return OrderedJson{{"text", text}, {"citations", citations}};
 }
 
 std::vector<std::string> firstLine(const std::vector<API::APITranscriptLine>& lines) {
@@ -37,7 +37,7 @@ std::vector<std::string> firstLine(const std::vector<API::APITranscriptLine>& li
     return {lines.front().id};
 }
 
-FakeAnswer stored(const Json& body) {
+FakeAnswer stored(const OrderedJson& body) {
     return FakeAnswer::json(200, body.dump());
 }
 
@@ -69,15 +69,15 @@ FakeAnswer FakeOrvoService::runningJob() {
 }
 
 FakeAnswer FakeOrvoService::doneJob(const FakeAnswer& answer) {
-    Json result{{"status", answer.status}};
-    const Json body = Json::parse(answer.body, nullptr, false);
-    result["body"] = body.is_discarded() ? Json(answer.body) : body;
+    OrderedJson result{{"status", answer.status}};
+    const OrderedJson body = OrderedJson::parse(answer.body, nullptr, false);
+    result["body"] = body.is_discarded() ? OrderedJson(answer.body) : body;
     if (!answer.headers.empty()) {
-        Json headers = Json::object();
+        OrderedJson headers = OrderedJson::object();
         for (const auto& [name, value] : answer.headers) headers[name] = value;
         result["headers"] = headers;
     }
-    return FakeAnswer::json(200, Json{{"status", "done"}, {"result", result}}.dump());
+    return FakeAnswer::json(200, OrderedJson{{"status", "done"}, {"result", result}}.dump());
 }
 
 void FakeOrvoService::aiRoute(const std::string& route, AIHandler handler) {
@@ -108,7 +108,7 @@ std::vector<FakeOrvoService::SubmittedJob> FakeOrvoService::jobs() const {
 }
 
 FakeAnswer FakeOrvoService::submitJob(const FakeRequest& request) {
-    const Json envelope = Json::parse(request.body, nullptr, false);
+    const OrderedJson envelope = OrderedJson::parse(request.body, nullptr, false);
     if (!envelope.is_object() || !envelope.contains("path") || !envelope["path"].is_string() ||
         !envelope.contains("body")) {
         return FakeAnswer::nestedError(400, "bad_request", "not a job envelope", "fake-request");
@@ -141,7 +141,7 @@ FakeAnswer FakeOrvoService::submitJob(const FakeRequest& request) {
     job.stored = answer;
     const std::string id = job.submitted.id;
     jobs_.push_back(std::move(job));
-    return FakeAnswer::json(202, Json{{"job_id", id}}.dump());
+    return FakeAnswer::json(202, OrderedJson{{"job_id", id}}.dump());
 }
 
 FakeAnswer FakeOrvoService::pollJob(const std::string& id) {
@@ -164,71 +164,74 @@ void FakeOrvoService::installJobRoutes() {
     route("POST", "v1/jobs", [this](const FakeRequest& request) { return submitJob(request); });
     aiRoute("v1/summaries", handlerFor<API::SummaryRequest>([](const API::SummaryRequest& r) {
                 const auto lines = firstLine(r.lines);
-                return stored(Json{{"summary",
-                                    {{"schema_version", "1"},
-                                     {"template", r.template_.rawValue},
-                                     {"topics", Json::array({cited("Topic", lines)})},
-                                     {"decisions", Json::array()},
-                                     {"open_questions", Json::array()},
-                                     {"action_items", Json::array()}}},
-                                   {"verification", verification()},
-                                   {"usage", usage()}});
+                return stored(OrderedJson{{"summary",
+                                           {{"schema_version", "1"},
+                                            {"template", r.template_.rawValue},
+                                            {"topics", OrderedJson::array({cited("Topic", lines)})},
+                                            {"decisions", OrderedJson::array()},
+                                            {"open_questions", OrderedJson::array()},
+                                            {"action_items", OrderedJson::array()}}},
+                                          {"verification", verification()},
+                                          {"usage", usage()}});
             }));
     aiRoute("v1/summaries-web",
             handlerFor<API::WebSummaryRequest>([](const API::WebSummaryRequest& r) {
                 const auto lines = firstLine(r.lines);
                 if (r.operation == "edit") {
-                    return stored(Json{{"web_edit",
-                                        {{"schema_version", "web-2"},
-                                         {"html", "<p>Edited</p>"},
-                                         {"citations", lines}}},
-                                       {"verification", verification()},
-                                       {"usage", usage()}});
+                    return stored(OrderedJson{{"web_edit",
+                                               {{"schema_version", "web-2"},
+                                                {"html", "<p>Edited</p>"},
+                                                {"citations", lines}}},
+                                              {"verification", verification()},
+                                              {"usage", usage()}});
                 }
-                return stored(Json{{"web_summary",
-                                    {{"schema_version", "web-2"},
-                                     {"template", r.template_.rawValue},
-                                     {"layout", r.layout},
-                                     {"title", "Summary"},
-                                     {"html", "<p>Summary</p>"},
-                                     {"citations", lines}}},
-                                   {"verification", verification()},
-                                   {"usage", usage()}});
+                return stored(OrderedJson{{"web_summary",
+                                           {{"schema_version", "web-2"},
+                                            {"template", r.template_.rawValue},
+                                            {"layout", r.layout},
+                                            {"title", "Summary"},
+                                            {"html", "<p>Summary</p>"},
+                                            {"citations", lines}}},
+                                          {"verification", verification()},
+                                          {"usage", usage()}});
             }));
     aiRoute("v1/summary-edits",
             handlerFor<API::SummaryEditRequest>([](const API::SummaryEditRequest& r) {
-                return stored(Json{
+                return stored(OrderedJson{
                     {"document", {{"markdown", "# Edited"}, {"citations", firstLine(r.lines)}}},
                     {"usage", usage()}});
             }));
     aiRoute("v1/chat", handlerFor<API::ChatRequest>([](const API::ChatRequest& r) {
-                return stored(Json{{"answer",
-                                    {{"schema_version", "1"},
-                                     {"status", "answered"},
-                                     {"answer", "The answer."},
-                                     {"citations", firstLine(r.lines)}}},
-                                   {"verification", verification()},
-                                   {"usage", usage()}});
+                return stored(OrderedJson{{"answer",
+                                           {{"schema_version", "1"},
+                                            {"status", "answered"},
+                                            {"answer", "The answer."},
+                                            {"citations", firstLine(r.lines)}}},
+                                          {"verification", verification()},
+                                          {"usage", usage()}});
             }));
     aiRoute("v1/live-summaries",
             handlerFor<API::LiveSummaryRequest>([](const API::LiveSummaryRequest& r) {
-                return stored(Json{{"live_summary",
-                                    {{"schema_version", "1"},
-                                     {"topics", Json::array({cited("Topic", firstLine(r.lines))})},
-                                     {"decisions", Json::array()},
-                                     {"open_questions", Json::array()},
-                                     {"action_items", Json::array()}}},
-                                   {"verification", verification()},
-                                   {"usage", usage()}});
+                return stored(OrderedJson{
+                    {"live_summary",
+                     {{"schema_version", "1"},
+                      {"topics", OrderedJson::array({cited("Topic", firstLine(r.lines))})},
+                      {"decisions", OrderedJson::array()},
+                      {"open_questions", OrderedJson::array()},
+                      {"action_items", OrderedJson::array()}}},
+                    {"verification", verification()},
+                    {"usage", usage()}});
             }));
     aiRoute("v1/extractions", handlerFor<API::ExtractRequest>([](const API::ExtractRequest&) {
-                return stored(Json{{"extraction", {{"kind", "photo"}, {"text", "A whiteboard."}}},
-                                   {"usage", usage()}});
+                return stored(
+                    OrderedJson{{"extraction", {{"kind", "photo"}, {"text", "A whiteboard."}}},
+                                {"usage", usage()}});
             }));
     aiRoute(
         "v1/agent/step", handlerFor<API::AgentStepRequest>([](const API::AgentStepRequest&) {
-            return stored(Json{
-                {"step", {{"type", "final"}, {"markdown", "Done."}, {"citations", Json::array()}}},
+            return stored(OrderedJson{
+                {"step",
+                 {{"type", "final"}, {"markdown", "Done."}, {"citations", OrderedJson::array()}}},
                 {"usage", usage()}});
         }));
 }

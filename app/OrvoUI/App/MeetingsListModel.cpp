@@ -19,7 +19,7 @@ namespace {
 using Model::AppModel;
 using Kind = Model::MeetingsItem::Kind;
 
-std::string kindName(Kind kind) {
+std::string rowKindName(Kind kind) {
     switch (kind) {
         case Kind::groupHeader:
             return "group";
@@ -81,7 +81,7 @@ MeetingsListModel::MeetingsListModel(QObject* parent)
           [](const MeetingsRow& row) { return row.key; },
           {
               field("key", &MeetingsRow::key),
-              computed("kind", [](const MeetingsRow& row) { return kindName(row.kind); }),
+              computed("kind", [](const MeetingsRow& row) { return rowKindName(row.kind); }),
               field("groupKey", &MeetingsRow::groupKey),
               field("headerKey", &MeetingsRow::headerKey),
               field("folderID", &MeetingsRow::folderID),
@@ -709,7 +709,7 @@ QVariantMap MeetingsList::headerOf(int row) const {
     if (at < 0) return {};
     const MeetingsRow& header = items_.rows()[static_cast<std::size_t>(at)];
     return {{QStringLiteral("row"), at},
-            {QStringLiteral("kind"), QString::fromStdString(kindName(header.kind))},
+            {QStringLiteral("kind"), QString::fromStdString(rowKindName(header.kind))},
             {QStringLiteral("groupKey"), QString::fromStdString(header.groupKey)},
             {QStringLiteral("folderID"), QString::fromStdString(header.folderID)},
             {QStringLiteral("name"), QString::fromStdString(header.name)},

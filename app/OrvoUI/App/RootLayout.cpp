@@ -7,8 +7,6 @@
 namespace OrvoUI::App {
 
 using Model::HeightClass;
-using Model::Screen;
-using Model::SheetKind;
 using Model::SidebarMode;
 
 RootLayout RootLayout::derive(Model::LayoutSize size, bool overlay,
@@ -40,10 +38,10 @@ RootLayout RootLayout::derive(Model::LayoutSize size, bool overlay,
     return layout;
 }
 
-RootContent rootContent(bool gated, Screen::Kind screen) {
+RootContent rootContent(bool gated, Model::Screen::Kind screen) {
     if (gated) return RootContent::gate;
-    if (screen == Screen::Kind::settings) return RootContent::settings;
-    if (screen == Screen::Kind::onboarding) return RootContent::onboarding;
+    if (screen == Model::Screen::Kind::settings) return RootContent::settings;
+    if (screen == Model::Screen::Kind::onboarding) return RootContent::onboarding;
     return RootContent::frame;
 }
 
@@ -51,98 +49,98 @@ bool showsSheet(RootContent content) {
     return content == RootContent::frame;
 }
 
-bool showsToast(RootContent content, bool toast, const std::optional<SheetKind>& sheet) {
+bool showsToast(RootContent content, bool toast, const std::optional<Model::SheetKind>& sheet) {
     if (!toast) return false;
     // The sheet is drawn only in the frame, so only there can it cover the
     // toast.
-    return !(showsSheet(content) && sheet && sheet->kind == SheetKind::Kind::endOfMeeting);
+    return !(showsSheet(content) && sheet && sheet->kind == Model::SheetKind::Kind::endOfMeeting);
 }
 
-bool scrimCloses(const SheetKind& sheet) {
-    return sheet.kind != SheetKind::Kind::endOfMeeting;
+bool scrimCloses(const Model::SheetKind& sheet) {
+    return sheet.kind != Model::SheetKind::Kind::endOfMeeting;
 }
 
-std::optional<double> sheetTopPadding(SheetKind::Kind kind) {
+std::optional<double> sheetTopPadding(Model::SheetKind::Kind kind) {
     switch (kind) {
-        case SheetKind::Kind::endOfMeeting:
-        case SheetKind::Kind::export_:
+        case Model::SheetKind::Kind::endOfMeeting:
+        case Model::SheetKind::Kind::export_:
             return std::nullopt;
-        case SheetKind::Kind::newFolder:
-        case SheetKind::Kind::renameFolder:
-        case SheetKind::Kind::newRecordingFolder:
+        case Model::SheetKind::Kind::newFolder:
+        case Model::SheetKind::Kind::renameFolder:
+        case Model::SheetKind::Kind::newRecordingFolder:
             return 130;
-        case SheetKind::Kind::deleteFolder:
-        case SheetKind::Kind::deleteAudio:
-        case SheetKind::Kind::deleteMeeting:
+        case Model::SheetKind::Kind::deleteFolder:
+        case Model::SheetKind::Kind::deleteAudio:
+        case Model::SheetKind::Kind::deleteMeeting:
             return 150;
-        case SheetKind::Kind::glossaryTerm:
-        case SheetKind::Kind::signIn:
+        case Model::SheetKind::Kind::glossaryTerm:
+        case Model::SheetKind::Kind::signIn:
             return 110;
-        case SheetKind::Kind::palette:
+        case Model::SheetKind::Kind::palette:
             return 70;
-        case SheetKind::Kind::glossaryImport:
+        case Model::SheetKind::Kind::glossaryImport:
             return 60;
     }
     return std::nullopt;
 }
 
-std::string_view accessibilityName(Screen::Kind kind) {
+std::string_view accessibilityName(Model::Screen::Kind kind) {
     switch (kind) {
-        case Screen::Kind::home:
+        case Model::Screen::Kind::home:
             return "home";
-        case Screen::Kind::live:
+        case Model::Screen::Kind::live:
             return "live";
-        case Screen::Kind::meetings:
+        case Model::Screen::Kind::meetings:
             return "meetings";
-        case Screen::Kind::detail:
+        case Model::Screen::Kind::detail:
             return "detail";
-        case Screen::Kind::search:
+        case Model::Screen::Kind::search:
             return "search";
-        case Screen::Kind::ask:
+        case Model::Screen::Kind::ask:
             return "ask";
-        case Screen::Kind::actions:
+        case Model::Screen::Kind::actions:
             return "actions";
-        case Screen::Kind::people:
+        case Model::Screen::Kind::people:
             return "people";
-        case Screen::Kind::templates:
+        case Model::Screen::Kind::templates:
             return "templates";
-        case Screen::Kind::templateEditor:
+        case Model::Screen::Kind::templateEditor:
             return "templateEditor";
-        case Screen::Kind::glossary:
+        case Model::Screen::Kind::glossary:
             return "glossary";
-        case Screen::Kind::onboarding:
+        case Model::Screen::Kind::onboarding:
             return "onboarding";
-        case Screen::Kind::settings:
+        case Model::Screen::Kind::settings:
             return "settings";
     }
     return "home";
 }
 
-std::string_view sheetName(SheetKind::Kind kind) {
+std::string_view sheetName(Model::SheetKind::Kind kind) {
     switch (kind) {
-        case SheetKind::Kind::endOfMeeting:
+        case Model::SheetKind::Kind::endOfMeeting:
             return "endOfMeeting";
-        case SheetKind::Kind::newFolder:
+        case Model::SheetKind::Kind::newFolder:
             return "newFolder";
-        case SheetKind::Kind::renameFolder:
+        case Model::SheetKind::Kind::renameFolder:
             return "renameFolder";
-        case SheetKind::Kind::deleteFolder:
+        case Model::SheetKind::Kind::deleteFolder:
             return "deleteFolder";
-        case SheetKind::Kind::glossaryTerm:
+        case Model::SheetKind::Kind::glossaryTerm:
             return "glossaryTerm";
-        case SheetKind::Kind::export_:
+        case Model::SheetKind::Kind::export_:
             return "export";
-        case SheetKind::Kind::deleteAudio:
+        case Model::SheetKind::Kind::deleteAudio:
             return "deleteAudio";
-        case SheetKind::Kind::deleteMeeting:
+        case Model::SheetKind::Kind::deleteMeeting:
             return "deleteMeeting";
-        case SheetKind::Kind::palette:
+        case Model::SheetKind::Kind::palette:
             return "palette";
-        case SheetKind::Kind::newRecordingFolder:
+        case Model::SheetKind::Kind::newRecordingFolder:
             return "newRecordingFolder";
-        case SheetKind::Kind::signIn:
+        case Model::SheetKind::Kind::signIn:
             return "signIn";
-        case SheetKind::Kind::glossaryImport:
+        case Model::SheetKind::Kind::glossaryImport:
             return "glossaryImport";
     }
     return "palette";

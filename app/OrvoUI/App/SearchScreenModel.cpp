@@ -27,7 +27,7 @@ std::string lowerCased(std::string text) {
     return text;
 }
 
-const char* kindName(SearchFilterKind kind) {
+const char* hitKindName(SearchFilterKind kind) {
     switch (kind) {
         case SearchFilterKind::folder:
             return "folder";
@@ -225,7 +225,7 @@ void SearchScreenModel::refreshFilters() {
                                           {"divider", option.divider}});
         }
         list.push_back(QVariantMap{
-            {"kind", QString::fromLatin1(kindName(kind))},
+            {"kind", QString::fromLatin1(hitKindName(kind))},
             {"index", static_cast<int>(offered_.size())},
             {"key", QString::fromStdString(Model::searchFilterKey(kind))},
             {"value",

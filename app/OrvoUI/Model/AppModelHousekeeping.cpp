@@ -16,7 +16,7 @@ namespace {
 
 using Event = OrvoAnalytics::AnalyticsEvent;
 
-const platform::Logger& logger() {
+const platform::Logger& housekeepingLogger() {
     static const platform::Logger& instance = platform::appLogger("settings");
     return instance;
 }
@@ -29,7 +29,7 @@ bool ranWithoutThrowing(std::string_view what, const Body& body) {
         body();
         return true;
     } catch (...) {
-        logger().error("{} failed", platform::pub(what));
+        housekeepingLogger().error("{} failed", platform::pub(what));
         return false;
     }
 }
@@ -117,7 +117,7 @@ void AppModel::chooseServer(const std::string& regionID) {
             return region.available && region.id == regionID;
         });
     if (!offered) {
-        logger().error("ignored a region choice that is not offered");
+        housekeepingLogger().error("ignored a region choice that is not offered");
         return;
     }
     serverPreference.set(regionID);

@@ -21,12 +21,12 @@ constexpr std::size_t titleCharacters = 32;
 constexpr std::size_t taskCharacters = 36;
 constexpr std::size_t smartFolderLimit = 2;
 
-const platform::Logger& logger() {
+const platform::Logger& libraryLogger() {
     static const platform::Logger& instance = platform::appLogger("library");
     return instance;
 }
 
-std::string quoted(const std::string& text) {
+std::string libraryQuoted(const std::string& text) {
     return "\u201C" + text + "\u201D";
 }
 
@@ -111,14 +111,15 @@ void AppModel::swipeDeleteMeeting(const std::string& meetingID) {
     pendingMeetingDeletions.update([&](std::set<std::string>& ids) { ids.insert(meetingID); });
     if (showsDetailOf(screen.get(), meetingID)) go(Screen{Screen::Kind::meetings});
     showToast(
-        "Deleted " + quoted(cut(meeting->title, titleCharacters)),
+        "Deleted " + libraryQuoted(cut(meeting->title, titleCharacters)),
         weakAction([meetingID](AppModel& m) { release(m.pendingMeetingDeletions, meetingID); }),
         weakAction([meetingID](AppModel& m) {
             m.store().deleteMeeting(meetingID);
             // The store logs its own failure and says nothing more;
             // releasing the id lists the meeting again.
             if (m.store().meeting(meetingID))
-                logger().error("a swiped meeting is still in the library after its deletion");
+                libraryLogger().error(
+                    "a swiped meeting is still in the library after its deletion");
             forgetMeeting(m, meetingID);
             release(m.pendingMeetingDeletions, meetingID);
         }));
@@ -131,7 +132,7 @@ void AppModel::swipeDeleteActionItem(const std::string& itemID) {
                                    [&](const ActionItem& i) { return i.id == itemID; });
     if (item == items.end() || pendingActionDeletions.get().contains(itemID)) return;
     pendingActionDeletions.update([&](std::set<std::string>& ids) { ids.insert(itemID); });
-    showToast("Deleted " + quoted(cut(item->task, taskCharacters)),
+    showToast("Deleted " + libraryQuoted(cut(item->task, taskCharacters)),
               weakAction([itemID](AppModel& m) { release(m.pendingActionDeletions, itemID); }),
               weakAction([itemID](AppModel& m) {
                   m.store().rejectSuggestion(itemID);

@@ -17,7 +17,7 @@ FolderScope scopeOf(const std::optional<std::string>& folderID) {
     return folderID ? FolderScope::folder(*folderID) : FolderScope::unfiled();
 }
 
-std::string quoted(const std::string& name) {
+std::string workspaceQuoted(const std::string& name) {
     return "\u201C" + name + "\u201D";
 }
 
@@ -137,7 +137,7 @@ std::optional<std::string> AppModel::createFolder(const std::string& name,
         selectLibraryFolder(FolderScope::folder(made->id));
         go(Screen{Screen::Kind::meetings});
     }
-    showToast("Workspace " + quoted(made->name) + " created");
+    showToast("Workspace " + workspaceQuoted(made->name) + " created");
     return std::nullopt;
 }
 
@@ -175,7 +175,7 @@ void AppModel::deleteFolder(const std::string& id) {
     }
     if (store_->newMeetingFolderID() == id) store_->setNewMeetingFolderID(std::nullopt);
 
-    std::string message = "Workspace " + quoted(gone->name) + " deleted";
+    std::string message = "Workspace " + workspaceQuoted(gone->name) + " deleted";
     if (moved > 0) {
         message += " \u00B7 " + std::to_string(moved) + (moved == 1 ? " meeting" : " meetings") +
                    " moved to Unfiled";
@@ -194,7 +194,7 @@ void AppModel::moveMeeting(const std::string& meetingID, const std::optional<std
     if (folderID(meetingID) == target) return;
     store_->moveMeeting(meetingID, target);
     const auto now = folder(target);
-    showToast("Moved to " + (now ? quoted(now->name) : std::string(FolderName::unfiled)));
+    showToast("Moved to " + (now ? workspaceQuoted(now->name) : std::string(FolderName::unfiled)));
 }
 
 bool AppModel::dropMeeting(const std::string& dragged, const std::optional<std::string>& target) {

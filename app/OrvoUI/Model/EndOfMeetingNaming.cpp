@@ -54,11 +54,11 @@ class ModelHost final : public EndOfMeetingNaming::Host {
 };
 
 // Names lose white space and line breaks at both ends.
-std::string trimmedName(std::string_view text) {
+std::string namingTrimmedName(std::string_view text) {
     return std::string(platform::text::trimmedWhiteSpace(text));
 }
 
-std::string lineCountText(std::int64_t count) {
+std::string namingLineCountText(std::int64_t count) {
     return std::to_string(count) + (count == 1 ? " line" : " lines");
 }
 
@@ -129,7 +129,7 @@ std::optional<Person> EndOfMeetingNaming::libraryMatch(const Row& row,
                                                        const std::vector<Row>& rows) const {
     const auto entry = typed(row.speakerID);
     if (!entry) return std::nullopt;
-    const std::string name = trimmedName(*entry);
+    const std::string name = namingTrimmedName(*entry);
     if (name.empty()) return std::nullopt;
     const std::string nameKey = SpeakerName::key(name);
     for (Person& person : host_->people()) {
@@ -176,7 +176,7 @@ void EndOfMeetingNaming::commitNames() {
         const auto entry = typed(row.speakerID);
         if (!entry) continue;
         const auto match = libraryMatch(row, current);
-        const std::string value = match ? match->name : trimmedName(*entry);
+        const std::string value = match ? match->name : namingTrimmedName(*entry);
         if (!value.empty()) {
             if (value != row.name) host_->nameSpeakerAtEnd(row.speakerID, value);
         } else if (!row.isUnnamed) {
@@ -248,7 +248,7 @@ EndOfMeetingNaming::StepView EndOfMeetingNaming::view() const {
     for (const Row& row : current) {
         RowView view;
         view.row = row;
-        view.lineCountText = lineCountText(row.lineCount);
+        view.lineCountText = namingLineCountText(row.lineCount);
         view.caption = row.label + " · " + view.lineCountText;
         view.editable = !row.isMe && !isUnknown(row);
         view.fieldText = fieldText(row);

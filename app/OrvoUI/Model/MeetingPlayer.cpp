@@ -12,7 +12,7 @@ namespace OrvoUI::Model {
 
 namespace {
 
-const platform::Logger& logger() {
+const platform::Logger& playerLogger() {
     static const platform::Logger& instance = platform::appLogger("playback");
     return instance;
 }
@@ -90,8 +90,8 @@ QCoro::Task<bool> MeetingPlayer::load(std::string meetingID,
     } catch (const platform::pulse::PulseError& error) {
         // The sound server's own answer names no file and nothing of the
         // meeting, so it may be logged as it is.
-        logger().error("Meeting audio cannot be played: {}",
-                       platform::pub(error.userDescription()));
+        playerLogger().error("Meeting audio cannot be played: {}",
+                             platform::pub(error.userDescription()));
         failure = PlaybackFailure{PlaybackFailure::Kind::soundServer, error.userDescription()};
     } catch (const platform::Error& error) {
         failure = PlaybackFailure{PlaybackFailure::Kind::soundServer, error.userDescription()};

@@ -70,7 +70,7 @@ auto firstPage(Pages& pages, const std::string& meetingID, WebSummaryLayout layo
     return nullptr;
 }
 
-bool holds(const WebSummary* page, const std::string& selection) {
+bool sampleHolds(const WebSummary* page, const std::string& selection) {
     return page != nullptr && !selection.empty() && page->html.find(selection) != std::string::npos;
 }
 
@@ -258,7 +258,7 @@ QCoro::Task<WebSummary> SampleMeetingStore::editWebSummary(std::string meetingID
                                                            std::stop_token stop) {
     assertMainThread();
     checkAIWork(meetingID);
-    if (!holds(findWebSummary(meetingID, layout), selection))
+    if (!sampleHolds(findWebSummary(meetingID, layout), selection))
         throw AIServiceError::failed(pageChanged, AIFailureKind::unknown);
     QPointer<SampleMeetingStore> self(this);
     if (webGenerationDelay_ > 0) {
@@ -267,12 +267,13 @@ QCoro::Task<WebSummary> SampleMeetingStore::editWebSummary(std::string meetingID
     if (!self) throw AIServiceError::failed(meetingGone, AIFailureKind::unknown);
     // A generation during the wait may have replaced or moved the page, so it
     // is found again by its layout, never by where it was.
-    if (!holds(findWebSummary(meetingID, layout), selection))
+    if (!sampleHolds(findWebSummary(meetingID, layout), selection))
         throw AIServiceError::failed(pageChanged, AIFailureKind::unknown);
     setLastWebEditInstruction(std::move(instruction));
     // An observer of that announcement may have changed the pages.
     WebSummary* page = findWebSummary(meetingID, layout);
-    if (!holds(page, selection)) throw AIServiceError::failed(pageChanged, AIFailureKind::unknown);
+    if (!sampleHolds(page, selection))
+        throw AIServiceError::failed(pageChanged, AIFailureKind::unknown);
     const std::string edited =
         replacedEverywhere(page->html, selection, markedSelection(selection));
     if (!storeWebHTML(meetingID, *page, edited))

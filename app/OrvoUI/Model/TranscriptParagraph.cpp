@@ -29,7 +29,7 @@ std::optional<LineLanguage> heaviest(const Map& weights, bool includeMixed) {
     return best;
 }
 
-std::string_view trimSpacesAndTabs(std::string_view s) {
+std::string_view trimParagraphSpaces(std::string_view s) {
     const auto first = s.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
@@ -160,7 +160,7 @@ std::string TranscriptParagraph::plainText(bool includeFiller) const {
     std::string out;
     for (const TranscriptLine& line : lines) {
         const std::string text = line.plainText(includeFiller);
-        const std::string_view trimmed = trimSpacesAndTabs(text);
+        const std::string_view trimmed = trimParagraphSpaces(text);
         if (trimmed.empty()) continue;
         if (!out.empty()) out.push_back(' ');
         out.append(trimmed);

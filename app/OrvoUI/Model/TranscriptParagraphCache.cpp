@@ -5,7 +5,7 @@
 namespace OrvoUI::Model {
 namespace {
 
-bool holds(const TranscriptParagraph& p, std::string_view lineID) {
+bool cacheHolds(const TranscriptParagraph& p, std::string_view lineID) {
     return std::any_of(p.lines.begin(), p.lines.end(),
                        [&](const TranscriptLine& l) { return l.id == lineID; });
 }
@@ -33,7 +33,7 @@ std::optional<std::string> TranscriptParagraphCache::paragraphID(std::string_vie
     const auto* paragraphs = current();
     if (!paragraphs) return std::nullopt;
     for (const TranscriptParagraph& p : *paragraphs)
-        if (holds(p, lineID)) return p.id();
+        if (cacheHolds(p, lineID)) return p.id();
     return std::nullopt;
 }
 
@@ -42,7 +42,7 @@ std::optional<std::string> TranscriptParagraphCache::turnID(std::string_view lin
     if (!paragraphs) return std::nullopt;
     for (const TranscriptTurn& turn : TranscriptTurn::group(*paragraphs))
         for (const TranscriptParagraph& p : turn.paragraphs)
-            if (holds(p, lineID)) return turn.id();
+            if (cacheHolds(p, lineID)) return turn.id();
     return std::nullopt;
 }
 

@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/ActionItemsScreenModel.h"
+#include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/Model/AppModel.h"
@@ -29,10 +30,6 @@ using Model::AppModel;
 using Model::MeetingStore;
 
 namespace {
-
-QString utf8(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 constexpr std::array<const char*, 3> columnKeys{"todo", "inProgress", "done"};
 constexpr std::array<const char*, 3> columnDots{"t3", "info", "local"};
@@ -192,9 +189,9 @@ QVariantList ActionItemsScreenModel::groups() const {
         QVariantList items;
         for (const ActionItem& item : group.items)
             items.append(ActionItemLook::rowMap(store, item));
-        list.append(QVariantMap{{"meetingID", utf8(group.meeting.id)},
-                                {"title", utf8(group.meeting.title)},
-                                {"header", utf8(ActionItemRules::groupHeader(group))},
+        list.append(QVariantMap{{"meetingID", qtText(group.meeting.id)},
+                                {"title", qtText(group.meeting.title)},
+                                {"header", qtText(ActionItemRules::groupHeader(group))},
                                 {"items", items}});
     }
     return list;
@@ -228,7 +225,7 @@ QVariantList ActionItemsScreenModel::board() const {
     if (model) columns = ActionItemRules::columns(model->store(), items);
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const ActionStatus status = statusAt(static_cast<int>(c));
-        const QString title = utf8(std::string(Model::rawValue(status)));
+        const QString title = qtText(std::string(Model::rawValue(status)));
         QVariantList cards;
         for (const ActionItem& item : columns[c]) {
             const MeetingStore& store = model->store();
@@ -240,20 +237,20 @@ QVariantList ActionItemsScreenModel::board() const {
             for (int other = 0; other < 3; ++other) {
                 if (other == static_cast<int>(c)) continue;
                 menu.append(QVariantMap{
-                    {"label", "Move to " + utf8(std::string(Model::rawValue(statusAt(other))))},
+                    {"label", "Move to " + qtText(std::string(Model::rawValue(statusAt(other))))},
                     {"status", other}});
             }
             card.insert("struck", status == ActionStatus::done);
             // A meeting without a short title reads like a missing one.
             card.insert("prefix", meeting && !meeting->short_.empty()
-                                      ? QVariant(utf8(meeting->short_))
+                                      ? QVariant(qtText(meeting->short_))
                                       : QVariant());
             card.insert("accessibleLabel",
-                        utf8(ActionItemRules::cardLabel(item, store.person(item.ownerID).name)));
+                        qtText(ActionItemRules::cardLabel(item, store.person(item.ownerID).name)));
             card.insert("value", title);
             card.insert("menu", menu);
-            card.insert("syncText", utf8(syncWord));
-            card.insert("syncHelp", utf8("Jira: " + lowered));
+            card.insert("syncText", qtText(syncWord));
+            card.insert("syncHelp", qtText("Jira: " + lowered));
             card.insert("syncShowsIcon", item.sync != Model::SyncState::notSent);
             cards.append(card);
         }
@@ -263,7 +260,7 @@ QVariantList ActionItemsScreenModel::board() const {
             {"status", static_cast<int>(c)},
             {"dotTone", QString::fromLatin1(columnDots[c])},
             {"count", static_cast<int>(columns[c].size())},
-            {"label", title + " column, " + utf8(plural(columns[c].size(), "item"))},
+            {"label", title + " column, " + qtText(plural(columns[c].size(), "item"))},
             {"items", cards},
         });
     }

@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/AskScopeModels.h"
+#include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/Model/AppModel.h"
@@ -14,25 +15,18 @@ using Model::MeetingStore;
 
 namespace {
 
-QString utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QVariantMap meetingRow(const Model::Meeting& meeting, const AskScopeMarks& marks,
                        const MeetingStore& store) {
-    return {{"kind", QStringLiteral("meeting")},
-            {"id", utf8(meeting.id)},
-            {"title", utf8(meeting.title)},
-            {"subtitle", utf8(meeting.when)},
-            {"marked", marks.meetingID == meeting.id},
-            {"aiOff", !store.isAIAllowed(meeting.id)}};
+    return {{"kind", QStringLiteral("meeting")},       {"id", qtText(meeting.id)},
+            {"title", qtText(meeting.title)},          {"subtitle", qtText(meeting.when)},
+            {"marked", marks.meetingID == meeting.id}, {"aiOff", !store.isAIAllowed(meeting.id)}};
 }
 
 QVariantMap headerRow(const AskScopeGroup& group, const AskScopeMarks& marks) {
     const bool workspace = group.workspace.has_value();
     return {{"kind", QStringLiteral("header")},
-            {"id", utf8(group.id)},
-            {"title", workspace ? utf8(group.workspace->name) : QStringLiteral("Unfiled")},
+            {"id", qtText(group.id)},
+            {"title", workspace ? qtText(group.workspace->name) : QStringLiteral("Unfiled")},
             {"subtitle", QString()},
             {"marked", workspace && marks.workspaceID == group.id},
             {"aiOff", false},
@@ -92,7 +86,7 @@ void AskScopeChoices::rebuild() {
         if (all) {
             rows.append(QVariantMap{{"kind", QStringLiteral("all")},
                                     {"id", QStringLiteral("all")},
-                                    {"title", utf8(askScopeAllTitle)},
+                                    {"title", qtText(askScopeAllTitle)},
                                     {"subtitle", QStringLiteral("Every meeting that has AI on")},
                                     {"marked", marks.all},
                                     {"aiOff", false}});
@@ -104,7 +98,7 @@ void AskScopeChoices::rebuild() {
                 rows.append(meetingRow(meeting, marks, store));
         }
         if (groups.empty() && !all)
-            empty = QStringLiteral("Nothing matches \u201C%1\u201D").arg(utf8(search.trimmed()));
+            empty = QStringLiteral("Nothing matches \u201C%1\u201D").arg(qtText(search.trimmed()));
     }
     if (rows == rows_ && empty == emptyText_) return;
     rows_ = std::move(rows);
@@ -176,17 +170,17 @@ void AskSourceCards::rebuild() {
                 cites.push_back(value.value<App::Citation>().value());
         }
         built = demonstration ? askDemonstrationSourceRows() : askSourceRows(cites, store);
-        count = utf8(askSourceCountText(cites.size(), demonstration));
+        count = qtText(askSourceCountText(cites.size(), demonstration));
     }
     QVariantList rows;
     if (const auto model = held_.lock()) {
         for (const AskSourceRow& row : built) {
             const Model::Person person = model->store().person(row.personID);
-            rows.append(QVariantMap{{"meeting", utf8(row.meeting)},
-                                    {"time", utf8(row.time)},
-                                    {"quote", utf8(row.quote)},
-                                    {"name", utf8(person.name)},
-                                    {"initials", utf8(person.initials)},
+            rows.append(QVariantMap{{"meeting", qtText(row.meeting)},
+                                    {"time", qtText(row.time)},
+                                    {"quote", qtText(row.quote)},
+                                    {"name", qtText(person.name)},
+                                    {"initials", qtText(person.initials)},
                                     {"slot", static_cast<int>(person.slot)}});
         }
     }

@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/AskScreenModel.h"
+#include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/Model/AppModel.h"
@@ -15,10 +16,6 @@ namespace {
 
 using Model::AppModel;
 using Model::MeetingStore;
-
-QString utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString toneName(AskChipTone tone) {
     switch (tone) {
@@ -47,8 +44,8 @@ QString actionName(AskChipAction action) {
 }
 
 QVariantMap chipMap(const AskChip& chip) {
-    return {{"text", utf8(chip.text)},
-            {"icon", utf8(chip.icon)},
+    return {{"text", qtText(chip.text)},
+            {"icon", qtText(chip.icon)},
             {"tone", toneName(chip.tone)},
             {"action", actionName(chip.action)}};
 }
@@ -114,12 +111,12 @@ void AskScreenModel::setHistoryOpen(bool open) {
 }
 
 QString AskScreenModel::sizeClassLabel() const {
-    return utf8(Model::label(sizeClass_));
+    return qtText(Model::label(sizeClass_));
 }
 
 void AskScreenModel::setSizeClassLabel(const QString& label) {
     for (const Model::SizeClass sizeClass : Model::allSizeClasses) {
-        if (utf8(Model::label(sizeClass)) == label) setSizeClass(static_cast<int>(sizeClass));
+        if (qtText(Model::label(sizeClass)) == label) setSizeClass(static_cast<int>(sizeClass));
     }
 }
 
@@ -131,11 +128,11 @@ QVariantList AskScreenModel::lastCites() const {
 }
 
 QString AskScreenModel::scopeTitle() const {
-    return utf8(view_.scopeTitle);
+    return qtText(view_.scopeTitle);
 }
 
 QString AskScreenModel::toolbarTitle() const {
-    return utf8(view_.toolbarTitle);
+    return qtText(view_.toolbarTitle);
 }
 
 QString AskScreenModel::content() const {
@@ -153,22 +150,22 @@ QString AskScreenModel::content() const {
 }
 
 QString AskScreenModel::mode() const {
-    return utf8(Model::rawValue(view_.mode));
+    return qtText(Model::rawValue(view_.mode));
 }
 
 QString AskScreenModel::emptyTitle() const {
-    return utf8(view_.emptyTitle);
+    return qtText(view_.emptyTitle);
 }
 
 QString AskScreenModel::emptySubtitle() const {
-    return utf8(view_.emptySubtitle);
+    return qtText(view_.emptySubtitle);
 }
 
 QVariantList AskScreenModel::suggestions() const {
     QVariantList list;
     for (const auto& suggestion : view_.suggestions) {
-        list.push_back(QVariantMap{{"question", utf8(suggestion.question)},
-                                   {"scope", utf8(suggestion.scope)}});
+        list.push_back(QVariantMap{{"question", qtText(suggestion.question)},
+                                   {"scope", qtText(suggestion.scope)}});
     }
     return list;
 }
@@ -176,7 +173,7 @@ QVariantList AskScreenModel::suggestions() const {
 QVariantList AskScreenModel::historyRows() const {
     QVariantList list;
     for (const AskHistoryRow& row : view_.historyRows) {
-        list.push_back(QVariantMap{{"label", utf8(row.label)},
+        list.push_back(QVariantMap{{"label", qtText(row.label)},
                                    {"header", row.header},
                                    {"selected", row.selected},
                                    {"pressable", row.pressable}});
@@ -200,11 +197,11 @@ QString AskScreenModel::actionChip() const {
 }
 
 QString AskScreenModel::actionChipText() const {
-    return acting() ? utf8(acting()->text) : QString();
+    return acting() ? qtText(acting()->text) : QString();
 }
 
 QString AskScreenModel::actionChipIcon() const {
-    return acting() ? utf8(acting()->icon) : QString();
+    return acting() ? qtText(acting()->icon) : QString();
 }
 
 QString AskScreenModel::actionChipTone() const {
@@ -220,19 +217,19 @@ QVariantList AskScreenModel::plainChips() const {
 }
 
 QString AskScreenModel::placeholder() const {
-    return utf8(view_.placeholder);
+    return qtText(view_.placeholder);
 }
 
 QString AskScreenModel::figure() const {
-    return utf8(view_.figure);
+    return qtText(view_.figure);
 }
 
 QString AskScreenModel::scopeValue() const {
-    return utf8(view_.scopeValue);
+    return qtText(view_.scopeValue);
 }
 
 QString AskScreenModel::demoQuestion() {
-    return utf8(Model::SampleData::askQuestion);
+    return qtText(Model::SampleData::askQuestion);
 }
 
 QVariantList AskScreenModel::demoPoints() {
@@ -241,11 +238,11 @@ QVariantList AskScreenModel::demoPoints() {
     for (std::size_t at = 0; at < points.size(); ++at) {
         // Each point cites its source line of the sample meeting.
         const QVariantMap cite{{"lineID", QStringLiteral("point%1").arg(at)},
-                               {"time", utf8(points[at].source)},
+                               {"time", qtText(points[at].source)},
                                {"meetingID", QStringLiteral("loan")},
                                {"label", QVariant()}};
-        list.push_back(QVariantMap{{"text", utf8(points[at].text)},
-                                   {"source", utf8(points[at].source)},
+        list.push_back(QVariantMap{{"text", qtText(points[at].text)},
+                                   {"source", qtText(points[at].source)},
                                    {"cites", QVariantList{cite}}});
     }
     return list;
@@ -253,7 +250,7 @@ QVariantList AskScreenModel::demoPoints() {
 
 QString AskScreenModel::demoContextMeetings() {
     return QStringLiteral("Loan Origination – Requirement Workshop · UAT Sync – Loan App · ") +
-           utf8(askDemoClientCall) +
+           qtText(askDemoClientCall) +
            QStringLiteral(" (summary only, AI-off meeting excluded from transcript)");
 }
 

@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/CatchUpPresenter.h"
+#include "OrvoUI/Model/QtText.h"
 #include "OrvoUI/Screens/PresenterValues.h"
 
 #include "OrvoUI/Model/Layout.h"
@@ -15,10 +16,6 @@ namespace {
 using Model::AIServiceError;
 using Model::AppModel;
 using Topic = AppModel::Topic;
-
-QString qml(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 }  // namespace
 
@@ -149,12 +146,12 @@ QString CatchUpPresenter::state() const {
 QString CatchUpPresenter::question() const {
     const auto current = turn();
     if (!current) return {};
-    return qml(current->answer ? current->answer->question : current->question);
+    return qtText(current->answer ? current->answer->question : current->question);
 }
 
 QString CatchUpPresenter::answerText() const {
     const auto shown = answer();
-    return shown ? qml(shown->text) : QString();
+    return shown ? qtText(shown->text) : QString();
 }
 
 bool CatchUpPresenter::notInTranscript() const {
@@ -166,7 +163,8 @@ QVariantList CatchUpPresenter::cites() const {
     QVariantList list;
     if (const auto shown = answer()) {
         for (const Model::Citation& cite : shown->cites) {
-            list.push_back(QVariantMap{{"lineID", qml(cite.lineID)}, {"time", qml(cite.time)}});
+            list.push_back(
+                QVariantMap{{"lineID", qtText(cite.lineID)}, {"time", qtText(cite.time)}});
         }
     }
     return list;
@@ -198,7 +196,7 @@ QString CatchUpPresenter::errorCase() const {
 
 QString CatchUpPresenter::errorMessage() const {
     const auto current = turn();
-    return current && current->error ? qml(current->error->message()) : QString();
+    return current && current->error ? qtText(current->error->message()) : QString();
 }
 
 bool CatchUpPresenter::accessAllowed() const {
@@ -232,7 +230,7 @@ qint64 CatchUpPresenter::streamed() const {
 
 QString CatchUpPresenter::visibleText() const {
     const auto shown = answer();
-    return shown ? qml(streamedAnswerText(shown->text, streamed())) : QString();
+    return shown ? qtText(streamedAnswerText(shown->text, streamed())) : QString();
 }
 
 bool CatchUpPresenter::complete() const {
@@ -270,7 +268,7 @@ void CatchUpPresenter::dismiss() {
 
 void CatchUpPresenter::copyAnswer() {
     const auto shown = answer();
-    if (shown && clipboard_) clipboard_->setPlainText(qml(shown->text));
+    if (shown && clipboard_) clipboard_->setPlainText(qtText(shown->text));
 }
 
 void CatchUpPresenter::openCitation(const QString& lineID) {
@@ -278,7 +276,7 @@ void CatchUpPresenter::openCitation(const QString& lineID) {
     const auto shown = answer();
     if (!model || !shown) return;
     for (const Model::Citation& cite : shown->cites) {
-        if (qml(cite.lineID) == lineID) {
+        if (qtText(cite.lineID) == lineID) {
             model->openCitation(cite, true);
             return;
         }

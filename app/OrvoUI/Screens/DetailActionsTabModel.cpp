@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/DetailActionsTabModel.h"
+#include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/Icon.h"
@@ -12,11 +13,7 @@ using Model::AppModel;
 
 namespace {
 
-QString utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string plural(std::size_t count, const std::string& noun) {
+std::string tabPlural(std::size_t count, const std::string& noun) {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
@@ -63,20 +60,20 @@ const char* syncTone(Model::SyncState sync) {
 QVariantMap rowMap(const Model::MeetingStore& store, const ActionItem& item) {
     const Model::Person owner = store.person(item.ownerID);
     return {
-        {"id", utf8(item.id)},
-        {"task", utf8(item.task)},
+        {"id", qtText(item.id)},
+        {"task", qtText(item.task)},
         {"done", store.isDone(item)},
-        {"status", utf8(Model::rawValue(store.status(item)))},
-        {"ownerName", utf8(owner.name)},
-        {"ownerInitials", utf8(owner.initials)},
+        {"status", qtText(Model::rawValue(store.status(item)))},
+        {"ownerName", qtText(owner.name)},
+        {"ownerInitials", qtText(owner.initials)},
         {"ownerSlot", static_cast<int>(owner.slot)},
-        {"due", utf8(item.dueLabel())},
+        {"due", qtText(item.dueLabel())},
         {"overdue", item.overdue},
-        {"priority", utf8(Model::rawValue(item.priority))},
+        {"priority", qtText(Model::rawValue(item.priority))},
         {"priorityTone", QString::fromLatin1(priorityTone(item.priority))},
-        {"sourceTime", utf8(item.sourceTime)},
-        {"meetingID", utf8(item.meetingID)},
-        {"syncLabel", utf8(item.syncLabel())},
+        {"sourceTime", qtText(item.sourceTime)},
+        {"meetingID", qtText(item.meetingID)},
+        {"syncLabel", qtText(item.syncLabel())},
         {"syncIcon", QString::fromLatin1(syncIcon(item.sync))},
         {"syncTone", QString::fromLatin1(syncTone(item.sync))},
         {"pending", store.isPendingSuggestion(item)},
@@ -151,10 +148,10 @@ QString DetailActionsTabModel::caption() const {
     const auto suggested = std::count_if(items.begin(), items.end(), [&](const ActionItem& item) {
         return model->store().isPendingSuggestion(item);
     });
-    std::string text = plural(items.size(), "item");
+    std::string text = tabPlural(items.size(), "item");
     if (suggested > 0) text += " · " + std::to_string(suggested) + " suggested by AI";
     text += " · select rows for bulk actions";
-    return utf8(text);
+    return qtText(text);
 }
 
 bool DetailActionsTabModel::isSelected(const QString& itemID) const {
@@ -177,7 +174,7 @@ DetailActionsTabModel::Copy DetailActionsTabModel::selectionCopy() const {
     const auto model = held_.lock();
     if (!model) return copy;
     for (const ActionItem& item : meetingItems(*model)) {
-        if (!selected_.contains(utf8(item.id))) continue;
+        if (!selected_.contains(qtText(item.id))) continue;
         if (copy.lines > 0) copy.text += "\n";
         copy.text +=
             std::string("- [") + (model->store().isDone(item) ? "x" : " ") + "] " + item.task;
@@ -190,9 +187,9 @@ void DetailActionsTabModel::copySelected() {
     const auto model = held_.lock();
     if (!model) return;
     const Copy copy = selectionCopy();
-    if (clipboard_) clipboard_->setPlainText(utf8(copy.text));
+    if (clipboard_) clipboard_->setPlainText(qtText(copy.text));
     // Ids of items gone meanwhile are not copied, so they are not counted.
-    model->showToast("Copied " + plural(static_cast<std::size_t>(copy.lines), "item"));
+    model->showToast("Copied " + tabPlural(static_cast<std::size_t>(copy.lines), "item"));
 }
 
 void DetailActionsTabModel::setDone(const QString& itemID, bool drawnDone) {

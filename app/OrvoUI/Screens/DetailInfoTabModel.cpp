@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/DetailInfoTabModel.h"
+#include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/ClockText.h"
@@ -182,13 +183,7 @@ std::string shortPath(const std::string& path) {
 
 }  // namespace DetailInfo
 
-namespace {
-
-QString utf8(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 DetailInfoTabModel::DetailInfoTabModel(QObject* parent) : QObject(parent) {}
 
@@ -226,10 +221,10 @@ QVariantList DetailInfoTabModel::cards() const {
         QVariantList rows;
         for (const DetailInfo::Row& row : card.rows)
             rows.append(QVariantMap{
-                {"key", utf8(row.key)}, {"value", utf8(row.value)}, {"mono", row.mono}});
-        list.append(QVariantMap{{"id", utf8(card.id)},
-                                {"icon", utf8(card.icon)},
-                                {"title", utf8(card.title)},
+                {"key", qtText(row.key)}, {"value", qtText(row.value)}, {"mono", row.mono}});
+        list.append(QVariantMap{{"id", qtText(card.id)},
+                                {"icon", qtText(card.icon)},
+                                {"title", qtText(card.title)},
                                 {"rows", rows}});
     }
     return list;
@@ -243,14 +238,14 @@ QVariantList DetailInfoTabModel::talk() const {
     for (const auto& talk : DetailInfo::stats(store, meetingID_.toStdString()).talk) {
         const Model::Person person = store.person(talk.speakerID);
         list.append(QVariantMap{
-            {"speakerID", utf8(talk.speakerID)},
-            {"name", utf8(person.name)},
-            {"initials", utf8(person.initials)},
+            {"speakerID", qtText(talk.speakerID)},
+            {"name", qtText(person.name)},
+            {"initials", qtText(person.initials)},
             {"slot", static_cast<int>(person.slot)},
             {"share", talk.share},
-            {"clock", utf8(Model::formatShortClock(talk.seconds))},
+            {"clock", qtText(Model::formatShortClock(talk.seconds))},
             {"percent", QString::number(std::lround(talk.share * 100)) + "%"},
-            {"lines", utf8(std::to_string(talk.lines) + (talk.lines == 1 ? " line" : " lines"))},
+            {"lines", qtText(std::to_string(talk.lines) + (talk.lines == 1 ? " line" : " lines"))},
         });
     }
     return list;

@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/DetailTranscriptTabModel.h"
+#include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/DesignSystem/AccessibilityID.h"
 #include "OrvoUI/Model/Citation.h"
@@ -406,13 +407,7 @@ void DetailTranscriptTabModel::appear() {
 
 // The translation menu.
 
-namespace {
-
-QString text(std::string_view value) {
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool DetailTranscriptTabModel::translating() const {
     const auto model = held_.lock();
@@ -437,21 +432,21 @@ QString DetailTranscriptTabModel::translateValue() const {
 
 QString DetailTranscriptTabModel::displayMode() const {
     const auto model = held_.lock();
-    return model ? text(Model::rawValue(model->translationDisplayMode.get())) : QString();
+    return model ? qtText(Model::rawValue(model->translationDisplayMode.get())) : QString();
 }
 
 QVariantList DetailTranscriptTabModel::displayModes() const {
     using M = Model::TranslationDisplayMode;
     QVariantList modes;
     for (const M mode : {M::inline_, M::sideBySide, M::translationOnly, M::off})
-        modes.append(
-            QVariantMap{{"mode", text(Model::rawValue(mode))}, {"name", text(Model::label(mode))}});
+        modes.append(QVariantMap{{"mode", qtText(Model::rawValue(mode))},
+                                 {"name", qtText(Model::label(mode))}});
     return modes;
 }
 
 QString DetailTranscriptTabModel::destination() const {
     const auto model = held_.lock();
-    return model ? text(Model::rawValue(model->translationDestination.get())) : QString();
+    return model ? qtText(Model::rawValue(model->translationDestination.get())) : QString();
 }
 
 QVariantList DetailTranscriptTabModel::destinations() const {
@@ -459,8 +454,8 @@ QVariantList DetailTranscriptTabModel::destinations() const {
     QVariantList choices;
     if (!model) return choices;
     for (const auto choice : model->translationChoices())
-        choices.append(QVariantMap{{"code", text(Model::rawValue(choice))},
-                                   {"label", text(Model::label(choice))}});
+        choices.append(QVariantMap{{"code", qtText(Model::rawValue(choice))},
+                                   {"label", qtText(Model::label(choice))}});
     return choices;
 }
 

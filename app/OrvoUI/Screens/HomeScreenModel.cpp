@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/HomeScreenModel.h"
+#include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/MeetingEntry.h"
 #include "OrvoUI/App/OrvoCommands.h"
@@ -11,10 +12,6 @@ using Model::AppModel;
 namespace Home = Model::HomeScreen;
 
 namespace {
-
-QString utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 Model::SizeClass sizeClassOf(int raw) {
     return Model::sizeClassFromRawValue(raw).value_or(Model::SizeClass::xs);
@@ -89,14 +86,14 @@ QString HomeScreenModel::greeting() const {
     const auto model = held_.lock();
     if (!model) return {};
     const auto& env = model->environment();
-    return utf8(Home::greeting(env.wallClock(), env.calendar, model->isSampleData()));
+    return qtText(Home::greeting(env.wallClock(), env.calendar, model->isSampleData()));
 }
 
 QString HomeScreenModel::dayLine() const {
     const auto model = held_.lock();
     if (!model) return {};
     const auto& env = model->environment();
-    return utf8(Home::dayLine(env.wallClock(), env.calendar, model->isSampleData()));
+    return qtText(Home::dayLine(env.wallClock(), env.calendar, model->isSampleData()));
 }
 
 bool HomeScreenModel::showsEmpty() const {
@@ -111,7 +108,7 @@ bool HomeScreenModel::showsSampleButton() const {
 }
 
 QString HomeScreenModel::emptyHint() const {
-    return utf8(Home::emptyHint(sample(), startKeys().toStdString()));
+    return qtText(Home::emptyHint(sample(), startKeys().toStdString()));
 }
 
 QVariantList HomeScreenModel::recents() const {
@@ -131,16 +128,16 @@ QVariantList HomeScreenModel::myItems() const {
     const Model::MeetingStore& store = model->store();
     for (const Model::ActionItem& item : Home::myItems(model->libraryActionItems())) {
         const auto meeting = store.meeting(item.meetingID);
-        const QString task = utf8(item.task);
+        const QString task = qtText(item.task);
         list.append(QVariantMap{
-            {"id", utf8(item.id)},
+            {"id", qtText(item.id)},
             {"task", task},
             {"done", store.isDone(item)},
-            {"due", utf8(Home::dueText(item))},
+            {"due", qtText(Home::dueText(item))},
             {"overdue", item.overdue},
-            {"sourceTime", utf8(item.sourceTime)},
-            {"meetingID", utf8(item.meetingID)},
-            {"prefix", meeting ? utf8(meeting->short_) : QString()},
+            {"sourceTime", qtText(item.sourceTime)},
+            {"meetingID", qtText(item.meetingID)},
+            {"prefix", meeting ? qtText(meeting->short_) : QString()},
             {"label", QStringLiteral("Mark done: ") + task},
         });
     }
@@ -150,13 +147,14 @@ QVariantList HomeScreenModel::myItems() const {
 QString HomeScreenModel::myItemsEmptyText() const {
     const auto model = held_.lock();
     if (!model) return {};
-    return utf8(Home::myItemsEmptyText(model->libraryActionItems()).value_or(std::string()));
+    return qtText(Home::myItemsEmptyText(model->libraryActionItems()).value_or(std::string()));
 }
 
 QString HomeScreenModel::actionsLinkTitle() const {
     const auto model = held_.lock();
     if (!model) return {};
-    return utf8(Home::actionsLinkTitle(model->libraryActionItems().size(), model->isSampleData()));
+    return qtText(
+        Home::actionsLinkTitle(model->libraryActionItems().size(), model->isSampleData()));
 }
 
 QVariantList HomeScreenModel::upcoming() const {
@@ -165,9 +163,9 @@ QVariantList HomeScreenModel::upcoming() const {
     if (!model) return list;
     for (const Model::UpcomingMeeting& entry :
          model->device().upcomingMeetings().value_or(std::vector<Model::UpcomingMeeting>{})) {
-        list.append(QVariantMap{{"time", utf8(entry.time)},
-                                {"title", utf8(entry.title)},
-                                {"subtitle", utf8(entry.subtitle)},
+        list.append(QVariantMap{{"time", qtText(entry.time)},
+                                {"title", qtText(entry.title)},
+                                {"subtitle", qtText(entry.subtitle)},
                                 {"autoRecord", entry.autoRecord}});
     }
     return list;
@@ -191,19 +189,19 @@ bool HomeScreenModel::systemAudioOn() const {
 QString HomeScreenModel::microphoneTooltip() const {
     const auto model = held_.lock();
     if (!model) return {};
-    return utf8(Home::sourceTooltip(model->captureSources(), Model::Track::me).value_or(""));
+    return qtText(Home::sourceTooltip(model->captureSources(), Model::Track::me).value_or(""));
 }
 
 QString HomeScreenModel::systemAudioTooltip() const {
     const auto model = held_.lock();
     if (!model) return {};
-    return utf8(Home::sourceTooltip(model->captureSources(), Model::Track::others).value_or(""));
+    return qtText(Home::sourceTooltip(model->captureSources(), Model::Track::others).value_or(""));
 }
 
 QString HomeScreenModel::sourceNote() const {
     const auto model = held_.lock();
     if (!model) return {};
-    return utf8(Home::sourceNote(model->live().state()).value_or(""));
+    return qtText(Home::sourceNote(model->live().state()).value_or(""));
 }
 
 bool HomeScreenModel::aiEnabled() const {
@@ -212,11 +210,11 @@ bool HomeScreenModel::aiEnabled() const {
 }
 
 QString HomeScreenModel::aiDetail() const {
-    return utf8(Home::aiBoxText(aiEnabled()).detail);
+    return qtText(Home::aiBoxText(aiEnabled()).detail);
 }
 
 QString HomeScreenModel::aiTooltip() const {
-    return utf8(Home::aiBoxText(aiEnabled()).tooltip);
+    return qtText(Home::aiBoxText(aiEnabled()).tooltip);
 }
 
 bool HomeScreenModel::hasFolders() const {
@@ -227,14 +225,14 @@ bool HomeScreenModel::hasFolders() const {
 QString HomeScreenModel::recordingFolderID() const {
     const auto model = held_.lock();
     if (!model) return {};
-    return utf8(model->recordingFolderID().value_or(""));
+    return qtText(model->recordingFolderID().value_or(""));
 }
 
 QString HomeScreenModel::workspaceNote() const {
     const auto model = held_.lock();
     if (!model) return {};
-    return utf8(Home::workspaceNote(model->live().state(), model->recordingFolderChoice.get(),
-                                    model->recordingFolderID()));
+    return qtText(Home::workspaceNote(model->live().state(), model->recordingFolderChoice.get(),
+                                      model->recordingFolderID()));
 }
 
 bool HomeScreenModel::readinessShown() const {
@@ -252,20 +250,20 @@ bool HomeScreenModel::emptyReadinessShown() const {
 QString HomeScreenModel::readinessIndicator() const {
     const auto model = held_.lock();
     if (!model) return {};
-    return utf8(Home::readinessLook(model->live().speechModels()).indicator);
+    return qtText(Home::readinessLook(model->live().speechModels()).indicator);
 }
 
 QString HomeScreenModel::readinessText() const {
     const auto model = held_.lock();
     if (!model) return {};
-    return utf8(Home::readinessLook(model->live().speechModels()).text);
+    return qtText(Home::readinessLook(model->live().speechModels()).text);
 }
 
 QString HomeScreenModel::readinessColor() const {
     const auto model = held_.lock();
     if (!model) return QStringLiteral("t3");
     const std::string color = Home::readinessLook(model->live().speechModels()).color;
-    return color.empty() ? QStringLiteral("t3") : utf8(color);
+    return color.empty() ? QStringLiteral("t3") : qtText(color);
 }
 
 bool HomeScreenModel::showsTemplateRow() const {
@@ -275,7 +273,7 @@ bool HomeScreenModel::showsTemplateRow() const {
 }
 
 QString HomeScreenModel::templateHint() const {
-    return utf8(Home::templateHint(sample()));
+    return qtText(Home::templateHint(sample()));
 }
 
 QString HomeScreenModel::startKeys() {

@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/LiveMenusModel.h"
+#include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/RawValues.h"
@@ -11,10 +12,6 @@ namespace OrvoUI::Screens {
 namespace {
 
 using Model::AppModel;
-
-QString text(const std::string& value) {
-    return QString::fromStdString(value);
-}
 
 const char* markName(TranslationMark mark) {
     switch (mark) {
@@ -123,16 +120,16 @@ bool LiveMenusModel::wide() const {
 
 QString LiveMenusModel::sourceSummary() const {
     const auto model = held();
-    return text(liveSourceSummary(model ? model->captureSources() : Model::CaptureSources::both(),
-                                  Model::sizeClass(windowWidth_))
-                    .text);
+    return qtText(liveSourceSummary(model ? model->captureSources() : Model::CaptureSources::both(),
+                                    Model::sizeClass(windowWidth_))
+                      .text);
 }
 
 QString LiveMenusModel::sourceAccessibleName() const {
     const auto model = held();
-    return text(liveSourceSummary(model ? model->captureSources() : Model::CaptureSources::both(),
-                                  Model::sizeClass(windowWidth_))
-                    .accessibleName);
+    return qtText(liveSourceSummary(model ? model->captureSources() : Model::CaptureSources::both(),
+                                    Model::sizeClass(windowWidth_))
+                      .accessibleName);
 }
 
 bool LiveMenusModel::microphoneOn() const {
@@ -162,7 +159,7 @@ bool LiveMenusModel::translationBusy() const {
 
 QString LiveMenusModel::translationIcon() const {
     const auto model = held();
-    return model ? text(faceOf(*model, wide()).icon) : QStringLiteral("translate");
+    return model ? qtText(faceOf(*model, wide()).icon) : QStringLiteral("translate");
 }
 
 bool LiveMenusModel::translationTinted() const {
@@ -172,7 +169,7 @@ bool LiveMenusModel::translationTinted() const {
 
 QString LiveMenusModel::translationText() const {
     const auto model = held();
-    return model ? text(faceOf(*model, wide()).text) : QString();
+    return model ? qtText(faceOf(*model, wide()).text) : QString();
 }
 
 QString LiveMenusModel::translationMark() const {
@@ -182,17 +179,17 @@ QString LiveMenusModel::translationMark() const {
 
 QString LiveMenusModel::translationMarkTooltip() const {
     const auto model = held();
-    return model ? text(faceOf(*model, wide()).markTooltip) : QString();
+    return model ? qtText(faceOf(*model, wide()).markTooltip) : QString();
 }
 
 QString LiveMenusModel::translationHelp() const {
     const auto model = held();
-    return model ? text(faceOf(*model, wide()).help) : QStringLiteral("Translation");
+    return model ? qtText(faceOf(*model, wide()).help) : QStringLiteral("Translation");
 }
 
 QString LiveMenusModel::translationValue() const {
     const auto model = held();
-    return model ? text(faceOf(*model, wide()).accessibleValue) : QStringLiteral("Off");
+    return model ? qtText(faceOf(*model, wide()).accessibleValue) : QStringLiteral("Off");
 }
 
 QString LiveMenusModel::translationContent() const {
@@ -202,13 +199,13 @@ QString LiveMenusModel::translationContent() const {
 
 QString LiveMenusModel::translationToggleDetail() const {
     const auto model = held();
-    return model ? text(faceOf(*model, wide()).toggleDetail) : QString();
+    return model ? qtText(faceOf(*model, wide()).toggleDetail) : QString();
 }
 
 QString LiveMenusModel::downloadDetail() const {
     const auto model = held();
     if (!model) return {};
-    return text(translationDownloadDetail(model->translationEngine.get().progress));
+    return qtText(translationDownloadDetail(model->translationEngine.get().progress));
 }
 
 int LiveMenusModel::displaySegment() const {
@@ -224,8 +221,8 @@ QVariantList LiveMenusModel::targets() const {
     const Model::TranslationDestination current = model->translationDestination.get();
     for (const Model::TranslationDestination choice : model->translationChoices()) {
         rows.push_back(QVariantMap{
-            {"code", text(std::string(Model::rawValue(choice)))},
-            {"label", text(std::string(Model::label(choice)))},
+            {"code", qtText(std::string(Model::rawValue(choice)))},
+            {"label", qtText(std::string(Model::label(choice)))},
             {"selected", choice == current},
         });
     }

@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/LiveScreenModel.h"
+#include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Screens/LiveScreenRules.h"
@@ -15,10 +16,6 @@ namespace {
 using Model::AppModel;
 using Model::LiveState;
 using Model::SizeClass;
-
-QString text(const std::string& value) {
-    return QString::fromStdString(value);
-}
 
 const char* itemName(LiveToolbarItem item) {
     switch (item) {
@@ -52,7 +49,7 @@ const char* itemName(LiveToolbarItem item) {
     return "";
 }
 
-const char* actionName(LiveMoreAction action) {
+const char* liveActionName(LiveMoreAction action) {
     switch (action) {
         case LiveMoreAction::toggleOverlay:
             return "toggleOverlay";
@@ -201,7 +198,7 @@ bool LiveScreenModel::paused() const {
 
 QString LiveScreenModel::title() const {
     const auto model = held();
-    return model ? text(model->live().title()) : QString();
+    return model ? qtText(model->live().title()) : QString();
 }
 
 void LiveScreenModel::setTitle(const QString& title) {
@@ -212,7 +209,7 @@ void LiveScreenModel::setTitle(const QString& title) {
 
 QString LiveScreenModel::elapsedText() const {
     const auto model = held();
-    return text(recordingPillText(model ? model->live().elapsedSeconds() : 0));
+    return qtText(recordingPillText(model ? model->live().elapsedSeconds() : 0));
 }
 
 double LiveScreenModel::meLevel() const {
@@ -237,7 +234,7 @@ bool LiveScreenModel::aiOn() const {
 
 QString LiveScreenModel::privacyHelp() const {
     const auto model = held();
-    return text(Screens::privacyHelp(aiOn(), model ? model->device().aiProviderLabel() : ""));
+    return qtText(Screens::privacyHelp(aiOn(), model ? model->device().aiProviderLabel() : ""));
 }
 
 bool LiveScreenModel::finishing() const {
@@ -254,7 +251,7 @@ QString LiveScreenModel::audioOnlyNote() const {
     const auto model = held();
     if (!model || model->live().state() == Model::LiveState::idle || !model->live().isAudioOnly())
         return {};
-    return text(Screens::audioOnlyNote);
+    return qtText(Screens::audioOnlyNote);
 }
 
 QVariant LiveScreenModel::finishingSince() const {
@@ -268,7 +265,7 @@ SizeClass LiveScreenModel::sizeClass() const {
 }
 
 QString LiveScreenModel::sizeClassLabel() const {
-    return text(std::string(Model::label(sizeClass())));
+    return qtText(std::string(Model::label(sizeClass())));
 }
 
 bool LiveScreenModel::segmentRow() const {
@@ -335,7 +332,7 @@ bool LiveScreenModel::inspectorOpen() const {
 QString LiveScreenModel::summaryBadge() const {
     const auto model = held();
     const auto badge = model ? Screens::summaryBadge(model->live().summary()) : std::nullopt;
-    return badge ? text(*badge) : QString();
+    return badge ? qtText(*badge) : QString();
 }
 
 QVariant LiveScreenModel::bookmarkFraction() const {
@@ -351,7 +348,7 @@ QVariantList LiveScreenModel::timeline() const {
     const auto model = held();
     if (!model) return segments;
     for (const Model::TimelineSegment& segment : model->live().timeline()) {
-        segments.push_back(QVariantMap{{QStringLiteral("speakerID"), text(segment.speakerID)},
+        segments.push_back(QVariantMap{{QStringLiteral("speakerID"), qtText(segment.speakerID)},
                                        {QStringLiteral("start"), segment.start},
                                        {QStringLiteral("end"), segment.end}});
     }
@@ -384,19 +381,19 @@ double LiveScreenModel::toolbarSpacing() const {
 
 QString LiveScreenModel::pauseHelp() const {
     const auto model = held();
-    return text(Screens::pauseHelp(model ? model->live().state() : LiveState::idle));
+    return qtText(Screens::pauseHelp(model ? model->live().state() : LiveState::idle));
 }
 
 QString LiveScreenModel::stopHelp() const {
-    return text(Screens::stopHelp());
+    return qtText(Screens::stopHelp());
 }
 
 QString LiveScreenModel::bookmarkHelp() const {
-    return text(Screens::bookmarkHelp());
+    return qtText(Screens::bookmarkHelp());
 }
 
 QString LiveScreenModel::summaryPanelHelp() const {
-    return text(Screens::summaryPanelHelp());
+    return qtText(Screens::summaryPanelHelp());
 }
 
 QVariantList LiveScreenModel::moreItems() const {
@@ -405,9 +402,9 @@ QVariantList LiveScreenModel::moreItems() const {
     for (const LiveMoreItem& item :
          liveMoreItems(sizeClass(), model ? model->overlay.get() : std::nullopt,
                        model ? model->liveSegment.get() : 0)) {
-        items.push_back(QVariantMap{{QStringLiteral("action"), actionName(item.action)},
-                                    {QStringLiteral("title"), text(item.title)},
-                                    {QStringLiteral("keyText"), text(item.keyText)},
+        items.push_back(QVariantMap{{QStringLiteral("action"), liveActionName(item.action)},
+                                    {QStringLiteral("title"), qtText(item.title)},
+                                    {QStringLiteral("keyText"), qtText(item.keyText)},
                                     {QStringLiteral("separatorBefore"), item.separatorBefore}});
     }
     return items;

@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/LiveTranscriptColumnModel.h"
+#include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/DesignSystem/Components/TranscriptRules.h"
 #include "OrvoUI/Model/AppModel.h"
@@ -22,10 +23,6 @@ namespace {
 // The rows' source key: the live session has no meeting id of its own.
 constexpr const char* liveSource = "live";
 constexpr const char* pendingSpeaker = "pending";
-
-QString text(std::string_view value) {
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
 
 }  // namespace
 
@@ -150,7 +147,7 @@ void LiveTranscriptColumnModel::setWindowWidth(double width) {
 }
 
 QString LiveTranscriptColumnModel::sizeClassLabel() const {
-    return text(Model::label(sizeClassValue()));
+    return qtText(Model::label(sizeClassValue()));
 }
 
 QVariantMap LiveTranscriptColumnModel::insets() const {
@@ -319,7 +316,7 @@ QVariantMap LiveTranscriptColumnModel::turnHeader(const QString& turnID) const {
         {"unnamed", live.isUnnamed(speaker)},
         {"renameable", !pending},
         {"pending", pending},
-        {"presence", presence ? text(Model::label(*presence)) : QString()},
+        {"presence", presence ? qtText(Model::label(*presence)) : QString()},
     };
 }
 
@@ -404,11 +401,11 @@ QVariantMap LiveTranscriptColumnModel::banner() const {
     const LiveSession& live = model->live();
     const auto shown = Rules::banner(live.banner(), live.bannerText());
     if (!shown) return {};
-    return {{"icon", text(Model::rawValue(shown->icon))},
+    return {{"icon", qtText(Model::rawValue(shown->icon))},
             {"title", QString::fromStdString(shown->title)},
             {"body", QString::fromStdString(shown->body)},
             {"action", QString::fromStdString(shown->action.value_or(std::string()))},
-            {"tone", text(Model::rawValue(shown->tone))}};
+            {"tone", qtText(Model::rawValue(shown->tone))}};
 }
 
 void LiveTranscriptColumnModel::runBannerAction() {

@@ -95,7 +95,7 @@ std::string detailGroupKey(const Model::FolderScope& scope) {
 
 namespace {
 
-DetailListRow meetingRow(const Model::Meeting& meeting) {
+DetailListRow detailMeetingRow(const Model::Meeting& meeting) {
     DetailListRow row;
     row.key = "meeting." + meeting.id;
     row.meetingID = meeting.id;
@@ -112,7 +112,7 @@ std::vector<DetailListRow> detailListRows(
     std::vector<DetailListRow> rows;
     if (!groups) {
         rows.reserve(meetings.size());
-        for (const Model::Meeting& meeting : meetings) rows.push_back(meetingRow(meeting));
+        for (const Model::Meeting& meeting : meetings) rows.push_back(detailMeetingRow(meeting));
         return rows;
     }
     for (const Model::FolderMeetingGroup& group : *groups) {
@@ -126,7 +126,8 @@ std::vector<DetailListRow> detailListRows(
         const bool expanded = header.expanded;
         rows.push_back(std::move(header));
         if (!expanded) continue;
-        for (const Model::Meeting& meeting : group.meetings) rows.push_back(meetingRow(meeting));
+        for (const Model::Meeting& meeting : group.meetings)
+            rows.push_back(detailMeetingRow(meeting));
     }
     return rows;
 }

@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/MermaidWebRenderer.h"
+#include "OrvoUI/Model/QtText.h"
 
 #include "Crypto/Crypto.h"
 #include "OrvoUI/Model/MermaidDiagram.h"
@@ -36,12 +37,9 @@ namespace OrvoUI::Screens {
 
 namespace {
 
-QString text(std::string_view value) {
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
 QUrl libraryUrl() {
-    return QUrl(text(MermaidWebRenderer::scheme) + u':' + text(MermaidWebRenderer::libraryPath));
+    return QUrl(qtText(MermaidWebRenderer::scheme) + u':' +
+                qtText(MermaidWebRenderer::libraryPath));
 }
 
 QString freshNonce() {
@@ -166,7 +164,7 @@ class MermaidEngineMissing final : public MermaidRenderer {
 
     void render(const std::string&, bool, Output output) override {
         executor_.post([output = std::move(output)] {
-            output(MermaidRenderOutput::failure(text(MermaidWebRenderer::engineMissingText)));
+            output(MermaidRenderOutput::failure(qtText(MermaidWebRenderer::engineMissingText)));
         });
     }
 
@@ -274,7 +272,7 @@ MermaidWebRenderer::~MermaidWebRenderer() {
 }
 
 QString MermaidWebRenderer::scriptLiteral(const std::string& source) {
-    const QJsonDocument document(QJsonArray{text(source)});
+    const QJsonDocument document(QJsonArray{qtText(source)});
     QString array = QString::fromUtf8(document.toJson(QJsonDocument::Compact));
     // "[" + literal + "]"
     QString literal = array.mid(1, array.size() - 2);
@@ -287,7 +285,7 @@ QString MermaidWebRenderer::page(const std::string& source, bool dark, const QSt
     const QString csp = QStringLiteral(
                             "default-src 'none'; script-src 'nonce-%1' 'unsafe-eval' %2:; "
                             "style-src 'unsafe-inline'; img-src data:; font-src data:")
-                            .arg(nonce, text(scheme));
+                            .arg(nonce, qtText(scheme));
     return QStringLiteral(R"(<!DOCTYPE html>
 <html><head><meta charset="utf-8">
 <meta http-equiv="Content-Security-Policy" content="%1">
@@ -335,11 +333,11 @@ void MermaidWebRenderer::render(const std::string& source, bool dark, Output out
     const std::uint64_t request = ++request_;
     awaitingFrame_ = false;
     if (tooLong(source)) {
-        report(request, MermaidRenderOutput::failure(text(tooLongText)));
+        report(request, MermaidRenderOutput::failure(qtText(tooLongText)));
         return;
     }
     if (!library_) {
-        report(request, MermaidRenderOutput::failure(text(engineMissingText)));
+        report(request, MermaidRenderOutput::failure(qtText(engineMissingText)));
         return;
     }
     report(request, MermaidRenderOutput::rendering());
@@ -364,7 +362,7 @@ QCoro::Task<void> MermaidWebRenderer::timeout(QPointer<MermaidWebRenderer> self,
     }
     if (!self || self->request_ != request || self->done_) co_return;
     self->finished_ = true;
-    self->finish(MermaidRenderOutput::failure(text(timedOutText)));
+    self->finish(MermaidRenderOutput::failure(qtText(timedOutText)));
 }
 
 void MermaidWebRenderer::received(const QString& message) {
@@ -394,7 +392,7 @@ void MermaidWebRenderer::answered(const QJsonObject& answer) {
         return;
     }
     const QString message = error.isString() ? firstLine(error.toString()) : QString();
-    finish(MermaidRenderOutput::failure(message.isEmpty() ? text(notDrawnText) : message));
+    finish(MermaidRenderOutput::failure(message.isEmpty() ? qtText(notDrawnText) : message));
 }
 
 void MermaidWebRenderer::snapshot(double width, double height) {

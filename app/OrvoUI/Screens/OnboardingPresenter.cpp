@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/OnboardingPresenter.h"
+#include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/OnboardingController.h"
@@ -19,10 +20,6 @@ using Model::OnboardingFooter;
 using Topic = AppModel::Topic;
 namespace Rules = Model::OnboardingRules;
 namespace Pages = Model::OnboardingPages;
-
-QString qml(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QString skipName(OnboardingFooter::Skip skip) {
     switch (skip) {
@@ -130,13 +127,13 @@ bool OnboardingPresenter::sample() const {
 }
 
 QString OnboardingPresenter::page() const {
-    return qml(Rules::pageOf(step()));
+    return qtText(Rules::pageOf(step()));
 }
 
 QString OnboardingPresenter::header() const {
     if (!controller_) return {};
     const auto facts = controller_->facts();
-    return qml(Rules::headerText(facts.step, facts.steps));
+    return qtText(Rules::headerText(facts.step, facts.steps));
 }
 
 QVariantList OnboardingPresenter::dots() const {
@@ -145,8 +142,8 @@ QVariantList OnboardingPresenter::dots() const {
     const auto facts = controller_->facts();
     for (const std::int64_t step : facts.steps) {
         dots.push_back(QVariantMap{{"step", static_cast<int>(step)},
-                                   {"name", qml(Rules::stepName(step))},
-                                   {"label", qml(Rules::dotName(step))},
+                                   {"name", qtText(Rules::stepName(step))},
+                                   {"label", qtText(Rules::dotName(step))},
                                    {"current", step == facts.step},
                                    {"reached", step <= facts.step}});
     }
@@ -157,8 +154,8 @@ QVariantMap OnboardingPresenter::footer() const {
     const auto footer = controller_ ? controller_->footer() : OnboardingFooter{};
     return {{"back", footer.back},
             {"skip", skipName(footer.skip)},
-            {"skipLabel", qml(footer.skipLabel)},
-            {"skipID", qml(footer.skipID)},
+            {"skipLabel", qtText(footer.skipLabel)},
+            {"skipID", qtText(footer.skipID)},
             {"continueShown", footer.continueShown},
             {"arrowShown", footer.arrowShown},
             {"arrowEnabled", footer.arrowEnabled},
@@ -190,9 +187,9 @@ QVariantMap OnboardingPresenter::microphone() const {
     const auto model = held_.lock();
     const auto card = Pages::microphoneCard(model ? model->device().microphone()
                                                   : Model::MicrophonePermission::notDetermined);
-    return {{"icon", qml(card.icon)},   {"status", qml(card.status)},
-            {"color", qml(card.color)}, {"note", qml(card.note)},
-            {"pane", qml(card.pane)},   {"allowButton", card.allowButton}};
+    return {{"icon", qtText(card.icon)},   {"status", qtText(card.status)},
+            {"color", qtText(card.color)}, {"note", qtText(card.note)},
+            {"pane", qtText(card.pane)},   {"allowButton", card.allowButton}};
 }
 
 QVariantMap OnboardingPresenter::speech() const {
@@ -201,19 +198,19 @@ QVariantMap OnboardingPresenter::speech() const {
         model ? Pages::speechCard(model->modelSetup.get(), model->device().speechModels())
               : Pages::SpeechCard{};
     return {{"state", speechStateName(card.state)},
-            {"header", qml(card.header)},
+            {"header", qtText(card.header)},
             {"bar", card.bar},
             {"determinate", card.determinate},
             {"fraction", card.fraction},
-            {"byteLine", qml(card.byteLine)},
-            {"size", qml(card.size)},
+            {"byteLine", qtText(card.byteLine)},
+            {"size", qtText(card.size)},
             {"download", card.download},
             {"prompt", card.prompt}};
 }
 
 QString OnboardingPresenter::machineDescription() const {
     const auto model = held_.lock();
-    return model ? qml(model->device().macDescription()) : QString();
+    return model ? qtText(model->device().macDescription()) : QString();
 }
 
 QVariantMap OnboardingPresenter::translationPrompt() const {
@@ -221,8 +218,8 @@ QVariantMap OnboardingPresenter::translationPrompt() const {
     const auto prompt = model ? Pages::translationPrompt(model->translationEngine.get())
                               : Pages::TranslationPrompt{};
     return {{"card", promptCardName(prompt.card)},
-            {"button", qml(prompt.button)},
-            {"progress", qml(prompt.progress)},
+            {"button", qtText(prompt.button)},
+            {"progress", qtText(prompt.progress)},
             {"determinate", prompt.determinate},
             {"fraction", prompt.fraction}};
 }
@@ -232,7 +229,7 @@ QVariantMap OnboardingPresenter::translationModelRow() const {
     const auto row = model ? Pages::translationModelRow(model->translationEngine.get())
                            : Pages::TranslationModelRow{};
     return {
-        {"shown", row.shown},       {"icon", qml(row.icon)},          {"title", qml(row.title)},
+        {"shown", row.shown},       {"icon", qtText(row.icon)},       {"title", qtText(row.title)},
         {"download", row.download}, {"determinate", row.determinate}, {"fraction", row.fraction}};
 }
 
@@ -242,14 +239,14 @@ QVariantMap OnboardingPresenter::account() const {
         model ? Pages::accountCard(model->account().state(), model->account().lastError(),
                                    model->requiresAccount.get())
               : Pages::accountCard({}, std::nullopt, false);
-    return {{"title", qml(card.title)},
-            {"subtitle", qml(card.subtitle)},
+    return {{"title", qtText(card.title)},
+            {"subtitle", qtText(card.subtitle)},
             {"signOut", card.signOut},
             {"form", card.form},
             {"status", card.status},
-            {"statusIcon", qml(card.statusIcon)},
-            {"statusText", qml(card.statusText)},
-            {"statusColor", qml(card.statusColor)}};
+            {"statusIcon", qtText(card.statusIcon)},
+            {"statusText", qtText(card.statusText)},
+            {"statusColor", qtText(card.statusColor)}};
 }
 
 void OnboardingPresenter::advance(bool reduceMotion) {

@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/SummaryComposerModels.h"
+#include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/AppModel.h"
@@ -21,14 +22,10 @@ using Model::SummaryMention;
 
 namespace {
 
-QString utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QVariantMap mentionMap(const SummaryMention& mention) {
-    return {{"id", utf8(mention.id())},
-            {"label", utf8(mention.label())},
-            {"icon", utf8(Model::rawValue(mention.icon()))}};
+    return {{"id", qtText(mention.id())},
+            {"label", qtText(mention.label())},
+            {"icon", qtText(Model::rawValue(mention.icon()))}};
 }
 
 }  // namespace
@@ -79,7 +76,7 @@ void SummaryAssistantDraft::announcePicker(bool before) {
 }
 
 QString SummaryAssistantDraft::words() const {
-    return utf8(assistantInstruction(text_.toStdString()).words);
+    return qtText(assistantInstruction(text_.toStdString()).words);
 }
 
 bool SummaryAssistantDraft::filled() const {
@@ -108,7 +105,7 @@ QVariantList SummaryAssistantDraft::options() const {
     QVariantList list;
     for (const Model::MentionOption& option : currentOptions()) {
         QVariantMap entry = mentionMap(option.mention);
-        entry.insert("detail", utf8(option.detail));
+        entry.insert("detail", qtText(option.detail));
         entry.insert("available", option.available);
         list.append(entry);
     }
@@ -130,7 +127,7 @@ bool SummaryAssistantDraft::add(const SummaryMention& mention) {
 void SummaryAssistantDraft::cutQuery() {
     const std::string text = text_.toStdString();
     if (!Model::MentionQuery::active(text)) return;
-    text_ = utf8(Model::MentionQuery::removingActive(text));
+    text_ = qtText(Model::MentionQuery::removingActive(text));
     emit textChanged();
 }
 
@@ -200,11 +197,12 @@ void SummaryAssistantDraft::listGrantedFiles() {
 }
 
 QString SummaryComposerRules::assistantTitle(int selectedCharacters) {
-    return utf8(Screens::assistantTitle(static_cast<std::size_t>(std::max(0, selectedCharacters))));
+    return qtText(
+        Screens::assistantTitle(static_cast<std::size_t>(std::max(0, selectedCharacters))));
 }
 
 QString SummaryComposerRules::assistantContextLine(int mentions) {
-    return utf8(Screens::assistantContextLine(static_cast<std::size_t>(std::max(0, mentions))));
+    return qtText(Screens::assistantContextLine(static_cast<std::size_t>(std::max(0, mentions))));
 }
 
 int SummaryComposerRules::characters(const QString& text) {
@@ -217,11 +215,11 @@ bool SummaryComposerRules::rewriteValid(const QString& instruction) {
 
 QString SummaryComposerRules::rewriteTitle(bool part, int layout) {
     const int clamped = std::clamp(layout, 0, 3);
-    return utf8(Screens::rewriteTitle(part, static_cast<Model::WebSummaryLayout>(clamped)));
+    return qtText(Screens::rewriteTitle(part, static_cast<Model::WebSummaryLayout>(clamped)));
 }
 
 QString SummaryComposerRules::rewriteCounter(const QString& instruction) {
-    return utf8(Screens::rewriteCounter(instruction.toStdString()));
+    return qtText(Screens::rewriteCounter(instruction.toStdString()));
 }
 
 bool SummaryComposerRules::savable(const QString& draft) {

@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/SummaryEditorRules.h"
+#include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
@@ -14,12 +15,8 @@
 namespace OrvoUI::Screens {
 namespace {
 
-QString text(std::string_view value) {
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
 QString keysOf(std::string_view command) {
-    return command.empty() ? QString() : App::CommandKeys::keyText(text(command));
+    return command.empty() ? QString() : App::CommandKeys::keyText(qtText(command));
 }
 
 }  // namespace
@@ -46,7 +43,7 @@ int formattingShelfColumns(double shelfWidth) {
 
 QString inlineFormatHelp(const InlineFormat& format) {
     const QString keys = keysOf(format.command);
-    const QString label = text(format.label);
+    const QString label = qtText(format.label);
     return keys.isEmpty() ? label : label + QStringLiteral(" (") + keys + QLatin1Char(')');
 }
 
@@ -62,7 +59,7 @@ QString formattingShelfHint() {
 
 QString blockStyleTitle(const QString& style) {
     for (const BlockStyleCell& cell : blockStyleCells) {
-        if (text(Model::rawValue(cell.style)) == style) return text(cell.title);
+        if (qtText(Model::rawValue(cell.style)) == style) return qtText(cell.title);
     }
     return {};
 }
@@ -70,10 +67,10 @@ QString blockStyleTitle(const QString& style) {
 QVariantList SummaryEditorRules::inlineFormatList() {
     QVariantList list;
     for (const InlineFormat& format : inlineFormats) {
-        list.push_back(QVariantMap{{QStringLiteral("glyph"), text(format.glyph)},
-                                   {QStringLiteral("label"), text(format.label)},
-                                   {QStringLiteral("key"), text(format.key)},
-                                   {QStringLiteral("mark"), text(format.mark)},
+        list.push_back(QVariantMap{{QStringLiteral("glyph"), qtText(format.glyph)},
+                                   {QStringLiteral("label"), qtText(format.label)},
+                                   {QStringLiteral("key"), qtText(format.key)},
+                                   {QStringLiteral("mark"), qtText(format.mark)},
                                    {QStringLiteral("help"), inlineFormatHelp(format)}});
     }
     return list;
@@ -82,11 +79,11 @@ QVariantList SummaryEditorRules::inlineFormatList() {
 QVariantList SummaryEditorRules::blockStyleList() {
     QVariantList list;
     for (const BlockStyleCell& cell : blockStyleCells) {
-        list.push_back(QVariantMap{{QStringLiteral("style"), text(Model::rawValue(cell.style))},
-                                   {QStringLiteral("title"), text(cell.title)},
+        list.push_back(QVariantMap{{QStringLiteral("style"), qtText(Model::rawValue(cell.style))},
+                                   {QStringLiteral("title"), qtText(cell.title)},
                                    {QStringLiteral("titleSize"), cell.titleSize},
                                    {QStringLiteral("semibold"), cell.semibold},
-                                   {QStringLiteral("description"), text(cell.description)}});
+                                   {QStringLiteral("description"), qtText(cell.description)}});
     }
     return list;
 }

@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/TemplateScreensModel.h"
+#include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/BridgeArea.h"
 #include "OrvoUI/Model/AppModel.h"
@@ -14,16 +15,15 @@ using Model::AppModel;
 
 namespace {
 
-QString utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QVariantMap templateMap(const Model::SummaryTemplate& t) {
     QStringList sections;
-    for (const std::string& s : t.sections) sections.append(utf8(s));
-    return {
-        {"icon", utf8(Model::rawValue(t.icon))}, {"name", utf8(t.name)}, {"kind", utf8(t.kind)},
-        {"description", utf8(t.description)},    {"sections", sections}, {"rule", utf8(t.rule)}};
+    for (const std::string& s : t.sections) sections.append(qtText(s));
+    return {{"icon", qtText(Model::rawValue(t.icon))},
+            {"name", qtText(t.name)},
+            {"kind", qtText(t.kind)},
+            {"description", qtText(t.description)},
+            {"sections", sections},
+            {"rule", qtText(t.rule)}};
 }
 
 Model::Screen screenOf(Model::Screen::Kind kind) {
@@ -110,20 +110,21 @@ bool TemplateLibrary::autoDetectChecked() const {
 
 QString TemplateLibrary::choiceText() const {
     const auto model = held_.lock();
-    if (!model) return utf8(Model::templatePickerText(std::nullopt, std::nullopt, false));
-    return utf8(Model::templatePickerText(model->endOfMeetingTemplate.get(), std::nullopt, false));
+    if (!model) return qtText(Model::templatePickerText(std::nullopt, std::nullopt, false));
+    return qtText(
+        Model::templatePickerText(model->endOfMeetingTemplate.get(), std::nullopt, false));
 }
 
 QString TemplateLibrary::suggestionText() const {
     const auto model = held_.lock();
     if (!model) return choiceText();
-    return utf8(Model::templatePickerText(model->endOfMeetingTemplate.get(),
-                                          model->suggestedEndTemplate(), true));
+    return qtText(Model::templatePickerText(model->endOfMeetingTemplate.get(),
+                                            model->suggestedEndTemplate(), true));
 }
 
 QString TemplateLibrary::pickerIcon() const {
     const auto model = held_.lock();
-    return utf8(Model::rawValue(
+    return qtText(Model::rawValue(
         Model::templatePickerIcon(model ? model->endOfMeetingTemplate.get() : std::nullopt)));
 }
 
@@ -209,7 +210,8 @@ void SampleTemplateDraft::setLanguage(int index) {
 QVariantList SampleTemplateDraft::sections() const {
     QVariantList list;
     for (const auto& s : sections_)
-        list.append(QVariantMap{{"title", utf8(s.title)}, {"instruction", utf8(s.instruction)}});
+        list.append(
+            QVariantMap{{"title", qtText(s.title)}, {"instruction", qtText(s.instruction)}});
     return list;
 }
 
@@ -223,19 +225,19 @@ QVariantList SampleTemplateDraft::languages() const {
 QVariantList SampleTemplateDraft::rules() const {
     QVariantList list;
     for (const auto& r : Model::SampleData::templateRules()) {
-        list.append(QVariantMap{{"icon", utf8(Model::rawValue(r.icon))},
-                                {"key", utf8(r.key)},
-                                {"value", utf8(r.value)}});
+        list.append(QVariantMap{{"icon", qtText(Model::rawValue(r.icon))},
+                                {"key", qtText(r.key)},
+                                {"value", qtText(r.value)}});
     }
     return list;
 }
 
 QString SampleTemplateDraft::prompt() const {
-    return utf8(Model::SampleData::templatePrompt());
+    return qtText(Model::SampleData::templatePrompt());
 }
 
 QString SampleTemplateDraft::schema() const {
-    return utf8(Model::SampleData::actionItemSchema());
+    return qtText(Model::SampleData::actionItemSchema());
 }
 
 void SampleTemplateDraft::addSection() {

@@ -1,4 +1,5 @@
 #include "OrvoUI/Surfaces/SettingsRowControls.h"
+#include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/LibraryArea.h"
 #include "OrvoUI/App/TranslationLanguageEntries.h"
@@ -22,10 +23,6 @@ namespace {
 
 namespace Bindings = SettingsBindings;
 namespace Details = SettingsDetails;
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QString inkName(Details::Ink ink) {
     using I = Details::Ink;
@@ -56,10 +53,10 @@ QString inkName(Details::Ink ink) {
 
 QVariantMap menuMap(const Bindings::Menu& menu) {
     QVariantList items;
-    for (const auto& item : menu.items) items.push_back(qs(item.text));
+    for (const auto& item : menu.items) items.push_back(qtText(item.text));
     return {{"items", items},
             {"checked", menu.checked ? static_cast<int>(*menu.checked) : -1},
-            {"face", qs(menu.face)}};
+            {"face", qtText(menu.face)}};
 }
 
 QString buttonName(Details::FilesButton button) {
@@ -78,15 +75,15 @@ QString buttonName(Details::FilesButton button) {
 
 QVariantMap filesMap(const Details::FilesFace& face) {
     return {{"running", face.running},
-            {"progressLine", qs(face.progressLine)},
+            {"progressLine", qtText(face.progressLine)},
             {"hasFraction", face.fraction.has_value()},
             {"fraction", face.fraction.value_or(0)},
-            {"byteLine", qs(face.byteLine.value_or(""))},
-            {"status", qs(face.status)},
+            {"byteLine", qtText(face.byteLine.value_or(""))},
+            {"status", qtText(face.status)},
             {"button", buttonName(face.button)},
             {"buttonEnabled", face.buttonEnabled},
-            {"buttonID", qs(face.buttonID)},
-            {"failure", qs(face.failure.value_or(""))}};
+            {"buttonID", qtText(face.buttonID)},
+            {"failure", qtText(face.failure.value_or(""))}};
 }
 
 QString actionName(Details::EngineAction action) {
@@ -213,9 +210,9 @@ QVariantMap SettingsRowControls::updateStatus() const {
     const auto* context = viewModel_ ? viewModel_->context() : nullptr;
     const auto* updater = context ? context->updater() : nullptr;
     const auto face = Details::updateFace(updater ? updater->status() : Model::AppUpdateStatus{});
-    return {{"text", qs(face.text)},
+    return {{"text", qtText(face.text)},
             {"ink", inkName(face.ink)},
-            {"icon", qs(std::string(platform::rawValue(face.icon)))},
+            {"icon", qtText(std::string(platform::rawValue(face.icon)))},
             {"showsBar", face.showsBar},
             {"hasProgress", face.barProgress.has_value()},
             {"progress", face.barProgress.value_or(0)},
@@ -229,8 +226,8 @@ QVariantMap SettingsRowControls::tokenMeter() const {
     if (!usage) return {{"known", false}};
     const auto meter = Details::tokenMeter(*usage);
     return {{"known", true},
-            {"text", qs(meter.text)},
-            {"accessibleValue", qs(meter.accessibleValue)},
+            {"text", qtText(meter.text)},
+            {"accessibleValue", qtText(meter.accessibleValue)},
             {"danger", meter.danger},
             {"fillWidth", meter.fillWidth},
             {"warnFill", meter.warnFill}};
@@ -242,10 +239,10 @@ QVariantList SettingsRowControls::storageSlices() const {
     QVariantList slices;
     for (const auto& slice :
          Details::storageSlices(model->device().storage(), model->device().speechModels()))
-        slices.push_back(QVariantMap{{"id", qs(slice.id)},
-                                     {"title", qs(slice.title)},
-                                     {"detail", qs(slice.detail)},
-                                     {"size", qs(slice.size)},
+        slices.push_back(QVariantMap{{"id", qtText(slice.id)},
+                                     {"title", qtText(slice.title)},
+                                     {"detail", qtText(slice.detail)},
+                                     {"size", qtText(slice.size)},
                                      {"bytes", static_cast<qlonglong>(slice.bytes)}});
     return slices;
 }
@@ -335,10 +332,10 @@ QVariantMap SettingsRowControls::translationEngine() const {
     const auto model = this->model();
     if (!model) return {};
     const auto face = Details::engineFace(model->translationEngine.get());
-    return {{"badge", qs(face.badge)},
+    return {{"badge", qtText(face.badge)},
             {"tone", toneName(face.tone)},
             {"action", actionName(face.action)},
-            {"actionTitle", qs(face.actionTitle)},
+            {"actionTitle", qtText(face.actionTitle)},
             // Download and the Cancel that replaces it answer to one name.
             {"buttonID", face.action == Details::EngineAction::download ||
                                  face.action == Details::EngineAction::cancel
@@ -346,7 +343,7 @@ QVariantMap SettingsRowControls::translationEngine() const {
                              : QString()},
             {"primary", face.primary},
             {"showsProgress", face.showsProgress},
-            {"progressLine", qs(face.progressLine)},
+            {"progressLine", qtText(face.progressLine)},
             {"hasFraction", face.fraction.has_value()},
             {"fraction", face.fraction.value_or(0)}};
 }
@@ -356,7 +353,7 @@ QVariantMap SettingsRowControls::storedTranslations() const {
     if (!model) return {};
     const auto storage = model->store().translationStorage();
     const auto count = std::max<std::int64_t>(storage.count, 0);
-    return {{"text", qs(Details::storedTranslationsText(storage.count, storage.bytes))},
+    return {{"text", qtText(Details::storedTranslationsText(storage.count, storage.bytes))},
             {"count", static_cast<qlonglong>(count)},
             {"clearEnabled", count > 0}};
 }
@@ -365,7 +362,7 @@ QVariantMap SettingsRowControls::modelBudget() const {
     const auto model = this->model();
     if (!model) return {};
     const auto& residency = model->modelResidency.get();
-    return {{"label", qs(Details::budgetLabel(residency))},
+    return {{"label", qtText(Details::budgetLabel(residency))},
             {"position", Details::budgetPosition(residency.budget)},
             {"lastPosition", static_cast<int>(Model::modelMemoryBudgetStops().size()) - 1}};
 }
@@ -374,7 +371,7 @@ QVariantMap SettingsRowControls::translationPlan() const {
     const auto model = this->model();
     if (!model) return {};
     const auto line = Details::planLine(model->modelResidency.get());
-    return {{"text", qs(line.text)}, {"warning", line.warning}};
+    return {{"text", qtText(line.text)}, {"warning", line.warning}};
 }
 
 QVariantList SettingsRowControls::usageBars() const {
@@ -382,7 +379,7 @@ QVariantList SettingsRowControls::usageBars() const {
     for (int day = 0; day < Details::usageChartDays; ++day)
         bars.push_back(QVariantMap{{"height", Details::usageBarHeight(day)},
                                    {"ink", inkName(Details::usageBarInk(day))},
-                                   {"tooltip", qs(Details::usageTooltip(day))}});
+                                   {"tooltip", qtText(Details::usageTooltip(day))}});
     return bars;
 }
 
@@ -391,7 +388,7 @@ QString SettingsRowControls::usageCaption() const {
     const auto* account = context ? context->account() : nullptr;
     SettingsFacts facts;
     if (account) facts.usage = account->usage();
-    return qs(SettingsTables::usageCaption(facts));
+    return qtText(SettingsTables::usageCaption(facts));
 }
 
 QVariantList SettingsRowControls::swatches() const {
@@ -409,10 +406,10 @@ QVariantMap SettingsRowControls::translationDestination() const {
     const auto current = model->translationDestination.get();
     QVariantList choices;
     for (const auto choice : model->translationChoices())
-        choices.push_back(QVariantMap{{"raw", qs(std::string(platform::rawValue(choice)))},
-                                      {"label", qs(std::string(Model::label(choice)))},
+        choices.push_back(QVariantMap{{"raw", qtText(std::string(platform::rawValue(choice)))},
+                                      {"label", qtText(std::string(Model::label(choice)))},
                                       {"selected", choice == current}});
-    return {{"label", qs(std::string(Model::label(current)))}, {"choices", choices}};
+    return {{"label", qtText(std::string(Model::label(current)))}, {"choices", choices}};
 }
 
 QVariantList SettingsRowControls::allowedLanguages() const {
@@ -424,8 +421,8 @@ QVariantList SettingsRowControls::allowedLanguages() const {
         const bool checked = allowed.count(language) > 0;
         const bool last = checked && allowed.size() == 1;
         languages.push_back(
-            QVariantMap{{"raw", qs(std::string(platform::rawValue(language)))},
-                        {"name", qs(std::string(Model::name(language)))},
+            QVariantMap{{"raw", qtText(std::string(platform::rawValue(language)))},
+                        {"name", qtText(std::string(Model::name(language)))},
                         {"checked", checked},
                         {"note", last ? QString::fromUtf8(lastLanguageNote) : QString()}});
     }
@@ -445,10 +442,11 @@ QVariantMap SettingsRowControls::knowledgeNotes() const {
     for (std::size_t i = 0; i < notes.size() && i < shownNotes; ++i) {
         const auto& note = notes[i];
         const auto meeting = model->store().meeting(note.meetingID);
-        rows.push_back(QVariantMap{{"id", qs(note.id)},
-                                   {"question", qs(note.question)},
-                                   {"answer", qs(note.answer)},
-                                   {"meeting", meeting ? qs(meeting->title) : QString("Meeting")}});
+        rows.push_back(
+            QVariantMap{{"id", qtText(note.id)},
+                        {"question", qtText(note.question)},
+                        {"answer", qtText(note.answer)},
+                        {"meeting", meeting ? qtText(meeting->title) : QString("Meeting")}});
     }
     const auto past = notes.size() > shownNotes ? notes.size() - shownNotes : 0;
     return {{"rows", rows},
@@ -457,7 +455,8 @@ QVariantMap SettingsRowControls::knowledgeNotes() const {
 
 QVariantMap SettingsRowControls::statusTone(int tone) const {
     const auto face = Details::statusTone(tone);
-    return {{"icon", qs(std::string(platform::rawValue(face.icon)))}, {"ink", inkName(face.ink)}};
+    return {{"icon", qtText(std::string(platform::rawValue(face.icon)))},
+            {"ink", inkName(face.ink)}};
 }
 
 QVariantMap SettingsRowControls::statusIDs(const QString& rowID) const {

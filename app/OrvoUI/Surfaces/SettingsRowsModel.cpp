@@ -1,4 +1,5 @@
 #include "OrvoUI/Surfaces/SettingsRowsModel.h"
+#include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/Model/RawValues.h"
 
@@ -33,25 +34,21 @@ enum RowRole {
 
 enum GroupRole { titleRole = Qt::UserRole + 1, hasTitleRole, rowsRole };
 
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 // The control's payload as the roles show it.
 QVariant controlRole(const SettingsControl& control, int role) {
     using namespace SettingsControls;
     switch (role) {
         case keyRole:
-            if (const auto* t = std::get_if<Toggle>(&control)) return qs(t->key);
-            if (const auto* s = std::get_if<Segment>(&control)) return qs(s->key);
+            if (const auto* t = std::get_if<Toggle>(&control)) return qtText(t->key);
+            if (const auto* s = std::get_if<Segment>(&control)) return qtText(s->key);
             return QString();
         case textRole:
-            if (const auto* p = std::get_if<Popup>(&control)) return qs(p->current);
-            if (const auto* b = std::get_if<Button>(&control)) return qs(b->title);
-            if (const auto* v = std::get_if<Value>(&control)) return qs(v->text);
-            if (const auto* s = std::get_if<Status>(&control)) return qs(s->text);
-            if (const auto* s = std::get_if<Slider>(&control)) return qs(s->caption);
-            if (const auto* p = std::get_if<Preview>(&control)) return qs(p->text);
+            if (const auto* p = std::get_if<Popup>(&control)) return qtText(p->current);
+            if (const auto* b = std::get_if<Button>(&control)) return qtText(b->title);
+            if (const auto* v = std::get_if<Value>(&control)) return qtText(v->text);
+            if (const auto* s = std::get_if<Status>(&control)) return qtText(s->text);
+            if (const auto* s = std::get_if<Slider>(&control)) return qtText(s->caption);
+            if (const auto* p = std::get_if<Preview>(&control)) return qtText(p->text);
             return QString();
         case monoRole: {
             const auto* v = std::get_if<Value>(&control);
@@ -67,12 +64,12 @@ QVariant controlRole(const SettingsControl& control, int role) {
         }
         case buttonTitleRole: {
             const auto* s = std::get_if<Status>(&control);
-            return s && s->button ? qs(*s->button) : QString();
+            return s && s->button ? qtText(*s->button) : QString();
         }
         case optionsRole: {
             QStringList options;
             if (const auto* s = std::get_if<Segment>(&control))
-                for (const auto& option : s->options) options << qs(option);
+                for (const auto& option : s->options) options << qtText(option);
             return options;
         }
         case selectedRole: {
@@ -133,17 +130,17 @@ QVariant SettingsGroupRows::data(const QModelIndex& index, int role) const {
     const auto& row = rows_[static_cast<std::size_t>(index.row())];
     switch (role) {
         case labelRole:
-            return qs(row.label);
+            return qtText(row.label);
         case subRole:
-            return row.sub ? qs(*row.sub) : QString();
+            return row.sub ? qtText(*row.sub) : QString();
         case subDangerRole:
             return row.subDanger;
         case iconRole:
-            return row.icon ? qs(std::string(Model::rawValue(*row.icon))) : QString();
+            return row.icon ? qtText(std::string(Model::rawValue(*row.icon))) : QString();
         case kindRole:
-            return qs(std::string(controlKindName(kindOf(row.control))));
+            return qtText(std::string(controlKindName(kindOf(row.control))));
         case identifierRole:
-            return row.id ? qs(*row.id) : QString();
+            return row.id ? qtText(*row.id) : QString();
         case signInFormRole:
             return row.signInForm;
         case hasActionRole:
@@ -224,7 +221,7 @@ QVariant SettingsRowsModel::data(const QModelIndex& index, int role) const {
     const auto& entry = entries_[static_cast<std::size_t>(index.row())];
     switch (role) {
         case titleRole:
-            return entry.title ? qs(*entry.title) : QString();
+            return entry.title ? qtText(*entry.title) : QString();
         case hasTitleRole:
             return entry.title.has_value();
         case rowsRole:

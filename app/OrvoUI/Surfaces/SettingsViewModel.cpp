@@ -1,4 +1,5 @@
 #include "OrvoUI/Surfaces/SettingsViewModel.h"
+#include "OrvoUI/Model/QtText.h"
 
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
@@ -23,10 +24,6 @@ namespace {
 
 using Model::SettingsTab;
 
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 }  // namespace
 
 SettingsViewModel::SettingsViewModel(QObject* parent) : QObject(parent), groups_(this) {}
@@ -43,7 +40,7 @@ void SettingsViewModel::setBridge(App::AppBridge* bridge) {
 }
 
 QString SettingsViewModel::initialTab() const {
-    return qs(Model::rawValue(state_.localTab));
+    return qtText(Model::rawValue(state_.localTab));
 }
 
 void SettingsViewModel::setInitialTab(const QString& raw) {
@@ -199,11 +196,11 @@ void SettingsViewModel::rebuild() {
             if (const auto* t = std::get_if<SettingsControls::Toggle>(&row.control)) {
                 const auto bound = context_->toggle(t->key);
                 const auto own = state_.toggles.find(t->key);
-                toggles.insert(qs(t->key),
+                toggles.insert(qtText(t->key),
                                bound ? *bound : own != state_.toggles.end() && own->second);
             } else if (const auto* s = std::get_if<SettingsControls::Segment>(&row.control)) {
                 const auto own = state_.segments.find(s->key);
-                segments.insert(qs(s->key),
+                segments.insert(qtText(s->key),
                                 own != state_.segments.end() ? own->second : s->selected);
             }
         }
@@ -256,7 +253,7 @@ QCoro::Task<void> SettingsViewModel::refreshUsageOnce(std::stop_token stop) {
 }
 
 QString SettingsViewModel::tab() const {
-    return qs(Model::rawValue(lastTab_));
+    return qtText(Model::rawValue(lastTab_));
 }
 
 QString SettingsViewModel::title() const {
@@ -267,9 +264,9 @@ QVariantList SettingsViewModel::tabs() const {
     QVariantList out;
     for (const auto tab : lastDesign_ ? SettingsTabs::all() : SettingsTabs::listed()) {
         const auto tint = SettingsTabs::tint(tab);
-        out.push_back(QVariantMap{{"raw", qs(Model::rawValue(tab))},
+        out.push_back(QVariantMap{{"raw", qtText(Model::rawValue(tab))},
                                   {"title", QString::fromStdString(SettingsTabs::title(tab))},
-                                  {"icon", qs(Model::rawValue(SettingsTabs::icon(tab)))},
+                                  {"icon", qtText(Model::rawValue(SettingsTabs::icon(tab)))},
                                   {"tint", QColor(tint.red, tint.green, tint.blue)}});
     }
     return out;

@@ -287,7 +287,7 @@ DiarizationResult fromScratch(const std::vector<float>& probs, std::int64_t conf
     auto turns = SortformerDiarizer::withSlots(closed);
     DiarizationResult result;
     result.segments = turns.segments;
-    result.numSpeakers = static_cast<std::int64_t>(turns.slots.size());
+    result.numSpeakers = static_cast<std::int64_t>(turns.modelSlots.size());
     return result;
 }
 

@@ -359,7 +359,7 @@ TEST(SortformerDiarizer, IdsFollowSlotOrderAndTheSlotsAreKnown) {
     auto turns = SortformerDiarizer::binarizeWithSlots(probs, 6, 10, fourSlots(), thresholds);
     ASSERT_EQ(turns.segments.size(), 1u);
     EXPECT_EQ(turns.segments[0].speakerId, 0);
-    EXPECT_EQ(turns.slots, (std::vector<std::int64_t>{2}));
+    EXPECT_EQ(turns.modelSlots, (std::vector<std::int64_t>{2}));
     // Slot 0 speaks later: now slot 0 is speaker 0 and slot 2 speaker 1.
     const std::vector<float> later = track(0, {0.1f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f});
     probs.insert(probs.end(), later.begin(), later.end());
@@ -368,7 +368,7 @@ TEST(SortformerDiarizer, IdsFollowSlotOrderAndTheSlotsAreKnown) {
     EXPECT_EQ(turns.segments[0].speakerId, 1);
     EXPECT_FLOAT_EQ(turns.segments[1].startTime, 0.56f);
     EXPECT_EQ(turns.segments[1].speakerId, 0);
-    EXPECT_EQ(turns.slots, (std::vector<std::int64_t>{0, 2}));
+    EXPECT_EQ(turns.modelSlots, (std::vector<std::int64_t>{0, 2}));
 }
 
 TEST(SortformerDiarizer, LoadingReportsAMissingBundleAndAMissingBackend) {

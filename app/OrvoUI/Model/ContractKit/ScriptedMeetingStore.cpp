@@ -17,7 +17,7 @@ WebSummary blankPage(WebSummaryLayout layout) {
     return page;
 }
 
-std::string listText(const std::vector<std::string>& items) {
+std::string storeListText(const std::vector<std::string>& items) {
     std::string text = "[";
     for (std::size_t i = 0; i < items.size(); ++i) text += (i ? " " : "") + items[i];
     return text + "]";
@@ -86,8 +86,8 @@ std::optional<SpeakerEdit> ScriptedMeetingStore::mergeSpeaker(const std::string&
 std::optional<SpeakerEdit> ScriptedMeetingStore::reassignLines(
     const std::string& meetingID, const std::vector<std::string>& lineIDs, const std::string& to) {
     assertMainThread();
-    speakerCalls.push_back("reassignLines(" + meetingID + ", " + listText(lineIDs) + ", " + to +
-                           ")");
+    speakerCalls.push_back("reassignLines(" + meetingID + ", " + storeListText(lineIDs) + ", " +
+                           to + ")");
     const std::set<std::string> wanted(lineIDs.begin(), lineIDs.end());
     return relabel(meetingID, to,
                    [&](const TranscriptLine& line) { return wanted.contains(line.id); });
@@ -190,7 +190,7 @@ void ScriptedMeetingStore::forgetTranslations(const std::string& meetingID,
                                               const std::optional<std::string>& firstLineID,
                                               const std::string& target) {
     assertMainThread();
-    forgetCalls.push_back("forget(" + meetingID + ", " + listText(lineIDs) + ", " +
+    forgetCalls.push_back("forget(" + meetingID + ", " + storeListText(lineIDs) + ", " +
                           firstLineID.value_or("none") + ", " + target + ")");
     translations_.forget(meetingID, lineIDs, firstLineID, target);
 }
