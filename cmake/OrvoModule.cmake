@@ -35,13 +35,39 @@ endfunction()
 # instantiations they share (gtest, tensors, the standard containers) are
 # compiled and optimised once a batch rather than once a file. The batches are
 # formed with the precompiled headers (orvo_precompile_headers), so that each
-# holds files of one kind only. Helpers of one name in two test files of a
-# program would be overloads in a batch; scripts/test-helper-names refuses
-# them. A file that cannot join a batch for another reason (a macro of a
+# holds files of one kind only. Helpers of one name in two files of a
+# program or library would be overloads in a batch; scripts/unity-names
+# refuses them. A file that cannot join a batch for another reason (a macro of a
 # header another file includes) gets SKIP_UNITY_BUILD_INCLUSION.
+#
+# A library file that sets the compiler's state for what follows it (a
+# macro, a target or optimisation pragma, functions built for another
+# instruction set) would pass that state on to the next file of its batch,
+# so such a file compiles alone; test files keep their batches whatever they
+# define, as their macros are their fixtures'.
 function(orvo_unity_build target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
                         UNITY_BUILD_BATCH_SIZE ${ORVO_UNITY_BATCH_SIZE})
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "EXECUTABLE")
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+      if(NOT source MATCHES "\\.(cpp|cc|cxx)$")
+        continue()
+      endif()
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" NORMALIZE)
+      if(NOT EXISTS "${source}")
+        continue()
+      endif()
+      file(STRINGS "${source}" state REGEX
+           "^[ \t]*#[ \t]*(define|undef|pragma[ \t]+GCC[ \t]+(target|optimize|push_options|diagnostic))|__attribute__[ \t]*\\(\\([ \t]*target")
+      if(state)
+        set_source_files_properties("${source}" TARGET_DIRECTORY ${target}
+                                    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
   # g++ takes a file included into a unity source for a header, and so warns
   # of every class built on a file-local type (a test fixture in an anonymous
   # namespace) as though it were in a header shared by several files.
@@ -52,9 +78,9 @@ endfunction()
 #             [TEST_DEPS targets...] [SOURCES extra...])
 # Builds the module library from the .cpp files beside the CMakeLists (an
 # interface library when there are none) and its gtest suite from tests/*.cpp.
-# The suite compiles as unity batches (see orvo_unity_build). The library does
-# not: in a batch a call can quietly resolve to another file's file-local
-# overload, which a test might not catch.
+# The library and its suite compile as unity batches (see orvo_unity_build);
+# scripts/unity-names refuses the file-local helpers of one name that could
+# quietly become overloads of each other in a batch.
 # A definition holding an absolute path (a helper program's) goes on the one
 # test file that uses it, not on the suite, so that the other files compile
 # from the same command line in every build folder and hit the compiler cache.
@@ -68,6 +94,7 @@ function(orvo_module name)
     add_library(${name} STATIC ${sources} ${headers})
     target_include_directories(${name} PUBLIC "${root}")
     target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
+    orvo_unity_build(${name})
   else()
     add_library(${name} INTERFACE ${headers})
     target_include_directories(${name} INTERFACE "${root}")

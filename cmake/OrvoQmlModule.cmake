@@ -59,6 +59,7 @@ function(orvo_qml_module name)
   # compile time) spends two thirds of it there, and the module's own types
   # include them too. So the module compiles them once, for its own flags.
   target_precompile_headers(${name} PRIVATE ${_orvo_qml_module_headers})
+  orvo_unity_build(${name})
 
   file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   if(test_sources)
