@@ -22,7 +22,7 @@ using AudioCommon::DiarizedSegment;
 
 namespace {
 
-constexpr const char* downloadingText = "Downloading Sortformer model...";
+constexpr const char* sortformerDownloadingText = "Downloading Sortformer model...";
 
 std::int64_t diarizerFramesOf(float length, std::int64_t subsampling, const char* what) {
     std::int64_t frames = 0;
@@ -35,13 +35,13 @@ std::int64_t diarizerFramesOf(float length, std::int64_t subsampling, const char
 fs::path sortformerDownloaded(const std::string& modelId, const std::optional<fs::path>& cacheDir,
                               bool offlineMode, const SortformerConfig& config,
                               const AudioCommon::ModelLoadProgress& progressHandler) {
-    AudioCommon::reportProgress(progressHandler, 0.0, downloadingText);
+    AudioCommon::reportProgress(progressHandler, 0.0, sortformerDownloadingText);
     const fs::path folder =
         cacheDir ? *cacheDir : AudioCommon::HuggingFaceDownloader::getCacheDirectory(modelId);
     AudioCommon::HuggingFaceDownloader::downloadWeights(
         modelId, folder, {config.coreMLModelFileName() + "/**", "config.json"}, offlineMode,
         std::nullopt, [&](double fraction) {
-            AudioCommon::reportProgress(progressHandler, 0.8 * fraction, downloadingText);
+            AudioCommon::reportProgress(progressHandler, 0.8 * fraction, sortformerDownloadingText);
         });
     return folder;
 }

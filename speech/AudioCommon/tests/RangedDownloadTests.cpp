@@ -16,12 +16,13 @@ using testing::readFile;
 using testing::TemporaryFolder;
 using testing::writeFile;
 
-constexpr std::int64_t MiB = 1024 * 1024;
+constexpr std::int64_t RangedMiB = 1024 * 1024;
 
 TEST(RangedDownload, ChunkPlans) {
-    EXPECT_EQ(makeDownloadChunks(20 * MiB, 8 * MiB),
-              (std::vector<DownloadChunk>{
-                  {0, 0, 8 * MiB - 1}, {1, 8 * MiB, 16 * MiB - 1}, {2, 16 * MiB, 20 * MiB - 1}}));
+    EXPECT_EQ(makeDownloadChunks(20 * RangedMiB, 8 * RangedMiB),
+              (std::vector<DownloadChunk>{{0, 0, 8 * RangedMiB - 1},
+                                          {1, 8 * RangedMiB, 16 * RangedMiB - 1},
+                                          {2, 16 * RangedMiB, 20 * RangedMiB - 1}}));
     EXPECT_EQ(makeDownloadChunks(16, 8), (std::vector<DownloadChunk>{{0, 0, 7}, {1, 8, 15}}));
     EXPECT_EQ(makeDownloadChunks(17, 8).back(), (DownloadChunk{2, 16, 16}));
     EXPECT_TRUE(makeDownloadChunks(0, 8).empty());

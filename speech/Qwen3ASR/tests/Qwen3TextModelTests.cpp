@@ -31,9 +31,9 @@ std::unique_ptr<Qwen3TextModel> tinyDecoder(std::int64_t bits, std::uint64_t see
 // The decoder over its dequantized weights, position by position in double
 // precision: query head h reads key-value head h / 2, and the rotary
 // embedding turns the two halves of each head.
-class Reference {
+class TextModelReference {
   public:
-    explicit Reference(Qwen3TextModel& model) : config_(model.config()) {
+    explicit TextModelReference(Qwen3TextModel& model) : config_(model.config()) {
         for (auto& [path, module] : model.namedModules()) {
             if (auto* q = dynamic_cast<MLXCommon::QuantizedLinear*>(module)) {
                 store(path, MLXCommon::dequantize(q->weight(), q->scales(), q->biases(),
@@ -218,7 +218,7 @@ TEST(Qwen3TextModel, EveryKindMatchesAPlainLoopReference) {
             readApart(*model);
         }
         ASSERT_EQ(testing::projectionsJoined(*model), joined);
-        const Reference reference(*model);
+        const TextModelReference reference(*model);
         const Matrix expected = reference.forward(reference.embed(ids));
         const DecoderOutput output = (*model)(idTensor(ids), std::nullopt, std::nullopt, nullptr);
         ASSERT_EQ(output.hidden.sizes(), (std::vector<std::int64_t>{1, 7, 128}));

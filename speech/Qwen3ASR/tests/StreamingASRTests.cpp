@@ -89,12 +89,12 @@ StreamingASRConfig config() {
     return c;
 }
 
-struct Scripted {
+struct ScriptedStreaming {
     std::shared_ptr<ScriptedVAD> vad;
     std::shared_ptr<ScriptedRecognizer> recognizer = std::make_shared<ScriptedRecognizer>();
     StreamingASR asr;
 
-    explicit Scripted(std::vector<float> script)
+    explicit ScriptedStreaming(std::vector<float> script)
         : vad(std::make_shared<ScriptedVAD>(std::move(script))), asr(recognizer, vad) {}
 };
 
@@ -113,7 +113,7 @@ void expectSegments(const std::vector<TranscriptionSegment>& actual,
 
 TEST(StreamingASR, OneRegionAndTwoEqualPasses) {
     // Speech in chunks 10 ... 59: it starts at 0.32 s and its pause at 1.92 s.
-    Scripted run(speech(80, {{10, 60}}));
+    ScriptedStreaming run(speech(80, {{10, 60}}));
     const std::vector<float> audio = positions(80 * 512);
     const std::vector<TranscriptionSegment> first =
         run.asr.transcribeStream(audio, 16000, config());
@@ -128,7 +128,7 @@ TEST(StreamingASR, OneRegionAndTwoEqualPasses) {
 
 TEST(StreamingASR, LongRegionsAreCutAndCloseAtTheLatestCut) {
     // 25 s of speech from 0.32 s (chunks 10 ... 790), the pause at 25.312 s.
-    Scripted run(speech(850, {{10, 791}}));
+    ScriptedStreaming run(speech(850, {{10, 791}}));
     expectSegments(run.asr.transcribeStream(positions(850 * 512), 16000, config()),
                    {{"5120-165376", 0.32f, 10.336f, true, 0},
                     {"165376-325632", 10.336f, 20.352f, true, 1},
@@ -170,7 +170,7 @@ TEST(StreamingASR, PartialResults) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Scripted run(speech(150, {{10, 110}}));
+        ScriptedStreaming run(speech(150, {{10, 110}}));
         run.recognizer->answer = c.answer;
         StreamingASRConfig partial = config();
         partial.emitPartialResults = true;
@@ -180,7 +180,7 @@ TEST(StreamingASR, PartialResults) {
 }
 
 TEST(StreamingASR, AnEmptyFinalConsumesNoIndex) {
-    Scripted run(speech(120, {{10, 30}, {60, 90}}));
+    ScriptedStreaming run(speech(120, {{10, 30}, {60, 90}}));
     run.recognizer->answer = [](const std::string& slice) -> std::string {
         return slice == "5120-15360" ? "\n " : slice;
     };
@@ -191,14 +191,14 @@ TEST(StreamingASR, AnEmptyFinalConsumesNoIndex) {
 TEST(StreamingASR, TheFlushClosesAndOpensRegions) {
     // Speech up to the last whole chunk: the flush ends it at 1.6 s.
     {
-        Scripted run(speech(50, {{10, 50}}));
+        ScriptedStreaming run(speech(50, {{10, 50}}));
         expectSegments(run.asr.transcribeStream(positions(50 * 512), 16000, config()),
                        {{"5120-25600", 0.32f, 1.6f, true, 0}});
     }
     // Speech from chunk 43 is confirmed only by the padded remainder of 300
     // samples; its end is clamped to the audio.
     {
-        Scripted run(speech(51, {{10, 30}, {43, 51}}));
+        ScriptedStreaming run(speech(51, {{10, 30}, {43, 51}}));
         expectSegments(
             run.asr.transcribeStream(positions(50 * 512 + 300), 16000, config()),
             {{"5120-15360", 0.32f, 0.96f, true, 0}, {"22016-25900", 1.376f, 1.632f, true, 1}});
@@ -207,7 +207,7 @@ TEST(StreamingASR, TheFlushClosesAndOpensRegions) {
 }
 
 TEST(StreamingASR, OtherRatesAreResampledFirst) {
-    Scripted run(speech(80, {{10, 60}}));
+    ScriptedStreaming run(speech(80, {{10, 60}}));
     run.recognizer->answer = [](const std::string&) { return std::string("words"); };
     const std::vector<float> audio(80 * 512 * 3, 0.25f);  // 48 kHz
     expectSegments(run.asr.transcribeStream(audio, 48000, config()),
@@ -219,7 +219,7 @@ TEST(StreamingASR, OtherRatesAreResampledFirst) {
 }
 
 TEST(StreamingASR, ARecognizerThatCannotTranscribeFailsTheWholePass) {
-    Scripted run(speech(80, {{10, 60}}));
+    ScriptedStreaming run(speech(80, {{10, 60}}));
     run.recognizer->ready = false;
     EXPECT_THROW((void)run.asr.transcribeStream(positions(80 * 512), 16000, config()),
                  AudioCommon::AudioModelError);

@@ -79,13 +79,13 @@ class ScriptedDetector final : public PyannoteSpeechDetector {
     }
 };
 
-struct Rig {
+struct PyannoteRig {
     std::shared_ptr<ScriptedSegmenter> segmenter = std::make_shared<ScriptedSegmenter>();
     std::shared_ptr<ScriptedEmbedder> embedder = std::make_shared<ScriptedEmbedder>();
     std::shared_ptr<ScriptedDetector> detector;
     std::shared_ptr<PyannoteDiarizationPipeline> pipeline;
 
-    explicit Rig(bool filter = false) {
+    explicit PyannoteRig(bool filter = false) {
         if (filter) detector = std::make_shared<ScriptedDetector>();
         pipeline =
             std::make_shared<PyannoteDiarizationPipeline>(segmenter, embedder, detector, 16000);
@@ -115,7 +115,7 @@ TEST(PyannoteDiarizationPipeline, WindowsCoverTheInputWithOneAlignedToTheEnd) {
     EXPECT_FLOAT_EQ(PyannoteDiarizationPipeline::frameDuration(), 0.016977929f);
 
     // Shorter than a window: one zero-padded window that owns all the input.
-    Rig rig;
+    PyannoteRig rig;
     rig.segmenter->active = [](auto, auto s, auto) { return s == 0; };
     const DiarizationResult result =
         rig.pipeline->diarize(constant(80000, 0.2f), 16000, DiarizationConfig::defaultConfig());
@@ -135,7 +135,7 @@ TEST(PyannoteDiarizationPipeline, WindowsCoverTheInputWithOneAlignedToTheEnd) {
 }
 
 TEST(PyannoteDiarizationPipeline, ProgressCountsBatchesOfEightAndEveryWindowsEmbedding) {
-    Rig rig;
+    PyannoteRig rig;
     rig.segmenter->active = [](auto, auto s, auto) { return s == 0; };
     const std::vector<float> audio = constant(464000, 0.1f);  // 29 s: 20 windows
     std::vector<std::pair<std::string, float>> reports;
@@ -166,7 +166,7 @@ TEST(PyannoteDiarizationPipeline, ProgressCountsBatchesOfEightAndEveryWindowsEmb
     for (const std::string stop :
          {"VAD pre-filtering", "Segmenting 9/20", "Embedding 1/20", "Embedding 20/20"}) {
         SCOPED_TRACE(stop);
-        Rig filtered(true);
+        PyannoteRig filtered(true);
         filtered.segmenter->active = rig.segmenter->active;
         filtered.detector->regions = {{0.0f, 29.0f}};
         const DiarizationResult stopped = filtered.pipeline->diarize(
@@ -182,7 +182,7 @@ TEST(PyannoteDiarizationPipeline, OnlyCleanFramesOfHalfASecondOrMoreAreEmbedded)
     // One 10 s window whose sample values are their indices.
     std::vector<float> audio(160000);
     for (std::size_t i = 0; i < audio.size(); ++i) audio[i] = static_cast<float>(i);
-    Rig rig;
+    PyannoteRig rig;
     // Speaker 0 talks throughout; speaker 1 only over it (frames 100 to 300).
     rig.segmenter->active = [](auto, auto s, auto f) {
         return s == 0 || (s == 1 && f >= 100 && f <= 300);
@@ -203,7 +203,7 @@ TEST(PyannoteDiarizationPipeline, OnlyCleanFramesOfHalfASecondOrMoreAreEmbedded)
     EXPECT_EQ(result.segments.size(), 1u);  // speaker 1 has no turn
 
     // 29 clean frames (7877 samples) are too few; 30 (8150) are enough.
-    Rig shortRig;
+    PyannoteRig shortRig;
     shortRig.segmenter->active = [](auto, auto s, auto f) {
         return (s == 0 && f < 29) || (s == 1 && f >= 100 && f < 130);
     };
@@ -217,17 +217,18 @@ TEST(PyannoteDiarizationPipeline, OnlyCleanFramesOfHalfASecondOrMoreAreEmbedded)
     EXPECT_NEAR(one.segments[0].startTime, 100 * 10.0 / 589, 1e-4);
 
     // Nobody with enough clean speech: the empty result.
-    Rig overlapped;
+    PyannoteRig overlapped;
     overlapped.segmenter->active = [](auto, auto s, auto) { return s < 2; };
     EXPECT_TRUE(overlapped.pipeline->diarize(audio, 16000, DiarizationConfig::defaultConfig())
                     .segments.empty());
     EXPECT_TRUE(overlapped.embedder->inputs.empty());
-    EXPECT_TRUE(
-        Rig().pipeline->diarize({}, 16000, DiarizationConfig::defaultConfig()).segments.empty());
+    EXPECT_TRUE(PyannoteRig()
+                    .pipeline->diarize({}, 16000, DiarizationConfig::defaultConfig())
+                    .segments.empty());
 }
 
 TEST(PyannoteDiarizationPipeline, EachWindowOwnsItsMiddleSecond) {
-    Rig rig;
+    PyannoteRig rig;
     rig.segmenter->active = [](auto, auto s, auto) { return s == 0; };
     DiarizationConfig config = DiarizationConfig::defaultConfig();
     config.minSilenceDuration = 0.0f;  // touching turns stay apart
@@ -244,7 +245,7 @@ TEST(PyannoteDiarizationPipeline, EachWindowOwnsItsMiddleSecond) {
     EXPECT_FLOAT_EQ(result.segments[10].endTime, 20.0f);
     EXPECT_EQ(rig.embedder->inputs.size(), 11u);
     // Merged, with the default gap.
-    Rig merged;
+    PyannoteRig merged;
     merged.segmenter->active = rig.segmenter->active;
     const auto once = merged.pipeline->diarize(constant(320000, 0.1f), 16000);
     ASSERT_EQ(once.size(), 1u);
@@ -265,7 +266,7 @@ TEST(PyannoteDiarizationPipeline, TheSpeechFilterKeepsHalfCoveredTurnsTrimmedAnd
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig rig(true);
+        PyannoteRig rig(true);
         rig.segmenter->active = [](auto, auto s, auto) { return s == 0; };
         rig.detector->regions = c.speech;
         const DiarizationResult result = rig.pipeline->diarize(constant(160000, 0.1f), 16000,
@@ -286,7 +287,7 @@ TEST(PyannoteDiarizationPipeline, ExtractionPicksTheCloserSpeakerEvenWhenBothAre
     // target, the second less so.
     std::vector<float> audio = constant(160000, 0.1f);
     std::fill(audio.begin() + 80000, audio.end(), -0.1f);
-    Rig rig;
+    PyannoteRig rig;
     rig.embedder->positive = {-1.0f, 0.0f, 1.0f};
     rig.embedder->negative = {-0.2f, 1.0f, -1.0f};
     rig.segmenter->active = [](auto, auto s, auto f) {
@@ -302,7 +303,7 @@ TEST(PyannoteDiarizationPipeline, ExtractionPicksTheCloserSpeakerEvenWhenBothAre
         rig.pipeline->diarize(audio, 16000, DiarizationConfig::defaultConfig());
     EXPECT_EQ(both.numSpeakers, 2);
 
-    Rig silent;
+    PyannoteRig silent;
     EXPECT_TRUE(silent.pipeline->extractSpeaker(audio, 16000, target).empty());
 }
 
