@@ -2,10 +2,12 @@ import QtQuick
 import Orvo.DesignSystem
 
 // The floating overlay: a frameless tool window above the others, exactly
-// as large as what it shows. The shell opens and closes it, places it and
-// gives it its mode and the component that draws that mode. A content of
-// its own draws its glass, outline and corners; the window then paints
-// nothing and the shell's rounded mask follows `cornerRadius`.
+// as large as what it shows. The shell opens and closes it, gives it its
+// mode and the component that draws that mode, and lays beneath that the
+// background that drags the window and keeps it at its screen's saved place.
+// A content of its own draws its opaque glass, outline and corners; the
+// window then paints nothing and the shell's rounded mask follows
+// `cornerRadius`.
 Window {
     id: overlay
     objectName: "overlay"

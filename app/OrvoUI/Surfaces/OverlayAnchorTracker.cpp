@@ -52,6 +52,12 @@ void OverlayAnchorTracker::detach() {
     lastApplied_.reset();
 }
 
+void OverlayAnchorTracker::displayChanged() {
+    executor_.assertMainThread();
+    if (!window_ || !placesWindows_ || settlePending_) return;
+    if (const std::optional<OverlayDisplay> display = windowDisplay()) restore(*display);
+}
+
 std::string OverlayAnchorTracker::automationDisplayValue() const {
     if (!window_) return {};
     const std::optional<OverlayDisplay> display = windowDisplay();

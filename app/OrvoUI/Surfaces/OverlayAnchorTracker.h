@@ -89,6 +89,11 @@ class OverlayAnchorTracker final : public QObject {
     void attach(std::shared_ptr<TrackedWindow> window);
     // Stops watching and drops a pending settle.
     void detach();
+    // The window's display changed under it (another screen, a new
+    // resolution, a panel that came or went): the window goes to the anchor
+    // saved for the display it is on now, kept inside that display's visible
+    // frame, so it never stays off screen. A pending settle decides instead.
+    void displayChanged();
 
     // Whether the window system lets the tracker place windows: every one
     // but Wayland's.
