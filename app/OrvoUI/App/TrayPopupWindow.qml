@@ -9,7 +9,9 @@ Window {
     objectName: "trayPanel"
     title: "Orvo"
     flags: Qt.Popup | Qt.FramelessWindowHint
-    color: "transparent"
+    // Opaque: without a compositor a transparent window shows black where
+    // the content's rounded edge is smoothed; the mask cuts the corners.
+    color: Tok.glass
     width: Math.max(1, body.implicitWidth)
     height: Math.max(1, body.implicitHeight)
 

@@ -233,6 +233,28 @@ TEST_F(OverlayTracker, ItsOwnMovesNeverRearmTheSettle) {
     }
 }
 
+TEST_F(OverlayTracker, AWindowGrowingInStepsStaysAtItsAnchorAndSavesNothing) {
+    // X11 tells of each frame asked for after later ones were asked for,
+    // while the content grows its window step by step.
+    storeAnchor(primaryKey, {H::leading, V::bottom, 40, 30});
+    openWindow(FakeWindow::Echo::late);
+    ASSERT_EQ(window->current, (ScreenRect{40, 30, 200, 80}));
+    // Two steps asked for before the first is told of, each time.
+    for (const double height : {100.0, 120.0, 140.0, 160.0}) {
+        window->resizeTo(200, height);
+        window->resizeTo(200, height + 10);
+        window->deliverLateNotice();
+        executor.runQueued();
+    }
+    window->deliverLateNotices();
+    executor.advance(1);
+    window->deliverLateNotices();
+    executor.advance(1);
+    EXPECT_EQ(window->current, (ScreenRect{40, 30, 200, 170}));
+    EXPECT_EQ(settings->saves, 0) << "no one dragged it";
+    EXPECT_FALSE(tracker->settlePending());
+}
+
 TEST_F(OverlayTracker, AResizeWhileASettleIsPendingIsLeftToTheSettle) {
     openWindow();
     window->moveTo(300, 300);
