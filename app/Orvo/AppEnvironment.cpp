@@ -143,6 +143,7 @@ std::shared_ptr<DeviceStatus> systemDeviceStatus(
     status.models = std::nullopt;
     status.checkMetallib = true;
     status.aiProviderLabel = "Orvo";
+    status.systemFiles = setup.systemFiles;
     return std::make_shared<OrvoCapture::LinuxDeviceStatus>(
         executor, std::make_shared<OrvoCapture::SoundServerMicrophone>(), std::move(status));
 }
@@ -523,14 +524,23 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     // 10. The device.
     std::shared_ptr<DeviceStatus> device;
     if (options.uiTesting || options.forceSample) {
-        device = std::make_shared<SampleDeviceStatus>(true, MicrophonePermission::granted);
+        auto sample = std::make_shared<SampleDeviceStatus>(true, MicrophonePermission::granted);
+        // Sample meetings on this very machine: About describes it. UI tests
+        // keep the fixed description their references show.
+        if (!options.uiTesting) {
+            const std::string machine =
+                OrvoCapture::LinuxDeviceStatus::machineDescription(dependencies.systemFiles);
+            if (!machine.empty()) sample->setMacDescription(machine);
+        }
+        device = std::move(sample);
     } else {
         const auto make =
             dependencies.makeDeviceStatus ? dependencies.makeDeviceStatus : systemDeviceStatus;
         std::optional<std::filesystem::path> root;
         if (persistent) root = persistent->store().root();
         device = make(executor_,
-                      {root, dependencies.modelBundles.environment.value_or(processEnvironment())});
+                      {root, dependencies.modelBundles.environment.value_or(processEnvironment()),
+                       dependencies.systemFiles});
     }
 
     // 11. The first screen.

@@ -12,6 +12,7 @@
 
 #include "OrvoAnalytics/AnalyticsClient.h"
 #include "OrvoBackend/Adapters/BackendServices.h"
+#include "OrvoCapture/LinuxDeviceStatus.h"
 #include "OrvoCapture/SpeechModelWarmup.h"
 #include "OrvoCapture/SystemCaptureOptions.h"
 #include "OrvoRuntime/MainExecutor.h"
@@ -53,6 +54,7 @@ class AppEnvironment {
         struct DeviceSetup {
             std::optional<std::filesystem::path> libraryRoot;
             std::map<std::string, std::string> environment;  // the process's own
+            OrvoCapture::LinuxDeviceStatus::SystemFiles systemFiles;
         };
         using MakeDeviceStatus = std::function<std::shared_ptr<OrvoUI::Model::DeviceStatus>(
             OrvoRuntime::MainExecutor&, const DeviceSetup&)>;
@@ -79,6 +81,9 @@ class AppEnvironment {
         MakeCapture makeCapture;
         // Empty: this machine's device status.
         MakeDeviceStatus makeDeviceStatus;
+        // Where the machine's description (system, processor, memory) is
+        // read, for the device status and for sample data alike.
+        OrvoCapture::LinuxDeviceStatus::SystemFiles systemFiles;
         // The domain suffix the service's region hosts must have; none: the
         // build's own.
         std::optional<std::string> regionDomainSuffix;

@@ -7,6 +7,7 @@
 #include "OrvoUI/DesignSystem/BrandImages.h"
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/Model/SampleMeetingStore.h"
+#include "OrvoUI/Surfaces/OverlayAnchorView.h"
 
 #include "Log/Log.h"
 
@@ -132,7 +133,9 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
     : engine_(engine),
       model_(std::move(model)),
       setup_(std::move(setup)),
-      tray_(std::move(setup_.tray)) {
+      tray_(std::move(setup_.tray)),
+      settings_(setup_.settings ? setup_.settings
+                                : std::make_shared<OrvoUI::Model::MemorySettings>()) {
     // Closing the main window keeps the app, its tray icon and a running
     // recording going; the shell itself decides when a close is a quit
     // request (mainWindowClosing), which goes the one quit path.
@@ -458,25 +461,51 @@ void AppShell::openOverlay(OverlayMode mode) {
     overlay_ = window;
     window->setProperty("mode", name);
     // The content's corners follow its mode.
+    cutCorners(window);
+    // Placed by its background once shown: at the anchor saved for its
+    // screen, else at the top right.
+    installOverlayAnchor(window);
+    window->show();
+}
+
+void AppShell::cutCorners(QQuickWindow* window) {
     auto mask = [window] {
         window->setMask(roundedMask(window->size(), window->property("cornerRadius").toReal()));
     };
     connect(window, &QWindow::widthChanged, window, mask);
     connect(window, &QWindow::heightChanged, window, mask);
     mask();
-    if (overlayPosition_) {
-        window->setPosition(*overlayPosition_);
-    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        // First at the top-right corner of the area windows may use.
-        const QRect area = screen->availableGeometry();
-        window->setPosition(area.right() + 1 - window->width(), area.top());
+}
+
+void AppShell::installOverlayAnchor(QQuickWindow* window) {
+    QQmlComponent component(&engine_,
+                            QUrl(QStringLiteral("qrc:/Orvo/Surfaces/OverlayWindowAnchor.qml")));
+    QObject* made = component.beginCreate(engine_.rootContext());
+    auto* view = qobject_cast<OrvoUI::Surfaces::OverlayAnchorView*>(made);
+    if (!view) {
+        shellLog().error("cannot make the overlay's background: {}",
+                         platform::pub(component.errorString().toStdString()));
+        delete made;
+        return;
     }
-    window->show();
+    view->setParent(window);
+    view->setExposesDisplay(setup_.options.uiTesting);
+    QQuickItem* root = window->contentItem();
+    const QList<QQuickItem*> content = root->childItems();
+    view->setParentItem(root);
+    // Beneath the content: its controls keep their presses, and a press
+    // anywhere else drags the window.
+    if (!content.isEmpty()) view->stackBefore(content.first());
+    component.completeCreate();
+    auto fit = [view, root] { view->setSize(root->size()); };
+    connect(root, &QQuickItem::widthChanged, view, fit);
+    connect(root, &QQuickItem::heightChanged, view, fit);
+    fit();
+    view->setServices(settings_, model_->environment().executor);
 }
 
 void AppShell::closeOverlay() {
     if (!overlay_) return;
-    overlayPosition_ = overlay_->position();
     overlay_->close();
     overlay_->deleteLater();
     overlay_ = nullptr;
@@ -536,6 +565,7 @@ void AppShell::openTrayPanel(std::optional<QRect> at) {
     if (!trayPanel_) {
         trayPanel_ = createWindow("TrayPopupWindow.qml", trayPanelContent_);
         if (!trayPanel_) return;
+        cutCorners(trayPanel_);
         watchTrayPanel(trayPanel_);
     }
     QQuickWindow* panel = trayPanel_;

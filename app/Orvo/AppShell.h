@@ -9,6 +9,7 @@
 
 #include "OrvoUI/DesignSystem/EnvironmentValues.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/Settings.h"
 #include "OrvoUI/Surfaces/SurfaceWindows.h"
 
 #include <QObject>
@@ -83,6 +84,9 @@ class AppShell : public QObject {
         // Whether SIGTERM and SIGINT are turned into quit requests; once per
         // process.
         bool handleQuitSignals = false;
+        // Where the overlay's place on each screen is kept; none: for this
+        // run only.
+        std::shared_ptr<OrvoUI::Model::Settings> settings;
     };
 
     static constexpr int defaultWidth = 1200;
@@ -178,6 +182,12 @@ class AppShell : public QObject {
     void overlayChanged();
     void openOverlay(OrvoUI::Model::OverlayMode mode);
     void closeOverlay();
+    // Outside its content's rounded corners the window is cut away: with
+    // no compositor a transparent corner is no see-through one.
+    void cutCorners(QQuickWindow* window);
+    // The background that drags the overlay and keeps it at its screen's
+    // saved place.
+    void installOverlayAnchor(QQuickWindow* window);
     void updateTray();
     void updateTrayScheme();
     // The panel closes as a popup menu does: on a press outside it and
@@ -209,9 +219,8 @@ class AppShell : public QObject {
     // What the icon was last told.
     std::optional<OrvoUI::DesignSystem::ColorScheme> trayScheme_;
     QPointer<QObject> mainRoutes_;
-    // Where the overlay was when it last closed; its next opening starts
-    // there.
-    std::optional<QPoint> overlayPosition_;
+    // The overlay's places, one per screen.
+    std::shared_ptr<OrvoUI::Model::Settings> settings_;
     QSocketNotifier* quitSignals_ = nullptr;
     bool quitRequested_ = false;
     // The main window closed on a recording with no tray to come back

@@ -109,8 +109,9 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     dependencies.relaunch = relaunch.hook([quitForRelaunch] {
         if (*quitForRelaunch) (*quitForRelaunch)();
     });
-    const auto model = environment.makeModel(
-        processEnvironment(), OrvoUI::Model::FileSettings::user(), std::move(dependencies));
+    const std::shared_ptr<OrvoUI::Model::Settings> settings = OrvoUI::Model::FileSettings::user();
+    const auto model =
+        environment.makeModel(processEnvironment(), settings, std::move(dependencies));
     OrvoUI::App::AppBridge bridge(model);
     QQmlApplicationEngine engine;
     OrvoUI::App::AppBridge::install(engine, bridge);
@@ -132,6 +133,7 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     shellSetup.tray = systemTrayIcon();
     shellSetup.requestQuit = [&lifecycle] { lifecycle.requestQuit(); };
     shellSetup.handleQuitSignals = true;
+    shellSetup.settings = settings;
     AppShell shell(engine, model, std::move(shellSetup));
     shell.installSurfaces();
     QQuickWindow* window = shell.openMainWindow();

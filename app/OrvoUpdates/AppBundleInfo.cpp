@@ -64,7 +64,7 @@ AppBundleInfo::AppBundleInfo(const AppBundle::Info& info, const std::filesystem:
         channelValue ? std::optional<std::string_view>(*channelValue) : std::nullopt);
 
     // "Orvo.app/" names the same folder as "Orvo.app".
-    std::filesystem::path folder = bundleURL;
+    folder = bundleURL;
     while (folder.has_relative_path() && folder.filename().empty()) folder = folder.parent_path();
     isAppBundle = folder.extension() == ".app";
     isDistributionPackage = folder.filename() == "orvo" && folder.parent_path().filename() == "lib";
@@ -84,7 +84,12 @@ std::optional<std::string> AppBundleInfo::installBlockedReason() const {
         return "Orvo was installed by the system\u2019s package manager, which updates it.";
     }
     if (!isAppBundle) {
-        return "Updates install only in Orvo.app, not when Orvo runs from the command line.";
+        // The folder this copy runs from, as the file manager names it.
+        std::string reason =
+            "Updates install only in an Orvo.app folder, which the installer puts in "
+            "~/.local/lib/orvo";
+        if (!folder.empty()) reason += "; this copy runs from " + folder.string();
+        return reason + ".";
     }
     if (build <= 0) return "This build has no build number, so it can\u2019t be updated.";
     if (!hasPublicKey) {

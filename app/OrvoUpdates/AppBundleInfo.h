@@ -49,6 +49,8 @@ struct AppBundleInfo {
     // folder at <prefix>/lib/orvo), which updates it with the other packages.
     bool isDistributionPackage = false;
     bool hasPublicKey = false;
+    // The folder the copy runs from, without a trailing separator.
+    std::filesystem::path folder;
 
     AppBundleInfo() = default;
     // version: a non-empty text, unchanged; build: a text of an optional

@@ -599,6 +599,53 @@ TEST(AppEnvironment, ThisMachinesDeviceStatusFollowsTheModelsFrontEnd) {
     executor.drain();
 }
 
+TEST(AppEnvironment, EveryRunButAUITestDescribesThisMachineFromItsSystemFiles) {
+    platform::testing::TemporaryFolder files{"orvo-machine"};
+    AppEnvironment::Dependencies::DeviceSetup seen;
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> run;
+        std::string expected;
+    };
+    const std::string machine = "Fedora Linux 41 \u00B7 AMD Ryzen 7 \u00B7 32 GB";
+    const std::vector<Case> cases = {
+        {"sample", {{"ORVO_SAMPLE", "1"}}, machine},
+        // Its references show the fixed description.
+        {"UI test", {{"ORVO_UITEST", "1"}}, "Debian GNU/Linux 12 \u00B7 8 GB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrvoRuntime::ManualMainExecutor executor;
+        RunFactories factories;
+        auto dependencies = factories.dependencies();
+        dependencies.systemFiles = {
+            {files.write("os-release", "NAME=\"Fedora Linux\"\nVERSION_ID=41\n")},
+            files.write("cpuinfo", "model name\t: AMD Ryzen 7\n"),
+            files.write("meminfo", "MemTotal:       33554432 kB\n")};
+        AppEnvironment environment(executor);
+        const auto model =
+            environment.makeModel(c.run, std::make_shared<MemorySettings>(), dependencies);
+        EXPECT_EQ(model->device().macDescription(), c.expected);
+        executor.waitForBackground();
+        executor.drain();
+    }
+    // A real run hands the same files to this machine's device status.
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    auto dependencies = factories.dependencies();
+    dependencies.systemFiles.cpuinfo = files.path() / "cpuinfo";
+    dependencies.makeDeviceStatus = [&](OrvoRuntime::MainExecutor&,
+                                        const AppEnvironment::Dependencies::DeviceSetup& setup) {
+        seen = setup;
+        return std::make_shared<SampleDeviceStatus>(true, MicrophonePermission::granted);
+    };
+    AppEnvironment environment(executor);
+    environment.makeModel({}, std::make_shared<MemorySettings>(), dependencies);
+    EXPECT_EQ(seen.systemFiles.cpuinfo, files.path() / "cpuinfo");
+    executor.waitForBackground();
+    executor.drain();
+}
+
 TEST(AppEnvironment, TheMeetingPlayerPlaysOnTheSessionsSoundServer) {
     platform::pulse::PrivateSoundServer server({"module-null-sink sink_name=call_sink"});
     const char* before = std::getenv("PULSE_SERVER");

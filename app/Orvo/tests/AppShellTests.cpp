@@ -6,6 +6,8 @@
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleData.h"
+#include "OrvoUI/Surfaces/OverlayPositions.h"
+#include "OrvoUI/Surfaces/OverlayWindowAdapter.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QCoreApplication>
@@ -16,6 +18,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +58,8 @@ struct ShellRig {
     AppModelTesting testing;
     FakeTray* tray = nullptr;
     int quitRequests = 0;
+    std::shared_ptr<OrvoUI::Model::MemorySettings> settings =
+        std::make_shared<OrvoUI::Model::MemorySettings>();
     std::unique_ptr<AppShell> shell;
 
     explicit ShellRig(const std::map<std::string, std::string>& environment = {},
@@ -66,6 +71,7 @@ struct ShellRig {
         tray = fake.get();
         setup.tray = std::move(fake);
         setup.requestQuit = [this] { ++quitRequests; };
+        setup.settings = settings;
         shell = std::make_unique<AppShell>(harness.engine(), testing.model, std::move(setup));
     }
 
@@ -182,7 +188,9 @@ TEST(AppShell, TheOverlayOpensOnAModeSwitchesContentAndClosesOnNone) {
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_EQ(rig.overlayText(), "compact");
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(overlay->position(), QPoint(area.right() + 1 - overlay->width(), area.top()));
+    // At the top right, twelve from the edges.
+    EXPECT_EQ(overlay->position(),
+              QPoint(area.right() + 1 - 12 - overlay->width(), area.top() + 12));
     // Sized by its content, its corners cut off.
     EXPECT_GT(overlay->width(), 1);
     EXPECT_FALSE(overlay->mask().isEmpty());
@@ -193,8 +201,10 @@ TEST(AppShell, TheOverlayOpensOnAModeSwitchesContentAndClosesOnNone) {
     EXPECT_EQ(rig.shell->overlayWindow(), overlay);
     EXPECT_EQ(rig.overlayText(), "ask");
 
-    // The user moved it; the next opening starts where it was.
+    // The user moved it; once it settled, the next opening starts there.
     overlay->setPosition(area.topLeft() + QPoint(40, 50));
+    rig.harness.settle();
+    rig.testing.executor.advance(1);
     rig.testing->overlay.set(std::nullopt);
     rig.harness.settle();
     EXPECT_EQ(rig.shell->overlayWindow(), nullptr);
@@ -203,6 +213,78 @@ TEST(AppShell, TheOverlayOpensOnAModeSwitchesContentAndClosesOnNone) {
     ASSERT_NE(rig.shell->overlayWindow(), nullptr);
     EXPECT_EQ(rig.shell->overlayWindow()->position(), area.topLeft() + QPoint(40, 50));
     EXPECT_EQ(rig.overlayText(), "standard");
+}
+
+// Presses `window` at `grip`, moves the pointer by `by` in steps and lets
+// go, each event at its global position wherever the window is by then.
+void shellDragWindow(QQuickWindow* window, QPoint grip, QPoint by) {
+    const QPoint start = window->mapToGlobal(grip);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, grip);
+    QPoint pointer = start;
+    for (int i = 1; i <= 4; ++i) {
+        pointer = start + by * i / 4;
+        QTest::mouseMove(window, pointer - window->position());
+        QCoreApplication::processEvents();
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, pointer - window->position());
+    QCoreApplication::processEvents();
+}
+
+TEST(AppShell, TheOverlayDragsByItsBackgroundAndKeepsItsPlacePerScreen) {
+    ShellRig rig;
+    rig.shell->installSurfaces();
+    ASSERT_NE(rig.shell->openMainWindow(), nullptr);
+    rig.testing->overlay.set(OverlayMode::standard);
+    rig.harness.settle();
+    QQuickWindow* overlay = rig.shell->overlayWindow();
+    ASSERT_NE(overlay, nullptr);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint standard(area.right() + 1 - 12 - overlay->width(), area.top() + 12);
+    ASSERT_EQ(overlay->position(), standard);
+
+    // A press on a button is the button's: the window stays.
+    QQuickItem* stop = ShellRig::itemIn(overlay, QStringLiteral("overlay.stop"));
+    ASSERT_NE(stop, nullptr);
+    const QPoint onStop =
+        stop->mapToScene(QPointF(stop->width() / 2, stop->height() / 2)).toPoint();
+    shellDragWindow(overlay, onStop, QPoint(-200, 150));
+    rig.testing.executor.advance(1);
+    EXPECT_EQ(overlay->position(), standard);
+
+    // Anywhere else the background takes the press and the window follows.
+    // The header's title, between the clock and the buttons.
+    shellDragWindow(overlay, QPoint(120, 19), QPoint(-300, 150));
+    EXPECT_EQ(overlay->position(), standard + QPoint(-300, 150));
+    rig.testing.executor.advance(1);
+    const auto key = OrvoUI::Surfaces::OverlayPositions::key(OrvoUI::Surfaces::overlayDisplay(
+        *overlay->screen(), OrvoUI::Surfaces::primaryScreenGeometry()));
+    const auto saved = OrvoUI::Surfaces::OverlayPositions::load(*rig.settings);
+    ASSERT_EQ(saved.byDisplay.count(key), 1u) << key;
+
+    // Opened again: where it was left on this screen.
+    rig.testing->overlay.set(std::nullopt);
+    rig.harness.settle();
+    rig.testing->overlay.set(OverlayMode::standard);
+    rig.harness.settle();
+    ASSERT_NE(rig.shell->overlayWindow(), nullptr);
+    EXPECT_EQ(rig.shell->overlayWindow()->position(), standard + QPoint(-300, 150));
+
+    // A place kept for another screen is not this one's, and a place off
+    // this screen comes back onto it.
+    using Anchor = OrvoUI::Surfaces::OverlayAnchor;
+    OrvoUI::Surfaces::OverlayPositions elsewhere;
+    elsewhere.byDisplay["Elsewhere-640x480"] =
+        Anchor{Anchor::Horizontal::leading, Anchor::Vertical::bottom, 40, 30};
+    elsewhere.byDisplay[key] =
+        Anchor{Anchor::Horizontal::leading, Anchor::Vertical::top, 50000, 12};
+    elsewhere.save(*rig.settings);
+    rig.testing->overlay.set(std::nullopt);
+    rig.harness.settle();
+    rig.testing->overlay.set(OverlayMode::standard);
+    rig.harness.settle();
+    QQuickWindow* reopened = rig.shell->overlayWindow();
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->position(), QPoint(area.right() + 1 - reopened->width(), area.top() + 12));
 }
 
 TEST(AppShell, AModeSetBeforeTheShellOpensNothingUntilItChanges) {

@@ -2,16 +2,19 @@ import QtQuick
 import Orvo.DesignSystem
 
 // The floating overlay: a frameless tool window above the others, exactly
-// as large as what it shows. The shell opens and closes it, places it and
-// gives it its mode and the component that draws that mode. A content of
-// its own draws its glass, outline and corners; the window then paints
-// nothing and the shell's rounded mask follows `cornerRadius`.
+// as large as what it shows. The shell opens and closes it, gives it its
+// mode and the component that draws that mode, and lays beneath that the
+// background that drags the window and keeps it at its screen's saved place.
+// A content of its own draws its opaque glass, outline and corners over the
+// window's own glass, and the shell's rounded mask follows `cornerRadius`.
 Window {
     id: overlay
     objectName: "overlay"
     title: "Overlay"
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
-    color: "transparent"
+    // Opaque: without a compositor a transparent window shows black where
+    // the content's rounded edge is smoothed; the mask cuts the corners.
+    color: Tok.glass
     width: Math.max(1, body.implicitWidth)
     height: Math.max(1, body.implicitHeight)
 

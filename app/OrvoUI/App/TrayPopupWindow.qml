@@ -2,13 +2,16 @@ import QtQuick
 import Orvo.DesignSystem
 
 // The panel the tray icon opens: a frameless popup as large as what it
-// shows, placed by the shell at the icon or the pointer.
+// shows, placed by the shell at the icon or the pointer, its corners cut at
+// `cornerRadius`.
 Window {
     id: panel
     objectName: "trayPanel"
     title: "Orvo"
     flags: Qt.Popup | Qt.FramelessWindowHint
-    color: "transparent"
+    // Opaque: without a compositor a transparent window shows black where
+    // the content's rounded edge is smoothed; the mask cuts the corners.
+    color: Tok.glass
     width: Math.max(1, body.implicitWidth)
     height: Math.max(1, body.implicitHeight)
 
@@ -16,6 +19,9 @@ Window {
     // its glass, outline and corners.
     property Component content: standIn
     readonly property bool ownContent: content !== standIn
+    // The content's own radius when it tells one; the shell cuts the
+    // window's corners at it.
+    property real cornerRadius: 10
 
     Component {
         id: standIn
@@ -31,7 +37,7 @@ Window {
     Rectangle {
         visible: !panel.ownContent
         anchors.fill: parent
-        radius: 10
+        radius: panel.cornerRadius
         color: Tok.pop
         border.color: Tok.border
         border.width: 1
@@ -43,6 +49,10 @@ Window {
         anchors.fill: parent
         focus: true
         sourceComponent: panel.content
-        onLoaded: body.item.focus = true
+        onLoaded: {
+            body.item.focus = true;
+            if (body.item["cornerRadius"] !== undefined)
+                panel.cornerRadius = Qt.binding(() => body.item["cornerRadius"]);
+        }
     }
 }

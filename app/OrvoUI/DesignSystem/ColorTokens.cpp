@@ -25,6 +25,12 @@ QColor ColorTokens::resolved(Token token) const {
     return toQColor(Tok::color(token).rgba(values()));
 }
 
+QColor ColorTokens::resolvedSolid(Token token) const {
+    EnvironmentValues solid = values();
+    solid.reduceTransparency = true;
+    return toQColor(Tok::color(token).rgba(solid));
+}
+
 QList<QColor> ColorTokens::speakers() const {
     QList<QColor> colors;
     for (const OrvoColor& color : Tok::speakers()) colors.append(toQColor(color.rgba(values())));

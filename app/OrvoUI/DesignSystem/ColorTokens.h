@@ -86,7 +86,11 @@ class ColorTokens : public QObject {
     QColor surface() const { return resolved(Token::surface); }
     QColor elev() const { return resolved(Token::elev); }
     QColor pop() const { return resolved(Token::pop); }
-    QColor glass() const { return resolved(Token::glass); }
+    // The glass is a material that lies on a blur of what is behind it. No
+    // compositor blurs behind a Qt 6.4 window, and translucent glass without
+    // the blur lets the text behind show through, so it is always drawn with
+    // its solid values (those of reduced transparency).
+    QColor glass() const { return resolvedSolid(Token::glass); }
     QColor scrim() const { return resolved(Token::scrim); }
     QColor border() const { return resolved(Token::border); }
     QColor borderStrong() const { return resolved(Token::borderStrong); }
@@ -145,6 +149,7 @@ class ColorTokens : public QObject {
   private:
     EnvironmentValues values() const;
     QColor resolved(Token token) const;
+    QColor resolvedSolid(Token token) const;
 
     QPointer<Environment> environment_;
 };

@@ -23,10 +23,10 @@ SampleDeviceStatus::SampleDeviceStatus(bool modelsReady, MicrophonePermission mi
     : speechModels_(speechFiles(modelsReady, speechModelBytes)),
       storage_(StorageUsage{1'600'000'000, 800'000'000, 0, 0, 0, 0}),
       microphone_(microphone),
-      inputDeviceName_("Built-in Microphone"),
+      inputDeviceName_("Built-in Audio Analog Stereo"),
       aiProviderLabel_("Orvo"),
       upcomingMeetings_(SampleData::upcoming()),
-      macDescription_("macOS 15.1 \u00B7 Apple M2 \u00B7 8 GB"),
+      macDescription_("Debian GNU/Linux 12 \u00B7 8 GB"),
       memoryUsedBytes_(1'900'000'000) {}
 
 std::optional<SpeechModelStatus> SampleDeviceStatus::speechModels() const {

@@ -24,7 +24,7 @@ Item {
         StepTitle {
             width: column.width
             title: qsTr("Let Orvo hear the meeting")
-            subtitle: qsTr("Two permissions, two tracks: your mic is “Me”, the call audio is “Others”.")
+            subtitle: qsTr("Two sources, two tracks: your mic is “Me”, the call audio is “Others”.")
         }
         OnbPermissionCard {
             width: column.width
@@ -43,15 +43,15 @@ Item {
         OnbPermissionCard {
             width: column.width
             icon: "speaker"
-            title: qsTr("System Audio Recording")
+            title: qsTr("System audio")
             subtitle: qsTr("Records the call as “Others”, without a bot.")
             statusIcon: root.denied ? "block" : "check_circle"
-            statusText: root.denied ? qsTr("Denied") : qsTr("Granted")
+            statusText: root.denied ? qsTr("Silent") : qsTr("Ready")
             statusColor: root.denied ? Tok.danger : Tok.localText
             levelTest: true
             testLabel: qsTr("Play call audio…")
             level: root.denied ? 0 : 0.08
-            result: root.denied ? qsTr("No audio arriving") : qsTr("Granted but silent? Play a video to test")
+            result: root.denied ? qsTr("No audio arriving") : qsTr("Ready but silent? Play a video to test")
             resultColor: root.denied ? Tok.danger : Tok.warnText
             pane: root.denied ? "Privacy_ScreenCapture" : ""
             primaryOpen: true
@@ -70,7 +70,7 @@ Item {
             }
             Text {
                 width: column.width - 15 - 6
-                text: qsTr("Sound settings › Output › check that the call’s speaker is on and not muted. You can still record your mic only.")
+                text: qsTr("In Settings › Sound › Output, or pavucontrol’s Playback tab, check that the call plays through the output Orvo records and is not muted. You can still record your mic only.")
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Tok.t2

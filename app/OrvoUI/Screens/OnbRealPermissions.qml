@@ -27,7 +27,7 @@ Item {
         StepTitle {
             width: column.width
             title: qsTr("Let Orvo hear the meeting")
-            subtitle: qsTr("Two permissions, two tracks: your mic is “Me”, the call audio is “Others”.")
+            subtitle: qsTr("Two sources, two tracks: your mic is “Me”, the call audio is “Others”.")
         }
         OnbPermissionCard {
             width: column.width
@@ -46,7 +46,7 @@ Item {
         OnbPermissionCard {
             width: column.width
             icon: "speaker"
-            title: qsTr("System Audio Recording")
+            title: qsTr("System audio")
             subtitle: qsTr("Records the call as “Others”, without a bot.")
             statusIcon: "radio_button_unchecked"
             statusText: qsTr("Checked when you record")

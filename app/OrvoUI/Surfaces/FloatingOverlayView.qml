@@ -27,7 +27,6 @@ Item {
     objectName: AccessibilityID.overlayRoot
     implicitWidth: targetWidth
     implicitHeight: targetHeight
-    opacity: 0.97
     Accessible.role: Accessible.Grouping
     Accessible.name: overlayModel.accessibleLabel
 

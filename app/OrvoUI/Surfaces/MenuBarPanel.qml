@@ -15,6 +15,8 @@ FocusScope {
     id: root
 
     readonly property MenuBarPanelModel presenter: panelModel
+    // The host window cuts its corners at this radius.
+    readonly property real cornerRadius: 11
 
     implicitWidth: 300
     implicitHeight: column.implicitHeight + 12
@@ -52,10 +54,10 @@ FocusScope {
 
     PopShadow {
         anchors.fill: parent
-        radius: 11
+        radius: root.cornerRadius
         ContinuousRect {
             anchors.fill: parent
-            radius: 11
+            radius: root.cornerRadius
             color: Tok.glass
         }
     }

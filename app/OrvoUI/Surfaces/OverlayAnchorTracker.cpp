@@ -2,6 +2,7 @@
 
 #include "OrvoUI/Surfaces/OverlayPositions.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace OrvoUI::Surfaces {
@@ -49,7 +50,13 @@ void OverlayAnchorTracker::detach() {
     cancelSettle();
     if (window_) window_->watch({}, {});
     window_.reset();
-    lastApplied_.reset();
+    echoes_.clear();
+}
+
+void OverlayAnchorTracker::displayChanged() {
+    executor_.assertMainThread();
+    if (!window_ || !placesWindows_ || settlePending_) return;
+    if (const std::optional<OverlayDisplay> display = windowDisplay()) restore(*display);
 }
 
 std::string OverlayAnchorTracker::automationDisplayValue() const {
@@ -71,12 +78,19 @@ void OverlayAnchorTracker::restore(const OverlayDisplay& display) {
 
 void OverlayAnchorTracker::windowMoved() {
     if (!window_ || applying_ || isOwnEcho()) return;
+    // A drag never changes the size: a move at another size than the one
+    // last asked for is a late notice from the middle of a resize.
+    if (!echoes_.empty() && window_->frame().size() != echoes_.back().size()) return;
     armSettle();
 }
 
 void OverlayAnchorTracker::windowResized() {
+    if (!window_ || applying_ || isOwnEcho()) return;
+    // The window took its new size at its old top-left corner; X11 may tell
+    // of that frame again after the move below, which is no one's drag.
+    expectEcho(window_->frame());
     // A pending settle decides where the window ends, with its size then.
-    if (!window_ || applying_ || isOwnEcho() || settlePending_) return;
+    if (settlePending_) return;
     const std::optional<OverlayDisplay> display = windowDisplay();
     if (!display) return;
     apply(OverlayPlacement::frame(window_->frame().size(), anchor_, display->visibleFrame));
@@ -127,14 +141,32 @@ void OverlayAnchorTracker::settleIfReleased() {
 }
 
 void OverlayAnchorTracker::apply(const ScreenRect& frame) {
-    if (frame == window_->frame()) return;
+    if (frame == window_->frame()) {
+        // Its size is the one a drag keeps.
+        expectEcho(frame);
+        return;
+    }
     applying_ = true;
-    lastApplied_ = window_->setFrame(frame);
+    expectEcho(window_->setFrame(frame));
     applying_ = false;
 }
 
-bool OverlayAnchorTracker::isOwnEcho() const {
-    return lastApplied_ && window_->frame() == *lastApplied_;
+void OverlayAnchorTracker::expectEcho(const ScreenRect& frame) {
+    if (!echoes_.empty() && echoes_.back() == frame) return;
+    echoes_.push_back(frame);
+    // Echoes come in the order asked for; a handful covers any burst.
+    constexpr std::size_t kept = 16;
+    if (echoes_.size() > kept) echoes_.pop_front();
+}
+
+bool OverlayAnchorTracker::isOwnEcho() {
+    const ScreenRect now = window_->frame();
+    const auto found = std::find(echoes_.begin(), echoes_.end(), now);
+    if (found == echoes_.end()) return false;
+    // The ones asked for before it have been applied or overtaken. This one
+    // stays: a move and a resize notice can tell of the same frame.
+    echoes_.erase(echoes_.begin(), found);
+    return true;
 }
 
 std::optional<OverlayDisplay> OverlayAnchorTracker::windowDisplay() const {

@@ -20,6 +20,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -89,6 +90,11 @@ class OverlayAnchorTracker final : public QObject {
     void attach(std::shared_ptr<TrackedWindow> window);
     // Stops watching and drops a pending settle.
     void detach();
+    // The window's display changed under it (another screen, a new
+    // resolution, a panel that came or went): the window goes to the anchor
+    // saved for the display it is on now, kept inside that display's visible
+    // frame, so it never stays off screen. A pending settle decides instead.
+    void displayChanged();
 
     // Whether the window system lets the tracker place windows: every one
     // but Wayland's.
@@ -116,9 +122,11 @@ class OverlayAnchorTracker final : public QObject {
     void cancelSettle();
     void settleIfReleased();
     void apply(const ScreenRect& frame);
-    // A notice of a frame the tracker set itself, which X11 may deliver
-    // after setFrame returned.
-    bool isOwnEcho() const;
+    // A notice of a frame the tracker set itself (or one the window had on
+    // the way), which X11 may deliver after setFrame returned, even after
+    // later frames were asked for.
+    bool isOwnEcho();
+    void expectEcho(const ScreenRect& frame);
     std::optional<OverlayDisplay> windowDisplay() const;
 
     std::shared_ptr<Model::Settings> settings_;
@@ -131,7 +139,8 @@ class OverlayAnchorTracker final : public QObject {
     std::stop_source settle_;
     bool settlePending_ = false;
     bool applying_ = false;
-    std::optional<ScreenRect> lastApplied_;
+    // The frames whose notices may still come, oldest first.
+    std::deque<ScreenRect> echoes_;
     OverlayAnchor anchor_ = OverlayAnchor::standard();
     std::optional<std::string> screenKey_;
 };

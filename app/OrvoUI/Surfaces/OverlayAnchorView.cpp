@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QQuickWindow>
+#include <QScreen>
 
 #include <utility>
 
@@ -40,6 +41,8 @@ void OverlayAnchorView::disconnectWindow() {
     for (const QMetaObject::Connection& connection : windowConnections_)
         QObject::disconnect(connection);
     windowConnections_.clear();
+    for (const QMetaObject::Connection& connection : screenConnections_)
+        QObject::disconnect(connection);
 }
 
 void OverlayAnchorView::setServices(std::shared_ptr<Model::Settings> settings,
@@ -78,10 +81,32 @@ void OverlayAnchorView::watchWindow(QWindow* window) {
     if (window) {
         windowConnections_.push_back(
             connect(window, &QWindow::visibleChanged, this, &OverlayAnchorView::updateTracking));
-        windowConnections_.push_back(connect(window, &QWindow::screenChanged, this,
-                                             &OverlayAnchorView::refreshDisplayValue));
+        windowConnections_.push_back(
+            connect(window, &QWindow::screenChanged, this, &OverlayAnchorView::screenChanged));
     }
+    watchScreen();
     updateTracking();
+}
+
+void OverlayAnchorView::watchScreen() {
+    QObject::disconnect(screenConnections_[0]);
+    QObject::disconnect(screenConnections_[1]);
+    QScreen* screen = window_ ? window_->screen() : nullptr;
+    if (!screen) return;
+    screenConnections_[0] =
+        connect(screen, &QScreen::geometryChanged, this, &OverlayAnchorView::displayChanged);
+    screenConnections_[1] = connect(screen, &QScreen::availableGeometryChanged, this,
+                                    &OverlayAnchorView::displayChanged);
+}
+
+void OverlayAnchorView::screenChanged() {
+    watchScreen();
+    displayChanged();
+}
+
+void OverlayAnchorView::displayChanged() {
+    if (tracker_ && attached_) tracker_->displayChanged();
+    refreshDisplayValue();
 }
 
 void OverlayAnchorView::updateTracking() {

@@ -2,7 +2,8 @@
 // The overlay window's background: the drag handle that moves the window by
 // the pointer, and the host of the OverlayAnchorTracker, which it attaches
 // to the window each time the window is shown and lets go when it is
-// hidden. Dragging moves the window itself, so press and release are the
+// hidden, and tells it when the window's screen changes under it. Dragging
+// moves the window itself, so press and release are the
 // handle's own and the tracker reads the held button from it. displayValue
 // is the UI-test value of the window's display (OverlayWindowAnchor.qml
 // shows it only when exposesDisplay is set).
@@ -22,6 +23,7 @@
 #include <QQuickItem>
 #include <QString>
 
+#include <array>
 #include <memory>
 
 class QWindow;
@@ -70,6 +72,10 @@ class OverlayAnchorView : public QQuickItem {
     void updateTracking();
     void refreshDisplayValue();
     void setPressed(bool pressed);
+    // The window's screen: another one, or its geometry changed.
+    void watchScreen();
+    void screenChanged();
+    void displayChanged();
 
     std::shared_ptr<Model::Settings> settings_;
     OrvoRuntime::MainExecutor* executor_ = nullptr;
@@ -77,6 +83,7 @@ class OverlayAnchorView : public QQuickItem {
     QPointer<OverlayAnchorTracker> tracker_;
     QPointer<QWindow> window_;
     std::vector<QMetaObject::Connection> windowConnections_;
+    std::array<QMetaObject::Connection, 2> screenConnections_;
     bool attached_ = false;
     bool exposesDisplay_ = false;
     QString displayValue_;

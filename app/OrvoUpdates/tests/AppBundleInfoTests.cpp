@@ -112,8 +112,12 @@ TEST(AppBundleInfo, OnlyAnInstalledAppFolderIsABundle) {
 }
 
 TEST(AppBundleInfo, BlockedReasonsInOrder) {
-    const char* notBundle =
-        "Updates install only in Orvo.app, not when Orvo runs from the command line.";
+    // Names the folder the copy runs from, as it is called here.
+    const auto notBundle = [](const std::string& folder) {
+        return "Updates install only in an Orvo.app folder, which the installer puts in "
+               "~/.local/lib/orvo; this copy runs from " +
+               folder + ".";
+    };
     const char* noBuild = "This build has no build number, so it can\u2019t be updated.";
     const char* noKey = "This build has no update signing key, so it can\u2019t install updates.";
     const char* packaged =
@@ -138,15 +142,18 @@ TEST(AppBundleInfo, BlockedReasonsInOrder) {
              return info;
          }(),
          installed, noBuild},
-        {installableInfo(), "/usr/local", notBundle},
+        {installableInfo(), "/usr/local/", notBundle("/usr/local")},
         // The Debian package's folder, also as its contents unpacked elsewhere.
         {installableInfo(), "/usr/lib/orvo", packaged},
         {without({"OrvoUpdatesPublicKey"}), "/tmp/unpacked/usr/lib/orvo/", packaged},
         {installableInfo(), "/usr/lib/orvo.app", std::nullopt},
-        {installableInfo(), "/usr/share/orvo", notBundle},
+        {installableInfo(), "/usr/share/orvo", notBundle("/usr/share/orvo")},
+        {installableInfo(), "",
+         "Updates install only in an Orvo.app folder, which the installer puts in "
+         "~/.local/lib/orvo."},
         // A command-line build with neither a build number nor a key.
         {without({"CFBundleVersion", "OrvoUpdatesPublicKey"}), "/home/u/src/orvo/build/ci",
-         notBundle},
+         notBundle("/home/u/src/orvo/build/ci")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AppBundleInfo(c.info, c.url).installBlockedReason(), c.reason) << c.url;
@@ -168,7 +175,9 @@ TEST(AppBundleInfo, TheTestProgramIsNoAppBundle) {
     const auto info = AppBundleInfo::current(bundle);
     EXPECT_FALSE(info.isAppBundle);
     EXPECT_EQ(info.installBlockedReason(),
-              "Updates install only in Orvo.app, not when Orvo runs from the command line.");
+              "Updates install only in an Orvo.app folder, which the installer puts in "
+              "~/.local/lib/orvo; this copy runs from " +
+                  bundle.url.string() + ".");
     // The compiled-in facts hold every key, the version from the project.
     for (auto key : {AppBundleInfo::versionInfoKey, AppBundleInfo::buildInfoKey,
                      AppBundleInfo::channelInfoKey, AppBundleInfo::publicKeyInfoKey}) {

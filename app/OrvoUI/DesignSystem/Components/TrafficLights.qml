@@ -85,7 +85,7 @@ Row {
         buttonName: AccessibilityID.windowZoom
         activeColor: Tok.trafficGreen
         idleColor: root.inactiveGrey
-        help: qsTr("Zoom")
+        help: qsTr("Maximise")
         inactive: root.inactive
         onActivated: controls.toggleZoom()
     }

@@ -62,7 +62,7 @@ TEST(SampleDeviceStatus, StartsWithTheDemoValues) {
     EXPECT_TRUE(status.inputDeviceName());
     EXPECT_EQ(status.aiProviderLabel(), "Orvo");
     EXPECT_EQ(status.upcomingMeetings(), SampleData::upcoming());
-    EXPECT_EQ(status.macDescription(), "macOS 15.1 \u00B7 Apple M2 \u00B7 8 GB");
+    EXPECT_EQ(status.macDescription(), "Debian GNU/Linux 12 \u00B7 8 GB");
     EXPECT_EQ(status.memoryUsedBytes(), 1'900'000'000);
 
     const auto& upcoming = SampleData::upcoming();

@@ -431,8 +431,9 @@ TEST(OnboardingScreen, TheDemoPermissionsPageShowsTheRefusedSystemAudioWithItsHi
             t->permissionDenied.set(denied);
             t.device->refreshCount = 0;
         });
+        // System audio asks no permission here: it arrives or stays silent.
         EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.permissionStatus.speaker")),
-                  denied ? QStringLiteral("Denied") : QStringLiteral("Granted"));
+                  denied ? QStringLiteral("Silent") : QStringLiteral("Ready"));
         EXPECT_EQ(rig.shows(QStringLiteral("onboarding.permissionHint")), denied);
         EXPECT_EQ(rig.shows(QStringLiteral("onboarding.openSoundSettings.Privacy_ScreenCapture")),
                   denied);

@@ -43,6 +43,7 @@ struct PaletteRig {
             import Orvo.Sheets
             import Orvo.DesignSystem
             Rectangle {
+                objectName: "backdrop"
                 width: %1; height: %2
                 color: Tok.win
                 WindowLayout.size: Qt.size(width, height)
@@ -300,6 +301,43 @@ TEST(CommandPalette, DrawsTheHighlightInTheAccentAndTheTextInTheSchemesColours) 
             // The accent is a blue violet in both schemes.
             EXPECT_GT(fill.blue(), fill.green() + 60) << fill.name().toStdString();
         }
+    }
+}
+
+// The pixels inside `card`, inset past its rounded corners, that differ
+// between two images.
+int paletteCardPixelsThatDiffer(const QImage& a, const QImage& b, const QQuickItem& card,
+                                double radius) {
+    // A rounded corner's curve lies within 0.3 of its radius of the edges
+    // along the diagonal; one pixel more keeps its edge's smoothing out.
+    const double inset = 0.3 * radius + 1;
+    const QRectF inner = card.mapRectToScene(
+        QRectF(inset, inset, card.width() - 2 * inset, card.height() - 2 * inset));
+    const double scale = double(a.width()) / card.window()->width();
+    const QRect pixels(QRectF(inner.topLeft() * scale, inner.size() * scale).toAlignedRect());
+    int differ = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) ++differ;
+    return differ;
+}
+
+TEST(CommandPalette, ItsCardHidesWhatLiesBehindItInLightAndDark) {
+    // No compositor blurs behind the window, so a translucent card would let
+    // the text behind it show through.
+    for (const auto scheme : {DesignSystem::ColorScheme::light, DesignSystem::ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == DesignSystem::ColorScheme::dark ? "dark" : "light");
+        PaletteRig palette(900, 640, scheme);
+        ASSERT_NE(palette.state, nullptr);
+        auto* card = palette.popup->property("background").value<QQuickItem*>();
+        QObject* backdrop = palette.rig.harness.find(QStringLiteral("backdrop"));
+        ASSERT_TRUE(card && backdrop);
+        backdrop->setProperty("color", QColor(Qt::magenta));
+        const QImage magenta = palette.rig.harness.grab();
+        backdrop->setProperty("color", QColor(Qt::green));
+        const QImage green = palette.rig.harness.grab();
+        ASSERT_GT(card->width(), 100);
+        EXPECT_EQ(paletteCardPixelsThatDiffer(magenta, green, *card, 14), 0);
     }
 }
 

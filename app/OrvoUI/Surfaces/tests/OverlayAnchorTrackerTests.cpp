@@ -154,6 +154,57 @@ TEST_F(OverlayTracker, SavesUnderTheDropDisplaysKeyAndKeepsTheOthers) {
     EXPECT_EQ(window->current, (ScreenRect{812, 988, 200, 80}));
 }
 
+TEST_F(OverlayTracker, AChangedDisplayTakesItsOwnAnchorInsideItsVisibleFrame) {
+    const OverlayDisplay smaller{"Primary", {0, 0, 640, 480}, {0, 0, 640, 455}};
+    struct Case {
+        const char* name;
+        OverlayDisplay display;
+        std::optional<OverlayAnchor> saved;
+        ScreenRect expected;
+        std::string key;
+    };
+    const std::vector<Case> cases = {
+        {"a smaller resolution, no anchor of its own",
+         smaller,
+         std::nullopt,
+         {428, 363, 200, 80},
+         "Primary-640x480"},
+        {"a smaller resolution, its anchor too far out",
+         smaller,
+         OverlayAnchor{H::trailing, V::top, 900, 700},
+         {0, 0, 200, 80},
+         "Primary-640x480"},
+        {"another screen with its anchor",
+         Fakes::wideDisplay,
+         OverlayAnchor{H::leading, V::bottom, 40, 30},
+         {840, 30, 200, 80},
+         wideKey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings = std::make_shared<Fakes::CountingSettings>();
+        if (c.saved) storeAnchor(OverlayPositions::key(c.display), *c.saved);
+        makeTracker();
+        openWindow();
+        ASSERT_EQ(window->current, (ScreenRect{588, 483, 200, 80}));
+        window->on = c.display;
+        tracker->displayChanged();
+        EXPECT_EQ(window->current, c.expected);
+        EXPECT_EQ(tracker->screenKey(), c.key);
+        EXPECT_EQ(settings->saves, 0) << "re-placing saves nothing";
+        EXPECT_FALSE(tracker->settlePending()) << "its own move";
+    }
+}
+
+TEST_F(OverlayTracker, ADisplayChangeDuringADragIsLeftToTheSettle) {
+    openWindow();
+    dragTo(300, 200);
+    window->on = Fakes::wideDisplay;
+    tracker->displayChanged();
+    EXPECT_EQ(window->current, (ScreenRect{300, 200, 200, 80}));
+    EXPECT_TRUE(tracker->settlePending());
+}
+
 TEST_F(OverlayTracker, ItsOwnMovesNeverRearmTheSettle) {
     for (const FakeWindow::Echo echo : {FakeWindow::Echo::synchronous, FakeWindow::Echo::late}) {
         SCOPED_TRACE(echo == FakeWindow::Echo::late ? "late notices" : "notices at once");
@@ -180,6 +231,28 @@ TEST_F(OverlayTracker, ItsOwnMovesNeverRearmTheSettle) {
         executor.runQueued();
         EXPECT_FALSE(tracker->settlePending()) << "after a resize";
     }
+}
+
+TEST_F(OverlayTracker, AWindowGrowingInStepsStaysAtItsAnchorAndSavesNothing) {
+    // X11 tells of each frame asked for after later ones were asked for,
+    // while the content grows its window step by step.
+    storeAnchor(primaryKey, {H::leading, V::bottom, 40, 30});
+    openWindow(FakeWindow::Echo::late);
+    ASSERT_EQ(window->current, (ScreenRect{40, 30, 200, 80}));
+    // Two steps asked for before the first is told of, each time.
+    for (const double height : {100.0, 120.0, 140.0, 160.0}) {
+        window->resizeTo(200, height);
+        window->resizeTo(200, height + 10);
+        window->deliverLateNotice();
+        executor.runQueued();
+    }
+    window->deliverLateNotices();
+    executor.advance(1);
+    window->deliverLateNotices();
+    executor.advance(1);
+    EXPECT_EQ(window->current, (ScreenRect{40, 30, 200, 170}));
+    EXPECT_EQ(settings->saves, 0) << "no one dragged it";
+    EXPECT_FALSE(tracker->settlePending());
 }
 
 TEST_F(OverlayTracker, AResizeWhileASettleIsPendingIsLeftToTheSettle) {

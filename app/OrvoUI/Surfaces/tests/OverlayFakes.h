@@ -46,11 +46,16 @@ class FakeWindow final : public TrackedWindow {
     bool watched() const { return bool(onMoved) || bool(onResized); }
 
     void deliverLateNotices() {
-        while (!late.empty()) {
-            const ScreenRect frame = late.front();
-            late.pop_front();
-            change(frame);
+        while (deliverLateNotice()) {
         }
+    }
+    // The oldest notice still to come; false when none is.
+    bool deliverLateNotice() {
+        if (late.empty()) return false;
+        const ScreenRect frame = late.front();
+        late.pop_front();
+        change(frame);
+        return true;
     }
 
     // A move the tracker did not make: the user's drag or the system's.

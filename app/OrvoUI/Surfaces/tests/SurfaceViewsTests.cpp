@@ -8,6 +8,7 @@
 #include "OrvoUI/Testing/QmlHarness.h"
 #include "RecordingSurfaceWindows.h"
 
+#include <QColor>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -195,6 +196,61 @@ TEST(SurfaceViews, EachModeAndSectionDrawsLightAndDark) {
             EXPECT_TRUE(drawn(images[dark])) << d.name << (dark ? " dark" : " light");
         }
         EXPECT_NE(images[0], images[1]) << d.name;
+    }
+}
+
+// The pixels of `view`, inset past its rounded corners, that differ between
+// two images of the scene.
+int surfacePixelsThatDiffer(const QImage& a, const QImage& b, const QQuickItem& view,
+                            double radius) {
+    // A rounded corner's curve lies within 0.3 of its radius of the edges
+    // along the diagonal; one pixel more keeps its edge's smoothing out.
+    const double inset = 0.3 * radius + 1;
+    const QRectF inner = view.mapRectToScene(
+        QRectF(inset, inset, view.width() - 2 * inset, view.height() - 2 * inset));
+    const double scale = double(a.width()) / view.window()->width();
+    const QRect pixels(QRectF(inner.topLeft() * scale, inner.size() * scale).toAlignedRect());
+    int differ = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) ++differ;
+    return differ;
+}
+
+TEST(SurfaceViews, OverlayAndPanelHideWhatLiesBehindThemInLightAndDark) {
+    // No compositor blurs behind these windows, so a translucent surface
+    // would let the windows behind show through.
+    struct Surface {
+        const char* scene;
+        const char* mode;
+        const char* view;
+    };
+    const std::vector<Surface> surfaces = {
+        {overlayScene, "compact", "overlay.root"},
+        {overlayScene, "standard", "overlay.root"},
+        {overlayScene, "ask", "overlay.root"},
+        {panelScene, nullptr, "panel"},
+    };
+    for (const Surface& surface : surfaces) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(std::string(surface.view) + " " + (surface.mode ? surface.mode : "") +
+                         (dark ? " dark" : " light"));
+            SurfaceRig rig;
+            rig.recordWithLines();
+            rig.load(surface.scene, dark, true);
+            ASSERT_NE(rig.root, nullptr);
+            if (surface.mode) rig.root->setProperty("mode", QString::fromUtf8(surface.mode));
+            rig.settle();
+            QQuickItem* view = rig.item(QString::fromUtf8(surface.view));
+            ASSERT_NE(view, nullptr);
+            const double radius = view->property("cornerRadius").toReal();
+            ASSERT_GT(radius, 0);
+            rig.root->setProperty("color", QColor(Qt::magenta));
+            const QImage magenta = rig.harness.grab();
+            rig.root->setProperty("color", QColor(Qt::green));
+            const QImage green = rig.harness.grab();
+            EXPECT_EQ(surfacePixelsThatDiffer(magenta, green, *view, radius), 0);
+        }
     }
 }
 
