@@ -62,7 +62,8 @@ struct CaptureCondition {
     // A write of the recording failed (its audio or the library), or the
     // disk is too full to go on: the recording stops, and what was stored
     // until then is kept.
-    static CaptureCondition writeFailed(std::string reason, std::vector<std::string> unstored = {}) {
+    static CaptureCondition writeFailed(std::string reason,
+                                        std::vector<std::string> unstored = {}) {
         return {Kind::writeFailed, std::move(unstored), std::move(reason)};
     }
     // The library's disk has less room than a recording should keep free.

@@ -87,7 +87,8 @@ std::string audioFailureReason(int errorNumber) {
             return "its audio could not be written";
     }
     std::string text = std::strerror(errorNumber);
-    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    if (!text.empty())
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
     return text;
 }
 

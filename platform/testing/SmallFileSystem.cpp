@@ -10,11 +10,10 @@
 
 namespace platform::testing {
 
-SmallFileSystem::SmallFileSystem(const std::string& prefix, std::uint64_t bytes)
-    : folder_(prefix) {
+SmallFileSystem::SmallFileSystem(const std::string& prefix, std::uint64_t bytes) : folder_(prefix) {
     const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
-    if (::mount("tmpfs", folder_.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
-                options.c_str()) == 0) {
+    if (::mount("tmpfs", folder_.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) ==
+        0) {
         mounted_ = true;
     } else {
         problem_ = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
@@ -38,8 +37,8 @@ std::filesystem::path SmallFileSystem::fill(std::uint64_t spare) const {
         written += n;
     }
     if (spare > 0) {
-        const auto keep = written > static_cast<off_t>(spare) ? written - static_cast<off_t>(spare)
-                                                              : off_t{0};
+        const auto keep =
+            written > static_cast<off_t>(spare) ? written - static_cast<off_t>(spare) : off_t{0};
         if (::ftruncate(fd, keep) != 0) {
             // The file stays full; the caller sees no spare room.
         }

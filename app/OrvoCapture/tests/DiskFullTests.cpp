@@ -82,16 +82,16 @@ TEST(FullDiskAudio, BothFilesEndAtTheirLastWholeFragmentAndStayReadable) {
         recording.me()->append(fullDiskTone(16000, 440));
         recording.others()->append(fullDiskTone(16000, 660));
     }
-    ASSERT_TRUE(platform::testing::eventually([&] {
-        return recording.me()->failure() && recording.others()->failure();
-    }));
+    ASSERT_TRUE(platform::testing::eventually(
+        [&] { return recording.me()->failure() && recording.others()->failure(); }));
     EXPECT_EQ(recording.failure()->errorNumber, ENOSPC);
     EXPECT_EQ(recording.failure()->track, Track::me);
 
     const auto files = recording.finish();
     ASSERT_EQ(files.size(), 2u);
     for (const auto& file : files) {
-        SCOPED_TRACE(file.url.filename().string());
+        SCOPED_TRACE(file.url.filename().string() + ", " + std::to_string(fs::file_size(file.url)) +
+                     " bytes, " + std::to_string(file.durationSeconds) + " s");
         EXPECT_TRUE(fullDiskWholeBoxes(file.url));
         EXPECT_GE(file.durationSeconds, 1.0);
         EXPECT_LT(file.durationSeconds, 7.0) << "what did not reach the disk is not counted";
@@ -120,8 +120,8 @@ class FullDiskSession : public ::testing::Test {
         rig.session->setFreeSpace(space);
     }
     void line(const std::string& id, double start, const std::string& text) {
-        rig.event(lineEvent(pipelineLine(id, Track::me, start, start + 1, text,
-                                         OrvoDomain::SpeakerLabel::me())));
+        rig.event(lineEvent(
+            pipelineLine(id, Track::me, start, start + 1, text, OrvoDomain::SpeakerLabel::me())));
     }
     void threeLines() {
         line("a", 1, "the first words");
@@ -141,11 +141,14 @@ class FullDiskSession : public ::testing::Test {
         const auto text = session.bannerText();
         return text ? text->body : "";
     }
-    // Lets the ticker see what happened, then the files close.
-    void tickAndClose() {
+    // Lets the ticker see what happened; once the recording stopped, its
+    // run ends and its files close.
+    bool stopsAtTheNextTick() {
         rig.executor->advance(0.3);
+        if (session.state() != OrvoUI::Model::LiveState::idle) return false;
         rig.joinThreads();
         rig.executor->drain();
+        return true;
     }
 
     platform::testing::TemporaryFolder folder{"capture-full-disk"};
@@ -166,17 +169,17 @@ TEST_F(FullDiskSession, AFullDiskStopsBothTracksKeepsEveryLineShownAndSaysSo) {
     audio->me()->append(fullDiskTone(48000, 440));
     audio->others()->append(fullDiskTone(48000, 660));
     ASSERT_TRUE(platform::testing::eventually([&] {
-        std::error_code error;
-        return fs::file_size(audio->me()->url(), error) > 8000 &&
-               fs::file_size(audio->others()->url(), error) > 8000;
+        std::error_code me, others;
+        const auto mine = fs::file_size(audio->me()->url(), me);
+        const auto theirs = fs::file_size(audio->others()->url(), others);
+        return !me && !others && mine > 8000 && theirs > 8000;
     }));
     disk.fill();
     for (int second = 0; second < 3; ++second) audio->me()->append(fullDiskTone(16000, 440));
     ASSERT_TRUE(platform::testing::eventually([&] { return audio->failure().has_value(); }));
     EXPECT_EQ(session.state(), OrvoUI::Model::LiveState::recording) << "until the next tick";
 
-    tickAndClose();
-    EXPECT_EQ(session.state(), OrvoUI::Model::LiveState::idle);
+    ASSERT_TRUE(stopsAtTheNextTick());
     EXPECT_EQ(std::count(rig.backend().calls.begin(), rig.backend().calls.end(), "finish"), 1);
     EXPECT_EQ(finishedLines(), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(session.banner(), OrvoUI::Model::LiveBannerKind::writeFailed);
@@ -202,8 +205,7 @@ TEST_F(FullDiskSession, AFailedLibraryWriteStopsTheRecordingAndListsWhatWasNotSt
     threeLines();
     // The library took the first two lines only.
     recorder->writeFailure = OrvoUI::Model::LiveWriteFailure{"the disk is full", {"c"}};
-    tickAndClose();
-    EXPECT_EQ(session.state(), OrvoUI::Model::LiveState::idle);
+    ASSERT_TRUE(stopsAtTheNextTick());
     EXPECT_EQ(finishedLines(), (std::vector<std::string>{"a", "b", "c"}))
         << "the finish offers every line again";
     EXPECT_EQ(shownTitle(), "Recording stopped: the disk is full");
@@ -230,9 +232,8 @@ TEST_F(FullDiskSession, TheFreeRoomIsCheckedBeforeStartingAndEveryTenSeconds) {
     rig.executor->advance(9.8);
     EXPECT_EQ(session.state(), OrvoUI::Model::LiveState::recording) << "not asked again yet";
     EXPECT_EQ(space->asked.size(), 1u);
-    tickAndClose();
+    ASSERT_TRUE(stopsAtTheNextTick());
     EXPECT_EQ(space->asked.size(), 2u);
-    EXPECT_EQ(session.state(), OrvoUI::Model::LiveState::idle);
     EXPECT_EQ(shownTitle(), "Recording stopped: the disk is almost full");
     EXPECT_EQ(finishedLines(), (std::vector<std::string>{"a", "b", "c"}));
 
@@ -251,8 +252,7 @@ TEST_F(FullDiskSession, ARemovedAudioFolderStopsTheRecording) {
     threeLines();
     fs::remove_all(rig.backend().audio->directory());
     rig.executor->advance(10);
-    tickAndClose();
-    EXPECT_EQ(session.state(), OrvoUI::Model::LiveState::idle);
+    ASSERT_TRUE(stopsAtTheNextTick());
     EXPECT_EQ(shownTitle(), "Recording stopped: the recording's folder was removed");
     EXPECT_EQ(finishedLines(), (std::vector<std::string>{"a", "b", "c"}));
 }
@@ -269,10 +269,16 @@ TEST(DiskSpacePolicy, WarnsBelowTheMarginAndStopsWhereTheFilesCouldNotClose) {
         std::uint64_t available, trackBytes;
         V verdict;
     } cases[] = {
-        {10'000 * MB, 0, V::enough}, {200 * MB, 0, V::enough},      {199 * MB, 0, V::low},
-        {32 * MB, 0, V::low},        {31 * MB, 0, V::exhausted},    {100 * MB, 60 * MB, V::low},
-        {90 * MB, 60 * MB, V::exhausted}, {300 * MB, 250 * MB, V::enough},
-        {286 * MB, 250 * MB, V::low},     {281 * MB, 250 * MB, V::exhausted},
+        {10'000 * MB, 0, V::enough},
+        {200 * MB, 0, V::enough},
+        {199 * MB, 0, V::low},
+        {32 * MB, 0, V::low},
+        {31 * MB, 0, V::exhausted},
+        {100 * MB, 60 * MB, V::low},
+        {90 * MB, 60 * MB, V::exhausted},
+        {300 * MB, 250 * MB, V::enough},
+        {286 * MB, 250 * MB, V::low},
+        {281 * MB, 250 * MB, V::exhausted},
     };
     for (const auto& c : cases)
         EXPECT_EQ(policy.verdict(c.available, c.trackBytes), c.verdict)

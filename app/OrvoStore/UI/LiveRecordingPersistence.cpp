@@ -111,11 +111,13 @@ void PersistentMeetingStore::syncLiveLines(const std::vector<TranscriptLine>& li
         const bool speakerOnly = stored.text == next.text && stored.language == next.language &&
                                  stored.startMs == next.startMs && stored.endMs == next.endMs;
         const bool written =
-            speakerOnly
-                ? liveLoad(meetingID, [&] {
-                      store_->reassignLine(meetingID, *line.id, line.speakerKey, line.speakerUID);
-                  }).has_value()
-                : liveLoad(meetingID, [&] { writer->second.rewrite(line); }).has_value();
+            speakerOnly ? liveLoad(meetingID,
+                                   [&] {
+                                       store_->reassignLine(meetingID, *line.id, line.speakerKey,
+                                                            line.speakerUID);
+                                   })
+                              .has_value()
+                        : liveLoad(meetingID, [&] { writer->second.rewrite(line); }).has_value();
         if (written) stored = next;
     }
 }
@@ -141,9 +143,8 @@ void PersistentMeetingStore::updateLiveAudio(const std::vector<OrvoUI::Model::Li
     executor_.assertMainThread();
     const auto own = ownWrites();
     for (const auto& file : files)
-        liveLoad(meetingID, [&] {
-            store_->syncAudio(meetingID, file.track, file.url, file.durationSeconds);
-        });
+        liveLoad(meetingID,
+                 [&] { store_->syncAudio(meetingID, file.track, file.url, file.durationSeconds); });
     // The waveform is made again from the files as they are now.
     forgetWaveform(meetingID);
     bumpRevision();
@@ -259,9 +260,9 @@ void PersistentMeetingStore::finishLiveMeeting(const std::string& meetingID,
 
     // The AI state follows the stored privacy, which every switch during
     // the recording went through, rather than what the caller last knew.
-    const bool saved =
-        liveLoad(meetingID, [&] { return writer.finish(durationSeconds, std::nullopt); })
-            .has_value();
+    const bool saved = liveLoad(meetingID, [&] {
+                           return writer.finish(durationSeconds, std::nullopt);
+                       }).has_value();
 
     std::set<std::string> merged;
     if (const auto overrides = liveOverrides_.find(meetingID); overrides != liveOverrides_.end())

@@ -171,12 +171,11 @@ const std::map<BannerKind, Banner>& banners() {
         // stand in only where a banner is shown without one.
         {BannerKind::lowDiskSpace,
          {Icon::hardDrive, "The disk is almost full",
-          "Orvo stops the recording before the library's disk is full.", std::nullopt,
-          Tone::warn}},
+          "Orvo stops the recording before the library's disk is full.", std::nullopt, Tone::warn}},
         {BannerKind::writeFailed,
          {Icon::error, "Recording stopped",
-          "Orvo could not write the recording. What was stored until then is kept.",
-          std::nullopt, Tone::danger}},
+          "Orvo could not write the recording. What was stored until then is kept.", std::nullopt,
+          Tone::danger}},
     };
     return byKind;
 }

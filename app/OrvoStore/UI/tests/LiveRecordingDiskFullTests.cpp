@@ -20,8 +20,7 @@ std::vector<TranscriptLine> diskFullLines(int count) {
     std::vector<TranscriptLine> out;
     for (int n = 1; n <= count; ++n) {
         TranscriptLine line{fmt::format("L{}", n), fmt::format("00:00:{:02}", n % 60), "me",
-                            LineLanguage::en,
-                            fmt::format("Line {} ", n) + std::string(2000, 'w')};
+                            LineLanguage::en, fmt::format("Line {} ", n) + std::string(2000, 'w')};
         line.startSeconds = n;
         line.endSeconds = n + 0.5;
         out.push_back(std::move(line));
@@ -59,8 +58,9 @@ TEST_F(LiveRecordingOnAFullDisk, TheFirstFailureIsKeptAndTheFinishNamesTheLinesN
     EXPECT_EQ(failure->reason, "the disk is full");
     EXPECT_TRUE(failure->unstoredLineIDs.empty()) << "known once finished";
     const auto logged = storeLog();
-    EXPECT_NE(std::find(logged.begin(), logged.end(), "live recording write failed: the disk is full"),
-              logged.end());
+    EXPECT_NE(
+        std::find(logged.begin(), logged.end(), "live recording write failed: the disk is full"),
+        logged.end());
 
     observable->finishLiveMeeting(id, "Standup", all, {}, {}, {}, 40, true);
     const auto finished = observable->liveWriteFailure(id);

@@ -104,8 +104,9 @@ TEST(SampleDataCatchUp, PromptsAndBannersRoundTripTheirRawValues) {
     EXPECT_EQ(allRawValues<Demo::Prompt>(),
               (std::array<std::string_view, 5>{"miss", "sum", "person", "oq", "draft"}));
     EXPECT_EQ(allRawValues<Demo::BannerKind>(),
-              (std::array<std::string_view, 7>{"echo", "silent", "memory", "long", "offline",
-                                               "modelMissing", "micDenied"}));
+              (std::array<std::string_view, 9>{"echo", "silent", "memory", "long", "offline",
+                                               "modelMissing", "micDenied", "lowDiskSpace",
+                                               "writeFailed"}));
     EXPECT_EQ(fromRawValue<Demo::Prompt>("oq"), Demo::Prompt::oq);
     EXPECT_FALSE(fromRawValue<Demo::Prompt>("summary"));
     EXPECT_FALSE(fromRawValue<Demo::Prompt>("Miss"));
