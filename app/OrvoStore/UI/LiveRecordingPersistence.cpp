@@ -298,8 +298,7 @@ void PersistentMeetingStore::noteLiveFailure(const std::string& meetingID,
         if (fileError->errnoValue() == ENOSPC || fileError->errnoValue() == EDQUOT)
             reason = "the disk is full";
     }
-    // Fixed words only: they never carry the user's content.
-    store_->log().error("live recording write failed: {}", platform::pub(reason));
+    // The failure was logged once already; the session logs why it stops.
     liveFailures_.try_emplace(meetingID, OrvoUI::Model::LiveWriteFailure{reason, {}});
 }
 

@@ -57,11 +57,6 @@ TEST_F(LiveRecordingOnAFullDisk, TheFirstFailureIsKeptAndTheFinishNamesTheLinesN
     ASSERT_TRUE(failure) << "a full disk refuses the lines";
     EXPECT_EQ(failure->reason, "the disk is full");
     EXPECT_TRUE(failure->unstoredLineIDs.empty()) << "known once finished";
-    const auto logged = storeLog();
-    EXPECT_NE(
-        std::find(logged.begin(), logged.end(), "live recording write failed: the disk is full"),
-        logged.end());
-
     observable->finishLiveMeeting(id, "Standup", all, {}, {}, {}, 40, true);
     const auto finished = observable->liveWriteFailure(id);
     ASSERT_TRUE(finished);
