@@ -63,6 +63,8 @@ std::unique_ptr<CaptureLiveSession> makeCaptureSession(
         session->setAvailableNoiseFilters(std::move(*filters));
     }
     session->setRecorder(std::move(recorder));
+    // The library's disk is watched where the recording's files go.
+    session->setFreeSpace(std::make_shared<platform::files::SystemFreeSpace>());
     session->setMakeSummarizer(std::move(makeSummarizer));
     auto warmup = std::make_shared<SpeechModelWarmup>(executor, std::move(*warmupLoader));
     warmup->watchMemoryPressure();

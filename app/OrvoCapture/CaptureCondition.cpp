@@ -23,6 +23,12 @@ std::string CaptureCondition::title() const {
             return "Echo detected";
         case Kind::transcriptionBehind:
             return "Live transcription stopped";
+        case Kind::writeFailed:
+            return "Recording stopped: " + text;
+        case Kind::lowDiskSpace:
+            return "The disk is almost full";
+        case Kind::noDiskSpace:
+            return "Not enough disk space to record";
     }
     return "Transcription stopped";
 }
@@ -53,6 +59,22 @@ std::string CaptureCondition::message() const {
         case Kind::echo:
             return "Your mic is picking up the call audio. Use headphones to avoid duplicate "
                    "lines.";
+        case Kind::writeFailed: {
+            if (items.empty())
+                return "Both tracks stopped at once. Every line and all the audio recorded until "
+                       "then are kept.";
+            std::string listed =
+                "Both tracks stopped at once, and the audio and the lines stored until then are "
+                "kept. " +
+                std::string(items.size() == 1 ? "This line was" : "These lines were") +
+                " shown but could not be stored:";
+            for (const auto& item : items) listed += "\n" + item;
+            return listed;
+        }
+        case Kind::lowDiskSpace:
+            return text + " Orvo stops the recording before the disk is full.";
+        case Kind::noDiskSpace:
+            return text + " Free some space on it, then start again.";
     }
     return text;
 }
@@ -68,6 +90,11 @@ std::optional<LiveBannerKind> CaptureCondition::banner() const {
             return LiveBannerKind::silent;
         case Kind::echo:
             return LiveBannerKind::echo;
+        case Kind::writeFailed:
+            return LiveBannerKind::writeFailed;
+        case Kind::lowDiskSpace:
+        case Kind::noDiskSpace:
+            return LiveBannerKind::lowDiskSpace;
         case Kind::microphoneFailed:
         case Kind::pipelineFailed:
         case Kind::transcriptionBehind:
@@ -82,11 +109,14 @@ bool CaptureCondition::isFatal() const {
         case Kind::microphoneFailed:
         case Kind::pipelineFailed:
         case Kind::microphoneDenied:
+        case Kind::writeFailed:
+        case Kind::noDiskSpace:
             return true;
         case Kind::microphoneUnavailable:
         case Kind::systemAudioUnavailable:
         case Kind::echo:
         case Kind::transcriptionBehind:
+        case Kind::lowDiskSpace:
             return false;
     }
     return true;

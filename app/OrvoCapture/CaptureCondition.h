@@ -23,11 +23,17 @@ struct CaptureCondition {
         systemAudioUnavailable,
         echo,
         transcriptionBehind,  // text: a complete description; one track stops
+        // text: why, in a few words ("the disk is full"); items: the lines
+        // shown that the library could not store, as "mm:ss text".
+        writeFailed,
+        lowDiskSpace,  // text: how much is free, as a sentence
+        noDiskSpace,   // text: how much is free, as a sentence
     };
 
     Kind kind = Kind::pipelineFailed;
-    std::vector<std::string> items;  // modelMissing only
-    // microphoneFailed, microphoneUnavailable, pipelineFailed, transcriptionBehind
+    std::vector<std::string> items;  // modelMissing, writeFailed
+    // microphoneFailed, microphoneUnavailable, pipelineFailed, transcriptionBehind,
+    // writeFailed, lowDiskSpace, noDiskSpace
     std::string text;
 
     static CaptureCondition modelMissing(std::vector<std::string> items) {
@@ -51,6 +57,22 @@ struct CaptureCondition {
     // audio and the other track go on.
     static CaptureCondition transcriptionBehind(std::string text) {
         return {Kind::transcriptionBehind, {}, std::move(text)};
+    }
+
+    // A write of the recording failed (its audio or the library), or the
+    // disk is too full to go on: the recording stops, and what was stored
+    // until then is kept.
+    static CaptureCondition writeFailed(std::string reason,
+                                        std::vector<std::string> unstored = {}) {
+        return {Kind::writeFailed, std::move(unstored), std::move(reason)};
+    }
+    // The library's disk has less room than a recording should keep free.
+    static CaptureCondition lowDiskSpace(std::string text) {
+        return {Kind::lowDiskSpace, {}, std::move(text)};
+    }
+    // Too little room to start a recording that could be closed cleanly.
+    static CaptureCondition noDiskSpace(std::string text) {
+        return {Kind::noDiskSpace, {}, std::move(text)};
     }
 
     std::string title() const;

@@ -100,6 +100,13 @@ void CaptureLiveSession::setMakeTitle(TitleMaker makeTitle) {
     makeTitle_ = std::move(makeTitle);
 }
 
+void CaptureLiveSession::setFreeSpace(std::shared_ptr<const platform::files::FreeSpace> freeSpace,
+                                      DiskSpacePolicy policy) {
+    assertMainThread();
+    freeSpace_ = std::move(freeSpace);
+    spacePolicy_ = policy;
+}
+
 void CaptureLiveSession::setAvailableNoiseFilters(std::vector<NoiseFilter> filters) {
     assertMainThread();
     // No topic of its own: the filters are fixed before the first recording.

@@ -3,7 +3,9 @@
 // capture backend, runs the transcription pipeline on a thread of its own,
 // handles the run's messages in order on the main thread, admits lines into
 // the transcript, stores the meeting as it grows, ticks the meters and the
-// capture health, and finalises each recording once.
+// capture health and the room left on the library's disk, and finalises
+// each recording once. A failed write of its audio or of the library stops
+// the recording at once and says why.
 //
 // Main thread only. The pipeline thread holds the backend and the sending
 // end of the run's channel, never the session; each message it sends posts
@@ -12,6 +14,7 @@
 #include "OrvoCapture/CaptureBackend.h"
 #include "OrvoCapture/CaptureCondition.h"
 #include "OrvoCapture/CaptureLog.h"
+#include "OrvoCapture/DiskSpacePolicy.h"
 #include "OrvoCapture/LiveTranscript.h"
 #include "OrvoCapture/SpeechModelWarmup.h"
 #include "OrvoDomain/SpeakerIdentity.h"
@@ -25,6 +28,7 @@
 #include "OrvoUI/Model/SpeakerHint.h"
 #include "OrvoUI/Model/Summarizers.h"
 
+#include "Files/FreeSpace.h"
 #include "Log/Log.h"
 
 #include <qcoro/qcorotask.h>
@@ -33,6 +37,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -140,6 +145,11 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     void setStartThread(StartThread start);
     void setMakeTitle(TitleMaker makeTitle);
     void setAvailableNoiseFilters(std::vector<OrvoUI::Model::NoiseFilter> filters);
+    // What asks the library's disk for its free room, before each start and
+    // every DiskSpacePolicy::checkInterval while recording; without one the
+    // room is not watched.
+    void setFreeSpace(std::shared_ptr<const platform::files::FreeSpace> freeSpace,
+                      DiskSpacePolicy policy = {});
     // The speech models' warm-up; a recording marks them in use from its
     // start to the end of its run's messages.
     void setWarmup(std::shared_ptr<SpeechModelWarmup> warmup);
@@ -302,7 +312,8 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
 
     // The run.
     void reset();
-    void startAudio(CaptureBackend& backend);
+    // False when the disk has no room for the recording.
+    bool startAudio(CaptureBackend& backend);
     void startTicking();
     void stopTicking();
     void handle(const Message& message, std::int64_t run);
@@ -334,6 +345,20 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     void beginMeeting();
     void keepAudioOnlyMeeting();
     void checkpoint();
+    // Every tick: a failed write of the audio or of the library; every
+    // check interval also the disk's free room and the audio folder.
+    void watchWrites();
+    void checkDiskSpace();
+    // A write failed, or is about to: both tracks stop at once, the meeting
+    // is finished with every line, and the condition names what the
+    // library could not keep.
+    void stopOnWriteFailure(const std::string& reason);
+    // Whether the disk has room to start; reports what it lacks.
+    bool roomToStart(const std::filesystem::path& folder);
+    std::uint64_t trackBytes() const;
+    // After the end: the condition of a write that failed, with the lines
+    // shown that the library does not hold.
+    void reportWriteFailure();
     void finalizeRecording();
     void closeAudio();
     void end();
@@ -348,6 +373,8 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     std::shared_ptr<SpeechModelWarmup> warmup_;
     OrvoUI::Model::LiveSummarizerFactory makeSummarizer_;
     std::shared_ptr<OrvoUI::Model::LiveSummarizer> summarizer_;
+    std::shared_ptr<const platform::files::FreeSpace> freeSpace_;
+    DiskSpacePolicy spacePolicy_;
     std::optional<std::string> summaryMeetingID_;
     OrvoUI::Model::LiveSummaryScheduler summaryScheduler_{
         OrvoUI::Model::LiveSummaryScheduler::Policy::standard()};
@@ -421,6 +448,9 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     std::string autoTitle_;
     double lastProgressSave_ = -100;
     double lastCheckpoint_ = 0;
+    double lastSpaceCheck_ = 0;
+    // Why the recording is being stopped, while it is.
+    std::optional<std::string> stopReason_;
     bool needsFreshTitle_ = false;
     OrvoUI::Model::SpeakerPairSet declinedHints_;
 };

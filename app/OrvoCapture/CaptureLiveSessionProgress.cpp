@@ -12,7 +12,10 @@
 #include "Text/Text.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace OrvoCapture {
 
@@ -63,10 +66,118 @@ void CaptureLiveSession::tick() {
     const auto levels = backend_->levels();
     setMeters({std::max(displayLevel(levels.me), meters_.me * meterDecay),
                std::max(displayLevel(levels.others), meters_.others * meterDecay)});
-    // A condition may end the recording; nothing below needs the backend.
-    if (auto problem = backend_->health()) report(*problem);
     if (partialSince_ && partial_ && now() - *partialSince_ > stalePartialSeconds)
         setPartial(std::nullopt);
+    // A condition may end the recording; nothing below needs the backend.
+    if (auto problem = backend_->health()) report(*problem);
+    if (state_ == LiveState::recording) watchWrites();
+}
+
+namespace {
+
+// A few words for what stopped a track's file.
+std::string audioFailureReason(int errorNumber) {
+    switch (errorNumber) {
+        case ENOSPC:
+        case EDQUOT:
+            return "the disk is full";
+        case ENOENT:
+            return "the recording's folder was removed";
+        case 0:
+            return "its audio could not be written";
+    }
+    std::string text = std::strerror(errorNumber);
+    if (!text.empty())
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+std::string freeText(std::uint64_t available) {
+    return "Only " + DiskSpacePolicy::sizeText(available) + " is free on the library's disk.";
+}
+
+}  // namespace
+
+void CaptureLiveSession::watchWrites() {
+    if (audio_) {
+        if (const auto failure = audio_->failure()) {
+            stopOnWriteFailure(audioFailureReason(failure->errorNumber));
+            return;
+        }
+    }
+    // Before its row exists the meeting goes by its planned id.
+    if (const auto& id = recordedMeetingID_ ? recordedMeetingID_ : plannedMeetingID_;
+        recorder_ && id) {
+        if (const auto failure = recorder_->liveWriteFailure(*id)) {
+            stopOnWriteFailure(failure->reason);
+            return;
+        }
+    }
+    if (now() - lastSpaceCheck_ >= DiskSpacePolicy::checkInterval) checkDiskSpace();
+}
+
+void CaptureLiveSession::checkDiskSpace() {
+    lastSpaceCheck_ = now();
+    if (!audio_) return;
+    // Files in a removed folder would still take samples, and be lost with
+    // the folder when they close.
+    std::error_code error;
+    if (!std::filesystem::is_directory(audio_->directory(), error)) {
+        stopOnWriteFailure("the recording's folder was removed");
+        return;
+    }
+    if (!freeSpace_) return;
+    const auto available = freeSpace_->availableBytes(audio_->directory());
+    if (!available) return;
+    switch (spacePolicy_.verdict(*available, trackBytes())) {
+        case DiskSpacePolicy::Verdict::exhausted:
+            stopOnWriteFailure("the disk is almost full");
+            return;
+        case DiskSpacePolicy::Verdict::low:
+            report(CaptureCondition::lowDiskSpace(freeText(*available)));
+            return;
+        case DiskSpacePolicy::Verdict::enough:
+            return;
+    }
+}
+
+bool CaptureLiveSession::roomToStart(const std::filesystem::path& folder) {
+    lastSpaceCheck_ = now();
+    if (!freeSpace_) return true;
+    const auto available = freeSpace_->availableBytes(folder);
+    if (!available) return true;
+    switch (spacePolicy_.verdict(*available, 0)) {
+        case DiskSpacePolicy::Verdict::exhausted:
+            log_.error("recording not started: {} free on the library's disk",
+                       platform::pub(DiskSpacePolicy::sizeText(*available)));
+            report(CaptureCondition::noDiskSpace(freeText(*available)));
+            return false;
+        case DiskSpacePolicy::Verdict::low:
+            report(CaptureCondition::lowDiskSpace(freeText(*available)));
+            return true;
+        case DiskSpacePolicy::Verdict::enough:
+            return true;
+    }
+    return true;
+}
+
+std::uint64_t CaptureLiveSession::trackBytes() const {
+    if (!audio_) return 0;
+    std::uint64_t bytes = 0;
+    for (const auto& writer : {audio_->me(), audio_->others()}) {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(writer->url(), error);
+        if (!error) bytes += size;
+    }
+    return bytes;
+}
+
+void CaptureLiveSession::stopOnWriteFailure(const std::string& reason) {
+    if (state_ == LiveState::idle) return;
+    log_.error("recording stopped: {}", platform::pub(reason));
+    stopReason_ = reason;
+    if (backend_) backend_->finish();
+    end();
 }
 
 void CaptureLiveSession::beginMeeting() {
@@ -165,6 +276,24 @@ void CaptureLiveSession::end() {
     finalizeRecording();
     closeAudio();
     needsFreshTitle_ = true;
+    reportWriteFailure();
+}
+
+void CaptureLiveSession::reportWriteFailure() {
+    std::optional<std::string> reason = std::exchange(stopReason_, std::nullopt);
+    std::vector<std::string> unstored;
+    const auto& id = recordedMeetingID_ ? recordedMeetingID_ : plannedMeetingID_;
+    if (const auto failure = recorder_ && id ? recorder_->liveWriteFailure(*id) : std::nullopt) {
+        if (!reason) reason = failure->reason;
+        // Without its row the meeting holds none of its lines.
+        const std::set<std::string> ids(failure->unstoredLineIDs.begin(),
+                                        failure->unstoredLineIDs.end());
+        for (const auto& line : lines_) {
+            if (!recordedMeetingID_ || ids.contains(line.id))
+                unstored.push_back(line.shortTime() + " " + line.plainText(true));
+        }
+    }
+    if (reason) report(CaptureCondition::writeFailed(*reason, std::move(unstored)));
 }
 
 }  // namespace OrvoCapture

@@ -187,12 +187,12 @@ void CaptureLiveSession::start() {
         }
         setAudioOnly(true);
     }
+    if (!startAudio(*backend)) return;
     backend_ = backend;
     if (warmup_) {
         warmup_->beginUse();
         usingModels_ = true;
     }
-    startAudio(*backend);
 
     setState(LiveState::recording);
     setPreparing(true);
@@ -210,14 +210,21 @@ void CaptureLiveSession::start() {
     startTicking();
 }
 
-void CaptureLiveSession::startAudio(CaptureBackend& backend) {
+bool CaptureLiveSession::startAudio(CaptureBackend& backend) {
     // Upper-case, as the library's own meeting ids.
     plannedMeetingID_ = platform::text::uppercased(platform::crypto::randomUUID());
-    if (!recorder_) return;
+    if (!recorder_) return true;
     if (auto folder = recorder_->liveAudioDirectory(*plannedMeetingID_)) {
+        if (!roomToStart(*folder)) {
+            // Only the empty folder just made goes.
+            std::error_code ignored;
+            std::filesystem::remove(*folder, ignored);
+            return false;
+        }
         audio_ = std::make_shared<MeetingAudioRecording>(*folder, 16000);
         backend.recordAudio(audio_);
     }
+    return true;
 }
 
 void CaptureLiveSession::handle(const Message& message, std::int64_t run) {
@@ -413,6 +420,8 @@ void CaptureLiveSession::reset() {
     setElapsed(0);
     recordedBefore_ = 0;
     lastCheckpoint_ = now();
+    lastSpaceCheck_ = now();
+    stopReason_.reset();
     recordingSince_.reset();
     setMeters({});
     announceTimeline();

@@ -43,6 +43,9 @@ struct TrackAudioWriter::Encoder {
     AVPacket* packet = nullptr;
     std::vector<float> pending;
     std::int64_t writtenFrames = 0;  // samples handed to the encoder
+    // The file's size at the end of its last whole fragment: every byte
+    // before it reached the file without an error.
+    std::int64_t wholeBytes = 0;
     bool opened = false;
     bool failed = false;
     bool finished = false;
@@ -65,12 +68,38 @@ struct TrackAudioWriter::Encoder {
         }
     }
 
-    // Only the first failure counts; what was written stays in the file.
+    // Only the first failure counts; what was written stays in the file, up
+    // to its last whole fragment.
     void fail(const char* stage, int code) {
         if (failed) return;
         failed = true;
-        captureLog().error("audio writer failed ({}, code {}): {}", platform::pub(stage),
-                           platform::pub(code), platform::pub(trackName(owner.track_)));
+        // FFmpeg's codes for system errors are the negated error numbers.
+        const int errorNumber = code < 0 && code > -4096 ? -code : 0;
+        {
+            std::lock_guard guard(owner.lock_);
+            owner.failure_ = AudioWriteFailure{owner.track_, stage, errorNumber};
+        }
+        captureLog().error("audio writer failed ({}, code {}, {}): {}", platform::pub(stage),
+                           platform::pub(code), platform::pub(errorText(code)),
+                           platform::pub(trackName(owner.track_)));
+    }
+
+    static std::string errorText(int code) {
+        char text[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(code, text, sizeof text);
+        return text;
+    }
+
+    // Each packet is flushed as it is written, so the file ends at whole
+    // boxes after every write that met no error. A write error the muxer
+    // did not answer with shows on the I/O context.
+    bool noteWritten(const char* stage) {
+        if (format->pb->error < 0) {
+            fail(stage, format->pb->error);
+            return false;
+        }
+        wholeBytes = avio_tell(format->pb);
+        return true;
     }
 
     bool check(int code, const char* stage) {
@@ -139,7 +168,7 @@ struct TrackAudioWriter::Encoder {
         av_dict_free(&options);
         if (!check(header, "open")) return false;
         opened = true;
-        return true;
+        return noteWritten("open");
     }
 
     bool writePackets() {
@@ -150,6 +179,7 @@ struct TrackAudioWriter::Encoder {
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
             if (!check(av_interleaved_write_frame(format, packet), "append")) return false;
+            if (!noteWritten("append")) return false;
         }
     }
 
@@ -193,19 +223,58 @@ struct TrackAudioWriter::Encoder {
         if (!failed) {
             check(avcodec_send_frame(codec, nullptr), "append") && writePackets();
         }
-        const int trailer = av_write_trailer(format);
-        if (trailer < 0) fail("append", trailer);
+        // After a failure the trailer would only add a partial fragment.
+        if (!failed) {
+            const int trailer = av_write_trailer(format);
+            if (trailer < 0) fail("close", trailer);
+            // The trailer's own writes can fail without it answering so.
+            avio_flush(format->pb);
+            if (!failed && format->pb->error < 0) fail("close", format->pb->error);
+        }
         answer = static_cast<double>(writtenFrames) / owner.sampleRate_;
         const int priming = codec->initial_padding;
         release();
+        if (failed) {
+            cutToWholeFragments();
+            answer = secondsInFile(owner.url_, owner.sampleRate_);
+        }
         // The fragmented file stays on any failure of the plain copy.
-        if (!failed) platform::media::replaceWithPlainM4A(owner.url_, priming);
+        platform::media::replaceWithPlainM4A(owner.url_, priming);
         std::error_code ignored;
         const auto bytes = fs::file_size(owner.url_, ignored);
         captureLog().info("audio closed: {}, {:.1f} s, {} bytes",
                           platform::pub(trackName(owner.track_)), platform::pub(answer),
                           platform::pub(ignored ? std::uintmax_t{0} : bytes));
         return answer;
+    }
+
+    // Whatever a failed write left after the last whole fragment goes, so
+    // every reader sees a file that ends at a whole frame.
+    void cutToWholeFragments() {
+        if (::truncate(owner.url_.c_str(), static_cast<off_t>(wholeBytes)) != 0) {
+            captureLog().error("audio file of {} could not be cut to its whole fragments: {}",
+                               platform::pub(trackName(owner.track_)),
+                               platform::pub(errorText(AVERROR(errno))));
+        }
+    }
+
+    // The seconds of audio the packets of a file hold; 0 when it has none.
+    static double secondsInFile(const fs::path& file, double sampleRate) {
+        AVFormatContext* input = nullptr;
+        if (avformat_open_input(&input, file.c_str(), nullptr, nullptr) < 0) return 0;
+        std::int64_t samples = 0;
+        if (avformat_find_stream_info(input, nullptr) >= 0 && input->nb_streams > 0) {
+            const AVRational base = input->streams[0]->time_base;
+            const AVRational perSample{1, static_cast<int>(std::lround(sampleRate))};
+            AVPacket* read = av_packet_alloc();
+            while (read && av_read_frame(input, read) >= 0) {
+                samples += av_rescale_q(read->duration, base, perSample);
+                av_packet_unref(read);
+            }
+            av_packet_free(&read);
+        }
+        avformat_close_input(&input);
+        return static_cast<double>(samples) / sampleRate;
     }
 };
 
@@ -238,6 +307,11 @@ void TrackAudioWriter::append(std::span<const float> samples) {
 double TrackAudioWriter::durationSeconds() const {
     std::lock_guard guard(lock_);
     return static_cast<double>(receivedFrames_) / sampleRate_;
+}
+
+std::optional<AudioWriteFailure> TrackAudioWriter::failure() const {
+    std::lock_guard guard(lock_);
+    return failure_;
 }
 
 double TrackAudioWriter::finish() {
@@ -292,6 +366,11 @@ OrvoUI::Model::Track modelTrack(OrvoDomain::Track track) {
 std::vector<OrvoUI::Model::LiveAudioFile> MeetingAudioRecording::files() const {
     return {{modelTrack(me_->track()), me_->url(), me_->durationSeconds()},
             {modelTrack(others_->track()), others_->url(), others_->durationSeconds()}};
+}
+
+std::optional<AudioWriteFailure> MeetingAudioRecording::failure() const {
+    if (auto mine = me_->failure()) return mine;
+    return others_->failure();
 }
 
 std::vector<OrvoUI::Model::LiveAudioFile> MeetingAudioRecording::finish() {

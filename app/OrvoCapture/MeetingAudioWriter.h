@@ -12,15 +12,29 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace OrvoCapture {
 
+// The first failure to write a track's file: where it happened and the
+// system's error number (ENOSPC for a full disk, EIO, ENOENT for a folder
+// that went away), 0 when the failure had none.
+struct AudioWriteFailure {
+    OrvoDomain::Track track = OrvoDomain::Track::me;
+    std::string stage;  // "open", "append" or "close"
+    int errorNumber = 0;
+
+    bool operator==(const AudioWriteFailure&) const = default;
+};
+
 // One track's file. append() only counts under a lock and queues the samples
 // for the writer's own thread, which opens the file with the first samples
-// and encodes as they come.
+// and encodes as they come. A failed write stops the file at its last whole
+// fragment: nothing more is written, and the close cuts off any partial
+// fragment, so the file stays readable up to there.
 class TrackAudioWriter {
   public:
     TrackAudioWriter(OrvoDomain::Track track, std::filesystem::path url, double sampleRate,
@@ -33,6 +47,8 @@ class TrackAudioWriter {
     void append(std::span<const float> samples);
     // Samples received so far, in seconds.
     double durationSeconds() const;
+    // From any thread: the first failure, once the writer's thread met it.
+    std::optional<AudioWriteFailure> failure() const;
     // Blocks until everything received is in the file and the file is
     // closed; answers the seconds in the file (0 without a file). A second
     // call answers the same.
@@ -56,6 +72,7 @@ class TrackAudioWriter {
     mutable std::mutex lock_;
     std::int64_t receivedFrames_ = 0;
     bool closed_ = false;
+    std::optional<AudioWriteFailure> failure_;
 
     // Used only on the writer's thread; last, so the thread ends first.
     std::unique_ptr<Encoder> encoder_;
@@ -70,6 +87,8 @@ class MeetingAudioRecording {
     std::shared_ptr<TrackAudioWriter> writer(OrvoDomain::Track track) const;
     // Me, then others, with the seconds received so far.
     std::vector<OrvoUI::Model::LiveAudioFile> files() const;
+    // The first failure of either track.
+    std::optional<AudioWriteFailure> failure() const;
     // Finishes both tracks at once; me, then others, with the seconds written.
     std::vector<OrvoUI::Model::LiveAudioFile> finish();
     // Deletes both files, and the folder when nothing else is left in it.

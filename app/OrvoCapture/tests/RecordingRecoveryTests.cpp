@@ -4,7 +4,9 @@
 // completed progress save held, its two audio files decode to all but the
 // last fragment, and their rows tell what the files hold. Files a kill left
 // in fragments get the plain copy that skips the encoder's priming. A kill
-// before the first line leaves a meeting only of audio that held sound.
+// before the first line leaves a meeting only of audio that held sound. A
+// recording into a library whose small disk fills stops by itself, keeping
+// every line it showed and its audio up to the stop.
 
 #include "AudioCommon/WAVWriter.h"
 #include "Media/AudioFileReader.h"
@@ -16,10 +18,12 @@
 #include "PulseAudio/PrivateSoundServer.h"
 #include "testing/Command.h"
 #include "testing/Deadline.h"
+#include "testing/SmallFileSystem.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <fstream>
@@ -402,6 +406,62 @@ TEST(RecordingRecovery, AKillBeforeTheFirstLineKeepsAMeetingOnlyWhenItsAudioHeld
         EXPECT_TRUE(meeting->title.starts_with("Untitled meeting")) << meeting->title;
         EXPECT_EQ(store->audioFiles(id, false).size(), 2u);
         EXPECT_GE(meeting->durationSeconds, 2);
+    }
+}
+
+TEST(RecordingRecovery, ARecordingOnAFillingDiskStopsItselfKeepingEveryLineItShowed) {
+    platform::testing::SmallFileSystem disk("orvo-full-recording", 24 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << disk.problem();
+    platform::pulse::PrivateSoundServer server(kRecoveryDevices);
+    routeRecoveryDevices(server);
+    const fs::path mine = speechLoop("full-mine", "Shall we look at the roadmap first?");
+    const fs::path theirs = speechLoop("full-theirs", "Sure, I have the slides open.");
+    platform::testing::TemporaryFolder models("orvo-full-models");
+    const fs::path root = disk.path() / "library";
+
+    int shown = -1;
+    int unstored = -1;
+    std::string title;
+    {
+        RecorderChild recorder(server, root, models.path(), mine, theirs, "small-disk");
+        ASSERT_TRUE(recorder.waitForBothTracks());
+        // Less room than a clean stop needs: the next check stops it.
+        disk.fill(900 * 1000);
+        auto stoppedLine = [](const std::vector<std::string>& lines) -> const std::string* {
+            for (const auto& line : lines)
+                if (line.starts_with("stopped ")) return &line;
+            return nullptr;
+        };
+        ASSERT_TRUE(recorder.waitFor(std::chrono::seconds(30), [&](const auto& lines) {
+            const auto* stopped = stoppedLine(lines);
+            if (!stopped) return false;
+            std::istringstream in(stopped->substr(8));
+            in >> shown >> unstored;
+            std::getline(in >> std::ws, title);
+            return std::find(lines.begin(), lines.end(), "registered") != lines.end();
+        }));
+        EXPECT_TRUE(recorder.child().isRunning()) << "the app goes on; only the recording stopped";
+    }
+    EXPECT_EQ(title, "Recording stopped: the disk is almost full");
+    EXPECT_GE(shown, 2);
+    EXPECT_EQ(unstored, 0);
+
+    auto store = std::make_shared<OrvoStore::OrvoStore>(root);
+    EXPECT_TRUE(store->unfinishedMeetings().empty()) << "the meeting was finished at the stop";
+    const auto meetings = store->meetings();
+    ASSERT_EQ(meetings.size(), 1u);
+    const auto& meeting = meetings[0];
+    EXPECT_EQ(static_cast<int>(store->lines(meeting.id).size()), shown);
+    const auto audio = store->audioFiles(meeting.id, false);
+    ASSERT_EQ(audio.size(), 2u);
+    for (const auto& file : audio) {
+        SCOPED_TRACE(file.relativePath);
+        platform::media::AudioFileReader reader(store->audioRoot() / file.relativePath);
+        const double seconds =
+            static_cast<double>(reader.decodedFrameCount()) / reader.sampleRate();
+        EXPECT_GE(seconds, static_cast<double>(meeting.durationSeconds) - 1.5)
+            << "the file plays to the stop";
+        EXPECT_NEAR(file.durationSeconds, seconds, 0.2);
     }
 }
 

@@ -241,6 +241,8 @@ class RecordingRecorder final : public OrvoUI::Model::LiveMeetingRecorder {
 
     std::optional<std::filesystem::path> audioRoot;
     bool refuseBegin = false;
+    // What the library answers when asked for a failed write of a meeting.
+    std::optional<OrvoUI::Model::LiveWriteFailure> writeFailure;
     std::vector<Call> calls;
 
     std::vector<Call> named(const std::string& name) const {
@@ -324,6 +326,10 @@ class RecordingRecorder final : public OrvoUI::Model::LiveMeetingRecorder {
     }
     void queueTranscription(const std::string& id) override {
         calls.push_back({.name = "queue", .meetingID = id});
+    }
+    std::optional<OrvoUI::Model::LiveWriteFailure> liveWriteFailure(
+        const std::string&) const override {
+        return writeFailure;
     }
 };
 

@@ -1,6 +1,7 @@
 #include "OrvoStore/SQLite/StoreError.h"
 
 #include <fmt/format.h>
+#include <sqlite3.h>
 
 namespace OrvoStore::SQLite {
 namespace {
@@ -71,6 +72,12 @@ std::string StoreError::logDescription() const {
 bool StoreError::operator==(const StoreError& other) const {
     return kind_ == other.kind_ && code_ == other.code_ && text_ == other.text_ &&
            found_ == other.found_ && supported_ == other.supported_;
+}
+
+std::string StoreError::writeFailureText() const {
+    if (kind_ != Kind::sqlite) return "the library could not be written";
+    if ((code_ & 0xff) == SQLITE_FULL) return "the disk is full";
+    return sqlite3_errstr(code_);
 }
 
 }  // namespace OrvoStore::SQLite

@@ -6,10 +6,13 @@
 #include "OrvoStore/UI/PersistentMeetingStore.h"
 #include "OrvoStore/UI/TrackFiles.h"
 
+#include "Files/Files.h"
 #include "OrvoStore/LiveTranscriptWriter.h"
+#include "OrvoStore/SQLite/StoreError.h"
 #include "Text/Text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <set>
 #include <system_error>
 #include <unordered_set>
@@ -45,7 +48,7 @@ std::optional<std::string> PersistentMeetingStore::beginLiveMeetingWithID(
     // Named before the row exists, so no kill leaves a row the next launch
     // does not look at.
     if (OrvoUI::Model::isSinglePathComponent(meetingID)) markLive(meetingID);
-    auto writer = load([&] {
+    auto writer = liveLoad(meetingID, [&] {
         return ::OrvoStore::beginLiveMeeting(
             store_, meetingID, title, std::nullopt, "General", {"me"},
             aiEnabled ? PrivacyState::cloudAllowed : PrivacyState::localOnly, newMeetingFolderID_);
@@ -99,7 +102,7 @@ void PersistentMeetingStore::syncLiveLines(const std::vector<TranscriptLine>& li
     // Appended lines are recorded only once stored, so a failed append
     // offers them again at the next sync.
     if (!fresh.empty())
-        if (load([&] { return writer->second.append(fresh); }))
+        if (liveLoad(meetingID, [&] { return writer->second.append(fresh); }))
             for (const auto& line : fresh) known.insert_or_assign(*line.id, storedLine(line));
 
     for (const auto& line : changed) {
@@ -108,11 +111,13 @@ void PersistentMeetingStore::syncLiveLines(const std::vector<TranscriptLine>& li
         const bool speakerOnly = stored.text == next.text && stored.language == next.language &&
                                  stored.startMs == next.startMs && stored.endMs == next.endMs;
         const bool written =
-            speakerOnly
-                ? load([&] {
-                      store_->reassignLine(meetingID, *line.id, line.speakerKey, line.speakerUID);
-                  }).has_value()
-                : load([&] { writer->second.rewrite(line); }).has_value();
+            speakerOnly ? liveLoad(meetingID,
+                                   [&] {
+                                       store_->reassignLine(meetingID, *line.id, line.speakerKey,
+                                                            line.speakerUID);
+                                   })
+                              .has_value()
+                        : liveLoad(meetingID, [&] { writer->second.rewrite(line); }).has_value();
         if (written) stored = next;
     }
 }
@@ -138,7 +143,8 @@ void PersistentMeetingStore::updateLiveAudio(const std::vector<OrvoUI::Model::Li
     executor_.assertMainThread();
     const auto own = ownWrites();
     for (const auto& file : files)
-        load([&] { store_->syncAudio(meetingID, file.track, file.url, file.durationSeconds); });
+        liveLoad(meetingID,
+                 [&] { store_->syncAudio(meetingID, file.track, file.url, file.durationSeconds); });
     // The waveform is made again from the files as they are now.
     forgetWaveform(meetingID);
     bumpRevision();
@@ -153,7 +159,7 @@ void PersistentMeetingStore::removeLiveLines(const std::vector<std::string>& lin
     auto& known = liveSpeakers_[meetingID];
     for (const auto& id : lineIDs) {
         if (!known.contains(id)) continue;
-        if (load([&] { store_->deleteLine(meetingID, id); })) known.erase(id);
+        if (liveLoad(meetingID, [&] { store_->deleteLine(meetingID, id); })) known.erase(id);
     }
 }
 
@@ -161,14 +167,14 @@ void PersistentMeetingStore::setLiveRoomVoices(RoomVoices roomVoices, std::int64
                                                const std::string& meetingID) {
     executor_.assertMainThread();
     if (!liveWriters_.contains(meetingID)) return;
-    load([&] { store_->setRoomVoices(meetingID, roomVoices, backgroundLines); });
+    liveLoad(meetingID, [&] { store_->setRoomVoices(meetingID, roomVoices, backgroundLines); });
 }
 
 void PersistentMeetingStore::setLiveSpeakers(const std::vector<MeetingSpeakerInfo>& speakers,
                                              SpeakerEngine engine, const std::string& meetingID) {
     executor_.assertMainThread();
     if (!liveWriters_.contains(meetingID)) return;
-    load([&] { store_->setRoster(meetingID, speakers, engine); });
+    liveLoad(meetingID, [&] { store_->setRoster(meetingID, speakers, engine); });
 }
 
 void PersistentMeetingStore::saveLiveProgress(const std::string& meetingID,
@@ -185,7 +191,7 @@ void PersistentMeetingStore::saveLiveProgress(const std::string& meetingID,
 
     const auto newTitle = trimmed(title);
     if (!newTitle.empty() && newTitle != prev.title &&
-        load([&] { writer->second.setTitle(newTitle); }))
+        liveLoad(meetingID, [&] { writer->second.setTitle(newTitle); }))
         next.title = newTitle;
 
     const auto& known = liveSpeakers_[meetingID];
@@ -193,10 +199,12 @@ void PersistentMeetingStore::saveLiveProgress(const std::string& meetingID,
         for (const auto& id : given) {
             // A mark on a line not stored yet waits for a later save.
             if (kept.contains(id) || !known.contains(id)) continue;
-            if (load([&] { store_->setMark(mark, meetingID, id, true); })) kept.insert(id);
+            if (liveLoad(meetingID, [&] { store_->setMark(mark, meetingID, id, true); }))
+                kept.insert(id);
         }
         for (auto it = kept.begin(); it != kept.end();) {
-            if (given.contains(*it) || !load([&] { store_->setMark(mark, meetingID, *it, false); }))
+            if (given.contains(*it) ||
+                !liveLoad(meetingID, [&] { store_->setMark(mark, meetingID, *it, false); }))
                 ++it;
             else
                 it = kept.erase(it);
@@ -215,7 +223,7 @@ void PersistentMeetingStore::saveLiveProgress(const std::string& meetingID,
     }
 
     if (durationSeconds != prev.duration &&
-        load([&] { writer->second.setDuration(durationSeconds); }))
+        liveLoad(meetingID, [&] { writer->second.setDuration(durationSeconds); }))
         next.duration = durationSeconds;
 
     savedProgress_[meetingID] = std::move(next);
@@ -239,7 +247,7 @@ void PersistentMeetingStore::finishLiveMeeting(const std::string& meetingID,
     syncLiveLines(lines, meetingID);
     auto& writer = found->second;
     if (const auto newTitle = trimmed(title); !newTitle.empty())
-        load([&] { writer.setTitle(newTitle); });
+        liveLoad(meetingID, [&] { writer.setTitle(newTitle); });
 
     // Marks only for lines that reached the library: a row for a line that
     // does not exist would point at nothing.
@@ -247,17 +255,26 @@ void PersistentMeetingStore::finishLiveMeeting(const std::string& meetingID,
     for (const auto& [mark, ids] :
          {std::pair{LineMark::bookmark, &bookmarks}, std::pair{LineMark::highlight, &highlights}})
         for (const auto& id : *ids)
-            if (known.contains(id)) load([&] { store_->setMark(mark, meetingID, id, true); });
+            if (known.contains(id))
+                liveLoad(meetingID, [&] { store_->setMark(mark, meetingID, id, true); });
 
     // The AI state follows the stored privacy, which every switch during
     // the recording went through, rather than what the caller last knew.
-    const bool saved =
-        load([&] { return writer.finish(durationSeconds, std::nullopt); }).has_value();
+    const bool saved = liveLoad(meetingID, [&] {
+                           return writer.finish(durationSeconds, std::nullopt);
+                       }).has_value();
 
     std::set<std::string> merged;
     if (const auto overrides = liveOverrides_.find(meetingID); overrides != liveOverrides_.end())
         for (const auto& [key, into] : overrides->second.merged) merged.insert(key);
     if (saved) closingLive_.insert(meetingID);
+    // What the recording showed and the library does not hold is named to
+    // the session, which lists it to the user.
+    if (const auto failure = liveFailures_.find(meetingID); failure != liveFailures_.end()) {
+        failure->second.unstoredLineIDs.clear();
+        for (const auto& line : lines)
+            if (!known.contains(line.id)) failure->second.unstoredLineIDs.push_back(line.id);
+    }
     liveWriters_.erase(meetingID);
     liveSpeakers_.erase(meetingID);
     savedProgress_.erase(meetingID);
@@ -270,6 +287,27 @@ void PersistentMeetingStore::finishLiveMeeting(const std::string& meetingID,
     store_->log().info("live meeting finished: {} lines, saved {}",
                        platform::pub(static_cast<std::int64_t>(lines.size())),
                        platform::pub(saved));
+}
+
+void PersistentMeetingStore::noteLiveFailure(const std::string& meetingID,
+                                             const std::exception& error) {
+    std::string reason = "the library could not be written";
+    if (const auto* storeError = dynamic_cast<const StoreError*>(&error)) {
+        reason = storeError->writeFailureText();
+    } else if (const auto* fileError = dynamic_cast<const platform::files::FileError*>(&error)) {
+        if (fileError->errnoValue() == ENOSPC || fileError->errnoValue() == EDQUOT)
+            reason = "the disk is full";
+    }
+    // The failure was logged once already; the session logs why it stops.
+    liveFailures_.try_emplace(meetingID, OrvoUI::Model::LiveWriteFailure{reason, {}});
+}
+
+std::optional<OrvoUI::Model::LiveWriteFailure> PersistentMeetingStore::liveWriteFailure(
+    const std::string& meetingID) const {
+    executor_.assertMainThread();
+    const auto found = liveFailures_.find(meetingID);
+    if (found == liveFailures_.end()) return std::nullopt;
+    return found->second;
 }
 
 void PersistentMeetingStore::queueTranscription(const std::string& meetingID) {

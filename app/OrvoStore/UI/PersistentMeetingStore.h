@@ -324,6 +324,8 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
                           const SpeakerNames& speakerNames, std::int64_t durationSeconds) override;
     void checkpointLiveMeeting(const std::string& meetingID) override;
     void queueTranscription(const std::string& meetingID) override;
+    std::optional<OrvoUI::Model::LiveWriteFailure> liveWriteFailure(
+        const std::string& meetingID) const override;
 
     // Meetings recorded with their audio alone (see TranscriptionQueue).
     std::vector<OrvoUI::Model::QueuedTranscription> queuedTranscriptions() override;
@@ -400,6 +402,25 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
 
   private:
     friend struct PersistentMeetingStoreTestPeer;
+
+    // load() for a write of a live recording: its first failure is kept for
+    // liveWriteFailure.
+    template <class Body>
+    std::optional<LoadResult<Body>> liveLoad(const std::string& meetingID, Body&& body) {
+        try {
+            if constexpr (std::is_void_v<std::invoke_result_t<Body&>>) {
+                body();
+                return Done{};
+            } else {
+                return body();
+            }
+        } catch (const std::exception& error) {
+            logFailure(error);
+            noteLiveFailure(meetingID, error);
+            return std::nullopt;
+        }
+    }
+    void noteLiveFailure(const std::string& meetingID, const std::exception& error);
 
     void logFailure(const std::exception& error) const { logFailure(*store_, error); }
     static void logFailure(const OrvoStore& store, const std::exception& error);
@@ -535,6 +556,9 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // Finished recordings whose files are still closing; the marker keeps
     // them until the files are reported.
     std::set<std::string> closingLive_;
+    // The first failed write of each recording of this run, and once it was
+    // finished the lines it could not keep.
+    std::map<std::string, OrvoUI::Model::LiveWriteFailure> liveFailures_;
     std::vector<std::string> recovered_;
     std::map<std::string, OrvoUI::Model::MeetingWaveform> waveformMemo_;
     std::set<std::string> waveformMissing_;

@@ -11,7 +11,8 @@ namespace {
 
 using Event = OrvoAnalytics::AnalyticsEvent;
 
-Event::CaptureConditionKind conditionOf(LiveBannerKind banner) {
+// The disk banners have no kind of their own in the events.
+std::optional<Event::CaptureConditionKind> conditionOf(LiveBannerKind banner) {
     switch (banner) {
         case LiveBannerKind::echo:
             return Event::CaptureConditionKind::echo;
@@ -27,6 +28,9 @@ Event::CaptureConditionKind conditionOf(LiveBannerKind banner) {
             return Event::CaptureConditionKind::modelMissing;
         case LiveBannerKind::micDenied:
             return Event::CaptureConditionKind::micDenied;
+        case LiveBannerKind::lowDiskSpace:
+        case LiveBannerKind::writeFailed:
+            return std::nullopt;
     }
     return Event::CaptureConditionKind::echo;
 }
@@ -106,7 +110,8 @@ void AppModel::liveDidChange() {
     const auto banner = live_->banner();
     if (banner != analyticsLastBanner) {
         analyticsLastBanner = banner;
-        if (banner) sendEvent(Event::CaptureCondition{conditionOf(*banner)});
+        if (const auto kind = banner ? conditionOf(*banner) : std::nullopt)
+            sendEvent(Event::CaptureCondition{*kind});
     }
     if (live_->state() != LiveState::idle || !analyticsRecording || isFinishing.get()) return;
     recordingDidEnd(Event::EndReason::error);

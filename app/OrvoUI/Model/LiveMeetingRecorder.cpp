@@ -49,4 +49,9 @@ void LiveMeetingRecorder::checkpointLiveMeeting(const std::string&) {
     assertMainThread();
 }
 
+std::optional<LiveWriteFailure> LiveMeetingRecorder::liveWriteFailure(const std::string&) const {
+    assertMainThread();
+    return std::nullopt;
+}
+
 }  // namespace OrvoUI::Model

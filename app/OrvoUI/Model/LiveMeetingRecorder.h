@@ -4,9 +4,11 @@
 // exists, the lines kept in step, progress saves and checkpoints, the speaker
 // roster and room-voice handling, the audio files, and the finish.
 //
-// For implementers: main thread only; nothing fails (write failures are
+// For implementers: main thread only; no member throws (write failures are
 // logged in the category "store" and skipped, and the next sync passes all
-// lines again). Members for a meeting not begun through this object in this
+// lines again). The first failed write of a recording is kept for
+// liveWriteFailure, through which the session learns that it must stop.
+// Members for a meeting not begun through this object in this
 // run, or already finished, do nothing, except setLiveAIEnabled,
 // liveAudioDirectory and updateLiveAudio. Members with a body here are the
 // defaults a partial implementation gets.
@@ -27,6 +29,16 @@
 #include <vector>
 
 namespace OrvoUI::Model {
+
+// A write of a recording that the library could not make.
+struct LiveWriteFailure {
+    std::string reason{};  // a few words, as "the disk is full"
+    // Lines passed to the recording that the library does not hold, known
+    // once the meeting was finished.
+    std::vector<std::string> unstoredLineIDs{};
+
+    bool operator==(const LiveWriteFailure&) const = default;
+};
 
 class LiveMeetingRecorder : public virtual MainThreadBound {
   public:
@@ -73,6 +85,9 @@ class LiveMeetingRecorder : public virtual MainThreadBound {
     // The recording keeps only its audio: once finished, the meeting waits
     // for its transcript to be made from its files.
     virtual void queueTranscription(const std::string& meetingID);
+    // The first write of the meeting's recording that failed; none while
+    // every write went through.
+    virtual std::optional<LiveWriteFailure> liveWriteFailure(const std::string& meetingID) const;
 };
 
 // True for a non-empty name that is neither "." nor ".." and holds no "/"

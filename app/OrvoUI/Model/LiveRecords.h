@@ -26,7 +26,19 @@ struct InputLevels {
     bool operator==(const InputLevels&) const = default;
 };
 
-enum class LiveBannerKind { echo, silent, memory, long_, offline, modelMissing, micDenied };
+// lowDiskSpace and writeFailed: the library's disk is filling, or a write
+// of the recording failed and stopped it.
+enum class LiveBannerKind {
+    echo,
+    silent,
+    memory,
+    long_,
+    offline,
+    modelMissing,
+    micDenied,
+    lowDiskSpace,
+    writeFailed,
+};
 
 constexpr auto rawValueTable(LiveBannerKind) {
     return platform::rawValues<LiveBannerKind>({
@@ -37,6 +49,8 @@ constexpr auto rawValueTable(LiveBannerKind) {
         {LiveBannerKind::offline, "offline"},
         {LiveBannerKind::modelMissing, "modelMissing"},
         {LiveBannerKind::micDenied, "micDenied"},
+        {LiveBannerKind::lowDiskSpace, "lowDiskSpace"},
+        {LiveBannerKind::writeFailed, "writeFailed"},
     });
 }
 

@@ -93,6 +93,8 @@ BannerAction bannerAction(LiveBannerKind kind) {
         case LiveBannerKind::memory:
         case LiveBannerKind::long_:
         case LiveBannerKind::offline:
+        case LiveBannerKind::lowDiskSpace:
+        case LiveBannerKind::writeFailed:
             return BannerAction::none;
     }
     return BannerAction::none;

@@ -1,4 +1,6 @@
 #include "Files/Files.h"
+#include "Files/FreeSpace.h"
+#include "testing/SmallFileSystem.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -227,4 +229,19 @@ TEST(UserDirectories, PreferAbsoluteXdgThenHome) {
         ::setenv(c.variable, savedXdg.c_str(), 1);
         ::setenv("HOME", savedHome.c_str(), 1);
     }
+}
+
+TEST(FreeSpace, TheSystemAnswerFollowsWhatTheFileSystemHasLeft) {
+    platform::testing::SmallFileSystem disk("orvo-free-space", 2 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << disk.problem();
+    const SystemFreeSpace space;
+    const auto empty = space.availableBytes(disk.path());
+    ASSERT_TRUE(empty);
+    EXPECT_GT(*empty, 1'900'000u);
+    EXPECT_LE(*empty, 2u << 20);
+    disk.fill(512 * 1024);
+    const auto filled = space.availableBytes(disk.path());
+    ASSERT_TRUE(filled);
+    EXPECT_NEAR(static_cast<double>(*filled), 512 * 1024, 8192);
+    EXPECT_FALSE(space.availableBytes(disk.path() / "no such folder"));
 }

@@ -9,7 +9,11 @@
 // and optionally where to die inside Stop, which the line "stop" on
 // standard input starts: "after-finish" once the finished meeting is
 // written, before its files are closed; "before-register" once the files
-// are closed, before the library hears of them.
+// are closed, before the library hears of them. Instead "small-disk" keeps
+// free room in proportion to a library on a disk of a few megabytes; when
+// the recording stops itself on a failed write it prints "stopped <lines
+// shown> <lines not stored> <the condition's title>", and "registered" once
+// its closed files reached the library.
 
 #include "OrvoCapture/Capture.h"
 #include "OrvoCapture/HostClock.h"
@@ -75,6 +79,7 @@ class TellingRecorder final : public LiveMeetingRecorder {
                          const std::string& id) override {
         if (finished_ && dieAt_ == "before-register") ::raise(SIGKILL);
         inner_->updateLiveAudio(files, id);
+        if (finished_) say("registered");
     }
     void removeLiveLines(const std::vector<std::string>& lineIDs, const std::string& id) override {
         inner_->removeLiveLines(lineIDs, id);
@@ -95,6 +100,10 @@ class TellingRecorder final : public LiveMeetingRecorder {
     }
     void checkpointLiveMeeting(const std::string& id) override {
         inner_->checkpointLiveMeeting(id);
+    }
+    std::optional<OrvoUI::Model::LiveWriteFailure> liveWriteFailure(
+        const std::string& id) const override {
+        return inner_->liveWriteFailure(id);
     }
 
   private:
@@ -145,6 +154,20 @@ int main(int argc, char** argv) {
 
     auto session =
         Capture::makeCaptureSession(executor, options, services, recorder, {}, std::move(warmup));
+    if (argc == 5 && std::string(argv[4]) == "small-disk") {
+        DiskSpacePolicy small;
+        small.minimumMargin = 2 * DiskSpacePolicy::megabyte;
+        small.marginSeconds = 60;
+        small.reserve = DiskSpacePolicy::megabyte;
+        session->setFreeSpace(std::make_shared<platform::files::SystemFreeSpace>(), small);
+    }
+    QObject::connect(session.get(), &CaptureLiveSession::captureChanged, [&session](auto topic) {
+        if (topic != CaptureLiveSession::CaptureTopic::conditions) return;
+        const auto condition = session->condition();
+        if (!condition || condition->kind != CaptureCondition::Kind::writeFailed) return;
+        say("stopped " + std::to_string(session->lines().size()) + " " +
+            std::to_string(condition->items.size()) + " " + condition->title());
+    });
     session->start();
     say("started " + std::to_string(services.hostClock->now()));
 

@@ -104,8 +104,9 @@ TEST(SampleDataCatchUp, PromptsAndBannersRoundTripTheirRawValues) {
     EXPECT_EQ(allRawValues<Demo::Prompt>(),
               (std::array<std::string_view, 5>{"miss", "sum", "person", "oq", "draft"}));
     EXPECT_EQ(allRawValues<Demo::BannerKind>(),
-              (std::array<std::string_view, 7>{"echo", "silent", "memory", "long", "offline",
-                                               "modelMissing", "micDenied"}));
+              (std::array<std::string_view, 9>{"echo", "silent", "memory", "long", "offline",
+                                               "modelMissing", "micDenied", "lowDiskSpace",
+                                               "writeFailed"}));
     EXPECT_EQ(fromRawValue<Demo::Prompt>("oq"), Demo::Prompt::oq);
     EXPECT_FALSE(fromRawValue<Demo::Prompt>("summary"));
     EXPECT_FALSE(fromRawValue<Demo::Prompt>("Miss"));
@@ -173,6 +174,13 @@ TEST(SampleDataCatchUp, OneBannerPerKindWithTheLinuxWords) {
          {Icon::micOff, "Microphone access is off",
           "Allow Orvo to use the microphone in your system's sound settings, then start again.",
           "Open Sound Settings", Tone::danger}},
+        {K::lowDiskSpace,
+         {Icon::hardDrive, "The disk is almost full",
+          "Orvo stops the recording before the library's disk is full.", std::nullopt, Tone::warn}},
+        {K::writeFailed,
+         {Icon::error, "Recording stopped",
+          "Orvo could not write the recording. What was stored until then is kept.", std::nullopt,
+          Tone::danger}},
     };
     EXPECT_EQ(Demo::banners(), expected);
     for (K k : allCases<K>()) EXPECT_TRUE(Demo::banners().contains(k)) << rawValue(k);

@@ -1,0 +1,43 @@
+#include "OrvoCapture/DiskSpacePolicy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace OrvoCapture {
+
+namespace {
+
+std::uint64_t bothTracksBytes(std::int64_t bitRate, double seconds) {
+    return static_cast<std::uint64_t>(std::llround(2 * static_cast<double>(bitRate) / 8 * seconds));
+}
+
+}  // namespace
+
+std::uint64_t DiskSpacePolicy::margin() const {
+    return std::max(minimumMargin, bothTracksBytes(trackBitRate, marginSeconds));
+}
+
+std::uint64_t DiskSpacePolicy::warning(std::uint64_t trackBytes) const {
+    return std::max(margin(), hardLimit(trackBytes) + bothTracksBytes(trackBitRate, marginSeconds));
+}
+
+DiskSpacePolicy::Verdict DiskSpacePolicy::verdict(std::uint64_t available,
+                                                  std::uint64_t trackBytes) const {
+    const std::uint64_t limit = hardLimit(trackBytes);
+    if (available < limit) return Verdict::exhausted;
+    if (available < warning(trackBytes)) return Verdict::low;
+    return Verdict::enough;
+}
+
+std::string DiskSpacePolicy::sizeText(std::uint64_t bytes) {
+    if (bytes >= 1000 * megabyte) {
+        const double gigabytes = static_cast<double>(bytes) / (1000.0 * megabyte);
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f GB", gigabytes);
+        return text;
+    }
+    return std::to_string(bytes / megabyte) + " MB";
+}
+
+}  // namespace OrvoCapture
