@@ -92,9 +92,8 @@ void roundTrip(benchmark::State& state, Change&& change) {
 }
 
 void StarRoundTrip(benchmark::State& state) {
-    roundTrip(state, [](auto& store, const std::string& id, int n) {
-        store.setStarred(id, n % 2 == 0);
-    });
+    roundTrip(state,
+              [](auto& store, const std::string& id, int n) { store.setStarred(id, n % 2 == 0); });
 }
 
 void RenameRoundTrip(benchmark::State& state) {

@@ -161,26 +161,35 @@ void PersistentMeetingStore::setTitle(const std::string& meetingID, const std::s
     executor_.assertMainThread();
     const std::string trimmed(platform::text::trimmedWhiteSpace(title));
     if (trimmed.empty()) return;
-    if (load([&] { store_->setTitle(meetingID, trimmed); })) reloadMeetings();
+    if (load([&] { store_->setTitle(meetingID, trimmed); })) patchMeetings({meetingID});
 }
 
 void PersistentMeetingStore::setTemplate(const std::string& meetingID,
                                          const std::string& templateName) {
     executor_.assertMainThread();
-    if (load([&] { store_->setTemplate(meetingID, templateName); })) reloadMeetings();
+    if (load([&] { store_->setTemplate(meetingID, templateName); })) patchMeetings({meetingID});
 }
 
 void PersistentMeetingStore::moveMeeting(const std::string& meetingID,
                                          const std::optional<std::string>& folderID) {
     executor_.assertMainThread();
-    if (load([&] { store_->moveMeeting(meetingID, folderID); })) reloadMeetings();
+    if (load([&] { store_->moveMeeting(meetingID, folderID); })) patchMeetings({meetingID});
 }
 
 void PersistentMeetingStore::deleteMeeting(const std::string& meetingID) {
     executor_.assertMainThread();
     if (!knowsMeeting(meetingID)) return;
     const auto own = ownWrites();
-    if (load([&] { store_->deleteMeeting(meetingID); })) reload();
+    if (!load([&] { store_->deleteMeeting(meetingID); })) return;
+    // What went with the meeting's rows: its place in the list, the action
+    // items and knowledge notes it held, the people's meeting counts, and
+    // whatever was read of it.
+    patchMeetings({meetingID});
+    reloadPeople();
+    reloadActions();
+    reloadKnowledge();
+    forgetWaveform(meetingID);
+    bumpRevision();
 }
 
 std::optional<std::string> PersistentMeetingStore::storageLocation() const {
