@@ -82,13 +82,16 @@ void roundTrip(benchmark::State& state, Change&& change) {
     auto& store = observable();
     applyAnnounced(store);
     MeetingsNamed named(store);
-    int n = 0;
+    // Counted across the repetitions, each of which calls this again.
+    static int round = 0;
+    int runs = 0;
     timed(state, [&] {
-        change(store, fmt::format("m{:05d}", 5'000 + n * 7), n);
+        change(store, fmt::format("m{:05d}", 5'000 + round * 7), round);
         applyAnnounced(store);
-        ++n;
+        ++round;
+        ++runs;
     });
-    state.counters["meetingsNamed"] = named.rows / n;
+    state.counters["meetingsNamed"] = named.rows / runs;
 }
 
 void StarRoundTrip(benchmark::State& state) {
