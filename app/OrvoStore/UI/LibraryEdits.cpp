@@ -7,7 +7,9 @@
 #include "Text/Text.h"
 
 #include <cstdlib>
+#include <string>
 #include <system_error>
+#include <unordered_set>
 
 namespace OrvoStore::UI {
 
@@ -181,13 +183,31 @@ void PersistentMeetingStore::deleteMeeting(const std::string& meetingID) {
     if (!knowsMeeting(meetingID)) return;
     const auto own = ownWrites();
     if (!load([&] { store_->deleteMeeting(meetingID); })) return;
-    // What went with the meeting's rows: its place in the list, the action
-    // items and knowledge notes it held, the people's meeting counts, and
-    // whatever was read of it.
+    // What went with the meeting's rows: its place in the list, the people's
+    // meeting counts, the action items and knowledge notes it held (dropped
+    // from the lists as shown, which is all a read of them would change),
+    // and whatever was read of it.
     patchMeetings({meetingID});
     reloadPeople();
-    reloadActions();
-    reloadKnowledge();
+    std::unordered_set<std::string> gone;
+    for (auto record = actionRecords_.begin(); record != actionRecords_.end();) {
+        if (record->second.meetingID == meetingID) {
+            gone.insert(record->first);
+            record = actionRecords_.erase(record);
+        } else {
+            ++record;
+        }
+    }
+    if (!gone.empty()) {
+        std::erase_if(actionItems_, [&](const OrvoUI::Model::ActionItem& item) {
+            return gone.contains(item.id);
+        });
+        emit changed(Topic::actionItems);
+    }
+    if (std::erase_if(knowledge_, [&](const OrvoUI::Model::KnowledgeNote& note) {
+            return note.meetingID == meetingID;
+        }) > 0)
+        emit changed(Topic::knowledge);
     forgetWaveform(meetingID);
     bumpRevision();
 }

@@ -33,6 +33,13 @@ class MeetingPatch : public ObservableStore {
             if (std::string(id) == "a4") m.folderID = "f";
             store->createMeeting(m);
         }
+        store->write([](Connection& c) {
+            for (const auto* id : {"a2", "a3"})
+                c.run(
+                    "INSERT INTO action_items (id, meeting_id, task, position, created_at, "
+                    "updated_at) VALUES (?, ?, 'Follow up', 0, 1, 1)",
+                    {std::string("task-") + id, id});
+        });
     }
 
     // The meetings named by the `meetings` emissions since the last call;
@@ -103,7 +110,13 @@ TEST_F(MeetingPatch, EachKindOfChangeLeavesTheListAFullReloadWouldRead) {
              store->updateMeeting(moved);
          },
          Ids{"a5"}},
-        {"deleted", [&] { observable->deleteMeeting("a2"); }, Ids{"a2"}},
+        {"deleted",
+         [&] {
+             observable->deleteMeeting("a2");
+             // Its action item goes at once, before the store's announcement.
+             EXPECT_EQ(observable->actionItems().size(), 1u);
+         },
+         Ids{"a2"}},
         {"deleted by another writer", [&] { store->deleteMeeting("x"); }, Ids{"x"}},
         {"person deleted", [&] { store->deletePerson("p"); }, Ids{"a1", "a3", "a4"}},
         {"workspace deleted", [&] { observable->deleteFolder("f"); }, Ids{"a1", "a4"}},
