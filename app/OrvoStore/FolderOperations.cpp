@@ -69,14 +69,17 @@ void OrvoStore::setFolderAppearance(const std::string& id, const std::optional<s
 
 std::int64_t OrvoStore::deleteFolder(const std::string& id) {
     const double t = now();
-    const auto unfiled = write([&](Connection& c) {
+    auto unfiled = write([&](Connection& c) {
+        auto filed =
+            c.query("SELECT id FROM meetings WHERE folder_id = ? ORDER BY started_at DESC, id",
+                    {id}, [](const Row& r) { return r.text(0); });
         c.run("UPDATE meetings SET folder_id = NULL, updated_at = ? WHERE folder_id = ?", {t, id});
-        const auto changed = c.changes();
         c.run("DELETE FROM folders WHERE id = ?", {id});
-        return changed;
+        return filed;
     });
-    notify({StoreChange::folders(), StoreChange::meetings()});
-    return unfiled;
+    const auto count = static_cast<std::int64_t>(unfiled.size());
+    notify({StoreChange::folders(), StoreChange::meetings(std::move(unfiled))});
+    return count;
 }
 
 void OrvoStore::reorderFolders(const std::vector<std::string>& ids) {
@@ -108,7 +111,7 @@ void OrvoStore::moveMeeting(const std::string& meetingID,
               {folderID, t, meetingID});
         if (c.changes() == 0) throw StoreError::notFound("meeting");
     });
-    notify({StoreChange::meetings()});
+    notify({StoreChange::meetings({meetingID})});
 }
 
 std::vector<std::string> OrvoStore::meetingIDsInFolder(const std::optional<std::string>& inFolder) {

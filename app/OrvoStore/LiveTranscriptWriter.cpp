@@ -117,7 +117,7 @@ void LiveTranscriptWriter::setTitle(const std::string& title) {
         return c.changes();
     });
     if (changed == 0) throw StoreError::notFound("meeting");
-    store_->notify({StoreChange::meetings()});
+    store_->notify({StoreChange::meetings({meetingID_})});
 }
 
 void LiveTranscriptWriter::setDuration(std::int64_t seconds) {
@@ -144,7 +144,7 @@ std::optional<MeetingRecord> LiveTranscriptWriter::finish(std::int64_t durationS
             "updated_at = ? WHERE id = ?",
             {durationSeconds, std::string(rawValue(state)), t, meetingID_});
     });
-    store_->notify({StoreChange::meetings()});
+    store_->notify({StoreChange::meetings({meetingID_})});
     // The meeting is finished from here on, whatever the read-back does.
     try {
         return store_->meeting(meetingID_);

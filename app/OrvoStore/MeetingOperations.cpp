@@ -120,7 +120,7 @@ std::map<std::string, std::vector<std::string>> OrvoStore::participants(Connecti
 void OrvoStore::createMeeting(const MeetingRecord& meeting) {
     const double t = now();
     write([&](Connection& c) { insertMeeting(c, meeting, t); });
-    notify({StoreChange::meetings(), StoreChange::people()});
+    notify({StoreChange::meetings({meeting.id}), StoreChange::people()});
 }
 
 void OrvoStore::updateMeeting(const MeetingRecord& meeting) {
@@ -138,7 +138,7 @@ void OrvoStore::updateMeeting(const MeetingRecord& meeting) {
             values);
         writeParticipants(c, meeting.id, meeting.participantIDs, t);
     });
-    notify({StoreChange::meetings(), StoreChange::people()});
+    notify({StoreChange::meetings({meeting.id}), StoreChange::people()});
 }
 
 std::vector<MeetingRecord> OrvoStore::meetings() {
@@ -177,7 +177,7 @@ void OrvoStore::setTitle(const std::string& id, const std::string& title) {
         c.run("UPDATE meetings SET title = ?, short_title = '', updated_at = ? WHERE id = ?",
               {title, t, id});
     });
-    notify({StoreChange::meetings()});
+    notify({StoreChange::meetings({id})});
 }
 
 void OrvoStore::setTemplate(const std::string& id, const std::string& templateName) {
@@ -186,7 +186,7 @@ void OrvoStore::setTemplate(const std::string& id, const std::string& templateNa
         c.run("UPDATE meetings SET template = ?, updated_at = ? WHERE id = ?",
               {templateName, t, id});
     });
-    notify({StoreChange::meetings()});
+    notify({StoreChange::meetings({id})});
 }
 
 void OrvoStore::updateColumn(const std::string& id, MeetingColumn column, const SQLValue& value) {
@@ -202,7 +202,7 @@ void OrvoStore::updateColumn(const std::string& id, MeetingColumn column, const 
     }
     const double t = now();
     write([&](Connection& c) { c.run(sql, {value, t, id}); });
-    notify({StoreChange::meetings()});
+    notify({StoreChange::meetings({id})});
 }
 
 void OrvoStore::setStarred(const std::string& id, bool starred) {
@@ -221,7 +221,7 @@ void OrvoStore::setPrivacy(const std::string& id, PrivacyState privacy) {
         c.run("UPDATE meetings SET privacy = ?, updated_at = ? WHERE id = ?",
               {std::string(rawValue(privacy)), t, id});
     });
-    notify({StoreChange::meetings()});
+    notify({StoreChange::meetings({id})});
 }
 
 void OrvoStore::setRoomVoices(const std::string& id, RoomVoices voices,
@@ -233,7 +233,7 @@ void OrvoStore::setRoomVoices(const std::string& id, RoomVoices voices,
             "= ?",
             {std::string(rawValue(voices)), std::max<std::int64_t>(backgroundLines, 0), t, id});
     });
-    notify({StoreChange::meetings()});
+    notify({StoreChange::meetings({id})});
 }
 
 void OrvoStore::deleteMeeting(const std::string& id) {
@@ -260,7 +260,13 @@ void OrvoStore::deleteMeeting(const std::string& id) {
         removeInside(root() / "Trash", p);
     }
     removeInside(audioRoot(), id);
-    notify({StoreChange::all()});
+    // Everything the meeting's rows took with them, named, so a listener
+    // reads that meeting and the lists it was part of rather than the whole
+    // library.
+    notify({StoreChange::meetings({id}), StoreChange::transcript(id), StoreChange::summary(id),
+            StoreChange::translations(id), StoreChange::marks(id), StoreChange::audio(id),
+            StoreChange::cloudLog(id), StoreChange::meetingContext(id), StoreChange::actionItems(),
+            StoreChange::people(), StoreChange::knowledge()});
 }
 
 // People
@@ -311,8 +317,15 @@ std::vector<std::string> OrvoStore::meetingIDs(const std::string& withPerson) {
 
 void OrvoStore::deletePerson(const std::string& id) {
     if (id == "me") return;
-    write([&](Connection& c) { c.run("DELETE FROM people WHERE id = ?", {id}); });
-    notify({StoreChange::people(), StoreChange::meetings()});
+    auto attended = write([&](Connection& c) {
+        auto meetings = c.query(
+            "SELECT meeting_id FROM meeting_participants WHERE person_id = ? ORDER BY "
+            "meeting_id",
+            {id}, [](const Row& r) { return r.text(0); });
+        c.run("DELETE FROM people WHERE id = ?", {id});
+        return meetings;
+    });
+    notify({StoreChange::people(), StoreChange::meetings(std::move(attended))});
 }
 
 // Meeting speakers
@@ -326,7 +339,7 @@ void OrvoStore::nameSpeaker(const std::string& meetingID, const std::string& spe
             "excluded.display_name",
             {meetingID, speakerKey, name});
     });
-    notify({StoreChange::transcript(meetingID), StoreChange::meetings()});
+    notify({StoreChange::transcript(meetingID), StoreChange::meetings({meetingID})});
 }
 
 void OrvoStore::linkSpeaker(const std::string& meetingID, const std::string& speakerKey,
@@ -349,7 +362,8 @@ void OrvoStore::linkSpeaker(const std::string& meetingID, const std::string& spe
                 {meetingID, *personID, position});
         }
     });
-    notify({StoreChange::transcript(meetingID), StoreChange::meetings(), StoreChange::people()});
+    notify({StoreChange::transcript(meetingID), StoreChange::meetings({meetingID}),
+            StoreChange::people()});
 }
 
 std::vector<SpeakerRecord> OrvoStore::speakers(const std::string& meetingID) {

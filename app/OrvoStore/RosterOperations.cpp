@@ -84,7 +84,7 @@ void OrvoStore::setRoster(const std::string& meetingID,
         c.run("UPDATE meetings SET speaker_engine = ?, updated_at = ? WHERE id = ?",
               {std::string(rawValue(engine)), t, meetingID});
     });
-    notify({StoreChange::transcript(meetingID), StoreChange::meetings()});
+    notify({StoreChange::transcript(meetingID), StoreChange::meetings({meetingID})});
 }
 
 std::vector<MeetingSpeakerInfo> OrvoStore::roster(const std::string& meetingID) {

@@ -211,8 +211,8 @@ std::optional<SpeakerEditResult> OrvoStore::mergeSpeaker(const std::string& meet
         return SpeakerEditResult{id, static_cast<std::int64_t>(captured.size())};
     });
     if (result)
-        notify(
-            {StoreChange::transcript(meetingID), StoreChange::meetings(), StoreChange::people()});
+        notify({StoreChange::transcript(meetingID), StoreChange::meetings({meetingID}),
+                StoreChange::people()});
     return result;
 }
 
@@ -252,7 +252,7 @@ std::optional<SpeakerEditResult> OrvoStore::reassignLines(const std::string& mee
         stampEdit(c, meetingID, t);
         return SpeakerEditResult{id, static_cast<std::int64_t>(captured.size())};
     });
-    if (result) notify({StoreChange::transcript(meetingID), StoreChange::meetings()});
+    if (result) notify({StoreChange::transcript(meetingID), StoreChange::meetings({meetingID})});
     return result;
 }
 
@@ -314,8 +314,8 @@ void OrvoStore::undoSpeakerEdit(const std::string& meetingID, std::int64_t id) {
         log().info("speaker edit {} not undone: a later edit of its meeting exists",
                    platform::pub(id));
     if (outcome == UndoOutcome::undone)
-        notify(
-            {StoreChange::transcript(meetingID), StoreChange::meetings(), StoreChange::people()});
+        notify({StoreChange::transcript(meetingID), StoreChange::meetings({meetingID}),
+                StoreChange::people()});
 }
 
 std::vector<SpeakerAliasRecord> OrvoStore::speakerAliases(const std::string& meetingID) {

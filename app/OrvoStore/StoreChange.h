@@ -1,10 +1,13 @@
 #pragma once
 // What a committed write changed, as announced on the store's change stream.
-// Equal when the case and (for per-meeting cases) the meeting id are equal.
+// Equal when the case and (for per-meeting cases) the meeting id are equal,
+// and for `meetings` the meetings it names.
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace OrvoStore {
 
@@ -30,8 +33,15 @@ struct StoreChange {
 
     Kind kind = Kind::all;
     std::string meetingID;  // only for the per-meeting cases
+    // Only for `meetings`: the meetings whose rows the write added, changed
+    // or removed, so a listener reads those alone; none when the write
+    // cannot say, and then any meeting may have changed.
+    std::optional<std::vector<std::string>> meetingIDs{};
 
     static StoreChange meetings() { return {Kind::meetings, {}}; }
+    static StoreChange meetings(std::vector<std::string> ids) {
+        return {Kind::meetings, {}, std::move(ids)};
+    }
     static StoreChange transcript(std::string id) { return {Kind::transcript, std::move(id)}; }
     static StoreChange summary(std::string id) { return {Kind::summary, std::move(id)}; }
     static StoreChange translations(std::string id) { return {Kind::translations, std::move(id)}; }
@@ -65,7 +75,8 @@ struct StoreChange {
     }
 
     bool operator==(const StoreChange& other) const {
-        return kind == other.kind && (!hasMeetingID() || meetingID == other.meetingID);
+        return kind == other.kind && (!hasMeetingID() || meetingID == other.meetingID) &&
+               (kind != Kind::meetings || meetingIDs == other.meetingIDs);
     }
 };
 
@@ -75,9 +86,12 @@ template <>
 struct std::hash<OrvoStore::StoreChange> {
     std::size_t operator()(const OrvoStore::StoreChange& change) const noexcept {
         std::size_t h = std::hash<int>()(static_cast<int>(change.kind));
-        if (change.hasMeetingID())
-            h ^= std::hash<std::string>()(change.meetingID) + 0x9e3779b97f4a7c15ULL + (h << 6) +
-                 (h >> 2);
+        const auto combine = [&h](const std::string& id) {
+            h ^= std::hash<std::string>()(id) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+        };
+        if (change.hasMeetingID()) combine(change.meetingID);
+        if (change.kind == OrvoStore::StoreChange::Kind::meetings && change.meetingIDs)
+            for (const auto& id : *change.meetingIDs) combine(id);
         return h;
     }
 };

@@ -87,7 +87,7 @@ SummaryRecord OrvoStore::saveSummary(const std::string& meetingID, const std::st
     const double t = now();
     auto record = write(
         [&](Connection& c) { return insertSummary(c, meetingID, templateName, sections, t); });
-    notify({StoreChange::summary(meetingID), StoreChange::meetings()});
+    notify({StoreChange::summary(meetingID), StoreChange::meetings({meetingID})});
     return record;
 }
 
@@ -103,7 +103,8 @@ SummaryRecord OrvoStore::attachSummary(const std::string& meetingID,
         for (const auto& item : suggestions) upsertAction(c, item, t);
         return stored;
     });
-    notify({StoreChange::summary(meetingID), StoreChange::meetings(), StoreChange::actionItems()});
+    notify({StoreChange::summary(meetingID), StoreChange::meetings({meetingID}),
+            StoreChange::actionItems()});
     return record;
 }
 

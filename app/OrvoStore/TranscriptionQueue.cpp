@@ -14,7 +14,7 @@ void OrvoStore::queueTranscription(const std::string& meetingID) {
             "ON CONFLICT (meeting_id) DO NOTHING",
             {meetingID, now()});
     });
-    notify({StoreChange::meetings()});
+    notify({StoreChange::meetings({meetingID})});
 }
 
 std::vector<std::string> OrvoStore::queuedTranscriptions() {
@@ -33,7 +33,7 @@ std::vector<LineRecord> OrvoStore::completeTranscription(const std::string& meet
         c.run("DELETE FROM transcription_queue WHERE meeting_id = ?", {meetingID});
         return inserted;
     });
-    notify({StoreChange::transcript(meetingID), StoreChange::meetings()});
+    notify({StoreChange::transcript(meetingID), StoreChange::meetings({meetingID})});
     return stored;
 }
 

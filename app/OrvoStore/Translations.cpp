@@ -149,11 +149,20 @@ void OrvoStore::deleteTranslations(const std::string& meetingID,
 }
 
 void OrvoStore::deleteAllTranslations() {
-    write([](Connection& c) {
+    const auto translated = write([](Connection& c) {
+        auto meetings = c.query(
+            "SELECT meeting_id FROM line_translations UNION SELECT meeting_id FROM "
+            "paragraph_translations",
+            {}, [](const Row& r) { return r.text(0); });
         c.run("DELETE FROM line_translations");
         c.run("DELETE FROM paragraph_translations");
+        return meetings;
     });
-    notify({StoreChange::all()});
+    std::vector<StoreChange> changes;
+    changes.reserve(translated.size());
+    for (const auto& meetingID : translated)
+        changes.push_back(StoreChange::translations(meetingID));
+    notify(changes);
 }
 
 OrvoStore::TranslationStorage OrvoStore::translationStorage() {

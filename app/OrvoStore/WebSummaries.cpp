@@ -47,7 +47,7 @@ WebSummary OrvoStore::saveWebSummary(const std::string& meetingID, const WebSumm
         c.run("UPDATE meetings SET ai_state = 'ready', updated_at = ? WHERE id = ?",
               {t, meetingID});
     });
-    notify({StoreChange::summary(meetingID), StoreChange::meetings()});
+    notify({StoreChange::summary(meetingID), StoreChange::meetings({meetingID})});
     return WebSummary{page.layout, page.title, std::move(clean.html), std::move(clean.citations),
                       page.version};
 }

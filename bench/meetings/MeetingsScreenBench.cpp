@@ -4,11 +4,15 @@
 // between workspaces, new meeting, deletion and collapse, each until its
 // keyed diff is applied, with the items its signals touched (a new meeting
 // both as the store names it and unnamed, which reads the library again);
-// the p95 frame of flicking the screen's list on the offscreen software
-// renderer; and the heap the screen's model holds beside an empty library's.
+// the same changes over the real SQLite store at 1,000 and 10,000 meetings,
+// each until the store's announcements are applied; the p95 frame of
+// flicking the screen's list on the offscreen software renderer; and the
+// heap the screen's model holds beside an empty library's.
 // Goals: build 50 ms, a one-meeting change 1 ms touching at most 3 items
 // (list, compact), a frame 16 ms, 40 MB. Run with QT_QPA_PLATFORM=offscreen.
 #include "../ListRowsTouched.h"
+#include "AppModelBenchSupport.h"
+#include "OrvoStore/UI/PersistentMeetingStore.h"
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/MeetingsListModel.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
@@ -26,8 +30,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -185,6 +191,136 @@ BENCHMARK_CAPTURE(OneChange, collapse, "collapse")
     ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40);
+
+// The library above in the real store: written in one transaction into a
+// SQLite library in a temporary folder, removed again when it goes.
+class StoredLibrary {
+  public:
+    explicit StoredLibrary(int meetings)
+        : root_(std::filesystem::temp_directory_path() /
+                ("orvo-meetings-bench-" + std::to_string(meetings))) {
+        std::filesystem::remove_all(root_);
+        store = std::make_shared<OrvoStore::OrvoStore>(root_);
+        store->write([&](OrvoStore::Connection& c) {
+            for (int w = 0; w < workspaces; ++w)
+                c.run(
+                    "INSERT INTO folders (id, name, position, created_at, updated_at) VALUES (?, "
+                    "?, ?, 1, 1)",
+                    {"f" + std::to_string(w), "Workspace " + std::to_string(w),
+                     static_cast<std::int64_t>(w)});
+            for (int p = 0; p < 12; ++p)
+                c.run(
+                    "INSERT INTO people (id, name, initials, slot, created_at, updated_at) VALUES "
+                    "(?, ?, 'P', ?, 1, 1)",
+                    {"p" + std::to_string(p), "Person " + std::to_string(p),
+                     static_cast<std::int64_t>(1 + p % 7)});
+            for (int n = 0; n < meetings; ++n) {
+                const std::string id = "m" + std::to_string(n);
+                c.run(
+                    "INSERT INTO meetings (id, title, started_at, duration_seconds, template, "
+                    "lifecycle, ai_state, tags, folder_id, created_at, updated_at) VALUES (?, ?, "
+                    "?, 2700, ?, 'finished', 'ready', ?, ?, 1, 1)",
+                    {id, "Planning meeting number " + std::to_string(n),
+                     1'700'000'000.0 - n * 3600.0, n % 3 ? "General" : "Stand-up",
+                     "[\"tag" + std::to_string(n % 7) + "\",\"client" + std::to_string(n % 13) +
+                         "\"]",
+                     n % 10 != 9 ? OrvoStore::SQLValue("f" + std::to_string(n % workspaces))
+                                 : OrvoStore::SQLValue()});
+                const int speakers[] = {n % 12, (n + 1) % 12, (n + 5) % 12};
+                for (std::int64_t at = 0; at < 3; ++at)
+                    c.run("INSERT INTO meeting_participants VALUES (?, ?, ?)",
+                          {id, "p" + std::to_string(speakers[at]), at});
+            }
+        });
+    }
+    ~StoredLibrary() {
+        store.reset();
+        std::filesystem::remove_all(root_);
+    }
+    StoredLibrary(const StoredLibrary&) = delete;
+    StoredLibrary& operator=(const StoredLibrary&) = delete;
+
+    std::shared_ptr<OrvoStore::OrvoStore> store;
+
+  private:
+    std::filesystem::path root_;
+};
+
+// Until every change the store announced has been applied on the main
+// thread, and what applying them queued has run.
+void applyAnnounced(const OrvoStore::UI::PersistentMeetingStore& facade) {
+    auto& executor = orvo_bench::mainExecutor();
+    while (facade.hasUnappliedChanges())
+        if (executor.runQueued() == 0) std::this_thread::yield();
+    executor.runQueued();
+}
+
+// One change through the real store, from the call until the store's own
+// announcements have come back and been applied: the star, move and
+// deletion as the screen's actions make them, a new meeting as another
+// writer of the library adds it.
+void OneStoredChange(benchmark::State& state, const char* what) {
+    const int meetings = static_cast<int>(state.range(1));
+    StoredLibrary library(meetings);
+    auto facade = std::make_shared<OrvoStore::UI::PersistentMeetingStore>(
+        library.store, orvo_bench::mainExecutor(), true, [] { return 1'700'000'000.0; });
+    auto model = orvo_bench::benchAppModel(OrvoUI::Model::Screen{}, facade);
+    model->meetingsLayout.set(layoutOf(state));
+    {
+        AppBridge bridge(model);
+        MeetingsList list;
+        list.setWidth(1300);
+        list.setSizeClass(3);
+        list.setBridge(&bridge);
+        applyAnnounced(*facade);
+        ListRowsTouched touched(*list.items());
+        const std::string kind = what;
+        long items = 0;
+        long changes = 0;
+        int n = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            touched.rows = 0;
+            // Every round a meeting of its own, so a deletion never runs out.
+            const std::string id = "m" + std::to_string(meetings / 2 + (n % 200) * 10);
+            state.ResumeTiming();
+            if (kind == "star") {
+                facade->setStarred(id, n % 2 == 0);
+            } else if (kind == "move") {
+                facade->moveMeeting(id, "f" + std::to_string((n + 3) % workspaces));
+            } else if (kind == "insert") {
+                OrvoStore::MeetingRecord record;
+                record.id = "new" + std::to_string(n);
+                record.title = "New meeting";
+                record.startedAt = 1'800'000'000.0 + n;
+                record.folderID = "f1";
+                record.lifecycle = OrvoStore::MeetingLifecycle::finished;
+                library.store->createMeeting(record);
+            } else {
+                facade->deleteMeeting(id);
+            }
+            applyAnnounced(*facade);
+            state.PauseTiming();
+            items += touched.rows;
+            ++changes;
+            ++n;
+            state.ResumeTiming();
+        }
+        state.counters["itemsTouched"] = static_cast<double>(items) / static_cast<double>(changes);
+    }
+    model.reset();
+    facade.reset();
+    orvo_bench::mainExecutor().runQueued();
+}
+void storedLibraries(benchmark::internal::Benchmark* b) {
+    b->ArgsProduct({{0, 1, 2}, {1'000, libraryMeetings}})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(40);
+}
+BENCHMARK_CAPTURE(OneStoredChange, star, "star")->Apply(storedLibraries);
+BENCHMARK_CAPTURE(OneStoredChange, move, "move")->Apply(storedLibraries);
+BENCHMARK_CAPTURE(OneStoredChange, insert, "insert")->Apply(storedLibraries);
+BENCHMARK_CAPTURE(OneStoredChange, delete, "delete")->Apply(storedLibraries);
 
 double msSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)

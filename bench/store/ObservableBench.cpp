@@ -1,13 +1,20 @@
 // The observable meeting store over the synthetic 10,000-meeting library:
-// construction (the first snapshot), a full reload, and a star toggled until
-// the store's own announcement has come back and been applied, beside the
-// same eight list reads through the store alone. Median and 95th percentile
-// of single runs.
+// construction (the first snapshot), a full reload, and one change of a
+// meeting (a star, a rename, a move, a new meeting another writer adds, a
+// deletion) until the store's own announcements have come back and been
+// applied, with the meetings the store's emissions named per change (one
+// that names none counts the whole list), beside the same eight list reads
+// through the store alone. Median and 95th percentile of single runs.
 
 #include "ObservableBenchSupport.h"
 
 #include "OrvoStore/UI/PersistentMeetingStore.h"
 
+#include <fmt/format.h>
+
+#include <QObject>
+
+#include <string>
 #include <thread>
 
 namespace {
@@ -40,16 +47,83 @@ void FullReload(benchmark::State& state) {
     timed(state, [&] { store.reload(); });
 }
 
-// Until the echo of the write has been applied on the main executor.
-void StarRoundTrip(benchmark::State& state) {
+// Until every announcement of the write has been applied on the main
+// executor.
+void applyAnnounced(const OrvoStore::UI::PersistentMeetingStore& store) {
+    while (store.hasUnappliedChanges())
+        if (executor().runQueued() == 0) std::this_thread::yield();
+    executor().runQueued();
+}
+
+// The meetings named by the store's emissions while it lives.
+class MeetingsNamed {
+  public:
+    explicit MeetingsNamed(OrvoStore::UI::PersistentMeetingStore& store)
+        : connection_(QObject::connect(
+              &store, &OrvoUI::Model::MeetingStore::changed,
+              [this, &store](OrvoUI::Model::MeetingStore::Topic topic) {
+                  if (topic != OrvoUI::Model::MeetingStore::Topic::meetings) return;
+                  const auto named = store.changedMeetings();
+                  rows += static_cast<double>(named ? named->size() : store.meetings().size());
+              })) {}
+    ~MeetingsNamed() { QObject::disconnect(connection_); }
+    MeetingsNamed(const MeetingsNamed&) = delete;
+    MeetingsNamed& operator=(const MeetingsNamed&) = delete;
+    double rows = 0;
+
+  private:
+    QMetaObject::Connection connection_;
+};
+
+// One change of the n-th round, with a meeting of its own from the middle of
+// the library, timed until it is applied.
+template <class Change>
+void roundTrip(benchmark::State& state, Change&& change) {
     auto& store = observable();
-    const auto id = store.meetings().front().id;
-    bool starred = false;
+    applyAnnounced(store);
+    MeetingsNamed named(store);
+    // Counted across the repetitions, each of which calls this again.
+    static int round = 0;
+    int runs = 0;
     timed(state, [&] {
-        starred = !starred;
-        store.setStarred(id, starred);
-        while (executor().runQueued() == 0) std::this_thread::yield();
+        change(store, fmt::format("m{:05d}", 5'000 + round * 7), round);
+        applyAnnounced(store);
+        ++round;
+        ++runs;
     });
+    state.counters["meetingsNamed"] = named.rows / runs;
+}
+
+void StarRoundTrip(benchmark::State& state) {
+    roundTrip(state,
+              [](auto& store, const std::string& id, int n) { store.setStarred(id, n % 2 == 0); });
+}
+
+void RenameRoundTrip(benchmark::State& state) {
+    roundTrip(state, [](auto& store, const std::string& id, int n) {
+        store.setTitle(id, "Renamed " + std::to_string(n));
+    });
+}
+
+void MoveRoundTrip(benchmark::State& state) {
+    roundTrip(state, [](auto& store, const std::string& id, int n) {
+        store.moveMeeting(id, n % 2 ? std::optional<std::string>("f1") : std::nullopt);
+    });
+}
+
+void NewMeetingRoundTrip(benchmark::State& state) {
+    roundTrip(state, [](auto& store, const std::string&, int n) {
+        OrvoStore::MeetingRecord record;
+        record.id = fmt::format("new{}", n);
+        record.title = "New meeting";
+        record.startedAt = 1.6e9 + n * 3600.0 + 1800.0;
+        record.lifecycle = OrvoStore::MeetingLifecycle::finished;
+        store.store().createMeeting(record);
+    });
+}
+
+void DeleteRoundTrip(benchmark::State& state) {
+    roundTrip(state, [](auto& store, const std::string& id, int) { store.deleteMeeting(id); });
 }
 
 void EightReadsThroughTheStore(benchmark::State& state) {
@@ -64,6 +138,10 @@ void singleRuns(benchmark::internal::Benchmark* b) {
 BENCHMARK(Construction)->Apply(singleRuns);
 BENCHMARK(FullReload)->Apply(singleRuns);
 BENCHMARK(StarRoundTrip)->Apply(singleRuns);
+BENCHMARK(RenameRoundTrip)->Apply(singleRuns);
+BENCHMARK(MoveRoundTrip)->Apply(singleRuns);
+BENCHMARK(NewMeetingRoundTrip)->Apply(singleRuns);
+BENCHMARK(DeleteRoundTrip)->Apply(singleRuns);
 BENCHMARK(EightReadsThroughTheStore)->Apply(singleRuns);
 
 }  // namespace

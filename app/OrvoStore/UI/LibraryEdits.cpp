@@ -7,7 +7,9 @@
 #include "Text/Text.h"
 
 #include <cstdlib>
+#include <string>
 #include <system_error>
+#include <unordered_set>
 
 namespace OrvoStore::UI {
 
@@ -161,26 +163,53 @@ void PersistentMeetingStore::setTitle(const std::string& meetingID, const std::s
     executor_.assertMainThread();
     const std::string trimmed(platform::text::trimmedWhiteSpace(title));
     if (trimmed.empty()) return;
-    if (load([&] { store_->setTitle(meetingID, trimmed); })) reloadMeetings();
+    if (load([&] { store_->setTitle(meetingID, trimmed); })) patchMeetings({meetingID});
 }
 
 void PersistentMeetingStore::setTemplate(const std::string& meetingID,
                                          const std::string& templateName) {
     executor_.assertMainThread();
-    if (load([&] { store_->setTemplate(meetingID, templateName); })) reloadMeetings();
+    if (load([&] { store_->setTemplate(meetingID, templateName); })) patchMeetings({meetingID});
 }
 
 void PersistentMeetingStore::moveMeeting(const std::string& meetingID,
                                          const std::optional<std::string>& folderID) {
     executor_.assertMainThread();
-    if (load([&] { store_->moveMeeting(meetingID, folderID); })) reloadMeetings();
+    if (load([&] { store_->moveMeeting(meetingID, folderID); })) patchMeetings({meetingID});
 }
 
 void PersistentMeetingStore::deleteMeeting(const std::string& meetingID) {
     executor_.assertMainThread();
     if (!knowsMeeting(meetingID)) return;
     const auto own = ownWrites();
-    if (load([&] { store_->deleteMeeting(meetingID); })) reload();
+    if (!load([&] { store_->deleteMeeting(meetingID); })) return;
+    // What went with the meeting's rows: its place in the list, the people's
+    // meeting counts, the action items and knowledge notes it held (dropped
+    // from the lists as shown, which is all a read of them would change),
+    // and whatever was read of it.
+    patchMeetings({meetingID});
+    reloadPeople();
+    std::unordered_set<std::string> gone;
+    for (auto record = actionRecords_.begin(); record != actionRecords_.end();) {
+        if (record->second.meetingID == meetingID) {
+            gone.insert(record->first);
+            record = actionRecords_.erase(record);
+        } else {
+            ++record;
+        }
+    }
+    if (!gone.empty()) {
+        std::erase_if(actionItems_, [&](const OrvoUI::Model::ActionItem& item) {
+            return gone.contains(item.id);
+        });
+        emit changed(Topic::actionItems);
+    }
+    if (std::erase_if(knowledge_, [&](const OrvoUI::Model::KnowledgeNote& note) {
+            return note.meetingID == meetingID;
+        }) > 0)
+        emit changed(Topic::knowledge);
+    forgetWaveform(meetingID);
+    bumpRevision();
 }
 
 std::optional<std::string> PersistentMeetingStore::storageLocation() const {

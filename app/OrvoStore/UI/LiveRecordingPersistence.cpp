@@ -56,7 +56,7 @@ std::optional<std::string> PersistentMeetingStore::beginLiveMeetingWithID(
     if (!writer) return std::nullopt;
     liveWriters_.insert_or_assign(meetingID, std::move(*writer));
     liveSpeakers_[meetingID] = {};
-    reloadMeetings();
+    patchMeetings({meetingID});
     return meetingID;
 }
 
@@ -283,7 +283,7 @@ void PersistentMeetingStore::finishLiveMeeting(const std::string& meetingID,
     for (const auto& [key, name] : speakerNames)
         if (!merged.contains(key) && key != "me")
             renameSpeakerKeys(meetingID, key, name, Reload::none);
-    reload();
+    reloadAround(meetingID);
     store_->log().info("live meeting finished: {} lines, saved {}",
                        platform::pub(static_cast<std::int64_t>(lines.size())),
                        platform::pub(saved));
@@ -350,7 +350,7 @@ bool PersistentMeetingStore::completeTranscription(const std::string& meetingID,
     for (const auto& line : lines) fresh.push_back(NewLine::from(line));
     const bool stored =
         load([&] { return store_->completeTranscription(meetingID, fresh); }).has_value();
-    reload();
+    reloadAround(meetingID);
     store_->log().info("transcript made from the audio: {} lines, saved {}",
                        platform::pub(static_cast<std::int64_t>(lines.size())),
                        platform::pub(stored));
@@ -360,8 +360,20 @@ bool PersistentMeetingStore::completeTranscription(const std::string& meetingID,
 void PersistentMeetingStore::setTranscriptProgress(std::map<std::string, double> progress) {
     executor_.assertMainThread();
     if (progress == transcriptProgress_) return;
+    // The meetings whose status text this changes, shown again from their
+    // cached records.
+    std::set<std::string> ids;
+    for (const auto& [id, fraction] : transcriptProgress_)
+        if (const auto next = progress.find(id); next == progress.end() || next->second != fraction)
+            ids.insert(id);
+    for (const auto& [id, fraction] : progress)
+        if (!transcriptProgress_.contains(id)) ids.insert(id);
     transcriptProgress_ = std::move(progress);
-    reloadMeetings();
+    std::vector<std::pair<std::string, std::optional<MeetingRecord>>> rows;
+    for (const auto& id : ids)
+        if (const auto record = meetingRecords_.find(id); record != meetingRecords_.end())
+            rows.emplace_back(id, record->second);
+    showMeetings(std::move(rows));
 }
 
 }  // namespace OrvoStore::UI

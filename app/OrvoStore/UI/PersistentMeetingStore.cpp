@@ -1,11 +1,14 @@
 #include "OrvoStore/UI/PersistentMeetingStore.h"
 
+#include "OrvoStore/UI/DisplayFormat.h"
 #include "OrvoStore/UI/RecordMapping.h"
 
 #include "Files/Files.h"
 
 #include <algorithm>
 #include <new>
+#include <unordered_set>
+#include <utility>
 
 namespace OrvoStore::UI {
 
@@ -129,16 +132,22 @@ void PersistentMeetingStore::bumpRevision() {
     emit changed(Topic::meetingData);
 }
 
-void PersistentMeetingStore::setMeetings(const std::vector<MeetingRecord>& records) {
-    meetingRecords_ = byID(records, [](const MeetingRecord& r) { return r.id; });
-    DisplayFormat::Dates dates(now_(), calendar_);
-    auto next = converted(records, [&](const MeetingRecord& r) { return ui(r, dates); });
-    for (auto& meeting : next) {
-        const auto progress = transcriptProgress_.find(meeting.id);
-        if (progress == transcriptProgress_.end()) continue;
+OrvoUI::Model::Meeting PersistentMeetingStore::shown(const MeetingRecord& record,
+                                                     DisplayFormat::Dates& dates) const {
+    auto meeting = ui(record, dates);
+    const auto progress = transcriptProgress_.find(meeting.id);
+    if (progress != transcriptProgress_.end()) {
         meeting.status = DisplayFormat::transcriptProgress(progress->second);
         meeting.tone = OrvoUI::Model::MeetingTone::queued;
     }
+    return meeting;
+}
+
+void PersistentMeetingStore::setMeetings(const std::vector<MeetingRecord>& records) {
+    meetingRecords_ = byID(records, [](const MeetingRecord& r) { return r.id; });
+    DisplayFormat::Dates dates(now_(), calendar_);
+    shownDay_ = dates.startOfToday();
+    auto next = converted(records, [&](const MeetingRecord& r) { return shown(r, dates); });
     if (next == meetings_) return;
     // Listeners patch the meetings named rather than read the whole list.
     auto touched = OrvoUI::Model::changedMeetingIDs(meetings_, next);
@@ -148,6 +157,109 @@ void PersistentMeetingStore::setMeetings(const std::vector<MeetingRecord>& recor
     } else {
         emit changed(Topic::meetings);
     }
+}
+
+namespace {
+
+// Library order, as the store reads the list: newest first, then by id.
+// Every meeting of the list has its start, from its record.
+bool shownBefore(const OrvoUI::Model::Meeting& meeting, double startedAt, const std::string& id) {
+    const double start = meeting.startedAt.value_or(0);
+    if (start != startedAt) return start > startedAt;
+    return meeting.id < id;
+}
+
+}  // namespace
+
+std::optional<std::size_t> PersistentMeetingStore::positionOf(const std::string& meetingID) const {
+    const auto record = meetingRecords_.find(meetingID);
+    if (record == meetingRecords_.end()) return std::nullopt;
+    const auto at = std::partition_point(
+        meetings_.begin(), meetings_.end(), [&](const OrvoUI::Model::Meeting& m) {
+            return shownBefore(m, record->second.startedAt, meetingID);
+        });
+    if (at != meetings_.end() && at->id == meetingID)
+        return static_cast<std::size_t>(at - meetings_.begin());
+    // A start the order cannot place (not a number) is looked for in turn.
+    const auto found =
+        std::find_if(meetings_.begin(), meetings_.end(),
+                     [&](const OrvoUI::Model::Meeting& m) { return m.id == meetingID; });
+    if (found == meetings_.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - meetings_.begin());
+}
+
+bool PersistentMeetingStore::place(const std::string& meetingID,
+                                   std::optional<MeetingRecord> record,
+                                   DisplayFormat::Dates& dates) {
+    const auto at = positionOf(meetingID);
+    if (!record) {
+        meetingRecords_.erase(meetingID);
+        if (!at) return false;
+        meetings_.erase(meetings_.begin() + static_cast<std::ptrdiff_t>(*at));
+        return true;
+    }
+    auto meeting = shown(*record, dates);
+    const double startedAt = record->startedAt;
+    meetingRecords_.insert_or_assign(meetingID, std::move(*record));
+    if (at) {
+        auto& held = meetings_[*at];
+        if (held.startedAt == meeting.startedAt) {
+            if (held == meeting) return false;
+            held = std::move(meeting);
+            return true;
+        }
+        meetings_.erase(meetings_.begin() + static_cast<std::ptrdiff_t>(*at));
+    }
+    const auto to = std::partition_point(
+        meetings_.begin(), meetings_.end(),
+        [&](const OrvoUI::Model::Meeting& m) { return shownBefore(m, startedAt, meetingID); });
+    meetings_.insert(to, std::move(meeting));
+    return true;
+}
+
+void PersistentMeetingStore::patchMeetings(const std::vector<std::string>& meetingIDs) {
+    auto rows = load([&] {
+        std::vector<std::pair<std::string, std::optional<MeetingRecord>>> read;
+        read.reserve(meetingIDs.size());
+        for (const auto& id : meetingIDs) read.emplace_back(id, store_->meeting(id));
+        return read;
+    });
+    if (rows) showMeetings(std::move(*rows));
+}
+
+void PersistentMeetingStore::showMeetings(
+    std::vector<std::pair<std::string, std::optional<MeetingRecord>>> rows) {
+    DisplayFormat::Dates dates(now_(), calendar_);
+    // Another day changes the date texts of meetings nobody named: the
+    // list's listeners then read all of it.
+    bool redated = false;
+    if (dates.startOfToday() != shownDay_) {
+        shownDay_ = dates.startOfToday();
+        for (auto& meeting : meetings_) {
+            const auto record = meetingRecords_.find(meeting.id);
+            if (record == meetingRecords_.end()) continue;
+            auto again = shown(record->second, dates);
+            if (again == meeting) continue;
+            meeting = std::move(again);
+            redated = true;
+        }
+    }
+    std::vector<std::string> touched;
+    std::unordered_set<std::string> named;
+    for (auto& [id, record] : rows)
+        if (place(id, std::move(record), dates) && named.insert(id).second) touched.push_back(id);
+    if (redated) {
+        emit changed(Topic::meetings);
+    } else if (!touched.empty()) {
+        announceMeetings(std::move(touched));
+    }
+}
+
+void PersistentMeetingStore::reloadAround(const std::string& meetingID) {
+    patchMeetings({meetingID});
+    reloadPeople();
+    reloadActions();
+    bumpRevision();
 }
 
 void PersistentMeetingStore::setPeople(const std::vector<PersonRecord>& people,
@@ -202,7 +314,11 @@ void PersistentMeetingStore::apply(const StoreChange& change, bool own) {
             if (!own) bumpRevision();
             return;
         case Kind::meetings:
-            reloadMeetings();
+            if (change.meetingIDs) {
+                patchMeetings(*change.meetingIDs);
+            } else {
+                reloadMeetings();
+            }
             return;
         case Kind::actionItems:
             reloadActions();
@@ -337,17 +453,12 @@ std::vector<OrvoUI::Model::MeetingFolder> PersistentMeetingStore::folders() cons
 std::optional<std::size_t> PersistentMeetingStore::meetingPosition(
     const std::string& meetingID) const {
     executor_.assertMainThread();
-    const auto found =
-        std::find_if(meetings_.begin(), meetings_.end(),
-                     [&](const OrvoUI::Model::Meeting& m) { return m.id == meetingID; });
-    if (found == meetings_.end()) return std::nullopt;
-    return static_cast<std::size_t>(found - meetings_.begin());
+    return positionOf(meetingID);
 }
 
 std::optional<OrvoUI::Model::Meeting> PersistentMeetingStore::meeting(const std::string& id) const {
     executor_.assertMainThread();
-    for (const auto& m : meetings_)
-        if (m.id == id) return m;
+    if (const auto at = positionOf(id)) return meetings_[*at];
     return std::nullopt;
 }
 
@@ -402,8 +513,8 @@ void PersistentMeetingStore::declineSpeakerHint(const std::string& meetingID,
 void PersistentMeetingStore::setStarred(const std::string& meetingID, bool starred) {
     executor_.assertMainThread();
     if (!load([&] { store_->setStarred(meetingID, starred); })) return;
-    // Shown at once; the store's own announcement then finds an equal list.
-    reloadMeetings();
+    // Shown at once; the store's own announcement then finds it unchanged.
+    patchMeetings({meetingID});
 }
 
 bool PersistentMeetingStore::isAIAllowed(const std::string& meetingID) const {
@@ -419,12 +530,9 @@ bool PersistentMeetingStore::setAIEnabled(bool enabled, const std::string& meeti
     const auto privacy = enabled ? PrivacyState::cloudAllowed : PrivacyState::localOnly;
     if (!load([&] { store_->setPrivacy(meetingID, privacy); })) return false;
     if (it->second.privacy != privacy) ++aiRevisions_[meetingID];
-    it->second.privacy = privacy;
-    std::vector<MeetingRecord> records;
-    for (const auto& m : meetings_)
-        if (const auto r = meetingRecords_.find(m.id); r != meetingRecords_.end())
-            records.push_back(r->second);
-    setMeetings(records);
+    auto record = it->second;
+    record.privacy = privacy;
+    showMeetings({{meetingID, std::move(record)}});
     return true;
 }
 

@@ -48,6 +48,9 @@
 namespace OrvoStore::UI {
 
 struct PersistentMeetingStoreTestPeer;
+namespace DisplayFormat {
+class Dates;
+}
 
 // The library's lists as stored, read together.
 struct Snapshot {
@@ -432,6 +435,24 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     ChangeStream::OwnWrites ownWrites() { return ChangeStream::OwnWrites(stream_.get()); }
     void apply(const Snapshot& snapshot);
     void setMeetings(const std::vector<MeetingRecord>& records);
+    // Reads the named meetings alone, each by its id, and puts each in its
+    // place in the list (added, changed, moved or gone), naming those that
+    // changed; a failed read keeps the list.
+    void patchMeetings(const std::vector<std::string>& meetingIDs);
+    // The same from records in hand (none: the meeting is gone).
+    void showMeetings(std::vector<std::pair<std::string, std::optional<MeetingRecord>>> rows);
+    // Whether what the list shows changed.
+    bool place(const std::string& meetingID, std::optional<MeetingRecord> record,
+               DisplayFormat::Dates& dates);
+    // The meeting as the list shows it, its transcript's progress included.
+    OrvoUI::Model::Meeting shown(const MeetingRecord& record, DisplayFormat::Dates& dates) const;
+    // Where the list holds the meeting, found by halving on its place in
+    // library order (newest first, then by id) from its cached record.
+    std::optional<std::size_t> positionOf(const std::string& meetingID) const;
+    // After an edit of one meeting that may also change its people and its
+    // action items: the meeting read alone, those two lists again, and the
+    // revision once, which is what a full reload would have changed.
+    void reloadAround(const std::string& meetingID);
     void setPeople(const std::vector<PersonRecord>& people,
                    const std::vector<DirectoryEntry>& directory);
     void setActions(const std::vector<ActionItemRecord>& records);
@@ -449,7 +470,7 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     enum class Reload { all, lists, none };
     void renameSpeakerKeys(const std::string& meetingID, const std::string& speakerID,
                            const std::optional<std::string>& name, Reload reload);
-    void reloadAfterEdit(Reload reload);
+    void reloadAfterEdit(const std::string& meetingID, Reload reload);
     std::optional<std::string> personNamed(const std::string& name) const;
     std::string freshPersonID();
     std::optional<OrvoUI::Model::SpeakerEdit> finishEdit(
@@ -544,6 +565,9 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     std::int64_t revision_ = 0;
     std::map<std::string, std::int64_t> aiRevisions_;
     std::map<std::string, MeetingRecord> meetingRecords_;
+    // The start of the day the list's date texts were made on: once another
+    // day has begun, every meeting's are made again.
+    std::optional<double> shownDay_;
     std::map<std::string, PersonRecord> peopleByID_;
     std::map<std::string, ActionItemRecord> actionRecords_;
     std::map<std::string, double> transcriptProgress_;

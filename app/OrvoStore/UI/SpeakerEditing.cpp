@@ -87,7 +87,7 @@ void PersistentMeetingStore::renameSpeakerKeys(const std::string& meetingID,
         load([&] { store_->linkSpeaker(meetingID, key, personID); });
         load([&] { store_->nameSpeaker(meetingID, key, displayName); });
     }
-    reloadAfterEdit(reload);
+    reloadAfterEdit(meetingID, reload);
     if (reload == Reload::lists) bumpRevision();
 }
 
@@ -119,16 +119,16 @@ std::string PersistentMeetingStore::freshPersonID() {
     }
 }
 
-void PersistentMeetingStore::reloadAfterEdit(Reload reload) {
+void PersistentMeetingStore::reloadAfterEdit(const std::string& meetingID, Reload reload) {
     switch (reload) {
         case Reload::none:
             return;
         case Reload::lists:
-            reloadMeetings();
+            patchMeetings({meetingID});
             reloadPeople();
             return;
         case Reload::all:
-            this->reload();
+            reloadAround(meetingID);
             return;
     }
 }
@@ -154,7 +154,7 @@ std::optional<OrvoUI::Model::SpeakerEdit> PersistentMeetingStore::finishEdit(
     if (!result || !*result) return std::nullopt;
     // A recording picks the changed edits up at its next sync.
     liveOverrides_.erase(meetingID);
-    reload();
+    reloadAround(meetingID);
     return OrvoUI::Model::SpeakerEdit{meetingID, (*result)->id, (*result)->lineCount};
 }
 
@@ -163,7 +163,7 @@ void PersistentMeetingStore::undoSpeakerEdit(const OrvoUI::Model::SpeakerEdit& e
     const auto own = ownWrites();
     load([&] { store_->undoSpeakerEdit(edit.meetingID, edit.id); });
     liveOverrides_.erase(edit.meetingID);
-    reload();
+    reloadAround(edit.meetingID);
 }
 
 std::string PersistentMeetingStore::newSpeakerID(const std::string& meetingID) const {

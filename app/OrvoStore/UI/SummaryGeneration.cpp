@@ -79,7 +79,7 @@ bool PersistentMeetingStore::stillAllowed(const Request& request) const {
 }
 
 void PersistentMeetingStore::setAIStateShown(const std::string& meetingID, AIState state) {
-    if (load([&] { store_->setAIState(meetingID, state); })) reloadMeetings();
+    if (load([&] { store_->setAIState(meetingID, state); })) patchMeetings({meetingID});
 }
 
 // Left 'generating', the meeting would show a summary on its way for ever.
@@ -161,7 +161,7 @@ QCoro::Task<void> PersistentMeetingStore::regenerateSummaryWithInstruction(
     store_->log().info("summary generated: {} sections, {} action items",
                        platform::pub(draft->sections.size()),
                        platform::pub(draft->actionItems.size()));
-    reload();
+    reloadAround(meetingID);
 }
 
 QCoro::Task<void> PersistentMeetingStore::generateWebSummary(std::string meetingID,
@@ -192,7 +192,7 @@ QCoro::Task<void> PersistentMeetingStore::generateWebSummary(std::string meeting
     store_->log().info("web summary generated: {}, {} citations",
                        platform::pub(platform::rawValue(layout)),
                        platform::pub(page->citations.size()));
-    reload();
+    reloadAround(meetingID);
 }
 
 QCoro::Task<WebSummary> PersistentMeetingStore::editWebSummary(
@@ -219,7 +219,7 @@ QCoro::Task<WebSummary> PersistentMeetingStore::editWebSummary(
     html.replace(html.find(selection), selection.size(), edit.html);
     store_->updateWebSummaryHTML(meetingID, layout, html, lineIDs(request.lines));
     store_->log().info("web summary part edited: {}", platform::pub(platform::rawValue(layout)));
-    reload();
+    reloadAround(meetingID);
     std::optional<WebSummary> stored = webSummary(meetingID, layout);
     co_return stored ? *stored : *current;
 }

@@ -31,10 +31,15 @@ void PersistentMeetingStore::renameFolder(const std::string& folderID, const std
 
 void PersistentMeetingStore::deleteFolder(const std::string& folderID) {
     executor_.assertMainThread();
+    // The meetings it held as shown; one filed meanwhile by another writer
+    // comes named in that writer's own announcement.
+    std::vector<std::string> filed;
+    for (const auto& meeting : meetings_)
+        if (meeting.folderID == folderID) filed.push_back(meeting.id);
     if (!load([&] { return store_->deleteFolder(folderID); })) return;
     if (newMeetingFolderID_ == folderID) newMeetingFolderID_.reset();
     reloadFolders();
-    reloadMeetings();
+    patchMeetings(filed);
 }
 
 void PersistentMeetingStore::reorderFolders(const std::vector<std::string>& folderIDs) {

@@ -1,4 +1,6 @@
-// What each write operation announces, in order, after it committed.
+// What each write operation announces, in order, after it committed: a
+// change of the meetings always names them, and none is a change of
+// everything.
 
 #include "OrvoStore/OrvoStore.h"
 
@@ -35,18 +37,22 @@ TEST_F(Announcements, EveryWriteAnnouncesItsChangesInOrder) {
     };
     // In this order, so each runs against the rows the earlier ones wrote.
     const std::vector<Case> cases = {
-        {"createMeeting", [&](auto& s) { s.createMeeting(meeting); }, {C::meetings(), C::people()}},
-        {"updateMeeting", [&](auto& s) { s.updateMeeting(meeting); }, {C::meetings(), C::people()}},
-        {"setTitle", [](auto& s) { s.setTitle("m", "x"); }, {C::meetings()}},
-        {"setTemplate", [](auto& s) { s.setTemplate("m", "x"); }, {C::meetings()}},
-        {"setStarred", [](auto& s) { s.setStarred("m", true); }, {C::meetings()}},
-        {"setAIState", [](auto& s) { s.setAIState("m", AIState::ready); }, {C::meetings()}},
+        {"createMeeting",
+         [&](auto& s) { s.createMeeting(meeting); },
+         {C::meetings({"m"}), C::people()}},
+        {"updateMeeting",
+         [&](auto& s) { s.updateMeeting(meeting); },
+         {C::meetings({"m"}), C::people()}},
+        {"setTitle", [](auto& s) { s.setTitle("m", "x"); }, {C::meetings({"m"})}},
+        {"setTemplate", [](auto& s) { s.setTemplate("m", "x"); }, {C::meetings({"m"})}},
+        {"setStarred", [](auto& s) { s.setStarred("m", true); }, {C::meetings({"m"})}},
+        {"setAIState", [](auto& s) { s.setAIState("m", AIState::ready); }, {C::meetings({"m"})}},
         {"setPrivacy",
          [](auto& s) { s.setPrivacy("m", PrivacyState::cloudAllowed); },
-         {C::meetings()}},
+         {C::meetings({"m"})}},
         {"setRoomVoices",
          [](auto& s) { s.setRoomVoices("m", RoomVoices::separate, 1); },
-         {C::meetings()}},
+         {C::meetings({"m"})}},
         {"upsertPerson",
          [](auto& s) {
              s.upsertPerson({"p", "P", "P", "", 1, VoiceProfile::none});
@@ -54,13 +60,13 @@ TEST_F(Announcements, EveryWriteAnnouncesItsChangesInOrder) {
          {C::people()}},
         {"nameSpeaker",
          [](auto& s) { s.nameSpeaker("m", "s1", "N"); },
-         {C::transcript("m"), C::meetings()}},
+         {C::transcript("m"), C::meetings({"m"})}},
         {"linkSpeaker",
          [](auto& s) { s.linkSpeaker("m", "s1", "p"); },
-         {C::transcript("m"), C::meetings(), C::people()}},
+         {C::transcript("m"), C::meetings({"m"}), C::people()}},
         {"setRoster",
          [](auto& s) { s.setRoster("m", {}, SpeakerEngine::unified); },
-         {C::transcript("m"), C::meetings()}},
+         {C::transcript("m"), C::meetings({"m"})}},
         {"declineSpeakerHint",
          [](auto& s) {
              s.declineSpeakerHint("m", {1, 2});
@@ -91,15 +97,51 @@ TEST_F(Announcements, EveryWriteAnnouncesItsChangesInOrder) {
          {C::transcript("m"), C::marks("m")}},
         {"saveSummary",
          [](auto& s) { s.saveSummary("m", "General", {}); },
-         {C::summary("m"), C::meetings()}},
+         {C::summary("m"), C::meetings({"m"})}},
         {"restoreSummary", [](auto& s) { s.restoreSummary("m", 1); }, {C::summary("m")}},
-        {"deletePerson", [](auto& s) { s.deletePerson("p"); }, {C::people(), C::meetings()}},
+        {"deletePerson", [](auto& s) { s.deletePerson("p"); }, {C::people(), C::meetings({"m"})}},
         {"deletePerson me", [](auto& s) { s.deletePerson("me"); }, {}},
-        {"deleteMeeting", [](auto& s) { s.deleteMeeting("m"); }, {C::all()}},
+        {"deletePerson of two meetings",
+         [&](auto& s) {
+             auto other = meeting;
+             other.id = "n";
+             other.participantIDs = {"me", "q"};
+             s.createMeeting(other);
+             s.linkSpeaker("m", "s1", "q");
+             announced();
+             s.deletePerson("q");
+         },
+         {C::people(), C::meetings({"m", "n"})}},
+        {"deleteAllTranslations",
+         [&](auto& s) {
+             s.saveParagraphTranslation("n", {"L-0001", "vi", "k", "x", "e"});
+             announced();
+             s.deleteAllTranslations();
+         },
+         {C::translations("n")}},
+        {"deleteFolder",
+         [&](auto& s) {
+             s.createFolder("f", "Work", std::nullopt, std::nullopt);
+             s.moveMeeting("m", "f");
+             s.moveMeeting("n", "f");
+             announced();
+             s.deleteFolder("f");
+         },
+         {C::folders(), C::meetings({"m", "n"})}},
+        {"deleteMeeting",
+         [](auto& s) { s.deleteMeeting("m"); },
+         {C::meetings({"m"}), C::transcript("m"), C::summary("m"), C::translations("m"),
+          C::marks("m"), C::audio("m"), C::cloudLog("m"), C::meetingContext("m"), C::actionItems(),
+          C::people(), C::knowledge()}},
     };
     for (const auto& c : cases) {
         c.run(*store);
-        EXPECT_EQ(announced(), c.announced) << c.operation;
+        const auto changes = announced();
+        EXPECT_EQ(changes, c.announced) << c.operation;
+        for (const auto& change : changes) {
+            EXPECT_NE(change.kind, C::Kind::all) << c.operation;
+            EXPECT_TRUE(change.kind != C::Kind::meetings || change.meetingIDs) << c.operation;
+        }
     }
 }
 

@@ -85,7 +85,8 @@ TEST_F(Folders, FilingDeletingAndCounting) {
     clock = 99;
     store->moveMeeting("m4", "B");
     store->moveMeeting("m3", std::nullopt);
-    EXPECT_EQ(announced(), std::vector(2, StoreChange::meetings()));
+    EXPECT_EQ(announced(),
+              (std::vector{StoreChange::meetings({"m4"}), StoreChange::meetings({"m3"})}));
     EXPECT_EQ(store->meeting("m4")->folderID, "B");
     EXPECT_FALSE(store->meeting("m3")->folderID);
     EXPECT_EQ(count("SELECT count(*) FROM meetings WHERE updated_at = 99"), 2);
@@ -104,12 +105,13 @@ TEST_F(Folders, FilingDeletingAndCounting) {
 
     clock = 123;
     EXPECT_EQ(store->deleteFolder("A"), 2);
-    EXPECT_EQ(announced(), (std::vector{StoreChange::folders(), StoreChange::meetings()}));
+    EXPECT_EQ(announced(),
+              (std::vector{StoreChange::folders(), StoreChange::meetings({"m2", "m1"})}));
     EXPECT_EQ(count("SELECT count(*) FROM meetings WHERE folder_id IS NULL AND updated_at = 123"),
               2);
     EXPECT_EQ(store->meetingCount(), 5);
     EXPECT_EQ(store->deleteFolder("A"), 0);
-    EXPECT_EQ(announced(), (std::vector{StoreChange::folders(), StoreChange::meetings()}));
+    EXPECT_EQ(announced(), (std::vector{StoreChange::folders(), StoreChange::meetings({})}));
 }
 
 }  // namespace

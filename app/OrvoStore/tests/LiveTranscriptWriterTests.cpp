@@ -31,7 +31,7 @@ class LiveWriter : public test::WatchedStoreTest {
 TEST_F(LiveWriter, BeginsRecordingAndFinishesWithTheAIStateRule) {
     clock = 555;
     auto cloud = begin("c", PrivacyState::cloudAllowed, std::nullopt);
-    EXPECT_EQ(announced(), (std::vector{StoreChange::meetings(), StoreChange::people()}));
+    EXPECT_EQ(announced(), (std::vector{StoreChange::meetings({"c"}), StoreChange::people()}));
     auto local = begin("l", PrivacyState::localOnly);
     auto chosen = begin("x", PrivacyState::localOnly);
     const auto c = store->meeting("c");
@@ -42,7 +42,7 @@ TEST_F(LiveWriter, BeginsRecordingAndFinishesWithTheAIStateRule) {
 
     announced();
     EXPECT_EQ(cloud.finish(60, std::nullopt)->aiState, AIState::queued);
-    EXPECT_EQ(announced(), std::vector{StoreChange::meetings()});
+    EXPECT_EQ(announced(), std::vector{StoreChange::meetings({"c"})});
     EXPECT_EQ(local.finish(61, std::nullopt)->aiState, AIState::off);
     EXPECT_EQ(chosen.finish(62, AIState::failed)->aiState, AIState::failed);
     const auto again = cloud.finish(90, std::nullopt);
@@ -93,7 +93,7 @@ TEST_F(LiveWriter, TitleMarksAndSpeakersAlsoAfterTheFinish) {
     w.finish(1, std::nullopt);
     announced();
     w.setTitle("Renamed");
-    EXPECT_EQ(announced(), std::vector{StoreChange::meetings()});
+    EXPECT_EQ(announced(), std::vector{StoreChange::meetings({"m"})});
     EXPECT_EQ(store->meeting("m")->title, "Renamed");
     EXPECT_TRUE(w.toggleBookmark("L-0001"));
     EXPECT_TRUE(w.toggleHighlight("L-0001"));

@@ -59,7 +59,7 @@ TEST_F(MeetingOperations, CreateStoresTheRecordAndPlaceholderParticipants) {
         "m1", 100,
         {"me", "speaker-3", "P. Q. Nguyen", "speaker-9", "speaker-0", "speaker-", "speaker-3"});
     store->createMeeting(m);
-    EXPECT_EQ(announced(), (std::vector{StoreChange::meetings(), StoreChange::people()}));
+    EXPECT_EQ(announced(), (std::vector{StoreChange::meetings({"m1"}), StoreChange::people()}));
 
     auto expected = m;
     // A repeated person keeps its first position.
@@ -154,7 +154,7 @@ TEST_F(MeetingOperations, UpdateRewritesColumnsAndParticipantsButKeepsRosterColu
     changed.aiState = AIState::failed;
     announced();
     store->updateMeeting(changed);
-    EXPECT_EQ(announced(), (std::vector{StoreChange::meetings(), StoreChange::people()}));
+    EXPECT_EQ(announced(), (std::vector{StoreChange::meetings({"m"}), StoreChange::people()}));
     auto expected = changed;
     expected.roomVoices = RoomVoices::dropBackground;
     expected.backgroundLines = 4;
@@ -201,7 +201,7 @@ TEST_F(MeetingOperations, SingleColumnSetters) {
     store->setStarred("ghost", true);
     store->setTitle("ghost", "x");
     EXPECT_EQ(dump(), before);
-    EXPECT_EQ(announced(), (std::vector{StoreChange::meetings(), StoreChange::meetings()}));
+    EXPECT_EQ(announced(), (std::vector(2, StoreChange::meetings({"ghost"}))));
     try {
         store->setPrivacy("ghost", PrivacyState::cloudAllowed);
         ADD_FAILURE() << "expected notFound";
@@ -246,7 +246,7 @@ TEST_F(MeetingOperations, DeletePersonUnlinksItButNeverTheOwner) {
     EXPECT_TRUE(store->person("me"));
 
     store->deletePerson("p");
-    EXPECT_EQ(announced(), (std::vector{StoreChange::people(), StoreChange::meetings()}));
+    EXPECT_EQ(announced(), (std::vector{StoreChange::people(), StoreChange::meetings({"m"})}));
     EXPECT_FALSE(store->person("p"));
     EXPECT_EQ(store->meeting("m")->participantIDs, std::vector<std::string>{"me"});
     EXPECT_EQ(store->speakers("m"),
@@ -258,7 +258,7 @@ TEST_F(MeetingOperations, LinkAndNameSpeakers) {
     store->upsertPerson({"p", "Phuong", "P", "", 2, VoiceProfile::none});
     announced();
 
-    const std::vector expected = {StoreChange::transcript("m"), StoreChange::meetings(),
+    const std::vector expected = {StoreChange::transcript("m"), StoreChange::meetings({"m"}),
                                   StoreChange::people()};
     // Already a participant: keeps its position.
     store->linkSpeaker("m", "s1", "p");
@@ -271,7 +271,8 @@ TEST_F(MeetingOperations, LinkAndNameSpeakers) {
     EXPECT_EQ(store->person("Lan Vo")->initials, "LV");
     // Naming keeps the link, and linking again keeps the name.
     store->nameSpeaker("m", "s2", "Lan");
-    EXPECT_EQ(announced(), (std::vector{StoreChange::transcript("m"), StoreChange::meetings()}));
+    EXPECT_EQ(announced(),
+              (std::vector{StoreChange::transcript("m"), StoreChange::meetings({"m"})}));
     store->linkSpeaker("m", "s2", std::nullopt);
     EXPECT_EQ(announced(), expected);
     store->nameSpeaker("m", "s3", "Hai");
@@ -285,6 +286,14 @@ TEST_F(MeetingOperations, LinkAndNameSpeakers) {
                                                     {"m", "s3", "p", "Hai"}}));
     // Unlinking leaves the person among the participants.
     EXPECT_EQ(store->meeting("m")->participantIDs, (std::vector<std::string>{"me", "p", "Lan Vo"}));
+}
+
+// What a deleted meeting's rows took with them, each named.
+std::vector<StoreChange> deletionOf(const std::string& id) {
+    using C = StoreChange;
+    return {C::meetings({id}), C::transcript(id), C::summary(id),  C::translations(id),
+            C::marks(id),      C::audio(id),      C::cloudLog(id), C::meetingContext(id),
+            C::actionItems(),  C::people(),       C::knowledge()};
 }
 
 TEST_F(MeetingOperations, DeleteRemovesRowsFilesAndTrashCopies) {
@@ -304,7 +313,7 @@ TEST_F(MeetingOperations, DeleteRemovesRowsFilesAndTrashCopies) {
     announced();
 
     store->deleteMeeting("m");
-    EXPECT_EQ(announced(), std::vector{StoreChange::all()});
+    EXPECT_EQ(announced(), deletionOf("m"));
     EXPECT_FALSE(store->meeting("m"));
     EXPECT_EQ(store->lineCount("m"), 0);
     EXPECT_EQ(text("SELECT count(*) FROM audio_files"), "0");
@@ -321,7 +330,7 @@ TEST_F(MeetingOperations, DeleteRemovesRowsFilesAndTrashCopies) {
     touch(root / "Audio" / "ghost" / "x.wav");
     store->deleteMeeting("ghost");
     EXPECT_FALSE(fs::exists(root / "Audio" / "ghost"));
-    EXPECT_EQ(announced(), std::vector{StoreChange::all()});
+    EXPECT_EQ(announced(), deletionOf("ghost"));
 }
 
 TEST_F(MeetingOperations, DeleteRefusesIdsThatAreNotOnePathComponent) {

@@ -327,10 +327,15 @@ TEST(StoreChangeValue, EqualityAndHashFollowCaseAndMeeting) {
     EXPECT_EQ(StoreChange::transcript("a"), StoreChange::transcript("a"));
     EXPECT_NE(StoreChange::transcript("a"), StoreChange::transcript("b"));
     EXPECT_NE(StoreChange::transcript("a"), StoreChange::summary("a"));
-    std::unordered_set<StoreChange> set{StoreChange::meetings(), StoreChange::meetings(),
-                                        StoreChange::audio("a"), StoreChange::audio("a"),
+    // A change of the meetings is told apart by the meetings it names.
+    EXPECT_EQ(StoreChange::meetings({"a"}), StoreChange::meetings({"a"}));
+    EXPECT_NE(StoreChange::meetings({"a"}), StoreChange::meetings({"b"}));
+    EXPECT_NE(StoreChange::meetings({}), StoreChange::meetings());
+    std::unordered_set<StoreChange> set{StoreChange::meetings(),      StoreChange::meetings(),
+                                        StoreChange::meetings({"a"}), StoreChange::meetings({"a"}),
+                                        StoreChange::audio("a"),      StoreChange::audio("a"),
                                         StoreChange::audio("b")};
-    EXPECT_EQ(set.size(), 3u);
+    EXPECT_EQ(set.size(), 4u);
 }
 
 using OrvoStoreDeathTest = OrvoStoreTest;

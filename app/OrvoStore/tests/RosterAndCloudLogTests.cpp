@@ -30,14 +30,16 @@ class Roster : public test::OneMeetingTest {};
 TEST_F(Roster, ReplacesRowsAndEngineKeepingTheLaterOfARepeatedUid) {
     MeetingSpeakerInfo me{"me", 9, true, "enrolled voice", 40, 0, 0, false, std::nullopt};
     store->setRoster("m", {info("s1", 5, 1), me, info("s2", 5, 2)}, SpeakerEngine::hybrid);
-    EXPECT_EQ(announced(), (std::vector{StoreChange::transcript("m"), StoreChange::meetings()}));
+    EXPECT_EQ(announced(),
+              (std::vector{StoreChange::transcript("m"), StoreChange::meetings({"m"})}));
     EXPECT_EQ(store->roster("m"), (std::vector{info("s2", 5, 2), me}));
     EXPECT_EQ(store->meeting("m")->speakerEngine, SpeakerEngine::hybrid);
 
     store->setRoster("m", {}, SpeakerEngine::unified);
     EXPECT_TRUE(store->roster("m").empty());
     EXPECT_EQ(store->meeting("m")->speakerEngine, SpeakerEngine::unified);
-    EXPECT_EQ(announced(), (std::vector{StoreChange::transcript("m"), StoreChange::meetings()}));
+    EXPECT_EQ(announced(),
+              (std::vector{StoreChange::transcript("m"), StoreChange::meetings({"m"})}));
 
     // A meeting without a row: the roster insert fails and nothing stays.
     store->setRoster("m", {info("s1", 1)}, SpeakerEngine::hybrid);

@@ -84,10 +84,10 @@ class SpeakerEdits : public test::WatchedStoreTest {
     std::vector<std::string> participants() { return store->meeting("m")->participantIDs; }
 };
 
-const std::vector<StoreChange> kMergeChanges = {StoreChange::transcript("m"),
-                                                StoreChange::meetings(), StoreChange::people()};
+const std::vector<StoreChange> kMergeChanges = {
+    StoreChange::transcript("m"), StoreChange::meetings({"m"}), StoreChange::people()};
 const std::vector<StoreChange> kLinesChanges = {StoreChange::transcript("m"),
-                                                StoreChange::meetings()};
+                                                StoreChange::meetings({"m"})};
 
 TEST_F(SpeakerEdits, EachEditChangesWhatItShouldAndItsUndoRestoresEverything) {
     struct Case {

@@ -25,7 +25,7 @@ class SummaryVersions : public test::OneMeetingTest {
 TEST_F(SummaryVersions, NumberingCurrentFlagAndRestore) {
     clock = 10;
     const auto v1 = store->saveSummary("m", "General", {{"Decisions", {item("one")}}});
-    EXPECT_EQ(announced(), (std::vector{StoreChange::summary("m"), StoreChange::meetings()}));
+    EXPECT_EQ(announced(), (std::vector{StoreChange::summary("m"), StoreChange::meetings({"m"})}));
     EXPECT_EQ(v1, (SummaryRecord{"m", 1, "General", 10, {{"Decisions", {item("one")}}}}));
     EXPECT_EQ(store->meeting("m")->aiState, AIState::ready);
     clock = 20;

@@ -154,7 +154,8 @@ TEST_F(Translations, StorageCountsUTF8BytesUntilEverythingIsForgotten) {
     EXPECT_EQ(store->translationStorage(), (OrvoStore::TranslationStorage{2, 12}));
     announced();
     store->deleteAllTranslations();
-    EXPECT_EQ(announced(), std::vector{StoreChange::all()});
+    EXPECT_EQ(announced(),
+              (std::vector{StoreChange::translations("A"), StoreChange::translations("B")}));
     EXPECT_EQ(store->translationStorage(), (OrvoStore::TranslationStorage{0, 0}));
 }
 

@@ -46,7 +46,7 @@ TEST_F(WebSummaries, TheLayoutWrittenLastComesFirst) {
                              "<p>A <cite data-line='l2'>x</cite> <cite "
                              "data-line='l1'>y</cite> <cite data-line='l2'>z</cite>");
     EXPECT_EQ(stored.citations, (std::vector<std::string>{"l2", "l1"}));
-    EXPECT_EQ(announced(), (std::vector{StoreChange::summary("m"), StoreChange::meetings()}));
+    EXPECT_EQ(announced(), (std::vector{StoreChange::summary("m"), StoreChange::meetings({"m"})}));
     EXPECT_EQ(store->meeting("m")->aiState, AIState::ready);
     EXPECT_EQ(count("SELECT count(*) FROM meetings WHERE updated_at = 10"), 1);
     EXPECT_EQ(store->webSummary("m", Layout::brief), stored);
