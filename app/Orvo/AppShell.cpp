@@ -132,7 +132,8 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
     : engine_(engine),
       model_(std::move(model)),
       setup_(std::move(setup)),
-      tray_(std::move(setup_.tray)) {
+      tray_(std::move(setup_.tray)),
+      globalShortcuts_(std::move(setup_.globalShortcuts)) {
     // Closing the main window keeps the app, its tray icon and a running
     // recording going; the shell itself decides when a close is a quit
     // request (mainWindowClosing), which goes the one quit path.
@@ -166,6 +167,16 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
     }
     if (setup_.handleQuitSignals) installQuitSignals();
     OrvoUI::Surfaces::attachSurfaceWindows(engine_, windows_);
+    if (globalShortcuts_) {
+        connect(globalShortcuts_.get(), &GlobalShortcuts::activated, this,
+                [this](const QString& id) {
+                    if (id == QLatin1String(toggleRecordingShortcut))
+                        perform(InstanceAction::toggleRecording);
+                });
+        globalShortcuts_->bind(
+            {{QString::fromLatin1(toggleRecordingShortcut),
+              QStringLiteral("Start or stop recording"), QStringLiteral("CTRL+SHIFT+R")}});
+    }
 }
 
 void AppShell::Windows::bringMainWindowForward() {

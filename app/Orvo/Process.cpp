@@ -21,6 +21,7 @@
 
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QApplication>
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -130,6 +131,7 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     AppShell::Setup shellSetup;
     shellSetup.options = options;
     shellSetup.tray = systemTrayIcon();
+    shellSetup.globalShortcuts = portalGlobalShortcuts(QDBusConnection::sessionBus());
     shellSetup.requestQuit = [&lifecycle] { lifecycle.requestQuit(); };
     shellSetup.handleQuitSignals = true;
     AppShell shell(engine, model, std::move(shellSetup));
