@@ -29,11 +29,14 @@ elseif(ORVO_INSTALL_LAYOUT STREQUAL "app")
 else()
   message(FATAL_ERROR "ORVO_INSTALL_LAYOUT must be app or system, not ${ORVO_INSTALL_LAYOUT}")
 endif()
-set(ORVO_HOMEPAGE_URL "https://orvo.app" CACHE STRING "The project's home page, which the package names")
-set(ORVO_PACKAGE_MAINTAINER "Orvo <packages@orvo.app>" CACHE STRING
-  "Who the Debian package names as its maintainer: a name and an address in angle brackets")
-set(ORVO_SCREENSHOT_URL "https://orvo.app/screenshots" CACHE STRING
-  "Where the AppStream data's screenshots (sample-mode renders) are published")
+include("${CMAKE_CURRENT_LIST_DIR}/OrvoPublishing.cmake")
+# The project's changelog, from which the package's changelog and the
+# AppStream data's release notes are made, begins with this version.
+set(ORVO_CHANGELOG "${CMAKE_SOURCE_DIR}/app/Orvo/desktop/changelog")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ORVO_CHANGELOG}")
+execute_process(
+  COMMAND python3 "${CMAKE_SOURCE_DIR}/scripts/changelog" "${ORVO_CHANGELOG}" --check "${PROJECT_VERSION}"
+  COMMAND_ERROR_IS_FATAL ANY)
 
 function(orvo_install_app)
   install(TARGETS orvo orvo-m2m100-helper RUNTIME DESTINATION "${ORVO_APP_ROOT}/bin")
@@ -70,8 +73,10 @@ function(orvo_install_app)
     install(FILES "${data}/autostart/${ORVO_APP_ID}.desktop" DESTINATION share/orvo/autostart)
   endif()
 
-  # Honours SOURCE_DATE_EPOCH, so that a reproducible build stays one.
-  string(TIMESTAMP ORVO_RELEASE_DATE "%Y-%m-%d" UTC)
+  # The releases with their dates and notes, as the changelog gives them.
+  execute_process(
+    COMMAND python3 "${CMAKE_SOURCE_DIR}/scripts/changelog" "${ORVO_CHANGELOG}" --appstream
+    OUTPUT_VARIABLE ORVO_METAINFO_RELEASES COMMAND_ERROR_IS_FATAL ANY)
   # Named as the sample-mode renders of `orvo --snapshot` name their files.
   set(ORVO_METAINFO_SCREENSHOTS "")
   foreach(shot IN ITEMS "home-M-light|The meeting library on sample data")
@@ -97,6 +102,20 @@ function(orvo_install_app)
     COMMENT "Compressing the manual page")
   add_custom_target(orvo_manual ALL DEPENDS "${manual}")
   install(FILES "${manual}" DESTINATION share/man/man1)
+
+  # A distribution package states its terms and history where Debian's tools
+  # look for them: the copyright in the machine-readable format, the
+  # changelog compressed without a time stamp.
+  if(ORVO_INSTALL_LAYOUT STREQUAL "system")
+    configure_file("${desktop}/copyright.in" "${data}/doc/copyright" @ONLY)
+    execute_process(
+      COMMAND python3 "${CMAKE_SOURCE_DIR}/scripts/changelog" "${ORVO_CHANGELOG}" --debian orvo
+              "${ORVO_BUILD_NUMBER}" "${ORVO_PACKAGE_MAINTAINER}"
+      OUTPUT_FILE "${data}/doc/changelog.Debian" COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND gzip -9nf "${data}/doc/changelog.Debian" COMMAND_ERROR_IS_FATAL ANY)
+    install(FILES "${data}/doc/copyright" "${data}/doc/changelog.Debian.gz" DESTINATION share/doc/orvo)
+    install(FILES "${desktop}/lintian-overrides" DESTINATION share/lintian/overrides RENAME orvo)
+  endif()
   install(FILES "${desktop}/orvo.bash-completion" DESTINATION share/bash-completion/completions
           RENAME orvo)
 
@@ -134,6 +153,27 @@ add_test(NAME desktopinstall-test
          COMMAND Python3::Interpreter "${CMAKE_SOURCE_DIR}/scripts/tests/desktopinstall_test.py")
 set_tests_properties(desktopinstall-test PROPERTIES LABELS install)
 
+# A Release build that is not told where the project is published stops at
+# configure time; other builds take the defaults; an address that is not
+# https:// stops any build.
+set(orvo_publishing "${CMAKE_SOURCE_DIR}/cmake/OrvoPublishing.cmake")
+add_test(NAME publishing-release-unset
+         COMMAND "${CMAKE_COMMAND}" -DCMAKE_BUILD_TYPE=Release -DORVO_HOMEPAGE_URL=https://orvo.app
+                 -P "${orvo_publishing}")
+set_tests_properties(publishing-release-unset PROPERTIES LABELS install
+  PASS_REGULAR_EXPRESSION "ORVO_BUGTRACKER_URL, ORVO_SCREENSHOT_URL, ORVO_PACKAGE_MAINTAINER")
+add_test(NAME publishing-release-set
+         COMMAND "${CMAKE_COMMAND}" -DCMAKE_BUILD_TYPE=Release -DORVO_HOMEPAGE_URL=https://orvo.app
+                 -DORVO_BUGTRACKER_URL=https://orvo.app/issues -DORVO_SCREENSHOT_URL=https://orvo.app/s
+                 "-DORVO_PACKAGE_MAINTAINER=Ana Silva <ana@example.org>" -P "${orvo_publishing}")
+add_test(NAME publishing-dev-defaults
+         COMMAND "${CMAKE_COMMAND}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -P "${orvo_publishing}")
+add_test(NAME publishing-plain-http
+         COMMAND "${CMAKE_COMMAND}" -DORVO_BUGTRACKER_URL=http://orvo.app/issues -P "${orvo_publishing}")
+set_tests_properties(publishing-plain-http PROPERTIES LABELS install
+  PASS_REGULAR_EXPRESSION "ORVO_BUGTRACKER_URL must be an https:// address")
+set_tests_properties(publishing-release-set publishing-dev-defaults PROPERTIES LABELS install)
+
 # Set-up on a stock GNOME desktop, simulated from this machine's package lists.
 add_test(NAME deps-test COMMAND "${CMAKE_SOURCE_DIR}/scripts/deps-test")
 set_tests_properties(deps-test PROPERTIES LABELS install TIMEOUT 300 SKIP_RETURN_CODE 77)
@@ -147,16 +187,15 @@ if(ORVO_INSTALL_LAYOUT STREQUAL "system")
   set(CPACK_PACKAGE_VENDOR Orvo)
   set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Meeting recorder that transcribes on this computer")
-  set(CPACK_PACKAGE_DESCRIPTION
-    "Orvo records the microphone and the computer's sound during a call, and transcribes and tells apart the speakers of both with speech models that run on this computer.")
+  # Lines of the extended description stay under 80 characters.
+  string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "Orvo records the microphone and the computer's sound during a call, and"
+    "transcribes and tells apart the speakers of both with speech models that"
+    "run on this computer.")
   set(CPACK_PACKAGING_INSTALL_PREFIX "${ORVO_SYSTEM_PREFIX}")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_RELEASE "${ORVO_BUILD_NUMBER}")
   set(CPACK_DEBIAN_PACKAGE_SECTION sound)
-  if(NOT ORVO_PACKAGE_MAINTAINER MATCHES "^[^<>]+ <[^<> ]+@[^<> ]+>$")
-    message(FATAL_ERROR "ORVO_PACKAGE_MAINTAINER must be a name and an address, as in "
-                        "\"Ana Silva <ana@example.org>\", not \"${ORVO_PACKAGE_MAINTAINER}\"")
-  endif()
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ORVO_PACKAGE_MAINTAINER}")
   set(CPACK_PACKAGE_HOMEPAGE_URL "${ORVO_HOMEPAGE_URL}")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

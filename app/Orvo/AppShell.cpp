@@ -134,6 +134,7 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
       model_(std::move(model)),
       setup_(std::move(setup)),
       tray_(std::move(setup_.tray)),
+      globalShortcuts_(std::move(setup_.globalShortcuts)),
       settings_(setup_.settings ? setup_.settings
                                 : std::make_shared<OrvoUI::Model::MemorySettings>()) {
     // Closing the main window keeps the app, its tray icon and a running
@@ -169,6 +170,16 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
     }
     if (setup_.handleQuitSignals) installQuitSignals();
     OrvoUI::Surfaces::attachSurfaceWindows(engine_, windows_);
+    if (globalShortcuts_) {
+        connect(globalShortcuts_.get(), &GlobalShortcuts::activated, this,
+                [this](const QString& id) {
+                    if (id == QLatin1String(toggleRecordingShortcut))
+                        perform(InstanceAction::toggleRecording);
+                });
+        globalShortcuts_->bind(
+            {{QString::fromLatin1(toggleRecordingShortcut),
+              QStringLiteral("Start or stop recording"), QStringLiteral("CTRL+SHIFT+R")}});
+    }
 }
 
 void AppShell::Windows::bringMainWindowForward() {

@@ -4,6 +4,7 @@
 // whether a recording runs and opens its panel, and the quit signals.
 // Main thread only; the engine and the model outlive the shell.
 
+#include "Orvo/GlobalShortcuts/GlobalShortcuts.h"
 #include "Orvo/LaunchOptions.h"
 #include "Orvo/SingleInstance.h"
 
@@ -79,6 +80,8 @@ class AppShell : public QObject {
     struct Setup {
         LaunchOptions options;
         std::unique_ptr<TrayIcon> tray;  // none: no tray icon
+        // The desktop's keys for Orvo; none: only the windows' own shortcuts.
+        std::unique_ptr<GlobalShortcuts> globalShortcuts;
         // Every quit request of the shell (tray Quit, SIGTERM, SIGINT).
         std::function<void()> requestQuit;
         // Whether SIGTERM and SIGINT are turned into quit requests; once per
@@ -123,6 +126,11 @@ class AppShell : public QObject {
     QQuickWindow* overlayWindow() const { return overlay_; }
     QQuickWindow* trayPanel() const { return trayPanel_; }
     TrayIcon* tray() const { return tray_.get(); }
+    GlobalShortcuts* globalShortcuts() const { return globalShortcuts_.get(); }
+
+    // The key asked of the desktop: it starts and stops a recording from
+    // any app, as `orvo --toggle-recording` does.
+    static constexpr const char* toggleRecordingShortcut = "toggle-recording";
 
     // What the overlay and the tray panel show; the overlay's content reads
     // the window's `mode`. Null: the stand-in.
@@ -206,6 +214,7 @@ class AppShell : public QObject {
     std::shared_ptr<OrvoUI::Model::AppModel> model_;
     Setup setup_;
     std::unique_ptr<TrayIcon> tray_;
+    std::unique_ptr<GlobalShortcuts> globalShortcuts_;
     QPointer<QQuickWindow> main_;
     OrvoUI::App::OrvoCommands* commands_ = nullptr;
     QPointer<QQuickWindow> overlay_;

@@ -21,6 +21,7 @@
 
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QApplication>
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -131,6 +132,7 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     AppShell::Setup shellSetup;
     shellSetup.options = options;
     shellSetup.tray = systemTrayIcon();
+    shellSetup.globalShortcuts = portalGlobalShortcuts(QDBusConnection::sessionBus());
     shellSetup.requestQuit = [&lifecycle] { lifecycle.requestQuit(); };
     shellSetup.handleQuitSignals = true;
     shellSetup.settings = settings;

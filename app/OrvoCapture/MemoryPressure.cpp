@@ -118,7 +118,10 @@ MemoryPressureTrigger::MemoryPressureTrigger(int descriptor, short event,
 MemoryPressureTrigger::~MemoryPressureTrigger() {
     if (wake_ >= 0) {
         const std::uint64_t one = 1;
-        (void)::write(wake_, &one, sizeof one);
+        if (::write(wake_, &one, sizeof one) != sizeof one) {
+            // An event counter takes the write unless it is at its maximum,
+            // which already wakes the watcher.
+        }
     }
     if (thread_.joinable()) thread_.join();
     ::close(descriptor_);

@@ -109,7 +109,10 @@ void AudioSpool::append(std::span<const float> samples) {
         }
         if (n < 0 && errno == EINTR) continue;
         const int error = n < 0 ? errno : EIO;
-        (void)::ftruncate(fd_, offset);
+        if (::ftruncate(fd_, offset) != 0) {
+            // Left longer than its last whole write: the write's error below
+            // is the one reported either way.
+        }
         throw AudioSpoolError(AudioSpoolError::Kind::write, url_, error);
     }
     count_ += static_cast<std::int64_t>(samples.size());

@@ -67,7 +67,10 @@ ChunkedFileWriter::ChunkedFileWriter(const ConfinedFolder& stagingFolder, std::s
                                                   stagingPath.string());
         }
         // Sized once, so chunks land at their offsets without growing it.
-        (void)::ftruncate(handle_.get(), static_cast<off_t>(std::max<std::int64_t>(totalSize, 0)));
+        const auto size = static_cast<off_t>(std::max<std::int64_t>(totalSize, 0));
+        if (::ftruncate(handle_.get(), size) != 0) {
+            // Each chunk's write grows the file instead.
+        }
     }
 }
 

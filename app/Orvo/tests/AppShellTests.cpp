@@ -38,6 +38,15 @@ using OrvoUI::DesignSystem::ColorScheme;
 using OrvoUI::Model::OverlayMode;
 using OrvoUI::Model::ContractKit::AppModelTesting;
 
+// A desktop that takes the keys Orvo asks for, whose presses the test makes.
+class FakeDesktopKeys final : public GlobalShortcuts {
+  public:
+    std::vector<GlobalShortcut> bound;
+    State state() const override { return State::available; }
+    void bind(const std::vector<GlobalShortcut>& shortcuts) override { bound = shortcuts; }
+    void press(const QString& id) { emit activated(id); }
+};
+
 class FakeTray final : public TrayIcon {
   public:
     bool available = true;
@@ -664,6 +673,28 @@ TEST(AppShell, AnotherLaunchsActionsRunAsTheShortcutDoesAndAnswerTheState) {
     EXPECT_EQ(rig.shell->perform(InstanceAction::show), "idle");
     rig.harness.settle();
     EXPECT_TRUE(main->isVisible());
+}
+
+TEST(AppShell, TheDesktopsKeyStartsAndStopsARecordingFromAnyApp) {
+    OrvoUI::Testing::QmlHarness harness;
+    AppModelTesting testing;
+    AppShell::Setup setup;
+    auto keys = std::make_unique<FakeDesktopKeys>();
+    FakeDesktopKeys& desktop = *keys;
+    setup.globalShortcuts = std::move(keys);
+    AppShell shell(harness.engine(), testing.model, std::move(setup));
+    ASSERT_EQ(desktop.bound.size(), 1);
+    EXPECT_EQ(desktop.bound[0].id, "toggle-recording");
+    EXPECT_EQ(desktop.bound[0].preferredTrigger, "CTRL+SHIFT+R");
+    testing.live->setSpeechModels(OrvoUI::Model::SpeechModelState::ready());
+    desktop.press("toggle-recording");
+    EXPECT_EQ(shell.recordingState(), "recording");
+    // A key Orvo did not ask for does nothing.
+    desktop.press("show");
+    EXPECT_EQ(shell.recordingState(), "recording");
+    desktop.press("toggle-recording");
+    harness.settle();
+    EXPECT_NE(shell.recordingState(), "recording");
 }
 
 TEST(AppShell, WithoutATrayHostTheIconStaysHidden) {

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 using namespace platform::updates;
@@ -200,7 +201,7 @@ TEST(InstallSwapCrash, AChildKilledMidUnpackLeavesStagingTheNextStartRemoves) {
                                   [&](std::uint64_t done, std::uint64_t total) {
                                       if (!told && done > total / 4) {
                                           told = true;
-                                          (void)::write(ready[1], "x", 1);
+                                          if (::write(ready[1], "x", 1) != 1) std::abort();
                                           for (;;) ::pause();
                                       }
                                   });
