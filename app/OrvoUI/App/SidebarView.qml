@@ -490,10 +490,16 @@ Rectangle {
                 width: scroller.width - 2 * x
                 spacing: 1
 
+                // One entry a primary section: its row, or in the full
+                // column the meetings section in the meetings row's place
+                // (whose entry carries the same identifier). Each entry is
+                // the list's own child, sized by it like the workspaces
+                // below: the section's height then reaches the list however
+                // early it is made, at launch or after Settings.
                 Repeater {
                     model: AppBridge.statusCard.primarySections
 
-                    delegate: ColumnLayout {
+                    delegate: Loader {
                         id: primaryEntry
 
                         required property var modelData
@@ -501,24 +507,14 @@ Rectangle {
                                                         && root.meetingsSection !== null
 
                         Layout.fillWidth: true
-                        spacing: 0
+                        sourceComponent: primaryEntry.outline ? root.meetingsSection : navRowEntry
 
-                        // Made only without the section, whose entry
-                        // carries the same identifier.
-                        Repeater {
-                            model: primaryEntry.outline ? 0 : 1
+                        Component {
+                            id: navRowEntry
 
-                            delegate: NavRow {
+                            NavRow {
                                 row: primaryEntry.modelData
                             }
-                        }
-                        // Loaded once the entry is in the window: made
-                        // before, its layout would not be laid out.
-                        Loader {
-                            Layout.fillWidth: true
-                            active: primaryEntry.outline && primaryEntry.Window.window !== null
-                            visible: active
-                            sourceComponent: root.meetingsSection
                         }
                     }
                 }
