@@ -1,17 +1,18 @@
 #pragma once
 // The people screen's reads over `AppBridge.library`: the directory as a
-// list model, rows identified by their position (an entry that changes in
-// place is one `dataChanged` naming the roles that moved; a longer or
-// shorter directory inserts or removes at its end; never a reset), and one
+// list model, a keyed diff on the person's id like the app's other lists (a
+// person coming or going is one insertion or removal where they are, an
+// entry that changes is one `dataChanged` naming the roles that moved, and
+// the list's current row stays with its person; never a reset), and one
 // person's detail (header, voice card texts, the newest meetings they take
 // part in). Both follow the store's people and directory and the library's
 // meetings while they live, and read empty once the area or the model is
 // gone. Main thread only.
 
+#include "OrvoUI/App/KeyedListModel.h"
 #include "OrvoUI/App/LibraryArea.h"
 
 #include <QtQml/qqmlregistration.h>
-#include <QAbstractListModel>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
@@ -42,35 +43,27 @@ std::vector<PeopleRow> peopleRows(const Model::MeetingStore& store);
 
 // Roles: personID, name, initials, slot, role, subtitle, voice, voiceIcon,
 // voiceToken, meetingCount.
-class PeopleDirectoryModel : public QAbstractListModel {
+class PeopleDirectoryModel : public RecordListModel<PeopleRow> {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(
         OrvoUI::App::LibraryArea* library READ library WRITE setLibrary NOTIFY libraryChanged)
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
   public:
     explicit PeopleDirectoryModel(QObject* parent = nullptr);
 
     LibraryArea* library() const { return library_; }
     void setLibrary(LibraryArea* library);
-    int count() const { return static_cast<int>(rows_.size()); }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    // Reads the directory again and applies it row by row.
+    // Reads the directory again and applies it as a keyed diff.
     void refresh();
 
   signals:
     void libraryChanged();
-    void countChanged();
 
   private:
     QPointer<LibraryArea> library_;
     QMetaObject::Connection following_;
-    std::vector<PeopleRow> rows_;
 };
 
 // One person as the detail shows them; `personID` "" shows nobody.

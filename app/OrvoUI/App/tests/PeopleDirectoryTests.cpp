@@ -1,5 +1,6 @@
-// The people screen's reads without QML: the directory's rows by position
-// (one change in place is one dataChanged naming its roles, never a reset),
+// The people screen's reads without QML: the directory's rows keyed by the
+// person (one change is one dataChanged naming its roles, a person coming or
+// going one insertion or removal where they are, never a reset),
 // and one person's detail over a real and a demo store.
 
 #include "OrvoUI/App/AppBridge.h"
@@ -70,7 +71,7 @@ struct PeopleRig {
     AppBridge bridge{testing.model};
 };
 
-TEST(PeopleDirectoryModel, RowsFollowTheDirectoryByPositionWithoutReset) {
+TEST(PeopleDirectoryModel, RowsFollowTheDirectoryByPersonWithoutReset) {
     PeopleRig rig;
     rig.testing.store->setDirectory({{"me", VoiceProfile::enrolled, 24},
                                      {"zofia", VoiceProfile::learning, 1},
@@ -108,7 +109,17 @@ TEST(PeopleDirectoryModel, RowsFollowTheDirectoryByPositionWithoutReset) {
          {"inserted 3-3"}},
         {"the last two gone",
          {{"me", VoiceProfile::enrolled, 24}, {"zofia", VoiceProfile::enrolled, 2}},
-         {"changed 1-1 voice voiceIcon voiceToken", "removed 2-3"}},
+         {"removed 2-3", "changed 1-1 voice voiceIcon voiceToken"}},
+        // The rows after a newcomer keep their values: nothing but the
+        // insertion is told.
+        {"a person in first place",
+         {{"khoi", VoiceProfile::none, 6},
+          {"me", VoiceProfile::enrolled, 24},
+          {"zofia", VoiceProfile::enrolled, 2}},
+         {"inserted 0-0"}},
+        {"the first one gone again",
+         {{"me", VoiceProfile::enrolled, 24}, {"zofia", VoiceProfile::enrolled, 2}},
+         {"removed 0-0"}},
     };
     std::vector<PersonSummary> last;
     for (const Step& step : steps) {
