@@ -492,14 +492,14 @@ Rectangle {
 
                 // One entry a primary section: its row, or in the full
                 // column the meetings section in the meetings row's place
-                // (whose entry carries the same identifier). Each entry is
-                // the list's own child, sized by it like the workspaces
-                // below: the section's height then reaches the list however
-                // early it is made, at launch or after Settings.
+                // (whose entry carries the same identifier). The entry is
+                // the list's own child and takes its height from what it
+                // holds: a section loaded while the frame is being made (at
+                // launch, after Settings) then still reaches the list.
                 Repeater {
                     model: AppBridge.statusCard.primarySections
 
-                    delegate: Loader {
+                    delegate: Item {
                         id: primaryEntry
 
                         required property var modelData
@@ -507,14 +507,25 @@ Rectangle {
                                                         && root.meetingsSection !== null
 
                         Layout.fillWidth: true
-                        sourceComponent: primaryEntry.outline ? root.meetingsSection : navRowEntry
+                        implicitHeight: primaryEntry.outline
+                                        ? (section.item ? section.item.implicitHeight : 0)
+                                        : (navRow.count > 0 ? navRow.itemAt(0).implicitHeight : 0)
 
-                        Component {
-                            id: navRowEntry
+                        Repeater {
+                            id: navRow
+                            model: primaryEntry.outline ? 0 : 1
 
-                            NavRow {
+                            delegate: NavRow {
+                                width: primaryEntry.width
                                 row: primaryEntry.modelData
                             }
+                        }
+                        Loader {
+                            id: section
+                            width: primaryEntry.width
+                            active: primaryEntry.outline
+                            visible: active
+                            sourceComponent: root.meetingsSection
                         }
                     }
                 }
