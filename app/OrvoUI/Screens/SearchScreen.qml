@@ -34,8 +34,10 @@ Item {
             field.input.forceActiveFocus(Qt.ShortcutFocusReason);
     }
 
-    onTakesKeysChanged: root.takeKeys()
-    Component.onCompleted: root.takeKeys()
+    // After the turn that shows the screen: its host gives the focus to the
+    // screen's frame on the way.
+    onTakesKeysChanged: Qt.callLater(root.takeKeys)
+    Component.onCompleted: Qt.callLater(root.takeKeys)
 
     SearchScreenModel {
         id: search

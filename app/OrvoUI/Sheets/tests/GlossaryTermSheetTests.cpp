@@ -252,8 +252,11 @@ TEST(GlossaryTermSheet, TabWalksTheStopsOnShowInReadingOrderAndKeepsWhatIsTyped)
     EXPECT_EQ(rig.draft()->property("aliases").toString(), typed[1]);
     EXPECT_EQ(rig.textOf("glossary.sheet.definition"), typed[2]);
 
-    // Shift+Tab walks back the same way.
-    for (std::size_t at = stops.size() - 1; at-- > 0;) {
+    // Shift+Tab walks back the same way (the host brings it round at the
+    // ends).
+    stops[6]->forceActiveFocus();
+    rig.harness.settle();
+    for (std::size_t at = 6; at-- > 0;) {
         rig.harness.key(Qt::Key_Backtab, Qt::ShiftModifier);
         rig.harness.settle();
         EXPECT_EQ(window->activeFocusItem(), stops[at]) << at;
