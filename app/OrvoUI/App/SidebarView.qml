@@ -508,7 +508,7 @@ Rectangle {
 
                         Layout.fillWidth: true
                         implicitHeight: primaryEntry.outline
-                                        ? (section.item ? section.item.implicitHeight : 0)
+                                        ? section.implicitHeight
                                         : (navRow.count > 0 ? navRow.itemAt(0).implicitHeight : 0)
 
                         Repeater {

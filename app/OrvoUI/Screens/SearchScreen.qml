@@ -29,15 +29,19 @@ Item {
     readonly property alias emptyText: emptyText
     readonly property bool takesKeys: root.shown && root.Window.window !== null
 
-    function takeKeys() {
-        if (root.takesKeys)
-            field.input.forceActiveFocus(Qt.ShortcutFocusReason);
-    }
-
     // After the turn that shows the screen: its host gives the focus to the
     // screen's frame on the way.
-    onTakesKeysChanged: Qt.callLater(root.takeKeys)
-    Component.onCompleted: Qt.callLater(root.takeKeys)
+    onTakesKeysChanged: keysTaker.restart()
+    Component.onCompleted: keysTaker.restart()
+
+    Timer {
+        id: keysTaker
+        interval: 0
+        onTriggered: {
+            if (root.takesKeys)
+                field.input.forceActiveFocus(Qt.ShortcutFocusReason);
+        }
+    }
 
     SearchScreenModel {
         id: search
