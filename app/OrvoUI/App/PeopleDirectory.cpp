@@ -50,7 +50,7 @@ std::vector<PeopleRow> peopleRows(const MeetingStore& store) {
     return rows;
 }
 
-PeopleDirectoryModel::PeopleDirectoryModel(QObject* parent)
+PeopleDirectoryRows::PeopleDirectoryRows(QObject* parent)
     : RecordListModel(
           [](const PeopleRow& row) { return row.personID; },
           {
@@ -67,6 +67,10 @@ PeopleDirectoryModel::PeopleDirectoryModel(QObject* parent)
           },
           parent) {}
 
+PeopleDirectoryModel::PeopleDirectoryModel(QObject* parent) : QObject(parent) {
+    connect(&rows_, &KeyedListModel::countChanged, this, &PeopleDirectoryModel::countChanged);
+}
+
 void PeopleDirectoryModel::setLibrary(LibraryArea* library) {
     if (library == library_) return;
     library_ = library;
@@ -77,7 +81,7 @@ void PeopleDirectoryModel::setLibrary(LibraryArea* library) {
 
 void PeopleDirectoryModel::refresh() {
     const auto held = library_ ? library_->heldModel().lock() : nullptr;
-    show(held ? peopleRows(held->store()) : std::vector<PeopleRow>{});
+    rows_.show(held ? peopleRows(held->store()) : std::vector<PeopleRow>{});
 }
 
 void PersonDetail::setLibrary(LibraryArea* library) {

@@ -43,27 +43,44 @@ std::vector<PeopleRow> peopleRows(const Model::MeetingStore& store);
 
 // Roles: personID, name, initials, slot, role, subtitle, voice, voiceIcon,
 // voiceToken, meetingCount.
-class PeopleDirectoryModel : public RecordListModel<PeopleRow> {
+class PeopleDirectoryRows : public RecordListModel<PeopleRow> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by PeopleDirectoryModel")
+
+  public:
+    explicit PeopleDirectoryRows(QObject* parent = nullptr);
+};
+
+// The directory's rows (`rows`) over the library, read again on each change
+// of the store's people or directory.
+class PeopleDirectoryModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(
         OrvoUI::App::LibraryArea* library READ library WRITE setLibrary NOTIFY libraryChanged)
+    Q_PROPERTY(OrvoUI::App::PeopleDirectoryRows* rows READ rows CONSTANT)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
   public:
     explicit PeopleDirectoryModel(QObject* parent = nullptr);
 
     LibraryArea* library() const { return library_; }
     void setLibrary(LibraryArea* library);
+    PeopleDirectoryRows* rows() { return &rows_; }
+    int count() const { return rows_.count(); }
 
     // Reads the directory again and applies it as a keyed diff.
     void refresh();
 
   signals:
     void libraryChanged();
+    void countChanged();
 
   private:
     QPointer<LibraryArea> library_;
     QMetaObject::Connection following_;
+    PeopleDirectoryRows rows_;
 };
 
 // One person as the detail shows them; `personID` "" shows nobody.

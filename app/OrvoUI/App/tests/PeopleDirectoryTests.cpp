@@ -76,11 +76,12 @@ TEST(PeopleDirectoryModel, RowsFollowTheDirectoryByPersonWithoutReset) {
     rig.testing.store->setDirectory({{"me", VoiceProfile::enrolled, 24},
                                      {"zofia", VoiceProfile::learning, 1},
                                      {"khoi", VoiceProfile::none, 6}});
-    PeopleDirectoryModel model;
+    PeopleDirectoryModel directory;
+    QAbstractItemModel& model = *directory.rows();
     QAbstractItemModelTester tester(&model,
                                     QAbstractItemModelTester::FailureReportingMode::Warning);
-    model.setLibrary(rig.bridge.library());
-    EXPECT_EQ(model.count(), 3);
+    directory.setLibrary(rig.bridge.library());
+    EXPECT_EQ(directory.count(), 3);
     EXPECT_EQ(rig.column(model, "name"), "Me|Zofia Marsk|Khoi Tran");
     EXPECT_EQ(rig.column(model, "subtitle"),
               " · 24 meetings|Product owner · 1 meeting| · 6 meetings");
@@ -126,7 +127,7 @@ TEST(PeopleDirectoryModel, RowsFollowTheDirectoryByPersonWithoutReset) {
         log.events.clear();
         if (!step.directory.empty()) last = step.directory;
         rig.testing.store->setDirectory(last);
-        if (step.directory.empty()) model.refresh();
+        if (step.directory.empty()) directory.refresh();
         EXPECT_EQ(log.events, step.events) << step.what;
     }
     EXPECT_EQ(rig.column(model, "personID"), "me|zofia");
