@@ -292,22 +292,26 @@ QQuickWindow* AppShell::openMainWindow() {
     window->installEventFilter(this);
     connect(window, &QQuickWindow::frameSwapped, this, &AppShell::firstFrame,
             Qt::SingleShotConnection);
-    // Which screen the first frame shows: the window tests read it.
-    connect(
-        window, &QQuickWindow::frameSwapped, this,
-        [window] {
-            std::vector<const QQuickItem*> items{window->contentItem()};
-            while (!items.empty()) {
-                const QQuickItem* item = items.back();
-                items.pop_back();
-                if (!item->isVisible()) continue;
-                if (item->objectName().startsWith(QStringLiteral("screen.")))
-                    shellLog().notice("root view shows {}",
-                                      platform::pub(item->objectName().toStdString()));
-                for (const QQuickItem* child : item->childItems()) items.push_back(child);
-            }
-        },
-        Qt::SingleShotConnection);
+    // Which screen the first frame shows, and the first frame after each
+    // change of screen: the window tests read it.
+    const auto logShown = [window] {
+        std::vector<const QQuickItem*> items{window->contentItem()};
+        while (!items.empty()) {
+            const QQuickItem* item = items.back();
+            items.pop_back();
+            if (!item->isVisible()) continue;
+            if (item->objectName().startsWith(QStringLiteral("screen.")))
+                shellLog().notice("root view shows {}",
+                                  platform::pub(item->objectName().toStdString()));
+            for (const QQuickItem* child : item->childItems()) items.push_back(child);
+        }
+    };
+    connect(window, &QQuickWindow::frameSwapped, this, logShown, Qt::SingleShotConnection);
+    connect(model_.get(), &AppModel::changed, window, [window, logShown](AppModel::Topic topic) {
+        if (topic == AppModel::Topic::screen)
+            connect(window, &QQuickWindow::frameSwapped, window, logShown,
+                    Qt::SingleShotConnection);
+    });
     return window;
 }
 

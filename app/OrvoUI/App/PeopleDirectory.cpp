@@ -3,28 +3,12 @@
 #include "OrvoUI/Model/PeopleDirectory.h"
 #include "OrvoUI/Model/SampleDataScreens.h"
 
-#include <algorithm>
-#include <array>
-
 namespace OrvoUI::App {
 
 namespace {
 
 using Model::MeetingStore;
 namespace People = Model::People;
-
-enum Role {
-    personIDRole = Qt::UserRole + 1,
-    nameRole,
-    initialsRole,
-    slotRole,
-    roleRole,
-    subtitleRole,
-    voiceRole,
-    voiceIconRole,
-    voiceTokenRole,
-    meetingCountRole,
-};
 
 PeopleRow rowOf(const Model::Person& person, const Model::PersonSummary& summary) {
     const People::VoiceLook look = People::voiceLook(summary.voice);
@@ -38,25 +22,6 @@ PeopleRow rowOf(const Model::Person& person, const Model::PersonSummary& summary
                      std::string(Model::rawValue(look.icon)),
                      std::string(look.token),
                      summary.meetingCount};
-}
-
-// The roles whose values differ between two rows.
-QList<int> changedRoles(const PeopleRow& a, const PeopleRow& b) {
-    QList<int> roles;
-    const auto note = [&roles](bool differs, int role) {
-        if (differs) roles.push_back(role);
-    };
-    note(a.personID != b.personID, personIDRole);
-    note(a.name != b.name, nameRole);
-    note(a.initials != b.initials, initialsRole);
-    note(a.slot != b.slot, slotRole);
-    note(a.role != b.role, roleRole);
-    note(a.subtitle != b.subtitle, subtitleRole);
-    note(a.voice != b.voice, voiceRole);
-    note(a.voiceIcon != b.voiceIcon, voiceIconRole);
-    note(a.voiceToken != b.voiceToken, voiceTokenRole);
-    note(a.meetingCount != b.meetingCount, meetingCountRole);
-    return roles;
 }
 
 bool aboutPeople(MeetingStore::Topic topic) {
@@ -85,7 +50,26 @@ std::vector<PeopleRow> peopleRows(const MeetingStore& store) {
     return rows;
 }
 
-PeopleDirectoryModel::PeopleDirectoryModel(QObject* parent) : QAbstractListModel(parent) {}
+PeopleDirectoryRows::PeopleDirectoryRows(QObject* parent)
+    : RecordListModel(
+          [](const PeopleRow& row) { return row.personID; },
+          {
+              field("personID", &PeopleRow::personID),
+              field("name", &PeopleRow::name),
+              field("initials", &PeopleRow::initials),
+              computed("slot", [](const PeopleRow& row) { return static_cast<int>(row.slot); }),
+              field("role", &PeopleRow::role),
+              field("subtitle", &PeopleRow::subtitle),
+              field("voice", &PeopleRow::voice),
+              field("voiceIcon", &PeopleRow::voiceIcon),
+              field("voiceToken", &PeopleRow::voiceToken),
+              field("meetingCount", &PeopleRow::meetingCount),
+          },
+          parent) {}
+
+PeopleDirectoryModel::PeopleDirectoryModel(QObject* parent) : QObject(parent) {
+    connect(&rows_, &KeyedListModel::countChanged, this, &PeopleDirectoryModel::countChanged);
+}
 
 void PeopleDirectoryModel::setLibrary(LibraryArea* library) {
     if (library == library_) return;
@@ -97,74 +81,7 @@ void PeopleDirectoryModel::setLibrary(LibraryArea* library) {
 
 void PeopleDirectoryModel::refresh() {
     const auto held = library_ ? library_->heldModel().lock() : nullptr;
-    std::vector<PeopleRow> fresh = held ? peopleRows(held->store()) : std::vector<PeopleRow>{};
-    const std::size_t before = rows_.size();
-    const std::size_t common = std::min(before, fresh.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const QList<int> roles = changedRoles(rows_[i], fresh[i]);
-        if (roles.isEmpty()) continue;
-        rows_[i] = fresh[i];
-        const QModelIndex at = index(static_cast<int>(i));
-        emit dataChanged(at, at, roles);
-    }
-    if (fresh.size() > before) {
-        beginInsertRows({}, static_cast<int>(before), static_cast<int>(fresh.size()) - 1);
-        rows_.insert(rows_.end(), fresh.begin() + static_cast<std::ptrdiff_t>(before), fresh.end());
-        endInsertRows();
-    } else if (fresh.size() < before) {
-        beginRemoveRows({}, static_cast<int>(fresh.size()), static_cast<int>(before) - 1);
-        rows_.resize(fresh.size());
-        endRemoveRows();
-    }
-    if (rows_.size() != before) emit countChanged();
-}
-
-int PeopleDirectoryModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : count();
-}
-
-QVariant PeopleDirectoryModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const PeopleRow& row = rows_[static_cast<std::size_t>(index.row())];
-    const auto text = [](const std::string& s) { return QVariant(QString::fromStdString(s)); };
-    switch (role) {
-        case personIDRole:
-            return text(row.personID);
-        case nameRole:
-            return text(row.name);
-        case initialsRole:
-            return text(row.initials);
-        case slotRole:
-            return static_cast<int>(row.slot);
-        case roleRole:
-            return text(row.role);
-        case subtitleRole:
-            return text(row.subtitle);
-        case voiceRole:
-            return text(row.voice);
-        case voiceIconRole:
-            return text(row.voiceIcon);
-        case voiceTokenRole:
-            return text(row.voiceToken);
-        case meetingCountRole:
-            return static_cast<qlonglong>(row.meetingCount);
-        default:
-            return {};
-    }
-}
-
-QHash<int, QByteArray> PeopleDirectoryModel::roleNames() const {
-    return {{personIDRole, "personID"},
-            {nameRole, "name"},
-            {initialsRole, "initials"},
-            {slotRole, "slot"},
-            {roleRole, "role"},
-            {subtitleRole, "subtitle"},
-            {voiceRole, "voice"},
-            {voiceIconRole, "voiceIcon"},
-            {voiceTokenRole, "voiceToken"},
-            {meetingCountRole, "meetingCount"}};
+    rows_.show(held ? peopleRows(held->store()) : std::vector<PeopleRow>{});
 }
 
 void PersonDetail::setLibrary(LibraryArea* library) {

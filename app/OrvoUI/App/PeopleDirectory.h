@@ -1,17 +1,18 @@
 #pragma once
 // The people screen's reads over `AppBridge.library`: the directory as a
-// list model, rows identified by their position (an entry that changes in
-// place is one `dataChanged` naming the roles that moved; a longer or
-// shorter directory inserts or removes at its end; never a reset), and one
+// list model, a keyed diff on the person's id like the app's other lists (a
+// person coming or going is one insertion or removal where they are, an
+// entry that changes is one `dataChanged` naming the roles that moved, and
+// the list's current row stays with its person; never a reset), and one
 // person's detail (header, voice card texts, the newest meetings they take
 // part in). Both follow the store's people and directory and the library's
 // meetings while they live, and read empty once the area or the model is
 // gone. Main thread only.
 
+#include "OrvoUI/App/KeyedListModel.h"
 #include "OrvoUI/App/LibraryArea.h"
 
 #include <QtQml/qqmlregistration.h>
-#include <QAbstractListModel>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
@@ -42,11 +43,23 @@ std::vector<PeopleRow> peopleRows(const Model::MeetingStore& store);
 
 // Roles: personID, name, initials, slot, role, subtitle, voice, voiceIcon,
 // voiceToken, meetingCount.
-class PeopleDirectoryModel : public QAbstractListModel {
+class PeopleDirectoryRows : public RecordListModel<PeopleRow> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by PeopleDirectoryModel")
+
+  public:
+    explicit PeopleDirectoryRows(QObject* parent = nullptr);
+};
+
+// The directory's rows (`rows`) over the library, read again on each change
+// of the store's people or directory.
+class PeopleDirectoryModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(
         OrvoUI::App::LibraryArea* library READ library WRITE setLibrary NOTIFY libraryChanged)
+    Q_PROPERTY(OrvoUI::App::PeopleDirectoryRows* rows READ rows CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
   public:
@@ -54,13 +67,10 @@ class PeopleDirectoryModel : public QAbstractListModel {
 
     LibraryArea* library() const { return library_; }
     void setLibrary(LibraryArea* library);
-    int count() const { return static_cast<int>(rows_.size()); }
+    PeopleDirectoryRows* rows() { return &rows_; }
+    int count() const { return rows_.count(); }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    // Reads the directory again and applies it row by row.
+    // Reads the directory again and applies it as a keyed diff.
     void refresh();
 
   signals:
@@ -70,7 +80,7 @@ class PeopleDirectoryModel : public QAbstractListModel {
   private:
     QPointer<LibraryArea> library_;
     QMetaObject::Connection following_;
-    std::vector<PeopleRow> rows_;
+    PeopleDirectoryRows rows_;
 };
 
 // One person as the detail shows them; `personID` "" shows nobody.

@@ -490,10 +490,16 @@ Rectangle {
                 width: scroller.width - 2 * x
                 spacing: 1
 
+                // One entry a primary section: its row, or in the full
+                // column the meetings section in the meetings row's place
+                // (whose entry carries the same identifier). The entry is
+                // the list's own child and takes its height from what it
+                // holds: a section loaded while the frame is being made (at
+                // launch, after Settings) then still reaches the list.
                 Repeater {
                     model: AppBridge.statusCard.primarySections
 
-                    delegate: ColumnLayout {
+                    delegate: Item {
                         id: primaryEntry
 
                         required property var modelData
@@ -501,22 +507,23 @@ Rectangle {
                                                         && root.meetingsSection !== null
 
                         Layout.fillWidth: true
-                        spacing: 0
+                        implicitHeight: primaryEntry.outline
+                                        ? section.implicitHeight
+                                        : (navRow.count > 0 ? navRow.itemAt(0).implicitHeight : 0)
 
-                        // Made only without the section, whose entry
-                        // carries the same identifier.
                         Repeater {
+                            id: navRow
                             model: primaryEntry.outline ? 0 : 1
 
                             delegate: NavRow {
+                                width: primaryEntry.width
                                 row: primaryEntry.modelData
                             }
                         }
-                        // Loaded once the entry is in the window: made
-                        // before, its layout would not be laid out.
                         Loader {
-                            Layout.fillWidth: true
-                            active: primaryEntry.outline && primaryEntry.Window.window !== null
+                            id: section
+                            width: primaryEntry.width
+                            active: primaryEntry.outline
                             visible: active
                             sourceComponent: root.meetingsSection
                         }

@@ -100,7 +100,7 @@ Item {
                 activeFocusOnTab: true
                 keyNavigationEnabled: true
                 boundsBehavior: Flickable.StopAtBounds
-                model: directory
+                model: directory.rows
                 currentIndex: 0
                 Accessible.role: Accessible.List
                 Accessible.name: qsTr("People")

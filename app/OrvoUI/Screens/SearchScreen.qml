@@ -9,6 +9,9 @@ import Orvo.DesignSystem
 // the results grouped by kind, each hit opening its meeting in place. The
 // query and the filters live on the model; the screen keeps nothing but
 // its `SearchScreenModel`, which counts a settled search while `shown`.
+// The query field always draws its focus ring, so it takes the keys each
+// time the screen comes on show (Ctrl+Shift+F, the sidebar, Back): typing
+// goes where the ring says.
 //
 //     SearchScreen { shown: visible }
 Item {
@@ -24,6 +27,21 @@ Item {
     readonly property alias filterRow: filterRow
     readonly property alias results: results
     readonly property alias emptyText: emptyText
+    readonly property bool takesKeys: root.shown && root.Window.window !== null
+
+    // After the turn that shows the screen: its host gives the focus to the
+    // screen's frame on the way.
+    onTakesKeysChanged: keysTaker.restart()
+    Component.onCompleted: keysTaker.restart()
+
+    Timer {
+        id: keysTaker
+        interval: 0
+        onTriggered: {
+            if (root.takesKeys)
+                field.input.forceActiveFocus(Qt.ShortcutFocusReason);
+        }
+    }
 
     SearchScreenModel {
         id: search

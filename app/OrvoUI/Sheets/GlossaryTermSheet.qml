@@ -10,7 +10,10 @@ import Orvo.DesignSystem
 // language. The draft holds the fields and the model's answer; the model
 // checks and stores the term. Return in any field saves, even while Save is
 // disabled, so the model's problem shows; Escape anywhere in the card closes
-// it without a change. The host places it 110 below the window's top.
+// it without a change. Tab takes the stops in reading order, each of them on
+// show: the three fields, the two languages, Cancel and Save; the language
+// track around its segments is no stop of its own. The host places it 110
+// below the window's top.
 FocusScope {
     id: root
 
@@ -114,7 +117,6 @@ FocusScope {
             text: draft.term
             onEdited: value => draft.term = value
             onSubmitted: draft.save()
-            KeyNavigation.tab: aliasesField.field
         }
         GlossaryTermField {
             id: aliasesField
@@ -125,8 +127,6 @@ FocusScope {
             text: draft.aliases
             onEdited: value => draft.aliases = value
             onSubmitted: draft.save()
-            KeyNavigation.tab: definitionField.field
-            KeyNavigation.backtab: termField.field
         }
         GlossaryTermField {
             id: definitionField
@@ -137,8 +137,6 @@ FocusScope {
             text: draft.definition
             onEdited: value => draft.definition = value
             onSubmitted: draft.save()
-            KeyNavigation.tab: language
-            KeyNavigation.backtab: aliasesField.field
         }
 
         RowLayout {
@@ -159,11 +157,9 @@ FocusScope {
                 fullWidth: true
                 options: [{label: qsTr("English")}, {label: qsTr("Vietnamese")}]
                 selection: draft.language === "EN" ? 0 : draft.language === "VI" ? 1 : -1
-                activeFocusOnTab: true
                 Accessible.role: Accessible.PageTabList
                 Accessible.name: qsTr("Language")
-                KeyNavigation.tab: cancel
-                KeyNavigation.backtab: definitionField.field
+                // The arrows on either segment reach the track.
                 Keys.onLeftPressed: language.pick(0)
                 Keys.onRightPressed: language.pick(1)
                 onSelected: index => {
@@ -219,7 +215,6 @@ FocusScope {
                 fontWeight: Font.Normal
                 radius: 7
                 KeyNavigation.tab: save.enabled ? save as Item : termField.field as Item
-                KeyNavigation.backtab: language
                 onActivated: root.dismiss()
             }
             OrvoButton {

@@ -1,5 +1,6 @@
-// The people screen's reads without QML: the directory's rows by position
-// (one change in place is one dataChanged naming its roles, never a reset),
+// The people screen's reads without QML: the directory's rows keyed by the
+// person (one change is one dataChanged naming its roles, a person coming or
+// going one insertion or removal where they are, never a reset),
 // and one person's detail over a real and a demo store.
 
 #include "OrvoUI/App/AppBridge.h"
@@ -70,16 +71,17 @@ struct PeopleRig {
     AppBridge bridge{testing.model};
 };
 
-TEST(PeopleDirectoryModel, RowsFollowTheDirectoryByPositionWithoutReset) {
+TEST(PeopleDirectoryModel, RowsFollowTheDirectoryByPersonWithoutReset) {
     PeopleRig rig;
     rig.testing.store->setDirectory({{"me", VoiceProfile::enrolled, 24},
                                      {"zofia", VoiceProfile::learning, 1},
                                      {"khoi", VoiceProfile::none, 6}});
-    PeopleDirectoryModel model;
+    PeopleDirectoryModel directory;
+    QAbstractItemModel& model = *directory.rows();
     QAbstractItemModelTester tester(&model,
                                     QAbstractItemModelTester::FailureReportingMode::Warning);
-    model.setLibrary(rig.bridge.library());
-    EXPECT_EQ(model.count(), 3);
+    directory.setLibrary(rig.bridge.library());
+    EXPECT_EQ(directory.count(), 3);
     EXPECT_EQ(rig.column(model, "name"), "Me|Zofia Marsk|Khoi Tran");
     EXPECT_EQ(rig.column(model, "subtitle"),
               " · 24 meetings|Product owner · 1 meeting| · 6 meetings");
@@ -108,14 +110,24 @@ TEST(PeopleDirectoryModel, RowsFollowTheDirectoryByPositionWithoutReset) {
          {"inserted 3-3"}},
         {"the last two gone",
          {{"me", VoiceProfile::enrolled, 24}, {"zofia", VoiceProfile::enrolled, 2}},
-         {"changed 1-1 voice voiceIcon voiceToken", "removed 2-3"}},
+         {"removed 2-3", "changed 1-1 voice voiceIcon voiceToken"}},
+        // The rows after a newcomer keep their values: nothing but the
+        // insertion is told.
+        {"a person in first place",
+         {{"khoi", VoiceProfile::none, 6},
+          {"me", VoiceProfile::enrolled, 24},
+          {"zofia", VoiceProfile::enrolled, 2}},
+         {"inserted 0-0"}},
+        {"the first one gone again",
+         {{"me", VoiceProfile::enrolled, 24}, {"zofia", VoiceProfile::enrolled, 2}},
+         {"removed 0-0"}},
     };
     std::vector<PersonSummary> last;
     for (const Step& step : steps) {
         log.events.clear();
         if (!step.directory.empty()) last = step.directory;
         rig.testing.store->setDirectory(last);
-        if (step.directory.empty()) model.refresh();
+        if (step.directory.empty()) directory.refresh();
         EXPECT_EQ(log.events, step.events) << step.what;
     }
     EXPECT_EQ(rig.column(model, "personID"), "me|zofia");

@@ -8,6 +8,7 @@
 // looking at when ORVO_ROOT_RENDERS names a folder.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/App/RootLayout.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
@@ -720,6 +721,56 @@ TEST(RootViewRender, SampleSizesKeepCardsAndToastInsideTheContent) {
             testing->sheet.set(std::nullopt);
             settle();
         }
+    }
+}
+
+// The app's routes in a window of 1300 by 800, where the sidebar is full.
+struct RoutedRootScene {
+    RoutedRootScene() {
+        harness.setEnvironment(RootScene::still());
+        AppBridge::install(harness.engine(), bridge);
+        root = harness.loadInline(appRoutesScene(1300, 800));
+        EXPECT_NE(root, nullptr);
+        settle();
+    }
+    void settle() {
+        testing.executor.drain();
+        harness.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        testing.executor.drain();
+        harness.settle();
+        harness.grab();
+    }
+
+    AppModelTesting testing;
+    Testing::QmlHarness harness;
+    AppBridge bridge{testing.model};
+    QObject* root = nullptr;
+};
+
+// Ctrl+Shift+F from anywhere in the window: the query field, whose ring is
+// always drawn, takes what is typed next without a click.
+TEST(RootViewRoutes, TheSearchFieldTakesTheKeysRightAfterItsCommand) {
+    RoutedRootScene scene;
+    ASSERT_NE(scene.root, nullptr);
+    OrvoCommands commands(scene.testing.model);
+    for (const char* from : {"sidebar.home", "toolbar.search"}) {
+        SCOPED_TRACE(from);
+        scene.testing->go({Model::Screen::Kind::home});
+        scene.testing->searchQuery.set("");
+        scene.settle();
+        QQuickItem* start = scene.harness.findItem(QString::fromLatin1(from));
+        ASSERT_NE(start, nullptr);
+        start->forceActiveFocus();
+        scene.settle();
+        ASSERT_TRUE(commands.trigger(CommandID::search));
+        scene.settle();
+        QQuickItem* focused = scene.harness.window()->activeFocusItem();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->objectName(), "search.field");
+        scene.harness.type("budget");
+        scene.settle();
+        EXPECT_EQ(scene.testing->searchQuery.get(), "budget");
     }
 }
 

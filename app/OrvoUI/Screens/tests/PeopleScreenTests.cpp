@@ -234,6 +234,57 @@ TEST(PeopleScreenQml, KeyboardMovesInTheListOpensAPersonAndAMeeting) {
     EXPECT_EQ(opened.tab, Model::DetailTab::summary);
 }
 
+// The keyboard's row is a person: one coming in above, one going away above,
+// and a change of the row itself leave it on the same person, with the keys.
+TEST(PeopleScreenQml, TheKeyboardsRowStaysWithItsPersonAsTheDirectoryChanges) {
+    PeopleScreenRig rig("me", 1300);
+    ASSERT_NE(rig.root, nullptr);
+    QQuickItem* list = rig.list();
+    list->forceActiveFocus();
+    rig.harness.key(Qt::Key_Down);
+    rig.harness.key(Qt::Key_Down);
+    rig.harness.settle();
+    const auto current = [&] {
+        auto* item = list->property("currentItem").value<QQuickItem*>();
+        return item ? item->property("personID").toString().toStdString() : std::string("(none)");
+    };
+    ASSERT_EQ(current(), "marek");
+
+    auto& store = *rig.testing.store;
+    struct Step {
+        const char* what;
+        std::vector<PersonSummary> directory;
+    };
+    store.addPerson({"anna", "Anna Bell", "AB", "", 5});
+    const std::vector<Step> steps = {
+        {"a person in first place",
+         {{"anna", VoiceProfile::none, 1},
+          {"me", VoiceProfile::enrolled, 24},
+          {"zofia", VoiceProfile::enrolled, 6},
+          {"marek", VoiceProfile::learning, 1},
+          {"khoi", VoiceProfile::none, 0}}},
+        {"two people above gone",
+         {{"me", VoiceProfile::enrolled, 24},
+          {"marek", VoiceProfile::learning, 1},
+          {"khoi", VoiceProfile::none, 0}}},
+        {"the row itself changed",
+         {{"me", VoiceProfile::enrolled, 24},
+          {"marek", VoiceProfile::enrolled, 2},
+          {"khoi", VoiceProfile::none, 0}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        store.setDirectory(step.directory);
+        rig.harness.settle();
+        rig.harness.grab();
+        EXPECT_EQ(current(), "marek");
+        EXPECT_TRUE(list->hasActiveFocus());
+    }
+    rig.harness.key(Qt::Key_Return);
+    rig.harness.settle();
+    EXPECT_EQ(rig.shownPerson(), "marek");
+}
+
 TEST(PeopleScreenQml, ListWidthAndDetailPaddingByWidthClass) {
     struct Case {
         double width;

@@ -1,8 +1,9 @@
 // The glossary term sheet driven as a user would: opening on a term or a
 // vanished one, the enable rule against Return, the model's refusals in the
 // problem line until the next edit, edits of letter case, a failed store
-// write, languages other than the two offered, Escape while typing, and
-// renders of adding, editing and a problem in light and dark.
+// write, languages other than the two offered, Escape while typing, Tab
+// through the stops on show with what is typed kept, and renders of adding, editing and a problem
+// in light and dark.
 
 #include "SheetRig.h"
 
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -194,6 +197,78 @@ TEST(GlossaryTermSheet, AnotherLanguageSurvivesASaveAndEscapeWhileTypingClosesWi
     typing.harness.settle();
     EXPECT_FALSE(typing.open());
     EXPECT_EQ(typing.testing.store->glossary(), std::vector<GlossaryTerm>{storedTerm("Kanban")});
+}
+
+// Where a stop lies in the window, for the reading order.
+QPointF glossarySheetStopPlace(const QQuickItem* item) {
+    return item->mapToScene(QPointF(0, 0));
+}
+
+TEST(GlossaryTermSheet, TabWalksTheStopsOnShowInReadingOrderAndKeepsWhatIsTyped) {
+    TermSheetRig rig;
+    ASSERT_NE(rig.load(termSheet()), nullptr);
+    QQuickWindow* window = rig.harness.window();
+    QQuickItem* sheet = rig.harness.findItem("glossary.sheet");
+    rig.harness.type("eKYC");
+    rig.harness.settle();
+
+    // Term, Heard as, Meaning, English, Vietnamese, Cancel, Add, and round
+    // to Term; each field takes what is typed once the Tab has reached it.
+    const std::vector<QString> typed = {"", "e KYC, ee kai", "Know your customer"};
+    std::vector<QQuickItem*> stops{window->activeFocusItem()};
+    for (int press = 1; press <= 7; ++press) {
+        rig.harness.key(Qt::Key_Tab);
+        rig.harness.settle();
+        stops.push_back(window->activeFocusItem());
+        if (press < static_cast<int>(typed.size())) {
+            rig.harness.type(typed[static_cast<std::size_t>(press)]);
+            rig.harness.settle();
+        }
+    }
+    ASSERT_EQ(stops.size(), 8u);
+    EXPECT_EQ(stops[0], rig.harness.findItem("glossary.sheet.term"));
+    EXPECT_EQ(stops[1], rig.harness.findItem("glossary.sheet.aliases"));
+    EXPECT_EQ(stops[2], rig.harness.findItem("glossary.sheet.definition"));
+    EXPECT_EQ(stops[6], rig.harness.findItem("glossary.sheet.save"));
+    EXPECT_EQ(stops[7], stops[0]);
+    EXPECT_EQ(std::set<QQuickItem*>(stops.begin(), stops.end() - 1).size(), 7u);
+    for (std::size_t at = 0; at + 1 < stops.size(); ++at) {
+        SCOPED_TRACE(at);
+        QQuickItem* stop = stops[at];
+        ASSERT_NE(stop, nullptr);
+        EXPECT_TRUE(stop->isVisible());
+        EXPECT_GT(stop->width(), 0);
+        EXPECT_GT(stop->height(), 0);
+        EXPECT_TRUE(sheet->isAncestorOf(stop));
+        if (at == 0) continue;
+        // Below the stop before, or beside it on the same line.
+        const QPointF before = glossarySheetStopPlace(stops[at - 1]);
+        const QPointF here = glossarySheetStopPlace(stop);
+        EXPECT_TRUE(here.y() > before.y() + 1 ||
+                    (std::abs(here.y() - before.y()) <= 1 && here.x() > before.x()))
+            << here.x() << "," << here.y() << " after " << before.x() << "," << before.y();
+    }
+    EXPECT_EQ(rig.textOf("glossary.sheet.aliases"), typed[1]);
+    EXPECT_EQ(rig.draft()->property("aliases").toString(), typed[1]);
+    EXPECT_EQ(rig.textOf("glossary.sheet.definition"), typed[2]);
+
+    // Shift+Tab walks back the same way (the host brings it round at the
+    // ends).
+    stops[6]->forceActiveFocus();
+    rig.harness.settle();
+    for (std::size_t at = 6; at-- > 0;) {
+        rig.harness.key(Qt::Key_Backtab, Qt::ShiftModifier);
+        rig.harness.settle();
+        EXPECT_EQ(window->activeFocusItem(), stops[at]) << at;
+    }
+
+    rig.harness.key(Qt::Key_Return);
+    EXPECT_FALSE(rig.open());
+    ASSERT_FALSE(rig.testing.store->glossary().empty());
+    const GlossaryTerm saved = rig.testing.store->glossary().back();
+    EXPECT_EQ(saved.term, "eKYC");
+    EXPECT_EQ(saved.aliases, "e KYC, ee kai");
+    EXPECT_EQ(saved.definition, "Know your customer");
 }
 
 TEST(GlossaryTermSheet, RendersAddingEditingAndAProblemInLightAndDark) {
