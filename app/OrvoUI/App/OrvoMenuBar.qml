@@ -53,6 +53,15 @@ MenuBar {
             title.triggered();
     }
 
+    // Where the access key is in a menu's title.
+    function menuAccessKeyAt(title: string): int {
+        for (const spec of (root.commands ? root.commands.menus : [])) {
+            if (spec.title === title)
+                return spec.accessKeyAt;
+        }
+        return -1;
+    }
+
     // Escape: under the pointer through its title, so that the bar knows it
     // closed; elsewhere the bar lets go of it on its own.
     function closeMenu(menu: Menu) {
@@ -130,7 +139,7 @@ MenuBar {
         Accessible.name: text
 
         contentItem: Text {
-            text: root.marked(barItem.text, (barItem.menu as BarMenu)?.accessKeyAt ?? -1)
+            text: root.marked(barItem.text, root.menuAccessKeyAt(barItem.text))
             // The table's fixed menu titles and the underline alone.
             textFormat: Text.StyledText
             verticalAlignment: Text.AlignVCenter

@@ -254,6 +254,19 @@ TEST(OrvoMenuBar, AnOpenMenuDrawsItsItemsInTheSchemesColours) {
         EXPECT_EQ(surface.lightness() > 128, !dark) << surface.name().toStdString();
         const QColor strip = image.pixelColor(600, 10);
         EXPECT_EQ(strip.lightness() > 128, !dark) << strip.name().toStdString();
+        if (!folder) continue;
+        QMetaObject::invokeMethod(menus.at(meetingMenu), "close");
+        for (const auto& [index, name] :
+             {std::pair{editMenu, "edit"}, std::pair{helpMenu, "help"}}) {
+            QMetaObject::invokeMethod(menus.at(index), "open");
+            rig.harness.settle();
+            rig.harness.grab().save(
+                QDir(QString::fromLocal8Bit(folder))
+                    .filePath(QStringLiteral("menu-%1-%2.png")
+                                  .arg(QLatin1String(name), dark ? "dark" : "light")));
+            QMetaObject::invokeMethod(menus.at(index), "close");
+            rig.harness.settle();
+        }
     }
 }
 
