@@ -484,7 +484,8 @@ TEST(AppShell, TheMainWindowShowsTheCommandTableAndItsQuitIsAQuitRequest) {
     auto* bar = window->property("menuBar").value<QQuickItem*>();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->objectName(), QStringLiteral("menu.bar"));
-    EXPECT_EQ(bar->property("count").toInt(), 3);
+    // Orvo, Edit, Meeting, View and Help.
+    EXPECT_EQ(bar->property("count").toInt(), 5);
 
     EXPECT_TRUE(rig.shell->commands()->trigger(QStringLiteral("quit")));
     EXPECT_EQ(rig.quitRequests, 1);

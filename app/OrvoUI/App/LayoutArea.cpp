@@ -30,6 +30,7 @@ LayoutArea::LayoutArea(std::weak_ptr<AppModel> model, QObject* parent)
         {Topic::transcriptViewport, &LayoutArea::transcriptViewportChanged},
         {Topic::scrollRequest, &LayoutArea::scrollRequestChanged},
         {Topic::transcriptReveal, &LayoutArea::transcriptRevealChanged},
+        {Topic::findRequest, &LayoutArea::findRequestChanged},
         // Which inspector and whether a transcript can scroll depend on the
         // screen on show.
         {Topic::screen, &LayoutArea::inspectorOpenChanged, Route::follows},
@@ -132,6 +133,10 @@ int LayoutArea::uiScalePercent() const {
 FractionRange LayoutArea::transcriptViewport() const {
     return read<FractionRange>(
         [](const AppModel& m) { return FractionRange(m.transcriptViewport.get()); });
+}
+
+qint64 LayoutArea::findRequest() const {
+    return read<qint64>([](const AppModel& m) { return qint64(m.findRequest.get()); });
 }
 
 ScrollRequest LayoutArea::scrollRequest() const {

@@ -47,6 +47,8 @@ class LayoutArea : public BridgeArea {
         OrvoUI::App::ScrollRequest scrollRequest READ scrollRequest NOTIFY scrollRequestChanged)
     Q_PROPERTY(OrvoUI::App::TranscriptReveal transcriptReveal READ transcriptReveal NOTIFY
                    transcriptRevealChanged)
+    // Moves on each request to find in the transcript on screen.
+    Q_PROPERTY(qint64 findRequest READ findRequest NOTIFY findRequestChanged)
     Q_PROPERTY(bool canScrollTranscript READ canScrollTranscript NOTIFY canScrollTranscriptChanged)
 
   public:
@@ -71,6 +73,7 @@ class LayoutArea : public BridgeArea {
     FractionRange transcriptViewport() const;
     ScrollRequest scrollRequest() const;
     TranscriptReveal transcriptReveal() const;
+    qint64 findRequest() const;
     bool canScrollTranscript() const;
 
     Q_INVOKABLE OrvoUI::App::AppEnums::SidebarMode sidebarModeIn(
@@ -107,6 +110,7 @@ class LayoutArea : public BridgeArea {
     void transcriptViewportChanged();
     void scrollRequestChanged();
     void transcriptRevealChanged();
+    void findRequestChanged();
     void canScrollTranscriptChanged();
 };
 

@@ -3,6 +3,7 @@
 #include "OrvoUI/DesignSystem/ShortcutHint.h"
 #include "OrvoUI/Model/NavSection.h"
 
+#include <QGuiApplication>
 #include <QQmlEngine>
 
 #include <array>
@@ -13,6 +14,7 @@ namespace OrvoUI::App {
 namespace {
 
 using Model::AppModel;
+using Model::DetailTab;
 using Model::LiveState;
 using Model::NavSection;
 
@@ -28,38 +30,56 @@ constexpr std::array<std::pair<CommandID, NavSection>, 7> sectionCommands = {{
     {CommandID::people, NavSection::people},
 }};
 
-// Where each command sits; the separators follow the same commands in every
-// state.
+constexpr CommandMenu allMenus[] = {CommandMenu::orvo, CommandMenu::edit, CommandMenu::meeting,
+                                    CommandMenu::view, CommandMenu::help};
+
+// Where each command sits, with its access key (a letter of its title in
+// every state; none where the menu has no letter left that reads well);
+// the separators follow the same commands in every state.
 struct Placement {
     CommandID id;
-    CommandMenu menu;
+    std::optional<CommandMenu> menu;
     bool separatorAfter;
+    char accessKey = 0;
 };
 constexpr Placement placements[] = {
-    {CommandID::settings, CommandMenu::orvo, true},
-    {CommandID::quit, CommandMenu::orvo, false},
-    {CommandID::toggleRecording, CommandMenu::meeting, false},
-    {CommandID::pauseResume, CommandMenu::meeting, false},
-    {CommandID::bookmark, CommandMenu::meeting, true},
-    {CommandID::toggleOverlay, CommandMenu::meeting, false},
-    {CommandID::exportMeeting, CommandMenu::meeting, false},
-    {CommandID::commandPalette, CommandMenu::meeting, false},
-    {CommandID::increaseUIScale, CommandMenu::view, false},
-    {CommandID::decreaseUIScale, CommandMenu::view, true},
-    {CommandID::toggleSidebar, CommandMenu::view, false},
-    {CommandID::toggleInspector, CommandMenu::view, true},
-    {CommandID::back, CommandMenu::view, false},
-    {CommandID::forward, CommandMenu::view, false},
-    {CommandID::search, CommandMenu::view, true},
+    {CommandID::settings, CommandMenu::orvo, true, 'S'},
+    {CommandID::quit, CommandMenu::orvo, false, 'Q'},
+    {CommandID::undo, CommandMenu::edit, false, 'U'},
+    {CommandID::redo, CommandMenu::edit, true, 'R'},
+    {CommandID::cut, CommandMenu::edit, false, 't'},
+    {CommandID::copy, CommandMenu::edit, false, 'C'},
+    {CommandID::paste, CommandMenu::edit, false, 'P'},
+    {CommandID::selectAll, CommandMenu::edit, true, 'A'},
+    {CommandID::find, CommandMenu::edit, false, 'F'},
+    // Its two titles share the "u" of "Pause" and "Resume".
+    {CommandID::toggleRecording, CommandMenu::meeting, false, 'R'},
+    {CommandID::pauseResume, CommandMenu::meeting, false, 'u'},
+    {CommandID::bookmark, CommandMenu::meeting, true, 'B'},
+    {CommandID::toggleOverlay, CommandMenu::meeting, false, 'O'},
+    {CommandID::exportMeeting, CommandMenu::meeting, false, 'E'},
+    {CommandID::commandPalette, CommandMenu::meeting, false, 'C'},
+    {CommandID::increaseUIScale, CommandMenu::view, false, 'I'},
+    {CommandID::decreaseUIScale, CommandMenu::view, true, 'D'},
+    {CommandID::toggleSidebar, CommandMenu::view, false, 'r'},
+    {CommandID::toggleInspector, CommandMenu::view, true, 'n'},
+    {CommandID::back, CommandMenu::view, false, 'B'},
+    {CommandID::forward, CommandMenu::view, false, 'F'},
+    {CommandID::search, CommandMenu::view, true, 'S'},
     {CommandID::scrollToTop, CommandMenu::view, false},
     {CommandID::scrollToBottom, CommandMenu::view, true},
-    {CommandID::home, CommandMenu::view, false},
-    {CommandID::meetings, CommandMenu::view, false},
-    {CommandID::actions, CommandMenu::view, false},
-    {CommandID::ask, CommandMenu::view, false},
-    {CommandID::templates, CommandMenu::view, false},
-    {CommandID::glossary, CommandMenu::view, false},
-    {CommandID::people, CommandMenu::view, false},
+    {CommandID::home, CommandMenu::view, false, 'H'},
+    {CommandID::meetings, CommandMenu::view, false, 'M'},
+    {CommandID::actions, CommandMenu::view, false, 'A'},
+    {CommandID::ask, CommandMenu::view, false, 'k'},
+    {CommandID::templates, CommandMenu::view, false, 'T'},
+    {CommandID::glossary, CommandMenu::view, false, 'G'},
+    {CommandID::people, CommandMenu::view, false, 'P'},
+    {CommandID::keyboardShortcuts, CommandMenu::help, false, 'K'},
+    {CommandID::about, CommandMenu::help, false, 'A'},
+    {CommandID::playPause, std::nullopt, false},
+    {CommandID::skipBack, std::nullopt, false},
+    {CommandID::skipForward, std::nullopt, false},
 };
 static_assert(std::size(placements) == Model::allCases<CommandID>().size());
 
@@ -75,6 +95,38 @@ std::optional<NavSection> sectionOf(CommandID id) {
     return std::nullopt;
 }
 
+// The first letter of the title that is the access key, in the case it is
+// given (so "Start Recording" underlines the R of "Recording"), else in
+// either case.
+std::optional<std::size_t> accessKeyIndex(std::string_view title, char key) {
+    if (key == 0) return std::nullopt;
+    if (const auto at = title.find(key); at != std::string_view::npos) return at;
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < title.size(); ++i)
+        if (lower(title[i]) == lower(key)) return i;
+    return std::nullopt;
+}
+
+QString upper(char key) {
+    return key == 0 ? QString() : QString(QChar::fromLatin1(key)).toUpper();
+}
+
+// The index as QML counts: in UTF-16 units of the title.
+int utf16Index(const std::string& title, std::optional<std::size_t> at) {
+    if (!at) return -1;
+    return static_cast<int>(QString::fromUtf8(title.data(), qsizetype(*at)).size());
+}
+
+bool isPlayerKey(CommandID id) {
+    return id == CommandID::playPause || id == CommandID::skipBack || id == CommandID::skipForward;
+}
+
+QKeySequence key(int key) {
+    return QKeySequence(QKeyCombination(Qt::NoModifier, Qt::Key(key)));
+}
+QKeySequence alt(int key) {
+    return QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(key)));
+}
 QKeySequence ctrl(int key) {
     return QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key(key)));
 }
@@ -95,12 +147,20 @@ std::string_view title(CommandMenu menu) {
     switch (menu) {
         case CommandMenu::orvo:
             return "Orvo";
+        case CommandMenu::edit:
+            return "Edit";
         case CommandMenu::meeting:
             return "Meeting";
         case CommandMenu::view:
             return "View";
+        case CommandMenu::help:
+            return "Help";
     }
     return {};
+}
+
+char accessKey(CommandMenu menu) {
+    return title(menu).front();
 }
 
 std::vector<QKeySequence> OrvoCommands::keys(CommandID id) {
@@ -114,6 +174,20 @@ std::vector<QKeySequence> OrvoCommands::keys(CommandID id) {
             return {ctrl(Qt::Key_Comma)};
         case C::quit:
             return {ctrl(Qt::Key_Q)};
+        case C::undo:
+            return {ctrl(Qt::Key_Z)};
+        case C::redo:
+            return {ctrlShift(Qt::Key_Z), ctrl(Qt::Key_Y)};
+        case C::cut:
+            return {ctrl(Qt::Key_X)};
+        case C::copy:
+            return {ctrl(Qt::Key_C)};
+        case C::paste:
+            return {ctrl(Qt::Key_V)};
+        case C::selectAll:
+            return {ctrl(Qt::Key_A)};
+        case C::find:
+            return {ctrl(Qt::Key_F)};
         case C::toggleRecording:
             return {ctrlShift(Qt::Key_R)};
         case C::pauseResume:
@@ -137,16 +211,23 @@ std::vector<QKeySequence> OrvoCommands::keys(CommandID id) {
         case C::toggleInspector:
             return {
                 QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_I))};
+        // Alt+Left and Alt+Right as on this desktop, the brackets beside.
         case C::back:
-            return {ctrl(Qt::Key_BracketLeft)};
+            return {alt(Qt::Key_Left), ctrl(Qt::Key_BracketLeft)};
         case C::forward:
-            return {ctrl(Qt::Key_BracketRight)};
+            return {alt(Qt::Key_Right), ctrl(Qt::Key_BracketRight)};
         case C::search:
             return {ctrlShift(Qt::Key_F)};
         case C::scrollToTop:
             return {ctrl(Qt::Key_Up)};
         case C::scrollToBottom:
             return {ctrl(Qt::Key_Down)};
+        case C::playPause:
+            return {key(Qt::Key_Space)};
+        case C::skipBack:
+            return {key(Qt::Key_Left)};
+        case C::skipForward:
+            return {key(Qt::Key_Right)};
         default:
             return {};
     }
@@ -181,6 +262,7 @@ QString OrvoCommands::keyText(EditorCommand id) {
 
 OrvoCommands::OrvoCommands(const std::shared_ptr<AppModel>& model, QObject* parent)
     : QObject(parent), model_(model) {
+    connect(&editTarget_, &TextEditTarget::changed, this, &OrvoCommands::refresh);
     if (model) {
         // The titles and states read the model, the session's state, and the
         // account and the device through the account gate; a change of any
@@ -218,8 +300,14 @@ std::vector<CommandItem> OrvoCommands::table() const {
     std::vector<CommandItem> items;
     const auto add = [&](C id, std::string title, bool enabled, std::function<void()> action) {
         const Placement& at = placement(id);
-        items.push_back({id, at.menu, std::move(title), keys(id), enabled, at.separatorAfter,
-                         std::move(action)});
+        const auto accessKeyAt = accessKeyIndex(title, at.accessKey);
+        items.push_back({id, at.menu, std::move(title), accessKeyAt, keys(id), enabled,
+                         at.separatorAfter, std::move(action)});
+    };
+    using Edit = TextEditTarget::Action;
+    const auto edit = [this](Edit action) {
+        // The target lives as long as the table.
+        return [target = &editTarget_, action] { target->run(action); };
     };
 
     add(C::settings, "Settings\u2026", !model->accountGate(), with([](AppModel& m) {
@@ -229,6 +317,15 @@ std::vector<CommandItem> OrvoCommands::table() const {
     add(C::quit, "Quit Orvo", true, [this] {
         if (quit) quit();
     });
+
+    add(C::undo, "Undo", editTarget_.can(Edit::undo), edit(Edit::undo));
+    add(C::redo, "Redo", editTarget_.can(Edit::redo), edit(Edit::redo));
+    add(C::cut, "Cut", editTarget_.can(Edit::cut), edit(Edit::cut));
+    add(C::copy, "Copy", editTarget_.can(Edit::copy), edit(Edit::copy));
+    add(C::paste, "Paste", editTarget_.can(Edit::paste), edit(Edit::paste));
+    add(C::selectAll, "Select All", editTarget_.can(Edit::selectAll), edit(Edit::selectAll));
+    add(C::find, "Find", model->canFindInTranscript(),
+        with([](AppModel& m) { m.findInTranscript(); }));
 
     add(C::toggleRecording, state == LiveState::recording ? "Stop Recording" : "Start Recording",
         true, with([](AppModel& m) { m.toggleRecording(Model::RecordingTrigger::shortcut); }));
@@ -285,6 +382,31 @@ std::vector<CommandItem> OrvoCommands::table() const {
                 m.go(Model::screen(section));
             }));
     }
+
+    add(C::keyboardShortcuts, "Keyboard Shortcuts", !model->accountGate(),
+        with([](AppModel& m) { m.openSettings(Model::SettingsTab::shortcuts); }));
+    add(C::about, "About Orvo", !model->accountGate(),
+        with([](AppModel& m) { m.openSettings(Model::SettingsTab::about); }));
+
+    // The player of the meeting on screen, where it shows: under the
+    // transcript tab and in the transcript inspector. Whether the audio can
+    // be played is the player's to decide, not worth a store read on every
+    // change the table follows.
+    const Model::Screen& shown = model->screen.get();
+    const bool plays = shown.kind == Model::Screen::Kind::detail &&
+                       (shown.tab == DetailTab::transcript || model->inspectorOpen());
+    const auto player = [&](std::function<void(AppModel&, const std::string&)> body) {
+        return with([body = std::move(body)](AppModel& m) {
+            const Model::Screen& now = m.screen.get();
+            if (now.kind == Model::Screen::Kind::detail) body(m, now.meetingID);
+        });
+    };
+    add(C::playPause, "Play/Pause", plays,
+        player([](AppModel& m, const std::string& id) { m.togglePlayback(id); }));
+    add(C::skipBack, "Skip Back 10 s", plays,
+        player([](AppModel& m, const std::string& id) { m.skip(id, -10); }));
+    add(C::skipForward, "Skip Forward 10 s", plays,
+        player([](AppModel& m, const std::string& id) { m.skip(id, 10); }));
     return items;
 }
 
@@ -306,9 +428,21 @@ bool OrvoCommands::trigger(const QString& id) {
     return command && trigger(*command);
 }
 
+bool OrvoCommands::triggerUnclaimedKey(int key, int modifiers, bool autoRepeat) {
+    if (Qt::KeyboardModifiers(modifiers) & ~Qt::KeypadModifier) return false;
+    if (TextEditTarget::isTextEditor(QGuiApplication::focusObject())) return false;
+    for (const CommandID id : {CommandID::playPause, CommandID::skipBack, CommandID::skipForward}) {
+        if (keys(id).front()[0].key() != Qt::Key(key)) continue;
+        // Held down, Space would start and stop over and over.
+        if (autoRepeat && id == CommandID::playPause) return true;
+        return trigger(id);
+    }
+    return false;
+}
+
 QVariantList OrvoCommands::menus() const {
     QVariantList menus;
-    for (const CommandMenu menu : {CommandMenu::orvo, CommandMenu::meeting, CommandMenu::view}) {
+    for (const CommandMenu menu : allMenus) {
         QVariantList entries;
         for (const Placement& at : placements) {
             if (at.menu != menu) continue;
@@ -317,9 +451,12 @@ QVariantList OrvoCommands::menus() const {
         }
         // A separator ends no menu.
         if (!entries.isEmpty() && entries.back().toString().isEmpty()) entries.pop_back();
-        menus.push_back(
-            QVariantMap{{QStringLiteral("title"), QString::fromUtf8(std::string(App::title(menu)))},
-                        {QStringLiteral("entries"), entries}});
+        const std::string name(App::title(menu));
+        menus.push_back(QVariantMap{{QStringLiteral("title"), QString::fromStdString(name)},
+                                    {QStringLiteral("accessKey"), upper(accessKey(menu))},
+                                    {QStringLiteral("accessKeyAt"),
+                                     utf16Index(name, accessKeyIndex(name, accessKey(menu)))},
+                                    {QStringLiteral("entries"), entries}});
     }
     return menus;
 }
@@ -327,6 +464,7 @@ QVariantList OrvoCommands::menus() const {
 QVariantList OrvoCommands::bindings() const {
     QVariantList list;
     for (const CommandID id : Model::allCases<CommandID>()) {
+        if (isPlayerKey(id)) continue;
         list.push_back(
             QVariantMap{{QStringLiteral("id"), QString::fromUtf8(std::string(Model::rawValue(id)))},
                         {QStringLiteral("sequences"), portableTexts(keys(id))}});
@@ -340,7 +478,11 @@ QVariantMap OrvoCommands::items() const {
         map.insert(QString::fromUtf8(std::string(Model::rawValue(entry.id))),
                    QVariantMap{{QStringLiteral("title"), QString::fromStdString(entry.title)},
                                {QStringLiteral("enabled"), entry.enabled},
-                               {QStringLiteral("keyText"), keyText(entry.id)}});
+                               {QStringLiteral("keyText"), keyText(entry.id)},
+                               {QStringLiteral("accessKey"),
+                                upper(entry.accessKeyAt ? entry.title[*entry.accessKeyAt] : 0)},
+                               {QStringLiteral("accessKeyAt"),
+                                utf16Index(entry.title, entry.accessKeyAt)}});
     }
     return map;
 }

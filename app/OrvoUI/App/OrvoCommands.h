@@ -4,7 +4,14 @@
 // main window's menu bar shows it, its shortcuts bind its keys in every Orvo
 // window, and every shortcut hint in the app is written from it, in the
 // Linux key names ("Bookmark  Ctrl+B"); a hint for a key the table does not
-// bind is not shown.
+// bind is not shown. Each menu and item has an access key (Alt+E opens
+// Edit, then U is Undo).
+//
+// The player's keys (Space, Left, Right) are in no menu and are no
+// shortcut: a focused control that takes the key keeps it, and none of them
+// runs while a text field has the focus (`triggerUnclaimedKey`). The Edit
+// commands act on the text field that has the focus, or had it before a
+// menu opened (`TextEditTarget`).
 //
 // The keys are fixed per command, so `keys`, `keyText` and `hint` need no
 // model; QML reads them through the `CommandKeys` singleton. `OrvoCommands`
@@ -12,6 +19,7 @@
 // runs. It tells `changed` only when a title or an enabled state moved.
 // Main thread only.
 
+#include "OrvoUI/App/TextEditTarget.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/RawValues.h"
 
@@ -37,6 +45,13 @@ namespace OrvoUI::App {
 enum class CommandID {
     settings,
     quit,
+    undo,
+    redo,
+    cut,
+    copy,
+    paste,
+    selectAll,
+    find,
     toggleRecording,
     pauseResume,
     bookmark,
@@ -59,6 +74,12 @@ enum class CommandID {
     templates,
     glossary,
     people,
+    keyboardShortcuts,
+    about,
+    // In no menu: keys a focused control or text field may keep.
+    playPause,
+    skipBack,
+    skipForward,
 };
 
 constexpr auto rawValueTable(CommandID) {
@@ -66,6 +87,13 @@ constexpr auto rawValueTable(CommandID) {
     return platform::rawValues<T>({
         {T::settings, "settings"},
         {T::quit, "quit"},
+        {T::undo, "undo"},
+        {T::redo, "redo"},
+        {T::cut, "cut"},
+        {T::copy, "copy"},
+        {T::paste, "paste"},
+        {T::selectAll, "selectAll"},
+        {T::find, "find"},
         {T::toggleRecording, "toggleRecording"},
         {T::pauseResume, "pauseResume"},
         {T::bookmark, "bookmark"},
@@ -88,6 +116,11 @@ constexpr auto rawValueTable(CommandID) {
         {T::templates, "templates"},
         {T::glossary, "glossary"},
         {T::people, "people"},
+        {T::keyboardShortcuts, "keyboardShortcuts"},
+        {T::about, "about"},
+        {T::playPause, "playPause"},
+        {T::skipBack, "skipBack"},
+        {T::skipForward, "skipForward"},
     });
 }
 
@@ -106,15 +139,21 @@ constexpr auto rawValueTable(EditorCommand) {
     });
 }
 
-enum class CommandMenu { orvo, meeting, view };
+enum class CommandMenu { orvo, edit, meeting, view, help };
 
-// "Orvo", "Meeting", "View".
+// "Orvo", "Edit", "Meeting", "View", "Help".
 std::string_view title(CommandMenu menu);
+// The menu's access key, a letter of its title ('E' for Alt+E).
+char accessKey(CommandMenu menu);
 
 struct CommandItem {
     CommandID id = CommandID::settings;
-    CommandMenu menu = CommandMenu::orvo;
+    // None: the command is in no menu.
+    std::optional<CommandMenu> menu = CommandMenu::orvo;
     std::string title;
+    // Where the access key is in `title` (its letter underlined); none
+    // when the item has none.
+    std::optional<std::size_t> accessKeyAt;
     // The first is the one hints name.
     std::vector<QKeySequence> keys;
     bool enabled = true;
@@ -127,11 +166,15 @@ class OrvoCommands : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the app shell")
-    // [{title, entries: [id or "" for a separator]}], in menu order; fixed.
+    // [{title, accessKey, accessKeyAt, entries: [id or "" for a
+    // separator]}], in menu order; fixed. `accessKey` is the letter
+    // ("E"), `accessKeyAt` its index in the title.
     Q_PROPERTY(QVariantList menus READ menus CONSTANT)
-    // [{id, sequences: [portable text]}] for every command; fixed.
+    // [{id, sequences: [portable text]}] for every command bound as a
+    // shortcut; fixed. The player's keys are not among them.
     Q_PROPERTY(QVariantList bindings READ bindings CONSTANT)
-    // id → {title, enabled, keyText}.
+    // id → {title, enabled, keyText, accessKey, accessKeyAt}; `accessKey`
+    // is "" and `accessKeyAt` -1 for an item without one.
     Q_PROPERTY(QVariantMap items READ items NOTIFY changed)
 
   public:
@@ -146,6 +189,8 @@ class OrvoCommands : public QObject {
     std::optional<CommandItem> item(CommandID id) const;
     // Runs the command when it is enabled; whether it ran.
     bool trigger(CommandID id);
+    // What the Edit commands act on.
+    TextEditTarget& editTarget() { return editTarget_; }
 
     // The keys a command binds; the first one is what a hint names.
     static std::vector<QKeySequence> keys(CommandID id);
@@ -162,6 +207,11 @@ class OrvoCommands : public QObject {
     QVariantMap items() const;
     // An unknown id runs nothing.
     Q_INVOKABLE bool trigger(const QString& id);
+    // A key press no item took: runs the command that has it among the
+    // player's keys (Space, Left, Right, without modifiers) when enabled,
+    // unless a text field has the focus or a held Space repeats. Whether it
+    // ran.
+    Q_INVOKABLE bool triggerUnclaimedKey(int key, int modifiers, bool autoRepeat);
 
   signals:
     void changed();
@@ -170,6 +220,8 @@ class OrvoCommands : public QObject {
     void refresh();
 
     std::weak_ptr<Model::AppModel> model_;
+    // The table's actions run on it, though the table is read const.
+    mutable TextEditTarget editTarget_;
     QVariantMap shown_;
 };
 

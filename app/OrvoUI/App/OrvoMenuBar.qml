@@ -13,6 +13,17 @@ import Orvo.DesignSystem
 // neither shows as enabled nor runs from its keys. A text editor that wants
 // a key for itself claims it (ShortcutOverride) and keeps it.
 //
+// The desktop's keys for menus: F10 opens the first menu (and closes an open
+// one), Alt and a menu's underlined letter open that menu, and in an open
+// menu an item's underlined letter runs it. The player's keys (Space, Left,
+// Right) reach the table only when no item of the window took them
+// (`UnclaimedKeys`).
+//
+// A menu that closed itself on Escape with the pointer still over its title
+// would leave the bar believing it open (the title lit, the next click only
+// "closing" it): there Escape closes it through its title, as a click on
+// the title does.
+//
 // The shell makes it with the table and sets it as the main window's
 // `menuBar`.
 MenuBar {
@@ -26,6 +37,57 @@ MenuBar {
         return root.commands ? root.commands.items[id] : undefined;
     }
 
+    // The title with its access key underlined; the titles are the table's
+    // own words, with no markup of their own.
+    function marked(title: string, at: int): string {
+        if (at < 0 || at >= title.length)
+            return title;
+        return title.slice(0, at) + "<u>" + title.charAt(at) + "</u>" + title.slice(at + 1);
+    }
+
+    // The bar's title of the menu, which runs the bar's own opening and
+    // closing when triggered.
+    function openMenuAt(index: int) {
+        const title = root.itemAt(index) as MenuBarItem;
+        if (title)
+            title.triggered();
+    }
+
+    // Where the access key is in a menu's title.
+    function menuAccessKeyAt(title: string): int {
+        for (const spec of (root.commands ? root.commands.menus : [])) {
+            if (spec.title === title)
+                return spec.accessKeyAt;
+        }
+        return -1;
+    }
+
+    // Escape: under the pointer through its title, so that the bar knows it
+    // closed; elsewhere the bar lets go of it on its own.
+    function closeMenu(menu: Menu) {
+        for (let i = 0; i < root.count; ++i) {
+            const title = root.itemAt(i) as MenuBarItem;
+            if (!title || title.menu !== menu || !menu.visible)
+                continue;
+            if (title.hovered)
+                title.triggered();
+            else
+                menu.close();
+        }
+    }
+
+    // F10: the open menu closes, else the first opens.
+    function toggleFirstMenu() {
+        for (let i = 0; i < root.count; ++i) {
+            const menu = root.menuAt(i);
+            if (menu && menu.visible) {
+                root.openMenuAt(i);
+                return;
+            }
+        }
+        root.openMenuAt(0);
+    }
+
     function build() {
         while (root.count > 0)
             root.removeMenu(root.menuAt(0));
@@ -33,7 +95,9 @@ MenuBar {
             return;
         for (const spec of root.commands.menus) {
             const menu = menuComponent.createObject(root, {
-                title: spec.title
+                title: spec.title,
+                accessKey: spec.accessKey,
+                accessKeyAt: spec.accessKeyAt
             });
             for (const id of spec.entries) {
                 // Made in the bar's scene; the menu takes them over.
@@ -67,6 +131,7 @@ MenuBar {
     delegate: MenuBarItem {
         id: barItem
 
+        objectName: AccessibilityID.menuTitle(text)
         implicitHeight: 28
         leftPadding: 10
         rightPadding: 10
@@ -74,8 +139,9 @@ MenuBar {
         Accessible.name: text
 
         contentItem: Text {
-            text: barItem.text
-            textFormat: Text.PlainText
+            text: root.marked(barItem.text, root.menuAccessKeyAt(barItem.text))
+            // The table's fixed menu titles and the underline alone.
+            textFormat: Text.StyledText
             verticalAlignment: Text.AlignVCenter
             color: Tok.t1
             Styled.textStyle: Type.Control
@@ -101,27 +167,72 @@ MenuBar {
         }
     }
 
+    // Alt and a menu's letter, in the main window.
+    Instantiator {
+        model: root.commands ? root.commands.menus : []
+
+        delegate: Shortcut {
+            required property var modelData
+            required property int index
+
+            sequence: "Alt+" + modelData.accessKey
+            enabled: root.enabled && modelData.accessKey.length > 0
+            onActivated: root.openMenuAt(index)
+        }
+    }
+
+    // An open menu blocks the window's shortcuts outside it; its own F10
+    // closes it.
+    Shortcut {
+        sequence: "F10"
+        enabled: root.enabled && root.count > 0
+        onActivated: root.toggleFirstMenu()
+    }
+
+    UnclaimedKeys {
+        window: root.Window.window
+        commands: root.commands
+    }
+
+    // A menu of the bar, with its title's access key.
+    component BarMenu: Menu {
+        id: menu
+
+        property string accessKey: ""
+        property int accessKeyAt: -1
+
+        topPadding: 5
+        bottomPadding: 5
+        closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnPressOutsideParent
+
+        Shortcut {
+            sequence: "Escape"
+            enabled: menu.visible
+            onActivated: root.closeMenu(menu)
+        }
+        Shortcut {
+            sequence: "F10"
+            enabled: menu.visible
+            onActivated: root.toggleFirstMenu()
+        }
+
+        background: PopShadow {
+            implicitWidth: 240
+            implicitHeight: 10
+            radius: 8
+
+            ContinuousRect {
+                anchors.fill: parent
+                radius: 8
+                color: Tok.pop
+            }
+        }
+    }
+
     Component {
         id: menuComponent
 
-        Menu {
-            id: menu
-
-            topPadding: 5
-            bottomPadding: 5
-
-            background: PopShadow {
-                implicitWidth: 240
-                implicitHeight: 10
-                radius: 8
-
-                ContinuousRect {
-                    anchors.fill: parent
-                    radius: 8
-                    color: Tok.pop
-                }
-            }
-        }
+        BarMenu {}
     }
 
     Component {
@@ -149,6 +260,7 @@ MenuBar {
 
             required property string commandID
             readonly property var entry: root.entry(commandID)
+            readonly property string accessKey: entry ? entry.accessKey : ""
 
             objectName: AccessibilityID.menuCommand(commandID)
             text: entry ? entry.title : ""
@@ -169,6 +281,15 @@ MenuBar {
                 color: item.highlighted ? Tok.accentButton : "transparent"
             }
 
+            // The item's letter while its menu is open. Triggered as a click
+            // is, so that the menu closes as after one.
+            Shortcut {
+                sequence: item.accessKey
+                enabled: item.accessKey.length > 0 && item.enabled && item.menu !== null
+                         && item.menu.visible
+                onActivated: item.triggered()
+            }
+
             // The title and the keys, apart from `contentItem` so that they have ids.
             Item {
                 id: line
@@ -180,8 +301,9 @@ MenuBar {
                 Text {
                     id: title
                     anchors.verticalCenter: parent.verticalCenter
-                    text: item.text
-                    textFormat: Text.PlainText
+                    text: root.marked(item.text, item.entry ? item.entry.accessKeyAt : -1)
+                    // The table's fixed titles and the underline alone.
+                    textFormat: Text.StyledText
                     color: item.highlighted ? "white" : Tok.t1
                     Styled.textStyle: Type.Control
                 }

@@ -181,6 +181,7 @@ class AppModel final : public QObject,
         uiScale,
         transcriptViewport,
         scrollRequest,
+        findRequest,
         // Settings mirrors.
         captureSources,
         allowedLanguages,
@@ -594,6 +595,9 @@ class AppModel final : public QObject,
     Observed<AppModel, std::optional<ClosedRange>> transcriptViewport{*this,
                                                                       Topic::transcriptViewport};
     Observed<AppModel, std::optional<ScrollRequest>> scrollRequest{*this, Topic::scrollRequest};
+    // Moves on each request to find in the transcript on screen; its find
+    // field takes the keys.
+    Observed<AppModel, std::int64_t> findRequest{*this, Topic::findRequest, 0};
     // Not observed: the last tokens handed out.
     std::int64_t transcriptRevealCount = 0;
     std::int64_t scrollRequestCount = 0;
@@ -628,6 +632,10 @@ class AppModel final : public QObject,
     void scrollTranscript(ScrollRequest::Edge edge);
     // On any screen; the transcript views on screen act on it.
     void revealTranscriptLine(std::string lineID);
+    // On a detail screen's transcript tab, which has a find field.
+    bool canFindInTranscript() const;
+    // Dropped where no transcript can be searched.
+    void findInTranscript();
 
     // Workspaces: listing, naming, deleting and reordering them, filing
     // meetings in them (by menu, command or drop), the workspace the library
@@ -1844,6 +1852,7 @@ constexpr auto rawValueTable(AppModel::Topic) {
         {T::uiScale, "uiScale"},
         {T::transcriptViewport, "transcriptViewport"},
         {T::scrollRequest, "scrollRequest"},
+        {T::findRequest, "findRequest"},
         {T::captureSources, "captureSources"},
         {T::allowedLanguages, "allowedLanguages"},
         {T::keepSpeechModelsLoaded, "keepSpeechModelsLoaded"},

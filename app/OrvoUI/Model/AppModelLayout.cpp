@@ -144,6 +144,17 @@ void AppModel::scrollTranscript(ScrollRequest::Edge edge) {
     scrollRequest.set(ScrollRequest{edge, scrollRequestCount});
 }
 
+bool AppModel::canFindInTranscript() const {
+    const Screen& shown = screen.get();
+    return shown.kind == Screen::Kind::detail && shown.tab == DetailTab::transcript;
+}
+
+void AppModel::findInTranscript() {
+    assertMainThread();
+    if (!canFindInTranscript()) return;
+    findRequest.set(findRequest.get() + 1);
+}
+
 void AppModel::revealTranscriptLine(std::string lineID) {
     assertMainThread();
     ++transcriptRevealCount;

@@ -18,6 +18,21 @@ using Model::TranscriptParagraphView;
 
 DetailTranscriptTabModel::DetailTranscriptTabModel(QObject* parent) : QObject(parent) {}
 
+namespace {
+
+// The lines whose text holds what the find field holds, ignoring case and
+// the white space around it, in order; an empty find keeps every line.
+std::vector<TranscriptLine> foundLines(std::vector<TranscriptLine> lines, const QString& find) {
+    const QString wanted = find.trimmed();
+    if (wanted.isEmpty()) return lines;
+    std::erase_if(lines, [&wanted](const TranscriptLine& line) {
+        return !QString::fromStdString(line.text).contains(wanted, Qt::CaseInsensitive);
+    });
+    return lines;
+}
+
+}  // namespace
+
 void DetailTranscriptTabModel::setBridge(App::AppBridge* bridge) {
     if (!held_.setBridge(bridge)) return;
     follow(held_.lentModel());
@@ -63,6 +78,9 @@ void DetailTranscriptTabModel::follow(const std::shared_ptr<AppModel>& model) {
                                              Model::ScrollRequest::Edge::top);
                     break;
                 }
+                case T::findRequest:
+                    emit findRequested();
+                    break;
                 case T::transcriptReveal: {
                     const auto m = held_.lock();
                     if (m && m->transcriptReveal.get())
@@ -139,6 +157,13 @@ void DetailTranscriptTabModel::setEditing(bool on) {
 void DetailTranscriptTabModel::setBookmarksOnly(bool on) {
     if (on == bookmarksOnly_) return;
     bookmarksOnly_ = on;
+    emit viewStateChanged();
+    refresh();
+}
+
+void DetailTranscriptTabModel::setFindText(const QString& text) {
+    if (text == findText_) return;
+    findText_ = text;
     emit viewStateChanged();
     refresh();
 }
@@ -290,7 +315,7 @@ void DetailTranscriptTabModel::refresh() {
 
     const bool grouped = model ? model->groupTranscriptParagraphs.get() : true;
     const std::vector<TranscriptLine> shown =
-        bookmarksOnly_ ? Rules::bookmarkedLines(lines, bookmarks_) : lines;
+        foundLines(bookmarksOnly_ ? Rules::bookmarkedLines(lines, bookmarks_) : lines, findText_);
     const auto& paragraphs = columnCache_.paragraphs(shown, grouped);
     dominant_ = grouped ? columnCache_.dominantLanguage() : std::nullopt;
     turns_ = Model::TranscriptTurn::group(paragraphs);

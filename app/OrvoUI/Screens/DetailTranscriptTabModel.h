@@ -1,6 +1,7 @@
 #pragma once
 // A stored meeting's transcript tab for QML: the tab's own view state
-// (speaker filter, filler words, edit mode, bookmarks only, player sheet),
+// (speaker filter, filler words, edit mode, bookmarks only, the find
+// field's text, player sheet),
 // the filter bar's choices, the paragraph rows of the speaker turns, the
 // turn headers, the translation menu's face, and the requests the list acts
 // on (scroll to an edge, reveal a line, follow the playing line).
@@ -45,6 +46,8 @@ class DetailTranscriptTabModel : public QObject {
     Q_PROPERTY(bool showFiller READ showFiller WRITE setShowFiller NOTIFY viewStateChanged)
     Q_PROPERTY(bool editing READ editing WRITE setEditing NOTIFY viewStateChanged)
     Q_PROPERTY(bool bookmarksOnly READ bookmarksOnly WRITE setBookmarksOnly NOTIFY viewStateChanged)
+    // The column shows only the lines holding it; empty shows all.
+    Q_PROPERTY(QString findText READ findText WRITE setFindText NOTIFY viewStateChanged)
     // Kept until the sheet's Done, even while a wide window hides it.
     Q_PROPERTY(bool playerSheet READ playerSheet WRITE setPlayerSheet NOTIFY viewStateChanged)
     Q_PROPERTY(QStringList filterIDs READ filterIDs NOTIFY filtersChanged)
@@ -88,6 +91,8 @@ class DetailTranscriptTabModel : public QObject {
     void setBookmarksOnly(bool on);
     bool playerSheet() const { return playerSheet_; }
     void setPlayerSheet(bool on);
+    QString findText() const { return findText_; }
+    void setFindText(const QString& text);
 
     QStringList filterIDs() const;
     QVariantList segmentIDs() const;
@@ -140,6 +145,8 @@ class DetailTranscriptTabModel : public QObject {
     // Each new request, also for the same edge or line.
     void scrollRequested(bool top);
     void revealRequested(const QString& lineID, bool animated);
+    // Find in the transcript was asked for: the find field takes the keys.
+    void findRequested();
 
   private:
     void follow(const std::shared_ptr<Model::AppModel>& model);
@@ -155,6 +162,7 @@ class DetailTranscriptTabModel : public QObject {
     bool editing_ = false;
     bool bookmarksOnly_ = false;
     bool playerSheet_ = false;
+    QString findText_;
     std::vector<std::string> filterIDs_{"all"};
     std::vector<std::string> filterLabels_{"All"};
     Model::TranscriptParagraphCache columnCache_;

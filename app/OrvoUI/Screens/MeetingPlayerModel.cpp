@@ -1,5 +1,6 @@
 #include "OrvoUI/Screens/MeetingPlayerModel.h"
 
+#include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/DesignSystem/Components/TimelineSpans.h"
 #include "OrvoUI/DesignSystem/Components/WaveformBars.h"
 #include "OrvoUI/Model/MeetingPlayer.h"
@@ -11,11 +12,15 @@ namespace OrvoUI::Screens {
 using Model::AppModel;
 
 std::optional<std::string> playerShortcut(std::string_view command) {
-    // The screen's own keys while a meeting's player shows.
-    if (command == "playPause") return "Space";
-    if (command == "back10") return "Left";
-    if (command == "forward10") return "Right";
-    return std::nullopt;
+    // The command table's player keys, which work while a meeting's player
+    // shows.
+    using C = App::CommandID;
+    const auto id = command == "playPause"   ? std::optional(C::playPause)
+                    : command == "back10"    ? std::optional(C::skipBack)
+                    : command == "forward10" ? std::optional(C::skipForward)
+                                             : std::nullopt;
+    if (!id) return std::nullopt;
+    return App::OrvoCommands::keyText(*id).toStdString();
 }
 
 std::string playerHelp(const std::string& title, std::string_view command) {

@@ -18,6 +18,7 @@ Item {
     property bool wide: true
     readonly property alias segments: segments
     readonly property alias translateMenu: translateMenu
+    readonly property alias findField: find
 
     implicitHeight: row.implicitHeight + 16
 
@@ -93,9 +94,21 @@ Item {
                 id: edit
                 anchors.verticalCenter: parent.verticalCenter
             }
-            FindHint {
-                visible: root.wide
+            OrvoSearchField {
+                id: find
                 anchors.verticalCenter: parent.verticalCenter
+                visible: root.wide || find.focused || root.tab.findText.length > 0
+                width: 180
+                fieldHeight: 24
+                placeholder: qsTr("Find in transcript")
+                shortcut: CommandKeys.keyText("find")
+                identifier: AccessibilityID.detailTranscriptFind
+                text: root.tab.findText
+                onTextEdited: text => root.tab.findText = text
+                input.Keys.onEscapePressed: {
+                    root.tab.findText = "";
+                    find.input.focus = false;
+                }
             }
         }
     }
@@ -155,41 +168,12 @@ Item {
         }
     }
 
-    // The command table binds no key to finding in the transcript, so the
-    // hint names none.
-    component FindHint: Item {
-        implicitWidth: 180
-        implicitHeight: 24
-        Accessible.role: Accessible.StaticText
-        Accessible.name: qsTr("Find in transcript")
+    Connections {
+        target: root.tab
 
-        ContinuousRect {
-            anchors.fill: parent
-            radius: 6
-            color: Tok.fill
-        }
-        Row {
-            x: 7
-            width: parent.width - 14
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 5
-
-            IconView {
-                anchors.verticalCenter: parent.verticalCenter
-                icon: "search"
-                size: 15
-                color: Tok.t3
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                width: parent.width - 20
-                text: qsTr("Find in transcript")
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                color: Tok.t3
-                Styled.textStyle: Type.Secondary
-                Accessible.ignored: true
-            }
+        function onFindRequested() {
+            find.input.forceActiveFocus();
+            find.input.selectAll();
         }
     }
 }

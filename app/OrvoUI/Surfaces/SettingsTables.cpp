@@ -297,6 +297,9 @@ std::string backForwardKeys() {
     return keysOf(App::CommandID::back) + " / " + keysOf(App::CommandID::forward);
 }
 
+// Every row names keys the command table binds, so each works; the design's
+// "Highlight" and "Ask / catch me up" rows have no command and are not
+// listed.
 Groups shortcutsReal() {
     using C = App::CommandID;
     return {{{},
@@ -304,6 +307,7 @@ Groups shortcutsReal() {
               shortcutRow("Pause", keysOf(C::pauseResume)),
               shortcutRow("Bookmark", keysOf(C::bookmark)),
               shortcutRow("Command palette", keysOf(C::commandPalette)),
+              shortcutRow("Find in transcript", keysOf(C::find)),
               shortcutRow("Global search", keysOf(C::search)),
               shortcutRow("Toggle overlay", keysOf(C::toggleOverlay)),
               shortcutRow("Export", keysOf(C::exportMeeting)),
@@ -311,6 +315,8 @@ Groups shortcutsReal() {
               shortcutRow("Toggle sidebar", keysOf(C::toggleSidebar)),
               shortcutRow("Toggle inspector", keysOf(C::toggleInspector)),
               shortcutRow("Back / forward", backForwardKeys()),
+              shortcutRow("Play / pause audio", keysOf(C::playPause)),
+              shortcutRow("Skip 10 s", keysOf(C::skipBack) + " / " + keysOf(C::skipForward)),
               shortcutRow("Settings", keysOf(C::settings))}}};
 }
 
@@ -467,24 +473,9 @@ Groups storageDesign(const SettingsFacts& facts) {
     return groups;
 }
 
+// The same rows in sample mode: a listed key works there too.
 Groups shortcutsDesign() {
-    using C = App::CommandID;
-    return {{{},
-             {shortcutRow("Start / stop recording", keysOf(C::toggleRecording)),
-              shortcutRow("Pause", keysOf(C::pauseResume)),
-              shortcutRow("Bookmark", keysOf(C::bookmark)), shortcutRow("Highlight", "Ctrl+H"),
-              shortcutRow("Ask / catch me up", "Alt+Space"),
-              shortcutRow("Command palette", keysOf(C::commandPalette)),
-              shortcutRow("Find in transcript", "Ctrl+F"),
-              shortcutRow("Global search", keysOf(C::search)),
-              shortcutRow("Toggle overlay", keysOf(C::toggleOverlay)),
-              shortcutRow("Export", keysOf(C::exportMeeting)),
-              shortcutRow("Sidebar sections", sectionKeys()),
-              shortcutRow("Toggle sidebar", keysOf(C::toggleSidebar)),
-              shortcutRow("Toggle inspector", keysOf(C::toggleInspector)),
-              shortcutRow("Back / forward", backForwardKeys()),
-              shortcutRow("Play / pause audio", "Space"), shortcutRow("Skip 10 s", "← / →"),
-              shortcutRow("Settings", keysOf(C::settings))}}};
+    return shortcutsReal();
 }
 
 Groups advancedDesign(const SettingsFacts& facts) {

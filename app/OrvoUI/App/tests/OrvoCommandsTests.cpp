@@ -49,6 +49,13 @@ TEST(OrvoCommands, TitlesAndEnabledStatesFollowTheModel) {
     const std::map<C, std::string> fresh = {
         {C::settings, "Settings\u2026"},
         {C::quit, "Quit Orvo"},
+        {C::undo, "Undo (disabled)"},
+        {C::redo, "Redo (disabled)"},
+        {C::cut, "Cut (disabled)"},
+        {C::copy, "Copy (disabled)"},
+        {C::paste, "Paste (disabled)"},
+        {C::selectAll, "Select All (disabled)"},
+        {C::find, "Find (disabled)"},
         {C::toggleRecording, "Start Recording"},
         {C::pauseResume, "Pause (disabled)"},
         {C::bookmark, "Bookmark (disabled)"},
@@ -71,6 +78,16 @@ TEST(OrvoCommands, TitlesAndEnabledStatesFollowTheModel) {
         {C::templates, "Templates"},
         {C::glossary, "Glossary"},
         {C::people, "People"},
+        {C::keyboardShortcuts, "Keyboard Shortcuts"},
+        {C::about, "About Orvo"},
+        {C::playPause, "Play/Pause (disabled)"},
+        {C::skipBack, "Skip Back 10 s (disabled)"},
+        {C::skipForward, "Skip Forward 10 s (disabled)"},
+    };
+    const std::map<C, std::string> playing = {
+        {C::playPause, "Play/Pause"},
+        {C::skipBack, "Skip Back 10 s"},
+        {C::skipForward, "Skip Forward 10 s"},
     };
     const auto setScreen = [](ModelScreen screen) {
         return [screen](Rig& rig) { rig.testing->screen.set(screen); };
@@ -126,16 +143,37 @@ TEST(OrvoCommands, TitlesAndEnabledStatesFollowTheModel) {
         {"live screen",
          setScreen({ModelScreen::Kind::live}),
          {{C::scrollToTop, "Scroll to Top"}, {C::scrollToBottom, "Scroll to Bottom"}}},
-        {"summary tab", setScreen(ModelScreen::detail("m1", DetailTab::summary)), {}},
+        {"summary tab with the transcript beside",
+         [](Rig& rig) {
+             rig.testing->screen.set(ModelScreen::detail("m1", DetailTab::summary));
+             rig.testing->setInspectorOpen(true);
+         },
+         playing},
+        {"summary tab alone",
+         [](Rig& rig) {
+             rig.testing->screen.set(ModelScreen::detail("m1", DetailTab::summary));
+             rig.testing->setInspectorOpen(false);
+         },
+         {}},
         {"transcript tab",
-         setScreen(ModelScreen::detail("m1", DetailTab::transcript)),
-         {{C::scrollToTop, "Scroll to Top"}, {C::scrollToBottom, "Scroll to Bottom"}}},
+         [](Rig& rig) {
+             rig.testing->screen.set(ModelScreen::detail("m1", DetailTab::transcript));
+             rig.testing->setInspectorOpen(false);
+         },
+         {{C::scrollToTop, "Scroll to Top"},
+          {C::scrollToBottom, "Scroll to Bottom"},
+          {C::find, "Find"},
+          {C::playPause, "Play/Pause"},
+          {C::skipBack, "Skip Back 10 s"},
+          {C::skipForward, "Skip Forward 10 s"}}},
         {"account gate",
          [](Rig& rig) {
              rig.testing->requiresAccount.set(true);
              rig.testing.account->setAccountState({Model::AccountState::Kind::signedOut});
          },
-         {{C::settings, "Settings\u2026 (disabled)"}}},
+         {{C::settings, "Settings\u2026 (disabled)"},
+          {C::keyboardShortcuts, "Keyboard Shortcuts (disabled)"},
+          {C::about, "About Orvo (disabled)"}}},
         {"account required and signed in",
          [](Rig& rig) {
              rig.testing->requiresAccount.set(true);
@@ -172,11 +210,13 @@ TEST(OrvoCommands, TheMenusHoldTheCommandsInOrderWithTheirSeparators) {
     EXPECT_EQ(layout,
               (QStringList{
                   "Orvo: settings | quit",
+                  "Edit: undo redo | cut copy paste selectAll | find",
                   "Meeting: toggleRecording pauseResume bookmark | toggleOverlay export "
                   "commandPalette",
                   "View: increaseUIScale decreaseUIScale | toggleSidebar toggleInspector | "
                   "back forward search | scrollToTop scrollToBottom | home meetings actions "
                   "ask templates glossary people",
+                  "Help: keyboardShortcuts about",
               }));
 }
 
@@ -353,8 +393,15 @@ TEST(OrvoCommands, KeysReadInTheLinuxNamesAndNoTwoCommandsShareOne) {
         {C::decreaseUIScale, "Ctrl+-"},
         {C::toggleSidebar, "Ctrl+Meta+S"},
         {C::toggleInspector, "Ctrl+Alt+I"},
-        {C::back, "Ctrl+["},
-        {C::forward, "Ctrl+]"},
+        {C::undo, "Ctrl+Z"},
+        {C::redo, "Ctrl+Shift+Z"},
+        {C::cut, "Ctrl+X"},
+        {C::copy, "Ctrl+C"},
+        {C::paste, "Ctrl+V"},
+        {C::selectAll, "Ctrl+A"},
+        {C::find, "Ctrl+F"},
+        {C::back, "Alt+Left"},
+        {C::forward, "Alt+Right"},
         {C::search, "Ctrl+Shift+F"},
         {C::scrollToTop, "Ctrl+Up"},
         {C::scrollToBottom, "Ctrl+Down"},
@@ -365,6 +412,11 @@ TEST(OrvoCommands, KeysReadInTheLinuxNamesAndNoTwoCommandsShareOne) {
         {C::templates, "Ctrl+5"},
         {C::glossary, "Ctrl+6"},
         {C::people, "Ctrl+7"},
+        {C::keyboardShortcuts, ""},
+        {C::about, ""},
+        {C::playPause, "Space"},
+        {C::skipBack, "Left"},
+        {C::skipForward, "Right"},
     };
     std::set<QString> bound;
     for (const C id : Model::allCases<C>()) {
@@ -374,6 +426,13 @@ TEST(OrvoCommands, KeysReadInTheLinuxNamesAndNoTwoCommandsShareOne) {
             EXPECT_TRUE(bound.insert(keys.toString(QKeySequence::PortableText)).second);
     }
     EXPECT_EQ(OrvoCommands::keys(C::increaseUIScale).size(), 3u);
+    // The brackets stay as second keys of history; Ctrl+Y also redoes.
+    EXPECT_EQ(OrvoCommands::keys(C::back).back().toString(QKeySequence::PortableText),
+              QStringLiteral("Ctrl+["));
+    EXPECT_EQ(OrvoCommands::keys(C::forward).back().toString(QKeySequence::PortableText),
+              QStringLiteral("Ctrl+]"));
+    EXPECT_EQ(OrvoCommands::keys(C::redo).back().toString(QKeySequence::PortableText),
+              QStringLiteral("Ctrl+Y"));
     EXPECT_EQ(OrvoCommands::hint(QStringLiteral("Bookmark"), C::bookmark),
               QStringLiteral("Bookmark  Ctrl+B"));
     EXPECT_EQ(CommandKeys::hint(QStringLiteral("Search"), QStringLiteral("search")),
@@ -423,6 +482,120 @@ TEST(OrvoCommands, TellsAChangeOnlyWhenATitleOrStateMoved) {
               QStringLiteral("Stop Recording"));
     rig.testing->overlay.set(Model::OverlayMode::standard);
     EXPECT_EQ(changes.count(), 2);
+}
+
+TEST(OrvoCommands, EachMenuAndItemHasAnAccessKeyOfItsOwnInEveryTitle) {
+    std::set<QString> barKeys;
+    for (const QVariant& menu : OrvoCommands(nullptr).menus()) {
+        const QVariantMap spec = menu.toMap();
+        const QString title = spec.value(QStringLiteral("title")).toString();
+        const QString key = spec.value(QStringLiteral("accessKey")).toString();
+        const int at = spec.value(QStringLiteral("accessKeyAt")).toInt();
+        SCOPED_TRACE(title.toStdString());
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(title.mid(at, 1).toUpper(), key);
+        EXPECT_TRUE(barKeys.insert(key).second);
+    }
+    EXPECT_EQ(barKeys, (std::set<QString>{"O", "E", "M", "V", "H"}));
+
+    // The titles that change with the state keep their letter.
+    const std::vector<std::function<void(Rig&)>> states = {
+        [](Rig&) {},
+        [](Rig& rig) { rig.testing.live->start(); },
+        [](Rig& rig) {
+            rig.testing.live->start();
+            rig.testing.live->pause();
+            rig.testing->overlay.set(Model::OverlayMode::standard);
+        },
+    };
+    for (const auto& setUp : states) {
+        Rig rig;
+        setUp(rig);
+        const QVariantMap items = rig.commands.items();
+        for (const QVariant& menu : rig.commands.menus()) {
+            std::set<QString> keys;
+            for (const QVariant& entry : menu.toMap().value(QStringLiteral("entries")).toList()) {
+                const QString id = entry.toString();
+                if (id.isEmpty()) continue;
+                SCOPED_TRACE(id.toStdString());
+                const QVariantMap item = items.value(id).toMap();
+                const QString title = item.value(QStringLiteral("title")).toString();
+                const QString key = item.value(QStringLiteral("accessKey")).toString();
+                const int at = item.value(QStringLiteral("accessKeyAt")).toInt();
+                if (id.startsWith(QStringLiteral("scrollTo"))) {
+                    EXPECT_EQ(at, -1);
+                    continue;
+                }
+                ASSERT_GE(at, 0) << title.toStdString();
+                EXPECT_EQ(title.mid(at, 1).toUpper(), key) << title.toStdString();
+                EXPECT_TRUE(keys.insert(key).second) << "twice in its menu: " << key.toStdString();
+            }
+        }
+    }
+    // Where the letter is given in its case, that one is underlined.
+    Rig rig;
+    const auto recording = rig.commands.item(C::toggleRecording);
+    ASSERT_TRUE(recording && recording->accessKeyAt);
+    EXPECT_EQ(*recording->accessKeyAt, std::string("Start ").size());
+}
+
+TEST(OrvoCommands, HelpOpensSettingsOnItsTabsAndFindAsksTheTranscriptOnScreen) {
+    Rig rig;
+    AppModel& model = *rig.testing;
+    model.sheet.set(ModelSheet::of(ModelSheet::Kind::export_));
+    EXPECT_TRUE(rig.commands.trigger(C::keyboardShortcuts));
+    EXPECT_EQ(model.screen.get(), ModelScreen{ModelScreen::Kind::settings});
+    EXPECT_EQ(model.settingsTab.get(), Model::SettingsTab::shortcuts);
+    EXPECT_FALSE(model.sheet.get().has_value());
+    EXPECT_TRUE(rig.commands.trigger(C::about));
+    EXPECT_EQ(model.settingsTab.get(), Model::SettingsTab::about);
+
+    model.screen.set(ModelScreen::detail("m1", DetailTab::summary));
+    EXPECT_FALSE(rig.commands.trigger(C::find));
+    EXPECT_EQ(model.findRequest.get(), 0);
+    model.screen.set(ModelScreen::detail("m1", DetailTab::transcript));
+    EXPECT_TRUE(rig.commands.trigger(C::find));
+    EXPECT_TRUE(rig.commands.trigger(C::find));
+    EXPECT_EQ(model.findRequest.get(), 2);
+}
+
+TEST(OrvoCommands, ThePlayerKeysRunUnmodifiedOnTheMeetingOnScreen) {
+    Rig rig;
+    AppModel& model = *rig.testing;
+    Model::Meeting meeting;
+    meeting.id = "m1";
+    meeting.title = "Launch plan";
+    std::vector<Model::TranscriptLine> lines;
+    for (int i = 0; i < 2; ++i) {
+        Model::TranscriptLine line;
+        line.id = "l" + std::to_string(i);
+        line.time = i == 0 ? "00:00:00" : "00:01:39";
+        line.speakerID = "s1";
+        line.text = "Line";
+        line.startSeconds = i * 99.0;
+        line.endSeconds = i * 99.0 + 1;
+        lines.push_back(line);
+    }
+    rig.testing.store->addMeeting(meeting, lines);
+    model.screen.set(ModelScreen::detail("m1", DetailTab::transcript));
+    const auto position = [&model] { return model.playPosition.get(); };
+
+    // With a modifier the key is another command's, or none.
+    EXPECT_FALSE(rig.commands.triggerUnclaimedKey(Qt::Key_Right, Qt::ShiftModifier, false));
+    EXPECT_EQ(position(), 0);
+    EXPECT_FALSE(rig.commands.triggerUnclaimedKey(Qt::Key_Up, 0, false));
+    EXPECT_TRUE(rig.commands.triggerUnclaimedKey(Qt::Key_Right, 0, false));
+    const double ten = position();
+    EXPECT_GT(ten, 0);
+    EXPECT_TRUE(rig.commands.triggerUnclaimedKey(Qt::Key_Right, Qt::KeypadModifier, true));
+    EXPECT_NEAR(position(), 2 * ten, 1e-9);
+    EXPECT_TRUE(rig.commands.triggerUnclaimedKey(Qt::Key_Left, 0, false));
+    EXPECT_NEAR(position(), ten, 1e-9);
+
+    // Away from a meeting nothing runs.
+    model.go({ModelScreen::Kind::home});
+    EXPECT_FALSE(rig.commands.triggerUnclaimedKey(Qt::Key_Left, 0, false));
+    EXPECT_FALSE(rig.commands.triggerUnclaimedKey(Qt::Key_Space, 0, false));
 }
 
 TEST(OrvoCommands, OnceTheModelIsGoneTheTableIsEmptyAndNothingRuns) {

@@ -1,7 +1,10 @@
 // The menu bar over the command table in an offscreen window: its menus and
 // items as the table has them, and the table's keys as application
 // shortcuts: they run over a focused text field and from a second window,
-// and a disabled command does not run from its keys.
+// and a disabled command does not run from its keys. The desktop's keys for
+// menus (F10, Alt and a letter, an item's letter), a menu that opens with
+// one click after Escape, the Edit menu on the field it was opened from, and
+// the player's keys, which a text field or a focused button keeps.
 
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -20,6 +23,8 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace OrvoUI::App {
 namespace {
@@ -43,11 +48,19 @@ struct MenuRig {
             import Orvo.App
             import Orvo.DesignSystem
             ApplicationWindow {
+                id: window
                 width: 720; height: 420
                 visible: true
                 color: Tok.win
                 menuBar: OrvoMenuBar { objectName: "bar" }
+                property int buttonClicks: 0
                 TextField { objectName: "typing"; width: 200; focus: true }
+                Item { objectName: "quiet"; y: 100; width: 10; height: 10 }
+                Button {
+                    objectName: "button"; x: 300; text: "Button"
+                    focusPolicy: Qt.StrongFocus
+                    onClicked: window.buttonClicks += 1
+                }
             })");
         main = qobject_cast<QQuickWindow*>(root);
         if (QObject* bar = harness.find(QStringLiteral("bar")))
@@ -71,19 +84,36 @@ struct MenuRig {
         QTest::keyClick(window, key, modifiers);
         harness.settle();
     }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        press(main, key, modifiers);
+    }
+    // The bar's menus, in order.
+    QObject* menu(int index) const {
+        const QQmlListReference menus(harness.find(QStringLiteral("bar")), "menus");
+        return index < menus.count() ? menus.at(index) : nullptr;
+    }
+    bool shown(int index) const {
+        QObject* found = menu(index);
+        return found && found->property("visible").toBool();
+    }
+    QQuickItem* field() const { return harness.findItem(QStringLiteral("typing")); }
+    QString text() const { return field()->property("text").toString(); }
 };
+
+// The menus in the bar's order.
+constexpr int orvoMenu = 0, editMenu = 1, meetingMenu = 2, viewMenu = 3, helpMenu = 4;
 
 TEST(OrvoMenuBar, ShowsTheTablesMenusAndFollowsItsTitlesAndStates) {
     MenuRig rig;
     ASSERT_NE(rig.main, nullptr);
     QObject* bar = rig.harness.find(QStringLiteral("bar"));
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->property("count").toInt(), 3);
+    EXPECT_EQ(bar->property("count").toInt(), 5);
     QStringList titles;
     const QQmlListReference menus(bar, "menus");
     for (qsizetype i = 0; i < menus.count(); ++i)
         titles.push_back(menus.at(i)->property("title").toString());
-    EXPECT_EQ(titles, (QStringList{"Orvo", "Meeting", "View"}));
+    EXPECT_EQ(titles, (QStringList{"Orvo", "Edit", "Meeting", "View", "Help"}));
     EXPECT_EQ(rig.title("toggleRecording"), QStringLiteral("Start Recording"));
     EXPECT_FALSE(rig.enabled("pauseResume"));
     EXPECT_EQ(rig.title("settings"), QStringLiteral("Settings\u2026"));
@@ -207,8 +237,8 @@ TEST(OrvoMenuBar, AnOpenMenuDrawsItsItemsInTheSchemesColours) {
         rig.testing.live->start();
         QObject* bar = rig.harness.find(QStringLiteral("bar"));
         const QQmlListReference menus(bar, "menus");
-        ASSERT_EQ(menus.count(), 3);
-        QMetaObject::invokeMethod(menus.at(1), "open");
+        ASSERT_EQ(menus.count(), 5);
+        QMetaObject::invokeMethod(menus.at(meetingMenu), "open");
         rig.harness.settle();
         const QImage image = rig.harness.grab();
         if (folder) {
@@ -224,7 +254,214 @@ TEST(OrvoMenuBar, AnOpenMenuDrawsItsItemsInTheSchemesColours) {
         EXPECT_EQ(surface.lightness() > 128, !dark) << surface.name().toStdString();
         const QColor strip = image.pixelColor(600, 10);
         EXPECT_EQ(strip.lightness() > 128, !dark) << strip.name().toStdString();
+        if (!folder) continue;
+        QMetaObject::invokeMethod(menus.at(meetingMenu), "close");
+        for (const auto& [index, name] :
+             {std::pair{editMenu, "edit"}, std::pair{helpMenu, "help"}}) {
+            QMetaObject::invokeMethod(menus.at(index), "open");
+            rig.harness.settle();
+            rig.harness.grab().save(
+                QDir(QString::fromLocal8Bit(folder))
+                    .filePath(QStringLiteral("menu-%1-%2.png")
+                                  .arg(QLatin1String(name), dark ? "dark" : "light")));
+            QMetaObject::invokeMethod(menus.at(index), "close");
+            rig.harness.settle();
+        }
     }
+}
+
+TEST(OrvoMenuBar, F10AndAltLettersOpenTheMenusAndAnItemsLetterRunsIt) {
+    MenuRig rig;
+    ASSERT_NE(rig.main, nullptr);
+    rig.press(Qt::Key_F10);
+    EXPECT_TRUE(rig.shown(orvoMenu));
+    rig.press(Qt::Key_F10);
+    EXPECT_FALSE(rig.shown(orvoMenu));
+
+    const std::vector<std::pair<Qt::Key, int>> letters = {{Qt::Key_O, orvoMenu},
+                                                          {Qt::Key_E, editMenu},
+                                                          {Qt::Key_M, meetingMenu},
+                                                          {Qt::Key_V, viewMenu},
+                                                          {Qt::Key_H, helpMenu}};
+    for (const auto& [key, index] : letters) {
+        SCOPED_TRACE(index);
+        rig.press(key, Qt::AltModifier);
+        EXPECT_TRUE(rig.shown(index));
+        rig.press(Qt::Key_Escape);
+        EXPECT_FALSE(rig.shown(index));
+    }
+    // The letter went to no text field.
+    EXPECT_EQ(rig.text(), QString());
+
+    // Help, then K: the shortcuts page; the menu closes as after a click.
+    rig.press(Qt::Key_H, Qt::AltModifier);
+    rig.press(Qt::Key_K);
+    EXPECT_FALSE(rig.shown(helpMenu));
+    EXPECT_EQ(rig.testing->screen.get(), ModelScreen{ModelScreen::Kind::settings});
+    EXPECT_EQ(rig.testing->settingsTab.get(), Model::SettingsTab::shortcuts);
+    // A closed menu's letters are no keys: V opens nothing and is typed.
+    rig.field()->forceActiveFocus();
+    rig.press(Qt::Key_V);
+    EXPECT_EQ(rig.text(), QStringLiteral("v"));
+    EXPECT_FALSE(rig.shown(viewMenu));
+}
+
+TEST(OrvoMenuBar, AMenuClosedByEscapeOpensAgainWithOneClick) {
+    MenuRig rig;
+    ASSERT_NE(rig.main, nullptr);
+    QQuickItem* title = rig.harness.findItem(QStringLiteral("menu.title.Meeting"));
+    ASSERT_NE(title, nullptr);
+    const QPoint centre =
+        title->mapToScene(QPointF(title->width() / 2, title->height() / 2)).toPoint();
+    QTest::mouseMove(rig.main, centre);
+    rig.harness.settle();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QTest::mouseClick(rig.main, Qt::LeftButton, Qt::NoModifier, centre);
+        rig.harness.settle();
+        EXPECT_TRUE(rig.shown(meetingMenu));
+        rig.press(Qt::Key_Escape);
+        EXPECT_FALSE(rig.shown(meetingMenu));
+    }
+    // Once the pointer leaves, the title is no longer lit.
+    QTest::mouseMove(rig.main, QPoint(600, 300));
+    rig.harness.settle();
+    EXPECT_FALSE(title->property("highlighted").toBool());
+    // Nor does the bar keep the arrow keys.
+    rig.testing->go({ModelScreen::Kind::meetings});
+    rig.harness.settle();
+    rig.press(Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(rig.testing->screen.get(), ModelScreen{ModelScreen::Kind::home});
+    // A click on the open menu's title still closes it.
+    QTest::mouseMove(rig.main, centre);
+    QTest::mouseClick(rig.main, Qt::LeftButton, Qt::NoModifier, centre);
+    rig.harness.settle();
+    ASSERT_TRUE(rig.shown(meetingMenu));
+    QTest::mouseClick(rig.main, Qt::LeftButton, Qt::NoModifier, centre);
+    rig.harness.settle();
+    EXPECT_FALSE(rig.shown(meetingMenu));
+}
+
+TEST(OrvoMenuBar, TheEditMenuActsOnTheFieldItWasOpenedFrom) {
+    MenuRig rig;
+    ASSERT_NE(rig.main, nullptr);
+    rig.field()->forceActiveFocus();
+    rig.harness.type(QStringLiteral("hello"));
+    ASSERT_EQ(rig.text(), QStringLiteral("hello"));
+    // Nothing selected: nothing to cut or copy.
+    rig.press(Qt::Key_E, Qt::AltModifier);
+    ASSERT_TRUE(rig.shown(editMenu));
+    EXPECT_TRUE(rig.enabled("undo"));
+    EXPECT_TRUE(rig.enabled("selectAll"));
+    EXPECT_FALSE(rig.enabled("cut"));
+    EXPECT_FALSE(rig.enabled("copy"));
+    rig.press(Qt::Key_A);
+    EXPECT_EQ(rig.field()->property("selectedText").toString(), QStringLiteral("hello"));
+    EXPECT_TRUE(rig.field()->hasActiveFocus());
+
+    rig.press(Qt::Key_E, Qt::AltModifier);
+    EXPECT_TRUE(rig.enabled("cut"));
+    rig.press(Qt::Key_T);
+    EXPECT_EQ(rig.text(), QString());
+    rig.press(Qt::Key_E, Qt::AltModifier);
+    EXPECT_TRUE(rig.enabled("paste"));
+    rig.press(Qt::Key_P);
+    EXPECT_EQ(rig.text(), QStringLiteral("hello"));
+    rig.press(Qt::Key_E, Qt::AltModifier);
+    rig.press(Qt::Key_U);
+    EXPECT_EQ(rig.text(), QString());
+    rig.press(Qt::Key_E, Qt::AltModifier);
+    EXPECT_TRUE(rig.enabled("redo"));
+    rig.press(Qt::Key_R);
+    EXPECT_EQ(rig.text(), QStringLiteral("hello"));
+
+    // Away from the field the Edit items have nothing to act on.
+    rig.harness.findItem(QStringLiteral("button"))->forceActiveFocus();
+    rig.harness.settle();
+    for (const char* id : {"undo", "redo", "cut", "copy", "paste", "selectAll"}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(rig.enabled(id));
+    }
+}
+
+TEST(OrvoMenuBar, ThePlayerKeysSkipTextFieldsAndFocusedControls) {
+    MenuRig rig;
+    ASSERT_NE(rig.main, nullptr);
+    Model::Meeting meeting;
+    meeting.id = "m1";
+    meeting.title = "Launch plan";
+    Model::TranscriptLine first{"l1"};
+    first.time = "00:00:00";
+    first.text = "First";
+    Model::TranscriptLine last{"l2"};
+    last.time = "00:01:39";
+    last.text = "Last";
+    last.startSeconds = 99;
+    rig.testing.store->addMeeting(meeting, {first, last});
+    Model::AudioFileInfo audio;
+    audio.name = "a800.m4a";
+    audio.url = audio.name;
+    audio.isAvailable = true;
+    rig.testing.store->setAudioFiles("m1", {audio});
+    rig.testing.store->addAudio("m1", {1});
+    rig.testing->screen.set(ModelScreen::detail("m1", Model::DetailTab::transcript));
+    rig.harness.settle();
+    const auto playing = [&rig] {
+        rig.testing.executor.releaseBackground();
+        rig.testing.executor.runQueued();
+        return rig.testing->player().isPlaying();
+    };
+
+    // The text field keeps Space, and Left at its start, where it would
+    // not move.
+    rig.field()->forceActiveFocus();
+    rig.press(Qt::Key_Space);
+    EXPECT_EQ(rig.text(), QStringLiteral(" "));
+    rig.press(Qt::Key_Home);
+    rig.press(Qt::Key_Left);
+    EXPECT_FALSE(playing());
+    EXPECT_EQ(rig.testing->playPosition.get(), 0);
+
+    // A focused button keeps Space for itself.
+    QQuickItem* button = rig.harness.findItem(QStringLiteral("button"));
+    button->forceActiveFocus();
+    rig.press(Qt::Key_Space);
+    EXPECT_EQ(rig.main->property("buttonClicks").toInt(), 1);
+    EXPECT_FALSE(playing());
+
+    // With nothing that takes them the keys play and skip.
+    rig.harness.findItem(QStringLiteral("quiet"))->forceActiveFocus();
+    rig.harness.settle();
+    rig.press(Qt::Key_Right);
+    EXPECT_GT(rig.testing->playPosition.get(), 0);
+    rig.press(Qt::Key_Left);
+    EXPECT_EQ(rig.testing->playPosition.get(), 0);
+    rig.press(Qt::Key_Space);
+    EXPECT_TRUE(playing());
+    rig.press(Qt::Key_Space);
+    EXPECT_FALSE(playing());
+}
+
+TEST(OrvoMenuBar, AltArrowsWalkTheHistoryAndCtrlFFindsOnTheTranscript) {
+    MenuRig rig;
+    ASSERT_NE(rig.main, nullptr);
+    rig.field()->forceActiveFocus();
+    rig.testing->go({ModelScreen::Kind::meetings});
+    rig.harness.settle();
+    rig.press(Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(rig.testing->screen.get(), ModelScreen{ModelScreen::Kind::home});
+    rig.press(Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(rig.testing->screen.get(), ModelScreen{ModelScreen::Kind::meetings});
+    rig.press(Qt::Key_BracketLeft, Qt::ControlModifier);
+    EXPECT_EQ(rig.testing->screen.get(), ModelScreen{ModelScreen::Kind::home});
+
+    rig.press(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(rig.testing->findRequest.get(), 0);
+    rig.testing->go(ModelScreen::detail("m1", Model::DetailTab::transcript));
+    rig.harness.settle();
+    rig.press(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(rig.testing->findRequest.get(), 1);
+    EXPECT_EQ(rig.text(), QString());
 }
 
 }  // namespace

@@ -357,6 +357,47 @@ TEST(DetailTranscriptTabQml, NarrowWindowsShowTheMiniPlayerAndTheSheetReturnsUnt
     EXPECT_FALSE(visible("PlayerSheet_"));
 }
 
+TEST(DetailTranscriptTabQml, FindTakesTheKeysToTheFindFieldWhichKeepsTheLinesHoldingItsText) {
+    TranscriptTabRig rig(600);
+    QQuickItem* find = rig.harness.findItem("detail.transcriptFind");
+    ASSERT_NE(find, nullptr);
+    const auto shown = [&] {
+        for (QQuickItem* item = find; item; item = item->parentItem())
+            if (!item->isVisible()) return false;
+        return true;
+    };
+    const int all = rig.tab()->rows()->rowCount();
+    EXPECT_FALSE(shown()) << "narrow: no field until it is asked for";
+    rig.testing->findInTranscript();
+    rig.settle();
+    EXPECT_TRUE(shown());
+    EXPECT_TRUE(find->hasActiveFocus());
+
+    rig.harness.type("T12A goes");
+    rig.settle();
+    EXPECT_EQ(rig.tab()->findText(), "T12A goes");
+    // The one paragraph left, in its speaker's turn.
+    const auto* rows = rig.tab()->rows();
+    ASSERT_EQ(rows->rowCount(), 1);
+    const int idRole = rows->roleNames().key("id");
+    EXPECT_EQ(rows->data(rows->index(0), idRole).toString(), "p.t12a");
+    EXPECT_LT(rows->rowCount(), all);
+
+    // Escape clears the find and gives the keys back.
+    rig.harness.key(Qt::Key_Escape);
+    rig.settle();
+    EXPECT_EQ(rig.tab()->findText(), "");
+    EXPECT_FALSE(find->hasActiveFocus());
+    EXPECT_EQ(rig.tab()->rows()->rowCount(), all);
+    EXPECT_FALSE(shown());
+
+    // Away from the transcript tab the request is dropped.
+    rig.testing->screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
+    rig.testing->findInTranscript();
+    rig.settle();
+    EXPECT_FALSE(find->hasActiveFocus());
+}
+
 TEST(DetailTranscriptTabQml, AFilteredEditedTranscriptWithAHintDimsOtherSpeakers) {
     TranscriptTabRig rig(1000, [](AppModelTesting& testing) {
         Model::SpeakerHint hint;

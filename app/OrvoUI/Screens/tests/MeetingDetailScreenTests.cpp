@@ -155,7 +155,7 @@ TEST(MeetingDetailScreenQml, EveryControlCarriesItsHandleAndAPlaceholderHasNoWor
         EXPECT_FALSE(detailSpoken(found).isEmpty()) << name;
     }
     EXPECT_EQ(detailSpoken(rig.item("detail.back")), "Back");
-    EXPECT_EQ(rig.item("detail.back")->property("help").toString(), "Back  Ctrl+[");
+    EXPECT_EQ(rig.item("detail.back")->property("help").toString(), "Back  Alt+Left");
     EXPECT_EQ(rig.item("detail.share")->property("help").toString(), "Share / Export  Ctrl+E");
     EXPECT_EQ(detailSpoken(rig.item("detail.star")), "Not starred");
     QQuickItem* slot = rig.item("summarySlot");

@@ -353,12 +353,21 @@ TEST(SettingsTables, EveryIdentifierIsInTheAccessibilityTable) {
 }
 
 TEST(SettingsTables, ShortcutsComeFromTheCommandTable) {
-    const auto groups = Tables::real(Tab::shortcuts, modelFacts(), false);
-    ASSERT_EQ(groups.front().rows.size(), 12u);
-    EXPECT_EQ(valueText(*findRow(groups, "Start / stop recording")), "Ctrl+Shift+R");
-    EXPECT_EQ(valueText(*findRow(groups, "Settings")), "Ctrl+,");
-    EXPECT_EQ(valueText(*findRow(groups, "Back / forward")), "Ctrl+[ / Ctrl+]");
-    EXPECT_EQ(Tables::design(Tab::shortcuts, SettingsFacts{}, false).front().rows.size(), 17u);
+    // In sample mode as with a library: every listed key is one the table
+    // binds, so each of them works.
+    for (const auto& groups : {Tables::real(Tab::shortcuts, modelFacts(), false),
+                               Tables::design(Tab::shortcuts, SettingsFacts{}, false)}) {
+        ASSERT_EQ(groups.front().rows.size(), 15u);
+        EXPECT_EQ(valueText(*findRow(groups, "Start / stop recording")), "Ctrl+Shift+R");
+        EXPECT_EQ(valueText(*findRow(groups, "Settings")), "Ctrl+,");
+        EXPECT_EQ(valueText(*findRow(groups, "Back / forward")), "Alt+Left / Alt+Right");
+        EXPECT_EQ(valueText(*findRow(groups, "Find in transcript")), "Ctrl+F");
+        EXPECT_EQ(valueText(*findRow(groups, "Play / pause audio")), "Space");
+        EXPECT_EQ(valueText(*findRow(groups, "Skip 10 s")), "Left / Right");
+        // No command highlights a line or asks by a key.
+        EXPECT_EQ(findRow(groups, "Highlight"), nullptr);
+        EXPECT_EQ(findRow(groups, "Ask / catch me up"), nullptr);
+    }
 }
 
 }  // namespace

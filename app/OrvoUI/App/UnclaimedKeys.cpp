@@ -1,0 +1,50 @@
+#include "OrvoUI/App/UnclaimedKeys.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+#include <memory>
+
+namespace OrvoUI::App {
+
+namespace {
+
+bool isPlayerKeyCode(int key) {
+    return key == Qt::Key_Space || key == Qt::Key_Left || key == Qt::Key_Right;
+}
+
+}  // namespace
+
+void UnclaimedKeys::setWindow(QQuickWindow* window) {
+    if (window == window_) return;
+    if (window_) window_->removeEventFilter(this);
+    window_ = window;
+    if (window) window->installEventFilter(this);
+    emit windowChanged();
+}
+
+void UnclaimedKeys::setCommands(OrvoCommands* commands) {
+    if (commands == commands_) return;
+    commands_ = commands;
+    emit commandsChanged();
+}
+
+bool UnclaimedKeys::eventFilter(QObject* watched, QEvent* event) {
+    if (delivering_ || watched != window_ || event->type() != QEvent::KeyPress || !commands_)
+        return false;
+    const auto* press = static_cast<QKeyEvent*>(event);
+    if (!isPlayerKeyCode(press->key()) || (press->modifiers() & ~Qt::KeypadModifier)) return false;
+    // The window's own delivery first; a press its items took is theirs.
+    const std::unique_ptr<QKeyEvent> copy(press->clone());
+    copy->setAccepted(false);
+    delivering_ = true;
+    QCoreApplication::sendEvent(window_, copy.get());
+    delivering_ = false;
+    if (!copy->isAccepted() && commands_)
+        commands_->triggerUnclaimedKey(press->key(), int(press->modifiers()),
+                                       press->isAutoRepeat());
+    event->accept();
+    return true;
+}
+
+}  // namespace OrvoUI::App
