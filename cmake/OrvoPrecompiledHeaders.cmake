@@ -179,6 +179,20 @@ function(orvo_precompile_headers)
        OR target MATCHES "^OrvoPch")
       continue()
     endif()
+    # The C++ that the QML compiler writes for each QML file stays out of
+    # the batches: it is compiled again whenever the QML compiler runs again
+    # (a configure that changes what it reads, such as the install layout),
+    # and in a batch it would take the module's own C++ with it.
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(unity)
+      get_target_property(all_sources ${target} SOURCES)
+      foreach(source IN LISTS all_sources)
+        if(source MATCHES "/\\.rcc/qmlcache/")
+          set_source_files_properties("${source}" TARGET_DIRECTORY ${target}
+                                      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endforeach()
+    endif()
     _orvo_links_gtest(links_gtest ${target})
     if(links_gtest)
       _orvo_test_code_flags(${target})
