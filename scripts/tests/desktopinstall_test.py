@@ -28,7 +28,7 @@ Exec=orvo --start-recording
 
 
 def unescape_string(value):
-    """A string value as the Desktop Entry specification reads it."""
+    """A string value as a desktop entry reads it."""
     out, i = [], 0
     escapes = {"s": " ", "n": "\n", "t": "\t", "r": "\r", "\\": "\\"}
     while i < len(value):
@@ -42,7 +42,7 @@ def unescape_string(value):
 
 
 def exec_arguments(value):
-    """An Exec value's arguments, read as the specification says: the string
+    """An Exec value's arguments, read as desktop entries define them: the string
     escapes first, then the quoting (inside quotes a backslash escapes the
     next character), and %% is a literal %."""
     text = unescape_string(value)

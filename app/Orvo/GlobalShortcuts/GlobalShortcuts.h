@@ -20,7 +20,7 @@ struct GlobalShortcut {
     QString id;
     // What the key does, as the desktop's settings list it.
     QString description;
-    // The key Orvo proposes, in the shortcuts specification's words
+    // The key Orvo proposes, in the portal's shortcut syntax
     // ("CTRL+SHIFT+R"); the desktop and the user decide.
     QString preferredTrigger;
 };

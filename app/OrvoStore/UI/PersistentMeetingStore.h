@@ -410,18 +410,14 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // liveWriteFailure.
     template <class Body>
     std::optional<LoadResult<Body>> liveLoad(const std::string& meetingID, Body&& body) {
-        try {
-            if constexpr (std::is_void_v<std::invoke_result_t<Body&>>) {
-                body();
-                return Done{};
-            } else {
+        return load([&]() -> decltype(auto) {
+            try {
                 return body();
+            } catch (const std::exception& error) {
+                noteLiveFailure(meetingID, error);
+                throw;
             }
-        } catch (const std::exception& error) {
-            logFailure(error);
-            noteLiveFailure(meetingID, error);
-            return std::nullopt;
-        }
+        });
     }
     void noteLiveFailure(const std::string& meetingID, const std::exception& error);
 
