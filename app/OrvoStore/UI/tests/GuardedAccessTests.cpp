@@ -292,6 +292,9 @@ TEST_P(GuardedCall, FallsBackWithOneLogLine) {
     std::string expected;
     std::unique_ptr<Connection> locker;
     if (GetParam().failure == Failure::busy) {
+        // The writer would wait out its whole busy timeout for the locker;
+        // a short one gives the same SQLite error without the wait.
+        store->write([](Connection& c) { c.execute("PRAGMA busy_timeout = 20"); });
         locker = std::make_unique<Connection>(store->databaseURL().string(), false);
         locker->execute("BEGIN IMMEDIATE");
         expected = "store access failed: SQLite error 5";
