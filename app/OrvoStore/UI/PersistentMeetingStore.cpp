@@ -318,14 +318,13 @@ void PersistentMeetingStore::patchActions(std::vector<std::string> meetingIDs) {
     // The named meetings' items as listed and as read, both by position:
     // the list changed when they differ.
     std::vector<OrvoUI::Model::ActionItem> before;
+    // Each listed item shows its record's meeting.
     std::erase_if(actionItems_, [&](const OrvoUI::Model::ActionItem& item) {
-        const auto record = actionRecords_.find(item.id);
         const bool named =
-            freshIDs.contains(item.id) ||
-            (record != actionRecords_.end() &&
-             std::binary_search(meetingIDs.begin(), meetingIDs.end(), record->second.meetingID));
+            std::binary_search(meetingIDs.begin(), meetingIDs.end(), item.meetingID) ||
+            freshIDs.contains(item.id);
         if (!named) return false;
-        if (record != actionRecords_.end()) actionRecords_.erase(record);
+        actionRecords_.erase(item.id);
         actionPositions_.erase(item.id);
         before.push_back(item);
         return true;
