@@ -205,6 +205,7 @@ void PersistentMeetingStore::deleteMeeting(const std::string& meetingID) {
             ++record;
         }
     }
+    actionCounts_.erase(meetingID);
     if (!gone.empty()) {
         std::erase_if(actionItems_, [&](const OrvoUI::Model::ActionItem& item) {
             return gone.contains(item.id);

@@ -285,10 +285,12 @@ void PersistentMeetingStore::setPeople(const std::vector<PersonRecord>& people,
 void PersistentMeetingStore::setActions(const std::vector<PlacedActionItem>& records) {
     actionRecords_.clear();
     actionPositions_.clear();
+    actionCounts_.clear();
     actionPositions_.reserve(records.size());
     for (const auto& placed : records) {
         actionRecords_.try_emplace(placed.item.id, placed.item);
         actionPositions_.try_emplace(placed.item.id, placed.position);
+        ++actionCounts_[placed.item.meetingID];
     }
     const DisplayFormat::Dates dates(now_(), calendar_);
     actionsDay_ = dates.startOfToday();
@@ -313,6 +315,7 @@ void PersistentMeetingStore::patchActions(std::vector<std::string> meetingIDs) {
               [](const PlacedActionItem& a, const PlacedActionItem& b) {
                   return a.position < b.position;
               });
+    if (replaceActions(*fresh, meetingIDs, dates)) return;
     std::unordered_set<std::string> freshIDs;
     for (const auto& placed : *fresh) freshIDs.insert(placed.item.id);
     // The named meetings' items as listed and as read, both by position:
@@ -326,6 +329,9 @@ void PersistentMeetingStore::patchActions(std::vector<std::string> meetingIDs) {
         if (!named) return false;
         actionRecords_.erase(item.id);
         actionPositions_.erase(item.id);
+        if (const auto count = actionCounts_.find(item.meetingID);
+            count != actionCounts_.end() && --count->second == 0)
+            actionCounts_.erase(count);
         before.push_back(item);
         return true;
     });
@@ -335,6 +341,7 @@ void PersistentMeetingStore::patchActions(std::vector<std::string> meetingIDs) {
     for (auto& placed : *fresh) {
         if (!actionRecords_.try_emplace(placed.item.id, placed.item).second) continue;
         actionPositions_[placed.item.id] = placed.position;
+        ++actionCounts_[placed.item.meetingID];
         at = std::partition_point(at, actionItems_.end(), [&](const OrvoUI::Model::ActionItem& a) {
             const auto position = actionPositions_.find(a.id);
             return position != actionPositions_.end() && position->second < placed.position;
@@ -344,6 +351,53 @@ void PersistentMeetingStore::patchActions(std::vector<std::string> meetingIDs) {
         at = actionItems_.insert(at, std::move(shown)) + 1;
     }
     if (before != after) emit changed(Topic::actionItems);
+}
+
+bool PersistentMeetingStore::replaceActions(const std::vector<PlacedActionItem>& fresh,
+                                            const std::vector<std::string>& meetingIDs,
+                                            const DisplayFormat::Dates& dates) {
+    std::size_t listed = 0;
+    for (const auto& id : meetingIDs)
+        if (const auto count = actionCounts_.find(id); count != actionCounts_.end())
+            listed += count->second;
+    if (listed != fresh.size()) return false;
+    const auto positionOf = [&](const std::string& id) {
+        const auto position = actionPositions_.find(id);
+        return position == actionPositions_.end() ? std::optional<std::int64_t>()
+                                                  : std::optional(position->second);
+    };
+    // As many listed as read, each read one listed at its position: the
+    // same items, so each is put where it is.
+    std::vector<std::size_t> rows;
+    rows.reserve(fresh.size());
+    for (const auto& placed : fresh) {
+        if (positionOf(placed.item.id) != placed.position) return false;
+        const auto at = std::partition_point(actionItems_.begin(), actionItems_.end(),
+                                             [&](const OrvoUI::Model::ActionItem& a) {
+                                                 const auto position = positionOf(a.id);
+                                                 return position && *position < placed.position;
+                                             });
+        if (at == actionItems_.end() || at->id != placed.item.id) return false;
+        rows.push_back(static_cast<std::size_t>(at - actionItems_.begin()));
+    }
+    bool differs = false;
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        const auto& item = fresh[i].item;
+        auto& listedItem = actionItems_[rows[i]];
+        // An item taken over by another of the named meetings counts there.
+        if (listedItem.meetingID != item.meetingID) {
+            if (--actionCounts_[listedItem.meetingID] == 0)
+                actionCounts_.erase(listedItem.meetingID);
+            ++actionCounts_[item.meetingID];
+        }
+        actionRecords_.insert_or_assign(item.id, item);
+        auto shown = ui(item, dates);
+        if (shown == listedItem) continue;
+        listedItem = std::move(shown);
+        differs = true;
+    }
+    if (differs) emit changed(Topic::actionItems);
+    return true;
 }
 
 void PersistentMeetingStore::reloadAction(const std::string& itemID) {

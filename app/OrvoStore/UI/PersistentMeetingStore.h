@@ -460,6 +460,12 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // place by position, taking out those that went; a failed read keeps
     // the list.
     void patchActions(std::vector<std::string> meetingIDs);
+    // The named meetings' items as read, by position, each put where the
+    // list holds it; false, changing nothing, unless the list holds just
+    // those items at just those positions.
+    bool replaceActions(const std::vector<PlacedActionItem>& fresh,
+                        const std::vector<std::string>& meetingIDs,
+                        const DisplayFormat::Dates& dates);
     // After a write of one action item: its meeting's items read again.
     void reloadAction(const std::string& itemID);
     // Reads the named people alone, each with its meeting count and index,
@@ -582,6 +588,8 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     std::map<std::string, ActionItemRecord> actionRecords_;
     // Every listed action item's position, which orders the list.
     std::unordered_map<std::string, std::int64_t> actionPositions_;
+    // How many listed action items each meeting has.
+    std::unordered_map<std::string, std::size_t> actionCounts_;
     // The start of the day the action items' due texts were made on.
     std::optional<double> actionsDay_;
     std::map<std::string, double> transcriptProgress_;

@@ -50,6 +50,8 @@ TEST_F(ListPatch, EachKindOfChangeLeavesTheListsAFullReloadWouldRead) {
         {"status by another writer", [&] { store->setStatus("t2", ActionStatus::inProgress); }},
         {"new item between others' positions", [&] { store->upsertActionItem(task("t4", "m2")); }},
         {"moved to another meeting", [&] { store->upsertActionItem(task("t1", "m2")); }},
+        {"done where it moved to", [&] { observable->setDone("t1", true); }},
+        {"its old meeting's other item done", [&] { store->setDone("t3", false); }},
         {"suggested", [&] { store->upsertActionItem(task("s1", "m1", SuggestionState::pending)); }},
         {"rejected", [&] { observable->rejectSuggestion("s1"); }},
         {"a rejected one suggested again at its old place",
