@@ -5,6 +5,9 @@
 #include "OrvoStore/JSONColumn.h"
 #include "OrvoStore/OrvoStore.h"
 
+#include <iterator>
+#include <set>
+
 namespace OrvoStore {
 namespace {
 
@@ -35,11 +38,33 @@ SQLValue stored(E value) {
     return SQLValue(std::string(rawValue(value)));
 }
 
+// The meeting an action item belongs to, none when there is no such item.
+std::optional<std::string> actionMeeting(Connection& c, const std::string& id) {
+    auto rows = c.query("SELECT meeting_id FROM action_items WHERE id = ?", {id},
+                        [](const Row& r) { return r.text(0); });
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front());
+}
+
 // One literal statement as its own write, then its announcement.
 void runAndAnnounce(OrvoStore& store, const char* sql, const std::vector<SQLValue>& values,
                     StoreChange change) {
     store.write([&](Connection& c) { c.run(sql, values); });
     store.notify({std::move(change)});
+}
+
+// One literal statement on one action item as its own write, then the
+// item's meeting announced, read in the same write so a listener reads that
+// meeting's items alone.
+void runOnAction(OrvoStore& store, const std::string& id, const char* sql,
+                 const std::vector<SQLValue>& values) {
+    const auto meeting = store.write([&](Connection& c) {
+        auto owner = actionMeeting(c, id);
+        c.run(sql, values);
+        return owner;
+    });
+    store.notify(
+        {StoreChange::actionItems(meeting ? std::vector{*meeting} : std::vector<std::string>{})});
 }
 
 }  // namespace
@@ -70,10 +95,34 @@ void OrvoStore::upsertActionItem(const ActionItemRecord& item) {
 void OrvoStore::upsertActionItems(const std::vector<ActionItemRecord>& items) {
     if (items.empty()) return;
     const double t = now();
-    write([&](Connection& c) {
-        for (const auto& item : items) upsertAction(c, item, t);
+    // The meetings the items join and those they leave.
+    auto meetings = write([&](Connection& c) {
+        std::set<std::string> touched;
+        for (const auto& item : items) {
+            if (auto was = actionMeeting(c, item.id)) touched.insert(std::move(*was));
+            touched.insert(item.meetingID);
+            upsertAction(c, item, t);
+        }
+        return std::vector<std::string>(touched.begin(), touched.end());
     });
-    notify({StoreChange::actionItems()});
+    notify({StoreChange::actionItems(std::move(meetings))});
+}
+
+std::vector<PlacedActionItem> OrvoStore::placedActionItems(
+    const std::optional<std::vector<std::string>>& meetingIDs) {
+    const std::string select = std::string("SELECT ") + kActionColumns +
+                               ", position FROM action_items WHERE suggestion <> 'rejected'";
+    auto placed = [](const Row& r) { return PlacedActionItem{r.int_(13), actionRow(r)}; };
+    return read([&](Connection& c) {
+        if (!meetingIDs) return c.query(select + " ORDER BY position", {}, placed);
+        std::vector<PlacedActionItem> out;
+        for (const auto& meeting : *meetingIDs) {
+            auto rows =
+                c.query(select + " AND meeting_id = ? ORDER BY position", {meeting}, placed);
+            std::move(rows.begin(), rows.end(), std::back_inserter(out));
+        }
+        return out;
+    });
 }
 
 std::vector<ActionItemRecord> OrvoStore::actionItems(const std::optional<std::string>& meetingID,
@@ -118,7 +167,7 @@ void OrvoStore::updateAction(const std::string& id, ActionAssignment assignment,
     }
     values.emplace_back(now());
     values.emplace_back(id);
-    runAndAnnounce(*this, sql, values, StoreChange::actionItems());
+    runOnAction(*this, id, sql, values);
 }
 
 void OrvoStore::setDone(const std::string& id, bool done) {
@@ -139,8 +188,7 @@ void OrvoStore::setSync(const std::string& id, SyncState state,
 }
 
 void OrvoStore::deleteActionItem(const std::string& id) {
-    runAndAnnounce(*this, "DELETE FROM action_items WHERE id = ?", {id},
-                   StoreChange::actionItems());
+    runOnAction(*this, id, "DELETE FROM action_items WHERE id = ?", {id});
 }
 
 // Glossary

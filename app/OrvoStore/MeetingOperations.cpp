@@ -4,6 +4,9 @@
 #include "OrvoStore/JSONColumn.h"
 #include "OrvoStore/OrvoStore.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace fs = std::filesystem;
 
 namespace OrvoStore {
@@ -115,17 +118,39 @@ std::map<std::string, std::vector<std::string>> OrvoStore::participants(Connecti
     return out;
 }
 
+std::vector<std::string> OrvoStore::participantsOf(Connection& c, const std::string& meetingID) {
+    return c.query(
+        "SELECT person_id FROM meeting_participants WHERE meeting_id = ? ORDER BY position",
+        {meetingID}, [](const Row& r) { return r.text(0); });
+}
+
+namespace {
+
+// The people a change of participants touches: their meeting counts
+// change, and a placeholder may have been made for them.
+std::vector<std::string> peopleOf(std::vector<std::string> before,
+                                  const std::vector<std::string>& after) {
+    before.insert(before.end(), after.begin(), after.end());
+    std::sort(before.begin(), before.end());
+    before.erase(std::unique(before.begin(), before.end()), before.end());
+    return before;
+}
+
+}  // namespace
+
 // Meetings
 
 void OrvoStore::createMeeting(const MeetingRecord& meeting) {
     const double t = now();
     write([&](Connection& c) { insertMeeting(c, meeting, t); });
-    notify({StoreChange::meetings({meeting.id}), StoreChange::people()});
+    notify({StoreChange::meetings({meeting.id}),
+            StoreChange::people(peopleOf({}, meeting.participantIDs))});
 }
 
 void OrvoStore::updateMeeting(const MeetingRecord& meeting) {
     const double t = now();
-    write([&](Connection& c) {
+    auto before = write([&](Connection& c) {
+        auto was = participantsOf(c, meeting.id);
         auto values = meetingValues(meeting);
         const SQLValue id = values.front();
         values.erase(values.begin());
@@ -137,8 +162,10 @@ void OrvoStore::updateMeeting(const MeetingRecord& meeting) {
             "folder_id = ?, updated_at = ? WHERE id = ?",
             values);
         writeParticipants(c, meeting.id, meeting.participantIDs, t);
+        return was;
     });
-    notify({StoreChange::meetings({meeting.id}), StoreChange::people()});
+    notify({StoreChange::meetings({meeting.id}),
+            StoreChange::people(peopleOf(std::move(before), meeting.participantIDs))});
 }
 
 std::vector<MeetingRecord> OrvoStore::meetings() {
@@ -238,7 +265,9 @@ void OrvoStore::setRoomVoices(const std::string& id, RoomVoices voices,
 
 void OrvoStore::deleteMeeting(const std::string& id) {
     if (!audio_paths::isPlainComponent(id)) throw StoreError::audioOutsideStore();
+    std::vector<std::string> attended;
     const auto paths = write([&](Connection& c) {
+        attended = participantsOf(c, id);
         std::vector<std::string> out;
         c.forEachRow("SELECT relative_path, trash_path FROM audio_files WHERE meeting_id = ?", {id},
                      [&](const Row& r) {
@@ -265,8 +294,9 @@ void OrvoStore::deleteMeeting(const std::string& id) {
     // library.
     notify({StoreChange::meetings({id}), StoreChange::transcript(id), StoreChange::summary(id),
             StoreChange::translations(id), StoreChange::marks(id), StoreChange::audio(id),
-            StoreChange::cloudLog(id), StoreChange::meetingContext(id), StoreChange::actionItems(),
-            StoreChange::people(), StoreChange::knowledge()});
+            StoreChange::cloudLog(id), StoreChange::meetingContext(id),
+            StoreChange::actionItems({id}), StoreChange::people(peopleOf(std::move(attended), {})),
+            StoreChange::knowledge()});
 }
 
 // People
@@ -274,7 +304,7 @@ void OrvoStore::deleteMeeting(const std::string& id) {
 void OrvoStore::upsertPerson(const PersonRecord& person) {
     const double t = now();
     write([&](Connection& c) { upsertPersonRow(c, person, t); });
-    notify({StoreChange::people()});
+    notify({StoreChange::people({person.id})});
 }
 
 std::vector<PersonRecord> OrvoStore::people() {
@@ -306,6 +336,26 @@ std::vector<DirectoryEntry> OrvoStore::directory() {
     });
 }
 
+std::vector<PlacedPerson> OrvoStore::placedPeople(const std::vector<std::string>& ids) {
+    return read([&](Connection& c) {
+        std::vector<PlacedPerson> out;
+        for (const auto& id : ids) {
+            auto rows = c.query(
+                "SELECT p.id, p.name, p.initials, p.role, p.slot, p.voice_profile, (SELECT "
+                "count(*) FROM meeting_participants WHERE person_id = p.id), (SELECT count(*) "
+                "FROM people q WHERE (q.slot <> 0, q.created_at, q.rowid) < (p.slot <> 0, "
+                "p.created_at, p.rowid)) FROM people p WHERE p.id = ?",
+                {id}, [](const Row& r) {
+                    return PlacedPerson{r.int_(7), DirectoryEntry{personRow(r), r.int_(6)}};
+                });
+            std::move(rows.begin(), rows.end(), std::back_inserter(out));
+        }
+        std::sort(out.begin(), out.end(),
+                  [](const PlacedPerson& a, const PlacedPerson& b) { return a.index < b.index; });
+        return out;
+    });
+}
+
 std::vector<std::string> OrvoStore::meetingIDs(const std::string& withPerson) {
     return read([&](Connection& c) {
         return c.query(
@@ -325,7 +375,7 @@ void OrvoStore::deletePerson(const std::string& id) {
         c.run("DELETE FROM people WHERE id = ?", {id});
         return meetings;
     });
-    notify({StoreChange::people(), StoreChange::meetings(std::move(attended))});
+    notify({StoreChange::people({id}), StoreChange::meetings(std::move(attended))});
 }
 
 // Meeting speakers
@@ -363,7 +413,7 @@ void OrvoStore::linkSpeaker(const std::string& meetingID, const std::string& spe
         }
     });
     notify({StoreChange::transcript(meetingID), StoreChange::meetings({meetingID}),
-            StoreChange::people()});
+            StoreChange::people(personID ? std::vector{*personID} : std::vector<std::string>{})});
 }
 
 std::vector<SpeakerRecord> OrvoStore::speakers(const std::string& meetingID) {

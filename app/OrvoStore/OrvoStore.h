@@ -174,6 +174,8 @@ class OrvoStore {
     static void upsertPersonRow(Connection& c, const PersonRecord& person, double now);
     // Every meeting's participant ids in position order.
     static std::map<std::string, std::vector<std::string>> participants(Connection& c);
+    // One meeting's participant ids, in position order.
+    static std::vector<std::string> participantsOf(Connection& c, const std::string& meetingID);
 
     // People (MeetingOperations.cpp; placeholderPerson in PlaceholderPeople.cpp)
 
@@ -188,6 +190,9 @@ class OrvoStore {
     std::optional<PersonRecord> person(const std::string& id);
     // People in the order of people() with their meeting counts.
     std::vector<DirectoryEntry> directory();
+    // The named people that exist, each with its entry and its index in
+    // that order, by index; one read, so the indexes agree.
+    std::vector<PlacedPerson> placedPeople(const std::vector<std::string>& ids);
     // Newest meeting first.
     std::vector<std::string> meetingIDs(const std::string& withPerson);
     // "me" is never deleted (and nothing is announced for it).
@@ -434,6 +439,10 @@ class OrvoStore {
     std::vector<ActionItemRecord> actionItems(const std::optional<std::string>& meetingID,
                                               bool includeRejected);
     std::optional<ActionItemRecord> actionItem(const std::string& id);
+    // Those not rejected with their positions: every meeting's by position,
+    // or the named meetings' in turn, each by position.
+    std::vector<PlacedActionItem> placedActionItems(
+        const std::optional<std::vector<std::string>>& meetingIDs);
     void setDone(const std::string& id, bool done);
     void setStatus(const std::string& id, ActionStatus status);
     void setSuggestion(const std::string& id, SuggestionState state);

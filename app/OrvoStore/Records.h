@@ -144,6 +144,14 @@ struct DirectoryEntry {
     bool operator==(const DirectoryEntry&) const = default;
 };
 
+// A person's directory entry with its index in the people's order.
+struct PlacedPerson {
+    std::int64_t index = 0;
+    DirectoryEntry entry{};
+
+    bool operator==(const PlacedPerson&) const = default;
+};
+
 // A stored transcript line (its search text is not part of the record). The
 // id is unique only within its meeting.
 struct LineRecord {
@@ -274,6 +282,15 @@ struct ActionItemRecord {
     bool isOverdue(double now, const OrvoUI::Model::Calendar& calendar) const;
 
     bool operator==(const ActionItemRecord&) const = default;
+};
+
+// An action item with its place among all of them (positions grow with
+// each new item and an update keeps its item's).
+struct PlacedActionItem {
+    std::int64_t position = 0;
+    ActionItemRecord item{};
+
+    bool operator==(const PlacedActionItem&) const = default;
 };
 
 struct GlossaryRecord {

@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/SpeakerKeys.h"
 
 #include <algorithm>
+#include <set>
 
 namespace OrvoStore {
 
@@ -122,7 +123,10 @@ std::optional<SpeakerEditResult> OrvoStore::mergeSpeaker(const std::string& meet
                                                          const std::string& speakerID,
                                                          const std::string& into) {
     const double t = now();
+    // A merge only takes participants away: their meeting counts change.
+    std::vector<std::string> attended;
     const auto result = write([&](Connection& c) -> std::optional<SpeakerEditResult> {
+        attended = participantsOf(c, meetingID);
         const auto target = targetKey(c, meetingID, into);
         std::vector<std::string> merged;
         for (auto& key : keys(c, meetingID, speakerID))
@@ -210,9 +214,10 @@ std::optional<SpeakerEditResult> OrvoStore::mergeSpeaker(const std::string& meet
         stampEdit(c, meetingID, t);
         return SpeakerEditResult{id, static_cast<std::int64_t>(captured.size())};
     });
+    std::sort(attended.begin(), attended.end());
     if (result)
         notify({StoreChange::transcript(meetingID), StoreChange::meetings({meetingID}),
-                StoreChange::people()});
+                StoreChange::people(std::move(attended))});
     return result;
 }
 
@@ -258,7 +263,10 @@ std::optional<SpeakerEditResult> OrvoStore::reassignLines(const std::string& mee
 
 void OrvoStore::undoSpeakerEdit(const std::string& meetingID, std::int64_t id) {
     const double t = now();
+    // The participants before and after: the edit's undo may replace them.
+    std::set<std::string> attended;
     const auto outcome = write([&](Connection& c) {
+        for (auto& person : participantsOf(c, meetingID)) attended.insert(std::move(person));
         const auto texts =
             c.query("SELECT undo FROM speaker_aliases WHERE id = ? AND meeting_id = ?",
                     {id, meetingID}, [](const Row& r) { return r.text(0); });
@@ -277,7 +285,10 @@ void OrvoStore::undoSpeakerEdit(const std::string& meetingID, std::int64_t id) {
         c.run("DELETE FROM meeting_speakers WHERE meeting_id = ?", {meetingID});
         for (const auto& speaker : undo->speakers) {
             // The person may have been deleted since the edit.
-            if (speaker.personID) ensurePerson(c, *speaker.personID, t);
+            if (speaker.personID) {
+                ensurePerson(c, *speaker.personID, t);
+                attended.insert(*speaker.personID);
+            }
             c.run(
                 "INSERT INTO meeting_speakers (meeting_id, speaker_key, person_id, display_name) "
                 "VALUES (?, ?, ?, ?)",
@@ -308,6 +319,7 @@ void OrvoStore::undoSpeakerEdit(const std::string& meetingID, std::int64_t id) {
         c.run("UPDATE meetings SET speakers_changed_at = ? WHERE id = ?",
               {undo->speakersChangedAt, meetingID});
         c.run("DELETE FROM speaker_aliases WHERE id = ?", {id});
+        for (auto& person : participantsOf(c, meetingID)) attended.insert(std::move(person));
         return UndoOutcome::undone;
     });
     if (outcome == UndoOutcome::notNewest)
@@ -315,7 +327,7 @@ void OrvoStore::undoSpeakerEdit(const std::string& meetingID, std::int64_t id) {
                    platform::pub(id));
     if (outcome == UndoOutcome::undone)
         notify({StoreChange::transcript(meetingID), StoreChange::meetings({meetingID}),
-                StoreChange::people()});
+                StoreChange::people(std::vector<std::string>(attended.begin(), attended.end()))});
 }
 
 std::vector<SpeakerAliasRecord> OrvoStore::speakerAliases(const std::string& meetingID) {

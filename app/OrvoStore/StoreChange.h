@@ -1,7 +1,7 @@
 #pragma once
 // What a committed write changed, as announced on the store's change stream.
 // Equal when the case and (for per-meeting cases) the meeting id are equal,
-// and for `meetings` the meetings it names.
+// and for `meetings`, `actionItems` and `people` the rows it names.
 
 #include <cstddef>
 #include <functional>
@@ -34,13 +34,23 @@ struct StoreChange {
     Kind kind = Kind::all;
     std::string meetingID;  // only for the per-meeting cases
     // Only for `meetings`: the meetings whose rows the write added, changed
-    // or removed, so a listener reads those alone; none when the write
-    // cannot say, and then any meeting may have changed.
+    // or removed; for `actionItems`: the meetings whose action items it
+    // added, changed or removed. A listener reads those alone; none when
+    // the write cannot say, and then any of them may have changed.
     std::optional<std::vector<std::string>> meetingIDs{};
+    // Only for `people`: the people the write added, changed or removed, or
+    // whose meetings it changed; none when any may have changed.
+    std::optional<std::vector<std::string>> personIDs{};
 
     static StoreChange meetings() { return {Kind::meetings, {}}; }
     static StoreChange meetings(std::vector<std::string> ids) {
         return {Kind::meetings, {}, std::move(ids)};
+    }
+    static StoreChange actionItems(std::vector<std::string> meetingIDs) {
+        return {Kind::actionItems, {}, std::move(meetingIDs)};
+    }
+    static StoreChange people(std::vector<std::string> personIDs) {
+        return {Kind::people, {}, std::nullopt, std::move(personIDs)};
     }
     static StoreChange transcript(std::string id) { return {Kind::transcript, std::move(id)}; }
     static StoreChange summary(std::string id) { return {Kind::summary, std::move(id)}; }
@@ -76,7 +86,7 @@ struct StoreChange {
 
     bool operator==(const StoreChange& other) const {
         return kind == other.kind && (!hasMeetingID() || meetingID == other.meetingID) &&
-               (kind != Kind::meetings || meetingIDs == other.meetingIDs);
+               meetingIDs == other.meetingIDs && personIDs == other.personIDs;
     }
 };
 
@@ -90,8 +100,10 @@ struct std::hash<OrvoStore::StoreChange> {
             h ^= std::hash<std::string>()(id) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
         };
         if (change.hasMeetingID()) combine(change.meetingID);
-        if (change.kind == OrvoStore::StoreChange::Kind::meetings && change.meetingIDs)
+        if (change.meetingIDs)
             for (const auto& id : *change.meetingIDs) combine(id);
+        if (change.personIDs)
+            for (const auto& id : *change.personIDs) combine(id);
         return h;
     }
 };

@@ -4,6 +4,8 @@
 
 #include "OrvoStore/JSONColumn.h"
 
+#include <set>
+
 namespace OrvoStore {
 namespace {
 
@@ -96,15 +98,24 @@ SummaryRecord OrvoStore::attachSummary(const std::string& meetingID,
                                        const std::vector<SummarySectionRecord>& sections,
                                        const std::vector<ActionItemRecord>& suggestions) {
     const double t = now();
+    // The meetings whose action items change.
+    std::set<std::string> owners{meetingID};
     auto record = write([&](Connection& c) {
         auto stored = insertSummary(c, meetingID, templateName, sections, t);
         c.run("DELETE FROM action_items WHERE meeting_id = ? AND suggestion = 'pending'",
               {meetingID});
-        for (const auto& item : suggestions) upsertAction(c, item, t);
+        for (const auto& item : suggestions) {
+            // An item taken over from another meeting leaves that one's list.
+            for (auto& was : c.query("SELECT meeting_id FROM action_items WHERE id = ?", {item.id},
+                                     [](const Row& r) { return r.text(0); }))
+                owners.insert(std::move(was));
+            upsertAction(c, item, t);
+        }
         return stored;
     });
+    for (const auto& item : suggestions) owners.insert(item.meetingID);
     notify({StoreChange::summary(meetingID), StoreChange::meetings({meetingID}),
-            StoreChange::actionItems()});
+            StoreChange::actionItems(std::vector<std::string>(owners.begin(), owners.end()))});
     return record;
 }
 

@@ -4,7 +4,10 @@
 // deletion) until the store's own announcements have come back and been
 // applied, with the meetings the store's emissions named per change (one
 // that names none counts the whole list), beside the same eight list reads
-// through the store alone. Median and 95th percentile of single runs.
+// through the store alone. Then one action item's status and one person's
+// name changed by another writer, as the store names them, beside the same
+// changes announced without names (which read those lists whole). Median
+// and 95th percentile of single runs.
 
 #include "ObservableBenchSupport.h"
 
@@ -126,6 +129,42 @@ void DeleteRoundTrip(benchmark::State& state) {
     roundTrip(state, [](auto& store, const std::string& id, int) { store.deleteMeeting(id); });
 }
 
+// An action item of the round's meeting done or not; `named` as the store
+// announces it, else followed by the same change without names.
+void actionItemRoundTrip(benchmark::State& state, bool named) {
+    roundTrip(state, [named](auto& store, const std::string& id, int n) {
+        store.store().setStatus(
+            id + "-a1", n % 2 ? OrvoStore::ActionStatus::done : OrvoStore::ActionStatus::todo);
+        if (!named) store.store().notify({OrvoStore::StoreChange::actionItems()});
+    });
+}
+
+void ActionItemRoundTrip(benchmark::State& state) {
+    actionItemRoundTrip(state, true);
+}
+
+void UnnamedActionItemRoundTrip(benchmark::State& state) {
+    actionItemRoundTrip(state, false);
+}
+
+// A person renamed by another writer, the same way.
+void personRoundTrip(benchmark::State& state, bool named) {
+    roundTrip(state, [named](auto& store, const std::string&, int n) {
+        store.store().upsertPerson({fmt::format("p{}", n % 50),
+                                    fmt::format("Person {} {}", n % 50, n), "P", "", 1,
+                                    OrvoStore::VoiceProfile::none});
+        if (!named) store.store().notify({OrvoStore::StoreChange::people()});
+    });
+}
+
+void PersonRoundTrip(benchmark::State& state) {
+    personRoundTrip(state, true);
+}
+
+void UnnamedPersonRoundTrip(benchmark::State& state) {
+    personRoundTrip(state, false);
+}
+
 void EightReadsThroughTheStore(benchmark::State& state) {
     auto store = library();
     timed(state, [&] { benchmark::DoNotOptimize(OrvoStore::UI::Snapshot::read(*store)); });
@@ -142,6 +181,10 @@ BENCHMARK(RenameRoundTrip)->Apply(singleRuns);
 BENCHMARK(MoveRoundTrip)->Apply(singleRuns);
 BENCHMARK(NewMeetingRoundTrip)->Apply(singleRuns);
 BENCHMARK(DeleteRoundTrip)->Apply(singleRuns);
+BENCHMARK(ActionItemRoundTrip)->Apply(singleRuns);
+BENCHMARK(UnnamedActionItemRoundTrip)->Apply(singleRuns);
+BENCHMARK(PersonRoundTrip)->Apply(singleRuns);
+BENCHMARK(UnnamedPersonRoundTrip)->Apply(singleRuns);
 BENCHMARK(EightReadsThroughTheStore)->Apply(singleRuns);
 
 }  // namespace

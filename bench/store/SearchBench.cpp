@@ -20,8 +20,17 @@
 // and action items too; very common, common and rare words, two words,
 // prefixes, no match), against raw FTS5 on the project's own expressions.
 //
-//   store_search_bench [--workload anchor|synthetic] [--meetings N[,N...]]
-//                      [--lines-per-meeting N] [--library DIR] [--rounds N]
+// --shape full gives the anchor's library what a used one also holds: each
+// meeting two of 50 people as participants and a speaker linked to one, a
+// current summary of six items and three action items, their texts lines of
+// that meeting (so the same words match them). The yardstick is then raw
+// FTS5 on the project's own expression over both indexed tables (best 50
+// with snippet and bm25, and the match counts), so the figure is what the
+// search adds to what FTS5 itself must do for the same question.
+//
+//   store_search_bench [--workload anchor|synthetic] [--shape lines|full]
+//                      [--meetings N[,N...]] [--lines-per-meeting N]
+//                      [--library DIR] [--rounds N]
 //
 // With --library the library in DIR is reused when it exists, so the slow
 // build runs once (an older library is migrated when the store opens it);
@@ -164,6 +173,52 @@ void buildAnchorLibrary(OrvoStore::OrvoStore& store, const orvo_bench::AnchorWor
     add("live", "Live", 1.6e9 + shape.meetings * 3600.0, live);
 }
 
+// What a used library holds beside the lines (see --shape full), one write
+// for the people and one a meeting.
+void addFullShape(OrvoStore::OrvoStore& store, const orvo_bench::AnchorWorkload& w,
+                  const orvo_bench::LibraryShape& shape) {
+    constexpr int people = 50;
+    store.write([&](Connection& c) {
+        for (int p = 0; p < people; ++p)
+            c.run(
+                "INSERT INTO people (id, name, initials, created_at, updated_at) VALUES (?, ?, "
+                "'P', 1, 1)",
+                {fmt::format("p{}", p), fmt::format("Person {}", p)});
+    });
+    const auto per = static_cast<std::size_t>(shape.linesPerMeeting);
+    const auto lineOf = [&](int m, std::size_t i) -> const std::string& {
+        return w.lines[per * static_cast<std::size_t>(m) + i % per];
+    };
+    for (int m = 0; m < shape.meetings; ++m) {
+        const std::string id = fmt::format("m{}", m);
+        store.write([&](Connection& c) {
+            for (std::int64_t at = 0; at < 2; ++at)
+                c.run("INSERT INTO meeting_participants VALUES (?, ?, ?)",
+                      {id, fmt::format("p{}", (m + at * 7) % people), at});
+            c.run("INSERT INTO meeting_speakers VALUES (?, 's1', ?, NULL)",
+                  {id, fmt::format("p{}", m % people)});
+            c.run(
+                "INSERT INTO summaries (meeting_id, version, template, created_at) VALUES (?, 1, "
+                "'General', 1)",
+                {id});
+            const auto summary = c.lastInsertRowID();
+            for (int i = 0; i < shape.summaryItemsPerMeeting; ++i)
+                c.run(
+                    "INSERT INTO summary_items (summary_id, section_index, section_title, "
+                    "item_index, text) VALUES (?, ?, 'Notes', ?, ?)",
+                    {summary, i / 3, i % 3, lineOf(m, static_cast<std::size_t>(i) * 31 + 5)});
+            for (int i = 0; i < shape.actionItemsPerMeeting; ++i)
+                c.run(
+                    "INSERT INTO action_items (id, meeting_id, task, owner_id, position, "
+                    "created_at, updated_at) VALUES (?, ?, ?, ?, ?, 1, 1)",
+                    {fmt::format("{}-a{}", id, i), id,
+                     lineOf(m, static_cast<std::size_t>(i) * 53 + 11),
+                     fmt::format("p{}", (m + i) % people),
+                     static_cast<std::int64_t>(m) * shape.actionItemsPerMeeting + i});
+        });
+    }
+}
+
 // Medians of each query's interleaved rounds of the project's search and
 // its anchor.
 struct Timed {
@@ -213,7 +268,7 @@ struct SizeFigures {
 };
 
 SizeFigures measureLibrary(const orvo_bench::LibraryShape& shape, fs::path library, int rounds,
-                           bool anchorWorkload) {
+                           bool anchorWorkload, bool fullShape) {
     const bool temporary = library.empty();
     if (temporary) library = fs::temp_directory_path() / "orvo-search-bench";
     SizeFigures figures;
@@ -236,6 +291,7 @@ SizeFigures measureLibrary(const orvo_bench::LibraryShape& shape, fs::path libra
         const auto t0 = Clock::now();
         if (anchorWorkload) {
             buildAnchorLibrary(store, anchorText, shape);
+            if (fullShape) addFullShape(store, anchorText, shape);
         } else {
             orvo_bench::buildLibrary(store, shape, text);
         }
@@ -258,7 +314,7 @@ SizeFigures measureLibrary(const orvo_bench::LibraryShape& shape, fs::path libra
     // The anchor: the script's statement on its expressions, or raw FTS5 on
     // the project's own.
     std::function<void(const std::string&)> raw = [&](const std::string& q) {
-        if (anchorWorkload) {
+        if (anchorWorkload && !fullShape) {
             anchorSearch(store, orvo_bench::anchorExpression(q));
         } else {
             rawSearch(store, *OrvoStore::OrvoStore::ftsQuery(q), limit);
@@ -273,14 +329,23 @@ SizeFigures measureLibrary(const orvo_bench::LibraryShape& shape, fs::path libra
     const Timed timed = timeQueries(mix, rounds, ours, raw);
     const std::vector<double>& projectMs = timed.project;
     fmt::print(
-        "{} queries of the {} workload, limit {}, median of {} interleaved rounds each; anchor: "
+        "{} queries of the {} workload{}, limit {}, median of {} interleaved rounds each; anchor: "
         "{}; goal p95 ratio <= 1.50\n",
-        mix.size(), anchorWorkload ? "baseline script's" : "synthetic", limit, rounds,
-        anchorWorkload ? "the script's raw FTS5 statement" : "raw FTS5 on the same expressions");
+        mix.size(), anchorWorkload ? "baseline script's" : "synthetic",
+        fullShape ? " on the full library" : "", limit, rounds,
+        anchorWorkload && !fullShape ? "the script's raw FTS5 statement"
+                                     : "raw FTS5 on the same expressions");
     printRow(anchorWorkload ? "search, the script's 300 queries" : "search, 300-query mix",
              figuresOf(projectMs), figuresOf(timed.anchor));
     figures.search = {figuresOf(projectMs), figuresOf(timed.anchor)};
-    if (anchorWorkload) {
+    if (anchorWorkload && fullShape) {
+        // Beside the script's own statement, as the lines-only shape is.
+        const Timed script = timeQueries(mix, rounds, ours, [&](const std::string& q) {
+            anchorSearch(store, orvo_bench::anchorExpression(q));
+        });
+        printRow("same, anchor the script's statement", figuresOf(script.project),
+                 figuresOf(script.anchor));
+    } else if (anchorWorkload) {
         // How much of the gap is the project's own expression: the last word
         // is a prefix, so more lines match and are ranked than the script's
         // exact words match. Raw FTS5 on that expression, both tables.
@@ -398,7 +463,9 @@ int main(int argc, char** argv) {
     fs::path library;
     int rounds = 3;
     bool anchorWorkload = true;
+    bool fullShape = false;
     for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--shape")) fullShape = !std::strcmp(argv[i + 1], "full");
         if (!std::strcmp(argv[i], "--meetings")) {
             std::string list = argv[i + 1];
             for (std::size_t at = 0; at <= list.size();) {
@@ -423,7 +490,7 @@ int main(int argc, char** argv) {
         const fs::path folder = library.empty() || sizes.size() == 1
                                     ? library
                                     : library / fmt::format("{}-meetings", meetings);
-        all.push_back(measureLibrary(shape, folder, rounds, anchorWorkload));
+        all.push_back(measureLibrary(shape, folder, rounds, anchorWorkload, fullShape));
     }
     fmt::print("\nsummary (ms; p95 over the queries, medians for those matching nothing):\n");
     fmt::print("{:>9} {:>9} {:>9} {:>6}   {:>14} {:>14}   {:>14} {:>14}\n", "meetings", "search",

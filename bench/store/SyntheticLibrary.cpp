@@ -99,7 +99,9 @@ void buildLibrary(OrvoStore::OrvoStore& store, const LibraryShape& shape, Synthe
                     "INSERT INTO action_items (id, meeting_id, task, owner_id, position, "
                     "created_at, updated_at) VALUES (?, ?, ?, ?, ?, 1, 1)",
                     {fmt::format("{}-a{}", id, i), id, text.sentence(6),
-                     fmt::format("p{}", (m + i) % 50), i});
+                     fmt::format("p{}", (m + i) % 50),
+                     // Positions run over all meetings, as the store gives them.
+                     static_cast<std::int64_t>(m) * shape.actionItemsPerMeeting + i});
         });
     }
 }

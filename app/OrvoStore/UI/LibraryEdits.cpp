@@ -32,22 +32,24 @@ bool PersistentMeetingStore::isPendingSuggestion(const OrvoUI::Model::ActionItem
 
 void PersistentMeetingStore::setDone(const std::string& itemID, bool done) {
     executor_.assertMainThread();
-    if (load([&] { store_->setDone(itemID, done); })) reloadActions();
+    if (load([&] { store_->setDone(itemID, done); })) reloadAction(itemID);
 }
 
 void PersistentMeetingStore::setStatus(const std::string& itemID, ActionStatus status) {
     executor_.assertMainThread();
-    if (load([&] { store_->setStatus(itemID, status); })) reloadActions();
+    if (load([&] { store_->setStatus(itemID, status); })) reloadAction(itemID);
 }
 
 void PersistentMeetingStore::confirmSuggestion(const std::string& itemID) {
     executor_.assertMainThread();
-    if (load([&] { store_->setSuggestion(itemID, SuggestionState::confirmed); })) reloadActions();
+    if (load([&] { store_->setSuggestion(itemID, SuggestionState::confirmed); }))
+        reloadAction(itemID);
 }
 
 void PersistentMeetingStore::rejectSuggestion(const std::string& itemID) {
     executor_.assertMainThread();
-    if (load([&] { store_->setSuggestion(itemID, SuggestionState::rejected); })) reloadActions();
+    if (load([&] { store_->setSuggestion(itemID, SuggestionState::rejected); }))
+        reloadAction(itemID);
 }
 
 std::set<std::string> PersistentMeetingStore::marks(LineMark mark,
@@ -182,22 +184,28 @@ void PersistentMeetingStore::deleteMeeting(const std::string& meetingID) {
     executor_.assertMainThread();
     if (!knowsMeeting(meetingID)) return;
     const auto own = ownWrites();
+    // Its participants' meeting counts change.
+    std::vector<std::string> attended;
+    if (const auto record = meetingRecords_.find(meetingID); record != meetingRecords_.end())
+        attended = record->second.participantIDs;
     if (!load([&] { store_->deleteMeeting(meetingID); })) return;
     // What went with the meeting's rows: its place in the list, the people's
     // meeting counts, the action items and knowledge notes it held (dropped
     // from the lists as shown, which is all a read of them would change),
     // and whatever was read of it.
     patchMeetings({meetingID});
-    reloadPeople();
+    patchPeople(std::move(attended));
     std::unordered_set<std::string> gone;
     for (auto record = actionRecords_.begin(); record != actionRecords_.end();) {
         if (record->second.meetingID == meetingID) {
             gone.insert(record->first);
+            actionPositions_.erase(record->first);
             record = actionRecords_.erase(record);
         } else {
             ++record;
         }
     }
+    actionCounts_.erase(meetingID);
     if (!gone.empty()) {
         std::erase_if(actionItems_, [&](const OrvoUI::Model::ActionItem& item) {
             return gone.contains(item.id);

@@ -43,7 +43,7 @@ Snapshot Snapshot::read(OrvoStore& store) {
     s.meetings = store.meetings();
     s.people = store.people();
     s.directory = store.directory();
-    s.actionItems = store.actionItems(std::nullopt, false);
+    s.actionItems = store.placedActionItems(std::nullopt);
     s.glossary = store.glossary();
     s.templates = store.templates();
     s.folders = store.folders();
@@ -256,10 +256,22 @@ void PersistentMeetingStore::showMeetings(
 }
 
 void PersistentMeetingStore::reloadAround(const std::string& meetingID) {
-    patchMeetings({meetingID});
-    reloadPeople();
-    reloadActions();
+    patchAround(meetingID);
+    patchActions({meetingID});
     bumpRevision();
+}
+
+void PersistentMeetingStore::patchAround(const std::string& meetingID) {
+    const auto attendees = [&] {
+        const auto record = meetingRecords_.find(meetingID);
+        return record == meetingRecords_.end() ? std::vector<std::string>{}
+                                               : record->second.participantIDs;
+    };
+    auto people = attendees();
+    patchMeetings({meetingID});
+    const auto after = attendees();
+    people.insert(people.end(), after.begin(), after.end());
+    patchPeople(std::move(people));
 }
 
 void PersistentMeetingStore::setPeople(const std::vector<PersonRecord>& people,
@@ -270,12 +282,165 @@ void PersistentMeetingStore::setPeople(const std::vector<PersonRecord>& people,
             Topic::directory);
 }
 
-void PersistentMeetingStore::setActions(const std::vector<ActionItemRecord>& records) {
-    actionRecords_ = byID(records, [](const ActionItemRecord& r) { return r.id; });
+void PersistentMeetingStore::setActions(const std::vector<PlacedActionItem>& records) {
+    actionRecords_.clear();
+    actionPositions_.clear();
+    actionCounts_.clear();
+    actionPositions_.reserve(records.size());
+    for (const auto& placed : records) {
+        actionRecords_.try_emplace(placed.item.id, placed.item);
+        actionPositions_.try_emplace(placed.item.id, placed.position);
+        ++actionCounts_[placed.item.meetingID];
+    }
     const DisplayFormat::Dates dates(now_(), calendar_);
+    actionsDay_ = dates.startOfToday();
     publish(actionItems_,
-            converted(records, [&](const ActionItemRecord& r) { return ui(r, dates); }),
+            converted(records, [&](const PlacedActionItem& r) { return ui(r.item, dates); }),
             Topic::actionItems);
+}
+
+void PersistentMeetingStore::patchActions(std::vector<std::string> meetingIDs) {
+    std::sort(meetingIDs.begin(), meetingIDs.end());
+    meetingIDs.erase(std::unique(meetingIDs.begin(), meetingIDs.end()), meetingIDs.end());
+    if (meetingIDs.empty()) return;
+    auto fresh = load([&] { return store_->placedActionItems(meetingIDs); });
+    if (!fresh) return;
+    const DisplayFormat::Dates dates(now_(), calendar_);
+    // Another day changes the due texts of items nobody named.
+    if (dates.startOfToday() != actionsDay_) {
+        reloadActions();
+        return;
+    }
+    std::sort(fresh->begin(), fresh->end(),
+              [](const PlacedActionItem& a, const PlacedActionItem& b) {
+                  return a.position < b.position;
+              });
+    if (replaceActions(*fresh, meetingIDs, dates)) return;
+    std::unordered_set<std::string> freshIDs;
+    for (const auto& placed : *fresh) freshIDs.insert(placed.item.id);
+    // The named meetings' items as listed and as read, both by position:
+    // the list changed when they differ.
+    std::vector<OrvoUI::Model::ActionItem> before;
+    // Each listed item shows its record's meeting.
+    std::erase_if(actionItems_, [&](const OrvoUI::Model::ActionItem& item) {
+        const bool named =
+            std::binary_search(meetingIDs.begin(), meetingIDs.end(), item.meetingID) ||
+            freshIDs.contains(item.id);
+        if (!named) return false;
+        actionRecords_.erase(item.id);
+        actionPositions_.erase(item.id);
+        if (const auto count = actionCounts_.find(item.meetingID);
+            count != actionCounts_.end() && --count->second == 0)
+            actionCounts_.erase(count);
+        before.push_back(item);
+        return true;
+    });
+    std::vector<OrvoUI::Model::ActionItem> after;
+    after.reserve(fresh->size());
+    auto at = actionItems_.begin();
+    for (auto& placed : *fresh) {
+        if (!actionRecords_.try_emplace(placed.item.id, placed.item).second) continue;
+        actionPositions_[placed.item.id] = placed.position;
+        ++actionCounts_[placed.item.meetingID];
+        at = std::partition_point(at, actionItems_.end(), [&](const OrvoUI::Model::ActionItem& a) {
+            const auto position = actionPositions_.find(a.id);
+            return position != actionPositions_.end() && position->second < placed.position;
+        });
+        auto shown = ui(placed.item, dates);
+        after.push_back(shown);
+        at = actionItems_.insert(at, std::move(shown)) + 1;
+    }
+    if (before != after) emit changed(Topic::actionItems);
+}
+
+bool PersistentMeetingStore::replaceActions(const std::vector<PlacedActionItem>& fresh,
+                                            const std::vector<std::string>& meetingIDs,
+                                            const DisplayFormat::Dates& dates) {
+    std::size_t listed = 0;
+    for (const auto& id : meetingIDs)
+        if (const auto count = actionCounts_.find(id); count != actionCounts_.end())
+            listed += count->second;
+    if (listed != fresh.size()) return false;
+    const auto positionOf = [&](const std::string& id) {
+        const auto position = actionPositions_.find(id);
+        return position == actionPositions_.end() ? std::optional<std::int64_t>()
+                                                  : std::optional(position->second);
+    };
+    // As many listed as read, each read one listed at its position: the
+    // same items, so each is put where it is.
+    std::vector<std::size_t> rows;
+    rows.reserve(fresh.size());
+    for (const auto& placed : fresh) {
+        if (positionOf(placed.item.id) != placed.position) return false;
+        const auto at = std::partition_point(actionItems_.begin(), actionItems_.end(),
+                                             [&](const OrvoUI::Model::ActionItem& a) {
+                                                 const auto position = positionOf(a.id);
+                                                 return position && *position < placed.position;
+                                             });
+        if (at == actionItems_.end() || at->id != placed.item.id) return false;
+        rows.push_back(static_cast<std::size_t>(at - actionItems_.begin()));
+    }
+    bool differs = false;
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        const auto& item = fresh[i].item;
+        auto& listedItem = actionItems_[rows[i]];
+        // An item taken over by another of the named meetings counts there.
+        if (listedItem.meetingID != item.meetingID) {
+            if (--actionCounts_[listedItem.meetingID] == 0)
+                actionCounts_.erase(listedItem.meetingID);
+            ++actionCounts_[item.meetingID];
+        }
+        actionRecords_.insert_or_assign(item.id, item);
+        auto shown = ui(item, dates);
+        if (shown == listedItem) continue;
+        listedItem = std::move(shown);
+        differs = true;
+    }
+    if (differs) emit changed(Topic::actionItems);
+    return true;
+}
+
+void PersistentMeetingStore::reloadAction(const std::string& itemID) {
+    if (const auto cached = actionRecords_.find(itemID); cached != actionRecords_.end()) {
+        patchActions({cached->second.meetingID});
+        return;
+    }
+    // A rejected suggestion is not listed: its meeting is read.
+    if (auto item = load([&] { return store_->actionItem(itemID); }); item && *item)
+        patchActions({(*item)->meetingID});
+}
+
+void PersistentMeetingStore::patchPeople(std::vector<std::string> personIDs) {
+    std::sort(personIDs.begin(), personIDs.end());
+    personIDs.erase(std::unique(personIDs.begin(), personIDs.end()), personIDs.end());
+    if (personIDs.empty()) return;
+    auto fresh = load([&] { return store_->placedPeople(personIDs); });
+    if (!fresh) return;
+    const auto named = [&](const std::string& id) {
+        return std::binary_search(personIDs.begin(), personIDs.end(), id);
+    };
+    std::vector<OrvoUI::Model::Person> people;
+    std::vector<OrvoUI::Model::PersonSummary> directory;
+    people.reserve(people_.size() + fresh->size());
+    directory.reserve(directory_.size() + fresh->size());
+    for (const auto& person : people_)
+        if (!named(person.id)) people.push_back(person);
+    for (const auto& entry : directory_)
+        if (!named(entry.personID)) directory.push_back(entry);
+    for (const auto& id : personIDs) peopleByID_.erase(id);
+    // By index, so each lands where the store's order puts it among those
+    // placed before it.
+    for (const auto& placed : *fresh) {
+        const auto index = static_cast<std::size_t>(std::max<std::int64_t>(placed.index, 0));
+        peopleByID_.try_emplace(placed.entry.person.id, placed.entry.person);
+        people.insert(people.begin() + static_cast<std::ptrdiff_t>(std::min(index, people.size())),
+                      ui(placed.entry.person));
+        directory.insert(
+            directory.begin() + static_cast<std::ptrdiff_t>(std::min(index, directory.size())),
+            uiSummary(placed.entry));
+    }
+    publish(people_, std::move(people), Topic::people);
+    publish(directory_, std::move(directory), Topic::directory);
 }
 
 void PersistentMeetingStore::apply(const Snapshot& s) {
@@ -321,10 +486,18 @@ void PersistentMeetingStore::apply(const StoreChange& change, bool own) {
             }
             return;
         case Kind::actionItems:
-            reloadActions();
+            if (change.meetingIDs) {
+                patchActions(*change.meetingIDs);
+            } else {
+                reloadActions();
+            }
             return;
         case Kind::people:
-            reloadPeople();
+            if (change.personIDs) {
+                patchPeople(*change.personIDs);
+            } else {
+                reloadPeople();
+            }
             return;
         // A failed read keeps what the list had, the knowledge notes too.
         case Kind::glossary:
@@ -369,7 +542,7 @@ void PersistentMeetingStore::reloadGlossary() {
 }
 
 void PersistentMeetingStore::reloadActions() {
-    if (auto records = load([&] { return store_->actionItems(std::nullopt, false); }))
+    if (auto records = load([&] { return store_->placedActionItems(std::nullopt); }))
         setActions(*records);
 }
 

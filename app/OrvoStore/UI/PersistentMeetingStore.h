@@ -57,7 +57,7 @@ struct Snapshot {
     std::vector<MeetingRecord> meetings{};
     std::vector<PersonRecord> people{};
     std::vector<DirectoryEntry> directory{};
-    std::vector<ActionItemRecord> actionItems{};  // rejected suggestions left out
+    std::vector<PlacedActionItem> actionItems{};  // rejected suggestions left out
     std::vector<GlossaryRecord> glossary{};
     std::vector<TemplateRecord> templates{};
     std::vector<FolderRecord> folders{};
@@ -449,9 +449,29 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // action items: the meeting read alone, those two lists again, and the
     // revision once, which is what a full reload would have changed.
     void reloadAround(const std::string& meetingID);
+    // The meeting read alone, and the people who attended it before or
+    // after, whose meeting counts an edit of it changes; a person an edit
+    // made or renamed attends it once linked.
+    void patchAround(const std::string& meetingID);
     void setPeople(const std::vector<PersonRecord>& people,
                    const std::vector<DirectoryEntry>& directory);
-    void setActions(const std::vector<ActionItemRecord>& records);
+    void setActions(const std::vector<PlacedActionItem>& records);
+    // Reads the named meetings' action items alone and puts each in its
+    // place by position, taking out those that went; a failed read keeps
+    // the list.
+    void patchActions(std::vector<std::string> meetingIDs);
+    // The named meetings' items as read, by position, each put where the
+    // list holds it; false, changing nothing, unless the list holds just
+    // those items at just those positions.
+    bool replaceActions(const std::vector<PlacedActionItem>& fresh,
+                        const std::vector<std::string>& meetingIDs,
+                        const DisplayFormat::Dates& dates);
+    // After a write of one action item: its meeting's items read again.
+    void reloadAction(const std::string& itemID);
+    // Reads the named people alone, each with its meeting count and index,
+    // and puts them in their places in the people and the directory, taking
+    // out those that went; a failed read keeps both lists.
+    void patchPeople(std::vector<std::string> personIDs);
     template <class T>
     void publish(std::vector<T>& field, std::vector<T> value, Topic topic);
     template <class T, class Read, class Convert>
@@ -566,6 +586,12 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     std::optional<double> shownDay_;
     std::map<std::string, PersonRecord> peopleByID_;
     std::map<std::string, ActionItemRecord> actionRecords_;
+    // Every listed action item's position, which orders the list.
+    std::unordered_map<std::string, std::int64_t> actionPositions_;
+    // How many listed action items each meeting has.
+    std::unordered_map<std::string, std::size_t> actionCounts_;
+    // The start of the day the action items' due texts were made on.
+    std::optional<double> actionsDay_;
     std::map<std::string, double> transcriptProgress_;
     std::optional<std::string> newMeetingFolderID_;
     std::map<std::string, LiveTranscriptWriter> liveWriters_;

@@ -124,8 +124,7 @@ void PersistentMeetingStore::reloadAfterEdit(const std::string& meetingID, Reloa
         case Reload::none:
             return;
         case Reload::lists:
-            patchMeetings({meetingID});
-            reloadPeople();
+            patchAround(meetingID);
             return;
         case Reload::all:
             reloadAround(meetingID);

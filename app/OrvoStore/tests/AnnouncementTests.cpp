@@ -1,6 +1,6 @@
 // What each write operation announces, in order, after it committed: a
-// change of the meetings always names them, and none is a change of
-// everything.
+// change of the meetings, of the action items or of the people always names
+// its rows, and none is a change of everything.
 
 #include "OrvoStore/OrvoStore.h"
 
@@ -29,6 +29,13 @@ TEST_F(Announcements, EveryWriteAnnouncesItsChangesInOrder) {
         NewLine::make(std::nullopt, 0, std::nullopt, "s1", std::nullopt, LineLanguage::en, "hello");
     CloudRequestLog log;
     log.meetingID = "m";
+    const auto action = [](const char* id, const char* meetingID) {
+        ActionItemRecord item;
+        item.id = id;
+        item.meetingID = meetingID;
+        item.task = "Do it";
+        return item;
+    };
 
     struct Case {
         const char* operation;
@@ -39,10 +46,10 @@ TEST_F(Announcements, EveryWriteAnnouncesItsChangesInOrder) {
     const std::vector<Case> cases = {
         {"createMeeting",
          [&](auto& s) { s.createMeeting(meeting); },
-         {C::meetings({"m"}), C::people()}},
+         {C::meetings({"m"}), C::people({"me"})}},
         {"updateMeeting",
          [&](auto& s) { s.updateMeeting(meeting); },
-         {C::meetings({"m"}), C::people()}},
+         {C::meetings({"m"}), C::people({"me"})}},
         {"setTitle", [](auto& s) { s.setTitle("m", "x"); }, {C::meetings({"m"})}},
         {"setTemplate", [](auto& s) { s.setTemplate("m", "x"); }, {C::meetings({"m"})}},
         {"setStarred", [](auto& s) { s.setStarred("m", true); }, {C::meetings({"m"})}},
@@ -57,13 +64,13 @@ TEST_F(Announcements, EveryWriteAnnouncesItsChangesInOrder) {
          [](auto& s) {
              s.upsertPerson({"p", "P", "P", "", 1, VoiceProfile::none});
          },
-         {C::people()}},
+         {C::people({"p"})}},
         {"nameSpeaker",
          [](auto& s) { s.nameSpeaker("m", "s1", "N"); },
          {C::transcript("m"), C::meetings({"m"})}},
         {"linkSpeaker",
          [](auto& s) { s.linkSpeaker("m", "s1", "p"); },
-         {C::transcript("m"), C::meetings({"m"}), C::people()}},
+         {C::transcript("m"), C::meetings({"m"}), C::people({"p"})}},
         {"setRoster",
          [](auto& s) { s.setRoster("m", {}, SpeakerEngine::unified); },
          {C::transcript("m"), C::meetings({"m"})}},
@@ -99,7 +106,27 @@ TEST_F(Announcements, EveryWriteAnnouncesItsChangesInOrder) {
          [](auto& s) { s.saveSummary("m", "General", {}); },
          {C::summary("m"), C::meetings({"m"})}},
         {"restoreSummary", [](auto& s) { s.restoreSummary("m", 1); }, {C::summary("m")}},
-        {"deletePerson", [](auto& s) { s.deletePerson("p"); }, {C::people(), C::meetings({"m"})}},
+        {"attachSummary",
+         [&](auto& s) { s.attachSummary("m", "General", {}, {action("a", "m")}); },
+         {C::summary("m"), C::meetings({"m"}), C::actionItems({"m"})}},
+        {"upsertActionItems moving one",
+         [&](auto& s) {
+             s.upsertActionItems({action("a", "k"), action("b", "m")});
+         },
+         {C::actionItems({"k", "m"})}},
+        {"setStatus",
+         [](auto& s) { s.setStatus("b", ActionStatus::done); },
+         {C::actionItems({"m"})}},
+        {"setSuggestion",
+         [](auto& s) { s.setSuggestion("a", SuggestionState::rejected); },
+         {C::actionItems({"k"})}},
+        {"deleteActionItem", [](auto& s) { s.deleteActionItem("a"); }, {C::actionItems({"k"})}},
+        {"deleteActionItem unknown",
+         [](auto& s) { s.deleteActionItem("zz"); },
+         {C::actionItems(std::vector<std::string>{})}},
+        {"deletePerson",
+         [](auto& s) { s.deletePerson("p"); },
+         {C::people({"p"}), C::meetings({"m"})}},
         {"deletePerson me", [](auto& s) { s.deletePerson("me"); }, {}},
         {"deletePerson of two meetings",
          [&](auto& s) {
@@ -111,7 +138,7 @@ TEST_F(Announcements, EveryWriteAnnouncesItsChangesInOrder) {
              announced();
              s.deletePerson("q");
          },
-         {C::people(), C::meetings({"m", "n"})}},
+         {C::people({"q"}), C::meetings({"m", "n"})}},
         {"deleteAllTranslations",
          [&](auto& s) {
              s.saveParagraphTranslation("n", {"L-0001", "vi", "k", "x", "e"});
@@ -131,8 +158,8 @@ TEST_F(Announcements, EveryWriteAnnouncesItsChangesInOrder) {
         {"deleteMeeting",
          [](auto& s) { s.deleteMeeting("m"); },
          {C::meetings({"m"}), C::transcript("m"), C::summary("m"), C::translations("m"),
-          C::marks("m"), C::audio("m"), C::cloudLog("m"), C::meetingContext("m"), C::actionItems(),
-          C::people(), C::knowledge()}},
+          C::marks("m"), C::audio("m"), C::cloudLog("m"), C::meetingContext("m"),
+          C::actionItems({"m"}), C::people({"me"}), C::knowledge()}},
     };
     for (const auto& c : cases) {
         c.run(*store);
@@ -141,6 +168,8 @@ TEST_F(Announcements, EveryWriteAnnouncesItsChangesInOrder) {
         for (const auto& change : changes) {
             EXPECT_NE(change.kind, C::Kind::all) << c.operation;
             EXPECT_TRUE(change.kind != C::Kind::meetings || change.meetingIDs) << c.operation;
+            EXPECT_TRUE(change.kind != C::Kind::actionItems || change.meetingIDs) << c.operation;
+            EXPECT_TRUE(change.kind != C::Kind::people || change.personIDs) << c.operation;
         }
     }
 }

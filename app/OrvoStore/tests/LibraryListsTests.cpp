@@ -42,7 +42,10 @@ TEST_F(ActionItems, PositionsRunOverAllMeetingsAndUpdatesKeepThem) {
     store->upsertActionItem(item("a1", "A"));
     store->upsertActionItems({item("a2", "A"), item("b1", "B")});
     store->upsertActionItem(item("a3", "A"));
-    EXPECT_EQ(announced(), std::vector(3, StoreChange::actionItems()));
+    // Each names the meetings whose items it wrote.
+    EXPECT_EQ(announced(),
+              (std::vector{StoreChange::actionItems({"A"}), StoreChange::actionItems({"A", "B"}),
+                           StoreChange::actionItems({"A"})}));
     for (const auto& [id, p] : std::vector<std::pair<std::string, std::int64_t>>{
              {"a1", 0}, {"a2", 1}, {"b1", 2}, {"a3", 3}})
         EXPECT_EQ(position(id), p) << id;
@@ -101,11 +104,13 @@ TEST_F(ActionItems, SettersRejectedItemsAndForgivingReads) {
     EXPECT_EQ(count("SELECT count(*) FROM action_items WHERE id = 'a1' AND sync = 'Sent' AND "
                     "external_key IS NULL"),
               1);
-    // Unknown ids change nothing and still announce.
+    // Unknown ids change nothing and still announce, naming no meeting.
     store->setStatus("zz", ActionStatus::done);
     store->deleteActionItem("zz");
     store->deleteActionItem("a3");
-    EXPECT_EQ(announced(), std::vector(9, StoreChange::actionItems()));
+    const auto ofA = StoreChange::actionItems({"A"});
+    const auto none = StoreChange::actionItems(std::vector<std::string>{});
+    EXPECT_EQ(announced(), (std::vector{ofA, ofA, ofA, ofA, ofA, ofA, none, none, ofA}));
     EXPECT_FALSE(store->actionItem("a3"));
 
     exec(

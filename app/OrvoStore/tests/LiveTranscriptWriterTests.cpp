@@ -31,7 +31,8 @@ class LiveWriter : public test::WatchedStoreTest {
 TEST_F(LiveWriter, BeginsRecordingAndFinishesWithTheAIStateRule) {
     clock = 555;
     auto cloud = begin("c", PrivacyState::cloudAllowed, std::nullopt);
-    EXPECT_EQ(announced(), (std::vector{StoreChange::meetings({"c"}), StoreChange::people()}));
+    EXPECT_EQ(announced(),
+              (std::vector{StoreChange::meetings({"c"}), StoreChange::people({"me"})}));
     auto local = begin("l", PrivacyState::localOnly);
     auto chosen = begin("x", PrivacyState::localOnly);
     const auto c = store->meeting("c");

@@ -59,7 +59,10 @@ TEST_F(MeetingOperations, CreateStoresTheRecordAndPlaceholderParticipants) {
         "m1", 100,
         {"me", "speaker-3", "P. Q. Nguyen", "speaker-9", "speaker-0", "speaker-", "speaker-3"});
     store->createMeeting(m);
-    EXPECT_EQ(announced(), (std::vector{StoreChange::meetings({"m1"}), StoreChange::people()}));
+    EXPECT_EQ(announced(),
+              (std::vector{StoreChange::meetings({"m1"}),
+                           StoreChange::people({"P. Q. Nguyen", "me", "speaker-", "speaker-0",
+                                                "speaker-3", "speaker-9"})}));
 
     auto expected = m;
     // A repeated person keeps its first position.
@@ -154,7 +157,9 @@ TEST_F(MeetingOperations, UpdateRewritesColumnsAndParticipantsButKeepsRosterColu
     changed.aiState = AIState::failed;
     announced();
     store->updateMeeting(changed);
-    EXPECT_EQ(announced(), (std::vector{StoreChange::meetings({"m"}), StoreChange::people()}));
+    // The people who left and joined: their meeting counts change.
+    EXPECT_EQ(announced(),
+              (std::vector{StoreChange::meetings({"m"}), StoreChange::people({"a", "b", "c"})}));
     auto expected = changed;
     expected.roomVoices = RoomVoices::dropBackground;
     expected.backgroundLines = 4;
@@ -246,7 +251,7 @@ TEST_F(MeetingOperations, DeletePersonUnlinksItButNeverTheOwner) {
     EXPECT_TRUE(store->person("me"));
 
     store->deletePerson("p");
-    EXPECT_EQ(announced(), (std::vector{StoreChange::people(), StoreChange::meetings({"m"})}));
+    EXPECT_EQ(announced(), (std::vector{StoreChange::people({"p"}), StoreChange::meetings({"m"})}));
     EXPECT_FALSE(store->person("p"));
     EXPECT_EQ(store->meeting("m")->participantIDs, std::vector<std::string>{"me"});
     EXPECT_EQ(store->speakers("m"),
@@ -258,15 +263,17 @@ TEST_F(MeetingOperations, LinkAndNameSpeakers) {
     store->upsertPerson({"p", "Phuong", "P", "", 2, VoiceProfile::none});
     announced();
 
-    const std::vector expected = {StoreChange::transcript("m"), StoreChange::meetings({"m"}),
-                                  StoreChange::people()};
+    const auto expected = [](std::vector<std::string> people) {
+        return std::vector{StoreChange::transcript("m"), StoreChange::meetings({"m"}),
+                           StoreChange::people(std::move(people))};
+    };
     // Already a participant: keeps its position.
     store->linkSpeaker("m", "s1", "p");
-    EXPECT_EQ(announced(), expected);
+    EXPECT_EQ(announced(), expected({"p"}));
     EXPECT_EQ(store->meeting("m")->participantIDs, (std::vector<std::string>{"me", "p"}));
     // Unknown person: a placeholder, appended.
     store->linkSpeaker("m", "s2", "Lan Vo");
-    EXPECT_EQ(announced(), expected);
+    EXPECT_EQ(announced(), expected({"Lan Vo"}));
     EXPECT_EQ(store->meeting("m")->participantIDs, (std::vector<std::string>{"me", "p", "Lan Vo"}));
     EXPECT_EQ(store->person("Lan Vo")->initials, "LV");
     // Naming keeps the link, and linking again keeps the name.
@@ -274,7 +281,7 @@ TEST_F(MeetingOperations, LinkAndNameSpeakers) {
     EXPECT_EQ(announced(),
               (std::vector{StoreChange::transcript("m"), StoreChange::meetings({"m"})}));
     store->linkSpeaker("m", "s2", std::nullopt);
-    EXPECT_EQ(announced(), expected);
+    EXPECT_EQ(announced(), expected({}));
     store->nameSpeaker("m", "s3", "Hai");
     store->linkSpeaker("m", "s3", "p");
 
@@ -291,9 +298,9 @@ TEST_F(MeetingOperations, LinkAndNameSpeakers) {
 // What a deleted meeting's rows took with them, each named.
 std::vector<StoreChange> deletionOf(const std::string& id) {
     using C = StoreChange;
-    return {C::meetings({id}), C::transcript(id), C::summary(id),  C::translations(id),
-            C::marks(id),      C::audio(id),      C::cloudLog(id), C::meetingContext(id),
-            C::actionItems(),  C::people(),       C::knowledge()};
+    return {C::meetings({id}),   C::transcript(id),     C::summary(id),
+            C::translations(id), C::marks(id),          C::audio(id),
+            C::cloudLog(id),     C::meetingContext(id), C::actionItems({id})};
 }
 
 TEST_F(MeetingOperations, DeleteRemovesRowsFilesAndTrashCopies) {
@@ -313,7 +320,10 @@ TEST_F(MeetingOperations, DeleteRemovesRowsFilesAndTrashCopies) {
     announced();
 
     store->deleteMeeting("m");
-    EXPECT_EQ(announced(), deletionOf("m"));
+    auto deleted = deletionOf("m");
+    deleted.push_back(StoreChange::people({"p"}));
+    deleted.push_back(StoreChange::knowledge());
+    EXPECT_EQ(announced(), deleted);
     EXPECT_FALSE(store->meeting("m"));
     EXPECT_EQ(store->lineCount("m"), 0);
     EXPECT_EQ(text("SELECT count(*) FROM audio_files"), "0");
@@ -330,7 +340,10 @@ TEST_F(MeetingOperations, DeleteRemovesRowsFilesAndTrashCopies) {
     touch(root / "Audio" / "ghost" / "x.wav");
     store->deleteMeeting("ghost");
     EXPECT_FALSE(fs::exists(root / "Audio" / "ghost"));
-    EXPECT_EQ(announced(), deletionOf("ghost"));
+    auto ghost = deletionOf("ghost");
+    ghost.push_back(StoreChange::people(std::vector<std::string>{}));
+    ghost.push_back(StoreChange::knowledge());
+    EXPECT_EQ(announced(), ghost);
 }
 
 TEST_F(MeetingOperations, DeleteRefusesIdsThatAreNotOnePathComponent) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 namespace OrvoStore {
 namespace {
@@ -84,8 +85,11 @@ class SpeakerEdits : public test::WatchedStoreTest {
     std::vector<std::string> participants() { return store->meeting("m")->participantIDs; }
 };
 
-const std::vector<StoreChange> kMergeChanges = {
-    StoreChange::transcript("m"), StoreChange::meetings({"m"}), StoreChange::people()};
+// A merge or an undo names the people whose participation it may change.
+std::vector<StoreChange> mergeChanges(const std::set<std::string>& people) {
+    return {StoreChange::transcript("m"), StoreChange::meetings({"m"}),
+            StoreChange::people(std::vector<std::string>(people.begin(), people.end()))};
+}
 const std::vector<StoreChange> kLinesChanges = {StoreChange::transcript("m"),
                                                 StoreChange::meetings({"m"})};
 
@@ -175,11 +179,17 @@ TEST_F(SpeakerEdits, EachEditChangesWhatItShouldAndItsUndoRestoresEverything) {
         announced();
         const auto before = state();
         const auto keysBefore = lineKeys();
+        const auto attendedBefore = participants();
+        std::set<std::string> undone(attendedBefore.begin(), attendedBefore.end());
+        for (const auto& speaker : store->speakers("m"))
+            if (speaker.personID) undone.insert(*speaker.personID);
         clock = 1'800'000'000.0;
         const auto result = c.edit(*store);
         ASSERT_TRUE(result);
         EXPECT_EQ(result->lineCount, c.lineCount);
-        EXPECT_EQ(announced(), c.alias.kind == Kind::merge ? kMergeChanges : kLinesChanges);
+        EXPECT_EQ(announced(), c.alias.kind == Kind::merge
+                                   ? mergeChanges({attendedBefore.begin(), attendedBefore.end()})
+                                   : kLinesChanges);
 
         auto expectedKeys = keysBefore;
         for (const auto& [id, key] : c.movedLines) expectedKeys[id] = key;
@@ -207,9 +217,10 @@ TEST_F(SpeakerEdits, EachEditChangesWhatItShouldAndItsUndoRestoresEverything) {
                             {uid, alias.toKey}),
                       uid == 7 ? 0 : 1);
 
+        for (const auto& person : participants()) undone.insert(person);
         clock = 1'900'000'000.0;
         store->undoSpeakerEdit("m", result->id);
-        EXPECT_EQ(announced(), kMergeChanges);
+        EXPECT_EQ(announced(), mergeChanges(undone));
         EXPECT_EQ(state(), before);
         EXPECT_TRUE(store->speakerAliases("m").empty());
         store->undoSpeakerEdit("m", result->id);

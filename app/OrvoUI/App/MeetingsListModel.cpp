@@ -86,7 +86,6 @@ MeetingsListModel::MeetingsListModel(QObject* parent)
               field("headerKey", &MeetingsRow::headerKey),
               field("folderID", &MeetingsRow::folderID),
               field("name", &MeetingsRow::name),
-              field("count", &MeetingsRow::count),
               field("expanded", &MeetingsRow::expanded),
               field("closesGrid", &MeetingsRow::closesGrid),
               entryRole(),
@@ -351,15 +350,11 @@ bool MeetingsList::relocate(const AppModel& model, const std::string& id,
         // should be, so they are read again.
         if (!oldRow && groupOpen(oldGroup)) return false;
     }
-    const bool headerGoes = leaves && grouped_ && items_.rows()[*groupRow(oldGroup)].count == 1;
+    const bool headerGoes = leaves && grouped_ && groupCount(oldGroup) == 1;
     if (leaves) placed_.erase(was);
 
-    auto recount = [&](const std::string& group, std::int64_t by) {
-        const std::size_t header = *groupRow(group);
-        MeetingsRow row = items_.rows()[header];
-        row.count += by;
-        items_.updateRow(header, std::move(row));
-    };
+    auto recount = [&](const std::string& group, std::int64_t by) { counts_[group] += by; };
+    if (headerGoes) counts_.erase(oldGroup);
     auto counted = [&] {
         if (leaves != place.has_value()) {
             shownCount_ = leaves ? shownCount_ - 1 : shownCount_ + 1;
@@ -430,7 +425,7 @@ bool MeetingsList::relocate(const AppModel& model, const std::string& id,
         } else if (grouped_) {
             recount(oldGroup, -1);
         }
-        recount(*place, 1);
+        if (grouped_) recount(*place, 1);
         items_.updateRow(to, placedRow());
     } else {
         if (leaves) {
@@ -547,7 +542,7 @@ std::vector<MeetingsRow> MeetingsList::rowsOf(const AppModel& model,
         row.headerKey = std::move(item.headerKey);
         row.folderID = item.scope.folderID.value_or(std::string{});
         row.name = std::move(item.name);
-        row.count = item.count;
+        if (item.kind == Kind::groupHeader) counts_[row.groupKey] = item.count;
         row.expanded = item.expanded;
         row.entries.reserve(item.meetings.size());
         for (const Model::Meeting& meeting : item.meetings)
@@ -589,8 +584,7 @@ bool MeetingsList::foldGroup(const AppModel& model, const std::string& groupKey)
             if (found != placed_.end() && found->second.group == groupKey)
                 group.meetings.push_back(meeting);
         }
-        if (static_cast<std::int64_t>(group.meetings.size()) != items_.rows()[*header].count)
-            return false;
+        if (static_cast<std::int64_t>(group.meetings.size()) != groupCount(groupKey)) return false;
         Model::MeetingsFlattening::Input input;
         input.groups.emplace().push_back(std::move(group));
         input.layout = model.meetingsLayout.get();
@@ -637,6 +631,7 @@ void MeetingsList::apply() {
             namedMeetings_.clear();
             ++revision_;
             emit applied();
+            announceCounts();
             return;
         }
     }
@@ -670,6 +665,7 @@ void MeetingsList::apply() {
         empty =
             Model::MeetingsEmptyNote::of(model->libraryFolder.get(), model->meetingsFolder.get(),
                                          model->folderLabel(model->libraryFolder.get()));
+        counts_.clear();
         rows = rowsOf(*model, Model::MeetingsFlattening::flatten(std::move(input)));
         // Entries of meetings no longer shown go once they outnumber the
         // shown ones, so the cache stays near the list's size.
@@ -682,15 +678,35 @@ void MeetingsList::apply() {
                           [&](const auto& cached) { return !kept.contains(cached.first); });
         }
     }
+    if (!model) counts_.clear();
     items_.show(std::move(rows));
     ++revision_;
     emit applied();
+    announceCounts();
     if (shown != shownCount_ || grouped != grouped_ || !(empty == empty_)) {
         shownCount_ = shown;
         grouped_ = grouped;
         empty_ = std::move(empty);
         emit contentChanged();
     }
+}
+
+void MeetingsList::announceCounts() {
+    if (counts_ == announcedCounts_) return;
+    announcedCounts_ = counts_;
+    emit groupCountsChanged();
+}
+
+QVariantMap MeetingsList::groupCounts() const {
+    QVariantMap out;
+    for (const auto& [key, count] : counts_)
+        out.insert(QString::fromStdString(key), static_cast<qint64>(count));
+    return out;
+}
+
+std::int64_t MeetingsList::groupCount(const std::string& groupKey) const {
+    const auto found = counts_.find(groupKey);
+    return found == counts_.end() ? 0 : found->second;
 }
 
 int MeetingsList::headerRow(int row) const {
@@ -713,7 +729,7 @@ QVariantMap MeetingsList::headerOf(int row) const {
             {QStringLiteral("groupKey"), QString::fromStdString(header.groupKey)},
             {QStringLiteral("folderID"), QString::fromStdString(header.folderID)},
             {QStringLiteral("name"), QString::fromStdString(header.name)},
-            {QStringLiteral("count"), static_cast<qint64>(header.count)},
+            {QStringLiteral("count"), static_cast<qint64>(groupCount(header.groupKey))},
             {QStringLiteral("expanded"), header.expanded}};
 }
 

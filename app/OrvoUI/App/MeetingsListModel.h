@@ -34,6 +34,7 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -56,7 +57,6 @@ struct MeetingsRow {
     // A header's workspace id; "" for Unfiled.
     std::string folderID{};
     std::string name{};
-    std::int64_t count = 0;
     bool expanded = true;
     // A card row that ends its grid, which gets the grid's bottom padding.
     bool closesGrid = false;
@@ -66,9 +66,9 @@ struct MeetingsRow {
 };
 
 // Roles: key, kind ("group", "columns", "meeting", "cards"), groupKey,
-// headerKey, folderID, name, count, expanded, closesGrid, meeting (the row's
+// headerKey, folderID, name, expanded, closesGrid, meeting (the row's
 // `meetingEntry`, an empty one for other kinds), cards (a card row's
-// entries).
+// entries). A header's count is the list's (`groupCounts`), not its row's.
 class MeetingsListModel : public RecordListModel<MeetingsRow, true> {
     Q_OBJECT
     QML_ELEMENT
@@ -91,6 +91,10 @@ class MeetingsList : public QObject, public QQmlParserStatus {
     Q_PROPERTY(OrvoUI::App::MeetingsListModel* items READ items CONSTANT)
     // Moves after each change of the items, for bindings that look rows up.
     Q_PROPERTY(int revision READ revision NOTIFY applied)
+    // The meetings of each shown group, by its key: the headers read their
+    // counts here, so a meeting that leaves one group for another touches
+    // its own row alone, and the counts change in one notification.
+    Q_PROPERTY(QVariantMap groupCounts READ groupCounts NOTIFY groupCountsChanged)
     // The meetings after both filters, grouped or not.
     Q_PROPERTY(int shownCount READ shownCount NOTIFY contentChanged)
     Q_PROPERTY(bool grouped READ grouped NOTIFY contentChanged)
@@ -124,6 +128,9 @@ class MeetingsList : public QObject, public QQmlParserStatus {
     void setSizeClass(int sizeClass);
     MeetingsListModel* items() { return &items_; }
     int revision() const { return revision_; }
+    QVariantMap groupCounts() const;
+    // A shown group's count, 0 for any other key.
+    std::int64_t groupCount(const std::string& groupKey) const;
     int shownCount() const { return static_cast<int>(shownCount_); }
     bool grouped() const { return grouped_; }
     QString emptyTitle() const { return QString::fromStdString(empty_.title); }
@@ -172,6 +179,7 @@ class MeetingsList : public QObject, public QQmlParserStatus {
     void gridChanged();
     void filtersChanged();
     void applied();
+    void groupCountsChanged();
 
   private:
     void follow(const std::shared_ptr<Model::AppModel>& model);
@@ -182,6 +190,8 @@ class MeetingsList : public QObject, public QQmlParserStatus {
     // Names the meetings a pending deletion hid or showed again.
     void nameDeletions();
     void apply();
+    // Announces the group counts when they differ from those last announced.
+    void announceCounts();
     // Updates the rows of the meetings named since the last application;
     // false, changing no row, when one of them entered, left or changed its
     // group, so the whole library must be read.
@@ -266,6 +276,10 @@ class MeetingsList : public QObject, public QQmlParserStatus {
     // followed before does nothing.
     std::uint64_t generation_ = 0;
     int revision_ = 0;
+    // The meetings of each shown group, as of this application, and as last
+    // announced.
+    std::map<std::string, std::int64_t> counts_;
+    std::map<std::string, std::int64_t> announcedCounts_;
 };
 
 }  // namespace OrvoUI::App

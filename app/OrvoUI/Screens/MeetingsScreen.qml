@@ -258,7 +258,10 @@ Rectangle {
                             required property string groupKey
                             required property string folderID
                             required property string name
-                            required property int count
+                            // A header's count is the list's, so a meeting
+                            // that changes groups leaves the headers' rows be.
+                            readonly property int count: slot.kind === "group"
+                                                         ? list.groupCounts[slot.groupKey] ?? 0 : 0
                             required property bool expanded
                             required property bool closesGrid
                             required property meetingEntry meeting

@@ -121,7 +121,8 @@ TEST(MeetingsList, BuildsTheGroupedListAtOnce) {
     EXPECT_EQ(rig.list.shownCount(), 3);
     EXPECT_TRUE(rig.list.grouped());
     EXPECT_EQ(rig.row("group:f1").name, "Sales");
-    EXPECT_EQ(rig.row("group:f1").count, 2);
+    EXPECT_EQ(rig.list.groupCount("f1"), 2);
+    EXPECT_EQ(rig.list.groupCounts(), (QVariantMap{{"f1", 2}, {"f2", 1}}));
     EXPECT_EQ(rig.row("group:f1").folderID, "f1");
     // Entries carry what the views show without asking the library.
     const MeetingEntry& entry = *rig.row("meeting:m1").entries.at(0);
@@ -137,42 +138,59 @@ TEST(MeetingsList, EachLibraryChangeTouchesOnlyWhatItMoves) {
         const char* name;
         std::function<void(MeetingsListRig&)> change;
         Events expected;
+        // The headers' counts after it, announced once when they changed.
+        QVariantMap counts;
     };
+    const QVariantMap before{{"f1", 2}, {"f2", 1}};
     const std::vector<Case> cases = {
         {"a star is one change of the meeting's row",
          [](MeetingsListRig& rig) { rig.testing.store->setStarred("m3", true); },
-         {"change 2 [meeting]"}},
-        {"a move between workspaces moves one row and changes both headers",
+         {"change 2 [meeting]"},
+         before},
+        {"a move between workspaces moves one row and changes its values, the counts aside",
          [](MeetingsListRig& rig) { rig.testing.store->moveMeeting("m1", "f2"); },
-         {"move 1 to 4", "change 0 [count]", "change 2 [count]",
-          "change 3 [groupKey,headerKey,meeting]"}},
+         {"move 1 to 4", "change 3 [groupKey,headerKey,meeting]"},
+         {{"f1", 1}, {"f2", 2}}},
         {"a new meeting is one insertion",
          [](MeetingsListRig& rig) {
              rig.testing.store->addMeeting(listMeeting("m0", 400, "f2"));
              emit rig.testing.store->changed(Model::MeetingStore::Topic::meetings);
          },
          // The kit's store lists a new meeting last.
-         {"change 3 [count]", "insert 5"}},
+         {"insert 5"},
+         {{"f1", 2}, {"f2", 2}}},
         {"a swipe deletion removes the row and recounts the header",
          [](MeetingsListRig& rig) { rig.testing.model->swipeDeleteMeeting("m3"); },
-         {"remove 2", "change 0 [count]"}},
+         {"remove 2"},
+         {{"f1", 1}, {"f2", 1}}},
         {"the last meeting of a group takes its header along",
          [](MeetingsListRig& rig) { rig.testing.model->swipeDeleteMeeting("m2"); },
-         {"remove 3-4"}},
+         {"remove 3-4"},
+         {{"f1", 2}}},
         {"a collapse removes only that group's rows",
          [](MeetingsListRig& rig) { rig.list.toggle("f1"); },
-         {"remove 1-2", "change 0 [expanded]"}},
+         {"remove 1-2", "change 0 [expanded]"},
+         before},
         {"a renamed workspace changes its header and its meetings' entries",
          [](MeetingsListRig& rig) { rig.testing.store->renameFolder("f2", "Product"); },
-         {"change 3 [name]", "change 4 [meeting]"}},
+         {"change 3 [name]", "change 4 [meeting]"},
+         before},
     };
     for (const Case& c : cases) {
         MeetingsListRig rig;
         MeetingsListEvents events(*rig.list.items());
+        int announced = 0;
+        QObject::connect(&rig.list, &MeetingsList::groupCountsChanged, [&] { ++announced; });
         c.change(rig);
         EXPECT_EQ(events.take(), Events{}) << c.name << ": applied before the next turn";
         rig.testing.executor.runQueued();
         EXPECT_EQ(events.take(), c.expected) << c.name;
+        EXPECT_EQ(rig.list.groupCounts(), c.counts) << c.name;
+        EXPECT_EQ(announced, c.counts == before ? 0 : 1) << c.name;
+        // The pinned header's copy reads the same count.
+        const QVariantMap first = rig.list.headerOf(1);
+        EXPECT_EQ(first.value("count"), c.counts.value(first.value("groupKey").toString()))
+            << c.name;
     }
 }
 
@@ -292,7 +310,10 @@ std::vector<std::string> shownRows(MeetingsList& list) {
     std::vector<std::string> out;
     for (const MeetingsRow& row : list.items()->rows()) {
         std::string text = row.key + " " + row.groupKey + " " + row.headerKey + " " + row.folderID +
-                           " " + row.name + " " + std::to_string(row.count) +
+                           " " + row.name + " " +
+                           std::to_string(row.kind == Model::MeetingsItem::Kind::groupHeader
+                                              ? list.groupCount(row.groupKey)
+                                              : 0) +
                            (row.expanded ? " open" : " shut") + (row.closesGrid ? " last" : "");
         for (const auto& entry : row.entries) {
             text += " | " + entry->value().id + " " + entry->value().title + " " +
