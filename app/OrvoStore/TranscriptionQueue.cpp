@@ -37,4 +37,21 @@ std::vector<LineRecord> OrvoStore::completeTranscription(const std::string& meet
     return stored;
 }
 
+void OrvoStore::completeSpeakerPass(const std::string& meetingID,
+                                    const std::vector<OrvoUI::Model::MeetingSpeakerInfo>& roster,
+                                    SpeakerEngine engine,
+                                    const std::vector<LineSpeaker>& speakers) {
+    const double t = now();
+    write([&](Connection& c) {
+        if (!roster.empty()) writeRoster(c, meetingID, roster, engine, t);
+        for (const auto& line : speakers)
+            c.run(
+                "UPDATE transcript_lines SET speaker_key = ?, speaker_uid = ? WHERE meeting_id = "
+                "? AND line_id = ?",
+                {line.speakerKey, line.speakerUID, meetingID, line.lineID});
+        c.run("DELETE FROM transcription_queue WHERE meeting_id = ?", {meetingID});
+    });
+    notify({StoreChange::transcript(meetingID), StoreChange::meetings({meetingID})});
+}
+
 }  // namespace OrvoStore
