@@ -590,6 +590,8 @@ class OrvoStore {
     // The meeting waits for its transcript; queuing it again keeps its
     // place. notFound("meeting") without a row.
     void queueTranscription(const std::string& meetingID);
+    // Takes the meeting off the queue, if it waits; announces nothing.
+    void unqueueTranscription(const std::string& meetingID);
     // Finished meetings still waiting, the longest waiting first.
     std::vector<std::string> queuedTranscriptions();
     // The lines appended and the meeting taken off the queue in one write,

@@ -17,6 +17,12 @@ void OrvoStore::queueTranscription(const std::string& meetingID) {
     notify({StoreChange::meetings({meetingID})});
 }
 
+void OrvoStore::unqueueTranscription(const std::string& meetingID) {
+    write([&](Connection& c) {
+        c.run("DELETE FROM transcription_queue WHERE meeting_id = ?", {meetingID});
+    });
+}
+
 std::vector<std::string> OrvoStore::queuedTranscriptions() {
     return read([&](Connection& c) {
         return c.query(

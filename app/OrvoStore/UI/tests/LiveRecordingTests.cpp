@@ -467,6 +467,30 @@ TEST_F(ObservableStore, ARecoveredRecordingWaitsForItsSpeakerPassWhichKeepsItsLi
     EXPECT_TRUE(store->queuedTranscriptions().empty());
 }
 
+TEST_F(ObservableStore, TheUsersSpeakerEditsOfARecoveredRecordingWinOverItsWaitingSpeakerPass) {
+    std::string id;
+    {
+        auto recorder = make(false);
+        id = recorder->beginLiveMeeting("Standup", false).value_or("");
+        const auto folder = recorder->liveAudioDirectory(id);
+        ASSERT_TRUE(folder);
+        writeTrack(*folder / "system-others.m4a", "sine=frequency=440:duration=2");
+        recorder->syncLiveLines({passLine("L1", Track::others, 0.5, 1.5, "s1", 1),
+                                 passLine("L2", Track::others, 1.6, 1.9, "s1", 1)},
+                                id);
+        recorder->saveLiveProgress(id, "Standup", {}, {}, {}, 2);
+    }
+    auto next = make(false);
+    EXPECT_EQ(next->recoverInterruptedRecordings(), 1);
+    EXPECT_EQ(store->queuedTranscriptions(), std::vector<std::string>{id});
+    // Nothing changes, nothing is given up.
+    EXPECT_FALSE(next->reassignLines(id, {"L9"}, "s2"));
+    EXPECT_EQ(store->queuedTranscriptions(), std::vector<std::string>{id});
+    ASSERT_TRUE(next->reassignLines(id, {"L2"}, "s2"));
+    EXPECT_TRUE(store->queuedTranscriptions().empty());
+    EXPECT_EQ(next->queuedTranscriptions(), std::vector<OrvoUI::Model::QueuedTranscription>{});
+}
+
 TEST_F(ObservableStore, RenamesFindPeopleByTheirNameKey) {
     store->upsertPerson(
         PersonRecord::make("ann", "ANN LÉE", std::nullopt, "", 2, VoiceProfile::none));
