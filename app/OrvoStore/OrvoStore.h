@@ -217,6 +217,10 @@ class OrvoStore {
     void setRoster(const std::string& meetingID,
                    const std::vector<OrvoUI::Model::MeetingSpeakerInfo>& roster,
                    SpeakerEngine engine);
+    // The same inside the caller's write transaction; announces nothing.
+    static void writeRoster(Connection& c, const std::string& meetingID,
+                            const std::vector<OrvoUI::Model::MeetingSpeakerInfo>& roster,
+                            SpeakerEngine engine, double now);
     // By uid.
     std::vector<OrvoUI::Model::MeetingSpeakerInfo> roster(const std::string& meetingID);
     OrvoUI::Model::SpeakerPairSet declinedSpeakerHints(const std::string& meetingID);
@@ -595,6 +599,8 @@ class OrvoStore {
     // The meeting waits for its transcript; queuing it again keeps its
     // place. notFound("meeting") without a row.
     void queueTranscription(const std::string& meetingID);
+    // Takes the meeting off the queue, if it waits; announces nothing.
+    void unqueueTranscription(const std::string& meetingID);
     // Finished meetings still waiting, the longest waiting first.
     std::vector<std::string> queuedTranscriptions();
     // The lines appended and the meeting taken off the queue in one write,
@@ -602,6 +608,13 @@ class OrvoStore {
     // transcript and meetings.
     std::vector<LineRecord> completeTranscription(const std::string& meetingID,
                                                   const std::vector<NewLine>& lines);
+    // For a meeting that holds its lines already: the speakers a pass over
+    // its audio settled, the roster replaced when one is given (with the
+    // engine that made it), and the meeting taken off the queue, in one
+    // write. Announces transcript and meetings.
+    void completeSpeakerPass(const std::string& meetingID,
+                             const std::vector<OrvoUI::Model::MeetingSpeakerInfo>& roster,
+                             SpeakerEngine engine, const std::vector<LineSpeaker>& speakers);
 
     // Meetings still recording, newest start first.
     std::vector<MeetingRecord> unfinishedMeetings();

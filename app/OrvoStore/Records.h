@@ -196,6 +196,15 @@ struct NewLine {
     bool operator==(const NewLine&) const = default;
 };
 
+// The speaker a stored line is given.
+struct LineSpeaker {
+    std::string lineID{};
+    std::string speakerKey{};
+    std::optional<std::int64_t> speakerUID{};
+
+    bool operator==(const LineSpeaker&) const = default;
+};
+
 // A speaker of one meeting.
 struct SpeakerRecord {
     std::string meetingID{};

@@ -69,21 +69,25 @@ std::optional<std::vector<float>> OrvoStore::decodeVoice(const std::optional<std
     return out;
 }
 
+void OrvoStore::writeRoster(Connection& c, const std::string& meetingID,
+                            const std::vector<MeetingSpeakerInfo>& roster, SpeakerEngine engine,
+                            double now) {
+    c.run("DELETE FROM meeting_roster WHERE meeting_id = ?", {meetingID});
+    for (const auto& info : roster)
+        c.run(
+            "INSERT OR REPLACE INTO meeting_roster (meeting_id, speaker_uid, speaker_key, "
+            "is_me, me_evidence, mic_seconds, system_seconds, first_seen, is_background, "
+            "voice) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {meetingID, info.uid, info.key, info.isMe, info.meEvidence, info.micSeconds,
+             info.systemSeconds, info.firstSeen, info.isBackground, encodeVoice(info.voice)});
+    c.run("UPDATE meetings SET speaker_engine = ?, updated_at = ? WHERE id = ?",
+          {std::string(rawValue(engine)), now, meetingID});
+}
+
 void OrvoStore::setRoster(const std::string& meetingID,
                           const std::vector<MeetingSpeakerInfo>& roster, SpeakerEngine engine) {
     const double t = now();
-    write([&](Connection& c) {
-        c.run("DELETE FROM meeting_roster WHERE meeting_id = ?", {meetingID});
-        for (const auto& info : roster)
-            c.run(
-                "INSERT OR REPLACE INTO meeting_roster (meeting_id, speaker_uid, speaker_key, "
-                "is_me, me_evidence, mic_seconds, system_seconds, first_seen, is_background, "
-                "voice) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {meetingID, info.uid, info.key, info.isMe, info.meEvidence, info.micSeconds,
-                 info.systemSeconds, info.firstSeen, info.isBackground, encodeVoice(info.voice)});
-        c.run("UPDATE meetings SET speaker_engine = ?, updated_at = ? WHERE id = ?",
-              {std::string(rawValue(engine)), t, meetingID});
-    });
+    write([&](Connection& c) { writeRoster(c, meetingID, roster, engine, t); });
     notify({StoreChange::transcript(meetingID), StoreChange::meetings({meetingID})});
 }
 

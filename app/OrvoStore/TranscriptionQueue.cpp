@@ -17,6 +17,12 @@ void OrvoStore::queueTranscription(const std::string& meetingID) {
     notify({StoreChange::meetings({meetingID})});
 }
 
+void OrvoStore::unqueueTranscription(const std::string& meetingID) {
+    write([&](Connection& c) {
+        c.run("DELETE FROM transcription_queue WHERE meeting_id = ?", {meetingID});
+    });
+}
+
 std::vector<std::string> OrvoStore::queuedTranscriptions() {
     return read([&](Connection& c) {
         return c.query(
@@ -35,6 +41,23 @@ std::vector<LineRecord> OrvoStore::completeTranscription(const std::string& meet
     });
     notify({StoreChange::transcript(meetingID), StoreChange::meetings({meetingID})});
     return stored;
+}
+
+void OrvoStore::completeSpeakerPass(const std::string& meetingID,
+                                    const std::vector<OrvoUI::Model::MeetingSpeakerInfo>& roster,
+                                    SpeakerEngine engine,
+                                    const std::vector<LineSpeaker>& speakers) {
+    const double t = now();
+    write([&](Connection& c) {
+        if (!roster.empty()) writeRoster(c, meetingID, roster, engine, t);
+        for (const auto& line : speakers)
+            c.run(
+                "UPDATE transcript_lines SET speaker_key = ?, speaker_uid = ? WHERE meeting_id = "
+                "? AND line_id = ?",
+                {line.speakerKey, line.speakerUID, meetingID, line.lineID});
+        c.run("DELETE FROM transcription_queue WHERE meeting_id = ?", {meetingID});
+    });
+    notify({StoreChange::transcript(meetingID), StoreChange::meetings({meetingID})});
 }
 
 }  // namespace OrvoStore

@@ -2,7 +2,8 @@
 // private sound server keep both tracks and save the meeting, which waits
 // for its transcript; once the models are there, the waiting meetings are
 // transcribed from their files through the pipeline, also after the
-// library was opened again.
+// library was opened again. A recording recovery finished waits the same
+// way for the speakers of the lines it kept.
 
 #include "AudioCommon/WAVWriter.h"
 #include "Media/AudioFileReader.h"
@@ -264,6 +265,79 @@ TEST(PendingTranscripts, AWaitingMeetingIsTranscribedFromItsFilesOnceTheModelsAr
     rig.open();
     EXPECT_EQ(rig.store->lineCount(id), count);
     EXPECT_TRUE(rig.library->queuedTranscriptions().empty());
+}
+
+// A line the live session showed before its speaker was settled.
+OrvoUI::Model::TranscriptLine unsettledLine(const std::string& id, OrvoUI::Model::Track track,
+                                            double start, double end, const std::string& text) {
+    OrvoUI::Model::TranscriptLine line{id, "00:00:00", "pending", OrvoUI::Model::LineLanguage::en,
+                                       text};
+    line.startSeconds = start;
+    line.endSeconds = end;
+    line.source = track;
+    return line;
+}
+
+TEST(PendingTranscripts, ARecoveredRecordingGetsItsSpeakersFromItsFilesAndKeepsItsLines) {
+    const fs::path mine = speech("recovered-mine", "Good morning everyone.", 0.5);
+    const fs::path theirs = speech("recovered-theirs", "The numbers are ready.", 5.0);
+    Library rig;
+    // Killed while the speakers of its lines were still settling: the lines
+    // and a bookmark are saved, both track files written.
+    const auto id = rig.library->beginLiveMeetingWithID("3F2A7C10-5B4D-4E8F-9A1B-2C3D4E5F6A7B",
+                                                        "Budget", false);
+    ASSERT_TRUE(id);
+    const auto folder = rig.library->liveAudioDirectory(*id);
+    ASSERT_TRUE(folder);
+    {
+        MeetingAudioRecording recording(*folder, 16000);
+        recording.me()->append(OrvoAudio::AudioFileDecoder::load(mine));
+        recording.others()->append(OrvoAudio::AudioFileDecoder::load(theirs));
+        recording.finish();
+    }
+    const std::vector<OrvoUI::Model::TranscriptLine> shown = {
+        unsettledLine("L1", OrvoUI::Model::Track::me, 0.5, 2.0, "Good morning everyone."),
+        unsettledLine("L2", OrvoUI::Model::Track::others, 5.0, 6.5, "The numbers are ready.")};
+    rig.library->syncLiveLines(shown, *id);
+    rig.library->saveLiveProgress(*id, "Budget", {"L2"}, {}, {}, 7);
+
+    // The next launch finishes it; its speaker pass waits for the models,
+    // also across a restart.
+    rig.open();
+    EXPECT_EQ(rig.library->recoverInterruptedRecordings(), 1);
+    auto pending = rig.pending();
+    pending->kick();
+    rig.executor->drain();
+    EXPECT_EQ(pending->progress(), (PendingTranscripts::Progress{{*id, 0.0}}));
+    pending.reset();
+    rig.executor->drain();
+    rig.open();
+    EXPECT_EQ(rig.library->recoverInterruptedRecordings(), 0);
+    EXPECT_EQ(rig.store->queuedTranscriptions(), std::vector<std::string>{*id});
+
+    rig.installModels();
+    pending = rig.pending();
+    pending->kick();
+    rig.executor->runUntilDone([](std::shared_ptr<PendingTranscripts> work,
+                                  OrvoRuntime::MainExecutor& executor) -> QCoro::Task<void> {
+        while (work->isRunning()) co_await executor.sleep(0.05);
+    }(pending, *rig.executor));
+
+    // The lines it showed stay as they were, each with a settled speaker.
+    const auto lines = rig.store->transcript(*id);
+    ASSERT_EQ(lines.size(), shown.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(shown[i].id);
+        EXPECT_EQ(lines[i].id, shown[i].id);
+        EXPECT_EQ(lines[i].text, shown[i].text);
+        EXPECT_NE(lines[i].speakerID, "pending");
+    }
+    EXPECT_EQ(lines[0].speakerID, "me");
+    EXPECT_EQ(rig.store->marks(OrvoUI::Model::LineMark::bookmark, *id),
+              std::set<std::string>{"L2"});
+    EXPECT_TRUE(rig.store->queuedTranscriptions().empty());
+    pending.reset();
+    rig.executor->drain();
 }
 
 TEST(PendingTranscripts, TheLibraryShowsHowFarEachWaitingTranscriptHasGot) {

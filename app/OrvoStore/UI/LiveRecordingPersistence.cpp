@@ -4,6 +4,7 @@
 // finishes what a crash left recording.
 
 #include "OrvoStore/UI/PersistentMeetingStore.h"
+#include "OrvoStore/UI/SpeakerPass.h"
 #include "OrvoStore/UI/TrackFiles.h"
 
 #include "Files/Files.h"
@@ -341,6 +342,23 @@ bool PersistentMeetingStore::completeTranscription(const std::string& meetingID,
                                                    SpeakerEngine engine) {
     executor_.assertMainThread();
     const auto own = ownWrites();
+    const auto held = load([&] { return store_->lines(meetingID); });
+    if (!held) return false;
+    if (!held->empty()) {
+        // A recording recovery finished: the lines it showed stay, and the
+        // pass settles only who spoke them.
+        const auto relabelled = speakersFromPass(*held, lines);
+        const bool stored =
+            load([&] {
+                store_->completeSpeakerPass(meetingID, speakers, engine, relabelled);
+            }).has_value();
+        reloadAround(meetingID);
+        store_->log().info("speakers settled again from the audio: {} of {} lines, saved {}",
+                           platform::pub(static_cast<std::int64_t>(relabelled.size())),
+                           platform::pub(static_cast<std::int64_t>(held->size())),
+                           platform::pub(stored));
+        return stored;
+    }
     // The speakers go first: should the lines fail, the meeting stays
     // queued and the next pass writes both again.
     if (!speakers.empty() && !load([&] { store_->setRoster(meetingID, speakers, engine); }))

@@ -330,7 +330,10 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     std::optional<OrvoUI::Model::LiveWriteFailure> liveWriteFailure(
         const std::string& meetingID) const override;
 
-    // Meetings recorded with their audio alone (see TranscriptionQueue).
+    // Meetings recorded with their audio alone (see TranscriptionQueue), and
+    // recordings recovery finished. A meeting that holds lines already keeps
+    // them: the pass gives them only their speakers (speakersFromPass) and,
+    // when it made one, the roster.
     std::vector<OrvoUI::Model::QueuedTranscription> queuedTranscriptions() override;
     bool completeTranscription(const std::string& meetingID,
                                const std::vector<OrvoUI::Model::TranscriptLine>& lines,
@@ -345,7 +348,8 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // their folders; the number finished. Only the meetings the library's
     // live marker names are looked at, so the work does not grow with the
     // library; a library without a marker (never recorded into by this
-    // version) is searched whole once.
+    // version) is searched whole once. Each meeting finished with a track
+    // file is queued for the pass over its audio (see completeTranscription).
     int recoverInterruptedRecordings();
     // The meetings the last recovery finished, in the order it found them.
     const std::vector<std::string>& recoveredMeetingIDs() const { return recovered_; }
@@ -498,7 +502,10 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     void markLive(const std::string& meetingID);
     void unmarkLive(const std::string& meetingID);
     void writeLiveMarker();
+    // Finishes it and queues its speaker pass.
     bool finishInterrupted(const MeetingRecord& meeting);
+    // Queued only with a track file to run over.
+    void queueSpeakerPass(const std::string& meetingID);
     void refreshCutFiles(const std::vector<AudioFileRecord>& rows);
     // A row for a folder a kill left before its first line, when its audio
     // holds enough sound; the folder goes otherwise.

@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <system_error>
@@ -150,7 +151,21 @@ bool PersistentMeetingStore::finishInterrupted(const MeetingRecord& meeting) {
     if (!writer) return false;
     const auto state =
         meeting.privacy == PrivacyState::cloudAllowed ? AIState::queued : AIState::off;
-    return load([&] { return writer->finish(meeting.durationSeconds, state); }).has_value();
+    if (!load([&] { return writer->finish(meeting.durationSeconds, state); })) return false;
+    queueSpeakerPass(meeting.id);
+    return true;
+}
+
+void PersistentMeetingStore::queueSpeakerPass(const std::string& meetingID) {
+    // The kill cut the end-of-meeting speaker pass (or, before the first
+    // line, the transcript itself); the queue runs it over the track files
+    // once the models are there, in this run or a later one.
+    const auto rows = load([&] { return store_->audioFiles(meetingID, false); });
+    if (!rows) return;
+    const bool hasTrack = std::any_of(rows->begin(), rows->end(), [&](const AudioFileRecord& row) {
+        return isTrackFile(store_->audioURL(row));
+    });
+    if (hasTrack) load([&] { store_->queueTranscription(meetingID); });
 }
 
 void PersistentMeetingStore::refreshCutFiles(const std::vector<AudioFileRecord>& rows) {

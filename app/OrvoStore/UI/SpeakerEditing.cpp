@@ -153,6 +153,9 @@ std::optional<OrvoUI::Model::SpeakerEdit> PersistentMeetingStore::finishEdit(
     if (!result || !*result) return std::nullopt;
     // A recording picks the changed edits up at its next sync.
     liveOverrides_.erase(meetingID);
+    // The user's speakers win over a speaker pass still waiting for the
+    // meeting (only a meeting with lines has speakers to edit).
+    load([&] { store_->unqueueTranscription(meetingID); });
     reloadAround(meetingID);
     return OrvoUI::Model::SpeakerEdit{meetingID, (*result)->id, (*result)->lineCount};
 }

@@ -2,18 +2,24 @@
 // private session bus this program runs under (dbus-run-session), without a
 // display: the first launch holds the library and is the one that acts, a
 // later one hands it its action and ends, and without a bus a later one
-// says that Orvo runs already and leaves the library alone.
+// says that Orvo runs already and leaves the library alone. A real
+// recording on a private sound server, by a process that holds its library
+// as the app does, is left whole by the launches that hand over to it.
 
+#include "Media/AudioFileReader.h"
 #include "Orvo/SingleInstance.h"
 #include "OrvoStore/LiveTranscriptWriter.h"
 #include "OrvoStore/OrvoStore.h"
 #include "OrvoStore/SQLite/StoreError.h"
 #include "Process/ChildProcess.h"
+#include "PulseAudio/PrivateSoundServer.h"
+#include "testing/Command.h"
 #include "testing/Deadline.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +28,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,12 +38,14 @@ namespace {
 using namespace std::chrono_literals;
 using platform::process::ChildProcess;
 using platform::testing::eventually;
+using platform::testing::runQuietly;
 using platform::testing::TemporaryFolder;
 
 // One run of the program, its output kept.
 class Launch {
   public:
-    Launch(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
+    Launch(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+           const std::string& program = ORVO_PROGRAM)
         : shared_(std::make_shared<Output>()) {
         platform::process::OutputHandlers handlers;
         handlers.line = [shared = shared_](std::string line) {
@@ -47,7 +56,7 @@ class Launch {
             std::lock_guard lock(shared->mutex);
             shared->err += chunk;
         };
-        child_ = ChildProcess::launch({ORVO_PROGRAM, arguments, environment}, handlers);
+        child_ = ChildProcess::launch({program, arguments, environment}, handlers);
     }
 
     pid_t pid() const { return child_->pid(); }
@@ -84,7 +93,8 @@ struct Desk {
     TemporaryFolder folder{"orvo-instance"};
     std::filesystem::path library = folder / "library";
 
-    std::vector<std::string> environment(bool bus) const {
+    // `uiTest`: the UI-test services; otherwise a plain launch on the library.
+    std::vector<std::string> environment(bool bus, bool uiTest = true) const {
         const auto runtime = folder / "runtime";
         std::filesystem::create_directories(runtime);
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
@@ -100,10 +110,10 @@ struct Desk {
             "QT_QPA_PLATFORM=offscreen",
             "QT_QUICK_BACKEND=software",
             "LIBGL_ALWAYS_SOFTWARE=1",
-            "ORVO_UITEST=1",
             "ORVO_STORE_ROOT=" + library.string(),
             "ORVO_LOG_LEVEL=info",
         };
+        if (uiTest) env.emplace_back("ORVO_UITEST=1");
         if (::geteuid() == 0) env.emplace_back("QTWEBENGINE_DISABLE_SANDBOX=1");
         if (bus) {
             const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
@@ -219,6 +229,116 @@ TEST(InstanceProcess, WithoutABusALaterLaunchSaysOrvoRunsAndLeavesTheRecordingAl
     desk.expectRecordingUntouched();
     first.terminate();
     EXPECT_EQ(first.end(), 0) << first.err();
+}
+
+// Speech after a second of quiet, over and over for half a minute.
+std::filesystem::path spokenLoop(const std::filesystem::path& folder, const std::string& name,
+                                 const std::string& text) {
+    const auto voice = folder / (name + "-voice.wav");
+    const auto once = folder / (name + "-once.wav");
+    const auto loop = folder / (name + ".wav");
+    EXPECT_EQ(runQuietly({"espeak-ng", "-w", voice.string(), "--", text}), 0);
+    EXPECT_EQ(runQuietly({"ffmpeg", "-loglevel", "error", "-i", voice.string(), "-af",
+                          "adelay=1000:all=1", once.string()}),
+              0);
+    EXPECT_EQ(runQuietly({"ffmpeg", "-loglevel", "error", "-stream_loop", "10", "-i", once.string(),
+                          loop.string()}),
+              0);
+    return loop;
+}
+
+// The number of lines the recorder last said it shows; -1 before any.
+int linesShown(const std::string& said) {
+    int shown = -1;
+    std::istringstream in(said);
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("lines ")) shown = std::stoi(line.substr(6));
+    return shown;
+}
+
+TEST(InstanceProcess, ALaterOrvoHandsOverToARealRecordingOfItsLibraryAndLeavesItWhole) {
+    Desk desk;
+    platform::pulse::PrivateSoundServer server(
+        {"module-null-sink sink_name=call_sink", "module-null-sink sink_name=mic_sink",
+         "module-remap-source source_name=mic master=mic_sink.monitor"});
+    server.run({"pactl", "set-default-sink", "call_sink"});
+    server.run({"pactl", "set-default-source", "mic"});
+    const auto mine = spokenLoop(desk.folder.path(), "mine", "Shall we look at the roadmap first?");
+    const auto theirs = spokenLoop(desk.folder.path(), "theirs", "Sure, I have the slides open.");
+
+    Launch recording({desk.library.string(), server.server(), (desk.folder / "models").string()},
+                     desk.environment(true), ORVO_INSTANCE_RECORDER);
+    ASSERT_TRUE(desk.heldBy(recording, 30s)) << recording.err();
+    ASSERT_TRUE(eventually([&] { return recording.out().find("started\n") != std::string::npos; },
+                           30s, 20ms))
+        << recording.err();
+    const pid_t mic =
+        server.spawn({"paplay", "--latency-msec=20", "--device=mic_sink", mine.string()});
+    const pid_t call =
+        server.spawn({"paplay", "--latency-msec=20", "--device=call_sink", theirs.string()});
+    ASSERT_TRUE(eventually([&] { return linesShown(recording.out()) >= 2; }, 40s, 20ms))
+        << recording.out() << recording.err();
+    std::string meetingID;
+    {
+        auto store = std::make_shared<OrvoStore::OrvoStore>(desk.library);
+        const auto live = store->unfinishedMeetings();
+        ASSERT_EQ(live.size(), 1u);
+        meetingID = live[0].id;
+    }
+
+    // A plain launch on the library asks the recording's process and ends;
+    // what it records is still recording.
+    Launch later({"--start-recording"}, desk.environment(true, false));
+    EXPECT_EQ(later.end(), 0) << later.err();
+    EXPECT_EQ(later.out(), "Orvo is recording.\n");
+    EXPECT_EQ(later.err().find("interrupted recording"), std::string::npos) << later.err();
+    EXPECT_NE(recording.out().find("asked start-recording\n"), std::string::npos);
+    {
+        auto store = std::make_shared<OrvoStore::OrvoStore>(desk.library);
+        const auto live = store->unfinishedMeetings();
+        ASSERT_EQ(live.size(), 1u);
+        EXPECT_EQ(live[0].id, meetingID);
+    }
+
+    // It records on, and another launch stops it.
+    const int before = linesShown(recording.out());
+    EXPECT_TRUE(eventually([&] { return linesShown(recording.out()) > before; }, 30s, 20ms));
+    Launch stop({"--stop-recording"}, desk.environment(true, false));
+    EXPECT_EQ(stop.end(), 0) << stop.err();
+    EXPECT_EQ(stop.out(), "Orvo is saving the recording.\n");
+    ASSERT_TRUE(
+        eventually([&] { return recording.out().find("closed ") != std::string::npos; }, 60s, 20ms))
+        << recording.out() << recording.err();
+    const auto said = recording.out();
+    const int shown = std::stoi(said.substr(said.find("closed ") + 7));
+    recording.terminate();
+    recording.end();
+    ::kill(mic, SIGKILL);
+    ::kill(call, SIGKILL);
+    platform::pulse::PrivateSoundServer::wait(mic);
+    platform::pulse::PrivateSoundServer::wait(call);
+
+    // Every line it showed is in the library, and the rows tell the files'
+    // own length.
+    auto store = std::make_shared<OrvoStore::OrvoStore>(desk.library);
+    const auto meeting = store->meeting(meetingID);
+    ASSERT_TRUE(meeting);
+    EXPECT_EQ(meeting->lifecycle, OrvoStore::MeetingLifecycle::finished);
+    EXPECT_GT(shown, before);
+    EXPECT_EQ(store->lineCount(meetingID), shown);
+    const auto files = store->audioFiles(meetingID, false);
+    ASSERT_EQ(files.size(), 2u);
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.relativePath);
+        const auto path = store->audioURL(file);
+        EXPECT_EQ(file.byteSize, static_cast<std::int64_t>(std::filesystem::file_size(path)));
+        platform::media::AudioFileReader reader(path);
+        const double decoded =
+            static_cast<double>(reader.decodedFrameCount()) / reader.sampleRate();
+        EXPECT_NEAR(file.durationSeconds, decoded, 0.2);
+        EXPECT_NEAR(decoded, static_cast<double>(meeting->durationSeconds), 1.5);
+    }
+    EXPECT_TRUE(store->unfinishedMeetings().empty());
 }
 
 TEST(InstanceProcess, TheKernelLetsGoOfAKilledOrvosLibrary) {

@@ -366,6 +366,8 @@ TEST_F(ObservableStore, RecoveryKeepsAFolderLeftBeforeTheFirstLineWhenItHoldsASe
     auto recorder = make(false);
     EXPECT_EQ(recorder->recoverInterruptedRecordings(), 1);
     EXPECT_EQ(recorder->recoveredMeetingIDs(), std::vector<std::string>{"A1B2-TONE"});
+    // Its transcript is made from the file once the models are there.
+    EXPECT_EQ(store->queuedTranscriptions(), std::vector<std::string>{"A1B2-TONE"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         const auto meeting = store->meeting(c.id);
@@ -385,6 +387,108 @@ TEST_F(ObservableStore, RecoveryKeepsAFolderLeftBeforeTheFirstLineWhenItHoldsASe
         EXPECT_TRUE(recorder->meeting(c.id));
     }
     EXPECT_EQ(liveMarker(*store), std::vector<std::string>{});
+}
+
+// A line of a recording as the session or a pass over its audio gives it.
+TranscriptLine passLine(const std::string& lineID, Track track, double start, double end,
+                        const std::string& speaker, std::optional<std::int64_t> uid = {}) {
+    TranscriptLine l{lineID, "00:00:00", speaker, LineLanguage::en, "Words of " + lineID};
+    l.startSeconds = start;
+    l.endSeconds = end;
+    l.source = track;
+    l.speakerUID = uid;
+    return l;
+}
+
+TEST_F(ObservableStore, ARecoveredRecordingWaitsForItsSpeakerPassWhichKeepsItsLines) {
+    // Killed while its speakers were still settling: its lines, a bookmark
+    // and both track files are in the library.
+    std::string id;
+    {
+        auto recorder = make(false);
+        id = recorder->beginLiveMeeting("Standup", false).value_or("");
+        const auto folder = recorder->liveAudioDirectory(id);
+        ASSERT_TRUE(folder);
+        for (const char* name : {"mic-me.m4a", "system-others.m4a"})
+            writeTrack(*folder / name, "sine=frequency=440:duration=4");
+        recorder->syncLiveLines({passLine("L1", Track::me, 0.2, 0.9, "pending"),
+                                 passLine("L2", Track::others, 0.5, 1.5, "pending"),
+                                 passLine("L3", Track::others, 1.6, 1.9, "s1", 1),
+                                 passLine("L4", Track::others, 3.0, 3.5, "pending")},
+                                id);
+        recorder->saveLiveProgress(id, "Standup", {"L2"}, {}, {}, 4);
+    }
+    EXPECT_EQ(make(false)->recoverInterruptedRecordings(), 1);
+    // Still waiting after a launch without the models.
+    auto next = make(false);
+    EXPECT_EQ(next->recoverInterruptedRecordings(), 0);
+    const auto queued = next->queuedTranscriptions();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].meetingID, id);
+    EXPECT_TRUE(queued[0].me && queued[0].others);
+
+    // The pass hears the call's lines as one voice, made its own lines of
+    // the same speech, and also heard the call over the user's line.
+    const std::vector<TranscriptLine> pass = {
+        passLine("P1", Track::me, 0.7, 1.0, "me"),
+        passLine("P2", Track::others, 0.1, 1.2, "s2", 2),
+        passLine("P3", Track::others, 1.3, 2.0, "s2", 2),
+    };
+    MeetingSpeakerInfo voice;
+    voice.key = "s2";
+    voice.uid = 2;
+    voice.systemSeconds = 1.8;
+    ASSERT_TRUE(next->completeTranscription(id, pass, {voice}, SpeakerEngine::unified));
+
+    struct Expected {
+        const char* id;
+        const char* speaker;
+        std::optional<std::int64_t> uid;
+    };
+    const Expected expected[] = {{"L1", "me", std::nullopt},
+                                 {"L2", "s2", 2},
+                                 {"L3", "s2", 2},
+                                 {"L4", "unknown", std::nullopt}};
+    const auto lines = store->lines(id);
+    ASSERT_EQ(lines.size(), std::size(expected));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(expected[i].id);
+        EXPECT_EQ(lines[i].id, expected[i].id);
+        EXPECT_EQ(lines[i].text, std::string("Words of ") + expected[i].id);
+        EXPECT_EQ(lines[i].speakerKey, expected[i].speaker);
+        EXPECT_EQ(lines[i].speakerUID, expected[i].uid);
+    }
+    EXPECT_EQ(store->marks(LineMark::bookmark, id), std::set<std::string>{"L2"});
+    const auto roster = store->roster(id);
+    ASSERT_EQ(roster.size(), 1u);
+    EXPECT_EQ(roster[0].key, "s2");
+    EXPECT_TRUE(store->queuedTranscriptions().empty());
+    EXPECT_EQ(make(false)->recoverInterruptedRecordings(), 0);
+    EXPECT_TRUE(store->queuedTranscriptions().empty());
+}
+
+TEST_F(ObservableStore, TheUsersSpeakerEditsOfARecoveredRecordingWinOverItsWaitingSpeakerPass) {
+    std::string id;
+    {
+        auto recorder = make(false);
+        id = recorder->beginLiveMeeting("Standup", false).value_or("");
+        const auto folder = recorder->liveAudioDirectory(id);
+        ASSERT_TRUE(folder);
+        writeTrack(*folder / "system-others.m4a", "sine=frequency=440:duration=2");
+        recorder->syncLiveLines({passLine("L1", Track::others, 0.5, 1.5, "s1", 1),
+                                 passLine("L2", Track::others, 1.6, 1.9, "s1", 1)},
+                                id);
+        recorder->saveLiveProgress(id, "Standup", {}, {}, {}, 2);
+    }
+    auto next = make(false);
+    EXPECT_EQ(next->recoverInterruptedRecordings(), 1);
+    EXPECT_EQ(store->queuedTranscriptions(), std::vector<std::string>{id});
+    // Nothing changes, nothing is given up.
+    EXPECT_FALSE(next->reassignLines(id, {"L9"}, "s2"));
+    EXPECT_EQ(store->queuedTranscriptions(), std::vector<std::string>{id});
+    ASSERT_TRUE(next->reassignLines(id, {"L2"}, "s2"));
+    EXPECT_TRUE(store->queuedTranscriptions().empty());
+    EXPECT_EQ(next->queuedTranscriptions(), std::vector<OrvoUI::Model::QueuedTranscription>{});
 }
 
 TEST_F(ObservableStore, RenamesFindPeopleByTheirNameKey) {
