@@ -35,6 +35,10 @@
 #include <stop_token>
 #include <string>
 
+namespace OrvoEngine {
+class SpeechEngine;
+}
+
 namespace Orvo {
 
 class InstallGate;
@@ -110,7 +114,11 @@ class AppEnvironment {
     static constexpr std::string_view sampleFallbackToast =
         "Couldn\u2019t open your library \u00b7 using sample data";
 
-    explicit AppEnvironment(OrvoRuntime::MainExecutor& executor);
+    // `engine`: the speech and translation engines every run loads its
+    // models from; none, the engine module beside the running program,
+    // opened when the first model is needed.
+    explicit AppEnvironment(OrvoRuntime::MainExecutor& executor,
+                            std::shared_ptr<OrvoEngine::SpeechEngine> engine = nullptr);
     ~AppEnvironment();
 
     AppEnvironment(const AppEnvironment&) = delete;
@@ -169,6 +177,7 @@ class AppEnvironment {
     // Keeps every run's speech installs apart.
     std::shared_ptr<InstallGate> installGate_;
     Built built_;
+    std::shared_ptr<OrvoEngine::SpeechEngine> engine_;
     TranslationWiring translation_;
 };
 

@@ -1,4 +1,5 @@
 #include "OrvoCapture/SharedASR.h"
+#include "OrvoEngine/Module/LibtorchEngine.h"
 
 #include "CountingRecognizer.h"
 #include "Error/Error.h"
@@ -347,7 +348,8 @@ TEST(LoadQwen, LoadsWarmsUpAndTranscribesThroughASharedTranscriber) {
         return recording;
     };
     auto shared = SharedASR::make([&](const std::optional<std::string>& language, bool offline) {
-        return loadQwen(language, offline, fromFolder);
+        return OrvoEngine::loadQwen(OrvoEngine::LibtorchEngine::recognizerId, language, offline,
+                                    fromFolder);
     });
     auto transcriber = shared->sharedTranscriber("auto", true);
     ASSERT_EQ(asked.size(), 1u);
