@@ -332,7 +332,7 @@ TEST(LoadQwen, LoadsWarmsUpAndTranscribesThroughASharedTranscriber) {
     std::shared_ptr<Qwen3ASR::Qwen3ASRModel> reference;
     std::shared_ptr<RecordingModel> recording;
     std::vector<std::pair<std::string, bool>> asked;
-    const Qwen3ModelLoad fromFolder = [&](const std::string& modelId, bool offline) {
+    const OrvoEngine::Qwen3ModelLoad fromFolder = [&](const std::string& modelId, bool offline) {
         asked.emplace_back(modelId, offline);
         auto load = [&] {
             ::testing::internal::CaptureStdout();
