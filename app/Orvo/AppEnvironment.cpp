@@ -368,6 +368,11 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     const std::map<std::string, std::string>& environment, std::shared_ptr<Settings> settings,
     Dependencies dependencies) {
     executor_.assertMainThread("AppEnvironment::makeModel");
+    // What the first frame need not wait for.
+    const auto later = dependencies.afterFirstFrame
+                           ? dependencies.afterFirstFrame
+                           : std::function<void(std::function<void()>)>(
+                                 [](std::function<void()> work) { work(); });
     // 1. The run's mode.
     const LaunchOptions options(environment);
     // The end-to-end account is read once and gone from the process before
@@ -603,8 +608,10 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
             regions.setPreference(
                 OrvoBackend::Configuration::RegionPreference::fromStored(regionID));
         };
-        OrvoRuntime::spawn(regionRefresh(executor_, regions, backend->session(), edgeURL, modelRef),
-                           "region refresh");
+        later([this, regions, session = backend->session(), edgeURL, modelRef] {
+            OrvoRuntime::spawn(regionRefresh(executor_, regions, session, edgeURL, modelRef),
+                               "region refresh");
+        });
     }
 
     // 16. The sample device fakes its downloads and deletions.
@@ -684,6 +691,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         }
         retention.buildMark = currentBuildMark();
         retention.uiTesting = options.uiTesting;
+        retention.later = later;
         applyAudioRetention(*model, executor_, settings, std::move(retention));
     }
 
@@ -798,23 +806,32 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     if (liveCapture && !options.forceSample && dependencies.preloadModels &&
         model->keepSpeechModelsLoaded()) {
         if (const auto capture = std::dynamic_pointer_cast<OrvoCapture::CaptureLiveSession>(live))
-            OrvoRuntime::spawn(
-                preloadTask(executor_, capture, dependencies.preloadDelay, rootTasks_.get_token()),
-                "speech model preload");
+            later([this, session = std::weak_ptr<OrvoCapture::CaptureLiveSession>(capture),
+                   delay = dependencies.preloadDelay] {
+                OrvoRuntime::spawn(preloadTask(executor_, session, delay, rootTasks_.get_token()),
+                                   "speech model preload");
+            });
     }
 
     // Meetings recorded without their speech models get their transcripts.
     if (persistent)
         if (const auto capture = std::dynamic_pointer_cast<OrvoCapture::CaptureLiveSession>(live))
-            OrvoCapture::Capture::transcribeQueued(
-                executor_, *capture, persistent,
-                [modelRef, persistent](const OrvoCapture::PendingTranscripts::Progress& progress) {
-                    persistent->setTranscriptProgress(progress);
-                    if (const auto model = modelRef->get()) model->transcriptProgress.set(progress);
-                },
-                [modelRef](const std::string& message) {
-                    if (const auto model = modelRef->get()) model->showFailureToast(message);
-                });
+            later([this, session = std::weak_ptr<OrvoCapture::CaptureLiveSession>(capture),
+                   library = std::weak_ptr<PersistentMeetingStore>(persistent), modelRef] {
+                const auto running = session.lock();
+                const auto queue = library.lock();
+                if (!running || !queue) return;
+                OrvoCapture::Capture::transcribeQueued(
+                    executor_, *running, queue,
+                    [modelRef, queue](const OrvoCapture::PendingTranscripts::Progress& progress) {
+                        queue->setTranscriptProgress(progress);
+                        if (const auto model = modelRef->get())
+                            model->transcriptProgress.set(progress);
+                    },
+                    [modelRef](const std::string& message) {
+                        if (const auto model = modelRef->get()) model->showFailureToast(message);
+                    });
+            });
 
     // 30, 31.
     model->device().refresh();

@@ -106,6 +106,9 @@ class AppEnvironment {
         // Hands over to the new build once an update is in place (the
         // shell quits, then starts it); empty: an install cannot start.
         std::function<void(const std::filesystem::path& executable)> relaunch;
+        // Takes the launch's work that can wait for the main window's first
+        // frame (FirstFrameWork); empty: it starts at once.
+        std::function<void(std::function<void()> work)> afterFirstFrame;
     };
 
     // The toasts and the data mode's words.
