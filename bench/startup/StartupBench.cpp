@@ -10,6 +10,7 @@
 
 #include "OrvoStore/OrvoStore.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -79,7 +80,7 @@ pid_t launch(const std::string& program, const std::vector<std::string>& argumen
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(pipes[1], STDERR_FILENO);
-        const int null = ::open("/dev/null", 0);
+        const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, STDOUT_FILENO);
         ::close(pipes[0]);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
