@@ -105,6 +105,10 @@ std::optional<Run> untilFirstFrame(const std::string& program,
     const fs::path home =
         fs::temp_directory_path() / ("orvo-startup-" + std::to_string(::getpid()));
     fs::remove_all(home);
+    // A user past the onboarding, so that a library run opens on its
+    // meetings.
+    fs::create_directories(home / "config" / "Orvo");
+    std::ofstream(home / "config" / "Orvo" / "Orvo.json") << R"({"OrvoOnboardingCompleted": true})";
     std::map<std::string, std::string> environment = extra;
     environment["XDG_CONFIG_HOME"] = (home / "config").string();
     environment["XDG_DATA_HOME"] = (home / "data").string();
@@ -191,6 +195,7 @@ int main(int argc, char** argv) {
         return 77;
     }
     const std::string orvo = ORVO_PROGRAM;
+    // The shell names the screen its first frame shows.
     const std::string marker = "root view shows";
 
     std::vector<double> versionTimes;
