@@ -1,7 +1,8 @@
 # The installed app folder, laid down by `cmake --install <build> --prefix
 # <folder>` (scripts/install puts it at <prefix>/lib/orvo/Orvo.app):
 #   bin/    the orvo program and every helper program it starts
-#   lib/    private shared libraries, found through the RPATH $ORIGIN/../lib
+#   lib/    private shared libraries, found through the RPATH $ORIGIN/../lib,
+#           and the engine module the program opens from there
 #   share/  data: the deployment values, and the desktop entry, icons,
 #           AppStream data, manual page and shell completion that
 #           scripts/install exports beside the folder
@@ -40,6 +41,9 @@ execute_process(
 
 function(orvo_install_app)
   install(TARGETS orvo orvo-m2m100-helper RUNTIME DESTINATION "${ORVO_APP_ROOT}/bin")
+  # The speech and translation engine module, which the program opens from
+  # "../lib" beside its own folder when it first needs a model.
+  install(TARGETS orvo-engine LIBRARY DESTINATION "${ORVO_APP_ROOT}/lib")
 
   set(data "${CMAKE_BINARY_DIR}/install-data")
   file(MAKE_DIRECTORY "${data}")
@@ -132,7 +136,7 @@ function(orvo_install_app)
     COMMENT "Drawing the application icons")
   add_custom_target(orvo_app_icons ALL DEPENDS ${icons})
   # What an install lays down, so that the install scripts build no tests.
-  add_custom_target(orvo_installed DEPENDS orvo orvo-m2m100-helper orvo_app_icons orvo_manual)
+  add_custom_target(orvo_installed DEPENDS orvo orvo-m2m100-helper orvo-engine orvo_app_icons orvo_manual)
   install(DIRECTORY "${data}/icons/hicolor" DESTINATION share/icons)
   install(FILES "${mark}" DESTINATION share/icons/hicolor/scalable/apps
           RENAME "${ORVO_APP_ID}.svg")

@@ -15,7 +15,6 @@
 #include "Crypto/Crypto.h"
 #include "Error/Error.h"
 #include "Log/Log.h"
-#include "MLXCommon/CoreMLLoader.h"
 #include "OrvoAnalytics/AnalyticsClient.h"
 #include "OrvoAnalytics/AnalyticsContext.h"
 #include "OrvoAnalytics/AnalyticsQueue.h"
@@ -33,7 +32,7 @@
 #include "OrvoCapture/MicrophoneAccess.h"
 #include "OrvoCapture/SharedASR.h"
 #include "OrvoCapture/SpeechModelCache.h"
-#include "OrvoSpeech/SpeechNetworks.h"
+#include "OrvoEngine/EngineModule.h"
 #include "OrvoStore/SQLite/StoreError.h"
 #include "OrvoStore/SampleDataImporter.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
@@ -108,22 +107,23 @@ bool serviceNamed(const AppEnvironment::Dependencies& dependencies) {
     return BackendSettings(BackendSettings::appSources()).isConfigured();
 }
 
-// The capture session over this machine: the speech networks on the model
-// runner, the recognizer shared between recordings, the sound server's
+// The capture session over this machine: the models from the speech engine,
+// the recognizer shared between recordings, the sound server's
 // microphone and the host clock the devices stamp their audio with.
 std::shared_ptr<LiveSession> systemCapture(
-    OrvoRuntime::MainExecutor& executor, const OrvoCapture::SystemCaptureOptions& options,
-    std::shared_ptr<LiveMeetingRecorder> recorder,
+    std::shared_ptr<OrvoEngine::SpeechEngine> engine, OrvoRuntime::MainExecutor& executor,
+    const OrvoCapture::SystemCaptureOptions& options, std::shared_ptr<LiveMeetingRecorder> recorder,
     std::optional<OrvoCapture::SpeechModelWarmup::Loader> warmupLoader) {
-    auto registry = std::make_shared<MLXCommon::MLNetworkRegistry>();
-    OrvoSpeech::registerSpeechNetworks(*registry);
-    auto runner = std::make_shared<const MLXCommon::CoreMLLoader>(std::move(registry));
     OrvoCapture::SystemCaptureBackend::Services services;
     services.cache = std::make_shared<OrvoCapture::SpeechModelCache>(
-        OrvoCapture::SpeechModelCache::Loads::system(runner));
-    services.recognizer = OrvoCapture::SharedASR::make();
-    services.frontEndModels = [runner](const std::filesystem::path& cache, bool offline) {
-        return OrvoCapture::FrontEndModels::system(cache, offline, runner);
+        OrvoCapture::SpeechModelCache::Loads::system(engine));
+    services.recognizer = OrvoCapture::SharedASR::make(
+        [engine](const std::optional<std::string>& language, bool offline) {
+            return engine->loadRecognizer(language, offline);
+        });
+    services.engine = engine;
+    services.frontEndModels = [engine](const std::filesystem::path& cache, bool offline) {
+        return OrvoCapture::FrontEndModels::system(cache, offline, engine);
     };
     services.microphone = std::make_shared<OrvoCapture::SoundServerMicrophone>();
     services.hostClock = std::make_shared<OrvoCapture::HostClock>();
@@ -132,7 +132,7 @@ std::shared_ptr<LiveSession> systemCapture(
         services.executable = std::move(exe);
     return OrvoCapture::Capture::makeCaptureSession(executor, options, std::move(services),
                                                     std::move(recorder), {},
-                                                    std::move(warmupLoader), std::move(runner));
+                                                    std::move(warmupLoader), std::move(engine));
 }
 
 std::shared_ptr<DeviceStatus> systemDeviceStatus(
@@ -284,8 +284,12 @@ struct AppEnvironment::Library {
     bool bothFailed = false;
 };
 
-AppEnvironment::AppEnvironment(OrvoRuntime::MainExecutor& executor)
-    : executor_(executor), installGate_(std::make_shared<InstallGate>()), translation_(executor) {}
+AppEnvironment::AppEnvironment(OrvoRuntime::MainExecutor& executor,
+                               std::shared_ptr<OrvoEngine::SpeechEngine> engine)
+    : executor_(executor),
+      installGate_(std::make_shared<InstallGate>()),
+      engine_(engine ? std::move(engine) : OrvoEngine::DeferredEngine::forRunningProgram()),
+      translation_(executor, TranslationWiring::standard(engine_)) {}
 
 AppEnvironment::~AppEnvironment() {
     updateChecks_.request_stop();
@@ -364,6 +368,11 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     const std::map<std::string, std::string>& environment, std::shared_ptr<Settings> settings,
     Dependencies dependencies) {
     executor_.assertMainThread("AppEnvironment::makeModel");
+    // What the first frame need not wait for.
+    const auto later = dependencies.afterFirstFrame
+                           ? dependencies.afterFirstFrame
+                           : std::function<void(std::function<void()>)>(
+                                 [](std::function<void()> work) { work(); });
     // 1. The run's mode.
     const LaunchOptions options(environment);
     // The end-to-end account is read once and gone from the process before
@@ -436,8 +445,14 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         // Every default but the download, over this process's environment.
         auto captureOptions = OrvoCapture::SystemCaptureOptions::standard();
         captureOptions.allowModelDownload = options.realE2E;
-        const auto makeCapture =
-            dependencies.makeCapture ? dependencies.makeCapture : systemCapture;
+        Dependencies::MakeCapture makeCapture = dependencies.makeCapture;
+        if (!makeCapture) {
+            makeCapture = [engine = engine_](auto& executor, const auto& options, auto recorder,
+                                             auto warmupLoader) {
+                return systemCapture(engine, executor, options, std::move(recorder),
+                                     std::move(warmupLoader));
+            };
+        }
         live = makeCapture(executor_, captureOptions, persistent, dependencies.warmupLoader);
         auto* capture = dynamic_cast<OrvoCapture::CaptureLiveSession*>(live.get());
         if (capture && backend)
@@ -593,8 +608,10 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
             regions.setPreference(
                 OrvoBackend::Configuration::RegionPreference::fromStored(regionID));
         };
-        OrvoRuntime::spawn(regionRefresh(executor_, regions, backend->session(), edgeURL, modelRef),
-                           "region refresh");
+        later([this, regions, session = backend->session(), edgeURL, modelRef] {
+            OrvoRuntime::spawn(regionRefresh(executor_, regions, session, edgeURL, modelRef),
+                               "region refresh");
+        });
     }
 
     // 16. The sample device fakes its downloads and deletions.
@@ -674,6 +691,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         }
         retention.buildMark = currentBuildMark();
         retention.uiTesting = options.uiTesting;
+        retention.later = later;
         applyAudioRetention(*model, executor_, settings, std::move(retention));
     }
 
@@ -788,23 +806,32 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     if (liveCapture && !options.forceSample && dependencies.preloadModels &&
         model->keepSpeechModelsLoaded()) {
         if (const auto capture = std::dynamic_pointer_cast<OrvoCapture::CaptureLiveSession>(live))
-            OrvoRuntime::spawn(
-                preloadTask(executor_, capture, dependencies.preloadDelay, rootTasks_.get_token()),
-                "speech model preload");
+            later([this, session = std::weak_ptr<OrvoCapture::CaptureLiveSession>(capture),
+                   delay = dependencies.preloadDelay] {
+                OrvoRuntime::spawn(preloadTask(executor_, session, delay, rootTasks_.get_token()),
+                                   "speech model preload");
+            });
     }
 
     // Meetings recorded without their speech models get their transcripts.
     if (persistent)
         if (const auto capture = std::dynamic_pointer_cast<OrvoCapture::CaptureLiveSession>(live))
-            OrvoCapture::Capture::transcribeQueued(
-                executor_, *capture, persistent,
-                [modelRef, persistent](const OrvoCapture::PendingTranscripts::Progress& progress) {
-                    persistent->setTranscriptProgress(progress);
-                    if (const auto model = modelRef->get()) model->transcriptProgress.set(progress);
-                },
-                [modelRef](const std::string& message) {
-                    if (const auto model = modelRef->get()) model->showFailureToast(message);
-                });
+            later([this, session = std::weak_ptr<OrvoCapture::CaptureLiveSession>(capture),
+                   library = std::weak_ptr<PersistentMeetingStore>(persistent), modelRef] {
+                const auto running = session.lock();
+                const auto queue = library.lock();
+                if (!running || !queue) return;
+                OrvoCapture::Capture::transcribeQueued(
+                    executor_, *running, queue,
+                    [modelRef, queue](const OrvoCapture::PendingTranscripts::Progress& progress) {
+                        queue->setTranscriptProgress(progress);
+                        if (const auto model = modelRef->get())
+                            model->transcriptProgress.set(progress);
+                    },
+                    [modelRef](const std::string& message) {
+                        if (const auto model = modelRef->get()) model->showFailureToast(message);
+                    });
+            });
 
     // 30, 31.
     model->device().refresh();

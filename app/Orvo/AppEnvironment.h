@@ -35,6 +35,10 @@
 #include <stop_token>
 #include <string>
 
+namespace OrvoEngine {
+class SpeechEngine;
+}
+
 namespace Orvo {
 
 class InstallGate;
@@ -102,6 +106,9 @@ class AppEnvironment {
         // Hands over to the new build once an update is in place (the
         // shell quits, then starts it); empty: an install cannot start.
         std::function<void(const std::filesystem::path& executable)> relaunch;
+        // Takes the launch's work that can wait for the main window's first
+        // frame (FirstFrameWork); empty: it starts at once.
+        std::function<void(std::function<void()> work)> afterFirstFrame;
     };
 
     // The toasts and the data mode's words.
@@ -110,7 +117,11 @@ class AppEnvironment {
     static constexpr std::string_view sampleFallbackToast =
         "Couldn\u2019t open your library \u00b7 using sample data";
 
-    explicit AppEnvironment(OrvoRuntime::MainExecutor& executor);
+    // `engine`: the speech and translation engines every run loads its
+    // models from; none, the engine module beside the running program,
+    // opened when the first model is needed.
+    explicit AppEnvironment(OrvoRuntime::MainExecutor& executor,
+                            std::shared_ptr<OrvoEngine::SpeechEngine> engine = nullptr);
     ~AppEnvironment();
 
     AppEnvironment(const AppEnvironment&) = delete;
@@ -169,6 +180,7 @@ class AppEnvironment {
     // Keeps every run's speech installs apart.
     std::shared_ptr<InstallGate> installGate_;
     Built built_;
+    std::shared_ptr<OrvoEngine::SpeechEngine> engine_;
     TranslationWiring translation_;
 };
 

@@ -3,7 +3,7 @@
 #include "Log/Log.h"
 #include "Orvo/LocalTranslationBatch.h"
 #include "Orvo/TranslationEngineSupport.h"
-#include "OrvoTranslation/M2M100Translator.h"
+#include "OrvoEngine/SpeechEngine.h"
 
 #include <charconv>
 #include <coroutine>
@@ -35,7 +35,7 @@ struct InProcessTranslator::Load {
             waiter = std::make_shared<Waiter>(Waiter{handle});
             load->waiters.push_back(waiter);
         }
-        std::shared_ptr<OrvoTranslation::M2M100Translator> await_resume() {
+        std::shared_ptr<OrvoEngine::Translator> await_resume() {
             // Every caller of a failed load gets the same error; the cause is logged.
             if (!load->translator) throw LocalTranslationError::failed(-1);
             return load->translator;
@@ -47,10 +47,10 @@ struct InProcessTranslator::Load {
     int bits;
     Loader loader;
     bool finished = false;
-    std::shared_ptr<OrvoTranslation::M2M100Translator> translator{};
+    std::shared_ptr<OrvoEngine::Translator> translator{};
     std::vector<std::shared_ptr<Waiter>> waiters{};
 
-    void finish(std::shared_ptr<OrvoTranslation::M2M100Translator> result) {
+    void finish(std::shared_ptr<OrvoEngine::Translator> result) {
         finished = true;
         translator = std::move(result);
         for (auto& waiter : waiters) {
@@ -62,11 +62,10 @@ struct InProcessTranslator::Load {
     }
 };
 
-InProcessTranslator::Loader InProcessTranslator::modelLoader() {
-    return [](const std::filesystem::path& root, int bits) {
-        auto translator = std::make_shared<OrvoTranslation::M2M100Translator>(root, bits, 128);
-        translator->warmUp();
-        return translator;
+InProcessTranslator::Loader InProcessTranslator::modelLoader(
+    std::shared_ptr<OrvoEngine::SpeechEngine> engine) {
+    return [engine = std::move(engine)](const std::filesystem::path& root, int bits) {
+        return engine->loadTranslator(root, bits);
     };
 }
 
@@ -90,7 +89,8 @@ int InProcessTranslator::bitsFrom(const std::optional<std::string>& value) {
 }
 
 std::shared_ptr<InProcessTranslator> InProcessTranslator::from(
-    OrvoRuntime::MainExecutor& executor, const std::map<std::string, std::string>& environment) {
+    OrvoRuntime::MainExecutor& executor, const std::map<std::string, std::string>& environment,
+    std::shared_ptr<OrvoEngine::SpeechEngine> engine) {
     if (environmentValue(environment, "ORVO_TRANSLATION_ENGINE") == "helper") return nullptr;
     std::filesystem::path root;
     const auto override = environmentValue(environment, "ORVO_MODEL_ROOT");
@@ -115,7 +115,8 @@ std::shared_ptr<InProcessTranslator> InProcessTranslator::from(
         if (!std::filesystem::exists(root / file, error)) return nullptr;
     }
     return std::make_shared<InProcessTranslator>(
-        executor, root, bitsFrom(environmentValue(environment, "ORVO_TRANSLATION_BITS")));
+        executor, root, bitsFrom(environmentValue(environment, "ORVO_TRANSLATION_BITS")),
+        modelLoader(std::move(engine)));
 }
 
 void InProcessTranslator::setState(LocalTranslationState state) {
@@ -158,7 +159,7 @@ bool InProcessTranslator::unloadIfIdle(double seconds) {
     return true;
 }
 
-QCoro::Task<std::shared_ptr<OrvoTranslation::M2M100Translator>> InProcessTranslator::loaded() {
+QCoro::Task<std::shared_ptr<OrvoEngine::Translator>> InProcessTranslator::loaded() {
     executor_.assertMainThread();
     // A copy: QCoro's return_value moves from what it is given.
     if (engine_) co_return std::shared_ptr(engine_);
@@ -172,7 +173,7 @@ QCoro::Task<std::shared_ptr<OrvoTranslation::M2M100Translator>> InProcessTransla
 
 QCoro::Task<void> InProcessTranslator::runLoad(std::weak_ptr<InProcessTranslator> weak,
                                                std::shared_ptr<Load> load) {
-    std::shared_ptr<OrvoTranslation::M2M100Translator> translator;
+    std::shared_ptr<OrvoEngine::Translator> translator;
     std::string failure;
     try {
         // Named, not a temporary inside the co_await: g++ 12 mishandles the latter.
@@ -190,10 +191,9 @@ QCoro::Task<void> InProcessTranslator::runLoad(std::weak_ptr<InProcessTranslator
     load->finish(translator);
 }
 
-void InProcessTranslator::finishLoad(
-    const std::shared_ptr<Load>& load,
-    const std::shared_ptr<OrvoTranslation::M2M100Translator>& translator,
-    const std::string& failure) {
+void InProcessTranslator::finishLoad(const std::shared_ptr<Load>& load,
+                                     const std::shared_ptr<OrvoEngine::Translator>& translator,
+                                     const std::string& failure) {
     if (!translator) {
         translationLogger().error("in-process translation failed to load: {}",
                                   platform::pub(failure));
@@ -216,14 +216,14 @@ QCoro::Task<std::vector<LocalTranslationEngine::Result>> InProcessTranslator::tr
     std::vector<LocalTranslationItem> items) {
     auto batch = LocalTranslationBatch::prepare(items, terminology_);
     if (batch.sent.empty()) co_return batch.results;
-    std::vector<OrvoTranslation::M2M100Translator::Item> prepared;
+    std::vector<OrvoEngine::Translator::Item> prepared;
     for (const auto& item : batch.sent) prepared.push_back({item.text, item.source, item.target});
 
     auto& executor = executor_;
     const std::weak_ptr<InProcessTranslator> weak = weak_from_this();
     const auto translator = co_await loaded();
     if (auto self = weak.lock()) ++self->runningBatches_;
-    std::vector<OrvoTranslation::M2M100Translator::Result> outcomes;
+    std::vector<OrvoEngine::Translator::Result> outcomes;
     std::string failure;
     try {
         auto job = [translator, prepared] { return translator->translate(prepared); };
@@ -245,7 +245,7 @@ QCoro::Task<std::vector<LocalTranslationEngine::Result>> InProcessTranslator::tr
         } else {
             batch.finish(
                 k, LocalTranslationError::rejected(
-                       std::get<OrvoTranslation::M2M100Error>(outcomes[k]).userDescription()));
+                       std::get<OrvoEngine::Translator::Failure>(outcomes[k]).userDescription));
         }
     }
     co_return batch.results;

@@ -14,9 +14,10 @@
 #include <memory>
 #include <string>
 
-namespace OrvoTranslation {
-class M2M100Translator;
-}
+namespace OrvoEngine {
+class SpeechEngine;
+class Translator;
+}  // namespace OrvoEngine
 
 namespace Orvo {
 
@@ -25,21 +26,23 @@ class InProcessTranslator final : public LocalTranslationEngine,
   public:
     // Builds and warms up a translator for a model folder and bits; runs on
     // a worker thread and may throw.
-    using Loader = std::function<std::shared_ptr<OrvoTranslation::M2M100Translator>(
+    using Loader = std::function<std::shared_ptr<OrvoEngine::Translator>(
         const std::filesystem::path& root, int bits)>;
 
-    // The real loader: the model folder with a 128 MiB cache limit, warmed up.
-    static Loader modelLoader();
+    // The real loader: the engine's translator of the model folder, warmed up.
+    static Loader modelLoader(std::shared_ptr<OrvoEngine::SpeechEngine> engine);
 
     InProcessTranslator(OrvoRuntime::MainExecutor& executor, std::filesystem::path root, int bits,
-                        Loader loader = modelLoader());
+                        Loader loader);
 
     // Nothing when ORVO_TRANSLATION_ENGINE is "helper" or a model file is
     // missing. The root is ORVO_MODEL_ROOT when it is an absolute path, else
     // $XDG_DATA_HOME (or ~/.local/share)/Orvo/Models/M2M100-418M-MLX-FP16;
     // the bits come from ORVO_TRANSLATION_BITS (0 or 4, anything else 8).
+    // Its translator comes from `engine`.
     static std::shared_ptr<InProcessTranslator> from(
-        OrvoRuntime::MainExecutor& executor, const std::map<std::string, std::string>& environment);
+        OrvoRuntime::MainExecutor& executor, const std::map<std::string, std::string>& environment,
+        std::shared_ptr<OrvoEngine::SpeechEngine> engine);
     // The bits an ORVO_TRANSLATION_BITS value asks for.
     static int bitsFrom(const std::optional<std::string>& value);
 
@@ -60,11 +63,11 @@ class InProcessTranslator final : public LocalTranslationEngine,
   private:
     struct Load;
 
-    QCoro::Task<std::shared_ptr<OrvoTranslation::M2M100Translator>> loaded();
+    QCoro::Task<std::shared_ptr<OrvoEngine::Translator>> loaded();
     static QCoro::Task<void> runLoad(std::weak_ptr<InProcessTranslator> weak,
                                      std::shared_ptr<Load> load);
     void finishLoad(const std::shared_ptr<Load>& load,
-                    const std::shared_ptr<OrvoTranslation::M2M100Translator>& translator,
+                    const std::shared_ptr<OrvoEngine::Translator>& translator,
                     const std::string& failure);
     void setState(LocalTranslationState state);
 
@@ -72,7 +75,7 @@ class InProcessTranslator final : public LocalTranslationEngine,
     std::filesystem::path root_;
     int bits_;
     Loader loader_;
-    std::shared_ptr<OrvoTranslation::M2M100Translator> engine_;
+    std::shared_ptr<OrvoEngine::Translator> engine_;
     std::shared_ptr<Load> loading_;
     double lastUsed_;
     int runningBatches_ = 0;

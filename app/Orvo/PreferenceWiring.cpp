@@ -277,6 +277,9 @@ void applyCapturePreferences(AppModel& model, std::shared_ptr<Settings> settings
 
 void applyAudioRetention(AppModel& model, OrvoRuntime::MainExecutor& executor,
                          std::shared_ptr<Settings> settings, AudioRetentionSetup setup) {
+    const auto later = setup.later ? setup.later
+                                   : std::function<void(std::function<void()>)>(
+                                         [](std::function<void()> work) { work(); });
     if (setup.uiTesting) {
         model.audioRetention.set(AudioRetention::forever_);
     } else {
@@ -292,8 +295,9 @@ void applyAudioRetention(AppModel& model, OrvoRuntime::MainExecutor& executor,
         if (!setup.uiTesting) {
             const bool firstLaunch = ModelBundleInstaller::isFirstLaunchOfThisBuild(
                 setup.buildMark, *settings, lastLaunchedBuildKey);
-            OrvoRuntime::spawn(launchCleanUp(executor, *setup.dataFolder, firstLaunch),
-                               "launch clean-up");
+            later([&executor, folder = *setup.dataFolder, firstLaunch] {
+                OrvoRuntime::spawn(launchCleanUp(executor, folder, firstLaunch), "launch clean-up");
+            });
         }
     }
     if (!setup.store) return;
@@ -303,9 +307,13 @@ void applyAudioRetention(AppModel& model, OrvoRuntime::MainExecutor& executor,
         if (!store) return 0;
         return store->expireAudio(store->now() - static_cast<double>(keptDays) * 86400).meetings;
     };
-    // The days are the model's now, read before the pass leaves the thread.
-    OrvoRuntime::spawn(retentionPass(executor, setup.store, days(model.audioRetention.get())),
-                       "audio retention");
+    // The days are the model's now, read before the pass leaves the thread;
+    // the pass holds the library weakly until it starts.
+    later([&executor, library = std::weak_ptr<OrvoStore::OrvoStore>(setup.store),
+           keptDays = days(model.audioRetention.get())] {
+        if (const auto store = library.lock())
+            OrvoRuntime::spawn(retentionPass(executor, store, keptDays), "audio retention");
+    });
 }
 
 std::string currentBuildMark() {

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,9 @@ struct AudioRetentionSetup {
     // This build's "<version> (<build>)".
     std::string buildMark{};
     bool uiTesting = false;
+    // Starts the launch's two clean-up tasks once the window shows; empty:
+    // at once.
+    std::function<void(std::function<void()> work)> later{};
 };
 
 inline constexpr std::string_view lastLaunchedBuildKey = "OrvoLastLaunchedBuild";

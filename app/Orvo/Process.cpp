@@ -4,6 +4,7 @@
 #include "Orvo/AppEnvironment.h"
 #include "Orvo/AppLifecycle.h"
 #include "Orvo/AppShell.h"
+#include "Orvo/FirstFrameWork.h"
 #include "Orvo/SingleInstance.h"
 #include "Orvo/UpdateStartup.h"
 #include "OrvoRuntime/QtMainExecutor.h"
@@ -110,6 +111,9 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     dependencies.relaunch = relaunch.hook([quitForRelaunch] {
         if (*quitForRelaunch) (*quitForRelaunch)();
     });
+    // What can wait for the window waits for its first frame.
+    const auto firstFrameWork = std::make_shared<FirstFrameWork>();
+    dependencies.afterFirstFrame = FirstFrameWork::deferrer(firstFrameWork);
     const std::shared_ptr<OrvoUI::Model::Settings> settings = OrvoUI::Model::FileSettings::user();
     const auto model =
         environment.makeModel(processEnvironment(), settings, std::move(dependencies));
@@ -137,6 +141,9 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     shellSetup.handleQuitSignals = true;
     shellSetup.settings = settings;
     AppShell shell(engine, model, std::move(shellSetup));
+    QObject::connect(
+        &shell, &AppShell::firstFrame, &shell, [firstFrameWork] { firstFrameWork->shown(); },
+        Qt::SingleShotConnection);
     shell.installSurfaces();
     QQuickWindow* window = shell.openMainWindow();
     if (!window) return 1;

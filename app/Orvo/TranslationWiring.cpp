@@ -170,12 +170,13 @@ QCoro::Task<void> simulatedDownload(OrvoRuntime::MainExecutor& executor,
 
 }  // namespace
 
-TranslationWiring::Factories TranslationWiring::standard() {
+TranslationWiring::Factories TranslationWiring::standard(
+    std::shared_ptr<OrvoEngine::SpeechEngine> engine) {
     return Factories{
         .inProcess =
-            [](OrvoRuntime::MainExecutor& executor, const Environment& environment) {
+            [engine](OrvoRuntime::MainExecutor& executor, const Environment& environment) {
                 return std::shared_ptr<LocalTranslationEngine>(
-                    InProcessTranslator::from(executor, environment));
+                    InProcessTranslator::from(executor, environment, engine));
             },
         .helper =
             [](OrvoRuntime::MainExecutor& executor, const Environment& environment) {

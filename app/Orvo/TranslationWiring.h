@@ -30,6 +30,10 @@
 #include <string_view>
 #include <vector>
 
+namespace OrvoEngine {
+class SpeechEngine;
+}
+
 namespace Orvo {
 
 class TranslationWiring {
@@ -38,15 +42,15 @@ class TranslationWiring {
     using MakeEngine = std::function<std::shared_ptr<LocalTranslationEngine>(
         OrvoRuntime::MainExecutor&, const Environment&)>;
 
-    // Where engines and the pressure source come from; the defaults are the
-    // app's own (InProcessTranslator::from, LocalM2M100Translator::from and
-    // the system's memory pressure).
+    // Where engines and the pressure source come from; the standard ones are
+    // the app's own (InProcessTranslator::from over the speech engine,
+    // LocalM2M100Translator::from and the system's memory pressure).
     struct Factories {
         MakeEngine inProcess;
         MakeEngine helper;
         std::function<std::shared_ptr<MemoryPressureSource>(OrvoRuntime::MainExecutor&)> pressure;
     };
-    static Factories standard();
+    static Factories standard(std::shared_ptr<OrvoEngine::SpeechEngine> engine);
 
     // The results of one batch, one per request, none where it failed; may
     // throw to fail the whole batch.
@@ -60,8 +64,7 @@ class TranslationWiring {
     static constexpr int defaultUITestDelayMS = 150;
     static constexpr double simulatedDownloadSeconds = 1.2;
 
-    explicit TranslationWiring(OrvoRuntime::MainExecutor& executor,
-                               Factories factories = standard());
+    TranslationWiring(OrvoRuntime::MainExecutor& executor, Factories factories);
     ~TranslationWiring();
 
     TranslationWiring(const TranslationWiring&) = delete;

@@ -51,11 +51,11 @@ std::unique_ptr<CaptureLiveSession> makeCaptureSession(
     std::shared_ptr<OrvoUI::Model::LiveMeetingRecorder> recorder,
     OrvoUI::Model::LiveSummarizerFactory makeSummarizer,
     std::optional<SpeechModelWarmup::Loader> warmupLoader,
-    std::shared_ptr<const MLXCommon::CoreMLLoader> runner) {
+    std::shared_ptr<OrvoEngine::SpeechEngine> engine) {
     if (!warmupLoader) {
-        assert(runner && "the production warm-up loads the front end through the model runner");
+        assert(engine && "the production warm-up loads the front end through the speech engine");
         warmupLoader = SpeechModelWarmup::Loader::system(
-            options, services.recognizer, services.cache, std::move(runner), services.executable);
+            options, services.recognizer, services.cache, std::move(engine), services.executable);
     }
     auto session = std::make_unique<CaptureLiveSession>(executor, std::nullopt,
                                                         backendFactory(options, services));
@@ -77,9 +77,9 @@ std::unique_ptr<OrvoUI::Model::LiveSession> makeLiveSession(
     SystemCaptureBackend::Services services,
     std::shared_ptr<OrvoUI::Model::LiveMeetingRecorder> recorder,
     OrvoUI::Model::LiveSummarizerFactory makeSummarizer,
-    std::shared_ptr<const MLXCommon::CoreMLLoader> runner) {
+    std::shared_ptr<OrvoEngine::SpeechEngine> engine) {
     return makeCaptureSession(executor, options, std::move(services), std::move(recorder),
-                              std::move(makeSummarizer), std::nullopt, std::move(runner));
+                              std::move(makeSummarizer), std::nullopt, std::move(engine));
 }
 
 std::shared_ptr<PendingTranscripts> transcribeQueued(

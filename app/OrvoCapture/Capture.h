@@ -43,7 +43,7 @@ CaptureLiveSession::BackendFactory backendFactory(SystemCaptureOptions options,
 // for every recording, the noise filters the installed models allow, the
 // library's recorder, and a warm-up controller of its own that watches
 // memory pressure, over `warmupLoader` or else the production loader of
-// the same options (which then needs the model runner). The session's clock
+// the same options (which then needs the speech engine). The session's clock
 // is the executor's.
 std::unique_ptr<CaptureLiveSession> makeCaptureSession(
     OrvoRuntime::MainExecutor& executor, const SystemCaptureOptions& options,
@@ -51,7 +51,7 @@ std::unique_ptr<CaptureLiveSession> makeCaptureSession(
     std::shared_ptr<OrvoUI::Model::LiveMeetingRecorder> recorder,
     OrvoUI::Model::LiveSummarizerFactory makeSummarizer,
     std::optional<SpeechModelWarmup::Loader> warmupLoader,
-    std::shared_ptr<const MLXCommon::CoreMLLoader> runner = nullptr);
+    std::shared_ptr<OrvoEngine::SpeechEngine> engine = nullptr);
 
 // The same session with the production warm-up loader, as the app's live
 // session.
@@ -60,7 +60,7 @@ std::unique_ptr<OrvoUI::Model::LiveSession> makeLiveSession(
     SystemCaptureBackend::Services services,
     std::shared_ptr<OrvoUI::Model::LiveMeetingRecorder> recorder,
     OrvoUI::Model::LiveSummarizerFactory makeSummarizer,
-    std::shared_ptr<const MLXCommon::CoreMLLoader> runner);
+    std::shared_ptr<OrvoEngine::SpeechEngine> engine);
 
 // A speaker key and its optional name as the person shown for it.
 // The transcripts of the meetings recorded without their speech models,

@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-namespace MLXCommon {
-class CoreMLLoader;
+namespace OrvoEngine {
+class SpeechEngine;
 }
 
 namespace OrvoCapture {
@@ -28,12 +28,12 @@ constexpr bool releasesTranscriberWhenDone(DiarizerMode mode) {
 }
 
 // Builds one recording's diarizer from the models a load put aside; a second
-// call fails with OrvoSpeech::FrontEndLoaderError::notLoaded.
+// call fails with the engine's "not loaded" error.
 using DiarizerFactory = std::function<std::shared_ptr<OrvoPipeline::Diarizer>()>;
 
 // sortformer: the streaming session alone; hybrid: the session as the live
 // view over a windowed Community-1 final pass (600 s blocks). Offline: only
 // files already in the speech model cache. Throws the loading error.
-DiarizerFactory loadFactory(DiarizerMode mode, const MLXCommon::CoreMLLoader& loader, bool offline);
+DiarizerFactory loadFactory(DiarizerMode mode, OrvoEngine::SpeechEngine& engine, bool offline);
 
 }  // namespace OrvoCapture

@@ -3,7 +3,7 @@
 #include "Error/ExceptionTypeName.h"
 #include "OrvoCapture/CaptureFrontEndConfig.h"
 #include "OrvoCapture/CaptureLog.h"
-#include "OrvoSpeech/FrontEndLoader.h"
+#include "OrvoEngine/SpeechEngine.h"
 
 #include <cstdlib>
 #include <memory>
@@ -96,14 +96,12 @@ FrontEndLoad FrontEndModels::load(const OrvoUI::Model::CaptureFrontEnd& frontEnd
 }
 
 FrontEndModels FrontEndModels::system(std::filesystem::path cache, bool offline,
-                                      std::shared_ptr<const MLXCommon::CoreMLLoader> runner) {
+                                      std::shared_ptr<OrvoEngine::SpeechEngine> engine) {
     FrontEndModels models;
     models.cache = std::move(cache);
-    models.loadStep = [offline, runner = std::move(runner)](const PipelineRunnerConfig& config,
+    models.loadStep = [offline, engine = std::move(engine)](const PipelineRunnerConfig& config,
                                                             const std::set<Track>& tracks) {
-        return OrvoSpeech::FrontEndLoader::load(
-            *runner, config, tracks, offline,
-            OrvoSpeech::DeepFilterNetDenoiser::Config{1.0, 1.0, 0.1});
+        return engine->loadFrontEnd(config, tracks, offline);
     };
     return models;
 }

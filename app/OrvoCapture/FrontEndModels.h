@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-namespace MLXCommon {
-class CoreMLLoader;
+namespace OrvoEngine {
+class SpeechEngine;
 }
 
 namespace OrvoCapture {
@@ -37,11 +37,11 @@ struct FrontEndModels {
     std::filesystem::path cache;  // looked in before each model is loaded
     LoadStep loadStep;
 
-    // The production models: the front-end loader with the default
-    // DeepFilterNet3 block, context and look-ahead (1 s, 1 s, 0.1 s), the
-    // given offline flag and the composition root's model runner.
+    // The production models: the speech engine's front-end loader (the
+    // default DeepFilterNet3 block, context and look-ahead: 1 s, 1 s,
+    // 0.1 s) with the given offline flag.
     static FrontEndModels system(std::filesystem::path cache, bool offline,
-                                 std::shared_ptr<const MLXCommon::CoreMLLoader> runner);
+                                 std::shared_ptr<OrvoEngine::SpeechEngine> engine);
 
     // One feature at a time, in the order echo cancellation, noise filter,
     // background voices. Never throws; a failure is logged by its type's

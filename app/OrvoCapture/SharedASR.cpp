@@ -1,7 +1,6 @@
 #include "OrvoCapture/SharedASR.h"
 
 #include "Error/Error.h"
-#include "OrvoCapture/SpeechModels.h"
 
 #include <cassert>
 #include <condition_variable>
@@ -10,20 +9,11 @@
 
 namespace OrvoCapture {
 
-using OrvoSpeech::Qwen3Transcriber;
-
-std::shared_ptr<Qwen3Transcriber> loadQwen(const std::optional<std::string>& language, bool offline,
-                                           const Qwen3ModelLoad& loadModel) {
-    const std::string& modelId = SpeechModels::asr().id;
-    std::shared_ptr<OrvoSpeech::Qwen3Model> model = loadModel(modelId, offline);
-    Qwen3Transcriber::warmUp(*model, language);
-    return std::make_shared<Qwen3Transcriber>(std::move(model), modelId, language,
-                                              Qwen3Transcriber::defaultMLXCacheLimitMB);
-}
+using OrvoPipeline::Transcriber;
 
 // One load: its result, and a flag waiters can wait for with a stop token.
 struct SharedASR::Task {
-    std::shared_future<std::shared_ptr<Qwen3Transcriber>> result;
+    std::shared_future<std::shared_ptr<Transcriber>> result;
     std::mutex mutex;
     std::condition_variable_any done;
     bool finished = false;
@@ -38,7 +28,7 @@ struct SharedASR::Task {
         return done.wait(guard, stop, [this] { return finished; });
     }
     // The transcriber of a finished load, or null when it failed.
-    std::shared_ptr<Qwen3Transcriber> valueOrNull() {
+    std::shared_ptr<Transcriber> valueOrNull() {
         try {
             return result.get();
         } catch (...) {
@@ -48,11 +38,7 @@ struct SharedASR::Task {
 };
 
 SharedASR::SharedASR(Load load) : load_(std::move(load)) {
-    if (!load_) {
-        load_ = [](const std::optional<std::string>& language, bool offline) {
-            return loadQwen(language, offline);
-        };
-    }
+    assert(load_ && "the shared recognizer needs a loader");
 }
 
 std::shared_ptr<SharedASR> SharedASR::make(Load load) {
@@ -62,7 +48,7 @@ std::shared_ptr<SharedASR> SharedASR::make(Load load) {
 SharedASR::~SharedASR() = default;  // the jthreads join their loads
 
 void SharedASR::startLoad(const std::string& key, const std::optional<std::string>& language,
-                          bool offline, std::shared_ptr<Qwen3Transcriber> previous,
+                          bool offline, std::shared_ptr<Transcriber> previous,
                           std::vector<std::jthread>& finished) {
     // Threads of finished loads are joined by the caller, outside the lock.
     for (auto it = threads_.begin(); it != threads_.end();) {
@@ -74,7 +60,7 @@ void SharedASR::startLoad(const std::string& key, const std::optional<std::strin
         }
     }
     auto task = std::make_shared<Task>();
-    std::promise<std::shared_ptr<Qwen3Transcriber>> promise;
+    std::promise<std::shared_ptr<Transcriber>> promise;
     task->result = promise.get_future().share();
     std::jthread thread([load = load_, language, offline, previous = std::move(previous), task,
                          promise = std::move(promise)]() mutable {
@@ -96,9 +82,8 @@ void SharedASR::startLoad(const std::string& key, const std::optional<std::strin
     loading_ = Loading{key, std::move(task)};
 }
 
-std::shared_ptr<Qwen3Transcriber> SharedASR::acquire(const std::optional<std::string>& requested,
-                                                     bool offline, std::stop_token stop,
-                                                     bool hold) {
+std::shared_ptr<Transcriber> SharedASR::acquire(const std::optional<std::string>& requested,
+                                                bool offline, std::stop_token stop, bool hold) {
     // "auto" asks the recognizer to detect the language, like no language.
     const std::optional<std::string> language =
         requested && *requested == "auto" ? std::nullopt : requested;
@@ -115,7 +100,7 @@ std::shared_ptr<Qwen3Transcriber> SharedASR::acquire(const std::optional<std::st
             }
             lock.unlock();
             if (!task->wait(stop)) throw platform::CancellationError();
-            std::shared_ptr<Qwen3Transcriber> transcriber;
+            std::shared_ptr<Transcriber> transcriber;
             try {
                 transcriber = task->result.get();
             } catch (...) {
@@ -142,7 +127,7 @@ std::shared_ptr<Qwen3Transcriber> SharedASR::acquire(const std::optional<std::st
             }
             // A failure of the other language's load is ignored; a recognizer
             // a recording still holds is unloaded when it is given back.
-            std::shared_ptr<Qwen3Transcriber> previous = other->valueOrNull();
+            std::shared_ptr<Transcriber> previous = other->valueOrNull();
             if (previous && holders_.count(previous.get()) != 0) previous.reset();
             startLoad(key, language, offline, std::move(previous), finished);
             continue;
@@ -151,19 +136,19 @@ std::shared_ptr<Qwen3Transcriber> SharedASR::acquire(const std::optional<std::st
     }
 }
 
-std::shared_ptr<Qwen3Transcriber> SharedASR::transcriber(const std::optional<std::string>& language,
-                                                         bool offline, std::stop_token stop) {
+std::shared_ptr<Transcriber> SharedASR::transcriber(const std::optional<std::string>& language,
+                                                    bool offline, std::stop_token stop) {
     return acquire(language, offline, std::move(stop), false);
 }
 
 std::shared_ptr<SharedTranscriber> SharedASR::sharedTranscriber(
     const std::optional<std::string>& language, bool offline, std::stop_token stop) {
-    std::shared_ptr<Qwen3Transcriber> inner = acquire(language, offline, std::move(stop), true);
+    std::shared_ptr<Transcriber> inner = acquire(language, offline, std::move(stop), true);
     return std::shared_ptr<SharedTranscriber>(
         new SharedTranscriber(std::move(inner), shared_from_this()));
 }
 
-void SharedASR::release(const std::shared_ptr<Qwen3Transcriber>& transcriber) {
+void SharedASR::release(const std::shared_ptr<Transcriber>& transcriber) {
     if (!transcriber) return;
     std::unique_lock lock(mutex_);
     while (true) {
@@ -192,10 +177,10 @@ void SharedASR::unload() {
         loading_.reset();
     }
     task->wait({});
-    if (std::shared_ptr<Qwen3Transcriber> transcriber = task->valueOrNull()) transcriber->release();
+    if (std::shared_ptr<Transcriber> transcriber = task->valueOrNull()) transcriber->release();
 }
 
-void SharedASR::dropHold(const std::shared_ptr<Qwen3Transcriber>& transcriber, bool unload) {
+void SharedASR::dropHold(const std::shared_ptr<Transcriber>& transcriber, bool unload) {
     {
         std::lock_guard guard(mutex_);
         auto held = holders_.find(transcriber.get());
@@ -205,7 +190,7 @@ void SharedASR::dropHold(const std::shared_ptr<Qwen3Transcriber>& transcriber, b
     if (unload) release(transcriber);
 }
 
-SharedTranscriber::SharedTranscriber(std::shared_ptr<Qwen3Transcriber> inner,
+SharedTranscriber::SharedTranscriber(std::shared_ptr<Transcriber> inner,
                                      std::shared_ptr<SharedASR> owner)
     : inner_(std::move(inner)), owner_(std::move(owner)) {}
 

@@ -6,8 +6,6 @@
 // SharedASR and passes it on.
 
 #include "OrvoPipeline/Transcriber.h"
-#include "OrvoSpeech/Qwen3Model.h"
-#include "OrvoSpeech/Qwen3Transcriber.h"
 
 #include <atomic>
 #include <functional>
@@ -23,27 +21,16 @@
 
 namespace OrvoCapture {
 
-// Loads a recognizer model by repository id (offline: only files already in
-// the speech model cache); throws the loading error.
-using Qwen3ModelLoad = std::function<std::shared_ptr<OrvoSpeech::Qwen3Model>(
-    const std::string& modelId, bool offline)>;
-
-// The catalogue's recognizer through `loadModel` (the speech model cache by
-// default), warmed up in `language`, with the default 128 MB cache limit.
-// Throws the loading error unchanged.
-std::shared_ptr<OrvoSpeech::Qwen3Transcriber> loadQwen(
-    const std::optional<std::string>& language, bool offline,
-    const Qwen3ModelLoad& loadModel = OrvoSpeech::Qwen3Transcriber::load);
-
 class SharedTranscriber;
 
 class SharedASR : public std::enable_shared_from_this<SharedASR> {
   public:
-    using Load = std::function<std::shared_ptr<OrvoSpeech::Qwen3Transcriber>(
+    using Load = std::function<std::shared_ptr<OrvoPipeline::Transcriber>(
         const std::optional<std::string>& language, bool offline)>;
 
-    // `load` is loadQwen unless a test stands in for it.
-    static std::shared_ptr<SharedASR> make(Load load = {});
+    // `load` is the speech engine's recognizer unless a test stands in for
+    // it.
+    static std::shared_ptr<SharedASR> make(Load load);
     // Waits for loads still running.
     ~SharedASR();
 
@@ -54,7 +41,7 @@ class SharedASR : public std::enable_shared_from_this<SharedASR> {
     // it), loading it when needed; concurrent requests share one load.
     // Throws the loading error, or platform::CancellationError when `stop`
     // is requested while waiting (the load goes on).
-    std::shared_ptr<OrvoSpeech::Qwen3Transcriber> transcriber(
+    std::shared_ptr<OrvoPipeline::Transcriber> transcriber(
         const std::optional<std::string>& language, bool offline, std::stop_token stop = {});
     // The same, as a recording's transcriber: while it is held, giving the
     // recognizer back or switching languages leaves it loaded.
@@ -63,7 +50,7 @@ class SharedASR : public std::enable_shared_from_this<SharedASR> {
 
     // Unloads the transcriber unless a recording still holds it; forgets it
     // when it is the shared one. Waits for a load in progress first.
-    void release(const std::shared_ptr<OrvoSpeech::Qwen3Transcriber>& transcriber);
+    void release(const std::shared_ptr<OrvoPipeline::Transcriber>& transcriber);
     // Forgets the shared recognizer and unloads it (after its load, when one
     // is in progress).
     void unload();
@@ -78,19 +65,20 @@ class SharedASR : public std::enable_shared_from_this<SharedASR> {
 
     explicit SharedASR(Load load);
 
-    std::shared_ptr<OrvoSpeech::Qwen3Transcriber> acquire(
-        const std::optional<std::string>& language, bool offline, std::stop_token stop, bool hold);
+    std::shared_ptr<OrvoPipeline::Transcriber> acquire(const std::optional<std::string>& language,
+                                                       bool offline, std::stop_token stop,
+                                                       bool hold);
     // Under mutex_: a new load for `key`, unloading `previous` first.
     void startLoad(const std::string& key, const std::optional<std::string>& language, bool offline,
-                   std::shared_ptr<OrvoSpeech::Qwen3Transcriber> previous,
+                   std::shared_ptr<OrvoPipeline::Transcriber> previous,
                    std::vector<std::jthread>& finished);
-    void dropHold(const std::shared_ptr<OrvoSpeech::Qwen3Transcriber>& transcriber, bool unload);
+    void dropHold(const std::shared_ptr<OrvoPipeline::Transcriber>& transcriber, bool unload);
 
     Load load_;
     std::mutex mutex_;
     std::optional<Loading> loading_;
     // Held SharedTranscribers per recognizer.
-    std::map<const OrvoSpeech::Qwen3Transcriber*, int> holders_;
+    std::map<const OrvoPipeline::Transcriber*, int> holders_;
     std::vector<std::pair<std::shared_ptr<Task>, std::jthread>> threads_;
 };
 
@@ -107,14 +95,14 @@ class SharedTranscriber final : public OrvoPipeline::Transcriber {
                            std::stop_token stop = {}) override;
     void release() override;
 
-    const std::shared_ptr<OrvoSpeech::Qwen3Transcriber>& inner() const { return inner_; }
+    const std::shared_ptr<OrvoPipeline::Transcriber>& inner() const { return inner_; }
 
   private:
     friend class SharedASR;
-    SharedTranscriber(std::shared_ptr<OrvoSpeech::Qwen3Transcriber> inner,
+    SharedTranscriber(std::shared_ptr<OrvoPipeline::Transcriber> inner,
                       std::shared_ptr<SharedASR> owner);
 
-    std::shared_ptr<OrvoSpeech::Qwen3Transcriber> inner_;
+    std::shared_ptr<OrvoPipeline::Transcriber> inner_;
     std::shared_ptr<SharedASR> owner_;
     std::atomic<bool> released_{false};
 };

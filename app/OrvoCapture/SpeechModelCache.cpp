@@ -1,11 +1,9 @@
 #include "OrvoCapture/SpeechModelCache.h"
 
 #include "Error/Error.h"
-#include "MLXCommon/CoreMLLoader.h"
 #include "OrvoCapture/CaptureCondition.h"
+#include "OrvoEngine/SpeechEngine.h"
 #include "OrvoSpeech/Handoff.h"
-#include "OrvoSpeech/UnifiedDiarizationLoader.h"
-#include "ZadidiRIR/SileroVADModel.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -44,24 +42,15 @@ DiarizerFactory loadDiarizer(
 }
 
 SpeechModelCache::Loads SpeechModelCache::Loads::system(
-    std::shared_ptr<const MLXCommon::CoreMLLoader> runner) {
+    std::shared_ptr<OrvoEngine::SpeechEngine> engine) {
     Loads loads;
-    // The array engine's Silero runs here; its compiled form does not.
-    loads.vad = [runner](bool offline) -> VADModel {
-        return ZadidiRIR::SileroVADModel::fromPretrained(
-            *runner, std::nullopt, ZadidiRIR::SileroVADEngine::mlx, std::nullopt, offline);
-    };
-    loads.diarizer = [runner](DiarizerMode mode, bool offline) {
-        return loadDiarizer(mode, offline, [runner](DiarizerMode loaded, bool offlineOnly) {
-            return loadFactory(loaded, *runner, offlineOnly);
+    loads.vad = [engine](bool offline) -> VADModel { return engine->loadVoiceModel(offline); };
+    loads.diarizer = [engine](DiarizerMode mode, bool offline) {
+        return loadDiarizer(mode, offline, [engine](DiarizerMode loaded, bool offlineOnly) {
+            return loadFactory(loaded, *engine, offlineOnly);
         });
     };
-    loads.unified = [runner](bool offline) {
-        return OrvoSpeech::UnifiedDiarizationLoader::load(
-            *runner, OrvoPipeline::UnifiedDiarization::Config{},
-            {OrvoDomain::Track::me, OrvoDomain::Track::others}, offline,
-            OrvoPipeline::WindowedDiarizer::Config{600, 300, 5, 0.6, true});
-    };
+    loads.unified = [engine](bool offline) { return engine->loadUnifiedDiarization(offline); };
     return loads;
 }
 

@@ -27,8 +27,8 @@
 namespace AudioCommon {
 class StreamingVADProvider;
 }
-namespace MLXCommon {
-class CoreMLLoader;
+namespace OrvoEngine {
+class SpeechEngine;
 }
 
 namespace OrvoCapture {
@@ -55,11 +55,11 @@ class SpeechModelCache {
         std::function<DiarizerFactory(DiarizerMode, bool offline)> diarizer;
         std::function<OrvoPipeline::UnifiedDiarizationComponents(bool offline)> unified;
 
-        // The production loads on the model runner, from the default speech
-        // model cache: Silero on the array engine, the mode's diarizer
-        // factory wrapped to serve one recording, and the unified engine's
-        // components for both tracks with 600 s blocks.
-        static Loads system(std::shared_ptr<const MLXCommon::CoreMLLoader> runner);
+        // The production loads on the speech engine, from the default
+        // speech model cache: Silero on the array engine, the mode's
+        // diarizer factory wrapped to serve one recording, and the unified
+        // engine's components for both tracks with 600 s blocks.
+        static Loads system(std::shared_ptr<OrvoEngine::SpeechEngine> engine);
     };
 
     struct SpareCount {

@@ -5,6 +5,7 @@
 #include "OrvoCapture/FrontEndModels.h"
 #include "OrvoCapture/SharedASR.h"
 #include "OrvoCapture/SpeechModels.h"
+#include "OrvoEngine/EngineModule.h"
 
 #include <cmath>
 #include <coroutine>
@@ -74,11 +75,11 @@ struct SpeechModelWarmup::Chain {
 
 SpeechModelWarmup::Loader SpeechModelWarmup::Loader::system(
     const SystemCaptureOptions& options, std::shared_ptr<SharedASR> recognizer,
-    std::shared_ptr<SpeechModelCache> cache, std::shared_ptr<const MLXCommon::CoreMLLoader> runner,
+    std::shared_ptr<SpeechModelCache> cache, std::shared_ptr<OrvoEngine::SpeechEngine> engine,
     std::optional<std::filesystem::path> executable) {
     const bool offline = !options.allowModelDownload;
     const std::filesystem::path folder = SpeechModels::cacheDirectory(options.environment);
-    const FrontEndModels frontEnd = FrontEndModels::system(folder, offline, std::move(runner));
+    const FrontEndModels frontEnd = FrontEndModels::system(folder, offline, std::move(engine));
     Loader loader;
     loader.missing = [options, folder, executable](SpeakerEngine engine) {
         std::vector<std::string> ids =
@@ -223,18 +224,22 @@ QCoro::Task<void> SpeechModelWarmup::runLoad(OrvoRuntime::MainExecutor& executor
     const std::stop_callback forward(stop, [&frontStop] { frontStop.request_stop(); });
     QCoro::Task<void> front = runFrontEnd(executor, loader, frontEnd, frontStop.get_token());
     std::optional<std::string> errorType;
+    std::optional<std::string> engineFailure;
     try {
         std::function<void(std::stop_token)> work = [load = loader.load, hint,
                                                      engine](std::stop_token token) {
             load(hint, engine, token);
         };
         co_await executor.runInBackground(std::move(work), stop);
+    } catch (const OrvoEngine::EngineLoadError& error) {
+        errorType = platform::currentExceptionTypeName();
+        engineFailure = error.userDescription();
     } catch (...) {
         errorType = platform::currentExceptionTypeName();
     }
     if (errorType) frontStop.request_stop();
     co_await front;
-    if (self) self->loaded(generation, errorType, executor.now() - start);
+    if (self) self->loaded(generation, errorType, engineFailure, executor.now() - start);
 }
 
 QCoro::Task<void> SpeechModelWarmup::runUnload(OrvoRuntime::MainExecutor& executor,
@@ -246,12 +251,13 @@ QCoro::Task<void> SpeechModelWarmup::runUnload(OrvoRuntime::MainExecutor& execut
 }
 
 void SpeechModelWarmup::loaded(std::int64_t generation, const std::optional<std::string>& errorType,
-                               double seconds) {
+                               const std::optional<std::string>& engineFailure, double seconds) {
     if (generation != generation_) return;
     job_.reset();
     if (errorType) {
         stale_ = true;
-        setState(SpeechModelState::unavailable("Couldn\u2019t load the speech models"));
+        setState(SpeechModelState::unavailable(
+            engineFailure.value_or("Couldn\u2019t load the speech models")));
         captureLog().error("speech models preload failed: {}", platform::pub(*errorType));
         return;
     }

@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-namespace MLXCommon {
-class CoreMLLoader;
+namespace OrvoEngine {
+class SpeechEngine;
 }
 
 namespace OrvoCapture {
@@ -57,13 +57,13 @@ class SpeechModelWarmup final : public QObject {
 
         // The production loader over the options (download allowance,
         // language, diarizer mode, environment): the recognizer into the
-        // shared one, the speaker models and the front end (on the model
-        // runner) into the cache. `executable` is where the running program
+        // shared one, the speaker models and the front end (on the speech
+        // engine) into the cache. `executable` is where the running program
         // lies, for the kernel-library check.
         static Loader system(const SystemCaptureOptions& options,
                              std::shared_ptr<SharedASR> recognizer,
                              std::shared_ptr<SpeechModelCache> cache,
-                             std::shared_ptr<const MLXCommon::CoreMLLoader> runner,
+                             std::shared_ptr<OrvoEngine::SpeechEngine> engine,
                              std::optional<std::filesystem::path> executable);
     };
 
@@ -131,8 +131,10 @@ class SpeechModelWarmup final : public QObject {
                                            QPointer<SpeechModelWarmup> self,
                                            MemoryPressurePaths paths, std::stop_token stop);
 
+    // `engineFailure`: the speech engine itself could not be loaded, in
+    // words for the user.
     void loaded(std::int64_t generation, const std::optional<std::string>& errorType,
-                double seconds);
+                const std::optional<std::string>& engineFailure, double seconds);
     void memoryPressure();
     void pressureSeen(bool critical);
     void cancelJob();

@@ -3,13 +3,7 @@
 #include "AudioCommon/ModelCache.h"
 #include "OrvoCapture/FileListing.h"
 #include "OrvoPipeline/RNNoiseModel.h"
-#include "OrvoSpeech/FrontEndLoader.h"
-#include "Qwen3ASR/Qwen3ASRModel.h"
-#include "SpeechEnhancement/AmbrelEchoCanceller.h"
-#include "SpeechEnhancement/DeepFilterNet3WeightLoader.h"
 #include "Text/Text.h"
-#include "ZadidiRIR/Community1BundleManifest.h"
-#include "ZadidiRIR/SileroVADModel.h"
 
 #include <algorithm>
 #include <set>
@@ -19,9 +13,16 @@ namespace OrvoCapture::SpeechModels {
 namespace fs = std::filesystem;
 namespace {
 
+// The catalogue is read without the speech engine, which lives in a module
+// loaded only for a model; each list is the one its loader reads, which the
+// catalogue's tests check against the loaders themselves.
 constexpr const char* asrId = "kestrova/Qwen3-ASR-0.6B-MLX-8bit";
+constexpr const char* vadId = "kestrova/Silero-VAD-v6.2.1-MLX";
 constexpr const char* sortformerId = "kestrova/Sortformer-Diarization-CoreML";
 constexpr const char* community1Id = "kestrova/Pyannote-Community-1-CoreML";
+constexpr const char* echoCancellerId = "kestrova/Ambrel-v1.4-AEC-200K-CoreML";
+constexpr const char* denoiserId = "kestrova/DeepFilterNet3-MLX";
+constexpr const char* rnnoiseId = "xiph/RNNoise-v0.2";
 
 std::optional<std::string> environmentValue(const std::map<std::string, std::string>& environment,
                                             const std::string& key) {
@@ -65,14 +66,15 @@ std::string Model::displayName() const {
 }
 
 const Model& asr() {
-    static const Model model{asrId, Qwen3ASR::Qwen3ASRModel::checkpointFiles()};
+    static const Model model{
+        asrId,
+        {"config.json", "merges.txt", "model.safetensors", "model.safetensors.index.json",
+         "tokenizer_config.json", "vocab.json"}};
     return model;
 }
 
 const Model& vad() {
-    static const Model model{
-        std::string(ZadidiRIR::SileroVADModel::defaultModelId),
-        ZadidiRIR::SileroVADModel::folderFiles(ZadidiRIR::SileroVADEngine::mlx)};
+    static const Model model{vadId, {"model.safetensors"}};
     return model;
 }
 
@@ -87,25 +89,29 @@ const Model& diarizer() {
 }
 
 const Model& finalDiarizer() {
-    static const Model model{community1Id, ZadidiRIR::Community1BundleManifest::bundleFiles()};
+    static const Model model{
+        community1Id,
+        {"config.json", "plda.safetensors", "segmentation.mlmodelc/model.safetensors",
+         "embedding.mlmodelc/model.safetensors"}};
     return model;
 }
 
 const Model& echoCanceller() {
-    static const Model model{std::string(OrvoSpeech::FrontEndLoader::ambrelModelId),
-                             SpeechEnhancement::AmbrelEchoCanceller::folderFiles()};
+    static const Model model{
+        echoCancellerId,
+        {"config.json", "AmbrelAECFrontend.npz", "AmbrelAECResidualMask.mlmodelc/coremldata.bin",
+         "AmbrelAECResidualMask.mlmodelc/model.mil",
+         "AmbrelAECResidualMask.mlmodelc/weights/weight.bin"}};
     return model;
 }
 
 const Model& denoiser() {
-    static const Model model{std::string(SpeechEnhancement::DeepFilterNet3WeightLoader::mlxModelId),
-                             SpeechEnhancement::DeepFilterNet3WeightLoader::mlxFolderFiles()};
+    static const Model model{denoiserId, {"model.safetensors", "auxiliary.npz"}};
     return model;
 }
 
 const Model& rnnoise() {
-    static const Model model{std::string(OrvoSpeech::FrontEndLoader::rnnoiseCacheId),
-                             {std::string(OrvoPipeline::RNNoiseModel::fileName)}};
+    static const Model model{rnnoiseId, {std::string(OrvoPipeline::RNNoiseModel::fileName)}};
     return model;
 }
 

@@ -9,10 +9,9 @@
 #include "OrvoCapture/MeetingAudioWriter.h"
 #include "OrvoCapture/SharedASR.h"
 #include "OrvoCapture/SpeechModels.h"
+#include "OrvoEngine/SpeechEngine.h"
 #include "OrvoPipeline/SpeechLeveller.h"
 #include "OrvoSpeech/Handoff.h"
-#include "OrvoSpeech/SileroVADAdapter.h"
-#include "ZadidiRIR/VADConfig.h"
 
 #include <utility>
 
@@ -248,11 +247,10 @@ CaptureComponents SystemCaptureBackend::loadModels(const CaptureSettings& settin
     unified.finalInBackground = settings.speakersInBackground;
 
     CaptureComponents components;
-    components.makeVAD = [vadMe, vadOthers](Track track) {
+    components.makeVAD = [vadMe, vadOthers, engine = services_.engine](Track track) {
         auto model = (track == Track::me ? vadMe : vadOthers)->take();
         if (!model) throw CaptureFailure(CaptureCondition::pipelineFailed("VAD already used"));
-        return std::make_shared<OrvoSpeech::SileroVADAdapter>(
-            *model, ZadidiRIR::VADConfig::sileroDefault());
+        return engine->voiceActivityDetector(*model);
     };
     components.transcriber = transcriber;
     components.makeDiarizer = speakers.makeDiarizer;

@@ -35,6 +35,9 @@ class SystemAudioTap;
 namespace platform::pulse {
 class PulseContext;
 }
+namespace OrvoEngine {
+class SpeechEngine;
+}
 
 namespace OrvoCapture {
 
@@ -50,6 +53,8 @@ class SystemCaptureBackend final : public CaptureBackend {
     struct Services {
         std::shared_ptr<SpeechModelCache> cache;
         std::shared_ptr<SharedASR> recognizer;
+        // Makes each track's voice activity stage over its voice model.
+        std::shared_ptr<OrvoEngine::SpeechEngine> engine;
         // The front-end model set over a cache folder, loading online or not.
         std::function<FrontEndModels(const std::filesystem::path& cache, bool offline)>
             frontEndModels;

@@ -1,5 +1,6 @@
 #include "Orvo/AppEnvironment.h"
 #include "Orvo/FailureText.h"
+#include "Orvo/FirstFrameWork.h"
 #include "Orvo/StandaloneServices.h"
 #include "Orvo/TestHooks.h"
 
@@ -1580,6 +1581,42 @@ TEST(AppEnvironment, TheSpeechModelsOfACaptureRunWarmUpOnlyAfterThePreloadDelay)
         executor.advance(0.2);
         EXPECT_EQ(looks->load() > before, c.warms);
     }
+}
+
+// Before the first frame a capture run on a library reads no model folder
+// and walks no library: the warm-up, the retention pass and the clean-up
+// wait for the window, then run as before.
+TEST(AppEnvironment, TheLaunchsLaterWorkWaitsForTheFirstFrame) {
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    auto dependencies = factories.dependencies();
+    dependencies.makeCapture = nullptr;
+    dependencies.preloadDelay = 0.8;
+    auto looks = std::make_shared<std::atomic<int>>(0);
+    OrvoCapture::SpeechModelWarmup::Loader loader;
+    loader.missing = [looks](SpeakerEngine) {
+        ++*looks;
+        return std::vector<std::string>{"recognizer"};
+    };
+    loader.load = [](const std::optional<std::string>&, SpeakerEngine, std::stop_token) {};
+    loader.unload = [] {};
+    loader.loadFrontEnd = [](const CaptureFrontEnd&, std::stop_token) {};
+    dependencies.warmupLoader = loader;
+    const auto work = std::make_shared<FirstFrameWork>();
+    dependencies.afterFirstFrame = FirstFrameWork::deferrer(work);
+    AppEnvironment environment(executor);
+    const auto model = environment.makeModel({}, std::make_shared<MemorySettings>(), dependencies);
+    const int before = looks->load();
+    executor.advance(2);
+    EXPECT_EQ(looks->load(), before);
+    EXPECT_EQ(executor.heldCount(), 0u) << "background work started before the first frame";
+
+    work->shown();
+    executor.advance(0.9);
+    EXPECT_GT(looks->load(), before);
+    EXPECT_GT(executor.heldCount(), 0u) << "the retention pass did not start after it";
+    executor.releaseBackground();
+    executor.drain();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Files/Files.h"
 #include "Orvo/InProcessTranslator.h"
 #include "Orvo/TranslatorHousekeeping.h"
+#include "OrvoEngine/Module/LibtorchEngine.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "OrvoTranslation/M2M100Translator.h"
 
@@ -40,7 +41,7 @@ class EchoNetwork : public OrvoTranslation::TranslationNetwork {
 };
 
 // One piece per character of a small alphabet, so decoding gives back the text.
-std::shared_ptr<OrvoTranslation::M2M100Translator> echoTranslator(int bits) {
+std::shared_ptr<OrvoEngine::Translator> echoTranslator(int bits) {
     OrvoTranslation::M2M100Tokenizer::Vocabulary vocab = {
         {U"<s>", 0}, {U"<pad>", 1}, {U"</s>", 2}, {U"<unk>", 3}, {U"\u2581", 4}};
     std::int64_t id = 5;
@@ -48,9 +49,9 @@ std::shared_ptr<OrvoTranslation::M2M100Translator> echoTranslator(int bits) {
          std::u32string(U"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.,_0123456789")) {
         vocab[std::u32string(1, c)] = id++;
     }
-    return std::make_shared<OrvoTranslation::M2M100Translator>(
+    return OrvoEngine::translatorOver(std::make_shared<OrvoTranslation::M2M100Translator>(
         OrvoTranslation::M2M100Tokenizer(vocab, {}, {"__en__", "__vi__"}),
-        std::make_shared<EchoNetwork>(), bits);
+        std::make_shared<EchoNetwork>(), bits));
 }
 
 struct Loads {
@@ -129,7 +130,7 @@ TEST(InProcessTranslator, FindsItsModelFromTheEnvironment) {
     }
     std::map<std::string, std::string> environment{{"XDG_DATA_HOME", data.string()},
                                                    {"ORVO_TRANSLATION_BITS", "4"}};
-    auto engine = InProcessTranslator::from(executor, environment);
+    auto engine = InProcessTranslator::from(executor, environment, nullptr);
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(engine->root(), root);
     EXPECT_EQ(engine->bits(), 4);
@@ -137,21 +138,21 @@ TEST(InProcessTranslator, FindsItsModelFromTheEnvironment) {
     EXPECT_EQ(engine->footprint(), std::nullopt);
 
     environment["ORVO_TRANSLATION_ENGINE"] = "Helper";
-    EXPECT_NE(InProcessTranslator::from(executor, environment), nullptr);
+    EXPECT_NE(InProcessTranslator::from(executor, environment, nullptr), nullptr);
     environment["ORVO_TRANSLATION_ENGINE"] = "helper";
-    EXPECT_EQ(InProcessTranslator::from(executor, environment), nullptr);
+    EXPECT_EQ(InProcessTranslator::from(executor, environment, nullptr), nullptr);
     environment.erase("ORVO_TRANSLATION_ENGINE");
 
     // A relative root is ignored; an absolute one is used as it is.
     environment["ORVO_MODEL_ROOT"] = "Models/elsewhere";
-    EXPECT_EQ(InProcessTranslator::from(executor, environment)->root(), root);
+    EXPECT_EQ(InProcessTranslator::from(executor, environment, nullptr)->root(), root);
     environment["ORVO_MODEL_ROOT"] = (data / "nothing").string();
-    EXPECT_EQ(InProcessTranslator::from(executor, environment), nullptr);
+    EXPECT_EQ(InProcessTranslator::from(executor, environment, nullptr), nullptr);
     environment.erase("ORVO_MODEL_ROOT");
 
     fs::remove(root / "base/special_tokens_map.json");
-    EXPECT_EQ(InProcessTranslator::from(executor, environment), nullptr);
-    EXPECT_EQ(InProcessTranslator::from(executor, {{"HOME", "relative"}}), nullptr);
+    EXPECT_EQ(InProcessTranslator::from(executor, environment, nullptr), nullptr);
+    EXPECT_EQ(InProcessTranslator::from(executor, {{"HOME", "relative"}}, nullptr), nullptr);
     fs::remove_all(data);
 }
 
@@ -228,7 +229,7 @@ TEST(InProcessTranslator, AnAbandonedLoadThatFailsLeavesANewerOneReady) {
     std::shared_future<void> released = release.get_future().share();
     auto engine = std::make_shared<InProcessTranslator>(
         executor, "/m", 8,
-        [&](const fs::path&, int bits) -> std::shared_ptr<OrvoTranslation::M2M100Translator> {
+        [&](const fs::path&, int bits) -> std::shared_ptr<OrvoEngine::Translator> {
             ++calls;
             if (bits == 8) {
                 released.wait();

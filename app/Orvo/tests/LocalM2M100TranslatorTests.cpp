@@ -3,6 +3,7 @@
 
 #include "Orvo/InProcessTranslator.h"
 #include "Orvo/LocalM2M100Translator.h"
+#include "OrvoEngine/Module/LibtorchEngine.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "testing/Deadline.h"
 #include "testing/LogCapture.h"
@@ -440,7 +441,9 @@ TEST(LocalM2M100Translator, TheRealHelperTranslatesAsTheModelDoesInProcess) {
                                                      item("same", "en"), item("   ")};
 
     ManualMainExecutor inProcessExecutor{ManualMainExecutor::BackgroundMode::immediate};
-    const auto inProcess = std::make_shared<InProcessTranslator>(inProcessExecutor, root.path(), 8);
+    const auto inProcess = std::make_shared<InProcessTranslator>(
+        inProcessExecutor, root.path(), 8,
+        InProcessTranslator::modelLoader(std::make_shared<OrvoEngine::LibtorchEngine>()));
     const Results expected = inProcessExecutor.runUntilDone(inProcess->translateBatch(items));
     ASSERT_EQ(expected.size(), items.size());
     ASSERT_TRUE(std::any_of(expected.begin(), expected.begin() + 3, [](const auto& result) {

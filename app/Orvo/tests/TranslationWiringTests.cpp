@@ -6,6 +6,7 @@
 #include "Orvo/InProcessTranslator.h"
 #include "Orvo/LocalM2M100Translator.h"
 #include "Orvo/TranslationWiring.h"
+#include "OrvoEngine/Module/LibtorchEngine.h"
 
 #include "FakePressureSource.h"
 
@@ -167,7 +168,8 @@ TEST(TranslationWiring, ChoosesTheEngineByTheInstalledFilesAndTheVariable) {
     };
     for (const auto& c : cases) {
         WiringRig rig;
-        auto factories = TranslationWiring::standard();
+        auto factories =
+            TranslationWiring::standard(std::make_shared<OrvoEngine::LibtorchEngine>());
         factories.pressure = [&rig](OrvoRuntime::MainExecutor&) {
             return std::shared_ptr<MemoryPressureSource>(rig.pressure);
         };

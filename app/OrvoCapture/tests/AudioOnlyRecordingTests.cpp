@@ -82,6 +82,7 @@ struct Library {
         SystemCaptureBackend::Services services;
         services.cache = models.cache;
         services.recognizer = models.recognizer;
+        services.engine = models.speechEngine;
         services.frontEndModels = [](const fs::path& cache, bool) {
             return FrontEndModels{cache, [](const OrvoPipeline::PipelineRunnerConfig&,
                                             const std::set<OrvoDomain::Track>&) {

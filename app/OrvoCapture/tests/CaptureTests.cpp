@@ -2,6 +2,7 @@
 #include "OrvoCapture/Capture.h"
 #include "OrvoCapture/HostClock.h"
 #include "OrvoCapture/SpeechModels.h"
+#include "OrvoEngine/Module/LibtorchEngine.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "StandInModels.h"
 #include "testing/TemporaryFolder.h"
@@ -69,6 +70,7 @@ TEST(Capture, TheSessionOffersWhatIsInstalledAndGetsAFreshBackendEachTime) {
     SystemCaptureBackend::Services services;
     services.cache = models.cache;
     services.recognizer = models.recognizer;
+    services.engine = models.speechEngine;
     services.microphone = std::make_shared<standin::FakeMicrophone>();
     services.hostClock = std::make_shared<HostClock>();
     OrvoRuntime::ManualMainExecutor executor;
@@ -116,8 +118,9 @@ TEST(Capture, TheSessionOffersWhatIsInstalledAndGetsAFreshBackendEachTime) {
     options.allowModelDownload = false;
     const auto offlineSession =
         Capture::makeLiveSession(executor, options, services, nullptr, {},
-                                 std::make_shared<const MLXCommon::CoreMLLoader>(
-                                     std::make_shared<MLXCommon::MLNetworkRegistry>()));
+                                 std::make_shared<OrvoEngine::LibtorchEngine>(
+                                     std::make_shared<const MLXCommon::CoreMLLoader>(
+                                         std::make_shared<MLXCommon::MLNetworkRegistry>())));
     const auto* offline = dynamic_cast<const CaptureLiveSession*>(offlineSession.get());
     ASSERT_NE(offline, nullptr);
     ASSERT_NE(offline->warmup(), nullptr);

@@ -4,6 +4,7 @@
 #include "OrvoCapture/SpeechModels.h"
 
 #include "MLXCommon/CoreMLLoader.h"
+#include "OrvoEngine/Module/LibtorchEngine.h"
 #include "OrvoSpeech/FrontEndLoaderError.h"
 #include "SileroReference.h"
 #include "SyntheticRNNoise.h"
@@ -33,9 +34,10 @@ struct PrivateCache {
 
 TEST(FrontEndModels, TheSystemModelsLoadThroughTheFrontEndLoader) {
     const PrivateCache cache;
-    const auto runner = std::make_shared<const MLXCommon::CoreMLLoader>(
-        std::make_shared<MLXCommon::MLNetworkRegistry>());
-    const FrontEndModels models = FrontEndModels::system(cache.models(), true, runner);
+    const auto engine = std::make_shared<OrvoEngine::LibtorchEngine>(
+        std::make_shared<const MLXCommon::CoreMLLoader>(
+            std::make_shared<MLXCommon::MLNetworkRegistry>()));
+    const FrontEndModels models = FrontEndModels::system(cache.models(), true, engine);
     EXPECT_EQ(models.cache, cache.models());
 
     OrvoUI::Model::CaptureFrontEnd choice;
@@ -63,10 +65,11 @@ TEST(DiarizerMode, ReadsItsNameAndLoadsOfflineOnly) {
     EXPECT_TRUE(releasesTranscriberWhenDone(DiarizerMode::hybrid));
     EXPECT_FALSE(releasesTranscriberWhenDone(DiarizerMode::sortformer));
     const PrivateCache cache;
-    const MLXCommon::CoreMLLoader runner(std::make_shared<MLXCommon::MLNetworkRegistry>());
+    OrvoEngine::LibtorchEngine engine(std::make_shared<const MLXCommon::CoreMLLoader>(
+        std::make_shared<MLXCommon::MLNetworkRegistry>()));
     for (DiarizerMode mode : {DiarizerMode::hybrid, DiarizerMode::sortformer}) {
         try {
-            (void)loadFactory(mode, runner, true);
+            (void)loadFactory(mode, engine, true);
             ADD_FAILURE() << "loaded without files";
         } catch (const std::exception& error) {
             EXPECT_NE(std::string(error.what()).find("offline cache miss"), std::string::npos)
@@ -79,9 +82,10 @@ TEST(DiarizerMode, ReadsItsNameAndLoadsOfflineOnly) {
 // nothing else.
 TEST(SpeechModelCache, TheSystemLoadsReadTheSpeechModelCache) {
     const PrivateCache cache;
-    const auto runner = std::make_shared<const MLXCommon::CoreMLLoader>(
-        std::make_shared<MLXCommon::MLNetworkRegistry>());
-    const SpeechModelCache::Loads loads = SpeechModelCache::Loads::system(runner);
+    const auto engine = std::make_shared<OrvoEngine::LibtorchEngine>(
+        std::make_shared<const MLXCommon::CoreMLLoader>(
+            std::make_shared<MLXCommon::MLNetworkRegistry>()));
+    const SpeechModelCache::Loads loads = SpeechModelCache::Loads::system(engine);
     const auto offlineMiss = [](const std::function<void()>& load) {
         try {
             load();

@@ -1,4 +1,5 @@
 #include "OrvoCapture/SharedASR.h"
+#include "OrvoEngine/Module/LibtorchEngine.h"
 
 #include "CountingRecognizer.h"
 #include "Error/Error.h"
@@ -331,7 +332,7 @@ TEST(LoadQwen, LoadsWarmsUpAndTranscribesThroughASharedTranscriber) {
     std::shared_ptr<Qwen3ASR::Qwen3ASRModel> reference;
     std::shared_ptr<RecordingModel> recording;
     std::vector<std::pair<std::string, bool>> asked;
-    const Qwen3ModelLoad fromFolder = [&](const std::string& modelId, bool offline) {
+    const OrvoEngine::Qwen3ModelLoad fromFolder = [&](const std::string& modelId, bool offline) {
         asked.emplace_back(modelId, offline);
         auto load = [&] {
             ::testing::internal::CaptureStdout();
@@ -347,7 +348,8 @@ TEST(LoadQwen, LoadsWarmsUpAndTranscribesThroughASharedTranscriber) {
         return recording;
     };
     auto shared = SharedASR::make([&](const std::optional<std::string>& language, bool offline) {
-        return loadQwen(language, offline, fromFolder);
+        return OrvoEngine::loadQwen(OrvoEngine::LibtorchEngine::recognizerId, language, offline,
+                                    fromFolder);
     });
     auto transcriber = shared->sharedTranscriber("auto", true);
     ASSERT_EQ(asked.size(), 1u);

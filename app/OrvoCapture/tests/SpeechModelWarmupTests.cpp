@@ -5,6 +5,8 @@
 #include "MLXCommon/CoreMLLoader.h"
 #include "OrvoCapture/SharedASR.h"
 #include "OrvoCapture/SpeechModels.h"
+#include "OrvoEngine/EngineModule.h"
+#include "OrvoEngine/Module/LibtorchEngine.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "testing/Deadline.h"
 #include "testing/LogCapture.h"
@@ -56,6 +58,8 @@ class FakeLoader {
 
     std::vector<std::string> missingIds;
     bool obeyStop = true;  // a stopped load returns having loaded nothing
+    // Throws in place of DamagedModel when a load fails.
+    std::function<void()> failWith;
 
     SpeechModelWarmup::Loader loader() {
         return {
@@ -77,7 +81,10 @@ class FakeLoader {
                     loads_[index].stopped = true;
                     throw platform::CancellationError();
                 }
-                if (loads_[index].fail) throw DamagedModel();
+                if (loads_[index].fail) {
+                    if (failWith) failWith();
+                    throw DamagedModel();
+                }
                 holding_ = true;
             },
             [this] {
@@ -285,6 +292,20 @@ TEST_F(SpeechModelWarmupTest, FailedLoadIsLoggedByTypeAndTriedAgain) {
     warmup.ensureLoaded("de");
     finishLoad(1);
     EXPECT_EQ(warmup.state(), SpeechModelState::ready());
+}
+
+// The engine module itself did not load: the user reads why, not a failed
+// model.
+TEST_F(SpeechModelWarmupTest, AnEngineThatCannotBeLoadedSaysSo) {
+    fake.failWith = [] {
+        throw OrvoEngine::EngineLoadError("the file /opt/Orvo.app/lib/orvo-engine.so is missing.");
+    };
+    warmup.warm("de");
+    finishLoad(0, true);
+    EXPECT_EQ(warmup.state(),
+              SpeechModelState::unavailable("The speech engine could not be loaded: the file "
+                                            "/opt/Orvo.app/lib/orvo-engine.so is missing."));
+    EXPECT_TRUE(warmup.stale());
 }
 
 TEST_F(SpeechModelWarmupTest, KeepLoadedOffWhilePreparingUnloadsAfterTheLoad) {
@@ -586,8 +607,9 @@ class SystemLoaderTest : public ::testing::Test {
     SpeechModelWarmup::Loader loader() {
         return SpeechModelWarmup::Loader::system(
             options, recognizer, cache,
-            std::make_shared<const MLXCommon::CoreMLLoader>(
-                std::make_shared<MLXCommon::MLNetworkRegistry>()),
+            std::make_shared<OrvoEngine::LibtorchEngine>(
+                std::make_shared<const MLXCommon::CoreMLLoader>(
+                    std::make_shared<MLXCommon::MLNetworkRegistry>())),
             std::nullopt);
     }
 

@@ -3,6 +3,7 @@
 #include "AmbrelCancellerFolder.h"
 #include "AudioCommon/ModelCache.h"
 #include "NpzTestSupport.h"
+#include "OrvoEngine/Module/LibtorchEngine.h"
 #include "OrvoPipeline/RNNoiseModel.h"
 #include "OrvoSpeech/FrontEndLoader.h"
 #include "OrvoSpeech/SpeechNetworks.h"
@@ -12,6 +13,7 @@
 #include "Qwen3TestSupport.h"
 #include "RunnerStandIn.h"
 #include "SileroReference.h"
+#include "SpeechEnhancement/AmbrelEchoCanceller.h"
 #include "SpeechEnhancement/DeepFilterNet3WeightLoader.h"
 #include "SyntheticRNNoise.h"
 #include "ZadidiRIR/Community1BundleManifest.h"
@@ -371,6 +373,24 @@ TEST(SpeechModels, TheCatalogueLooksWhereTheDownloaderKeepsAModel) {
     EXPECT_TRUE(SpeechModels::missing({model}, cache).empty());
     EXPECT_EQ(AudioCommon::HuggingFaceDownloader::getCacheDirectory(model.id, cache.parent_path()),
               legacy);
+}
+
+// The catalogue is read without the engine module, so it keeps copies of
+// the loaders' repositories and file lists; they must stay the loaders' own.
+TEST(SpeechModels, TheCatalogueIsTheLoadersOwn) {
+    EXPECT_EQ(SpeechModels::asr().id, OrvoEngine::LibtorchEngine::recognizerId);
+    EXPECT_EQ(SpeechModels::asr().files, Qwen3ASR::Qwen3ASRModel::checkpointFiles());
+    EXPECT_EQ(SpeechModels::vad().id, ZadidiRIR::SileroVADModel::defaultModelId);
+    EXPECT_EQ(SpeechModels::vad().files,
+              ZadidiRIR::SileroVADModel::folderFiles(ZadidiRIR::SileroVADEngine::mlx));
+    EXPECT_EQ(SpeechModels::finalDiarizer().files,
+              ZadidiRIR::Community1BundleManifest::bundleFiles());
+    EXPECT_EQ(SpeechModels::echoCanceller().files,
+              SpeechEnhancement::AmbrelEchoCanceller::folderFiles());
+    EXPECT_EQ(SpeechModels::denoiser().id,
+              SpeechEnhancement::DeepFilterNet3WeightLoader::mlxModelId);
+    EXPECT_EQ(SpeechModels::denoiser().files,
+              SpeechEnhancement::DeepFilterNet3WeightLoader::mlxFolderFiles());
 }
 
 }  // namespace

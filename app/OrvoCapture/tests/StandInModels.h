@@ -10,6 +10,7 @@
 #include "OrvoCapture/SharedASR.h"
 #include "OrvoCapture/SpeechModelCache.h"
 #include "OrvoCapture/SpeechModels.h"
+#include "OrvoEngine/Module/LibtorchEngine.h"
 #include "OrvoSpeech/Qwen3Model.h"
 #include "OrvoSpeech/Qwen3Transcriber.h"
 
@@ -90,6 +91,9 @@ struct StandInModels {
     std::function<void()> vadFailure;
     std::shared_ptr<SpeechModelCache> cache;
     std::shared_ptr<SharedASR> recognizer;
+    // The real engine, for the voice activity stage over the stand-in.
+    std::shared_ptr<OrvoEngine::SpeechEngine> speechEngine =
+        std::make_shared<OrvoEngine::LibtorchEngine>();
 
     StandInModels() {
         SpeechModelCache::Loads loads;

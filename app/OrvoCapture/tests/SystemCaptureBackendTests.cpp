@@ -85,6 +85,7 @@ struct Rig : standin::StandInModels {
         SystemCaptureBackend::Services services;
         services.cache = cache;
         services.recognizer = recognizer;
+        services.engine = speechEngine;
         services.frontEndModels = [](const fs::path& cache, bool) {
             return FrontEndModels{
                 cache, [](const OrvoPipeline::PipelineRunnerConfig&, const std::set<Track>&) {

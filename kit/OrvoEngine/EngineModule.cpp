@@ -1,0 +1,137 @@
+#include "OrvoEngine/EngineModule.h"
+
+#include "Log/Log.h"
+
+#include <dlfcn.h>
+
+#include <system_error>
+
+namespace OrvoEngine {
+namespace fs = std::filesystem;
+namespace {
+
+const platform::Logger& engineLog() {
+    static const platform::Logger logger("orvoapp.linux", "engine");
+    return logger;
+}
+
+}  // namespace
+
+EngineLoadError::EngineLoadError(const std::string& reason)
+    : platform::Error("speech engine module: " + reason,
+                      "The speech engine could not be loaded: " + reason),
+      reason_(reason) {}
+
+namespace EngineModule {
+
+fs::path besideProgram(const fs::path& executable) {
+    return executable.parent_path().parent_path() / "lib" / fileName;
+}
+
+std::optional<fs::path> forRunningProgram() {
+    std::error_code error;
+    fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    if (error) return std::nullopt;
+    return besideProgram(executable);
+}
+
+std::shared_ptr<SpeechEngine> open(const fs::path& file) {
+    std::error_code error;
+    if (!fs::is_regular_file(file, error)) {
+        throw EngineLoadError("the file " + file.string() + " is missing.");
+    }
+    // RTLD_LOCAL: the tensor library and everything the module holds stay
+    // out of the program's own symbol lookups. The handle is never closed,
+    // since the engine's objects run the module's code until the process
+    // ends.
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        throw EngineLoadError(why ? std::string(why) : "the library could not be opened.");
+    }
+    using EntryFunction = const EngineEntry* (*)();
+    auto entry = reinterpret_cast<EntryFunction>(dlsym(handle, engineEntrySymbol));
+    if (!entry) {
+        throw EngineLoadError(file.filename().string() + " has no engine entry.");
+    }
+    const EngineEntry* table = entry();
+    if (!table || table->interfaceVersion != engineInterfaceVersion || !table->makeEngine) {
+        throw EngineLoadError(file.filename().string() + " was built for another version of Orvo.");
+    }
+    std::shared_ptr<SpeechEngine> engine;
+    try {
+        engine = table->makeEngine();
+    } catch (const std::exception& failure) {
+        throw EngineLoadError(std::string("the engine did not start (") + failure.what() + ").");
+    }
+    if (!engine) throw EngineLoadError("the engine did not start.");
+    return engine;
+}
+
+}  // namespace EngineModule
+
+DeferredEngine::DeferredEngine(std::optional<fs::path> file) : file_(std::move(file)) {}
+
+std::shared_ptr<DeferredEngine> DeferredEngine::forRunningProgram() {
+    return std::make_shared<DeferredEngine>(EngineModule::forRunningProgram());
+}
+
+bool DeferredEngine::opened() const {
+    std::lock_guard guard(mutex_);
+    return tried_;
+}
+
+SpeechEngine& DeferredEngine::engine() {
+    std::lock_guard guard(mutex_);
+    if (!tried_) {
+        tried_ = true;
+        try {
+            if (!file_) throw EngineLoadError("the program's folder could not be found.");
+            engine_ = EngineModule::open(*file_);
+            engineLog().info("speech engine module loaded");
+        } catch (const EngineLoadError& error) {
+            failure_ = error;
+            engineLog().error("{}", platform::pub(std::string(error.what())));
+        }
+    }
+    if (failure_) throw *failure_;
+    return *engine_;
+}
+
+std::shared_ptr<OrvoPipeline::Transcriber> DeferredEngine::loadRecognizer(
+    const std::optional<std::string>& language, bool offline) {
+    return engine().loadRecognizer(language, offline);
+}
+
+std::shared_ptr<AudioCommon::StreamingVADProvider> DeferredEngine::loadVoiceModel(bool offline) {
+    return engine().loadVoiceModel(offline);
+}
+
+std::shared_ptr<OrvoPipeline::VoiceActivityDetector> DeferredEngine::voiceActivityDetector(
+    std::shared_ptr<AudioCommon::StreamingVADProvider> model) {
+    return engine().voiceActivityDetector(std::move(model));
+}
+
+DiarizerFactory DeferredEngine::loadHybridDiarizer(bool offline) {
+    return engine().loadHybridDiarizer(offline);
+}
+
+DiarizerFactory DeferredEngine::loadSortformerDiarizer(bool offline) {
+    return engine().loadSortformerDiarizer(offline);
+}
+
+OrvoPipeline::UnifiedDiarizationComponents DeferredEngine::loadUnifiedDiarization(bool offline) {
+    return engine().loadUnifiedDiarization(offline);
+}
+
+OrvoPipeline::FrontEndComponents DeferredEngine::loadFrontEnd(
+    const OrvoPipeline::PipelineRunnerConfig& config, const std::set<OrvoDomain::Track>& tracks,
+    bool offline) {
+    return engine().loadFrontEnd(config, tracks, offline);
+}
+
+std::shared_ptr<Translator> DeferredEngine::loadTranslator(const fs::path& root, int bits) {
+    return engine().loadTranslator(root, bits);
+}
+
+}  // namespace OrvoEngine
