@@ -1,5 +1,7 @@
 #include "MLXCommon/WorkerPool.h"
 
+#include "MLXCommon/TensorThreads.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -145,11 +147,17 @@ struct WorkerPool::State {
     // once the process is closing they take no further part.
     std::atomic<int> busy{0};
     std::atomic<bool> closing{false};
+    // Set when a pool of its own goes: its workers return.
+    std::atomic<bool> stopping{false};
+    std::atomic<int> started{0};
 
     // `seen`: the wake count before the job the worker is started for, so a
     // worker that first runs after that job was announced still takes part.
     // `index`: the worker's slot, and its range in every job it takes.
     void work(Slot& slot, int index, std::uint32_t seen) {
+        // What a chunk starts in turn stays on this thread: the team it
+        // would ask for is already at work on the chunk's job.
+        const TensorThreadScope alone(1);
         for (;;) {
             std::uint32_t now = wake.load();
             const auto until = Clock::now() + idleSpin;
@@ -162,6 +170,7 @@ struct WorkerPool::State {
                 }
             }
             seen = now;
+            if (stopping.load()) return;
             std::shared_ptr<Job> job;
             {
                 std::lock_guard<std::mutex> lock(slot.lock);
@@ -188,6 +197,28 @@ struct WorkerPool::State {
 
 WorkerPool::WorkerPool() : state_(new State) {}
 
+WorkerPool::~WorkerPool() {
+    state_->stopping.store(true);
+    state_->wake.fetch_add(1);
+    state_->wake.notify_all();
+    for (std::thread& thread : state_->threads) thread.join();
+    delete state_;
+}
+
+int WorkerPool::startedWorkers() const {
+    return state_->started.load();
+}
+
+void WorkerPool::waitUntil(const std::atomic<std::int64_t>& count, std::int64_t target) {
+    for (int spins = 0; count.load(std::memory_order_acquire) < target;) {
+        if (++spins < 4096) {
+            relax();
+        } else {
+            std::this_thread::yield();
+        }
+    }
+}
+
 WorkerPool& WorkerPool::shared() {
     // Never destroyed: its threads wait for work until the process ends.
     static WorkerPool* const pool = [] {
@@ -196,6 +227,23 @@ WorkerPool& WorkerPool::shared() {
         return made;
     }();
     return *pool;
+}
+
+std::shared_ptr<WorkerPool> WorkerPool::lasting() {
+    // Never destroyed either, and closed at exit for the same reason.
+    static std::mutex lock;
+    static std::vector<WorkerPool*>* const pools = [] {
+        auto* made = new std::vector<WorkerPool*>;
+        std::atexit([] {
+            const std::lock_guard<std::mutex> held(lock);
+            for (WorkerPool* pool : *pools) pool->state_->close();
+        });
+        return made;
+    }();
+    auto* made = new WorkerPool;
+    const std::lock_guard<std::mutex> held(lock);
+    pools->push_back(made);
+    return std::shared_ptr<WorkerPool>(made, [](WorkerPool*) {});
 }
 
 void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
@@ -214,6 +262,7 @@ void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
             State::Slot& slot = *s.slots.emplace_back(std::make_unique<State::Slot>());
             s.threads.emplace_back(
                 [&s, &slot, index, seen = s.wake.load()] { s.work(slot, index, seen); });
+            s.started.fetch_add(1);
         }
         // The workers take the first ranges, the caller the last.
         job->share(workers + 1);

@@ -7,8 +7,12 @@
 // does not wait for a worker that was descheduled in the middle of one: the
 // caller runs that chunk again itself, and the first to finish a chunk
 // delivers it. One job at a time uses the workers; a second caller meanwhile
-// runs its job on its own thread.
+// runs its job on its own thread. Work that a chunk starts in turn runs on
+// the thread that runs the chunk. Besides the process's shared pool, a
+// consumer that runs beside others (the recognizer beside the speaker
+// models) has its own, so that neither takes turns with the other's jobs.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -85,6 +89,18 @@ class WorkerPool {
     // The process's pool; its threads are started as jobs first need them.
     static WorkerPool& shared();
 
+    // Another pool that, as the shared one, lasts until the process ends.
+    static std::shared_ptr<WorkerPool> lasting();
+
+    // A pool of its own, whose threads are started as its jobs first need
+    // them and stopped when it goes; no job may be running on it then.
+    WorkerPool();
+    ~WorkerPool();
+
+    // The workers started so far: the largest team a job has had, less the
+    // caller.
+    int startedWorkers() const;
+
     // Runs every chunk of `job` on at most `threads` threads, the caller's
     // among them, and returns when each has run (repeatable jobs: has been
     // delivered). The first exception a chunk throws is rethrown here.
@@ -101,12 +117,50 @@ class WorkerPool {
         run(std::make_shared<Once>(chunks, task), threads);
     }
 
+    // Steps run one after another, each cut into `chunksPerStep` chunks
+    // that task(step, chunk) runs once each on at most `threads` threads,
+    // the caller's among them; a step's chunks start once every chunk of the
+    // step before has run. The threads claim chunks as they come, so a
+    // thread that joins late or not at all leaves its share to the others
+    // and nothing waits for it: steps too short to be worth a job of their
+    // own each (a recurrent layer's time steps) share one team of threads.
+    // The first exception a chunk throws is rethrown here.
+    template <typename Task>
+    void runSteps(std::int64_t steps, std::int64_t chunksPerStep, int threads, Task&& task) {
+        struct Stepped {
+            std::int64_t total;
+            std::int64_t perStep;
+            Task& task;
+            alignas(64) std::atomic<std::int64_t> claimed{0};
+            alignas(64) std::atomic<std::int64_t> finished{0};
+        } shared{steps * chunksPerStep, chunksPerStep, task};
+        if (shared.total <= 0) return;
+        run(std::max(threads, 1), threads, [&shared](std::int64_t) {
+            std::exception_ptr failure;
+            for (std::int64_t index = shared.claimed.fetch_add(1); index < shared.total;
+                 index = shared.claimed.fetch_add(1)) {
+                const std::int64_t step = index / shared.perStep;
+                waitUntil(shared.finished, step * shared.perStep);
+                // A failed chunk still counts as run, or the next step would
+                // wait for it forever.
+                try {
+                    shared.task(step, index % shared.perStep);
+                } catch (...) {
+                    if (!failure) failure = std::current_exception();
+                }
+                shared.finished.fetch_add(1, std::memory_order_release);
+            }
+            if (failure) std::rethrow_exception(failure);
+        });
+    }
+
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
   private:
     struct State;
-    WorkerPool();
+    // Spins, then yields, until `count` reaches `target`.
+    static void waitUntil(const std::atomic<std::int64_t>& count, std::int64_t target);
     State* state_;
 };
 
