@@ -209,14 +209,52 @@ int WorkerPool::startedWorkers() const {
     return state_->started.load();
 }
 
-void WorkerPool::waitUntil(const std::atomic<std::int64_t>& count, std::int64_t target) {
-    for (int spins = 0; count.load(std::memory_order_acquire) < target;) {
-        if (++spins < 4096) {
-            relax();
-        } else {
-            std::this_thread::yield();
-        }
+WorkerPool::Stepped::Stepped(std::int64_t total, std::int64_t perStep)
+    : total(total), perStep(perStep) {
+    if (total > 0) {
+        states.reset(new std::atomic<std::uint8_t>[static_cast<std::size_t>(total)]);
+        for (std::int64_t i = 0; i < total; ++i)
+            states[i].store(waiting, std::memory_order_relaxed);
     }
+}
+
+bool WorkerPool::Stepped::deliver(std::int64_t index) {
+    std::uint8_t state = waiting;
+    return states[index].compare_exchange_strong(state, delivering);
+}
+
+void WorkerPool::Stepped::finish(std::int64_t index) {
+    states[index].store(finished, std::memory_order_release);
+    finishedCount.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void WorkerPool::Stepped::fail(std::exception_ptr error) {
+    const std::lock_guard<std::mutex> held(failureLock);
+    if (!failure) failure = std::move(error);
+}
+
+void WorkerPool::Stepped::rethrow() {
+    std::exception_ptr error;
+    {
+        const std::lock_guard<std::mutex> held(failureLock);
+        error = failure;
+    }
+    if (error) std::rethrow_exception(error);
+}
+
+std::int64_t WorkerPool::Stepped::startWaiting() {
+    return Clock::now().time_since_epoch().count();
+}
+
+bool WorkerPool::Stepped::rescueDue(std::int64_t& since) {
+    relax();
+    // A step's chunks take a few microseconds; one that has kept the others
+    // waiting this long is most likely on a descheduled thread.
+    constexpr auto rescueAfter = std::chrono::microseconds(50);
+    const auto now = Clock::now();
+    if (now - Clock::time_point(Clock::duration(since)) < rescueAfter) return false;
+    since = now.time_since_epoch().count();
+    return true;
 }
 
 WorkerPool& WorkerPool::shared() {

@@ -118,40 +118,44 @@ class WorkerPool {
     }
 
     // Steps run one after another, each cut into `chunksPerStep` chunks
-    // that task(step, chunk) runs once each on at most `threads` threads,
-    // the caller's among them; a step's chunks start once every chunk of the
-    // step before has run. The threads claim chunks as they come, so a
-    // thread that joins late or not at all leaves its share to the others
-    // and nothing waits for it: steps too short to be worth a job of their
-    // own each (a recurrent layer's time steps) share one team of threads.
-    // The first exception a chunk throws is rethrown here.
+    // that task(step, chunk, deliver) runs on at most `threads` threads, the
+    // caller's among them; a step's chunks start once every chunk of the
+    // step before has been delivered. The threads claim chunks as they come,
+    // so a thread that joins late or not at all leaves its share to the
+    // others: steps too short to be jobs of their own each (a recurrent
+    // layer's time steps) share one team of threads. A chunk may run more
+    // than once: a thread that has waited a while for a step's last chunks
+    // runs them itself, as the repeatable jobs' caller does, so a worker the
+    // system descheduled holds up no step for its time slice. task() makes
+    // its results aside and writes them only when deliver() says so, which
+    // is true for one run of each chunk. The first exception a chunk throws
+    // is rethrown here.
     template <typename Task>
     void runSteps(std::int64_t steps, std::int64_t chunksPerStep, int threads, Task&& task) {
-        struct Stepped {
-            std::int64_t total;
-            std::int64_t perStep;
-            Task& task;
-            alignas(64) std::atomic<std::int64_t> claimed{0};
-            alignas(64) std::atomic<std::int64_t> finished{0};
-        } shared{steps * chunksPerStep, chunksPerStep, task};
-        if (shared.total <= 0) return;
-        run(std::max(threads, 1), threads, [&shared](std::int64_t) {
-            std::exception_ptr failure;
-            for (std::int64_t index = shared.claimed.fetch_add(1); index < shared.total;
-                 index = shared.claimed.fetch_add(1)) {
-                const std::int64_t step = index / shared.perStep;
-                waitUntil(shared.finished, step * shared.perStep);
-                // A failed chunk still counts as run, or the next step would
+        Stepped job(steps * chunksPerStep, chunksPerStep);
+        if (job.total <= 0) return;
+        auto once = [&](std::int64_t index) {
+            if (job.states[index].load(std::memory_order_relaxed) != Stepped::waiting) return;
+            const std::int64_t step = index / job.perStep, chunk = index % job.perStep;
+            bool delivered = false;
+            try {
+                task(step, chunk, [&] { return delivered = job.deliver(index); });
+            } catch (...) {
+                job.fail(std::current_exception());
+                // A failed chunk counts as delivered, or the next step would
                 // wait for it forever.
-                try {
-                    shared.task(step, index % shared.perStep);
-                } catch (...) {
-                    if (!failure) failure = std::current_exception();
-                }
-                shared.finished.fetch_add(1, std::memory_order_release);
+                if (!delivered) delivered = job.deliver(index);
             }
-            if (failure) std::rethrow_exception(failure);
+            if (delivered) job.finish(index);
+        };
+        run(std::max(threads, 1), threads, [&](std::int64_t) {
+            for (std::int64_t index = job.claimed.fetch_add(1); index < job.total;
+                 index = job.claimed.fetch_add(1)) {
+                job.waitForStep(index / job.perStep, once);
+                once(index);
+            }
         });
+        job.rethrow();
     }
 
     WorkerPool(const WorkerPool&) = delete;
@@ -159,8 +163,39 @@ class WorkerPool {
 
   private:
     struct State;
-    // Spins, then yields, until `count` reaches `target`.
-    static void waitUntil(const std::atomic<std::int64_t>& count, std::int64_t target);
+    // The shared state of a runSteps job.
+    struct Stepped {
+        enum : std::uint8_t { waiting, delivering, finished };
+        Stepped(std::int64_t total, std::int64_t perStep);
+        bool deliver(std::int64_t index);
+        void finish(std::int64_t index);
+        void fail(std::exception_ptr error);
+        void rethrow();
+        // Until every chunk before `step` is delivered; runs the chunks of
+        // the step in progress by `once` when they keep it waiting.
+        template <typename Once>
+        void waitForStep(std::int64_t step, Once& once) {
+            for (auto since = startWaiting(); !stepReady(step);) {
+                if (!rescueDue(since)) continue;
+                const std::int64_t first = finishedCount.load() / perStep * perStep;
+                for (std::int64_t index = first; index < first + perStep && index < total; ++index)
+                    once(index);
+            }
+        }
+        bool stepReady(std::int64_t step) const {
+            return finishedCount.load(std::memory_order_acquire) >= step * perStep;
+        }
+        static std::int64_t startWaiting();
+        // Spins once; true once a rescue is due, which starts a new wait.
+        static bool rescueDue(std::int64_t& since);
+
+        const std::int64_t total, perStep;
+        std::unique_ptr<std::atomic<std::uint8_t>[]> states;
+        alignas(64) std::atomic<std::int64_t> claimed{0};
+        alignas(64) std::atomic<std::int64_t> finishedCount{0};
+        std::mutex failureLock;
+        std::exception_ptr failure;
+    };
     State* state_;
 };
 

@@ -74,33 +74,42 @@ std::vector<PanelWeights> packUnitBlocks(const at::Tensor& wh, int hidden) {
     return blocks;
 }
 
+// The most sequences a stepped layer takes: its chunks make their results
+// on the stack.
+constexpr int mostSteppedSequences = 8;
+
 // Both directions of one layer over every sequence, each time step cut into
 // one chunk per direction and block of units, the steps shared by the
 // tensor threads: one window's layer is two sequences, too few to keep more
 // than two threads busy, and a step's product is too short for a job of its
 // own. The same numbers as runDirection: every gate sum adds the same
-// products in the same order.
+// products in the same order. A chunk may run twice (WorkerPool::runSteps),
+// so it makes its cells and hidden states aside, reading the cells of the
+// step before from the other of two sets.
 void runSteppedLayer(const float* const projected[2], const at::Tensor weights[2], int batch,
                      int steps, int hidden, float* out) {
     const int H = hidden;
     const int blocks = H / unitsPerBlock;
-    const int panel = 4 * unitsPerBlock;
+    constexpr int panel = 4 * unitsPerBlock;
     const std::ptrdiff_t outRow = 2 * H;
     const std::ptrdiff_t sequenceOut = static_cast<std::ptrdiff_t>(steps) * outRow;
     const std::ptrdiff_t sequenceIn = static_cast<std::ptrdiff_t>(steps) * 4 * H;
     const std::vector<PanelWeights> wh[2] = {packUnitBlocks(weights[0], H),
                                              packUnitBlocks(weights[1], H)};
-    // Each chunk's own gate sums and cells, written by that chunk alone.
-    std::vector<float> gates(static_cast<std::size_t>(2 * blocks) * batch * panel, 0.0f);
-    std::vector<float> cells(static_cast<std::size_t>(2) * batch * H, 0.0f);
+    // [parity][direction][sequence][unit]; a fresh sequence starts from zeros.
+    const std::ptrdiff_t cellSet = static_cast<std::ptrdiff_t>(2) * batch * H;
+    std::vector<float> cells(static_cast<std::size_t>(2 * cellSet), 0.0f);
     MLXCommon::tensorPool().runSteps(
-        steps, 2 * blocks, MLXCommon::tensorThreads(), [&](std::int64_t s, std::int64_t chunk) {
+        steps, 2 * blocks, MLXCommon::tensorThreads(),
+        [&](std::int64_t s, std::int64_t chunk, const auto& deliver) {
             const int d = static_cast<int>(chunk / blocks);
             const int block = static_cast<int>(chunk % blocks);
             const int unit = block * unitsPerBlock;
             const bool backward = d == 1;
             const int t = backward ? steps - 1 - static_cast<int>(s) : static_cast<int>(s);
-            float* sums = gates.data() + static_cast<std::ptrdiff_t>(chunk) * batch * panel;
+            float sums[mostSteppedSequences * panel] = {};
+            float cell[mostSteppedSequences * unitsPerBlock];
+            float state[mostSteppedSequences * unitsPerBlock];
             if (s > 0) {
                 // A fresh sequence's first step has no recurrent term.
                 const int previous = backward ? t + 1 : t - 1;
@@ -108,13 +117,24 @@ void runSteppedLayer(const float* const projected[2], const at::Tensor weights[2
                 multiplyPanels(wh[d][static_cast<std::size_t>(block)], h,
                                static_cast<int>(sequenceOut), batch, sums, panel);
             }
+            const float* before = cells.data() + ((s + 1) % 2) * cellSet;
+            float* after = cells.data() + (s % 2) * cellSet;
+            const auto cellOf = [&](int b) {
+                return (static_cast<std::ptrdiff_t>(d) * batch + b) * H + unit;
+            };
             for (int b = 0; b < batch; ++b) {
                 const float* p =
                     projected[d] + b * sequenceIn + static_cast<std::ptrdiff_t>(t) * 4 * H + unit;
-                float* c = cells.data() + (static_cast<std::ptrdiff_t>(d) * batch + b) * H + unit;
-                float* h = out + b * sequenceOut + t * outRow + d * H + unit;
-                lstmCellStep(p, H, sums + static_cast<std::ptrdiff_t>(b) * panel, unitsPerBlock, c,
-                             h, unitsPerBlock);
+                float* c = cell + b * unitsPerBlock;
+                std::copy_n(before + cellOf(b), unitsPerBlock, c);
+                lstmCellStep(p, H, sums + b * panel, unitsPerBlock, c, state + b * unitsPerBlock,
+                             unitsPerBlock);
+            }
+            if (!deliver()) return;
+            for (int b = 0; b < batch; ++b) {
+                std::copy_n(cell + b * unitsPerBlock, unitsPerBlock, after + cellOf(b));
+                std::copy_n(state + b * unitsPerBlock, unitsPerBlock,
+                            out + b * sequenceOut + t * outRow + d * H + unit);
             }
         });
 }
@@ -179,7 +199,7 @@ at::Tensor runBiLSTMBatched(const at::Tensor& x, const LSTMStack& fwd, const LST
     const int group = std::clamp((units + threads - 1) / threads, 1, 4);
     const int groups = (batch + group - 1) / group;
     // Fewer sequences than threads: the threads share each time step.
-    const bool stepped = units < threads;
+    const bool stepped = units < threads && batch <= mostSteppedSequences;
     at::Tensor current = x.contiguous();
     for (std::size_t k = 0; k < fwd.layers().size(); ++k) {
         const LSTMLayer* layers[2] = {fwd.layers()[k].get(), bwd.layers()[k].get()};

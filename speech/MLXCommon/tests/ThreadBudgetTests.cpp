@@ -19,8 +19,8 @@ TEST(ThreadBudget, AutomaticLeavesACoreAndSplitsBetweenTheConsumers) {
         ThreadBudget split;
     };
     const Case cases[] = {
-        {0, 1, {1, 1}},  {1, 1, {1, 1}},  {2, 1, {1, 1}},  {3, 2, {1, 1}},  {4, 3, {1, 2}},
-        {5, 4, {2, 2}},  {8, 7, {3, 4}},  {9, 8, {4, 4}},  {15, 8, {4, 4}}, {64, 8, {4, 4}},
+        {0, 1, {1, 1}}, {1, 1, {1, 1}}, {2, 1, {1, 1}}, {3, 2, {1, 1}},  {4, 3, {1, 2}},
+        {5, 4, {2, 2}}, {8, 7, {3, 4}}, {9, 8, {4, 4}}, {15, 8, {4, 4}}, {64, 8, {4, 4}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(automaticModelThreads(c.cores), c.automatic) << c.cores << " cores";
@@ -142,8 +142,8 @@ TEST(ThreadBudget, EachConsumerHasItsShareOnItsOwnPool) {
     EXPECT_EQ(tensorThreads(), before);
 }
 
-// Every chunk of a step runs before any of the next, each once, on a team
-// of the threads asked for or alone.
+// Every chunk of a step is delivered before any of the next starts, each
+// once, on a team of the threads asked for or alone.
 TEST(ThreadBudget, SteppedJobsFinishEachStepFirst) {
     const auto pool = std::make_shared<WorkerPool>();
     for (int threads : {1, 3, 8}) {
@@ -151,17 +151,20 @@ TEST(ThreadBudget, SteppedJobsFinishEachStepFirst) {
         std::vector<int> counts(steps * chunks, 0);
         std::atomic<int> done{0};
         std::atomic<bool> early{false};
-        pool->runSteps(steps, chunks, threads, [&](std::int64_t step, std::int64_t chunk) {
-            if (done.load() < step * chunks) early.store(true);
-            ++counts[static_cast<std::size_t>(step * chunks + chunk)];
-            done.fetch_add(1);
-        });
+        pool->runSteps(steps, chunks, threads,
+                       [&](std::int64_t step, std::int64_t chunk, const auto& deliver) {
+                           if (done.load() < step * chunks) early.store(true);
+                           if (!deliver()) return;
+                           ++counts[static_cast<std::size_t>(step * chunks + chunk)];
+                           done.fetch_add(1);
+                       });
         EXPECT_FALSE(early.load()) << threads;
         EXPECT_EQ(counts, std::vector<int>(steps * chunks, 1)) << threads;
     }
     EXPECT_THROW(pool->runSteps(3, 2, 4,
-                                [](std::int64_t step, std::int64_t) {
+                                [](std::int64_t step, std::int64_t, const auto& deliver) {
                                     if (step == 1) throw std::runtime_error("chunk");
+                                    deliver();
                                 }),
                  std::runtime_error);
 }
