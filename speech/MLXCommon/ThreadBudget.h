@@ -25,8 +25,11 @@ struct ThreadBudget {
 
 // The machine's physical cores, each core's hardware threads counted once,
 // from the processor topology the system reports; the hardware thread count
-// where that cannot be read. `cpus`: the system's processor folder.
-int physicalCores(const std::filesystem::path& cpus = "/sys/devices/system/cpu");
+// (of those allowed) where that cannot be read. `cpus`: the system's processor folder. With
+// `allowedOnly`, only the processors this process may run on count (a
+// container or a launcher may leave it fewer than the machine has).
+int physicalCores(const std::filesystem::path& cpus = "/sys/devices/system/cpu",
+                  bool allowedOnly = true);
 
 // "Automatic": the physical cores less one for the interface and the audio,
 // at least 1 and at most 8.

@@ -51,9 +51,9 @@ TEST(ThreadBudget, PhysicalCoresCountEachCoreOnce) {
     cpus.write("cpu4/online", "0\n");
     processor("cpufreq", "0", "7");
     cpus.write("cpu5/online", "1\n");  // no topology: not counted
-    EXPECT_EQ(physicalCores(cpus.path()), 3);
+    EXPECT_EQ(physicalCores(cpus.path(), false), 3);
     const platform::testing::TemporaryFolder empty("orvo-cpus");
-    EXPECT_EQ(physicalCores(empty.path()),
+    EXPECT_EQ(physicalCores(empty.path(), false),
               std::max(1, static_cast<int>(std::thread::hardware_concurrency())));
 }
 
