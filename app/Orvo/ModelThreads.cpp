@@ -1,6 +1,7 @@
 #include "Orvo/ModelThreads.h"
 
 #include "Log/Log.h"
+#include "MLXCommon/TensorThreads.h"
 #include "MLXCommon/ThreadBudget.h"
 
 #include <array>
@@ -23,6 +24,9 @@ int applyModelThreads(const OrvoUI::Model::Settings& settings) {
     const int threads = savedModelThreads(settings, automatic);
     const MLXCommon::ThreadBudget budget = MLXCommon::splitModelThreads(threads);
     MLXCommon::configureThreadBudget(budget);
+    // Model work outside both shares (translation, the earlier speaker
+    // engine) stays within the budget too.
+    MLXCommon::configureTensorThreads(threads);
     platform::appLogger("models").info(
         "Model threads: {} for the recognizer, {} for the speaker models",
         platform::pub(budget.recognizer), platform::pub(budget.speakers));

@@ -4,7 +4,8 @@
 // missing or unknown value reads as) for the machine's own count, the
 // physical cores less one for the interface and the audio, at most 8. The
 // count is split between the recognizer and the speaker models, each on a
-// pool of its own, from the next model call on.
+// pool of its own, from the next model call on; other model work takes the
+// whole count.
 
 #include "OrvoUI/Model/Settings.h"
 

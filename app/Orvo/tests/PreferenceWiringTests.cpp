@@ -6,6 +6,7 @@
 
 #include "Orvo/PreferenceWiring.h"
 
+#include "MLXCommon/TensorThreads.h"
 #include "MLXCommon/ThreadBudget.h"
 #include "Orvo/ModelThreads.h"
 
@@ -304,6 +305,7 @@ TEST(PreferenceWiring, TheStoredThreadChoiceIsTheModelsBudget) {
         rig.settings->setString(Orvo::modelThreadsKey, code);
         rig.load();
         EXPECT_EQ(MLXCommon::threadBudget(), MLXCommon::splitModelThreads(threads)) << code;
+        EXPECT_EQ(MLXCommon::tensorThreads(), threads) << code;
     }
     MemorySettings stored;
     EXPECT_EQ(Orvo::savedModelThreads(stored, 5), 5);
