@@ -2,7 +2,8 @@
 // 4 and 8, split as the app splits them: both tracks' unified diarization
 // (the app's Community-1 window analyzer, a 10 s window of segmentation and
 // speaker embeddings for every second of audio on each track, every window
-// taken as speech) while a recognizer-sized decoder (8-bit products of a
+// taken as speech; the embeddings run for the windows where the network
+// finds a speaker, counted) while a recognizer-sized decoder (8-bit products of a
 // 28-layer 0.6B stack, one token after another) decodes beside it the whole
 // time, each on its consumer's pool. Printed per budget: the minute's
 // diarization as a share of real time, the speed-up over a budget of 1
@@ -88,8 +89,7 @@ Tracks& tracks() {
     return instance;
 }
 
-// A minute of each track: two voices taking turns, so that every window has
-// speakers to embed.
+// A minute and the last window's rest of noise for each track.
 std::vector<float> trackAudio(int track) {
     const std::int64_t samples = static_cast<std::int64_t>(liveSeconds + 10) * 16000;
     at::manual_seed(track + 1);
@@ -149,6 +149,7 @@ void LiveMinute(benchmark::State& state) {
         }
     });
     double seconds = 0, cores = 0;
+    std::atomic<int> embedded{0};
     for (auto _ : state) {
         const yardstick::WallClock clock;
         // Each track's thread analyses its windows one after another: the
@@ -157,9 +158,14 @@ void LiveMinute(benchmark::State& state) {
         for (int track = 0; track < 2; ++track) {
             trackThreads.emplace_back([&, track] {
                 for (int second = 0; second < liveSeconds; ++second) {
-                    benchmark::DoNotOptimize(t.analyzers[track]->analyze(
+                    const auto window = t.analyzers[track]->analyze(
                         std::span(audio[track])
-                            .subspan(static_cast<std::size_t>(second) * 16000, windowSamples)));
+                            .subspan(static_cast<std::size_t>(second) * 16000, windowSamples));
+                    for (const auto& embedding : window.embeddings) {
+                        if (!embedding) continue;
+                        embedded.fetch_add(1);
+                        break;
+                    }
                 }
             });
         }
@@ -179,6 +185,7 @@ void LiveMinute(benchmark::State& state) {
     if (oneThreadShare() > 0) state.counters["speed-up over 1"] = oneThreadShare() / share;
     state.counters["decoder steps/s beside"] = static_cast<double>(steps.load()) / seconds;
     state.counters["cores had"] = cores;
+    state.counters["windows embedded"] = embedded.load();
 }
 
 BENCHMARK(LiveMinute)
