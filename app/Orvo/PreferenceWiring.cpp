@@ -2,6 +2,7 @@
 
 #include "Orvo/FailureText.h"
 #include "Orvo/ModelBundleInstaller.h"
+#include "Orvo/ModelThreads.h"
 
 #include "Log/Log.h"
 #include "OrvoCapture/LinuxDeviceStatus.h"
@@ -255,6 +256,7 @@ void applyCapturePreferences(AppModel& model, std::shared_ptr<Settings> settings
     citations.load(model, stored, uiTesting);
     loadTranslationPreferences(model, stored, uiTesting);
     if (!uiTesting) {
+        applyModelThreads(stored);
         model.modelResidency.set(
             ModelResidency{.budget = savedModelMemoryBudget(stored),
                            .physicalMemory = model.environment().physicalMemory});

@@ -1,6 +1,7 @@
 #include "OrvoSpeech/Community1Stages.h"
 
 #include "AudioCommon/HuggingFaceDownloader.h"
+#include "MLXCommon/ThreadBudget.h"
 #include "ZadidiRIR/Community1Config.h"
 #include "ZadidiRIR/Community1CoreMLModels.h"
 
@@ -123,6 +124,7 @@ std::shared_ptr<Community1Stages> Community1Stages::load(const MLXCommon::CoreML
 }
 
 std::vector<std::vector<bool>> Community1Stages::segment(std::span<const float> samples) {
+    const MLXCommon::TensorConsumerScope consumer(MLXCommon::TensorConsumer::speakers);
     const MLFeatures outputs =
         segmentation_->prediction({{names_.segInput, array(samples, {1, 1, window})}});
     const std::vector<float> scores =
@@ -140,6 +142,7 @@ std::vector<std::vector<bool>> Community1Stages::segment(std::span<const float> 
 
 std::vector<std::vector<float>> Community1Stages::embedMasks(std::span<const float> samples,
                                                              std::vector<float> masks) {
+    const MLXCommon::TensorConsumerScope consumer(MLXCommon::TensorConsumer::speakers);
     const MLFeatures outputs = embedding_->prediction(
         {{names_.embWaveform, array(samples, {1, 1, window})},
          {names_.embWeights, MLMultiArray{{1, speakers, frames}, std::move(masks)}}});

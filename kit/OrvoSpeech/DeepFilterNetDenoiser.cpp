@@ -1,6 +1,7 @@
 #include "OrvoSpeech/DeepFilterNetDenoiser.h"
 
 #include "AudioCommon/AudioModelError.h"
+#include "MLXCommon/ThreadBudget.h"
 #include "OrvoPipeline/Resampler3x.h"
 
 #include <algorithm>
@@ -39,6 +40,8 @@ DeepFilterNetDenoiser::DeepFilterNetDenoiser(
           std::max<std::int64_t>(0, samplesOf(config.lookaheadSeconds, "lookaheadSeconds"))) {}
 
 std::vector<float> DeepFilterNetDenoiser::enhanceBlock(std::int64_t count) {
+    // On the track's thread, with the speaker models of the same track.
+    const MLXCommon::TensorConsumerScope consumer(MLXCommon::TensorConsumer::speakers);
     const std::int64_t end = inputStart_ + static_cast<std::int64_t>(input_.size());
     const std::int64_t windowStart = std::max(inputStart_, emitted_ - context_);
     const std::int64_t windowEnd = std::min(emitted_ + count + lookahead_, end);

@@ -1,5 +1,6 @@
 #include "OrvoSpeech/HybridDiarization.h"
 
+#include "MLXCommon/ThreadBudget.h"
 #include "OrvoPipeline/HybridDiarizer.h"
 #include "OrvoSpeech/FrontEndLoaderError.h"
 #include "OrvoSpeech/Handoff.h"
@@ -28,6 +29,7 @@ std::shared_ptr<OrvoPipeline::WindowedDiarizer> windowedCommunity1(
     // needs no lock.
     auto diarizeBlock = [pipeline = std::move(pipeline), bounds, observer = std::move(observer),
                          index = std::int64_t{0}](const std::vector<float>& samples) mutable {
+        const MLXCommon::TensorConsumerScope consumer(MLXCommon::TensorConsumer::speakers);
         const ZadidiRIR::DiarizationResult result = pipeline->diarize(samples, 16000, bounds);
         OrvoPipeline::BlockDiarization block;
         block.spans.reserve(result.segments.size());

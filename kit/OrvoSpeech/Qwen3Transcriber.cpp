@@ -1,6 +1,7 @@
 #include "OrvoSpeech/Qwen3Transcriber.h"
 
 #include "Log/Log.h"
+#include "MLXCommon/ThreadBudget.h"
 #include "OrvoSpeech/MLXBudget.h"
 #include "OrvoSpeech/RecognizerOutputFilters.h"
 #include "Qwen3ASR/Qwen3ASRModel.h"
@@ -66,6 +67,7 @@ std::string Qwen3Transcriber::transcribe(const OrvoDomain::AudioSegment& segment
                                          const OrvoPipeline::TranscriptionContext& context,
                                          std::stop_token stop) {
     if (segment.samples.empty()) return "";
+    const MLXCommon::TensorConsumerScope consumer(MLXCommon::TensorConsumer::recognizer);
     Qwen3ASR::Qwen3DecodingOptions options;
     options.language = language_;
     options.context = context.glossary;
@@ -90,6 +92,7 @@ void Qwen3Transcriber::release() {
 }
 
 void Qwen3Transcriber::warmUp(Qwen3Model& model, const std::optional<std::string>& language) {
+    const MLXCommon::TensorConsumerScope consumer(MLXCommon::TensorConsumer::recognizer);
     Qwen3ASR::Qwen3DecodingOptions options;
     options.language = language;
     options.maxTokens = 4;

@@ -1,5 +1,6 @@
 #include "OrvoTranslation/M2M100StepKernels.h"
 
+#include "MLXCommon/TensorThreads.h"
 #include "MLXCommon/WorkerPool.h"
 
 #include <algorithm>
@@ -187,7 +188,7 @@ void attendOneQuery(const float* queries, std::int64_t stride, const float* quer
     };
     const std::int64_t chunks = keys.rows * heads;
     if (threads > 1 && chunks > 1 && chunks * length * headDim >= pooledAttentionWork) {
-        MLXCommon::WorkerPool::shared().run(chunks, threads, task);
+        MLXCommon::tensorPool().run(chunks, threads, task);
     } else {
         for (std::int64_t chunk = 0; chunk < chunks; ++chunk) task(chunk);
     }

@@ -197,7 +197,7 @@ at::Tensor attendOneQuery(const at::Tensor& q, const at::Tensor& k, const at::Te
     if (threads <= 1) {
         for (std::int64_t chunk = 0; chunk < chunks; ++chunk) task(chunk);
     } else {
-        WorkerPool::shared().run(chunks, threads, task);
+        tensorPool().run(chunks, threads, task);
     }
     return out;
 }

@@ -220,10 +220,9 @@ at::Tensor pooledLinear(const at::Tensor& x, const at::Tensor& weight, const at:
         finish(output, activation);
         return output.view(shape);
     }
-    WorkerPool::shared().run(
-        std::make_shared<ProductJob>(Operands{input, weight, bias, output, activation}, rowBlocks,
-                                     columnBlocks),
-        threads);
+    tensorPool().run(std::make_shared<ProductJob>(Operands{input, weight, bias, output, activation},
+                                                  rowBlocks, columnBlocks),
+                     threads);
     return output.view(shape);
 }
 
@@ -399,7 +398,7 @@ at::Tensor convolution(const at::Tensor& x, const at::Tensor& givenWeight, const
         }
         kernels = prepared->blocked(weight, ranges, {padding[0], 0}, stride, groups);
     }
-    WorkerPool::shared().run(
+    tensorPool().run(
         std::make_shared<ConvolutionJob>(
             Operands{input, weight, bias, output, activation}, residual, std::move(kernels),
             ConvolutionJob::Cut{items, bands, channelGroups}, stride, padding, groups),

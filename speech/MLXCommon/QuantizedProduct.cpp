@@ -231,7 +231,7 @@ at::Tensor quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed,
     }
     job->kernel = rowKernel;
     job->output = at::empty(shape.outputShape, at::kFloat);
-    WorkerPool::shared().run(job, threads);
+    tensorPool().run(job, threads);
     return job->output;
 }
 

@@ -1,11 +1,14 @@
 #include "MLXCommon/TensorThreads.h"
 
+#include "MLXCommon/WorkerPool.h"
+
 #include <ATen/Parallel.h>
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <utility>
 
 namespace MLXCommon {
 
@@ -31,6 +34,8 @@ std::atomic<int>& poolThreads() {
 
 // The innermost scope's count on this thread; 0 outside every scope.
 thread_local int scopedThreads = 0;
+// The innermost scope's pool on this thread; null: the shared pool.
+thread_local WorkerPool* scopedPool = nullptr;
 
 // At load, before any tensor operation can start libtorch's team.
 [[maybe_unused]] const bool libraryThreadsSerial = (keepLibraryThreadsSerial(), true);
@@ -46,12 +51,19 @@ int tensorThreads() {
     return scopedThreads > 0 ? scopedThreads : poolThreads().load();
 }
 
-TensorThreadScope::TensorThreadScope(int threads) : previous_(scopedThreads) {
+WorkerPool& tensorPool() {
+    return scopedPool != nullptr ? *scopedPool : WorkerPool::shared();
+}
+
+TensorThreadScope::TensorThreadScope(int threads, std::shared_ptr<WorkerPool> pool)
+    : previous_(scopedThreads), pool_(std::move(pool)), previousPool_(scopedPool) {
     scopedThreads = std::max(threads, 1);
+    if (pool_) scopedPool = pool_.get();
 }
 
 TensorThreadScope::~TensorThreadScope() {
     scopedThreads = previous_;
+    scopedPool = previousPool_;
 }
 
 }  // namespace MLXCommon

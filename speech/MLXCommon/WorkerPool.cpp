@@ -1,5 +1,7 @@
 #include "MLXCommon/WorkerPool.h"
 
+#include "MLXCommon/TensorThreads.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -145,11 +147,17 @@ struct WorkerPool::State {
     // once the process is closing they take no further part.
     std::atomic<int> busy{0};
     std::atomic<bool> closing{false};
+    // Set when a pool of its own goes: its workers return.
+    std::atomic<bool> stopping{false};
+    std::atomic<int> started{0};
 
     // `seen`: the wake count before the job the worker is started for, so a
     // worker that first runs after that job was announced still takes part.
     // `index`: the worker's slot, and its range in every job it takes.
     void work(Slot& slot, int index, std::uint32_t seen) {
+        // What a chunk starts in turn stays on this thread: the team it
+        // would ask for is already at work on the chunk's job.
+        const TensorThreadScope alone(1);
         for (;;) {
             std::uint32_t now = wake.load();
             const auto until = Clock::now() + idleSpin;
@@ -162,6 +170,7 @@ struct WorkerPool::State {
                 }
             }
             seen = now;
+            if (stopping.load()) return;
             std::shared_ptr<Job> job;
             {
                 std::lock_guard<std::mutex> lock(slot.lock);
@@ -188,6 +197,66 @@ struct WorkerPool::State {
 
 WorkerPool::WorkerPool() : state_(new State) {}
 
+WorkerPool::~WorkerPool() {
+    state_->stopping.store(true);
+    state_->wake.fetch_add(1);
+    state_->wake.notify_all();
+    for (std::thread& thread : state_->threads) thread.join();
+    delete state_;
+}
+
+int WorkerPool::startedWorkers() const {
+    return state_->started.load();
+}
+
+WorkerPool::Stepped::Stepped(std::int64_t total, std::int64_t perStep)
+    : total(total), perStep(perStep) {
+    if (total > 0) {
+        states.reset(new std::atomic<std::uint8_t>[static_cast<std::size_t>(total)]);
+        for (std::int64_t i = 0; i < total; ++i)
+            states[i].store(waiting, std::memory_order_relaxed);
+    }
+}
+
+bool WorkerPool::Stepped::deliver(std::int64_t index) {
+    std::uint8_t state = waiting;
+    return states[index].compare_exchange_strong(state, delivering);
+}
+
+void WorkerPool::Stepped::finish(std::int64_t index) {
+    states[index].store(finished, std::memory_order_release);
+    finishedCount.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void WorkerPool::Stepped::fail(std::exception_ptr error) {
+    const std::lock_guard<std::mutex> held(failureLock);
+    if (!failure) failure = std::move(error);
+}
+
+void WorkerPool::Stepped::rethrow() {
+    std::exception_ptr error;
+    {
+        const std::lock_guard<std::mutex> held(failureLock);
+        error = failure;
+    }
+    if (error) std::rethrow_exception(error);
+}
+
+std::int64_t WorkerPool::Stepped::startWaiting() {
+    return Clock::now().time_since_epoch().count();
+}
+
+bool WorkerPool::Stepped::rescueDue(std::int64_t& since) {
+    relax();
+    // A step's chunks take a few microseconds; one that has kept the others
+    // waiting this long is most likely on a descheduled thread.
+    constexpr auto rescueAfter = std::chrono::microseconds(50);
+    const auto now = Clock::now();
+    if (now - Clock::time_point(Clock::duration(since)) < rescueAfter) return false;
+    since = now.time_since_epoch().count();
+    return true;
+}
+
 WorkerPool& WorkerPool::shared() {
     // Never destroyed: its threads wait for work until the process ends.
     static WorkerPool* const pool = [] {
@@ -196,6 +265,23 @@ WorkerPool& WorkerPool::shared() {
         return made;
     }();
     return *pool;
+}
+
+std::shared_ptr<WorkerPool> WorkerPool::lasting() {
+    // Never destroyed either, and closed at exit for the same reason.
+    static std::mutex lock;
+    static std::vector<WorkerPool*>* const pools = [] {
+        auto* made = new std::vector<WorkerPool*>;
+        std::atexit([] {
+            const std::lock_guard<std::mutex> held(lock);
+            for (WorkerPool* pool : *pools) pool->state_->close();
+        });
+        return made;
+    }();
+    auto* made = new WorkerPool;
+    const std::lock_guard<std::mutex> held(lock);
+    pools->push_back(made);
+    return std::shared_ptr<WorkerPool>(made, [](WorkerPool*) {});
 }
 
 void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
@@ -214,6 +300,7 @@ void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
             State::Slot& slot = *s.slots.emplace_back(std::make_unique<State::Slot>());
             s.threads.emplace_back(
                 [&s, &slot, index, seen = s.wake.load()] { s.work(slot, index, seen); });
+            s.started.fetch_add(1);
         }
         // The workers take the first ranges, the caller the last.
         job->share(workers + 1);

@@ -7,8 +7,12 @@
 // does not wait for a worker that was descheduled in the middle of one: the
 // caller runs that chunk again itself, and the first to finish a chunk
 // delivers it. One job at a time uses the workers; a second caller meanwhile
-// runs its job on its own thread.
+// runs its job on its own thread. Work that a chunk starts in turn runs on
+// the thread that runs the chunk. Besides the process's shared pool, a
+// consumer that runs beside others (the recognizer beside the speaker
+// models) has its own, so that neither takes turns with the other's jobs.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -85,6 +89,18 @@ class WorkerPool {
     // The process's pool; its threads are started as jobs first need them.
     static WorkerPool& shared();
 
+    // Another pool that, as the shared one, lasts until the process ends.
+    static std::shared_ptr<WorkerPool> lasting();
+
+    // A pool of its own, whose threads are started as its jobs first need
+    // them and stopped when it goes; no job may be running on it then.
+    WorkerPool();
+    ~WorkerPool();
+
+    // The workers started so far: the largest team a job has had, less the
+    // caller.
+    int startedWorkers() const;
+
     // Runs every chunk of `job` on at most `threads` threads, the caller's
     // among them, and returns when each has run (repeatable jobs: has been
     // delivered). The first exception a chunk throws is rethrown here.
@@ -101,12 +117,85 @@ class WorkerPool {
         run(std::make_shared<Once>(chunks, task), threads);
     }
 
+    // Steps run one after another, each cut into `chunksPerStep` chunks
+    // that task(step, chunk, deliver) runs on at most `threads` threads, the
+    // caller's among them; a step's chunks start once every chunk of the
+    // step before has been delivered. The threads claim chunks as they come,
+    // so a thread that joins late or not at all leaves its share to the
+    // others: steps too short to be jobs of their own each (a recurrent
+    // layer's time steps) share one team of threads. A chunk may run more
+    // than once: a thread that has waited a while for a step's last chunks
+    // runs them itself, as the repeatable jobs' caller does, so a worker the
+    // system descheduled holds up no step for its time slice. task() makes
+    // its results aside and writes them only when deliver() says so, which
+    // is true for one run of each chunk. The first exception a chunk throws
+    // is rethrown here.
+    template <typename Task>
+    void runSteps(std::int64_t steps, std::int64_t chunksPerStep, int threads, Task&& task) {
+        Stepped job(steps * chunksPerStep, chunksPerStep);
+        if (job.total <= 0) return;
+        auto once = [&](std::int64_t index) {
+            if (job.states[index].load(std::memory_order_relaxed) != Stepped::waiting) return;
+            const std::int64_t step = index / job.perStep, chunk = index % job.perStep;
+            bool delivered = false;
+            try {
+                task(step, chunk, [&] { return delivered = job.deliver(index); });
+            } catch (...) {
+                job.fail(std::current_exception());
+                // A failed chunk counts as delivered, or the next step would
+                // wait for it forever.
+                if (!delivered) delivered = job.deliver(index);
+            }
+            if (delivered) job.finish(index);
+        };
+        run(std::max(threads, 1), threads, [&](std::int64_t) {
+            for (std::int64_t index = job.claimed.fetch_add(1); index < job.total;
+                 index = job.claimed.fetch_add(1)) {
+                job.waitForStep(index / job.perStep, once);
+                once(index);
+            }
+        });
+        job.rethrow();
+    }
+
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
   private:
     struct State;
-    WorkerPool();
+    // The shared state of a runSteps job.
+    struct Stepped {
+        enum : std::uint8_t { waiting, delivering, finished };
+        Stepped(std::int64_t total, std::int64_t perStep);
+        bool deliver(std::int64_t index);
+        void finish(std::int64_t index);
+        void fail(std::exception_ptr error);
+        void rethrow();
+        // Until every chunk before `step` is delivered; runs the chunks of
+        // the step in progress by `once` when they keep it waiting.
+        template <typename Once>
+        void waitForStep(std::int64_t step, Once& once) {
+            for (auto since = startWaiting(); !stepReady(step);) {
+                if (!rescueDue(since)) continue;
+                const std::int64_t first = finishedCount.load() / perStep * perStep;
+                for (std::int64_t index = first; index < first + perStep && index < total; ++index)
+                    once(index);
+            }
+        }
+        bool stepReady(std::int64_t step) const {
+            return finishedCount.load(std::memory_order_acquire) >= step * perStep;
+        }
+        static std::int64_t startWaiting();
+        // Spins once; true once a rescue is due, which starts a new wait.
+        static bool rescueDue(std::int64_t& since);
+
+        const std::int64_t total, perStep;
+        std::unique_ptr<std::atomic<std::uint8_t>[]> states;
+        alignas(64) std::atomic<std::int64_t> claimed{0};
+        alignas(64) std::atomic<std::int64_t> finishedCount{0};
+        std::mutex failureLock;
+        std::exception_ptr failure;
+    };
     State* state_;
 };
 

@@ -1,5 +1,7 @@
 #include "SpeechEnhancement/DeepFilterNet3Blocks.h"
 
+#include "MLXCommon/PooledProducts.h"
+
 #include <cmath>
 
 namespace SpeechEnhancement::DeepFilterNet3Blocks {
@@ -18,11 +20,9 @@ inline float sigmoid(float v) {
 
 at::Tensor convolve(const at::Tensor& x, const at::Tensor& weight, const at::Tensor& bias,
                     std::int64_t groups, std::int64_t fstride) {
-    const std::int64_t stride[] = {1, fstride};
-    const std::int64_t padding[] = {0, 0};
-    const std::int64_t dilation[] = {1, 1};
-    return at::conv2d(x, weight, bias, at::IntArrayRef(stride), at::IntArrayRef(padding),
-                      at::IntArrayRef(dilation), groups);
+    // On the tensor threads of the caller's scope (the track's share of the
+    // speaker models' threads); small layers stay on the calling thread.
+    return MLXCommon::pooledConv2d(x, weight, bias, {1, fstride}, {0, 0}, groups);
 }
 
 at::Tensor convWeight(const at::Tensor& checkpointWeight) {

@@ -147,7 +147,7 @@ MelFeatureExtractor::Features MelFeatureExtractor::melEnergies(
         }
     };
     const std::int64_t blocks = (features.nFrames + framesPerBlock - 1) / framesPerBlock;
-    MLXCommon::WorkerPool::shared().run(blocks, MLXCommon::tensorThreads(), frames);
+    MLXCommon::tensorPool().run(blocks, MLXCommon::tensorThreads(), frames);
     return features;
 }
 

@@ -51,7 +51,7 @@ const at::Tensor& widened(const MLXCommon::QuantizedLinear& layer) {
     const float* offset = offsets.data_ptr<float>();
     float* values = out.data_ptr<float>();
     constexpr std::int64_t rowsPerPiece = 64;
-    MLXCommon::WorkerPool::shared().run(
+    MLXCommon::tensorPool().run(
         (rows + rowsPerPiece - 1) / rowsPerPiece, MLXCommon::tensorThreads(),
         [&](std::int64_t piece) {
             const std::int64_t last = std::min(rows, (piece + 1) * rowsPerPiece);
@@ -105,7 +105,7 @@ at::Tensor attend(const at::Tensor& q, const at::Tensor& k, const at::Tensor& v,
     const std::int64_t pieces = heads;
     const int threads = static_cast<int>(std::min<std::int64_t>(MLXCommon::tensorThreads(), heads));
     at::Tensor merged = at::empty({b, t, heads * d}, q.options());
-    MLXCommon::WorkerPool::shared().run(pieces, threads, [&](std::int64_t piece) {
+    MLXCommon::tensorPool().run(pieces, threads, [&](std::int64_t piece) {
         const std::int64_t first = heads * piece / pieces;
         const std::int64_t count = heads * (piece + 1) / pieces - first;
         merged.narrow(2, first * d, count * d)

@@ -108,13 +108,13 @@ inline float scalarSigmoid(float x) {
 }  // namespace
 
 __attribute__((target_clones("arch=x86-64-v4", "arch=haswell", "default"))) void lstmCellStep(
-    const float* a, const float* b, float* c, float* h, int H) {
+    const float* a, int aGates, const float* b, int bGates, float* c, float* h, int H) {
     int j = 0;
     for (; j + lanes <= H; j += lanes) {
         Vector gates[4];
         for (int row = 0; row < 4; ++row) {
-            gates[row] = *reinterpret_cast<const Vector*>(a + row * H + j) +
-                         *reinterpret_cast<const Vector*>(b + row * H + j);
+            gates[row] = *reinterpret_cast<const Vector*>(a + row * aGates + j) +
+                         *reinterpret_cast<const Vector*>(b + row * bGates + j);
         }
         Vector in = gates[0], forget = gates[1], candidate = gates[2], output = gates[3];
         sigmoid(in);
@@ -128,9 +128,9 @@ __attribute__((target_clones("arch=x86-64-v4", "arch=haswell", "default"))) void
     }
     for (; j < H; ++j) {
         const float in = scalarSigmoid(a[j] + b[j]);
-        const float forget = scalarSigmoid(a[H + j] + b[H + j]);
-        const float candidate = std::tanh(a[2 * H + j] + b[2 * H + j]);
-        const float output = scalarSigmoid(a[3 * H + j] + b[3 * H + j]);
+        const float forget = scalarSigmoid(a[aGates + j] + b[bGates + j]);
+        const float candidate = std::tanh(a[2 * aGates + j] + b[2 * bGates + j]);
+        const float output = scalarSigmoid(a[3 * aGates + j] + b[3 * bGates + j]);
         c[j] = forget * c[j] + in * candidate;
         h[j] = output * std::tanh(c[j]);
     }

@@ -30,10 +30,11 @@ void multiplyPanels(const PanelWeights& weights, const float* x, int xStride, in
                     float* out, int outStride);
 
 // One LSTM step of H units from its gate sums, which come in two parts,
-// a[r] + b[r] for the 4H rows in the order input, forget, candidate, output:
-// c = sigmoid(f) c + sigmoid(i) tanh(g), h = sigmoid(o) tanh(c). The
-// exponentials run sixteen at a time on a polynomial within a few float
-// roundings of the library's.
-void lstmCellStep(const float* a, const float* b, float* c, float* h, int H);
+// a[k * aGates + j] + b[k * bGates + j] for gate k of unit j in the order
+// input, forget, candidate, output: c = sigmoid(f) c + sigmoid(i) tanh(g),
+// h = sigmoid(o) tanh(c). The exponentials run sixteen at a time on a
+// polynomial within a few float roundings of the library's.
+void lstmCellStep(const float* a, int aGates, const float* b, int bGates, float* c, float* h,
+                  int H);
 
 }  // namespace ZadidiRIR

@@ -110,7 +110,7 @@ at::Tensor SincNet::operator()(const at::Tensor& x) const {
         // windows are independent, so they share the tensor threads.
         std::vector<at::Tensor> windows(static_cast<std::size_t>(batch));
         const bool grad = at::GradMode::is_enabled();
-        MLXCommon::WorkerPool::shared().run(batch, MLXCommon::tensorThreads(), [&](std::int64_t b) {
+        MLXCommon::tensorPool().run(batch, MLXCommon::tensorThreads(), [&](std::int64_t b) {
             const at::AutoGradMode mode(grad);
             windows[static_cast<std::size_t>(b)] = (*this)(x.narrow(0, b, 1));
         });

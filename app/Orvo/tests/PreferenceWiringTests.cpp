@@ -6,6 +6,10 @@
 
 #include "Orvo/PreferenceWiring.h"
 
+#include "MLXCommon/TensorThreads.h"
+#include "MLXCommon/ThreadBudget.h"
+#include "Orvo/ModelThreads.h"
+
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ModelResidency.h"
 #include "OrvoUI/Model/TranslationLanguages.h"
@@ -290,6 +294,27 @@ TEST(PreferenceWiring, AFirstLaunchGetsTheDefaults) {
     EXPECT_DOUBLE_EQ(m.uiScale.get(), 1.0);
     EXPECT_EQ(m.audioRetention.get(), AudioRetention::forever_);
     EXPECT_TRUE(rig.settings->writes.empty());
+}
+
+// The stored thread choice is the models' budget from the launch on; "auto",
+// a missing or an unknown one is the machine's automatic count.
+TEST(PreferenceWiring, TheStoredThreadChoiceIsTheModelsBudget) {
+    for (const auto& [code, threads] :
+         {std::pair{"1", 1}, std::pair{"2", 2}, std::pair{"4", 4}, std::pair{"8", 8}}) {
+        PreferenceRig rig;
+        rig.settings->setString(Orvo::modelThreadsKey, code);
+        rig.load();
+        EXPECT_EQ(MLXCommon::threadBudget(), MLXCommon::splitModelThreads(threads)) << code;
+        EXPECT_EQ(MLXCommon::tensorThreads(), threads) << code;
+    }
+    MemorySettings stored;
+    EXPECT_EQ(Orvo::savedModelThreads(stored, 5), 5);
+    for (const char* code : {"auto", "3", "16", "", "4 ", "Automatic"}) {
+        stored.setString(Orvo::modelThreadsKey, code);
+        EXPECT_EQ(Orvo::savedModelThreads(stored, 5), 5) << code;
+    }
+    stored.setInteger(Orvo::modelThreadsKey, 4);
+    EXPECT_EQ(Orvo::savedModelThreads(stored, 5), 5);
 }
 
 TEST(PreferenceWiring, EachChangeWritesItsOwnKeys) {

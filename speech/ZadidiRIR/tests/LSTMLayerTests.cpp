@@ -1,4 +1,5 @@
 #include "MLXCommon/TensorThreads.h"
+#include "MLXCommon/WorkerPool.h"
 #include "ZadidiRIR/LSTMLayer.h"
 
 #include <gtest/gtest.h>
@@ -181,4 +182,28 @@ TEST(BiLSTMDeathTest, ABackwardStackShorterThanTheForwardOneStops) {
 }
 
 }  // namespace
+// Fewer sequences than threads (one live window is two: one per
+// direction): every thread of the scope takes part in each time step, with
+// the numbers of one thread. The input side is too small to be cut, so the
+// workers started are the recurrent steps' alone.
+TEST(BiLSTM, FewSequencesShareEachStepAmongAllTheThreads) {
+    for (int batch : {1, 3}) {
+        at::manual_seed(batch);
+        auto fwd = stack(2, 8, 128), bwd = stack(2, 8, 128);
+        const at::Tensor x = at::randn({batch, 6, 8});
+        const at::Tensor alone = [&] {
+            const MLXCommon::TensorThreadScope scope(1);
+            return runBiLSTMBatched(x, *fwd, *bwd);
+        }();
+        const auto pool = std::make_shared<MLXCommon::WorkerPool>();
+        const at::Tensor shared = [&] {
+            const MLXCommon::TensorThreadScope scope(8, pool);
+            return runBiLSTMBatched(x, *fwd, *bwd);
+        }();
+        EXPECT_EQ(pool->startedWorkers(), 7) << batch << " sequences";
+        EXPECT_TRUE(shared.equal(alone)) << batch << " sequences";
+        EXPECT_LT((shared - runBiLSTM(x, *fwd, *bwd)).abs().max().item<float>(), 1e-5);
+    }
+}
+
 }  // namespace ZadidiRIR

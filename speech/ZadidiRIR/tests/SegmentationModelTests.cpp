@@ -1,7 +1,9 @@
 #include "AudioCommon/AudioModelError.h"
 #include "MLXCommon/CommonWeightLoader.h"
 #include "MLXCommon/SafeTensors.h"
+#include "MLXCommon/TensorThreads.h"
 #include "MLXCommon/WeightLoadingError.h"
+#include "MLXCommon/WorkerPool.h"
 #include "RandomWeights.h"
 #include "TemporaryFolder.h"
 #include "ZadidiRIR/PyannoteVADModel.h"
@@ -180,6 +182,29 @@ TEST(SegmentationModel, DefaultNetworkOnTwoSecondsEqualsTheReference) {
     EXPECT_EQ(p.size(1), 115);
     EXPECT_TRUE(
         matchesReference(p[0], naiveSegmentation(SegmentationConfig::defaultConfig(), weights, x)));
+}
+
+// The network's loops (its front end's products, the recurrent layers'
+// steps) take the scope's threads on the scope's pool, and none of the
+// shared pool's.
+TEST(SegmentationModel, RunsOnTheThreadsAndPoolOfItsScope) {
+    SegmentationModel model;
+    MLXCommon::CommonWeightLoader::applyWeightsStrictly(model, randomWeights(model, 4), "w");
+    std::vector<float> x = wave(32000, 0.5);
+    const at::Tensor input = at::from_blob(x.data(), {1, 1, 32000}, at::kFloat);
+    const at::Tensor alone = [&] {
+        const MLXCommon::TensorThreadScope scope(1);
+        return model(input);
+    }();
+    const int sharedBefore = MLXCommon::WorkerPool::shared().startedWorkers();
+    const auto pool = std::make_shared<MLXCommon::WorkerPool>();
+    const at::Tensor pooled = [&] {
+        const MLXCommon::TensorThreadScope scope(6, pool);
+        return model(input);
+    }();
+    EXPECT_EQ(pool->startedWorkers(), 5);
+    EXPECT_EQ(MLXCommon::WorkerPool::shared().startedWorkers(), sharedBefore);
+    EXPECT_LT((pooled - alone).abs().max().item<float>(), 1e-5);
 }
 
 TEST(SegmentationModel, KeysShapesAndFrameCounts) {

@@ -1,0 +1,202 @@
+// One live minute of a recording's speech models at thread budgets of 1, 2,
+// 4 and 8, split as the app splits them: both tracks' unified diarization
+// (the app's Community-1 window analyzer, a 10 s window of segmentation and
+// speaker embeddings for every second of audio on each track, every window
+// taken as speech; the embeddings run for the windows where the network
+// finds a speaker, counted) while a recognizer-sized decoder (8-bit products of a
+// 28-layer 0.6B stack, one token after another) decodes beside it the whole
+// time, each on its consumer's pool. Printed per budget: the minute's
+// diarization as a share of real time, the speed-up over a budget of 1
+// measured in the same run, the decoder's steps per second beside it, and
+// the processor time and cores the run had. Random weights at the real
+// shapes written to a temporary bundle; the analyzers' first windows are run
+// before the clock starts, as a live session has long run them.
+
+#include "../ParallelYardstick.h"
+#include "../PlainFigures.h"
+#include "MLXCommon/CoreMLLoader.h"
+#include "MLXCommon/Quantization.h"
+#include "MLXCommon/SafeTensors.h"
+#include "MLXCommon/ThreadBudget.h"
+#include "OrvoSpeech/Community1Stages.h"
+#include "ZadidiRIR/Community1Networks.h"
+#include "ZadidiRIR/SegmentationModel.h"
+#include "ZadidiRIR/WeSpeakerNetwork.h"
+
+#include <ATen/ATen.h>
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int liveSeconds = 60;
+constexpr int windowSamples = 160000;
+
+// A bundle folder as the model cache holds it, with random weights.
+struct Bundle {
+    fs::path folder;
+
+    Bundle() {
+        std::string pattern = (fs::temp_directory_path() / "orvo-live-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        folder = pattern;
+        write("segmentation.mlmodelc", ZadidiRIR::SegmentationModel());
+        write("embedding.mlmodelc", ZadidiRIR::WeSpeakerNetwork());
+        std::ofstream(folder / "config.json") << "{}";
+    }
+    ~Bundle() {
+        std::error_code error;
+        fs::remove_all(folder, error);
+    }
+    void write(const std::string& name, const MLXCommon::Module& network) const {
+        fs::create_directories(folder / name);
+        MLXCommon::TensorMap weights;
+        for (const auto& [key, tensor] : network.namedParameters()) weights[key] = tensor;
+        MLXCommon::writeSafeTensors(folder / name / "model.safetensors", weights);
+    }
+};
+
+// One analyzer per track, each with its own pair of networks, as a
+// recording loads them.
+struct Tracks {
+    Bundle bundle;
+    std::shared_ptr<OrvoSpeech::Community1Stages> analyzers[2];
+
+    Tracks() {
+        auto registry = std::make_shared<MLXCommon::MLNetworkRegistry>();
+        ZadidiRIR::registerCommunity1Networks(*registry);
+        const MLXCommon::CoreMLLoader loader(registry);
+        for (auto& analyzer : analyzers) {
+            analyzer = std::make_shared<OrvoSpeech::Community1Stages>(
+                bundle.folder, MLXCommon::MLComputeUnits::cpuOnly, loader);
+        }
+    }
+};
+
+Tracks& tracks() {
+    static Tracks instance;
+    return instance;
+}
+
+// A minute and the last window's rest of noise for each track.
+std::vector<float> trackAudio(int track) {
+    const std::int64_t samples = static_cast<std::int64_t>(liveSeconds + 10) * 16000;
+    at::manual_seed(track + 1);
+    const at::Tensor noise = at::randn({samples}) * 0.1;
+    return {noise.data_ptr<float>(), noise.data_ptr<float>() + samples};
+}
+
+// A decoder step's products at the recognizer's size: 28 layers of q, k, v,
+// o, gate, up and down at 8 bits, one activation row each.
+class DecoderSteps {
+  public:
+    DecoderSteps() {
+        const std::pair<std::int64_t, std::int64_t> shapes[] = {
+            {2048, 1024}, {1024, 1024}, {1024, 1024}, {1024, 2048},
+            {3072, 1024}, {3072, 1024}, {1024, 3072}};
+        for (const auto& [rows, columns] : shapes) {
+            weights_.push_back(MLXCommon::quantize(at::randn({rows, columns}) * 0.02, 64, 8));
+        }
+    }
+    void step() const {
+        for (int layer = 0; layer < 28; ++layer) {
+            for (const MLXCommon::QuantizedTensor& w : weights_) {
+                const at::Tensor x = at::randn({1, w.weight.size(1) * 4});
+                benchmark::DoNotOptimize(
+                    MLXCommon::quantizedMatmul(x, w.weight, w.scales, w.biases, 64, 8));
+            }
+        }
+    }
+
+  private:
+    std::vector<MLXCommon::QuantizedTensor> weights_;
+};
+
+// The live minute's cost on one thread, for the speed-ups of the others.
+double& oneThreadShare() {
+    static double share = 0;
+    return share;
+}
+
+void LiveMinute(benchmark::State& state) {
+    const int budget = static_cast<int>(state.range(0));
+    const MLXCommon::ThreadBudget split = MLXCommon::splitModelThreads(budget);
+    MLXCommon::configureThreadBudget(split);
+    static const DecoderSteps decoder;
+    const std::vector<float> audio[2] = {trackAudio(0), trackAudio(1)};
+    Tracks& t = tracks();
+    for (auto& analyzer : t.analyzers)
+        benchmark::DoNotOptimize(analyzer->analyze(std::span(audio[0]).first(windowSamples)));
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> steps{0};
+    std::thread recognizer([&] {
+        const MLXCommon::TensorConsumerScope scope(MLXCommon::TensorConsumer::recognizer);
+        while (!stop.load()) {
+            decoder.step();
+            steps.fetch_add(1);
+        }
+    });
+    double seconds = 0, cores = 0;
+    std::atomic<int> embedded{0};
+    for (auto _ : state) {
+        const yardstick::WallClock clock;
+        // Each track's thread analyses its windows one after another: the
+        // analyzer opens the speaker models' scope itself, as in the app.
+        std::vector<std::thread> trackThreads;
+        for (int track = 0; track < 2; ++track) {
+            trackThreads.emplace_back([&, track] {
+                for (int second = 0; second < liveSeconds; ++second) {
+                    const auto window = t.analyzers[track]->analyze(
+                        std::span(audio[track])
+                            .subspan(static_cast<std::size_t>(second) * 16000, windowSamples));
+                    for (const auto& embedding : window.embeddings) {
+                        if (!embedding) continue;
+                        embedded.fetch_add(1);
+                        break;
+                    }
+                }
+            });
+        }
+        for (auto& thread : trackThreads) thread.join();
+        seconds = clock.secondsPerIteration(state);
+        cores = clock.coresHad(state);
+    }
+    stop.store(true);
+    recognizer.join();
+    const double share = seconds / liveSeconds;
+    if (budget == MLXCommon::automaticModelThreads(MLXCommon::physicalCores()))
+        state.SetLabel("the automatic budget here");
+    if (budget == 1) oneThreadShare() = share;
+    state.counters["recognizer threads"] = split.recognizer;
+    state.counters["speaker threads"] = split.speakers;
+    state.counters["diarization real-time share"] = share;
+    if (oneThreadShare() > 0) state.counters["speed-up over 1"] = oneThreadShare() / share;
+    state.counters["decoder steps/s beside"] = static_cast<double>(steps.load()) / seconds;
+    state.counters["cores had"] = cores;
+    state.counters["windows embedded"] = embedded.load();
+}
+
+BENCHMARK(LiveMinute)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+PLAIN_FIGURES_BENCHMARK_MAIN();

@@ -1,0 +1,59 @@
+#pragma once
+// The threads the speech models get: a fixed budget taken from the machine's
+// cores, shared between the two kinds of work a live recording runs at once,
+// the recognizer (audio encoder and decoder steps) and the speaker models
+// (segmentation, speaker embeddings and the denoiser of each track). Each
+// has its own pool of workers sized from its share, so neither takes turns
+// with the other's jobs, and together they leave a core to the interface and
+// the audio threads.
+
+#include "MLXCommon/TensorThreads.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace MLXCommon {
+
+enum class TensorConsumer { recognizer, speakers };
+
+struct ThreadBudget {
+    int recognizer = 1;
+    int speakers = 1;
+
+    friend bool operator==(const ThreadBudget&, const ThreadBudget&) = default;
+};
+
+// The machine's physical cores, each core's hardware threads counted once,
+// from the processor topology the system reports; the hardware thread count
+// (of those allowed) where that cannot be read. `cpus`: the system's processor folder. With
+// `allowedOnly`, only the processors this process may run on count (a
+// container or a launcher may leave it fewer than the machine has).
+int physicalCores(const std::filesystem::path& cpus = "/sys/devices/system/cpu",
+                  bool allowedOnly = true);
+
+// "Automatic": the physical cores less one for the interface and the audio,
+// at least 1 and at most 8.
+int automaticModelThreads(int physicalCores);
+
+// The threads of a budget (at least 1) shared between the two: half each,
+// the odd one to the speaker models, which serve two tracks. Each keeps at
+// least the thread that calls it, so a budget of 1 gives both one.
+ThreadBudget splitModelThreads(int threads);
+
+// Sets the shares that every later TensorConsumerScope gives; until the first
+// call a consumer scope changes nothing.
+void configureThreadBudget(const ThreadBudget& budget);
+// The shares set last; none before the first configureThreadBudget.
+std::optional<ThreadBudget> threadBudget();
+
+// Runs the calling thread's tensor work as `consumer`'s while it lives: on
+// that consumer's pool with its share of threads (TensorThreadScope).
+class TensorConsumerScope {
+  public:
+    explicit TensorConsumerScope(TensorConsumer consumer);
+
+  private:
+    std::optional<TensorThreadScope> scope_;  // none before any budget
+};
+
+}  // namespace MLXCommon

@@ -1,0 +1,173 @@
+#include "MLXCommon/ThreadBudget.h"
+#include "MLXCommon/WorkerPool.h"
+#include "testing/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace MLXCommon {
+namespace {
+
+TEST(ThreadBudget, AutomaticLeavesACoreAndSplitsBetweenTheConsumers) {
+    struct Case {
+        int cores, automatic;
+        ThreadBudget split;
+    };
+    const Case cases[] = {
+        {0, 1, {1, 1}}, {1, 1, {1, 1}}, {2, 1, {1, 1}}, {3, 2, {1, 1}},  {4, 3, {1, 2}},
+        {5, 4, {2, 2}}, {8, 7, {3, 4}}, {9, 8, {4, 4}}, {15, 8, {4, 4}}, {64, 8, {4, 4}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(automaticModelThreads(c.cores), c.automatic) << c.cores << " cores";
+        EXPECT_EQ(splitModelThreads(c.automatic), c.split) << c.automatic << " threads";
+    }
+    // The settings' fixed budgets, and what is not one.
+    EXPECT_EQ(splitModelThreads(1), (ThreadBudget{1, 1}));
+    EXPECT_EQ(splitModelThreads(2), (ThreadBudget{1, 1}));
+    EXPECT_EQ(splitModelThreads(4), (ThreadBudget{2, 2}));
+    EXPECT_EQ(splitModelThreads(8), (ThreadBudget{4, 4}));
+    EXPECT_EQ(splitModelThreads(0), (ThreadBudget{1, 1}));
+}
+
+// Two hardware threads of one core count once; an offline processor and
+// entries that are not processors not at all.
+TEST(ThreadBudget, PhysicalCoresCountEachCoreOnce) {
+    const platform::testing::TemporaryFolder cpus("orvo-cpus");
+    const auto processor = [&](const std::string& name, const std::string& package,
+                               const std::string& core) {
+        cpus.write(name + "/topology/physical_package_id", package + "\n");
+        cpus.write(name + "/topology/core_id", core + "\n");
+    };
+    processor("cpu0", "0", "0");
+    processor("cpu1", "0", "0");
+    processor("cpu2", "0", "1");
+    processor("cpu3", "1", "0");
+    processor("cpu4", "1", "2");
+    cpus.write("cpu4/online", "0\n");
+    processor("cpufreq", "0", "7");
+    cpus.write("cpu5/online", "1\n");  // no topology: not counted
+    EXPECT_EQ(physicalCores(cpus.path(), false), 3);
+    const platform::testing::TemporaryFolder empty("orvo-cpus");
+    EXPECT_EQ(physicalCores(empty.path(), false),
+              std::max(1, static_cast<int>(std::thread::hardware_concurrency())));
+}
+
+// The chunks' threads, and the first chunk held until a second thread
+// takes part (or a generous deadline passes), so that a pool that has
+// workers to give is seen to give them.
+std::set<std::thread::id> teamOf(std::int64_t chunks) {
+    std::mutex lock;
+    std::set<std::thread::id> ran;
+    tensorPool().run(chunks, tensorThreads(), [&](std::int64_t) {
+        {
+            const std::lock_guard<std::mutex> held(lock);
+            ran.insert(std::this_thread::get_id());
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            {
+                const std::lock_guard<std::mutex> held(lock);
+                if (ran.size() > 1) return;
+            }
+            if (std::chrono::steady_clock::now() > until) return;
+            std::this_thread::yield();
+        }
+    });
+    return ran;
+}
+
+TEST(ThreadBudget, AScopeWithAPoolRunsItsJobsThere) {
+    const auto pool = std::make_shared<WorkerPool>();
+    const int processBefore = tensorThreads();
+    {
+        const TensorThreadScope scope(4, pool);
+        EXPECT_EQ(&tensorPool(), pool.get());
+        EXPECT_EQ(tensorThreads(), 4);
+        {
+            const TensorThreadScope inner(2);  // keeps the pool it found
+            EXPECT_EQ(&tensorPool(), pool.get());
+        }
+        EXPECT_GT(teamOf(64).size(), 1u);
+        EXPECT_EQ(pool->startedWorkers(), 3);
+        // Work a chunk starts on a worker stays on that worker, whatever the
+        // process allows.
+        configureTensorThreads(6);
+        const auto caller = std::this_thread::get_id();
+        std::atomic<int> widened{0};
+        tensorPool().run(64, 4, [&](std::int64_t) {
+            if (std::this_thread::get_id() != caller && tensorThreads() != 1) widened.fetch_add(1);
+        });
+        configureTensorThreads(processBefore);
+        EXPECT_EQ(widened.load(), 0);
+    }
+    EXPECT_EQ(&tensorPool(), &WorkerPool::shared());
+}
+
+// The recognizer's job keeps its workers busy while the speakers' runs: each
+// consumer has its own, so the second job is not left to its caller alone.
+TEST(ThreadBudget, EachConsumerHasItsShareOnItsOwnPool) {
+    ASSERT_FALSE(threadBudget().has_value());
+    const int before = tensorThreads();
+    {
+        // Without a budget a consumer scope changes nothing.
+        const TensorConsumerScope scope(TensorConsumer::speakers);
+        EXPECT_EQ(tensorThreads(), before);
+        EXPECT_EQ(&tensorPool(), &WorkerPool::shared());
+    }
+    configureThreadBudget({2, 3});
+    EXPECT_EQ(threadBudget(), (ThreadBudget{2, 3}));
+    std::atomic<bool> recognizerBusy{false}, release{false};
+    std::thread recognizer([&] {
+        const TensorConsumerScope scope(TensorConsumer::recognizer);
+        EXPECT_EQ(tensorThreads(), 2);
+        EXPECT_NE(&tensorPool(), &WorkerPool::shared());
+        tensorPool().run(2, tensorThreads(), [&](std::int64_t) {
+            recognizerBusy.store(true);
+            while (!release.load()) std::this_thread::yield();
+        });
+    });
+    while (!recognizerBusy.load()) std::this_thread::yield();
+    {
+        const TensorConsumerScope scope(TensorConsumer::speakers);
+        EXPECT_EQ(tensorThreads(), 3);
+        EXPECT_GT(teamOf(64).size(), 1u);
+    }
+    release.store(true);
+    recognizer.join();
+    EXPECT_EQ(tensorThreads(), before);
+}
+
+// Every chunk of a step is delivered before any of the next starts, each
+// once, on a team of the threads asked for or alone.
+TEST(ThreadBudget, SteppedJobsFinishEachStepFirst) {
+    const auto pool = std::make_shared<WorkerPool>();
+    for (int threads : {1, 3, 8}) {
+        constexpr int steps = 200, chunks = 6;
+        std::vector<int> counts(steps * chunks, 0);
+        std::atomic<int> done{0};
+        std::atomic<bool> early{false};
+        pool->runSteps(steps, chunks, threads,
+                       [&](std::int64_t step, std::int64_t chunk, const auto& deliver) {
+                           if (done.load() < step * chunks) early.store(true);
+                           if (!deliver()) return;
+                           ++counts[static_cast<std::size_t>(step * chunks + chunk)];
+                           done.fetch_add(1);
+                       });
+        EXPECT_FALSE(early.load()) << threads;
+        EXPECT_EQ(counts, std::vector<int>(steps * chunks, 1)) << threads;
+    }
+    EXPECT_THROW(pool->runSteps(3, 2, 4,
+                                [](std::int64_t step, std::int64_t, const auto& deliver) {
+                                    if (step == 1) throw std::runtime_error("chunk");
+                                    deliver();
+                                }),
+                 std::runtime_error);
+}
+
+}  // namespace
+}  // namespace MLXCommon
