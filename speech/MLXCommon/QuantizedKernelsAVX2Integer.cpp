@@ -72,7 +72,8 @@ ORVO_AVX2_INLINE __m256i groupSum(__m256i even, __m256i odd, const std::int8_t* 
 // Group g's digits of one activation row: block g / 2, its first or second
 // half of each 64 bytes.
 ORVO_AVX2_INLINE const std::int8_t* groupDigits(const std::int8_t* digits, std::int64_t g) {
-    return digits + g / 2 * integerBlockBytes + g % 2 * 32;
+    const auto group = static_cast<std::uint64_t>(g);
+    return digits + (group >> 1) * integerBlockBytes + (group & 1) * 32;
 }
 
 // Eight values of a row's scales or offsets from `index`, as floats.
@@ -148,10 +149,11 @@ ORVO_AVX2 void rowBlock(const PackedMatrix& m, const Activations& a, std::int64_
                 const Nibbles second = nibblesOf(row, g + 2 * pair + 1);
 #pragma GCC unroll 2
                 for (int q = 0; q < rows; ++q) {
-                    const __m256i one =
-                        groupSum(first.even, first.odd, groupDigits(in.digits[q], g + 2 * pair));
-                    const __m256i other = groupSum(second.even, second.odd,
-                                                   groupDigits(in.digits[q], g + 2 * pair + 1));
+                    // The pair's block of digits, its first half the first
+                    // group's.
+                    const std::int8_t* block = groupDigits(in.digits[q], g + 2 * pair);
+                    const __m256i one = groupSum(first.even, first.odd, block);
+                    const __m256i other = groupSum(second.even, second.odd, block + 32);
                     // Lanes 0-1 and 4-5 the first group's, 2-3 and 6-7 the
                     // second's.
                     pairs[q][pair] = _mm256_cvtepi32_ps(_mm256_hadd_epi32(one, other));
