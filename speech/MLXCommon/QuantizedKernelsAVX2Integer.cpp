@@ -1,8 +1,8 @@
 // The 4-bit row kernel on AVX2 without VNNI: the integer kernels' digits
 // (digitsForNibbles) against the nibbles in bytes, on AVX2's byte
 // multiply-adds. The float kernel widens every nibble to a float and spends
-// four instructions on each eight columns: one core then computes slower
-// than it reads, and a 4-bit product took as long as an 8-bit one. Here one
+// four instructions on each eight columns: one core computes slower than it
+// reads, so that a 4-bit product takes as long as an 8-bit one. Here one
 // multiply-add takes 32 columns of one digit, the sums stay exact integers up
 // to one conversion per sixteen columns, and eight groups' sums are added
 // across their lanes together and scaled by one multiply-add.
