@@ -20,7 +20,7 @@
 //                        [thread counts, default 1,8]
 //                        [kernels, default the one the dispatch picks; or a
 //                         list of portable, avx2, avx512, avx512vnni,
-//                         avxvnni]
+//                         avxvnni, avx2integer]
 
 #include "MLXCommon/Quantization.h"
 #include "MLXCommon/QuantizedProduct.h"
@@ -170,6 +170,7 @@ std::optional<QuantizedKernel> kernelNamed(const std::string& name) {
     if (name == "avx512") return QuantizedKernel::avx512;
     if (name == "avx512vnni") return QuantizedKernel::avx512vnni;
     if (name == "avxvnni") return QuantizedKernel::avxvnni;
+    if (name == "avx2integer") return QuantizedKernel::avx2integer;
     return std::nullopt;
 }
 

@@ -5,6 +5,8 @@
 // packed projections and the tied head with their scales and biases, and the
 // keys and values of every cached position; "share" is those bytes per
 // second over the read bandwidth, and "floor ms" the time they take at it.
+// A 4-bit step also shows "x 8-bit", its time over the 8-bit step's on as
+// many threads from the same depth in the same run (the 8-bit ones run first).
 // Then a 405-position prefill beside libtorch's float32 matrix product.
 //
 // scripts/bench-decoder-step builds the shared yardstick program and runs
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -77,6 +80,13 @@ KVCache cacheOf(const QuantizedTextModel& decoder, std::int64_t positions) {
     return cache;
 }
 
+// Milliseconds per 8-bit step by threads and depth, for the 4-bit steps
+// that follow.
+std::map<std::pair<int, std::int64_t>, double>& eightBitSteps() {
+    static std::map<std::pair<int, std::int64_t>, double> steps;
+    return steps;
+}
+
 // Steps of real decoding: each step's cache is the next one's input, from
 // `depth` positions up to depth + stepsPerReset, then back to depth.
 constexpr std::int64_t stepsPerReset = 32;
@@ -121,6 +131,11 @@ void DecoderStep(benchmark::State& state) {
     state.counters["share %"] = floorSeconds / perStep * 100;
     state.counters["read GB/s"] = bandwidth.bytesPerSecond * 1e-9;
     state.SetLabel(bandwidth.source);
+    if (bits == 8) eightBitSteps()[{threads, depth}] = perStep * 1e3;
+    const auto eightBit = eightBitSteps().find({threads, depth});
+    if (bits == 4 && eightBit != eightBitSteps().end()) {
+        state.counters["x 8-bit"] = perStep * 1e3 / eightBit->second;
+    }
 }
 
 void Prefill(benchmark::State& state) {

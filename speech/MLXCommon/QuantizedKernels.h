@@ -54,6 +54,9 @@ struct Activations {
     // row after another; the float kernels leave them null.
     const std::int8_t* digits = nullptr;
     const float* blockScales = nullptr;
+    // The AVX2 integer kernel's scale of each group's digits, count rows of
+    // groups (groupScalesOfDigits); the others leave it null.
+    const float* groupScales = nullptr;
 };
 
 // Rows ahead of the one a vector kernel reads whose words, scales and
@@ -146,6 +149,12 @@ bool avx512VNNIAvailable();
 bool avxVNNIAvailable();
 void avxIntegerRows(const PackedMatrix& matrix, const Activations& x, std::int64_t firstRow,
                     std::int64_t endRow, float* out, std::int64_t outStride);
+// The same digits on AVX2 without VNNI (avx2Available), with byte
+// multiply-adds; it reads one scale per group, the first lane of each
+// group's in blockScales.
+void groupScalesOfDigits(const float* blockScales, std::int64_t groups, float* out);
+void avx2IntegerRows(const PackedMatrix& matrix, const Activations& x, std::int64_t firstRow,
+                     std::int64_t endRow, float* out, std::int64_t outStride);
 void avx512IntegerRows(const PackedMatrix& matrix, const Activations& x, std::int64_t firstRow,
                        std::int64_t endRow, float* out, std::int64_t outStride);
 

@@ -86,15 +86,27 @@ bool isAvailable(QuantizedKernel kernel) {
             return quantized::avx512VNNIAvailable();
         case QuantizedKernel::avxvnni:
             return quantized::avxVNNIAvailable();
+        case QuantizedKernel::avx2integer:
+            return quantized::avx2Available();
     }
     return false;
 }
 
+ProcessorFeatures processorFeatures() {
+    return {quantized::avx2Available(), quantized::avx512Available(),
+            quantized::avx512VNNIAvailable(), quantized::avxVNNIAvailable()};
+}
+
+QuantizedKernel fastestQuantizedKernel(const ProcessorFeatures& features) {
+    if (features.avx512 && features.avx512vnni) return QuantizedKernel::avx512vnni;
+    if (features.avx512) return QuantizedKernel::avx512;
+    if (features.avx2 && features.avxvnni) return QuantizedKernel::avxvnni;
+    return features.avx2 ? QuantizedKernel::avx2integer : QuantizedKernel::portable;
+}
+
 QuantizedKernel fastestQuantizedKernel() {
-    if (quantized::avx512VNNIAvailable()) return QuantizedKernel::avx512vnni;
-    if (quantized::avx512Available()) return QuantizedKernel::avx512;
-    if (quantized::avxVNNIAvailable()) return QuantizedKernel::avxvnni;
-    return quantized::avx2Available() ? QuantizedKernel::avx2 : QuantizedKernel::portable;
+    static const QuantizedKernel fastest = fastestQuantizedKernel(processorFeatures());
+    return fastest;
 }
 
 namespace {
@@ -110,7 +122,7 @@ class RowProductJob final : public WorkerPool::Job {
         : Job(chunks, true), chunkRows(chunkRows) {}
 
     at::Tensor input, weight, scale, offset, output;
-    std::vector<float> groupSums, arranged, blockScales;
+    std::vector<float> groupSums, arranged, blockScales, groupScales;
     std::vector<std::int8_t> digits;
     quantized::PackedMatrix matrix{};
     quantized::Activations activations{};
@@ -180,13 +192,24 @@ at::Tensor quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed,
     quantized::RowKernel rowKernel = quantized::portableRows;
     void (*arrangeFourBit)(const float*, std::int64_t, float*) = nullptr;
     const bool integer =
-        (kernel == QuantizedKernel::avx512vnni || kernel == QuantizedKernel::avxvnni) &&
+        (kernel == QuantizedKernel::avx512vnni || kernel == QuantizedKernel::avxvnni ||
+         kernel == QuantizedKernel::avx2integer) &&
         quantized::integerKernelHandles(job->matrix);
     const bool avx512 = kernel == QuantizedKernel::avx512 || kernel == QuantizedKernel::avx512vnni;
-    const bool avx2 = kernel == QuantizedKernel::avx2 || kernel == QuantizedKernel::avxvnni;
+    const bool avx2 = kernel == QuantizedKernel::avx2 || kernel == QuantizedKernel::avxvnni ||
+                      kernel == QuantizedKernel::avx2integer;
     if (integer) {
-        rowKernel = kernel == QuantizedKernel::avx512vnni ? quantized::avx512IntegerRows
-                                                          : quantized::avxIntegerRows;
+        switch (kernel) {
+            case QuantizedKernel::avx512vnni:
+                rowKernel = quantized::avx512IntegerRows;
+                break;
+            case QuantizedKernel::avxvnni:
+                rowKernel = quantized::avxIntegerRows;
+                break;
+            default:
+                rowKernel = quantized::avx2IntegerRows;
+                break;
+        }
     } else if (avx512 && quantized::vectorKernelsHandle(job->matrix)) {
         rowKernel = quantized::avx512Rows;
         arrangeFourBit = quantized::splitForBytes;
@@ -228,6 +251,15 @@ at::Tensor quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed,
         }
         job->activations.digits = job->digits.data();
         job->activations.blockScales = job->blockScales.data();
+        if (rowKernel == quantized::avx2IntegerRows) {
+            job->groupScales.resize(static_cast<std::size_t>(count * shape.groups));
+            for (std::int64_t q = 0; q < count; ++q) {
+                quantized::groupScalesOfDigits(job->blockScales.data() + q * blocks * 16,
+                                               shape.groups,
+                                               job->groupScales.data() + q * shape.groups);
+            }
+            job->activations.groupScales = job->groupScales.data();
+        }
     }
     job->kernel = rowKernel;
     job->output = at::empty(shape.outputShape, at::kFloat);

@@ -15,12 +15,27 @@
 namespace MLXCommon {
 
 // avx512vnni and avxvnni are the AVX-512 and AVX2 kernels with 4-bit groups
-// of 64 on integer dot products (other layouts as avx512 and avx2).
-enum class QuantizedKernel { portable, avx2, avx512, avx512vnni, avxvnni };
+// of 64 on integer dot products, avx2integer the AVX2 one with those groups
+// on byte multiply-adds, for processors without VNNI (other layouts as
+// avx512 and avx2).
+enum class QuantizedKernel { portable, avx2, avx512, avx512vnni, avxvnni, avx2integer };
 
 bool isAvailable(QuantizedKernel kernel);
+
+// What the choice of a kernel depends on: AVX2 with FMA and F16C, AVX-512
+// (F, BW, VL, DQ), and the integer dot products of each.
+struct ProcessorFeatures {
+    bool avx2 = false;
+    bool avx512 = false;
+    bool avx512vnni = false;
+    bool avxvnni = false;
+};
+ProcessorFeatures processorFeatures();
 // AVX-512 where the processor has it, else AVX2, else the portable kernel;
-// each with its integer dot products where the processor has those too.
+// each with its integer dot products where the processor has those, and
+// AVX2 without them with its byte multiply-adds.
+QuantizedKernel fastestQuantizedKernel(const ProcessorFeatures& features);
+// The same for this processor.
 QuantizedKernel fastestQuantizedKernel();
 
 // Activations of at most this many rows go through the row kernels; more go

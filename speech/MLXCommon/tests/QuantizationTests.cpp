@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -248,7 +249,8 @@ TEST_P(VectorRowKernel, MatchesThePortableKernelForEveryLayout) {
 
 INSTANTIATE_TEST_SUITE_P(QuantizedProduct, VectorRowKernel,
                          ::testing::Values(QuantizedKernel::avx2, QuantizedKernel::avx512,
-                                           QuantizedKernel::avx512vnni, QuantizedKernel::avxvnni),
+                                           QuantizedKernel::avx512vnni, QuantizedKernel::avxvnni,
+                                           QuantizedKernel::avx2integer),
                          [](const ::testing::TestParamInfo<QuantizedKernel>& info) {
                              switch (info.param) {
                                  case QuantizedKernel::avx2:
@@ -257,10 +259,81 @@ INSTANTIATE_TEST_SUITE_P(QuantizedProduct, VectorRowKernel,
                                      return "AVX512";
                                  case QuantizedKernel::avx512vnni:
                                      return "AVX512VNNI";
+                                 case QuantizedKernel::avx2integer:
+                                     return "AVX2Integer";
                                  default:
                                      return "AVXVNNI";
                              }
                          });
+
+constexpr QuantizedKernel integerKernels[] = {QuantizedKernel::avx512vnni, QuantizedKernel::avxvnni,
+                                              QuantizedKernel::avx2integer};
+
+// The integer kernels take whole 4-bit groups of 64 in runs of two (a block
+// of digits) and of eight (one vector of group totals): every count of
+// groups from one to past two runs of eight, with a last odd group, a last
+// partial run or none, against the portable kernel; weight rows of one, an
+// odd number and more than a chunk's prefetch distance; one activation row,
+// a pair, and pairs with one left over.
+TEST(QuantizedProduct, IntegerKernelsMatchThePortableKernelForEveryGroupCount) {
+    for (QuantizedKernel kernel : integerKernels) {
+        if (!isAvailable(kernel)) continue;
+        for (std::int64_t groups : {1, 2, 3, 7, 8, 9, 15, 16, 17, 23, 24, 25, 48}) {
+            for (std::int64_t rows : {1, 5, 19}) {
+                for (std::int64_t activations : {1, 2, 5}) {
+                    const at::ScalarType scaleType =
+                        std::array{at::kBFloat16, at::kHalf, at::kFloat}[(groups + rows) % 3];
+                    SCOPED_TRACE(std::to_string(static_cast<int>(kernel)) + ": " +
+                                 describe(4, 64, scaleType, rows, groups * 64, activations));
+                    const QuantizedTensor q =
+                        quantize(at::randn({rows, groups * 64}), 64, 4, scaleType);
+                    // Groups of activations of different sizes, so that each
+                    // group's digits have a scale of their own.
+                    const at::Tensor x = at::randn({activations, groups * 64}) *
+                                         at::rand({activations, groups, 1})
+                                             .mul(8)
+                                             .exp()
+                                             .expand({activations, groups, 64})
+                                             .reshape({activations, groups * 64});
+                    const at::Tensor portable = quantizedRowProduct(
+                        x, q.weight, q.scales, q.biases, 64, 4, QuantizedKernel::portable, 1);
+                    const at::Tensor integer =
+                        quantizedRowProduct(x, q.weight, q.scales, q.biases, 64, 4, kernel, 1);
+                    EXPECT_TRUE(withinOfTerms(integer, portable, termMagnitude(q, x, 64, 4), 1e-6));
+                }
+            }
+        }
+    }
+}
+
+// The kernel each processor gets: the integer dot products where it has
+// them, else on AVX2 the byte multiply-adds rather than floats.
+TEST(QuantizedProduct, DispatchPicksTheKernelOfTheProcessorsFeatures) {
+    struct Case {
+        ProcessorFeatures features;
+        QuantizedKernel kernel;
+    };
+    const Case cases[] = {
+        {{}, QuantizedKernel::portable},
+        {{.avx2 = true}, QuantizedKernel::avx2integer},
+        {{.avx2 = true, .avxvnni = true}, QuantizedKernel::avxvnni},
+        {{.avx2 = true, .avx512 = true}, QuantizedKernel::avx512},
+        {{.avx2 = true, .avx512 = true, .avx512vnni = true}, QuantizedKernel::avx512vnni},
+        {{.avx2 = true, .avx512 = true, .avx512vnni = true, .avxvnni = true},
+         QuantizedKernel::avx512vnni},
+        {{.avx2 = true, .avx512 = true, .avxvnni = true}, QuantizedKernel::avx512},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.features.avx2) + std::to_string(c.features.avx512) +
+                     std::to_string(c.features.avx512vnni) + std::to_string(c.features.avxvnni));
+        EXPECT_EQ(fastestQuantizedKernel(c.features), c.kernel);
+    }
+    const ProcessorFeatures here = processorFeatures();
+    EXPECT_EQ(here.avx2, isAvailable(QuantizedKernel::avx2));
+    EXPECT_EQ(here.avx512, isAvailable(QuantizedKernel::avx512));
+    EXPECT_EQ(fastestQuantizedKernel(), fastestQuantizedKernel(here));
+    EXPECT_TRUE(isAvailable(fastestQuantizedKernel()));
+}
 
 // The integer kernels scale each group's digits to the group's largest
 // value: a group of zeros, a group whose values span thirty orders of
@@ -276,7 +349,7 @@ TEST(QuantizedProduct, IntegerKernelsKeepGroupsOfAnyRange) {
     auto product = [&q, &x](QuantizedKernel kernel) {
         return quantizedRowProduct(x, q.weight, q.scales, q.biases, 64, 4, kernel, 1);
     };
-    for (QuantizedKernel kernel : {QuantizedKernel::avx512vnni, QuantizedKernel::avxvnni}) {
+    for (QuantizedKernel kernel : integerKernels) {
         if (!isAvailable(kernel)) continue;
         SCOPED_TRACE(static_cast<int>(kernel));
         EXPECT_TRUE(withinOfTerms(product(kernel), product(QuantizedKernel::portable),
