@@ -5,6 +5,7 @@
 #include "Orvo/FailureText.h"
 #include "Orvo/ModelBundleInstaller.h"
 #include "Orvo/ModelHooks.h"
+#include "Orvo/ModelThreads.h"
 #include "Orvo/PreferenceWiring.h"
 #include "Orvo/ServiceHooks.h"
 #include "Orvo/StandaloneServices.h"
@@ -679,6 +680,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     // clean-up. Model downloads live in the app's own data folder whatever
     // library is open; UI tests leave it alone.
     applyCapturePreferences(*model, settings, options.uiTesting);
+    if (!options.uiTesting) applyModelThreads(*settings, *engine_);
     {
         AudioRetentionSetup retention;
         // The pass holds the library, not the observing store: a pass still

@@ -2,7 +2,6 @@
 
 #include "Orvo/FailureText.h"
 #include "Orvo/ModelBundleInstaller.h"
-#include "Orvo/ModelThreads.h"
 
 #include "Log/Log.h"
 #include "OrvoCapture/LinuxDeviceStatus.h"
@@ -256,7 +255,6 @@ void applyCapturePreferences(AppModel& model, std::shared_ptr<Settings> settings
     citations.load(model, stored, uiTesting);
     loadTranslationPreferences(model, stored, uiTesting);
     if (!uiTesting) {
-        applyModelThreads(stored);
         model.modelResidency.set(
             ModelResidency{.budget = savedModelMemoryBudget(stored),
                            .physicalMemory = model.environment().physicalMemory});

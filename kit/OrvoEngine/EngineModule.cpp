@@ -89,6 +89,7 @@ SpeechEngine& DeferredEngine::engine() {
             if (!file_) throw EngineLoadError("the program's folder could not be found.");
             engine_ = EngineModule::open(*file_);
             engineLog().info("speech engine module loaded");
+            if (modelThreads_) engine_->setModelThreads(*modelThreads_);
         } catch (const EngineLoadError& error) {
             failure_ = error;
             engineLog().error("{}", platform::pub(std::string(error.what())));
@@ -132,6 +133,12 @@ OrvoPipeline::FrontEndComponents DeferredEngine::loadFrontEnd(
 
 std::shared_ptr<Translator> DeferredEngine::loadTranslator(const fs::path& root, int bits) {
     return engine().loadTranslator(root, bits);
+}
+
+void DeferredEngine::setModelThreads(int threads) {
+    std::lock_guard guard(mutex_);
+    modelThreads_ = threads;
+    if (engine_) engine_->setModelThreads(threads);
 }
 
 }  // namespace OrvoEngine

@@ -73,6 +73,9 @@ class DeferredEngine final : public SpeechEngine {
                                                   bool offline) override;
     std::shared_ptr<Translator> loadTranslator(const std::filesystem::path& root,
                                                int bits) override;
+    // Kept until the module opens, so that choosing the threads at launch
+    // does not open it; given to it at once when it is open.
+    void setModelThreads(int threads) override;
 
   private:
     // The module's engine, opening it on the first call; throws the
@@ -84,6 +87,7 @@ class DeferredEngine final : public SpeechEngine {
     bool tried_ = false;
     std::shared_ptr<SpeechEngine> engine_;
     std::optional<EngineLoadError> failure_;
+    std::optional<int> modelThreads_;
 };
 
 }  // namespace OrvoEngine

@@ -90,6 +90,12 @@ class SpeechEngine {
     // bits), warmed up.
     virtual std::shared_ptr<Translator> loadTranslator(const std::filesystem::path& root,
                                                        int bits) = 0;
+
+    // The models' threads from the next model call on: `threads` (0: the
+    // machine's own count, its physical cores less one, at most 8) split
+    // between the recognizer and the speaker models, each on a pool of its
+    // own; other model work takes all of them.
+    virtual void setModelThreads(int threads) = 0;
 };
 
 // The module's one exported symbol, `orvo_engine_entry`, answers this table.
@@ -100,7 +106,7 @@ struct EngineEntry {
     std::shared_ptr<SpeechEngine> (*makeEngine)();
 };
 
-inline constexpr int engineInterfaceVersion = 1;
+inline constexpr int engineInterfaceVersion = 2;
 inline constexpr const char* engineEntrySymbol = "orvo_engine_entry";
 
 }  // namespace OrvoEngine

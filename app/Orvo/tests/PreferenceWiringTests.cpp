@@ -9,6 +9,8 @@
 #include "MLXCommon/TensorThreads.h"
 #include "MLXCommon/ThreadBudget.h"
 #include "Orvo/ModelThreads.h"
+#include "OrvoEngine/EngineModule.h"
+#include "OrvoEngine/Module/LibtorchEngine.h"
 
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ModelResidency.h"
@@ -301,20 +303,36 @@ TEST(PreferenceWiring, AFirstLaunchGetsTheDefaults) {
 TEST(PreferenceWiring, TheStoredThreadChoiceIsTheModelsBudget) {
     for (const auto& [code, threads] :
          {std::pair{"1", 1}, std::pair{"2", 2}, std::pair{"4", 4}, std::pair{"8", 8}}) {
-        PreferenceRig rig;
-        rig.settings->setString(Orvo::modelThreadsKey, code);
-        rig.load();
+        MemorySettings stored;
+        stored.setString(Orvo::modelThreadsKey, code);
+        OrvoEngine::LibtorchEngine engine;
+        EXPECT_EQ(Orvo::applyModelThreads(stored, engine), threads) << code;
         EXPECT_EQ(MLXCommon::threadBudget(), MLXCommon::splitModelThreads(threads)) << code;
         EXPECT_EQ(MLXCommon::tensorThreads(), threads) << code;
     }
     MemorySettings stored;
-    EXPECT_EQ(Orvo::savedModelThreads(stored, 5), 5);
+    EXPECT_EQ(Orvo::savedModelThreads(stored), 0);
     for (const char* code : {"auto", "3", "16", "", "4 ", "Automatic"}) {
         stored.setString(Orvo::modelThreadsKey, code);
-        EXPECT_EQ(Orvo::savedModelThreads(stored, 5), 5) << code;
+        EXPECT_EQ(Orvo::savedModelThreads(stored), 0) << code;
     }
     stored.setInteger(Orvo::modelThreadsKey, 4);
-    EXPECT_EQ(Orvo::savedModelThreads(stored, 5), 5);
+    EXPECT_EQ(Orvo::savedModelThreads(stored), 0);
+    // "Automatic" is the machine's own count.
+    OrvoEngine::LibtorchEngine engine;
+    Orvo::applyModelThreads(stored, engine);
+    const int automatic = MLXCommon::automaticModelThreads(MLXCommon::physicalCores());
+    EXPECT_EQ(MLXCommon::threadBudget(), MLXCommon::splitModelThreads(automatic));
+}
+
+// The launch chooses the threads without opening the engine's module, which
+// takes the choice when it opens.
+TEST(PreferenceWiring, ChoosingTheThreadsLeavesTheEngineModuleClosed) {
+    MemorySettings stored;
+    stored.setString(Orvo::modelThreadsKey, "2");
+    OrvoEngine::DeferredEngine engine(std::filesystem::path("/nonexistent/orvo-engine.so"));
+    EXPECT_EQ(Orvo::applyModelThreads(stored, engine), 2);
+    EXPECT_FALSE(engine.opened());
 }
 
 TEST(PreferenceWiring, EachChangeWritesItsOwnKeys) {

@@ -1,6 +1,8 @@
 #include "OrvoEngine/Module/LibtorchEngine.h"
 
 #include "MLXCommon/CoreMLLoader.h"
+#include "MLXCommon/TensorThreads.h"
+#include "MLXCommon/ThreadBudget.h"
 #include "OrvoSpeech/FrontEndLoader.h"
 #include "OrvoSpeech/FrontEndLoaderError.h"
 #include "OrvoSpeech/Handoff.h"
@@ -128,6 +130,16 @@ std::shared_ptr<Translator> LibtorchEngine::loadTranslator(const std::filesystem
     auto translator = std::make_shared<OrvoTranslation::M2M100Translator>(root, bits, 128);
     translator->warmUp();
     return translatorOver(std::move(translator));
+}
+
+void LibtorchEngine::setModelThreads(int threads) {
+    // The topology does not change while the app runs.
+    static const int automatic = MLXCommon::automaticModelThreads(MLXCommon::physicalCores());
+    const int count = threads > 0 ? threads : automatic;
+    MLXCommon::configureThreadBudget(MLXCommon::splitModelThreads(count));
+    // Model work outside both shares (translation, the earlier speaker
+    // engine) stays within the budget too.
+    MLXCommon::configureTensorThreads(count);
 }
 
 }  // namespace OrvoEngine

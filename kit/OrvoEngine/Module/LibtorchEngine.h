@@ -64,6 +64,7 @@ class LibtorchEngine final : public SpeechEngine {
                                                   bool offline) override;
     std::shared_ptr<Translator> loadTranslator(const std::filesystem::path& root,
                                                int bits) override;
+    void setModelThreads(int threads) override;
 
     const std::shared_ptr<const MLXCommon::CoreMLLoader>& runner() const { return runner_; }
 
