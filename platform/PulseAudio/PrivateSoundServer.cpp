@@ -337,11 +337,30 @@ void PrivateSoundServer::awaitAnswer() {
     throw Error("the private sound server does not answer");
 }
 
+void PrivateSoundServer::shutDown() {
+    if (daemon_ < 0) return;
+    if (pipeWire_) {
+        ::kill(daemon_, SIGTERM);
+    } else {
+        run({"pactl", "exit"});
+    }
+    bool gone = false;
+    for (int i = 0; !gone && i < 200; ++i) {
+        gone = exited(daemon_);
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!gone) {
+        ::kill(daemon_, SIGKILL);
+        wait(daemon_);
+    }
+    daemon_ = -1;
+}
+
 PrivateSoundServer::~PrivateSoundServer() {
     if (pipeWire_) {
         if (daemon_ > 0) ::kill(daemon_, SIGTERM);
         for (const pid_t helper : helpers_) ::kill(helper, SIGTERM);
-    } else {
+    } else if (daemon_ > 0) {
         run({"pactl", "exit"});
     }
     stop();

@@ -42,6 +42,11 @@ class PrivateSoundServer {
     int run(const std::vector<std::string>& argv) const;
     static int wait(pid_t pid);
 
+    // Ends the server clients talk to, as `pactl exit` does: its clients
+    // lose their connection. PipeWire's PulseAudio server refuses that
+    // request, so its daemon is ended instead. Returns once it has gone.
+    void shutDown();
+
     // The daemon clients talk to (pulseaudio or pipewire-pulse).
     pid_t daemonProcess() const { return daemon_; }
     bool isPipeWire() const { return pipeWire_; }

@@ -170,6 +170,14 @@ class SoundServerTest : public ::testing::Test {
         return n;
     }
 
+    // The same once the server has settled on `expected`, for at most five
+    // seconds: PipeWire's server drops a stream from its lists a little
+    // after its owner let go of it, pulseaudio before its next answer.
+    std::size_t ownRecordStreamsSettling(std::size_t expected) {
+        eventually([&] { return ownRecordStreams() == expected; });
+        return ownRecordStreams();
+    }
+
     static platform::pulse::PrivateSoundServer* server_;
     std::shared_ptr<platform::pulse::PulseContext> context_;
 };
