@@ -158,11 +158,11 @@ TEST_F(MicrophoneCapture, EchoCancellationUsesTheServersCanceller) {
 }
 
 TEST_F(MicrophoneCapture, AnEchoCancellerThatCannotLoadFailsTheStart) {
-    // A server that refuses to load modules at run time.
+    // A server that cannot load an echo canceller.
     platform::pulse::PrivateSoundServer locked(
         {"module-null-sink sink_name=mic_sink",
          "module-remap-source source_name=mic master=mic_sink.monitor"},
-        {"--disallow-module-loading=yes"});
+        platform::pulse::PrivateSoundServer::Without{.echoCanceller = true});
     auto context = platform::pulse::PulseContext::connect("orvo-capture-test", locked.server());
     AudioIO mic(true, 24000, false, context);
     Collector collector;

@@ -242,7 +242,7 @@ TEST_F(Playback, FullDuplexEchoCancellationFailsWhereTheCancellerIsMissing) {
     platform::pulse::PrivateSoundServer locked(
         {"module-null-sink sink_name=mic_sink",
          "module-remap-source source_name=mic master=mic_sink.monitor"},
-        {"--disallow-module-loading=yes"});
+        platform::pulse::PrivateSoundServer::Without{.echoCanceller = true});
     auto context = platform::pulse::PulseContext::connect("orvo-duplex-test", locked.server());
     auto configuration = duplexConfiguration();
     configuration.enableAEC = true;
