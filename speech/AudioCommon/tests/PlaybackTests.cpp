@@ -323,8 +323,10 @@ TEST_F(Playback, CompositionPlaysTracksTogetherFromZeroAndSeeks) {
     ASSERT_TRUE(eventually([&] { return monitor.settled(); }));
     const auto after = SinkMonitor::loudOf(SinkMonitor::tail(monitor.samples(), mark));
     EXPECT_NEAR(static_cast<double>(after.size()), 2.0 * 48000, 4800);  // from 5.5 s to the end
+    // Block by block: PipeWire's server may drop or repeat a few
+    // milliseconds as a stream starts again, which jumps the tone's phase.
     const std::vector<float> both(after.begin(), after.begin() + 14400);
-    EXPECT_NEAR(capture::amplitudeAt(both, 440, 48000), 0.4, 0.08);
+    EXPECT_NEAR(capture::levelAt(both, 440, 48000), 0.4, 0.08);
     const std::vector<float> last(after.end() - 48000, after.end());  // past 6 s
     EXPECT_NEAR(capture::amplitudeAt(last, 880, 48000), 0.4, 0.08);
     EXPECT_LT(capture::amplitudeAt(last, 440, 48000), 0.03);
