@@ -138,6 +138,9 @@ Item {
                 spacing: 10
 
                 Text {
+                    // The mono face without its ligatures: "--" must read
+                    // as the two characters the command holds.
+                    readonly property font face: Type.mono(12 * Environment.uiScale)
                     objectName: root.rowID
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.row.text
@@ -145,7 +148,10 @@ Item {
                     width: Math.min(implicitWidth, 280)
                     horizontalAlignment: Text.AlignRight
                     wrapMode: Text.WrapAnywhere
-                    font: Type.mono(12 * Environment.uiScale)
+                    font.family: face.family
+                    font.pointSize: face.pointSize
+                    font.weight: face.weight
+                    font.preferShaping: false
                     color: Tok.t1
                     Accessible.role: Accessible.StaticText
                     Accessible.name: root.row.label + ": " + text
