@@ -3,6 +3,8 @@
 #include "PulseAudio/PulseContext.h"
 
 #include <cctype>
+#include <chrono>
+#include <thread>
 
 namespace AudioCommon {
 
@@ -75,7 +77,11 @@ EchoCancelSource echoCancelSource(pulse::PulseContext& context, const pulse::Ser
     const std::uint32_t loaded = context.loadModule("module-echo-cancel", arguments);
     // A source made meanwhile may have taken the name, which pulseaudio
     // then changes: ask the server which source the canceller made.
-    if (auto made = cancellerSource(context, loaded, name)) return {*made, loaded};
+    // PipeWire's server lists it a little after the module loaded.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (auto made = cancellerSource(context, loaded, name)) return {*made, loaded};
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     context.unloadModule(loaded);
     throw pulse::PulseError("the echo canceller made no source", 0);
 }

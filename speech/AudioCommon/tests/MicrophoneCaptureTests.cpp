@@ -187,18 +187,20 @@ TEST_F(MicrophoneCapture, AnEchoCancellerThatCannotLoadFailsTheStart) {
 TEST_F(MicrophoneCapture, TheCancellersOwnSourceIsRecordedEvenWhenItsNameIsTaken) {
     const auto squatter =
         context_->loadModule("module-remap-source", "source_name=orvo_echo_cancel master=mic");
-    AudioIO mic(true, 24000, false, context_);
-    Collector collector;
-    mic.startMicrophoneTimestamped(16000, collector.callback());
-    ASSERT_EQ(mic.microphoneState(), MicrophoneState::running());
-    const std::string recorded = mic.sourceName();
-    EXPECT_NE(recorded, "orvo_echo_cancel");
     const auto listed = [&](const std::string& name) {
         for (const auto& source : context_->sources()) {
             if (source.name == name) return true;
         }
         return false;
     };
+    // PipeWire's server lists a module's source a little after loading it.
+    ASSERT_TRUE(capture::eventually([&] { return listed("orvo_echo_cancel"); }));
+    AudioIO mic(true, 24000, false, context_);
+    Collector collector;
+    mic.startMicrophoneTimestamped(16000, collector.callback());
+    ASSERT_EQ(mic.microphoneState(), MicrophoneState::running());
+    const std::string recorded = mic.sourceName();
+    EXPECT_NE(recorded, "orvo_echo_cancel");
     // Where the server names a source's module (PipeWire's names none for
     // the canceller's), it is the canceller.
     bool ownerNamed = false;
