@@ -176,10 +176,29 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
                     if (id == QLatin1String(toggleRecordingShortcut))
                         perform(InstanceAction::toggleRecording);
                 });
+        connect(globalShortcuts_.get(), &GlobalShortcuts::stateChanged, this,
+                &AppShell::updateGlobalStartKey);
         globalShortcuts_->bind(
             {{QString::fromLatin1(toggleRecordingShortcut),
               QStringLiteral("Start or stop recording"), QStringLiteral("CTRL+SHIFT+R")}});
+        updateGlobalStartKey();
     }
+}
+
+void AppShell::updateGlobalStartKey() {
+    using Reach = OrvoUI::Model::GlobalStartKey::Reach;
+    Reach reach = Reach::unknown;
+    switch (globalShortcuts_->state()) {
+        case GlobalShortcuts::State::available:
+            reach = Reach::anyApp;
+            break;
+        case GlobalShortcuts::State::unavailable:
+            reach = Reach::insideOrvo;
+            break;
+        case GlobalShortcuts::State::unknown:
+            break;
+    }
+    model_->globalStartKey.set({reach, setup_.toggleRecordingCommand});
 }
 
 void AppShell::Windows::bringMainWindowForward() {

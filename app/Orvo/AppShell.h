@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QIcon;
 class QQmlApplicationEngine;
@@ -82,6 +83,9 @@ class AppShell : public QObject {
         std::unique_ptr<TrayIcon> tray;  // none: no tray icon
         // The desktop's keys for Orvo; none: only the windows' own shortcuts.
         std::unique_ptr<GlobalShortcuts> globalShortcuts;
+        // What the user binds in the desktop's keyboard settings where the
+        // desktop binds no keys for Orvo (toggleRecordingCommand).
+        std::string toggleRecordingCommand = "orvo --toggle-recording";
         // Every quit request of the shell (tray Quit, SIGTERM, SIGINT).
         std::function<void()> requestQuit;
         // Whether SIGTERM and SIGINT are turned into quit requests; once per
@@ -198,6 +202,8 @@ class AppShell : public QObject {
     void installOverlayAnchor(QQuickWindow* window);
     void updateTray();
     void updateTrayScheme();
+    // Tells the model where the start key works, as the desktop answered.
+    void updateGlobalStartKey();
     // The panel closes as a popup menu does: on a press outside it and
     // when another window takes the focus.
     void watchTrayPanel(QQuickWindow* panel);

@@ -5,6 +5,7 @@
 #include "Orvo/AppLifecycle.h"
 #include "Orvo/AppShell.h"
 #include "Orvo/FirstFrameWork.h"
+#include "Orvo/GlobalShortcuts/ToggleRecordingCommand.h"
 #include "Orvo/SingleInstance.h"
 #include "Orvo/UpdateStartup.h"
 #include "OrvoRuntime/QtMainExecutor.h"
@@ -27,7 +28,9 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QStandardPaths>
 
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -51,6 +54,18 @@ std::optional<std::filesystem::path> lockedLibraryFolder(const LaunchOptions& op
         // No folder: the library falls back to a temporary one.
         return std::nullopt;
     }
+}
+
+// The command the desktop's keyboard settings can run for the start key:
+// this program as the installed desktop entry names it.
+std::string toggleRecordingCommandOfThisProgram() {
+    std::vector<std::filesystem::path> folders;
+    for (const QString& folder :
+         QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation))
+        folders.emplace_back(folder.toStdString());
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return toggleRecordingCommand(folders, error ? std::filesystem::path("orvo") : self);
 }
 
 }  // namespace
@@ -137,6 +152,7 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     shellSetup.options = options;
     shellSetup.tray = systemTrayIcon();
     shellSetup.globalShortcuts = portalGlobalShortcuts(QDBusConnection::sessionBus());
+    shellSetup.toggleRecordingCommand = toggleRecordingCommandOfThisProgram();
     shellSetup.requestQuit = [&lifecycle] { lifecycle.requestQuit(); };
     shellSetup.handleQuitSignals = true;
     shellSetup.settings = settings;

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -196,7 +197,11 @@ void writePipeWireConfiguration(const fs::path& runtime) {
         << "alsa_monitor.enabled = false\n"
            "default_access.properties[\"enable-flatpak-portal\"] = false\n"
            "v4l2_monitor.enabled = false\n"
-           "libcamera_monitor.enabled = false\n";
+           "libcamera_monitor.enabled = false\n"
+           // Like the pulseaudio server, which loads no stream-restore
+           // module: a stream's volume and target are not carried over to
+           // the next stream of the same name.
+           "stream_defaults.enabled = false\n";
     std::ofstream(config / "bluetooth.lua.d" / "51-private-server.lua")
         << "bluez_monitor.enabled = false\n";
     // The PulseAudio server's own configuration: no sink of its own beside
@@ -220,10 +225,35 @@ void writePipeWireConfiguration(const fs::path& runtime) {
            "pulse.properties = { server.address = [ \"unix:native\" ] }\n";
 }
 
+// A folder of links to PipeWire's plugin folders but the echo canceller's;
+// none when PipeWire's plugins are not where Debian and other
+// distributions put them.
+std::optional<fs::path> pluginsWithoutCanceller(const fs::path& runtime) {
+    std::vector<fs::path> candidates{"/usr/lib64/spa-0.2", "/usr/lib/spa-0.2"};
+    std::error_code error;
+    for (fs::directory_iterator it("/usr/lib", error), end; !error && it != end;
+         it.increment(error)) {
+        candidates.insert(candidates.begin(), it->path() / "spa-0.2");
+    }
+    for (const fs::path& folder : candidates) {
+        if (!fs::exists(folder / "support", error)) continue;
+        const fs::path links = runtime / "spa-plugins";
+        fs::create_directories(links);
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().filename() != "aec")
+                fs::create_directory_symlink(entry.path(), links / entry.path().filename());
+        }
+        return links;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
-PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules,
-                                       const std::vector<std::string>& daemonOptions) {
+PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules)
+    : PrivateSoundServer(modules, Without{}) {}
+
+PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules, Without without) {
     pipeWire_ = choosePipeWire();
     removeStaleServers();
     std::string pattern =
@@ -233,14 +263,13 @@ PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules,
     ::chmod(runtime_.c_str(), 0700);
     std::ofstream(runtime_ / ownerFile) << ::getpid() << '\n';
     if (pipeWire_) {
-        startPipeWire(modules);
+        startPipeWire(modules, without);
     } else {
-        startPulseAudio(modules, daemonOptions);
+        startPulseAudio(modules, without);
     }
 }
 
-void PrivateSoundServer::startPulseAudio(const std::vector<std::string>& modules,
-                                         const std::vector<std::string>& daemonOptions) {
+void PrivateSoundServer::startPulseAudio(const std::vector<std::string>& modules, Without without) {
     std::vector<std::string> argv{onPath("pulseaudio"),
                                   "-n",
                                   "--daemonize=no",
@@ -248,7 +277,7 @@ void PrivateSoundServer::startPulseAudio(const std::vector<std::string>& modules
                                   "--log-target=stderr",
                                   "--log-level=error",
                                   "--load=module-native-protocol-unix"};
-    argv.insert(argv.end(), daemonOptions.begin(), daemonOptions.end());
+    if (without.echoCanceller) argv.push_back("--disallow-module-loading=yes");
     for (const auto& module : modules) argv.push_back("--load=" + module);
     daemon_ = startDaemon(std::move(argv), environmentFor(runtime_));
     if (daemon_ < 0) {
@@ -259,14 +288,23 @@ void PrivateSoundServer::startPulseAudio(const std::vector<std::string>& modules
     awaitAnswer();
 }
 
-void PrivateSoundServer::startPipeWire(const std::vector<std::string>& modules) {
+void PrivateSoundServer::startPipeWire(const std::vector<std::string>& modules, Without without) {
+    std::optional<fs::path> plugins;
     try {
         writePipeWireConfiguration(runtime_);
+        if (without.echoCanceller) plugins = pluginsWithoutCanceller(runtime_);
     } catch (const fs::filesystem_error&) {
         stop();
         throw Error("cannot write the private sound server's configuration");
     }
+    if (without.echoCanceller && !plugins) {
+        stop();
+        throw Error("no PipeWire plugin folder to leave the echo canceller out of");
+    }
     const std::vector<std::string> env = pipeWireEnvironment(runtime_);
+    // The canceller runs inside the PulseAudio server, which alone loses it.
+    std::vector<std::string> pulseEnv = env;
+    if (plugins) pulseEnv.insert(pulseEnv.begin(), "SPA_PLUGIN_DIR=" + plugins->string());
     std::ofstream pids(runtime_ / daemonsFile);
     // The PulseAudio server and the session manager connect to PipeWire's
     // socket once it is there.
@@ -289,7 +327,7 @@ void PrivateSoundServer::startPipeWire(const std::vector<std::string>& modules) 
         pids << manager << '\n' << std::flush;
     }
     daemon_ = startDaemon(
-        {onPath("pipewire-pulse"), "-c", (runtime_ / "pipewire-pulse.conf").string()}, env);
+        {onPath("pipewire-pulse"), "-c", (runtime_ / "pipewire-pulse.conf").string()}, pulseEnv);
     if (daemon_ > 0) pids << daemon_ << '\n' << std::flush;
     if (manager < 0 || daemon_ < 0) {
         stop();
@@ -337,11 +375,30 @@ void PrivateSoundServer::awaitAnswer() {
     throw Error("the private sound server does not answer");
 }
 
+void PrivateSoundServer::shutDown() {
+    if (daemon_ < 0) return;
+    if (pipeWire_) {
+        ::kill(daemon_, SIGTERM);
+    } else {
+        run({"pactl", "exit"});
+    }
+    bool gone = false;
+    for (int i = 0; !gone && i < 200; ++i) {
+        gone = exited(daemon_);
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!gone) {
+        ::kill(daemon_, SIGKILL);
+        wait(daemon_);
+    }
+    daemon_ = -1;
+}
+
 PrivateSoundServer::~PrivateSoundServer() {
     if (pipeWire_) {
         if (daemon_ > 0) ::kill(daemon_, SIGTERM);
         for (const pid_t helper : helpers_) ::kill(helper, SIGTERM);
-    } else {
+    } else if (daemon_ > 0) {
         run({"pactl", "exit"});
     }
     stop();

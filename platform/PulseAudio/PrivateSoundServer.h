@@ -21,13 +21,18 @@ namespace platform::pulse {
 
 class PrivateSoundServer {
   public:
+    // What a server may be made without.
+    struct Without {
+        // No echo canceller can be loaded: pulseaudio refuses every module
+        // loaded at run time, PipeWire's server lacks the canceller's plugin.
+        bool echoCanceller = false;
+    };
+
     // Each entry is one module with its arguments, e.g.
     // "module-null-sink sink_name=call_sink". The native protocol is always
     // loaded. Throws platform::Error when the daemon does not come up.
-    // `daemonOptions` are passed to the pulseaudio daemon as they are, e.g.
-    // "--disallow-module-loading=yes"; PipeWire takes none.
-    explicit PrivateSoundServer(const std::vector<std::string>& modules,
-                                const std::vector<std::string>& daemonOptions = {});
+    explicit PrivateSoundServer(const std::vector<std::string>& modules);
+    PrivateSoundServer(const std::vector<std::string>& modules, Without without);
     ~PrivateSoundServer();
     PrivateSoundServer(const PrivateSoundServer&) = delete;
     PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
@@ -42,14 +47,18 @@ class PrivateSoundServer {
     int run(const std::vector<std::string>& argv) const;
     static int wait(pid_t pid);
 
+    // Ends the server clients talk to, as `pactl exit` does: its clients
+    // lose their connection. PipeWire's PulseAudio server refuses that
+    // request, so its daemon is ended instead. Returns once it has gone.
+    void shutDown();
+
     // The daemon clients talk to (pulseaudio or pipewire-pulse).
     pid_t daemonProcess() const { return daemon_; }
     bool isPipeWire() const { return pipeWire_; }
 
   private:
-    void startPulseAudio(const std::vector<std::string>& modules,
-                         const std::vector<std::string>& daemonOptions);
-    void startPipeWire(const std::vector<std::string>& modules);
+    void startPulseAudio(const std::vector<std::string>& modules, Without without);
+    void startPipeWire(const std::vector<std::string>& modules, Without without);
     // Throws, stopping what was started, unless the server answers soon.
     void awaitAnswer();
     // Ends the daemons (for good after two seconds) and removes the folder.

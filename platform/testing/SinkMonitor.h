@@ -30,6 +30,25 @@ inline double amplitudeAt(const std::vector<float>& s, double hz, double rate) {
     return s.empty() ? 0 : 2 * std::sqrt(power) / static_cast<double>(s.size());
 }
 
+// The level of one frequency as the median over 20 ms blocks. A sound
+// server under load can drop or insert a few milliseconds between two
+// chunks; the tone's phase then jumps and the whole-signal measure above
+// falls by up to half, while each block still holds the level played.
+inline double levelAt(const std::vector<float>& s, double hz, double rate) {
+    const auto block = static_cast<std::size_t>(rate / 50);
+    std::vector<double> levels;
+    for (std::size_t at = 0; at + block <= s.size(); at += block) {
+        levels.push_back(
+            amplitudeAt(std::vector<float>(s.begin() + static_cast<std::ptrdiff_t>(at),
+                                           s.begin() + static_cast<std::ptrdiff_t>(at + block)),
+                        hz, rate));
+    }
+    if (levels.empty()) return amplitudeAt(s, hz, rate);
+    const auto middle = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 2);
+    std::nth_element(levels.begin(), middle, levels.end());
+    return *middle;
+}
+
 // Records a sink's monitor for as long as it lives. The test server's null
 // sink keeps asking a low-latency stream for audio only while its monitor is
 // recorded, so every test that plays runs one.

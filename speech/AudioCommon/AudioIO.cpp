@@ -131,15 +131,17 @@ void AudioIO::startMicrophoneTimestamped(std::int64_t targetSampleRate,
     auto server = activeContext_->serverInfo();
     // A monitor of an output is no microphone: recording it would capture
     // the call audio as the user's voice. Another source stands in for a
-    // monitor that is the default; with none, nothing starts.
+    // monitor that is the default, and for a default that names no source
+    // (PipeWire's server names "@DEFAULT_SOURCE@" where it has none); with
+    // none, nothing starts.
     const auto sources = activeContext_->sources();
-    const auto isMonitor = [&](const std::string& name) {
+    const auto isMicrophone = [&](const std::string& name) {
         for (const auto& candidate : sources) {
-            if (candidate.name == name) return candidate.monitorOfSink.has_value();
+            if (candidate.name == name) return !candidate.monitorOfSink.has_value();
         }
         return false;
     };
-    if (isMonitor(server.defaultSourceName) || server.defaultSourceName.empty()) {
+    if (!isMicrophone(server.defaultSourceName)) {
         std::optional<std::string> other;
         for (const auto& candidate : sources) {
             if (!candidate.monitorOfSink) {

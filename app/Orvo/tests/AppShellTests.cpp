@@ -38,12 +38,18 @@ using OrvoUI::DesignSystem::ColorScheme;
 using OrvoUI::Model::OverlayMode;
 using OrvoUI::Model::ContractKit::AppModelTesting;
 
-// A desktop that takes the keys Orvo asks for, whose presses the test makes.
+// A desktop that takes the keys Orvo asks for, whose answer and presses
+// the test makes.
 class FakeDesktopKeys final : public GlobalShortcuts {
   public:
     std::vector<GlobalShortcut> bound;
-    State state() const override { return State::available; }
+    State current = State::unknown;
+    State state() const override { return current; }
     void bind(const std::vector<GlobalShortcut>& shortcuts) override { bound = shortcuts; }
+    void answer(State state) {
+        current = state;
+        emit stateChanged();
+    }
     void press(const QString& id) { emit activated(id); }
 };
 
@@ -696,6 +702,27 @@ TEST(AppShell, TheDesktopsKeyStartsAndStopsARecordingFromAnyApp) {
     desktop.press("toggle-recording");
     harness.settle();
     EXPECT_NE(shell.recordingState(), "recording");
+}
+
+// The app says where the start key works only as the desktop answered, and
+// where it did not bind the key, which command to bind instead.
+TEST(AppShell, TheModelKnowsWhereTheStartKeyWorks) {
+    using Reach = OrvoUI::Model::GlobalStartKey::Reach;
+    OrvoUI::Testing::QmlHarness harness;
+    AppModelTesting testing;
+    AppShell::Setup setup;
+    auto keys = std::make_unique<FakeDesktopKeys>();
+    FakeDesktopKeys& desktop = *keys;
+    setup.globalShortcuts = std::move(keys);
+    setup.toggleRecordingCommand = "/usr/bin/orvo --toggle-recording";
+    AppShell shell(harness.engine(), testing.model, std::move(setup));
+    const auto& key = testing.model->globalStartKey;
+    EXPECT_EQ(key.get().reach, Reach::unknown);
+    desktop.answer(GlobalShortcuts::State::unavailable);
+    EXPECT_EQ(key.get(), (OrvoUI::Model::GlobalStartKey{Reach::insideOrvo,
+                                                        "/usr/bin/orvo --toggle-recording"}));
+    desktop.answer(GlobalShortcuts::State::available);
+    EXPECT_EQ(key.get().reach, Reach::anyApp);
 }
 
 TEST(AppShell, WithoutATrayHostTheIconStaysHidden) {

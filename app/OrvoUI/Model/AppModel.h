@@ -36,6 +36,7 @@
 #include "OrvoUI/Model/EndOfMeetingSpeaker.h"
 #include "OrvoUI/Model/FolderMeetingGroup.h"
 #include "OrvoUI/Model/FolderScope.h"
+#include "OrvoUI/Model/GlobalStartKey.h"
 #include "OrvoUI/Model/GlossaryImport.h"
 #include "OrvoUI/Model/KnowledgeNote.h"
 #include "OrvoUI/Model/Layout.h"
@@ -237,6 +238,8 @@ class AppModel final : public QObject,
         // Onboarding.
         onboardingStep,
         transcriptProgress,
+        // The desktop.
+        globalStartKey,
     };
     Q_ENUM(Topic)
 
@@ -1433,6 +1436,9 @@ class AppModel final : public QObject,
     // it in step with the work.
     Observed<AppModel, std::map<std::string, double>> transcriptProgress{*this,
                                                                          Topic::transcriptProgress};
+    // Whether the start/stop key works from any app here, and what to bind
+    // where it does not; the composition root keeps it as the desktop says.
+    Observed<AppModel, GlobalStartKey> globalStartKey{*this, Topic::globalStartKey};
     // Not observed: the lines the current line is found in, those of
     // playbackMeetingID.
     std::vector<TranscriptLine> playbackLines;
@@ -1900,6 +1906,7 @@ constexpr auto rawValueTable(AppModel::Topic) {
         {T::playingLineID, "playingLineID"},
         {T::onboardingStep, "onboardingStep"},
         {T::transcriptProgress, "transcriptProgress"},
+        {T::globalStartKey, "globalStartKey"},
     });
 }
 

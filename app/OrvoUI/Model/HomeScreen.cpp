@@ -124,11 +124,23 @@ bool showsSampleButton(bool hasLoader, std::size_t storeMeetingCount) {
     return hasLoader && storeMeetingCount == 0;
 }
 
-std::string emptyHint(bool sample, const std::string& startKeys) {
+std::string emptyHint(bool sample, const std::string& startKeys, GlobalStartKey::Reach reach) {
     const std::string press = startKeys.empty() ? std::string() : "or press " + startKeys;
     if (!sample) return press;
     const std::string tail = "Connect a calendar to record meetings automatically";
-    return press.empty() ? tail : press + " from any app \u00b7 " + tail;
+    if (press.empty()) return tail;
+    using Reach = GlobalStartKey::Reach;
+    switch (reach) {
+        case Reach::anyApp:
+            return press + " from any app \u00b7 " + tail;
+        case Reach::insideOrvo:
+            return press +
+                   " in Orvo (to use it from any app, see Settings \u203a Shortcuts) \u00b7 " +
+                   tail;
+        case Reach::unknown:
+            break;
+    }
+    return press + " \u00b7 " + tail;
 }
 
 bool showsReadiness(LiveState state, bool startPending) {

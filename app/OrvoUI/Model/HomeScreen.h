@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/Calendar.h"
 #include "OrvoUI/Model/CapturePreferences.h"
 #include "OrvoUI/Model/FolderScope.h"
+#include "OrvoUI/Model/GlobalStartKey.h"
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Model/LiveRecords.h"
 #include "OrvoUI/Model/Meeting.h"
@@ -72,8 +73,11 @@ bool showsEmptyState(bool homeEmpty, std::size_t libraryMeetingCount);
 // Only with a loader and while the store itself holds no meeting.
 bool showsSampleButton(bool hasLoader, std::size_t storeMeetingCount);
 // The empty state's hint under its controls; `startKeys` from the command
-// table, "" when the table binds none.
-std::string emptyHint(bool sample, const std::string& startKeys);
+// table, "" when the table binds none. The demo library's hint says where
+// the key works as `reach` has it: in every app where the desktop bound it,
+// in Orvo (pointing to the command in Settings › Shortcuts) where it did
+// not, and neither before the desktop has answered.
+std::string emptyHint(bool sample, const std::string& startKeys, GlobalStartKey::Reach reach);
 
 // The start card's speech-model readiness: only while idle and nothing
 // waits to start.

@@ -51,6 +51,7 @@ void HomeScreenModel::follow(const std::shared_ptr<AppModel>& model) {
                 case T::recordingFolderChoice:
                 case T::meetingsFolder:
                 case T::libraryFolder:
+                case T::globalStartKey:
                     emit changed();
                     break;
                 default:
@@ -108,7 +109,10 @@ bool HomeScreenModel::showsSampleButton() const {
 }
 
 QString HomeScreenModel::emptyHint() const {
-    return qtText(Home::emptyHint(sample(), startKeys().toStdString()));
+    const auto model = held_.lock();
+    const auto reach =
+        model ? model->globalStartKey.get().reach : Model::GlobalStartKey::Reach::unknown;
+    return qtText(Home::emptyHint(sample(), startKeys().toStdString(), reach));
 }
 
 QVariantList HomeScreenModel::recents() const {

@@ -137,12 +137,28 @@ Configure speechSetup(bool downloading) {
     };
 }
 
+// The empty home screen where the desktop bound the start key for Orvo,
+// or did not (the key then works in Orvo, and Settings has the command).
+Configure emptyHome(GlobalStartKey::Reach reach) {
+    return [reach](AppModel& model, SampleLiveSession&) {
+        model.homeEmpty.set(true);
+        model.globalStartKey.set({reach, "orvo --toggle-recording"});
+    };
+}
+
 Scenes homeScenes() {
     const Screen home = on(Screen::Kind::home);
     return {
         mainWindow("home", home),
-        mainWindow("home-empty", home,
-                   [](AppModel& model, SampleLiveSession&) { model.homeEmpty.set(true); }),
+        mainWindow("home-empty", home, emptyHome(GlobalStartKey::Reach::anyApp)),
+        mainWindow("home-empty-key-in-orvo", home, emptyHome(GlobalStartKey::Reach::insideOrvo)),
+        // Where that hint points: the command to bind, with its copy button.
+        mainWindow("settings-shortcuts-command", on(Screen::Kind::settings),
+                   [](AppModel& model, SampleLiveSession&) {
+                       model.settingsTab.set(SettingsTab::shortcuts);
+                       model.globalStartKey.set(
+                           {GlobalStartKey::Reach::insideOrvo, "/usr/bin/orvo --toggle-recording"});
+                   }),
         mainWindow(
             "account-gate", home,
             [](AppModel& model, SampleLiveSession&) { model.requiresAccount.set(true); },

@@ -126,6 +126,7 @@ SettingsFacts AppSettingsContext::facts() const {
     f.echoLineCount = live.echoLineCount();
     f.backgroundLineCount = live.backgroundLineCount();
     f.frontEndNotes = live.frontEndNotes();
+    f.globalStartKey = model->globalStartKey.get();
     return f;
 }
 

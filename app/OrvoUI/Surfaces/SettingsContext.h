@@ -12,6 +12,7 @@
 #include "OrvoUI/Model/Calendar.h"
 #include "OrvoUI/Model/CapturePreferences.h"
 #include "OrvoUI/Model/DeviceStatus.h"
+#include "OrvoUI/Model/GlobalStartKey.h"
 #include "OrvoUI/Model/MicrophonePermission.h"
 #include "OrvoUI/Model/SpeakerPresence.h"
 #include "OrvoUI/Model/WebSummary.h"
@@ -68,6 +69,9 @@ struct SettingsFacts {
     std::int64_t echoLineCount = 0;
     std::int64_t backgroundLineCount = 0;
     std::vector<std::string> frontEndNotes{};
+    // Whether the start key works from any app, and the command to bind
+    // where it does not.
+    Model::GlobalStartKey globalStartKey{};
 
     // Dates are shown in this calendar's zone with the locale's words.
     Model::Calendar calendar{};

@@ -42,13 +42,14 @@ const TabFacts& factsOf(SettingsTab tab) {
     return tabFacts[static_cast<std::size_t>(tab)];
 }
 
-constexpr std::array<std::string_view, 33> kindNames{
+constexpr std::array<std::string_view, 34> kindNames{
     "toggle",
     "popup",
     "segment",
     "button",
     "value",
     "status",
+    "command",
     "slider",
     "preview",
     "keepAudio",

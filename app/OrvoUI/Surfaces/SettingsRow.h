@@ -37,7 +37,7 @@ Model::Icon icon(SettingsTab tab);
 TabTint tint(SettingsTab tab);
 }  // namespace SettingsTabs
 
-// The 33 kinds of trailing control, in the order QML names them.
+// The 34 kinds of trailing control, in the order QML names them.
 enum class SettingsControlKind {
     toggle,
     popup,
@@ -45,6 +45,7 @@ enum class SettingsControlKind {
     button,
     value,
     status,
+    command,
     slider,
     preview,
     keepAudio,
@@ -107,6 +108,12 @@ struct Status {
     std::optional<std::string> button{};
     bool operator==(const Status&) const = default;
 };
+// A command line to copy, shown in mono beside its "Copy" button; the
+// row's action puts it on the clipboard.
+struct Command {
+    std::string text{};
+    bool operator==(const Command&) const = default;
+};
 struct Slider {
     double value = 0;  // 0…1
     std::string caption{};
@@ -126,7 +133,7 @@ struct Plain {
 using SettingsControl =
     std::variant<SettingsControls::Toggle, SettingsControls::Popup, SettingsControls::Segment,
                  SettingsControls::Button, SettingsControls::Value, SettingsControls::Status,
-                 SettingsControls::Slider, SettingsControls::Preview,
+                 SettingsControls::Command, SettingsControls::Slider, SettingsControls::Preview,
                  SettingsControls::Plain<SettingsControlKind::keepAudio>,
                  SettingsControls::Plain<SettingsControlKind::meter>,
                  SettingsControls::Plain<SettingsControlKind::uiScale>,
@@ -166,6 +173,7 @@ enum class SettingsActionID {
     cleanUpModels,
     checkForUpdates,
     installUpdate,
+    copyText,  // argument: the text
 };
 
 struct SettingsAction {

@@ -47,6 +47,7 @@ QVariant controlRole(const SettingsControl& control, int role) {
             if (const auto* b = std::get_if<Button>(&control)) return qtText(b->title);
             if (const auto* v = std::get_if<Value>(&control)) return qtText(v->text);
             if (const auto* s = std::get_if<Status>(&control)) return qtText(s->text);
+            if (const auto* c = std::get_if<Command>(&control)) return qtText(c->text);
             if (const auto* s = std::get_if<Slider>(&control)) return qtText(s->caption);
             if (const auto* p = std::get_if<Preview>(&control)) return qtText(p->text);
             return QString();

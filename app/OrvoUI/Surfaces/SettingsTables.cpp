@@ -297,27 +297,48 @@ std::string backForwardKeys() {
     return keysOf(App::CommandID::back) + " / " + keysOf(App::CommandID::forward);
 }
 
+// Where the desktop did not bind the start key for Orvo: the command a
+// custom shortcut in the desktop's keyboard settings runs instead, to copy.
+SettingsRowGroup startKeyCommandGroup(const SettingsFacts& facts) {
+    const std::string keys = keysOf(App::CommandID::toggleRecording);
+    const std::string& command = facts.globalStartKey.command;
+    return {"From any app",
+            {withAction(row("Start / stop recording",
+                            "The desktop has not bound " + keys +
+                                " for Orvo, so it works only in Orvo. To start or stop a "
+                                "recording from any app, add a custom shortcut in Settings "
+                                "\u203a Keyboard that runs this command.",
+                            Command{command}, "settings.shortcuts.command"),
+                        SettingsActionID::copyText, command)}};
+}
+
 // Every row names keys the command table binds, so each works; the design's
 // "Highlight" and "Ask / catch me up" rows have no command and are not
-// listed.
-Groups shortcutsReal() {
+// listed. Where the key reaches Orvo only in its own windows, the command
+// to bind comes first.
+Groups shortcutsReal(const SettingsFacts& facts) {
     using C = App::CommandID;
-    return {{{},
-             {shortcutRow("Start / stop recording", keysOf(C::toggleRecording)),
-              shortcutRow("Pause", keysOf(C::pauseResume)),
-              shortcutRow("Bookmark", keysOf(C::bookmark)),
-              shortcutRow("Command palette", keysOf(C::commandPalette)),
-              shortcutRow("Find in transcript", keysOf(C::find)),
-              shortcutRow("Global search", keysOf(C::search)),
-              shortcutRow("Toggle overlay", keysOf(C::toggleOverlay)),
-              shortcutRow("Export", keysOf(C::exportMeeting)),
-              shortcutRow("Sidebar sections", sectionKeys()),
-              shortcutRow("Toggle sidebar", keysOf(C::toggleSidebar)),
-              shortcutRow("Toggle inspector", keysOf(C::toggleInspector)),
-              shortcutRow("Back / forward", backForwardKeys()),
-              shortcutRow("Play / pause audio", keysOf(C::playPause)),
-              shortcutRow("Skip 10 s", keysOf(C::skipBack) + " / " + keysOf(C::skipForward)),
-              shortcutRow("Settings", keysOf(C::settings))}}};
+    Groups groups;
+    if (facts.globalStartKey.reach == Model::GlobalStartKey::Reach::insideOrvo)
+        groups.push_back(startKeyCommandGroup(facts));
+    groups.push_back(
+        {{},
+         {shortcutRow("Start / stop recording", keysOf(C::toggleRecording)),
+          shortcutRow("Pause", keysOf(C::pauseResume)),
+          shortcutRow("Bookmark", keysOf(C::bookmark)),
+          shortcutRow("Command palette", keysOf(C::commandPalette)),
+          shortcutRow("Find in transcript", keysOf(C::find)),
+          shortcutRow("Global search", keysOf(C::search)),
+          shortcutRow("Toggle overlay", keysOf(C::toggleOverlay)),
+          shortcutRow("Export", keysOf(C::exportMeeting)),
+          shortcutRow("Sidebar sections", sectionKeys()),
+          shortcutRow("Toggle sidebar", keysOf(C::toggleSidebar)),
+          shortcutRow("Toggle inspector", keysOf(C::toggleInspector)),
+          shortcutRow("Back / forward", backForwardKeys()),
+          shortcutRow("Play / pause audio", keysOf(C::playPause)),
+          shortcutRow("Skip 10 s", keysOf(C::skipBack) + " / " + keysOf(C::skipForward)),
+          shortcutRow("Settings", keysOf(C::settings))}});
+    return groups;
 }
 
 SettingsRowGroup diagnosticsRows(const SettingsFacts& facts) {
@@ -474,8 +495,8 @@ Groups storageDesign(const SettingsFacts& facts) {
 }
 
 // The same rows in sample mode: a listed key works there too.
-Groups shortcutsDesign() {
-    return shortcutsReal();
+Groups shortcutsDesign(const SettingsFacts& facts) {
+    return shortcutsReal(facts);
 }
 
 Groups advancedDesign(const SettingsFacts& facts) {
@@ -885,7 +906,7 @@ std::vector<SettingsRowGroup> real(SettingsTab tab, const SettingsFacts& facts,
         case Tab::models:
             return modelsReal(facts);
         case Tab::shortcuts:
-            return shortcutsReal();
+            return shortcutsReal(facts);
         case Tab::advanced:
             return advancedReal(facts);
         case Tab::updates:
@@ -920,7 +941,7 @@ std::vector<SettingsRowGroup> design(SettingsTab tab, const SettingsFacts& facts
         case Tab::models:
             return {memoryGroup()};
         case Tab::shortcuts:
-            return shortcutsDesign();
+            return shortcutsDesign(facts);
         case Tab::advanced:
             return advancedDesign(facts);
         case Tab::updates:

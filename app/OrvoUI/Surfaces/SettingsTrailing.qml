@@ -8,9 +8,9 @@ import Orvo.Surfaces
 
 // The control at the end of a settings row, by the row's kind, with the
 // design system's plain controls: a switch, a segmented choice, a button,
-// a read-only value, a status with its button, and for the settings that
-// find their own data the model's value through the bridge. The row's
-// identifier goes on the control.
+// a read-only value, a status with its button, a command with its copy
+// button, and for the settings that find their own data the model's value
+// through the bridge. The row's identifier goes on the control.
 Item {
     id: root
 
@@ -127,6 +127,45 @@ Item {
                     fontSize: 12
                     radius: 6
                     Accessible.name: root.row.buttonTitle
+                    onActivated: root.press()
+                }
+            }
+        }
+
+        Repeater {
+            model: root.kind === "command" ? 1 : 0
+            delegate: Row {
+                spacing: 10
+
+                Text {
+                    // The mono face without its ligatures: "--" must read
+                    // as the two characters the command holds.
+                    readonly property font face: Type.mono(12 * Environment.uiScale)
+                    objectName: root.rowID
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.row.text
+                    textFormat: Text.PlainText
+                    width: Math.min(implicitWidth, 280)
+                    horizontalAlignment: Text.AlignRight
+                    wrapMode: Text.WrapAnywhere
+                    font.family: face.family
+                    font.pointSize: face.pointSize
+                    font.weight: face.weight
+                    font.preferShaping: false
+                    color: Tok.t1
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: root.row.label + ": " + text
+                }
+                OrvoButton {
+                    objectName: root.rowID === "" ? "" : root.rowID + ".copy"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Copy")
+                    kind: "secondary"
+                    styleHeight: 24
+                    paddingX: 10
+                    fontSize: 12
+                    radius: 6
+                    Accessible.name: qsTr("Copy the command")
                     onActivated: root.press()
                 }
             }

@@ -79,6 +79,10 @@ void SettingsViewModel::setLauncher(std::shared_ptr<App::ProgramLauncher> launch
     if (complete_) follow();
 }
 
+void SettingsViewModel::setClipboard(std::shared_ptr<DesignSystem::Clipboard> clipboard) {
+    clipboard_ = std::move(clipboard);
+}
+
 void SettingsViewModel::componentComplete() {
     complete_ = true;
     follow();
@@ -342,6 +346,11 @@ void SettingsViewModel::press(int group, int row) {
             break;
         case A::installUpdate:
             context_->installUpdate();
+            break;
+        case A::copyText:
+            if (!clipboard_) break;
+            clipboard_->setPlainText(qtText(action.argument));
+            if (const auto model = held_.lock()) model->showToast("Copied to the clipboard");
             break;
     }
 }

@@ -15,6 +15,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/DesignSystem/Clipboard.h"
 #include "OrvoUI/Sheets/SignInDraft.h"
 #include "OrvoUI/Surfaces/AppSettingsContext.h"
 #include "OrvoUI/Surfaces/SettingsRowsModel.h"
@@ -107,6 +108,9 @@ class SettingsViewModel : public QObject, public QQmlParserStatus {
     // Tests hand in the launcher the privacy rows start programs with;
     // set before the bridge.
     void setLauncher(std::shared_ptr<App::ProgramLauncher> launcher);
+    // Where the rows' copy buttons write; the desktop's clipboard unless a
+    // test hands in another.
+    void setClipboard(std::shared_ptr<DesignSystem::Clipboard> clipboard);
 
     Q_INVOKABLE void selectTab(const QString& raw);
     // Runs the action of the row at that place in the pane; nothing for a
@@ -157,6 +161,7 @@ class SettingsViewModel : public QObject, public QQmlParserStatus {
     QPointer<Model::AppUpdater> givenUpdater_;
     std::shared_ptr<Model::SampleAppUpdater> ownUpdater_;
     std::shared_ptr<App::ProgramLauncher> launcher_ = App::ProgramLauncher::system();
+    std::shared_ptr<DesignSystem::Clipboard> clipboard_ = DesignSystem::systemClipboard();
     std::unique_ptr<AppSettingsContext> context_;
     std::vector<QMetaObject::Connection> serviceConnections_;
     std::stop_source usageStop_;

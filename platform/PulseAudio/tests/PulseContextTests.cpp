@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -19,6 +20,18 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
+
+// PipeWire's PulseAudio server removes a stream from its lists a little
+// after the stream's owner let go of it (pulseaudio before it answers the
+// next request): polls until `condition` holds, for at most five seconds.
+bool holdsSoon(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
 
 class PulseContextTest : public ::testing::Test {
   protected:
@@ -115,7 +128,7 @@ TEST_F(PulseContextTest, RecordsAMonitorWithTimesAndReleasesTheStream) {
     };
     EXPECT_TRUE(listed());
     stream.reset();
-    EXPECT_FALSE(listed());
+    EXPECT_TRUE(holdsSoon([&] { return !listed(); }));
 
     options.sourceName = "no_such_source";
     EXPECT_THROW(context->record(options, [](const RecordBlock&) {}), PulseError);
@@ -157,10 +170,14 @@ TEST_F(PulseContextTest, PlaysWhatTheWriterGivesAndCountsWhatWasHeard) {
     EXPECT_EQ(stream->rate(), 48000u);
     {
         std::unique_lock lock(mutex);
+        // The stream asks for the tone ahead of playing it, by as much as
+        // the server buffers: pulseaudio all of the target latency,
+        // PipeWire a quantum or so, so the last of the tone may still be
+        // asked for when most of it has been heard.
         ASSERT_TRUE(arrived.wait_for(lock, 10s, [&] {
             std::size_t loud = 0;
             for (float s : heard) loud += std::abs(s) > 0.3f;
-            return loud > 13800;  // of about 14160 in the whole tone
+            return loud > 13800 && written.load() >= 24000;  // of about 14160 loud
         }));
     }
     EXPECT_TRUE(contiguous);
@@ -181,7 +198,7 @@ TEST_F(PulseContextTest, PlaysWhatTheWriterGivesAndCountsWhatWasHeard) {
     };
     EXPECT_TRUE(listed());
     stream.reset();
-    EXPECT_FALSE(listed());
+    EXPECT_TRUE(holdsSoon([&] { return !listed(); }));
 
     options.sinkName = "no_such_sink";
     EXPECT_THROW(context->playback(options, {}), PulseError);

@@ -52,24 +52,7 @@ inline std::filesystem::path toneFile(const std::string& name, double hz, double
 
 using platform::testing::amplitudeAt;
 
-// The level of one frequency as the median over 20 ms blocks. A sound
-// server under load can drop or insert a few milliseconds between two
-// chunks; the tone's phase then jumps and the whole-signal measure above
-// falls by up to half, while each block still holds the level played.
-inline double levelAt(const std::vector<float>& s, double hz, double rate) {
-    const auto block = static_cast<std::size_t>(rate / 50);
-    std::vector<double> levels;
-    for (std::size_t at = 0; at + block <= s.size(); at += block) {
-        levels.push_back(
-            amplitudeAt(std::vector<float>(s.begin() + static_cast<std::ptrdiff_t>(at),
-                                           s.begin() + static_cast<std::ptrdiff_t>(at + block)),
-                        hz, rate));
-    }
-    if (levels.empty()) return amplitudeAt(s, hz, rate);
-    const auto middle = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 2);
-    std::nth_element(levels.begin(), middle, levels.end());
-    return *middle;
-}
+using platform::testing::levelAt;
 
 inline double rmsOf(const std::vector<float>& s) {
     double sum = 0;
@@ -168,6 +151,14 @@ class SoundServerTest : public ::testing::Test {
             n += output.processId == static_cast<std::int32_t>(::getpid());
         }
         return n;
+    }
+
+    // The same once the server has settled on `expected`, for at most five
+    // seconds: PipeWire's server drops a stream from its lists a little
+    // after its owner let go of it, pulseaudio before its next answer.
+    std::size_t ownRecordStreamsSettling(std::size_t expected) {
+        eventually([&] { return ownRecordStreams() == expected; });
+        return ownRecordStreams();
     }
 
     static platform::pulse::PrivateSoundServer* server_;

@@ -45,9 +45,16 @@ TEST_F(MicrophoneCapture, DeliversTimedMonoChunksAtTheTargetRate) {
         }
         total += c.samples.size();
     }
-    // 1024 frames at 44.1 kHz make about 372 samples at 16 kHz; the converter
-    // releases them in steps of its own, so only the mean is that exact.
-    EXPECT_NEAR(static_cast<double>(total) / chunks.size(), 371.5, 8);
+    // Blocks of 1024 frames at the source's rate make about 372 samples at
+    // 16 kHz from pulseaudio's 44.1 kHz remap of the 44.1 kHz sink, 341 from
+    // PipeWire's, which runs at its graph's 48 kHz; the converter releases
+    // them in steps of its own, so only the mean is that exact.
+    std::uint32_t sourceRate = 0;
+    for (const auto& source : context_->sources()) {
+        if (source.name == "mic") sourceRate = source.rate;
+    }
+    ASSERT_TRUE(sourceRate == 44100 || sourceRate == 48000) << sourceRate;
+    EXPECT_NEAR(static_cast<double>(total) / chunks.size(), 1024.0 * 16000 / sourceRate, 8);
 
     // The tone: its frequency and level survive capture and conversion.
     std::vector<float> loud;
@@ -87,9 +94,9 @@ TEST_F(MicrophoneCapture, StopReleasesTheStreamAndDeliversNothingMore) {
     EXPECT_EQ(ownRecordStreams(), 1u);
     // Starting again replaces the stream rather than adding one.
     mic.startMicrophoneTimestamped(16000, collector.callback());
-    EXPECT_EQ(ownRecordStreams(), 1u);
+    EXPECT_EQ(ownRecordStreamsSettling(1), 1u);
     mic.stopMicrophone();
-    EXPECT_EQ(ownRecordStreams(), 0u);
+    EXPECT_EQ(ownRecordStreamsSettling(0), 0u);
     EXPECT_EQ(mic.microphoneState(), MicrophoneState::stopped());
     EXPECT_EQ(mic.audioLevel(), 0.0f);
     const auto count = collector.chunks().size();
@@ -147,15 +154,15 @@ TEST_F(MicrophoneCapture, EchoCancellationUsesTheServersCanceller) {
         }
         return true;
     }));
-    EXPECT_EQ(ownRecordStreams(), 0u);
+    EXPECT_EQ(ownRecordStreamsSettling(0), 0u);
 }
 
 TEST_F(MicrophoneCapture, AnEchoCancellerThatCannotLoadFailsTheStart) {
-    // A server that refuses to load modules at run time.
+    // A server that cannot load an echo canceller.
     platform::pulse::PrivateSoundServer locked(
         {"module-null-sink sink_name=mic_sink",
          "module-remap-source source_name=mic master=mic_sink.monitor"},
-        {"--disallow-module-loading=yes"});
+        platform::pulse::PrivateSoundServer::Without{.echoCanceller = true});
     auto context = platform::pulse::PulseContext::connect("orvo-capture-test", locked.server());
     AudioIO mic(true, 24000, false, context);
     Collector collector;
@@ -180,22 +187,38 @@ TEST_F(MicrophoneCapture, AnEchoCancellerThatCannotLoadFailsTheStart) {
 TEST_F(MicrophoneCapture, TheCancellersOwnSourceIsRecordedEvenWhenItsNameIsTaken) {
     const auto squatter =
         context_->loadModule("module-remap-source", "source_name=orvo_echo_cancel master=mic");
+    const auto listed = [&](const std::string& name) {
+        for (const auto& source : context_->sources()) {
+            if (source.name == name) return true;
+        }
+        return false;
+    };
+    // PipeWire's server lists a module's source a little after loading it.
+    ASSERT_TRUE(capture::eventually([&] { return listed("orvo_echo_cancel"); }));
     AudioIO mic(true, 24000, false, context_);
     Collector collector;
     mic.startMicrophoneTimestamped(16000, collector.callback());
     ASSERT_EQ(mic.microphoneState(), MicrophoneState::running());
-    EXPECT_NE(mic.sourceName(), "orvo_echo_cancel");
-    bool fromCanceller = false;
+    const std::string recorded = mic.sourceName();
+    EXPECT_NE(recorded, "orvo_echo_cancel");
+    // Where the server names a source's module (PipeWire's names none for
+    // the canceller's), it is the canceller.
+    bool ownerNamed = false;
     for (const auto& source : context_->sources()) {
-        if (source.name == mic.sourceName()) {
-            for (const auto& module : context_->modules()) {
-                fromCanceller |=
-                    module.index == source.ownerModule && module.name == "module-echo-cancel";
-            }
+        if (source.name != recorded || !source.ownerModule) continue;
+        ownerNamed = true;
+        bool fromCanceller = false;
+        for (const auto& module : context_->modules()) {
+            fromCanceller |=
+                module.index == source.ownerModule && module.name == "module-echo-cancel";
         }
+        EXPECT_TRUE(fromCanceller);
     }
-    EXPECT_TRUE(fromCanceller);
+    EXPECT_TRUE(ownerNamed || server_->isPipeWire());
+    // The recorded source goes with the canceller; the squatter's stays.
     mic.stopMicrophone();
+    EXPECT_TRUE(capture::eventually([&] { return !listed(recorded); }));
+    EXPECT_TRUE(listed("orvo_echo_cancel"));
     context_->unloadModule(squatter);
 }
 

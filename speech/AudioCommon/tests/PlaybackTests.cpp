@@ -242,7 +242,7 @@ TEST_F(Playback, FullDuplexEchoCancellationFailsWhereTheCancellerIsMissing) {
     platform::pulse::PrivateSoundServer locked(
         {"module-null-sink sink_name=mic_sink",
          "module-remap-source source_name=mic master=mic_sink.monitor"},
-        {"--disallow-module-loading=yes"});
+        platform::pulse::PrivateSoundServer::Without{.echoCanceller = true});
     auto context = platform::pulse::PulseContext::connect("orvo-duplex-test", locked.server());
     auto configuration = duplexConfiguration();
     configuration.enableAEC = true;
@@ -311,8 +311,8 @@ TEST_F(Playback, CompositionPlaysTracksTogetherFromZeroAndSeeks) {
     composition.pause();
     const auto start = monitor.loudPart();
     ASSERT_GT(start.size(), 19000u);
-    EXPECT_NEAR(capture::amplitudeAt(start, 440, 48000), 0.4, 0.08);  // both tracks at once
-    EXPECT_NEAR(capture::amplitudeAt(start, 880, 48000), 0.4, 0.08);
+    EXPECT_NEAR(capture::levelAt(start, 440, 48000), 0.4, 0.08);  // both tracks at once
+    EXPECT_NEAR(capture::levelAt(start, 880, 48000), 0.4, 0.08);
 
     const std::size_t mark = monitor.samples().size();
     composition.seek(5.5);
@@ -323,10 +323,13 @@ TEST_F(Playback, CompositionPlaysTracksTogetherFromZeroAndSeeks) {
     ASSERT_TRUE(eventually([&] { return monitor.settled(); }));
     const auto after = SinkMonitor::loudOf(SinkMonitor::tail(monitor.samples(), mark));
     EXPECT_NEAR(static_cast<double>(after.size()), 2.0 * 48000, 4800);  // from 5.5 s to the end
+    // Levels block by block here: PipeWire's server may drop or repeat a
+    // few milliseconds, most of all as a stream starts again, which jumps
+    // the tone's phase and lowers a whole-window measure.
     const std::vector<float> both(after.begin(), after.begin() + 14400);
-    EXPECT_NEAR(capture::amplitudeAt(both, 440, 48000), 0.4, 0.08);
+    EXPECT_NEAR(capture::levelAt(both, 440, 48000), 0.4, 0.08);
     const std::vector<float> last(after.end() - 48000, after.end());  // past 6 s
-    EXPECT_NEAR(capture::amplitudeAt(last, 880, 48000), 0.4, 0.08);
+    EXPECT_NEAR(capture::levelAt(last, 880, 48000), 0.4, 0.08);
     EXPECT_LT(capture::amplitudeAt(last, 440, 48000), 0.03);
 }
 
@@ -355,8 +358,8 @@ TEST_F(Playback, CompositionAtTwiceTheRateKeepsThePitch) {
     // Three seconds of the meeting in one and a half.
     EXPECT_NEAR(static_cast<double>(heard.size()), 1.5 * 48000, 4800);
     const std::vector<float> both(heard.begin() + 2400, heard.begin() + 26400);
-    EXPECT_NEAR(capture::amplitudeAt(both, 440, 48000), 0.4, 0.1);
-    EXPECT_NEAR(capture::amplitudeAt(both, 880, 48000), 0.4, 0.1);
+    EXPECT_NEAR(capture::levelAt(both, 440, 48000), 0.4, 0.1);
+    EXPECT_NEAR(capture::levelAt(both, 880, 48000), 0.4, 0.1);
     EXPECT_LT(capture::amplitudeAt(both, 220, 48000), 0.05);
     EXPECT_LT(capture::amplitudeAt(both, 1760, 48000), 0.05);
 }

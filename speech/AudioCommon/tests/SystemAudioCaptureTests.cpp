@@ -165,7 +165,7 @@ TEST_F(SystemAudioCapture, StopReleasesEverythingAndStartsAreGuarded) {
     ASSERT_TRUE(collector.waitUntil([](const auto& c) { return capture::loudSamples(c) > 2000; }));
     EXPECT_GE(ownRecordStreams(), 1u);
     tap.stop();
-    EXPECT_EQ(ownRecordStreams(), 0u);
+    EXPECT_EQ(ownRecordStreamsSettling(0), 0u);
     EXPECT_EQ(tap.captureState(), CaptureState::stopped());
     EXPECT_EQ(tap.tapSampleRate(), 0);
     EXPECT_EQ(tap.audioLevel(), 0.0f);
@@ -194,7 +194,7 @@ TEST_F(SystemAudioCapture, StopReleasesEverythingAndStartsAreGuarded) {
 TEST_F(SystemAudioCapture, AnUnreachableServerFailsTheStart) {
     platform::pulse::PrivateSoundServer gone({"module-null-sink sink_name=s"});
     auto context = platform::pulse::PulseContext::connect("orvo-capture-test", gone.server());
-    gone.run({"pactl", "exit"});
+    gone.shutDown();
     SystemAudioTap tap(true, {}, context);
     Collector collector;
     try {

@@ -172,12 +172,35 @@ TEST(HomeScreenRules, EmptyStateAndSampleButton) {
     // Meetings that wait out a swipe deletion are still in the store.
     EXPECT_FALSE(HomeScreen::showsSampleButton(true, 2));
     EXPECT_FALSE(HomeScreen::showsSampleButton(false, 0));
+}
 
-    EXPECT_EQ(HomeScreen::emptyHint(false, "Ctrl+Shift+R"), "or press Ctrl+Shift+R");
-    EXPECT_EQ(HomeScreen::emptyHint(true, "Ctrl+Shift+R"),
-              "or press Ctrl+Shift+R from any app \u00b7 Connect a calendar to record meetings "
-              "automatically");
-    EXPECT_EQ(HomeScreen::emptyHint(false, ""), "");
+// The demo library's hint claims the key works from any app only where the
+// desktop bound it, points to the command to bind where it did not, and
+// claims neither before the desktop has answered.
+TEST(HomeScreenRules, EmptyHintSaysWhereTheKeyWorks) {
+    using Reach = GlobalStartKey::Reach;
+    const std::string calendar = " \u00b7 Connect a calendar to record meetings automatically";
+    struct Case {
+        bool sample;
+        std::string keys;
+        Reach reach;
+        std::string hint;
+    };
+    const std::vector<Case> cases{
+        {true, "Ctrl+Shift+R", Reach::anyApp, "or press Ctrl+Shift+R from any app" + calendar},
+        {true, "Ctrl+Shift+R", Reach::insideOrvo,
+         "or press Ctrl+Shift+R in Orvo (to use it from any app, see Settings \u203a Shortcuts)" +
+             calendar},
+        {true, "Ctrl+Shift+R", Reach::unknown, "or press Ctrl+Shift+R" + calendar},
+        {true, "", Reach::anyApp, "Connect a calendar to record meetings automatically"},
+        {false, "Ctrl+Shift+R", Reach::anyApp, "or press Ctrl+Shift+R"},
+        {false, "Ctrl+Shift+R", Reach::insideOrvo, "or press Ctrl+Shift+R"},
+        {false, "", Reach::unknown, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hint);
+        EXPECT_EQ(HomeScreen::emptyHint(c.sample, c.keys, c.reach), c.hint);
+    }
 }
 
 TEST(HomeScreenRules, StartCardRules) {

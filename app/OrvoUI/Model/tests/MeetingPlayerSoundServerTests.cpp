@@ -31,6 +31,7 @@
 using namespace OrvoUI::Model;
 using OrvoRuntime::ManualMainExecutor;
 using platform::testing::amplitudeAt;
+using platform::testing::levelAt;
 using platform::testing::SinkMonitor;
 
 namespace {
@@ -120,8 +121,8 @@ TEST_F(MeetingPlayerOnSoundServer, PlaysBothTracksTogetherSeeksAndStopsAtTheEnd)
     ASSERT_TRUE(until([&] { return monitor.settled(); }));
     const auto start = monitor.loudPart();
     ASSERT_GT(start.size(), 40000u);
-    EXPECT_NEAR(amplitudeAt(start, 440, monitorRate), 0.4, 0.08);  // both tracks at once
-    EXPECT_NEAR(amplitudeAt(start, 880, monitorRate), 0.4, 0.08);
+    EXPECT_NEAR(levelAt(start, 440, monitorRate), 0.4, 0.08);  // both tracks at once
+    EXPECT_NEAR(levelAt(start, 880, monitorRate), 0.4, 0.08);
     // The position told follows what was heard.
     ASSERT_GE(told_.size(), 3u);
     EXPECT_TRUE(std::is_sorted(told_.begin(), told_.end()));
@@ -138,10 +139,13 @@ TEST_F(MeetingPlayerOnSoundServer, PlaysBothTracksTogetherSeeksAndStopsAtTheEnd)
     const auto after = SinkMonitor::loudOf(SinkMonitor::tail(monitor.samples(), mark));
     EXPECT_NEAR(static_cast<double>(after.size()), 2.0 * monitorRate, 4800);
     ASSERT_GT(after.size(), 48000u);
+    // Levels block by block here: PipeWire's server may drop or repeat a
+    // few milliseconds, most of all as a stream starts again, which jumps
+    // the tone's phase and lowers a whole-window measure.
     const std::vector<float> both(after.begin(), after.begin() + 14400);
-    EXPECT_NEAR(amplitudeAt(both, 440, monitorRate), 0.4, 0.08);
+    EXPECT_NEAR(levelAt(both, 440, monitorRate), 0.4, 0.08);
     const std::vector<float> last(after.end() - 48000, after.end());
-    EXPECT_NEAR(amplitudeAt(last, 880, monitorRate), 0.4, 0.08);
+    EXPECT_NEAR(levelAt(last, 880, monitorRate), 0.4, 0.08);
     EXPECT_LT(amplitudeAt(last, 440, monitorRate), 0.03);
 
     // Stopped at the end: nothing more is heard, and a play starts over.
@@ -156,7 +160,7 @@ TEST_F(MeetingPlayerOnSoundServer, PlaysBothTracksTogetherSeeksAndStopsAtTheEnd)
     player_.pause();
     ASSERT_TRUE(until([&] { return monitor.settled(); }));
     const auto restart = SinkMonitor::loudOf(SinkMonitor::tail(monitor.samples(), again));
-    EXPECT_NEAR(amplitudeAt(restart, 440, monitorRate), 0.4, 0.08);  // the microphone's part again
+    EXPECT_NEAR(levelAt(restart, 440, monitorRate), 0.4, 0.08);  // the microphone's part again
 }
 
 TEST_F(MeetingPlayerOnSoundServer, ARateSetWhilePlayingSpeedsItUpAndKeepsThePitch) {
@@ -183,8 +187,8 @@ TEST_F(MeetingPlayerOnSoundServer, ARateSetWhilePlayingSpeedsItUpAndKeepsThePitc
     const auto heard = SinkMonitor::loudOf(fast);
     ASSERT_GT(heard.size(), 24000u);
     const std::vector<float> both(heard.begin(), heard.begin() + 24000);
-    EXPECT_NEAR(amplitudeAt(both, 440, monitorRate), 0.4, 0.1);
-    EXPECT_NEAR(amplitudeAt(both, 880, monitorRate), 0.4, 0.1);
+    EXPECT_NEAR(levelAt(both, 440, monitorRate), 0.4, 0.1);
+    EXPECT_NEAR(levelAt(both, 880, monitorRate), 0.4, 0.1);
     EXPECT_LT(amplitudeAt(both, 1760, monitorRate), 0.05);  // not played an octave up
     EXPECT_EQ(player_.rate(), 2.0f);
 }

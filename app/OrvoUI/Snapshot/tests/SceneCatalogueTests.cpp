@@ -54,6 +54,8 @@ TEST(SceneCatalogue, ListsTheScenesInRenderOrderWithTheirFixedSizes) {
                                           "design-system",
                                           "home",
                                           "home-empty",
+                                          "home-empty-key-in-orvo",
+                                          "settings-shortcuts-command",
                                           "account-gate",
                                           "model-setup-import",
                                           "model-setup-download",
@@ -175,8 +177,8 @@ TEST(SceneCatalogue, FiltersSelectByPlainSubstring) {
         std::size_t count;
     };
     for (const Case& c :
-         {Case{"home", 4}, Case{"ai-access", 8}, Case{"detail", 19}, Case{"detail-web", 2},
-          Case{"overlay", 3}, Case{"folder", 5}, Case{"Home", 0}, Case{"settings", 8}}) {
+         {Case{"home", 5}, Case{"ai-access", 8}, Case{"detail", 19}, Case{"detail-web", 2},
+          Case{"overlay", 3}, Case{"folder", 5}, Case{"Home", 0}, Case{"settings", 9}}) {
         EXPECT_EQ(countMatching(scenes, c.filter), c.count) << c.filter;
     }
 }

@@ -77,6 +77,15 @@ class DrawnScene {
         QObject* object = one(objectName);
         return object ? object->property("text").toString() : QString();
     }
+    // A visible item's text holds `words`.
+    bool showsText(const QString& words) const {
+        for (QObject* object : everything()) {
+            auto* item = qobject_cast<QQuickItem*>(object);
+            if (item && item->isVisible() && item->property("text").toString().contains(words))
+                return true;
+        }
+        return false;
+    }
 
   private:
     std::vector<QObject*> everything() const {
@@ -155,6 +164,21 @@ TEST_F(SceneStates, SheetsGateAndConsentCardAreOpenInTheirScenes) {
     }
     const DrawnScene consent("ai-access-meeting");
     EXPECT_EQ(consent.text("aiAccess.title"), QStringLiteral("Allow AI for this meeting?"));
+}
+
+// The empty home's hint says where the start key works, and where the
+// desktop did not bind it, Settings has the command to bind.
+TEST_F(SceneStates, TheEmptyHomeSaysWhereTheStartKeyWorks) {
+    const DrawnScene anyApp("home-empty");
+    EXPECT_TRUE(anyApp.showsText(QStringLiteral("or press Ctrl+Shift+R from any app")));
+    const DrawnScene inOrvo("home-empty-key-in-orvo");
+    EXPECT_FALSE(inOrvo.showsText(QStringLiteral("Ctrl+Shift+R from any app")));
+    EXPECT_TRUE(inOrvo.showsText(QString::fromUtf8(
+        "or press Ctrl+Shift+R in Orvo (to use it from any app, see Settings \u203a Shortcuts)")));
+    const DrawnScene settings("settings-shortcuts-command");
+    EXPECT_TRUE(settings.shown("settings.shortcuts.command"));
+    EXPECT_TRUE(settings.showsText(QStringLiteral("/usr/bin/orvo --toggle-recording")));
+    EXPECT_TRUE(settings.shown("settings.shortcuts.command.copy"));
 }
 
 TEST_F(SceneStates, TheDetailScenesShowTheirTabsPiece) {

@@ -40,6 +40,7 @@ std::string controlText(const SettingsControl& control) {
     if (const auto* s = std::get_if<Status>(&control))
         out << " \"" << s->text << "\" tone=" << s->tone
             << (s->button ? " button=\"" + *s->button + "\"" : std::string());
+    if (const auto* c = std::get_if<Command>(&control)) out << " \"" << c->text << "\"";
     if (const auto* s = std::get_if<Slider>(&control))
         out << " " << s->value << " \"" << s->caption << "\"";
     return out.str();
@@ -49,7 +50,8 @@ std::string actionText(const std::optional<SettingsAction>& action) {
     if (!action) return "-";
     static const char* names[] = {"signOut",          "toggleSignInForm",     "openPrivacyPane",
                                   "resetAnalyticsID", "importSampleMeetings", "askCleanUpAudio",
-                                  "cleanUpModels",    "checkForUpdates",      "installUpdate"};
+                                  "cleanUpModels",    "checkForUpdates",      "installUpdate",
+                                  "copyText"};
     std::string text = names[static_cast<int>(action->id)];
     if (!action->argument.empty()) text += "(" + action->argument + ")";
     return text;
@@ -173,6 +175,13 @@ const std::vector<Fixture>& fixtures() {
          false,
          [](SettingsFacts& f) { f.updateStatus = AppUpdateStatus::failed("No connection."); },
          {Tab::updates}},
+        {"real-start-key-in-orvo",
+         false,
+         [](SettingsFacts& f) {
+             f.globalStartKey = {Model::GlobalStartKey::Reach::insideOrvo,
+                                 "/usr/bin/orvo --toggle-recording"};
+         },
+         {Tab::shortcuts}},
         {"design-sample", true, [](SettingsFacts& f) { f.sampleStore = true; }},
         {"design-no-model", true, [](SettingsFacts& f) { f = SettingsFacts{}; }},
     };

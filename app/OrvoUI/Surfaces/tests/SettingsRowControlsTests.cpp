@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,37 @@ TEST(SettingsRowControls, SpeechFilesDeleteAsksFirstAndOnlyTheConfirmationDelete
     EXPECT_EQ(
         deleted,
         (std::vector<Model::AppModel::DownloadedFiles>{Model::AppModel::DownloadedFiles::speech}));
+}
+
+// Where the desktop did not bind the start key, the Shortcuts tab shows the
+// command to bind instead, and its button copies it.
+TEST(SettingsRowControls, TheStartKeysCommandIsShownAndCopied) {
+    struct CopiedText : DesignSystem::Clipboard {
+        std::vector<QString> texts;
+        void setPlainText(const QString& text) override { texts.push_back(text); }
+    };
+    RowControlsRig rig;
+    auto clipboard = std::make_shared<CopiedText>();
+    rig.viewModel()->setClipboard(clipboard);
+    rig.open("shortcuts");
+    EXPECT_EQ(rig.one("settings.shortcuts.command"), nullptr);
+    const std::string command = "'/home/ana/my apps/bin/orvo' --toggle-recording";
+    rig.testing.model->globalStartKey.set({Model::GlobalStartKey::Reach::insideOrvo, command});
+    rig.settle();
+    auto* shown = rig.one("settings.shortcuts.command");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->property("text").toString().toStdString(), command);
+    auto* copy = rig.one("settings.shortcuts.command.copy");
+    ASSERT_TRUE(copy);
+    rig.harness.click(copy);
+    rig.settle();
+    EXPECT_EQ(clipboard->texts, std::vector<QString>{QString::fromStdString(command)});
+    EXPECT_EQ(rig.testing.model->toast().value_or(""), "Copied to the clipboard");
+
+    // Once the desktop binds it, the key works from any app: nothing to bind.
+    rig.testing.model->globalStartKey.set({Model::GlobalStartKey::Reach::anyApp, command});
+    rig.settle();
+    EXPECT_EQ(rig.one("settings.shortcuts.command"), nullptr);
 }
 
 TEST(SettingsRowControls, StorageAndAIRenderInEveryAppearance) {

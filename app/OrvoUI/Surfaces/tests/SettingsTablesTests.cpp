@@ -370,5 +370,38 @@ TEST(SettingsTables, ShortcutsComeFromTheCommandTable) {
     }
 }
 
+// The command to bind comes first where the desktop did not bind the start
+// key, in sample mode as with a library, and nowhere else.
+TEST(SettingsTables, TheCommandToBindWhereTheDesktopBindsNoKey) {
+    using Reach = Model::GlobalStartKey::Reach;
+    const std::string command = "/usr/bin/orvo --toggle-recording";
+    for (const Reach reach : {Reach::unknown, Reach::anyApp, Reach::insideOrvo}) {
+        auto facts = modelFacts();
+        facts.globalStartKey = {reach, command};
+        auto sample = facts;
+        sample.sampleStore = true;
+        for (const auto& groups : {Tables::real(Tab::shortcuts, facts, false),
+                                   Tables::design(Tab::shortcuts, sample, false)}) {
+            SCOPED_TRACE(static_cast<int>(reach));
+            if (reach != Reach::insideOrvo) {
+                ASSERT_EQ(groups.size(), 1u);
+                continue;
+            }
+            ASSERT_EQ(groups.size(), 2u);
+            EXPECT_EQ(groups.front().title, "From any app");
+            ASSERT_EQ(groups.front().rows.size(), 1u);
+            const SettingsRow& row = groups.front().rows.front();
+            EXPECT_EQ(row.control, SettingsControl(SettingsControls::Command{command}));
+            EXPECT_EQ(row.action, (SettingsAction{SettingsActionID::copyText, command}));
+            EXPECT_EQ(row.id, "settings.shortcuts.command");
+            // It names the key it stands in for and where to bind it.
+            ASSERT_TRUE(row.sub);
+            EXPECT_NE(row.sub->find("Ctrl+Shift+R"), std::string::npos) << *row.sub;
+            EXPECT_NE(row.sub->find("Settings \u203a Keyboard"), std::string::npos) << *row.sub;
+            EXPECT_EQ(groups.back().rows.size(), 15u);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace OrvoUI::Surfaces
