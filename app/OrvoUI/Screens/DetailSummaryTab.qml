@@ -32,9 +32,10 @@ Item {
     readonly property bool still: Environment.reduceMotion || Environment.staticMotion
     readonly property real inset: tabState.wide ? 20 : 12
     // Below a tall window the text form's controls share the style bar's
-    // row, so that the summary keeps the height.
+    // row, so that the summary keeps the height (from class S on: the
+    // narrowest would only stack them beside the switch).
     readonly property bool controlsInStyleBar: !WindowLayout.context.isTall
-                                               && !tabState.webForm
+                                               && WindowLayout.context.atLeastS && !tabState.webForm
     // The response time of a spring, eased.
     readonly property int springMs: 380
 

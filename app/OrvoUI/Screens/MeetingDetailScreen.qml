@@ -38,8 +38,8 @@ Item {
     readonly property int sizeClass: root.classIndex(WindowLayout.context.sizeClassLabel)
     // Below a tall window the title joins the toolbar's row and the tabs
     // share theirs with the facts, so the transcript and summary keep the
-    // height.
-    readonly property bool oneRowHeader: !WindowLayout.context.isTall
+    // height; the narrowest class has no room beside the buttons for it.
+    readonly property bool oneRowHeader: !WindowLayout.context.isTall && WindowLayout.context.atLeastS
     readonly property alias detail: detail
     readonly property alias titleEditor: titleEditor
     readonly property alias moreMenu: moreMenu

@@ -23,10 +23,9 @@ Item {
     readonly property alias systemAudio: boxes.systemAudio
     readonly property alias note: note
 
-    // The narrowest form's width: a host that fills gives more, and the
-    // width given decides the form (the one-row width as the implicit one
-    // would keep the row from ever being given less).
-    implicitWidth: Math.max(boxes.microphone.implicitWidth, boxes.systemAudio.implicitWidth)
+    // One row where the host leaves the width to it; a host that gives
+    // less gets the narrower forms.
+    implicitWidth: root.oneRowWidth
     implicitHeight: layout.implicitHeight
 
     component SourceBoxes: FlowRow {
