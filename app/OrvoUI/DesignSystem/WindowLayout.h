@@ -51,6 +51,7 @@ class QmlLayoutContext {
     Q_PROPERTY(OrvoUI::DesignSystem::LayoutClass::Height heightClass READ heightClass CONSTANT)
     Q_PROPERTY(qreal contentWidth READ contentWidth CONSTANT)
     Q_PROPERTY(bool isShort READ isShort CONSTANT)
+    Q_PROPERTY(bool isTall READ isTall CONSTANT)
     Q_PROPERTY(qreal padX READ padX CONSTANT)
     Q_PROPERTY(bool atLeastS READ atLeastS CONSTANT)
     Q_PROPERTY(bool atLeastM READ atLeastM CONSTANT)
@@ -70,6 +71,7 @@ class QmlLayoutContext {
     LayoutClass::Height heightClass() const;
     qreal contentWidth() const { return context_.contentWidth; }
     bool isShort() const { return context_.isShort(); }
+    bool isTall() const { return context_.heightClass == Model::HeightClass::tall; }
     qreal padX() const { return context_.padX(); }
     bool atLeastS() const { return context_.atLeastS(); }
     bool atLeastM() const { return context_.atLeastM(); }

@@ -127,8 +127,13 @@ Item {
                     elide: Text.ElideRight
                     Styled.textStyle: Type.Secondary
                     color: Tok.t2
+                    // A row item that does not fill keeps its preferred
+                    // width whatever the room; filling up to its own width,
+                    // it elides when the row runs short.
+                    Layout.fillWidth: true
                     Layout.minimumWidth: 0
                     Layout.preferredWidth: implicitWidth
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
                     Layout.alignment: Qt.AlignVCenter
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text

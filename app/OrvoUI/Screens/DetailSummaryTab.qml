@@ -31,6 +31,11 @@ Item {
     readonly property DetailSummaryTabState tabState: tabState
     readonly property bool still: Environment.reduceMotion || Environment.staticMotion
     readonly property real inset: tabState.wide ? 20 : 12
+    // Below a tall window the text form's controls share the style bar's
+    // row, so that the summary keeps the height (from class S on: the
+    // narrowest would only stack them beside the switch).
+    readonly property bool controlsInStyleBar: !WindowLayout.context.isTall
+                                               && WindowLayout.context.atLeastS && !tabState.webForm
     // The response time of a spring, eased.
     readonly property int springMs: 380
 
@@ -121,12 +126,11 @@ Item {
             anchors.rightMargin: root.inset + (tabState.railInline ? sourceRail.width : 0)
             spacing: 12
 
-            SummaryControls {
+            Item {
+                id: controlsSlot
                 Layout.fillWidth: true
-                Layout.preferredHeight: implicitHeight
-                visible: tabState.showsControls
-                maker: maker
-                tabState: tabState
+                Layout.preferredHeight: controls.implicitHeight
+                visible: tabState.showsControls && !root.controlsInStyleBar
             }
 
             SummaryTranslationStrip {
@@ -301,5 +305,14 @@ Item {
                 }
             }
         }
+    }
+
+    SummaryControls {
+        id: controls
+        parent: root.controlsInStyleBar ? styleBar.inlineSlot : controlsSlot
+        width: parent ? parent.width : 0
+        visible: tabState.showsControls
+        maker: maker
+        tabState: tabState
     }
 }

@@ -62,6 +62,7 @@ Item {
             trailing: 16
             spacing: 8
             showsDivider: true
+            readonly property bool iconsOnly: !WindowLayout.context.atLeastS
 
             ToolbarTitle {
                 id: title
@@ -76,14 +77,20 @@ Item {
             OrvoButton {
                 id: importButton
                 objectName: AccessibilityID.glossaryImport
-                text: qsTr("Import")
+                // The narrowest windows keep the icons alone, so the row
+                // fits; the names stay for assistive tools and tooltips.
+                text: toolbar.iconsOnly ? "" : qsTr("Import")
+                Accessible.name: qsTr("Import")
+                ToolTip.visible: toolbar.iconsOnly && importButton.hovered
+                ToolTip.delay: ComponentRules.tooltipDelay
+                ToolTip.text: qsTr("Import")
                 kind: "secondary"
                 styleHeight: 26
                 paddingX: 10
                 fontSize: 12
                 fontWeight: Font.Normal
                 radius: 6
-                leadingSpacing: 4
+                leadingSpacing: toolbar.iconsOnly ? 0 : 4
                 leading: IconView {
                     icon: "upload_file"
                     size: 15
@@ -94,14 +101,18 @@ Item {
             OrvoButton {
                 id: addButton
                 objectName: AccessibilityID.glossaryAdd
-                text: qsTr("Add term")
+                text: toolbar.iconsOnly ? "" : qsTr("Add term")
+                Accessible.name: qsTr("Add term")
+                ToolTip.visible: toolbar.iconsOnly && addButton.hovered
+                ToolTip.delay: ComponentRules.tooltipDelay
+                ToolTip.text: qsTr("Add term")
                 kind: "primary"
                 styleHeight: 26
                 paddingX: 10
                 fontSize: 12
                 fontWeight: Font.DemiBold
                 radius: 6
-                leadingSpacing: 4
+                leadingSpacing: toolbar.iconsOnly ? 0 : 4
                 leading: IconView {
                     icon: "add"
                     size: 15

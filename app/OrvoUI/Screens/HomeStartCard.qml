@@ -134,6 +134,7 @@ ContinuousRect {
             }
             RecordingFolderPicker {
                 id: folderPicker
+                Layout.fillWidth: true
                 home: root.home
             }
 
@@ -161,6 +162,9 @@ ContinuousRect {
             RowLayout {
                 id: templateRow
                 visible: root.home.showsTemplateRow
+                // Filling, so that a narrow card elides the hint instead
+                // of widening the column.
+                Layout.fillWidth: true
                 spacing: 10
 
                 TemplatePicker {

@@ -105,7 +105,13 @@ ScreenToolbar {
         objectName: AccessibilityID.liveTitle
         field.objectName: AccessibilityID.liveTitleField
         visible: bar.has("title")
+        // The class's width at least; a longer title takes the room the
+        // row has spare (shared with the gap before the privacy button)
+        // up to its whole width, and elides only beyond it.
+        Layout.fillWidth: true
+        Layout.minimumWidth: bar.live.titleWidth
         Layout.preferredWidth: bar.live.titleWidth
+        Layout.maximumWidth: Math.max(bar.live.titleWidth, Math.ceil(title.label.implicitWidth) + 12)
         Layout.alignment: Qt.AlignVCenter
         text: bar.live.title
         onEdited: (text) => bar.live.title = text

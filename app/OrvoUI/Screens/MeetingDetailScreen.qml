@@ -36,6 +36,10 @@ Item {
 
     // The window's width class, a LayoutClass.Width.
     readonly property int sizeClass: root.classIndex(WindowLayout.context.sizeClassLabel)
+    // Below a tall window the title joins the toolbar's row and the tabs
+    // share theirs with the facts, so the transcript and summary keep the
+    // height; the narrowest class has no room beside the buttons for it.
+    readonly property bool oneRowHeader: !WindowLayout.context.isTall && WindowLayout.context.atLeastS
     readonly property alias detail: detail
     readonly property alias titleEditor: titleEditor
     readonly property alias moreMenu: moreMenu
@@ -133,13 +137,25 @@ Item {
                     onActivated: detail.back()
                 }
                 Text {
+                    visible: !root.oneRowHeader
                     text: qsTr("Meetings")
                     textFormat: Text.PlainText
                     color: Tok.t2
                     Styled.textStyle: Type.Body
                 }
                 Item {
+                    visible: !root.oneRowHeader
                     Layout.fillWidth: true
+                }
+                // The title's place in a window below tall: all the room the
+                // buttons leave.
+                Item {
+                    id: toolbarTitleSlot
+                    visible: root.oneRowHeader
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 2
+                    Layout.rightMargin: 6
+                    implicitHeight: titleRow.implicitHeight
                 }
                 ToolbarButton {
                     objectName: AccessibilityID.detailAsk
@@ -234,73 +250,43 @@ Item {
                 id: header
                 readonly property bool compact: !detail.wide
                 readonly property real sidePadding: compact ? 16 : 24
+                // One row: the tabs, then as many facts as fit beside them
+                // (the rest stay out of that row); in a narrow window the
+                // facts keep a row of their own under the tabs.
+                readonly property bool factsBesideTabs: root.oneRowHeader
+                    && headerColumn.width - tabs.implicitWidth - headerColumn.columnSpacing >= 220
                 Layout.fillWidth: true
-                implicitHeight: headerColumn.implicitHeight + 2 + (compact ? 10 : 12)
+                implicitHeight: headerColumn.implicitHeight + headerColumn.y
+                                + (root.oneRowHeader ? 8 : header.compact ? 10 : 12)
 
-                ColumnLayout {
+                GridLayout {
                     id: headerColumn
                     x: header.sidePadding
-                    y: 2
+                    y: root.oneRowHeader ? 0 : 2
                     width: header.width - 2 * header.sidePadding
-                    spacing: 8
+                    columns: 2
+                    rowSpacing: 8
+                    columnSpacing: 16
 
-                    RowLayout {
+                    Item {
+                        id: tallTitleSlot
+                        visible: !root.oneRowHeader
+                        Layout.row: 0
+                        Layout.column: 0
+                        Layout.columnSpan: 2
                         Layout.fillWidth: true
-                        spacing: 8
-
-                        MeetingTitleEditor {
-                            id: titleEditor
-                            Layout.fillWidth: titleEditor.editing
-                            Layout.maximumWidth: headerColumn.width - 8 - star.width
-                            Layout.alignment: Qt.AlignVCenter
-                            title: detail.meeting.title
-                            size: detail.titleSize
-                            editRequested: detail.titleEditRequested
-                            onDidStartEditing: detail.startedEditing()
-                            onSave: newTitle => detail.rename(newTitle)
-                        }
-                        T.AbstractButton {
-                            id: star
-                            objectName: AccessibilityID.detailStar
-                            readonly property bool starred: detail.meeting.starred
-                            Layout.alignment: Qt.AlignVCenter
-                            hoverEnabled: true
-                            focusPolicy: Qt.StrongFocus
-                            implicitWidth: 26
-                            implicitHeight: 26
-                            padding: 0
-                            onClicked: detail.toggleStar()
-                            Keys.onReturnPressed: detail.toggleStar()
-                            Keys.onEnterPressed: detail.toggleStar()
-                            Accessible.role: Accessible.Button
-                            Accessible.name: starred ? qsTr("Starred") : qsTr("Not starred")
-                            ToolTip.visible: hovered
-                            ToolTip.delay: ComponentRules.tooltipDelay
-                            ToolTip.text: starred ? qsTr("Unstar") : qsTr("Star")
-
-                            contentItem: Item {
-                                IconView {
-                                    anchors.centerIn: parent
-                                    icon: star.starred ? "star" : "star_outline"
-                                    size: 19
-                                    color: star.starred ? Tok.warn : Tok.t3
-                                    opacity: star.starred ? 1 : 0.6
-                                }
-                            }
-                            background: FocusRing {
-                                radius: 6
-                                visible: star.visualFocus
-                            }
-                        }
-                        Item {
-                            Layout.fillWidth: !titleEditor.editing
-                        }
+                        implicitHeight: titleRow.implicitHeight
                     }
 
                     FlowRow {
                         id: facts
+                        Layout.row: header.factsBesideTabs ? 2 : 1
+                        Layout.column: header.factsBesideTabs ? 1 : 0
+                        Layout.columnSpan: header.factsBesideTabs ? 1 : 2
                         Layout.fillWidth: true
-                        Layout.preferredHeight: implicitHeight
+                        Layout.alignment: Qt.AlignVCenter
+                        Layout.preferredHeight: header.factsBesideTabs ? 28 : implicitHeight
+                        clip: header.factsBesideTabs
                         spacing: 10
                         lineSpacing: 6
 
@@ -394,7 +380,11 @@ Item {
                     SegmentedControl {
                         id: tabs
                         objectName: AccessibilityID.detailTabs
-                        Layout.topMargin: 4
+                        Layout.row: 2
+                        Layout.column: 0
+                        Layout.columnSpan: header.factsBesideTabs ? 1 : 2
+                        Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
+                        Layout.topMargin: root.oneRowHeader ? 0 : 4
                         options: detail.tabOptions
                         segmentIDs: detail.tabIDs
                         selection: root.tab
@@ -484,6 +474,64 @@ Item {
                     }
                 }
             }
+        }
+    }
+
+    // The title and the star, in the header's first row of a tall window,
+    // else in the toolbar.
+    RowLayout {
+        id: titleRow
+        parent: root.oneRowHeader ? toolbarTitleSlot : tallTitleSlot
+        anchors.fill: parent
+        spacing: 8
+
+        MeetingTitleEditor {
+            id: titleEditor
+            Layout.fillWidth: titleEditor.editing
+            Layout.maximumWidth: titleRow.width - 8 - star.width
+            Layout.alignment: Qt.AlignVCenter
+            title: detail.meeting.title
+            size: root.oneRowHeader ? Math.min(detail.titleSize, 16) : detail.titleSize
+            lines: root.oneRowHeader ? 1 : 2
+            editRequested: detail.titleEditRequested
+            onDidStartEditing: detail.startedEditing()
+            onSave: newTitle => detail.rename(newTitle)
+        }
+        T.AbstractButton {
+            id: star
+            objectName: AccessibilityID.detailStar
+            readonly property bool starred: detail.meeting.starred
+            Layout.alignment: Qt.AlignVCenter
+            hoverEnabled: true
+            focusPolicy: Qt.StrongFocus
+            implicitWidth: 26
+            implicitHeight: 26
+            padding: 0
+            onClicked: detail.toggleStar()
+            Keys.onReturnPressed: detail.toggleStar()
+            Keys.onEnterPressed: detail.toggleStar()
+            Accessible.role: Accessible.Button
+            Accessible.name: starred ? qsTr("Starred") : qsTr("Not starred")
+            ToolTip.visible: hovered
+            ToolTip.delay: ComponentRules.tooltipDelay
+            ToolTip.text: starred ? qsTr("Unstar") : qsTr("Star")
+
+            contentItem: Item {
+                IconView {
+                    anchors.centerIn: parent
+                    icon: star.starred ? "star" : "star_outline"
+                    size: 19
+                    color: star.starred ? Tok.warn : Tok.t3
+                    opacity: star.starred ? 1 : 0.6
+                }
+            }
+            background: FocusRing {
+                radius: 6
+                visible: star.visualFocus
+            }
+        }
+        Item {
+            Layout.fillWidth: !titleEditor.editing
         }
     }
 

@@ -15,6 +15,8 @@ Item {
 
     property string title
     property real size: 21
+    // The resting title's lines before it elides.
+    property int lines: 2
     property bool editRequested: false
     signal didStartEditing()
     signal save(string newTitle)
@@ -152,7 +154,7 @@ Item {
                 text: root.title
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                maximumLineCount: 2
+                maximumLineCount: root.lines
                 elide: Text.ElideRight
                 font.family: root.titleFont.family
                 font.pointSize: root.titleFont.pointSize

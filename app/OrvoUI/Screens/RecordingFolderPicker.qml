@@ -28,9 +28,14 @@ Row {
     Text {
         id: note
         anchors.verticalCenter: parent.verticalCenter
+        // A host that gives the row less than its own width gets the note
+        // elided.
+        width: root.width > 0 ? Math.min(implicitWidth, Math.max(0, root.width - chip.width - root.spacing))
+                              : implicitWidth
         text: root.home.workspaceNote
         textFormat: Text.PlainText
         maximumLineCount: 1
+        elide: Text.ElideRight
         color: Tok.t3
         Styled.textStyle: Type.Secondary
     }

@@ -5,23 +5,30 @@ import Orvo.Screens
 
 // The next or running recording's two sources as check boxes, with the note
 // that a change applies to the running recording now. On one row when that
-// fits the width it is given, else the note goes under the boxes; the
-// one-row width is measured on a hidden copy, so the choice never feeds
-// back into what it measures. The box of the only source on carries the
+// fits the width it is given, else the note goes under the boxes (and the
+// second box under the first when even the two do not fit); the
+// one-row width is the sum of the parts' own widths, so the choice never
+// feeds back into what it measures. The box of the only source on carries the
 // reason it stays on; clicking it toasts instead.
 Item {
     id: root
 
     required property HomeScreenModel home
-    readonly property bool oneRow: width <= 0 || measure.implicitWidth <= width
+    // The boxes' and the note's own widths, which no layout changes.
+    readonly property real oneRowWidth: boxes.microphone.implicitWidth + boxes.spacing
+                                        + boxes.systemAudio.implicitWidth
+                                        + (note.text !== "" ? 16 + note.implicitWidth : 0)
+    readonly property bool oneRow: width <= 0 || oneRowWidth <= width
     readonly property alias microphone: boxes.microphone
     readonly property alias systemAudio: boxes.systemAudio
     readonly property alias note: note
 
-    implicitWidth: oneRow ? measure.implicitWidth : Math.max(boxes.implicitWidth, note.implicitWidth)
+    // One row where the host leaves the width to it; a host that gives
+    // less gets the narrower forms.
+    implicitWidth: root.oneRowWidth
     implicitHeight: layout.implicitHeight
 
-    component SourceBoxes: Row {
+    component SourceBoxes: FlowRow {
         id: pair
         property bool interactive: true
         property HomeScreenModel home
@@ -31,6 +38,7 @@ Item {
         readonly property alias microphone: mic
         readonly property alias systemAudio: system
         spacing: 16
+        lineSpacing: 6
 
         OrvoCheckboxLabel {
             id: mic
@@ -56,24 +64,6 @@ Item {
         }
     }
 
-    // Never shown: its width is the one-row layout's.
-    Row {
-        id: measure
-        visible: false
-        spacing: 16
-
-        SourceBoxes {
-            interactive: false
-            home: root.home
-        }
-        Text {
-            visible: text !== ""
-            text: root.home.sourceNote
-            textFormat: Text.PlainText
-            Styled.textStyle: Type.Secondary
-        }
-    }
-
     GridLayout {
         id: layout
         width: root.width
@@ -86,6 +76,11 @@ Item {
             home: root.home
             microphoneName: AccessibilityID.homeSource("microphone")
             systemAudioName: AccessibilityID.homeSource("systemAudio")
+            // Narrower than both boxes, the second goes under the first.
+            Layout.fillWidth: !root.oneRow
+            Layout.minimumWidth: 0
+            Layout.maximumWidth: root.oneRow ? implicitWidth : layout.width
+            Layout.preferredHeight: implicitHeight
             Layout.alignment: root.oneRow ? Qt.AlignVCenter : Qt.AlignLeft
         }
         Text {

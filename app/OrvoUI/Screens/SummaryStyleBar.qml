@@ -22,6 +22,7 @@ Item {
     property DetailSummaryTabState tabState: null
     property bool wide: true
     readonly property DetailWebSummaryModel web: web
+    readonly property alias inlineSlot: inlineSlot
     // The open layout menu; null while closed.
     property Menu menu: null
 
@@ -162,7 +163,18 @@ Item {
             }
         }
 
+        // Where the host may put a row of its own beside the switch (the
+        // text form's controls, in a window below tall).
         Item {
+            id: inlineSlot
+            visible: inlineSlot.children.length > 0
+            Layout.fillWidth: true
+            Layout.leftMargin: 6
+            implicitHeight: inlineSlot.childrenRect.height
+        }
+
+        Item {
+            visible: !inlineSlot.visible
             Layout.fillWidth: true
             Layout.minimumWidth: 0
         }

@@ -5,11 +5,12 @@ import QtQuick.Layouts
 import Orvo.DesignSystem
 import Orvo.Screens
 
-// The transcript tab's one-row toolbar: a segment per speaker (or all),
+// The transcript tab's toolbar: a segment per speaker (or all),
 // which also takes dropped speakers and lines, the bookmarks-only and
 // filler-word toggles, the translation menu, Edit, and from M on the find
 // hint. Below M the toggles show their icons alone and the hint is left
-// out. It changes only the tab's view state and, by drops and the menu,
+// out; one row, or two when the segments need one of their own. It
+// changes only the tab's view state and, by drops and the menu,
 // the model.
 Item {
     id: root
@@ -22,12 +23,21 @@ Item {
 
     implicitHeight: row.implicitHeight + 16
 
-    RowLayout {
+    // The buttons' row alone is not enough for every speaker's segment
+    // (a narrow window, many speakers): the segments take a row of their
+    // own above the buttons.
+    readonly property bool stacked: segments.implicitWidth > row.width - bookmarks.implicitWidth
+                                    - filler.implicitWidth - translateMenu.implicitWidth
+                                    - trailing.implicitWidth - 5 * row.columnSpacing
+
+    GridLayout {
         id: row
         x: 20
         y: 8
         width: root.width - 40
-        spacing: 8
+        columns: 6
+        columnSpacing: 8
+        rowSpacing: 8
 
         SegmentedControl {
             id: segments
@@ -41,8 +51,11 @@ Item {
             radius: 7
             dropTypes: ["application/x-orvo-speaker", "application/x-orvo-lines"]
             dropHandler: (index, text) => root.tab.dropOnSegment(index, text)
-            // Wider than the bar it gives way to the buttons after it.
-            Layout.maximumWidth: Math.max(row.width - trailing.implicitWidth, 60)
+            Layout.row: 0
+            Layout.column: 0
+            Layout.columnSpan: root.stacked ? 5 : 1
+            // Wider than a row of its own it gives way and is cut.
+            Layout.maximumWidth: Math.max(row.width, 60)
             clip: implicitWidth > width
             onSelected: index => {
                 root.tab.speakerFilter = index;
@@ -50,6 +63,9 @@ Item {
             }
         }
         ToolbarTextButton {
+            id: bookmarks
+            Layout.row: root.stacked ? 1 : 0
+            Layout.column: root.stacked ? 0 : 1
             iconName: "bookmarks"
             iconColor: Tok.t1
             fontSize: 12
@@ -65,6 +81,9 @@ Item {
             onActivated: root.tab.bookmarksOnly = !root.tab.bookmarksOnly
         }
         ToolbarTextButton {
+            id: filler
+            Layout.row: root.stacked ? 1 : 0
+            Layout.column: root.stacked ? 1 : 2
             iconName: "filter_alt"
             iconColor: Tok.t1
             fontSize: 12
@@ -81,13 +100,19 @@ Item {
         }
         TranscriptTranslateMenu {
             id: translateMenu
+            Layout.row: root.stacked ? 1 : 0
+            Layout.column: root.stacked ? 2 : 3
             tab: root.tab
         }
         Item {
+            Layout.row: root.stacked ? 1 : 0
+            Layout.column: root.stacked ? 3 : 4
             Layout.fillWidth: true
         }
         Row {
             id: trailing
+            Layout.row: root.stacked ? 1 : 0
+            Layout.column: root.stacked ? 4 : 5
             spacing: 8
 
             EditButton {

@@ -543,7 +543,8 @@ TEST(EditableTitleView, TabReachesItAndALongTitleElides) {
     rig.load(1100, 780);
     QQuickItem* title = rig.item(QStringLiteral("live.title"));
     ASSERT_NE(title, nullptr);
-    EXPECT_DOUBLE_EQ(title->width(), 170);
+    // More than the class's 170: the toolbar's spare room, and still cut.
+    EXPECT_GT(title->width(), 170);
     auto* label = title->property("label").value<QQuickItem*>();
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->property("truncated").toBool());
