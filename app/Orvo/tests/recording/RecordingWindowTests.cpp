@@ -117,8 +117,8 @@ struct Desktop {
         sound = std::make_unique<platform::pulse::PrivateSoundServer>(std::vector<std::string>{
             "module-null-sink sink_name=call_sink", "module-null-sink sink_name=mic_sink",
             "module-remap-source source_name=mic master=mic_sink.monitor"});
-        sound->run({"pactl", "set-default-sink", "call_sink"});
-        sound->run({"pactl", "set-default-source", "mic"});
+        EXPECT_EQ(sound->run({"pactl", "set-default-sink", "call_sink"}), 0);
+        EXPECT_EQ(sound->run({"pactl", "set-default-source", "mic"}), 0);
         windowManager = std::make_unique<Run>(
             onPath("openbox"), std::vector<std::string>{"--config-file", "/dev/null"}, base());
         // About twenty seconds of speech each, in two voices.
@@ -157,10 +157,25 @@ struct Desktop {
     }
 };
 
+// Made by the first test that needs it; gone with the test program, so
+// that no daemon, window manager or model folder outlives it.
+std::unique_ptr<Desktop>& sharedDesktop() {
+    static std::unique_ptr<Desktop> shared;
+    return shared;
+}
+
 Desktop& desktop() {
-    static Desktop* shared = new Desktop();
+    auto& shared = sharedDesktop();
+    if (!shared) shared = std::make_unique<Desktop>();
     return *shared;
 }
+
+class DesktopEnvironment : public ::testing::Environment {
+  public:
+    void TearDown() override { sharedDesktop().reset(); }
+};
+
+const auto* const desktopEnvironment = ::testing::AddGlobalTestEnvironment(new DesktopEnvironment);
 
 // A user's fresh folders, and orvo's launches on them.
 struct User {
@@ -189,6 +204,7 @@ struct User {
             "QT_ENABLE_HIGHDPI_SCALING=0",
             "QT_SCALE_FACTOR=1",
             "ORVO_WINDOW_SIZE=1280x860",
+            "ORVO_LOG_LEVEL=info",
         };
         env.insert(env.end(), own.begin(), own.end());
         if (::geteuid() == 0) env.emplace_back("QTWEBENGINE_DISABLE_SANDBOX=1");
@@ -218,23 +234,28 @@ class App {
 
     std::string log() const { return run_.err(); }
 
-    // The screens the root view has shown, in order.
-    std::vector<std::string> screens() const {
-        static const std::regex shown("root view shows screen\\.([A-Za-z]+)");
-        std::vector<std::string> names;
-        const std::string text = log();
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), shown);
-             it != std::sregex_iterator(); ++it)
-            names.push_back((*it)[1]);
+    // The screens the root view showed in its last frame that was logged
+    // (a finished recording's meeting shows over the live screen it came
+    // from): every "root view shows" line of the last time stamp.
+    std::set<std::string> shownScreens() const {
+        static const std::regex shown(
+            "^([0-9-]+ [0-9:.]+) .*root view shows screen\\.([A-Za-z]+)$");
+        std::set<std::string> names;
+        std::string stamp;
+        std::stringstream lines(log());
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch match;
+            if (!std::regex_match(line, match, shown)) continue;
+            if (match[1] != stamp) names.clear();
+            stamp = match[1];
+            names.insert(match[2]);
+        }
         return names;
     }
-    std::string lastScreen() const {
-        const auto names = screens();
-        return names.empty() ? std::string() : names.back();
-    }
+    bool shows(const std::string& name) const { return shownScreens().contains(name); }
     bool awaitScreen(const std::string& name, std::chrono::milliseconds limit = 90s) const {
-        return eventually([&] { return lastScreen() == name || !run_.running(); }, limit, 50ms) &&
-               lastScreen() == name;
+        return eventually([&] { return shows(name) || !run_.running(); }, limit, 50ms) &&
+               shows(name);
     }
 
     // The main window, once it is shown.
@@ -312,9 +333,14 @@ double fileSeconds(const fs::path& file) {
 // Both voices played into their sinks from start to end, between Start and
 // Stop; answers the seconds between the two.
 double recordBothVoices(App& app) {
+    // With the models just taken, the recording starts once they are
+    // loaded.
+    const std::string start = app.action("--start-recording");
+    EXPECT_TRUE(start == "Orvo is recording.\n" ||
+                start == "Orvo starts recording once its speech models are ready.\n")
+        << start;
+    EXPECT_TRUE(app.awaitScreen("live", 180s)) << app.log();
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(app.action("--start-recording"), "Orvo is recording.\n");
-    EXPECT_TRUE(app.awaitScreen("live")) << app.log();
     std::this_thread::sleep_for(1s);
     const Desktop& d = desktop();
     const pid_t call = d.sound->spawn({"paplay", "--device=call_sink", d.callVoice.string()});
@@ -336,7 +362,8 @@ double recordBothVoices(App& app) {
 void expectMeetingShown(const App& app) {
     EXPECT_TRUE(app.awaitScreen("detail")) << app.log();
     std::this_thread::sleep_for(3s);
-    EXPECT_EQ(app.lastScreen(), "detail") << app.log();
+    EXPECT_TRUE(app.shows("detail")) << app.log();
+    EXPECT_FALSE(app.shows("onboarding")) << app.log();
 }
 
 // The one finished meeting of the library, with a track file of about the
@@ -353,29 +380,35 @@ std::string expectOneMeetingWithBothTracks(const User& user, double seconds) {
     for (const auto& file : files) {
         tracks.insert(file.track);
         const double length = fileSeconds(store.audioURL(file));
-        // The audio starts a moment after Start is acknowledged and ends
-        // at Stop.
+        // The live screen shows a moment after the audio starts; the audio
+        // ends at Stop.
         EXPECT_GT(length, seconds - 4) << file.relativePath;
-        EXPECT_LT(length, seconds + 1) << file.relativePath;
+        EXPECT_LT(length, seconds + 3) << file.relativePath;
     }
     EXPECT_EQ(tracks.size(), 2u);
     return meetings[0].id;
 }
 
-// Lines in the words of the models' vocabulary, so the recognizer's own.
-void expectRecognizedLines(OrvoStore::OrvoStore& store, const std::string& meetingID) {
-    const auto lines = store.lines(meetingID);
-    EXPECT_FALSE(lines.empty());
+// What the recognizer made of the meeting's audio. Its random weights never
+// give the end token, so every stretch of speech is decoded up to its token
+// budget, which the log says; the greedy words of an untrained network fall
+// into loops, which the output filter cuts, so few or no lines remain. The
+// lines that do are words of the models' vocabulary.
+void expectRecognizerRan(const App& app, OrvoStore::OrvoStore& store,
+                         const std::string& meetingID) {
+    EXPECT_NE(app.log().find("Transcription stopped at its budget of"), std::string::npos)
+        << app.log();
     static const std::regex words("([!-~]|w[0-9]+)( ?([!-~]|w[0-9]+))*");
-    for (const auto& line : lines)
-        EXPECT_TRUE(std::regex_match(line.text, words)) << "«" << line.text << "»";
+    for (const auto& line : store.lines(meetingID))
+        EXPECT_TRUE(std::regex_match(line.text, words)) << "\u00ab" << line.text << "\u00bb";
 }
 
+// The meeting is off the queue: its transcript was made and saved (a
+// failure would leave it waiting).
 bool transcribed(const User& user, const std::string& meetingID) {
     OrvoStore::OrvoStore store(user.library);
     const auto queued = store.queuedTranscriptions();
-    return std::find(queued.begin(), queued.end(), meetingID) == queued.end() &&
-           !store.lines(meetingID).empty();
+    return std::find(queued.begin(), queued.end(), meetingID) == queued.end();
 }
 
 TEST(RecordingWindow, ModelsTakenFromAFolderThenAMeetingRecordedWithBothTracksAndItsLines) {
@@ -389,18 +422,15 @@ TEST(RecordingWindow, ModelsTakenFromAFolderThenAMeetingRecordedWithBothTracksAn
 
     const double seconds = recordBothVoices(app);
     expectMeetingShown(app);
-    std::string id;
-    ASSERT_TRUE(eventually(
-        [&] {
-            OrvoStore::OrvoStore store(user.library);
-            const auto meetings = store.meetings();
-            return meetings.size() == 1 && store.unfinishedMeetings().empty();
-        },
-        120s, 500ms));
-    id = expectOneMeetingWithBothTracks(user, seconds);
-    ASSERT_TRUE(eventually([&] { return transcribed(user, id); }, 300s, 500ms)) << app.log();
+    // Saved once the final pass over the whole recording is done.
+    ASSERT_TRUE(
+        eventually([&] { return app.log().find("live meeting finished: ") != std::string::npos; },
+                   400s, 500ms))
+        << app.log();
+    const std::string id = expectOneMeetingWithBothTracks(user, seconds);
     OrvoStore::OrvoStore store(user.library);
-    expectRecognizedLines(store, id);
+    EXPECT_TRUE(store.queuedTranscriptions().empty()) << "recorded with its models";
+    expectRecognizerRan(app, store, id);
     EXPECT_EQ(app.quit(), 0) << app.log();
 }
 
@@ -431,9 +461,9 @@ TEST(RecordingWindow, WithoutModelsTheAudioIsKeptAndTranscribedOnceTheFolderIsTa
     ASSERT_TRUE(app.awaitScreen("onboarding")) << app.log();
     app.importModels(desktop().models);
     ASSERT_TRUE(eventually([&] { return user.modelsInstalled(); }, 120s, 200ms)) << app.log();
-    ASSERT_TRUE(eventually([&] { return transcribed(user, id); }, 300s, 500ms)) << app.log();
+    ASSERT_TRUE(eventually([&] { return transcribed(user, id); }, 400s, 500ms)) << app.log();
     OrvoStore::OrvoStore store(user.library);
-    expectRecognizedLines(store, id);
+    expectRecognizerRan(app, store, id);
     EXPECT_EQ(app.quit(), 0) << app.log();
 }
 

@@ -556,7 +556,7 @@ TEST(SettingsModelControls, TheRepositoryFieldsKeepWhatPassesAndSayWhyOtherwise)
     ModelControlsRig rig(900);
     rig.open("models");
     rig.settle();
-    EXPECT_FALSE(rig.named("settings.speechModels.host")->isVisible())
+    EXPECT_EQ(rig.named("settings.speechModels.host"), nullptr)
         << "no download uses repositories here";
 
     const Model::SpeechModelRepository defaults{"https://hub.example.org", "catalogue"};
@@ -576,12 +576,11 @@ TEST(SettingsModelControls, TheRepositoryFieldsKeepWhatPassesAndSayWhyOtherwise)
     QQuickItem* owner = rig.named("settings.speechModels.owner");
     QQuickItem* reset = rig.named("settings.speechModels.repository.reset");
     QQuickItem* problem = rig.named("settings.speechModels.repository.problem");
-    ASSERT_TRUE(host && owner && reset && problem);
-    EXPECT_TRUE(host->isVisible());
+    ASSERT_TRUE(host && owner && reset);
+    EXPECT_EQ(problem, nullptr);
     EXPECT_EQ(host->property("text").toString(), "https://mirror.example.org");
     EXPECT_EQ(owner->property("text").toString(), "team");
     EXPECT_TRUE(reset->isEnabled());
-    EXPECT_FALSE(problem->isVisible());
 
     // A host that is not https, from the keyboard: the app's answer shows
     // and nothing changes.
@@ -595,7 +594,8 @@ TEST(SettingsModelControls, TheRepositoryFieldsKeepWhatPassesAndSayWhyOtherwise)
     rig.settle();
     ASSERT_EQ(checked.size(), 1u);
     EXPECT_EQ(checked.back(), (Model::SpeechModelRepository{"http://plain.example.org", "team"}));
-    EXPECT_TRUE(problem->isVisible());
+    problem = rig.named("settings.speechModels.repository.problem");
+    ASSERT_NE(problem, nullptr);
     EXPECT_EQ(problem->property("text").toString(), "The host must be an https address.");
     EXPECT_EQ(model.speechModelRepository.get().host, "https://mirror.example.org");
 
@@ -605,7 +605,7 @@ TEST(SettingsModelControls, TheRepositoryFieldsKeepWhatPassesAndSayWhyOtherwise)
     ASSERT_TRUE(rig.tabTo("settings.speechModels.repository.apply"));
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_FALSE(problem->isVisible());
+    EXPECT_EQ(rig.named("settings.speechModels.repository.problem"), nullptr);
     EXPECT_EQ(model.speechModelRepository.get(),
               (Model::SpeechModelRepository{"https://other.example.org", "team"}));
 
