@@ -236,23 +236,35 @@ class App {
 
     // The screens the root view showed in its last frame that was logged
     // (a finished recording's meeting shows over the live screen it came
-    // from): every "root view shows" line of the last time stamp.
+    // from): the "root view shows" lines of one pass, stamped within a few
+    // milliseconds of the last one.
     std::set<std::string> shownScreens() const {
         static const std::regex shown(
-            "^([0-9-]+ [0-9:.]+) .*root view shows screen\\.([A-Za-z]+)$");
+            "^[0-9-]+ ([0-9]+):([0-9]+):([0-9]+)\\.([0-9]+) .*root view shows "
+            "screen\\.([A-Za-z]+)$");
         std::set<std::string> names;
-        std::string stamp;
+        long last = -1000;
         std::stringstream lines(log());
         for (std::string line; std::getline(lines, line);) {
-            std::smatch match;
-            if (!std::regex_match(line, match, shown)) continue;
-            if (match[1] != stamp) names.clear();
-            stamp = match[1];
-            names.insert(match[2]);
+            std::smatch m;
+            if (!std::regex_match(line, m, shown)) continue;
+            const long at =
+                ((std::stol(m[1]) * 60 + std::stol(m[2])) * 60 + std::stol(m[3])) * 1000 +
+                std::stol(m[4]);
+            if (at - last > 50) names.clear();
+            last = at;
+            names.insert(m[5]);
         }
         return names;
     }
     bool shows(const std::string& name) const { return shownScreens().contains(name); }
+    // How often the log says `text`.
+    std::size_t count(std::string_view text) const {
+        const std::string all = log();
+        std::size_t n = 0;
+        for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+        return n;
+    }
     bool awaitScreen(const std::string& name, std::chrono::milliseconds limit = 90s) const {
         return eventually([&] { return shows(name) || !run_.running(); }, limit, 50ms) &&
                shows(name);
@@ -334,12 +346,23 @@ double fileSeconds(const fs::path& file) {
 // Stop; answers the seconds between the two.
 double recordBothVoices(App& app) {
     // With the models just taken, the recording starts once they are
-    // loaded.
-    const std::string start = app.action("--start-recording");
-    EXPECT_TRUE(start == "Orvo is recording.\n" ||
-                start == "Orvo starts recording once its speech models are ready.\n")
-        << start;
-    EXPECT_TRUE(app.awaitScreen("live", 180s)) << app.log();
+    // loaded. A machine short of memory makes the capture free models that
+    // are still loading, and the start that waited for them is dropped; it
+    // is asked for again then, as a user would press Start again.
+    static constexpr std::string_view freed = "freeing idle speech models";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::size_t freedBefore = app.count(freed);
+        const std::string start = app.action("--start-recording");
+        EXPECT_TRUE(start == "Orvo is recording.\n" ||
+                    start == "Orvo starts recording once its speech models are ready.\n")
+            << start;
+        eventually([&] { return app.shows("live") || app.count(freed) > freedBefore; }, 180s,
+                   100ms);
+        if (app.shows("live")) break;
+        // The load the pressure cut short runs to its end first.
+        std::this_thread::sleep_for(15s);
+    }
+    EXPECT_TRUE(app.awaitScreen("live", 1s)) << app.log();
     const auto started = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(1s);
     const Desktop& d = desktop();
@@ -419,7 +442,6 @@ TEST(RecordingWindow, ModelsTakenFromAFolderThenAMeetingRecordedWithBothTracksAn
     ASSERT_FALSE(app.window().empty());
     app.importModels(desktop().models);
     ASSERT_TRUE(eventually([&] { return user.modelsInstalled(); }, 120s, 200ms)) << app.log();
-
     const double seconds = recordBothVoices(app);
     expectMeetingShown(app);
     // Saved once the final pass over the whole recording is done.
