@@ -356,9 +356,10 @@ double recordBothVoices(App& app) {
         EXPECT_TRUE(start == "Orvo is recording.\n" ||
                     start == "Orvo starts recording once its speech models are ready.\n")
             << start;
-        eventually([&] { return app.shows("live") || app.count(freed) > freedBefore; }, 180s,
-                   100ms);
-        if (app.shows("live")) break;
+        eventually(
+            [&] { return app.shows("live") || app.count(freed) > freedBefore || !app.running(); },
+            180s, 100ms);
+        if (app.shows("live") || !app.running()) break;
         // The load the pressure cut short runs to its end first.
         std::this_thread::sleep_for(15s);
     }
