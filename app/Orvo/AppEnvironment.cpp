@@ -788,6 +788,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
             installSpeechDownloadHooks(*model, install);
             model->speechDownloadNeedsAccount = false;
         }
+        if (!model->speechDownloadNeedsAccount) installSpeechRepositoryHook(*model, settings);
     }
 
     // 28. This machine's device status measures for the front end in use.

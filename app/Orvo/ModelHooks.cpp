@@ -262,4 +262,29 @@ void installSpeechImportHook(AppModel& model, SpeechSourceSetup setup) {
     };
 }
 
+void installSpeechRepositoryHook(AppModel& model, std::shared_ptr<Settings> settings) {
+    using SpeechModelSource::Repositories;
+    const Repositories defaults = Repositories::defaults();
+    const Repositories stored = Repositories::fromSettings(*settings);
+    model.speechModelRepositoryDefaults = {defaults.host, defaults.owner};
+    model.speechModelRepository.set({stored.host, stored.owner});
+    model.onSpeechModelRepositoryChange =
+        [settings = std::move(settings),
+         defaults](const SpeechModelRepository& typed) -> std::optional<std::string> {
+        const Repositories wanted{typed.host, typed.owner};
+        if (auto problem = Repositories::problem(wanted)) return problem;
+        // The catalogue's values are kept as no values, so that a later
+        // build's defaults apply.
+        if (wanted.host == defaults.host)
+            settings->remove(SpeechModelSource::hostKey);
+        else
+            settings->setString(SpeechModelSource::hostKey, wanted.host);
+        if (wanted.owner == defaults.owner)
+            settings->remove(SpeechModelSource::ownerKey);
+        else
+            settings->setString(SpeechModelSource::ownerKey, wanted.owner);
+        return std::nullopt;
+    };
+}
+
 }  // namespace Orvo

@@ -77,4 +77,10 @@ EnsureBundle repositorySpeechInstaller(SpeechSourceSetup setup);
 // anything was installed.
 void installSpeechImportHook(OrvoUI::Model::AppModel& model, SpeechSourceSetup setup);
 
+// The repositories' host and owner shown in Settings from the stored ones
+// (the catalogue's where none or an unusable one is stored); values the
+// user changes are checked, then stored, the catalogue's own as none.
+void installSpeechRepositoryHook(OrvoUI::Model::AppModel& model,
+                                 std::shared_ptr<OrvoUI::Model::Settings> settings);
+
 }  // namespace Orvo

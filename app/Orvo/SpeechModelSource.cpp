@@ -109,6 +109,20 @@ Repositories Repositories::fromSettings(const OrvoUI::Model::Settings& settings)
     return repositories;
 }
 
+std::optional<std::string> Repositories::problem(const Repositories& typed) {
+    bool secure = false;
+    try {
+        const auto origin = platform::http::originOf(typed.host);
+        secure = origin.scheme == "https" && !origin.host.empty();
+    } catch (const platform::http::HttpError&) {
+    }
+    if (!secure) return "The host must be an https address, such as https://models.example.org.";
+    if (!AudioCommon::HuggingFaceDownloader::isValidPathComponent(typed.owner))
+        return "The owner must be one name of letters, digits, \u201c-\u201d, \u201c_\u201d "
+               "and \u201c.\u201d.";
+    return std::nullopt;
+}
+
 std::string Repositories::repository(const Model& model) const {
     if (accountOf(model.id) != catalogueOwner) return model.id;
     return owner + "/" + nameOf(model.id);

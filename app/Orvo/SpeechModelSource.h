@@ -45,6 +45,10 @@ struct Repositories {
     // stored owner when it is a valid repository component; each else its
     // default.
     static Repositories fromSettings(const OrvoUI::Model::Settings& settings);
+    // Why values typed in Settings cannot be used, in one sentence; none
+    // when they can: the host must be an https URL with a host, the owner
+    // one repository path component.
+    static std::optional<std::string> problem(const Repositories& typed);
     // The entry's repository here: the catalogue's account becomes `owner`,
     // another account stays.
     std::string repository(const Model& model) const;

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -168,6 +169,62 @@ TEST(ModelHooks, AFailingModelFailsTheInstallButTheOthersStillArrive) {
         if (!shares) {
             EXPECT_EQ(items[i].result, "installed") << items[i].id;
         }
+    }
+}
+
+// The repositories' host and owner as Settings shows and changes them: the
+// stored ones shown, a change checked (an https host, one owner name)
+// before anything is stored, the catalogue's values stored as none.
+TEST(ModelHooks, TheRepositoryIsShownFromTheSettingsAndChangedOnlyWhenItPassesTheCheck) {
+    AppModelTesting app;
+    auto settings = std::make_shared<OrvoUI::Model::MemorySettings>();
+    settings->setString(SpeechModelSource::hostKey, "https://mirror.example.org");
+    installSpeechRepositoryHook(*app, settings);
+    const auto defaults = SpeechModelSource::Repositories::defaults();
+    EXPECT_EQ(app->speechModelRepositoryDefaults,
+              (OrvoUI::Model::SpeechModelRepository{defaults.host, defaults.owner}));
+    EXPECT_EQ(app->speechModelRepository.get(),
+              (OrvoUI::Model::SpeechModelRepository{"https://mirror.example.org", defaults.owner}));
+
+    struct Case {
+        const char* name;
+        std::string host, owner;
+        bool kept;
+        // The stored values afterwards; none: no value stored.
+        std::optional<std::string> storedHost, storedOwner;
+    };
+    const std::vector<Case> cases = {
+        {"plain http", "http://models.example.org", "team", false, "https://mirror.example.org",
+         std::nullopt},
+        {"no scheme", "models.example.org", "team", false, "https://mirror.example.org",
+         std::nullopt},
+        {"no host", "https://", "team", false, "https://mirror.example.org", std::nullopt},
+        {"owner with a slash", "https://models.example.org", "a/b", false,
+         "https://mirror.example.org", std::nullopt},
+        {"owner of dots", "https://models.example.org", "..", false, "https://mirror.example.org",
+         std::nullopt},
+        {"a mirror", "  https://models.example.org/hub ", " team_2 ", true,
+         "https://models.example.org/hub", "team_2"},
+        {"the catalogue's", defaults.host, defaults.owner, true, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = app->speechModelRepository.get();
+        const auto problem = app->changeSpeechModelRepository({c.host, c.owner});
+        EXPECT_EQ(!problem.has_value(), c.kept) << problem.value_or("");
+        if (problem) {
+            EXPECT_EQ(*problem, c.owner == "team"
+                                    ? "The host must be an https address, such as "
+                                      "https://models.example.org."
+                                    : "The owner must be one name of letters, digits, "
+                                      "\u201c-\u201d, \u201c_\u201d and \u201c.\u201d.");
+            EXPECT_EQ(app->speechModelRepository.get(), before);
+        }
+        EXPECT_EQ(settings->string(SpeechModelSource::hostKey), c.storedHost);
+        EXPECT_EQ(settings->string(SpeechModelSource::ownerKey), c.storedOwner);
+        const auto read = SpeechModelSource::Repositories::fromSettings(*settings);
+        EXPECT_EQ(app->speechModelRepository.get(),
+                  (OrvoUI::Model::SpeechModelRepository{read.host, read.owner}));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "OrvoStore/UI/DisplayFormat.h"
 
+#include "OrvoUI/Model/TranscriptProgress.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -44,9 +46,7 @@ std::string shortTime(std::int64_t ms) {
 }
 
 std::string transcriptProgress(double fraction) {
-    if (!(fraction > 0)) return "Transcript pending";
-    const auto percent = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100);
-    return fmt::format("Transcribing \u00B7 {}%", percent);
+    return OrvoUI::Model::transcriptProgressText(fraction);
 }
 
 std::pair<std::string, OrvoUI::Model::MeetingTone> status(const MeetingRecord& m) {

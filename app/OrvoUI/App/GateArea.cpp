@@ -134,6 +134,33 @@ QVariantMap GateArea::speechSources() const {
             {"items", items}};
 }
 
+QVariantMap GateArea::speechModelRepository() const {
+    return read<QVariantMap>([](const AppModel& m) {
+        const Model::SpeechModelRepository& shown = m.speechModelRepository.get();
+        const Model::SpeechModelRepository& defaults = m.speechModelRepositoryDefaults;
+        return QVariantMap{{"offered", static_cast<bool>(m.onSpeechModelRepositoryChange)},
+                           {"host", QString::fromStdString(shown.host)},
+                           {"owner", QString::fromStdString(shown.owner)},
+                           {"defaultHost", QString::fromStdString(defaults.host)},
+                           {"defaultOwner", QString::fromStdString(defaults.owner)},
+                           {"isDefault", shown == defaults}};
+    });
+}
+
+QString GateArea::changeSpeechModelRepository(const QString& host, const QString& owner) {
+    QString problem;
+    act([&](AppModel& m) {
+        if (const auto text =
+                m.changeSpeechModelRepository({host.toStdString(), owner.toStdString()}))
+            problem = QString::fromStdString(*text);
+    });
+    return problem;
+}
+
+void GateArea::resetSpeechModelRepository() {
+    act([](AppModel& m) { m.changeSpeechModelRepository(m.speechModelRepositoryDefaults); });
+}
+
 void GateArea::signOut() {
     act([](AppModel& m) { OrvoRuntime::spawn(m.account().signOut(), "sign-out"); });
 }

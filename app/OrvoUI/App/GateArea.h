@@ -29,6 +29,10 @@ class GateArea : public BridgeArea {
     // {headline, running, importing, items: [{id, name, detail, tone,
     // hasBar, fraction}]}; tone "ok", "problem", "working" or "neutral".
     Q_PROPERTY(QVariantMap speechSources READ speechSources NOTIFY speechSourcesChanged)
+    // Where those downloads come from: {offered, host, owner, defaultHost,
+    // defaultOwner, isDefault}; offered is false where no download uses it.
+    Q_PROPERTY(
+        QVariantMap speechModelRepository READ speechModelRepository NOTIFY speechSourcesChanged)
 
   public:
     explicit GateArea(std::weak_ptr<Model::AppModel> model, QObject* parent = nullptr);
@@ -49,6 +53,12 @@ class GateArea : public BridgeArea {
     // is ignored.
     Q_INVOKABLE void importSpeechModels(const QUrl& folder);
     QVariantMap speechSources() const;
+    QVariantMap speechModelRepository() const;
+    // Keeps the host and owner and answers "", or answers why they cannot
+    // be used and keeps nothing.
+    Q_INVOKABLE QString changeSpeechModelRepository(const QString& host, const QString& owner);
+    // The catalogue's host and owner again.
+    Q_INVOKABLE void resetSpeechModelRepository();
     // Started, not awaited: the gate follows the account.
     Q_INVOKABLE void signOut();
 

@@ -1047,6 +1047,18 @@ class AppModel final : public QObject,
     // The per-model detail of a download from the model repositories and
     // the outcome of an import from a folder, written by the root.
     Observed<AppModel, SpeechModelSources> speechModelSources{*this, Topic::speechModelSources};
+    // The repositories those downloads come from, in use and by default
+    // (the catalogue's), written by the root and announced with the sources.
+    // The hook checks and keeps new values, answering why they cannot be
+    // used; it is empty where no download uses them.
+    Observed<AppModel, SpeechModelRepository> speechModelRepository{*this,
+                                                                    Topic::speechModelSources};
+    SpeechModelRepository speechModelRepositoryDefaults;
+    std::function<std::optional<std::string>(const SpeechModelRepository&)>
+        onSpeechModelRepositoryChange;
+    // Both values trimmed, then through the hook; the hook's answer, and
+    // only without one the values in use (AppModelSpeechModelRepository.cpp).
+    std::optional<std::string> changeSpeechModelRepository(SpeechModelRepository repository);
     // A download from the model repositories needs no account; the signed
     // bundle does.
     bool speechDownloadNeedsAccount = true;

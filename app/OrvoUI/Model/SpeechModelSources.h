@@ -42,6 +42,16 @@ struct SpeechModelSources {
     bool operator==(const SpeechModelSources&) const = default;
 };
 
+// Where the speech models are downloaded from without the service: the
+// hub's address and the account the catalogue's repositories live under,
+// so that a mirror can stand in.
+struct SpeechModelRepository {
+    std::string host;   // "https://…"
+    std::string owner;  // one path component
+
+    bool operator==(const SpeechModelRepository&) const = default;
+};
+
 // The line above the items: what is being checked or fetched, with the
 // download's size before it starts; empty when there is nothing to say.
 std::string headline(const SpeechModelSources& sources);

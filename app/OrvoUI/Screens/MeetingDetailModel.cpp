@@ -7,6 +7,7 @@
 #include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Model/Screen.h"
 #include "OrvoUI/Model/SheetKind.h"
+#include "OrvoUI/Model/TranscriptProgress.h"
 
 #include "OrvoRuntime/MainExecutor.h"
 
@@ -200,6 +201,7 @@ void MeetingDetailModel::follow(const std::shared_ptr<AppModel>& model) {
                 case T::libraryFolder:
                 case T::meetingsFolder:
                 case T::pendingMeetingDeletions:
+                case T::transcriptProgress:
                     refresh();
                     break;
                 default:
@@ -247,6 +249,13 @@ void MeetingDetailModel::refresh() {
                 const auto folder = model->folder(id);
                 return folder ? std::optional<std::string>(folder->name) : std::nullopt;
             }));
+        if (const auto fraction =
+                Model::waitingTranscriptFraction(model->transcriptProgress.get(), meetingID_)) {
+            next.transcriptWaiting = true;
+            next.transcriptStatus =
+                QString::fromStdString(Model::transcriptProgressText(*fraction));
+            next.transcriptFraction = *fraction;
+        }
         if (showsList())
             rows =
                 detailListRows(model->folderMeetingGroups(), model->folderMeetings(), collapsed_);

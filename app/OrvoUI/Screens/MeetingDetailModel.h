@@ -134,6 +134,12 @@ class MeetingDetailModel : public QObject {
     Q_PROPERTY(QVariantList tabIDs READ tabIDs CONSTANT)
     Q_PROPERTY(QString listTitle READ listTitle NOTIFY changed)
     Q_PROPERTY(QStringList collapsedGroups READ collapsedGroups NOTIFY changed)
+    // A meeting recorded without its speech models while its transcript is
+    // made from its audio: that it waits, the list's words for how far it
+    // has got, and the fraction done (0 to 1).
+    Q_PROPERTY(bool transcriptWaiting READ transcriptWaiting NOTIFY changed)
+    Q_PROPERTY(QString transcriptStatus READ transcriptStatus NOTIFY changed)
+    Q_PROPERTY(double transcriptFraction READ transcriptFraction NOTIFY changed)
 
   public:
     explicit MeetingDetailModel(QObject* parent = nullptr);
@@ -172,6 +178,9 @@ class MeetingDetailModel : public QObject {
     QVariantList tabIDs() const;
     QString listTitle() const { return shown_.listTitle; }
     QStringList collapsedGroups() const;
+    bool transcriptWaiting() const { return shown_.transcriptWaiting; }
+    QString transcriptStatus() const { return shown_.transcriptStatus; }
+    double transcriptFraction() const { return shown_.transcriptFraction; }
 
     // Another tab of the meeting on screen, without history.
     Q_INVOKABLE void selectTab(int index);
@@ -214,6 +223,9 @@ class MeetingDetailModel : public QObject {
         bool regenerateEnabled = true;
         bool titleEditRequested = false;
         QString listTitle{};
+        bool transcriptWaiting = false;
+        QString transcriptStatus{};
+        double transcriptFraction = 0;
 
         bool operator==(const Shown&) const = default;
     };

@@ -363,6 +363,33 @@ Item {
                                 identifier: AccessibilityID.meetingAIAccess
                             }
                         }
+                        // A meeting recorded without its speech models, while
+                        // its transcript is made from its audio.
+                        Fact {
+                            visible: detail.transcriptWaiting
+
+                            Row {
+                                objectName: AccessibilityID.detailTranscriptProgress
+                                spacing: 6
+                                Accessible.role: Accessible.ProgressBar
+                                Accessible.name: detail.transcriptStatus
+
+                                ProgressBar {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 72
+                                    height: 4
+                                    fraction: detail.transcriptFraction
+                                    label: detail.transcriptStatus
+                                }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: detail.transcriptStatus
+                                    textFormat: Text.PlainText
+                                    color: Tok.t2
+                                    Styled.textStyle: Type.Secondary
+                                }
+                            }
+                        }
                         Repeater {
                             model: detail.meeting.tags
                             Fact {

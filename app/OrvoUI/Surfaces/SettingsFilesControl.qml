@@ -117,6 +117,9 @@ Column {
         centred: false
         lineWidth: 360
     }
+    SpeechModelRepositoryFields {
+        wanted: root.speech && root.rowID === AccessibilityID.settingsSpeechModels
+    }
 
     // Only the destructive button deletes; any other close leaves the files.
     SettingsQuestion {

@@ -34,6 +34,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -513,6 +514,40 @@ TEST(MeetingListGroupHeaderQml, TakesOnlyThisProcesssMeetingDragsAndMovesEachInO
     EXPECT_EQ(rig.folderOf("m1"), "f1") << "a workspace that is gone takes nothing";
 }
 
+// A meeting recorded without its speech models shows, among its facts, how
+// far the transcript made from its audio has got, as the list says it; the
+// other meetings show nothing of it.
+TEST(MeetingDetailScreenQml, AMeetingWaitingForItsTranscriptShowsHowFarItHasGot) {
+    DetailScreenRig rig(1100);
+    ASSERT_NE(rig.host, nullptr);
+    const auto progress = [&] { return rig.item("detail.transcriptProgress"); };
+    ASSERT_NE(progress(), nullptr);
+    EXPECT_FALSE(progress()->isVisible());
+
+    struct Case {
+        std::map<std::string, double> waiting;
+        const char* spoken;  // empty: not shown
+    };
+    const Case cases[] = {
+        {{{"m1", 0.0}}, "Transcript pending"},
+        {{{"m1", 0.427}, {"m2", 0.9}}, "Transcribing \u00B7 42%"},
+        {{{"m1", 1.0}}, "Transcribing \u00B7 100%"},
+        {{{"m2", 0.5}}, ""},
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        rig.testing->transcriptProgress.set(c.waiting);
+        rig.harness.settle();
+        SCOPED_TRACE(c.spoken);
+        const bool shown = *c.spoken != '\0';
+        EXPECT_EQ(progress()->isVisible(), shown);
+        if (!shown) continue;
+        EXPECT_EQ(detailSpoken(progress()), QString::fromUtf8(c.spoken));
+        EXPECT_GT(progress()->width(), 0);
+        EXPECT_GT(progress()->height(), 0);
+    }
+}
+
 // The scene root: the screen on the model's screen under the consent sheet.
 const char* detailSceneQml = R"(
     import QtQuick
@@ -564,6 +599,10 @@ TEST(MeetingDetailScenes, RenderLightAndDarkAtEveryClass) {
                   model.summaryJobs.set({{"loan", Model::AIJobStatus::failed(
                                                       Model::AIServiceError::signInRequired())}});
               }),
+        scene("detail-transcribing", DetailTab::summary,
+              [](Model::AppModel& model, Model::SampleLiveSession&) {
+                  model.transcriptProgress.set({{"loan", 0.42}});
+              }),
         scene(
             "ai-access-meeting", DetailTab::chat,
             [](Model::AppModel& model, Model::SampleLiveSession&) {
@@ -577,7 +616,7 @@ TEST(MeetingDetailScenes, RenderLightAndDarkAtEveryClass) {
     const auto files = Snapshot::SnapshotRenderer::renderAll(
         out, {Model::allSizeClasses.begin(), Model::allSizeClasses.end()}, std::nullopt, scenes,
         [](std::string_view) {});
-    EXPECT_EQ(files.size(), 7u * 5u * 2u);
+    EXPECT_EQ(files.size(), 8u * 5u * 2u);
     for (const auto& file : files) {
         const QImage image(QString::fromStdString(file.string()));
         EXPECT_FALSE(image.isNull()) << file;

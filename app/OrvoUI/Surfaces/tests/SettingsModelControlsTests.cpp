@@ -548,5 +548,76 @@ TEST(SettingsModelControls, TheSpeechModelsRowOffersAFolderAndShowsEachModelsOut
     }
 }
 
+// The repositories' host and owner under the speech models row, where a
+// download uses them: typed values go to the app's check, whose answer is
+// shown under the fields and keeps nothing; accepted ones are kept, and
+// Reset brings the catalogue's back. Every field and button is a Tab stop.
+TEST(SettingsModelControls, TheRepositoryFieldsKeepWhatPassesAndSayWhyOtherwise) {
+    ModelControlsRig rig(900);
+    rig.open("models");
+    rig.settle();
+    EXPECT_EQ(rig.named("settings.speechModels.host"), nullptr)
+        << "no download uses repositories here";
+
+    const Model::SpeechModelRepository defaults{"https://hub.example.org", "catalogue"};
+    std::vector<Model::SpeechModelRepository> checked;
+    Model::AppModel& model = *rig.testing.model;
+    model.speechModelRepositoryDefaults = defaults;
+    model.onSpeechModelRepositoryChange =
+        [&checked](const Model::SpeechModelRepository& typed) -> std::optional<std::string> {
+        checked.push_back(typed);
+        if (!typed.host.starts_with("https://")) return "The host must be an https address.";
+        return std::nullopt;
+    };
+    model.speechModelRepository.set({"https://mirror.example.org", "team"});
+    rig.settle();
+
+    QQuickItem* host = rig.named("settings.speechModels.host");
+    QQuickItem* owner = rig.named("settings.speechModels.owner");
+    QQuickItem* reset = rig.named("settings.speechModels.repository.reset");
+    QQuickItem* problem = rig.named("settings.speechModels.repository.problem");
+    ASSERT_TRUE(host && owner && reset);
+    EXPECT_EQ(problem, nullptr);
+    EXPECT_EQ(host->property("text").toString(), "https://mirror.example.org");
+    EXPECT_EQ(owner->property("text").toString(), "team");
+    EXPECT_TRUE(reset->isEnabled());
+
+    // A host that is not https, from the keyboard: the app's answer shows
+    // and nothing changes.
+    QQuickItem* pane = rig.named("settings.pane.models");
+    ASSERT_NE(pane, nullptr);
+    pane->forceActiveFocus();
+    ASSERT_TRUE(rig.tabTo("settings.speechModels.host"));
+    host->setProperty("text", QString());
+    rig.harness.type(QStringLiteral(" http://plain.example.org "));
+    rig.harness.key(Qt::Key_Return);
+    rig.settle();
+    ASSERT_EQ(checked.size(), 1u);
+    EXPECT_EQ(checked.back(), (Model::SpeechModelRepository{"http://plain.example.org", "team"}));
+    problem = rig.named("settings.speechModels.repository.problem");
+    ASSERT_NE(problem, nullptr);
+    EXPECT_EQ(problem->property("text").toString(), "The host must be an https address.");
+    EXPECT_EQ(model.speechModelRepository.get().host, "https://mirror.example.org");
+
+    // Mended, then kept through "Use", the next Tab stops after the owner.
+    host->setProperty("text", QStringLiteral("https://other.example.org"));
+    ASSERT_TRUE(rig.tabTo("settings.speechModels.owner"));
+    ASSERT_TRUE(rig.tabTo("settings.speechModels.repository.apply"));
+    rig.harness.key(Qt::Key_Space);
+    rig.settle();
+    EXPECT_EQ(rig.named("settings.speechModels.repository.problem"), nullptr);
+    EXPECT_EQ(model.speechModelRepository.get(),
+              (Model::SpeechModelRepository{"https://other.example.org", "team"}));
+
+    ASSERT_TRUE(rig.tabTo("settings.speechModels.repository.reset"));
+    rig.harness.key(Qt::Key_Space);
+    rig.settle();
+    EXPECT_EQ(model.speechModelRepository.get(), defaults);
+    EXPECT_EQ(host->property("text").toString(), "https://hub.example.org");
+    EXPECT_EQ(owner->property("text").toString(), "catalogue");
+    EXPECT_FALSE(reset->isEnabled());
+    SettingsTesting::keepPicture(rig.harness.grab(), "settings-speech-repository");
+}
+
 }  // namespace
 }  // namespace OrvoUI::Surfaces

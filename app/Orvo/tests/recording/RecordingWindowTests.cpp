@@ -1,0 +1,500 @@
+// The real orvo program as a new user meets it on a computer of its own: a
+// build without a service, fresh folders, a window on the virtual X server
+// this program runs under (with a window manager), a private sound server
+// whose two null sinks stand for the call and the microphone, and a folder
+// of speech model files. The model step takes the folder through its folder
+// picker, driven by keys and one click with xdotool; recordings are started
+// and stopped through the program's own desktop actions (a later launch
+// hands them to the running one over the session bus this program runs on)
+// while spoken text plays into both sinks; what came of it is read from the
+// library. Without the models the same recording keeps its audio and waits;
+// the models taken at the next launch make its transcript.
+
+#include "SyntheticSpeechModels.h"
+
+#include "Media/AudioFileReader.h"
+#include "OrvoCapture/SpeechModels.h"
+#include "OrvoStore/OrvoStore.h"
+#include "Process/ChildProcess.h"
+#include "PulseAudio/PrivateSoundServer.h"
+#include "testing/Command.h"
+#include "testing/Deadline.h"
+#include "testing/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Orvo {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using platform::process::ChildProcess;
+using platform::testing::eventually;
+using platform::testing::TemporaryFolder;
+namespace Models = OrvoCapture::SpeechModels;
+
+// A program on PATH, as an absolute path; empty when there is none.
+std::string onPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "/usr/bin:/bin");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const fs::path candidate = fs::path(folder) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+    return {};
+}
+
+// A program run to its end with its standard output kept.
+class Run {
+  public:
+    Run(const std::string& program, const std::vector<std::string>& arguments,
+        const std::vector<std::string>& environment)
+        : shared_(std::make_shared<Output>()) {
+        platform::process::OutputHandlers handlers;
+        handlers.line = [shared = shared_](std::string line) {
+            std::lock_guard lock(shared->mutex);
+            shared->out += line + "\n";
+        };
+        handlers.errorChunk = [shared = shared_](std::string_view chunk) {
+            std::lock_guard lock(shared->mutex);
+            shared->err += chunk;
+        };
+        child_ = ChildProcess::launch({program, arguments, environment}, std::move(handlers));
+    }
+
+    bool running() const { return child_->isRunning(); }
+    std::optional<int> end(std::chrono::milliseconds limit = 60s) {
+        eventually([this] { return !child_->isRunning(); }, limit, 20ms);
+        return child_->exitStatus();
+    }
+    void terminate() { child_->terminate(); }
+    void kill() { child_->kill(); }
+    std::string out() const {
+        std::lock_guard lock(shared_->mutex);
+        return shared_->out;
+    }
+    std::string err() const {
+        std::lock_guard lock(shared_->mutex);
+        return shared_->err;
+    }
+
+  private:
+    struct Output {
+        std::mutex mutex;
+        std::string out, err;
+    };
+    std::shared_ptr<Output> shared_;
+    std::unique_ptr<ChildProcess> child_;
+};
+
+// The process's display, window manager, sound server, spoken text and
+// model folder, made once for every test.
+struct Desktop {
+    TemporaryFolder folder{"orvo-recording"};
+    std::unique_ptr<platform::pulse::PrivateSoundServer> sound;
+    std::unique_ptr<Run> windowManager;
+    fs::path models = folder / "speech-models";
+    fs::path callVoice = folder / "call.wav";
+    fs::path micVoice = folder / "mic.wav";
+
+    Desktop() {
+        sound = std::make_unique<platform::pulse::PrivateSoundServer>(std::vector<std::string>{
+            "module-null-sink sink_name=call_sink", "module-null-sink sink_name=mic_sink",
+            "module-remap-source source_name=mic master=mic_sink.monitor"});
+        EXPECT_EQ(sound->run({"pactl", "set-default-sink", "call_sink"}), 0);
+        EXPECT_EQ(sound->run({"pactl", "set-default-source", "mic"}), 0);
+        windowManager = std::make_unique<Run>(
+            onPath("openbox"), std::vector<std::string>{"--config-file", "/dev/null"}, base());
+        // About twenty seconds of speech each, in two voices.
+        speak(callVoice, "en-us",
+              "Good morning everyone, thanks for joining the weekly planning call. Today we look "
+              "at the release schedule, the open bugs in the importer, and the budget for the "
+              "next quarter. Maria will start with the schedule, then Tom has an update on the "
+              "importer. Please keep your questions until the end of each part, and we will "
+              "have ten minutes for anything else at the end of the call.");
+        speak(micVoice, "en-gb",
+              "Thanks. The release is still planned for the second week of March. Two features "
+              "are finished and in testing, the third one needs another week of work. The "
+              "installer changes are merged, and the translations arrive on Friday. If the "
+              "testing goes well, we can freeze the code on the first of March and ship the "
+              "week after, as we promised the customers in January.");
+        Orvo::testing::writeSyntheticSpeechModels(models);
+    }
+
+    ~Desktop() {
+        if (windowManager) windowManager->kill();
+    }
+
+    void speak(const fs::path& file, const std::string& voice, const std::string& text) const {
+        ASSERT_EQ(platform::testing::runQuietly(
+                      {"espeak-ng", "-v", voice, "-s", "150", "-w", file.string(), "--", text}),
+                  0);
+    }
+
+    // What every program here starts with.
+    std::vector<std::string> base() const {
+        std::vector<std::string> env{"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "TZ=UTC"};
+        for (const char* name : {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY"})
+            if (const char* value = std::getenv(name))
+                env.emplace_back(std::string(name) + "=" + value);
+        return env;
+    }
+};
+
+// Made by the first test that needs it; gone with the test program, so
+// that no daemon, window manager or model folder outlives it.
+std::unique_ptr<Desktop>& sharedDesktop() {
+    static std::unique_ptr<Desktop> shared;
+    return shared;
+}
+
+Desktop& desktop() {
+    auto& shared = sharedDesktop();
+    if (!shared) shared = std::make_unique<Desktop>();
+    return *shared;
+}
+
+class DesktopEnvironment : public ::testing::Environment {
+  public:
+    void TearDown() override { sharedDesktop().reset(); }
+};
+
+const auto* const desktopEnvironment = ::testing::AddGlobalTestEnvironment(new DesktopEnvironment);
+
+// A user's fresh folders, and orvo's launches on them.
+struct User {
+    TemporaryFolder folder{"orvo-user"};
+    fs::path library = folder / "data" / "Orvo";
+
+    User() {
+        fs::create_directories(folder / "runtime");
+        fs::permissions(folder / "runtime", fs::perms::owner_all);
+        fs::create_directories(folder / "home");
+    }
+
+    std::vector<std::string> environment() const {
+        auto env = desktop().base();
+        const std::vector<std::string> own{
+            "HOME=" + (folder / "home").string(),
+            "XDG_CONFIG_HOME=" + (folder / "config").string(),
+            "XDG_DATA_HOME=" + (folder / "data").string(),
+            "XDG_CACHE_HOME=" + (folder / "cache").string(),
+            "XDG_STATE_HOME=" + (folder / "state").string(),
+            "XDG_RUNTIME_DIR=" + (folder / "runtime").string(),
+            "PULSE_SERVER=" + desktop().sound->server(),
+            "QT_QPA_PLATFORM=xcb",
+            "QT_QUICK_BACKEND=software",
+            "LIBGL_ALWAYS_SOFTWARE=1",
+            "QT_ENABLE_HIGHDPI_SCALING=0",
+            "QT_SCALE_FACTOR=1",
+            "ORVO_WINDOW_SIZE=1280x860",
+            "ORVO_LOG_LEVEL=info",
+        };
+        env.insert(env.end(), own.begin(), own.end());
+        if (::geteuid() == 0) env.emplace_back("QTWEBENGINE_DISABLE_SANDBOX=1");
+        return env;
+    }
+
+    // The speech model cache of this user's launches.
+    fs::path modelCache() const {
+        // The user's cache folder is XDG_CACHE_HOME.
+        return Models::cacheDirectory({{"QWEN3_CACHE_DIR", (folder / "cache").string()}});
+    }
+    bool modelsInstalled() const {
+        auto models = Models::capture(OrvoUI::Model::SpeakerEngine::unified,
+                                      OrvoCapture::DiarizerMode::hybrid);
+        models.push_back(Models::echoCanceller());
+        return Models::missing(models, modelCache()).empty();
+    }
+};
+
+// One launch of the program on a user's folders, and what it is shown doing.
+class App {
+  public:
+    explicit App(const User& user) : user_(user), run_(ORVO_PROGRAM, {}, user.environment()) {}
+    ~App() {
+        if (run_.running()) run_.kill();
+    }
+
+    std::string log() const { return run_.err(); }
+
+    // The screens the root view showed in its last frame that was logged
+    // (a finished recording's meeting shows over the live screen it came
+    // from): the "root view shows" lines of one pass, stamped within a few
+    // milliseconds of the last one.
+    std::set<std::string> shownScreens() const {
+        static const std::regex shown(
+            "^[0-9-]+ ([0-9]+):([0-9]+):([0-9]+)\\.([0-9]+) .*root view shows "
+            "screen\\.([A-Za-z]+)$");
+        std::set<std::string> names;
+        long last = -1000;
+        std::stringstream lines(log());
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch m;
+            if (!std::regex_match(line, m, shown)) continue;
+            const long at =
+                ((std::stol(m[1]) * 60 + std::stol(m[2])) * 60 + std::stol(m[3])) * 1000 +
+                std::stol(m[4]);
+            if (at - last > 50) names.clear();
+            last = at;
+            names.insert(m[5]);
+        }
+        return names;
+    }
+    bool shows(const std::string& name) const { return shownScreens().contains(name); }
+    // How often the log says `text`.
+    std::size_t count(std::string_view text) const {
+        const std::string all = log();
+        std::size_t n = 0;
+        for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+        return n;
+    }
+    bool awaitScreen(const std::string& name, std::chrono::milliseconds limit = 90s) const {
+        return eventually([&] { return shows(name) || !run_.running(); }, limit, 50ms) &&
+               shows(name);
+    }
+
+    // The main window, once it is shown.
+    std::string window() {
+        if (!window_.empty()) return window_;
+        eventually(
+            [&] {
+                Run search(onPath("xdotool"), {"search", "--onlyvisible", "--name", "^Orvo$"},
+                           desktop().base());
+                search.end();
+                std::stringstream ids(search.out());
+                ids >> window_;
+                return !window_.empty() || !run_.running();
+            },
+            60s, 200ms);
+        return window_;
+    }
+
+    void xdotool(std::vector<std::string> arguments) const {
+        Run tool(onPath("xdotool"), arguments, desktop().base());
+        EXPECT_EQ(tool.end(), 0) << tool.err();
+    }
+    void keys(const std::vector<std::string>& names) {
+        std::vector<std::string> arguments{"key", "--clearmodifiers", "--window", window()};
+        arguments.insert(arguments.end(), names.begin(), names.end());
+        xdotool(arguments);
+        std::this_thread::sleep_for(400ms);
+    }
+
+    // The model step's "Use models from a folder…" (the second stop from
+    // the screen's first focus), then in Qt's folder picker the folder's
+    // path typed into its location field (Ctrl+L), Tab back to the folder's
+    // list and "Use Folder". The picker takes the folder its list
+    // highlights, which is the first folder inside: here the models'
+    // account folder, so the repositories are found by their names.
+    void importModels(const fs::path& folder) {
+        xdotool({"windowactivate", "--sync", window()});
+        keys({"Tab"});
+        keys({"space"});
+        std::this_thread::sleep_for(1s);
+        keys({"ctrl+l"});
+        xdotool({"type", "--window", window(), "--delay", "20", folder.string()});
+        keys({"Return"});
+        keys({"Tab"});
+        // "Use Folder", where the picker of this Qt draws it in the middle
+        // of a 1280x860 window.
+        xdotool({"mousemove", "--window", window(), "765", "597"});
+        xdotool({"click", "1"});
+    }
+
+    // A desktop action of a later launch, handed to this one.
+    std::string action(const std::string& name) const {
+        Run later(ORVO_PROGRAM, {name}, user_.environment());
+        EXPECT_EQ(later.end(), 0) << later.err();
+        return later.out();
+    }
+
+    bool running() const { return run_.running(); }
+    std::optional<int> quit() {
+        run_.terminate();
+        return run_.end();
+    }
+
+  private:
+    const User& user_;
+    Run run_;
+    std::string window_;
+};
+
+double fileSeconds(const fs::path& file) {
+    platform::media::AudioFileReader reader(file);
+    return static_cast<double>(reader.decodedFrameCount()) / reader.sampleRate();
+}
+
+// Both voices played into their sinks from start to end, between Start and
+// Stop; answers the seconds between the two.
+double recordBothVoices(App& app) {
+    // With the models just taken, the recording starts once they are
+    // loaded. A machine short of memory makes the capture free models that
+    // are still loading, and the start that waited for them is dropped; it
+    // is asked for again then, as a user would press Start again.
+    static constexpr std::string_view freed = "freeing idle speech models";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::size_t freedBefore = app.count(freed);
+        const std::string start = app.action("--start-recording");
+        EXPECT_TRUE(start == "Orvo is recording.\n" ||
+                    start == "Orvo starts recording once its speech models are ready.\n")
+            << start;
+        eventually(
+            [&] { return app.shows("live") || app.count(freed) > freedBefore || !app.running(); },
+            180s, 100ms);
+        if (app.shows("live") || !app.running()) break;
+        // The load the pressure cut short runs to its end first.
+        std::this_thread::sleep_for(15s);
+    }
+    EXPECT_TRUE(app.awaitScreen("live", 1s)) << app.log();
+    const auto started = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(1s);
+    const Desktop& d = desktop();
+    const pid_t call = d.sound->spawn({"paplay", "--device=call_sink", d.callVoice.string()});
+    const pid_t mic = d.sound->spawn({"paplay", "--device=mic_sink", d.micVoice.string()});
+    EXPECT_EQ(platform::pulse::PrivateSoundServer::wait(call), 0);
+    EXPECT_EQ(platform::pulse::PrivateSoundServer::wait(mic), 0);
+    std::this_thread::sleep_for(1s);
+    const std::string stopped = app.action("--stop-recording");
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_TRUE(stopped == "Orvo is saving the recording.\n" ||
+                stopped == "Orvo is not recording.\n")
+        << stopped;
+    return seconds;
+}
+
+// After Stop the window lands on the meeting (without a transcript its
+// screen; with one, the end-of-meeting sheet over the meetings) and stays
+// there: no gate, no setup screen comes over it.
+void expectMeetingShown(const App& app, const std::string& screen) {
+    EXPECT_TRUE(app.awaitScreen(screen, 180s)) << app.log();
+    std::this_thread::sleep_for(3s);
+    EXPECT_TRUE(app.shows(screen)) << app.log();
+    EXPECT_FALSE(app.shows("onboarding")) << app.log();
+}
+
+// The one finished meeting of the library, with a track file of about the
+// recording's length for each side.
+std::string expectOneMeetingWithBothTracks(const User& user, double seconds) {
+    OrvoStore::OrvoStore store(user.library);
+    const auto meetings = store.meetings();
+    EXPECT_EQ(meetings.size(), 1u);
+    EXPECT_TRUE(store.unfinishedMeetings().empty());
+    if (meetings.empty()) return {};
+    const auto files = store.audioFiles(meetings[0].id, false);
+    EXPECT_EQ(files.size(), 2u);
+    std::set<OrvoUI::Model::Track> tracks;
+    for (const auto& file : files) {
+        tracks.insert(file.track);
+        const double length = fileSeconds(store.audioURL(file));
+        // The live screen shows a moment after the audio starts; the audio
+        // ends at Stop.
+        EXPECT_GT(length, seconds - 4) << file.relativePath;
+        EXPECT_LT(length, seconds + 3) << file.relativePath;
+    }
+    EXPECT_EQ(tracks.size(), 2u);
+    return meetings[0].id;
+}
+
+// What the recognizer made of the meeting's audio. Its random weights never
+// give the end token, so every stretch of speech is decoded up to its token
+// budget, which the log says; the greedy words of an untrained network fall
+// into loops, which the output filter cuts, so few or no lines remain. The
+// lines that do are words of the models' vocabulary.
+void expectRecognizerRan(const App& app, OrvoStore::OrvoStore& store,
+                         const std::string& meetingID) {
+    EXPECT_NE(app.log().find("Transcription stopped at its budget of"), std::string::npos)
+        << app.log();
+    static const std::regex words("([!-~]|w[0-9]+)( ?([!-~]|w[0-9]+))*");
+    for (const auto& line : store.lines(meetingID))
+        EXPECT_TRUE(std::regex_match(line.text, words)) << "\u00ab" << line.text << "\u00bb";
+}
+
+// The meeting is off the queue: its transcript was made and saved (a
+// failure would leave it waiting).
+bool transcribed(const User& user, const std::string& meetingID) {
+    OrvoStore::OrvoStore store(user.library);
+    const auto queued = store.queuedTranscriptions();
+    return std::find(queued.begin(), queued.end(), meetingID) == queued.end();
+}
+
+// Not run yet: the synthetic recognizer's greedy words fall into loops that
+// the output filter cuts, so a recording keeps no line, and a recording
+// with its models and no line makes no meeting (its audio goes). It runs
+// once the synthetic models give a line that stays.
+TEST(RecordingWindow,
+     DISABLED_ModelsTakenFromAFolderThenAMeetingRecordedWithBothTracksAndItsLines) {
+    desktop();
+    User user;
+    App app(user);
+    ASSERT_TRUE(app.awaitScreen("onboarding")) << app.log();
+    ASSERT_FALSE(app.window().empty());
+    app.importModels(desktop().models);
+    ASSERT_TRUE(eventually([&] { return user.modelsInstalled(); }, 120s, 200ms)) << app.log();
+    const double seconds = recordBothVoices(app);
+    expectMeetingShown(app, "meetings");
+    // Saved once the final pass over the whole recording is done.
+    ASSERT_TRUE(
+        eventually([&] { return app.log().find("live meeting finished: ") != std::string::npos; },
+                   400s, 500ms))
+        << app.log();
+    const std::string id = expectOneMeetingWithBothTracks(user, seconds);
+    OrvoStore::OrvoStore store(user.library);
+    EXPECT_TRUE(store.queuedTranscriptions().empty()) << "recorded with its models";
+    expectRecognizerRan(app, store, id);
+    EXPECT_EQ(app.quit(), 0) << app.log();
+}
+
+TEST(RecordingWindow, WithoutModelsTheAudioIsKeptAndTranscribedOnceTheFolderIsTaken) {
+    desktop();
+    User user;
+    std::string id;
+    {
+        App app(user);
+        ASSERT_TRUE(app.awaitScreen("onboarding")) << app.log();
+        const double seconds = recordBothVoices(app);
+        expectMeetingShown(app, "detail");
+        ASSERT_TRUE(eventually(
+            [&] {
+                OrvoStore::OrvoStore store(user.library);
+                return store.meetings().size() == 1 && store.unfinishedMeetings().empty();
+            },
+            60s, 500ms));
+        id = expectOneMeetingWithBothTracks(user, seconds);
+        OrvoStore::OrvoStore store(user.library);
+        EXPECT_EQ(store.queuedTranscriptions(), std::vector<std::string>{id});
+        EXPECT_TRUE(store.lines(id).empty());
+        EXPECT_EQ(app.quit(), 0) << app.log();
+    }
+    // The next launch still sets the models up first; once they are taken,
+    // the waiting meeting gets its transcript.
+    App app(user);
+    ASSERT_TRUE(app.awaitScreen("onboarding")) << app.log();
+    app.importModels(desktop().models);
+    ASSERT_TRUE(eventually([&] { return user.modelsInstalled(); }, 120s, 200ms)) << app.log();
+    ASSERT_TRUE(eventually([&] { return transcribed(user, id); }, 400s, 500ms)) << app.log();
+    OrvoStore::OrvoStore store(user.library);
+    expectRecognizerRan(app, store, id);
+    EXPECT_EQ(app.quit(), 0) << app.log();
+}
+
+}  // namespace
+}  // namespace Orvo

@@ -1,0 +1,166 @@
+#include "SyntheticSpeechModels.h"
+
+#include "Community1TestBundle.h"
+#include "MLXCommon/Layers.h"
+#include "MLXCommon/SafeTensors.h"
+#include "NpzTestSupport.h"
+#include "OrvoCapture/SpeechModels.h"
+#include "Qwen3ASR/Qwen3ASRConfig.h"
+#include "Qwen3ASR/Qwen3AudioEncoder.h"
+#include "Qwen3ASR/Qwen3Decoding.h"
+#include "Qwen3ASR/Qwen3TextModel.h"
+#include "Qwen3TestSupport.h"
+#include "SileroReference.h"
+#include "SpeechEnhancement/AmbrelEchoCanceller.h"
+#include "ZadidiRIR/SegmentationModel.h"
+#include "ZadidiRIR/WeSpeakerNetwork.h"
+
+#include <ATen/ATen.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <string>
+
+namespace Orvo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+namespace Models = OrvoCapture::SpeechModels;
+
+void writeText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Packed words drawn at random, with scales that give each row's values a
+// spread of 1 / sqrt(inputs) around zero; far quicker than quantizing random
+// floats at this size.
+void randomQuantized(MLXCommon::Module& module, std::int64_t inputs, int bits) {
+    const double levels = std::pow(2.0, bits) - 1;
+    const double scale = std::sqrt(12.0) / (levels * std::sqrt(static_cast<double>(inputs)));
+    at::Tensor words = module.parameter("weight");
+    words.random_(-2147483647L, 2147483647L);
+    module.parameter("scales").fill_(scale);
+    module.parameter("biases").fill_(-levels / 2 * scale);
+}
+
+void randomizeRecognizer(MLXCommon::Module& root) {
+    for (auto& [path, module] : root.namedModules()) {
+        if (auto* linear = dynamic_cast<MLXCommon::QuantizedLinear*>(module))
+            randomQuantized(*linear, linear->weight().size(1) * 32 / linear->bits(),
+                            linear->bits());
+        else if (auto* table = dynamic_cast<MLXCommon::PreQuantizedEmbedding*>(module))
+            // Embeddings of unit spread.
+            randomQuantized(*table, 1, table->bits());
+    }
+    for (auto& [name, tensor] : root.namedParameters()) {
+        if (!at::isFloatingType(tensor.scalar_type())) continue;
+        if (name.ends_with(".scales") || name.ends_with(".biases")) continue;
+        const bool norm = name.find("norm") != std::string::npos ||
+                          name.find("ln_post") != std::string::npos ||
+                          name.find("layernorm") != std::string::npos;
+        if (norm) {
+            tensor.fill_(name.ends_with("weight") ? 1.0 : 0.0);
+        } else {
+            const std::int64_t fanIn = tensor.dim() == 1 ? 1 : tensor.numel() / tensor.size(0);
+            tensor.normal_(0.0, 1.0 / std::sqrt(static_cast<double>(fanIn)));
+        }
+    }
+}
+
+// A byte-level vocabulary: the printable ASCII characters, then one made-up
+// word per id up to the special tokens.
+std::string vocabulary(std::int64_t size) {
+    nlohmann::json vocab = nlohmann::json::object();
+    std::int64_t id = 0;
+    for (char c = '!'; c <= '~'; ++c) vocab[std::string(1, c)] = id++;
+    // "\u0120" is the byte-level form of a space.
+    for (; id < size; ++id) vocab["\u0120w" + std::to_string(id)] = id;
+    return vocab.dump();
+}
+
+void writeRecognizer(const fs::path& folder) {
+    const Qwen3ASR::TextDecoderConfig& text = Qwen3ASR::TextDecoderConfig::small8bit;
+    {
+        Qwen3ASR::Qwen3AudioEncoder encoder(Qwen3ASR::Qwen3AudioEncoderConfig::small);
+        Qwen3ASR::QuantizedTextModel decoder(text);
+        at::manual_seed(11);
+        randomizeRecognizer(encoder);
+        randomizeRecognizer(decoder);
+        Qwen3ASR::testing::writeCheckpoint(folder,
+                                           {{"audio_tower.", &encoder}, {"model.", &decoder}});
+    }
+    writeText(folder / "config.json", "{}");
+    writeText(folder / "merges.txt", "#version: 0.2\n");
+    writeText(folder / "model.safetensors.index.json", R"({"weight_map": {}})");
+    writeText(folder / "tokenizer_config.json", "{}");
+    writeText(folder / "vocab.json", vocabulary(Qwen3ASR::Qwen3ASRTokens::padTokenId));
+}
+
+// Normal values scaled by fan-in, so activations stay of order one.
+MLXCommon::TensorMap networkWeights(const MLXCommon::Module& network, std::uint64_t seed) {
+    at::manual_seed(seed);
+    MLXCommon::TensorMap weights;
+    for (const auto& [name, tensor] : network.namedParameters()) {
+        const double fan =
+            tensor.dim() > 1 ? static_cast<double>(tensor.numel() / tensor.size(0)) : 4.0;
+        weights[name] = at::randn(tensor.sizes(), at::kFloat) / std::sqrt(fan);
+    }
+    return weights;
+}
+
+void writeSpeakerNetworks(const fs::path& folder) {
+    writeText(folder / "config.json", ZadidiRIR::testing::linuxBundleManifest);
+    const MLXCommon::TensorMap plda{
+        {"xvector.mean1", at::zeros({256})}, {"xvector.mean2", at::zeros({128})},
+        {"xvector.lda", at::eye(256, 128)},  {"plda.mean", at::zeros({128})},
+        {"plda.transform", at::eye(128)},    {"plda.phi", at::ones({128})}};
+    MLXCommon::writeSafeTensors(folder / "plda.safetensors", plda);
+    const ZadidiRIR::SegmentationModel segmentation;
+    fs::create_directories(folder / "segmentation.mlmodelc");
+    MLXCommon::writeSafeTensors(folder / "segmentation.mlmodelc/model.safetensors",
+                                networkWeights(segmentation, 21));
+    const ZadidiRIR::WeSpeakerNetwork embedding;
+    fs::create_directories(folder / "embedding.mlmodelc");
+    MLXCommon::writeSafeTensors(folder / "embedding.mlmodelc/model.safetensors",
+                                networkWeights(embedding, 22));
+}
+
+// Zero controller weights and a sqrt-Hann window; the compiled residual
+// mask's files are there as the repository has them, and the pass-through
+// mask of this build never reads them.
+void writeEchoCanceller(const fs::path& folder) {
+    using namespace SpeechEnhancement::testing;
+    std::vector<Member> members;
+    for (const auto& [key, count] : SpeechEnhancement::AmbrelAECArtifacts::controllerArrays())
+        members.emplace_back(std::string(key) + ".npy", npyOf(std::vector<float>(count, 0.0f)));
+    std::vector<float> window(512);
+    for (std::size_t n = 0; n < window.size(); ++n)
+        window[n] =
+            static_cast<float>(std::sqrt(0.5 - 0.5 * std::cos(2 * std::numbers::pi * n / 512)));
+    members.emplace_back("analysis_window.npy", npyOf(window));
+    for (const std::string& file : SpeechEnhancement::AmbrelEchoCanceller::folderFiles()) {
+        if (file == SpeechEnhancement::AmbrelAECArtifacts::archiveName)
+            writeText(folder / file, archive(members));
+        else if (file == "config.json")
+            writeText(folder / file, "{}");
+        else
+            writeText(folder / file, "compiled");
+    }
+}
+
+}  // namespace
+
+void writeSyntheticSpeechModels(const fs::path& root) {
+    writeRecognizer(root / Models::asr().id);
+    // Voice detection that hears speech in every chunk, so that every
+    // stretch of the recording reaches the recognizer.
+    const fs::path vad = root / Models::vad().id;
+    ZadidiRIR::testing::writeSileroWeights(vad, ZadidiRIR::testing::sileroWeights(3, 8.0f));
+    writeSpeakerNetworks(root / Models::finalDiarizer().id);
+    writeEchoCanceller(root / Models::echoCanceller().id);
+}
+
+}  // namespace Orvo::testing

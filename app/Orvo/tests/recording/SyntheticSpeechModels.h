@@ -1,0 +1,18 @@
+#pragma once
+// A folder of speech models as a user might have them, for the tests that
+// run the real app on them: every model a recording with the standard front
+// end loads (the recognizer at the 0.6B 8-bit size, voice detection, the
+// Community-1 speaker networks and the echo canceller), each in its
+// repository's folder under its account's folder, with random weights at
+// the exact keys and shapes the strict loaders accept. Nothing in it was
+// trained: what the recognizer writes is words of a made-up vocabulary.
+
+#include <filesystem>
+
+namespace Orvo::testing {
+
+// Writes the models under `root` ("<root>/<account>/<repository>/…").
+// Takes some seconds and about 1.3 GB.
+void writeSyntheticSpeechModels(const std::filesystem::path& root);
+
+}  // namespace Orvo::testing

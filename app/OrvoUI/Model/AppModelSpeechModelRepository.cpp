@@ -1,0 +1,20 @@
+// The repositories speech model downloads come from, changed from
+// Settings.
+
+#include "OrvoUI/Model/AppModel.h"
+
+#include "Text/Text.h"
+
+namespace OrvoUI::Model {
+
+std::optional<std::string> AppModel::changeSpeechModelRepository(SpeechModelRepository repository) {
+    assertMainThread();
+    if (!onSpeechModelRepositoryChange) return std::nullopt;
+    repository.host = std::string(platform::text::trimmedWhiteSpace(repository.host));
+    repository.owner = std::string(platform::text::trimmedWhiteSpace(repository.owner));
+    if (auto problem = onSpeechModelRepositoryChange(repository)) return problem;
+    speechModelRepository.set(std::move(repository));
+    return std::nullopt;
+}
+
+}  // namespace OrvoUI::Model

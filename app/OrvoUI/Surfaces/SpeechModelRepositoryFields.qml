@@ -1,0 +1,164 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvo.App
+import Orvo.DesignSystem
+
+// Where the speech models are downloaded from, under the models row of
+// Settings › Models & Memory: the hub's host and the account of its
+// repositories, so that a mirror can stand in. "Use" (or Return in a
+// field) keeps both once they pass the app's check, else says why under
+// the fields and keeps nothing; "Reset to Default" brings the catalogue's
+// values back. Shown only where downloads use them. It shows and drives
+// `AppBridge.gate`.
+Column {
+    id: root
+
+    // Whether the place shows it at all.
+    property bool wanted: true
+    readonly property var repository: AppBridge.gate.speechModelRepository
+    // What the app keeps; a change of it (a reset, another window) is shown
+    // in the fields, typing alone is not overwritten.
+    readonly property string keptHost: repository.host !== undefined ? repository.host : ""
+    readonly property string keptOwner: repository.owner !== undefined ? repository.owner : ""
+    property string problem: ""
+
+    function apply() {
+        root.problem = AppBridge.gate.changeSpeechModelRepository(host.text, owner.text);
+    }
+
+    visible: root.wanted && root.repository.offered === true
+    spacing: 6
+    Accessible.role: Accessible.Grouping
+    Accessible.name: qsTr("Download from")
+
+    onKeptHostChanged: host.text = root.keptHost
+    onKeptOwnerChanged: owner.text = root.keptOwner
+
+    Text {
+        text: qsTr("Download from")
+        textFormat: Text.PlainText
+        font: Type.font(Type.Meta, Environment.uiScale)
+        color: Tok.t2
+        Accessible.ignored: true
+    }
+
+    component Field: TextField {
+        id: field
+
+        required property string name
+        width: 240
+        implicitHeight: 26
+        leftPadding: 8
+        rightPadding: 8
+        topPadding: 0
+        bottomPadding: 0
+        verticalAlignment: TextInput.AlignVCenter
+        color: Tok.t1
+        selectionColor: Tok.accent
+        selectedTextColor: Tok.onAccent
+        selectByMouse: true
+        Styled.textStyle: Type.Secondary
+        Accessible.role: Accessible.EditableText
+        Accessible.name: field.name
+
+        background: ContinuousRect {
+            radius: 6
+            color: Tok.win
+            borderColor: field.activeFocus ? Tok.accent : Tok.controlEdge
+            borderWidth: field.activeFocus ? 1.5 : 1
+        }
+    }
+
+    component FieldLabel: Text {
+        width: 48
+        anchors.verticalCenter: parent.verticalCenter
+        textFormat: Text.PlainText
+        font: Type.font(Type.Secondary, Environment.uiScale)
+        color: Tok.t1
+        Accessible.ignored: true
+    }
+
+    Row {
+        spacing: 8
+
+        FieldLabel {
+            text: qsTr("Host")
+        }
+        Field {
+            id: host
+            objectName: AccessibilityID.settingsSpeechModelHost
+            name: qsTr("Host")
+            text: root.keptHost
+            KeyNavigation.tab: owner
+            onAccepted: root.apply()
+        }
+    }
+    Row {
+        spacing: 8
+
+        FieldLabel {
+            text: qsTr("Owner")
+        }
+        Field {
+            id: owner
+            objectName: AccessibilityID.settingsSpeechModelOwner
+            name: qsTr("Owner")
+            text: root.keptOwner
+            KeyNavigation.backtab: host
+            KeyNavigation.tab: use
+            onAccepted: root.apply()
+        }
+    }
+    Text {
+        objectName: AccessibilityID.settingsSpeechModelRepositoryProblem
+        width: 300
+        visible: root.problem !== ""
+        text: root.problem
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font: Type.font(Type.Footnote, Environment.uiScale)
+        color: Tok.danger
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
+    }
+    Row {
+        spacing: 8
+
+        OrvoButton {
+            id: use
+            objectName: AccessibilityID.settingsSpeechModelRepositoryApply
+            text: qsTr("Use")
+            kind: "secondary"
+            styleHeight: 24
+            paddingX: 10
+            fontSize: 12
+            radius: 6
+            Accessible.name: qsTr("Use this host and owner")
+            KeyNavigation.backtab: owner
+            KeyNavigation.tab: reset
+            onActivated: root.apply()
+        }
+        OrvoButton {
+            id: reset
+            objectName: AccessibilityID.settingsSpeechModelRepositoryReset
+            text: qsTr("Reset to Default")
+            kind: "secondary"
+            styleHeight: 24
+            paddingX: 10
+            fontSize: 12
+            radius: 6
+            enabled: root.repository.isDefault !== true
+            Accessible.name: text
+            KeyNavigation.backtab: use
+            onActivated: {
+                root.problem = "";
+                AppBridge.gate.resetSpeechModelRepository();
+                // The kept values may already stand in the fields' places.
+                host.text = root.keptHost;
+                owner.text = root.keptOwner;
+            }
+        }
+    }
+}
