@@ -1,8 +1,9 @@
-# Precompiled headers for the two heavy families the sources include: the
-# tensor library (ATen) and the test frameworks (gtest, gmock, and the JSON
-# library the tests read and write). Each header set is compiled once for the
-# whole tree, by a small holder target, and every target whose files include
-# it reuses that one. A file pays for a header only when it includes it: given
+# Precompiled headers for the heavy families the sources include: the tensor
+# library (ATen) and the test frameworks (gtest, gmock, and the JSON library
+# the tests read and write), to which the interface's tests add Qt Quick with
+# the QML engine and the application model's header. Each header set is
+# compiled once for the whole tree, by a small holder target, and every target
+# whose files include it reuses that one. A file pays for a header only when it includes it: given
 # the tensor header, a file without tensors compiles more than twice as slowly
 # as on its own, so such files skip the target's precompiled header.
 #
@@ -48,11 +49,16 @@ function(_orvo_heavy_includes out file)
       list(APPEND heavy torch)
     elseif(line MATCHES "[<\"]g(test|mock)/")
       list(APPEND heavy gtest)
+    elseif(line MATCHES "[<\"]Qt(Quick|Qml)/")
+      list(APPEND heavy quick)
     elseif(line MATCHES "[<\"]([^>\"]+)[>\"]")
       set(name "${CMAKE_MATCH_1}")
       foreach(d IN ITEMS "${dir}" LISTS ARGN)
         if(EXISTS "${d}/${name}" AND NOT IS_DIRECTORY "${d}/${name}")
           get_filename_component(header "${d}/${name}" REALPATH)
+          if(header MATCHES "/OrvoUI/Model/AppModel\\.h$")
+            list(APPEND heavy appmodel)
+          endif()
           _orvo_heavy_includes(inner "${header}" ${ARGN})
           list(APPEND heavy ${inner})
           break()
@@ -65,10 +71,11 @@ function(_orvo_heavy_includes out file)
   set(${out} "${heavy}" PARENT_SCOPE)
 endfunction()
 
-# _orvo_links_gtest(<out> <target>): whether <target> compiles with gtest's
-# flags (its macros are in the test headers), which come with linking it,
-# directly or through the interface of a library it links.
-function(_orvo_links_gtest out target)
+# _orvo_links(<out> <target> <regex>): whether <target> links a library
+# whose name matches <regex>, directly or through the interface of a library
+# it links; the package's compile flags (its macros, which its headers test)
+# come with that link.
+function(_orvo_links out target regex)
   get_target_property(queue ${target} LINK_LIBRARIES)
   set(seen)
   while(queue)
@@ -77,7 +84,7 @@ function(_orvo_links_gtest out target)
       continue()
     endif()
     list(APPEND seen "${lib}")
-    if(lib MATCHES "^GTest::")
+    if(lib MATCHES "${regex}")
       set(${out} TRUE PARENT_SCOPE)
       return()
     endif()
@@ -172,6 +179,10 @@ endfunction()
 function(orvo_precompile_headers)
   set(test_headers <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>)
   set(test_deps GTest::gtest GTest::gmock nlohmann_json::nlohmann_json)
+  set(quick_test_headers <QtCore/QCoreApplication> <QtGui/QImage> <QtQml/QQmlApplicationEngine>
+                         <QtQml/QQmlContext> <QtQml/QQmlProperty> <QtQuick/QQuickItem>
+                         <QtQuick/QQuickWindow>)
+  set(quick_test_deps Qt6::Quick Qt6::Qml Qt6::Gui)
   _orvo_targets_below(targets "${CMAKE_SOURCE_DIR}")
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
@@ -193,7 +204,8 @@ function(orvo_precompile_headers)
         endif()
       endforeach()
     endif()
-    _orvo_links_gtest(links_gtest ${target})
+    _orvo_links(links_gtest ${target} "^GTest::")
+    _orvo_links(links_quick ${target} "^Qt6::Quick$")
     if(links_gtest)
       _orvo_test_code_flags(${target})
     endif()
@@ -258,8 +270,47 @@ function(orvo_precompile_headers)
       endif()
       list(APPEND other_files ${test_files})
     elseif(test_files)
-      set(holder OrvoPchTests)
-      _orvo_pch_holder(${holder} HEADERS ${test_headers} DEPS ${test_deps})
+      # The interface's tests spend half their compile time parsing Qt Quick
+      # and the QML engine; where a test program reaches them, its header
+      # holds them too, for programs that link Qt Quick (and so have the
+      # packages' macros the holder has). QtTest stays out: its headers test a
+      # macro naming each program's own folder.
+      set(uses_quick FALSE)
+      set(uses_appmodel FALSE)
+      foreach(source IN LISTS test_files)
+        _orvo_heavy_includes(heavy "${source}" ${dirs})
+        if("quick" IN_LIST heavy)
+          set(uses_quick TRUE)
+        endif()
+        if("appmodel" IN_LIST heavy)
+          set(uses_appmodel TRUE)
+        endif()
+      endforeach()
+      _orvo_links(links_appmodel ${target} "^OrvoUI_Model$")
+      set(extra_headers)
+      set(extra_deps)
+      set(holder OrvoPch)
+      if(uses_quick AND links_quick)
+        # The packages' imported targets belong to the folders that found
+        # them; the holders live at the top.
+        find_package(Qt6 REQUIRED COMPONENTS Core Gui Qml Quick)
+        string(APPEND holder Quick)
+        list(APPEND extra_headers ${quick_test_headers})
+        list(APPEND extra_deps ${quick_test_deps})
+      endif()
+      if(uses_appmodel AND links_appmodel)
+        string(APPEND holder AppModel)
+        list(APPEND extra_headers "${CMAKE_SOURCE_DIR}/app/OrvoUI/Model/AppModel.h")
+        list(APPEND extra_deps OrvoUI_Model)
+      endif()
+      if(extra_headers)
+        string(APPEND holder Tests)
+        _orvo_pch_holder(${holder} HEADERS ${test_headers} ${extra_headers}
+                         DEPS ${test_deps} ${extra_deps})
+      else()
+        set(holder OrvoPchTests)
+        _orvo_pch_holder(${holder} HEADERS ${test_headers} DEPS ${test_deps})
+      endif()
     else()
       continue()
     endif()
