@@ -15,6 +15,7 @@
 #include "PulseAudio/PrivateSoundServer.h"
 #include "testing/Command.h"
 #include "testing/Deadline.h"
+#include "testing/ProcessRun.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -42,48 +43,11 @@ using platform::testing::runQuietly;
 using platform::testing::TemporaryFolder;
 
 // One run of the program, its output kept.
-class Launch {
+class Launch : public platform::testing::ProcessRun {
   public:
     Launch(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
            const std::string& program = ORVO_PROGRAM)
-        : shared_(std::make_shared<Output>()) {
-        platform::process::OutputHandlers handlers;
-        handlers.line = [shared = shared_](std::string line) {
-            std::lock_guard lock(shared->mutex);
-            shared->out += line + "\n";
-        };
-        handlers.errorChunk = [shared = shared_](std::string_view chunk) {
-            std::lock_guard lock(shared->mutex);
-            shared->err += chunk;
-        };
-        child_ = ChildProcess::launch({program, arguments, environment}, handlers);
-    }
-
-    pid_t pid() const { return child_->pid(); }
-    bool running() const { return child_->isRunning(); }
-    std::string out() const {
-        std::lock_guard lock(shared_->mutex);
-        return shared_->out;
-    }
-    std::string err() const {
-        std::lock_guard lock(shared_->mutex);
-        return shared_->err;
-    }
-    // The exit status once it has ended within `limit`.
-    std::optional<int> end(std::chrono::milliseconds limit = 60s) {
-        eventually([this] { return !child_->isRunning(); }, limit, 20ms);
-        return child_->exitStatus();
-    }
-    void terminate() { child_->terminate(); }
-    void kill() { child_->kill(); }
-
-  private:
-    struct Output {
-        std::mutex mutex;
-        std::string out, err;
-    };
-    std::shared_ptr<Output> shared_;
-    std::unique_ptr<ChildProcess> child_;
+        : ProcessRun(program, arguments, environment) {}
 };
 
 // A user's fresh folders and a library, and the environment of a launch on

@@ -19,6 +19,7 @@
 #include "PulseAudio/PrivateSoundServer.h"
 #include "testing/Command.h"
 #include "testing/Deadline.h"
+#include "testing/ProcessRun.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -61,47 +62,7 @@ std::string onPath(const std::string& name) {
 }
 
 // A program run to its end with its standard output kept.
-class Run {
-  public:
-    Run(const std::string& program, const std::vector<std::string>& arguments,
-        const std::vector<std::string>& environment)
-        : shared_(std::make_shared<Output>()) {
-        platform::process::OutputHandlers handlers;
-        handlers.line = [shared = shared_](std::string line) {
-            std::lock_guard lock(shared->mutex);
-            shared->out += line + "\n";
-        };
-        handlers.errorChunk = [shared = shared_](std::string_view chunk) {
-            std::lock_guard lock(shared->mutex);
-            shared->err += chunk;
-        };
-        child_ = ChildProcess::launch({program, arguments, environment}, std::move(handlers));
-    }
-
-    bool running() const { return child_->isRunning(); }
-    std::optional<int> end(std::chrono::milliseconds limit = 60s) {
-        eventually([this] { return !child_->isRunning(); }, limit, 20ms);
-        return child_->exitStatus();
-    }
-    void terminate() { child_->terminate(); }
-    void kill() { child_->kill(); }
-    std::string out() const {
-        std::lock_guard lock(shared_->mutex);
-        return shared_->out;
-    }
-    std::string err() const {
-        std::lock_guard lock(shared_->mutex);
-        return shared_->err;
-    }
-
-  private:
-    struct Output {
-        std::mutex mutex;
-        std::string out, err;
-    };
-    std::shared_ptr<Output> shared_;
-    std::unique_ptr<ChildProcess> child_;
-};
+using Run = platform::testing::ProcessRun;
 
 // The process's display, window manager, sound server, spoken text and
 // model folder, made once for every test.
