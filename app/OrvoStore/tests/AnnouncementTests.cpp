@@ -111,6 +111,11 @@ TEST_F(Announcements, EveryWriteAnnouncesItsChangesInOrder) {
          {C::summary("m"), C::meetings({"m"}), C::actionItems({"m"})}},
         {"upsertActionItems moving one",
          [&](auto& s) {
+             MeetingRecord other;
+             other.id = "k";
+             other.title = "K";
+             s.createMeeting(other);
+             announced();
              s.upsertActionItems({action("a", "k"), action("b", "m")});
          },
          {C::actionItems({"k", "m"})}},

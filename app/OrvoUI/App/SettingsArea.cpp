@@ -21,6 +21,7 @@ SettingsArea::SettingsArea(std::weak_ptr<AppModel> model, QObject* parent)
         {Topic::groupTranscriptParagraphs, &SettingsArea::groupTranscriptParagraphsChanged},
         {Topic::audioRetention, &SettingsArea::audioRetentionChanged},
         {Topic::dataModeDescription, &SettingsArea::dataModeDescriptionChanged},
+        {Topic::globalStartKey, &SettingsArea::globalStartKeyChanged},
     };
     setTable(table);
     act([this](AppModel& m) {
@@ -130,6 +131,12 @@ void SettingsArea::setAudioRetention(AppEnums::AudioRetention retention) {
 
 int SettingsArea::cleanUpDays() const {
     return read<int>([](const AppModel& m) { return static_cast<int>(m.cleanUpDays()); }, 30);
+}
+
+QString SettingsArea::startKeyCommand() const {
+    return read<QString>(
+        [](const AppModel& m) { return QString::fromStdString(m.globalStartKey.get().command); },
+        QString());
 }
 
 QString SettingsArea::dataModeDescription() const {

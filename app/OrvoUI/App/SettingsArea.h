@@ -48,6 +48,9 @@ class SettingsArea : public BridgeArea {
     // Follows the library: only an empty one can take the sample meetings.
     Q_PROPERTY(
         bool canLoadSampleMeetings READ canLoadSampleMeetings NOTIFY canLoadSampleMeetingsChanged)
+    // The command a desktop's keyboard settings bind to start or stop a
+    // recording from any app.
+    Q_PROPERTY(QString startKeyCommand READ startKeyCommand NOTIFY globalStartKeyChanged)
 
   public:
     explicit SettingsArea(std::weak_ptr<Model::AppModel> model, QObject* parent = nullptr);
@@ -73,6 +76,7 @@ class SettingsArea : public BridgeArea {
     void setAudioRetention(AppEnums::AudioRetention retention);
     int cleanUpDays() const;
     QString dataModeDescription() const;
+    QString startKeyCommand() const;
     bool canLoadSampleMeetings() const;
 
     // False, changing nothing, when no source would be left on.
@@ -94,6 +98,7 @@ class SettingsArea : public BridgeArea {
     void audioRetentionChanged();
     void dataModeDescriptionChanged();
     void canLoadSampleMeetingsChanged();
+    void globalStartKeyChanged();
 };
 
 }  // namespace OrvoUI::App

@@ -157,7 +157,7 @@ Item {
                     Accessible.name: root.row.label + ": " + text
                 }
                 OrvoButton {
-                    objectName: root.rowID === "" ? "" : root.rowID + ".copy"
+                    objectName: AccessibilityID.settingsShortcutsCommandCopy
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Copy")
                     kind: "secondary"

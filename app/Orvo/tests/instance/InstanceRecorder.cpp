@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     SystemCaptureBackend::Services services;
     services.cache = models.cache;
     services.recognizer = models.recognizer;
+    services.engine = models.speechEngine;
     services.frontEndModels = [](const std::filesystem::path& cache, bool) {
         return FrontEndModels{cache, [](const OrvoPipeline::PipelineRunnerConfig&,
                                         const std::set<OrvoDomain::Track>&) {
