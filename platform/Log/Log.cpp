@@ -51,7 +51,11 @@ struct Backend {
         journal =
             std::getenv("JOURNAL_STREAM") != nullptr || std::getenv("INVOCATION_ID") != nullptr;
 #endif
-        stderrLogger = spdlog::stderr_color_mt("orvo");
+        // Kept out of spdlog's registry of names: the speech engine module
+        // carries its own copy of this backend over the same shared spdlog,
+        // and a second logger registered as "orvo" would throw.
+        stderrLogger = std::make_shared<spdlog::logger>(
+            "orvo", std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
         stderrLogger->set_pattern("%Y-%m-%d %H:%M:%S.%e %v");
         stderrLogger->set_level(spdlog::level::trace);
     }

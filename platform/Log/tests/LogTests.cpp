@@ -1,6 +1,8 @@
 #include "Log/Log.h"
 
 #include <gtest/gtest.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
 
 #include <vector>
 
@@ -62,4 +64,15 @@ TEST(Log, AppLoggersShareTheLinuxSubsystemAndOneLoggerPerCategory) {
     ASSERT_EQ(captured.records.size(), 1u);
     EXPECT_EQ(captured.records[0].subsystem, "orvoapp.linux");
     EXPECT_EQ(captured.records[0].category, "capture");
+}
+
+// The speech engine module carries its own copy of the log backend over the
+// same shared spdlog; the copy that starts second must log, not throw. (Run
+// as its own suite, the backend of this program starts after the stand-in
+// for the other copy.)
+TEST(LogBesideAnotherCopy, StartsWhenTheOtherCopysLoggerIsRegistered) {
+    if (!spdlog::get("orvo")) spdlog::stderr_color_mt("orvo");
+    CapturedLog log;
+    EXPECT_NO_THROW(platform::appLogger("copy").error("hello"));
+    EXPECT_EQ(log.records.size(), 1u);
 }
