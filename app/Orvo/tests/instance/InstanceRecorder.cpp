@@ -18,7 +18,7 @@
 #include "OrvoRuntime/QtMainExecutor.h"
 #include "OrvoStore/UI/PersistentMeetingStore.h"
 #include "PulseAudio/PulseContext.h"
-#include "StandInModels.h"
+#include "StandInRecording.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -55,31 +55,8 @@ int main(int argc, char** argv) {
     SystemCaptureOptions options;
     options.environment = {{"QWEN3_CACHE_DIR", argv[3]}};
     standin::StandInModels models;
-    for (const auto& model :
-         SpeechModels::capture(OrvoUI::Model::SpeakerEngine::unified, options.diarizer))
-        standin::install(model, SpeechModels::cacheDirectory(options.environment));
-    SystemCaptureBackend::Services services;
-    services.cache = models.cache;
-    services.recognizer = models.recognizer;
-    services.engine = models.speechEngine;
-    services.frontEndModels = [](const std::filesystem::path& cache, bool) {
-        return FrontEndModels{cache, [](const OrvoPipeline::PipelineRunnerConfig&,
-                                        const std::set<OrvoDomain::Track>&) {
-                                  return OrvoPipeline::FrontEndComponents{};
-                              }};
-    };
-    services.microphone = std::make_shared<standin::FakeMicrophone>();
-    services.hostClock = std::make_shared<HostClock>();
-    services.soundServer =
-        platform::pulse::PulseContext::connect("orvo-instance-recorder", argv[2]);
-
-    SpeechModelWarmup::Loader warmup;
-    warmup.missing = [](OrvoUI::Model::SpeakerEngine) { return std::vector<std::string>{}; };
-    warmup.load = [recognizer = models.recognizer](
-                      const std::optional<std::string>& hint, OrvoUI::Model::SpeakerEngine,
-                      std::stop_token stop) { recognizer->transcriber(hint, true, stop); };
-    warmup.unload = [recognizer = models.recognizer] { recognizer->unload(); };
-    warmup.loadFrontEnd = [](const OrvoUI::Model::CaptureFrontEnd&, std::stop_token) {};
+    auto services = standin::recordingServices(models, options, "orvo-instance-recorder", argv[2]);
+    auto warmup = standin::recordingWarmup(models);
 
     auto session =
         Capture::makeCaptureSession(executor, options, services, recorder, {}, std::move(warmup));
