@@ -51,11 +51,9 @@ inline SystemCaptureBackend::Services recordingServices(const StandInModels& mod
 inline SpeechModelWarmup::Loader recordingWarmup(const StandInModels& models) {
     SpeechModelWarmup::Loader warmup;
     warmup.missing = [](OrvoUI::Model::SpeakerEngine) { return std::vector<std::string>{}; };
-    warmup.load = [recognizer = models.recognizer](const std::optional<std::string>& hint,
-                                                   OrvoUI::Model::SpeakerEngine,
-                                                   std::stop_token stop) {
-        recognizer->transcriber(hint, true, stop);
-    };
+    warmup.load = [recognizer = models.recognizer](
+                      const std::optional<std::string>& hint, OrvoUI::Model::SpeakerEngine,
+                      std::stop_token stop) { recognizer->transcriber(hint, true, stop); };
     warmup.unload = [recognizer = models.recognizer] { recognizer->unload(); };
     warmup.loadFrontEnd = [](const OrvoUI::Model::CaptureFrontEnd&, std::stop_token) {};
     return warmup;
