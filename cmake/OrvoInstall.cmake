@@ -184,7 +184,9 @@ set_tests_properties(deps-test PROPERTIES LABELS install TIMEOUT 300 SKIP_RETURN
 
 # The Debian package of the system layout (scripts/package-deb): its
 # dependencies are what dpkg-shlibdeps finds the programs linked against and
-# the packages of the QML modules they import.
+# the packages of the QML modules they import. Called once every package has
+# been added, so that it sees the libraries the program opens at run time.
+macro(orvo_package_app)
 if(ORVO_INSTALL_LAYOUT STREQUAL "system")
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGE_NAME orvo)
@@ -212,8 +214,12 @@ if(ORVO_INSTALL_LAYOUT STREQUAL "system")
   if(NOT orvo_qml_packages_result EQUAL 0 OR orvo_qml_packages STREQUAL "")
     message(FATAL_ERROR "The QML modules' packages could not be found (scripts/qml-package-depends)")
   endif()
-  # Qt's Wayland platform is a plugin, loaded on a Wayland session only.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${orvo_qml_packages}, qt6-wayland")
+  # Qt's Wayland platform is a plugin, loaded on a Wayland session only;
+  # the libraries the program opens on first use are not linked either.
+  get_property(orvo_opened_packages GLOBAL PROPERTY ORVO_OPENED_LIBRARY_PACKAGES)
+  list(REMOVE_DUPLICATES orvo_opened_packages)
+  list(JOIN orvo_opened_packages ", " orvo_opened_packages)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${orvo_qml_packages}, qt6-wayland, ${orvo_opened_packages}")
   # The interface's own fonts are Latin, Cyrillic and Vietnamese; language
   # names and transcripts in Chinese, Japanese, Korean, Thai and Hindi need
   # the system's.
@@ -223,3 +229,4 @@ if(ORVO_INSTALL_LAYOUT STREQUAL "system")
   set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
   include(CPack)
 endif()
+endmacro()

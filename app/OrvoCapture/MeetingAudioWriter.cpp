@@ -1,6 +1,7 @@
 #include "OrvoCapture/MeetingAudioWriter.h"
 
 #include "AudioCommon/SerialWorker.h"
+#include "Media/CodecLibrary.h"
 #include "Media/PlainM4A.h"
 #include "OrvoCapture/CaptureLog.h"
 
@@ -35,6 +36,8 @@ std::string trackName(OrvoDomain::Track track) {
 
 // The file and its encoder, used only on the writer's thread.
 struct TrackAudioWriter::Encoder {
+    // FFmpeg, opened by the first writer to open its file.
+    const platform::media::CodecLibrary* codecs = nullptr;
     TrackAudioWriter& owner;
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
@@ -59,11 +62,12 @@ struct TrackAudioWriter::Encoder {
 
     void release() {
         av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
+        if (!codecs) return;  // nothing of FFmpeg's was made
+        codecs->av_packet_free(&packet);
+        codecs->avcodec_free_context(&codec);
         if (format) {
-            if (format->pb) avio_closep(&format->pb);
-            avformat_free_context(format);
+            if (format->pb) codecs->avio_closep(&format->pb);
+            codecs->avformat_free_context(format);
             format = nullptr;
         }
     }
@@ -98,7 +102,7 @@ struct TrackAudioWriter::Encoder {
             fail(stage, format->pb->error);
             return false;
         }
-        wholeBytes = avio_tell(format->pb);
+        wholeBytes = codecs->avio_tell(format->pb);
         return true;
     }
 
@@ -124,19 +128,27 @@ struct TrackAudioWriter::Encoder {
         }
         ::close(fd);
 
-        const AVCodec* aac = avcodec_find_encoder_by_name("aac");
+        try {
+            codecs = &platform::media::CodecLibrary::get();
+        } catch (const platform::media::MediaError& error) {
+            captureLog().error("audio writer: {}", platform::pub(error.detail()));
+            fail("open", AVERROR(ELIBACC));
+            return false;
+        }
+        const AVCodec* aac = codecs->avcodec_find_encoder_by_name("aac");
         if (!aac) {
             fail("open", AVERROR_ENCODER_NOT_FOUND);
             return false;
         }
-        if (!check(avformat_alloc_output_context2(&format, nullptr, "ipod", owner.url_.c_str()),
+        if (!check(codecs->avformat_alloc_output_context2(&format, nullptr, "ipod",
+                                                          owner.url_.c_str()),
                    "open")) {
             return false;
         }
-        stream = avformat_new_stream(format, nullptr);
-        codec = avcodec_alloc_context3(aac);
+        stream = codecs->avformat_new_stream(format, nullptr);
+        codec = codecs->avcodec_alloc_context3(aac);
         frame = av_frame_alloc();
-        packet = av_packet_alloc();
+        packet = codecs->av_packet_alloc();
         if (!stream || !codec || !frame || !packet) {
             fail("open", AVERROR(ENOMEM));
             return false;
@@ -150,10 +162,11 @@ struct TrackAudioWriter::Encoder {
         codec->time_base = AVRational{1, rate};
         if (format->oformat->flags & AVFMT_GLOBALHEADER)
             codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (!check(avcodec_open2(codec, aac, nullptr), "open")) return false;
-        if (!check(avcodec_parameters_from_context(stream->codecpar, codec), "open")) return false;
+        if (!check(codecs->avcodec_open2(codec, aac, nullptr), "open")) return false;
+        if (!check(codecs->avcodec_parameters_from_context(stream->codecpar, codec), "open"))
+            return false;
         stream->time_base = AVRational{1, rate};
-        if (!check(avio_open(&format->pb, owner.url_.c_str(), AVIO_FLAG_WRITE), "open")) {
+        if (!check(codecs->avio_open(&format->pb, owner.url_.c_str(), AVIO_FLAG_WRITE), "open")) {
             return false;
         }
         // Every fragment reaches the file as it is cut, so a killed process
@@ -164,7 +177,7 @@ struct TrackAudioWriter::Encoder {
         av_dict_set_int(&options, "frag_duration",
                         static_cast<std::int64_t>(std::llround(owner.fragmentSeconds_ * 1e6)), 0);
         av_dict_set(&options, "flush_packets", "1", 0);
-        const int header = avformat_write_header(format, &options);
+        const int header = codecs->avformat_write_header(format, &options);
         av_dict_free(&options);
         if (!check(header, "open")) return false;
         opened = true;
@@ -173,12 +186,12 @@ struct TrackAudioWriter::Encoder {
 
     bool writePackets() {
         for (;;) {
-            const int received = avcodec_receive_packet(codec, packet);
+            const int received = codecs->avcodec_receive_packet(codec, packet);
             if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
             if (!check(received, "append")) return false;
-            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            codecs->av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            if (!check(av_interleaved_write_frame(format, packet), "append")) return false;
+            if (!check(codecs->av_interleaved_write_frame(format, packet), "append")) return false;
             if (!noteWritten("append")) return false;
         }
     }
@@ -199,7 +212,7 @@ struct TrackAudioWriter::Encoder {
             if (!check(av_frame_get_buffer(frame, 0), "append")) break;
             std::copy_n(pending.data() + at, count, reinterpret_cast<float*>(frame->data[0]));
             frame->pts = writtenFrames;  // in samples
-            if (!check(avcodec_send_frame(codec, frame), "append")) break;
+            if (!check(codecs->avcodec_send_frame(codec, frame), "append")) break;
             writtenFrames += static_cast<std::int64_t>(count);
             at += count;
             if (!writePackets()) break;
@@ -221,14 +234,14 @@ struct TrackAudioWriter::Encoder {
         drain(true);
         pending.clear();
         if (!failed) {
-            check(avcodec_send_frame(codec, nullptr), "append") && writePackets();
+            check(codecs->avcodec_send_frame(codec, nullptr), "append") && writePackets();
         }
         // After a failure the trailer would only add a partial fragment.
         if (!failed) {
-            const int trailer = av_write_trailer(format);
+            const int trailer = codecs->av_write_trailer(format);
             if (trailer < 0) fail("close", trailer);
             // The trailer's own writes can fail without it answering so.
-            avio_flush(format->pb);
+            codecs->avio_flush(format->pb);
             if (!failed && format->pb->error < 0) fail("close", format->pb->error);
         }
         answer = static_cast<double>(writtenFrames) / owner.sampleRate_;
@@ -259,21 +272,21 @@ struct TrackAudioWriter::Encoder {
     }
 
     // The seconds of audio the packets of a file hold; 0 when it has none.
-    static double secondsInFile(const fs::path& file, double sampleRate) {
+    double secondsInFile(const fs::path& file, double sampleRate) const {
         AVFormatContext* input = nullptr;
-        if (avformat_open_input(&input, file.c_str(), nullptr, nullptr) < 0) return 0;
+        if (codecs->avformat_open_input(&input, file.c_str(), nullptr, nullptr) < 0) return 0;
         std::int64_t samples = 0;
-        if (avformat_find_stream_info(input, nullptr) >= 0 && input->nb_streams > 0) {
+        if (codecs->avformat_find_stream_info(input, nullptr) >= 0 && input->nb_streams > 0) {
             const AVRational base = input->streams[0]->time_base;
             const AVRational perSample{1, static_cast<int>(std::lround(sampleRate))};
-            AVPacket* read = av_packet_alloc();
-            while (read && av_read_frame(input, read) >= 0) {
+            AVPacket* read = codecs->av_packet_alloc();
+            while (read && codecs->av_read_frame(input, read) >= 0) {
                 samples += av_rescale_q(read->duration, base, perSample);
-                av_packet_unref(read);
+                codecs->av_packet_unref(read);
             }
-            av_packet_free(&read);
+            codecs->av_packet_free(&read);
         }
-        avformat_close_input(&input);
+        codecs->avformat_close_input(&input);
         return static_cast<double>(samples) / sampleRate;
     }
 };

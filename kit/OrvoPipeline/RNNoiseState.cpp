@@ -1,13 +1,12 @@
 #include "OrvoPipeline/RNNoiseState.h"
 
+#include "Media/FilterLibrary.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
 
 extern "C" {
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
@@ -32,6 +31,7 @@ void check(int code, const char* what) {
 }  // namespace
 
 struct RNNoiseState::Graph {
+    const platform::media::FilterLibrary* av = nullptr;
     AVFilterGraph* graph = nullptr;
     AVFilterContext* source = nullptr;
     AVFilterContext* sink = nullptr;
@@ -42,14 +42,20 @@ struct RNNoiseState::Graph {
     ~Graph() {
         av_frame_free(&input);
         av_frame_free(&output);
-        avfilter_graph_free(&graph);
+        if (av) av->graphFree(&graph);
     }
 };
 
 RNNoiseState::RNNoiseState(const std::string& checkedModelPath)
     : graph_(std::make_unique<Graph>()) {
     Graph& g = *graph_;
-    g.graph = avfilter_graph_alloc();
+    try {
+        g.av = &platform::media::FilterLibrary::get();
+    } catch (const platform::media::MediaError& error) {
+        throw Error(error.detail());
+    }
+    const platform::media::FilterLibrary& av = *g.av;
+    g.graph = av.graphAlloc();
     g.input = av_frame_alloc();
     g.output = av_frame_alloc();
     if (!g.graph || !g.input || !g.output) throw Error("out of memory building the noise filter");
@@ -57,12 +63,12 @@ RNNoiseState::RNNoiseState(const std::string& checkedModelPath)
     // worker threads would only add threads per denoiser.
     g.graph->nb_threads = 1;
 
-    const AVFilter* abuffer = avfilter_get_by_name("abuffer");
-    const AVFilter* arnndn = avfilter_get_by_name("arnndn");
-    const AVFilter* abuffersink = avfilter_get_by_name("abuffersink");
+    const AVFilter* abuffer = av.getByName("abuffer");
+    const AVFilter* arnndn = av.getByName("arnndn");
+    const AVFilter* abuffersink = av.getByName("abuffersink");
     if (!abuffer || !arnndn || !abuffersink) throw Error("FFmpeg lacks the arnndn filter");
 
-    check(avfilter_graph_create_filter(
+    check(av.graphCreateFilter(
               &g.source, abuffer, "in",
               "sample_rate=48000:sample_fmt=fltp:channel_layout=mono:time_base=1/48000", nullptr,
               g.graph),
@@ -70,13 +76,13 @@ RNNoiseState::RNNoiseState(const std::string& checkedModelPath)
 
     // The model path is set as an option value, never spliced into a filter
     // description, so no character in it can change the graph.
-    AVFilterContext* denoise = avfilter_graph_alloc_filter(g.graph, arnndn, "denoise");
+    AVFilterContext* denoise = av.graphAllocFilter(g.graph, arnndn, "denoise");
     if (!denoise) throw Error("out of memory building the noise filter");
     check(av_opt_set(denoise, "model", checkedModelPath.c_str(), AV_OPT_SEARCH_CHILDREN),
           "setting the noise filter's model");
-    check(avfilter_init_str(denoise, nullptr), "loading the noise filter's model");
+    check(av.initStr(denoise, nullptr), "loading the noise filter's model");
 
-    check(avfilter_graph_create_filter(&g.sink, abuffersink, "out", nullptr, nullptr, g.graph),
+    check(av.graphCreateFilter(&g.sink, abuffersink, "out", nullptr, nullptr, g.graph),
           "creating the buffer sink");
     const enum AVSampleFormat formats[] = {AV_SAMPLE_FMT_FLTP, AV_SAMPLE_FMT_NONE};
     check(av_opt_set_int_list(g.sink, "sample_fmts", formats, AV_SAMPLE_FMT_NONE,
@@ -86,9 +92,9 @@ RNNoiseState::RNNoiseState(const std::string& checkedModelPath)
     check(av_opt_set_int_list(g.sink, "sample_rates", rates, -1, AV_OPT_SEARCH_CHILDREN),
           "setting the sink's rate");
 
-    check(avfilter_link(g.source, 0, denoise, 0), "linking the noise filter");
-    check(avfilter_link(denoise, 0, g.sink, 0), "linking the noise filter");
-    check(avfilter_graph_config(g.graph, nullptr), "configuring the noise filter");
+    check(av.link(g.source, 0, denoise, 0), "linking the noise filter");
+    check(av.link(denoise, 0, g.sink, 0), "linking the noise filter");
+    check(av.graphConfig(g.graph, nullptr), "configuring the noise filter");
 
     g.input->format = AV_SAMPLE_FMT_FLTP;
     g.input->sample_rate = sampleRate;
@@ -103,16 +109,17 @@ RNNoiseState::~RNNoiseState() = default;
 void RNNoiseState::processFrame(std::span<const float, frameSize> input,
                                 std::span<float, frameSize> output) {
     Graph& g = *graph_;
+    const auto& av = *g.av;
     // The filter may still hold a reference to the last frame's buffer; this
     // copies only in that case, so the one buffer is normally reused.
     check(av_frame_make_writable(g.input), "reusing the frame");
     std::copy(input.begin(), input.end(), reinterpret_cast<float*>(g.input->extended_data[0]));
     g.input->pts = g.nextPts;
     g.nextPts += frameSize;
-    check(av_buffersrc_add_frame_flags(g.source, g.input, AV_BUFFERSRC_FLAG_KEEP_REF),
+    check(av.sourceAddFrameFlags(g.source, g.input, AV_BUFFERSRC_FLAG_KEEP_REF),
           "feeding the noise filter");
 
-    const int received = av_buffersink_get_samples(g.sink, g.output, frameSize);
+    const int received = av.sinkGetSamples(g.sink, g.output, frameSize);
     if (received == AVERROR(EAGAIN)) {
         throw Error("the noise filter held back a frame");
     }

@@ -1,6 +1,7 @@
 #include "Media/AudioFileReader.h"
 
 #include "Log/Log.h"
+#include "Media/CodecLibrary.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -121,6 +122,8 @@ bool looksLikeUrl(const std::string& location) {
 }
 
 struct AudioFileReader::State {
+    // Opened with the first file: most runs of the program read none.
+    const CodecLibrary& ff = CodecLibrary::get();
     fs::path path;
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
@@ -140,9 +143,9 @@ struct AudioFileReader::State {
 
     ~State() {
         av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
+        ff.av_packet_free(&packet);
+        ff.avcodec_free_context(&codec);
+        ff.avformat_close_input(&format);
     }
 
     [[noreturn]] void fail(MediaError::Kind kind, const std::string& detail) const {
@@ -152,7 +155,7 @@ struct AudioFileReader::State {
     // Decodes until a frame with samples is ready; false at the end.
     bool decodeNext() {
         while (!finished) {
-            int received = avcodec_receive_frame(codec, frame);
+            int received = ff.avcodec_receive_frame(codec, frame);
             if (received == 0) {
                 if (frame->nb_samples <= 0) continue;
                 if (frame->ch_layout.nb_channels != channels || frame->sample_rate != rate) {
@@ -181,21 +184,21 @@ struct AudioFileReader::State {
 
     void feedPacket() {
         for (;;) {
-            const int read = av_read_frame(format, packet);
+            const int read = ff.av_read_frame(format, packet);
             if (read < 0) {
                 if (read != AVERROR_EOF) {
                     fail(MediaError::Kind::decodeFailed, "reading failed: " + errorText(read));
                 }
-                avcodec_send_packet(codec, nullptr);
+                ff.avcodec_send_packet(codec, nullptr);
                 flushed = true;
                 return;
             }
             if (packet->stream_index != streamIndex) {
-                av_packet_unref(packet);
+                ff.av_packet_unref(packet);
                 continue;
             }
-            const int sent = avcodec_send_packet(codec, packet);
-            av_packet_unref(packet);
+            const int sent = ff.avcodec_send_packet(codec, packet);
+            ff.av_packet_unref(packet);
             // A damaged packet is dropped the way players do; the rest plays.
             if (sent == AVERROR_INVALIDDATA) continue;
             if (sent < 0 && sent != AVERROR(EAGAIN)) {
@@ -226,7 +229,8 @@ AudioFileReader::AudioFileReader(const fs::path& path) : state_(std::make_unique
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "format_whitelist", kContainers, 0);
     const std::string url = "file:" + absolute.string();
-    const int opened = avformat_open_input(&state_->format, url.c_str(), nullptr, &options);
+    const CodecLibrary& ff = state_->ff;
+    const int opened = ff.avformat_open_input(&state_->format, url.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0) {
         const bool notAudio = opened == AVERROR_INVALIDDATA || opened == AVERROR(EINVAL) ||
@@ -234,13 +238,13 @@ AudioFileReader::AudioFileReader(const fs::path& path) : state_(std::make_unique
         state_->fail(notAudio ? MediaError::Kind::notAudio : MediaError::Kind::cannotOpen,
                      "cannot open " + path.filename().string() + ": " + errorText(opened));
     }
-    if (avformat_find_stream_info(state_->format, nullptr) < 0) {
+    if (ff.avformat_find_stream_info(state_->format, nullptr) < 0) {
         state_->fail(MediaError::Kind::notAudio,
                      "no stream information in " + path.filename().string());
     }
     const AVCodec* decoder = nullptr;
     state_->streamIndex =
-        av_find_best_stream(state_->format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+        ff.av_find_best_stream(state_->format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
     if (state_->streamIndex < 0 || decoder == nullptr) {
         state_->fail(MediaError::Kind::notAudio, "no audio stream in " + path.filename().string());
     }
@@ -250,13 +254,13 @@ AudioFileReader::AudioFileReader(const fs::path& path) : state_(std::make_unique
         }
     }
     AVStream* stream = state_->format->streams[state_->streamIndex];
-    state_->codec = avcodec_alloc_context3(decoder);
+    state_->codec = ff.avcodec_alloc_context3(decoder);
     // With the packets' time base the decoder moves a frame's timestamp past
     // the priming it drops, so timestamps count decoded frames.
     if (state_->codec != nullptr) state_->codec->pkt_timebase = stream->time_base;
     if (state_->codec == nullptr ||
-        avcodec_parameters_to_context(state_->codec, stream->codecpar) < 0 ||
-        avcodec_open2(state_->codec, decoder, nullptr) < 0) {
+        ff.avcodec_parameters_to_context(state_->codec, stream->codecpar) < 0 ||
+        ff.avcodec_open2(state_->codec, decoder, nullptr) < 0) {
         state_->fail(MediaError::Kind::decodeFailed, "cannot decode " + path.filename().string());
     }
     state_->channels = state_->codec->ch_layout.nb_channels;
@@ -272,7 +276,7 @@ AudioFileReader::AudioFileReader(const fs::path& path) : state_(std::make_unique
         state_->declaredFrames =
             av_rescale_q(state_->format->duration, AV_TIME_BASE_Q, AVRational{1, state_->rate});
     }
-    state_->packet = av_packet_alloc();
+    state_->packet = ff.av_packet_alloc();
     state_->frame = av_frame_alloc();
     if (state_->packet == nullptr || state_->frame == nullptr) {
         state_->fail(MediaError::Kind::decodeFailed, "out of memory");
@@ -341,7 +345,8 @@ void AudioFileReader::seek(std::int64_t frame) {
     // Near the start the landing lies before it, so the packets of the
     // encoder's priming are decoded again as on a first read.
     const std::int64_t landing = frame - preroll;
-    const int sought = avformat_seek_file(
+    const CodecLibrary& ff = st.ff;
+    const int sought = ff.avformat_seek_file(
         st.format, st.streamIndex, std::numeric_limits<std::int64_t>::min(),
         start + av_rescale_q(landing, perFrame, stream->time_base),
         start + av_rescale_q(std::max<std::int64_t>(landing, 0), perFrame, stream->time_base), 0);
@@ -349,7 +354,7 @@ void AudioFileReader::seek(std::int64_t frame) {
         st.fail(MediaError::Kind::decodeFailed,
                 "cannot seek in " + st.path.filename().string() + ": " + errorText(sought));
     }
-    avcodec_flush_buffers(st.codec);
+    ff.avcodec_flush_buffers(st.codec);
     st.flushed = false;
     st.finished = false;
     st.frameOffset = 0;

@@ -1,5 +1,7 @@
 #include "Media/PlainM4A.h"
 
+#include "Media/CodecLibrary.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -60,6 +62,16 @@ std::optional<Box> boxAt(std::ifstream& in, std::uint64_t at, std::uint64_t end)
     return box;
 }
 
+// The codec library, or none when it cannot be opened: the functions below
+// report every failure by their result.
+const CodecLibrary* codecLibrary() {
+    try {
+        return &CodecLibrary::get();
+    } catch (const MediaError&) {
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 bool isFragmentedMP4(const fs::path& file) {
@@ -85,17 +97,20 @@ bool isFragmentedMP4(const fs::path& file) {
 }
 
 bool replaceWithPlainM4A(const fs::path& file, std::int64_t primingSamples) {
+    const CodecLibrary* library = codecLibrary();
+    if (!library) return false;
+    const CodecLibrary& ff = *library;
     const fs::path temporary = file.string() + ".partial";
     AVFormatContext* in = nullptr;
     AVFormatContext* out = nullptr;
-    AVPacket* copy = av_packet_alloc();
+    AVPacket* copy = ff.av_packet_alloc();
     bool done = false;
     auto finished = [&] {
-        av_packet_free(&copy);
-        avformat_close_input(&in);
+        ff.av_packet_free(&copy);
+        ff.avformat_close_input(&in);
         if (out) {
-            if (out->pb) avio_closep(&out->pb);
-            avformat_free_context(out);
+            if (out->pb) ff.avio_closep(&out->pb);
+            ff.avformat_free_context(out);
         }
         std::error_code ignored;
         if (!done) fs::remove(temporary, ignored);
@@ -107,19 +122,19 @@ bool replaceWithPlainM4A(const fs::path& file, std::int64_t primingSamples) {
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "format_whitelist", "mov", 0);
     const std::string source = "file:" + file.string();
-    const int opened = avformat_open_input(&in, source.c_str(), nullptr, &options);
+    const int opened = ff.avformat_open_input(&in, source.c_str(), nullptr, &options);
     av_dict_free(&options);
     // Created here so that it is the owner's alone before any byte lands.
     const int fd = ::open(temporary.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);
     AVStream* target = nullptr;
-    if (!copy || opened < 0 || fd < 0 || avformat_find_stream_info(in, nullptr) < 0 ||
+    if (!copy || opened < 0 || fd < 0 || ff.avformat_find_stream_info(in, nullptr) < 0 ||
         in->nb_streams != 1 || in->streams[0]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO ||
         in->streams[0]->codecpar->sample_rate <= 0 ||
-        avformat_alloc_output_context2(&out, nullptr, "ipod", temporary.c_str()) < 0 ||
-        !(target = avformat_new_stream(out, nullptr)) ||
-        avcodec_parameters_copy(target->codecpar, in->streams[0]->codecpar) < 0 ||
-        avio_open(&out->pb, temporary.c_str(), AVIO_FLAG_WRITE) < 0) {
+        ff.avformat_alloc_output_context2(&out, nullptr, "ipod", temporary.c_str()) < 0 ||
+        !(target = ff.avformat_new_stream(out, nullptr)) ||
+        ff.avcodec_parameters_copy(target->codecpar, in->streams[0]->codecpar) < 0 ||
+        ff.avio_open(&out->pb, temporary.c_str(), AVIO_FLAG_WRITE) < 0) {
         return finished();
     }
     target->codecpar->codec_tag = 0;
@@ -127,24 +142,24 @@ bool replaceWithPlainM4A(const fs::path& file, std::int64_t primingSamples) {
     const std::int64_t shift =
         av_rescale_q(primingSamples, AVRational{1, in->streams[0]->codecpar->sample_rate},
                      in->streams[0]->time_base);
-    if (avformat_write_header(out, nullptr) < 0) return finished();
+    if (ff.avformat_write_header(out, nullptr) < 0) return finished();
     bool copied = true;
     // A packet cut short by a killed writer ends the copy.
-    while (copied && av_read_frame(in, copy) >= 0) {
+    while (copied && ff.av_read_frame(in, copy) >= 0) {
         if (copy->flags & AV_PKT_FLAG_CORRUPT) {
-            av_packet_unref(copy);
+            ff.av_packet_unref(copy);
             break;
         }
         // Negative times before the first heard sample become the edit
         // list's skip.
         if (copy->pts != AV_NOPTS_VALUE) copy->pts -= shift;
         if (copy->dts != AV_NOPTS_VALUE) copy->dts -= shift;
-        av_packet_rescale_ts(copy, in->streams[0]->time_base, target->time_base);
+        ff.av_packet_rescale_ts(copy, in->streams[0]->time_base, target->time_base);
         copy->stream_index = 0;
-        copied = av_interleaved_write_frame(out, copy) >= 0;
-        av_packet_unref(copy);
+        copied = ff.av_interleaved_write_frame(out, copy) >= 0;
+        ff.av_packet_unref(copy);
     }
-    if (!copied || av_write_trailer(out) < 0 || avio_closep(&out->pb) < 0) return finished();
+    if (!copied || ff.av_write_trailer(out) < 0 || ff.avio_closep(&out->pb) < 0) return finished();
     const int sync = ::open(temporary.c_str(), O_WRONLY | O_CLOEXEC);
     const bool durable = sync >= 0 && ::fsync(sync) == 0;
     if (sync >= 0) ::close(sync);
@@ -155,9 +170,12 @@ bool replaceWithPlainM4A(const fs::path& file, std::int64_t primingSamples) {
 }
 
 std::int64_t aacEncoderPriming(int sampleRate) {
-    const AVCodec* aac = avcodec_find_encoder_by_name("aac");
+    const CodecLibrary* library = codecLibrary();
+    if (!library) return 0;
+    const CodecLibrary& ff = *library;
+    const AVCodec* aac = ff.avcodec_find_encoder_by_name("aac");
     if (!aac || sampleRate <= 0) return 0;
-    AVCodecContext* codec = avcodec_alloc_context3(aac);
+    AVCodecContext* codec = ff.avcodec_alloc_context3(aac);
     if (!codec) return 0;
     codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
     codec->sample_rate = sampleRate;
@@ -165,8 +183,8 @@ std::int64_t aacEncoderPriming(int sampleRate) {
     av_channel_layout_copy(&codec->ch_layout, &mono);
     codec->time_base = AVRational{1, sampleRate};
     const std::int64_t priming =
-        avcodec_open2(codec, aac, nullptr) >= 0 ? codec->initial_padding : 0;
-    avcodec_free_context(&codec);
+        ff.avcodec_open2(codec, aac, nullptr) >= 0 ? codec->initial_padding : 0;
+    ff.avcodec_free_context(&codec);
     return priming;
 }
 

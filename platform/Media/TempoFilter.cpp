@@ -1,9 +1,8 @@
 #include "Media/TempoFilter.h"
 
+#include "Media/FilterLibrary.h"
+
 extern "C" {
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
@@ -35,6 +34,7 @@ void check(int code, const char* what) {
 }  // namespace
 
 struct TempoFilter::Graph {
+    const platform::media::FilterLibrary* av = nullptr;
     AVFilterGraph* graph = nullptr;
     AVFilterContext* source = nullptr;
     AVFilterContext* sink = nullptr;
@@ -46,7 +46,7 @@ struct TempoFilter::Graph {
     ~Graph() {
         av_frame_free(&input);
         av_frame_free(&output);
-        avfilter_graph_free(&graph);
+        if (av) av->graphFree(&graph);
     }
 };
 
@@ -54,42 +54,45 @@ TempoFilter::TempoFilter(int sampleRate, double tempo)
     : graph_(std::make_unique<Graph>()), rate_(sampleRate), tempo_(tempo) {
     if (sampleRate <= 0 || !(tempo >= 0.5 && tempo <= 100)) failed("tempo out of range");
     Graph& g = *graph_;
-    g.graph = avfilter_graph_alloc();
+    g.av = &FilterLibrary::get();
+    const FilterLibrary& av = *g.av;
+    g.graph = av.graphAlloc();
     g.input = av_frame_alloc();
     g.output = av_frame_alloc();
     if (!g.graph || !g.input || !g.output) failed("out of memory building the tempo filter");
     g.graph->nb_threads = 1;
-    const AVFilter* abuffer = avfilter_get_by_name("abuffer");
-    const AVFilter* atempo = avfilter_get_by_name("atempo");
-    const AVFilter* abuffersink = avfilter_get_by_name("abuffersink");
+    const AVFilter* abuffer = av.getByName("abuffer");
+    const AVFilter* atempo = av.getByName("atempo");
+    const AVFilter* abuffersink = av.getByName("abuffersink");
     if (!abuffer || !atempo || !abuffersink) failed("FFmpeg lacks the atempo filter");
 
     const std::string source = "sample_rate=" + std::to_string(sampleRate) +
                                ":sample_fmt=flt:channel_layout=mono:time_base=1/" +
                                std::to_string(sampleRate);
-    check(avfilter_graph_create_filter(&g.source, abuffer, "in", source.c_str(), nullptr, g.graph),
+    check(av.graphCreateFilter(&g.source, abuffer, "in", source.c_str(), nullptr, g.graph),
           "creating the tempo source");
-    AVFilterContext* stretch = avfilter_graph_alloc_filter(g.graph, atempo, "tempo");
+    AVFilterContext* stretch = av.graphAllocFilter(g.graph, atempo, "tempo");
     if (!stretch) failed("out of memory building the tempo filter");
     check(av_opt_set_double(stretch, "tempo", tempo, AV_OPT_SEARCH_CHILDREN), "setting the tempo");
-    check(avfilter_init_str(stretch, nullptr), "starting the tempo filter");
-    check(avfilter_graph_create_filter(&g.sink, abuffersink, "out", nullptr, nullptr, g.graph),
+    check(av.initStr(stretch, nullptr), "starting the tempo filter");
+    check(av.graphCreateFilter(&g.sink, abuffersink, "out", nullptr, nullptr, g.graph),
           "creating the tempo sink");
     const enum AVSampleFormat formats[] = {AV_SAMPLE_FMT_FLT, AV_SAMPLE_FMT_NONE};
     check(av_opt_set_int_list(g.sink, "sample_fmts", formats, AV_SAMPLE_FMT_NONE,
                               AV_OPT_SEARCH_CHILDREN),
           "setting the tempo sink's format");
-    check(avfilter_link(g.source, 0, stretch, 0), "linking the tempo filter");
-    check(avfilter_link(stretch, 0, g.sink, 0), "linking the tempo filter");
-    check(avfilter_graph_config(g.graph, nullptr), "configuring the tempo filter");
+    check(av.link(g.source, 0, stretch, 0), "linking the tempo filter");
+    check(av.link(stretch, 0, g.sink, 0), "linking the tempo filter");
+    check(av.graphConfig(g.graph, nullptr), "configuring the tempo filter");
 }
 
 TempoFilter::~TempoFilter() = default;
 
 void TempoFilter::drain(std::vector<float>& output) {
     Graph& g = *graph_;
+    const auto& av = *g.av;
     for (;;) {
-        const int received = av_buffersink_get_frame(g.sink, g.output);
+        const int received = av.sinkGetFrame(g.sink, g.output);
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;
         check(received, "reading the tempo filter");
         const auto* samples = reinterpret_cast<const float*>(g.output->extended_data[0]);
@@ -101,6 +104,7 @@ void TempoFilter::drain(std::vector<float>& output) {
 
 void TempoFilter::process(std::span<const float> samples, std::vector<float>& output) {
     Graph& g = *graph_;
+    const auto& av = *g.av;
     if (samples.empty() || g.flushed) return;
     av_frame_unref(g.input);
     g.input->format = AV_SAMPLE_FMT_FLT;
@@ -112,14 +116,15 @@ void TempoFilter::process(std::span<const float> samples, std::vector<float>& ou
     std::copy(samples.begin(), samples.end(), reinterpret_cast<float*>(g.input->extended_data[0]));
     g.input->pts = g.nextPts;
     g.nextPts += static_cast<std::int64_t>(samples.size());
-    check(av_buffersrc_add_frame(g.source, g.input), "feeding the tempo filter");
+    check(av.sourceAddFrame(g.source, g.input), "feeding the tempo filter");
     drain(output);
 }
 
 void TempoFilter::flush(std::vector<float>& output) {
     Graph& g = *graph_;
+    const auto& av = *g.av;
     if (!g.flushed) {
-        check(av_buffersrc_add_frame(g.source, nullptr), "ending the tempo filter");
+        check(av.sourceAddFrame(g.source, nullptr), "ending the tempo filter");
         g.flushed = true;
     }
     drain(output);

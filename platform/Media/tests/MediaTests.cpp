@@ -1,4 +1,5 @@
 #include "Media/AudioFileReader.h"
+#include "Media/OpenedLibrary.h"
 #include "Media/Resampler.h"
 #include "Media/TempoFilter.h"
 #include "testing/TemporaryFolder.h"
@@ -307,6 +308,46 @@ TEST(Resampler, RefusesImpossibleSettings) {
     EXPECT_THROW(Resampler(48000, -1, 1), MediaError);
     EXPECT_THROW(Resampler(48000, 16000, 0), MediaError);
     EXPECT_THROW(Resampler(NAN, 16000, 1), MediaError);
+}
+
+TEST(OpenedLibrary, AMissingLibraryOrFunctionIsAMediaErrorNamingIt) {
+    try {
+        openLibrary("libnot-a-library-of-this-system.so.0", MediaError::Kind::cannotOpen);
+        FAIL() << "opened";
+    } catch (const MediaError& error) {
+        EXPECT_EQ(error.kind(), MediaError::Kind::cannotOpen);
+        EXPECT_NE(error.detail().find("libnot-a-library-of-this-system.so.0 could not be opened"),
+                  std::string::npos)
+            << error.detail();
+    }
+    void* libc = openLibrary("libc.so.6", MediaError::Kind::decodeFailed);
+    ASSERT_NE(libc, nullptr);
+    try {
+        librarySymbol(libc, "libc.so.6", "not_a_function_of_libc", MediaError::Kind::decodeFailed);
+        FAIL() << "found";
+    } catch (const MediaError& error) {
+        EXPECT_EQ(error.kind(), MediaError::Kind::decodeFailed);
+        EXPECT_EQ(error.detail(), "libc.so.6 has no function not_a_function_of_libc");
+    }
+}
+
+// A table whose opening fails is opened again on the next call; once made,
+// the same table serves every later call.
+struct FlakyTable {
+    int serial = 0;
+};
+int flakyOpenings = 0;
+FlakyTable openFlakyTable() {
+    if (++flakyOpenings == 1) throw MediaError(MediaError::Kind::cannotOpen, {}, "not yet");
+    return FlakyTable{flakyOpenings};
+}
+
+TEST(OpenedLibrary, AFailedOpeningIsTriedAgainAndASuccessKept) {
+    EXPECT_THROW(openedOnce(&openFlakyTable), MediaError);
+    const FlakyTable& first = openedOnce(&openFlakyTable);
+    EXPECT_EQ(first.serial, 2);
+    EXPECT_EQ(&openedOnce(&openFlakyTable), &first);
+    EXPECT_EQ(flakyOpenings, 2);
 }
 
 TEST(TempoFilter, ChangesLengthAndKeepsThePitch) {

@@ -344,5 +344,16 @@ TEST(InstanceProcess, AnUnknownOptionIsAUsageErrorBeforeAnyDisplay) {
     EXPECT_EQ(help.err(), "");
 }
 
+// FFmpeg's filter library and the seventy libraries it brings are opened
+// when a filter is first built: a start that needs none (this one, a hand-
+// over, a window without playback at another speed) does not load them.
+TEST(InstanceProcess, TheProgramStartsWithoutLoadingTheFilterLibrary) {
+    // The dynamic loader lists what the program needs and runs nothing.
+    Launch loaded({}, {"PATH=/usr/bin:/bin", "LD_TRACE_LOADED_OBJECTS=1"});
+    EXPECT_EQ(loaded.end(), 0) << loaded.err();
+    EXPECT_NE(loaded.out().find("libQt6Core.so"), std::string::npos) << loaded.out();
+    EXPECT_EQ(loaded.out().find("libavfilter.so"), std::string::npos) << loaded.out();
+}
+
 }  // namespace
 }  // namespace Orvo
