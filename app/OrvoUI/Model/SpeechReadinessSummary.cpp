@@ -5,7 +5,9 @@ namespace OrvoUI::Model {
 SpeechReadinessSummary SpeechReadinessSummary::make(const std::optional<SpeechModelStatus>& onDisk,
                                                     const SpeechModelState& loaded,
                                                     bool pendingStart, bool recording) {
-    if (recording) return {"Speech models \u00B7 in use", Tone::ready};
+    // A recording made without its models (audio only) does not use them.
+    if (recording && loaded.kind == SpeechModelState::Kind::ready)
+        return {"Speech models \u00B7 in use", Tone::ready};
     if (!onDisk) return {"Speech models \u00B7 checking\u2026", Tone::idle};
     // Optional models never make the set unusable, so only `missing` counts.
     if (!onDisk->missing.empty()) return {"Speech models \u00B7 missing", Tone::problem};

@@ -62,10 +62,15 @@ TEST(SpeechReadinessSummary, FirstMatchWins) {
         Tone tone;
     };
     const Case cases[] = {
-        {std::nullopt, SpeechModelState::notLoaded(), false, true, "Speech models \u00B7 in use",
+        {complete, SpeechModelState::ready(), false, true, "Speech models \u00B7 in use",
          Tone::ready},
-        {missing, SpeechModelState::unavailable("x"), true, true, "Speech models \u00B7 in use",
-         Tone::ready},
+        // A recording without its models keeps audio only: it uses none.
+        {std::nullopt, SpeechModelState::notLoaded(), false, true,
+         "Speech models \u00B7 checking\u2026", Tone::idle},
+        {missing, SpeechModelState::unavailable("x"), true, true, "Speech models \u00B7 missing",
+         Tone::problem},
+        {complete, SpeechModelState::unavailable("The speech engine could not be loaded."), false,
+         true, "The speech engine could not be loaded.", Tone::problem},
         {std::nullopt, SpeechModelState::ready(), false, false,
          "Speech models \u00B7 checking\u2026", Tone::idle},
         {missing, SpeechModelState::ready(), false, false, "Speech models \u00B7 missing",

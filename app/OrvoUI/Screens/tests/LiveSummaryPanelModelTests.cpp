@@ -357,6 +357,13 @@ TEST(LiveSummaryPanelModelTest, MessageCardsOfTheFailureStates) {
     SummaryRig off(false, true, true);
     EXPECT_EQ(off.panel->messageContent().sub,
               "Uses your Orvo account \u00b7 about $0.02 per 10 min");
+    SummaryRig real(false, true, false);
+    EXPECT_EQ(real.panel->messageContent().sub, "Uses your Orvo account");
+    // A build that names no service has no account to use.
+    SummaryRig alone(false, false, false);
+    alone.testing.model->noService = true;
+    EXPECT_EQ(alone.panel->messageContent().sub,
+              "AI needs an Orvo account on a configured service.");
 
     SummaryRig waiting;
     waiting.testing.live->setElapsedSeconds(252);
