@@ -118,11 +118,13 @@ std::size_t phraseCount(std::string_view expression) {
 // rowid, leaving out rows the joins of the filtered statement would drop;
 // one statement for all of them, since ties at the limit can be thousands.
 // Snippets and the hits' other columns are left to the caller, for the
-// final rows only.
+// final rows only. With `matched`, the rowids of all matches are put there
+// in the index's order, for a count the joins would otherwise make.
 template <class KeysOf>
 std::vector<Ranked> bestUnfiltered(Connection& c, std::string_view table,
                                    const std::string& expression, std::int64_t limit,
-                                   std::int64_t& matches, KeysOf&& keysOf) {
+                                   std::int64_t& matches, KeysOf&& keysOf,
+                                   std::vector<std::int64_t>* matched = nullptr) {
     const std::string t(table);
     const std::string join = "\nFROM " + t + " f LEFT JOIN " + t +
                              "_docsize d ON d.id = f.rowid WHERE " + t + " MATCH ?";
@@ -161,6 +163,7 @@ std::vector<Ranked> bestUnfiltered(Connection& c, std::string_view table,
         };
         auto take = [&](std::int64_t rowid, double rank) {
             ++matches;
+            if (matched) matched->push_back(rowid);
             if (!keeps(rank)) {
                 dropped = true;
                 return;
@@ -168,7 +171,11 @@ std::vector<Ranked> bestUnfiltered(Connection& c, std::string_view table,
             kept.push_back({rowid, rank});
             if (kept.size() >= 2 * fetch) prune();
         };
-        matches = 0;
+        auto restart = [&] {
+            matches = 0;
+            if (matched) matched->clear();
+        };
+        restart();
         if (onePhrase) {
             bool unweighed = false;  // a row without an instance count or size
             c.forEachRowWhile(weighed, {expression}, [&](const Row& row) {
@@ -183,7 +190,7 @@ std::vector<Ranked> bestUnfiltered(Connection& c, std::string_view table,
                 kept.clear();
                 worst = std::numeric_limits<double>::infinity();
                 dropped = false;
-                matches = 0;
+                restart();
             } else {
                 for (Ranked& r : kept) r.rank = onePhrase->rank(-r.rank, matches);
                 worst = std::numeric_limits<double>::infinity();
@@ -302,17 +309,32 @@ void summariesUnfiltered(Connection& c, const std::string& expression, std::int6
         return keys;
     };
     std::int64_t matches = 0;
-    const auto best = bestUnfiltered(c, "summary_fts", expression, limit, matches, keysOf);
+    std::vector<std::int64_t> matched;
+    const auto best =
+        bestUnfiltered(c, "summary_fts", expression, limit, matches, keysOf, &matched);
     // Matches outside current summaries are few (earlier versions only), so
-    // they are counted and taken away rather than every match joined.
-    results.summaryCount =
-        matches == 0
-            ? 0
-            : matches - c.scalarInt(
-                            "SELECT count(*) FROM summary_fts WHERE summary_fts MATCH ?"
-                            "\nAND +summary_fts.rowid IN (SELECT i.rowid FROM summaries su JOIN "
-                            "summary_items i ON i.summary_id = su.id WHERE su.is_current IS NOT 1)",
-                            {expression});
+    // they are taken away from the pass's own count rather than every match
+    // joined: the items of earlier versions, found through their summaries,
+    // against the matches in hand, without another pass over the index.
+    results.summaryCount = matches;
+    if (matches > 0) {
+        std::vector<std::int64_t> earlier;
+        c.forEachRow(
+            "SELECT rowid FROM summary_items WHERE summary_id IN"
+            "\n(SELECT id FROM summaries WHERE is_current IS NOT 1)",
+            {}, [&](const Row& row) { earlier.push_back(row.int_(0)); });
+        if (!earlier.empty()) {
+            std::sort(earlier.begin(), earlier.end());
+            if (!std::is_sorted(matched.begin(), matched.end()))
+                std::sort(matched.begin(), matched.end());
+            std::size_t i = 0;
+            for (const std::int64_t rowid : matched) {
+                while (i < earlier.size() && earlier[i] < rowid) ++i;
+                if (i == earlier.size()) break;
+                if (earlier[i] == rowid) --results.summaryCount;
+            }
+        }
+    }
     if (best.empty()) return;
     auto marked = snippetsOf(c, "summary_fts", expression, best);
     std::unordered_map<std::int64_t, SummaryHit> hits;
@@ -363,15 +385,18 @@ std::optional<std::string> trigramPhrase(std::string_view literal) {
     return phrase + "\"";
 }
 
-// Whether the meetings matching a pattern are best found through the
+// How the meetings matching a pattern are best found: through the
 // candidates an index of theirs gives for `phrase` (`index` is
-// "meetings_trigrams" or "meetings_short_grams") rather than by walking
-// meetings newest first until `limit` match: the index reads and sorts
-// every candidate, the walk about limit x meetings / matches rows, so a
-// common pattern is walked and a rare one looked up. Candidates are
-// counted only up to where the walk becomes the cheaper way.
-bool preferIndex(Connection& c, const std::string& index, const std::string& phrase,
-                 std::int64_t limit) {
+// "meetings_trigrams" or "meetings_short_grams") or by walking meetings
+// newest first until `limit` match. The index reads and sorts every
+// candidate, the walk about limit x meetings / matches rows, so a common
+// pattern is walked and a rare one looked up. Candidates are counted only
+// up to where the walk becomes the cheaper way; none at all means no
+// meeting matches, and nothing more is read.
+enum class MeetingLookup { walk, index, none };
+
+MeetingLookup meetingLookup(Connection& c, const std::string& index, const std::string& phrase,
+                            std::int64_t limit) {
     const std::int64_t all =
         c.scalarInt("SELECT coalesce(max(rowid), 0) FROM meetings_trigram_keys");
     const auto most = static_cast<std::int64_t>(std::sqrt(
@@ -379,7 +404,8 @@ bool preferIndex(Connection& c, const std::string& index, const std::string& phr
     const std::int64_t candidates = c.scalarInt(
         "SELECT count(*) FROM (SELECT 1 FROM " + index + " WHERE " + index + " MATCH ? LIMIT ?)",
         {phrase, most + 1});
-    return candidates <= most;
+    if (candidates == 0) return MeetingLookup::none;
+    return candidates <= most ? MeetingLookup::index : MeetingLookup::walk;
 }
 
 }  // namespace
@@ -592,8 +618,19 @@ SearchResults OrvoStore::search(std::string_view query, const OrvoUI::Model::Sea
         const std::string foldedPattern = platform::text::foldCaseAndDiacritics(pattern);
         const auto literal = likeLiteral(foldedPattern);
         const auto titlePhrase = literal ? trigramPhrase(*literal) : std::nullopt;
-        if (foldedPattern.find('\x1f') == std::string::npos && titlePhrase &&
-            preferIndex(c, "meetings_trigrams", *titlePhrase, cap)) {
+        const bool separated = foldedPattern.find('\x1f') != std::string::npos;
+        const auto byTitles = !separated && titlePhrase
+                                  ? meetingLookup(c, "meetings_trigrams", *titlePhrase, cap)
+                                  : MeetingLookup::walk;
+        const auto gram = literal && byTitles == MeetingLookup::walk
+                              ? SQLite::shortGramToken(*literal)
+                              : std::nullopt;
+        const auto byGrams =
+            !separated && gram ? meetingLookup(c, "meetings_short_grams", "\"" + *gram + "\"", cap)
+                               : MeetingLookup::walk;
+        if (byTitles == MeetingLookup::none || byGrams == MeetingLookup::none) {
+            // No candidate, no match.
+        } else if (byTitles == MeetingLookup::index) {
             c.forEachRow(
                 "SELECT m.id, m.title, m.tags FROM meetings_trigrams x"
                 "\nJOIN meetings_trigram_keys k ON k.rowid = x.rowid"
@@ -601,9 +638,7 @@ SearchResults OrvoStore::search(std::string_view query, const OrvoUI::Model::Sea
                 "\nWHERE meetings_trigrams MATCH ? AND m.search_folded LIKE ? ESCAPE '\\'" +
                     meetingClause + "\nORDER BY m.started_at DESC, m.rowid LIMIT ?",
                 with({*titlePhrase, foldedPattern}, false, true), addMeeting);
-        } else if (const auto gram = literal ? SQLite::shortGramToken(*literal) : std::nullopt;
-                   gram && foldedPattern.find('\x1f') == std::string::npos &&
-                   preferIndex(c, "meetings_short_grams", "\"" + *gram + "\"", cap)) {
+        } else if (byGrams == MeetingLookup::index) {
             c.forEachRow(
                 "SELECT m.id, m.title, m.tags FROM meetings_short_grams x"
                 "\nJOIN meetings_trigram_keys k ON k.rowid = x.rowid"
@@ -611,7 +646,7 @@ SearchResults OrvoStore::search(std::string_view query, const OrvoUI::Model::Sea
                 "\nWHERE meetings_short_grams MATCH ? AND m.search_folded LIKE ? ESCAPE '\\'" +
                     meetingClause + "\nORDER BY m.started_at DESC, m.rowid LIMIT ?",
                 with({"\"" + *gram + "\"", foldedPattern}, false, true), addMeeting);
-        } else if (foldedPattern.find('\x1f') == std::string::npos) {
+        } else if (!separated) {
             c.forEachRow(
                 "SELECT m.id, m.title, m.tags FROM meetings m"
                 "\nWHERE m.search_folded LIKE ? ESCAPE '\\'" +

@@ -5,6 +5,7 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace OrvoStore::search_text {
@@ -21,9 +22,28 @@ bool isNumber(std::string_view character) {
     return c != 0 && (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_N_MASK) != 0;
 }
 
+namespace {
+
+// foldCaseAndDiacritics, without the round trip through ICU for ASCII text:
+// it has no decompositions and no marks, and folds by A-Z to a-z alone.
+// Folding character by character through ICU cost most of the search's
+// highlighting of its titles and tasks.
+void appendFolded(std::string& out, std::string_view text) {
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        for (const char c : text)
+            out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    } else {
+        out += platform::text::foldCaseAndDiacritics(text);
+    }
+}
+
+}  // namespace
+
 std::optional<std::pair<std::size_t, std::size_t>> findIgnoringCaseAndDiacritics(
     std::string_view haystack, std::string_view needle) {
-    const std::string folded = platform::text::foldCaseAndDiacritics(needle);
+    std::string folded;
+    appendFolded(folded, needle);
     if (folded.empty()) return std::nullopt;
     // Fold character by character, remembering where each character's
     // folded text starts, so a match in the folded text maps back onto whole
@@ -35,7 +55,7 @@ std::optional<std::pair<std::size_t, std::size_t>> findIgnoringCaseAndDiacritics
     for (const auto character : characters) {
         foldedStart.push_back(text.size());
         originalStart.push_back(static_cast<std::size_t>(character.data() - haystack.data()));
-        text += platform::text::foldCaseAndDiacritics(character);
+        appendFolded(text, character);
     }
     foldedStart.push_back(text.size());
     originalStart.push_back(haystack.size());

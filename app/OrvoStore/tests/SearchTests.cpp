@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string_view>
+
 namespace OrvoStore {
 namespace {
 
@@ -214,6 +217,28 @@ TEST_F(Search, SummaryItemsOfCurrentVersionsOnly) {
     EXPECT_EQ(r.summaries[2].priority, std::optional<std::string>("High"));
     EXPECT_EQ(r.summaries[0].priority, std::nullopt);
     EXPECT_EQ(r.summaryCount, 4);
+}
+
+// Each statement on a full-text index sets up its match again, which for a
+// prefix merges the doclists of every term it covers: the summaries' index
+// is passed over to rank and count, then for the snippets, and no more (the
+// items of earlier versions are taken away without another pass); a title
+// index without a candidate for the pattern is not asked again for rows.
+TEST_F(Search, IndexPassesOfAnUnfilteredSearch) {
+    std::map<std::string, int> passes;
+    store->traceReads([&](std::string_view sql) {
+        for (const char* index : {"summary_fts MATCH", "meetings_trigrams MATCH"})
+            if (sql.find(index) != std::string_view::npos) ++passes[index];
+    });
+    const auto budget = run("budget");
+    EXPECT_EQ(budget.summaryCount, 4);
+    EXPECT_EQ(passes["summary_fts MATCH"], 2);
+    passes.clear();
+    const auto overrun = run("overrun");
+    store->traceReads({});
+    EXPECT_TRUE(overrun.meetings.empty());
+    EXPECT_EQ(overrun.summaryCount, 4);
+    EXPECT_EQ(passes["meetings_trigrams MATCH"], 1);
 }
 
 TEST_F(Search, ActionItemsSkipRejectedSuggestions) {
