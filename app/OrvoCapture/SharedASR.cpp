@@ -177,7 +177,15 @@ void SharedASR::unload() {
         loading_.reset();
     }
     task->wait({});
-    if (std::shared_ptr<Transcriber> transcriber = task->valueOrNull()) transcriber->release();
+    std::shared_ptr<Transcriber> transcriber = task->valueOrNull();
+    if (!transcriber) return;
+    {
+        // A recording that took it before the unload keeps it: it is
+        // unloaded when the recording gives it back.
+        std::lock_guard guard(mutex_);
+        if (holders_.count(transcriber.get()) != 0) return;
+    }
+    transcriber->release();
 }
 
 void SharedASR::dropHold(const std::shared_ptr<Transcriber>& transcriber, bool unload) {

@@ -52,7 +52,8 @@ class SharedASR : public std::enable_shared_from_this<SharedASR> {
     // when it is the shared one. Waits for a load in progress first.
     void release(const std::shared_ptr<OrvoPipeline::Transcriber>& transcriber);
     // Forgets the shared recognizer and unloads it (after its load, when one
-    // is in progress).
+    // is in progress), unless a recording holds it: then the recording's
+    // release() unloads it.
     void unload();
 
   private:

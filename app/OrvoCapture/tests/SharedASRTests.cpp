@@ -293,6 +293,27 @@ TEST(SharedASR, UnloadWaitsForALoadThenReleasesIt) {
     EXPECT_EQ(loads.count(), 2u);
 }
 
+TEST(SharedASR, UnloadLeavesARecordingsRecognizerToTheRecording) {
+    Loads loads;
+    auto shared = SharedASR::make(loads.loader());
+    auto request = inBackground([&] { return shared->sharedTranscriber(std::nullopt, false); });
+    loads.complete(1);
+    ASSERT_TRUE(readyWithin(request));
+    auto recording = request.get();
+    auto model = loads.started(1)->model;
+    shared->unload();
+    EXPECT_EQ(model->unloads, 0);
+    EXPECT_EQ(recording->transcribe({OrvoDomain::Track::me, {}, std::vector<float>(100, 0.1f)}, {}),
+              "loaded");
+    recording->release();
+    EXPECT_EQ(model->unloads, 1);
+    // It was forgotten by the unload: the next request loads anew.
+    auto again = inBackground([&] { return shared->transcriber(std::nullopt, false); });
+    loads.complete(2);
+    ASSERT_TRUE(readyWithin(again));
+    EXPECT_EQ(loads.count(), 2u);
+}
+
 // Passes every call on to a real recognizer and notes what it was asked.
 class RecordingModel final : public OrvoSpeech::Qwen3Model {
   public:

@@ -138,6 +138,15 @@ void AppModel::pendingStartCheck() {
             beginRecording(pending->trigger);
             return;
         case StartAvailability::Kind::whenReady:
+            if (live_->speechModels().kind == SpeechModelState::Kind::notLoaded) {
+                // Nothing loads the models for this start any more: a
+                // shortage of memory freed them while they loaded, or they
+                // were let go. The recording starts now and loads its own,
+                // keeping the audio alone when they cannot load.
+                pendingStart.set(std::nullopt);
+                beginRecording(pending->trigger);
+                return;
+            }
             if (pending->reason != availability.reason) {
                 pendingStart.set(PendingStart{pending->trigger, availability.reason});
             }

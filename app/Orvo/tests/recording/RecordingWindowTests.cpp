@@ -8,15 +8,21 @@
 // hands them to the running one over the session bus this program runs on)
 // while spoken text plays into both sinks; what came of it is read from the
 // library. Without the models the same recording keeps its audio and waits;
-// the models taken at the next launch make its transcript.
+// the models taken at the next launch make its transcript. The synthetic
+// recognizer writes one known line for every stretch of speech, which is
+// checked on its own first.
 
 #include "SyntheticSpeechModels.h"
 
 #include "Media/AudioFileReader.h"
 #include "OrvoCapture/SpeechModels.h"
+#include "OrvoSpeech/Qwen3Transcriber.h"
+#include "OrvoSpeech/RecognizerOutputFilters.h"
 #include "OrvoStore/OrvoStore.h"
 #include "Process/ChildProcess.h"
 #include "PulseAudio/PrivateSoundServer.h"
+#include "Qwen3ASR/ASRModelSize.h"
+#include "Qwen3ASR/Qwen3ASRModel.h"
 #include "testing/Command.h"
 #include "testing/Deadline.h"
 #include "testing/ProcessRun.h"
@@ -219,13 +225,6 @@ class App {
         return names;
     }
     bool shows(const std::string& name) const { return shownScreens().contains(name); }
-    // How often the log says `text`.
-    std::size_t count(std::string_view text) const {
-        const std::string all = log();
-        std::size_t n = 0;
-        for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
-        return n;
-    }
     bool awaitScreen(const std::string& name, std::chrono::milliseconds limit = 90s) const {
         return eventually([&] { return shows(name) || !run_.running(); }, limit, 50ms) &&
                shows(name);
@@ -304,27 +303,25 @@ double fileSeconds(const fs::path& file) {
 }
 
 // Both voices played into their sinks from start to end, between Start and
-// Stop; answers the seconds between the two.
+// Stop; answers the seconds between the two. With the models just taken
+// the recording starts once they are loaded, or at once when a shortage of
+// memory frees them before that (it then loads its own before its devices
+// start): one Start is always enough.
 double recordBothVoices(App& app) {
-    // With the models just taken, the recording starts once they are
-    // loaded. A machine short of memory makes the capture free models that
-    // are still loading, and the start that waited for them is dropped; it
-    // is asked for again then, as a user would press Start again.
-    static constexpr std::string_view freed = "freeing idle speech models";
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const std::size_t freedBefore = app.count(freed);
-        const std::string start = app.action("--start-recording");
-        EXPECT_TRUE(start == "Orvo is recording.\n" ||
-                    start == "Orvo starts recording once its speech models are ready.\n")
-            << start;
-        eventually(
-            [&] { return app.shows("live") || app.count(freed) > freedBefore || !app.running(); },
-            180s, 100ms);
-        if (app.shows("live") || !app.running()) break;
-        // The load the pressure cut short runs to its end first.
-        std::this_thread::sleep_for(15s);
-    }
-    EXPECT_TRUE(app.awaitScreen("live", 1s)) << app.log();
+    const std::string start = app.action("--start-recording");
+    EXPECT_TRUE(start == "Orvo is recording.\n" ||
+                start == "Orvo starts recording once its speech models are ready.\n")
+        << start;
+    EXPECT_TRUE(app.awaitScreen("live", 180s)) << app.log();
+    EXPECT_TRUE(eventually(
+        [&] {
+            const std::string log = app.log();
+            return (log.find("Microphone started") != std::string::npos &&
+                    log.find("System audio tap started") != std::string::npos) ||
+                   !app.running();
+        },
+        120s, 100ms))
+        << app.log();
     const auto started = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(1s);
     const Desktop& d = desktop();
@@ -342,14 +339,14 @@ double recordBothVoices(App& app) {
     return seconds;
 }
 
-// After Stop the window lands on the meeting (without a transcript its
-// screen; with one, the end-of-meeting sheet over the meetings) and stays
-// there: no gate, no setup screen comes over it.
-void expectMeetingShown(const App& app, const std::string& screen) {
-    EXPECT_TRUE(app.awaitScreen(screen, 180s)) << app.log();
+// After Stop the window lands on the meeting, with or without its
+// transcript, and stays there: no gate, no setup screen comes over it.
+void expectMeetingShown(const App& app) {
+    EXPECT_TRUE(app.awaitScreen("detail", 180s)) << app.log();
     std::this_thread::sleep_for(3s);
-    EXPECT_TRUE(app.shows(screen)) << app.log();
+    EXPECT_TRUE(app.shows("detail")) << app.log();
     EXPECT_FALSE(app.shows("onboarding")) << app.log();
+    EXPECT_FALSE(app.shows("accountGate")) << app.log();
 }
 
 // The one finished meeting of the library, with a track file of about the
@@ -366,7 +363,7 @@ std::string expectOneMeetingWithBothTracks(const User& user, double seconds) {
     for (const auto& file : files) {
         tracks.insert(file.track);
         const double length = fileSeconds(store.audioURL(file));
-        // The live screen shows a moment after the audio starts; the audio
+        // The devices say they started a moment after they did; the audio
         // ends at Stop.
         EXPECT_GT(length, seconds - 4) << file.relativePath;
         EXPECT_LT(length, seconds + 3) << file.relativePath;
@@ -375,18 +372,68 @@ std::string expectOneMeetingWithBothTracks(const User& user, double seconds) {
     return meetings[0].id;
 }
 
-// What the recognizer made of the meeting's audio. Its random weights never
-// give the end token, so every stretch of speech is decoded up to its token
-// budget, which the log says; the greedy words of an untrained network fall
-// into loops, which the output filter cuts, so few or no lines remain. The
-// lines that do are words of the models' vocabulary.
-void expectRecognizerRan(const App& app, OrvoStore::OrvoStore& store,
-                         const std::string& meetingID) {
-    EXPECT_NE(app.log().find("Transcription stopped at its budget of"), std::string::npos)
+// What the recognizer made of the meeting's audio: lines of both tracks,
+// each the synthetic recognizer's one line, none of them cut at the token
+// budget.
+void expectRecognizerLines(const App& app, OrvoStore::OrvoStore& store,
+                           const std::string& meetingID) {
+    EXPECT_EQ(app.log().find("Transcription stopped at its budget of"), std::string::npos)
         << app.log();
-    static const std::regex words("([!-~]|w[0-9]+)( ?([!-~]|w[0-9]+))*");
-    for (const auto& line : store.lines(meetingID))
-        EXPECT_TRUE(std::regex_match(line.text, words)) << "\u00ab" << line.text << "\u00bb";
+    const auto lines = store.lines(meetingID);
+    EXPECT_FALSE(lines.empty()) << app.log();
+    std::set<OrvoUI::Model::Track> tracks;
+    for (const auto& line : lines) {
+        tracks.insert(line.track);
+        EXPECT_EQ(line.text, Orvo::testing::syntheticRecognizerLine);
+    }
+    EXPECT_EQ(tracks.size(), 2u) << lines.size() << " lines";
+}
+
+// The synthetic recognizer as the app loads it, on a second of speech, a
+// second of silence in a named language and a long stretch of speech with
+// a glossary (decoded with n-gram blocking): its line, then the end token,
+// and the output filter keeps the line whole.
+TEST(SyntheticRecognizer, WritesItsLineAndEndsWhateverItHears) {
+    const std::string id = Models::asr().id;
+    const auto size = Qwen3ASR::ASRModelSizes::detect(id);
+    const auto model = Qwen3ASR::Qwen3ASRModel::loadFromFolder(
+        desktop().models / id, size, Qwen3ASR::ASRModelSizes::audioConfig(size),
+        Qwen3ASR::ASRModelSizes::textConfig(size, Qwen3ASR::ASRModelSizes::detectBits(id)));
+    platform::media::AudioFileReader reader(desktop().micVoice);
+    const int rate = reader.sampleRate();
+    const std::vector<float> speech = reader.readAll().at(0);
+    const auto seconds = [&](double length) {
+        return std::vector<float>(
+            speech.begin(),
+            speech.begin() + std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(length * rate),
+                                                      static_cast<std::ptrdiff_t>(speech.size())));
+    };
+    struct Case {
+        const char* name;
+        std::vector<float> audio;
+        std::optional<std::string> language;
+        std::optional<std::string> glossary;
+    };
+    const std::vector<Case> cases{
+        {"a second of speech", seconds(1), std::nullopt, std::nullopt},
+        {"a second of silence", std::vector<float>(static_cast<std::size_t>(rate)), "English",
+         std::nullopt},
+        {"a long stretch with a glossary", seconds(17), std::nullopt, "Maria, Tom, importer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Qwen3ASR::Qwen3DecodingOptions options;
+        options.language = c.language;
+        options.context = c.glossary;
+        options.maxTokens = OrvoSpeech::Qwen3Transcriber::tokenBudget(
+            c.audio.size() * 16000 / static_cast<std::size_t>(rate));
+        const auto result = model->transcribeReporting(c.audio, rate, options, {});
+        EXPECT_EQ(result.text, Orvo::testing::syntheticRecognizerLine);
+        EXPECT_EQ(result.generatedTokens, 3);
+        EXPECT_FALSE(result.reachedMaxTokens);
+        EXPECT_EQ(OrvoSpeech::QwenOutputFilter::clean(result.text, c.glossary),
+                  Orvo::testing::syntheticRecognizerLine);
+    }
 }
 
 // The meeting is off the queue: its transcript was made and saved (a
@@ -397,12 +444,7 @@ bool transcribed(const User& user, const std::string& meetingID) {
     return std::find(queued.begin(), queued.end(), meetingID) == queued.end();
 }
 
-// Not run yet: the synthetic recognizer's greedy words fall into loops that
-// the output filter cuts, so a recording keeps no line, and a recording
-// with its models and no line makes no meeting (its audio goes). It runs
-// once the synthetic models give a line that stays.
-TEST(RecordingWindow,
-     DISABLED_ModelsTakenFromAFolderThenAMeetingRecordedWithBothTracksAndItsLines) {
+TEST(RecordingWindow, ModelsTakenFromAFolderThenAMeetingRecordedWithBothTracksAndItsLines) {
     desktop();
     User user;
     App app(user);
@@ -411,7 +453,7 @@ TEST(RecordingWindow,
     app.importModels(desktop().models);
     ASSERT_TRUE(eventually([&] { return user.modelsInstalled(); }, 120s, 200ms)) << app.log();
     const double seconds = recordBothVoices(app);
-    expectMeetingShown(app, "meetings");
+    expectMeetingShown(app);
     // Saved once the final pass over the whole recording is done.
     ASSERT_TRUE(
         eventually([&] { return app.log().find("live meeting finished: ") != std::string::npos; },
@@ -420,7 +462,17 @@ TEST(RecordingWindow,
     const std::string id = expectOneMeetingWithBothTracks(user, seconds);
     OrvoStore::OrvoStore store(user.library);
     EXPECT_TRUE(store.queuedTranscriptions().empty()) << "recorded with its models";
-    expectRecognizerRan(app, store, id);
+    expectRecognizerLines(app, store, id);
+    // After the recording the models load again for the next one; the quit
+    // comes once they are ready, as a quit while they load is another case.
+    const std::size_t finished = app.log().find("live meeting finished: ");
+    EXPECT_TRUE(eventually(
+        [&] {
+            return app.log().find("speech models ready in", finished) != std::string::npos ||
+                   !app.running();
+        },
+        180s, 200ms))
+        << app.log();
     EXPECT_EQ(app.quit(), 0) << app.log();
 }
 
@@ -432,7 +484,7 @@ TEST(RecordingWindow, WithoutModelsTheAudioIsKeptAndTranscribedOnceTheFolderIsTa
         App app(user);
         ASSERT_TRUE(app.awaitScreen("onboarding")) << app.log();
         const double seconds = recordBothVoices(app);
-        expectMeetingShown(app, "detail");
+        expectMeetingShown(app);
         ASSERT_TRUE(eventually(
             [&] {
                 OrvoStore::OrvoStore store(user.library);
@@ -453,7 +505,7 @@ TEST(RecordingWindow, WithoutModelsTheAudioIsKeptAndTranscribedOnceTheFolderIsTa
     ASSERT_TRUE(eventually([&] { return user.modelsInstalled(); }, 120s, 200ms)) << app.log();
     ASSERT_TRUE(eventually([&] { return transcribed(user, id); }, 400s, 500ms)) << app.log();
     OrvoStore::OrvoStore store(user.library);
-    expectRecognizerRan(app, store, id);
+    expectRecognizerLines(app, store, id);
     EXPECT_EQ(app.quit(), 0) << app.log();
 }
 

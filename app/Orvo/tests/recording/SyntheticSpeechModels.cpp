@@ -2,6 +2,7 @@
 
 #include "Community1TestBundle.h"
 #include "MLXCommon/Layers.h"
+#include "MLXCommon/Quantization.h"
 #include "MLXCommon/SafeTensors.h"
 #include "NpzTestSupport.h"
 #include "OrvoCapture/SpeechModels.h"
@@ -18,10 +19,14 @@
 #include <ATen/ATen.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <numbers>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Orvo::testing {
 namespace {
@@ -70,15 +75,59 @@ void randomizeRecognizer(MLXCommon::Module& root) {
     }
 }
 
+// The line's words, at ids of the made-up words' range; "\u0120" is the
+// byte-level form of a space.
+constexpr std::array<std::pair<std::int64_t, std::string_view>, 2> lineWords{
+    {{1000, "\u0120planning"}, {1001, "\u0120call"}}};
+
 // A byte-level vocabulary: the printable ASCII characters, then one made-up
-// word per id up to the special tokens.
+// word per id up to the special tokens, but for the line's words.
 std::string vocabulary(std::int64_t size) {
     nlohmann::json vocab = nlohmann::json::object();
     std::int64_t id = 0;
     for (char c = '!'; c <= '~'; ++c) vocab[std::string(1, c)] = id++;
-    // "\u0120" is the byte-level form of a space.
     for (; id < size; ++id) vocab["\u0120w" + std::to_string(id)] = id;
+    for (const auto& [wordID, word] : lineWords) {
+        vocab.erase("\u0120w" + std::to_string(wordID));
+        vocab[std::string(word)] = wordID;
+    }
     return vocab.dump();
+}
+
+// Greedy decoding of any audio, with any language or glossary, gives the
+// line's words and then the end token. No decoder layer adds anything to
+// the residual stream (their output projections are zero), so a position's
+// hidden state is its token's embedding, normalised, and the logits are the
+// embedding table (the tied head) times it. The prompt ends with the
+// transcript's start token; it, the line's words and the end token make a
+// chain whose k-th token has the embedding 4^k (b_k + b_(k+1)), over basis
+// directions b_k in groups of their own, and every other embedding is zero.
+// From the k-th token the previous one scores 4^(k-1), the token itself
+// 2 * 4^k, the next one 4^(k+1) and every other token 0: the next one wins
+// by a factor of two.
+void chainDecoder(Qwen3ASR::QuantizedTextModel& decoder) {
+    for (auto& [path, module] : decoder.namedModules()) {
+        if (!path.ends_with("self_attn.o_proj") && !path.ends_with("mlp.down_proj")) continue;
+        for (const char* name : {"weight", "scales", "biases"}) module->parameter(name).zero_();
+    }
+    MLXCommon::PreQuantizedEmbedding& table = decoder.embedTokens();
+    for (const char* name : {"weight", "scales", "biases"}) table.parameter(name).zero_();
+    std::vector<std::int64_t> chain{Qwen3ASR::Qwen3ASRTokens::asrTextTokenId};
+    for (const auto& word : lineWords) chain.push_back(word.first);
+    chain.push_back(Qwen3ASR::Qwen3ASRTokens::eosTokenId);
+    const std::int64_t count = static_cast<std::int64_t>(chain.size());
+    at::Tensor rows = at::zeros({count, table.dimensions()});
+    for (std::int64_t k = 0; k < count; ++k) {
+        const double scale = std::pow(4.0, static_cast<double>(k));
+        rows[k][k * table.groupSize()] = scale;
+        rows[k][(k + 1) * table.groupSize()] = scale;
+    }
+    const MLXCommon::QuantizedTensor packed =
+        MLXCommon::quantize(rows, table.groupSize(), table.bits(), table.scales().scalar_type());
+    const at::Tensor ids = at::tensor(chain, at::kLong);
+    table.parameter("weight").index_copy_(0, ids, packed.weight.to(table.weight().scalar_type()));
+    table.parameter("scales").index_copy_(0, ids, packed.scales);
+    table.parameter("biases").index_copy_(0, ids, packed.biases.to(table.biases().scalar_type()));
 }
 
 void writeRecognizer(const fs::path& folder) {
@@ -89,6 +138,7 @@ void writeRecognizer(const fs::path& folder) {
         at::manual_seed(11);
         randomizeRecognizer(encoder);
         randomizeRecognizer(decoder);
+        chainDecoder(decoder);
         Qwen3ASR::testing::writeCheckpoint(folder,
                                            {{"audio_tower.", &encoder}, {"model.", &decoder}});
     }

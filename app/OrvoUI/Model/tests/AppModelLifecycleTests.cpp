@@ -201,6 +201,37 @@ TEST(AppModelLifecycle, APendingStartRecordsAudioWhenTheModelsFailAndEndsWhenCan
     }
 }
 
+// Models that stop loading while a start waits for them (a shortage of
+// memory frees them), or that nothing loads: the start happens, with its
+// first trigger, and nothing is refused; the recording loads its own.
+TEST(AppModelLifecycle, APendingStartBeginsOnceNothingLoadsTheModelsForIt) {
+    for (bool freed : {true, false}) {
+        SCOPED_TRACE(freed ? "freed while loading" : "never loading");
+        AppModelTesting rig;
+        rig->startRecording(Trigger::shortcut);
+        if (freed) {
+            rig.live->setSpeechModels(SpeechModelState::preparing());
+            rig.executor.runQueued();
+            rig.executor.advance(AppModel::pendingStartPollSeconds);
+            ASSERT_TRUE(rig->pendingStart.get());
+            rig.live->setSpeechModels(SpeechModelState::notLoaded());
+            rig.executor.runQueued();
+        } else {
+            rig.executor.advance(AppModel::pendingStartPollSeconds);
+        }
+        EXPECT_FALSE(rig->pendingStart.get());
+        EXPECT_EQ(rig.live->commandCalls, (Texts{"loadSpeechModels", "start"}));
+        EXPECT_EQ(eventNames(rig), Texts{"recording_started"});
+        EXPECT_TRUE(lastEventHas(rig, "trigger=shortcut"));
+        EXPECT_EQ(rig->screen.get().kind, Screen::Kind::live);
+        EXPECT_EQ(rig->toast(), std::nullopt);
+        EXPECT_EQ(rig->startBlockedReason.get(), std::nullopt);
+        // The poll is gone.
+        rig.executor.advance(AppModel::pendingStartPollSeconds * 2);
+        EXPECT_EQ(rig.live->commandCalls.size(), 2u);
+    }
+}
+
 TEST(AppModelLifecycle, APendingStartEndsSilentlyWithTheModel) {
     AppModelTesting rig;
     rig->startRecording(Trigger::manual);
