@@ -265,6 +265,10 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             // The rows take the keys; Tab walks them (focusNextRow).
             keyNavigationEnabled: false
+            // No highlight to follow the current line: the view's unseen
+            // one would grow to the row's width at its resize speed,
+            // drawing frames for seconds after the screen shows.
+            highlightFollowsCurrentItem: false
             // None made ahead: each would be one more frame after the
             // screen shows.
             cacheBuffer: 0

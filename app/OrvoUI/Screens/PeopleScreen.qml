@@ -100,6 +100,11 @@ Item {
                 activeFocusOnTab: true
                 keyNavigationEnabled: true
                 boundsBehavior: Flickable.StopAtBounds
+                // The rows draw the keyboard's row themselves: the view's
+                // own (unseen) highlight would otherwise grow to the row's
+                // width at its resize speed, drawing frames for 0.6 s after
+                // the screen shows.
+                highlightFollowsCurrentItem: false
                 model: directory.rows
                 currentIndex: 0
                 Accessible.role: Accessible.List
