@@ -332,7 +332,7 @@ Rectangle {
                 model: line.kind === "item" ? 1 : 0
                 ActionRow {
                     width: body.width
-                    view: line.ListView.view
+                    view: line.ListView.view as ListView
                     lineIndex: line.index
                     itemID: line.itemID
                     task: line.task
@@ -422,7 +422,11 @@ Rectangle {
         }
         // The row's last Tab stop: the source chip of its width class.
         function lastStop(): Item {
-            return wideChip.visible ? wideChip : narrowChip.visible ? narrowChip : doneBox;
+            if (wideChip.visible)
+                return wideChip;
+            if (narrowChip.visible)
+                return narrowChip;
+            return doneBox;
         }
         // Tab past the last stop or Shift+Tab before the first goes to the
         // next row, made if it was out of view.
