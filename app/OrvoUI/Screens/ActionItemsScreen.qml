@@ -612,16 +612,18 @@ Rectangle {
             x: root.padX
             y: 14
             spacing: 14
-            readonly property var shown: root.narrow
-                ? [screenModel.board[screenModel.boardColumn]] : screenModel.board
+            readonly property int shown: root.narrow ? 1 : 3
             readonly property real columnWidth: Math.max(250,
-                (root.width - 2 * root.padX - 14 * (shown.length - 1))
-                / shown.length)
+                (root.width - 2 * root.padX - 14 * (shown - 1)) / shown)
 
+            // By count, so a change of the items keeps the columns and
+            // their cards, which follow their keyed lists.
             Repeater {
                 model: columnsRow.shown
                 delegate: BoardColumn {
+                    required property int index
                     width: columnsRow.columnWidth
+                    modelData: screenModel.board[root.narrow ? screenModel.boardColumn : index]
                 }
             }
         }
@@ -629,7 +631,8 @@ Rectangle {
 
     component BoardColumn: ContinuousRect {
         id: column
-        required property var modelData
+        // The column's map of `board`.
+        property var modelData
         readonly property bool targeted: screenModel.dropTarget === column.modelData.status
         objectName: AccessibilityID.actionItemsColumn(column.modelData.key)
         implicitHeight: Math.max(300, cardsColumn.implicitHeight + 20)

@@ -16,6 +16,7 @@
 #include "TestMeetings.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -532,6 +533,26 @@ TEST(ActionItemsScreenQml, NarrowBoardShowsThePickedColumnAndWideningShowsAll) {
     QMetaObject::invokeMethod(last, "triggered");
     EXPECT_EQ(rig.fixture.testing->screen.get(),
               Model::Screen::detail("mw", Model::DetailTab::transcript));
+}
+
+TEST(ActionItemsScreenQml, AMovedCardLeavesTheOtherCardsAndColumnsBe) {
+    ActionItemsViewRig rig(1300);
+    ASSERT_NE(rig.root, nullptr);
+    rig.showBoard();
+    const QPointer<QQuickItem> kept = rig.harness.findItem("actionItems.card.i1");
+    const QPointer<QQuickItem> column = rig.harness.findItem("actionItems.column.todo");
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(column, nullptr);
+    ASSERT_NE(rig.harness.findItem("actionItems.card.i3"), nullptr);
+
+    rig.model()->moveTo("i3", 2);
+    rig.harness.settle();
+    rig.harness.grab();
+    EXPECT_EQ(rig.harness.findItem("actionItems.card.i1"), kept.data());
+    EXPECT_EQ(rig.harness.findItem("actionItems.column.todo"), column.data());
+    QQuickItem* moved = rig.harness.findItem("actionItems.card.i3");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_TRUE(moved->property("struck").toBool());
 }
 
 TEST(ActionItemsScreenQml, DragPreviewIsA220PointCardOfAtMostTwoLines) {
