@@ -15,7 +15,8 @@ import Orvo.Screens
 // column, chosen by a picker. The filter, the board column and the drop
 // target are the screen's own (`screenModel`); the chips leave the board
 // unfiltered. The Menu key or Shift+F10 opens a focused row's or card's
-// menu.
+// menu. The list makes only the lines in view; Tab still walks every row,
+// bringing the next into view.
 Rectangle {
     id: root
 
@@ -46,9 +47,30 @@ Rectangle {
 
     color: Tok.win
 
+    // The row after (or before) line `index` of `view` that takes the
+    // focus, brought into view and focused on its first stop (its last one
+    // going back); false when there is none.
+    function focusNextRow(view: ListView, index: int, forward: bool): bool {
+        const step = forward ? 1 : -1;
+        for (let at = index + step; at >= 0 && at < view.count; at += step) {
+            view.positionViewAtIndex(at, ListView.Contain);
+            view.forceLayout();
+            const line = view.itemAtIndex(at) as ActionLine;
+            if (line === null)
+                return false;
+            const stop = forward ? line.firstStop() : line.lastStop();
+            if (stop !== null) {
+                stop.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
+                return true;
+            }
+        }
+        return false;
+    }
+
     ActionItemsScreenModel {
         id: screenModel
         bridge: AppBridge
+        showsBoard: root.boardMode
     }
 
     component MenuFrame: PopShadow {
@@ -223,92 +245,193 @@ Rectangle {
         }
     }
 
-    component ListPane: ScrollView {
-        id: listScroller
-        objectName: AccessibilityID.actionItemsList
-        contentWidth: availableWidth
-        Accessible.role: Accessible.List
-        Accessible.name: qsTr("Action items")
-
-        ColumnLayout {
+    component ListPane: Item {
+        EmptyLibraryNote {
+            visible: screenModel.listEmpty
             x: root.padX
             y: 6
-            width: listScroller.availableWidth - 2 * root.padX
-            spacing: 0
+            width: parent.width - 2 * root.padX
+            height: 320
+            title: screenModel.emptyTitle
+            detail: screenModel.emptyDetail
+        }
+        ListView {
+            id: listView
+            objectName: AccessibilityID.actionItemsList
+            anchors.fill: parent
+            topMargin: 6
+            bottomMargin: 24
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            // The rows take the keys; Tab walks them (focusNextRow).
+            keyNavigationEnabled: false
+            // No highlight to follow the current line: the view's unseen
+            // one would grow to the row's width at its resize speed,
+            // drawing frames for seconds after the screen shows.
+            highlightFollowsCurrentItem: false
+            // None made ahead: each would be one more frame after the
+            // screen shows.
+            cacheBuffer: 0
+            model: screenModel.lines
+            Accessible.role: Accessible.List
+            Accessible.name: qsTr("Action items")
 
-            EmptyLibraryNote {
-                visible: screenModel.listEmpty
-                Layout.fillWidth: true
-                Layout.preferredHeight: 320
-                title: screenModel.emptyTitle
-                detail: screenModel.emptyDetail
-            }
+            ScrollBar.vertical: ScrollBar {}
+
+            delegate: ActionLine {}
+        }
+    }
+
+    // One line of the list: its meeting's heading or one of its rows.
+    component ActionLine: Item {
+        id: line
+        required property int index
+        required property string kind
+        required property string meetingID
+        required property string title
+        required property string header
+        required property string itemID
+        required property string task
+        required property bool done
+        required property string ownerName
+        required property string ownerInitials
+        required property int ownerSlot
+        required property string due
+        required property bool overdue
+        required property string sourceTime
+        required property string syncLabel
+        required property string syncIcon
+        required property string syncTone
+
+        width: ListView.view.width
+        height: body.implicitHeight
+
+        function firstStop(): Item {
+            return rowMaker.count > 0 ? rowMaker.itemAt(0) : null;
+        }
+        function lastStop(): Item {
+            return rowMaker.count > 0 ? (rowMaker.itemAt(0) as ActionRow).lastStop() : null;
+        }
+
+        // The one view of the line's kind.
+        Column {
+            id: body
+            x: root.padX
+            width: parent.width - 2 * root.padX
+
             Repeater {
-                model: screenModel.groups
-                delegate: ColumnLayout {
-                    id: group
-                    required property var modelData
-                    Layout.fillWidth: true
-                    Layout.topMargin: 12
-                    spacing: 0
-
-                    RowLayout {
-                        Layout.fillWidth: true
-                        Layout.topMargin: 4
-                        Layout.bottomMargin: 4
-                        spacing: 8
-                        Accessible.role: Accessible.Heading
-                        Accessible.name: group.modelData.title + " " + group.modelData.header
-
-                        IconView {
-                            icon: "description"
-                            size: 15
-                            color: Tok.t2
-                        }
-                        Text {
-                            text: group.modelData.title
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            font: ComponentRules.font(false, 12, Font.Bold)
-                            color: Tok.t2
-                        }
-                        Text {
-                            Layout.fillWidth: true
-                            text: group.modelData.header
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            color: Tok.t3
-                            Styled.textStyle: Type.Secondary
-                        }
-                    }
-                    Repeater {
-                        model: group.modelData.items
-                        delegate: ActionRow {}
-                    }
+                model: line.kind === "group" ? 1 : 0
+                GroupHeading {
+                    width: body.width
+                    title: line.title
+                    header: line.header
                 }
             }
-            Item {
-                Layout.preferredHeight: 24
+            Repeater {
+                id: rowMaker
+                model: line.kind === "item" ? 1 : 0
+                ActionRow {
+                    width: body.width
+                    view: line.ListView.view as ListView
+                    lineIndex: line.index
+                    itemID: line.itemID
+                    task: line.task
+                    done: line.done
+                    ownerName: line.ownerName
+                    ownerInitials: line.ownerInitials
+                    ownerSlot: line.ownerSlot
+                    due: line.due
+                    overdue: line.overdue
+                    sourceTime: line.sourceTime
+                    meetingID: line.meetingID
+                    syncLabel: line.syncLabel
+                    syncIcon: line.syncIcon
+                    syncTone: line.syncTone
+                }
+            }
+        }
+    }
+
+    // A meeting's title and "<when> · N items" over its rows.
+    component GroupHeading: Item {
+        id: heading
+        property string title
+        property string header
+        implicitHeight: headingRow.implicitHeight + 20
+
+        RowLayout {
+            id: headingRow
+            y: 16
+            width: parent.width
+            spacing: 8
+            Accessible.role: Accessible.Heading
+            Accessible.name: heading.title + " " + heading.header
+
+            IconView {
+                icon: "description"
+                size: 15
+                color: Tok.t2
+            }
+            Text {
+                text: heading.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font: ComponentRules.font(false, 12, Font.Bold)
+                color: Tok.t2
+            }
+            Text {
+                Layout.fillWidth: true
+                text: heading.header
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: Tok.t3
+                Styled.textStyle: Type.Secondary
             }
         }
     }
 
     component ActionRow: Item {
         id: row
-        required property var modelData
-        readonly property var entry: modelData
-        Layout.fillWidth: true
+        // The list and the row's line in it.
+        property ListView view
+        property int lineIndex: -1
+        property string itemID
+        property string task
+        property bool done
+        property string ownerName
+        property string ownerInitials
+        property int ownerSlot
+        property string due
+        property bool overdue
+        property string sourceTime
+        property string meetingID
+        property string syncLabel
+        property string syncIcon
+        property string syncTone
         implicitHeight: Math.max(38, rowLine.implicitHeight + 12)
-        objectName: AccessibilityID.actionRow(entry.id)
+        objectName: AccessibilityID.actionRow(row.itemID)
         activeFocusOnTab: true
         Accessible.role: Accessible.ListItem
-        Accessible.name: entry.task
+        Accessible.name: row.task
 
         readonly property alias swipe: swipeRow
 
         function openMenu(at: point) {
-            rowMenu.itemID = row.entry.id;
+            rowMenu.itemID = row.itemID;
             root.popupMenu(rowMenu, row, at);
+        }
+        // The row's last Tab stop: the source chip of its width class.
+        function lastStop(): Item {
+            if (wideChip.visible)
+                return wideChip;
+            if (narrowChip.visible)
+                return narrowChip;
+            return doneBox;
+        }
+        // Tab past the last stop or Shift+Tab before the first goes to the
+        // next row, made if it was out of view.
+        function leave(event: KeyEvent, forward: bool) {
+            event.accepted = row.view !== null && root.focusNextRow(row.view, row.lineIndex, forward);
         }
 
         Keys.onPressed: event => {
@@ -317,12 +440,13 @@ Rectangle {
                 event.accepted = true;
             }
         }
+        Keys.onBacktabPressed: event => row.leave(event, false)
 
         SwipeToDelete {
             id: swipeRow
             anchors.fill: parent
             deleteAction: AppBridge.library.swipeDeleteActionItem
-            deleteArgument: row.entry.id
+            deleteArgument: row.itemID
 
             Rectangle {
                 anchors.fill: parent
@@ -342,12 +466,13 @@ Rectangle {
                         Layout.preferredWidth: 26
                         Layout.preferredHeight: 16
                         OrvoCheckbox {
-                            objectName: AccessibilityID.actionDone(row.entry.id)
-                            checked: row.entry.done
+                            id: doneBox
+                            objectName: AccessibilityID.actionDone(row.itemID)
+                            checked: row.done
                             round: true
                             size: 16
-                            label: qsTr("Mark done: ") + row.entry.task
-                            onActivated: screenModel.setDone(row.entry.id, row.entry.done)
+                            label: qsTr("Mark done: ") + row.task
+                            onActivated: screenModel.setDone(row.itemID, row.done)
                         }
                     }
                     ColumnLayout {
@@ -356,15 +481,15 @@ Rectangle {
                         spacing: 3
                         Text {
                             Layout.fillWidth: true
-                            text: row.entry.task
+                            text: row.task
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             // Field by field: a text style would set the
                             // whole font and drop the strike.
                             font.family: Fonts.sans
                             font.pixelSize: 13 * Environment.uiScale
-                            font.strikeout: row.entry.done
-                            color: row.entry.done ? Tok.t3 : Tok.t1
+                            font.strikeout: row.done
+                            color: row.done ? Tok.t3 : Tok.t1
                         }
                         FlowRow {
                             visible: root.sizeClass <= 2
@@ -373,34 +498,36 @@ Rectangle {
 
                             SpeakerAvatar {
                                 visible: root.narrow
-                                initials: row.entry.ownerInitials
-                                slot: row.entry.ownerSlot
+                                initials: row.ownerInitials
+                                slot: row.ownerSlot
                                 size: 18
                             }
                             Text {
                                 visible: root.narrow
-                                text: qsTr("%1 ·").arg(row.entry.ownerName)
+                                text: qsTr("%1 ·").arg(row.ownerName)
                                 textFormat: Text.PlainText
                                 color: Tok.t2
                                 Styled.textStyle: Type.Meta
                             }
                             Text {
                                 visible: root.narrow
-                                text: row.entry.due
+                                text: row.due
                                 textFormat: Text.PlainText
-                                color: row.entry.overdue ? Tok.danger : Tok.t2
+                                color: row.overdue ? Tok.danger : Tok.t2
                                 Styled.textStyle: Type.Meta
                             }
                             CitationChip {
-                                time: row.entry.sourceTime
+                                id: narrowChip
+                                time: row.sourceTime
                                 size: 10.5
                                 showsPlay: true
-                                onAction: screenModel.openSource(row.entry.meetingID)
+                                onAction: screenModel.openSource(row.meetingID)
+                                Keys.onTabPressed: event => row.leave(event, true)
                             }
                             SyncLabel {
-                                label: row.entry.syncLabel
-                                syncIcon: row.entry.syncIcon
-                                tone: row.entry.syncTone
+                                label: row.syncLabel
+                                syncIcon: row.syncIcon
+                                tone: row.syncTone
                                 size: 11.5
                             }
                         }
@@ -411,13 +538,13 @@ Rectangle {
                         Layout.maximumWidth: Layout.preferredWidth
                         spacing: 6
                         SpeakerAvatar {
-                            initials: row.entry.ownerInitials
-                            slot: row.entry.ownerSlot
+                            initials: row.ownerInitials
+                            slot: row.ownerSlot
                             size: 20
                         }
                         Text {
                             Layout.fillWidth: true
-                            text: row.entry.ownerName
+                            text: row.ownerName
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             color: Tok.t1
@@ -427,10 +554,10 @@ Rectangle {
                     Text {
                         visible: root.columns.length >= 2
                         Layout.preferredWidth: root.columns.length >= 2 ? root.columns[1] : 0
-                        text: row.entry.due
+                        text: row.due
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        color: row.entry.overdue ? Tok.danger : Tok.t1
+                        color: row.overdue ? Tok.danger : Tok.t1
                         Styled.textStyle: Type.Secondary
                     }
                     Item {
@@ -439,10 +566,11 @@ Rectangle {
                         Layout.preferredHeight: wideChip.implicitHeight
                         CitationChip {
                             id: wideChip
-                            time: row.entry.sourceTime
+                            time: row.sourceTime
                             size: 10.5
                             showsPlay: true
-                            onAction: screenModel.openSource(row.entry.meetingID)
+                            onAction: screenModel.openSource(row.meetingID)
+                            Keys.onTabPressed: event => row.leave(event, true)
                         }
                     }
                     Item {
@@ -451,9 +579,9 @@ Rectangle {
                         Layout.preferredHeight: wideSync.implicitHeight
                         SyncLabel {
                             id: wideSync
-                            label: row.entry.syncLabel
-                            syncIcon: row.entry.syncIcon
-                            tone: row.entry.syncTone
+                            label: row.syncLabel
+                            syncIcon: row.syncIcon
+                            tone: row.syncTone
                             size: 11.5
                         }
                     }
@@ -484,16 +612,18 @@ Rectangle {
             x: root.padX
             y: 14
             spacing: 14
-            readonly property var shown: root.narrow
-                ? [screenModel.board[screenModel.boardColumn]] : screenModel.board
+            readonly property int shown: root.narrow ? 1 : 3
             readonly property real columnWidth: Math.max(250,
-                (root.width - 2 * root.padX - 14 * (shown.length - 1))
-                / shown.length)
+                (root.width - 2 * root.padX - 14 * (shown - 1)) / shown)
 
+            // By count, so a change of the items keeps the columns and
+            // their cards, which follow their keyed lists.
             Repeater {
                 model: columnsRow.shown
                 delegate: BoardColumn {
+                    required property int index
                     width: columnsRow.columnWidth
+                    modelData: screenModel.board[root.narrow ? screenModel.boardColumn : index]
                 }
             }
         }
@@ -501,7 +631,8 @@ Rectangle {
 
     component BoardColumn: ContinuousRect {
         id: column
-        required property var modelData
+        // The column's map of `board`.
+        property var modelData
         readonly property bool targeted: screenModel.dropTarget === column.modelData.status
         objectName: AccessibilityID.actionItemsColumn(column.modelData.key)
         implicitHeight: Math.max(300, cardsColumn.implicitHeight + 20)
@@ -560,7 +691,7 @@ Rectangle {
                 }
             }
             Repeater {
-                model: column.modelData.items
+                model: column.modelData.cards
                 delegate: BoardCard {}
             }
         }
@@ -568,23 +699,45 @@ Rectangle {
 
     component BoardCard: ContinuousRect {
         id: card
-        required property var modelData
-        readonly property var entry: modelData
+        required property string itemID
+        required property string task
+        required property bool struck
+        required property string value
+        required property var menu
+        required property string ownerName
+        required property string ownerInitials
+        required property int ownerSlot
+        required property string due
+        required property bool overdue
+        required property string meetingID
+        required property string sourceTime
+        required property string prefix
+        required property string accessibleLabel
+        required property string syncIcon
+        required property string syncTone
+        required property string syncText
+        required property string syncHelp
+        required property bool syncShowsIcon
         Layout.fillWidth: true
         implicitHeight: cardBody.implicitHeight + 20
-        objectName: AccessibilityID.actionItemsCard(entry.id)
+        objectName: AccessibilityID.actionItemsCard(card.itemID)
         radius: 8
         color: Tok.surface
         borderColor: Tok.border
         borderWidth: 1
         activeFocusOnTab: true
         Accessible.role: Accessible.StaticText
-        Accessible.name: entry.accessibleLabel
-        Accessible.description: entry.value
-        Accessible.onPressAction: screenModel.openSource(card.entry.meetingID)
+        Accessible.name: card.accessibleLabel
+        Accessible.description: card.value
+        Accessible.onPressAction: screenModel.openSource(card.meetingID)
 
         function openMenu(at: point) {
-            cardMenu.card = card.entry;
+            cardMenu.card = {
+                menu: card.menu,
+                id: card.itemID,
+                sourceTime: card.sourceTime,
+                meetingID: card.meetingID
+            };
             root.popupMenu(cardMenu, card, at);
         }
 
@@ -604,33 +757,33 @@ Rectangle {
 
             Text {
                 Layout.fillWidth: true
-                text: card.entry.task
+                text: card.task
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 lineHeightMode: Text.FixedHeight
                 lineHeight: fontInfo.pixelSize * 1.2 + 1
                 font.family: Fonts.sans
                 font.pixelSize: 13 * Environment.uiScale
-                font.strikeout: card.entry.struck
-                color: card.entry.struck ? Tok.t3 : Tok.t1
+                font.strikeout: card.struck
+                color: card.struck ? Tok.t3 : Tok.t1
             }
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 6
                 SpeakerAvatar {
-                    initials: card.entry.ownerInitials
-                    slot: card.entry.ownerSlot
+                    initials: card.ownerInitials
+                    slot: card.ownerSlot
                     size: 18
                     ToolTip.visible: avatarHover.hovered
-                    ToolTip.text: card.entry.ownerName
+                    ToolTip.text: card.ownerName
                     HoverHandler {
                         id: avatarHover
                     }
                 }
                 Text {
-                    text: card.entry.due
+                    text: card.due
                     textFormat: Text.PlainText
-                    color: card.entry.overdue ? Tok.danger : Tok.t2
+                    color: card.overdue ? Tok.danger : Tok.t2
                     Styled.textStyle: Type.Meta
                 }
                 Item {
@@ -638,25 +791,25 @@ Rectangle {
                 }
                 Row {
                     id: syncIndicator
-                    readonly property color tint: Tok[card.entry.syncTone]
+                    readonly property color tint: Tok[card.syncTone]
                     spacing: 3
                     Accessible.role: Accessible.StaticText
-                    Accessible.name: card.entry.syncHelp
+                    Accessible.name: card.syncHelp
                     ToolTip.visible: syncHover.hovered
-                    ToolTip.text: card.entry.syncHelp
+                    ToolTip.text: card.syncHelp
                     HoverHandler {
                         id: syncHover
                     }
                     IconView {
                         anchors.verticalCenter: parent.verticalCenter
-                        visible: card.entry.syncShowsIcon
-                        icon: card.entry.syncIcon
+                        visible: card.syncShowsIcon
+                        icon: card.syncIcon
                         size: 13
                         color: syncIndicator.tint
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: card.entry.syncText
+                        text: card.syncText
                         textFormat: Text.PlainText
                         color: syncIndicator.tint
                         Styled.textStyle: Type.Meta
@@ -665,11 +818,11 @@ Rectangle {
                 }
             }
             CitationChip {
-                time: card.entry.sourceTime
-                prefix: card.entry.prefix
+                time: card.sourceTime
+                prefix: card.prefix !== "" ? card.prefix : null
                 size: 10.5
                 showsPlay: true
-                onAction: screenModel.openSource(card.entry.meetingID)
+                onAction: screenModel.openSource(card.meetingID)
             }
         }
         TapHandler {
@@ -680,8 +833,8 @@ Rectangle {
             target: null
             onActiveChanged: {
                 if (active)
-                    screenModel.startDrag(card, card.entry.id, screenModel.dragPreview(
-                        card.entry.task, ComponentRules.font(false, 13, Font.Normal), Tok.t1,
+                    screenModel.startDrag(card, card.itemID, screenModel.dragPreview(
+                        card.task, ComponentRules.font(false, 13, Font.Normal), Tok.t1,
                         Tok.surface, Tok.border));
             }
         }

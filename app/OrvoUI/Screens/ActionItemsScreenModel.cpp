@@ -21,6 +21,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 namespace OrvoUI::Screens {
 
@@ -70,10 +71,20 @@ bool passes(int filter, const ActionItem& item, const std::optional<Model::Meeti
 
 std::vector<ActionItem> filtered(const MeetingStore& store, const std::vector<ActionItem>& items,
                                  int filter, double now, const Model::Calendar& calendar) {
+    // Only two filters read the meeting; a meeting's items come together,
+    // so its look-up serves the run of them.
+    const bool readsMeeting = filter == static_cast<int>(Filter::thisWeek) ||
+                              filter == static_cast<int>(Filter::workshops);
     std::vector<ActionItem> kept;
-    for (const ActionItem& item : items)
-        if (passes(filter, item, store.meeting(item.meetingID), now, calendar))
-            kept.push_back(item);
+    std::optional<Model::Meeting> meeting;
+    const std::string* meetingID = nullptr;
+    for (const ActionItem& item : items) {
+        if (readsMeeting && (!meetingID || *meetingID != item.meetingID)) {
+            meeting = store.meeting(item.meetingID);
+            meetingID = &item.meetingID;
+        }
+        if (passes(filter, item, meeting, now, calendar)) kept.push_back(item);
+    }
     return kept;
 }
 
@@ -127,7 +138,171 @@ std::vector<double> rowColumns(int sizeClass) {
 
 }  // namespace ActionItemRules
 
-ActionItemsScreenModel::ActionItemsScreenModel(QObject* parent) : QObject(parent) {}
+namespace {
+
+// The people a list names, each read from the store once.
+class OwnerCache {
+  public:
+    explicit OwnerCache(const MeetingStore& store) : store_(store) {}
+    const Model::Person& operator()(const std::string& id) {
+        auto found = people_.find(id);
+        if (found == people_.end()) found = people_.emplace(id, store_.person(id)).first;
+        return found->second;
+    }
+
+  private:
+    const MeetingStore& store_;
+    std::unordered_map<std::string, Model::Person> people_;
+};
+
+QVariantList cardMenu(int status) {
+    QVariantList menu;
+    for (int other = 0; other < 3; ++other) {
+        if (other == status) continue;
+        menu.append(QVariantMap{
+            {"label", "Move to " + qtText(std::string(Model::rawValue(statusAt(other))))},
+            {"status", other}});
+    }
+    return menu;
+}
+
+}  // namespace
+
+std::vector<ActionListLine> listLines(const MeetingStore& store,
+                                      const std::vector<ActionItemRules::Group>& groups) {
+    OwnerCache owners(store);
+    std::vector<ActionListLine> lines;
+    for (const ActionItemRules::Group& group : groups) {
+        ActionListLine heading;
+        heading.key = "group:" + group.meeting.id;
+        heading.kind = "group";
+        heading.meetingID = group.meeting.id;
+        heading.title = group.meeting.title;
+        heading.header = ActionItemRules::groupHeader(group);
+        lines.push_back(std::move(heading));
+        for (const ActionItem& item : group.items) {
+            const Model::Person& owner = owners(item.ownerID);
+            ActionListLine line;
+            line.key = "item:" + item.id;
+            line.kind = "item";
+            line.meetingID = item.meetingID;
+            line.itemID = item.id;
+            line.task = item.task;
+            line.done = store.isDone(item);
+            line.ownerName = owner.name;
+            line.ownerInitials = owner.initials;
+            line.ownerSlot = owner.slot;
+            line.due = item.dueLabel();
+            line.overdue = item.overdue;
+            line.sourceTime = item.sourceTime;
+            line.syncLabel = item.syncLabel();
+            line.syncIcon = ActionItemLook::syncIcon(item.sync);
+            line.syncTone = ActionItemLook::syncTone(item.sync);
+            lines.push_back(std::move(line));
+        }
+    }
+    return lines;
+}
+
+ActionListLines::ActionListLines(QObject* parent)
+    : RecordListModel(
+          [](const ActionListLine& line) { return line.key; },
+          {
+              field("kind", &ActionListLine::kind),
+              field("meetingID", &ActionListLine::meetingID),
+              field("title", &ActionListLine::title),
+              field("header", &ActionListLine::header),
+              field("itemID", &ActionListLine::itemID),
+              field("task", &ActionListLine::task),
+              field("done", &ActionListLine::done),
+              field("ownerName", &ActionListLine::ownerName),
+              field("ownerInitials", &ActionListLine::ownerInitials),
+              computed("ownerSlot",
+                       [](const ActionListLine& line) { return static_cast<int>(line.ownerSlot); }),
+              field("due", &ActionListLine::due),
+              field("overdue", &ActionListLine::overdue),
+              field("sourceTime", &ActionListLine::sourceTime),
+              field("syncLabel", &ActionListLine::syncLabel),
+              field("syncIcon", &ActionListLine::syncIcon),
+              field("syncTone", &ActionListLine::syncTone),
+          },
+          parent) {}
+
+std::vector<ActionBoardCard> boardCards(const MeetingStore& store,
+                                        const std::vector<ActionItem>& items, int status) {
+    OwnerCache owners(store);
+    std::vector<ActionBoardCard> cards;
+    std::optional<Model::Meeting> meeting;
+    const std::string* meetingID = nullptr;
+    for (const ActionItem& item : items) {
+        if (!meetingID || *meetingID != item.meetingID) {
+            meeting = store.meeting(item.meetingID);
+            meetingID = &item.meetingID;
+        }
+        const Model::Person& owner = owners(item.ownerID);
+        const std::string syncWord(Model::rawValue(item.sync));
+        ActionBoardCard card;
+        card.itemID = item.id;
+        card.task = item.task;
+        card.status = status;
+        card.ownerName = owner.name;
+        card.ownerInitials = owner.initials;
+        card.ownerSlot = owner.slot;
+        card.due = item.dueLabel();
+        card.overdue = item.overdue;
+        card.meetingID = item.meetingID;
+        card.sourceTime = item.sourceTime;
+        // A meeting without a short title reads like a missing one.
+        if (meeting) card.prefix = meeting->short_;
+        card.accessibleLabel = ActionItemRules::cardLabel(item, owner.name);
+        card.syncIcon = ActionItemLook::syncIcon(item.sync);
+        card.syncTone = ActionItemLook::syncTone(item.sync);
+        card.syncText = syncWord;
+        card.syncHelp = "Jira: " + platform::text::lowercased(syncWord);
+        card.syncShowsIcon = item.sync != Model::SyncState::notSent;
+        cards.push_back(std::move(card));
+    }
+    return cards;
+}
+
+ActionBoardCards::ActionBoardCards(QObject* parent)
+    : RecordListModel(
+          [](const ActionBoardCard& card) { return card.itemID; },
+          {
+              field("itemID", &ActionBoardCard::itemID),
+              field("task", &ActionBoardCard::task),
+              computed("struck",
+                       [](const ActionBoardCard& card) {
+                           return card.status == static_cast<int>(ActionStatus::done);
+                       }),
+              computed("value",
+                       [](const ActionBoardCard& card) {
+                           return std::string(Model::rawValue(statusAt(card.status)));
+                       }),
+              computed("menu", [](const ActionBoardCard& card) { return cardMenu(card.status); }),
+              field("ownerName", &ActionBoardCard::ownerName),
+              field("ownerInitials", &ActionBoardCard::ownerInitials),
+              computed(
+                  "ownerSlot",
+                  [](const ActionBoardCard& card) { return static_cast<int>(card.ownerSlot); }),
+              field("due", &ActionBoardCard::due),
+              field("overdue", &ActionBoardCard::overdue),
+              field("meetingID", &ActionBoardCard::meetingID),
+              field("sourceTime", &ActionBoardCard::sourceTime),
+              field("prefix", &ActionBoardCard::prefix),
+              field("accessibleLabel", &ActionBoardCard::accessibleLabel),
+              field("syncIcon", &ActionBoardCard::syncIcon),
+              field("syncTone", &ActionBoardCard::syncTone),
+              field("syncText", &ActionBoardCard::syncText),
+              field("syncHelp", &ActionBoardCard::syncHelp),
+              field("syncShowsIcon", &ActionBoardCard::syncShowsIcon),
+          },
+          parent) {}
+
+ActionItemsScreenModel::ActionItemsScreenModel(QObject* parent)
+    : QObject(parent),
+      lines_(this),
+      cards_{ActionBoardCards(this), ActionBoardCards(this), ActionBoardCards(this)} {}
 
 void ActionItemsScreenModel::setBridge(App::AppBridge* bridge) {
     if (!held_.setBridge(bridge)) return;
@@ -139,16 +314,61 @@ void ActionItemsScreenModel::follow(const std::shared_ptr<AppModel>& model) {
     held_.reset(model);
     if (model) {
         held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
-            if (topic == AppModel::Topic::pendingActionDeletions) emit contentChanged();
+            if (topic == AppModel::Topic::pendingActionDeletions) refresh();
         }));
         held_.add(connect(
             &model->store(), &MeetingStore::changed, this, [this](MeetingStore::Topic topic) {
                 using T = MeetingStore::Topic;
                 if (topic == T::actionItems || topic == T::meetings || topic == T::people)
-                    emit contentChanged();
+                    refresh();
             }));
     }
+    refresh();
+}
+
+void ActionItemsScreenModel::refresh() {
+    const auto model = held_.lock();
+    const std::vector<ActionItem> items =
+        model ? model->libraryActionItems() : std::vector<ActionItem>{};
+    libraryEmpty_ = items.empty();
+    counts_ = {};
+    std::array<std::vector<ActionItem>, 3> columns{};
+    if (model) {
+        const MeetingStore& store = model->store();
+        if (showsBoard_) {
+            columns = ActionItemRules::columns(store, items);
+            for (std::size_t c = 0; c < columns.size(); ++c)
+                counts_[c] = static_cast<int>(columns[c].size());
+        } else {
+            for (const ActionItem& item : items)
+                ++counts_[static_cast<std::size_t>(store.status(item))];
+        }
+        const auto& environment = model->environment();
+        const auto groups = ActionItemRules::groups(
+            store, ActionItemRules::filtered(store, items, filter_, environment.wallClock(),
+                                             environment.calendar));
+        listEmpty_ = groups.empty();
+        lines_.show(showsBoard_ ? std::vector<ActionListLine>{} : listLines(store, groups));
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            cards_[c].show(showsBoard_ ? boardCards(store, columns[c], static_cast<int>(c))
+                                       : std::vector<ActionBoardCard>{});
+    } else {
+        listEmpty_ = true;
+        lines_.show({});
+        for (ActionBoardCards& cards : cards_) cards.show({});
+    }
     emit contentChanged();
+}
+
+void ActionItemsScreenModel::setShowsBoard(bool board) {
+    if (board == showsBoard_) return;
+    showsBoard_ = board;
+    refresh();
+    emit showsBoardChanged();
+}
+
+const ActionBoardCards& ActionItemsScreenModel::cards(int status) const {
+    return cards_[static_cast<std::size_t>(std::clamp(status, 0, 2))];
 }
 
 QStringList ActionItemsScreenModel::filters() const {
@@ -160,8 +380,8 @@ QStringList ActionItemsScreenModel::filters() const {
 void ActionItemsScreenModel::setFilter(int filter) {
     if (filter == filter_) return;
     filter_ = filter;
+    refresh();
     emit filterChanged();
-    emit contentChanged();
 }
 
 void ActionItemsScreenModel::setBoardColumn(int column) {
@@ -177,40 +397,14 @@ void ActionItemsScreenModel::setDropTarget(int status) {
     emit dropTargetChanged();
 }
 
-QVariantList ActionItemsScreenModel::groups() const {
-    QVariantList list;
-    const auto model = held_.lock();
-    if (!model) return list;
-    const MeetingStore& store = model->store();
-    const auto& environment = model->environment();
-    const auto kept = ActionItemRules::filtered(store, model->libraryActionItems(), filter_,
-                                                environment.wallClock(), environment.calendar);
-    for (const ActionItemRules::Group& group : ActionItemRules::groups(store, kept)) {
-        QVariantList items;
-        for (const ActionItem& item : group.items)
-            items.append(ActionItemLook::rowMap(store, item));
-        list.append(QVariantMap{{"meetingID", qtText(group.meeting.id)},
-                                {"title", qtText(group.meeting.title)},
-                                {"header", qtText(ActionItemRules::groupHeader(group))},
-                                {"items", items}});
-    }
-    return list;
-}
-
-bool ActionItemsScreenModel::listEmpty() const {
-    return groups().isEmpty();
-}
-
 QString ActionItemsScreenModel::emptyTitle() const {
-    const auto model = held_.lock();
     // Items of meetings gone still count as the library's.
-    if (!model || model->libraryActionItems().empty()) return QStringLiteral("No action items yet");
+    if (libraryEmpty_) return QStringLiteral("No action items yet");
     return QStringLiteral("Nothing here");
 }
 
 QString ActionItemsScreenModel::emptyDetail() const {
-    const auto model = held_.lock();
-    if (!model || model->libraryActionItems().empty())
+    if (libraryEmpty_)
         return QStringLiteral(
             "Summaries suggest action items from the transcript; confirm them to keep them.");
     return QStringLiteral("No action items match this filter.");
@@ -218,50 +412,17 @@ QString ActionItemsScreenModel::emptyDetail() const {
 
 QVariantList ActionItemsScreenModel::board() const {
     QVariantList list;
-    const auto model = held_.lock();
-    const std::vector<ActionItem> items =
-        model ? model->libraryActionItems() : std::vector<ActionItem>{};
-    std::array<std::vector<ActionItem>, 3> columns{};
-    if (model) columns = ActionItemRules::columns(model->store(), items);
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        const ActionStatus status = statusAt(static_cast<int>(c));
-        const QString title = qtText(std::string(Model::rawValue(status)));
-        QVariantList cards;
-        for (const ActionItem& item : columns[c]) {
-            const MeetingStore& store = model->store();
-            QVariantMap card = ActionItemLook::rowMap(store, item);
-            const auto meeting = store.meeting(item.meetingID);
-            const std::string syncWord(Model::rawValue(item.sync));
-            const std::string lowered = platform::text::lowercased(syncWord);
-            QVariantList menu;
-            for (int other = 0; other < 3; ++other) {
-                if (other == static_cast<int>(c)) continue;
-                menu.append(QVariantMap{
-                    {"label", "Move to " + qtText(std::string(Model::rawValue(statusAt(other))))},
-                    {"status", other}});
-            }
-            card.insert("struck", status == ActionStatus::done);
-            // A meeting without a short title reads like a missing one.
-            card.insert("prefix", meeting && !meeting->short_.empty()
-                                      ? QVariant(qtText(meeting->short_))
-                                      : QVariant());
-            card.insert("accessibleLabel",
-                        qtText(ActionItemRules::cardLabel(item, store.person(item.ownerID).name)));
-            card.insert("value", title);
-            card.insert("menu", menu);
-            card.insert("syncText", qtText(syncWord));
-            card.insert("syncHelp", qtText("Jira: " + lowered));
-            card.insert("syncShowsIcon", item.sync != Model::SyncState::notSent);
-            cards.append(card);
-        }
+    for (std::size_t c = 0; c < cards_.size(); ++c) {
+        const QString title = qtText(std::string(Model::rawValue(statusAt(static_cast<int>(c)))));
+        const auto count = static_cast<std::size_t>(counts_[c]);
         list.append(QVariantMap{
             {"title", title},
             {"key", QString::fromLatin1(columnKeys[c])},
             {"status", static_cast<int>(c)},
             {"dotTone", QString::fromLatin1(columnDots[c])},
-            {"count", static_cast<int>(columns[c].size())},
-            {"label", title + " column, " + qtText(plural(columns[c].size(), "item"))},
-            {"items", cards},
+            {"count", counts_[c]},
+            {"label", title + " column, " + qtText(plural(count, "item"))},
+            {"cards", QVariant::fromValue(const_cast<ActionBoardCards*>(&cards_[c]))},
         });
     }
     return list;
@@ -269,10 +430,10 @@ QVariantList ActionItemsScreenModel::board() const {
 
 QVariantList ActionItemsScreenModel::pickerOptions() const {
     QVariantList options;
-    for (const QVariant& column : board()) {
-        const QVariantMap map = column.toMap();
-        options.append(QVariantMap{{"label", map.value("title").toString() + " · " +
-                                                 QString::number(map.value("count").toInt())}});
+    for (std::size_t c = 0; c < counts_.size(); ++c) {
+        options.append(QVariantMap{
+            {"label", qtText(std::string(Model::rawValue(statusAt(static_cast<int>(c))))) + " · " +
+                          QString::number(counts_[c])}});
     }
     return options;
 }

@@ -1,16 +1,20 @@
 #pragma once
 // What the action items screen reads and does, for QML: the six filters
 // over `AppModel::libraryActionItems` (done and column from the store,
-// never the item's own fields), the list grouped by meeting with its empty
-// texts, the board's three columns with their cards, the drop-target claim
-// of a drag over the columns, the drops (only this process's private
-// action item payload), the card menus, and the row and card actions. The
-// screen state (filter, board column, drop target) lives as long as this
-// object. The rules are plain functions, tested without QML. Main thread
-// only; the model is held weakly.
+// never the item's own fields), the list grouped by meeting as one list
+// model of headings and rows with its empty texts, the board's three
+// columns with a list model of cards each, the drop-target claim of a drag
+// over the columns, the drops (only this process's private action item
+// payload), the card menus, and the row and card actions. The lists are
+// keyed diffs, so a view makes only the rows in sight and a change touches
+// only its rows; only the mode on show (`showsBoard`) is kept up to date.
+// The screen state (filter, board column, drop target) lives as long as
+// this object. The rules are plain functions, tested without QML. Main
+// thread only; the model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/KeyedListModel.h"
 #include "OrvoUI/Model/ActionItem.h"
 #include "OrvoUI/Model/Calendar.h"
 #include "OrvoUI/Model/Meeting.h"
@@ -26,6 +30,7 @@
 #include <QVariantList>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,6 +80,87 @@ std::vector<double> rowColumns(int sizeClass);
 
 }  // namespace ActionItemRules
 
+// One line of the list: a meeting's heading (kind "group": its title and
+// header) or one of its items (kind "item": the row's facts, as
+// ActionItemLook::rowMap gives them).
+struct ActionListLine {
+    std::string key{};  // "group:" or "item:" and the id
+    std::string kind{};
+    std::string meetingID{};
+    std::string title{};
+    std::string header{};
+    std::string itemID{};
+    std::string task{};
+    bool done = false;
+    std::string ownerName{};
+    std::string ownerInitials{};
+    std::int64_t ownerSlot = 0;
+    std::string due{};  // with " · overdue" when overdue
+    bool overdue = false;
+    std::string sourceTime{};
+    std::string syncLabel{};
+    std::string syncIcon{};
+    std::string syncTone{};
+
+    bool operator==(const ActionListLine&) const = default;
+};
+
+// The groups' headings, each followed by its items.
+std::vector<ActionListLine> listLines(const Model::MeetingStore& store,
+                                      const std::vector<ActionItemRules::Group>& groups);
+
+// Roles: kind, meetingID, title, header, itemID, task, done, ownerName,
+// ownerInitials, ownerSlot, due, overdue, sourceTime, syncLabel, syncIcon,
+// syncTone.
+class ActionListLines : public App::RecordListModel<ActionListLine> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by ActionItemsScreenModel")
+
+  public:
+    explicit ActionListLines(QObject* parent = nullptr);
+};
+
+// One card of a board column.
+struct ActionBoardCard {
+    std::string itemID{};
+    std::string task{};
+    int status = 0;  // the column's: 0 to do, 1 in progress, 2 done
+    std::string ownerName{};
+    std::string ownerInitials{};
+    std::int64_t ownerSlot = 0;
+    std::string due{};
+    bool overdue = false;
+    std::string meetingID{};
+    std::string sourceTime{};
+    std::string prefix{};  // the meeting's short title; empty without one
+    std::string accessibleLabel{};
+    std::string syncIcon{};
+    std::string syncTone{};
+    std::string syncText{};
+    std::string syncHelp{};
+    bool syncShowsIcon = false;
+
+    bool operator==(const ActionBoardCard&) const = default;
+};
+
+// The column's cards in order.
+std::vector<ActionBoardCard> boardCards(const Model::MeetingStore& store,
+                                        const std::vector<Model::ActionItem>& items, int status);
+
+// Roles: itemID, task, struck, value (the column's title), menu (maps of
+// label and status: the moves to the other columns), ownerName,
+// ownerInitials, ownerSlot, due, overdue, meetingID, sourceTime, prefix,
+// accessibleLabel, syncIcon, syncTone, syncText, syncHelp, syncShowsIcon.
+class ActionBoardCards : public App::RecordListModel<ActionBoardCard> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by ActionItemsScreenModel")
+
+  public:
+    explicit ActionBoardCards(QObject* parent = nullptr);
+};
+
 class ActionItemsScreenModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -86,14 +172,17 @@ class ActionItemsScreenModel : public QObject {
     // The status (0 to do, 1 in progress, 2 done) of the column under a
     // drag, -1 for none.
     Q_PROPERTY(int dropTarget READ dropTarget NOTIFY dropTargetChanged)
-    // Maps of meetingID, title, header and items (ActionItemLook::rowMap).
-    Q_PROPERTY(QVariantList groups READ groups NOTIFY contentChanged)
+    // Whether the board is on show rather than the list: only the one on
+    // show is filled.
+    Q_PROPERTY(bool showsBoard READ showsBoard WRITE setShowsBoard NOTIFY showsBoardChanged)
+    // The filtered items grouped by meeting: each meeting's heading, then
+    // its items. Empty while the board shows.
+    Q_PROPERTY(OrvoUI::Screens::ActionListLines* lines READ lines CONSTANT)
     Q_PROPERTY(bool listEmpty READ listEmpty NOTIFY contentChanged)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY contentChanged)
     Q_PROPERTY(QString emptyDetail READ emptyDetail NOTIFY contentChanged)
-    // Three maps of title, key, status, dotTone, count, label and items
-    // (card maps: a row map with struck, prefix, accessibleLabel, value,
-    // menu, syncText, syncHelp and syncShowsIcon).
+    // Three maps of title, key, status, dotTone, count, label and cards
+    // (the column's ActionBoardCards, empty while the list shows).
     Q_PROPERTY(QVariantList board READ board NOTIFY contentChanged)
     // The narrow board's picker: maps of label ("To do · 3").
     Q_PROPERTY(QVariantList pickerOptions READ pickerOptions NOTIFY contentChanged)
@@ -109,8 +198,13 @@ class ActionItemsScreenModel : public QObject {
     int boardColumn() const { return boardColumn_; }
     void setBoardColumn(int column);
     int dropTarget() const { return dropTarget_; }
-    QVariantList groups() const;
-    bool listEmpty() const;
+    bool showsBoard() const { return showsBoard_; }
+    void setShowsBoard(bool board);
+    ActionListLines* lines() { return &lines_; }
+    const ActionListLines& lines() const { return lines_; }
+    // The cards of the column of `status` (0, 1 or 2).
+    const ActionBoardCards& cards(int status) const;
+    bool listEmpty() const { return listEmpty_; }
     QString emptyTitle() const;
     QString emptyDetail() const;
     QVariantList board() const;
@@ -148,16 +242,26 @@ class ActionItemsScreenModel : public QObject {
     void filterChanged();
     void boardColumnChanged();
     void dropTargetChanged();
+    void showsBoardChanged();
     void contentChanged();
 
   private:
     void follow(const std::shared_ptr<Model::AppModel>& model);
     void setDropTarget(int status);
+    // Reads the items again into the mode on show, the counts and the
+    // empty texts.
+    void refresh();
 
     App::HeldModel held_;
     int filter_ = 1;
     int boardColumn_ = 0;
     int dropTarget_ = -1;
+    bool showsBoard_ = false;
+    ActionListLines lines_;
+    std::array<ActionBoardCards, 3> cards_;
+    std::array<int, 3> counts_{};
+    bool listEmpty_ = true;
+    bool libraryEmpty_ = true;
 };
 
 }  // namespace OrvoUI::Screens

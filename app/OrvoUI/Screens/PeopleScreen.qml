@@ -100,6 +100,11 @@ Item {
                 activeFocusOnTab: true
                 keyNavigationEnabled: true
                 boundsBehavior: Flickable.StopAtBounds
+                // The view's unseen highlight, which the view follows as
+                // the arrows move, takes the row's width at once: grown at
+                // its resize speed, it drew frames for 0.6 s after the
+                // screen showed.
+                highlightResizeDuration: 0
                 model: directory.rows
                 currentIndex: 0
                 Accessible.role: Accessible.List

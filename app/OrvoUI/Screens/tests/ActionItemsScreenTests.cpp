@@ -16,12 +16,14 @@
 #include "TestMeetings.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,21 +97,35 @@ struct ScreenFixture {
 
     std::vector<std::string> listed() const {
         std::vector<std::string> ids;
-        for (const QVariant& group : screen.groups())
-            for (const QVariant& item : group.toMap().value("items").toList())
-                ids.push_back(item.toMap().value("id").toString().toStdString());
+        for (const ActionListLine& line : screen.lines().rows())
+            if (line.kind == "item") ids.push_back(line.itemID);
         return ids;
     }
-    std::vector<std::string> column(int index) const {
+    // The headings' meetings and headers, in order.
+    std::vector<std::pair<std::string, std::string>> headings() const {
+        std::vector<std::pair<std::string, std::string>> found;
+        for (const ActionListLine& line : screen.lines().rows())
+            if (line.kind == "group") found.emplace_back(line.meetingID, line.header);
+        return found;
+    }
+    std::vector<std::string> column(int index) {
+        screen.setShowsBoard(true);
         std::vector<std::string> ids;
-        for (const QVariant& card : screen.board().at(index).toMap().value("items").toList())
-            ids.push_back(card.toMap().value("id").toString().toStdString());
+        for (const ActionBoardCard& card : screen.cards(index).rows()) ids.push_back(card.itemID);
         return ids;
     }
-    QVariantMap card(int column, const std::string& id) const {
-        for (const QVariant& card : screen.board().at(column).toMap().value("items").toList())
-            if (card.toMap().value("id").toString().toStdString() == id) return card.toMap();
-        return {};
+    // The card's roles as the board's delegate reads them.
+    QVariantMap card(int column, const std::string& id) {
+        screen.setShowsBoard(true);
+        const ActionBoardCards& cards = screen.cards(column);
+        QVariantMap roles;
+        for (int row = 0; row < cards.rowCount(); ++row) {
+            const QModelIndex at = cards.index(row);
+            if (cards.data(at, cards.role("itemID")).toString().toStdString() != id) continue;
+            for (const QByteArray& name : cards.roleNames())
+                roles.insert(QString::fromLatin1(name), cards.data(at, cards.role(name)));
+        }
+        return roles;
     }
 };
 
@@ -163,14 +179,17 @@ TEST(ActionItemsScreenModel, GroupsFollowFirstItemsAndEmptyTextsCountGoneMeeting
     ScreenFixture fixture;
     EXPECT_EQ(fixture.screen.filter(), 1);
     fixture.screen.setFilter(0);
-    const QVariantList groups = fixture.screen.groups();
-    ASSERT_EQ(groups.size(), 3);
-    EXPECT_EQ(groups[0].toMap().value("meetingID").toString(), "mw");
-    EXPECT_EQ(groups[0].toMap().value("header").toString(), "Today, 10:00 · 2 items");
-    EXPECT_EQ(groups[1].toMap().value("meetingID").toString(), "mr");
-    EXPECT_EQ(groups[1].toMap().value("header").toString(), "Today, 10:00 · 1 item");
-    EXPECT_EQ(groups[2].toMap().value("meetingID").toString(), "my");
+    const auto headings = fixture.headings();
+    ASSERT_EQ(headings.size(), 3u);
+    EXPECT_EQ(headings[0], (std::pair<std::string, std::string>{"mw", "Today, 10:00 · 2 items"}));
+    EXPECT_EQ(headings[1], (std::pair<std::string, std::string>{"mr", "Today, 10:00 · 1 item"}));
+    EXPECT_EQ(headings[2].first, "my");
     EXPECT_EQ(fixture.listed(), (std::vector<std::string>{"i1", "i5", "i2", "i3"}));
+    // Each heading comes just before its items.
+    std::vector<std::string> kinds;
+    for (const ActionListLine& line : fixture.screen.lines()->rows()) kinds.push_back(line.kind);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"group", "item", "item", "group", "item", "group",
+                                               "item"}));
 
     // Only the gone meeting's item passes "Assigned to me" without i1.
     fixture.testing->swipeDeleteActionItem("i1");
@@ -205,6 +224,7 @@ TEST(ActionItemsScreenModel, BoardColumnsComeFromTheStoreAndIgnoreFilters) {
         EXPECT_EQ(fixture.column(2), (std::vector<std::string>{"i3"}));
     }
     const QVariantMap todo = fixture.screen.board().at(0).toMap();
+    EXPECT_EQ(todo.value("count").toInt(), 3);
     EXPECT_EQ(todo.value("label").toString(), "To do column, 3 items");
     EXPECT_EQ(fixture.screen.pickerOptions().at(0).toMap().value("label").toString(), "To do · 3");
     EXPECT_EQ(fixture.screen.pickerOptions().at(1).toMap().value("label").toString(),
@@ -277,7 +297,8 @@ TEST(ActionItemsScreenModel, CardsTextsAndMenus) {
     EXPECT_EQ(card.value("prefix").toString(), "Workshop");
 
     EXPECT_TRUE(fixture.card(2, "i7").value("struck").toBool());
-    EXPECT_FALSE(fixture.card(0, "i4").value("prefix").isValid());
+    // A meeting gone has no short title to show.
+    EXPECT_EQ(fixture.card(0, "i4").value("prefix").toString(), "");
     EXPECT_EQ(fixture.card(0, "i1").value("syncHelp").toString(), "Jira: not sent");
     EXPECT_FALSE(fixture.card(0, "i1").value("syncShowsIcon").toBool());
 
@@ -291,6 +312,12 @@ TEST(ActionItemRules, RowColumnsByWidthClass) {
     EXPECT_EQ(ActionItemRules::rowColumns(2), (std::vector<double>{140, 120}));
     EXPECT_EQ(ActionItemRules::rowColumns(3), (std::vector<double>{140, 130, 100, 104}));
     EXPECT_EQ(ActionItemRules::rowColumns(4), (std::vector<double>{140, 130, 100, 104}));
+}
+
+int headingCount(const ActionItemsScreenModel& screen) {
+    const auto& rows = screen.lines().rows();
+    return static_cast<int>(std::count_if(
+        rows.begin(), rows.end(), [](const ActionListLine& line) { return line.kind == "group"; }));
 }
 
 // The screen in a window of one width.
@@ -359,6 +386,48 @@ TEST(ActionItemsScreenQml, ListRowsByWidthClassCheckboxAndSource) {
     EXPECT_EQ(rig.fixture.testing->screen.get().kind, Model::Screen::Kind::search);
 }
 
+TEST(ActionItemsScreenQml, ALongListMakesTheRowsInViewAndTabStillWalksEveryRow) {
+    ActionItemsViewRig rig(1300);
+    ASSERT_NE(rig.root, nullptr);
+    auto& store = *rig.fixture.testing.store;
+    for (int i = 0; i < 60; ++i)
+        store.addActionItem(boardItem((i < 10 ? "t0" : "t") + std::to_string(i), "mw", "me"));
+    // The fake adds without a word.
+    emit store.changed(Model::MeetingStore::Topic::actionItems);
+    rig.harness.settle();
+    rig.harness.grab();
+    // 640 points show about a dozen rows: the others are not made.
+    ASSERT_NE(rig.harness.findItem("actionItems.row.t00"), nullptr);
+    EXPECT_EQ(rig.harness.findItem("actionItems.row.t59"), nullptr);
+    const int made = rig.harness.countOfType("ActionRow");
+    EXPECT_GT(made, 5);
+    EXPECT_LT(made, 25);
+
+    // Each row is three stops (the row, its check box, its source chip):
+    // Tab goes on into rows out of view, and Shift+Tab back.
+    const auto focusedName = [&rig] {
+        QQuickItem* focused = rig.harness.window()->activeFocusItem();
+        return focused ? focused->objectName().toStdString() : std::string();
+    };
+    rig.harness.findItem("actionItems.row.t00")->forceActiveFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 3 * 40; ++i) rig.harness.key(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), "actionItems.row.t40");
+    rig.harness.key(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), "actions.done.t40");
+    rig.harness.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    rig.harness.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    rig.harness.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focusedName(), "actions.done.t39");
+    // The focused row is in view.
+    QQuickItem* row = rig.harness.findItem("actionItems.row.t39");
+    QQuickItem* list = rig.harness.findItem("actionItems.list");
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(list, nullptr);
+    const QRectF shown = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
+    EXPECT_GE(shown.top(), 0);
+    EXPECT_LE(shown.bottom(), list->height());
+}
+
 TEST(ActionItemsScreenQml, SwipeAndMenuDeleteRemoveTheGroupAndUndoBringsItBack) {
     // Without the sweep's animation, whose clock is the wall's.
     DesignSystem::EnvironmentOverrides still;
@@ -396,12 +465,12 @@ TEST(ActionItemsScreenQml, SwipeAndMenuDeleteRemoveTheGroupAndUndoBringsItBack) 
     rig.harness.settle();
     rig.harness.grab();
     EXPECT_EQ(testing->pendingActionDeletions.get(), std::set<std::string>{"i2"});
-    EXPECT_EQ(rig.model()->groups().size(), 2);
+    EXPECT_EQ(headingCount(*rig.model()), 2);
     EXPECT_EQ(rig.harness.findItem("actionItems.row.i2"), nullptr);
     testing->dismissToast(true);
     rig.harness.settle();
     rig.harness.grab();
-    EXPECT_EQ(rig.model()->groups().size(), 3);
+    EXPECT_EQ(headingCount(*rig.model()), 3);
     ASSERT_NE(rig.harness.findItem("actionItems.row.i2"), nullptr);
 
     // Shift+F10 on the focused row opens its menu, whose one entry deletes.
@@ -464,6 +533,26 @@ TEST(ActionItemsScreenQml, NarrowBoardShowsThePickedColumnAndWideningShowsAll) {
     QMetaObject::invokeMethod(last, "triggered");
     EXPECT_EQ(rig.fixture.testing->screen.get(),
               Model::Screen::detail("mw", Model::DetailTab::transcript));
+}
+
+TEST(ActionItemsScreenQml, AMovedCardLeavesTheOtherCardsAndColumnsBe) {
+    ActionItemsViewRig rig(1300);
+    ASSERT_NE(rig.root, nullptr);
+    rig.showBoard();
+    const QPointer<QQuickItem> kept = rig.harness.findItem("actionItems.card.i1");
+    const QPointer<QQuickItem> column = rig.harness.findItem("actionItems.column.todo");
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(column, nullptr);
+    ASSERT_NE(rig.harness.findItem("actionItems.card.i3"), nullptr);
+
+    rig.model()->moveTo("i3", 2);
+    rig.harness.settle();
+    rig.harness.grab();
+    EXPECT_EQ(rig.harness.findItem("actionItems.card.i1"), kept.data());
+    EXPECT_EQ(rig.harness.findItem("actionItems.column.todo"), column.data());
+    QQuickItem* moved = rig.harness.findItem("actionItems.card.i3");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_TRUE(moved->property("struck").toBool());
 }
 
 TEST(ActionItemsScreenQml, DragPreviewIsA220PointCardOfAtMostTwoLines) {

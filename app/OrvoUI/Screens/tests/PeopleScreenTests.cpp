@@ -197,6 +197,18 @@ TEST(PeopleScreenQml, WideRowChangesTheDetailBesideTheListInTheSameItem) {
     EXPECT_FALSE(rig.highlighted(0));
 }
 
+TEST(PeopleScreenQml, TheListsHighlightHasItsRowsWidthOnceShown) {
+    // Grown to the row's width at the view's resize speed, it kept the
+    // window drawing for most of a second after each visit.
+    PeopleScreenRig rig("me", 1300);
+    ASSERT_NE(rig.root, nullptr);
+    QQuickItem* highlight = rig.part(rig.list(), "highlightItem");
+    ASSERT_NE(highlight, nullptr);
+    ASSERT_NE(rig.row(0), nullptr);
+    EXPECT_GT(rig.row(0)->width(), 200);
+    EXPECT_EQ(highlight->width(), rig.row(0)->width());
+}
+
 TEST(PeopleScreenQml, KeyboardMovesInTheListOpensAPersonAndAMeeting) {
     PeopleScreenRig rig("me", 600);
     ASSERT_NE(rig.root, nullptr);
