@@ -31,11 +31,12 @@ function(_orvo_package_root out)
 endfunction()
 
 # orvo_unity_build(<target>): compiles the target's sources in unity batches
-# of ORVO_UNITY_BATCH_SIZE files, so that the inline functions and template
-# instantiations they share (gtest, tensors, the standard containers) are
-# compiled and optimised once a batch rather than once a file. The batches are
-# formed with the precompiled headers (orvo_precompile_headers), so that each
-# holds files of one kind only. Helpers of one name in two files of a
+# of ORVO_UNITY_BATCH_SIZE files (ORVO_TEST_UNITY_BATCH_SIZE for test code,
+# ORVO_QML_UNITY_BATCH_SIZE for the C++ the QML compiler writes), so that the
+# inline functions and template instantiations they share (gtest, tensors,
+# the standard containers) are compiled and optimised once a batch rather
+# than once a file. The batches are formed with the precompiled headers
+# (orvo_precompile_headers), so that each holds files of one kind only. Helpers of one name in two files of a
 # program or library would be overloads in a batch; scripts/unity-names
 # refuses them. A file that cannot join a batch for another reason (a macro of a
 # header another file includes) gets SKIP_UNITY_BUILD_INCLUSION.

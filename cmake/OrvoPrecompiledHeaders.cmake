@@ -143,14 +143,65 @@ function(_orvo_targets_below out dir)
   set(${out} "${targets}" PARENT_SCOPE)
 endfunction()
 
-# _orvo_unity_groups(<target> <prefix> <files...>): puts the target's C++
-# files among <files> in unity groups of ORVO_UNITY_BATCH_SIZE, named after
+# _orvo_file_scope_names(<out> <file>): the names a test file declares at
+# file scope, where its anonymous namespace puts them (its namespaces are not
+# indented): types, aliases, constants and variables, macros. Two files that
+# declare one of them differently cannot share a unity source; the names are
+# taken loosely, as a name too many only keeps two files apart.
+function(_orvo_file_scope_names out file)
+  file(STRINGS "${file}" lines REGEX
+       "^(#[ \t]*define[ \t]|(struct|class|union|enum|using|static|inline|constexpr|const|thread_local)[ \t]|[A-Za-z_][A-Za-z_0-9:<>,]*[ \t*&]+[A-Za-z_][A-Za-z_0-9]*[ \t]*(=|{|\\[|;))")
+  set(names)
+  foreach(line IN LISTS lines)
+    # A using-directive reaches every file after it in a batch, and a
+    # using-declaration names what it brings in; either is named by its
+    # whole line, as a macro or an alias is (below).
+    if(line MATCHES "^using[ \t]+namespace[ \t]+std")
+      continue()
+    elseif(line MATCHES "^using[ \t]+namespace[ \t]")
+      string(MAKE_C_IDENTIFIER "${line}" same)
+      list(APPEND names "using-namespace=${same}")
+      continue()
+    elseif(line MATCHES "^using[ \t]+[A-Za-z_0-9:]*::([A-Za-z_][A-Za-z_0-9]*)[ \t]*([^A-Za-z_0-9:= \t]|$)")
+      string(MAKE_C_IDENTIFIER "${line}" same)
+      list(APPEND names "${CMAKE_MATCH_1}=${same}")
+      continue()
+    endif()
+    if(line MATCHES "^(namespace|return|template|typedef|friend|extern)[ \t]"
+       OR line MATCHES "^using[ \t][^=]*$" OR line MATCHES "^[^=]*\\(")
+      if(NOT line MATCHES "^#")
+        continue()
+      endif()
+    endif()
+    # A macro or an alias may be declared again as it was: those are named
+    # by their whole line, so that only another meaning keeps files apart.
+    if(line MATCHES "^#[ \t]*define[ \t]+([A-Za-z_][A-Za-z_0-9]*)")
+      string(MAKE_C_IDENTIFIER "${line}" same)
+      list(APPEND names "${CMAKE_MATCH_1}=${same}")
+    elseif(line MATCHES "^(struct|class|union|enum)[ \t]+(class[ \t]+|struct[ \t]+)?([A-Za-z_][A-Za-z_0-9]*)")
+      list(APPEND names "${CMAKE_MATCH_3}")
+    elseif(line MATCHES "^using[ \t]+([A-Za-z_][A-Za-z_0-9]*)[ \t]*=")
+      string(MAKE_C_IDENTIFIER "${line}" same)
+      list(APPEND names "${CMAKE_MATCH_1}=${same}")
+    elseif(line MATCHES "([A-Za-z_][A-Za-z_0-9]*)[ \t]*(\\[|=|{|;)")
+      list(APPEND names "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES names)
+  set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
+# _orvo_unity_groups(<target> <prefix> <size> <files...>): puts the target's
+# C++ files among <files> in unity groups of <size> files, named after
 # <prefix>; a "plain" group's unity source skips the precompiled header as its
 # files do. CMake's own batches would mix the two kinds and give every batch
-# the header.
-function(_orvo_unity_groups target prefix)
+# the header. With ORVO_UNITY_APART set, a file goes to the first group that
+# holds none of its file-scope names (see _orvo_file_scope_names): test files
+# name their fixtures and constants freely, and a larger group would meet
+# more of them.
+function(_orvo_unity_groups target prefix size)
   get_target_property(binary_dir ${target} BINARY_DIR)
-  set(count 0)
+  set(groups 0)
   foreach(source IN LISTS ARGN)
     if(NOT source MATCHES "\\.(cpp|cc|cxx)$" OR source MATCHES "_autogen/")
       continue()
@@ -161,8 +212,44 @@ function(_orvo_unity_groups target prefix)
     if(alone OR defines OR options)
       continue()
     endif()
-    math(EXPR group "${count} / ${ORVO_UNITY_BATCH_SIZE}")
-    math(EXPR count "${count} + 1")
+    set(names)
+    if(ORVO_UNITY_APART AND EXISTS "${source}")
+      _orvo_file_scope_names(names "${source}")
+    endif()
+    set(group 0)
+    while(TRUE)
+      if(group EQUAL groups)
+        math(EXPR groups "${groups} + 1")
+        set(count_${group} 0)
+        set(names_${group})
+      endif()
+      if(count_${group} LESS size)
+        set(shared FALSE)
+        foreach(name IN LISTS names)
+          string(REGEX REPLACE "=.*" "" bare "${name}")
+          if(bare IN_LIST names_${group} OR
+             (NOT name STREQUAL bare AND "${bare}=" IN_LIST names_${group} AND
+              NOT name IN_LIST names_${group}))
+            set(shared TRUE)
+            break()
+          endif()
+        endforeach()
+        if(NOT shared)
+          break()
+        endif()
+      endif()
+      math(EXPR group "${group} + 1")
+    endwhile()
+    math(EXPR count_${group} "${count_${group}} + 1")
+    foreach(name IN LISTS names)
+      string(REGEX REPLACE "=.*" "" bare "${name}")
+      if(name STREQUAL bare)
+        list(APPEND names_${group} "${name}")
+      else()
+        # An alias or macro: its name marks the group, as does its meaning.
+        list(APPEND names_${group} "${bare}=" "${name}")
+      endif()
+    endforeach()
     set_source_files_properties("${source}" TARGET_DIRECTORY ${target}
                                 PROPERTIES UNITY_GROUP "${prefix}${group}")
     if(prefix STREQUAL "plain")
@@ -190,19 +277,34 @@ function(orvo_precompile_headers)
        OR target MATCHES "^OrvoPch")
       continue()
     endif()
-    # The C++ that the QML compiler writes for each QML file stays out of
-    # the batches: it is compiled again whenever the QML compiler runs again
-    # (a configure that changes what it reads, such as the install layout),
-    # and in a batch it would take the module's own C++ with it.
+    # The C++ that the QML compiler writes for each QML file compiles in
+    # batches of its own, of ORVO_QML_UNITY_BATCH_SIZE files: each file's
+    # code lies in a namespace of its own, and a batch loads the module's
+    # precompiled header and instantiates the engine's call wrappers once
+    # rather than once a file. They stay apart from the module's own C++,
+    # which a run of the QML compiler alone (a configure that changes what
+    # it reads, such as the install layout) would otherwise take along.
     get_target_property(unity ${target} UNITY_BUILD)
     if(unity)
+      get_target_property(source_dir ${target} SOURCE_DIR)
       get_target_property(all_sources ${target} SOURCES)
+      set(qml_cache)
+      set(own_sources)
       foreach(source IN LISTS all_sources)
+        if(source MATCHES "^\\$<")
+          continue()
+        endif()
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" NORMALIZE)
         if(source MATCHES "/\\.rcc/qmlcache/")
-          set_source_files_properties("${source}" TARGET_DIRECTORY ${target}
-                                      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+          list(APPEND qml_cache "${source}")
+        else()
+          list(APPEND own_sources "${source}")
         endif()
       endforeach()
+      if(qml_cache)
+        _orvo_unity_groups(${target} qml ${ORVO_QML_UNITY_BATCH_SIZE} ${qml_cache})
+        _orvo_unity_groups(${target} src ${ORVO_UNITY_BATCH_SIZE} ${own_sources})
+      endif()
     endif()
     _orvo_links(links_gtest ${target} "^GTest::")
     _orvo_links(links_quick ${target} "^Qt6::Quick$")
@@ -331,8 +433,18 @@ function(orvo_precompile_headers)
       else()
         set(pch_files ${test_files})
       endif()
-      _orvo_unity_groups(${target} pch ${pch_files})
-      _orvo_unity_groups(${target} plain ${other_files})
+      # Test code compiles at -Og, where a batch spends less on each file
+      # than on what its files share (gtest's templates, the fixtures'
+      # headers), so its batches are larger.
+      if(links_gtest)
+        set(batch ${ORVO_TEST_UNITY_BATCH_SIZE})
+      else()
+        set(batch ${ORVO_UNITY_BATCH_SIZE})
+      endif()
+      set(ORVO_UNITY_APART ${links_gtest})
+      _orvo_unity_groups(${target} pch ${batch} ${pch_files})
+      _orvo_unity_groups(${target} plain ${batch} ${other_files})
+      set(ORVO_UNITY_APART FALSE)
     endif()
     if(type STREQUAL "EXECUTABLE")
       target_compile_options(${target} PRIVATE -fPIC)

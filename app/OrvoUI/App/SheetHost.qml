@@ -28,6 +28,11 @@ Item {
     property bool ready: false
     // The view's control that last had the focus.
     property Item focusedInside: null
+    // Set when the layer that holds the host is taken away: it is then
+    // released first and leaves the window after, and the focus that leaves
+    // with it must not be sent back into the view, or the window would keep
+    // pointing at an item that is deleted with the layer.
+    property bool leaving: false
 
     function within(item: Item, ancestor: Item): bool {
         for (let p = item; p; p = p.parent) {
@@ -51,6 +56,8 @@ Item {
     }
 
     function keepFocusInside() {
+        if (host.leaving)
+            return;
         const window = host.Window.window;
         const item = window ? window.activeFocusItem : null;
         if (!item || !host.view || host.view instanceof T.Popup)
@@ -76,6 +83,7 @@ Item {
 
     Connections {
         target: host.Window.window
+        enabled: !host.leaving
         function onActiveFocusItemChanged() {
             host.keepFocusInside();
         }
@@ -126,6 +134,7 @@ Item {
         host.ready = true;
         host.build();
     }
+    Component.onDestruction: host.leaving = true
 
     Component {
         id: standIn

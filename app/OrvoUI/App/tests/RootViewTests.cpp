@@ -402,6 +402,32 @@ TEST(RootView, ScrimClickClosesEverySheetButTheEndOfMeetingOne) {
     EXPECT_EQ(scene.root->property("underClicks").toInt(), 0);
 }
 
+// A sheet's view that has the focus when its layer is taken away leaves
+// the window's focus on what the window still holds, not on the view that is
+// deleted with the layer (and that the next sheet's focus would then read).
+TEST(RootView, ClosingASheetTakesItsFocusAwayWithIt) {
+    RootScene scene(1440, 880);
+    QQuickWindow* window = scene.harness.window();
+    for (const SheetKind& sheet :
+         {SheetKind::deleteMeeting("m1"), SheetKind::of(SheetKind::Kind::palette)}) {
+        SCOPED_TRACE(std::string(sheetName(sheet.kind)));
+        scene.testing->sheet.set(sheet);
+        scene.settle();
+        QQuickItem* view = scene.item(QStringLiteral("standIn.sheet.") +
+                                      QString::fromStdString(std::string(sheetName(sheet.kind))));
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(view->hasActiveFocus());
+        scene.testing->sheet.set(std::nullopt);
+        // The layer is released but not yet deleted.
+        EXPECT_FALSE(view->hasActiveFocus());
+        QQuickItem* focused = window->activeFocusItem();
+        if (focused) {
+            EXPECT_EQ(focused->window(), window);
+        }
+        scene.settle();
+    }
+}
+
 TEST(RootView, EveryScreenGivesOneViewAndPayloadChangesKeepIt) {
     RootScene scene;
     const std::pair<Screen, const char*> cases[] = {
