@@ -21,12 +21,15 @@ CodecLibrary openCodecLibrary() {
     void* format = openLibrary(formatFile, kind);
     CodecLibrary library;
     resolveSymbol(format, formatFile, "av_find_best_stream", library.av_find_best_stream, kind);
-    resolveSymbol(format, formatFile, "av_interleaved_write_frame", library.av_interleaved_write_frame, kind);
+    resolveSymbol(format, formatFile, "av_interleaved_write_frame",
+                  library.av_interleaved_write_frame, kind);
     resolveSymbol(format, formatFile, "av_read_frame", library.av_read_frame, kind);
     resolveSymbol(format, formatFile, "av_write_trailer", library.av_write_trailer, kind);
-    resolveSymbol(format, formatFile, "avformat_alloc_output_context2", library.avformat_alloc_output_context2, kind);
+    resolveSymbol(format, formatFile, "avformat_alloc_output_context2",
+                  library.avformat_alloc_output_context2, kind);
     resolveSymbol(format, formatFile, "avformat_close_input", library.avformat_close_input, kind);
-    resolveSymbol(format, formatFile, "avformat_find_stream_info", library.avformat_find_stream_info, kind);
+    resolveSymbol(format, formatFile, "avformat_find_stream_info",
+                  library.avformat_find_stream_info, kind);
     resolveSymbol(format, formatFile, "avformat_free_context", library.avformat_free_context, kind);
     resolveSymbol(format, formatFile, "avformat_new_stream", library.avformat_new_stream, kind);
     resolveSymbol(format, formatFile, "avformat_open_input", library.avformat_open_input, kind);
@@ -41,13 +44,17 @@ CodecLibrary openCodecLibrary() {
     resolveSymbol(codec, codecFile, "av_packet_rescale_ts", library.av_packet_rescale_ts, kind);
     resolveSymbol(codec, codecFile, "av_packet_unref", library.av_packet_unref, kind);
     resolveSymbol(codec, codecFile, "avcodec_alloc_context3", library.avcodec_alloc_context3, kind);
-    resolveSymbol(codec, codecFile, "avcodec_find_encoder_by_name", library.avcodec_find_encoder_by_name, kind);
+    resolveSymbol(codec, codecFile, "avcodec_find_encoder_by_name",
+                  library.avcodec_find_encoder_by_name, kind);
     resolveSymbol(codec, codecFile, "avcodec_flush_buffers", library.avcodec_flush_buffers, kind);
     resolveSymbol(codec, codecFile, "avcodec_free_context", library.avcodec_free_context, kind);
     resolveSymbol(codec, codecFile, "avcodec_open2", library.avcodec_open2, kind);
-    resolveSymbol(codec, codecFile, "avcodec_parameters_copy", library.avcodec_parameters_copy, kind);
-    resolveSymbol(codec, codecFile, "avcodec_parameters_from_context", library.avcodec_parameters_from_context, kind);
-    resolveSymbol(codec, codecFile, "avcodec_parameters_to_context", library.avcodec_parameters_to_context, kind);
+    resolveSymbol(codec, codecFile, "avcodec_parameters_copy", library.avcodec_parameters_copy,
+                  kind);
+    resolveSymbol(codec, codecFile, "avcodec_parameters_from_context",
+                  library.avcodec_parameters_from_context, kind);
+    resolveSymbol(codec, codecFile, "avcodec_parameters_to_context",
+                  library.avcodec_parameters_to_context, kind);
     resolveSymbol(codec, codecFile, "avcodec_receive_frame", library.avcodec_receive_frame, kind);
     resolveSymbol(codec, codecFile, "avcodec_receive_packet", library.avcodec_receive_packet, kind);
     resolveSymbol(codec, codecFile, "avcodec_send_frame", library.avcodec_send_frame, kind);

@@ -25,8 +25,7 @@ FilterLibrary openFilterLibrary() {
     resolveSymbol(handle, file, "avfilter_init_str", library.initStr, kind);
     resolveSymbol(handle, file, "avfilter_link", library.link, kind);
     resolveSymbol(handle, file, "av_buffersrc_add_frame", library.sourceAddFrame, kind);
-    resolveSymbol(handle, file, "av_buffersrc_add_frame_flags", library.sourceAddFrameFlags,
-                  kind);
+    resolveSymbol(handle, file, "av_buffersrc_add_frame_flags", library.sourceAddFrameFlags, kind);
     resolveSymbol(handle, file, "av_buffersink_get_frame", library.sinkGetFrame, kind);
     resolveSymbol(handle, file, "av_buffersink_get_samples", library.sinkGetSamples, kind);
     return library;

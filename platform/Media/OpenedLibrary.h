@@ -19,8 +19,7 @@ namespace platform::media {
 void* openLibrary(const char* fileName, MediaError::Kind kind);
 // The function `name` of the library; throws MediaError (`kind`) when it
 // has none.
-void* librarySymbol(void* handle, const char* fileName, const char* name,
-                    MediaError::Kind kind);
+void* librarySymbol(void* handle, const char* fileName, const char* name, MediaError::Kind kind);
 
 template <typename Function>
 void resolveSymbol(void* handle, const char* fileName, const char* name, Function& function,
