@@ -58,7 +58,11 @@ function(orvo_unity_build target)
         continue()
       endif()
       cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" NORMALIZE)
-      if(NOT EXISTS "${source}")
+      # What the build generates is not read, even once it exists: a
+      # configure after a build must batch the files as the first one did,
+      # or it would compile the whole target again.
+      cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${source}" NORMALIZE generated)
+      if(generated OR NOT EXISTS "${source}")
         continue()
       endif()
       file(STRINGS "${source}" state REGEX

@@ -54,7 +54,11 @@ function(_orvo_heavy_includes out file)
     elseif(line MATCHES "[<\"]([^>\"]+)[>\"]")
       set(name "${CMAKE_MATCH_1}")
       foreach(d IN ITEMS "${dir}" LISTS ARGN)
-        if(EXISTS "${d}/${name}" AND NOT IS_DIRECTORY "${d}/${name}")
+        # Headers the build generates (moc output) exist only after a
+        # build; they are never followed, so that every configure batches
+        # alike.
+        cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${d}/${name}" NORMALIZE generated)
+        if(NOT generated AND EXISTS "${d}/${name}" AND NOT IS_DIRECTORY "${d}/${name}")
           get_filename_component(header "${d}/${name}" REALPATH)
           if(header MATCHES "/OrvoUI/Model/AppModel\\.h$")
             list(APPEND heavy appmodel)
@@ -213,7 +217,8 @@ function(_orvo_unity_groups target prefix size)
       continue()
     endif()
     set(names)
-    if(ORVO_UNITY_APART AND EXISTS "${source}")
+    cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${source}" NORMALIZE generated)
+    if(ORVO_UNITY_APART AND NOT generated AND EXISTS "${source}")
       _orvo_file_scope_names(names "${source}")
     endif()
     set(group 0)
@@ -335,8 +340,10 @@ function(orvo_precompile_headers)
       endif()
       cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" NORMALIZE)
       # Sources that Qt generates at build time (QML caches, resources,
-      # plugin stubs) include neither family.
-      if(NOT source MATCHES "\\.(cpp|cc|cxx)$" OR NOT EXISTS "${source}")
+      # plugin stubs) include neither family; they are not read even once
+      # they exist, so that a configure after a build batches as the first.
+      cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${source}" NORMALIZE generated)
+      if(NOT source MATCHES "\\.(cpp|cc|cxx)$" OR generated OR NOT EXISTS "${source}")
         if(NOT source MATCHES "\\.(h|hpp)$")
           list(APPEND other_files "${source}")
         endif()
