@@ -2,8 +2,8 @@
 // `orvo --version` (wall time and peak resident memory), then for an empty
 // Qt Quick window (the yardstick), sample mode, an empty library and a
 // library of 10,000 meetings the time from launch to the first frame on the
-// screen (which shows the library's first meetings) and the resident memory
-// after three seconds at rest. Each figure is the median of the runs
+// screen, the main thread's processor time until then, and the resident
+// memory after three seconds at rest. Each figure is the median of the runs
 // (--runs N, default 5); each run has configuration, data and cache folders
 // of its own, and the runs of the different cases take turns. `--baseline
 // PROGRAM` measures another build of the app in the same turns (its library
@@ -28,8 +28,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +44,9 @@ using Clock = std::chrono::steady_clock;
 struct Run {
     double seconds = 0;  // to the first frame, or to the exit
     double residentMB = 0;
+    // The main thread's processor time to the first frame: what the launch
+    // itself costs, which a loaded machine's waits do not blur.
+    double mainThreadSeconds = 0;
 };
 
 double median(std::vector<double> values) {
@@ -102,6 +107,22 @@ pid_t launch(const std::string& program, const std::vector<std::string>& argumen
     return pid;
 }
 
+// The processor time the process's main thread has used, from /proc.
+double mainThreadSeconds(pid_t pid) {
+    const std::string id = std::to_string(pid);
+    std::ifstream stat("/proc/" + id + "/task/" + id + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command's name, which may hold spaces.
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 1));
+    std::vector<std::string> values;
+    for (std::string value; fields >> value;) values.push_back(value);
+    if (values.size() < 13) return 0;
+    const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    return (std::atof(values[11].c_str()) + std::atof(values[12].c_str())) / ticks;
+}
+
 // One launch to the first frame (the line `marker` on standard error),
 // then three seconds at rest, then SIGTERM.
 std::optional<Run> untilFirstFrame(const std::string& program,
@@ -124,13 +145,16 @@ std::optional<Run> untilFirstFrame(const std::string& program,
     const pid_t pid = launch(program, {}, childEnvironment(environment), output);
     std::string seen;
     std::optional<double> firstFrame;
+    double mainThread = 0;
     char buffer[4096];
     while (!firstFrame) {
         const ssize_t n = ::read(output, buffer, sizeof buffer);
         if (n <= 0) break;
         seen.append(buffer, static_cast<std::size_t>(n));
-        if (seen.find(marker) != std::string::npos)
+        if (seen.find(marker) != std::string::npos) {
             firstFrame = std::chrono::duration<double>(Clock::now() - start).count();
+            mainThread = mainThreadSeconds(pid);
+        }
     }
     // Keeps reading, so that a chatty log never blocks the program at rest.
     std::thread drain([output] {
@@ -141,7 +165,7 @@ std::optional<Run> untilFirstFrame(const std::string& program,
     std::optional<Run> run;
     if (firstFrame) {
         std::this_thread::sleep_for(std::chrono::seconds(3));
-        run = Run{*firstFrame, residentMB(pid)};
+        run = Run{*firstFrame, residentMB(pid), mainThread};
     } else {
         std::fprintf(stderr, "%s showed no first frame:\n%s\n", program.c_str(), seen.c_str());
     }
@@ -172,6 +196,7 @@ Run version(const std::string& program) {
 struct Figures {
     double firstFrame = 0;
     double residentMB = 0;
+    double mainThread = 0;
     int runs = 0;
 };
 
@@ -183,15 +208,18 @@ struct Case {
     std::string marker;
     std::vector<double> frames{};
     std::vector<double> memory{};
+    std::vector<double> mainThread{};
 
     void runOnce() {
         if (auto run = untilFirstFrame(program, environment, marker)) {
             frames.push_back(run->seconds);
             memory.push_back(run->residentMB);
+            mainThread.push_back(run->mainThreadSeconds);
         }
     }
     Figures figures() const {
-        return {median(frames), median(memory), static_cast<int>(frames.size())};
+        return {median(frames), median(memory), median(mainThread),
+                static_cast<int>(frames.size())};
     }
 };
 
@@ -271,19 +299,23 @@ int main(int argc, char** argv) {
     for (const Case& c : cases) {
         const Figures figures = c.figures();
         allRan = allRan && figures.runs > 0;
-        std::printf("%-38s first frame %.3f s (%.2fx the empty window), at rest %.0f MB, %d runs\n",
-                    c.name.c_str(), figures.firstFrame,
-                    yardstick.firstFrame > 0 ? figures.firstFrame / yardstick.firstFrame : 0.0,
-                    figures.residentMB, figures.runs);
+        std::printf(
+            "%-38s first frame %.3f s (%.2fx the empty window, main thread %.2f s), at rest %.0f "
+            "MB, %d runs\n",
+            c.name.c_str(), figures.firstFrame,
+            yardstick.firstFrame > 0 ? figures.firstFrame / yardstick.firstFrame : 0.0,
+            figures.mainThread, figures.residentMB, figures.runs);
     }
     // Each program's large library beside its empty one.
     for (std::size_t at = 2; at + 1 < cases.size(); at += 2) {
         const Figures empty = cases[at].figures();
         const Figures large = cases[at + 1].figures();
-        std::printf("%-38s %.2fx the empty library's first frame, %+.0f MB at rest\n",
-                    cases[at + 1].name.c_str(),
-                    empty.firstFrame > 0 ? large.firstFrame / empty.firstFrame : 0.0,
-                    large.residentMB - empty.residentMB);
+        std::printf(
+            "%-38s %.2fx the empty library's first frame (main thread %.2fx), %+.0f MB at rest\n",
+            cases[at + 1].name.c_str(),
+            empty.firstFrame > 0 ? large.firstFrame / empty.firstFrame : 0.0,
+            empty.mainThread > 0 ? large.mainThread / empty.mainThread : 0.0,
+            large.residentMB - empty.residentMB);
     }
     return allRan ? 0 : 1;
 }
