@@ -117,6 +117,9 @@ void PersistentMeetingStore::putRest(std::shared_ptr<Rest> rest, std::size_t nex
                    std::make_move_iterator(meetings_.end()), std::make_move_iterator(page.begin()),
                    std::make_move_iterator(page.end()), std::back_inserter(merged), listedBefore);
         meetings_ = std::move(merged);
+        // Patching the shared list looks each named meeting up in it, which
+        // for a page costs more than reading the list again once.
+        forgetSharedMeetings();
         announceMeetings(std::move(added));
     }
     if (last) {
