@@ -97,14 +97,13 @@ PersistentMeetingStore::PersistentMeetingStore(std::shared_ptr<OrvoStore> store,
     // is then both in the snapshot and announced, never in neither.
     if (observe) stream_ = store_->changes();
     // Only the first load may leave the lists empty.
-    apply(
-        load([&] { return Snapshot::readFirst(*store_, paging.firstPage); }).value_or(Snapshot{}));
+    apply(load([&] {
+              return paging.later ? Snapshot::readFirst(*store_, paging.firstPage)
+                                  : Snapshot::read(*store_);
+          }).value_or(Snapshot{}));
     if (observe) listener_ = std::jthread([this](std::stop_token stop) { listen(stop); });
-    if (wholeList_) return;
-    auto later = paging.later ? std::move(paging.later) : [this](std::function<void()> work) {
-        executor_.post(std::move(work));
-    };
-    later([this, alive = std::weak_ptr<bool>(alive_), pageSize = paging.restPage] {
+    if (wholeList_ && wholeActions_) return;
+    paging.later([this, alive = std::weak_ptr<bool>(alive_), pageSize = paging.restPage] {
         // Full readings meanwhile made the lists whole.
         if (!isAlive(alive) || (wholeList_ && wholeActions_)) return;
         OrvoRuntime::spawn(readRest(pageSize), "meetings after the first pages");

@@ -80,11 +80,11 @@ struct Snapshot {
 // library waits only for what it shows: first the newest `firstPage`
 // meetings of each workspace and of none, which is the top of the list in
 // any grouping and workspace, with their action items; then, once `later`
-// runs what it is handed (by default on the executor's next turn; the app
-// hands it the work that waits for the first frame), the whole list and
-// every action item read on a worker, the meetings it adds put in at their
-// places `restPage` at a time, one turn each, each page announced by the
-// meetings it adds, and then the action items. Nothing shown moves.
+// runs what it is handed (the app hands it the work that waits for its
+// first frame), the whole list and every action item read on a worker, the
+// meetings it adds put in at their places `restPage` at a time, one turn
+// each, each page announced by the meetings it adds, and then the action
+// items. Nothing shown moves. Without `later` everything is read at once.
 struct MeetingPaging {
     using Later = std::function<void(std::function<void()> work)>;
     std::size_t firstPage = 60;
