@@ -1,7 +1,9 @@
 # The app's start-up against the built program: `orvo --version`, time to
-# the first frame and resident memory at rest in sample mode and on a
-# library of 10,000 meetings, beside an empty Qt Quick window's figures in
-# the same run. Run it under a display (xvfb-run -a).
+# the first frame and resident memory at rest in sample mode, on an empty
+# library and on a library of 10,000 meetings, beside an empty Qt Quick
+# window's figures in the same run (and, with --baseline PROGRAM, another
+# build's library figures in the same turns). Run it under a display
+# (xvfb-run -a).
 find_package(Qt6 REQUIRED COMPONENTS Gui Qml Quick)
 add_executable(startup_yardstick ${CMAKE_CURRENT_LIST_DIR}/startup/EmptyWindowMain.cpp)
 target_link_libraries(startup_yardstick PRIVATE Qt6::Gui Qt6::Qml Qt6::Quick)

@@ -315,8 +315,11 @@ AppEnvironment::Library AppEnvironment::openLibrary(const LaunchOptions& options
     if (!root && options.uiTesting) root = LaunchOptions::temporaryStoreRoot();
     const auto wrap = [&](std::shared_ptr<OrvoStore::OrvoStore> store) {
         library.database = store;
+        // The meetings past the first pages are read once the window is up.
         return std::make_shared<PersistentMeetingStore>(
-            std::move(store), executor_, true, OrvoStore::OrvoStore::systemNow, capturePerson);
+            std::move(store), executor_, true, OrvoStore::OrvoStore::systemNow, capturePerson,
+            Calendar::current(),
+            OrvoStore::UI::MeetingPaging{.later = dependencies.afterFirstFrame});
     };
     try {
         library.store = wrap(open(root));

@@ -4,13 +4,6 @@ namespace OrvoStore {
 
 using OrvoUI::Model::LineMark;
 
-std::vector<MeetingRecord> OrvoStore::unfinishedMeetings() {
-    auto all = meetings();
-    std::erase_if(
-        all, [](const MeetingRecord& m) { return m.lifecycle != MeetingLifecycle::recording; });
-    return all;
-}
-
 LiveTranscriptWriter beginLiveMeeting(const std::shared_ptr<OrvoStore>& store,
                                       const std::string& id, const std::string& title,
                                       std::optional<double> startedAt,

@@ -181,6 +181,44 @@ std::vector<MeetingRecord> OrvoStore::meetings() {
     });
 }
 
+OrvoStore::FirstMeetings OrvoStore::firstMeetings(std::int64_t perFolder) {
+    return read([&](Connection& c) {
+        FirstMeetings first;
+        // Each folder id's newest through meetings_by_folder, so the read
+        // grows with the workspaces, not with the library.
+        const auto folders = c.query("SELECT DISTINCT folder_id FROM meetings", {},
+                                     [](const Row& r) { return r.optionalText(0); });
+        for (const auto& folder : folders) {
+            auto rows = c.query(std::string("SELECT ") + kMeetingColumns +
+                                    " FROM meetings WHERE folder_id IS ? ORDER BY started_at "
+                                    "DESC, id LIMIT ?",
+                                {folder, std::max<std::int64_t>(perFolder, 0)},
+                                [](const Row& r) { return meetingRow(r, {}); });
+            if (static_cast<std::int64_t>(rows.size()) >= perFolder) first.complete = false;
+            std::move(rows.begin(), rows.end(), std::back_inserter(first.meetings));
+        }
+        for (auto& meeting : first.meetings) meeting.participantIDs = participantsOf(c, meeting.id);
+        // Library order across the folders, as meetings() reads it.
+        std::sort(first.meetings.begin(), first.meetings.end(),
+                  [](const MeetingRecord& a, const MeetingRecord& b) {
+                      if (a.startedAt != b.startedAt) return a.startedAt > b.startedAt;
+                      return a.id < b.id;
+                  });
+        return first;
+    });
+}
+
+std::vector<MeetingRecord> OrvoStore::unfinishedMeetings() {
+    return read([&](Connection& c) {
+        auto recording = c.query(std::string("SELECT ") + kMeetingColumns +
+                                     " FROM meetings WHERE lifecycle = 'recording' ORDER BY "
+                                     "started_at DESC, id",
+                                 {}, [](const Row& r) { return meetingRow(r, {}); });
+        for (auto& meeting : recording) meeting.participantIDs = participantsOf(c, meeting.id);
+        return recording;
+    });
+}
+
 std::optional<MeetingRecord> OrvoStore::meeting(const std::string& id) {
     return read([&](Connection& c) -> std::optional<MeetingRecord> {
         auto ids = c.query(

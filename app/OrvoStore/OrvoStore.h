@@ -146,6 +146,15 @@ class OrvoStore {
     void updateMeeting(const MeetingRecord& meeting);
     // Newest start first, equal starts by id.
     std::vector<MeetingRecord> meetings();
+    // The top of that list for every workspace: the newest `perFolder`
+    // meetings of each folder id (and of none), in the same order, with the
+    // participants of those meetings alone. `complete` when no folder id has
+    // more, so the meetings are the whole list.
+    struct FirstMeetings {
+        std::vector<MeetingRecord> meetings{};
+        bool complete = true;
+    };
+    FirstMeetings firstMeetings(std::int64_t perFolder);
     std::optional<MeetingRecord> meeting(const std::string& id);
     std::int64_t meetingCount();
     // Also clears the short title.
@@ -592,7 +601,7 @@ class OrvoStore {
                     const std::string& lineID);
     std::set<std::string> marks(OrvoUI::Model::LineMark mark, const std::string& meetingID);
 
-    // Live meetings (SummaryOperations.cpp; unfinishedMeetings in LiveTranscriptWriter.cpp)
+    // Live meetings (SummaryOperations.cpp; unfinishedMeetings in MeetingOperations.cpp)
 
     // Transcripts made later from a meeting's audio (TranscriptionQueue.cpp)
 
@@ -616,7 +625,8 @@ class OrvoStore {
                              const std::vector<OrvoUI::Model::MeetingSpeakerInfo>& roster,
                              SpeakerEngine engine, const std::vector<LineSpeaker>& speakers);
 
-    // Meetings still recording, newest start first.
+    // Meetings still recording, newest start first; the others' rows are
+    // not read.
     std::vector<MeetingRecord> unfinishedMeetings();
     // Stores a summary version exactly as saveSummary does.
     SummaryRecord attachSummary(const std::string& meetingID, const std::string& templateName,

@@ -1,10 +1,15 @@
 // The app's start-up as a user meets it, run against the built program:
 // `orvo --version` (wall time and peak resident memory), then for an empty
-// Qt Quick window (the yardstick), sample mode and a library of 10,000
-// meetings the time from launch to the first frame on the screen and the
-// resident memory after three seconds at rest. Each figure is the median
-// of the runs (--runs N, default 5); each run has configuration, data and
-// cache folders of its own. Needs a display: run it under xvfb-run -a.
+// Qt Quick window (the yardstick), sample mode, an empty library and a
+// library of 10,000 meetings the time from launch to the first frame on the
+// screen, the main thread's processor time until then, and the resident
+// memory after three seconds at rest. Each figure is the median of the runs
+// (--runs N, default 5); each run has configuration, data and cache folders
+// of its own, and the runs of the different cases take turns. `--baseline
+// PROGRAM` measures another build of the app in the same turns (its library
+// cases only), so that two builds are compared on one loaded machine;
+// `--library DIR` makes the libraries there once and keeps them. Needs a
+// display: run it under xvfb-run -a.
 
 #include "SyntheticLibrary.h"
 
@@ -23,8 +28,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +44,9 @@ using Clock = std::chrono::steady_clock;
 struct Run {
     double seconds = 0;  // to the first frame, or to the exit
     double residentMB = 0;
+    // The main thread's processor time to the first frame: what the launch
+    // itself costs, which a loaded machine's waits do not blur.
+    double mainThreadSeconds = 0;
 };
 
 double median(std::vector<double> values) {
@@ -97,6 +107,22 @@ pid_t launch(const std::string& program, const std::vector<std::string>& argumen
     return pid;
 }
 
+// The processor time the process's main thread has used, from /proc.
+double mainThreadSeconds(pid_t pid) {
+    const std::string id = std::to_string(pid);
+    std::ifstream stat("/proc/" + id + "/task/" + id + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command's name, which may hold spaces.
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 1));
+    std::vector<std::string> values;
+    for (std::string value; fields >> value;) values.push_back(value);
+    if (values.size() < 13) return 0;
+    const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    return (std::atof(values[11].c_str()) + std::atof(values[12].c_str())) / ticks;
+}
+
 // One launch to the first frame (the line `marker` on standard error),
 // then three seconds at rest, then SIGTERM.
 std::optional<Run> untilFirstFrame(const std::string& program,
@@ -119,13 +145,16 @@ std::optional<Run> untilFirstFrame(const std::string& program,
     const pid_t pid = launch(program, {}, childEnvironment(environment), output);
     std::string seen;
     std::optional<double> firstFrame;
+    double mainThread = 0;
     char buffer[4096];
     while (!firstFrame) {
         const ssize_t n = ::read(output, buffer, sizeof buffer);
         if (n <= 0) break;
         seen.append(buffer, static_cast<std::size_t>(n));
-        if (seen.find(marker) != std::string::npos)
+        if (seen.find(marker) != std::string::npos) {
             firstFrame = std::chrono::duration<double>(Clock::now() - start).count();
+            mainThread = mainThreadSeconds(pid);
+        }
     }
     // Keeps reading, so that a chatty log never blocks the program at rest.
     std::thread drain([output] {
@@ -136,7 +165,7 @@ std::optional<Run> untilFirstFrame(const std::string& program,
     std::optional<Run> run;
     if (firstFrame) {
         std::this_thread::sleep_for(std::chrono::seconds(3));
-        run = Run{*firstFrame, residentMB(pid)};
+        run = Run{*firstFrame, residentMB(pid), mainThread};
     } else {
         std::fprintf(stderr, "%s showed no first frame:\n%s\n", program.c_str(), seen.c_str());
     }
@@ -167,28 +196,43 @@ Run version(const std::string& program) {
 struct Figures {
     double firstFrame = 0;
     double residentMB = 0;
+    double mainThread = 0;
     int runs = 0;
 };
 
-Figures measure(int runs, const std::string& program,
-                const std::map<std::string, std::string>& environment, const std::string& marker) {
-    std::vector<double> frames;
-    std::vector<double> memory;
-    for (int k = 0; k < runs; ++k) {
+// One case's runs, taken one at a time between the other cases' runs.
+struct Case {
+    std::string name;
+    std::string program;
+    std::map<std::string, std::string> environment;
+    std::string marker;
+    std::vector<double> frames{};
+    std::vector<double> memory{};
+    std::vector<double> mainThread{};
+
+    void runOnce() {
         if (auto run = untilFirstFrame(program, environment, marker)) {
             frames.push_back(run->seconds);
             memory.push_back(run->residentMB);
+            mainThread.push_back(run->mainThreadSeconds);
         }
     }
-    return {median(frames), median(memory), static_cast<int>(frames.size())};
-}
+    Figures figures() const {
+        return {median(frames), median(memory), median(mainThread),
+                static_cast<int>(frames.size())};
+    }
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int runs = 5;
+    std::optional<std::string> baseline;
+    std::optional<fs::path> kept;
     for (int k = 1; k + 1 < argc; ++k) {
         if (std::strcmp(argv[k], "--runs") == 0) runs = std::max(1, std::atoi(argv[k + 1]));
+        if (std::strcmp(argv[k], "--baseline") == 0) baseline = argv[k + 1];
+        if (std::strcmp(argv[k], "--library") == 0) kept = argv[k + 1];
     }
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         std::fprintf(stderr, "startup_bench needs a display: run it under xvfb-run -a\n");
@@ -208,30 +252,70 @@ int main(int argc, char** argv) {
     std::printf("orvo --version: %.3f s, peak resident %.0f MB\n", median(versionTimes),
                 median(versionMemory));
 
-    // The library is made once, outside the timed runs: 10,000 meetings
-    // with a few lines each, enough for the list the first frame shows.
-    const fs::path library =
-        fs::temp_directory_path() / ("orvo-startup-library-" + std::to_string(::getpid()));
-    fs::remove_all(library);
-    {
-        OrvoStore::OrvoStore store(library);
+    // The libraries are made once, outside the timed runs: an empty one and
+    // 10,000 meetings with a few lines each, enough for the list the first
+    // frame shows; `--library DIR` keeps them there for the next run (and
+    // for profiling the app on them). Each program gets copies of its own,
+    // so that one never opens a library the other migrated or marked.
+    const fs::path libraries =
+        fs::temp_directory_path() / ("orvo-startup-libraries-" + std::to_string(::getpid()));
+    fs::remove_all(libraries);
+    const fs::path made = kept.value_or(libraries);
+    if (!fs::exists(made / "large")) {
+        { OrvoStore::OrvoStore empty(made / "empty"); }
+        OrvoStore::OrvoStore store(made / "large");
         orvo_bench::SyntheticText text;
         orvo_bench::buildLibrary(store, {10'000, 4, 2, 1}, text);
     }
-
-    const Figures yardstick = measure(runs, ORVO_YARDSTICK, {}, "first frame");
-    const Figures sample = measure(runs, orvo, {{"ORVO_SAMPLE", "1"}}, marker);
-    const Figures large = measure(runs, orvo, {{"ORVO_STORE_ROOT", library.string()}}, marker);
-    fs::remove_all(library);
-
-    const auto line = [&](const char* name, const Figures& figures) {
-        std::printf("%-28s first frame %.3f s (%.2fx the empty window), at rest %.0f MB, %d runs\n",
-                    name, figures.firstFrame,
-                    yardstick.firstFrame > 0 ? figures.firstFrame / yardstick.firstFrame : 0.0,
-                    figures.residentMB, figures.runs);
+    const auto copyOf = [&](const std::string& library, const std::string& owner) {
+        const fs::path copy = libraries / (owner + "-" + library);
+        fs::create_directories(libraries);
+        fs::copy(made / library, copy, fs::copy_options::recursive);
+        return copy.string();
     };
-    line("empty Qt Quick window", yardstick);
-    line("sample mode", sample);
-    line("10,000-meeting library", large);
-    return sample.runs && large.runs && yardstick.runs ? 0 : 1;
+
+    std::vector<Case> cases;
+    cases.push_back({"empty Qt Quick window", ORVO_YARDSTICK, {}, "first frame"});
+    cases.push_back({"sample mode", orvo, {{"ORVO_SAMPLE", "1"}}, marker});
+    const auto addLibraries = [&](const std::string& label, const std::string& program,
+                                  const std::string& owner) {
+        cases.push_back({label + "empty library",
+                         program,
+                         {{"ORVO_STORE_ROOT", copyOf("empty", owner)}},
+                         marker});
+        cases.push_back({label + "10,000-meeting library",
+                         program,
+                         {{"ORVO_STORE_ROOT", copyOf("large", owner)}},
+                         marker});
+    };
+    addLibraries("", orvo, "this");
+    if (baseline) addLibraries("baseline: ", *baseline, "baseline");
+    for (int k = 0; k < runs; ++k)
+        for (Case& c : cases) c.runOnce();
+    fs::remove_all(libraries);
+
+    const Figures yardstick = cases.front().figures();
+    bool allRan = true;
+    for (const Case& c : cases) {
+        const Figures figures = c.figures();
+        allRan = allRan && figures.runs > 0;
+        std::printf(
+            "%-38s first frame %.3f s (%.2fx the empty window, main thread %.2f s), at rest %.0f "
+            "MB, %d runs\n",
+            c.name.c_str(), figures.firstFrame,
+            yardstick.firstFrame > 0 ? figures.firstFrame / yardstick.firstFrame : 0.0,
+            figures.mainThread, figures.residentMB, figures.runs);
+    }
+    // Each program's large library beside its empty one.
+    for (std::size_t at = 2; at + 1 < cases.size(); at += 2) {
+        const Figures empty = cases[at].figures();
+        const Figures large = cases[at + 1].figures();
+        std::printf(
+            "%-38s %.2fx the empty library's first frame (main thread %.2fx), %+.0f MB at rest\n",
+            cases[at + 1].name.c_str(),
+            empty.firstFrame > 0 ? large.firstFrame / empty.firstFrame : 0.0,
+            empty.mainThread > 0 ? large.mainThread / empty.mainThread : 0.0,
+            large.residentMB - empty.residentMB);
+    }
+    return allRan ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // The observable meeting store over the synthetic 10,000-meeting library:
-// construction (the first snapshot), a full reload, and one change of a
+// construction (the first snapshot as the app reads it before its first
+// frame, and read whole), a full reload, and one change of a
 // meeting (a star, a rename, a move, a new meeting another writer adds, a
 // deletion) until the store's own announcements have come back and been
 // applied, with the meetings the store's emissions named per change (one
@@ -17,6 +18,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -37,7 +39,21 @@ OrvoStore::UI::PersistentMeetingStore& observable() {
     return store;
 }
 
+// As the app makes it before its first frame: the first pages, the rest
+// handed to work that never runs here.
 void Construction(benchmark::State& state) {
+    auto store = library();
+    timed(state, [&] {
+        OrvoStore::UI::PersistentMeetingStore made(
+            store, executor(), false, OrvoStore::OrvoStore::systemNow, {},
+            OrvoUI::Model::Calendar::current(),
+            OrvoStore::UI::MeetingPaging{.later = [](std::function<void()>) {}});
+        benchmark::DoNotOptimize(made.meetings().size());
+    });
+}
+
+// The same reading every meeting at once.
+void WholeConstruction(benchmark::State& state) {
     auto store = library();
     timed(state, [&] {
         OrvoStore::UI::PersistentMeetingStore made(store, executor(), false);
@@ -175,6 +191,7 @@ void singleRuns(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(Construction)->Apply(singleRuns);
+BENCHMARK(WholeConstruction)->Apply(singleRuns);
 BENCHMARK(FullReload)->Apply(singleRuns);
 BENCHMARK(StarRoundTrip)->Apply(singleRuns);
 BENCHMARK(RenameRoundTrip)->Apply(singleRuns);

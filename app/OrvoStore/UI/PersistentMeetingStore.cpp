@@ -38,23 +38,55 @@ std::map<std::string, Record> byID(const std::vector<Record>& records, Key&& key
 
 }  // namespace
 
-Snapshot Snapshot::read(OrvoStore& store) {
-    Snapshot s;
-    s.meetings = store.meetings();
+namespace {
+
+// Every list but the meetings and the action items.
+void readLists(OrvoStore& store, Snapshot& s) {
     s.people = store.people();
     s.directory = store.directory();
-    s.actionItems = store.placedActionItems(std::nullopt);
     s.glossary = store.glossary();
     s.templates = store.templates();
     s.folders = store.folders();
     s.knowledge = store.allKnowledge();
+}
+
+}  // namespace
+
+Snapshot Snapshot::read(OrvoStore& store) {
+    Snapshot s;
+    s.meetings = store.meetings();
+    s.actionItems = store.placedActionItems(std::nullopt);
+    readLists(store, s);
+    return s;
+}
+
+Snapshot Snapshot::readFirst(OrvoStore& store, std::size_t perFolder) {
+    Snapshot s;
+    auto first = store.firstMeetings(static_cast<std::int64_t>(perFolder));
+    s.meetings = std::move(first.meetings);
+    s.meetingsComplete = first.complete;
+    readLists(store, s);
+    if (s.meetingsComplete) {
+        s.actionItems = store.placedActionItems(std::nullopt);
+        return s;
+    }
+    // The action items of those meetings alone; the others' come with them.
+    std::vector<std::string> ids;
+    ids.reserve(s.meetings.size());
+    for (const auto& meeting : s.meetings) ids.push_back(meeting.id);
+    s.actionItems = store.placedActionItems(ids);
+    std::sort(s.actionItems.begin(), s.actionItems.end(),
+              [](const PlacedActionItem& a, const PlacedActionItem& b) {
+                  return a.position < b.position;
+              });
     return s;
 }
 
 PersistentMeetingStore::PersistentMeetingStore(std::shared_ptr<OrvoStore> store,
                                                OrvoRuntime::MainExecutor& executor, bool observe,
                                                Clock now, PersonFallback personFallback,
-                                               OrvoUI::Model::Calendar calendar)
+                                               OrvoUI::Model::Calendar calendar,
+                                               MeetingPaging paging)
     : store_(std::move(store)),
       executor_(executor),
       now_(std::move(now)),
@@ -65,8 +97,17 @@ PersistentMeetingStore::PersistentMeetingStore(std::shared_ptr<OrvoStore> store,
     // is then both in the snapshot and announced, never in neither.
     if (observe) stream_ = store_->changes();
     // Only the first load may leave the lists empty.
-    apply(load([&] { return Snapshot::read(*store_); }).value_or(Snapshot{}));
+    apply(load([&] {
+              return paging.later ? Snapshot::readFirst(*store_, paging.firstPage)
+                                  : Snapshot::read(*store_);
+          }).value_or(Snapshot{}));
     if (observe) listener_ = std::jthread([this](std::stop_token stop) { listen(stop); });
+    if (wholeList_ && wholeActions_) return;
+    paging.later([this, alive = std::weak_ptr<bool>(alive_), pageSize = paging.restPage] {
+        // Full readings meanwhile made the lists whole.
+        if (!isAlive(alive) || (wholeList_ && wholeActions_)) return;
+        OrvoRuntime::spawn(readRest(pageSize), "meetings after the first pages");
+    });
 }
 
 bool PersistentMeetingStore::isAlive(const std::weak_ptr<bool>& alive) {
@@ -134,7 +175,10 @@ void PersistentMeetingStore::bumpRevision() {
 
 OrvoUI::Model::Meeting PersistentMeetingStore::shown(const MeetingRecord& record,
                                                      DisplayFormat::Dates& dates) const {
-    auto meeting = ui(record, dates);
+    return withProgress(ui(record, dates));
+}
+
+OrvoUI::Model::Meeting PersistentMeetingStore::withProgress(OrvoUI::Model::Meeting meeting) const {
     const auto progress = transcriptProgress_.find(meeting.id);
     if (progress != transcriptProgress_.end()) {
         meeting.status = DisplayFormat::transcriptProgress(progress->second);
@@ -144,6 +188,9 @@ OrvoUI::Model::Meeting PersistentMeetingStore::shown(const MeetingRecord& record
 }
 
 void PersistentMeetingStore::setMeetings(const std::vector<MeetingRecord>& records) {
+    wholeList_ = true;
+    namedBeforeWhole_.clear();
+    ++listReadings_;
     meetingRecords_ = byID(records, [](const MeetingRecord& r) { return r.id; });
     DisplayFormat::Dates dates(now_(), calendar_);
     shownDay_ = dates.startOfToday();
@@ -191,6 +238,8 @@ std::optional<std::size_t> PersistentMeetingStore::positionOf(const std::string&
 bool PersistentMeetingStore::place(const std::string& meetingID,
                                    std::optional<MeetingRecord> record,
                                    DisplayFormat::Dates& dates) {
+    // Read by itself, so newer than what the rest read before brings.
+    if (!wholeList_) namedBeforeWhole_.insert(meetingID);
     const auto at = positionOf(meetingID);
     if (!record) {
         meetingRecords_.erase(meetingID);
@@ -283,6 +332,8 @@ void PersistentMeetingStore::setPeople(const std::vector<PersonRecord>& people,
 }
 
 void PersistentMeetingStore::setActions(const std::vector<PlacedActionItem>& records) {
+    ++actionReadings_;
+    wholeActions_ = true;
     actionRecords_.clear();
     actionPositions_.clear();
     actionCounts_.clear();
@@ -303,6 +354,7 @@ void PersistentMeetingStore::patchActions(std::vector<std::string> meetingIDs) {
     std::sort(meetingIDs.begin(), meetingIDs.end());
     meetingIDs.erase(std::unique(meetingIDs.begin(), meetingIDs.end()), meetingIDs.end());
     if (meetingIDs.empty()) return;
+    ++actionReadings_;
     auto fresh = load([&] { return store_->placedActionItems(meetingIDs); });
     if (!fresh) return;
     const DisplayFormat::Dates dates(now_(), calendar_);
@@ -445,8 +497,10 @@ void PersistentMeetingStore::patchPeople(std::vector<std::string> personIDs) {
 
 void PersistentMeetingStore::apply(const Snapshot& s) {
     setMeetings(s.meetings);
+    wholeList_ = s.meetingsComplete;
     setPeople(s.people, s.directory);
     setActions(s.actionItems);
+    wholeActions_ = s.meetingsComplete;
     publish(glossary_, converted(s.glossary, [](const GlossaryRecord& r) { return uiTerm(r); }),
             Topic::glossary);
     publish(templates_, converted(s.templates, [](const TemplateRecord& r) { return ui(r); }),
@@ -632,7 +686,7 @@ std::optional<std::size_t> PersistentMeetingStore::meetingPosition(
 std::optional<OrvoUI::Model::Meeting> PersistentMeetingStore::meeting(const std::string& id) const {
     executor_.assertMainThread();
     if (const auto at = positionOf(id)) return meetings_[*at];
-    return std::nullopt;
+    return unlistedMeeting(id);
 }
 
 OrvoUI::Model::Person PersistentMeetingStore::person(const std::string& id) const {

@@ -43,6 +43,7 @@
 #include <thread>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace OrvoStore::UI {
@@ -62,11 +63,33 @@ struct Snapshot {
     std::vector<TemplateRecord> templates{};
     std::vector<FolderRecord> folders{};
     std::vector<KnowledgeRecord> knowledge{};
+    // False when `meetings` holds only the top of each workspace's list,
+    // and `actionItems` only those meetings' items.
+    bool meetingsComplete = true;
 
     // Each list in its own read; the first failure is thrown, so there is
     // never a partial snapshot.
     static Snapshot read(OrvoStore& store);
+    // The same with the meetings read only as far as the newest `perFolder`
+    // of each workspace (OrvoStore::firstMeetings), and their action items.
+    static Snapshot readFirst(OrvoStore& store, std::size_t perFolder);
     bool operator==(const Snapshot&) const = default;
+};
+
+// How the meetings are read at start, so that the first frame on a large
+// library waits only for what it shows: first the newest `firstPage`
+// meetings of each workspace and of none, which is the top of the list in
+// any grouping and workspace, with their action items; then, once `later`
+// runs what it is handed (the app hands it the work that waits for its
+// first frame), the whole list and every action item read on a worker, the
+// meetings it adds put in at their places `restPage` at a time, one turn
+// each, each page announced by the meetings it adds, and then the action
+// items. Nothing shown moves. Without `later` everything is read at once.
+struct MeetingPaging {
+    using Later = std::function<void(std::function<void()> work)>;
+    std::size_t firstPage = 60;
+    std::size_t restPage = 1000;
+    Later later{};
 };
 
 class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
@@ -82,12 +105,14 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // The text of what is attached to a meeting, sent with its AI requests.
     using AttachedContextText = std::function<std::string(const std::string& meetingID)>;
 
-    // Reads the first snapshot (empty lists when it fails, logged) and, when
-    // `observe`, starts following the store's changes.
+    // Reads the first snapshot (empty lists when it fails, logged), its
+    // meetings as `paging` says, and, when `observe`, starts following the
+    // store's changes.
     PersistentMeetingStore(std::shared_ptr<OrvoStore> store, OrvoRuntime::MainExecutor& executor,
                            bool observe = true, Clock now = OrvoStore::systemNow,
                            PersonFallback personFallback = {},
-                           OrvoUI::Model::Calendar calendar = OrvoUI::Model::Calendar::current());
+                           OrvoUI::Model::Calendar calendar = OrvoUI::Model::Calendar::current(),
+                           MeetingPaging paging = {});
     // Stops and joins the listener and closes its change stream.
     ~PersistentMeetingStore() override;
 
@@ -106,6 +131,9 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     std::vector<OrvoUI::Model::MeetingFolder> folders() const override;
     // Grows by one for every change of per-meeting data.
     std::int64_t revision() const { return revision_; }
+    // False while the meetings or the action items are only those of the
+    // first pages (MeetingPaging).
+    bool hasWholeList() const { return wholeList_ && wholeActions_; }
 
     // Whether the store announced changes not applied yet; they are applied
     // on the main thread, one posted task each.
@@ -435,6 +463,31 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     ChangeStream::OwnWrites ownWrites() { return ChangeStream::OwnWrites(stream_.get()); }
     void apply(const Snapshot& snapshot);
     void setMeetings(const std::vector<MeetingRecord>& records);
+    // A meeting of the whole list read after the first pages, as the list
+    // would show it.
+    struct RestMeeting {
+        MeetingRecord record{};
+        OrvoUI::Model::Meeting meeting{};
+    };
+    // What the first pages left out, read together on a worker: the whole
+    // list of meetings and every action item.
+    struct Rest {
+        std::vector<RestMeeting> meetings{};
+        std::vector<PlacedActionItem> actionItems{};
+        // actionReadings_ when it was read.
+        std::uint64_t actionsAt = 0;
+    };
+    // Reads the rest on a worker and puts in, a page a turn, the meetings
+    // the list does not hold and no change named meanwhile, then the action
+    // items (read again here if a change of them was applied meanwhile).
+    QCoro::Task<void> readRest(std::size_t pageSize);
+    // Puts in the page of the rest's meetings (library order) from `next`
+    // on, and posts the next page; nothing once the list was read whole
+    // since `reading`.
+    void putRest(std::shared_ptr<Rest> rest, std::size_t next, std::size_t pageSize,
+                 std::uint64_t reading);
+    // The rest's action items, unless the list holds them all already.
+    void putRestActions(const Rest& rest);
     // Reads the named meetings alone, each by its id, and puts each in its
     // place in the list (added, changed, moved or gone), naming those that
     // changed; a failed read keeps the list.
@@ -446,6 +499,7 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
                DisplayFormat::Dates& dates);
     // The meeting as the list shows it, its transcript's progress included.
     OrvoUI::Model::Meeting shown(const MeetingRecord& record, DisplayFormat::Dates& dates) const;
+    OrvoUI::Model::Meeting withProgress(OrvoUI::Model::Meeting meeting) const;
     // Where the list holds the meeting, found by halving on its place in
     // library order (newest first, then by id) from its cached record.
     std::optional<std::size_t> positionOf(const std::string& meetingID) const;
@@ -519,9 +573,15 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // Among the cached meetings or being recorded. Edits that would
     // otherwise announce something (a reload, a person made for a name)
     // skip any other id, so an unknown id announces nothing.
+    // Until the list is whole, a meeting it does not hold yet is looked for
+    // in the store.
     bool knowsMeeting(const std::string& meetingID) const {
-        return meetingRecords_.contains(meetingID) || liveWriters_.contains(meetingID);
+        return meetingRecords_.contains(meetingID) || liveWriters_.contains(meetingID) ||
+               (!wholeList_ && unlistedMeeting(meetingID));
     }
+    // A meeting the list does not hold, read from the store; none once the
+    // list is whole.
+    std::optional<OrvoUI::Model::Meeting> unlistedMeeting(const std::string& meetingID) const;
     // The context hash of the meeting's transcript; none (logged) when a
     // line cannot be hashed.
     std::optional<std::string> transcriptHash(const std::string& meetingID) const;
@@ -588,6 +648,19 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     std::int64_t revision_ = 0;
     std::map<std::string, std::int64_t> aiRevisions_;
     std::map<std::string, MeetingRecord> meetingRecords_;
+    // Whether meetings_ is the whole list; until it is, the meetings changes
+    // named, whose rows they read by themselves, which the rest must leave
+    // as they are.
+    bool wholeList_ = true;
+    std::unordered_set<std::string> namedBeforeWhole_;
+    // Grows with every reading of the whole list, so that a rest read
+    // before one is dropped.
+    std::uint64_t listReadings_ = 0;
+    // Grows with every reading of action items, whole or by meeting.
+    std::uint64_t actionReadings_ = 0;
+    // Whether the action items are all the library's, not only those of
+    // the meetings of the first pages.
+    bool wholeActions_ = true;
     // The start of the day the list's date texts were made on: once another
     // day has begun, every meeting's are made again.
     std::optional<double> shownDay_;
