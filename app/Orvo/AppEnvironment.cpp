@@ -813,9 +813,12 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         installTranslationDownloadHooks(*model, install);
         OrvoRuntime::spawn(readinessWatch(executor_, modelRef, rootTasks_.get_token()),
                            "speech model readiness");
+        // The bundle's check and download, after the first frame.
         if (signedSpeech)
-            OrvoRuntime::spawn(modelInstallTask(install, rootTasks_.get_token()),
-                               "speech model install");
+            later([this, install] {
+                OrvoRuntime::spawn(modelInstallTask(install, rootTasks_.get_token()),
+                                   "speech model install");
+            });
         model->deleteDownloadedFiles = downloadedFilesDeletion(
             modelRef, settings, bundleEnvironment,
             TranslationReset{.clearActive = [this] { translation_.clearActiveTranslator(); },
@@ -841,9 +844,16 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         if (!model->speechDownloadNeedsAccount) installSpeechRepositoryHook(*model, settings);
     }
 
-    // 28. This machine's device status measures for the front end in use.
+    // 28. This machine's device status measures for the front end in use,
+    // from the first frame on: a measurement reads the model folders and
+    // walks the library's files.
     if (const auto machine = std::dynamic_pointer_cast<OrvoCapture::LinuxDeviceStatus>(device)) {
-        machine->setFrontEnd(model->captureFrontEnd());
+        later([weak = std::weak_ptr<OrvoCapture::LinuxDeviceStatus>(machine), modelRef] {
+            const auto status = weak.lock();
+            const auto model = modelRef->get();
+            if (!status || !model) return;
+            status->setFrontEnd(model->captureFrontEnd());
+        });
         model->onCaptureFrontEndChange = [before = std::move(model->onCaptureFrontEndChange),
                                           weak = std::weak_ptr<OrvoCapture::LinuxDeviceStatus>(
                                               machine)](const CaptureFrontEnd& frontEnd) {
@@ -886,8 +896,10 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                     });
             });
 
-    // 30, 31.
-    model->device().refresh();
+    // 30, 31. The first measurement waits for the first frame.
+    later([modelRef] {
+        if (const auto target = modelRef->get()) target->device().refresh();
+    });
     if (library.temporary) model->showToast(std::string(temporaryLibraryToast));
     if (library.bothFailed) model->showToast(std::string(sampleFallbackToast));
 

@@ -1661,11 +1661,13 @@ TEST(AppEnvironment, TheThreadsChoiceIsStoredAndReachesTheEngine) {
     executor.drain();
 }
 
-// Neither the translation model's folder nor the optional noise filter's
-// weights are looked at before the first frame: until then translation is
-// still being prepared and the standard filters are offered; after it the
-// missing translation model is offered for download, and RNNoise, whose
-// weights are in the cache, is offered and back as the saved choice.
+// Neither the translation model's folder, nor the optional noise filter's
+// weights, nor the speech models and the library's files that the device
+// status measures, are looked at before the first frame: until then
+// translation is still being prepared, the standard filters are offered and
+// nothing is measured; after it the missing translation model is offered
+// for download, RNNoise, whose weights are in the cache, is offered and back
+// as the saved choice, and the device status measures.
 TEST(AppEnvironment, NoModelFolderIsReadBeforeTheFirstFrame) {
     OrvoRuntime::ManualMainExecutor executor;
     RunFactories factories;
@@ -1682,6 +1684,7 @@ TEST(AppEnvironment, NoModelFolderIsReadBeforeTheFirstFrame) {
 
     auto dependencies = factories.dependencies();
     dependencies.makeCapture = nullptr;
+    dependencies.makeDeviceStatus = nullptr;
     OrvoCapture::SpeechModelWarmup::Loader loader;
     loader.missing = [](SpeakerEngine) { return std::vector<std::string>{"recognizer"}; };
     loader.load = [](const std::optional<std::string>&, SpeakerEngine, std::stop_token) {};
@@ -1706,6 +1709,10 @@ TEST(AppEnvironment, NoModelFolderIsReadBeforeTheFirstFrame) {
         EXPECT_EQ(model->translationEngine.get().kind, EngineKind::loading);
         EXPECT_FALSE(offersRNNoise());
         EXPECT_EQ(model->captureFrontEnd().noiseFilter, NoiseFilter::off);
+        auto* machine = dynamic_cast<OrvoCapture::LinuxDeviceStatus*>(&model->device());
+        ASSERT_NE(machine, nullptr);
+        EXPECT_FALSE(machine->isMeasuring());
+        EXPECT_FALSE(machine->speechModels());
 
         work->shown();
         executor.advance(0.1);
@@ -1713,6 +1720,7 @@ TEST(AppEnvironment, NoModelFolderIsReadBeforeTheFirstFrame) {
         EXPECT_TRUE(offersRNNoise());
         EXPECT_EQ(model->captureFrontEnd().noiseFilter, NoiseFilter::rnnoise);
         EXPECT_EQ(settings->string("OrvoNoiseFilter"), "rnnoise");
+        EXPECT_TRUE(machine->isMeasuring() || machine->speechModels());
         executor.releaseBackground();
         executor.drain();
     }
