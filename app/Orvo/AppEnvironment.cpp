@@ -33,6 +33,7 @@
 #include "OrvoCapture/MicrophoneAccess.h"
 #include "OrvoCapture/SharedASR.h"
 #include "OrvoCapture/SpeechModelCache.h"
+#include "OrvoCapture/SpeechModels.h"
 #include "OrvoEngine/EngineModule.h"
 #include "OrvoStore/SQLite/StoreError.h"
 #include "OrvoStore/SampleDataImporter.h"
@@ -445,10 +446,14 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
 
     // 7. The live session.
     std::shared_ptr<LiveSession> live;
+    std::map<std::string, std::string> captureEnvironment;
     if (liveCapture && (backend || standalone)) {
         // Every default but the download, over this process's environment.
         auto captureOptions = OrvoCapture::SystemCaptureOptions::standard();
         captureOptions.allowModelDownload = options.realE2E;
+        // The optional filters' weights are looked for after the first frame.
+        captureOptions.findNoiseFilters = false;
+        captureEnvironment = captureOptions.environment;
         Dependencies::MakeCapture makeCapture = dependencies.makeCapture;
         if (!makeCapture) {
             makeCapture = [engine = engine_](auto& executor, const auto& options, auto recorder,
@@ -570,13 +575,16 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
              settings->boolean("OrvoOnboardingCompleted").value_or(false))
         screen = Screen{Screen::Kind::home};
 
-    // 12. The model.
+    // 12. The model. The processor topology does not change while the app
+    // runs.
+    static const int cores = physicalCores();
     auto model = AppModel::make(
         std::move(screen), store, live, ask, account, updater, device,
         AppModelEnvironment{.executor = executor_,
                             .wallClock = wallClock,
                             .calendar = Calendar::current(),
                             .physicalMemory = physicalMemory(),
+                            .physicalCores = cores,
                             .makeComposition = soundServerComposition,
                             .redactor = &OrvoBackend::Adapters::TranscriptPayload::redact});
     if (persistent) model->announceRecoveredRecordings(persistent->recoveredMeetingIDs());
@@ -683,7 +691,35 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     // clean-up. Model downloads live in the app's own data folder whatever
     // library is open; UI tests leave it alone.
     applyCapturePreferences(*model, settings, options.uiTesting);
-    if (!options.uiTesting) applyModelThreads(*settings, *engine_);
+    // The threads' choice, kept and handed to the engine when it changes;
+    // an engine whose module is not open yet keeps it until it opens.
+    if (!options.uiTesting) {
+        model->modelThreads.set(applyModelThreads(*settings, *engine_, cores));
+        model->onModelThreadsChange = [settings, engine = engine_](int threads) {
+            saveModelThreads(*settings, threads);
+            engine->setModelThreads(threads);
+        };
+    }
+    // 23b. The optional noise filter is offered once its weights are found,
+    // after the first frame; a saved choice of it, off until then, is
+    // restored with it.
+    if (const auto capture = std::dynamic_pointer_cast<OrvoCapture::CaptureLiveSession>(live)) {
+        later([session = std::weak_ptr<OrvoCapture::CaptureLiveSession>(capture), modelRef,
+               settings, environment = std::move(captureEnvironment),
+               restore = !options.uiTesting] {
+            const auto running = session.lock();
+            if (!running) return;
+            auto filters = OrvoCapture::Capture::offeredNoiseFilters(
+                OrvoCapture::SpeechModels::cacheDirectory(environment));
+            if (!filters) return;
+            running->setAvailableNoiseFilters(std::move(*filters));
+            const auto model = modelRef->get();
+            if (!model || !restore) return;
+            CaptureFrontEnd frontEnd = model->captureFrontEnd();
+            frontEnd.noiseFilter = CaptureFrontEnd::saved(*settings).noiseFilter;
+            if (frontEnd != model->captureFrontEnd()) model->setCaptureFrontEnd(frontEnd);
+        });
+    }
     {
         AudioRetentionSetup retention;
         // The pass holds the library, not the observing store: a pass still
@@ -715,14 +751,28 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     if (options.realE2E) applyEndToEndHooks(*model, environment);
 
     // 26. The translation model comes from the service; known before the
-    // first configuration, so that a missing model is offered at once.
+    // first configuration, so that a missing model is offered at once. The
+    // model's folder is looked at after the first frame; a UI test's
+    // scripted engine reads none and is there at once.
     translation_.setCanDownloadTranslation(backend && !options.uiTesting);
-    translation_.configureTranslation(
-        *model,
-        options.uiTesting ? environment
-                          : dependencies.modelBundles.environment.value_or(environment),
-        options.uiTesting,
-        backend && !options.uiTesting && !settings->boolean("OrvoSpeechSetupDone").value_or(false));
+    {
+        const bool deliveryPending = backend && !options.uiTesting &&
+                                     !settings->boolean("OrvoSpeechSetupDone").value_or(false);
+        auto configure = [this, modelRef, uiTesting = options.uiTesting,
+                          translationEnvironment =
+                              options.uiTesting
+                                  ? environment
+                                  : dependencies.modelBundles.environment.value_or(environment),
+                          deliveryPending] {
+            if (const auto target = modelRef->get())
+                translation_.configureTranslation(*target, translationEnvironment, uiTesting,
+                                                  deliveryPending);
+        };
+        if (options.uiTesting)
+            configure();
+        else
+            later(std::move(configure));
+    }
 
     // 27. A speech setup finished once stays finished.
     if (backend && !options.uiTesting) {
@@ -766,9 +816,12 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         installTranslationDownloadHooks(*model, install);
         OrvoRuntime::spawn(readinessWatch(executor_, modelRef, rootTasks_.get_token()),
                            "speech model readiness");
+        // The bundle's check and download, after the first frame.
         if (signedSpeech)
-            OrvoRuntime::spawn(modelInstallTask(install, rootTasks_.get_token()),
-                               "speech model install");
+            later([this, install] {
+                OrvoRuntime::spawn(modelInstallTask(install, rootTasks_.get_token()),
+                                   "speech model install");
+            });
         model->deleteDownloadedFiles = downloadedFilesDeletion(
             modelRef, settings, bundleEnvironment,
             TranslationReset{.clearActive = [this] { translation_.clearActiveTranslator(); },
@@ -794,9 +847,16 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         if (!model->speechDownloadNeedsAccount) installSpeechRepositoryHook(*model, settings);
     }
 
-    // 28. This machine's device status measures for the front end in use.
+    // 28. This machine's device status measures for the front end in use,
+    // from the first frame on: a measurement reads the model folders and
+    // walks the library's files.
     if (const auto machine = std::dynamic_pointer_cast<OrvoCapture::LinuxDeviceStatus>(device)) {
-        machine->setFrontEnd(model->captureFrontEnd());
+        later([weak = std::weak_ptr<OrvoCapture::LinuxDeviceStatus>(machine), modelRef] {
+            const auto status = weak.lock();
+            const auto model = modelRef->get();
+            if (!status || !model) return;
+            status->setFrontEnd(model->captureFrontEnd());
+        });
         model->onCaptureFrontEndChange = [before = std::move(model->onCaptureFrontEndChange),
                                           weak = std::weak_ptr<OrvoCapture::LinuxDeviceStatus>(
                                               machine)](const CaptureFrontEnd& frontEnd) {
@@ -839,8 +899,10 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                     });
             });
 
-    // 30, 31.
-    model->device().refresh();
+    // 30, 31. The first measurement waits for the first frame.
+    later([modelRef] {
+        if (const auto target = modelRef->get()) target->device().refresh();
+    });
     if (library.temporary) model->showToast(std::string(temporaryLibraryToast));
     if (library.bothFailed) model->showToast(std::string(sampleFallbackToast));
 

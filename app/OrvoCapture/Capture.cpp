@@ -59,8 +59,9 @@ std::unique_ptr<CaptureLiveSession> makeCaptureSession(
     }
     auto session = std::make_unique<CaptureLiveSession>(executor, std::nullopt,
                                                         backendFactory(options, services));
-    if (auto filters = offeredNoiseFilters(SpeechModels::cacheDirectory(options.environment))) {
-        session->setAvailableNoiseFilters(std::move(*filters));
+    if (options.findNoiseFilters) {
+        if (auto filters = offeredNoiseFilters(SpeechModels::cacheDirectory(options.environment)))
+            session->setAvailableNoiseFilters(std::move(*filters));
     }
     session->setRecorder(std::move(recorder));
     // The library's disk is watched where the recording's files go.

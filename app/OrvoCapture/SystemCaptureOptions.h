@@ -16,6 +16,10 @@ struct SystemCaptureOptions {
     std::optional<std::string> language;  // the recognition language
     DiarizerMode diarizer = DiarizerMode::hybrid;
     std::map<std::string, std::string> environment;  // the process environment
+    // Whether the session looks for the optional noise filters' weights as
+    // it is made; off, it offers the standard ones until told otherwise
+    // (the app looks once its window is on the screen).
+    bool findNoiseFilters = true;
 
     // Echo cancellation and download off, no language, the hybrid diarizer
     // and this process's environment.

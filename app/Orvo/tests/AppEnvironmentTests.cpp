@@ -9,6 +9,8 @@
 
 #include "AudioCommon/WAVWriter.h"
 #include "Http/testing/LoopbackServer.h"
+#include "MLXCommon/TensorThreads.h"
+#include "MLXCommon/ThreadBudget.h"
 #include "OrvoAnalytics/AnalyticsQueue.h"
 #include "OrvoBackend/Adapters/BackendAdapters.h"
 #include "OrvoBackend/Auth/TokenStore.h"
@@ -18,6 +20,9 @@
 #include "OrvoCapture/CaptureLiveSession.h"
 #include "OrvoCapture/LinuxDeviceStatus.h"
 #include "OrvoCapture/MicrophoneAccess.h"
+#include "OrvoCapture/SpeechModels.h"
+#include "OrvoEngine/EngineModule.h"
+#include "OrvoEngine/Module/LibtorchEngine.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "OrvoStore/SQLite/StoreError.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
@@ -36,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -1617,6 +1623,111 @@ TEST(AppEnvironment, TheLaunchsLaterWorkWaitsForTheFirstFrame) {
     EXPECT_GT(executor.heldCount(), 0u) << "the retention pass did not start after it";
     executor.releaseBackground();
     executor.drain();
+}
+
+// The threads chosen in the settings are stored and reach the engine's
+// models at once; an engine whose module is not open keeps the choice and
+// stays closed.
+TEST(AppEnvironment, TheThreadsChoiceIsStoredAndReachesTheEngine) {
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    auto settings = std::make_shared<MemorySettings>();
+    settings->setString("OrvoModelThreads", "1");
+    {
+        const auto engine = std::make_shared<OrvoEngine::DeferredEngine>(
+            std::filesystem::path("/nonexistent/orvo-engine.so"));
+        AppEnvironment environment(executor, engine);
+        const auto model = environment.makeModel({}, settings, factories.dependencies());
+        EXPECT_EQ(model->modelThreads.get(), 1);
+        EXPECT_GE(model->environment().physicalCores, 1);
+        model->modelThreads.set(0);
+        EXPECT_EQ(settings->string("OrvoModelThreads"), "auto");
+        model->modelThreads.set(1);
+        EXPECT_EQ(settings->string("OrvoModelThreads"), "1");
+        EXPECT_FALSE(engine->opened());
+    }
+    {
+        const auto engine = std::make_shared<OrvoEngine::LibtorchEngine>();
+        AppEnvironment environment(executor, engine);
+        const auto model = environment.makeModel({}, settings, factories.dependencies());
+        model->modelThreads.set(0);
+        const int automatic = MLXCommon::automaticModelThreads(MLXCommon::physicalCores());
+        EXPECT_EQ(MLXCommon::threadBudget(), MLXCommon::splitModelThreads(automatic));
+        EXPECT_EQ(MLXCommon::tensorThreads(), automatic);
+        model->modelThreads.set(1);
+        EXPECT_EQ(MLXCommon::threadBudget(), MLXCommon::splitModelThreads(1));
+        EXPECT_EQ(MLXCommon::tensorThreads(), 1);
+    }
+    executor.drain();
+}
+
+// Neither the translation model's folder, nor the optional noise filter's
+// weights, nor the speech models and the library's files that the device
+// status measures, are looked at before the first frame: until then
+// translation is still being prepared, the standard filters are offered and
+// nothing is measured; after it the missing translation model is offered
+// for download, RNNoise, whose weights are in the cache, is offered and back
+// as the saved choice, and the device status measures.
+TEST(AppEnvironment, NoModelFolderIsReadBeforeTheFirstFrame) {
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    const auto cache = factories.folder.path() / "speech-cache";
+    const auto& rnnoise = OrvoCapture::SpeechModels::rnnoise();
+    const auto weights = OrvoCapture::SpeechModels::folder(
+        rnnoise, OrvoCapture::SpeechModels::cacheDirectory({{"QWEN3_CACHE_DIR", cache.string()}}));
+    std::filesystem::create_directories(weights);
+    for (const auto& file : rnnoise.files) std::ofstream(weights / file) << "weights";
+    const char* cacheBefore = std::getenv("QWEN3_CACHE_DIR");
+    const std::optional<std::string> savedCache =
+        cacheBefore ? std::optional<std::string>(cacheBefore) : std::nullopt;
+    ::setenv("QWEN3_CACHE_DIR", cache.c_str(), 1);
+
+    auto dependencies = factories.dependencies();
+    dependencies.makeCapture = nullptr;
+    dependencies.makeDeviceStatus = nullptr;
+    OrvoCapture::SpeechModelWarmup::Loader loader;
+    loader.missing = [](SpeakerEngine) { return std::vector<std::string>{"recognizer"}; };
+    loader.load = [](const std::optional<std::string>&, SpeakerEngine, std::stop_token) {};
+    loader.unload = [] {};
+    loader.loadFrontEnd = [](const CaptureFrontEnd&, std::stop_token) {};
+    dependencies.warmupLoader = loader;
+    dependencies.preloadModels = false;
+    const auto work = std::make_shared<FirstFrameWork>();
+    dependencies.afterFirstFrame = FirstFrameWork::deferrer(work);
+    auto settings = std::make_shared<MemorySettings>();
+    settings->setBoolean("OrvoSpeechSetupDone", true);
+    settings->setString("OrvoNoiseFilter", "rnnoise");
+    {
+        AppEnvironment environment(executor);
+        const auto model = environment.makeModel({}, settings, dependencies);
+        executor.advance(0.1);
+        using EngineKind = TranslationEngineState::Kind;
+        const auto offersRNNoise = [&] {
+            const auto filters = model->live().availableNoiseFilters();
+            return std::find(filters.begin(), filters.end(), NoiseFilter::rnnoise) != filters.end();
+        };
+        EXPECT_EQ(model->translationEngine.get().kind, EngineKind::loading);
+        EXPECT_FALSE(offersRNNoise());
+        EXPECT_EQ(model->captureFrontEnd().noiseFilter, NoiseFilter::off);
+        auto* machine = dynamic_cast<OrvoCapture::LinuxDeviceStatus*>(&model->device());
+        ASSERT_NE(machine, nullptr);
+        EXPECT_FALSE(machine->isMeasuring());
+        EXPECT_FALSE(machine->speechModels());
+
+        work->shown();
+        executor.advance(0.1);
+        EXPECT_EQ(model->translationEngine.get().kind, EngineKind::needsDownload);
+        EXPECT_TRUE(offersRNNoise());
+        EXPECT_EQ(model->captureFrontEnd().noiseFilter, NoiseFilter::rnnoise);
+        EXPECT_EQ(settings->string("OrvoNoiseFilter"), "rnnoise");
+        EXPECT_TRUE(machine->isMeasuring() || machine->speechModels());
+        executor.releaseBackground();
+        executor.drain();
+    }
+    if (savedCache)
+        ::setenv("QWEN3_CACHE_DIR", savedCache->c_str(), 1);
+    else
+        ::unsetenv("QWEN3_CACHE_DIR");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ModelResidency.h"
+#include "OrvoUI/Model/ModelThreads.h"
 #include "OrvoUI/Model/TranslationLanguages.h"
 #include "RawValue/RawValue.h"
 #include "testing/LogCapture.h"
@@ -299,30 +300,43 @@ TEST(PreferenceWiring, AFirstLaunchGetsTheDefaults) {
 }
 
 // The stored thread choice is the models' budget from the launch on; "auto",
-// a missing or an unknown one is the machine's automatic count.
+// a missing or an unknown one, and a count above the machine's cores, is the
+// machine's automatic count.
 TEST(PreferenceWiring, TheStoredThreadChoiceIsTheModelsBudget) {
-    for (const auto& [code, threads] :
-         {std::pair{"1", 1}, std::pair{"2", 2}, std::pair{"4", 4}, std::pair{"8", 8}}) {
+    for (const auto& [code, threads] : {std::pair{"1", 1}, std::pair{"2", 2}, std::pair{"3", 3},
+                                        std::pair{"4", 4}, std::pair{"8", 8}}) {
         MemorySettings stored;
         stored.setString(Orvo::modelThreadsKey, code);
         OrvoEngine::LibtorchEngine engine;
-        EXPECT_EQ(Orvo::applyModelThreads(stored, engine), threads) << code;
+        EXPECT_EQ(Orvo::applyModelThreads(stored, engine, 8), threads) << code;
         EXPECT_EQ(MLXCommon::threadBudget(), MLXCommon::splitModelThreads(threads)) << code;
         EXPECT_EQ(MLXCommon::tensorThreads(), threads) << code;
     }
     MemorySettings stored;
-    EXPECT_EQ(Orvo::savedModelThreads(stored), 0);
-    for (const char* code : {"auto", "3", "16", "", "4 ", "Automatic"}) {
+    EXPECT_EQ(Orvo::savedModelThreads(stored, 8), 0);
+    for (const char* code : {"auto", "9", "16", "0", "-2", "+3", "", "4 ", "Automatic"}) {
         stored.setString(Orvo::modelThreadsKey, code);
-        EXPECT_EQ(Orvo::savedModelThreads(stored), 0) << code;
+        EXPECT_EQ(Orvo::savedModelThreads(stored, 8), 0) << code;
     }
+    stored.setString(Orvo::modelThreadsKey, "3");
+    EXPECT_EQ(Orvo::savedModelThreads(stored, 2), 0) << "more than the machine's cores";
     stored.setInteger(Orvo::modelThreadsKey, 4);
-    EXPECT_EQ(Orvo::savedModelThreads(stored), 0);
+    EXPECT_EQ(Orvo::savedModelThreads(stored, 8), 0);
     // "Automatic" is the machine's own count.
     OrvoEngine::LibtorchEngine engine;
-    Orvo::applyModelThreads(stored, engine);
+    Orvo::applyModelThreads(stored, engine, 8);
     const int automatic = MLXCommon::automaticModelThreads(MLXCommon::physicalCores());
     EXPECT_EQ(MLXCommon::threadBudget(), MLXCommon::splitModelThreads(automatic));
+}
+
+// The row's "Automatic" and its counts come from the same cores and the same
+// rule as the engine's automatic budget.
+TEST(PreferenceWiring, TheRowCountsTheCoresAsTheEngineDoes) {
+    EXPECT_EQ(Orvo::physicalCores(), MLXCommon::physicalCores());
+    for (const int cores : {0, 1, 2, 3, 4, 8, 9, 10, 16, 64})
+        EXPECT_EQ(OrvoUI::Model::automaticModelThreads(cores),
+                  MLXCommon::automaticModelThreads(cores))
+            << cores;
 }
 
 // The launch chooses the threads without opening the engine's module, which
@@ -331,7 +345,7 @@ TEST(PreferenceWiring, ChoosingTheThreadsLeavesTheEngineModuleClosed) {
     MemorySettings stored;
     stored.setString(Orvo::modelThreadsKey, "2");
     OrvoEngine::DeferredEngine engine(std::filesystem::path("/nonexistent/orvo-engine.so"));
-    EXPECT_EQ(Orvo::applyModelThreads(stored, engine), 2);
+    EXPECT_EQ(Orvo::applyModelThreads(stored, engine, 4), 2);
     EXPECT_FALSE(engine.opened());
 }
 

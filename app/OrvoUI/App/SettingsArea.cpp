@@ -1,6 +1,7 @@
 #include "OrvoUI/App/SettingsArea.h"
 
 #include "OrvoUI/Model/AudioRetention.h"
+#include "OrvoUI/Model/ModelThreads.h"
 
 namespace OrvoUI::App {
 
@@ -22,6 +23,7 @@ SettingsArea::SettingsArea(std::weak_ptr<AppModel> model, QObject* parent)
         {Topic::audioRetention, &SettingsArea::audioRetentionChanged},
         {Topic::dataModeDescription, &SettingsArea::dataModeDescriptionChanged},
         {Topic::globalStartKey, &SettingsArea::globalStartKeyChanged},
+        {Topic::modelThreads, &SettingsArea::modelThreadsChanged},
     };
     setTable(table);
     act([this](AppModel& m) {
@@ -176,6 +178,24 @@ void SettingsArea::cleanUpModelsNow() {
 
 void SettingsArea::importSampleMeetings() {
     act([](AppModel& m) { m.importSampleMeetings(); });
+}
+
+int SettingsArea::modelThreads() const {
+    return read<int>([](const AppModel& m) { return m.modelThreads.get(); }, 0);
+}
+
+void SettingsArea::setModelThreads(int threads) {
+    act([threads](AppModel& m) {
+        if (threads >= 0 && threads <= m.environment().physicalCores) m.modelThreads.set(threads);
+    });
+}
+
+int SettingsArea::automaticModelThreads() const {
+    return Model::automaticModelThreads(physicalCores());
+}
+
+int SettingsArea::physicalCores() const {
+    return read<int>([](const AppModel& m) { return m.environment().physicalCores; }, 1);
 }
 
 }  // namespace OrvoUI::App

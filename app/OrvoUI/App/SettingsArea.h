@@ -48,6 +48,12 @@ class SettingsArea : public BridgeArea {
     // Follows the library: only an empty one can take the sample meetings.
     Q_PROPERTY(
         bool canLoadSampleMeetings READ canLoadSampleMeetings NOTIFY canLoadSampleMeetingsChanged)
+    // The speech models' threads: 0 for "Automatic", else the count, from 1
+    // to the machine's physical cores; a count outside that changes nothing.
+    Q_PROPERTY(int modelThreads READ modelThreads WRITE setModelThreads NOTIFY modelThreadsChanged)
+    // What "Automatic" stands for on this machine.
+    Q_PROPERTY(int automaticModelThreads READ automaticModelThreads NOTIFY modelThreadsChanged)
+    Q_PROPERTY(int physicalCores READ physicalCores NOTIFY modelThreadsChanged)
     // The command a desktop's keyboard settings bind to start or stop a
     // recording from any app.
     Q_PROPERTY(QString startKeyCommand READ startKeyCommand NOTIFY globalStartKeyChanged)
@@ -77,6 +83,10 @@ class SettingsArea : public BridgeArea {
     int cleanUpDays() const;
     QString dataModeDescription() const;
     QString startKeyCommand() const;
+    int modelThreads() const;
+    void setModelThreads(int threads);
+    int automaticModelThreads() const;
+    int physicalCores() const;
     bool canLoadSampleMeetings() const;
 
     // False, changing nothing, when no source would be left on.
@@ -99,6 +109,7 @@ class SettingsArea : public BridgeArea {
     void dataModeDescriptionChanged();
     void canLoadSampleMeetingsChanged();
     void globalStartKeyChanged();
+    void modelThreadsChanged();
 };
 
 }  // namespace OrvoUI::App

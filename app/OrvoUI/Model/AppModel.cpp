@@ -89,6 +89,7 @@ void AppModel::installHooks() {
     tellChanges(groupTranscriptParagraphs, onGroupParagraphsChange);
     tellChanges(shareDiagnostics, onShareDiagnosticsChange);
     tellChanges(audioRetention, onAudioRetentionChange);
+    tellChanges(modelThreads, onModelThreadsChange);
     tellChanges(webSummaryLayout, onWebSummaryLayoutChange);
     tellChanges(summaryViewMode, onSummaryViewModeChange);
     tellChanges(showWebCitations, onShowWebCitationsChange);

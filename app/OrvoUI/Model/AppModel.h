@@ -207,6 +207,7 @@ class AppModel final : public QObject,
         // On-device translation.
         translationEngine,
         modelResidency,
+        modelThreads,
         translationPlan,
         translationDestination,
         autoTranslateTranscript,
@@ -308,6 +309,7 @@ class AppModel final : public QObject,
     Action onUnloadTranslator;
     Action onTranslationPreferencesChange;
     std::function<void(const ModelResidency&)> onResidencyChange;
+    std::function<void(int)> onModelThreadsChange;
     // A summary line's dominant language: "vi" or "en". Without it every
     // line counts as English.
     std::function<std::string(std::string_view text)> dominantLanguage;
@@ -1174,6 +1176,10 @@ class AppModel final : public QObject,
                                                                  TranslationEngineState::loading()};
     // A change re-plans (applyResidency), then is told to onResidencyChange.
     Observed<AppModel, ModelResidency> modelResidency{*this, Topic::modelResidency};
+    // The speech models' threads: 0 for "Automatic" (automaticModelThreads
+    // of the environment's physical cores), else the chosen count. Each
+    // change is told to onModelThreadsChange.
+    Observed<AppModel, int> modelThreads{*this, Topic::modelThreads, 0};
     Observed<AppModel, ModelResidency::TranslationPlan> translationPlan{
         *this, Topic::translationPlan, ModelResidency::TranslationPlan::run};
     // A change re-targets everything (translationTargetChanged).
@@ -1890,6 +1896,7 @@ constexpr auto rawValueTable(AppModel::Topic) {
         {T::speechModelSources, "speechModelSources"},
         {T::translationEngine, "translationEngine"},
         {T::modelResidency, "modelResidency"},
+        {T::modelThreads, "modelThreads"},
         {T::translationPlan, "translationPlan"},
         {T::translationDestination, "translationDestination"},
         {T::autoTranslateTranscript, "autoTranslateTranscript"},

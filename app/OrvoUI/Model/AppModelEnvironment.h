@@ -1,7 +1,7 @@
 #pragma once
 // What the application model takes from its process besides the six
 // services: where it suspends, the clocks and calendar it reads, the
-// machine's memory, how the player makes its audio compositions, the
+// machine's memory and cores, how the player makes its audio compositions, the
 // redaction attached context gets before it leaves, and how context files
 // and folders are read.
 
@@ -27,6 +27,8 @@ struct AppModelEnvironment {
     Calendar calendar{};
     // Bytes, as sysconf(_SC_PHYS_PAGES) x _SC_PAGESIZE.
     std::uint64_t physicalMemory = 0;
+    // The processor's cores, each core's hardware threads counted once.
+    int physicalCores = 1;
     MeetingPlayer::CompositionFactory makeComposition{};
     // Required: every context digest runs through it, so that no context
     // leaves unredacted because a setter was forgotten. The root passes the

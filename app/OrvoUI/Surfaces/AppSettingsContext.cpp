@@ -107,6 +107,7 @@ SettingsFacts AppSettingsContext::facts() const {
     f.inputDeviceName = device.inputDeviceName();
     f.systemDescription = device.macDescription();
     f.memoryUsedBytes = device.memoryUsedBytes();
+    f.physicalCores = model->environment().physicalCores;
     f.captureSources = model->captureSources();
     const auto& allowed = model->allowedLanguages();
     f.allowedLanguages.assign(allowed.begin(), allowed.end());

@@ -1,10 +1,12 @@
 #include "OrvoUI/Surfaces/SettingsBindings.h"
 
 #include "OrvoUI/Model/SettingsAnalytics.h"
+#include "OrvoUI/Surfaces/SettingsTables.h"
 
 #include "RawValue/RawValue.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace OrvoUI::Surfaces::SettingsBindings {
@@ -123,6 +125,21 @@ Menu translationDisplayMenu(Model::TranslationDisplayMode current) {
                     ? std::string("Only")
                     : textOf(displayOptions(), current);
     return menuOf(displayOptions(), current, enumRaw, std::move(face));
+}
+
+Menu modelThreadsMenu(int chosen, int physicalCores) {
+    Menu menu;
+    menu.items.push_back({"auto", "Automatic"});
+    for (int count = 1; count <= physicalCores; ++count)
+        menu.items.push_back({std::to_string(count), SettingsTables::threadCount(count)});
+    if (chosen <= 0) {
+        menu.checked = 0;
+        menu.face = "Automatic";
+    } else {
+        if (chosen <= physicalCores) menu.checked = static_cast<std::size_t>(chosen);
+        menu.face = SettingsTables::threadCount(chosen);
+    }
+    return menu;
 }
 
 Menu regionMenu(const std::vector<Region>& regions, std::string_view preference,

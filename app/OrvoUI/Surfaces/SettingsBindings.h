@@ -50,6 +50,11 @@ Menu translationDisplayMenu(Model::TranslationDisplayMode current);
 
 std::string noiseFilterText(Model::NoiseFilter filter);
 
+// The speech models' threads: "Automatic" (value "auto"), then every count
+// from 1 to `physicalCores` (values "1", "2", …). `chosen`: 0 for
+// "Automatic", else the count.
+Menu modelThreadsMenu(int chosen, int physicalCores);
+
 // The service region menu: "Auto", then one item per region; the item
 // values are "auto" and the region ids.
 struct Region {

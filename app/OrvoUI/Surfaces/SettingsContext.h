@@ -51,6 +51,8 @@ struct SettingsFacts {
     std::optional<std::string> inputDeviceName{};
     std::string systemDescription{};
     std::optional<std::int64_t> memoryUsedBytes{};
+    // The processor's cores, each core's hardware threads counted once.
+    int physicalCores = 1;
 
     Model::CaptureSources captureSources{};
     std::vector<Model::SpokenLanguage> allowedLanguages{};

@@ -42,7 +42,7 @@ const TabFacts& factsOf(SettingsTab tab) {
     return tabFacts[static_cast<std::size_t>(tab)];
 }
 
-constexpr std::array<std::string_view, 34> kindNames{
+constexpr std::array<std::string_view, 35> kindNames{
     "toggle",
     "popup",
     "segment",
@@ -76,6 +76,7 @@ constexpr std::array<std::string_view, 34> kindNames{
     "translationStorage",
     "modelBudget",
     "translationPlan",
+    "modelThreads",
     "none",
 };
 

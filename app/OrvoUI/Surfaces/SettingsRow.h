@@ -37,7 +37,7 @@ Model::Icon icon(SettingsTab tab);
 TabTint tint(SettingsTab tab);
 }  // namespace SettingsTabs
 
-// The 34 kinds of trailing control, in the order QML names them.
+// The 35 kinds of trailing control, in the order QML names them.
 enum class SettingsControlKind {
     toggle,
     popup,
@@ -72,6 +72,7 @@ enum class SettingsControlKind {
     translationStorage,
     modelBudget,
     translationPlan,
+    modelThreads,
     none,
 };
 
@@ -158,6 +159,7 @@ using SettingsControl =
                  SettingsControls::Plain<SettingsControlKind::translationStorage>,
                  SettingsControls::Plain<SettingsControlKind::modelBudget>,
                  SettingsControls::Plain<SettingsControlKind::translationPlan>,
+                 SettingsControls::Plain<SettingsControlKind::modelThreads>,
                  SettingsControls::Plain<SettingsControlKind::none>>;
 
 SettingsControlKind kindOf(const SettingsControl& control);

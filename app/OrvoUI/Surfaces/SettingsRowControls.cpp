@@ -288,6 +288,9 @@ void SettingsRowControls::choose(const QString& kind, int index) {
     } else if (kind == "translationDisplay") {
         const auto modes = platform::allCases<Model::TranslationDisplayMode>();
         if (at < modes.size()) model->translationDisplayMode.set(modes[at]);
+    } else if (kind == "modelThreads") {
+        // Item 0 is "Automatic" (0), item n the count n.
+        if (index <= model->environment().physicalCores) model->modelThreads.set(index);
     } else if (kind == "serverRegion") {
         // Regions under maintenance stay choosable; the account layer maps
         // the id to its host.
@@ -372,6 +375,13 @@ QVariantMap SettingsRowControls::translationPlan() const {
     if (!model) return {};
     const auto line = Details::planLine(model->modelResidency.get());
     return {{"text", qtText(line.text)}, {"warning", line.warning}};
+}
+
+QVariantMap SettingsRowControls::modelThreadsMenu() const {
+    const auto model = this->model();
+    return model ? menuMap(Bindings::modelThreadsMenu(model->modelThreads.get(),
+                                                      model->environment().physicalCores))
+                 : QVariantMap{};
 }
 
 QVariantList SettingsRowControls::usageBars() const {

@@ -61,6 +61,8 @@ class SettingsRowControls : public QObject {
     Q_PROPERTY(QVariantMap modelBudget READ modelBudget NOTIFY changed)
     // text, warning.
     Q_PROPERTY(QVariantMap translationPlan READ translationPlan NOTIFY changed)
+    // The speech models' threads, as a pop-up menu.
+    Q_PROPERTY(QVariantMap modelThreadsMenu READ modelThreadsMenu NOTIFY changed)
     // The usage chart's bars (height, ink, tooltip) and its caption.
     Q_PROPERTY(QVariantList usageBars READ usageBars CONSTANT)
     Q_PROPERTY(QString usageCaption READ usageCaption NOTIFY changed)
@@ -103,6 +105,7 @@ class SettingsRowControls : public QObject {
     QVariantMap storedTranslations() const;
     QVariantMap modelBudget() const;
     QVariantMap translationPlan() const;
+    QVariantMap modelThreadsMenu() const;
     QVariantList usageBars() const;
     QString usageCaption() const;
     QVariantList swatches() const;
@@ -116,7 +119,7 @@ class SettingsRowControls : public QObject {
 
     // Turns the menu's item on: assigns its option unless it is the
     // current one. kind is "keepAudio", "speakerEngine", "noiseFilter",
-    // "translationDisplay" or "serverRegion".
+    // "translationDisplay", "modelThreads" or "serverRegion".
     Q_INVOKABLE void choose(const QString& kind, int index);
     // The files controls' buttons.
     Q_INVOKABLE void pressSpeechFiles();

@@ -2,6 +2,7 @@
 
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/Model/CountFormat.h"
+#include "OrvoUI/Model/ModelThreads.h"
 
 #include <cstdint>
 #include <utility>
@@ -276,7 +277,7 @@ SettingsRow memoryUsedRow(const std::string& label, std::int64_t bytes) {
 }
 
 Groups modelsReal(const SettingsFacts& facts) {
-    Groups groups{memoryGroup()};
+    Groups groups{memoryGroup(facts)};
     if (facts.memoryUsedBytes)
         groups.push_back(
             {"Now", {memoryUsedRow("Memory used by Orvo now", *facts.memoryUsedBytes)}});
@@ -787,7 +788,11 @@ SettingsRow cleanUpModelsRow(const SettingsFacts& facts) {
     return r;
 }
 
-SettingsRowGroup memoryGroup() {
+std::string threadCount(int threads) {
+    return std::to_string(threads) + (threads == 1 ? " thread" : " threads");
+}
+
+SettingsRowGroup memoryGroup(const SettingsFacts& facts) {
     return {"Models & memory",
             {row("Memory for models",
                  "Speech recognition (about 1.9 GB) and translation (1 to 2.3 GB) share this. "
@@ -797,7 +802,12 @@ SettingsRowGroup memoryGroup() {
              row("Translation while recording",
                  "Unused translation leaves memory after 10 minutes, and first when the computer "
                  "runs low.",
-                 plain<K::translationPlan>(), "settings.models.translationPlan")}};
+                 plain<K::translationPlan>(), "settings.models.translationPlan"),
+             row("Threads for models",
+                 "Speech recognition and speaker detection share these. Automatic is this "
+                 "computer’s cores less one for the window and the audio, at most 8: " +
+                     threadCount(Model::automaticModelThreads(facts.physicalCores)) + " here.",
+                 plain<K::modelThreads>(), "settings.models.threads")}};
 }
 
 SettingsRowGroup speakersGroup(const SettingsFacts& facts) {
@@ -939,7 +949,7 @@ std::vector<SettingsRowGroup> design(SettingsTab tab, const SettingsFacts& facts
         case Tab::storage:
             return storageDesign(facts);
         case Tab::models:
-            return {memoryGroup()};
+            return {memoryGroup(facts)};
         case Tab::shortcuts:
             return shortcutsDesign(facts);
         case Tab::advanced:

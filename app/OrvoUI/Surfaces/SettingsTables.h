@@ -32,7 +32,9 @@ SettingsRowGroup diagnosticsGroup();
 SettingsRowGroup downloadedFilesGroup();
 SettingsRow cleanUpRow(const SettingsFacts& facts);
 SettingsRow cleanUpModelsRow(const SettingsFacts& facts);
-SettingsRowGroup memoryGroup();
+SettingsRowGroup memoryGroup(const SettingsFacts& facts);
+// "1 thread", "8 threads".
+std::string threadCount(int threads);
 SettingsRowGroup speakersGroup(const SettingsFacts& facts);
 SettingsRow speakerDiagnosticsRow(const SettingsFacts& facts);
 SettingsRow filteredLinesRow(const SettingsFacts& facts);

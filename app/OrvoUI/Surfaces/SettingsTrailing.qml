@@ -298,11 +298,13 @@ Item {
             }
         }
 
-        // The pop-up menus of the model's settings, and the service region.
+        // The pop-up menus of the model's settings (the models' threads among
+        // them), and the service region.
         Repeater {
             model: root.controls.hasModel && (root.kind === "keepAudio" || root.kind === "speakerEngine"
                                               || root.kind === "noiseFilter"
                                               || root.kind === "translationDisplay"
+                                              || root.kind === "modelThreads"
                                               || root.kind === "serverRegion") ? 1 : 0
             delegate: SettingsPopupMenu {
                 objectName: root.rowID
@@ -311,6 +313,7 @@ Item {
                     : root.kind === "speakerEngine" ? root.controls.speakerEngineMenu
                     : root.kind === "noiseFilter" ? root.controls.noiseFilterMenu
                     : root.kind === "translationDisplay" ? root.controls.translationDisplayMenu
+                    : root.kind === "modelThreads" ? root.controls.modelThreadsMenu
                     : root.controls.regionMenu
                 onChosen: (index) => root.controls.choose(root.kind, index)
             }

@@ -51,6 +51,33 @@ TEST(BridgeSettings, SourcesAndLanguagesReachTheModelAndRefusalsChangeNothing) {
     EXPECT_TRUE(settings.systemAudioOn());
 }
 
+// The models' threads: "Automatic" (0) or a count up to the machine's
+// cores; a count beyond them changes nothing.
+TEST(BridgeSettings, TheModelsThreadsReachTheModelWithinTheCores) {
+    auto options = AppModelTesting::Options{};
+    options.physicalCores = 6;
+    AppModelTesting testing(options);
+    AppBridge bridge(testing.model);
+    AreaSignals spies(bridge);
+    SettingsArea& settings = *bridge.settings();
+    EXPECT_EQ(settings.modelThreads(), 0);
+    EXPECT_EQ(settings.physicalCores(), 6);
+    EXPECT_EQ(settings.automaticModelThreads(), 5);
+    int told = -1;
+    testing->onModelThreadsChange = [&told](int threads) { told = threads; };
+    settings.setModelThreads(6);
+    EXPECT_EQ(testing->modelThreads.get(), 6);
+    EXPECT_EQ(told, 6);
+    EXPECT_EQ(spies.take(), SignalCounts({{"settings.modelThreadsChanged", 1}}));
+    for (const int refused : {7, -1}) {
+        settings.setModelThreads(refused);
+        EXPECT_EQ(settings.modelThreads(), 6) << refused;
+    }
+    EXPECT_EQ(spies.take(), SignalCounts{});
+    settings.setModelThreads(0);
+    EXPECT_EQ(told, 0);
+}
+
 TEST(BridgeSettings, HousekeepingReportsInAToast) {
     AppModelTesting testing;
     AppBridge bridge(testing.model);

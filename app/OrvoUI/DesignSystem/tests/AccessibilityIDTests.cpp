@@ -71,7 +71,7 @@ TEST(AccessibilityIDTable, HoldsTheDesignsEntriesOnceEachInTheirShape) {
             rest.remove_prefix(dot + 1);
         }
     }
-    EXPECT_EQ(constants, 327);
+    EXPECT_EQ(constants, 328);
     EXPECT_EQ(builders, 104);
 }
 
@@ -144,11 +144,12 @@ TEST(AccessibilityIDTable, NamesThatAreNotTheirWordsJoinedAreTheDesigns) {
         {ID::settingsModelBudget, "settingsModelBudget", "settings.models.budget"},
         {ID::settingsModelBudgetValue, "settingsModelBudgetValue", "settings.models.budgetValue"},
         {ID::settingsTranslationPlan, "settingsTranslationPlan", "settings.models.translationPlan"},
+        {ID::settingsModelThreads, "settingsModelThreads", "settings.models.threads"},
         {ID::settingsKeepAudio, "settingsKeepAudio", "settings.privacy.keepAudio"},
         {ID::settingsResetAnalyticsID, "settingsResetAnalyticsID",
          "settings.privacy.resetAnalyticsID"},
     };
-    ASSERT_EQ(expected.size(), 50u);
+    ASSERT_EQ(expected.size(), 51u);
     std::map<std::string, std::string> wanted;
     for (const Named& named : expected) {
         EXPECT_EQ(named.constant, named.identifier) << named.name;

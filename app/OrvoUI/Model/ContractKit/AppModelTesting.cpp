@@ -16,6 +16,7 @@ AppModelTesting::AppModelTesting(Options options)
         .wallClock = [this] { return wallTime; },
         .calendar = Calendar{"UTC", "en_GB"},
         .physicalMemory = options.physicalMemory,
+        .physicalCores = options.physicalCores,
         .makeComposition =
             [this] {
                 compositions.push_back(std::make_shared<ScriptedComposition>());

@@ -41,6 +41,7 @@ class AppModelTesting {
         double wallTime = 1'700'000'000;  // seconds since 1970, until the test moves it
         double startTime = 0;             // the executor's virtual time
         std::uint64_t physicalMemory = 16ULL << 30;
+        int physicalCores = 4;
         bool recordAnalytics = true;  // false keeps the model's default sink
         // The model reads the demo library (`sampleStore`) instead of `store`.
         bool sampleStore = false;

@@ -198,6 +198,21 @@ TEST(SettingsBindings, PopupMenusListTheirOptionsAndCheckTheCurrentOne) {
          {"Inline", "Side by side", "Translation only", "Off"},
          0,
          "Inline"},
+        {"modelThreads automatic",
+         Bindings::modelThreadsMenu(0, 3),
+         {"Automatic", "1 thread", "2 threads", "3 threads"},
+         0,
+         "Automatic"},
+        {"modelThreads one",
+         Bindings::modelThreadsMenu(1, 2),
+         {"Automatic", "1 thread", "2 threads"},
+         1,
+         "1 thread"},
+        {"modelThreads more than the cores",
+         Bindings::modelThreadsMenu(6, 2),
+         {"Automatic", "1 thread", "2 threads"},
+         std::nullopt,
+         "6 threads"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> texts;

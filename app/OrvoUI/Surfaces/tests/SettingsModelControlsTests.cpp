@@ -12,6 +12,7 @@
 #include "OrvoUI/Testing/QmlHarness.h"
 #include "SettingsViewRig.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -34,8 +35,10 @@ using Model::ContractKit::AppModelTesting;
 struct ModelControlsRig : SettingsTesting::SettingsViewRig {
     SettingsRowControls controls;
 
-    explicit ModelControlsRig(double width = 900, bool dark = false)
-        : SettingsViewRig(width, dark) {
+    explicit ModelControlsRig(
+        double width = 900, bool dark = false,
+        const Model::ContractKit::AppModelTesting::Options& options = onSettings())
+        : SettingsViewRig(width, dark, false, options) {
         controls.setViewModel(viewModel());
     }
     // A push button of the kit by its title.
@@ -483,6 +486,48 @@ TEST(SettingsModelControls, AKeyboardPassThroughGeneralPrivacyAndModels) {
     rig.harness.key(before == ModelMemoryBudget::unlimited ? Qt::Key_Left : Qt::Key_Right);
     rig.settle();
     EXPECT_NE(rig.testing.model->modelResidency.get().budget, before);
+}
+
+// The models' threads on a computer of six cores: "Automatic" and the
+// counts 1 to 6, chosen by the keyboard or by the menu's index; the face
+// names the choice to assistive technology.
+TEST(SettingsModelControls, TheThreadsMenuChoosesAutomaticOrACount) {
+    auto options = ModelControlsRig::onSettings();
+    options.physicalCores = 6;
+    ModelControlsRig rig(900, false, options);
+    int told = -1;
+    rig.testing.model->onModelThreadsChange = [&](int threads) { told = threads; };
+    rig.open("models");
+    auto* pane = rig.named("settings.pane.models");
+    ASSERT_TRUE(pane);
+    pane->forceActiveFocus();
+    ASSERT_TRUE(rig.tabTo("settings.models.threads"));
+    auto* face = rig.named("settings.models.threads");
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->property("faceText").toString(), "Automatic");
+    auto* accessible = QAccessible::queryAccessibleInterface(face);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Threads for models");
+    EXPECT_EQ(accessible->text(QAccessible::Description), "Automatic");
+    EXPECT_EQ(rig.controls.modelThreadsMenu().value("items").toList().size(), 7);
+    rig.harness.key(Qt::Key_Return);
+    rig.settle();
+    rig.harness.key(Qt::Key_Down);
+    rig.harness.key(Qt::Key_Down);
+    rig.harness.key(Qt::Key_Return);
+    rig.settle();
+    EXPECT_EQ(rig.testing.model->modelThreads.get(), 1);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(face->property("faceText").toString(), "1 thread");
+    EXPECT_EQ(rig.focusedName(), "settings.models.threads") << "the focus went back to the face";
+
+    rig.controls.choose("modelThreads", 6);
+    EXPECT_EQ(rig.testing.model->modelThreads.get(), 6);
+    rig.controls.choose("modelThreads", 7);
+    EXPECT_EQ(rig.testing.model->modelThreads.get(), 6) << "no seventh core";
+    rig.controls.choose("modelThreads", 0);
+    EXPECT_EQ(rig.testing.model->modelThreads.get(), 0);
+    EXPECT_EQ(told, 0);
 }
 
 TEST(SettingsModelControls, ModelsTranslationAndTranscriptionDrawnInLightAndDark) {

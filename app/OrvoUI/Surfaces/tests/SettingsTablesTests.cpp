@@ -222,6 +222,31 @@ TEST(SettingsTables, MemoryFigureAddsRows) {
     EXPECT_EQ(Tables::real(Tab::advanced, facts, false).back().rows.size(), 4u);
 }
 
+// The threads row says what "Automatic" stands for on this computer: its
+// cores less one, at least 1 and at most 8.
+TEST(SettingsTables, TheThreadsRowGivesAutomaticsFigure) {
+    struct Case {
+        int cores;
+        const char* figure;
+    };
+    for (const auto& c : {Case{1, "1 thread"}, Case{2, "1 thread"}, Case{3, "2 threads"},
+                          Case{4, "3 threads"}, Case{8, "7 threads"}, Case{9, "8 threads"},
+                          Case{10, "8 threads"}, Case{64, "8 threads"}}) {
+        auto facts = modelFacts();
+        facts.physicalCores = c.cores;
+        for (const auto& groups :
+             {Tables::real(Tab::models, facts, false), Tables::design(Tab::models, facts, false)}) {
+            const auto* threads = findRow(groups, "Threads for models");
+            ASSERT_NE(threads, nullptr) << c.cores;
+            EXPECT_EQ(threads->id, std::optional<std::string>("settings.models.threads"));
+            EXPECT_EQ(kindOf(threads->control), SettingsControlKind::modelThreads);
+            ASSERT_TRUE(threads->sub);
+            EXPECT_TRUE(threads->sub->ends_with(std::string(": ") + c.figure + " here."))
+                << c.cores << ": " << *threads->sub;
+        }
+    }
+}
+
 TEST(SettingsTables, SpeechBundleSubText) {
     auto facts = modelFacts();
     const auto checking = Tables::real(Tab::transcription, facts, false);
