@@ -178,6 +178,8 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
                 });
         connect(globalShortcuts_.get(), &GlobalShortcuts::stateChanged, this,
                 &AppShell::updateGlobalStartKey);
+        connect(globalShortcuts_.get(), &GlobalShortcuts::triggersChanged, this,
+                &AppShell::updateGlobalStartKey);
         globalShortcuts_->bind(
             {{QString::fromLatin1(toggleRecordingShortcut),
               QStringLiteral("Start or stop recording"), QStringLiteral("CTRL+SHIFT+R")}});
@@ -188,9 +190,12 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
 void AppShell::updateGlobalStartKey() {
     using Reach = OrvoUI::Model::GlobalStartKey::Reach;
     Reach reach = Reach::unknown;
+    std::string trigger;
     switch (globalShortcuts_->state()) {
         case GlobalShortcuts::State::available:
             reach = Reach::anyApp;
+            trigger = globalShortcuts_->trigger(QString::fromLatin1(toggleRecordingShortcut))
+                          .toStdString();
             break;
         case GlobalShortcuts::State::unavailable:
             reach = Reach::insideOrvo;
@@ -198,7 +203,7 @@ void AppShell::updateGlobalStartKey() {
         case GlobalShortcuts::State::unknown:
             break;
     }
-    model_->globalStartKey.set({reach, setup_.toggleRecordingCommand});
+    model_->globalStartKey.set({reach, setup_.toggleRecordingCommand, std::move(trigger)});
 }
 
 void AppShell::Windows::bringMainWindowForward() {

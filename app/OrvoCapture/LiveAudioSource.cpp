@@ -101,12 +101,23 @@ bool LiveAudioSource::padToLocked(double t) {
     if (static_cast<double>(gap) <= sampleRate_ * gapTolerance_) return false;
     const auto piece = static_cast<std::int64_t>(sampleRate_ / 10);
     if (heardAudio_) insertedSilence_ += gap;
+    if (emitted_ != silenceEnd_) silenceStart_ = emitted_;
     while (gap > 0) {
         const std::int64_t n = std::min(gap, piece);
         yieldLocked(std::vector<float>(static_cast<std::size_t>(n), 0.0f));
         gap -= n;
     }
+    silenceEnd_ = emitted_;
     return true;
+}
+
+std::size_t LiveAudioSource::lateSamplesLocked(double at, std::size_t count) const {
+    if (emitted_ != silenceEnd_) return 0;
+    const std::int64_t position = std::llround((at - *origin_ - pausedTotal_) * sampleRate_);
+    const std::int64_t covered = emitted_ - std::max(position, silenceStart_);
+    if (static_cast<double>(covered) <= sampleRate_ * gapTolerance_) return 0;
+    return static_cast<std::size_t>(
+        std::min<std::int64_t>(covered, static_cast<std::int64_t>(count)));
 }
 
 void LiveAudioSource::push(std::span<const float> samples, std::optional<double> at) {
@@ -124,6 +135,16 @@ void LiveAudioSource::pushLocked(std::span<const float> samples, std::optional<d
             origin_ = *at;
         } else if (*at < *origin_) {
             return;
+        }
+        // Audio a device held back arrives for time already filled with
+        // silence: the track stays on the host clock, so the part that
+        // silence stands for is left out, and what follows lies in its time.
+        const std::size_t late = lateSamplesLocked(*at, samples.size());
+        if (late > 0) {
+            droppedLate_ += static_cast<std::int64_t>(late);
+            at = *at + static_cast<double>(late) / sampleRate_;
+            samples = samples.subspan(late);
+            if (samples.empty()) return;
         }
         padToLocked(*at);
         // How far the track runs ahead of the host clock at this push.
@@ -180,9 +201,10 @@ void LiveAudioSource::finish() {
     channel_->finish();
     captureLog().info(
         "live audio {}: {:.3f} s of silence inserted after the first audio, "
-        "largest lead {:.3f} s",
+        "{:.3f} s of late audio left out, largest lead {:.3f} s",
         platform::pub(std::string(OrvoDomain::rawValue(track_))),
         platform::pub(static_cast<double>(insertedSilence_) / sampleRate_),
+        platform::pub(static_cast<double>(droppedLate_) / sampleRate_),
         platform::pub(largestLead_));
 }
 

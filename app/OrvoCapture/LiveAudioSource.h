@@ -2,8 +2,9 @@
 // One live capture track as the pipeline's audio source: host-timed chunks
 // from the devices placed on one gapless, sample-counted timeline from the
 // recording's origin, holes longer than a tolerance filled with silence,
-// paused time left out, muted audio dropped, a level and a silence watchdog
-// kept. Every emitted sample also goes to the track's file writer.
+// audio that arrives late for time already so filled left out, paused time
+// left out, muted audio dropped, a level and a silence watchdog kept. Every
+// emitted sample also goes to the track's file writer.
 
 #include "OrvoAudio/AudioSource.h"
 #include "OrvoAudio/ChunkChannel.h"
@@ -67,6 +68,9 @@ class LiveAudioSource final : public OrvoAudio::AudioSource {
   private:
     void pushLocked(std::span<const float> samples, std::optional<double> at);
     bool padToLocked(double t);
+    // How many of `count` samples stamped `at` fall on silence padded in
+    // since the last audio, beyond the tolerance; 0 otherwise.
+    std::size_t lateSamplesLocked(double at, std::size_t count) const;
     void yieldLocked(std::vector<float> samples);
     void endTranscriptionLocked();
     // After the lock is released: tells the handler of a stop just made.
@@ -95,6 +99,11 @@ class LiveAudioSource final : public OrvoAudio::AudioSource {
     // the largest lead of the samples over host time.
     bool heardAudio_ = false;
     std::int64_t insertedSilence_ = 0;
+    std::int64_t droppedLate_ = 0;
+    // The span of the silence padded in last, in samples; its end equals
+    // `emitted_` until audio follows it.
+    std::int64_t silenceStart_ = 0;
+    std::int64_t silenceEnd_ = -1;
     double largestLead_ = 0;
     // Samples the reader has taken, counted by the reader.
     std::shared_ptr<std::atomic<std::int64_t>> read_ =

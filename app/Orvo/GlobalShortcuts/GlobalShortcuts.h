@@ -38,9 +38,15 @@ class GlobalShortcuts : public QObject {
     // available when it took them, unavailable when it has no global
     // shortcuts or the user declined.
     virtual void bind(const std::vector<GlobalShortcut>& shortcuts) = 0;
+    // The key the desktop bound to `id`, in the desktop's own words
+    // ("Ctrl+Shift+R", "Press Super+R"); empty until it has said.
+    virtual QString trigger(const QString& id) const = 0;
 
   signals:
     void stateChanged();
+    // The desktop told a trigger anew: it bound the keys, or the user
+    // chose another key in its settings.
+    void triggersChanged();
     // The key of `id` was pressed, in whatever app had the focus.
     void activated(const QString& id);
 };

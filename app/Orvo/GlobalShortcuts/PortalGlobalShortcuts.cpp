@@ -3,6 +3,7 @@
 #include "Orvo/GlobalShortcuts/PortalWire.h"
 
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
@@ -55,6 +56,8 @@ PortalGlobalShortcuts::PortalGlobalShortcuts(const QDBusConnection& bus, QObject
     // typed arguments.
     bus_.connect(portal::service, portal::path, portal::shortcutsInterface, "Activated", this,
                  SLOT(onActivated(QDBusMessage)));
+    bus_.connect(portal::service, portal::path, portal::shortcutsInterface, "ShortcutsChanged",
+                 this, SLOT(onShortcutsChanged(QDBusMessage)));
 }
 
 void PortalGlobalShortcuts::bind(const std::vector<GlobalShortcut>& shortcuts) {
@@ -127,9 +130,34 @@ void PortalGlobalShortcuts::bindKeys() {
     // No parent window: Orvo may bind from the tray, with no window shown.
     request(QStringLiteral("BindShortcuts"),
             {QVariant::fromValue(QDBusObjectPath(session_)), QVariant::fromValue(wire), QString()},
-            {}, [this](uint response, const QVariantMap&) {
+            {}, [this](uint response, const QVariantMap& results) {
+                // The triggers first: whoever hears of the keys reads them.
+                if (response == 0) takeTriggers(results.value(QStringLiteral("shortcuts")));
                 settle(response == 0 ? State::available : State::unavailable);
             });
+}
+
+void PortalGlobalShortcuts::takeTriggers(const QVariant& shortcuts) {
+    if (!shortcuts.canConvert<QDBusArgument>()) return;
+    const auto argument = shortcuts.value<QDBusArgument>();
+    if (argument.currentSignature() != QLatin1String("a(sa{sv})")) return;
+    QHash<QString, QString> triggers;
+    for (const portal::Shortcut& shortcut : qdbus_cast<QList<portal::Shortcut>>(argument)) {
+        const QString text =
+            shortcut.properties.value(QStringLiteral("trigger_description")).toString().trimmed();
+        if (!text.isEmpty()) triggers.insert(shortcut.id, text);
+    }
+    if (triggers == triggers_) return;
+    triggers_ = std::move(triggers);
+    emit triggersChanged();
+}
+
+void PortalGlobalShortcuts::onShortcutsChanged(const QDBusMessage& message) {
+    // (session_handle o, shortcuts a(sa{sv}))
+    const QVariantList arguments = message.arguments();
+    if (session_.isEmpty() || arguments.size() < 2) return;
+    if (objectPathText(arguments.at(0)) != session_) return;
+    takeTriggers(arguments.at(1));
 }
 
 void PortalGlobalShortcuts::settle(State state) {

@@ -1,6 +1,8 @@
 #pragma once
 // GlobalShortcuts through the desktop portal: one session per process,
-// created on the first bind, whose keys the portal reports as Activated.
+// created on the first bind, whose keys the portal reports as Activated and
+// whose triggers it describes in BindShortcuts' answer and in
+// ShortcutsChanged.
 // Each request's answer comes as a Response signal on a path of its own,
 // which is listened to before the request is sent.
 
@@ -9,6 +11,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QHash>
 #include <QVariantMap>
 
 #include <functional>
@@ -21,9 +24,11 @@ class PortalGlobalShortcuts final : public GlobalShortcuts {
     PortalGlobalShortcuts(const QDBusConnection& bus, QObject* parent);
     State state() const override { return state_; }
     void bind(const std::vector<GlobalShortcut>& shortcuts) override;
+    QString trigger(const QString& id) const override { return triggers_.value(id); }
 
   private slots:
     void onActivated(const QDBusMessage& message);
+    void onShortcutsChanged(const QDBusMessage& message);
 
   private:
     using Answer = std::function<void(uint response, const QVariantMap& results)>;
@@ -34,11 +39,14 @@ class PortalGlobalShortcuts final : public GlobalShortcuts {
     void createSession();
     void bindKeys();
     void settle(State state);
+    // Takes each shortcut's trigger_description from a(sa{sv}) `shortcuts`.
+    void takeTriggers(const QVariant& shortcuts);
 
     QDBusConnection bus_;
     State state_ = State::unknown;
     QString session_;
     std::vector<GlobalShortcut> shortcuts_;
+    QHash<QString, QString> triggers_;
     bool creatingSession_ = false;
     int tokens_ = 0;
 };

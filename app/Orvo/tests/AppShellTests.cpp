@@ -44,11 +44,19 @@ class FakeDesktopKeys final : public GlobalShortcuts {
   public:
     std::vector<GlobalShortcut> bound;
     State current = State::unknown;
+    QString toggleTrigger;
     State state() const override { return current; }
     void bind(const std::vector<GlobalShortcut>& shortcuts) override { bound = shortcuts; }
+    QString trigger(const QString& id) const override {
+        return id == "toggle-recording" ? toggleTrigger : QString();
+    }
     void answer(State state) {
         current = state;
         emit stateChanged();
+    }
+    void describe(const QString& text) {
+        toggleTrigger = text;
+        emit triggersChanged();
     }
     void press(const QString& id) { emit activated(id); }
 };
@@ -723,6 +731,12 @@ TEST(AppShell, TheModelKnowsWhereTheStartKeyWorks) {
                                                         "/usr/bin/orvo --toggle-recording"}));
     desktop.answer(GlobalShortcuts::State::available);
     EXPECT_EQ(key.get().reach, Reach::anyApp);
+    // The key as the desktop words it, once it says and when it changes.
+    EXPECT_EQ(key.get().trigger, "");
+    desktop.describe("Press Ctrl+Alt+R");
+    EXPECT_EQ(key.get().trigger, "Press Ctrl+Alt+R");
+    desktop.describe("Super+R");
+    EXPECT_EQ(key.get().trigger, "Super+R");
 }
 
 TEST(AppShell, WithoutATrayHostTheIconStaysHidden) {

@@ -137,6 +137,40 @@ TEST(LiveAudioSource, LeavesOutPausesAndDropsWhatCannotBePlaced) {
     EXPECT_EQ(sizes(drained(paused)), (std::vector<std::size_t>{1600, 1600, 1600, 1600, 1600}));
 }
 
+// A sound server may hold a stream's audio back for seconds and then send
+// it at once, stamped with when it was captured; by then the filler has
+// padded that time. The track keeps to the host clock: what the silence
+// stands for is left out, the rest follows at its own time.
+TEST(LiveAudioSource, AudioHeldBackPastTheFillerIsPlacedAtItsTime) {
+    struct Case {
+        const char* what;
+        double fillUntil;  // the filler's tick after 0.3 s of audio from 10.0
+        double lateAt;     // the held-back audio, 1.2 s long
+        double duration;   // the track's length after it
+        std::size_t kept;  // of the held-back samples
+    };
+    const Case cases[] = {
+        {"held back past the filler", 11.0, 10.3, 1.5, 8000},
+        {"all of it on the silence", 12.0, 10.3, 2.0, 0},
+        {"on the silence within the tolerance", 10.5, 10.45, 1.7, 19200},
+        // A device running ahead of the host clock loses nothing.
+        {"ahead without silence", 10.05, 10.1, 1.5, 19200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto live = source();
+        live.push(ones(4800), 10.0);
+        live.fillSilence(c.fillUntil);
+        live.push(ones(19200, 0.25f), c.lateAt);
+        EXPECT_DOUBLE_EQ(live.duration(), c.duration);
+        std::size_t kept = 0;
+        for (const auto& chunk : drained(live)) {
+            for (float s : chunk.samples) kept += s == 0.25f;
+        }
+        EXPECT_EQ(kept, c.kept);
+    }
+}
+
 TEST(LiveAudioSource, AMutedSourceAdvancesOnlyBySilence) {
     auto live = source();
     live.start(5.0);

@@ -23,6 +23,9 @@ struct GlobalStartKey {
     // setting runs it: the program as the installed desktop entry names it
     // and "--toggle-recording".
     std::string command = "orvo --toggle-recording";
+    // The key the desktop bound, as the desktop words it ("Ctrl+Shift+R",
+    // or whatever the user chose there); empty where it has not said.
+    std::string trigger{};
 
     bool operator==(const GlobalStartKey&) const = default;
 };

@@ -313,15 +313,28 @@ SettingsRowGroup startKeyCommandGroup(const SettingsFacts& facts) {
                         SettingsActionID::copyText, command)}};
 }
 
+// Where the desktop bound the start key for Orvo and said which key it is:
+// that key, which may differ from Orvo's own, works in every app.
+SettingsRowGroup startKeyBoundGroup(const SettingsFacts& facts) {
+    return {"From any app",
+            {row("Start / stop recording",
+                 "The desktop binds this key for Orvo in every app. Change it in the desktop's "
+                 "settings.",
+                 value(facts.globalStartKey.trigger, true))}};
+}
+
 // Every row names keys the command table binds, so each works; the design's
 // "Highlight" and "Ask / catch me up" rows have no command and are not
 // listed. Where the key reaches Orvo only in its own windows, the command
-// to bind comes first.
+// to bind comes first; where the desktop bound it, the key it names.
 Groups shortcutsReal(const SettingsFacts& facts) {
     using C = App::CommandID;
     Groups groups;
     if (facts.globalStartKey.reach == Model::GlobalStartKey::Reach::insideOrvo)
         groups.push_back(startKeyCommandGroup(facts));
+    if (facts.globalStartKey.reach == Model::GlobalStartKey::Reach::anyApp &&
+        !facts.globalStartKey.trigger.empty())
+        groups.push_back(startKeyBoundGroup(facts));
     groups.push_back(
         {{},
          {shortcutRow("Start / stop recording", keysOf(C::toggleRecording)),

@@ -31,8 +31,19 @@ class FakeShortcutsPortal : public QObject {
 
     // What BindShortcuts answers: 0 the keys are taken, 1 the user declined.
     uint bindAnswer = 0;
+    // How the desktop words the keys it binds; empty: it does not say.
+    QString triggerText;
     QList<portal::Shortcut> bound;
     QString session;
+
+    // The user chose another key for `id` in the desktop's settings.
+    void rebind(const QString& id, const QString& text, const QString& sessionPath) {
+        QDBusMessage signal = QDBusMessage::createSignal(portal::path, portal::shortcutsInterface,
+                                                         "ShortcutsChanged");
+        signal << QVariant::fromValue(QDBusObjectPath(sessionPath))
+               << QVariant::fromValue(described({{id, {}}}, text));
+        bus_.send(signal);
+    }
 
     void press(const QString& id, const QString& sessionPath) {
         QDBusMessage signal =
@@ -57,10 +68,23 @@ class FakeShortcutsPortal : public QObject {
                                   const QString& /*parentWindow*/, const QVariantMap& options,
                                   const QDBusMessage& message) {
         if (sessionPath.path() == session) bound = shortcuts;
-        return answerLater(message, options, sessionPath.path() == session ? bindAnswer : 2, {});
+        QVariantMap results;
+        if (!triggerText.isEmpty())
+            results.insert("shortcuts", QVariant::fromValue(described(shortcuts, triggerText)));
+        return answerLater(message, options, sessionPath.path() == session ? bindAnswer : 2,
+                           results);
     }
 
   private:
+    static QList<portal::Shortcut> described(QList<portal::Shortcut> shortcuts,
+                                             const QString& text) {
+        for (portal::Shortcut& shortcut : shortcuts) {
+            shortcut.properties.remove("preferred_trigger");
+            shortcut.properties.insert("trigger_description", text);
+        }
+        return shortcuts;
+    }
+
     QDBusObjectPath answerLater(const QDBusMessage& message, const QVariantMap& options,
                                 uint response, const QVariantMap& results) {
         const QString path =
@@ -168,6 +192,29 @@ TEST_F(PortalGlobalShortcuts, TheDesktopTakesTheKeyAndReportsItsPresses) {
     ASSERT_TRUE(pressed.wait(10000));
     ASSERT_EQ(pressed.count(), 1);
     EXPECT_EQ(pressed.at(0).at(0).toString(), "toggle-recording");
+}
+
+// The key the desktop chose is read as it words it, from the bind's answer
+// before the keys are said to work, and again when the user rebinds it.
+TEST_F(PortalGlobalShortcuts, TheTriggerIsReadAsTheDesktopWordsIt) {
+    FakeShortcutsPortal& fake = servePortal();
+    fake.triggerText = "Press Ctrl+Alt+R";
+    GlobalShortcuts& shortcuts = bindToggle();
+    EXPECT_EQ(shortcuts.trigger("toggle-recording"), "");
+    QString whenAvailable;
+    QObject::connect(&shortcuts, &GlobalShortcuts::stateChanged,
+                     [&] { whenAvailable = shortcuts.trigger("toggle-recording"); });
+    ASSERT_EQ(answeredState(shortcuts), GlobalShortcuts::State::available);
+    EXPECT_EQ(whenAvailable, "Press Ctrl+Alt+R");
+
+    QSignalSpy changed(&shortcuts, &GlobalShortcuts::triggersChanged);
+    // Another app's session changes nothing of Orvo's.
+    fake.rebind("toggle-recording", "F12", "/org/freedesktop/portal/desktop/session/1_99/other");
+    fake.rebind("toggle-recording", "Super+R", fake.session);
+    ASSERT_TRUE(changed.wait(10000));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(shortcuts.trigger("toggle-recording"), "Super+R");
+    EXPECT_EQ(shortcuts.trigger("show"), "");
 }
 
 TEST_F(PortalGlobalShortcuts, ADesktopWithoutThePortalHasNone) {

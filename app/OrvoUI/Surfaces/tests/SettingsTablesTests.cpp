@@ -428,5 +428,33 @@ TEST(SettingsTables, TheCommandToBindWhereTheDesktopBindsNoKey) {
     }
 }
 
+// Where the desktop bound the start key and said which key it is, that key
+// is shown as the desktop words it; nowhere else.
+TEST(SettingsTables, TheKeyTheDesktopBoundAsItWordsIt) {
+    using Reach = Model::GlobalStartKey::Reach;
+    struct Case {
+        Reach reach;
+        std::string trigger;
+        bool shown;
+    };
+    const Case cases[] = {
+        {Reach::anyApp, "Press Super+R", true},
+        {Reach::anyApp, "", false},
+        {Reach::unknown, "Press Super+R", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trigger + " " + std::to_string(static_cast<int>(c.reach)));
+        auto facts = modelFacts();
+        facts.globalStartKey = {c.reach, "orvo --toggle-recording", c.trigger};
+        const auto groups = Tables::real(Tab::shortcuts, facts, false);
+        ASSERT_EQ(groups.size(), c.shown ? 2u : 1u);
+        if (!c.shown) continue;
+        EXPECT_EQ(groups.front().title, "From any app");
+        ASSERT_EQ(groups.front().rows.size(), 1u);
+        EXPECT_EQ(groups.front().rows.front().label, "Start / stop recording");
+        EXPECT_EQ(valueText(groups.front().rows.front()), "Press Super+R");
+    }
+}
+
 }  // namespace
 }  // namespace OrvoUI::Surfaces
