@@ -487,9 +487,9 @@ LiveSummaryMessage LiveSummaryPanelModel::messageContent() const {
                 "Live summary needs AI. Turning it on sends transcript text, never audio, to "
                 "Orvo. Redaction rules apply.",
                 "Turn on AI",
-                sampleMode()       ? "Uses your Orvo account \u00b7 about $0.02 per 10 min"
-                : model->noService ? std::string(Model::AppModel::noServiceText)
-                                   : "Uses your Orvo account"};
+                sampleMode()                ? "Uses your Orvo account \u00b7 about $0.02 per 10 min"
+                : model && model->noService ? std::string(Model::AppModel::noServiceText)
+                                            : "Uses your Orvo account"};
     if (state == State::budget)
         return {Icon::savings,
                 "warnSoft",

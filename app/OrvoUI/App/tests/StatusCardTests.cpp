@@ -68,8 +68,11 @@ TEST(StatusCardReadiness, TheDemoLibraryDescribesFilesAndEveryOtherCaseTheSummar
          "Qwen3 ASR · missing", Tone::problem},
         {"sample, enforced readiness", in(true, true, complete, notLoaded, false, false),
          "Speech models · load at start", Tone::idle},
-        {"recording beats everything", in(false, false, std::nullopt, preparing, false, true),
+        {"recording with its models", in(false, false, complete, ready, false, true),
          "Speech models · in use", Tone::ready},
+        // Audio only: the recording uses no models.
+        {"recording without its models", in(false, false, missing, notLoaded, false, true),
+         "Speech models · missing", Tone::problem},
         {"unmeasured", in(false, false, std::nullopt, ready, false, false),
          "Speech models · checking…", Tone::idle},
         {"missing", in(false, false, missing, ready, false, false), "Speech models · missing",
@@ -338,7 +341,8 @@ TEST(StatusCardModelArea, ReadinessUpdateAndLiveFollowTheirServices) {
     rig.testing.live->setElapsedSeconds(75);
     EXPECT_EQ(rig.card().liveState(), "paused");
     EXPECT_EQ(rig.card().liveClock(), "01:15");
-    EXPECT_EQ(rig.card().readinessText(), "Speech models · in use");
+    // Recording audio alone, its speech files still missing.
+    EXPECT_EQ(rig.card().readinessText(), "Speech models · missing");
 
     EXPECT_GE(readiness.count(), 2);
     EXPECT_EQ(update.count(), 2);
