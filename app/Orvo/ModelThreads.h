@@ -9,6 +9,7 @@
 
 #include "OrvoEngine/SpeechEngine.h"
 #include "OrvoUI/Model/Settings.h"
+#include "Process/ProcessorCores.h"
 
 #include <filesystem>
 #include <string_view>
@@ -17,10 +18,8 @@ namespace Orvo {
 
 inline constexpr std::string_view modelThreadsKey = "OrvoModelThreads";
 
-// The machine's physical cores, each core's hardware threads counted once,
-// from the processor topology under `cpus`, only the processors this
-// process may run on; the hardware thread count where that cannot be read.
-int physicalCores(const std::filesystem::path& cpus = "/sys/devices/system/cpu");
+// The machine's physical cores (see platform::process::physicalCores).
+using platform::process::physicalCores;
 
 // The stored choice's count on a machine of `cores`; 0 ("Automatic") for
 // "auto", a missing value and one that is not a count from 1 to `cores`.

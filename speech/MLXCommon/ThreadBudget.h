@@ -8,6 +8,7 @@
 // the audio threads.
 
 #include "MLXCommon/TensorThreads.h"
+#include "Process/ProcessorCores.h"
 
 #include <filesystem>
 #include <optional>
@@ -23,13 +24,8 @@ struct ThreadBudget {
     friend bool operator==(const ThreadBudget&, const ThreadBudget&) = default;
 };
 
-// The machine's physical cores, each core's hardware threads counted once,
-// from the processor topology the system reports; the hardware thread count
-// (of those allowed) where that cannot be read. `cpus`: the system's processor folder. With
-// `allowedOnly`, only the processors this process may run on count (a
-// container or a launcher may leave it fewer than the machine has).
-int physicalCores(const std::filesystem::path& cpus = "/sys/devices/system/cpu",
-                  bool allowedOnly = true);
+// The machine's physical cores (see platform::process::physicalCores).
+using platform::process::physicalCores;
 
 // "Automatic": the physical cores less one for the interface and the audio,
 // at least 1 and at most 8.

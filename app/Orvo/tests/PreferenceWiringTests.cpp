@@ -329,10 +329,9 @@ TEST(PreferenceWiring, TheStoredThreadChoiceIsTheModelsBudget) {
     EXPECT_EQ(MLXCommon::threadBudget(), MLXCommon::splitModelThreads(automatic));
 }
 
-// The row's "Automatic" and its counts come from the same cores and the same
-// rule as the engine's automatic budget.
+// The row's "Automatic" follows the same rule as the engine's automatic
+// budget (both count the cores with platform::process::physicalCores).
 TEST(PreferenceWiring, TheRowCountsTheCoresAsTheEngineDoes) {
-    EXPECT_EQ(Orvo::physicalCores(), MLXCommon::physicalCores());
     for (const int cores : {0, 1, 2, 3, 4, 8, 9, 10, 16, 64})
         EXPECT_EQ(OrvoUI::Model::automaticModelThreads(cores),
                   MLXCommon::automaticModelThreads(cores))
