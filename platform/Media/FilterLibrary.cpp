@@ -13,7 +13,7 @@ namespace {
 
 FilterLibrary openFilterLibrary() {
     constexpr auto kind = MediaError::Kind::resamplerFailed;
-    const char* file = FilterLibrary::fileName();
+    const char* file = "libavfilter.so." AV_STRINGIFY(LIBAVFILTER_VERSION_MAJOR);
     void* handle = openLibrary(file, kind);
     FilterLibrary library;
     resolveSymbol(handle, file, "avfilter_get_by_name", library.getByName, kind);
@@ -32,10 +32,6 @@ FilterLibrary openFilterLibrary() {
 }
 
 }  // namespace
-
-const char* FilterLibrary::fileName() {
-    return "libavfilter.so." AV_STRINGIFY(LIBAVFILTER_VERSION_MAJOR);
-}
 
 const FilterLibrary& FilterLibrary::get() {
     return openedOnce(&openFilterLibrary);

@@ -32,9 +32,6 @@ struct FilterLibrary {
     // MediaError (resamplerFailed) naming the library and why when it cannot
     // be opened or lacks a function; a later call tries again.
     static const FilterLibrary& get();
-
-    // The file name it is opened by ("libavfilter.so.<major>").
-    static const char* fileName();
 };
 
 }  // namespace platform::media

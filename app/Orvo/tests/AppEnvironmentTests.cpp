@@ -1535,6 +1535,21 @@ namespace {
 
 using namespace OrvoUI::Model;
 
+// A warm-up loader that finds the recognizer missing and so loads nothing,
+// counting its looks in `looks` when given.
+OrvoCapture::SpeechModelWarmup::Loader missingRecognizerLoader(
+    std::shared_ptr<std::atomic<int>> looks = nullptr) {
+    OrvoCapture::SpeechModelWarmup::Loader loader;
+    loader.missing = [looks](SpeakerEngine) {
+        if (looks) ++*looks;
+        return std::vector<std::string>{"recognizer"};
+    };
+    loader.load = [](const std::optional<std::string>&, SpeakerEngine, std::stop_token) {};
+    loader.unload = [] {};
+    loader.loadFrontEnd = [](const CaptureFrontEnd&, std::stop_token) {};
+    return loader;
+}
+
 TEST(AppEnvironment, TheSpeechModelsOfACaptureRunWarmUpOnlyAfterThePreloadDelay) {
     struct PreloadCase {
         const char* name;
@@ -1562,15 +1577,7 @@ TEST(AppEnvironment, TheSpeechModelsOfACaptureRunWarmUpOnlyAfterThePreloadDelay)
         dependencies.preloadModels = c.preloadModels;
         dependencies.preloadDelay = 0.8;
         auto looks = std::make_shared<std::atomic<int>>(0);
-        OrvoCapture::SpeechModelWarmup::Loader loader;
-        loader.missing = [looks](SpeakerEngine) {
-            ++*looks;
-            return std::vector<std::string>{"recognizer"};
-        };
-        loader.load = [](const std::optional<std::string>&, SpeakerEngine, std::stop_token) {};
-        loader.unload = [] {};
-        loader.loadFrontEnd = [](const CaptureFrontEnd&, std::stop_token) {};
-        dependencies.warmupLoader = loader;
+        dependencies.warmupLoader = missingRecognizerLoader(looks);
         auto environment = std::make_unique<AppEnvironment>(executor);
         const auto model =
             environment->makeModel(c.environment, std::make_shared<MemorySettings>(), dependencies);
@@ -1599,15 +1606,7 @@ TEST(AppEnvironment, TheLaunchsLaterWorkWaitsForTheFirstFrame) {
     dependencies.makeCapture = nullptr;
     dependencies.preloadDelay = 0.8;
     auto looks = std::make_shared<std::atomic<int>>(0);
-    OrvoCapture::SpeechModelWarmup::Loader loader;
-    loader.missing = [looks](SpeakerEngine) {
-        ++*looks;
-        return std::vector<std::string>{"recognizer"};
-    };
-    loader.load = [](const std::optional<std::string>&, SpeakerEngine, std::stop_token) {};
-    loader.unload = [] {};
-    loader.loadFrontEnd = [](const CaptureFrontEnd&, std::stop_token) {};
-    dependencies.warmupLoader = loader;
+    dependencies.warmupLoader = missingRecognizerLoader(looks);
     const auto work = std::make_shared<FirstFrameWork>();
     dependencies.afterFirstFrame = FirstFrameWork::deferrer(work);
     AppEnvironment environment(executor);
@@ -1685,12 +1684,7 @@ TEST(AppEnvironment, NoModelFolderIsReadBeforeTheFirstFrame) {
     auto dependencies = factories.dependencies();
     dependencies.makeCapture = nullptr;
     dependencies.makeDeviceStatus = nullptr;
-    OrvoCapture::SpeechModelWarmup::Loader loader;
-    loader.missing = [](SpeakerEngine) { return std::vector<std::string>{"recognizer"}; };
-    loader.load = [](const std::optional<std::string>&, SpeakerEngine, std::stop_token) {};
-    loader.unload = [] {};
-    loader.loadFrontEnd = [](const CaptureFrontEnd&, std::stop_token) {};
-    dependencies.warmupLoader = loader;
+    dependencies.warmupLoader = missingRecognizerLoader();
     dependencies.preloadModels = false;
     const auto work = std::make_shared<FirstFrameWork>();
     dependencies.afterFirstFrame = FirstFrameWork::deferrer(work);
