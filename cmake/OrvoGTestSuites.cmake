@@ -16,6 +16,9 @@
 #                 sound server with wall-clock bounds: each takes two of
 #                 ctest's slots, so on a small machine it runs beside no
 #                 more than one other test and is not starved of its time
+#   TEST_GROUP    when more than 1, the suites that are neither sharded nor
+#                 real-time run that many to a test, in listing order, named
+#                 "<prefix>:<SuiteA>+<SuiteB>+…" (a program slow to start)
 #   WORKING_DIR   where the program runs, at listing and at test time
 #   CTEST_FILE    the file to write
 cmake_minimum_required(VERSION 3.25)
@@ -70,9 +73,13 @@ set(all_skipped "\\[  PASSED  \\] 0 tests\\.\n\\[  SKIPPED \\] [0-9]+ tests?, li
 string(REPLACE "<sep>" ";" shards "${TEST_SHARDS}")
 string(REPLACE "<sep>" ";" realtime "${TEST_REALTIME}")
 set(script "")
+# _orvo_suite_test(<name> <suites> <environment>): one test running the
+# suites of the list <suites> in one process.
 function(_orvo_suite_test name suite test_environment)
+  list(TRANSFORM suite APPEND ".*" OUTPUT_VARIABLE patterns)
+  list(JOIN patterns ":" filter)
   string(APPEND script
-    "add_test([==[${name}]==] ${launcher}[==[${TEST_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
+    "add_test([==[${name}]==] ${launcher}[==[${TEST_PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES\n"
     "  WORKING_DIRECTORY [==[${WORKING_DIR}]==]\n"
     "  LABELS [==[${TEST_LABEL}]==]\n"
@@ -87,6 +94,10 @@ function(_orvo_suite_test name suite test_environment)
   string(APPEND script ")\n")
   set(script "${script}" PARENT_SCOPE)
 endfunction()
+if(NOT TEST_GROUP)
+  set(TEST_GROUP 1)
+endif()
+set(group "")
 foreach(suite IN LISTS suites)
   set(count 0)
   foreach(entry IN LISTS shards)
@@ -94,6 +105,16 @@ foreach(suite IN LISTS suites)
       set(count "${CMAKE_MATCH_1}")
     endif()
   endforeach()
+  if(count EQUAL 0 AND TEST_GROUP GREATER 1 AND NOT suite IN_LIST realtime)
+    list(APPEND group "${suite}")
+    list(LENGTH group size)
+    if(size EQUAL TEST_GROUP)
+      list(JOIN group "+" joined)
+      _orvo_suite_test("${TEST_PREFIX}:${joined}" "${group}" "${environment}")
+      set(group "")
+    endif()
+    continue()
+  endif()
   if(count EQUAL 0)
     _orvo_suite_test("${TEST_PREFIX}:${suite}" "${suite}" "${environment}")
     continue()
@@ -104,4 +125,8 @@ foreach(suite IN LISTS suites)
     _orvo_suite_test("${TEST_PREFIX}:${suite}/${index}" "${suite}" "${shard_environment}")
   endforeach()
 endforeach()
+if(group)
+  list(JOIN group "+" joined)
+  _orvo_suite_test("${TEST_PREFIX}:${joined}" "${group}" "${environment}")
+endif()
 file(WRITE "${CTEST_FILE}" "${script}")

@@ -46,11 +46,17 @@ endfunction()
 # instruction set) would pass that state on to the next file of its batch,
 # so such a file compiles alone; test files keep their batches whatever they
 # define, as their macros are their fixtures'.
+#
+# A fuzz target is an executable of library files: orvo_unity_build(<target>
+# LIBRARY_FILES) treats its files as a library's, and its own entry file
+# (*Fuzz.cpp, whose file-local names no check compares with the library's)
+# compiles alone.
 function(orvo_unity_build target)
+  cmake_parse_arguments(U "LIBRARY_FILES" "" "" ${ARGN})
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
                         UNITY_BUILD_BATCH_SIZE ${ORVO_UNITY_BATCH_SIZE})
   get_target_property(type ${target} TYPE)
-  if(NOT type STREQUAL "EXECUTABLE")
+  if(NOT type STREQUAL "EXECUTABLE" OR U_LIBRARY_FILES)
     get_target_property(source_dir ${target} SOURCE_DIR)
     get_target_property(sources ${target} SOURCES)
     foreach(source IN LISTS sources)
@@ -63,6 +69,11 @@ function(orvo_unity_build target)
       # or it would compile the whole target again.
       cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${source}" NORMALIZE generated)
       if(generated OR NOT EXISTS "${source}")
+        continue()
+      endif()
+      if(U_LIBRARY_FILES AND source MATCHES "Fuzz\\.cpp$")
+        set_source_files_properties("${source}" TARGET_DIRECTORY ${target}
+                                    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
         continue()
       endif()
       file(STRINGS "${source}" state REGEX
@@ -128,10 +139,13 @@ endfunction()
 # ("<Suite>=<N>" entries, set before or after this call) becomes N tests
 # that share its cases, so a long suite does not hold one core to the end
 # of the run. Suites named in ORVO_REALTIME_SUITES run on the real sound
-# server against the clock and take two of ctest's slots each.
+# server against the clock and take two of ctest's slots each. A program
+# whose ORVO_SUITES_PER_TEST property is N > 1 runs its other suites N to a
+# test, named "<target>:<SuiteA>+<SuiteB>+…" (see orvo_test_groups).
 set(_orvo_gtest_suites_script "${CMAKE_CURRENT_LIST_DIR}/OrvoGTestSuites.cmake")
 function(orvo_gtest_suites target)
   cmake_parse_arguments(S "" "LABEL" "ENVIRONMENT;LAUNCHER" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY ORVO_GTEST_PROGRAMS ${target})
   set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites")
   list(JOIN S_ENVIRONMENT "<sep>" environment)
   list(JOIN S_LAUNCHER "<sep>" launcher)
@@ -146,6 +160,7 @@ function(orvo_gtest_suites target)
       "-DTEST_TIMEOUT=600"
       "-DTEST_SHARDS=$<JOIN:$<TARGET_PROPERTY:${target},ORVO_TEST_SHARDS>,<sep$<ANGLE-R>>"
       "-DTEST_REALTIME=$<JOIN:$<TARGET_PROPERTY:${target},ORVO_REALTIME_SUITES>,<sep$<ANGLE-R>>"
+      "-DTEST_GROUP=$<TARGET_PROPERTY:${target},ORVO_SUITES_PER_TEST>"
       "-DWORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
       "-DCTEST_FILE=${base}.cmake"
       -P "${_orvo_gtest_suites_script}"
@@ -172,6 +187,7 @@ function(orvo_fuzz name)
     set(F_MAX_LEN 130000)
   endif()
   add_executable(${name} ${F_SOURCES})
+  orvo_unity_build(${name} LIBRARY_FILES)
   target_link_libraries(${name} PRIVATE Fuzzing ${F_DEPS})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -189,4 +205,23 @@ function(orvo_write_fuzz_targets)
   get_property(targets GLOBAL PROPERTY ORVO_FUZZ_TARGETS)
   list(JOIN targets "\n" text)
   file(WRITE "${CMAKE_BINARY_DIR}/fuzz-targets.txt" "${text}\n")
+endfunction()
+
+# orvo_test_groups(): called once every target is defined. A program that
+# links the tensor library spends most of a second starting (the library's
+# operators register themselves at load), longer than most of its suites
+# run: on two cores a process a suite cost the speech programs more than
+# twice their tests' own time. Their suites run eight to a process.
+function(orvo_test_groups)
+  get_property(programs GLOBAL PROPERTY ORVO_GTEST_PROGRAMS)
+  foreach(target IN LISTS programs)
+    get_target_property(group ${target} ORVO_SUITES_PER_TEST)
+    if(group)
+      continue()
+    endif()
+    _orvo_links(links_torch ${target} "^torch$")
+    if(links_torch)
+      set_target_properties(${target} PROPERTIES ORVO_SUITES_PER_TEST 8)
+    endif()
+  endforeach()
 endfunction()

@@ -123,7 +123,7 @@ class Reader {
         while (i < s.size()) {
             const char c = s[i];
             if (c == '\\' && i + 1 < s.size() && isPunctuation(s[i + 1])) {
-                emit(marks, s.substr(i + 1, 1));
+                put(marks, s.substr(i + 1, 1));
                 i += 2;
                 continue;
             }
@@ -131,7 +131,7 @@ class Reader {
                 const std::size_t length = runLength(s, i);
                 const std::size_t close = codeClose(s, i);
                 if (close == std::string_view::npos) {
-                    emit(marks, s.substr(i, length));
+                    put(marks, s.substr(i, length));
                     i += length;
                     continue;
                 }
@@ -142,7 +142,7 @@ class Reader {
                 }
                 Run code = marks;
                 code.code = true;
-                emit(code, body);
+                put(code, body);
                 i = close + length;
                 continue;
             }
@@ -170,14 +170,14 @@ class Reader {
                         continue;
                     }
                 }
-                emit(marks, s.substr(i, run));
+                put(marks, s.substr(i, run));
                 i += run;
                 continue;
             }
             const std::size_t start = i;
             while (i < s.size() && !isSpecial(s[i])) ++i;
             if (i == start) ++i;
-            emit(marks, s.substr(start, i - start));
+            put(marks, s.substr(start, i - start));
         }
     }
 
@@ -216,7 +216,7 @@ class Reader {
         return end + 1;
     }
 
-    void emit(const Run& marks, std::string_view text) {
+    void put(const Run& marks, std::string_view text) {
         if (text.empty()) return;
         if (!out_.empty()) {
             Run& last = out_.back();

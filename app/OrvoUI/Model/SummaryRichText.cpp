@@ -180,7 +180,7 @@ class Renderer {
 
     // Appends a piece of a block: the block separator and marker first when
     // it is the first piece of its block.
-    void emit(std::u16string_view text, const Marks& marks, const Range16& source) {
+    void put(std::u16string_view text, const Marks& marks, const Range16& source) {
         if (text.empty()) return;
         const auto attrs = attributesFor(marks, false);
         if (!emittedAny_ || block_.identity != lastIdentity_) {
@@ -201,7 +201,7 @@ class Renderer {
         Range16 source = units(pending_->bytes);
         if (source && cellEnd_ && cellEnd_->second > source->second)
             source->second = units(cellEnd_)->second;
-        emit(pending_->text, pending_->marks, source);
+        put(pending_->text, pending_->marks, source);
         pending_.reset();
     }
 
@@ -269,19 +269,19 @@ class Renderer {
                 block_.language = node.info.substr(0, node.info.find_first_of(" \t"));
                 std::u16string text = utf16::fromUtf8(node.literal);
                 if (!text.empty() && text.back() == u'\n') text.pop_back();
-                emit(text, Marks{}, codeSource(node));
+                put(text, Marks{}, codeSource(node));
                 break;
             }
             case NodeKind::htmlBlock: {
                 enterBlock(id, "body");
                 std::u16string text = utf16::fromUtf8(node.literal);
                 if (!text.empty() && text.back() == u'\n') text.pop_back();
-                emit(text, Marks{}, units(byteRange(node.position)));
+                put(text, Marks{}, units(byteRange(node.position)));
                 break;
             }
             case NodeKind::thematicBreak:
                 enterBlock(id, "rule");
-                emit(u"\u2014\u2014\u2014", Marks{}, units(byteRange(node.position)));
+                put(u"\u2014\u2014\u2014", Marks{}, units(byteRange(node.position)));
                 break;
             case NodeKind::tableRow: {
                 flush();
@@ -297,7 +297,7 @@ class Renderer {
                 flush();
                 // Every cell after the first is parted by a tab, empty ones too,
                 // so that cells keep their columns.
-                if (column_ > 0) emit(u"\t", Marks{}, std::nullopt);
+                if (column_ > 0) put(u"\t", Marks{}, std::nullopt);
                 ++column_;
                 cellEnd_ = byteRange(node.position);
                 break;
@@ -309,16 +309,16 @@ class Renderer {
                 break;
             case NodeKind::softBreak:
                 flush();
-                emit(u" ", currentMarks(false), std::nullopt);
+                put(u" ", currentMarks(false), std::nullopt);
                 break;
             case NodeKind::lineBreak:
                 flush();
-                emit(u"\u2028", currentMarks(false), std::nullopt);
+                put(u"\u2028", currentMarks(false), std::nullopt);
                 break;
             case NodeKind::htmlInline:
                 flush();
-                emit(utf16::fromUtf8(node.literal), currentMarks(false),
-                     units(byteRange(node.position)));
+                put(utf16::fromUtf8(node.literal), currentMarks(false),
+                    units(byteRange(node.position)));
                 break;
             case NodeKind::emphasis:
                 ++emphasis_;
