@@ -88,7 +88,7 @@ struct Snapshot {
 struct MeetingPaging {
     using Later = std::function<void(std::function<void()> work)>;
     std::size_t firstPage = 60;
-    std::size_t restPage = 1000;
+    std::size_t restPage = 250;
     Later later{};
 };
 
