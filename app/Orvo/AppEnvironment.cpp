@@ -431,7 +431,11 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
             // Made after the recorder is set, so its requests are logged.
             persistent->setSummarizer(backend->meetingSummarizer());
         }
-        if (const int finished = persistent->recoverInterruptedRecordings(); finished > 0)
+        // A library searched whole for the first time checks its files after
+        // the first frame.
+        if (const int finished =
+                persistent->recoverInterruptedRecordings(dependencies.afterFirstFrame);
+            finished > 0)
             appLog().info("finished {} interrupted recording(s) from what was saved",
                           platform::pub(finished));
         persistent->setAttachedContext(storeAttachedContext(modelRef));

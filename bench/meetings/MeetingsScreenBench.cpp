@@ -5,9 +5,10 @@
 // keyed diff is applied, with the items its signals touched (a new meeting
 // both as the store names it and unnamed, which reads the library again);
 // the same changes over the real SQLite store at 1,000 and 10,000 meetings,
-// each until the store's announcements are applied; the p95 frame of
-// flicking the screen's list on the offscreen software renderer; and the
-// heap the screen's model holds beside an empty library's.
+// each until the store's announcements are applied; the main thread's time
+// per page of the rest of the stored library read after the first frame;
+// the p95 frame of flicking the screen's list on the offscreen software
+// renderer; and the heap the screen's model holds beside an empty library's.
 // Goals: build 50 ms, a one-meeting change 1 ms touching at most 3 items
 // (list, compact), a frame 16 ms, 40 MB. Run with QT_QPA_PLATFORM=offscreen.
 #include "../ListRowsTouched.h"
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -321,6 +323,66 @@ BENCHMARK_CAPTURE(OneStoredChange, star, "star")->Apply(storedLibraries);
 BENCHMARK_CAPTURE(OneStoredChange, move, "move")->Apply(storedLibraries);
 BENCHMARK_CAPTURE(OneStoredChange, insert, "insert")->Apply(storedLibraries);
 BENCHMARK_CAPTURE(OneStoredChange, delete, "delete")->Apply(storedLibraries);
+
+// The rest of the stored 10,000-meeting library as the app reads it after
+// its first frame: the whole list read on a worker, then put in a page a
+// turn while the screen's list and the application model follow. The time
+// is the main thread's per page; the items its signals touched per page
+// beside the meetings a page adds.
+void RestPages(benchmark::State& state) {
+    StoredLibrary library(libraryMeetings);
+    auto& executor = orvo_bench::mainExecutor();
+    double pages = 0;
+    double added = 0;
+    double items = 0;
+    for (auto _ : state) {
+        std::function<void()> later;
+        auto facade = std::make_shared<OrvoStore::UI::PersistentMeetingStore>(
+            library.store, executor, true, [] { return 1'700'000'000.0; },
+            OrvoStore::UI::PersistentMeetingStore::PersonFallback{},
+            OrvoUI::Model::Calendar::current(),
+            OrvoStore::UI::MeetingPaging{
+                .later = [&](std::function<void()> work) { later = std::move(work); }});
+        auto model = orvo_bench::benchAppModel(OrvoUI::Model::Screen{}, facade);
+        model->meetingsLayout.set(layoutOf(state));
+        {
+            AppBridge bridge(model);
+            MeetingsList list;
+            list.setWidth(1300);
+            list.setSizeClass(3);
+            list.setBridge(&bridge);
+            applyAnnounced(*facade);
+            const auto first = facade->meetings().size();
+            ListRowsTouched touched(*list.items());
+            int turns = 0;
+            QObject::connect(facade.get(), &OrvoUI::Model::MeetingStore::changed,
+                             [&turns](OrvoUI::Model::MeetingStore::Topic topic) {
+                                 if (topic == OrvoUI::Model::MeetingStore::Topic::meetings) ++turns;
+                             });
+            later();
+            executor.releaseBackground();
+            const auto start = std::chrono::steady_clock::now();
+            executor.runQueued();
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            state.SetIterationTime(seconds / std::max(turns, 1));
+            pages += turns;
+            added += static_cast<double>(facade->meetings().size() - first);
+            items += static_cast<double>(touched.rows);
+        }
+        model.reset();
+        facade.reset();
+        executor.runQueued();
+    }
+    state.counters["pages"] = pages / static_cast<double>(state.iterations());
+    state.counters["meetingsPerPage"] = added / std::max(pages, 1.0);
+    state.counters["itemsPerPage"] = items / std::max(pages, 1.0);
+}
+BENCHMARK(RestPages)
+    ->DenseRange(0, 2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 double msSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)

@@ -111,15 +111,19 @@ void PersistentMeetingStore::putRest(std::shared_ptr<Rest> rest, std::size_t nex
     if (!page.empty()) {
         // Both in library order: one pass puts each page meeting at its
         // place and leaves the others' order as it was.
+        // The meetings before the page's first stay where they are: a page
+        // of older meetings moves only those listed after it.
+        const auto from = std::partition_point(
+            meetings_.begin(), meetings_.end(),
+            [&](const OrvoUI::Model::Meeting& m) { return listedBefore(m, page.front()); });
         std::vector<OrvoUI::Model::Meeting> merged;
-        merged.reserve(meetings_.size() + page.size());
-        std::merge(std::make_move_iterator(meetings_.begin()),
-                   std::make_move_iterator(meetings_.end()), std::make_move_iterator(page.begin()),
-                   std::make_move_iterator(page.end()), std::back_inserter(merged), listedBefore);
-        meetings_ = std::move(merged);
-        // Patching the shared list looks each named meeting up in it, which
-        // for a page costs more than reading the list again once.
-        forgetSharedMeetings();
+        merged.reserve(static_cast<std::size_t>(meetings_.end() - from) + page.size());
+        std::merge(std::make_move_iterator(from), std::make_move_iterator(meetings_.end()),
+                   std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()),
+                   std::back_inserter(merged), listedBefore);
+        meetings_.erase(from, meetings_.end());
+        meetings_.insert(meetings_.end(), std::make_move_iterator(merged.begin()),
+                         std::make_move_iterator(merged.end()));
         announceMeetings(std::move(added));
     }
     if (last) {

@@ -88,7 +88,7 @@ struct Snapshot {
 struct MeetingPaging {
     using Later = std::function<void(std::function<void()> work)>;
     std::size_t firstPage = 60;
-    std::size_t restPage = 1000;
+    std::size_t restPage = 250;
     Later later{};
 };
 
@@ -378,7 +378,15 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // library; a library without a marker (never recorded into by this
     // version) is searched whole once. Each meeting finished with a track
     // file is queued for the pass over its audio (see completeTranscription).
-    int recoverInterruptedRecordings();
+    // With `later`, that whole search finishes the recordings left at once
+    // and hands `later` the check of every finished meeting's files and of
+    // the folders no meeting owns, which then runs on a worker; the marker
+    // says the check is owed until it has run, so a run that ends before
+    // it leaves it to the next launch.
+    int recoverInterruptedRecordings(const MeetingPaging::Later& later = {});
+    // The line of the marker that says the library's files are still to be
+    // checked; no meeting id reads so.
+    static constexpr const char* filesUncheckedLine = "/files-unchecked";
     // The meetings the last recovery finished, in the order it found them.
     const std::vector<std::string>& recoveredMeetingIDs() const { return recovered_; }
     // The file in the library folder naming the meetings being recorded,
@@ -552,7 +560,8 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
         const std::optional<std::optional<SpeakerEditResult>>& result);
     void registerLeftAudio(const std::string& meetingID);
     // The ids the marker names; none when the library has no marker.
-    std::optional<std::set<std::string>> readLiveMarker() const;
+    // `unchecked` tells whether it says the files are still to be checked.
+    std::optional<std::set<std::string>> readLiveMarker(bool* unchecked = nullptr) const;
     void markLive(const std::string& meetingID);
     void unmarkLive(const std::string& meetingID);
     void writeLiveMarker();
@@ -565,6 +574,12 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // holds enough sound; the folder goes otherwise.
     std::optional<MeetingRecord> adoptLeftFolder(const std::string& meetingID);
     void recoverWholeLibrary(int& finished);
+    // The files of every finished meeting whose close a kill cut, and the
+    // folders no meeting owns (removed once quiet), read on a worker; the
+    // cut ones are finished here. The marker then no longer says it is owed.
+    QCoro::Task<void> checkLibraryFiles();
+    // The same at once, on this thread.
+    void checkFilesNow();
     void reloadActions();
     void reloadFolders();
     void reloadKnowledge();
@@ -679,6 +694,9 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     std::map<std::string, OrvoUI::Model::SpeakerOverrides> liveOverrides_;
     std::map<std::string, SavedProgress> savedProgress_;
     std::set<std::string> markedLive_;
+    // Whether the whole search's file check is still owed (see
+    // recoverInterruptedRecordings).
+    bool filesUnchecked_ = false;
     // Finished recordings whose files are still closing; the marker keeps
     // them until the files are reported.
     std::set<std::string> closingLive_;

@@ -117,17 +117,20 @@ std::optional<double> modifiedAt(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::optional<std::set<std::string>> PersistentMeetingStore::readLiveMarker() const {
+std::optional<std::set<std::string>> PersistentMeetingStore::readLiveMarker(bool* unchecked) const {
     std::ifstream in(store_->root() / liveMarkerName);
     if (!in) return std::nullopt;
     std::set<std::string> ids;
-    for (std::string line; std::getline(in, line);)
+    for (std::string line; std::getline(in, line);) {
         if (OrvoUI::Model::isSinglePathComponent(line)) ids.insert(line);
+        if (unchecked && line == filesUncheckedLine) *unchecked = true;
+    }
     return ids;
 }
 
 void PersistentMeetingStore::writeLiveMarker() {
     std::string text;
+    if (filesUnchecked_) text += std::string(filesUncheckedLine) + "\n";
     for (const auto& id : markedLive_) text += id + "\n";
     try {
         platform::files::writeAtomically(store_->root() / liveMarkerName, text);
@@ -232,6 +235,9 @@ void PersistentMeetingStore::recoverWholeLibrary(int& finished) {
             recovered_.push_back(meeting.id);
         }
     }
+}
+
+void PersistentMeetingStore::checkFilesNow() {
     refreshCutFiles(load([&] {
                         return store_->audioFilesOfFinishedMeetings();
                     }).value_or(std::vector<AudioFileRecord>{}));
@@ -239,11 +245,12 @@ void PersistentMeetingStore::recoverWholeLibrary(int& finished) {
     load([&] { return store_->removeOrphanAudio(OrvoStore::orphanQuietPeriod); });
 }
 
-int PersistentMeetingStore::recoverInterruptedRecordings() {
+int PersistentMeetingStore::recoverInterruptedRecordings(const MeetingPaging::Later& later) {
     executor_.assertMainThread();
     recovered_.clear();
     int finished = 0;
-    const auto marked = readLiveMarker();
+    bool unchecked = false;
+    const auto marked = readLiveMarker(&unchecked);
     if (!marked) {
         recoverWholeLibrary(finished);
     } else {
@@ -266,12 +273,49 @@ int PersistentMeetingStore::recoverInterruptedRecordings() {
             if (!done) markedLive_.insert(id);
         }
     }
+    // Every finished meeting's files and the folders without a row are
+    // checked where the whole library was never searched, or its check was
+    // cut: at once, or on a worker once `later` runs it.
+    const bool owed = !marked || unchecked;
+    filesUnchecked_ = owed && later;
+    if (owed && !later) checkFilesNow();
     // Written even when empty, so the next launch knows the library has one;
     // a launch after a clean run leaves it as it is.
-    if (marked != markedLive_) writeLiveMarker();
+    if (marked != markedLive_ || unchecked != filesUnchecked_) writeLiveMarker();
 
     if (finished > 0) reload();
+    if (filesUnchecked_) {
+        later([this, alive = std::weak_ptr<bool>(alive_)] {
+            if (isAlive(alive)) OrvoRuntime::spawn(checkLibraryFiles(), "library files check");
+        });
+    }
     return finished;
+}
+
+QCoro::Task<void> PersistentMeetingStore::checkLibraryFiles() {
+    std::weak_ptr<bool> alive = alive_;
+    std::shared_ptr<OrvoStore> store = store_;
+    auto work = [store]() -> std::optional<std::vector<AudioFileRecord>> {
+        try {
+            std::vector<AudioFileRecord> cut;
+            for (auto& row : store->audioFilesOfFinishedMeetings())
+                if (closeWasCut(*store, row)) cut.push_back(std::move(row));
+            // A recording killed before its first line left a folder without
+            // a row; one being recorded now is not quiet.
+            store->removeOrphanAudio(OrvoStore::orphanQuietPeriod);
+            return cut;
+        } catch (const std::exception& error) {
+            logFailure(*store, error);
+            return std::nullopt;
+        }
+    };
+    auto background = executor_.runInBackground(std::move(work));
+    std::optional<std::vector<AudioFileRecord>> cut = co_await background;
+    // A failed check stays owed, for the next launch.
+    if (!cut || !isAlive(alive)) co_return;
+    refreshCutFiles(*cut);
+    filesUnchecked_ = false;
+    writeLiveMarker();
 }
 
 void PersistentMeetingStore::registerLeftAudio(const std::string& meetingID) {

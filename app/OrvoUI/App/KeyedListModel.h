@@ -286,6 +286,40 @@ class RecordListModel : public KeyedListModel {
         return true;
     }
 
+    // Puts each run of records in at its row of the list as it is now (rows
+    // increasing, each at most the row count), each run as one insertion,
+    // the last first so the rows before it stay where they are: the ids are
+    // checked once for every run. False, changing nothing, when a row is out
+    // of range or order, or an id is already shown or given twice.
+    bool putRowRuns(std::vector<std::pair<std::size_t, std::vector<Record>>> runs) {
+        std::unordered_set<std::string> incoming;
+        std::vector<std::vector<std::string>> ids(runs.size());
+        for (std::size_t run = 0; run < runs.size(); ++run) {
+            const std::size_t row = runs[run].first;
+            if (row > rows_.size() || (run > 0 && row <= runs[run - 1].first)) return false;
+            for (const Record& record : runs[run].second) {
+                if (!incoming.insert(ids[run].emplace_back(key_(record))).second) return false;
+            }
+        }
+        if (incoming.empty()) return true;
+        if (std::any_of(keys_.begin(), keys_.end(),
+                        [&](const std::string& id) { return incoming.contains(id); }))
+            return false;
+        for (std::size_t run = runs.size(); run-- > 0;) {
+            auto& [row, records] = runs[run];
+            if (records.empty()) continue;
+            beginInsertRows(QModelIndex(), static_cast<int>(row),
+                            static_cast<int>(row + records.size() - 1));
+            insertRecords(row, records.begin(), records.end());
+            keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(row),
+                         std::make_move_iterator(ids[run].begin()),
+                         std::make_move_iterator(ids[run].end()));
+            endInsertRows();
+        }
+        emit countChanged();
+        return true;
+    }
+
     // Moves row `from` to end up at `to` as one move, the others keeping
     // their order; false, changing nothing, when either is out of range.
     bool shiftRow(std::size_t from, std::size_t to) {

@@ -346,8 +346,6 @@ bool LibraryArea::patchMeetings(const std::vector<std::string>& meetingIDs) {
         const bool shown = places.of(meeting).has_value();
         const std::optional<std::size_t> row = meetingRow(id);
         if (!row) {
-            // One meeting that joins the list goes in by library order.
-            if (shown && (meetingIDs.size() > 1 || !joining.empty())) return false;
             if (shown) joining.push_back(std::move(*meeting));
         } else if (shown) {
             edits.emplace_back(*row, std::move(*meeting));
@@ -355,21 +353,43 @@ bool LibraryArea::patchMeetings(const std::vector<std::string>& meetingIDs) {
             gone.push_back(*row);
         }
     }
-    std::optional<std::size_t> joinAt;
+    // Meetings that join the list (one, or a page of the library read after
+    // the first frame) go in by library order: before the first row after
+    // each, the ones landing together as one insertion.
+    std::vector<std::pair<std::size_t, std::vector<Model::Meeting>>> runs;
     if (!joining.empty()) {
-        // Before the first row after it in the library, which keeps the
-        // library's order.
-        const std::optional<double> place = meetingOrder_.place(held->store(), joining.front().id);
-        if (!place) return false;
+        // Rows going in and out at once come from a whole reading.
+        if (!gone.empty()) return false;
+        // Every one of several is in the store's list: placed from it again,
+        // the rows shown keep their order.
+        if (joining.size() > 1) meetingOrder_.follow(held->store().sharedMeetings());
+        std::vector<std::pair<double, Model::Meeting>> ranked;
+        for (Model::Meeting& meeting : joining) {
+            const std::optional<double> place = meetingOrder_.place(held->store(), meeting.id);
+            if (!place) return false;
+            ranked.emplace_back(*place, std::move(meeting));
+        }
+        std::stable_sort(ranked.begin(), ranked.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         const auto& rows = meetings_.rows();
-        joinAt = static_cast<std::size_t>(
-            meetingOrder_.firstFrom(rows.begin(), rows.end(), *place, libraryRowID) - rows.begin());
+        for (auto& [place, meeting] : ranked) {
+            const auto at = static_cast<std::size_t>(
+                meetingOrder_.firstFrom(rows.begin(), rows.end(), place, libraryRowID) -
+                rows.begin());
+            if (runs.empty() || runs.back().first != at)
+                runs.emplace_back(at, std::vector<Model::Meeting>{});
+            runs.back().second.push_back(std::move(meeting));
+        }
+        // Each run costs a pass over the rows; past this many, one reading
+        // of the library costs less.
+        constexpr std::size_t mostRuns = 64;
+        if (runs.size() > mostRuns) return false;
     }
     pendingSeen_ = held->pendingMeetingDeletions.get();
     for (auto& [row, meeting] : edits) meetings_.updateRow(row, std::move(meeting));
     // A meeting the list shows already, where its place did not find it, has
     // the list read again.
-    if (joinAt && !meetings_.putRow(*joinAt, std::move(joining.front()))) return false;
+    if (!runs.empty() && !meetings_.putRowRuns(std::move(runs))) return false;
     // From the last, so the rows before stay where they are.
     std::sort(gone.begin(), gone.end(), std::greater<>());
     for (const std::size_t row : gone) meetings_.takeRows(row, row);

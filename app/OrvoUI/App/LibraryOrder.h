@@ -10,6 +10,7 @@
 #include "OrvoUI/Model/MeetingStore.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,12 +37,19 @@ class LibraryOrder {
     It firstFrom(It first, It last, double place, IdOf idOf) const {
         return std::partition_point(first, last, [&](const auto& row) {
             const auto found = places_.find(idOf(row));
-            return found != places_.end() && found->second < place;
+            return found != places_.end() && found->second.place < place;
         });
     }
 
   private:
-    std::unordered_map<std::string, double> places_;
+    struct Place {
+        double place = 0;
+        // The reading that placed it: the places of meetings no longer in
+        // the list go after each reading.
+        std::uint64_t reading = 0;
+    };
+    std::unordered_map<std::string, Place> places_;
+    std::uint64_t readings_ = 0;
     std::weak_ptr<const std::vector<Model::Meeting>> placedFrom_;
 };
 

@@ -253,11 +253,16 @@ bool MeetingsList::patch(const AppModel& model) {
         std::shared_ptr<const MeetingEntry> entry;
     };
     std::vector<Edit> edits;
+    std::vector<Joining> joining;
     for (const std::string& id : namedMeetings_) {
-        const std::optional<Model::Meeting> meeting = model.store().meeting(id);
+        std::optional<Model::Meeting> meeting = model.store().meeting(id);
         const std::optional<std::string> now = places.of(meeting);
         const auto was = placed_.find(id);
         if (was == placed_.end() && !now) continue;
+        if (was == placed_.end() && namedMeetings_.size() > 1) {
+            joining.push_back({std::move(*meeting), *now});
+            continue;
+        }
         if (was == placed_.end() || !now || *now != was->second.group) {
             // One meeting that moves is placed alone; more read the library.
             return namedMeetings_.size() == 1 && relocate(model, id, meeting, now);
@@ -267,6 +272,7 @@ bool MeetingsList::patch(const AppModel& model) {
         if (!row && groupOpen(was->second.group)) return false;
         if (row) edits.push_back({*row, entryOf(model, *meeting)});
     }
+    // The edits first, at the rows found before anything went in.
     for (Edit& edit : edits) {
         MeetingsRow row = items_.rows()[edit.row];
         for (auto& entry : row.entries) {
@@ -274,6 +280,99 @@ bool MeetingsList::patch(const AppModel& model) {
         }
         items_.updateRow(edit.row, std::move(row));
     }
+    return joining.empty() || join(model, std::move(joining));
+}
+
+MeetingsRow MeetingsList::listRow(const AppModel& model, const std::string& group,
+                                  const Model::Meeting& meeting) {
+    MeetingsRow row;
+    row.kind = Kind::meeting;
+    row.key = "meeting:" + meeting.id;
+    row.groupKey = group;
+    if (grouped_) {
+        row.headerKey = "group:" + group;
+    } else if (model.meetingsLayout.get() == Model::MeetingsLayout::list) {
+        row.headerKey = "columns";
+    }
+    row.entries.push_back(entryOf(model, meeting));
+    return row;
+}
+
+bool MeetingsList::join(const AppModel& model, std::vector<Joining> joining) {
+    // A list that fills shows no note any more.
+    if (shownCount_ == 0) return false;
+    // Every meeting joining is in the store's list: placed from it again,
+    // the rows shown keep their order.
+    order_.follow(model.store().sharedMeetings());
+    std::map<std::string, std::optional<std::pair<std::size_t, std::size_t>>> spans;
+    const auto spanOf = [&](const std::string& group) {
+        auto found = spans.find(group);
+        if (found == spans.end()) found = spans.emplace(group, meetingSpan(group)).first;
+        return found->second;
+    };
+    std::vector<double> ranks;
+    ranks.reserve(joining.size());
+    for (const Joining& j : joining) {
+        const std::optional<double> rank = order_.known(j.meeting.id);
+        // A group the list does not show yet comes with its header.
+        if (!rank || (grouped_ && !spanOf(j.group))) return false;
+        ranks.push_back(*rank);
+    }
+    const bool cards = model.meetingsLayout.get() == Model::MeetingsLayout::cards;
+    if (cards) {
+        std::map<std::string, std::vector<RankedEntry>> byGroup;
+        for (std::size_t at = 0; at < joining.size(); ++at) {
+            byGroup[joining[at].group].emplace_back(ranks[at], entryOf(model, joining[at].meeting));
+        }
+        // From the last group shown, so the rows of those before stay put.
+        std::vector<std::pair<std::size_t, std::string>> order;
+        for (const auto& [group, entries] : byGroup)
+            order.emplace_back(spanOf(group) ? spanOf(group)->first : 0, group);
+        std::sort(order.begin(), order.end(), std::greater<>());
+        for (auto& [first, group] : order) relayCards(group, {}, std::move(byGroup[group]));
+    } else {
+        // Where each row lands among the rows shown now; the rows landing at
+        // one place go in together, in library order.
+        struct Landing {
+            std::size_t row;
+            double rank;
+            std::size_t joining;
+        };
+        std::vector<Landing> landings;
+        const auto& rows = items_.rows();
+        for (std::size_t at = 0; at < joining.size(); ++at) {
+            const std::string& group = joining[at].group;
+            if (grouped_ && !groupOpen(group)) continue;
+            const auto [begin, end] = *spanOf(group);
+            const auto landing =
+                order_.firstFrom(rows.begin() + static_cast<std::ptrdiff_t>(begin),
+                                 rows.begin() + static_cast<std::ptrdiff_t>(end), ranks[at],
+                                 [](const MeetingsRow& row) -> const std::string& {
+                                     return row.entries.front()->value().id;
+                                 });
+            landings.push_back({static_cast<std::size_t>(landing - rows.begin()), ranks[at], at});
+        }
+        std::sort(landings.begin(), landings.end(), [](const Landing& a, const Landing& b) {
+            return a.row != b.row ? a.row < b.row : a.rank < b.rank;
+        });
+        std::vector<std::pair<std::size_t, std::vector<MeetingsRow>>> runs;
+        for (const Landing& landing : landings) {
+            if (runs.empty() || runs.back().first != landing.row)
+                runs.emplace_back(landing.row, std::vector<MeetingsRow>{});
+            const Joining& j = joining[landing.joining];
+            runs.back().second.push_back(listRow(model, j.group, j.meeting));
+        }
+        // Each run costs a pass over the rows; past this many, one reading
+        // of the library costs less.
+        constexpr std::size_t mostRuns = 64;
+        if (runs.size() > mostRuns || !items_.putRowRuns(std::move(runs))) return false;
+    }
+    for (const Joining& j : joining) {
+        placed_[j.meeting.id] = Placed{j.group};
+        if (grouped_) counts_[j.group] += 1;
+    }
+    shownCount_ += joining.size();
+    emit contentChanged();
     return true;
 }
 
@@ -399,19 +498,7 @@ bool MeetingsList::relocate(const AppModel& model, const std::string& id,
             });
         return static_cast<std::size_t>(at - rows.begin());
     };
-    auto placedRow = [&] {
-        MeetingsRow row;
-        row.kind = Kind::meeting;
-        row.key = "meeting:" + id;
-        row.groupKey = *place;
-        if (grouped_) {
-            row.headerKey = "group:" + *place;
-        } else if (model.meetingsLayout.get() == Model::MeetingsLayout::list) {
-            row.headerKey = "columns";
-        }
-        row.entries.push_back(entryOf(model, *meeting));
-        return row;
-    };
+    auto placedRow = [&] { return listRow(model, *place, *meeting); };
 
     std::optional<std::size_t> newRow = place && !newGroup ? target() : std::nullopt;
     if (oldRow && newRow) {
@@ -483,6 +570,13 @@ std::size_t MeetingsList::cardsEnd(std::size_t first) const {
 
 void MeetingsList::relayCards(const std::string& group, const std::string& id,
                               std::shared_ptr<const MeetingEntry> joining, double rank) {
+    std::vector<RankedEntry> one;
+    if (joining) one.emplace_back(rank, std::move(joining));
+    relayCards(group, id, std::move(one));
+}
+
+void MeetingsList::relayCards(const std::string& group, const std::string& id,
+                              std::vector<RankedEntry> joining) {
     std::size_t first = 0;
     if (grouped_) {
         if (!groupOpen(group)) return;
@@ -495,12 +589,27 @@ void MeetingsList::relayCards(const std::string& group, const std::string& id,
             if (entry->value().id != id) cards.push_back(entry);
         }
     }
-    if (joining) {
+    if (joining.size() == 1) {
         // A group's cards are in library order.
         const auto at = order_.firstFrom(
-            cards.begin(), cards.end(), rank,
+            cards.begin(), cards.end(), joining.front().first,
             [](const auto& entry) -> const std::string& { return entry->value().id; });
-        cards.insert(at, std::move(joining));
+        cards.insert(at, std::move(joining.front().second));
+    } else if (!joining.empty()) {
+        // Both in library order: one pass puts each at its place.
+        std::stable_sort(joining.begin(), joining.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::shared_ptr<const MeetingEntry>> merged;
+        merged.reserve(cards.size() + joining.size());
+        auto next = joining.begin();
+        for (auto& card : cards) {
+            const std::optional<double> place = order_.known(card->value().id);
+            while (next != joining.end() && place && next->first < *place)
+                merged.push_back(std::move((next++)->second));
+            merged.push_back(std::move(card));
+        }
+        for (; next != joining.end(); ++next) merged.push_back(std::move(next->second));
+        cards = std::move(merged);
     }
     const std::size_t columns = static_cast<std::size_t>(std::max(1, grid_.columns));
     const std::string groupKey = grouped_ ? group : std::string{};
@@ -641,6 +750,7 @@ void MeetingsList::apply() {
     bool grouped = false;
     Model::MeetingsEmptyNote empty;
     if (model) {
+        ++wholeReadings_;
         Model::MeetingsFlattening::Input input = Model::MeetingsFlattening::read(*model);
         for (const QString& key : collapsed_) input.collapsed.insert(key.toStdString());
         input.cardColumns = grid_.columns;

@@ -128,6 +128,9 @@ class MeetingsList : public QObject, public QQmlParserStatus {
     void setSizeClass(int sizeClass);
     MeetingsListModel* items() { return &items_; }
     int revision() const { return revision_; }
+    // How many times the list read the whole library, its first build
+    // included; a change it patches reads none.
+    int wholeReadings() const { return wholeReadings_; }
     QVariantMap groupCounts() const;
     // A shown group's count, 0 for any other key.
     std::int64_t groupCount(const std::string& groupKey) const;
@@ -201,6 +204,16 @@ class MeetingsList : public QObject, public QQmlParserStatus {
     bool relocate(const Model::AppModel& model, const std::string& id,
                   const std::optional<Model::Meeting>& meeting,
                   const std::optional<std::string>& place);
+    // Meetings not shown before that join their groups' shown rows at once
+    // (a page of the library read after the first frame): the rows landing
+    // together go in as one insertion, a group's cards are laid once.
+    // False, changing nothing, where a group is new, the list was empty or
+    // the rows land in too many places apart: the whole library is read.
+    struct Joining {
+        Model::Meeting meeting;
+        std::string group;
+    };
+    bool join(const Model::AppModel& model, std::vector<Joining> joining);
     // Takes a group's rows out or puts them in by the collapsed set; false,
     // where the group's meetings no longer add up to its count, so the whole
     // library must be read. Its header tells the new state by `flagFolded`.
@@ -220,6 +233,13 @@ class MeetingsList : public QObject, public QQmlParserStatus {
     // collapsed group.
     void relayCards(const std::string& group, const std::string& id,
                     std::shared_ptr<const MeetingEntry> joining, double rank);
+    // The same with every card of `joining` (by rank) going in.
+    using RankedEntry = std::pair<double, std::shared_ptr<const MeetingEntry>>;
+    void relayCards(const std::string& group, const std::string& id,
+                    std::vector<RankedEntry> joining);
+    // A shown meeting's list row in group `group`.
+    MeetingsRow listRow(const Model::AppModel& model, const std::string& group,
+                        const Model::Meeting& meeting);
     // The row of a group's header, none when it is not shown.
     std::optional<std::size_t> groupRow(const std::string& groupKey) const;
     // The rows [first, end) that hold group `group`'s meetings (flat: the
@@ -276,6 +296,7 @@ class MeetingsList : public QObject, public QQmlParserStatus {
     // followed before does nothing.
     std::uint64_t generation_ = 0;
     int revision_ = 0;
+    int wholeReadings_ = 0;
     // The meetings of each shown group, as of this application, and as last
     // announced.
     std::map<std::string, std::int64_t> counts_;

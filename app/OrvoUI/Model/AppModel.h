@@ -93,6 +93,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace OrvoUI::Model {
@@ -1677,7 +1678,9 @@ class AppModel final : public QObject,
     void watchAIEnabled();
     // What every target's aiEnabled reads now, to tell a real change.
     struct AIFlags {
-        std::vector<std::pair<std::string, bool>> meetings;
+        // By meeting id: a named change looks its meetings up, whatever
+        // their number and the library's size.
+        std::unordered_map<std::string, bool> meetings;
         bool live = false;
         bool newMeetings = false;
         bool operator==(const AIFlags&) const = default;

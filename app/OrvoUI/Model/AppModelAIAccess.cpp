@@ -356,8 +356,10 @@ void AppModel::setPrivacyConfirm(bool confirm) {
 
 AppModel::AIFlags AppModel::aiFlags() const {
     AIFlags flags{.meetings = {}, .live = live_->aiEnabled(), .newMeetings = newMeetingsAIOn.get()};
-    for (const auto& meeting : *store_->sharedMeetings())
-        flags.meetings.emplace_back(meeting.id, store_->isAIAllowed(meeting.id));
+    const auto library = store_->sharedMeetings();
+    flags.meetings.reserve(library->size());
+    for (const auto& meeting : *library)
+        flags.meetings.insert_or_assign(meeting.id, store_->isAIAllowed(meeting.id));
     return flags;
 }
 
@@ -378,33 +380,25 @@ bool AppModel::followAIFlags() {
     }
     // Only the meetings the library's changes named can read otherwise now.
     auto& meetings = announcedAIFlags_.meetings;
-    std::vector<std::pair<std::size_t, std::pair<std::string, bool>>> added;
     for (const std::string& id : *named) {
-        const auto at = std::find_if(meetings.begin(), meetings.end(),
-                                     [&](const auto& flag) { return flag.first == id; });
-        const bool held = store_->meeting(id).has_value();
-        if (at == meetings.end() && held) {
-            // A new meeting's place follows the library's order.
-            const std::optional<std::size_t> position = store_->meetingPosition(id);
-            if (!position) {
-                announcedAIFlags_ = aiFlags();
-                return true;
-            }
-            added.emplace_back(*position, std::pair{id, store_->isAIAllowed(id)});
-            continue;
-        }
-        if (at == meetings.end()) continue;
-        if (!held) {
+        const auto at = meetings.find(id);
+        if (!store_->meeting(id)) {
+            if (at == meetings.end()) continue;
             meetings.erase(at);
             changed = true;
-        } else if (const bool allowed = store_->isAIAllowed(id); allowed != at->second) {
+            continue;
+        }
+        const bool allowed = store_->isAIAllowed(id);
+        if (at == meetings.end()) {
+            // A new meeting is a new target, whatever its flag.
+            meetings.emplace(id, allowed);
+            changed = true;
+        } else if (allowed != at->second) {
             at->second = allowed;
             changed = true;
         }
     }
-    if (added.empty()) return changed;
-    if (!insertAtPositions(meetings, std::move(added))) announcedAIFlags_ = aiFlags();
-    return true;
+    return changed;
 }
 
 void AppModel::watchAIEnabled() {

@@ -346,22 +346,64 @@ void MeetingStore::reviseSharedMeetings() {
     // before the change could never see it change under it.
     auto next = std::make_shared<std::vector<Meeting>>(std::move(*sharedMeetings_));
     sharedMeetings_.reset();
-    std::vector<std::pair<std::size_t, Meeting>> added;
-    for (const std::string& id : *announcedMeetings_) {
+    const std::vector<std::string>& named = *announcedMeetings_;
+    // A few named meetings are looked for in turn; more (a page of the
+    // library coming in) by one index of the list, so a change costs one
+    // pass over the list at most.
+    constexpr std::size_t lookedForInTurn = 8;
+    std::unordered_map<std::string_view, std::size_t> index;
+    if (named.size() > lookedForInTurn) {
+        index.reserve(next->size());
+        for (std::size_t at = 0; at < next->size(); ++at) index.emplace((*next)[at].id, at);
+    }
+    const auto find = [&](const std::string& id) -> std::optional<std::size_t> {
+        if (named.size() > lookedForInTurn) {
+            const auto found = index.find(id);
+            if (found == index.end()) return std::nullopt;
+            return found->second;
+        }
         const auto at = std::find_if(next->begin(), next->end(),
                                      [&](const Meeting& meeting) { return meeting.id == id; });
+        if (at == next->end()) return std::nullopt;
+        return static_cast<std::size_t>(at - next->begin());
+    };
+    // Found before anything changes: the index reads the ids in the list.
+    std::vector<std::optional<std::size_t>> places;
+    places.reserve(named.size());
+    for (const std::string& id : named) places.push_back(find(id));
+    std::vector<std::pair<std::size_t, Meeting>> added;
+    std::vector<std::size_t> gone;
+    for (std::size_t n = 0; n < named.size(); ++n) {
+        const std::string& id = named[n];
+        const std::optional<std::size_t> at = places[n];
         std::optional<Meeting> meeting = this->meeting(id);
-        if (at == next->end()) {
+        if (!at) {
             if (!meeting) continue;
             // A new meeting's place in the library is the store's to say.
             const std::optional<std::size_t> position = meetingPosition(id);
             if (!position) return;
             added.emplace_back(*position, std::move(*meeting));
         } else if (meeting) {
-            *at = std::move(*meeting);
+            (*next)[*at] = std::move(*meeting);
         } else {
-            next->erase(at);
+            gone.push_back(*at);
         }
+    }
+    // Taken out together, before the new ones go in at the places the store
+    // gives for the list as it ends up.
+    if (!gone.empty()) {
+        std::sort(gone.begin(), gone.end());
+        gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+        std::size_t out = 0;
+        for (std::size_t at = 0, g = 0; at < next->size(); ++at) {
+            if (g < gone.size() && gone[g] == at) {
+                ++g;
+                continue;
+            }
+            if (out != at) (*next)[out] = std::move((*next)[at]);
+            ++out;
+        }
+        next->resize(out);
     }
     if (insertAtPositions(*next, std::move(added))) sharedMeetings_ = std::move(next);
 }

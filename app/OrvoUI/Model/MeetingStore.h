@@ -297,16 +297,24 @@ class NamedMeetingChanges {
 };
 
 // Puts each of `added` in at its position in the list as it ends up, the
-// others keeping their order: the first first. False, the list then left
-// part-way, when a position lies past its end.
+// others keeping their order: one pass, however many are added. False, the
+// list then left as it was, when a position lies past the end.
 template <class T>
 bool insertAtPositions(std::vector<T>& list, std::vector<std::pair<std::size_t, T>> added) {
-    std::sort(added.begin(), added.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (added.empty()) return true;
+    std::stable_sort(added.begin(), added.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t at = 0; at < added.size(); ++at)
+        if (added[at].first > list.size() + at) return false;
+    std::vector<T> merged;
+    merged.reserve(list.size() + added.size());
+    auto kept = list.begin();
     for (auto& [position, value] : added) {
-        if (position > list.size()) return false;
-        list.insert(list.begin() + static_cast<std::ptrdiff_t>(position), std::move(value));
+        while (merged.size() < position) merged.push_back(std::move(*kept++));
+        merged.push_back(std::move(value));
     }
+    merged.insert(merged.end(), std::make_move_iterator(kept), std::make_move_iterator(list.end()));
+    list = std::move(merged);
     return true;
 }
 

@@ -346,6 +346,53 @@ TEST_F(ObservableStore, RecoveryLooksOnlyAtTheRecordingsOfTheRunThatEnded) {
     EXPECT_EQ(liveMarker(*store), std::vector<std::string>{});
 }
 
+TEST_F(ObservableStore, AWholeSearchChecksTheFilesAfterTheFirstFrameAndIsOwedUntilThen) {
+    // A library no run of this version recorded into: a finished meeting
+    // whose file grew after its row was made, and a folder of a recording
+    // killed long ago before its first line.
+    const auto track = store->audioDirectory("m1") / "mic-me.m4a";
+    writeTrack(track, "sine=frequency=440:duration=1");
+    store->registerAudio("m1", Track::me, track, std::nullopt, 1);
+    const auto before = store->audioFiles("m1", false).at(0);
+    std::ofstream(store->audioURL(before), std::ios::app) << std::string(512, 'x');
+    const auto orphan = store->audioRoot() / "A1B2-OLD";
+    std::filesystem::create_directories(orphan);
+    std::ofstream(orphan / "mic-me.m4a") << "ftyp and an empty movie";
+    setModifiedAt(orphan / "mic-me.m4a", clock - OrvoStore::orphanQuietPeriod - 60);
+    setModifiedAt(orphan, clock - OrvoStore::orphanQuietPeriod - 60);
+
+    std::vector<std::function<void()>> afterFirstFrame;
+    const auto later = [&](std::function<void()> work) {
+        afterFirstFrame.push_back(std::move(work));
+    };
+    const std::vector<std::string> owed{PersistentMeetingStore::filesUncheckedLine};
+    // The run ends before its first frame: the check stays owed.
+    EXPECT_EQ(make(false)->recoverInterruptedRecordings(later), 0);
+    EXPECT_EQ(afterFirstFrame.size(), 1u);
+    afterFirstFrame.clear();
+    EXPECT_EQ(store->audioFiles("m1", false).at(0).byteSize, before.byteSize);
+    EXPECT_TRUE(std::filesystem::exists(orphan));
+    EXPECT_EQ(liveMarker(*store), owed);
+
+    // The next launch owes it still, and a recording begun meanwhile is
+    // named beside it.
+    auto next = make(false);
+    EXPECT_EQ(next->recoverInterruptedRecordings(later), 0);
+    ASSERT_EQ(afterFirstFrame.size(), 1u);
+    EXPECT_EQ(store->audioFiles("m1", false).at(0).byteSize, before.byteSize);
+    const auto id = next->beginLiveMeeting("Standup", false).value_or("");
+    ASSERT_TRUE(next->liveAudioDirectory(id));
+    EXPECT_EQ(liveMarker(*store), (std::vector<std::string>{owed.front(), id}));
+
+    afterFirstFrame.front()();
+    executor.runQueued();
+    executor.releaseBackground();
+    executor.runQueued();
+    EXPECT_EQ(store->audioFiles("m1", false).at(0).byteSize, before.byteSize + 512);
+    EXPECT_FALSE(std::filesystem::exists(orphan));
+    EXPECT_EQ(liveMarker(*store), std::vector<std::string>{id});
+}
+
 TEST_F(ObservableStore, RecoveryKeepsAFolderLeftBeforeTheFirstLineWhenItHoldsASecondOfSound) {
     struct Case {
         const char* id;

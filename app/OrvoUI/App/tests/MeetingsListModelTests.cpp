@@ -411,6 +411,35 @@ TEST(MeetingsListPatch, NamedChangesGiveTheListsAFreshReadGives) {
              rig.testing.executor.runQueued();
              rig.testing.store->recordMeeting(listMeeting("m0", 600, "f3"));
          }},
+        {"a page of meetings the store names together",
+         [](PatchRig& rig) {
+             auto starred = listMeeting("m8", 50, std::nullopt);
+             starred.starred = true;
+             rig.testing.store->recordMeetings({listMeeting("m6", 70, "f1"),
+                                                listMeeting("m7", 60, "f2"), std::move(starred),
+                                                listMeeting("m9", 40, "f1")});
+         }},
+        {"a page into a collapsed group",
+         [](PatchRig& rig) {
+             rig.list.toggle("f1");
+             rig.testing.executor.runQueued();
+             rig.testing.store->recordMeetings(
+                 {listMeeting("m6", 70, "f1"), listMeeting("m7", 60, "f2")});
+         }},
+        {"a page with a workspace that has no group yet",
+         [](PatchRig& rig) {
+             rig.testing.store->addFolder(
+                 Model::MeetingFolder{"f3", "Ops", std::nullopt, std::nullopt, 2});
+             rig.testing.executor.runQueued();
+             rig.testing.store->recordMeetings(
+                 {listMeeting("m6", 70, "f1"), listMeeting("m7", 60, "f3")});
+         }},
+        {"a page and a star in one turn",
+         [](PatchRig& rig) {
+             rig.testing.store->setStarred("m1", true);
+             rig.testing.store->recordMeetings(
+                 {listMeeting("m6", 70, "f2"), listMeeting("m7", 60, std::nullopt)});
+         }},
         {"a new meeting in a collapsed group",
          [](PatchRig& rig) {
              rig.list.toggle("f1");
@@ -568,6 +597,37 @@ TEST(MeetingsListPatch, ANamedStarChangesOnlyThatRow) {
     rig.testing.executor.runQueued();
     EXPECT_EQ(changes, 2);  // one row in each list
     EXPECT_EQ(structure, 0);
+}
+
+TEST(MeetingsListPatch, APageOfMeetingsGoesInWhereItLandsWithoutReadingTheLibrary) {
+    struct Case {
+        Model::MeetingsLayout layout;
+        Events events;
+    };
+    // Sales holds m1, m3, m5, Design m2, Unfiled m4; the page lands at the
+    // end of each, the last group first.
+    const std::vector<Case> cases = {
+        {Model::MeetingsLayout::list, {"insert 8", "insert 6", "insert 4-5"}},
+        {Model::MeetingsLayout::compact, {"insert 8", "insert 6", "insert 4-5"}},
+        // Three cards a row: the other groups' rows take theirs, Sales a
+        // second row.
+        {Model::MeetingsLayout::cards,
+         {"change 5 [cards]", "change 3 [cards]", "change 1 [closesGrid]", "insert 2"}},
+    };
+    for (const Case& c : cases) {
+        PatchRig rig(c.layout, std::nullopt, false);
+        MeetingsListEvents events(*rig.list.items());
+        const int readings = rig.list.wholeReadings();
+        rig.testing.store->recordMeetings({listMeeting("m6", 70, "f1"), listMeeting("m7", 60, "f2"),
+                                           listMeeting("m8", 50, std::nullopt),
+                                           listMeeting("m9", 40, "f1")});
+        rig.testing.executor.runQueued();
+        const auto where = ::testing::Message() << "layout " << static_cast<int>(c.layout);
+        EXPECT_EQ(rig.list.wholeReadings(), readings) << where;
+        EXPECT_EQ(events.take(), c.events) << where;
+        EXPECT_EQ(shownRows(rig.list), rebuiltRows(rig)) << where;
+        EXPECT_EQ(rig.list.groupCount("f1"), 5) << where;
+    }
 }
 
 TEST(MeetingsListPatch, StoresNameTheMeetingsAChangeTouched) {

@@ -21,6 +21,17 @@ void FakeMeetingStore::recordMeeting(Meeting meeting) {
     announceMeetings({std::move(id)});
 }
 
+void FakeMeetingStore::recordMeetings(std::vector<Meeting> meetings) {
+    std::vector<std::string> ids;
+    for (Meeting& meeting : meetings) {
+        ids.push_back(meeting.id);
+        lines_[meeting.id] = {};
+        meetings_.push_back(std::move(meeting));
+        appended();
+    }
+    announceMeetings(std::move(ids));
+}
+
 void FakeMeetingStore::addActionItem(ActionItem item) {
     if (item.status == ActionStatus::done) doneItems_.insert(item.id);
     items_.push_back(std::move(item));

@@ -21,6 +21,9 @@ class FakeMeetingStore : public MeetingStore {
     // A new meeting at the end of the library, announced by its id as a
     // finished recording is.
     void recordMeeting(Meeting meeting);
+    // Meetings at the end of the library, announced together by their ids,
+    // as a page of a library read after the first frame comes in.
+    void recordMeetings(std::vector<Meeting> meetings);
     void addActionItem(ActionItem item);
     void addPerson(Person person);
     void addAudio(const std::string& meetingID, std::vector<std::int64_t> fileIDs);
