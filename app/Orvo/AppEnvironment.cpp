@@ -109,13 +109,34 @@ bool serviceNamed(const AppEnvironment::Dependencies& dependencies) {
     return BackendSettings(BackendSettings::appSources()).isConfigured();
 }
 
+}  // namespace
+
+// Held weakly: a session's models go with it. A loader still there when the
+// environment goes is held by work that never ended (a task suspended when
+// the event loop stopped), and its loads would otherwise run on while the
+// process tears down the libraries they load with.
+struct AppEnvironment::SpeechLoaders {
+    std::vector<std::weak_ptr<OrvoCapture::SharedASR>> recognizers;
+    std::vector<std::weak_ptr<OrvoCapture::SpeechModelCache>> caches;
+
+    void finish() {
+        for (const auto& recognizer : recognizers)
+            if (const auto held = recognizer.lock()) held->finishLoads();
+        for (const auto& cache : caches)
+            if (const auto held = cache.lock()) held->finishLoads();
+    }
+};
+
+namespace {
+
 // The capture session over this machine: the models from the speech engine,
 // the recognizer shared between recordings, the sound server's
 // microphone and the host clock the devices stamp their audio with.
 std::shared_ptr<LiveSession> systemCapture(
     std::shared_ptr<OrvoEngine::SpeechEngine> engine, OrvoRuntime::MainExecutor& executor,
     const OrvoCapture::SystemCaptureOptions& options, std::shared_ptr<LiveMeetingRecorder> recorder,
-    std::optional<OrvoCapture::SpeechModelWarmup::Loader> warmupLoader) {
+    std::optional<OrvoCapture::SpeechModelWarmup::Loader> warmupLoader,
+    AppEnvironment::SpeechLoaders& loaders) {
     OrvoCapture::SystemCaptureBackend::Services services;
     services.cache = std::make_shared<OrvoCapture::SpeechModelCache>(
         OrvoCapture::SpeechModelCache::Loads::system(engine));
@@ -123,6 +144,8 @@ std::shared_ptr<LiveSession> systemCapture(
         [engine](const std::optional<std::string>& language, bool offline) {
             return engine->loadRecognizer(language, offline);
         });
+    loaders.caches.push_back(services.cache);
+    loaders.recognizers.push_back(services.recognizer);
     services.engine = engine;
     services.frontEndModels = [engine](const std::filesystem::path& cache, bool offline) {
         return OrvoCapture::FrontEndModels::system(cache, offline, engine);
@@ -291,11 +314,13 @@ AppEnvironment::AppEnvironment(OrvoRuntime::MainExecutor& executor,
     : executor_(executor),
       installGate_(std::make_shared<InstallGate>()),
       engine_(engine ? std::move(engine) : OrvoEngine::DeferredEngine::forRunningProgram()),
-      translation_(executor, TranslationWiring::standard(engine_)) {}
+      translation_(executor, TranslationWiring::standard(engine_)),
+      speechLoaders_(std::make_shared<SpeechLoaders>()) {}
 
 AppEnvironment::~AppEnvironment() {
     updateChecks_.request_stop();
     rootTasks_.request_stop();
+    speechLoaders_->finish();
 }
 
 std::shared_ptr<AppModel> AppEnvironment::makeModel(
@@ -460,10 +485,11 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         captureEnvironment = captureOptions.environment;
         Dependencies::MakeCapture makeCapture = dependencies.makeCapture;
         if (!makeCapture) {
-            makeCapture = [engine = engine_](auto& executor, const auto& options, auto recorder,
-                                             auto warmupLoader) {
+            makeCapture = [engine = engine_, loaders = speechLoaders_](
+                              auto& executor, const auto& options, auto recorder,
+                              auto warmupLoader) {
                 return systemCapture(engine, executor, options, std::move(recorder),
-                                     std::move(warmupLoader));
+                                     std::move(warmupLoader), *loaders);
             };
         }
         live = makeCapture(executor_, captureOptions, persistent, dependencies.warmupLoader);

@@ -165,6 +165,10 @@ class AppEnvironment {
     };
     const Built& lastBuilt() const { return built_; }
 
+    // The speech model loaders of the runs' capture sessions, whose loads
+    // this environment waits for when it goes.
+    struct SpeechLoaders;
+
   private:
     struct Library;
     Library openLibrary(const LaunchOptions& options, const Dependencies& dependencies);
@@ -182,6 +186,7 @@ class AppEnvironment {
     Built built_;
     std::shared_ptr<OrvoEngine::SpeechEngine> engine_;
     TranslationWiring translation_;
+    std::shared_ptr<SpeechLoaders> speechLoaders_;
 };
 
 }  // namespace Orvo

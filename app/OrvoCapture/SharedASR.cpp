@@ -50,6 +50,7 @@ SharedASR::~SharedASR() = default;  // the jthreads join their loads
 void SharedASR::startLoad(const std::string& key, const std::optional<std::string>& language,
                           bool offline, std::shared_ptr<Transcriber> previous,
                           std::vector<std::jthread>& finished) {
+    if (finished_) throw platform::CancellationError();
     // Threads of finished loads are joined by the caller, outside the lock.
     for (auto it = threads_.begin(); it != threads_.end();) {
         if (it->first->isFinished()) {
@@ -186,6 +187,16 @@ void SharedASR::unload() {
         if (holders_.count(transcriber.get()) != 0) return;
     }
     transcriber->release();
+}
+
+void SharedASR::finishLoads() {
+    std::vector<std::pair<std::shared_ptr<Task>, std::jthread>> running;
+    {
+        std::lock_guard guard(mutex_);
+        finished_ = true;
+        running.swap(threads_);
+    }
+    // Joined here, outside the lock: a load's end takes none.
 }
 
 void SharedASR::dropHold(const std::shared_ptr<Transcriber>& transcriber, bool unload) {

@@ -56,6 +56,12 @@ class SharedASR : public std::enable_shared_from_this<SharedASR> {
     // release() unloads it.
     void unload();
 
+    // Waits for every load still running, and refuses later ones (they throw
+    // platform::CancellationError without loading): the process ends only
+    // after this, so that no load thread runs on into the teardown of the
+    // libraries it loads with, whoever still holds this recognizer.
+    void finishLoads();
+
   private:
     friend class SharedTranscriber;
     struct Task;
@@ -81,6 +87,7 @@ class SharedASR : public std::enable_shared_from_this<SharedASR> {
     // Held SharedTranscribers per recognizer.
     std::map<const OrvoPipeline::Transcriber*, int> holders_;
     std::vector<std::pair<std::shared_ptr<Task>, std::jthread>> threads_;
+    bool finished_ = false;
 };
 
 // A recording's transcriber over the shared recognizer. Calls are serialised

@@ -86,9 +86,14 @@ struct SpeechModelCache::Task {
 SpeechModelCache::SpeechModelCache(Loads loads) : loads_(std::move(loads)) {}
 
 SpeechModelCache::~SpeechModelCache() {
+    finishLoads();
+}
+
+void SpeechModelCache::finishLoads() {
     std::vector<std::jthread> threads;
     {
         std::lock_guard guard(mutex_);
+        finished_ = true;
         for (auto& entry : threads_) threads.push_back(std::move(entry.second));
         threads_.clear();
     }
@@ -97,6 +102,7 @@ SpeechModelCache::~SpeechModelCache() {
 
 template <class T>
 std::shared_ptr<SpeechModelCache::Task<T>> SpeechModelCache::start(std::function<T()> load) {
+    if (finished_) throw platform::CancellationError();
     // Threads of finished loads are joined on the way; they have nothing left to do.
     std::erase_if(threads_, [](const auto& entry) { return entry.first->load(); });
     auto task = std::make_shared<Task<T>>();

@@ -110,6 +110,11 @@ class SpeechModelCache {
 
     // Empties every slot; running loads finish and are discarded.
     void unload();
+    // Waits for every load still running, and refuses later ones (the takes
+    // and prepares throw platform::CancellationError): the process ends
+    // only after this, so that no load thread runs on into the teardown of
+    // the libraries it loads with, whoever still holds the cache.
+    void finishLoads();
 
     SpareCount spareCount() const;
     SpareSpeakers spareSpeakers() const;
@@ -139,6 +144,7 @@ class SpeechModelCache {
     std::optional<std::pair<OrvoUI::Model::CaptureFrontEnd, FrontEndTask>> frontEnd_;
     // Load threads with a flag each that tells when they are done.
     std::vector<std::pair<std::shared_ptr<std::atomic<bool>>, std::jthread>> threads_;
+    bool finished_ = false;
 };
 
 }  // namespace OrvoCapture

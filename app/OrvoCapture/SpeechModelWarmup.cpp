@@ -331,7 +331,7 @@ void SpeechModelWarmup::endUse(const std::optional<std::string>& languageHint) {
 }
 
 void SpeechModelWarmup::memoryPressure() {
-    if (isInUse_ || !hasModels(state_)) return;
+    if (isInUse_ || state_.kind != SpeechModelState::Kind::ready) return;
     captureLog().info("critical memory pressure: freeing idle speech models");
     unload();
 }

@@ -107,7 +107,10 @@ class SpeechModelWarmup final : public QObject {
 
     // Looks at memory pressure every two seconds, and at once when the
     // kernel's alarm (by default on the pressure file) fires; critical
-    // pressure frees idle models once each time it begins.
+    // pressure frees idle models once each time it begins. Pressure that
+    // begins while they load frees nothing: a load runs to its end whatever
+    // is asked of it, loading stalls memory by itself, and a recording that
+    // waits for the load would only make it again.
     void watchMemoryPressure(MemoryPressurePaths paths = {}, PressureTrigger trigger = {});
 
   signals:

@@ -293,6 +293,25 @@ TEST(SharedASR, UnloadWaitsForALoadThenReleasesIt) {
     EXPECT_EQ(loads.count(), 2u);
 }
 
+// Before the process ends: a load still running is waited for, even one no
+// request waits for any more, and nothing loads after.
+TEST(SharedASR, FinishingWaitsForTheLoadsAndRefusesLaterOnes) {
+    Loads loads;
+    auto shared = SharedASR::make(loads.loader());
+    std::stop_source stop;
+    auto left = inBackground([&] { return shared->transcriber("de", false, stop.get_token()); });
+    loads.started(1);
+    stop.request_stop();
+    ASSERT_TRUE(readyWithin(left));
+    auto finishing = inBackground([&] { shared->finishLoads(); });
+    EXPECT_FALSE(readyWithin(finishing, std::chrono::milliseconds(50)));
+    loads.complete(1);
+    ASSERT_TRUE(readyWithin(finishing));
+    EXPECT_THROW(shared->transcriber("fr", false), platform::CancellationError);
+    EXPECT_THROW(shared->sharedTranscriber(std::nullopt, false), platform::CancellationError);
+    EXPECT_EQ(loads.count(), 1u);
+}
+
 TEST(SharedASR, UnloadLeavesARecordingsRecognizerToTheRecording) {
     Loads loads;
     auto shared = SharedASR::make(loads.loader());

@@ -378,6 +378,30 @@ TEST(SpeechModelCache, UnloadOrStopDuringPrepare) {
     slow.openAll();  // the cache waits for its loads when it goes
 }
 
+// Before the process ends: the loads still running are waited for, also
+// those no request waits for any more, and nothing loads after.
+TEST(SpeechModelCache, FinishingWaitsForTheLoadsAndRefusesLaterOnes) {
+    GatedLoads gated;
+    SpeechModelCache cache(gated.loads());
+    std::stop_source stop;
+    auto left = later([&] {
+        cache.prepare(SpeakerEngine::hybrid, DiarizerMode::hybrid, true, stop.get_token());
+    });
+    gated.started("vad", 2);
+    gated.started("diarizer", 1);
+    stop.request_stop();
+    ASSERT_TRUE(readyWithin(left));
+    auto finishing = later([&] { cache.finishLoads(); });
+    EXPECT_FALSE(readyWithin(finishing, std::chrono::milliseconds(50)));
+    gated.openAll();
+    ASSERT_TRUE(readyWithin(finishing));
+    const std::size_t begun = gated.size();
+    EXPECT_THROW(cache.takeUnified(true), platform::CancellationError);
+    EXPECT_THROW(cache.prepare(SpeakerEngine::unified, DiarizerMode::hybrid, true),
+                 platform::CancellationError);
+    EXPECT_EQ(gated.size(), begun);
+}
+
 TEST(SpeechModelCache, DiarizerFactoryServesOnce) {
     int loads = 0;
     const DiarizerFactory factory = loadDiarizer(

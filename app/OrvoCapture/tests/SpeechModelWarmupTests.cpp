@@ -573,6 +573,48 @@ TEST_F(SpeechModelWarmupTest, TheKernelAlarmFreesIdleModelsAtOnce) {
     ::close(ends[1]);
 }
 
+// Loading stalls memory by itself, and a load runs to its end whatever is
+// asked of it: pressure that begins while the models load leaves the load
+// alone (a start may be waiting for it), and the entry is spent once they
+// are ready. The next entry frees them.
+TEST_F(SpeechModelWarmupTest, PressureThatBeginsWhileTheModelsLoadLeavesTheLoad) {
+    platform::testing::TemporaryFolder folder("orvo-pressure");
+    const MemoryPressurePaths paths{folder.path() / "pressure", folder.path() / "meminfo"};
+    auto pressure = [&](bool critical) {
+        writeText(paths.pressure, critical ? "full avg10=40.00 avg60=0 avg300=0 total=9\n"
+                                           : "full avg10=0.00 avg60=0 avg300=0 total=9\n");
+    };
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    pressure(false);
+    warmup.watchMemoryPressure(paths, [&](std::function<void()> fired) {
+        return std::make_unique<MemoryPressureTrigger>(ends[0], POLLIN, std::move(fired));
+    });
+    warmup.ensureLoaded("de");
+    until([&] { return fake.loads() == 1; });
+    pressure(true);
+    ASSERT_EQ(::write(ends[1], "x", 1), 1);
+    ASSERT_TRUE(eventually([&] { return executor.queuedCount() > 0; }));
+    executor.runQueued();
+    executor.advance(SpeechModelWarmup::pressurePollSeconds);
+    EXPECT_EQ(warmup.state(), SpeechModelState::preparing());
+    EXPECT_FALSE(fake.load(0).stopped);
+    finishLoad(0);
+    executor.advance(SpeechModelWarmup::pressurePollSeconds);
+    EXPECT_EQ(warmup.state(), SpeechModelState::ready());
+    EXPECT_EQ(fake.unloads(), 0);
+    EXPECT_EQ(fake.loads(), 1u);
+
+    pressure(false);
+    executor.advance(SpeechModelWarmup::pressurePollSeconds);
+    pressure(true);
+    executor.advance(SpeechModelWarmup::pressurePollSeconds);
+    EXPECT_EQ(warmup.state(), SpeechModelState::notLoaded());
+    settle();
+    EXPECT_EQ(fake.unloads(), 1);
+    ::close(ends[1]);
+}
+
 class CacheLoadFailed : public std::runtime_error {
   public:
     CacheLoadFailed() : std::runtime_error("voice activity model damaged") {}

@@ -71,6 +71,13 @@ void AppModel::startRecording(RecordingTrigger trigger) {
             if (!pendingStart.get()) {
                 pendingStart.set(PendingStart{trigger, availability.reason});
                 live_->loadSpeechModels();
+                // Asking may settle it at once (model files found missing):
+                // the recording then starts now, before any model set-up
+                // screen comes over the window.
+                if (startAvailability().kind == StartAvailability::Kind::now) {
+                    pendingStartCheck();
+                    return;
+                }
                 watchPendingStart();
             }
             break;

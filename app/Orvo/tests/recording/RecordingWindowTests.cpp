@@ -340,9 +340,11 @@ double recordBothVoices(App& app) {
 }
 
 // After Stop the window lands on the meeting, with or without its
-// transcript, and stays there: no gate, no setup screen comes over it.
+// transcript, and stays there: no gate, no setup screen comes over it. The
+// meeting opens once its final pass is done, which on two busy cores takes
+// minutes.
 void expectMeetingShown(const App& app) {
-    EXPECT_TRUE(app.awaitScreen("detail", 180s)) << app.log();
+    EXPECT_TRUE(app.awaitScreen("detail", 400s)) << app.log();
     std::this_thread::sleep_for(3s);
     EXPECT_TRUE(app.shows("detail")) << app.log();
     EXPECT_FALSE(app.shows("onboarding")) << app.log();
@@ -444,15 +446,7 @@ bool transcribed(const User& user, const std::string& meetingID) {
     return std::find(queued.begin(), queued.end(), meetingID) == queued.end();
 }
 
-// Not run yet: on a starved machine (two loaded cores) both cases fail
-// every time. With the models just taken, the system's memory-stall trigger
-// fires while they load, the warm-up frees them, and the waiting Start never
-// begins; without models, a Start that arrives in the first tenth of a
-// second after the first frame records while the model set-up screen stays
-// over the window, so the live screen is never shown. They run again once
-// the app mends both.
-TEST(RecordingWindow,
-     DISABLED_ModelsTakenFromAFolderThenAMeetingRecordedWithBothTracksAndItsLines) {
+TEST(RecordingWindow, ModelsTakenFromAFolderThenAMeetingRecordedWithBothTracksAndItsLines) {
     desktop();
     User user;
     App app(user);
@@ -484,8 +478,7 @@ TEST(RecordingWindow,
     EXPECT_EQ(app.quit(), 0) << app.log();
 }
 
-// Not run yet either (see above).
-TEST(RecordingWindow, DISABLED_WithoutModelsTheAudioIsKeptAndTranscribedOnceTheFolderIsTaken) {
+TEST(RecordingWindow, WithoutModelsTheAudioIsKeptAndTranscribedOnceTheFolderIsTaken) {
     desktop();
     User user;
     std::string id;

@@ -354,6 +354,7 @@ void ScriptedLiveSession::releaseFinish() {
 void ScriptedLiveSession::loadSpeechModels() {
     assertMainThread();
     commandCalls.push_back("loadSpeechModels");
+    if (modelsOnLoad) setSpeechModels(*modelsOnLoad);
 }
 
 }  // namespace OrvoUI::Model::ContractKit

@@ -92,6 +92,9 @@ class ScriptedLiveSession : public FakeLiveSession {
     void resume() override;
     QCoro::Task<void> finish() override;
     void loadSpeechModels() override;
+    // What asking for the models turns them into at once, as when their
+    // files are found missing; none leaves them as they are.
+    std::optional<SpeechModelState> modelsOnLoad;
     // Counts each save for a quit, which then does `quitSave` when set.
     int quitSaves = 0;
     std::function<QCoro::Task<void>()> quitSave;

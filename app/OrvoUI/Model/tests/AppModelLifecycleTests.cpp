@@ -232,6 +232,26 @@ TEST(AppModelLifecycle, APendingStartBeginsOnceNothingLoadsTheModelsForIt) {
     }
 }
 
+// Models whose files turn out missing as the start asks for them: the
+// recording starts in the same turn, keeping the audio alone, and the
+// window goes from the onboarding straight to the live screen.
+TEST(AppModelLifecycle, AStartWhoseModelsTurnOutMissingBeginsAtOnce) {
+    AppModelTesting rig;
+    rig->go(screenOf(Screen::Kind::onboarding));
+    rig.live->modelsOnLoad = SpeechModelState::unavailable("Speech models not installed");
+    std::vector<Screen::Kind> shown;
+    QObject::connect(rig.model.get(), &AppModel::changed, [&](AppModel::Topic topic) {
+        if (topic == AppModel::Topic::screen) shown.push_back(rig->screen.get().kind);
+    });
+    rig->startRecording(Trigger::shortcut);
+    EXPECT_EQ(rig.live->commandCalls, (Texts{"loadSpeechModels", "start"}));
+    EXPECT_FALSE(rig->pendingStart.get());
+    EXPECT_EQ(shown, std::vector<Screen::Kind>{Screen::Kind::live});
+    EXPECT_EQ(rig.executor.timerCount(), 0u);
+    EXPECT_EQ(rig->toast(), std::nullopt);
+    EXPECT_EQ(eventNames(rig), Texts{"recording_started"});
+}
+
 TEST(AppModelLifecycle, APendingStartEndsSilentlyWithTheModel) {
     AppModelTesting rig;
     rig->startRecording(Trigger::manual);
