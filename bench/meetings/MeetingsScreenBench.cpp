@@ -257,6 +257,21 @@ void applyAnnounced(const OrvoStore::UI::PersistentMeetingStore& facade) {
     executor.runQueued();
 }
 
+// The meetings screen's list over a model, laid out at the width of a wide
+// window, with the store's first announcements applied.
+struct WideList {
+    WideList(const std::shared_ptr<OrvoUI::Model::AppModel>& model,
+             const OrvoStore::UI::PersistentMeetingStore& facade)
+        : bridge(model) {
+        list.setWidth(1300);
+        list.setSizeClass(3);
+        list.setBridge(&bridge);
+        applyAnnounced(facade);
+    }
+    AppBridge bridge;
+    MeetingsList list;
+};
+
 // One change through the real store, from the call until the store's own
 // announcements have come back and been applied: the star, move and
 // deletion as the screen's actions make them, a new meeting as another
@@ -269,13 +284,8 @@ void OneStoredChange(benchmark::State& state, const char* what) {
     auto model = orvo_bench::benchAppModel(OrvoUI::Model::Screen{}, facade);
     model->meetingsLayout.set(layoutOf(state));
     {
-        AppBridge bridge(model);
-        MeetingsList list;
-        list.setWidth(1300);
-        list.setSizeClass(3);
-        list.setBridge(&bridge);
-        applyAnnounced(*facade);
-        ListRowsTouched touched(*list.items());
+        WideList screen(model, *facade);
+        ListRowsTouched touched(*screen.list.items());
         const std::string kind = what;
         long items = 0;
         long changes = 0;
@@ -346,14 +356,9 @@ void RestPages(benchmark::State& state) {
         auto model = orvo_bench::benchAppModel(OrvoUI::Model::Screen{}, facade);
         model->meetingsLayout.set(layoutOf(state));
         {
-            AppBridge bridge(model);
-            MeetingsList list;
-            list.setWidth(1300);
-            list.setSizeClass(3);
-            list.setBridge(&bridge);
-            applyAnnounced(*facade);
+            WideList screen(model, *facade);
             const auto first = facade->meetings().size();
-            ListRowsTouched touched(*list.items());
+            ListRowsTouched touched(*screen.list.items());
             int turns = 0;
             QObject::connect(facade.get(), &OrvoUI::Model::MeetingStore::changed,
                              [&turns](OrvoUI::Model::MeetingStore::Topic topic) {
