@@ -53,6 +53,9 @@ FocusScope {
     AskScopeChoices {
         id: choices
         bridge: AppBridge
+        // Closed, the picker builds no rows: one for each meeting of the
+        // library made every Ask screen slow to show.
+        active: root.isPresented
     }
 
     Rectangle {
