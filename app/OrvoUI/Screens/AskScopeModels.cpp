@@ -92,10 +92,10 @@ void AskScopeChoices::componentComplete() {
 }
 
 void AskScopeChoices::rebuild() {
-    if (!active_ || making_) return;
+    if (making_) return;
     QVariantList rows;
     QString empty;
-    if (const auto model = held_.lock()) {
+    if (const auto model = active_ ? held_.lock() : nullptr) {
         const AskScopeSearch search(query_.toStdString(), model->environment().calendar.locale);
         const AskScopeMarks marks = askScopeMarks(*model);
         const MeetingStore& store = model->store();

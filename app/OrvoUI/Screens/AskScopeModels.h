@@ -35,7 +35,7 @@ class AskScopeChoices : public QObject, public QQmlParserStatus {
     // "Nothing matches “…”", or "" while something is listed.
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY rowsChanged)
     // Whether the rows follow the library; while false (a picker that is
-    // not shown) they are not built, since a row for each of thousands of
+    // not shown) there are none, since a row for each of thousands of
     // meetings cost an Ask screen most of its showing. Made active again,
     // they are built at once.
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
