@@ -26,13 +26,12 @@ Item {
     readonly property bool showsNotes: kind === "knowledgeNotes" && controls.hasModel
     readonly property bool showsLanguages: kind === "allowedLanguages" && controls.hasModel
     readonly property bool showsChips: kind === "translationLanguages" && controls.hasModel
-    readonly property Item shown: root.made(meter) ?? root.made(stack) ?? root.made(files)
-                                  ?? root.made(preview) ?? root.made(chart) ?? root.made(fixedBar)
-                                  ?? root.made(notes) ?? root.made(languages) ?? root.made(chips)
+    // The one made, while one is.
+    property Item shown: null
 
-    // The item a repeater of one made, else null.
-    function made(repeater: Repeater): Item {
-        return repeater.count > 0 ? repeater.itemAt(0) : null;
+    function forget(item: Item) {
+        if (root.shown === item)
+            root.shown = null;
     }
 
     implicitHeight: shown ? shown.implicitHeight : 0
@@ -41,15 +40,19 @@ Item {
     Repeater {
         id: meter
         model: root.showsMeter ? 1 : 0
+        onItemAdded: (index, item) => root.shown = item
+        onItemRemoved: (index, item) => root.forget(item)
 
         SettingsTokenMeter {
-            anchors.right: parent.right
+            x: root.width - width
             meter: root.controls.tokenMeter
         }
     }
     Repeater {
         id: stack
         model: root.showsStack ? 1 : 0
+        onItemAdded: (index, item) => root.shown = item
+        onItemRemoved: (index, item) => root.forget(item)
 
         RealStorageStack {
             width: root.width
@@ -59,6 +62,8 @@ Item {
     Repeater {
         id: files
         model: root.showsFiles ? 1 : 0
+        onItemAdded: (index, item) => root.shown = item
+        onItemRemoved: (index, item) => root.forget(item)
 
         SettingsFilesControl {
             x: 40
@@ -70,6 +75,8 @@ Item {
     Repeater {
         id: preview
         model: root.kind === "preview" ? 1 : 0
+        onItemAdded: (index, item) => root.shown = item
+        onItemRemoved: (index, item) => root.forget(item)
 
         Rectangle {
             width: root.width
@@ -100,6 +107,8 @@ Item {
     Repeater {
         id: chart
         model: root.kind === "chart" ? 1 : 0
+        onItemAdded: (index, item) => root.shown = item
+        onItemRemoved: (index, item) => root.forget(item)
 
         SettingsUsageChart {
             width: root.width
@@ -109,6 +118,8 @@ Item {
     Repeater {
         id: fixedBar
         model: root.kind === "stack" ? 1 : 0
+        onItemAdded: (index, item) => root.shown = item
+        onItemRemoved: (index, item) => root.forget(item)
 
         SettingsStorageBar {
             width: root.width
@@ -118,6 +129,8 @@ Item {
     Repeater {
         id: notes
         model: root.showsNotes ? 1 : 0
+        onItemAdded: (index, item) => root.shown = item
+        onItemRemoved: (index, item) => root.forget(item)
 
         KnowledgeNotesList {
             x: 40
@@ -128,6 +141,8 @@ Item {
     Repeater {
         id: languages
         model: root.showsLanguages ? 1 : 0
+        onItemAdded: (index, item) => root.shown = item
+        onItemRemoved: (index, item) => root.forget(item)
 
         AllowedLanguagesPicker {
             x: 40
@@ -138,6 +153,8 @@ Item {
     Repeater {
         id: chips
         model: root.showsChips ? 1 : 0
+        onItemAdded: (index, item) => root.shown = item
+        onItemRemoved: (index, item) => root.forget(item)
 
         TranslationLanguagePicker {
             x: 40
