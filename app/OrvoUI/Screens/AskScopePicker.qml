@@ -149,6 +149,9 @@ FocusScope {
         }
         ListView {
             id: list
+            // The view's unseen highlight takes its row's width at once:
+            // grown at its resize speed, it drew frames long after showing.
+            highlightResizeDuration: 0
 
             function focusFirst() {
                 if (list.count === 0)
