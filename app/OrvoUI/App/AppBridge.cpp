@@ -1,5 +1,8 @@
 #include "OrvoUI/App/AppBridge.h"
 
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/MeetingStore.h"
+
 #include <QJSEngine>
 #include <QQmlEngine>
 
@@ -33,6 +36,12 @@ AppBridge::AppBridge(const std::shared_ptr<Model::AppModel>& model, QObject* par
       onboarding_(model, this),
       statusCard_(model, this) {
     if (!model) return;
+    // Also while no list is shown, so the next one resolves its entries again.
+    connect(&model->store(), &Model::MeetingStore::changed, this,
+            [entries = meetingEntries_](Model::MeetingStore::Topic topic) {
+                using T = Model::MeetingStore::Topic;
+                if (topic == T::folders || topic == T::people) entries->lookupsChanged();
+            });
     connect(model.get(), &Model::AppModel::changed, this, [this](Model::AppModel::Topic topic) {
         for (BridgeArea* area : areas()) area->announce(topic);
     });

@@ -22,6 +22,7 @@
 #include "OrvoUI/App/GateArea.h"
 #include "OrvoUI/App/LayoutArea.h"
 #include "OrvoUI/App/LibraryArea.h"
+#include "OrvoUI/App/MeetingEntryCache.h"
 #include "OrvoUI/App/NavigationArea.h"
 #include "OrvoUI/App/OnboardingArea.h"
 #include "OrvoUI/App/PlaybackArea.h"
@@ -97,6 +98,9 @@ class AppBridge : public QObject {
     StatusCardModel* statusCard() { return &statusCard_; }
 
     std::vector<BridgeArea*> areas();
+    // The meetings lists' entries, kept for the model's life rather than
+    // each list's, so showing the meetings again resolves none anew.
+    std::shared_ptr<MeetingEntryCache> meetingEntries() const { return meetingEntries_; }
 
   private:
     NavigationArea navigation_;
@@ -117,6 +121,7 @@ class AppBridge : public QObject {
     SpeakersArea speakers_;
     OnboardingArea onboarding_;
     StatusCardModel statusCard_;
+    std::shared_ptr<MeetingEntryCache> meetingEntries_ = std::make_shared<MeetingEntryCache>();
 };
 
 }  // namespace OrvoUI::App

@@ -166,9 +166,12 @@ void MeetingsList::componentComplete() {
 
 void MeetingsList::follow(const std::shared_ptr<AppModel>& model) {
     held_.reset(model);
-    entries_.clear();
+    // The bridge's entries while there is one; a list of its own is read
+    // afresh for another model.
+    AppBridge* const bridge = held_.bridge();
+    entries_ = bridge && model ? bridge->meetingEntries() : nullptr;
+    if (!entries_) entries_ = std::make_shared<MeetingEntryCache>();
     wholeList_ = true;
-    ++lookupsRevision_;
     if (midnight_) midnight_->request_stop();
     midnight_.reset();
     if (model) {
@@ -183,7 +186,8 @@ void MeetingsList::follow(const std::shared_ptr<AppModel>& model) {
         held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
                           [this, store = &model->store()](Model::MeetingStore::Topic topic) {
                               using T = Model::MeetingStore::Topic;
-                              if (topic == T::folders || topic == T::people) ++lookupsRevision_;
+                              if (topic == T::folders || topic == T::people)
+                                  entries_->lookupsChanged();
                               if (topic == T::folders) emit filtersChanged();
                               if (topic == T::folders || topic == T::people) schedule();
                               if (topic != T::meetings) return;
@@ -224,15 +228,7 @@ void MeetingsList::applyNow() {
 
 std::shared_ptr<const MeetingEntry> MeetingsList::entryOf(const AppModel& model,
                                                           const Model::Meeting& meeting) {
-    CachedEntry& cached = entries_[meeting.id];
-    const bool changed = !cached.entry || !(cached.entry->value() == meeting);
-    if (!changed && cached.resolvedAt == lookupsRevision_) return cached.entry;
-    auto fresh = std::make_shared<const MeetingEntry>(model, meeting, folders_);
-    // A workspace or person change that leaves this entry as it was keeps
-    // the one the rows hold, so they see no change.
-    if (changed || !(*fresh == *cached.entry)) cached.entry = std::move(fresh);
-    cached.resolvedAt = lookupsRevision_;
-    return cached.entry;
+    return entries_->entryOf(model, meeting, folders_);
 }
 
 void MeetingsList::nameDeletions() {
@@ -779,13 +775,12 @@ void MeetingsList::apply() {
         rows = rowsOf(*model, Model::MeetingsFlattening::flatten(std::move(input)));
         // Entries of meetings no longer shown go once they outnumber the
         // shown ones, so the cache stays near the list's size.
-        if (entries_.size() > 2 * shown + 64) {
+        if (entries_->size() > 2 * shown + 64) {
             std::set<std::string> kept;
             for (const MeetingsRow& row : rows) {
                 for (const auto& entry : row.entries) kept.insert(entry->value().id);
             }
-            std::erase_if(entries_,
-                          [&](const auto& cached) { return !kept.contains(cached.first); });
+            entries_->keepOnly(kept);
         }
     }
     if (!model) counts_.clear();

@@ -23,6 +23,7 @@
 #include "OrvoUI/App/KeyedListModel.h"
 #include "OrvoUI/App/LibraryOrder.h"
 #include "OrvoUI/App/MeetingEntry.h"
+#include "OrvoUI/App/MeetingEntryCache.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -267,12 +268,9 @@ class MeetingsList : public QObject, public QQmlParserStatus {
     bool grouped_ = false;
     Model::MeetingsEmptyNote empty_;
     Model::MeetingsGrid grid_;
-    struct CachedEntry {
-        std::shared_ptr<const MeetingEntry> entry;
-        // The workspaces' and people's revision it was resolved at.
-        std::uint64_t resolvedAt = 0;
-    };
-    std::unordered_map<std::string, CachedEntry> entries_;
+    // The entries of the model's meetings, shared with the lists made
+    // before and after this one over the same bridge.
+    std::shared_ptr<MeetingEntryCache> entries_ = std::make_shared<MeetingEntryCache>();
     // The workspaces as of this application, read once for it rather than
     // by every entry and new group.
     std::vector<Model::MeetingFolder> folders_;
@@ -290,7 +288,6 @@ class MeetingsList : public QObject, public QQmlParserStatus {
     LibraryOrder order_;
     // The pending deletions as last applied.
     std::set<std::string> pendingSeen_;
-    std::uint64_t lookupsRevision_ = 0;
     std::optional<std::stop_source> midnight_;
     // Bumped by each scheduling, so a queued application left from a model
     // followed before does nothing.

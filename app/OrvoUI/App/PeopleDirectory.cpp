@@ -123,7 +123,7 @@ void PersonDetail::refresh() {
             }
         }
         for (const Model::Meeting& meeting :
-             People::meetingsOf(held->libraryMeetings(), personID_)) {
+             People::meetingsOf(*held->sharedLibraryMeetings(), personID_)) {
             meetings_.push_back(
                 QVariantMap{{QStringLiteral("id"), QString::fromStdString(meeting.id)},
                             {QStringLiteral("title"), QString::fromStdString(meeting.title)},

@@ -750,6 +750,10 @@ class AppModel final : public QObject,
     Observed<AppModel, std::optional<SmartFolder>> meetingsFolder{*this, Topic::meetingsFolder};
     // The store's meetings without those hidden by a pending deletion.
     std::vector<Meeting> libraryMeetings() const;
+    // libraryMeetings without the copy: the store's shared list itself
+    // while no deletion is pending. For screens that read the library as
+    // they are made, where copying 10,000 meetings costs more than a frame.
+    std::shared_ptr<const std::vector<Meeting>> sharedLibraryMeetings() const;
     // libraryMeetings of libraryFolder (all for none), narrowed to the
     // selected smart workspace; order kept.
     std::vector<Meeting> folderMeetings() const;

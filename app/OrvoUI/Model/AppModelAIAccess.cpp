@@ -50,9 +50,11 @@ void AppModel::bumpAIRevision(const std::string& key) {
 std::optional<std::string> AppModel::askScopeMeetingID() const {
     assertMainThread();
     if (const auto& chosen = askMeetingID.get(); chosen && store_->meeting(*chosen)) return chosen;
-    const auto meetings = store_->meetings();
-    if (meetings.empty()) return std::nullopt;
-    return meetings.front().id;
+    // The shared list: this runs for every screen's AI status, and a copy
+    // of the whole library for its first id cost more than a frame.
+    const auto meetings = store_->sharedMeetings();
+    if (meetings->empty()) return std::nullopt;
+    return meetings->front().id;
 }
 
 std::optional<AskScope> AppModel::askScope() const {
@@ -60,7 +62,7 @@ std::optional<AskScope> AppModel::askScope() const {
     if (const auto& folderID = askFolderID.get(); folderID && folder(folderID))
         return AskScope::folder(*folderID);
     if (askAllMeetings.get()) {
-        if (store_->meetings().empty()) return std::nullopt;
+        if (store_->sharedMeetings()->empty()) return std::nullopt;
         return AskScope::allMeetings();
     }
     if (auto meetingID = askScopeMeetingID()) return AskScope::meeting(std::move(*meetingID));

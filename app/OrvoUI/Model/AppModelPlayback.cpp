@@ -149,9 +149,9 @@ void AppModel::openSearchHit(const SearchHit& hit) {
     if (hit.meetingID) {
         meetingID = *hit.meetingID;
     } else {
-        const auto meetings = store_->meetings();
-        if (meetings.empty()) return;
-        meetingID = meetings.front().id;
+        const auto meetings = store_->sharedMeetings();
+        if (meetings->empty()) return;
+        meetingID = meetings->front().id;
     }
     if (hit.lineID) {
         openCitation(Citation(*hit.lineID, hit.time, meetingID), false);

@@ -4,6 +4,8 @@
 #include "OrvoUI/Model/AppModel.h"
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 
 namespace OrvoUI::Model {
 namespace {
@@ -29,6 +31,20 @@ std::vector<Meeting> AppModel::libraryMeetings() const {
     const std::set<std::string>& hidden = pendingMeetingDeletions.get();
     if (!hidden.empty())
         std::erase_if(meetings, [&](const Meeting& m) { return hidden.contains(m.id); });
+    return meetings;
+}
+
+std::shared_ptr<const std::vector<Meeting>> AppModel::sharedLibraryMeetings() const {
+    assertMainThread();
+    auto shared = store_->sharedMeetings();
+    const std::set<std::string>& hidden = pendingMeetingDeletions.get();
+    if (hidden.empty() || std::none_of(shared->begin(), shared->end(),
+                                       [&](const Meeting& m) { return hidden.contains(m.id); }))
+        return shared;
+    auto meetings = std::make_shared<std::vector<Meeting>>();
+    meetings->reserve(shared->size());
+    std::copy_if(shared->begin(), shared->end(), std::back_inserter(*meetings),
+                 [&](const Meeting& m) { return !hidden.contains(m.id); });
     return meetings;
 }
 

@@ -75,10 +75,27 @@ void AskScopeChoices::setQuery(const QString& query) {
     rebuild();
 }
 
+void AskScopeChoices::setActive(bool active) {
+    if (active == active_) return;
+    active_ = active;
+    emit activeChanged();
+    rebuild();
+}
+
+void AskScopeChoices::classBegin() {
+    making_ = true;
+}
+
+void AskScopeChoices::componentComplete() {
+    making_ = false;
+    rebuild();
+}
+
 void AskScopeChoices::rebuild() {
+    if (making_) return;
     QVariantList rows;
     QString empty;
-    if (const auto model = held_.lock()) {
+    if (const auto model = active_ ? held_.lock() : nullptr) {
         const AskScopeSearch search(query_.toStdString(), model->environment().calendar.locale);
         const AskScopeMarks marks = askScopeMarks(*model);
         const MeetingStore& store = model->store();
@@ -91,7 +108,8 @@ void AskScopeChoices::rebuild() {
                                     {"marked", marks.all},
                                     {"aiOff", false}});
         }
-        const auto groups = askScopeGroups(model->libraryMeetings(), store.folders(), search);
+        const auto groups =
+            askScopeGroups(*model->sharedLibraryMeetings(), store.folders(), search);
         for (const AskScopeGroup& group : groups) {
             rows.append(headerRow(group, marks));
             for (const Model::Meeting& meeting : group.meetings)

@@ -13,6 +13,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantList>
 
@@ -20,8 +21,9 @@
 
 namespace OrvoUI::Screens {
 
-class AskScopeChoices : public QObject {
+class AskScopeChoices : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
@@ -32,6 +34,11 @@ class AskScopeChoices : public QObject {
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
     // "Nothing matches “…”", or "" while something is listed.
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY rowsChanged)
+    // Whether the rows follow the library; while false (a picker that is
+    // not shown) there are none, since a row for each of thousands of
+    // meetings cost an Ask screen most of its showing. Made active again,
+    // they are built at once.
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
 
   public:
     explicit AskScopeChoices(QObject* parent = nullptr);
@@ -43,6 +50,12 @@ class AskScopeChoices : public QObject {
     void setQuery(const QString& query);
     QVariantList rows() const { return rows_; }
     QString emptyText() const { return emptyText_; }
+    bool active() const { return active_; }
+    void setActive(bool active);
+
+    // Made in QML, the rows are first built once every property is set.
+    void classBegin() override;
+    void componentComplete() override;
 
     Q_INVOKABLE void chooseAll();
     Q_INVOKABLE void chooseWorkspace(const QString& workspaceID);
@@ -52,12 +65,15 @@ class AskScopeChoices : public QObject {
     void bridgeChanged();
     void queryChanged();
     void rowsChanged();
+    void activeChanged();
 
   private:
     void follow(const std::shared_ptr<Model::AppModel>& model);
     void rebuild();
 
     App::HeldModel held_;
+    bool active_ = true;
+    bool making_ = false;  // between classBegin and componentComplete
     QString query_;
     QVariantList rows_;
     QString emptyText_;

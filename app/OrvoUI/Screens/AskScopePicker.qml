@@ -53,6 +53,9 @@ FocusScope {
     AskScopeChoices {
         id: choices
         bridge: AppBridge
+        // Closed, the picker builds no rows: one for each meeting of the
+        // library made every Ask screen slow to show.
+        active: root.isPresented
     }
 
     Rectangle {
@@ -146,6 +149,9 @@ FocusScope {
         }
         ListView {
             id: list
+            // The view's unseen highlight takes its row's width at once:
+            // grown at its resize speed, it drew frames long after showing.
+            highlightResizeDuration: 0
 
             function focusFirst() {
                 if (list.count === 0)

@@ -48,7 +48,7 @@ std::vector<Suggestion> suggestionsFor(const AppModel& model, bool sample,
                          "What changed since the last meeting?", "Who owes what?"},
                         workspace->name);
     }
-    if (model.askAllMeetings.get() && !model.libraryMeetings().empty()) {
+    if (model.askAllMeetings.get() && !model.sharedLibraryMeetings()->empty()) {
         return labelled(
             {"What did we decide about the deadline?", "Which open questions keep coming back?",
              "What did I commit to this week?", "Where did we discuss the budget?"},

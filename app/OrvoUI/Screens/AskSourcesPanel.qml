@@ -65,6 +65,9 @@ InspectorPanel {
     }
     ListView {
         id: list
+        // The view's unseen highlight takes its row's width at once:
+        // grown at its resize speed, it drew frames long after showing.
+        highlightResizeDuration: 0
         width: root.width
         height: Math.max(0, root.height - 52)
         topMargin: 10

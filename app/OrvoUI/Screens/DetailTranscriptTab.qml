@@ -135,6 +135,9 @@ Item {
 
             ListView {
                 id: list
+                // The view's unseen highlight takes its row's width at once:
+                // grown at its resize speed, it drew frames long after showing.
+                highlightResizeDuration: 0
 
                 property var reported: []
                 // The row a reveal centred, kept in the middle while the

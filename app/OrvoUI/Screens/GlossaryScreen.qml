@@ -242,6 +242,9 @@ Item {
 
                     ListView {
                         id: list
+                        // The view's unseen highlight takes its row's width at once:
+                        // grown at its resize speed, it drew frames long after showing.
+                        highlightResizeDuration: 0
                         anchors.fill: parent
                         visible: screenModel.count > 0
                         clip: true

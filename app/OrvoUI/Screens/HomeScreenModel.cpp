@@ -52,30 +52,40 @@ void HomeScreenModel::follow(const std::shared_ptr<AppModel>& model) {
                 case T::meetingsFolder:
                 case T::libraryFolder:
                 case T::globalStartKey:
-                    emit changed();
+                    announce();
                     break;
                 default:
                     break;
             }
         }));
         held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          &HomeScreenModel::changed));
+                          &HomeScreenModel::announce));
         held_.add(connect(&model->live(), &Model::LiveSession::changed, this,
                           [this](Model::LiveSession::Topic topic) {
                               using T = Model::LiveSession::Topic;
                               if (topic == T::state || topic == T::aiEnabled ||
                                   topic == T::speechModels || topic == T::sources) {
-                                  emit changed();
+                                  announce();
                               }
                           }));
         held_.add(connect(&model->device(), &Model::DeviceStatus::changed, this,
                           [this](Model::DeviceStatus::Topic topic) {
                               if (topic == Model::DeviceStatus::Topic::upcomingMeetings) {
-                                  emit changed();
+                                  announce();
                               }
                           }));
     }
+    announce();
+}
+
+void HomeScreenModel::announce() {
+    actionItems_.reset();
     emit changed();
+}
+
+const std::vector<Model::ActionItem>& HomeScreenModel::actionItems(const AppModel& model) const {
+    if (!actionItems_) actionItems_ = model.libraryActionItems();
+    return *actionItems_;
 }
 
 bool HomeScreenModel::sample() const {
@@ -99,13 +109,14 @@ QString HomeScreenModel::dayLine() const {
 
 bool HomeScreenModel::showsEmpty() const {
     const auto model = held_.lock();
-    return !model || Home::showsEmptyState(model->homeEmpty.get(), model->libraryMeetings().size());
+    return !model ||
+           Home::showsEmptyState(model->homeEmpty.get(), model->sharedLibraryMeetings()->size());
 }
 
 bool HomeScreenModel::showsSampleButton() const {
     const auto model = held_.lock();
     return model && Home::showsSampleButton(static_cast<bool>(model->loadSampleMeetings),
-                                            model->store().meetings().size());
+                                            model->store().sharedMeetings()->size());
 }
 
 QString HomeScreenModel::emptyHint() const {
@@ -119,7 +130,7 @@ QVariantList HomeScreenModel::recents() const {
     QVariantList list;
     const auto model = held_.lock();
     if (!model) return list;
-    for (Model::Meeting& meeting : Home::recents(model->libraryMeetings())) {
+    for (Model::Meeting& meeting : Home::recents(*model->sharedLibraryMeetings())) {
         list.append(QVariant::fromValue(App::MeetingEntry(*model, std::move(meeting))));
     }
     return list;
@@ -130,7 +141,7 @@ QVariantList HomeScreenModel::myItems() const {
     const auto model = held_.lock();
     if (!model) return list;
     const Model::MeetingStore& store = model->store();
-    for (const Model::ActionItem& item : Home::myItems(model->libraryActionItems())) {
+    for (const Model::ActionItem& item : Home::myItems(actionItems(*model))) {
         const auto meeting = store.meeting(item.meetingID);
         const QString task = qtText(item.task);
         list.append(QVariantMap{
@@ -151,14 +162,13 @@ QVariantList HomeScreenModel::myItems() const {
 QString HomeScreenModel::myItemsEmptyText() const {
     const auto model = held_.lock();
     if (!model) return {};
-    return qtText(Home::myItemsEmptyText(model->libraryActionItems()).value_or(std::string()));
+    return qtText(Home::myItemsEmptyText(actionItems(*model)).value_or(std::string()));
 }
 
 QString HomeScreenModel::actionsLinkTitle() const {
     const auto model = held_.lock();
     if (!model) return {};
-    return qtText(
-        Home::actionsLinkTitle(model->libraryActionItems().size(), model->isSampleData()));
+    return qtText(Home::actionsLinkTitle(actionItems(*model).size(), model->isSampleData()));
 }
 
 QVariantList HomeScreenModel::upcoming() const {

@@ -12,6 +12,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/Model/ActionItem.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -20,6 +21,8 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace OrvoUI::Screens {
 
@@ -134,8 +137,14 @@ class HomeScreenModel : public QObject {
 
   private:
     void follow(const std::shared_ptr<Model::AppModel>& model);
+    // Emits `changed` after forgetting what was read for the last one.
+    void announce();
+    // The library's action items, read once for all the properties a
+    // change makes the screen read again, rather than copied by each.
+    const std::vector<Model::ActionItem>& actionItems(const Model::AppModel& model) const;
 
     App::HeldModel held_;
+    mutable std::optional<std::vector<Model::ActionItem>> actionItems_;
 };
 
 }  // namespace OrvoUI::Screens

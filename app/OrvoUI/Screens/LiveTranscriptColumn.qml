@@ -129,6 +129,9 @@ Item {
 
             ListView {
                 id: list
+                // The view's unseen highlight takes its row's width at once:
+                // grown at its resize speed, it drew frames long after showing.
+                highlightResizeDuration: 0
 
                 readonly property bool userScrolling: list.dragging || list.flicking || list.moving
                 readonly property real contentWidthLimit: Math.max(

@@ -108,6 +108,9 @@ Item {
         }
         ListView {
             id: results
+            // The view's unseen highlight takes its row's width at once:
+            // grown at its resize speed, it drew frames long after showing.
+            highlightResizeDuration: 0
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: !search.empty

@@ -148,6 +148,9 @@ Popup {
 
         ListView {
             id: list
+            // The view's unseen highlight takes its row's width at once:
+            // grown at its resize speed, it drew frames long after showing.
+            highlightResizeDuration: 0
 
             y: header.height
             width: parent.width

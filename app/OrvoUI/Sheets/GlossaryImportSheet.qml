@@ -324,6 +324,9 @@ FocusScope {
 
                 ListView {
                     id: list
+                    // The view's unseen highlight takes its row's width at once:
+                    // grown at its resize speed, it drew frames long after showing.
+                    highlightResizeDuration: 0
                     anchors.fill: parent
                     anchors.margins: 1
                     clip: true

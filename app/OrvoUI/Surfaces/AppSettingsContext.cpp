@@ -117,7 +117,7 @@ SettingsFacts AppSettingsContext::facts() const {
     f.audioRetention = model->audioRetention.get();
     f.canCleanUpAudio = static_cast<bool>(model->cleanUpAudio);
     f.hasSampleLoader = static_cast<bool>(model->loadSampleMeetings);
-    f.libraryEmpty = model->store().meetings().empty();
+    f.libraryEmpty = model->store().sharedMeetings()->empty();
     f.storageLocation = model->store().storageLocation();
     f.dataModeDescription = model->dataModeDescription.get();
     f.speakerEngine = model->captureFrontEnd().speakerEngine;

@@ -53,7 +53,8 @@ MenuBarContent menuBarContent(const AppModel& model) {
     content.readiness = readinessText(model);
     content.sample = model.store().isSampleStore();
     content.source = "Source: " + captureSourceName(model.captureSources());
-    const auto meetings = model.libraryMeetings();
+    const auto library = model.sharedLibraryMeetings();
+    const auto& meetings = *library;
     for (std::size_t i = 0; i < meetings.size() && i < 3; ++i)
         content.recent.push_back({meetings[i].id, meetings[i].title, meetings[i].duration});
     content.overlayShown = model.overlay.get().has_value();

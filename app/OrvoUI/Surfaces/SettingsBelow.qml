@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Orvo.DesignSystem
 import Orvo.Surfaces
@@ -7,7 +9,8 @@ import Orvo.Surfaces
 // and translation files controls, the preview box, the usage chart, the
 // fixed storage bar, the knowledge notes, the allowed languages and the
 // translation target chips. Other kinds draw nothing; so do the kinds that
-// need the model while there is none.
+// need the model while there is none. Only the one shown is made: made
+// hidden under every row, the others made Settings slow to open.
 Item {
     id: root
 
@@ -23,94 +26,142 @@ Item {
     readonly property bool showsNotes: kind === "knowledgeNotes" && controls.hasModel
     readonly property bool showsLanguages: kind === "allowedLanguages" && controls.hasModel
     readonly property bool showsChips: kind === "translationLanguages" && controls.hasModel
-    readonly property Item shown: showsMeter ? meter : showsStack ? stack : showsFiles ? files
-                                : kind === "preview" ? preview : kind === "chart" ? chart
-                                : kind === "stack" ? fixedBar : showsNotes ? notes
-                                : showsLanguages ? languages : showsChips ? chips : null
+    // The one made, while one is.
+    property Item shown: null
+
+    function forget(item: Item) {
+        if (root.shown === item)
+            root.shown = null;
+    }
 
     implicitHeight: shown ? shown.implicitHeight : 0
     visible: shown !== null
 
-    SettingsTokenMeter {
+    Repeater {
         id: meter
-        anchors.right: parent.right
-        visible: root.showsMeter
-        meter: root.controls.tokenMeter
-    }
-    RealStorageStack {
-        id: stack
-        width: root.width
-        visible: root.showsStack
-        controls: root.controls
-    }
-    SettingsFilesControl {
-        id: files
-        x: 40
-        visible: root.showsFiles
-        controls: root.controls
-        which: root.kind === "speechFiles" ? "speech" : "translation"
-        rowID: root.row.identifier
-    }
-    Rectangle {
-        id: preview
-        width: root.width
-        implicitHeight: previewText.implicitHeight + 20
-        height: implicitHeight
-        visible: root.kind === "preview"
-        radius: 8
-        color: Tok.bg2
-        border.width: 1
-        border.color: Tok.border
+        model: root.showsMeter ? 1 : 0
+        onItemAdded: (index, item) => root.shown = item
+        onItemRemoved: (index, item) => root.forget(item)
 
-        Text {
-            id: previewText
-            x: 12
-            y: 10
-            width: parent.width - 24
-            text: root.row.text
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font: Type.mono(12)
-            lineHeight: 12 + 4.5
-            lineHeightMode: Text.FixedHeight
-            color: Tok.t2
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
+        SettingsTokenMeter {
+            x: root.width - width
+            meter: root.controls.tokenMeter
         }
     }
-    SettingsUsageChart {
+    Repeater {
+        id: stack
+        model: root.showsStack ? 1 : 0
+        onItemAdded: (index, item) => root.shown = item
+        onItemRemoved: (index, item) => root.forget(item)
+
+        RealStorageStack {
+            width: root.width
+            controls: root.controls
+        }
+    }
+    Repeater {
+        id: files
+        model: root.showsFiles ? 1 : 0
+        onItemAdded: (index, item) => root.shown = item
+        onItemRemoved: (index, item) => root.forget(item)
+
+        SettingsFilesControl {
+            x: 40
+            controls: root.controls
+            which: root.kind === "speechFiles" ? "speech" : "translation"
+            rowID: root.row.identifier
+        }
+    }
+    Repeater {
+        id: preview
+        model: root.kind === "preview" ? 1 : 0
+        onItemAdded: (index, item) => root.shown = item
+        onItemRemoved: (index, item) => root.forget(item)
+
+        Rectangle {
+            width: root.width
+            implicitHeight: previewText.implicitHeight + 20
+            height: implicitHeight
+            radius: 8
+            color: Tok.bg2
+            border.width: 1
+            border.color: Tok.border
+
+            Text {
+                id: previewText
+                x: 12
+                y: 10
+                width: parent.width - 24
+                text: root.row.text
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Type.mono(12)
+                lineHeight: 12 + 4.5
+                lineHeightMode: Text.FixedHeight
+                color: Tok.t2
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+    }
+    Repeater {
         id: chart
-        width: root.width
-        visible: root.kind === "chart"
-        controls: root.controls
+        model: root.kind === "chart" ? 1 : 0
+        onItemAdded: (index, item) => root.shown = item
+        onItemRemoved: (index, item) => root.forget(item)
+
+        SettingsUsageChart {
+            width: root.width
+            controls: root.controls
+        }
     }
-    SettingsStorageBar {
+    Repeater {
         id: fixedBar
-        width: root.width
-        visible: root.kind === "stack"
-        controls: root.controls
+        model: root.kind === "stack" ? 1 : 0
+        onItemAdded: (index, item) => root.shown = item
+        onItemRemoved: (index, item) => root.forget(item)
+
+        SettingsStorageBar {
+            width: root.width
+            controls: root.controls
+        }
     }
-    KnowledgeNotesList {
+    Repeater {
         id: notes
-        x: 40
-        width: root.width - 40
-        visible: root.showsNotes
-        controls: root.controls
+        model: root.showsNotes ? 1 : 0
+        onItemAdded: (index, item) => root.shown = item
+        onItemRemoved: (index, item) => root.forget(item)
+
+        KnowledgeNotesList {
+            x: 40
+            width: root.width - 40
+            controls: root.controls
+        }
     }
-    AllowedLanguagesPicker {
+    Repeater {
         id: languages
-        x: 40
-        width: root.width - 40
-        visible: root.showsLanguages
-        controls: root.controls
+        model: root.showsLanguages ? 1 : 0
+        onItemAdded: (index, item) => root.shown = item
+        onItemRemoved: (index, item) => root.forget(item)
+
+        AllowedLanguagesPicker {
+            x: 40
+            width: root.width - 40
+            controls: root.controls
+        }
     }
-    TranslationLanguagePicker {
+    Repeater {
         id: chips
-        x: 40
-        width: root.width - 40
-        visible: root.showsChips
-        languages: root.showsChips ? root.controls.translationLanguages : []
-        toggle: code => root.controls.toggleTranslationLanguage(code)
-        identifier: code => AccessibilityID.settingsTranslationLanguage(code)
+        model: root.showsChips ? 1 : 0
+        onItemAdded: (index, item) => root.shown = item
+        onItemRemoved: (index, item) => root.forget(item)
+
+        TranslationLanguagePicker {
+            x: 40
+            width: root.width - 40
+            languages: root.showsChips ? root.controls.translationLanguages : []
+            toggle: code => root.controls.toggleTranslationLanguage(code)
+            identifier: code => AccessibilityID.settingsTranslationLanguage(code)
+        }
     }
 }

@@ -37,6 +37,9 @@ FocusScope {
             }
             ListView {
                 id: chips
+                // The view's unseen highlight takes its row's width at once:
+                // grown at its resize speed, it drew frames long after showing.
+                highlightResizeDuration: 0
                 y: 44
                 width: parent.width
                 height: 36

@@ -43,6 +43,9 @@ FocusScope {
                 }
                 ListView {
                     id: tabList
+                    // The view's unseen highlight takes its row's width at once:
+                    // grown at its resize speed, it drew frames long after showing.
+                    highlightResizeDuration: 0
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     leftMargin: 10

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -131,6 +132,40 @@ TEST(MeetingsList, BuildsTheGroupedListAtOnce) {
     const QVariant role =
         rig.list.items()->data(rig.list.items()->index(1), rig.list.items()->role("meeting"));
     EXPECT_EQ(role.value<MeetingEntry>().id(), "m1");
+}
+
+TEST(MeetingsList, AListMadeAgainTakesTheEntriesTheLastOneMade) {
+    // Resolving an entry for each of a large library's meetings was most of
+    // showing the meetings screen again.
+    MeetingsListRig rig;
+    const auto entryIn = [](MeetingsList& list, const std::string& key) {
+        const auto& rows = list.items()->rows();
+        return rows.at(static_cast<std::size_t>(list.rowOf(QString::fromStdString(key))))
+            .entries.at(0);
+    };
+    const std::shared_ptr<const MeetingEntry> first = entryIn(rig.list, "meeting:m1");
+    const std::shared_ptr<const MeetingEntry> unchanged = entryIn(rig.list, "meeting:m2");
+    const auto makeList = [&] {
+        auto list = std::make_unique<MeetingsList>();
+        list->setWidth(1200);
+        list->setSizeClass(static_cast<int>(Model::SizeClass::m));
+        list->setBridge(&rig.bridge);
+        rig.testing.executor.runQueued();
+        return list;
+    };
+    {
+        const auto again = makeList();
+        EXPECT_EQ(entryIn(*again, "meeting:m1"), first);
+    }
+    // A workspace renamed while no list of the bridge is shown is in the
+    // next one's entries.
+    rig.list.setBridge(nullptr);
+    rig.testing.store->renameFolder("f1", "Sales EU");
+    rig.testing.executor.runQueued();
+    const auto after = makeList();
+    EXPECT_EQ(entryIn(*after, "meeting:m1")->folderName(), "Sales EU");
+    // One whose workspace stayed is the one made first.
+    EXPECT_EQ(entryIn(*after, "meeting:m2"), unchanged);
 }
 
 TEST(MeetingsList, EachLibraryChangeTouchesOnlyWhatItMoves) {

@@ -39,9 +39,11 @@ const QByteArray scopePage = R"(
         readonly property Item panel: panel
         property int closeRequests: 0
         property var cites: []
+        property bool pickerShown: true
         AskScopePicker {
             id: picker
             x: 20; y: 20; width: 340
+            isPresented: parent.pickerShown
             onPresentedChangeRequested: (presented) => { if (!presented) parent.closeRequests++ }
         }
         AskSourcesPanel {
@@ -162,6 +164,32 @@ TEST(AskScopePickerQml, OpensOnTheSearchFiltersAndAClickChoosesAndCloses) {
     EXPECT_TRUE(empty->isVisible());
     EXPECT_EQ(empty->property("text").toString(),
               QString::fromUtf8("Nothing matches \u201Czzz\u201D"));
+}
+
+TEST(AskScopePickerQml, AClosedPickerHoldsNoRowsAndOpeningListsTheLibraryAgain) {
+    // A row for each meeting of a large library, kept while the picker was
+    // closed, made every Ask screen slow to show.
+    PickerRig rig;
+    ASSERT_NE(rig.page, nullptr);
+    QObject* choices = rig.item("picker")->property("choices").value<QObject*>();
+    ASSERT_NE(choices, nullptr);
+    ASSERT_NE(rig.named("askScope.meeting.loan"), nullptr);
+
+    rig.page->setProperty("pickerShown", false);
+    rig.sync();
+    EXPECT_TRUE(choices->property("rows").toList().isEmpty());
+    EXPECT_EQ(rig.named("askScope.meeting.loan"), nullptr);
+    // A meeting added meanwhile is there once it opens.
+    rig.testing.store->addMeeting(ready("retro", "Sprint retro"));
+    rig.sync();
+    EXPECT_TRUE(choices->property("rows").toList().isEmpty());
+
+    rig.page->setProperty("pickerShown", true);
+    rig.sync();
+    EXPECT_EQ(rig.focusedName(), "askScope.search");
+    ASSERT_NE(rig.named("askScope.meeting.loan"), nullptr);
+    EXPECT_TRUE(rig.named("askScope.meeting.loan")->isVisible());
+    EXPECT_NE(rig.named("askScope.meeting.retro"), nullptr);
 }
 
 TEST(AskScopePickerQml, TabWalksRowsAndAskAllButtonsAndSpaceChooses) {

@@ -282,6 +282,36 @@ TEST(SettingsScreen, TabsByKeyboardInBothLayouts) {
     }
 }
 
+// The items of the QML type named so under the view, shown or not.
+int settingsItemsOfType(const SettingsRig& rig, const char* type) {
+    int count = 0;
+    std::vector<QQuickItem*> pending{rig.view()};
+    while (!pending.empty()) {
+        QQuickItem* item = pending.back();
+        pending.pop_back();
+        if (QString::fromLatin1(item->metaObject()->className()).startsWith(type)) ++count;
+        for (QQuickItem* child : item->childItems()) pending.push_back(child);
+    }
+    return count;
+}
+
+TEST(SettingsScreen, ARowMakesOnlyTheViewItShowsUnderItsLine) {
+    // Each row made every one of them hidden, which made Settings slow to
+    // open.
+    SettingsRig rig(900);
+    rig.viewModel()->selectTab("general");
+    rig.settle();
+    for (const char* type : {"SettingsTokenMeter", "RealStorageStack", "SettingsFilesControl",
+                             "SettingsUsageChart", "SettingsStorageBar", "KnowledgeNotesList",
+                             "AllowedLanguagesPicker", "TranslationLanguagePicker"})
+        EXPECT_EQ(settingsItemsOfType(rig, type), 0) << type;
+
+    rig.viewModel()->selectTab("storage");
+    rig.settle();
+    EXPECT_EQ(settingsItemsOfType(rig, "RealStorageStack"), 1);
+    EXPECT_EQ(settingsItemsOfType(rig, "KnowledgeNotesList"), 0);
+}
+
 TEST(SettingsScreen, RowsUpdateInPlaceAndTheFormSurvivesARebuild) {
     SettingsRig rig(900);
     rig.testing.account->setAccountState(Model::AccountState::signedOut());
