@@ -18,7 +18,9 @@ Column {
     required property string which
     required property string rowID
     readonly property bool speech: which === "speech"
-    readonly property var face: speech ? controls.speechFiles
+    // Read once before the row hands over its controls, as the view under a
+    // row is made on demand: an empty face until then.
+    readonly property var face: !controls ? ({}) : speech ? controls.speechFiles
                               : rowID === "settings.translation.files" ? controls.translationFilesBeside
                               : controls.translationFiles
     readonly property bool running: face.running === true

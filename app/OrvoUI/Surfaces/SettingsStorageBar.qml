@@ -10,7 +10,8 @@ Column {
     id: root
 
     required property SettingsRowControls controls
-    readonly property var widths: controls.fixedStorageWidths(width)
+    // No widths until the row hands over its controls (made on demand).
+    readonly property var widths: controls ? controls.fixedStorageWidths(width) : [0, 0, 0]
     readonly property var slices: [
         {ink: "accent", label: qsTr("Audio 1.6 GB")},
         {ink: "local", label: qsTr("Transcripts 120 MB")},
