@@ -217,7 +217,9 @@ void PersistentMeetingStore::deleteMeeting(const std::string& meetingID) {
         }) > 0)
         emit changed(Topic::knowledge);
     forgetWaveform(meetingID);
-    bumpRevision();
+    // Only the deleted meeting's data went: a listener following named
+    // meetings (the AI flags) need not read the whole library again.
+    bumpRevision({meetingID});
 }
 
 std::optional<std::string> PersistentMeetingStore::storageLocation() const {

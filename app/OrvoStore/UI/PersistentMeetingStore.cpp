@@ -173,6 +173,11 @@ void PersistentMeetingStore::bumpRevision() {
     emit changed(Topic::meetingData);
 }
 
+void PersistentMeetingStore::bumpRevision(std::vector<std::string> meetingIDs) {
+    ++revision_;
+    announceMeetingData(std::move(meetingIDs));
+}
+
 OrvoUI::Model::Meeting PersistentMeetingStore::shown(const MeetingRecord& record,
                                                      DisplayFormat::Dates& dates) const {
     return withProgress(ui(record, dates));

@@ -543,6 +543,8 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     template <class T, class Read, class Convert>
     void reloadList(std::vector<T>& field, Read&& read, Convert&& convert, Topic topic);
     void bumpRevision();
+    // The same, naming the meetings whose data changed.
+    void bumpRevision(std::vector<std::string> meetingIDs);
     void reloadMeetings();
     void reloadPeople();
     void listen(std::stop_token stop);

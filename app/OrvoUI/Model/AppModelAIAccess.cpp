@@ -407,7 +407,7 @@ void AppModel::watchAIEnabled() {
     announcedAIFlags_ = aiFlags();
     aiFlagChanges_.take();
     connect(store_.get(), &MeetingStore::changed, this, [this](MeetingStore::Topic topic) {
-        if (topic == MeetingStore::Topic::meetingData) aiFlagChanges_.markStale();
+        if (topic == MeetingStore::Topic::meetingData) aiFlagChanges_.noteData(*store_);
         if (topic == MeetingStore::Topic::meetings) aiFlagChanges_.note(*store_);
     });
     startWatchLoop(

@@ -22,6 +22,8 @@ MeetingStore::MeetingStore(QObject* parent) : QObject(parent) {
     connect(
         this, &MeetingStore::changed, this,
         [this](Topic topic) {
+            if (topic == Topic::meetingData && !std::exchange(namingData_, false))
+                announcedMeetingData_.reset();
             if (topic != Topic::meetings) return;
             // A change emitted without names while another's are announced
             // (a listener writing again) is not that change: any meeting may
@@ -321,6 +323,11 @@ std::optional<std::vector<std::string>> MeetingStore::changedMeetings() const {
     return announcedMeetings_;
 }
 
+std::optional<std::vector<std::string>> MeetingStore::changedMeetingData() const {
+    assertMainThread();
+    return announcedMeetingData_;
+}
+
 std::shared_ptr<const std::vector<Meeting>> MeetingStore::sharedMeetings() const {
     assertMainThread();
     if (!sharedMeetings_) sharedMeetings_ = std::make_shared<std::vector<Meeting>>(meetings());
@@ -420,6 +427,18 @@ void MeetingStore::announceMeetings(std::vector<std::string> meetingIDs) {
     naming_ = true;
     emit changed(Topic::meetings);
     naming_ = false;
+}
+
+void MeetingStore::announceMeetingData(std::vector<std::string> meetingIDs) {
+    assertMainThread();
+    struct Restore {
+        std::optional<std::vector<std::string>>& slot;
+        std::optional<std::vector<std::string>> previous;
+        ~Restore() { slot = std::move(previous); }
+    } restore{announcedMeetingData_, std::exchange(announcedMeetingData_, std::move(meetingIDs))};
+    namingData_ = true;
+    emit changed(Topic::meetingData);
+    namingData_ = false;
 }
 
 std::optional<std::vector<std::string>> changedMeetingIDs(const std::vector<Meeting>& before,

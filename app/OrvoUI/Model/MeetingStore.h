@@ -237,6 +237,11 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
     // may have changed. None outside that emission. A store that never names
     // meetings stays correct: listeners then read the whole list again.
     std::optional<std::vector<std::string>> changedMeetings() const;
+    // While `changed(meetingData)` is being emitted: the meetings whose
+    // per-meeting data (AI permission included) that change touched; none
+    // when the store cannot say, which means any meeting's may have changed.
+    // None outside that emission.
+    std::optional<std::vector<std::string>> changedMeetingData() const;
     // The list `meetings()` gives, shared instead of copied: kept until the
     // next `changed(meetings)`, then patched by the meetings it names (when
     // no one holds it any more and it adds none) or read again. A list once
@@ -253,6 +258,8 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
   protected:
     // Emits `changed(meetings)` naming the meetings it touched.
     void announceMeetings(std::vector<std::string> meetingIDs);
+    // Emits `changed(meetingData)` naming the meetings it touched.
+    void announceMeetingData(std::vector<std::string> meetingIDs);
     // For seeding that changes `meetings()` without an announcement.
     void forgetSharedMeetings();
 
@@ -263,6 +270,8 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
 
     std::optional<std::vector<std::string>> announcedMeetings_;
     bool naming_ = false;  // the emission about to start is `announceMeetings`'s
+    std::optional<std::vector<std::string>> announcedMeetingData_;
+    bool namingData_ = false;  // the emission about to start is `announceMeetingData`'s
     mutable std::shared_ptr<std::vector<Meeting>> sharedMeetings_;
 };
 
@@ -280,6 +289,15 @@ class NamedMeetingChanges {
     // Called while `changed(meetings)` is being emitted.
     void note(const MeetingStore& store) {
         const auto named = store.changedMeetings();
+        if (!named) {
+            markStale();
+        } else if (ids_) {
+            ids_->insert(named->begin(), named->end());
+        }
+    }
+    // Called while `changed(meetingData)` is being emitted.
+    void noteData(const MeetingStore& store) {
+        const auto named = store.changedMeetingData();
         if (!named) {
             markStale();
         } else if (ids_) {

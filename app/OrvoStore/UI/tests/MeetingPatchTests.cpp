@@ -160,5 +160,21 @@ TEST_F(MeetingPatch, ANamedChangeReadsOnlyTheMeetingsItNames) {
     EXPECT_EQ(observable->meeting("a1")->title, "Quiet");
 }
 
+// A deletion's change of the per-meeting data names the meeting it took, so
+// a listener following named meetings (the AI flags) reads that one alone.
+TEST_F(MeetingPatch, ADeletionNamesTheMeetingWhoseDataWent) {
+    auto observable = make();
+    std::vector<std::optional<std::vector<std::string>>> data;
+    QObject::connect(observable.get(), &PersistentMeetingStore::changed, [&](Topic t) {
+        if (t == Topic::meetingData) data.push_back(observable->changedMeetingData());
+    });
+    observable->deleteMeeting("a3");
+    ASSERT_TRUE(applied(*observable));
+    EXPECT_EQ(
+        data,
+        (std::vector<std::optional<std::vector<std::string>>>{std::vector<std::string>{"a3"}}));
+    EXPECT_EQ(observable->changedMeetingData(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace OrvoStore::UI
