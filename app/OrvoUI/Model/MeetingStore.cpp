@@ -416,6 +416,15 @@ void MeetingStore::reviseSharedMeetings() {
 }
 
 void MeetingStore::announceMeetings(std::vector<std::string> meetingIDs) {
+    announceNamed(Topic::meetings, announcedMeetings_, naming_, std::move(meetingIDs));
+}
+
+void MeetingStore::announceMeetingData(std::vector<std::string> meetingIDs) {
+    announceNamed(Topic::meetingData, announcedMeetingData_, namingData_, std::move(meetingIDs));
+}
+
+void MeetingStore::announceNamed(Topic topic, std::optional<std::vector<std::string>>& announced,
+                                 bool& naming, std::vector<std::string> meetingIDs) {
     assertMainThread();
     // A listener may write again while this runs: the inner announcement
     // names its own meetings, and this one's are back once it returns.
@@ -423,22 +432,10 @@ void MeetingStore::announceMeetings(std::vector<std::string> meetingIDs) {
         std::optional<std::vector<std::string>>& slot;
         std::optional<std::vector<std::string>> previous;
         ~Restore() { slot = std::move(previous); }
-    } restore{announcedMeetings_, std::exchange(announcedMeetings_, std::move(meetingIDs))};
-    naming_ = true;
-    emit changed(Topic::meetings);
-    naming_ = false;
-}
-
-void MeetingStore::announceMeetingData(std::vector<std::string> meetingIDs) {
-    assertMainThread();
-    struct Restore {
-        std::optional<std::vector<std::string>>& slot;
-        std::optional<std::vector<std::string>> previous;
-        ~Restore() { slot = std::move(previous); }
-    } restore{announcedMeetingData_, std::exchange(announcedMeetingData_, std::move(meetingIDs))};
-    namingData_ = true;
-    emit changed(Topic::meetingData);
-    namingData_ = false;
+    } restore{announced, std::exchange(announced, std::move(meetingIDs))};
+    naming = true;
+    emit changed(topic);
+    naming = false;
 }
 
 std::optional<std::vector<std::string>> changedMeetingIDs(const std::vector<Meeting>& before,

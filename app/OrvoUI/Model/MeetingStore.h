@@ -267,6 +267,10 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
     // Brings the shared list up to a change of the meetings: patched by the
     // meetings it names when nobody else holds it, else dropped.
     void reviseSharedMeetings();
+    // Emits `changed(topic)` with `announced` naming the meetings, and
+    // `naming` telling the store's own handler that the emission names them.
+    void announceNamed(Topic topic, std::optional<std::vector<std::string>>& announced,
+                       bool& naming, std::vector<std::string> meetingIDs);
 
     std::optional<std::vector<std::string>> announcedMeetings_;
     bool naming_ = false;  // the emission about to start is `announceMeetings`'s
@@ -287,23 +291,9 @@ std::optional<std::vector<std::string>> changedMeetingIDs(const std::vector<Meet
 class NamedMeetingChanges {
   public:
     // Called while `changed(meetings)` is being emitted.
-    void note(const MeetingStore& store) {
-        const auto named = store.changedMeetings();
-        if (!named) {
-            markStale();
-        } else if (ids_) {
-            ids_->insert(named->begin(), named->end());
-        }
-    }
+    void note(const MeetingStore& store) { add(store.changedMeetings()); }
     // Called while `changed(meetingData)` is being emitted.
-    void noteData(const MeetingStore& store) {
-        const auto named = store.changedMeetingData();
-        if (!named) {
-            markStale();
-        } else if (ids_) {
-            ids_->insert(named->begin(), named->end());
-        }
-    }
+    void noteData(const MeetingStore& store) { add(store.changedMeetingData()); }
     void markStale() { ids_.reset(); }
     // What was named since the last take, and from now on nothing.
     std::optional<std::set<std::string>> take() {
@@ -311,6 +301,13 @@ class NamedMeetingChanges {
     }
 
   private:
+    void add(const std::optional<std::vector<std::string>>& named) {
+        if (!named) {
+            markStale();
+        } else if (ids_) {
+            ids_->insert(named->begin(), named->end());
+        }
+    }
     std::optional<std::set<std::string>> ids_;
 };
 
