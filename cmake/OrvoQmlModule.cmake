@@ -18,6 +18,14 @@ set(_orvo_qml_module_headers
   <QtCore/qtimer.h> <QtCore/qurl.h> <QtCore/qvariant.h> <QtQuick/qquickitem.h>
   <cmath> <limits> <type_traits>)
 
+# The C++ of a QML module (what the QML compiler writes for each file, and
+# the module's own types) takes ORVO_QML_CXX_FLAGS after the build type's
+# flags. The ci preset sets -Og there: the compiled QML is call glue around
+# the engine, about an eighth of the build's compile time, and a third of that goes
+# to optimising it, which its tests do not need; a release build leaves it
+# empty and compiles the modules like every other library.
+set(ORVO_QML_CXX_FLAGS "" CACHE STRING "Compile options of the QML modules' C++, after the build type's")
+
 # orvo_qml_module(<Name> URI <Orvo.X> [QML_FILES files...] [SINGLETONS files...]
 #                 [SOURCES files...] [DEPS targets...] [PRIVATE_DEPS targets...]
 #                 [IMPORTS uris...] [TEST_DEPS targets...])
@@ -59,6 +67,10 @@ function(orvo_qml_module name)
   # compile time) spends two thirds of it there, and the module's own types
   # include them too. So the module compiles them once, for its own flags.
   target_precompile_headers(${name} PRIVATE ${_orvo_qml_module_headers})
+  if(ORVO_QML_CXX_FLAGS)
+    separate_arguments(qml_flags UNIX_COMMAND "${ORVO_QML_CXX_FLAGS}")
+    target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${qml_flags}>)
+  endif()
   orvo_unity_build(${name})
 
   file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
