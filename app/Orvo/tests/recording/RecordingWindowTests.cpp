@@ -88,19 +88,17 @@ struct Desktop {
         EXPECT_EQ(sound->run({"pactl", "set-default-source", "mic"}), 0);
         windowManager = std::make_unique<Run>(
             onPath("openbox"), std::vector<std::string>{"--config-file", "/dev/null"}, base());
-        // About twenty seconds of speech each, in two voices.
+        // About ten seconds of speech each, in two voices: enough for the
+        // live pass and the final one to cut both tracks into lines, while
+        // the final pass over full-size networks stays within a few minutes
+        // on two cores.
         speak(callVoice, "en-us",
               "Good morning everyone, thanks for joining the weekly planning call. Today we look "
-              "at the release schedule, the open bugs in the importer, and the budget for the "
-              "next quarter. Maria will start with the schedule, then Tom has an update on the "
-              "importer. Please keep your questions until the end of each part, and we will "
-              "have ten minutes for anything else at the end of the call.");
+              "at the release schedule and the open bugs in the importer. Maria will start with "
+              "the schedule.");
         speak(micVoice, "en-gb",
               "Thanks. The release is still planned for the second week of March. Two features "
-              "are finished and in testing, the third one needs another week of work. The "
-              "installer changes are merged, and the translations arrive on Friday. If the "
-              "testing goes well, we can freeze the code on the first of March and ship the "
-              "week after, as we promised the customers in January.");
+              "are finished and in testing, and the translations arrive on Friday.");
         Orvo::testing::writeSyntheticSpeechModels(models);
     }
 
