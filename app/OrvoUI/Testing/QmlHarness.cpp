@@ -88,6 +88,11 @@ QmlHarness::~QmlHarness() {
     settle();
     while (!owned_.empty()) owned_.pop_back();
     engine_.reset();
+    // The engine's objects left for later go now, while what the test made
+    // them with (its model, executor, bridge) still lives: a presenter
+    // cancels its timers on that executor as it goes, and otherwise would
+    // be deleted by a later test's event loop, on an executor long gone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     assert(current == this && "QML harnesses end in the reverse order of their start");
     current = outer_;
     if (!outer_) {
