@@ -1,0 +1,74 @@
+#include "Orvo/SharedGLContext.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QSurfaceFormat>
+#include <QThread>
+
+#include <cassert>
+
+// Qt Gui's own, exported for the web engine and Qt Quick, which read it when
+// they make their contexts; not in Qt's public headers.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+
+namespace Orvo {
+namespace {
+
+// The installed context lives until the application object ends, after the
+// web engine's own teardown, a post routine added later and so run earlier.
+QOpenGLContext* installedContext = nullptr;
+
+void dropInstalledContext() {
+    qt_gl_set_global_share_context(nullptr);
+    delete installedContext;
+    installedContext = nullptr;
+}
+
+}  // namespace
+
+SharedGLContext::SharedGLContext() : context_(std::make_unique<QOpenGLContext>()) {
+    assert(!QCoreApplication::instance() && !qt_gl_global_share_context());
+    // The application object (told to share contexts) and the web engine's
+    // set-up each make one only where none is shared yet.
+    qt_gl_set_global_share_context(context_.get());
+}
+
+SharedGLContext::~SharedGLContext() {
+    if (maker_) maker_->wait();
+    if (context_) qt_gl_set_global_share_context(nullptr);
+}
+
+void SharedGLContext::startMaking() {
+    assert(QCoreApplication::instance() && !maker_);
+    QOpenGLContext* const context = context_.get();
+    context->setScreen(QGuiApplication::primaryScreen());
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    QThread* const mainThread = QThread::currentThread();
+    maker_.reset(QThread::create([context, mainThread] {
+        // A context that cannot be made stays invalid; the web engine then
+        // says so and draws without its GPU path, as it would have.
+        context->create();
+        context->doneCurrent();
+        context->moveToThread(mainThread);
+    }));
+    context->moveToThread(maker_.get());
+    maker_->start();
+}
+
+void SharedGLContext::install() {
+    assert(maker_ && context_);
+    maker_->wait();
+    maker_.reset();
+    installedContext = context_.release();
+    qAddPostRoutine(dropInstalledContext);
+}
+
+void prepareDeferredWebEngine() {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGLRhi);
+}
+
+}  // namespace Orvo
