@@ -18,14 +18,18 @@ Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
 namespace Orvo {
 namespace {
 
-// The installed context lives until the application object ends, after the
-// web engine's own teardown, a post routine added later and so run earlier.
-QOpenGLContext* installedContext = nullptr;
+// The shared context lives until the application object ends, after the web
+// engine's own teardown, a post routine added later and so run earlier; a
+// launch that ends early may end it while its worker still runs.
+QOpenGLContext* startedContext = nullptr;
+QThread* startedMaker = nullptr;
 
-void dropInstalledContext() {
+void dropStartedContext() {
+    if (startedMaker) startedMaker->wait();
+    startedMaker = nullptr;
     qt_gl_set_global_share_context(nullptr);
-    delete installedContext;
-    installedContext = nullptr;
+    delete startedContext;
+    startedContext = nullptr;
 }
 
 }  // namespace
@@ -39,12 +43,17 @@ SharedGLContext::SharedGLContext() : context_(std::make_unique<QOpenGLContext>()
 
 SharedGLContext::~SharedGLContext() {
     if (maker_) maker_->wait();
+    startedMaker = nullptr;
     if (context_) qt_gl_set_global_share_context(nullptr);
 }
 
 void SharedGLContext::startMaking() {
-    assert(QCoreApplication::instance() && !maker_);
-    QOpenGLContext* const context = context_.get();
+    assert(QCoreApplication::instance() && context_ && !maker_);
+    // From here the application object owns it, made or not, whether or not
+    // install() is reached.
+    startedContext = context_.release();
+    qAddPostRoutine(dropStartedContext);
+    QOpenGLContext* const context = startedContext;
     context->setScreen(QGuiApplication::primaryScreen());
     context->setFormat(QSurfaceFormat::defaultFormat());
     QThread* const mainThread = QThread::currentThread();
@@ -56,15 +65,15 @@ void SharedGLContext::startMaking() {
         context->moveToThread(mainThread);
     }));
     context->moveToThread(maker_.get());
+    startedMaker = maker_.get();
     maker_->start();
 }
 
 void SharedGLContext::install() {
-    assert(maker_ && context_);
+    assert(maker_);
     maker_->wait();
+    startedMaker = nullptr;
     maker_.reset();
-    installedContext = context_.release();
-    qAddPostRoutine(dropInstalledContext);
 }
 
 void prepareDeferredWebEngine() {

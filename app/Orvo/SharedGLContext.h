@@ -19,17 +19,17 @@ class SharedGLContext {
     // that the application object and the web engine's set-up, which both
     // run in its constructor, leave the making to this one.
     SharedGLContext();
-    // Waits for the worker. A context never installed is dropped here; an
-    // installed one stays until the application object ends.
+    // Waits for the worker. A context started stays until the application
+    // object ends; one never started is dropped here.
     ~SharedGLContext();
     SharedGLContext(const SharedGLContext&) = delete;
     SharedGLContext& operator=(const SharedGLContext&) = delete;
 
     // After the application object: starts making the context on a worker.
     void startMaking();
-    // Waits for the context and has every context made afterwards share
-    // with it: call before the first window is shown and before the first
-    // web view. Main thread; once, after startMaking().
+    // Waits for the context, which every context made afterwards shares
+    // with: call before the first window is shown and before the first web
+    // view. Main thread; once, after startMaking().
     void install();
 
   private:
