@@ -74,6 +74,9 @@ void SharedGLContext::install() {
     maker_->wait();
     startedMaker = nullptr;
     maker_.reset();
+    // A platform that makes no contexts off its main thread gets it here, as
+    // it would have had it without the worker.
+    if (startedContext && !startedContext->isValid()) startedContext->create();
 }
 
 void prepareDeferredWebEngine() {
