@@ -6,6 +6,7 @@
 #include "Orvo/AppShell.h"
 #include "Orvo/FirstFrameWork.h"
 #include "Orvo/GlobalShortcuts/ToggleRecordingCommand.h"
+#include "Orvo/SharedGLContext.h"
 #include "Orvo/SingleInstance.h"
 #include "Orvo/UpdateStartup.h"
 #include "OrvoRuntime/QtMainExecutor.h"
@@ -95,12 +96,16 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     // Our design system draws every control; the Basic style is the one
     // that brings no look of its own.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    SharedGLContext sharedContext;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvo"));
     QApplication::setOrganizationName(QStringLiteral("Orvo"));
     // The installed desktop entry's name: launchers and Wayland compositors
     // match the window to its entry and icon by it.
     QGuiApplication::setDesktopFileName(QStringLiteral(ORVO_APP_ID));
+    // Loads the GL driver beside the model and the QML, for the window and
+    // the web views.
+    sharedContext.startMaking();
     OrvoUI::DesignSystem::Fonts::install();
     // Served from here on, so that a launch in the middle of this one's
     // start waits for it instead of finding no one; its calls are answered
@@ -161,6 +166,7 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
         &shell, &AppShell::firstFrame, &shell, [firstFrameWork] { firstFrameWork->shown(); },
         Qt::SingleShotConnection);
     shell.installSurfaces();
+    sharedContext.install();
     QQuickWindow* window = shell.openMainWindow();
     if (!window) return 1;
     windowActions.registerMainWindow(window);
@@ -187,11 +193,15 @@ namespace {
 
 // Before any application object: the web engine shares its GL contexts
 // with Qt Quick's, and custom URL schemes exist only when registered first.
-// The snapshot mode draws no web pages.
+// The snapshot mode draws no web pages; the app makes the shared context
+// itself, off the main thread.
 void prepareWebEngine(EntryMode mode) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     OrvoUI::Screens::MermaidWebRenderer::registerScheme();
-    if (mode != EntryMode::snapshot) QtWebEngineQuick::initialize();
+    if (mode == EntryMode::application)
+        prepareDeferredWebEngine();
+    else if (mode != EntryMode::snapshot)
+        QtWebEngineQuick::initialize();
 }
 
 void prepareMode(EntryMode mode) {

@@ -7,9 +7,9 @@
 // (--runs N, default 5); each run has configuration, data and cache folders
 // of its own, and the runs of the different cases take turns. `--baseline
 // PROGRAM` measures another build of the app in the same turns (its library
-// cases only), so that two builds are compared on one loaded machine;
-// `--library DIR` makes the libraries there once and keeps them. Needs a
-// display: run it under xvfb-run -a.
+// cases, sample mode and --version), so that two builds are compared on one
+// loaded machine; `--library DIR` makes the libraries there once and keeps
+// them. Needs a display: run it under xvfb-run -a.
 
 #include "SyntheticLibrary.h"
 
@@ -242,15 +242,22 @@ int main(int argc, char** argv) {
     // The shell names the screen its first frame shows.
     const std::string marker = "root view shows";
 
-    std::vector<double> versionTimes;
-    std::vector<double> versionMemory;
+    // The baseline's launches take turns with this build's.
+    std::vector<std::pair<std::string, std::string>> versionPrograms{{"", orvo}};
+    if (baseline) versionPrograms.emplace_back("baseline: ", *baseline);
+    std::vector<std::vector<double>> versionTimes(versionPrograms.size());
+    std::vector<std::vector<double>> versionMemory(versionPrograms.size());
     for (int k = 0; k < runs; ++k) {
-        const Run run = version(orvo);
-        versionTimes.push_back(run.seconds);
-        versionMemory.push_back(run.residentMB);
+        for (std::size_t p = 0; p < versionPrograms.size(); ++p) {
+            const Run run = version(versionPrograms[p].second);
+            versionTimes[p].push_back(run.seconds);
+            versionMemory[p].push_back(run.residentMB);
+        }
     }
-    std::printf("orvo --version: %.3f s, peak resident %.0f MB\n", median(versionTimes),
-                median(versionMemory));
+    for (std::size_t p = 0; p < versionPrograms.size(); ++p)
+        std::printf("%sorvo --version: %.3f s, peak resident %.0f MB\n",
+                    versionPrograms[p].first.c_str(), median(versionTimes[p]),
+                    median(versionMemory[p]));
 
     // The libraries are made once, outside the timed runs: an empty one and
     // 10,000 meetings with a few lines each, enough for the list the first
@@ -289,7 +296,11 @@ int main(int argc, char** argv) {
                          marker});
     };
     addLibraries("", orvo, "this");
-    if (baseline) addLibraries("baseline: ", *baseline, "baseline");
+    if (baseline) {
+        addLibraries("baseline: ", *baseline, "baseline");
+        // After the pairs of libraries, which the summary below walks.
+        cases.push_back({"baseline: sample mode", *baseline, {{"ORVO_SAMPLE", "1"}}, marker});
+    }
     for (int k = 0; k < runs; ++k)
         for (Case& c : cases) c.runOnce();
     fs::remove_all(libraries);

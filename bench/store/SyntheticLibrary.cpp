@@ -75,7 +75,7 @@ void buildLibrary(OrvoStore::OrvoStore& store, const LibraryShape& shape, Synthe
         store.write([&](Connection& c) {
             c.run(
                 "INSERT INTO meetings (id, title, started_at, privacy, tags, folder_id, "
-                "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, 1, 1)",
+                "lifecycle, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, 'finished', 1, 1)",
                 {id, text.sentence(3), start + m * 3600.0, m % 2 ? "cloud" : "local",
                  fmt::format("[\"{}\"]", text.word(m % 200)),
                  m % 10 == 0 ? OrvoStore::SQLValue("f1") : OrvoStore::SQLValue()});

@@ -35,8 +35,9 @@ struct LibraryShape {
     int actionItemsPerMeeting = 3;
 };
 
-// Fills an empty store; one write transaction per meeting, through the
-// store's line insertion.
+// Fills an empty store with finished meetings (no recording left to
+// recover); one write transaction per meeting, through the store's line
+// insertion.
 void buildLibrary(OrvoStore::OrvoStore& store, const LibraryShape& shape, SyntheticText& text);
 
 }  // namespace orvo_bench
