@@ -24,16 +24,13 @@ AppBridge::AppBridge(const std::shared_ptr<Model::AppModel>& model, QObject* par
       ask_(model, this),
       library_(model, this),
       summaries_(model, this),
-      playback_(model, this),
       aiAccess_(model, this),
       context_(model, this),
       settings_(model, this),
-      analytics_(model, this),
       account_(model, this),
       gate_(model, this),
       translation_(model, this),
       speakers_(model, this),
-      onboarding_(model, this),
       statusCard_(model, this) {
     if (!model) return;
     // Also while no list is shown, so the next one resolves its entries again.
@@ -67,9 +64,9 @@ AppBridge* AppBridge::create(QQmlEngine* engine, QJSEngine*) {
 }
 
 std::vector<BridgeArea*> AppBridge::areas() {
-    return {&navigation_, &layout_,   &toast_,       &recording_, &ask_,        &library_,
-            &summaries_,  &playback_, &aiAccess_,    &context_,   &settings_,   &analytics_,
-            &account_,    &gate_,     &translation_, &speakers_,  &onboarding_, &statusCard_};
+    return {&navigation_, &layout_,    &toast_,       &recording_, &ask_,
+            &library_,    &summaries_, &aiAccess_,    &context_,   &settings_,
+            &account_,    &gate_,      &translation_, &speakers_,  &statusCard_};
 }
 
 }  // namespace OrvoUI::App

@@ -1,8 +1,8 @@
 #pragma once
 // The one way QML reaches the application: the `AppBridge` singleton, with
 // one object per area of the application model (navigation, layout, toast,
-// recording, ask, library, summaries, playback, AI access, context, settings, analytics,
-// account, gate, translation, speakers, onboarding, the sidebar's status card). QML binds to the
+// recording, ask, library, summaries, AI access, context, settings, account,
+// gate, translation, speakers, the sidebar's status card). QML binds to the
 // areas' properties, calls their invokables and shows their list models; it never reaches a
 // service.
 //
@@ -16,7 +16,6 @@
 
 #include "OrvoUI/App/AIAccessArea.h"
 #include "OrvoUI/App/AccountArea.h"
-#include "OrvoUI/App/AnalyticsArea.h"
 #include "OrvoUI/App/AskArea.h"
 #include "OrvoUI/App/ContextArea.h"
 #include "OrvoUI/App/GateArea.h"
@@ -24,8 +23,6 @@
 #include "OrvoUI/App/LibraryArea.h"
 #include "OrvoUI/App/MeetingEntryCache.h"
 #include "OrvoUI/App/NavigationArea.h"
-#include "OrvoUI/App/OnboardingArea.h"
-#include "OrvoUI/App/PlaybackArea.h"
 #include "OrvoUI/App/RecordingArea.h"
 #include "OrvoUI/App/SettingsArea.h"
 #include "OrvoUI/App/SpeakersArea.h"
@@ -56,16 +53,13 @@ class AppBridge : public QObject {
     Q_PROPERTY(OrvoUI::App::AskArea* ask READ ask CONSTANT)
     Q_PROPERTY(OrvoUI::App::LibraryArea* library READ library CONSTANT)
     Q_PROPERTY(OrvoUI::App::SummariesArea* summaries READ summaries CONSTANT)
-    Q_PROPERTY(OrvoUI::App::PlaybackArea* playback READ playback CONSTANT)
     Q_PROPERTY(OrvoUI::App::AIAccessArea* aiAccess READ aiAccess CONSTANT)
     Q_PROPERTY(OrvoUI::App::ContextArea* context READ context CONSTANT)
     Q_PROPERTY(OrvoUI::App::SettingsArea* settings READ settings CONSTANT)
-    Q_PROPERTY(OrvoUI::App::AnalyticsArea* analytics READ analytics CONSTANT)
     Q_PROPERTY(OrvoUI::App::AccountArea* account READ account CONSTANT)
     Q_PROPERTY(OrvoUI::App::GateArea* gate READ gate CONSTANT)
     Q_PROPERTY(OrvoUI::App::TranslationArea* translation READ translation CONSTANT)
     Q_PROPERTY(OrvoUI::App::SpeakersArea* speakers READ speakers CONSTANT)
-    Q_PROPERTY(OrvoUI::App::OnboardingArea* onboarding READ onboarding CONSTANT)
     Q_PROPERTY(OrvoUI::App::StatusCardModel* statusCard READ statusCard CONSTANT)
 
   public:
@@ -85,16 +79,13 @@ class AppBridge : public QObject {
     AskArea* ask() { return &ask_; }
     LibraryArea* library() { return &library_; }
     SummariesArea* summaries() { return &summaries_; }
-    PlaybackArea* playback() { return &playback_; }
     AIAccessArea* aiAccess() { return &aiAccess_; }
     ContextArea* context() { return &context_; }
     SettingsArea* settings() { return &settings_; }
-    AnalyticsArea* analytics() { return &analytics_; }
     AccountArea* account() { return &account_; }
     GateArea* gate() { return &gate_; }
     TranslationArea* translation() { return &translation_; }
     SpeakersArea* speakers() { return &speakers_; }
-    OnboardingArea* onboarding() { return &onboarding_; }
     StatusCardModel* statusCard() { return &statusCard_; }
 
     std::vector<BridgeArea*> areas();
@@ -110,16 +101,13 @@ class AppBridge : public QObject {
     AskArea ask_;
     LibraryArea library_;
     SummariesArea summaries_;
-    PlaybackArea playback_;
     AIAccessArea aiAccess_;
     ContextArea context_;
     SettingsArea settings_;
-    AnalyticsArea analytics_;
     AccountArea account_;
     GateArea gate_;
     TranslationArea translation_;
     SpeakersArea speakers_;
-    OnboardingArea onboarding_;
     StatusCardModel statusCard_;
     std::shared_ptr<MeetingEntryCache> meetingEntries_ = std::make_shared<MeetingEntryCache>();
 };

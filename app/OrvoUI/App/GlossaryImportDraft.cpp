@@ -269,14 +269,14 @@ void GlossaryImportDraft::apply() {
     const int written = library_->importGlossary(*sheet_.plan(), defaultLanguage());
     if (written > 0) {
         ++loadGeneration_;
-        model->sheet.set(std::nullopt);
+        model->closeSheet();
     }
 }
 
 void GlossaryImportDraft::cancel() {
     ++loadGeneration_;
     const auto model = library_ ? library_->heldModel().lock() : nullptr;
-    if (model) model->sheet.set(std::nullopt);
+    if (model) model->closeSheet();
 }
 
 }  // namespace OrvoUI::App

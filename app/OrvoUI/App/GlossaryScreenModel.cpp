@@ -87,7 +87,7 @@ QString GlossaryScreenModel::secondLine(const QString& definition, const QString
 void GlossaryScreenModel::openTerm(const QString& term) {
     const auto held = library_ ? library_->heldModel().lock() : nullptr;
     if (!held) return;
-    held->sheet.set(Model::SheetKind::glossaryTerm(
+    held->openSheet(Model::SheetKind::glossaryTerm(
         term.isEmpty() ? std::nullopt : std::optional<std::string>(term.toStdString())));
 }
 

@@ -89,7 +89,7 @@ void GlossaryTermDraft::save() {
         emit problemChanged();
     }
     if (answer.isEmpty()) {
-        held->sheet.set(std::nullopt);
+        held->closeSheet();
         saved_ = true;
         emit savedChanged();
     }

@@ -223,12 +223,12 @@ void NavigationArea::setDetailTab(AppEnums::DetailTab tab) {
 
 void NavigationArea::openSheet(AppEnums::Sheet kind) {
     act([kind](AppModel& m) {
-        m.sheet.set(Model::SheetKind::of(convertEnum<Model::SheetKind::Kind>(kind)));
+        m.openSheet(Model::SheetKind::of(convertEnum<Model::SheetKind::Kind>(kind)));
     });
 }
 
 void NavigationArea::closeSheet() {
-    act([](AppModel& m) { m.sheet.set(std::nullopt); });
+    act([](AppModel& m) { m.closeSheet(); });
 }
 
 void NavigationArea::clearSearchFilters() {

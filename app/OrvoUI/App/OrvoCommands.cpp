@@ -310,10 +310,8 @@ std::vector<CommandItem> OrvoCommands::table() const {
         return [target = &editTarget_, action] { target->run(action); };
     };
 
-    add(C::settings, "Settings\u2026", !model->accountGate(), with([](AppModel& m) {
-            m.sheet.set(std::nullopt);
-            m.go({Model::Screen::Kind::settings});
-        }));
+    add(C::settings, "Settings\u2026", !model->accountGate(),
+        with([](AppModel& m) { m.openSettings(std::nullopt); }));
     add(C::quit, "Quit Orvo", true, [this] {
         if (quit) quit();
     });
@@ -330,12 +328,7 @@ std::vector<CommandItem> OrvoCommands::table() const {
     add(C::toggleRecording, state == LiveState::recording ? "Stop Recording" : "Start Recording",
         true, with([](AppModel& m) { m.toggleRecording(Model::RecordingTrigger::shortcut); }));
     add(C::pauseResume, state == LiveState::paused ? "Resume" : "Pause", state != LiveState::idle,
-        with([](AppModel& m) {
-            if (m.live().state() == LiveState::paused)
-                m.live().resume();
-            else
-                m.live().pause();
-        }));
+        with([](AppModel& m) { m.togglePause(); }));
     add(C::bookmark, "Bookmark", state != LiveState::idle,
         with([](AppModel& m) { m.live().bookmarkNow(); }));
     add(C::toggleOverlay, model->overlay.get() ? "Hide Overlay" : "Show Overlay", true,
@@ -345,16 +338,8 @@ std::vector<CommandItem> OrvoCommands::table() const {
             else
                 m.overlay.set(Model::OverlayMode::standard);
         }));
-    add(C::exportMeeting, "Export\u2026", true, with([](AppModel& m) {
-            m.sheet.set(Model::SheetKind::of(Model::SheetKind::Kind::export_));
-        }));
-    add(C::commandPalette, "Command Palette", true, with([](AppModel& m) {
-            const auto open = m.sheet.get();
-            if (open && open->kind == Model::SheetKind::Kind::palette)
-                m.sheet.set(std::nullopt);
-            else
-                m.sheet.set(Model::SheetKind::of(Model::SheetKind::Kind::palette));
-        }));
+    add(C::exportMeeting, "Export\u2026", true, with([](AppModel& m) { m.openExport(); }));
+    add(C::commandPalette, "Command Palette", true, with([](AppModel& m) { m.togglePalette(); }));
 
     add(C::increaseUIScale, "Increase UI Scale", !(scale >= AppModel::uiScaleMaximum),
         with([](AppModel& m) { m.adjustUIScale(AppModel::uiScaleStep); }));

@@ -10,7 +10,7 @@ using Topic = AppModel::Topic;
 }  // namespace
 
 RecordingArea::RecordingArea(std::weak_ptr<AppModel> model, QObject* parent)
-    : BridgeArea("recording", std::move(model), parent), liveLines_(this) {
+    : BridgeArea("recording", std::move(model), parent) {
     static constexpr Entry<RecordingArea> table[] = {
         {Topic::newMeetingsAIOn, &RecordingArea::newMeetingsAIOnChanged},
         {Topic::recordingFolderChoice, &RecordingArea::recordingFolderChoiceChanged},
@@ -29,9 +29,6 @@ RecordingArea::RecordingArea(std::weak_ptr<AppModel> model, QObject* parent)
         using LiveTopic = Model::LiveSession::Topic;
         connect(&m.live(), &Model::LiveSession::changed, this, [this](LiveTopic t) {
             switch (t) {
-                case LiveTopic::lines:
-                    refreshLiveLines();
-                    break;
                 case LiveTopic::state:
                     emit isRecordingActiveChanged();
                     emit startAvailabilityChanged();
@@ -56,7 +53,6 @@ RecordingArea::RecordingArea(std::weak_ptr<AppModel> model, QObject* parent)
                         emit chosenEndTemplateChanged();
                 });
     });
-    refreshLiveLines();
 }
 
 bool RecordingArea::newMeetingsAIOn() const {
@@ -184,10 +180,6 @@ void RecordingArea::nameSpeakerAtEnd(const QString& speakerKey, const QString& n
 FolderChoice RecordingArea::recordingFolderChoice() const {
     return read<FolderChoice>(
         [](const AppModel& m) { return FolderChoice(m.recordingFolderChoice.get()); });
-}
-
-void RecordingArea::refreshLiveLines() {
-    act([this](AppModel& m) { liveLines_.show(m.live().lines()); });
 }
 
 }  // namespace OrvoUI::App

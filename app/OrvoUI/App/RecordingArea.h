@@ -2,14 +2,12 @@
 // `AppBridge.recording`: the recording's own fields the model holds (whether
 // new recordings start with AI on, the workspace chosen for the next one,
 // the start that waits for the speech models or was refused, whether a
-// stopped one is being finished, the end-of-meeting template), the live
-// recording's transcript lines, which follow the live session, and the
+// stopped one is being finished, the end-of-meeting template), and the
 // operations that start, stop, resume and finish a recording.
 
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/App/BridgeArea.h"
 #include "OrvoUI/App/BridgeValues.h"
-#include "OrvoUI/App/ListModels.h"
 
 #include <QVariantMap>
 
@@ -24,7 +22,6 @@ class RecordingArea : public BridgeArea {
     // All: follow the library's workspace.
     Q_PROPERTY(OrvoUI::App::FolderChoice recordingFolderChoice READ recordingFolderChoice NOTIFY
                    recordingFolderChoiceChanged)
-    Q_PROPERTY(OrvoUI::App::TranscriptLineListModel* liveLines READ liveLines CONSTANT)
     // A stopped recording is being finished and saved.
     Q_PROPERTY(bool isFinishing READ isFinishing NOTIFY isFinishingChanged)
     // Wall-clock seconds since 1970 at which finishing began; 0 while not
@@ -66,7 +63,6 @@ class RecordingArea : public BridgeArea {
     bool newMeetingsAIOn() const;
     void setNewMeetingsAIOn(bool on);
     FolderChoice recordingFolderChoice() const;
-    TranscriptLineListModel* liveLines() { return &liveLines_; }
     bool isFinishing() const;
     double finishingSince() const;
     AppEnums::StartAvailability startAvailability() const;
@@ -111,11 +107,6 @@ class RecordingArea : public BridgeArea {
     void isRecordingActiveChanged();
     void endOfMeetingTemplateChanged();
     void chosenEndTemplateChanged();
-
-  private:
-    void refreshLiveLines();
-
-    TranscriptLineListModel liveLines_;
 };
 
 }  // namespace OrvoUI::App

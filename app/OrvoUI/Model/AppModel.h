@@ -560,6 +560,19 @@ class AppModel final : public QObject,
     // Back to where settings was opened from (forward reopens it), else home
     // with no history; away from settings it does nothing.
     void closeSettings();
+    // The one sheet: these are its only writers outside the model, so each
+    // way of opening or closing one reads the same.
+    void openSheet(SheetKind kind);
+    void closeSheet();
+    // The export sheet over what is on screen (exportMeeting goes to the
+    // meeting first).
+    void openExport();
+    void openPalette();
+    // Closes the palette when it is open, else opens it over any other sheet.
+    void togglePalette();
+    // The confirmation alerts before a deletion.
+    void requestDeleteMeeting(const std::string& meetingID);
+    void requestDeleteAudio(const std::string& meetingID);
     void openMeeting(std::string meetingID, DetailTab tab);
     // Another tab of the meeting on screen, without history; on any other
     // screen nothing.
@@ -804,6 +817,7 @@ class AppModel final : public QObject,
     // The meeting's detail screen with the export sheet over it.
     void exportMeeting(const std::string& meetingID);
     void moveActionItem(const std::string& itemID, ActionStatus status);
+    void setActionDone(const std::string& itemID, bool done);
     // Shows every workspace narrowed to the smart one (none: all).
     void openFolder(const std::optional<SmartFolder>& folder);
     // The text the term sheet shows, or none once saved. `replacing` is the
@@ -1539,6 +1553,9 @@ class AppModel final : public QObject,
     // Starts (or shows a paused recording) unless recording; a recording
     // stops and finishes unless it is finishing already.
     void toggleRecording(RecordingTrigger trigger);
+    // Resumes a paused recording, else pauses it (the session ignores a
+    // pause with nothing recording).
+    void togglePause();
     void resumeRecording();
     // Returns at once; the completion runs as a task that holds the model.
     // The template is the one chosen or suggested now, before the session

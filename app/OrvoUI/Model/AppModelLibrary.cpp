@@ -201,6 +201,11 @@ void AppModel::moveActionItem(const std::string& itemID, ActionStatus status) {
     store_->setStatus(itemID, status);
 }
 
+void AppModel::setActionDone(const std::string& itemID, bool done) {
+    assertMainThread();
+    store_->setDone(itemID, done);
+}
+
 void AppModel::openFolder(const std::optional<SmartFolder>& folder) {
     assertMainThread();
     meetingsFolder.set(folder);

@@ -192,6 +192,14 @@ void AppModel::stopRecording() {
     finishMeeting(true);
 }
 
+void AppModel::togglePause() {
+    assertMainThread();
+    if (live_->state() == LiveState::paused)
+        live_->resume();
+    else
+        live_->pause();
+}
+
 void AppModel::toggleRecording(RecordingTrigger trigger) {
     assertMainThread();
     if (live_->state() != LiveState::recording) {

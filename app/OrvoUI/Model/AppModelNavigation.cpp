@@ -51,6 +51,40 @@ void AppModel::openSettings(std::optional<SettingsTab> tab) {
     go(Screen{Screen::Kind::settings});
 }
 
+void AppModel::openSheet(SheetKind kind) {
+    assertMainThread();
+    sheet.set(std::move(kind));
+}
+
+void AppModel::closeSheet() {
+    assertMainThread();
+    sheet.set(std::nullopt);
+}
+
+void AppModel::openExport() {
+    openSheet(SheetKind::of(SheetKind::Kind::export_));
+}
+
+void AppModel::openPalette() {
+    openSheet(SheetKind::of(SheetKind::Kind::palette));
+}
+
+void AppModel::togglePalette() {
+    const auto& open = sheet.get();
+    if (open && open->kind == SheetKind::Kind::palette)
+        closeSheet();
+    else
+        openPalette();
+}
+
+void AppModel::requestDeleteMeeting(const std::string& meetingID) {
+    openSheet(SheetKind::deleteMeeting(meetingID));
+}
+
+void AppModel::requestDeleteAudio(const std::string& meetingID) {
+    openSheet(SheetKind::deleteAudio(meetingID));
+}
+
 void AppModel::closeSettings() {
     assertMainThread();
     if (screen.get().kind != Screen::Kind::settings) return;

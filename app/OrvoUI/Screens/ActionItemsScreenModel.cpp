@@ -445,7 +445,7 @@ QVariantList ActionItemsScreenModel::rowColumns(int sizeClass) const {
 }
 
 void ActionItemsScreenModel::setDone(const QString& itemID, bool drawnDone) {
-    if (const auto model = held_.lock()) model->store().setDone(itemID.toStdString(), !drawnDone);
+    if (const auto model = held_.lock()) model->setActionDone(itemID.toStdString(), !drawnDone);
 }
 
 void ActionItemsScreenModel::openSource(const QString& meetingID) {

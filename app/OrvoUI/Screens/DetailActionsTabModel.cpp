@@ -193,7 +193,7 @@ void DetailActionsTabModel::copySelected() {
 }
 
 void DetailActionsTabModel::setDone(const QString& itemID, bool drawnDone) {
-    if (const auto model = held_.lock()) model->store().setDone(itemID.toStdString(), !drawnDone);
+    if (const auto model = held_.lock()) model->setActionDone(itemID.toStdString(), !drawnDone);
 }
 
 void DetailActionsTabModel::confirmSuggestion(const QString& itemID) {

@@ -257,13 +257,11 @@ bool DetailInfoTabModel::hasAudio() const {
 }
 
 void DetailInfoTabModel::requestDeleteAudio() {
-    if (const auto model = held_.lock())
-        model->sheet.set(Model::SheetKind::deleteAudio(meetingID_.toStdString()));
+    if (const auto model = held_.lock()) model->requestDeleteAudio(meetingID_.toStdString());
 }
 
 void DetailInfoTabModel::requestDeleteMeeting() {
-    if (const auto model = held_.lock())
-        model->sheet.set(Model::SheetKind::deleteMeeting(meetingID_.toStdString()));
+    if (const auto model = held_.lock()) model->requestDeleteMeeting(meetingID_.toStdString());
 }
 
 }  // namespace OrvoUI::Screens

@@ -343,7 +343,7 @@ void HomeScreenModel::chooseFolder(const QString& folderID) {
 }
 
 void HomeScreenModel::setDone(const QString& itemID, bool done) {
-    if (const auto model = held_.lock()) model->store().setDone(itemID.toStdString(), done);
+    if (const auto model = held_.lock()) model->setActionDone(itemID.toStdString(), done);
 }
 
 }  // namespace OrvoUI::Screens

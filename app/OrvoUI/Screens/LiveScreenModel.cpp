@@ -417,12 +417,7 @@ void LiveScreenModel::setTranslationOpen(bool open) {
 }
 
 void LiveScreenModel::pauseOrResume() {
-    const auto model = held();
-    if (!model) return;
-    if (model->live().state() == LiveState::paused)
-        model->live().resume();
-    else
-        model->live().pause();
+    if (const auto model = held()) model->togglePause();
 }
 
 void LiveScreenModel::stop() {
@@ -457,7 +452,7 @@ void LiveScreenModel::runMoreItem(const QString& action) {
     } else if (action == QLatin1String("toggleSummary")) {
         model->liveSegment.set(std::int64_t{model->liveSegment.get() == 1 ? 0 : 1});
     } else if (action == QLatin1String("commandPalette")) {
-        model->sheet.set(Model::SheetKind::of(Model::SheetKind::Kind::palette));
+        model->openPalette();
     }
 }
 

@@ -635,7 +635,7 @@ void LiveSummaryPanelModel::cardAction() {
     if (!model) return;
     if (aiOn() && !signedIn()) {
         model->signInTrigger.set(OrvoAnalytics::AnalyticsEvent::SignInTrigger::aiPrompt);
-        model->sheet.set(Model::SheetKind::of(Model::SheetKind::Kind::signIn));
+        model->openSheet(Model::SheetKind::of(Model::SheetKind::Kind::signIn));
     } else if (aiOn() && stateOf(model) != State::off) {
         model->live().retrySummary();
     } else {

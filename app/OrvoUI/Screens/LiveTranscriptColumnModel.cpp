@@ -419,10 +419,7 @@ void LiveTranscriptColumnModel::runBannerAction() {
                 model->showToast(App::SoundSettings::unavailableMessage);
             break;
         case Rules::BannerAction::storageSettings:
-            if (model->settingsTab.get() != Model::SettingsTab::storage)
-                model->settingsTab.set(Model::SettingsTab::storage);
-            model->sheet.set(std::nullopt);
-            model->go(Model::Screen{Model::Screen::Kind::settings});
+            model->openSettings(Model::SettingsTab::storage);
             break;
         case Rules::BannerAction::none:
             break;

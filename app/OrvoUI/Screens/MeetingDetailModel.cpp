@@ -351,11 +351,11 @@ void MeetingDetailModel::regenerate() {
 }
 
 void MeetingDetailModel::share() {
-    act([](AppModel& m) { m.sheet.set(Model::SheetKind::of(Model::SheetKind::Kind::export_)); });
+    act([](AppModel& m) { m.openExport(); });
 }
 
 void MeetingDetailModel::deleteMeeting() {
-    act([&](AppModel& m) { m.sheet.set(Model::SheetKind::deleteMeeting(meetingID_)); });
+    act([&](AppModel& m) { m.requestDeleteMeeting(meetingID_); });
 }
 
 void MeetingDetailModel::moveTo(const QString& folderID) {
@@ -366,7 +366,7 @@ void MeetingDetailModel::moveTo(const QString& folderID) {
 }
 
 void MeetingDetailModel::newFolder() {
-    act([&](AppModel& m) { m.sheet.set(Model::SheetKind::newFolder(meetingID_)); });
+    act([&](AppModel& m) { m.requestNewFolder(meetingID_); });
 }
 
 void MeetingDetailModel::toggleStar() {

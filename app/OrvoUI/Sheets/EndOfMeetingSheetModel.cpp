@@ -165,7 +165,7 @@ QString EndOfMeetingSheetModel::finishText() const {
 void EndOfMeetingSheetModel::goToStep(int step) {
     const auto model = held_.lock();
     if (!model || !open() || step < 1 || step > 3) return;
-    model->sheet.set(Model::SheetKind::endOfMeeting(step));
+    model->openSheet(Model::SheetKind::endOfMeeting(step));
 }
 
 void EndOfMeetingSheetModel::choose(const QString& name) {
@@ -197,7 +197,7 @@ void EndOfMeetingSheetModel::reportShown() {
             const auto& sheet = held->sheet.get();
             if (sheet && sheet->kind == Model::SheetKind::Kind::endOfMeeting &&
                 held->live().state() != Model::LiveState::paused)
-                held->sheet.set(std::nullopt);
+                held->closeSheet();
         },
         Qt::QueuedConnection);
 }

@@ -330,7 +330,7 @@ void ExportSheetModel::toggleOption(const QString& name) {
 
 void ExportSheetModel::close() {
     pending_.reset();
-    if (const auto model = held_.lock()) model->sheet.set(std::nullopt);
+    if (const auto model = held_.lock()) model->closeSheet();
 }
 
 void ExportSheetModel::exportMeeting() {
@@ -353,7 +353,7 @@ void ExportSheetModel::exportMeeting() {
 
 void ExportSheetModel::copyOut(AppModel& model, const std::string& text) {
     if (clipboard_) clipboard_->setPlainText(qml(text));
-    model.sheet.set(std::nullopt);
+    model.closeSheet();
     model.showToast("Copied to the clipboard");
     trackUsage(model, format_, true);
 }
@@ -427,7 +427,7 @@ void ExportSheetModel::saveChosen(const QUrl& url) {
         failed(*reason);
         return;
     }
-    model->sheet.set(std::nullopt);
+    model->closeSheet();
     model->showToast("Exported " + QFileInfo(*path).fileName().toStdString());
     trackUsage(*model, saving.format, false);
 }

@@ -61,7 +61,7 @@ void MeetingDeletionLookup::confirmMeeting() {
     // The id the sheet was opened with, never the screen's now: the screen
     // may have moved to another meeting while the alert was open.
     if (meetingID_.isEmpty()) {
-        model->sheet.set(std::nullopt);
+        model->closeSheet();
         return;
     }
     model->deleteMeeting(meetingID_.toStdString());
@@ -71,14 +71,14 @@ void MeetingDeletionLookup::confirmAudio() {
     const auto model = held_.lock();
     if (!model) return;
     if (meetingID_.isEmpty()) {
-        model->sheet.set(std::nullopt);
+        model->closeSheet();
         return;
     }
     model->deleteAudio(meetingID_.toStdString());
 }
 
 void MeetingDeletionLookup::cancel() {
-    if (const auto model = held_.lock()) model->sheet.set(std::nullopt);
+    if (const auto model = held_.lock()) model->closeSheet();
 }
 
 }  // namespace OrvoUI::Sheets

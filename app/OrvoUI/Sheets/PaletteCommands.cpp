@@ -129,7 +129,7 @@ std::string placeholder(const AppModel& model, const std::optional<std::string>&
 }
 
 std::optional<std::string> run(AppModel& model, const PaletteCommand& command) {
-    const auto close = [&model] { model.sheet.set(std::nullopt); };
+    const auto close = [&model] { model.closeSheet(); };
     switch (command.action) {
         case Action::toggleRecording:
             close();
@@ -172,10 +172,10 @@ std::optional<std::string> run(AppModel& model, const PaletteCommand& command) {
             model.go({Screen::Kind::settings});
             break;
         case Action::exportMeeting:
-            model.sheet.set(SheetKind::of(SheetKind::Kind::export_));
+            model.openExport();
             break;
         case Action::newFolder:
-            model.sheet.set(SheetKind::newFolder(std::nullopt));
+            model.requestNewFolder(std::nullopt);
             break;
         case Action::moveToFolder:
             return command.target;
@@ -190,7 +190,7 @@ std::optional<std::string> run(AppModel& model, const PaletteCommand& command) {
                                                    : std::optional<std::string>(command.target));
             break;
         case Action::newFolderMoving:
-            model.sheet.set(SheetKind::newFolder(command.meeting));
+            model.requestNewFolder(command.meeting);
             break;
     }
     return std::nullopt;

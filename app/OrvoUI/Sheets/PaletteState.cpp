@@ -135,7 +135,7 @@ void PaletteState::escape() {
         setMoving(std::nullopt);
         return;
     }
-    if (const auto held = model()) held->sheet.set(std::nullopt);
+    if (const auto held = model()) held->closeSheet();
 }
 
 double PaletteState::cardWidth(double contentWidth) {

@@ -62,7 +62,7 @@ Screen loan(DetailTab tab) {
 
 Configure openSheet(SheetKind sheet) {
     return
-        [sheet = std::move(sheet)](AppModel& model, SampleLiveSession&) { model.sheet.set(sheet); };
+        [sheet = std::move(sheet)](AppModel& model, SampleLiveSession&) { model.openSheet(sheet); };
 }
 
 // A view of its own QML text over a service set of its own, drawn at one
@@ -274,7 +274,7 @@ Scenes libraryScenes() {
         mainWindow("folder-delete", meetings,
                    [](AppModel& model, SampleLiveSession& live) {
                        showFolder("f-kelvara")(model, live);
-                       model.sheet.set(SheetKind::deleteFolder("f-kelvara"));
+                       model.openSheet(SheetKind::deleteFolder("f-kelvara"));
                    }),
         mainWindow("search", on(Screen::Kind::search)),
         mainWindow("search-filtered", on(Screen::Kind::search),
@@ -541,7 +541,7 @@ Configure catchUpMiss(bool answered, std::optional<AIServiceError> error) {
 Configure endOfMeetingStep(std::int64_t step) {
     return [step](AppModel& model, SampleLiveSession& live) {
         live.pause();
-        model.sheet.set(SheetKind::endOfMeeting(step));
+        model.openSheet(SheetKind::endOfMeeting(step));
     };
 }
 

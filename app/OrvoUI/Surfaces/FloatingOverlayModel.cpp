@@ -236,13 +236,7 @@ void FloatingOverlayModel::bookmark() {
 }
 
 void FloatingOverlayModel::togglePause() {
-    const auto model = held_.lock();
-    if (!model) return;
-    if (model->live().state() == LiveState::paused) {
-        model->live().resume();
-    } else {
-        model->live().pause();
-    }
+    if (const auto model = held_.lock()) model->togglePause();
 }
 
 void FloatingOverlayModel::stop() {

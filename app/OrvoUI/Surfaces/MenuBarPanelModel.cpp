@@ -12,7 +12,6 @@ namespace OrvoUI::Surfaces {
 namespace {
 
 using Model::AppModel;
-using Model::LiveState;
 using Kind = Model::SpeechModelState::Kind;
 
 }  // namespace
@@ -144,13 +143,7 @@ void MenuBarPanelModel::startRecording() {
 }
 
 void MenuBarPanelModel::togglePause() {
-    if (const auto model = held_.lock()) {
-        if (model->live().state() == LiveState::paused) {
-            model->live().resume();
-        } else {
-            model->live().pause();
-        }
-    }
+    if (const auto model = held_.lock()) model->togglePause();
     dismiss();
 }
 
@@ -194,10 +187,7 @@ void MenuBarPanelModel::changeAI() {
 void MenuBarPanelModel::openSettings() {
     if (held_.lock()) {
         bringForward();
-        if (const auto model = held_.lock()) {
-            model->sheet.set(std::nullopt);
-            model->go(Model::Screen{Model::Screen::Kind::settings});
-        }
+        if (const auto model = held_.lock()) model->openSettings(std::nullopt);
     }
     dismiss();
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,7 +19,11 @@ namespace {
 using Model::AppModel;
 using Model::ContractKit::AppModelTesting;
 
-TEST(BridgeCoverage, EveryModelTopicIsOwnedByExactlyOneArea) {
+TEST(BridgeCoverage, EveryModelTopicButThePresentersOwnIsOwnedByExactlyOneArea) {
+    // Read only by the presenters of the player, the transcript inspector,
+    // onboarding and settings, which follow the model themselves.
+    const std::vector<std::string> presentersOwn = {
+        "shareDiagnostics", "playbackMeetingID", "playPosition", "playingLineID", "onboardingStep"};
     AppModelTesting testing;
     AppBridge bridge(testing.model);
     std::map<AppModel::Topic, std::vector<std::string>> owners;
@@ -34,6 +39,10 @@ TEST(BridgeCoverage, EveryModelTopicIsOwnedByExactlyOneArea) {
     for (AppModel::Topic topic : Model::allCases<AppModel::Topic>()) {
         const std::string name(Model::rawValue(topic));
         const auto found = owners.find(topic);
+        if (std::find(presentersOwn.begin(), presentersOwn.end(), name) != presentersOwn.end()) {
+            EXPECT_EQ(found, owners.end()) << name << " is mapped by " << found->second.front();
+            continue;
+        }
         ASSERT_NE(found, owners.end()) << "no area maps " << name;
         EXPECT_EQ(found->second.size(), 1u)
             << name << " is mapped by " << found->second.front() << " and " << found->second.back();

@@ -87,16 +87,9 @@ TEST(BridgeLists, TheMeetingTranscriptFollowsTheMeetingOnScreen) {
     EXPECT_EQ(reset.count(), 0);
 }
 
-TEST(BridgeLists, LiveLinesAskTurnsAndActionItemsFollowTheirSources) {
+TEST(BridgeLists, AskTurnsFollowTheirSource) {
     AppModelTesting testing;
     AppBridge bridge(testing.model);
-    TranscriptLineListModel& live = *bridge.recording()->liveLines();
-    QSignalSpy liveInserted(&live, &QAbstractItemModel::rowsInserted);
-    testing.live->addLine(spokenLine("l1", "hello"));
-    testing.live->addLine(spokenLine("l2", "again"));
-    EXPECT_EQ(liveInserted.count(), 2);
-    EXPECT_EQ(live.rowCount(), 2);
-
     AskTurnListModel& turns = *bridge.ask()->turns();
     Model::AskTurn turn;
     turn.id = 1;

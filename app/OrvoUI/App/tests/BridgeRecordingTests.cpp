@@ -133,28 +133,5 @@ TEST(BridgeRecording, AFinishAppliesTheChosenTemplateAndOpensTheMeeting) {
     EXPECT_EQ(testing->screen.get(), Model::Screen::detail("m1", Model::DetailTab::summary));
 }
 
-TEST(BridgeRecording, OnboardingFinishesIntoARecordingOrHome) {
-    for (bool start : {true, false}) {
-        SCOPED_TRACE(start ? "recording" : "home");
-        AppModelTesting::Options options;
-        options.screen = Model::Screen{Model::Screen::Kind::onboarding};
-        AppModelTesting testing(options);
-        AppBridge bridge(testing.model);
-        int finished = 0;
-        testing->onOnboardingFinished = [&finished] { ++finished; };
-        testing.live->setSpeechModels(SpeechModelState::ready());
-        bridge.onboarding()->finishOnboarding(start);
-        EXPECT_EQ(finished, 1);
-        EXPECT_EQ(testing->screen.get().kind,
-                  start ? Model::Screen::Kind::live : Model::Screen::Kind::home);
-        const auto events = testing.analytics->texts();
-        ASSERT_EQ(events.size(), start ? 2u : 1u);
-        EXPECT_EQ(events.front(), "onboarding_step_completed(step=ready)");
-        if (start) {
-            EXPECT_NE(events.back().find("trigger=manual"), std::string::npos);
-        }
-    }
-}
-
 }  // namespace
 }  // namespace OrvoUI::App

@@ -91,28 +91,6 @@ TEST(BridgeSettings, HousekeepingReportsInAToast) {
     EXPECT_EQ(bridge.toast()->text(), "No audio older than 30 days");
 }
 
-TEST(BridgeAnalytics, ViewsReportOnlyWhatTheModelSends) {
-    AppModelTesting testing;
-    AppBridge bridge(testing.model);
-    AnalyticsArea& analytics = *bridge.analytics();
-    std::vector<bool> consent;
-    testing->onShareDiagnosticsChange = [&consent](bool on) { consent.push_back(on); };
-    analytics.setShareDiagnostics(false);
-    analytics.setShareDiagnostics(false);
-    EXPECT_EQ(consent, std::vector<bool>({false}));
-
-    EXPECT_TRUE(analytics.trackToggle("noise", true));
-    EXPECT_FALSE(analytics.trackToggle("no such row", true));
-    EXPECT_TRUE(analytics.trackExport("PDF", AppEnums::ExportDestination::Clipboard));
-    EXPECT_FALSE(analytics.trackExport("Word", AppEnums::ExportDestination::File));
-    analytics.trackSearch(3, AppEnums::SearchScope::Global);
-    const std::vector<std::string> sent = testing.analytics->texts();
-    ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[0].rfind("settings_changed(", 0), 0u) << sent[0];
-    EXPECT_EQ(sent[1].rfind("export_used(", 0), 0u) << sent[1];
-    EXPECT_EQ(sent[2].rfind("search_used(", 0), 0u) << sent[2];
-}
-
 TEST(BridgeAccount, SignInOpensTheSheetAndSigningInIsStartedNotAwaited) {
     AppModelTesting testing;
     AppBridge bridge(testing.model);

@@ -100,7 +100,6 @@ TEST(BridgeSignals, AQmlWriteNotifiesItsPropertyOnceAndAnEqualWriteNothing) {
          "audioRetention",
          QVariant::fromValue(AppEnums::AudioRetention::Week),
          {{"settings.audioRetentionChanged", 1}}},
-        {"analytics", "shareDiagnostics", false, {{"analytics.shareDiagnosticsChanged", 1}}},
         {"summaries", "generationRequest", "m1", {{"summaries.generationRequestChanged", 1}}},
         {"summaries", "rewriteRequest", "m1", {{"summaries.rewriteRequestChanged", 1}}},
         {"summaries", "sourceScope", "speakers", {{"summaries.sourceScopeChanged", 1}}},
@@ -369,7 +368,7 @@ TEST(BridgeSignals, InvokablesReachTheModel) {
     EXPECT_TRUE(model.homeEmpty.get());
 }
 
-TEST(BridgeSignals, SummaryJobsAndPlaybackAreSignalledByTheirAreas) {
+TEST(BridgeSignals, SummaryJobsAreSignalledByTheirArea) {
     BridgeRig rig;
     Model::Meeting meeting;
     meeting.id = "m1";
@@ -380,7 +379,6 @@ TEST(BridgeSignals, SummaryJobsAndPlaybackAreSignalledByTheirAreas) {
     rig.testing.store->addMeeting(meeting, {line});
     rig.testing.store->setAIAllowed("m1", true);
     SummariesArea& summaries = *rig.bridge.summaries();
-    PlaybackArea& playback = *rig.bridge.playback();
 
     summaries.generateWebSummary("m1", "");
     EXPECT_EQ(rig.spies.take(),
@@ -399,32 +397,6 @@ TEST(BridgeSignals, SummaryJobsAndPlaybackAreSignalledByTheirAreas) {
     summaries.restoreVersion("m1", 2);
     EXPECT_EQ(rig.spies.take(),
               Signals({{"summaries.compareChanged", 2}, {"toast.textChanged", 1}}));
-
-    playback.openCitation("l2", "00:10", "m1", false);
-    EXPECT_EQ(playback.meetingID(), "m1");
-    EXPECT_DOUBLE_EQ(playback.position(), 0.25);
-    EXPECT_EQ(playback.playingLineID(), "l2");
-    const Signals moved = rig.spies.take();
-    EXPECT_EQ(moved.at("playback.meetingIDChanged"), 1);
-    EXPECT_EQ(moved.at("playback.positionChanged"), 1);
-    EXPECT_EQ(moved.at("playback.playingLineIDChanged"), 1);
-    playback.seekFraction("m1", 0.25);
-    EXPECT_EQ(rig.spies.take(), Signals{});
-    EXPECT_DOUBLE_EQ(playback.duration("m1"), 40);
-}
-
-TEST(BridgeSignals, OnboardingStepsAreSignalledByTheirArea) {
-    BridgeRig rig;
-    OnboardingArea& onboarding = *rig.bridge.onboarding();
-    EXPECT_EQ(onboarding.steps(), QVariantList({1, 2, 3, 6, 8}));
-    onboarding.stepShown();
-    onboarding.continueOnboarding();
-    onboarding.skipStep();
-    EXPECT_EQ(onboarding.step(), 3);
-    EXPECT_EQ(rig.spies.take(), Signals({{"onboarding.stepChanged", 2}}));
-    onboarding.previousStep();
-    EXPECT_EQ(onboarding.step(), 2);
-    EXPECT_EQ(rig.testing.analytics->texts().size(), 3u);
 }
 
 TEST(BridgeSignals, AfterTheModelIsReleasedReadsGiveDefaultsAndCallsDoNothing) {

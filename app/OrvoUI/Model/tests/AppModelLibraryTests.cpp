@@ -377,8 +377,10 @@ TEST(AppModelLibrary, StarsToggleKnownMeetingsAndItemMovesReachTheStore) {
 
     r->moveActionItem("i1", ActionStatus::done);
     r->moveActionItem("nope", ActionStatus::todo);
-    EXPECT_EQ(r.rig.store->setDoneCalls, (std::vector<std::pair<std::string, bool>>{
-                                             {"i2", true}, {"i1", true}, {"nope", false}}));
+    r->setActionDone("i2", false);
+    EXPECT_EQ(r.rig.store->setDoneCalls,
+              (std::vector<std::pair<std::string, bool>>{
+                  {"i2", true}, {"i1", true}, {"nope", false}, {"i2", false}}));
 }
 
 TEST(AppModelLibrary, PendingMeetingsLeaveTheLibraryAndEveryWorkspaceList) {

@@ -642,4 +642,25 @@ TEST(AppModelLifecycle, OnboardingFinishesWithItsEventAndARecordingOrHome) {
     }
 }
 
+TEST(AppModelLifecycle, OnboardingFinishedWithTheModelsReadyStartsARecordingOrGoesHome) {
+    for (bool start : {true, false}) {
+        SCOPED_TRACE(start ? "recording" : "home");
+        AppModelTesting::Options options;
+        options.screen = screenOf(Screen::Kind::onboarding);
+        AppModelTesting rig(options);
+        int finished = 0;
+        rig->onOnboardingFinished = [&finished] { ++finished; };
+        rig.live->setSpeechModels(SpeechModelState::ready());
+        rig->finishOnboarding(start);
+        EXPECT_EQ(finished, 1);
+        EXPECT_EQ(rig->screen.get().kind, start ? Screen::Kind::live : Screen::Kind::home);
+        const Texts events = rig.analytics->texts();
+        ASSERT_EQ(events.size(), start ? 2u : 1u);
+        EXPECT_EQ(events.front(), "onboarding_step_completed(step=ready)");
+        if (start) {
+            EXPECT_NE(events.back().find("trigger=manual"), std::string::npos);
+        }
+    }
+}
+
 }  // namespace

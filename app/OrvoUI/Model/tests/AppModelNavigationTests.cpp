@@ -474,3 +474,33 @@ TEST(NavigationValues, RawValuesMatchExactly) {
     EXPECT_EQ(rawValue(SettingsTab::general), "general");
     EXPECT_EQ(rawValue(SettingsTab::integrations), "integrations");
 }
+
+TEST(AppModelNavigation, ThePaletteTogglesOnlyItselfAndEachSheetOperationOpensItsSheet) {
+    const SheetKind palette = SheetKind::of(SheetKind::Kind::palette);
+    const SheetKind exportSheet = SheetKind::of(SheetKind::Kind::export_);
+    struct Toggle {
+        std::optional<SheetKind> before, after;
+    };
+    for (const Toggle& c : {Toggle{std::nullopt, palette}, Toggle{palette, std::nullopt},
+                            Toggle{exportSheet, palette}}) {
+        AppModelTesting rig;
+        if (c.before) rig->openSheet(*c.before);
+        rig->togglePalette();
+        EXPECT_EQ(rig->sheet.get(), c.after);
+    }
+
+    AppModelTesting rig;
+    const Screen before = rig->screen.get();
+    rig->openExport();
+    EXPECT_EQ(rig->sheet.get(), exportSheet);
+    EXPECT_EQ(rig->screen.get(), before);
+    rig->requestDeleteMeeting("m1");
+    EXPECT_EQ(rig->sheet.get(), SheetKind::deleteMeeting("m1"));
+    rig->requestDeleteAudio("m1");
+    EXPECT_EQ(rig->sheet.get(), SheetKind::deleteAudio("m1"));
+    rig->openPalette();
+    rig->openPalette();
+    EXPECT_EQ(rig->sheet.get(), palette);
+    rig->closeSheet();
+    EXPECT_EQ(rig->sheet.get(), std::nullopt);
+}

@@ -130,3 +130,12 @@ TEST(AppModelRecording, ASpeakerNamedAtTheEndIsNamedInTheSessionAndTheStoredMeet
 }
 
 }  // namespace
+
+TEST(AppModelRecording, TogglingPausePausesARecordingAndResumesAPausedOne) {
+    AppModelTesting rig;
+    rig.live->start();
+    rig->togglePause();
+    EXPECT_EQ(rig.live->state(), LiveState::paused);
+    rig->togglePause();
+    EXPECT_EQ(rig.live->state(), LiveState::recording);
+}
