@@ -1,10 +1,12 @@
 #pragma once
-// The one way QML reaches the application: the `AppBridge` singleton, with
-// one object per area of the application model (navigation, layout, toast,
-// recording, ask, library, summaries, AI access, context, settings, account,
-// gate, translation, speakers, the sidebar's status card). QML binds to the
-// areas' properties, calls their invokables and shows their list models; it never reaches a
-// service.
+// How QML reaches the application: the `AppBridge` singleton, with one
+// object per area of the application model that many views share
+// (navigation, layout, toast, recording, ask, library, summaries, AI access,
+// context, settings, account, gate, translation, speakers, the sidebar's
+// status card). QML binds to the areas' properties, calls their invokables
+// and shows their list models; a view with state of its own makes its
+// presenter and hands it the bridge, from which the presenter reaches the
+// model. Neither ever reaches a service.
 //
 // The composition root makes the bridge with the model and installs it on
 // the engine before the engine loads QML that uses it; an engine without
