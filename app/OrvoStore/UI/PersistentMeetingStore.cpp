@@ -132,11 +132,43 @@ void PersistentMeetingStore::listen(std::stop_token stop) {
         executor_.post([this, alive] {
             const auto living = alive.lock();
             if (!living || !*living) return;
-            if (auto delivered = stream_->tryNextDelivered())
+            if (auto delivered = stream_->tryNextDelivered(); delivered && !echoShown(*delivered))
                 apply(delivered->change, delivered->own);
             applied_.release();
         });
         applied_.acquire();
+    }
+}
+
+void PersistentMeetingStore::noteShown(const ChangeStream::OwnWrites& own, ShownWrite shown) {
+    if (own.serial() != 0) shownWrites_.insert_or_assign(own.serial(), std::move(shown));
+}
+
+bool PersistentMeetingStore::echoShown(const ChangeStream::Delivered& delivered) {
+    if (!delivered.own || delivered.write == 0) return false;
+    // The stream keeps the order of announcements: what earlier own writes
+    // showed has had all its echo.
+    shownWrites_.erase(shownWrites_.begin(), shownWrites_.lower_bound(delivered.write));
+    const auto shown = shownWrites_.find(delivered.write);
+    if (shown == shownWrites_.end()) return false;
+    const auto within = [](const std::optional<std::vector<std::string>>& named,
+                           const std::vector<std::string>& done) {
+        return named && std::all_of(named->begin(), named->end(), [&](const std::string& id) {
+                   return std::find(done.begin(), done.end(), id) != done.end();
+               });
+    };
+    const auto& change = delivered.change;
+    switch (change.kind) {
+        case StoreChange::Kind::meetings:
+            return within(change.meetingIDs, shown->second.meetings);
+        case StoreChange::Kind::actionItems:
+            return within(change.meetingIDs, shown->second.actionsOf);
+        case StoreChange::Kind::people:
+            return within(change.personIDs, shown->second.people);
+        case StoreChange::Kind::knowledge:
+            return shown->second.knowledge;
+        default:
+            return false;
     }
 }
 
@@ -271,14 +303,16 @@ bool PersistentMeetingStore::place(const std::string& meetingID,
     return true;
 }
 
-void PersistentMeetingStore::patchMeetings(const std::vector<std::string>& meetingIDs) {
+bool PersistentMeetingStore::patchMeetings(const std::vector<std::string>& meetingIDs) {
     auto rows = load([&] {
         std::vector<std::pair<std::string, std::optional<MeetingRecord>>> read;
         read.reserve(meetingIDs.size());
         for (const auto& id : meetingIDs) read.emplace_back(id, store_->meeting(id));
         return read;
     });
-    if (rows) showMeetings(std::move(*rows));
+    if (!rows) return false;
+    showMeetings(std::move(*rows));
+    return true;
 }
 
 void PersistentMeetingStore::showMeetings(
@@ -341,12 +375,12 @@ void PersistentMeetingStore::setActions(const std::vector<PlacedActionItem>& rec
     wholeActions_ = true;
     actionRecords_.clear();
     actionPositions_.clear();
-    actionCounts_.clear();
+    actionIDs_.clear();
     actionPositions_.reserve(records.size());
     for (const auto& placed : records) {
         actionRecords_.try_emplace(placed.item.id, placed.item);
         actionPositions_.try_emplace(placed.item.id, placed.position);
-        ++actionCounts_[placed.item.meetingID];
+        listAction(placed.item.meetingID, placed.item.id);
     }
     const DisplayFormat::Dates dates(now_(), calendar_);
     actionsDay_ = dates.startOfToday();
@@ -386,9 +420,7 @@ void PersistentMeetingStore::patchActions(std::vector<std::string> meetingIDs) {
         if (!named) return false;
         actionRecords_.erase(item.id);
         actionPositions_.erase(item.id);
-        if (const auto count = actionCounts_.find(item.meetingID);
-            count != actionCounts_.end() && --count->second == 0)
-            actionCounts_.erase(count);
+        unlistAction(item.meetingID, item.id);
         before.push_back(item);
         return true;
     });
@@ -398,7 +430,7 @@ void PersistentMeetingStore::patchActions(std::vector<std::string> meetingIDs) {
     for (auto& placed : *fresh) {
         if (!actionRecords_.try_emplace(placed.item.id, placed.item).second) continue;
         actionPositions_[placed.item.id] = placed.position;
-        ++actionCounts_[placed.item.meetingID];
+        listAction(placed.item.meetingID, placed.item.id);
         at = std::partition_point(at, actionItems_.end(), [&](const OrvoUI::Model::ActionItem& a) {
             const auto position = actionPositions_.find(a.id);
             return position != actionPositions_.end() && position->second < placed.position;
@@ -414,9 +446,7 @@ bool PersistentMeetingStore::replaceActions(const std::vector<PlacedActionItem>&
                                             const std::vector<std::string>& meetingIDs,
                                             const DisplayFormat::Dates& dates) {
     std::size_t listed = 0;
-    for (const auto& id : meetingIDs)
-        if (const auto count = actionCounts_.find(id); count != actionCounts_.end())
-            listed += count->second;
+    for (const auto& id : meetingIDs) listed += listedActions(id);
     if (listed != fresh.size()) return false;
     const auto positionOf = [&](const std::string& id) {
         const auto position = actionPositions_.find(id);
@@ -443,9 +473,8 @@ bool PersistentMeetingStore::replaceActions(const std::vector<PlacedActionItem>&
         auto& listedItem = actionItems_[rows[i]];
         // An item taken over by another of the named meetings counts there.
         if (listedItem.meetingID != item.meetingID) {
-            if (--actionCounts_[listedItem.meetingID] == 0)
-                actionCounts_.erase(listedItem.meetingID);
-            ++actionCounts_[item.meetingID];
+            unlistAction(listedItem.meetingID, item.id);
+            listAction(item.meetingID, item.id);
         }
         actionRecords_.insert_or_assign(item.id, item);
         auto shown = ui(item, dates);
@@ -454,6 +483,76 @@ bool PersistentMeetingStore::replaceActions(const std::vector<PlacedActionItem>&
         differs = true;
     }
     if (differs) emit changed(Topic::actionItems);
+    return true;
+}
+
+void PersistentMeetingStore::listAction(const std::string& meetingID, const std::string& itemID) {
+    actionIDs_[meetingID].push_back(itemID);
+}
+
+void PersistentMeetingStore::unlistAction(const std::string& meetingID,
+                                          const std::string& itemID) {
+    const auto listed = actionIDs_.find(meetingID);
+    if (listed == actionIDs_.end()) return;
+    auto& ids = listed->second;
+    if (const auto at = std::find(ids.begin(), ids.end(), itemID); at != ids.end()) ids.erase(at);
+    if (ids.empty()) actionIDs_.erase(listed);
+}
+
+std::size_t PersistentMeetingStore::listedActions(const std::string& meetingID) const {
+    const auto listed = actionIDs_.find(meetingID);
+    return listed == actionIDs_.end() ? 0 : listed->second.size();
+}
+
+bool PersistentMeetingStore::dropActionsOf(const std::string& meetingID) {
+    const auto listed = actionIDs_.find(meetingID);
+    if (listed == actionIDs_.end()) return false;
+    const auto positionOf = [&](const std::string& id) {
+        const auto position = actionPositions_.find(id);
+        return position == actionPositions_.end() ? std::optional<std::int64_t>()
+                                                  : std::optional(position->second);
+    };
+    // Each found by halving on its position, which orders the list.
+    std::vector<std::size_t> rows;
+    std::unordered_set<std::string> gone;
+    for (const auto& id : listed->second) {
+        gone.insert(id);
+        const auto position = positionOf(id);
+        if (!position) continue;
+        const auto at = std::partition_point(actionItems_.begin(), actionItems_.end(),
+                                             [&](const OrvoUI::Model::ActionItem& a) {
+                                                 const auto held = positionOf(a.id);
+                                                 return held && *held < *position;
+                                             });
+        if (at != actionItems_.end() && at->id == id)
+            rows.push_back(static_cast<std::size_t>(at - actionItems_.begin()));
+    }
+    if (rows.size() != gone.size()) {
+        // Not where their positions say: looked for in turn.
+        rows.clear();
+        for (std::size_t i = 0; i < actionItems_.size(); ++i)
+            if (gone.contains(actionItems_[i].id)) rows.push_back(i);
+    }
+    for (const auto& id : gone) {
+        actionRecords_.erase(id);
+        actionPositions_.erase(id);
+    }
+    actionIDs_.erase(listed);
+    if (rows.empty()) return false;
+    std::sort(rows.begin(), rows.end());
+    // One shift of what follows the first, however many go.
+    auto kept = actionItems_.begin() + static_cast<std::ptrdiff_t>(rows.front());
+    auto next = rows.begin();
+    for (auto at = kept; at != actionItems_.end(); ++at) {
+        const auto index = static_cast<std::size_t>(at - actionItems_.begin());
+        if (next != rows.end() && *next == index) {
+            ++next;
+            continue;
+        }
+        if (kept != at) *kept = std::move(*at);
+        ++kept;
+    }
+    actionItems_.erase(kept, actionItems_.end());
     return true;
 }
 
@@ -467,12 +566,12 @@ void PersistentMeetingStore::reloadAction(const std::string& itemID) {
         patchActions({(*item)->meetingID});
 }
 
-void PersistentMeetingStore::patchPeople(std::vector<std::string> personIDs) {
+bool PersistentMeetingStore::patchPeople(std::vector<std::string> personIDs) {
     std::sort(personIDs.begin(), personIDs.end());
     personIDs.erase(std::unique(personIDs.begin(), personIDs.end()), personIDs.end());
-    if (personIDs.empty()) return;
+    if (personIDs.empty()) return true;
     auto fresh = load([&] { return store_->placedPeople(personIDs); });
-    if (!fresh) return;
+    if (!fresh) return false;
     const auto named = [&](const std::string& id) {
         return std::binary_search(personIDs.begin(), personIDs.end(), id);
     };
@@ -498,6 +597,7 @@ void PersistentMeetingStore::patchPeople(std::vector<std::string> personIDs) {
     }
     publish(people_, std::move(people), Topic::people);
     publish(directory_, std::move(directory), Topic::directory);
+    return true;
 }
 
 void PersistentMeetingStore::apply(const Snapshot& s) {
@@ -530,12 +630,14 @@ void PersistentMeetingStore::apply(const StoreChange& change, bool own) {
         case Kind::marks:
         case Kind::cloudLog:
         case Kind::meetingContext:
-            if (!own) bumpRevision();
+            // That meeting's data alone: a listener following named
+            // meetings (the AI flags) need not read every meeting again.
+            if (!own) bumpRevision({change.meetingID});
             return;
         // A computation under way is left to finish.
         case Kind::audio:
             forgetWaveform(change.meetingID);
-            if (!own) bumpRevision();
+            if (!own) bumpRevision({change.meetingID});
             return;
         case Kind::meetings:
             if (change.meetingIDs) {
@@ -744,9 +846,11 @@ void PersistentMeetingStore::declineSpeakerHint(const std::string& meetingID,
 
 void PersistentMeetingStore::setStarred(const std::string& meetingID, bool starred) {
     executor_.assertMainThread();
+    const auto own = ownWrites();
     if (!load([&] { store_->setStarred(meetingID, starred); })) return;
-    // Shown at once; the store's own announcement then finds it unchanged.
-    patchMeetings({meetingID});
+    // Shown at once; the store's own announcement of it is then not read
+    // again.
+    if (patchMeetings({meetingID})) noteShown(own, {.meetings = {meetingID}});
 }
 
 bool PersistentMeetingStore::isAIAllowed(const std::string& meetingID) const {
