@@ -490,8 +490,7 @@ void PersistentMeetingStore::listAction(const std::string& meetingID, const std:
     actionIDs_[meetingID].push_back(itemID);
 }
 
-void PersistentMeetingStore::unlistAction(const std::string& meetingID,
-                                          const std::string& itemID) {
+void PersistentMeetingStore::unlistAction(const std::string& meetingID, const std::string& itemID) {
     const auto listed = actionIDs_.find(meetingID);
     if (listed == actionIDs_.end()) return;
     auto& ids = listed->second;
