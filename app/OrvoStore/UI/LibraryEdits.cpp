@@ -193,6 +193,20 @@ void PersistentMeetingStore::deleteMeeting(const std::string& meetingID) {
     std::vector<std::string> attended;
     if (const auto record = meetingRecords_.find(meetingID); record != meetingRecords_.end())
         attended = record->second.participantIDs;
+    // Its action items as stored, read before they go so that the list's
+    // are found by their positions; without them the list is searched.
+    std::optional<std::vector<std::string>> itemIDs;
+    if (actionCounts_.contains(meetingID)) {
+        try {
+            std::vector<std::string> ids;
+            for (const auto& placed :
+                 store_->placedActionItems(std::vector<std::string>{meetingID}))
+                ids.push_back(placed.item.id);
+            itemIDs = std::move(ids);
+        } catch (const std::exception&) {
+            // Only a shortcut: the deletion below reports what fails.
+        }
+    }
     if (!load([&] { store_->deleteMeeting(meetingID); })) return;
     // What went with the meeting's rows: its place in the list, the people's
     // meeting counts, the action items and knowledge notes it held (dropped
@@ -201,7 +215,7 @@ void PersistentMeetingStore::deleteMeeting(const std::string& meetingID) {
     ShownWrite shown{.actionsOf = {meetingID}, .knowledge = true};
     if (patchMeetings({meetingID})) shown.meetings = {meetingID};
     if (patchPeople(attended)) shown.people = std::move(attended);
-    if (dropActionsOf(meetingID)) emit changed(Topic::actionItems);
+    if (dropActionsOf(meetingID, itemIDs)) emit changed(Topic::actionItems);
     if (std::erase_if(knowledge_, [&](const OrvoUI::Model::KnowledgeNote& note) {
             return note.meetingID == meetingID;
         }) > 0)

@@ -375,12 +375,12 @@ void PersistentMeetingStore::setActions(const std::vector<PlacedActionItem>& rec
     wholeActions_ = true;
     actionRecords_.clear();
     actionPositions_.clear();
-    actionIDs_.clear();
+    actionCounts_.clear();
     actionPositions_.reserve(records.size());
     for (const auto& placed : records) {
         actionRecords_.try_emplace(placed.item.id, placed.item);
         actionPositions_.try_emplace(placed.item.id, placed.position);
-        listAction(placed.item.meetingID, placed.item.id);
+        ++actionCounts_[placed.item.meetingID];
     }
     const DisplayFormat::Dates dates(now_(), calendar_);
     actionsDay_ = dates.startOfToday();
@@ -420,7 +420,9 @@ void PersistentMeetingStore::patchActions(std::vector<std::string> meetingIDs) {
         if (!named) return false;
         actionRecords_.erase(item.id);
         actionPositions_.erase(item.id);
-        unlistAction(item.meetingID, item.id);
+        if (const auto count = actionCounts_.find(item.meetingID);
+            count != actionCounts_.end() && --count->second == 0)
+            actionCounts_.erase(count);
         before.push_back(item);
         return true;
     });
@@ -430,7 +432,7 @@ void PersistentMeetingStore::patchActions(std::vector<std::string> meetingIDs) {
     for (auto& placed : *fresh) {
         if (!actionRecords_.try_emplace(placed.item.id, placed.item).second) continue;
         actionPositions_[placed.item.id] = placed.position;
-        listAction(placed.item.meetingID, placed.item.id);
+        ++actionCounts_[placed.item.meetingID];
         at = std::partition_point(at, actionItems_.end(), [&](const OrvoUI::Model::ActionItem& a) {
             const auto position = actionPositions_.find(a.id);
             return position != actionPositions_.end() && position->second < placed.position;
@@ -446,7 +448,9 @@ bool PersistentMeetingStore::replaceActions(const std::vector<PlacedActionItem>&
                                             const std::vector<std::string>& meetingIDs,
                                             const DisplayFormat::Dates& dates) {
     std::size_t listed = 0;
-    for (const auto& id : meetingIDs) listed += listedActions(id);
+    for (const auto& id : meetingIDs)
+        if (const auto count = actionCounts_.find(id); count != actionCounts_.end())
+            listed += count->second;
     if (listed != fresh.size()) return false;
     const auto positionOf = [&](const std::string& id) {
         const auto position = actionPositions_.find(id);
@@ -473,8 +477,9 @@ bool PersistentMeetingStore::replaceActions(const std::vector<PlacedActionItem>&
         auto& listedItem = actionItems_[rows[i]];
         // An item taken over by another of the named meetings counts there.
         if (listedItem.meetingID != item.meetingID) {
-            unlistAction(listedItem.meetingID, item.id);
-            listAction(item.meetingID, item.id);
+            if (--actionCounts_[listedItem.meetingID] == 0)
+                actionCounts_.erase(listedItem.meetingID);
+            ++actionCounts_[item.meetingID];
         }
         actionRecords_.insert_or_assign(item.id, item);
         auto shown = ui(item, dates);
@@ -486,26 +491,10 @@ bool PersistentMeetingStore::replaceActions(const std::vector<PlacedActionItem>&
     return true;
 }
 
-void PersistentMeetingStore::listAction(const std::string& meetingID, const std::string& itemID) {
-    actionIDs_[meetingID].push_back(itemID);
-}
-
-void PersistentMeetingStore::unlistAction(const std::string& meetingID, const std::string& itemID) {
-    const auto listed = actionIDs_.find(meetingID);
-    if (listed == actionIDs_.end()) return;
-    auto& ids = listed->second;
-    if (const auto at = std::find(ids.begin(), ids.end(), itemID); at != ids.end()) ids.erase(at);
-    if (ids.empty()) actionIDs_.erase(listed);
-}
-
-std::size_t PersistentMeetingStore::listedActions(const std::string& meetingID) const {
-    const auto listed = actionIDs_.find(meetingID);
-    return listed == actionIDs_.end() ? 0 : listed->second.size();
-}
-
-bool PersistentMeetingStore::dropActionsOf(const std::string& meetingID) {
-    const auto listed = actionIDs_.find(meetingID);
-    if (listed == actionIDs_.end()) return false;
+bool PersistentMeetingStore::dropActionsOf(const std::string& meetingID,
+                                           const std::optional<std::vector<std::string>>& itemIDs) {
+    const auto count = actionCounts_.find(meetingID);
+    if (count == actionCounts_.end()) return false;
     const auto positionOf = [&](const std::string& id) {
         const auto position = actionPositions_.find(id);
         return position == actionPositions_.end() ? std::optional<std::int64_t>()
@@ -513,9 +502,7 @@ bool PersistentMeetingStore::dropActionsOf(const std::string& meetingID) {
     };
     // Each found by halving on its position, which orders the list.
     std::vector<std::size_t> rows;
-    std::unordered_set<std::string> gone;
-    for (const auto& id : listed->second) {
-        gone.insert(id);
+    for (const auto& id : itemIDs.value_or(std::vector<std::string>{})) {
         const auto position = positionOf(id);
         if (!position) continue;
         const auto at = std::partition_point(actionItems_.begin(), actionItems_.end(),
@@ -523,22 +510,22 @@ bool PersistentMeetingStore::dropActionsOf(const std::string& meetingID) {
                                                  const auto held = positionOf(a.id);
                                                  return held && *held < *position;
                                              });
-        if (at != actionItems_.end() && at->id == id)
+        if (at != actionItems_.end() && at->id == id && at->meetingID == meetingID)
             rows.push_back(static_cast<std::size_t>(at - actionItems_.begin()));
     }
-    if (rows.size() != gone.size()) {
-        // Not where their positions say: looked for in turn.
+    if (rows.size() != count->second) {
+        // Not all the list holds of it, or not where their positions say.
         rows.clear();
         for (std::size_t i = 0; i < actionItems_.size(); ++i)
-            if (gone.contains(actionItems_[i].id)) rows.push_back(i);
+            if (actionItems_[i].meetingID == meetingID) rows.push_back(i);
     }
-    for (const auto& id : gone) {
-        actionRecords_.erase(id);
-        actionPositions_.erase(id);
-    }
-    actionIDs_.erase(listed);
+    actionCounts_.erase(count);
     if (rows.empty()) return false;
     std::sort(rows.begin(), rows.end());
+    for (const auto row : rows) {
+        actionRecords_.erase(actionItems_[row].id);
+        actionPositions_.erase(actionItems_[row].id);
+    }
     // One shift of what follows the first, however many go.
     auto kept = actionItems_.begin() + static_cast<std::ptrdiff_t>(rows.front());
     auto next = rows.begin();

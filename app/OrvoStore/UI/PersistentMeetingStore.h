@@ -552,13 +552,11 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
                         const DisplayFormat::Dates& dates);
     // After a write of one action item: its meeting's items read again.
     void reloadAction(const std::string& itemID);
-    // Keep actionIDs_ in step with an item listed or taken out.
-    void listAction(const std::string& meetingID, const std::string& itemID);
-    void unlistAction(const std::string& meetingID, const std::string& itemID);
-    std::size_t listedActions(const std::string& meetingID) const;
-    // Takes the meeting's items out of the list and the caches by their
-    // positions; whether it held any.
-    bool dropActionsOf(const std::string& meetingID);
+    // Takes the meeting's items out of the list and the caches, each found
+    // by its position when `itemIDs` (read before they went) are all the
+    // list holds of it, else by a pass over the list; whether it held any.
+    bool dropActionsOf(const std::string& meetingID,
+                       const std::optional<std::vector<std::string>>& itemIDs);
     // Reads the named people alone, each with its meeting count and index,
     // and puts them in their places in the people and the directory, taking
     // out those that went; a failed read keeps both lists (false).
@@ -710,9 +708,8 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     std::map<std::string, ActionItemRecord> actionRecords_;
     // Every listed action item's position, which orders the list.
     std::unordered_map<std::string, std::int64_t> actionPositions_;
-    // The listed action items of each meeting that has any, so that a
-    // meeting's items are found without a pass over the whole list.
-    std::unordered_map<std::string, std::vector<std::string>> actionIDs_;
+    // How many listed action items each meeting has.
+    std::unordered_map<std::string, std::size_t> actionCounts_;
     // The start of the day the action items' due texts were made on.
     std::optional<double> actionsDay_;
     std::map<std::string, double> transcriptProgress_;
