@@ -40,7 +40,11 @@ std::optional<ChangeStream::Delivered> ChangeStream::tryNextDelivered() {
 ChangeStream::OwnWrites::OwnWrites(ChangeStream* stream) : stream_(stream) {
     if (!stream_) return;
     std::lock_guard lock(stream_->mutex_);
-    if (stream_->ownDepth_++ == 0) stream_->ownThread_ = std::this_thread::get_id();
+    if (stream_->ownDepth_++ == 0) {
+        stream_->ownThread_ = std::this_thread::get_id();
+        ++stream_->ownSerial_;
+    }
+    serial_ = stream_->ownSerial_;
 }
 
 ChangeStream::OwnWrites::~OwnWrites() {
@@ -77,7 +81,7 @@ void ChangeStream::deliver(const StoreChange& change) {
             buffer_.push_back({StoreChange::all(), false});
         } else {
             const bool own = ownDepth_ > 0 && ownThread_ == std::this_thread::get_id();
-            buffer_.push_back({change, own});
+            buffer_.push_back({change, own, own ? ownSerial_ : 0});
         }
     }
     ready_.notify_one();

@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -38,10 +39,12 @@ class ChangeStream {
     bool waitForChange(std::stop_token stop = {});
 
     // A change with whether the listener's own thread announced it inside
-    // an OwnWrites scope.
+    // an OwnWrites scope, and then which one: the outermost scope's serial,
+    // the same for every change announced while it lived (0 when not own).
     struct Delivered {
         StoreChange change;
         bool own = false;
+        std::uint64_t write = 0;
     };
     std::optional<Delivered> tryNextDelivered();
 
@@ -55,9 +58,13 @@ class ChangeStream {
         ~OwnWrites();
         OwnWrites(const OwnWrites&) = delete;
         OwnWrites& operator=(const OwnWrites&) = delete;
+        // What the changes announced in it carry as `write`: the outermost
+        // scope's serial, never 0 (0 without a stream).
+        std::uint64_t serial() const { return serial_; }
 
       private:
         ChangeStream* stream_;
+        std::uint64_t serial_ = 0;
     };
 
     // The listener stops listening: the store forgets the stream and
@@ -78,6 +85,7 @@ class ChangeStream {
     bool ended_ = false;
     std::thread::id ownThread_{};
     int ownDepth_ = 0;
+    std::uint64_t ownSerial_ = 0;  // the open outermost scope's, or the last one's
     std::function<void()> onTermination_;
 };
 

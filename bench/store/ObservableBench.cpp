@@ -1,4 +1,5 @@
-// The observable meeting store over the synthetic 10,000-meeting library:
+// The observable meeting store over the synthetic 10,000-meeting library
+// (or as many as ORVO_BENCH_MEETINGS says):
 // construction (the first snapshot as the app reads it before its first
 // frame, and read whole), a full reload, and one change of a
 // meeting (a star, a rename, a move, a new meeting another writer adds, a
@@ -95,7 +96,7 @@ class MeetingsNamed {
 };
 
 // One change of the n-th round, with a meeting of its own from the middle of
-// the library, timed until it is applied.
+// the library (whatever its size), timed until it is applied.
 template <class Change>
 void roundTrip(benchmark::State& state, Change&& change) {
     auto& store = observable();
@@ -105,7 +106,7 @@ void roundTrip(benchmark::State& state, Change&& change) {
     static int round = 0;
     int runs = 0;
     timed(state, [&] {
-        change(store, fmt::format("m{:05d}", 5'000 + round * 7), round);
+        change(store, fmt::format("m{:05d}", orvo_bench::libraryMeetings() / 2 + round * 7), round);
         applyAnnounced(store);
         ++round;
         ++runs;

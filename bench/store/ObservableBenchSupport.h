@@ -1,7 +1,7 @@
 #pragma once
 // What the observable-store benchmarks share: the synthetic 10,000-meeting
-// library, the main executor, and single timed runs reported as median and
-// 95th percentile.
+// library (ORVO_BENCH_MEETINGS sets another size), the main executor, and
+// single timed runs reported as median and 95th percentile.
 
 #include "SyntheticLibrary.h"
 
@@ -12,12 +12,24 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace orvo_bench {
+
+// How many meetings the library holds: 10,000 unless ORVO_BENCH_MEETINGS
+// names another positive count.
+inline int libraryMeetings() {
+    static const int count = [] {
+        const char* value = std::getenv("ORVO_BENCH_MEETINGS");
+        const int asked = value ? std::atoi(value) : 0;
+        return asked > 0 ? asked : 10'000;
+    }();
+    return count;
+}
 
 // Built once per process in a temporary folder of the given name.
 inline std::shared_ptr<OrvoStore::OrvoStore> observableLibrary(const std::string& folder) {
@@ -26,7 +38,7 @@ inline std::shared_ptr<OrvoStore::OrvoStore> observableLibrary(const std::string
         std::filesystem::remove_all(root);
         auto s = std::make_shared<OrvoStore::OrvoStore>(root);
         SyntheticText text;
-        buildLibrary(*s, {10'000, 20, 6, 3}, text);
+        buildLibrary(*s, {libraryMeetings(), 20, 6, 3}, text);
         return s;
     }();
     return store;

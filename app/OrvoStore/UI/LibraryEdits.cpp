@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <string>
 #include <system_error>
-#include <unordered_set>
 
 namespace OrvoStore::UI {
 
@@ -165,19 +164,25 @@ void PersistentMeetingStore::setTitle(const std::string& meetingID, const std::s
     executor_.assertMainThread();
     const std::string trimmed(platform::text::trimmedWhiteSpace(title));
     if (trimmed.empty()) return;
-    if (load([&] { store_->setTitle(meetingID, trimmed); })) patchMeetings({meetingID});
+    const auto own = ownWrites();
+    if (load([&] { store_->setTitle(meetingID, trimmed); }) && patchMeetings({meetingID}))
+        noteShown(own, {.meetings = {meetingID}});
 }
 
 void PersistentMeetingStore::setTemplate(const std::string& meetingID,
                                          const std::string& templateName) {
     executor_.assertMainThread();
-    if (load([&] { store_->setTemplate(meetingID, templateName); })) patchMeetings({meetingID});
+    const auto own = ownWrites();
+    if (load([&] { store_->setTemplate(meetingID, templateName); }) && patchMeetings({meetingID}))
+        noteShown(own, {.meetings = {meetingID}});
 }
 
 void PersistentMeetingStore::moveMeeting(const std::string& meetingID,
                                          const std::optional<std::string>& folderID) {
     executor_.assertMainThread();
-    if (load([&] { store_->moveMeeting(meetingID, folderID); })) patchMeetings({meetingID});
+    const auto own = ownWrites();
+    if (load([&] { store_->moveMeeting(meetingID, folderID); }) && patchMeetings({meetingID}))
+        noteShown(own, {.meetings = {meetingID}});
 }
 
 void PersistentMeetingStore::deleteMeeting(const std::string& meetingID) {
@@ -188,35 +193,36 @@ void PersistentMeetingStore::deleteMeeting(const std::string& meetingID) {
     std::vector<std::string> attended;
     if (const auto record = meetingRecords_.find(meetingID); record != meetingRecords_.end())
         attended = record->second.participantIDs;
+    // Its action items as stored, read before they go so that the list's
+    // are found by their positions; without them the list is searched.
+    std::optional<std::vector<std::string>> itemIDs;
+    if (actionCounts_.contains(meetingID)) {
+        try {
+            std::vector<std::string> ids;
+            for (const auto& placed :
+                 store_->placedActionItems(std::vector<std::string>{meetingID}))
+                ids.push_back(placed.item.id);
+            itemIDs = std::move(ids);
+        } catch (const std::exception&) {
+            // Only a shortcut: the deletion below reports what fails.
+        }
+    }
     if (!load([&] { store_->deleteMeeting(meetingID); })) return;
     // What went with the meeting's rows: its place in the list, the people's
     // meeting counts, the action items and knowledge notes it held (dropped
     // from the lists as shown, which is all a read of them would change),
     // and whatever was read of it.
-    patchMeetings({meetingID});
-    patchPeople(std::move(attended));
-    std::unordered_set<std::string> gone;
-    for (auto record = actionRecords_.begin(); record != actionRecords_.end();) {
-        if (record->second.meetingID == meetingID) {
-            gone.insert(record->first);
-            actionPositions_.erase(record->first);
-            record = actionRecords_.erase(record);
-        } else {
-            ++record;
-        }
-    }
-    actionCounts_.erase(meetingID);
-    if (!gone.empty()) {
-        std::erase_if(actionItems_, [&](const OrvoUI::Model::ActionItem& item) {
-            return gone.contains(item.id);
-        });
-        emit changed(Topic::actionItems);
-    }
+    ShownWrite shown{.actionsOf = {meetingID}, .knowledge = true};
+    if (patchMeetings({meetingID})) shown.meetings = {meetingID};
+    if (patchPeople(attended)) shown.people = std::move(attended);
+    if (dropActionsOf(meetingID, itemIDs)) emit changed(Topic::actionItems);
     if (std::erase_if(knowledge_, [&](const OrvoUI::Model::KnowledgeNote& note) {
             return note.meetingID == meetingID;
         }) > 0)
         emit changed(Topic::knowledge);
     forgetWaveform(meetingID);
+    // Its echo then reads none of it again.
+    noteShown(own, std::move(shown));
     // Only the deleted meeting's data went: a listener following named
     // meetings (the AI flags) need not read the whole library again.
     bumpRevision({meetingID});

@@ -132,11 +132,43 @@ void PersistentMeetingStore::listen(std::stop_token stop) {
         executor_.post([this, alive] {
             const auto living = alive.lock();
             if (!living || !*living) return;
-            if (auto delivered = stream_->tryNextDelivered())
+            if (auto delivered = stream_->tryNextDelivered(); delivered && !echoShown(*delivered))
                 apply(delivered->change, delivered->own);
             applied_.release();
         });
         applied_.acquire();
+    }
+}
+
+void PersistentMeetingStore::noteShown(const ChangeStream::OwnWrites& own, ShownWrite shown) {
+    if (own.serial() != 0) shownWrites_.insert_or_assign(own.serial(), std::move(shown));
+}
+
+bool PersistentMeetingStore::echoShown(const ChangeStream::Delivered& delivered) {
+    if (!delivered.own || delivered.write == 0) return false;
+    // The stream keeps the order of announcements: what earlier own writes
+    // showed has had all its echo.
+    shownWrites_.erase(shownWrites_.begin(), shownWrites_.lower_bound(delivered.write));
+    const auto shown = shownWrites_.find(delivered.write);
+    if (shown == shownWrites_.end()) return false;
+    const auto within = [](const std::optional<std::vector<std::string>>& named,
+                           const std::vector<std::string>& done) {
+        return named && std::all_of(named->begin(), named->end(), [&](const std::string& id) {
+                   return std::find(done.begin(), done.end(), id) != done.end();
+               });
+    };
+    const auto& change = delivered.change;
+    switch (change.kind) {
+        case StoreChange::Kind::meetings:
+            return within(change.meetingIDs, shown->second.meetings);
+        case StoreChange::Kind::actionItems:
+            return within(change.meetingIDs, shown->second.actionsOf);
+        case StoreChange::Kind::people:
+            return within(change.personIDs, shown->second.people);
+        case StoreChange::Kind::knowledge:
+            return shown->second.knowledge;
+        default:
+            return false;
     }
 }
 
@@ -271,14 +303,16 @@ bool PersistentMeetingStore::place(const std::string& meetingID,
     return true;
 }
 
-void PersistentMeetingStore::patchMeetings(const std::vector<std::string>& meetingIDs) {
+bool PersistentMeetingStore::patchMeetings(const std::vector<std::string>& meetingIDs) {
     auto rows = load([&] {
         std::vector<std::pair<std::string, std::optional<MeetingRecord>>> read;
         read.reserve(meetingIDs.size());
         for (const auto& id : meetingIDs) read.emplace_back(id, store_->meeting(id));
         return read;
     });
-    if (rows) showMeetings(std::move(*rows));
+    if (!rows) return false;
+    showMeetings(std::move(*rows));
+    return true;
 }
 
 void PersistentMeetingStore::showMeetings(
@@ -457,6 +491,57 @@ bool PersistentMeetingStore::replaceActions(const std::vector<PlacedActionItem>&
     return true;
 }
 
+bool PersistentMeetingStore::dropActionsOf(const std::string& meetingID,
+                                           const std::optional<std::vector<std::string>>& itemIDs) {
+    const auto count = actionCounts_.find(meetingID);
+    if (count == actionCounts_.end()) return false;
+    const auto positionOf = [&](const std::string& id) {
+        const auto position = actionPositions_.find(id);
+        return position == actionPositions_.end() ? std::optional<std::int64_t>()
+                                                  : std::optional(position->second);
+    };
+    // Each found by halving on its position, which orders the list.
+    std::vector<std::size_t> rows;
+    for (const auto& id : itemIDs.value_or(std::vector<std::string>{})) {
+        const auto position = positionOf(id);
+        if (!position) continue;
+        const auto at = std::partition_point(actionItems_.begin(), actionItems_.end(),
+                                             [&](const OrvoUI::Model::ActionItem& a) {
+                                                 const auto held = positionOf(a.id);
+                                                 return held && *held < *position;
+                                             });
+        if (at != actionItems_.end() && at->id == id && at->meetingID == meetingID)
+            rows.push_back(static_cast<std::size_t>(at - actionItems_.begin()));
+    }
+    if (rows.size() != count->second) {
+        // Not all the list holds of it, or not where their positions say.
+        rows.clear();
+        for (std::size_t i = 0; i < actionItems_.size(); ++i)
+            if (actionItems_[i].meetingID == meetingID) rows.push_back(i);
+    }
+    actionCounts_.erase(count);
+    if (rows.empty()) return false;
+    std::sort(rows.begin(), rows.end());
+    for (const auto row : rows) {
+        actionRecords_.erase(actionItems_[row].id);
+        actionPositions_.erase(actionItems_[row].id);
+    }
+    // One shift of what follows the first, however many go.
+    auto kept = actionItems_.begin() + static_cast<std::ptrdiff_t>(rows.front());
+    auto next = rows.begin();
+    for (auto at = kept; at != actionItems_.end(); ++at) {
+        const auto index = static_cast<std::size_t>(at - actionItems_.begin());
+        if (next != rows.end() && *next == index) {
+            ++next;
+            continue;
+        }
+        if (kept != at) *kept = std::move(*at);
+        ++kept;
+    }
+    actionItems_.erase(kept, actionItems_.end());
+    return true;
+}
+
 void PersistentMeetingStore::reloadAction(const std::string& itemID) {
     if (const auto cached = actionRecords_.find(itemID); cached != actionRecords_.end()) {
         patchActions({cached->second.meetingID});
@@ -467,12 +552,12 @@ void PersistentMeetingStore::reloadAction(const std::string& itemID) {
         patchActions({(*item)->meetingID});
 }
 
-void PersistentMeetingStore::patchPeople(std::vector<std::string> personIDs) {
+bool PersistentMeetingStore::patchPeople(std::vector<std::string> personIDs) {
     std::sort(personIDs.begin(), personIDs.end());
     personIDs.erase(std::unique(personIDs.begin(), personIDs.end()), personIDs.end());
-    if (personIDs.empty()) return;
+    if (personIDs.empty()) return true;
     auto fresh = load([&] { return store_->placedPeople(personIDs); });
-    if (!fresh) return;
+    if (!fresh) return false;
     const auto named = [&](const std::string& id) {
         return std::binary_search(personIDs.begin(), personIDs.end(), id);
     };
@@ -498,6 +583,7 @@ void PersistentMeetingStore::patchPeople(std::vector<std::string> personIDs) {
     }
     publish(people_, std::move(people), Topic::people);
     publish(directory_, std::move(directory), Topic::directory);
+    return true;
 }
 
 void PersistentMeetingStore::apply(const Snapshot& s) {
@@ -530,12 +616,14 @@ void PersistentMeetingStore::apply(const StoreChange& change, bool own) {
         case Kind::marks:
         case Kind::cloudLog:
         case Kind::meetingContext:
-            if (!own) bumpRevision();
+            // That meeting's data alone: a listener following named
+            // meetings (the AI flags) need not read every meeting again.
+            if (!own) bumpRevision({change.meetingID});
             return;
         // A computation under way is left to finish.
         case Kind::audio:
             forgetWaveform(change.meetingID);
-            if (!own) bumpRevision();
+            if (!own) bumpRevision({change.meetingID});
             return;
         case Kind::meetings:
             if (change.meetingIDs) {
@@ -744,9 +832,11 @@ void PersistentMeetingStore::declineSpeakerHint(const std::string& meetingID,
 
 void PersistentMeetingStore::setStarred(const std::string& meetingID, bool starred) {
     executor_.assertMainThread();
+    const auto own = ownWrites();
     if (!load([&] { store_->setStarred(meetingID, starred); })) return;
-    // Shown at once; the store's own announcement then finds it unchanged.
-    patchMeetings({meetingID});
+    // Shown at once; the store's own announcement of it is then not read
+    // again.
+    if (patchMeetings({meetingID})) noteShown(own, {.meetings = {meetingID}});
 }
 
 bool PersistentMeetingStore::isAIAllowed(const std::string& meetingID) const {

@@ -466,6 +466,23 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
 
     // `own`: the echo of this object's own write, announced already.
     void apply(const StoreChange& change, bool own = false);
+    // What this object showed by itself for one of its own writes: the
+    // meetings read again (or gone), the meetings whose action items were
+    // put right, the people read again, and whether the knowledge notes
+    // were. The write's echo naming no more than that changes nothing a
+    // second read would show, so it is not read again; anything it names
+    // beyond, and every other writer's change, is.
+    struct ShownWrite {
+        std::vector<std::string> meetings{};
+        std::vector<std::string> actionsOf{};
+        std::vector<std::string> people{};
+        bool knowledge = false;
+    };
+    // Kept by the serial of the write's OwnWrites scope (none without a
+    // stream), until a later own write's echo comes.
+    void noteShown(const ChangeStream::OwnWrites& own, ShownWrite shown);
+    // Whether the delivered change is the echo of what noteShown kept.
+    bool echoShown(const ChangeStream::Delivered& delivered);
     // While it lives, what this object's writes announce on its own stream
     // is taken as already shown (no stream: nothing to mark).
     ChangeStream::OwnWrites ownWrites() { return ChangeStream::OwnWrites(stream_.get()); }
@@ -499,7 +516,8 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // Reads the named meetings alone, each by its id, and puts each in its
     // place in the list (added, changed, moved or gone), naming those that
     // changed; a failed read keeps the list.
-    void patchMeetings(const std::vector<std::string>& meetingIDs);
+    // False when the read failed.
+    bool patchMeetings(const std::vector<std::string>& meetingIDs);
     // The same from records in hand (none: the meeting is gone).
     void showMeetings(std::vector<std::pair<std::string, std::optional<MeetingRecord>>> rows);
     // Whether what the list shows changed.
@@ -534,10 +552,15 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
                         const DisplayFormat::Dates& dates);
     // After a write of one action item: its meeting's items read again.
     void reloadAction(const std::string& itemID);
+    // Takes the meeting's items out of the list and the caches, each found
+    // by its position when `itemIDs` (read before they went) are all the
+    // list holds of it, else by a pass over the list; whether it held any.
+    bool dropActionsOf(const std::string& meetingID,
+                       const std::optional<std::vector<std::string>>& itemIDs);
     // Reads the named people alone, each with its meeting count and index,
     // and puts them in their places in the people and the directory, taking
-    // out those that went; a failed read keeps both lists.
-    void patchPeople(std::vector<std::string> personIDs);
+    // out those that went; a failed read keeps both lists (false).
+    bool patchPeople(std::vector<std::string> personIDs);
     template <class T>
     void publish(std::vector<T>& field, std::vector<T> value, Topic topic);
     template <class T, class Read, class Convert>
@@ -713,6 +736,7 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // Posted work checks it on the main thread, where the object dies too.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::shared_ptr<ChangeStream> stream_;
+    std::map<std::uint64_t, ShownWrite> shownWrites_;
     // The listener takes the next change only once the main thread applied
     // the last, so a main thread far behind lets the stream fold its
     // backlog into one `all`.

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdint>
 #include <future>
 #include <thread>
 #include <unordered_set>
@@ -248,6 +249,36 @@ TEST_F(OrvoStoreTest, ChangesAnnouncedByTheListenersOwnThreadInItsScopeAreMarked
     EXPECT_EQ(taken(*other), (Marked{{StoreChange::transcript("m1"), false},
                                      {StoreChange::marks("m2"), false},
                                      {StoreChange::summary("m3"), false}}));
+}
+
+// Every change announced while one outermost scope lives carries that
+// scope's serial, a nested scope's too; the next scope's is another.
+TEST_F(OrvoStoreTest, OwnChangesCarryTheSerialOfTheirOutermostScope) {
+    auto stream = store->changes();
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+    {
+        ChangeStream::OwnWrites own(stream.get());
+        first = own.serial();
+        store->notify({StoreChange::transcript("m1")});
+        {
+            ChangeStream::OwnWrites nested(stream.get());
+            EXPECT_EQ(nested.serial(), first);
+            store->notify({StoreChange::marks("m1")});
+        }
+    }
+    store->notify({StoreChange::summary("m2")});
+    {
+        ChangeStream::OwnWrites own(stream.get());
+        second = own.serial();
+        store->notify({StoreChange::audio("m3")});
+    }
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(second, first);
+    std::vector<std::uint64_t> writes;
+    while (auto d = stream->tryNextDelivered()) writes.push_back(d->write);
+    EXPECT_EQ(writes, (std::vector<std::uint64_t>{first, first, 0, second}));
+    EXPECT_EQ(ChangeStream::OwnWrites(nullptr).serial(), 0u);
 }
 
 TEST_F(OrvoStoreTest, SlowListenerIsToldToReloadInsteadOfLosingChanges) {

@@ -176,5 +176,71 @@ TEST_F(MeetingPatch, ADeletionNamesTheMeetingWhoseDataWent) {
     EXPECT_EQ(observable->changedMeetingData(), std::nullopt);
 }
 
+// The echo of the object's own edit names what the edit showed already, so
+// it is not read again: a write that announces nothing, made before the echo
+// comes, stays unseen. Another writer's change of the same rows is read.
+TEST_F(MeetingPatch, TheEchoOfItsOwnEditIsNotReadAgainButAnotherWritersChangeIs) {
+    auto observable = make();
+    const auto quietTitle = [&](const std::string& id) {
+        store->write([&](Connection& c) {
+            c.run("UPDATE meetings SET title = 'Quiet' WHERE id = ?", {id});
+        });
+    };
+    struct Case {
+        const char* edit;
+        std::string meetingID;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases = {
+        {"star", "a3", [&] { observable->setStarred("a3", true); }},
+        {"rename", "a2", [&] { observable->setTitle("a2", "Renamed"); }},
+        {"move", "a1", [&] { observable->moveMeeting("a1", "f"); }},
+        {"template", "a5", [&] { observable->setTemplate("a5", "Stand-up"); }},
+    };
+    for (const auto& c : cases) {
+        c.make();
+        const auto shown = observable->meeting(c.meetingID)->title;
+        quietTitle(c.meetingID);
+        ASSERT_TRUE(applied(*observable)) << c.edit;
+        EXPECT_EQ(observable->meeting(c.meetingID)->title, shown) << c.edit;
+        store->notify({StoreChange::meetings({c.meetingID})});
+        ASSERT_TRUE(applied(*observable)) << c.edit;
+        EXPECT_EQ(observable->meeting(c.meetingID)->title, "Quiet") << c.edit;
+    }
+    // A deletion's echo names its attendees too; they were read at once.
+    observable->deleteMeeting("a4");
+    store->write([](Connection& c) { c.run("UPDATE people SET name = 'Quiet' WHERE id = 'p'"); });
+    ASSERT_TRUE(applied(*observable));
+    EXPECT_EQ(observable->person("p").name, "Phuong");
+    EXPECT_FALSE(observable->meeting("a4"));
+    store->notify({StoreChange::people({"p"})});
+    ASSERT_TRUE(applied(*observable));
+    EXPECT_EQ(observable->person("p").name, "Quiet");
+}
+
+// Another writer's change of one meeting's data names that meeting, so a
+// listener following named meetings (the AI flags) reads it alone.
+TEST_F(MeetingPatch, AnotherWritersChangeOfOneMeetingsDataNamesIt) {
+    auto observable = make();
+    std::vector<std::optional<std::vector<std::string>>> data;
+    QObject::connect(observable.get(), &PersistentMeetingStore::changed, [&](Topic t) {
+        if (t == Topic::meetingData) data.push_back(observable->changedMeetingData());
+    });
+    const std::vector<StoreChange> changes = {
+        StoreChange::transcript("a1"),    StoreChange::summary("a1"),
+        StoreChange::translations("a1"),  StoreChange::marks("a1"),
+        StoreChange::audio("a1"),         StoreChange::cloudLog("a1"),
+        StoreChange::meetingContext("a1")};
+    for (const auto& change : changes) {
+        data.clear();
+        store->notify({change});
+        ASSERT_TRUE(applied(*observable));
+        EXPECT_EQ(
+            data,
+            (std::vector<std::optional<std::vector<std::string>>>{std::vector<std::string>{"a1"}}))
+            << static_cast<int>(change.kind);
+    }
+}
+
 }  // namespace
 }  // namespace OrvoStore::UI
