@@ -45,6 +45,8 @@ class QQmlEngine;
 
 namespace OrvoUI::App {
 
+class MeetingsList;
+
 class AppBridge : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -67,6 +69,9 @@ class AppBridge : public QObject {
     Q_PROPERTY(OrvoUI::App::SpeakersArea* speakers READ speakers CONSTANT)
     Q_PROPERTY(OrvoUI::App::OnboardingArea* onboarding READ onboarding CONSTANT)
     Q_PROPERTY(OrvoUI::App::StatusCardModel* statusCard READ statusCard CONSTANT)
+    // The meetings screens' one list, kept between their visits.
+    Q_PROPERTY(OrvoUI::App::MeetingsList* meetingsList READ meetingsList CONSTANT)
+    Q_MOC_INCLUDE("OrvoUI/App/MeetingsListModel.h")
 
   public:
     // A null model gives a bridge whose reads give defaults.
@@ -96,6 +101,8 @@ class AppBridge : public QObject {
     SpeakersArea* speakers() { return &speakers_; }
     OnboardingArea* onboarding() { return &onboarding_; }
     StatusCardModel* statusCard() { return &statusCard_; }
+    // Made when first asked for, over this bridge.
+    MeetingsList* meetingsList();
 
     std::vector<BridgeArea*> areas();
     // The meetings lists' entries, kept for the model's life rather than
@@ -122,6 +129,8 @@ class AppBridge : public QObject {
     OnboardingArea onboarding_;
     StatusCardModel statusCard_;
     std::shared_ptr<MeetingEntryCache> meetingEntries_ = std::make_shared<MeetingEntryCache>();
+    // Last, so it goes before the areas and the entries it reads.
+    std::unique_ptr<MeetingsList> meetingsList_;
 };
 
 }  // namespace OrvoUI::App
