@@ -246,6 +246,10 @@ Rectangle {
                         // scrolled in: making one costs far more than
                         // binding it to another.
                         reuseItems: true
+                        // Nothing made ahead of the view: a screen shown
+                        // anew draws its rows in one frame instead of
+                        // making those below in the frames after it.
+                        cacheBuffer: 0
                         activeFocusOnTab: true
                         keyNavigationEnabled: true
                         highlightFollowsCurrentItem: false
@@ -297,6 +301,20 @@ Rectangle {
 
                             ListView.onPooled: slot.pooled = true
                             ListView.onReused: slot.pooled = false
+                            // An item handed to another kind makes its view
+                            // after its scope lost the one that had the
+                            // focus: the focus goes on into the view.
+                            onActiveFocusChanged: {
+                                if (!slot.activeFocus || slot.Window.activeFocusItem !== slot)
+                                    return;
+                                for (const views of [groupView, columnsView, rowView, compactView,
+                                                     cardsView]) {
+                                    if (views.count > 0) {
+                                        views.itemAt(0).forceActiveFocus();
+                                        return;
+                                    }
+                                }
+                            }
 
                             visible: !slot.pooled
                             // The scroll bar lies over the rows' trailing padding.
@@ -325,6 +343,7 @@ Rectangle {
                                 width: parent.width
 
                                 Repeater {
+                                    id: groupView
                                     model: slot.kind === "group" ? 1 : 0
                                     FolderGroupHeader {
                                         objectName: slot.shownName(AccessibilityID.meetingsGroup(slot.groupKey))
@@ -342,6 +361,7 @@ Rectangle {
                                     }
                                 }
                                 Repeater {
+                                    id: columnsView
                                     model: slot.kind === "columns" ? 1 : 0
                                     ColumnHeader {
                                         width: body.width
@@ -350,6 +370,7 @@ Rectangle {
                                     }
                                 }
                                 Repeater {
+                                    id: rowView
                                     model: slot.kind === "meeting" && scroller.modelData !== 2 ? 1 : 0
                                     MeetingRow {
                                         objectName: slot.shownName(AccessibilityID.meetingRow(slot.meeting.id))
@@ -362,6 +383,7 @@ Rectangle {
                                     }
                                 }
                                 Repeater {
+                                    id: compactView
                                     model: slot.kind === "meeting" && scroller.modelData === 2 ? 1 : 0
                                     CompactMeetingRow {
                                         objectName: slot.shownName(AccessibilityID.meetingRow(slot.meeting.id))
@@ -373,6 +395,7 @@ Rectangle {
                                     }
                                 }
                                 Repeater {
+                                    id: cardsView
                                     model: slot.kind === "cards" ? 1 : 0
                                     FocusScope {
                                         id: cardLine

@@ -476,6 +476,34 @@ TEST(MeetingsScreenQml, TheItemsOnShowNeverOverlapAsTheListScrollsAndFilters) {
     expectItemsApart(few, "every workspace, one collapsed");
 }
 
+// A screen shows its rows as soon as it can: the list makes the items in
+// view (and keeps its current one) and none ahead of them (the arrows walk
+// on past them, as the test below shows).
+TEST(MeetingsScreenQml, TheListMakesOnlyTheItemsInView) {
+    ScreenRig rig(1300, 20);
+    ASSERT_NE(rig.page, nullptr);
+    const auto madeOutOfView = [&rig] {
+        QQuickItem* view = rig.view();
+        const double top = view->property("contentY").toDouble();
+        const double bottom = top + view->height();
+        std::vector<std::string> out;
+        QQuickItem* content = view->property("contentItem").value<QQuickItem*>();
+        QQuickItem* current = view->property("currentItem").value<QQuickItem*>();
+        for (QQuickItem* item : content->childItems()) {
+            if (!item->isVisible() || item->height() <= 0 || item == current) continue;
+            if (item->y() + item->height() <= top || item->y() >= bottom)
+                out.push_back(item->property("name").toString().toStdString() + " at " +
+                              std::to_string(item->y()));
+        }
+        return out;
+    };
+    EXPECT_EQ(madeOutOfView(), std::vector<std::string>{});
+    EXPECT_GE(rig.harness.countOfType("MeetingRow"), 10);
+    rig.view()->setProperty("contentY", 600);
+    rig.sync();
+    EXPECT_EQ(madeOutOfView(), std::vector<std::string>{});
+}
+
 // Down the rows of a group longer than the list: the items scrolled out are
 // handed to the rows scrolled in, and the focus stays on the row it reached.
 TEST(MeetingsScreenQml, TheArrowsWalkAGroupLongerThanTheListAsItsItemsAreReused) {
