@@ -1,5 +1,7 @@
 #include "OrvoUI/App/AppBridge.h"
 
+#include "OrvoUI/App/MeetingsListModel.h"
+
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/MeetingStore.h"
 
@@ -48,7 +50,21 @@ AppBridge::AppBridge(const std::shared_ptr<Model::AppModel>& model, QObject* par
     });
 }
 
-AppBridge::~AppBridge() = default;
+AppBridge::~AppBridge() {
+    // A screen that still shows the list (a window that outlives the
+    // bridge) keeps it until it lets it go.
+    if (meetingsList_ && meetingsList_->held()) meetingsList_.release()->outliveOwner();
+}
+
+MeetingsList* AppBridge::meetingsList() {
+    if (!meetingsList_) {
+        meetingsList_ = std::make_unique<MeetingsList>();
+        QJSEngine::setObjectOwnership(meetingsList_.get(), QJSEngine::CppOwnership);
+        meetingsList_->keepAcrossScreens();
+        meetingsList_->setBridge(this);
+    }
+    return meetingsList_.get();
+}
 
 void AppBridge::install(QQmlEngine& engine, AppBridge& bridge) {
     QJSEngine::setObjectOwnership(&bridge, QJSEngine::CppOwnership);

@@ -44,6 +44,8 @@ class QQmlEngine;
 
 namespace OrvoUI::App {
 
+class MeetingsList;
+
 class AppBridge : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -63,6 +65,9 @@ class AppBridge : public QObject {
     Q_PROPERTY(OrvoUI::App::TranslationArea* translation READ translation CONSTANT)
     Q_PROPERTY(OrvoUI::App::SpeakersArea* speakers READ speakers CONSTANT)
     Q_PROPERTY(OrvoUI::App::StatusCardModel* statusCard READ statusCard CONSTANT)
+    // The meetings screens' one list, kept between their visits.
+    Q_PROPERTY(OrvoUI::App::MeetingsList* meetingsList READ meetingsList CONSTANT)
+    Q_MOC_INCLUDE("OrvoUI/App/MeetingsListModel.h")
 
   public:
     // A null model gives a bridge whose reads give defaults.
@@ -89,6 +94,8 @@ class AppBridge : public QObject {
     TranslationArea* translation() { return &translation_; }
     SpeakersArea* speakers() { return &speakers_; }
     StatusCardModel* statusCard() { return &statusCard_; }
+    // Made when first asked for, over this bridge.
+    MeetingsList* meetingsList();
 
     std::vector<BridgeArea*> areas();
     // The meetings lists' entries, kept for the model's life rather than
@@ -112,6 +119,8 @@ class AppBridge : public QObject {
     SpeakersArea speakers_;
     StatusCardModel statusCard_;
     std::shared_ptr<MeetingEntryCache> meetingEntries_ = std::make_shared<MeetingEntryCache>();
+    // Last, so it goes before the areas and the entries it reads.
+    std::unique_ptr<MeetingsList> meetingsList_;
 };
 
 }  // namespace OrvoUI::App

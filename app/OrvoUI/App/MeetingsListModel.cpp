@@ -210,7 +210,7 @@ void MeetingsList::schedule() {
 }
 
 void MeetingsList::queue() {
-    if (!complete_ || scheduled_) return;
+    if (!complete_ || scheduled_ || dormant()) return;
     const auto model = held_.lock();
     if (!model) return;
     scheduled_ = true;
@@ -224,6 +224,22 @@ void MeetingsList::queue() {
 void MeetingsList::applyNow() {
     ++generation_;
     apply();
+}
+
+void MeetingsList::keepAcrossScreens() {
+    kept_ = true;
+}
+
+void MeetingsList::hold() {
+    if (holds_++ > 0 || !kept_) return;
+    // What changed while away, before the screen's first frame.
+    if (wholeList_ || !namedMeetings_.empty() || !foldedGroups_.empty()) applyNow();
+}
+
+void MeetingsList::release() {
+    if (holds_ > 0) --holds_;
+    // Later: the screen letting it go is still calling it.
+    if (holds_ == 0 && orphaned_) deleteLater();
 }
 
 std::shared_ptr<const MeetingEntry> MeetingsList::entryOf(const AppModel& model,
@@ -721,6 +737,8 @@ bool MeetingsList::groupOpen(const std::string& groupKey) const {
 
 void MeetingsList::apply() {
     scheduled_ = false;
+    // Left for the next screen that holds the list.
+    if (dormant()) return;
     const auto model = held_.lock();
     const bool whole = std::exchange(wholeList_, false);
     const std::set<std::string> folded = std::exchange(foldedGroups_, {});

@@ -17,6 +17,14 @@
 // again), its headers recounted, without reading the library again; a group
 // that opens or shuts puts in or takes out its own rows. Anything else reads
 // it whole. Holds the model weakly. Main thread only.
+//
+// The bridge keeps one list for the meetings screens it shows
+// (`AppBridge.meetingsList`): a screen holds it while it is made and lets
+// it go when it goes, and while no screen holds it the list applies
+// nothing, only gathering what changed; the next screen that holds it gets
+// that applied at once (a patch where the store named the meetings), so
+// coming back to the meetings reads the library again only when something
+// changed that a patch cannot follow.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/HeldModel.h"
@@ -171,6 +179,16 @@ class MeetingsList : public QObject, public QQmlParserStatus {
     // Applies what is pending now rather than on the next turn.
     void applyNow();
 
+    // Makes this the list kept across screens: it applies only while held.
+    void keepAcrossScreens();
+    // A screen that shows the list from now on, and one that no longer
+    // does. The first hold applies what changed while none held it.
+    Q_INVOKABLE void hold();
+    Q_INVOKABLE void release();
+    bool held() const { return holds_ > 0; }
+    // Its owner went while a screen held it: it goes once none does.
+    void outliveOwner() { orphaned_ = true; }
+
     void classBegin() override { complete_ = false; }
     void componentComplete() override;
 
@@ -187,6 +205,8 @@ class MeetingsList : public QObject, public QQmlParserStatus {
 
   private:
     void follow(const std::shared_ptr<Model::AppModel>& model);
+    // A kept list that no screen holds: it only gathers what changed.
+    bool dormant() const { return kept_ && holds_ == 0; }
     // Queues one application of the whole library for the next turn.
     void schedule();
     // Queues one application without asking for the whole library.
@@ -264,6 +284,9 @@ class MeetingsList : public QObject, public QQmlParserStatus {
     int sizeClass_ = static_cast<int>(Model::SizeClass::m);
     bool complete_ = true;
     bool scheduled_ = false;
+    bool kept_ = false;
+    bool orphaned_ = false;
+    int holds_ = 0;
     std::size_t shownCount_ = 0;
     bool grouped_ = false;
     Model::MeetingsEmptyNote empty_;

@@ -15,8 +15,8 @@ import Orvo.Screens
 // column, chosen by a picker. The filter, the board column and the drop
 // target are the screen's own (`screenModel`); the chips leave the board
 // unfiltered. The Menu key or Shift+F10 opens a focused row's or card's
-// menu. The list makes only the lines in view; Tab still walks every row,
-// bringing the next into view.
+// menu. The list makes only the lines in view and the board only the cards
+// in view; Tab still walks every row and card, bringing the next into view.
 Rectangle {
     id: root
 
@@ -607,6 +607,38 @@ Rectangle {
         contentWidth: columnsRow.implicitWidth + 2 * root.padX
         contentHeight: columnsRow.implicitHeight + 28
 
+        readonly property Flickable flickable: boardScroller.contentItem as Flickable
+
+        readonly property int columnCount: columns.count
+
+        // The columns shown, by their place: each puts itself in (an `as`
+        // cast of the repeater's item to the column's type gives null).
+        property var shownColumns: []
+        // Card `index` of the shown column `column` brought into view and
+        // focused; false when there is none.
+        function focusCard(column: int, index: int, reason: int): bool {
+            const shown = boardScroller.shownColumns[column];
+            if (!shown || index < 0 || index >= shown.cards.count)
+                return false;
+            const card = shown.makeCard(index);
+            if (card === null)
+                return false;
+            boardScroller.reveal(shown.cards.listTop + card.y, card.height);
+            // Shift+Tab comes in at its last stop, the chip after it.
+            const stop = reason === Qt.BacktabFocusReason ? card.nextItemInFocusChain(true) : card;
+            (stop !== null ? stop : card).forceActiveFocus(reason);
+            return true;
+        }
+        // Scrolls the least that shows the content's span [top, top + size).
+        function reveal(top: real, size: real) {
+            const flick = boardScroller.flickable;
+            const most = Math.max(0, flick.contentHeight - flick.height);
+            if (top < flick.contentY)
+                flick.contentY = Math.max(0, top);
+            else if (top + size > flick.contentY + flick.height)
+                flick.contentY = Math.min(most, top + size - flick.height);
+        }
+
         Row {
             id: columnsRow
             x: root.padX
@@ -619,11 +651,15 @@ Rectangle {
             // By count, so a change of the items keeps the columns and
             // their cards, which follow their keyed lists.
             Repeater {
+                id: columns
                 model: columnsRow.shown
                 delegate: BoardColumn {
                     required property int index
+                    place: index
                     width: columnsRow.columnWidth
                     modelData: screenModel.board[root.narrow ? screenModel.boardColumn : index]
+                    pane: boardScroller
+                    contentTop: columnsRow.y
                 }
             }
         }
@@ -633,6 +669,55 @@ Rectangle {
         id: column
         // The column's map of `board`.
         property var modelData
+        // Its place among the columns shown, the board that scrolls it and
+        // where the columns begin in the board's content.
+        property int place: 0
+        property BoardPane pane: null
+        property real contentTop: 0
+        readonly property alias cards: cardsList
+
+        onPaneChanged: column.enlist()
+        onPlaceChanged: column.enlist()
+        Component.onCompleted: column.enlist()
+        function enlist() {
+            if (column.pane === null)
+                return;
+            const shown = column.pane.shownColumns.slice();
+            shown[column.place] = column;
+            column.pane.shownColumns = shown;
+        }
+
+        // Card `index`, made if it was not: the board scrolls to where it
+        // lands, next to a card made already (or at either end).
+        function makeCard(index: int): Item {
+            const made = cardsList.itemAtIndex(index);
+            if (made !== null || column.pane === null)
+                return made;
+            const above = cardsList.itemAtIndex(index - 1);
+            const below = cardsList.itemAtIndex(index + 1);
+            const at = above !== null ? above.y + above.height + cardsList.spacing
+                : below !== null ? below.y - cardsList.spacing - 1
+                : index === 0 ? 0 : cardsList.contentHeight - 1;
+            column.pane.reveal(cardsList.listTop + at, 1);
+            cardsList.forceLayout();
+            return cardsList.itemAtIndex(index);
+        }
+        // Tab from card `index`: the next card of the column, else the first
+        // of the next column (Shift+Tab: the previous, else the last of the
+        // previous column); false past the board's first or last card.
+        function focusFrom(index: int, forward: bool): bool {
+            const reason = forward ? Qt.TabFocusReason : Qt.BacktabFocusReason;
+            const next = index + (forward ? 1 : -1);
+            if (next >= 0 && next < cardsList.count)
+                return column.pane.focusCard(column.place, next, reason);
+            const step = forward ? 1 : -1;
+            for (let at = column.place + step; at >= 0 && at < column.pane.columnCount; at += step) {
+                const other = column.pane.shownColumns[at];
+                if (other && other.cards.count > 0)
+                    return column.pane.focusCard(at, forward ? 0 : other.cards.count - 1, reason);
+            }
+            return false;
+        }
         readonly property bool targeted: screenModel.dropTarget === column.modelData.status
         objectName: AccessibilityID.actionItemsColumn(column.modelData.key)
         implicitHeight: Math.max(300, cardsColumn.implicitHeight + 20)
@@ -690,15 +775,37 @@ Rectangle {
                     Styled.textStyle: Type.Control
                 }
             }
-            Repeater {
+            // Makes only the cards that the board shows: the list is as
+            // tall as all its cards, and its margins leave out the part
+            // scrolled off the board above and below.
+            ListView {
+                id: cardsList
+                // Where the list begins in the board's content.
+                readonly property real listTop: column.contentTop + cardsColumn.y + cardsList.y
+                readonly property Flickable flickable: column.pane ? column.pane.flickable : null
+                Layout.fillWidth: true
+                Layout.preferredHeight: cardsList.contentHeight
+                visible: cardsList.count > 0
+                interactive: false
+                spacing: 8
+                cacheBuffer: 0
+                displayMarginBeginning: cardsList.flickable
+                    ? -Math.max(0, cardsList.flickable.contentY - cardsList.listTop) : 0
+                displayMarginEnd: cardsList.flickable
+                    ? Math.min(0, cardsList.flickable.contentY + cardsList.flickable.height
+                                  - cardsList.listTop - cardsList.height) : 0
                 model: column.modelData.cards
-                delegate: BoardCard {}
+                delegate: BoardCard {
+                    width: cardsList.width
+                    shownIn: column
+                }
             }
         }
     }
 
     component BoardCard: ContinuousRect {
         id: card
+        required property int index
         required property string itemID
         required property string task
         required property bool struck
@@ -718,7 +825,8 @@ Rectangle {
         required property string syncText
         required property string syncHelp
         required property bool syncShowsIcon
-        Layout.fillWidth: true
+        // The column that shows it.
+        property BoardColumn shownIn: null
         implicitHeight: cardBody.implicitHeight + 20
         objectName: AccessibilityID.actionItemsCard(card.itemID)
         radius: 8
@@ -746,6 +854,28 @@ Rectangle {
                 card.openMenu(Qt.point(12, card.height));
                 event.accepted = true;
             }
+        }
+        // Two stops, the card and its source chip. Tab past the chip and
+        // Shift+Tab before the card go on by the cards' order on the board,
+        // those not made yet included; past the board's first and last
+        // card, on to what comes before and after the board.
+        Keys.onBacktabPressed: event => card.leave(event, false)
+        function leave(event: KeyEvent, forward: bool) {
+            event.accepted = true;
+            if (card.shownIn !== null && card.shownIn.focusFrom(card.index, forward))
+                return;
+            const onBoard = item => {
+                for (let at = item; at !== null; at = at.parent) {
+                    if (at.objectName.startsWith("actionItems.card."))
+                        return true;
+                }
+                return false;
+            };
+            let next = card.nextItemInFocusChain(forward);
+            for (let tries = 0; next !== null && tries < 10000 && onBoard(next); ++tries)
+                next = next.nextItemInFocusChain(forward);
+            if (next !== null)
+                next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
         }
 
         ColumnLayout {
@@ -818,6 +948,8 @@ Rectangle {
                 }
             }
             CitationChip {
+                id: chip
+                Keys.onTabPressed: event => card.leave(event, true)
                 time: card.sourceTime
                 prefix: card.prefix !== "" ? card.prefix : null
                 size: 10.5

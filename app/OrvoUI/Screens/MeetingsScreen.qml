@@ -10,10 +10,10 @@ import Orvo.DesignSystem
 // workspace chips, the layout switcher, Ask for a workspace, search) over
 // the meetings in the layout the model holds, grouped under collapsible
 // workspace headers while every meeting is shown, else one flat list, or
-// the empty note. One lazy list (`MeetingsList`) holds headers, rows and
-// card rows; the header of the topmost row stays pinned over it. The
-// scroller is made afresh for each layout; `collapsed` is the screen's own
-// and lives as long as it does. Up and Down move, Return opens a row or
+// the empty note. One lazy list (`MeetingsList`, the bridge's, kept
+// between visits) holds headers, rows and card rows; the header of the
+// topmost row stays pinned over it. The scroller is made afresh for each
+// layout; `collapsed` is the screen's own and lives as long as it does. Up and Down move, Return opens a row or
 // toggles a header, the Menu key or Shift+F10 opens a row's menu, Tab
 // reaches the toolbar.
 Rectangle {
@@ -29,9 +29,9 @@ Rectangle {
     readonly property bool iconOnly: sizeClass === 0
     // Notifies only when it flips, so the scroller is made again only for a
     // new layout or after the note.
-    readonly property bool hasMeetings: list.shownCount > 0
+    readonly property bool hasMeetings: root.list.shownCount > 0
     readonly property var columns: entries.columns(sizeClass)
-    readonly property alias list: list
+    readonly property MeetingsList list: AppBridge.meetingsList
     readonly property alias toolbar: toolbar
     readonly property alias switcher: switcher
     readonly property alias content: content
@@ -64,13 +64,30 @@ Rectangle {
         interval: 200
         onTriggered: root.animating = false
     }
-    MeetingsList {
-        id: list
-        bridge: AppBridge
-        collapsed: root.collapsed
-        width: root.width
-        sizeClass: root.sizeClass
+    // The bridge's list, kept from the last visit: the screen's own width,
+    // width class and collapsed set drive it while the screen lasts.
+    Binding {
+        target: root.list
+        property: "collapsed"
+        value: root.collapsed
+        restoreMode: Binding.RestoreNone
     }
+    Binding {
+        target: root.list
+        property: "width"
+        value: root.width
+        restoreMode: Binding.RestoreNone
+    }
+    Binding {
+        target: root.list
+        property: "sizeClass"
+        value: root.sizeClass
+        restoreMode: Binding.RestoreNone
+    }
+    // After the bindings above, so what changed while away is applied
+    // with the screen's own state.
+    Component.onCompleted: root.list.hold()
+    Component.onDestruction: root.list.release()
 
     ColumnLayout {
         anchors.fill: parent
@@ -87,28 +104,28 @@ Rectangle {
             ToolbarTitle {
                 id: title
                 title: "Meetings"
-                count: String(list.shownCount)
+                count: String(root.list.shownCount)
                 // Keeps its width; the workspace chip gives way first.
                 Layout.minimumWidth: implicitWidth
             }
             FilterChip {
                 objectName: AccessibilityID.meetingsFolderFilter
-                visible: list.folderChipShown
-                iconName: list.folderChipIcon
-                label: list.folderChipName
-                spokenName: "Folder " + list.folderChipName + ". Show all meetings"
+                visible: root.list.folderChipShown
+                iconName: root.list.folderChipIcon
+                label: root.list.folderChipName
+                spokenName: "Folder " + root.list.folderChipName + ". Show all meetings"
                 Layout.fillWidth: true
                 Layout.minimumWidth: 60
                 Layout.maximumWidth: implicitWidth
-                onActivated: list.clearFolderFilter()
+                onActivated: root.list.clearFolderFilter()
             }
             FilterChip {
                 id: smartChip
-                visible: list.smartChipShown
-                iconName: list.smartChipIcon
-                label: list.smartChipLabel
-                spokenName: "Filtered by " + list.smartChipLabel + ". Show all meetings"
-                onActivated: list.clearSmartFolder()
+                visible: root.list.smartChipShown
+                iconName: root.list.smartChipIcon
+                label: root.list.smartChipLabel
+                spokenName: "Filtered by " + root.list.smartChipLabel + ". Show all meetings"
+                onActivated: root.list.clearSmartFolder()
             }
             Item {
                 Layout.fillWidth: true
@@ -142,7 +159,7 @@ Rectangle {
             ToolbarTextButton {
                 id: ask
                 objectName: AccessibilityID.meetingsAskFolder
-                visible: list.askShown
+                visible: root.list.askShown
                 iconName: "auto_awesome"
                 iconColor: Tok.accentText
                 title: "Ask"
@@ -150,15 +167,15 @@ Rectangle {
                 iconOnly: root.iconOnly
                 ToolTip.visible: hovered
                 ToolTip.text: "Ask across this workspace (meetings with AI on)"
-                onActivated: list.askAcrossFolder()
+                onActivated: root.list.askAcrossFolder()
             }
             ToolbarSearchButton {
-                onActivated: list.openSearch()
+                onActivated: root.list.openSearch()
             }
         }
         ColumnHeader {
             Layout.fillWidth: true
-            visible: list.grouped && list.shownCount > 0 && root.layout === 0
+            visible: root.list.grouped && root.list.shownCount > 0 && root.layout === 0
             sizeClass: root.sizeClass
             columns: root.columns
         }
@@ -169,10 +186,10 @@ Rectangle {
 
             EmptyLibraryNote {
                 anchors.fill: parent
-                visible: list.shownCount === 0
+                visible: root.list.shownCount === 0
                 objectName: AccessibilityID.meetingsEmpty
-                title: list.emptyTitle
-                detail: list.emptyDetail
+                title: root.list.emptyTitle
+                detail: root.list.emptyDetail
             }
             // Keyed by the layout: a switch makes a new scroller rather than
             // morphing rows into cards.
@@ -195,12 +212,12 @@ Rectangle {
                     // MeetingsList.headerOf gives it; the copy shows once that header
                     // has moved up under the top edge or out of view.
                     readonly property int topRow: {
-                        void list.revision;
+                        void root.list.revision;
                         return view.indexAt(8, view.contentY + 1);
                     }
                     readonly property var pinnedHeader: {
-                        void list.revision;
-                        return scroller.topRow < 0 ? ({}) : list.headerOf(scroller.topRow);
+                        void root.list.revision;
+                        return scroller.topRow < 0 ? ({}) : root.list.headerOf(scroller.topRow);
                     }
                     readonly property bool pinnedShown: {
                         if (scroller.pinnedHeader.row === undefined)
@@ -223,12 +240,16 @@ Rectangle {
                         objectName: AccessibilityID.meetingsList
                         anchors.fill: parent
                         clip: true
-                        model: list.items
+                        model: root.list.items
                         boundsBehavior: Flickable.StopAtBounds
                         // The items scrolled out are handed to those
                         // scrolled in: making one costs far more than
                         // binding it to another.
                         reuseItems: true
+                        // Nothing made ahead of the view: a screen shown
+                        // anew draws its rows in one frame instead of
+                        // making those below in the frames after it.
+                        cacheBuffer: 0
                         activeFocusOnTab: true
                         keyNavigationEnabled: true
                         highlightFollowsCurrentItem: false
@@ -261,7 +282,7 @@ Rectangle {
                             // A header's count is the list's, so a meeting
                             // that changes groups leaves the headers' rows be.
                             readonly property int count: slot.kind === "group"
-                                                         ? list.groupCounts[slot.groupKey] ?? 0 : 0
+                                                         ? root.list.groupCounts[slot.groupKey] ?? 0 : 0
                             required property bool expanded
                             required property bool closesGrid
                             required property meetingEntry meeting
@@ -280,6 +301,20 @@ Rectangle {
 
                             ListView.onPooled: slot.pooled = true
                             ListView.onReused: slot.pooled = false
+                            // An item handed to another kind makes its view
+                            // after its scope lost the one that had the
+                            // focus: the focus goes on into the view.
+                            onActiveFocusChanged: {
+                                if (!slot.activeFocus || slot.Window.activeFocusItem !== slot)
+                                    return;
+                                for (const views of [groupView, columnsView, rowView, compactView,
+                                                     cardsView]) {
+                                    if (views.count > 0) {
+                                        views.itemAt(0).forceActiveFocus();
+                                        return;
+                                    }
+                                }
+                            }
 
                             visible: !slot.pooled
                             // The scroll bar lies over the rows' trailing padding.
@@ -308,6 +343,7 @@ Rectangle {
                                 width: parent.width
 
                                 Repeater {
+                                    id: groupView
                                     model: slot.kind === "group" ? 1 : 0
                                     FolderGroupHeader {
                                         objectName: slot.shownName(AccessibilityID.meetingsGroup(slot.groupKey))
@@ -325,6 +361,7 @@ Rectangle {
                                     }
                                 }
                                 Repeater {
+                                    id: columnsView
                                     model: slot.kind === "columns" ? 1 : 0
                                     ColumnHeader {
                                         width: body.width
@@ -333,6 +370,7 @@ Rectangle {
                                     }
                                 }
                                 Repeater {
+                                    id: rowView
                                     model: slot.kind === "meeting" && scroller.modelData !== 2 ? 1 : 0
                                     MeetingRow {
                                         objectName: slot.shownName(AccessibilityID.meetingRow(slot.meeting.id))
@@ -341,10 +379,11 @@ Rectangle {
                                         focus: true
                                         meeting: slot.meeting
                                         columns: root.columns
-                                        showsFolder: !list.grouped
+                                        showsFolder: !root.list.grouped
                                     }
                                 }
                                 Repeater {
+                                    id: compactView
                                     model: slot.kind === "meeting" && scroller.modelData === 2 ? 1 : 0
                                     CompactMeetingRow {
                                         objectName: slot.shownName(AccessibilityID.meetingRow(slot.meeting.id))
@@ -352,10 +391,11 @@ Rectangle {
                                         activeFocusOnTab: false
                                         focus: true
                                         meeting: slot.meeting
-                                        showsFolder: !list.grouped
+                                        showsFolder: !root.list.grouped
                                     }
                                 }
                                 Repeater {
+                                    id: cardsView
                                     model: slot.kind === "cards" ? 1 : 0
                                     FocusScope {
                                         id: cardLine
@@ -370,7 +410,7 @@ Rectangle {
                                         width: body.width
                                         focus: true
                                         // The row is as high as its tallest card.
-                                        height: 12 + list.cardRowHeight([cardsRow.implicitHeight])
+                                        height: 12 + root.list.cardRowHeight([cardsRow.implicitHeight])
                                                 + (slot.closesGrid ? 12 : 0)
 
                                         Row {
@@ -389,11 +429,11 @@ Rectangle {
                                                     required property int index
 
                                                     objectName: slot.shownName(AccessibilityID.meetingRow(meeting.id))
-                                                    width: list.cardWidth
+                                                    width: root.list.cardWidth
                                                     activeFocusOnTab: false
                                                     focus: index === 0
                                                     meeting: slot.cards[index]
-                                                    showsFolder: !list.grouped
+                                                    showsFolder: !root.list.grouped
                                                     Keys.onLeftPressed: cardLine.focusCard(index - 1)
                                                     Keys.onRightPressed: cardLine.focusCard(index + 1)
                                                 }

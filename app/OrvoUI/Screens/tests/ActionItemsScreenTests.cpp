@@ -535,6 +535,75 @@ TEST(ActionItemsScreenQml, NarrowBoardShowsThePickedColumnAndWideningShowsAll) {
               Model::Screen::detail("mw", Model::DetailTab::transcript));
 }
 
+// A long board makes the cards it shows and none below the board's edge;
+// Tab still walks every stop of a column's cards in order, bringing the
+// next card into view, then on to the next column, and Shift+Tab back.
+TEST(ActionItemsScreenQml, ALongBoardMakesTheCardsInViewAndTabStillWalksEveryCard) {
+    ActionItemsViewRig rig(1300);
+    ASSERT_NE(rig.root, nullptr);
+    auto& store = *rig.fixture.testing.store;
+    for (int i = 0; i < 60; ++i)
+        store.addActionItem(boardItem((i < 10 ? "b0" : "b") + std::to_string(i), "mw", "me"));
+    ActionItem progressing = boardItem("p1", "mw", "me");
+    progressing.status = ActionStatus::inProgress;
+    store.addActionItem(progressing);
+    emit store.changed(Model::MeetingStore::Topic::actionItems);
+    rig.showBoard();
+    std::vector<std::string> todo;
+    for (const ActionBoardCard& card : rig.model()->cards(0).rows()) todo.push_back(card.itemID);
+    ASSERT_GT(todo.size(), 60u);
+    const auto cardName = [](const std::string& id) { return "actionItems.card." + id; };
+    // 640 points show a few cards of each column.
+    ASSERT_NE(rig.harness.findItem(QString::fromStdString(cardName(todo.front()))), nullptr);
+    EXPECT_EQ(rig.harness.findItem(QString::fromStdString(cardName(todo.back()))), nullptr);
+    const int made = rig.harness.countOfType("BoardCard");
+    EXPECT_GT(made, 3);
+    EXPECT_LT(made, 25);
+
+    // Each card is two stops, the card and its source chip.
+    const auto focusedCard = [&rig]() -> std::string {
+        for (QQuickItem* item = rig.harness.window()->activeFocusItem(); item;
+             item = item->parentItem()) {
+            if (item->objectName().startsWith("actionItems.card."))
+                return item->objectName().toStdString();
+        }
+        return {};
+    };
+    const auto onChip = [&rig] {
+        QQuickItem* focused = rig.harness.window()->activeFocusItem();
+        return focused && !focused->objectName().startsWith("actionItems.card.");
+    };
+    rig.harness.findItem(QString::fromStdString(cardName(todo.front())))
+        ->forceActiveFocus(Qt::TabFocusReason);
+    for (std::size_t at = 0; at < todo.size(); ++at) {
+        ASSERT_EQ(focusedCard(), cardName(todo[at])) << at;
+        ASSERT_FALSE(onChip()) << at;
+        rig.harness.key(Qt::Key_Tab);
+        ASSERT_EQ(focusedCard(), cardName(todo[at])) << at;
+        ASSERT_TRUE(onChip()) << at;
+        if (at + 1 < todo.size()) rig.harness.key(Qt::Key_Tab);
+    }
+    // The focused card is in view.
+    QQuickItem* last = rig.harness.findItem(QString::fromStdString(cardName(todo.back())));
+    QQuickItem* board = rig.harness.findItem("actionItems.board");
+    ASSERT_NE(last, nullptr);
+    const QRectF shown = last->mapRectToItem(board, QRectF(0, 0, last->width(), last->height()));
+    EXPECT_GE(shown.top(), 0);
+    EXPECT_LE(shown.bottom(), board->height());
+    rig.harness.key(Qt::Key_Tab);
+    EXPECT_EQ(focusedCard(), cardName("p1"));
+    EXPECT_FALSE(onChip());
+    rig.harness.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focusedCard(), cardName(todo.back()));
+    EXPECT_TRUE(onChip());
+    for (std::size_t at = todo.size() - 1; at-- > todo.size() - 15;) {
+        rig.harness.key(Qt::Key_Backtab, Qt::ShiftModifier);
+        rig.harness.key(Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(focusedCard(), cardName(todo[at])) << at;
+        ASSERT_TRUE(onChip()) << at;
+    }
+}
+
 TEST(ActionItemsScreenQml, AMovedCardLeavesTheOtherCardsAndColumnsBe) {
     ActionItemsViewRig rig(1300);
     ASSERT_NE(rig.root, nullptr);

@@ -8,6 +8,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/MeetingEntry.h"
+#include "OrvoUI/App/MeetingsListModel.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -253,6 +255,65 @@ TEST(MeetingsScreenQml, CollapsedGroupsSurviveASwitchAndReopenAfterLeaving) {
     EXPECT_EQ(accessibleText(rig.group("f1"), QAccessible::Description), "Expanded");
 }
 
+// Coming back to the meetings shows the list the last visit showed, which
+// applied nothing while away, with what changed meanwhile applied before
+// the first frame: patched where the store named the meetings, read again
+// where a patch cannot follow. It then holds what a list made afresh holds,
+// its groups open again as on a new screen.
+TEST(MeetingsScreenQml, ComingBackShowsTheKeptListWithWhatChangedWhileAway) {
+    struct Case {
+        const char* name;
+        std::function<void(ScreenRig&)> change;
+        // The readings of the whole library it takes.
+        int readings;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](ScreenRig&) {}, 0},
+        {"a star", [](ScreenRig& rig) { rig.testing.store->setStarred("m3", true); }, 0},
+        {"a move between workspaces",
+         [](ScreenRig& rig) { rig.testing.store->moveMeeting("m1", "f2"); }, 0},
+        {"a star and then a move",
+         [](ScreenRig& rig) {
+             rig.testing.store->setStarred("m3", true);
+             rig.testing.executor.runQueued();
+             rig.testing.store->moveMeeting("m1", "f2");
+         },
+         1},
+        {"a renamed workspace",
+         [](ScreenRig& rig) { rig.testing.store->renameFolder("f2", "Product"); }, 1},
+    };
+    for (const bool shut : {false, true}) {
+        for (const Case& c : cases) {
+            const std::string name = std::string(c.name) + (shut ? ", Design shut" : "");
+            ScreenRig rig;
+            ASSERT_NE(rig.page, nullptr) << name;
+            auto* kept = qobject_cast<App::MeetingsList*>(rig.list());
+            ASSERT_NE(kept, nullptr) << name;
+            if (shut) rig.click(rig.group("f2"));
+            const int revision = kept->revision();
+            const int readings = kept->wholeReadings();
+            rig.page->setProperty("shown", false);
+            rig.sync();
+            c.change(rig);
+            rig.sync();
+            EXPECT_EQ(kept->revision(), revision) << name << ": applied while away";
+
+            rig.page->setProperty("shown", true);
+            rig.sync();
+            EXPECT_EQ(rig.list(), kept) << name;
+            EXPECT_EQ(kept->wholeReadings() - readings, c.readings) << name;
+            App::MeetingsList fresh;
+            fresh.setWidth(kept->width());
+            fresh.setSizeClass(kept->sizeClass());
+            fresh.setBridge(&rig.bridge);
+            rig.testing.executor.runQueued();
+            EXPECT_EQ(kept->items()->rows(), fresh.items()->rows()) << name;
+            EXPECT_EQ(kept->groupCounts(), fresh.groupCounts()) << name;
+            EXPECT_NE(rig.row("m2"), nullptr) << name;
+        }
+    }
+}
+
 TEST(MeetingsScreenQml, ThePinnedHeaderFollowsTheGroupsScrolledBy) {
     ScreenRig rig(1300, 20);
     ASSERT_NE(rig.page, nullptr);
@@ -413,6 +474,34 @@ TEST(MeetingsScreenQml, TheItemsOnShowNeverOverlapAsTheListScrollsAndFilters) {
     ASSERT_NE(few.group("f1"), nullptr);
     few.click(few.group("f1"));
     expectItemsApart(few, "every workspace, one collapsed");
+}
+
+// A screen shows its rows as soon as it can: the list makes the items in
+// view (and keeps its current one) and none ahead of them (the arrows walk
+// on past them, as the test below shows).
+TEST(MeetingsScreenQml, TheListMakesOnlyTheItemsInView) {
+    ScreenRig rig(1300, 20);
+    ASSERT_NE(rig.page, nullptr);
+    const auto madeOutOfView = [&rig] {
+        QQuickItem* view = rig.view();
+        const double top = view->property("contentY").toDouble();
+        const double bottom = top + view->height();
+        std::vector<std::string> out;
+        QQuickItem* content = view->property("contentItem").value<QQuickItem*>();
+        QQuickItem* current = view->property("currentItem").value<QQuickItem*>();
+        for (QQuickItem* item : content->childItems()) {
+            if (!item->isVisible() || item->height() <= 0 || item == current) continue;
+            if (item->y() + item->height() <= top || item->y() >= bottom)
+                out.push_back(item->property("name").toString().toStdString() + " at " +
+                              std::to_string(item->y()));
+        }
+        return out;
+    };
+    EXPECT_EQ(madeOutOfView(), std::vector<std::string>{});
+    EXPECT_GE(rig.harness.countOfType("MeetingRow"), 10);
+    rig.view()->setProperty("contentY", 600);
+    rig.sync();
+    EXPECT_EQ(madeOutOfView(), std::vector<std::string>{});
 }
 
 // Down the rows of a group longer than the list: the items scrolled out are
