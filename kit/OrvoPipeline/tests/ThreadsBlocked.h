@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace orvo_test {
 
@@ -32,15 +33,24 @@ inline std::optional<std::map<long, long>> blockedThreads() {
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
         const long tid = std::stol(entry.path().filename().string());
         if (tid == self) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // A thread that ends between the listing and the read fails the read
+        // (ESRCH), which the stream reports by throwing: it is simply gone.
+        std::string text;
+        std::vector<std::string> lines;
+        try {
+            std::ifstream stat(entry.path() / "stat");
+            text.assign(std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>());
+            std::ifstream status(entry.path() / "status");
+            for (std::string line; std::getline(status, line);) lines.push_back(line);
+        } catch (const std::ios_base::failure&) {
+            continue;
+        }
         const auto paren = text.rfind(')');
         if (paren == std::string::npos) continue;  // the thread has just gone
         const char state = paren + 2 < text.size() ? text[paren + 2] : '?';
         if (state != 'S') return std::nullopt;  // running, runnable or in I/O
-        std::ifstream status(entry.path() / "status");
         long count = 0;
-        for (std::string line; std::getline(status, line);) {
+        for (const std::string& line : lines) {
             if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
                 line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
                 count += std::stol(line.substr(line.find(':') + 1));
