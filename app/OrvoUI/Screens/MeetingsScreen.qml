@@ -13,9 +13,9 @@ import Orvo.DesignSystem
 // the empty note. One lazy list (`MeetingsList`, the bridge's, kept
 // between visits) holds headers, rows and card rows; the header of the
 // topmost row stays pinned over it. The scroller is made afresh for each
-// layout; `collapsed` is the screen's own and lives as long as it does. Up and Down move, Return opens a row or
-// toggles a header, the Menu key or Shift+F10 opens a row's menu, Tab
-// reaches the toolbar.
+// layout; `collapsed` is the screen's own and lives as long as it does.
+// Up and Down move, Return opens a row or toggles a header, the Menu key or
+// Shift+F10 opens a row's menu, Tab reaches the toolbar.
 Rectangle {
     id: root
 
