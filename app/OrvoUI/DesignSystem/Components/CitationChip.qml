@@ -17,6 +17,8 @@ Item {
     readonly property bool hovering: hover.hovered
     readonly property bool active: filled || hovering
     readonly property color tint: active ? Tok.onAccent : Tok.accentText
+    // Only the keyboard focuses it (a tap acts without taking the focus).
+    readonly property bool showsFocusRing: root.activeFocus
 
     function press() {
         root.action();
@@ -36,6 +38,11 @@ Item {
         anchors.fill: parent
         radius: root.showsPlay ? 5 : 4
         color: root.active ? Tok.accentButton : Tok.accentSoft
+    }
+    FocusRing {
+        anchors.fill: parent
+        radius: root.showsPlay ? 5 : 4
+        visible: root.showsFocusRing
     }
     Row {
         id: row

@@ -236,7 +236,7 @@ TEST(SpeakerHeaderQml, ALongNameElidesOnOneLine) {
     EXPECT_TRUE(found);
 }
 
-TEST(CitationChipQml, FilledIsActiveAndAClickActsOnce) {
+TEST(CitationChipQml, FilledIsActiveAClickActsOnceAndTheKeyboardShowsItsRing) {
     Testing::QmlHarness harness;
     QObject* root = harness.loadInline(R"(
         import QtQuick
@@ -256,6 +256,14 @@ TEST(CitationChipQml, FilledIsActiveAndAClickActsOnce) {
     EXPECT_EQ(accessibleOf(soft, "name").toString(), "Source in Q3 at 3:05, Anna");
     harness.click(soft);
     EXPECT_EQ(root->property("jumps").toInt(), 1);
+    // The keyboard reaches it with a ring, and Space jumps.
+    EXPECT_FALSE(soft->property("showsFocusRing").toBool());
+    harness.key(Qt::Key_Tab);
+    harness.key(Qt::Key_Tab);
+    ASSERT_TRUE(soft->hasActiveFocus());
+    EXPECT_TRUE(soft->property("showsFocusRing").toBool());
+    harness.key(Qt::Key_Space);
+    EXPECT_EQ(root->property("jumps").toInt(), 2);
 }
 
 TEST(CitationTextQml, WrapsAndAChipClickReportsItsCitation) {
