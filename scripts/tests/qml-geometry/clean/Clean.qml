@@ -1,0 +1,18 @@
+import QtQuick
+import OrvoUI.DesignSystem
+
+// Metrics values, factors, zeros, names with digits and numbers that are not
+// geometry are not raw geometry numbers.
+Column {
+    id: column2
+    spacing: Metrics.space.s
+    opacity: 0.5
+    Rectangle {
+        width: column2.width / 2
+        height: 0
+        radius: height * 0.5
+        anchors.margins: Metrics.space.xl
+        font.pixelSize: 13
+        text: "width: 12"
+    }
+}
