@@ -1,5 +1,6 @@
 #include "OrvoUI/App/MeetingsListModel.h"
 
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/Calendar.h"
 
@@ -93,18 +94,12 @@ MeetingsListModel::MeetingsListModel(QObject* parent)
           },
           parent) {}
 
-MeetingsList::MeetingsList(QObject* parent) : QObject(parent), items_(this) {
+MeetingsList::MeetingsList(QObject* parent) : Presenter(parent), items_(this) {
     grid_ = Model::MeetingsGrid::of(width_, sizeClassValue());
 }
 
 MeetingsList::~MeetingsList() {
     if (midnight_) midnight_->request_stop();
-}
-
-void MeetingsList::setBridge(AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
 }
 
 void MeetingsList::setCollapsed(const QStringList& collapsed) {
@@ -164,40 +159,41 @@ void MeetingsList::componentComplete() {
     applyNow();
 }
 
-void MeetingsList::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
+Presenter::TopicTable MeetingsList::topics() {
+    using T = AppModel::Topic;
+    using S = Model::MeetingStore::Topic;
+    return {
+        on({T::pendingMeetingDeletions}, &MeetingsList::nameDeletions),
+        on({T::meetingsFolder, T::libraryFolder, T::meetingsLayout}, &MeetingsList::schedule),
+        on({T::meetingsFolder, T::libraryFolder}, &MeetingsList::filtersChanged),
+        on({S::folders, S::people}, [this] { entries_->lookupsChanged(); }),
+        on({S::folders}, &MeetingsList::filtersChanged),
+        on({S::folders, S::people}, &MeetingsList::schedule),
+    };
+}
+
+void MeetingsList::following(const std::shared_ptr<AppModel>& model) {
     // The bridge's entries while there is one; a list of its own is read
     // afresh for another model.
-    AppBridge* const bridge = held_.bridge();
-    entries_ = bridge && model ? bridge->meetingEntries() : nullptr;
+    AppBridge* const lender = bridge();
+    entries_ = lender && model ? lender->meetingEntries() : nullptr;
     if (!entries_) entries_ = std::make_shared<MeetingEntryCache>();
     wholeList_ = true;
     if (midnight_) midnight_->request_stop();
     midnight_.reset();
     if (model) {
-        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
-            using T = AppModel::Topic;
-            if (topic == T::pendingMeetingDeletions) nameDeletions();
-            if (topic == T::meetingsFolder || topic == T::libraryFolder ||
-                topic == T::meetingsLayout)
-                schedule();
-            if (topic == T::meetingsFolder || topic == T::libraryFolder) emit filtersChanged();
-        }));
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          [this, store = &model->store()](Model::MeetingStore::Topic topic) {
-                              using T = Model::MeetingStore::Topic;
-                              if (topic == T::folders || topic == T::people)
-                                  entries_->lookupsChanged();
-                              if (topic == T::folders) emit filtersChanged();
-                              if (topic == T::folders || topic == T::people) schedule();
-                              if (topic != T::meetings) return;
-                              if (auto named = store->changedMeetings()) {
-                                  namedMeetings_.insert(named->begin(), named->end());
-                                  queue();
-                              } else {
-                                  schedule();
-                              }
-                          }));
+        // Meetings the store names are patched into the lists; a change it
+        // cannot name reads them again.
+        Presenter::hold(connect(&model->store(), &Model::MeetingStore::changed, this,
+                                [this, store = &model->store()](Model::MeetingStore::Topic topic) {
+                                    if (topic != Model::MeetingStore::Topic::meetings) return;
+                                    if (auto named = store->changedMeetings()) {
+                                        namedMeetings_.insert(named->begin(), named->end());
+                                        queue();
+                                    } else {
+                                        schedule();
+                                    }
+                                }));
         restartMidnight(*model);
     }
     if (complete_) applyNow();
@@ -211,7 +207,7 @@ void MeetingsList::schedule() {
 
 void MeetingsList::queue() {
     if (!complete_ || scheduled_ || dormant()) return;
-    const auto model = held_.lock();
+    const auto model = Presenter::held();
     if (!model) return;
     scheduled_ = true;
     const std::uint64_t generation = ++generation_;
@@ -248,7 +244,7 @@ std::shared_ptr<const MeetingEntry> MeetingsList::entryOf(const AppModel& model,
 }
 
 void MeetingsList::nameDeletions() {
-    const auto model = held_.lock();
+    const auto model = Presenter::held();
     if (!model) return;
     const std::set<std::string>& pending = model->pendingMeetingDeletions.get();
     std::set_symmetric_difference(pending.begin(), pending.end(), pendingSeen_.begin(),
@@ -739,7 +735,7 @@ void MeetingsList::apply() {
     scheduled_ = false;
     // Left for the next screen that holds the list.
     if (dormant()) return;
-    const auto model = held_.lock();
+    const auto model = Presenter::held();
     const bool whole = std::exchange(wholeList_, false);
     const std::set<std::string> folded = std::exchange(foldedGroups_, {});
     if (model) folders_ = model->folders();
@@ -872,18 +868,18 @@ double MeetingsList::cardRowHeight(const QVariantList& cardHeights) {
 }
 
 bool MeetingsList::folderChipShown() const {
-    const auto model = held_.lock();
+    const auto model = Presenter::held();
     return model && model->libraryFolder.get().has_value();
 }
 
 QString MeetingsList::folderChipName() const {
-    const auto model = held_.lock();
+    const auto model = Presenter::held();
     if (!model || !model->libraryFolder.get()) return {};
     return QString::fromStdString(model->folderLabel(model->libraryFolder.get()));
 }
 
 QString MeetingsList::folderChipIcon() const {
-    const auto model = held_.lock();
+    const auto model = Presenter::held();
     if (!model || !model->libraryFolder.get()) return {};
     const auto& scope = *model->libraryFolder.get();
     return QString::fromUtf8(
@@ -891,29 +887,29 @@ QString MeetingsList::folderChipIcon() const {
 }
 
 bool MeetingsList::smartChipShown() const {
-    const auto model = held_.lock();
+    const auto model = Presenter::held();
     return model && model->meetingsFolder.get().has_value();
 }
 
 QString MeetingsList::smartChipLabel() const {
-    const auto model = held_.lock();
+    const auto model = Presenter::held();
     if (!model || !model->meetingsFolder.get()) return {};
     return QString::fromStdString(model->meetingsFolder.get()->label);
 }
 
 QString MeetingsList::smartChipIcon() const {
-    const auto model = held_.lock();
+    const auto model = Presenter::held();
     if (!model || !model->meetingsFolder.get()) return {};
     return QString::fromUtf8(std::string(Model::rawValue(model->meetingsFolder.get()->icon())));
 }
 
 bool MeetingsList::askShown() const {
-    const auto model = held_.lock();
+    const auto model = Presenter::held();
     return model && model->libraryFolder.get() && model->libraryFolder.get()->folderID;
 }
 
 void MeetingsList::clearFolderFilter() {
-    const auto model = held_.lock();
+    const auto model = Presenter::held();
     if (!model) return;
     model->meetingsFolder.set(std::nullopt);
     model->selectLibraryFolder(std::nullopt);
@@ -921,17 +917,17 @@ void MeetingsList::clearFolderFilter() {
 }
 
 void MeetingsList::clearSmartFolder() {
-    if (const auto model = held_.lock()) model->meetingsFolder.set(std::nullopt);
+    if (const auto model = Presenter::held()) model->meetingsFolder.set(std::nullopt);
 }
 
 void MeetingsList::askAcrossFolder() {
-    const auto model = held_.lock();
+    const auto model = Presenter::held();
     if (!model || !model->libraryFolder.get() || !model->libraryFolder.get()->folderID) return;
     model->askAcrossFolder(*model->libraryFolder.get()->folderID);
 }
 
 void MeetingsList::openSearch() {
-    if (const auto model = held_.lock()) model->go(Model::Screen{Model::Screen::Kind::search});
+    if (const auto model = Presenter::held()) model->go(Model::Screen{Model::Screen::Kind::search});
 }
 
 void MeetingsList::restartMidnight(AppModel& model) {

@@ -27,11 +27,11 @@
 // changed that a patch cannot follow.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
 #include "OrvoUI/App/KeyedListModel.h"
 #include "OrvoUI/App/LibraryOrder.h"
 #include "OrvoUI/App/MeetingEntry.h"
 #include "OrvoUI/App/MeetingEntryCache.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -87,11 +87,10 @@ class MeetingsListModel : public RecordListModel<MeetingsRow, true> {
     explicit MeetingsListModel(QObject* parent = nullptr);
 };
 
-class MeetingsList : public QObject, public QQmlParserStatus {
+class MeetingsList : public OrvoUI::App::Presenter, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     // The keys of the collapsed groups, the screen's own state.
     Q_PROPERTY(QStringList collapsed READ collapsed WRITE setCollapsed NOTIFY collapsedChanged)
     // The scroller's width and the window's width class (0 for XS up to 4).
@@ -127,8 +126,6 @@ class MeetingsList : public QObject, public QQmlParserStatus {
     explicit MeetingsList(QObject* parent = nullptr);
     ~MeetingsList() override;
 
-    AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(AppBridge* bridge);
     QStringList collapsed() const { return collapsed_; }
     void setCollapsed(const QStringList& collapsed);
     double width() const { return width_; }
@@ -193,7 +190,6 @@ class MeetingsList : public QObject, public QQmlParserStatus {
     void componentComplete() override;
 
   signals:
-    void bridgeChanged();
     void collapsedChanged();
     void widthChanged();
     void sizeClassChanged();
@@ -204,7 +200,8 @@ class MeetingsList : public QObject, public QQmlParserStatus {
     void groupCountsChanged();
 
   private:
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
     // A kept list that no screen holds: it only gathers what changed.
     bool dormant() const { return kept_ && holds_ == 0; }
     // Queues one application of the whole library for the next turn.
@@ -277,7 +274,6 @@ class MeetingsList : public QObject, public QQmlParserStatus {
     std::shared_ptr<const MeetingEntry> entryOf(const Model::AppModel& model,
                                                 const Model::Meeting& meeting);
 
-    HeldModel held_;
     MeetingsListModel items_;
     QStringList collapsed_;
     double width_ = 0;

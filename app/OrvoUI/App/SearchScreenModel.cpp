@@ -1,5 +1,6 @@
 #include "OrvoUI/App/SearchScreenModel.h"
 
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/DesignSystem/OrvoColor.h"
 #include "OrvoUI/DesignSystem/Tok.h"
 #include "OrvoUI/Model/AppModel.h"
@@ -101,18 +102,12 @@ SearchResultListModel::SearchResultListModel(QObject* parent)
                       },
                       parent) {}
 
-SearchScreenModel::SearchScreenModel(QObject* parent) : QObject(parent), results_(this) {
+SearchScreenModel::SearchScreenModel(QObject* parent) : Presenter(parent), results_(this) {
     refreshFilters();
 }
 
 SearchScreenModel::~SearchScreenModel() {
     *alive_ = false;
-}
-
-void SearchScreenModel::setBridge(AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
 }
 
 void SearchScreenModel::setShown(bool shown) {
@@ -123,8 +118,18 @@ void SearchScreenModel::setShown(bool shown) {
     if (shown_) schedule();
 }
 
-void SearchScreenModel::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
+Presenter::TopicTable SearchScreenModel::topics() {
+    return {
+        on({AppModel::Topic::searchQuery, AppModel::Topic::searchFilters},
+           &SearchScreenModel::schedule),
+        onAny<Model::MeetingStore>([this] {
+            sources_.reset();
+            schedule();
+        }),
+    };
+}
+
+void SearchScreenModel::following(const std::shared_ptr<AppModel>& model) {
     settle_.reset();
     if (model) {
         std::weak_ptr<AppModel> weak = model;
@@ -134,22 +139,13 @@ void SearchScreenModel::follow(const std::shared_ptr<AppModel>& model) {
                     m->trackSearch(count, OrvoAnalytics::AnalyticsEvent::SearchScope::global);
                 }
             });
-        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
-            if (topic == AppModel::Topic::searchQuery || topic == AppModel::Topic::searchFilters)
-                schedule();
-        }));
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          [this](Model::MeetingStore::Topic) {
-                              sources_.reset();
-                              schedule();
-                          }));
     }
     sources_.reset();
     searchNow();
 }
 
 void SearchScreenModel::schedule() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) {
         searchNow();
         return;
@@ -165,7 +161,7 @@ void SearchScreenModel::schedule() {
 
 void SearchScreenModel::searchNow() {
     scheduled_ = false;
-    const auto model = held_.lock();
+    const auto model = held();
     std::vector<Model::SearchResultGroup> groups;
     if (model) {
         query_ = model->searchQuery.get();
@@ -204,7 +200,7 @@ QString SearchScreenModel::filtersMenuTitle() const {
 }
 
 void SearchScreenModel::refreshFilters() {
-    const auto model = held_.lock();
+    const auto model = held();
     // What the menus offer reads the whole library, so it is read again only
     // when the library changes, not on every keystroke.
     if (!model) {
@@ -241,7 +237,7 @@ void SearchScreenModel::refreshFilters() {
 }
 
 void SearchScreenModel::choose(int index, int option) {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || index < 0 || option < 0 || static_cast<std::size_t>(index) >= offered_.size())
         return;
     const auto sources = Model::SearchFilterSources::of(model->store());
@@ -251,11 +247,11 @@ void SearchScreenModel::choose(int index, int option) {
 }
 
 void SearchScreenModel::clearFilters() {
-    if (const auto model = held_.lock()) model->searchFilters.set(Model::SearchFilters::none());
+    if (const auto model = held()) model->searchFilters.set(Model::SearchFilters::none());
 }
 
 void SearchScreenModel::openHit(int row) {
-    const auto model = held_.lock();
+    const auto model = held();
     const auto& rows = results_.rows();
     if (!model || row < 0 || static_cast<std::size_t>(row) >= rows.size()) return;
     const SearchResultRow& chosen = rows[static_cast<std::size_t>(row)];

@@ -14,8 +14,8 @@
 // escaped. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
 #include "OrvoUI/App/KeyedListModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/SearchFilterMenus.h"
 #include "OrvoUI/Model/SearchResult.h"
 #include "OrvoUI/Model/SearchSettle.h"
@@ -65,10 +65,9 @@ class SearchResultListModel : public RecordListModel<SearchResultRow> {
     explicit SearchResultListModel(QObject* parent = nullptr);
 };
 
-class SearchScreenModel : public QObject {
+class SearchScreenModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     // Whether the screen is on show; only then is a search counted.
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
     Q_PROPERTY(OrvoUI::App::SearchResultListModel* results READ results CONSTANT)
@@ -89,8 +88,6 @@ class SearchScreenModel : public QObject {
     explicit SearchScreenModel(QObject* parent = nullptr);
     ~SearchScreenModel() override;
 
-    AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(AppBridge* bridge);
     bool shown() const { return shown_; }
     void setShown(bool shown);
     SearchResultListModel* results() { return &results_; }
@@ -113,17 +110,16 @@ class SearchScreenModel : public QObject {
     Q_INVOKABLE void openHit(int row);
 
   signals:
-    void bridgeChanged();
     void shownChanged();
     void resultsChanged();
     void filtersChanged();
 
   private:
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
     void schedule();
     void refreshFilters();
 
-    HeldModel held_;
     SearchResultListModel results_;
     bool shown_ = false;
     bool scheduled_ = false;

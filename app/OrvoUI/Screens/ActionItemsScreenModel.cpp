@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/ActionItemsScreenModel.h"
 #include "OrvoUI/Model/QtText.h"
 
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/SmartFolder.h"
@@ -300,34 +301,24 @@ ActionBoardCards::ActionBoardCards(QObject* parent)
           parent) {}
 
 ActionItemsScreenModel::ActionItemsScreenModel(QObject* parent)
-    : QObject(parent),
+    : App::Presenter(parent),
       lines_(this),
       cards_{ActionBoardCards(this), ActionBoardCards(this), ActionBoardCards(this)} {}
 
-void ActionItemsScreenModel::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
+App::Presenter::TopicTable ActionItemsScreenModel::topics() {
+    using T = MeetingStore::Topic;
+    return {
+        on({AppModel::Topic::pendingActionDeletions}, &ActionItemsScreenModel::refresh),
+        on({T::actionItems, T::meetings, T::people}, &ActionItemsScreenModel::refresh),
+    };
 }
 
-void ActionItemsScreenModel::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
-    if (model) {
-        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
-            if (topic == AppModel::Topic::pendingActionDeletions) refresh();
-        }));
-        held_.add(connect(
-            &model->store(), &MeetingStore::changed, this, [this](MeetingStore::Topic topic) {
-                using T = MeetingStore::Topic;
-                if (topic == T::actionItems || topic == T::meetings || topic == T::people)
-                    refresh();
-            }));
-    }
+void ActionItemsScreenModel::following(const std::shared_ptr<AppModel>&) {
     refresh();
 }
 
 void ActionItemsScreenModel::refresh() {
-    const auto model = held_.lock();
+    const auto model = held();
     const std::vector<ActionItem> items =
         model ? model->libraryActionItems() : std::vector<ActionItem>{};
     libraryEmpty_ = items.empty();
@@ -445,26 +436,25 @@ QVariantList ActionItemsScreenModel::rowColumns(int sizeClass) const {
 }
 
 void ActionItemsScreenModel::setDone(const QString& itemID, bool drawnDone) {
-    if (const auto model = held_.lock()) model->setActionDone(itemID.toStdString(), !drawnDone);
+    if (const auto model = held()) model->setActionDone(itemID.toStdString(), !drawnDone);
 }
 
 void ActionItemsScreenModel::openSource(const QString& meetingID) {
-    if (const auto model = held_.lock())
+    if (const auto model = held())
         model->go(Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::transcript));
 }
 
 void ActionItemsScreenModel::swipeDelete(const QString& itemID) {
-    if (const auto model = held_.lock()) model->swipeDeleteActionItem(itemID.toStdString());
+    if (const auto model = held()) model->swipeDeleteActionItem(itemID.toStdString());
 }
 
 void ActionItemsScreenModel::search() {
-    if (const auto model = held_.lock()) model->go(Model::Screen{Model::Screen::Kind::search});
+    if (const auto model = held()) model->go(Model::Screen{Model::Screen::Kind::search});
 }
 
 void ActionItemsScreenModel::moveTo(const QString& itemID, int status) {
     if (status < 0 || status > 2) return;
-    if (const auto model = held_.lock())
-        model->store().setStatus(itemID.toStdString(), statusAt(status));
+    if (const auto model = held()) model->store().setStatus(itemID.toStdString(), statusAt(status));
 }
 
 void ActionItemsScreenModel::dragEntered(int status) {
@@ -488,7 +478,7 @@ bool ActionItemsScreenModel::dropData(int status, const QString& type, const QBy
 
 bool ActionItemsScreenModel::drop(int status, const QStringList& dropped) {
     setDropTarget(-1);
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || status < 0 || status > 2) return false;
     const std::vector<std::string> ids =
         ActionItemRules::droppedIDs(model->libraryActionItems(), dropped);

@@ -13,8 +13,8 @@
 // thread only; the model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
 #include "OrvoUI/App/KeyedListModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/ActionItem.h"
 #include "OrvoUI/Model/Calendar.h"
 #include "OrvoUI/Model/Meeting.h"
@@ -161,10 +161,9 @@ class ActionBoardCards : public App::RecordListModel<ActionBoardCard> {
     explicit ActionBoardCards(QObject* parent = nullptr);
 };
 
-class ActionItemsScreenModel : public QObject {
+class ActionItemsScreenModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     Q_PROPERTY(QStringList filters READ filters CONSTANT)
     Q_PROPERTY(int filter READ filter WRITE setFilter NOTIFY filterChanged)
     // The board column shown at xs and s: 0, 1 or 2.
@@ -190,8 +189,6 @@ class ActionItemsScreenModel : public QObject {
   public:
     explicit ActionItemsScreenModel(QObject* parent = nullptr);
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     QStringList filters() const;
     int filter() const { return filter_; }
     void setFilter(int filter);
@@ -238,7 +235,6 @@ class ActionItemsScreenModel : public QObject {
                                    const QColor& fill, const QColor& border) const;
 
   signals:
-    void bridgeChanged();
     void filterChanged();
     void boardColumnChanged();
     void dropTargetChanged();
@@ -246,13 +242,13 @@ class ActionItemsScreenModel : public QObject {
     void contentChanged();
 
   private:
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
     void setDropTarget(int status);
     // Reads the items again into the mode on show, the counts and the
     // empty texts.
     void refresh();
 
-    App::HeldModel held_;
     int filter_ = 1;
     int boardColumn_ = 0;
     int dropTarget_ = -1;

@@ -1,5 +1,6 @@
 #include "OrvoUI/Screens/AgentPanelModel.h"
 
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/MeetingStore.h"
@@ -75,7 +76,7 @@ AgentTurnListModel::AgentTurnListModel(QObject* parent)
           parent) {}
 
 AgentPanelModel::AgentPanelModel(QObject* parent)
-    : QObject(parent),
+    : App::Presenter(parent),
       turns_(std::make_unique<AgentTurnListModel>()),
       picker_(std::make_shared<App::PortalPicker>()),
       clipboard_(DesignSystem::systemClipboard()) {}
@@ -87,12 +88,6 @@ AgentPanelModel::AgentPanelModel(const std::shared_ptr<AppModel>& model, QObject
 
 AgentPanelModel::~AgentPanelModel() = default;
 
-void AgentPanelModel::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
-}
-
 void AgentPanelModel::setPicker(std::shared_ptr<App::Picker> picker) {
     picker_ = std::move(picker);
 }
@@ -101,15 +96,15 @@ void AgentPanelModel::setClipboard(std::shared_ptr<DesignSystem::Clipboard> clip
     clipboard_ = std::move(clipboard);
 }
 
-void AgentPanelModel::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
-    if (model) {
-        held_.add(connect(&model->agent(), &AgentSession::changed, this,
-                          [this](AgentSession::Topic) { refresh(); }));
+App::Presenter::TopicTable AgentPanelModel::topics() {
+    return {
+        onAny<AgentSession>(&AgentPanelModel::refresh),
         // Citations resolve against the store's meetings and lines.
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          [this](Model::MeetingStore::Topic) { refresh(); }));
-    }
+        onAny<Model::MeetingStore>(&AgentPanelModel::refresh),
+    };
+}
+
+void AgentPanelModel::following(const std::shared_ptr<AppModel>&) {
     const AgentSession* current = session();
     followed_ = current ? AgentPanelRules::followKey(current->turns(), current->pending())
                         : AgentPanelRules::FollowKey{};
@@ -117,12 +112,12 @@ void AgentPanelModel::follow(const std::shared_ptr<AppModel>& model) {
 }
 
 AgentSession* AgentPanelModel::session() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model ? &model->agent() : nullptr;
 }
 
 void AgentPanelModel::refresh() {
-    const auto model = held_.lock();
+    const auto model = held();
     std::vector<AgentTurnRow> rows;
     if (model) {
         const AgentSession& agent = model->agent();
@@ -349,7 +344,7 @@ void AgentPanelModel::copyAnswer(const QString& turnID) {
 }
 
 void AgentPanelModel::openCitation(const QString& turnID, int index) {
-    const auto model = held_.lock();
+    const auto model = held();
     const auto current = row(turnID);
     if (!model || !current || index < 0 || index >= static_cast<int>(current->cites.size())) return;
     model->openCitation(current->cites[static_cast<std::size_t>(index)], false);

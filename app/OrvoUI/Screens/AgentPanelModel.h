@@ -14,9 +14,9 @@
 // weakly.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
 #include "OrvoUI/App/KeyedListModel.h"
 #include "OrvoUI/App/Picker.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/Clipboard.h"
 #include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Screens/AgentPanelRules.h"
@@ -65,10 +65,9 @@ class AgentTurnListModel : public App::RecordListModel<AgentTurnRow> {
     explicit AgentTurnListModel(QObject* parent = nullptr);
 };
 
-class AgentPanelModel : public QObject {
+class AgentPanelModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     Q_PROPERTY(bool available READ available NOTIFY changed)
     Q_PROPERTY(QString mode READ mode NOTIFY changed)  // "manual" or "auto"
     Q_PROPERTY(QString modeHelp READ modeHelp NOTIFY changed)
@@ -94,8 +93,6 @@ class AgentPanelModel : public QObject {
                              QObject* parent = nullptr);
     ~AgentPanelModel() override;
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     void setPicker(std::shared_ptr<App::Picker> picker);
     void setClipboard(std::shared_ptr<DesignSystem::Clipboard> clipboard);
 
@@ -138,19 +135,18 @@ class AgentPanelModel : public QObject {
     Q_INVOKABLE void openCitation(const QString& turnID, int index);
 
   signals:
-    void bridgeChanged();
     void changed();
     void followRequested();
     void folderDialogNeeded();
 
   private:
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
     void refresh();
     Model::AgentSession* session() const;
     std::vector<AgentPanelRules::Root> rootEntries() const;
     std::optional<AgentTurnRow> row(const QString& turnID) const;
 
-    App::HeldModel held_;
     std::unique_ptr<AgentTurnListModel> turns_;
     std::shared_ptr<App::Picker> picker_;
     std::shared_ptr<DesignSystem::Clipboard> clipboard_;

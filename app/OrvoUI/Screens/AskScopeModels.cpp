@@ -2,6 +2,7 @@
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Screens/AskScopeRules.h"
@@ -44,27 +45,22 @@ bool concernsScope(AppModel::Topic topic) {
 
 }  // namespace
 
-AskScopeChoices::AskScopeChoices(QObject* parent) : QObject(parent) {}
+AskScopeChoices::AskScopeChoices(QObject* parent) : App::Presenter(parent) {}
 
 AskScopeChoices::~AskScopeChoices() = default;
 
-void AskScopeChoices::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
-}
-
-void AskScopeChoices::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
-    if (model) {
-        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
+App::Presenter::TopicTable AskScopeChoices::topics() {
+    return {
+        onAny<AppModel>([this](AppModel::Topic topic) {
             if (concernsScope(topic)) rebuild();
-        }));
+        }),
         // Titles, workspaces and AI settings can change while the picker is
         // open; it shows them at once.
-        held_.add(connect(&model->store(), &MeetingStore::changed, this,
-                          [this](MeetingStore::Topic) { rebuild(); }));
-    }
+        onAny<MeetingStore>(&AskScopeChoices::rebuild),
+    };
+}
+
+void AskScopeChoices::following(const std::shared_ptr<AppModel>&) {
     rebuild();
 }
 
@@ -95,7 +91,7 @@ void AskScopeChoices::rebuild() {
     if (making_) return;
     QVariantList rows;
     QString empty;
-    if (const auto model = active_ ? held_.lock() : nullptr) {
+    if (const auto model = active_ ? held() : nullptr) {
         const AskScopeSearch search(query_.toStdString(), model->environment().calendar.locale);
         const AskScopeMarks marks = askScopeMarks(*model);
         const MeetingStore& store = model->store();
@@ -125,16 +121,15 @@ void AskScopeChoices::rebuild() {
 }
 
 void AskScopeChoices::chooseAll() {
-    if (const auto model = held_.lock()) chooseAllMeetings(*model);
+    if (const auto model = held()) chooseAllMeetings(*model);
 }
 
 void AskScopeChoices::chooseWorkspace(const QString& workspaceID) {
-    if (const auto model = held_.lock())
-        Screens::chooseWorkspace(*model, workspaceID.toStdString());
+    if (const auto model = held()) Screens::chooseWorkspace(*model, workspaceID.toStdString());
 }
 
 void AskScopeChoices::chooseMeeting(const QString& meetingID) {
-    if (const auto model = held_.lock()) Screens::chooseMeeting(*model, meetingID.toStdString());
+    if (const auto model = held()) Screens::chooseMeeting(*model, meetingID.toStdString());
 }
 
 // The rows as built, for a click to find its citation.
@@ -143,29 +138,19 @@ struct AskSourceCards::Built {
 };
 
 AskSourceCards::AskSourceCards(QObject* parent)
-    : QObject(parent), built_(std::make_unique<Built>()) {}
+    : App::Presenter(parent), built_(std::make_unique<Built>()) {}
 
 AskSourceCards::~AskSourceCards() = default;
 
-void AskSourceCards::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
+App::Presenter::TopicTable AskSourceCards::topics() {
+    using T = MeetingStore::Topic;
+    return {
+        on({AppModel::Topic::askTurns}, &AskSourceCards::rebuild),
+        on({T::meetings, T::meetingData, T::people}, &AskSourceCards::rebuild),
+    };
 }
 
-void AskSourceCards::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
-    if (model) {
-        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
-            if (topic == AppModel::Topic::askTurns) rebuild();
-        }));
-        held_.add(connect(
-            &model->store(), &MeetingStore::changed, this, [this](MeetingStore::Topic topic) {
-                using T = MeetingStore::Topic;
-                if (topic == T::meetings || topic == T::meetingData || topic == T::people)
-                    rebuild();
-            }));
-    }
+void AskSourceCards::following(const std::shared_ptr<AppModel>&) {
     rebuild();
 }
 
@@ -179,7 +164,7 @@ void AskSourceCards::setCitations(const QVariantList& citations) {
 void AskSourceCards::rebuild() {
     std::vector<AskSourceRow> built;
     QString count;
-    if (const auto model = held_.lock()) {
+    if (const auto model = held()) {
         const MeetingStore& store = model->store();
         const bool demonstration = store.isSampleStore() && model->askTurns.get().empty();
         std::vector<Model::Citation> cites;
@@ -191,7 +176,7 @@ void AskSourceCards::rebuild() {
         count = qtText(askSourceCountText(cites.size(), demonstration));
     }
     QVariantList rows;
-    if (const auto model = held_.lock()) {
+    if (const auto model = held()) {
         for (const AskSourceRow& row : built) {
             const Model::Person person = model->store().person(row.personID);
             rows.append(QVariantMap{{"meeting", qtText(row.meeting)},
@@ -210,7 +195,7 @@ void AskSourceCards::rebuild() {
 }
 
 void AskSourceCards::open(int index) {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || index < 0 || static_cast<std::size_t>(index) >= built_->rows.size()) return;
     const AskSourceRow& row = built_->rows[static_cast<std::size_t>(index)];
     if (row.cite) {

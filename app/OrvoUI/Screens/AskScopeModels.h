@@ -9,7 +9,7 @@
 // weakly.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/Presenter.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -21,11 +21,10 @@
 
 namespace OrvoUI::Screens {
 
-class AskScopeChoices : public QObject, public QQmlParserStatus {
+class AskScopeChoices : public OrvoUI::App::Presenter, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     // Maps with `kind` ("all", "header" or "meeting"), `id` (the meeting's
     // or workspace's; "unfiled" for that header), `title`, `subtitle`,
@@ -44,8 +43,6 @@ class AskScopeChoices : public QObject, public QQmlParserStatus {
     explicit AskScopeChoices(QObject* parent = nullptr);
     ~AskScopeChoices() override;
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     QString query() const { return query_; }
     void setQuery(const QString& query);
     QVariantList rows() const { return rows_; }
@@ -62,16 +59,15 @@ class AskScopeChoices : public QObject, public QQmlParserStatus {
     Q_INVOKABLE void chooseMeeting(const QString& meetingID);
 
   signals:
-    void bridgeChanged();
     void queryChanged();
     void rowsChanged();
     void activeChanged();
 
   private:
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
     void rebuild();
 
-    App::HeldModel held_;
     bool active_ = true;
     bool making_ = false;  // between classBegin and componentComplete
     QString query_;
@@ -79,10 +75,9 @@ class AskScopeChoices : public QObject, public QQmlParserStatus {
     QString emptyText_;
 };
 
-class AskSourceCards : public QObject {
+class AskSourceCards : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     // `citation`s of the latest answer, in order.
     Q_PROPERTY(QVariantList citations READ citations WRITE setCitations NOTIFY citationsChanged)
     // Maps with `meeting`, `time`, `quote`, and the speaker's `name`,
@@ -94,8 +89,6 @@ class AskSourceCards : public QObject {
     explicit AskSourceCards(QObject* parent = nullptr);
     ~AskSourceCards() override;
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     QVariantList citations() const { return citations_; }
     void setCitations(const QVariantList& citations);
     QVariantList rows() const { return rows_; }
@@ -106,16 +99,15 @@ class AskSourceCards : public QObject {
     Q_INVOKABLE void open(int index);
 
   signals:
-    void bridgeChanged();
     void citationsChanged();
     void rowsChanged();
 
   private:
     struct Built;
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
     void rebuild();
 
-    App::HeldModel held_;
     QVariantList citations_;
     QVariantList rows_;
     QString countText_;

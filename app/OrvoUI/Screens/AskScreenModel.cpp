@@ -2,6 +2,7 @@
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Screens/DetailChatTabModel.h"
@@ -52,38 +53,39 @@ QVariantMap chipMap(const AskChip& chip) {
 
 }  // namespace
 
-AskScreenModel::AskScreenModel(QObject* parent) : QObject(parent) {}
+AskScreenModel::AskScreenModel(QObject* parent) : App::Presenter(parent) {}
 
 AskScreenModel::~AskScreenModel() = default;
-
-void AskScreenModel::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
-}
 
 void AskScreenModel::setModel(const std::shared_ptr<AppModel>& model) {
     follow(model);
 }
 
-void AskScreenModel::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
-    tokens_.reset();
-    if (model) {
-        tokens_ = std::make_unique<TranscriptTokens>(model->store());
-        connect(tokens_.get(), &TranscriptTokens::changed, this, &AskScreenModel::refresh);
-        held_.add(
-            connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic) { refresh(); }));
+App::Presenter::TopicTable AskScreenModel::topics() {
+    return {
+        onAny<AppModel>(&AskScreenModel::refresh),
         // Workspaces, titles and AI settings live in the store, which tells
         // the model of none of them.
-        held_.add(connect(&model->store(), &MeetingStore::changed, this,
-                          [this](MeetingStore::Topic) { refresh(); }));
+        onAny<MeetingStore>(&AskScreenModel::refresh),
+    };
+}
+
+void AskScreenModel::leaving(const std::shared_ptr<AppModel>& next) {
+    // The estimates drop their texts ahead of the refresh a store change
+    // makes.
+    tokens_.reset();
+    if (next) {
+        tokens_ = std::make_unique<TranscriptTokens>(next->store());
+        connect(tokens_.get(), &TranscriptTokens::changed, this, &AskScreenModel::refresh);
     }
+}
+
+void AskScreenModel::following(const std::shared_ptr<AppModel>&) {
     refresh();
 }
 
 void AskScreenModel::refresh() {
-    const auto model = held_.lock();
+    const auto model = held();
     AskScreenView next;
     if (model) {
         next = askScreenView(*model, sizeClass_, historyOpen_, [this](const std::string& id) {
@@ -255,12 +257,12 @@ QString AskScreenModel::demoContextMeetings() {
 }
 
 bool AskScreenModel::send(const QString& question) {
-    const auto model = held_.lock();
+    const auto model = held();
     return model && model->askQuestion(question.toStdString());
 }
 
 void AskScreenModel::suggest(int index) {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || index < 0 || index >= static_cast<int>(view_.suggestions.size())) return;
     const std::string question = view_.suggestions[static_cast<std::size_t>(index)].question;
     const auto scope = model->askScope();
@@ -274,17 +276,17 @@ void AskScreenModel::suggest(int index) {
 }
 
 void AskScreenModel::newChat() {
-    if (const auto model = held_.lock()) model->newAskChat();
+    if (const auto model = held()) model->newAskChat();
 }
 
 void AskScreenModel::pressHistory(int index) {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || index < 0 || index >= static_cast<int>(view_.historyRows.size())) return;
     if (view_.historyRows[static_cast<std::size_t>(index)].pressable) model->askHasAnswer.set(true);
 }
 
 void AskScreenModel::pressChip(int index) {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || index < 0 || index >= static_cast<int>(view_.chips.size())) return;
     switch (view_.chips[static_cast<std::size_t>(index)].action) {
         case AskChipAction::none:
@@ -299,13 +301,13 @@ void AskScreenModel::pressChip(int index) {
 }
 
 void AskScreenModel::chooseMode(const QString& mode) {
-    const auto model = held_.lock();
+    const auto model = held();
     const auto chosen = Model::fromRawValue<Model::AskMode>(mode.toStdString());
     if (model && chosen) model->askMode.set(*chosen);
 }
 
 void AskScreenModel::openDemoCitation() {
-    if (const auto model = held_.lock())
+    if (const auto model = held())
         model->go(Model::Screen::detail("loan", Model::DetailTab::transcript));
 }
 

@@ -13,7 +13,7 @@
 // model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Screens/AskScreenRules.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -27,10 +27,9 @@ namespace OrvoUI::Screens {
 
 class TranscriptTokens;
 
-class AskScreenModel : public QObject {
+class AskScreenModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     // A LayoutClass.Width (xs 0 … xl 4).
     Q_PROPERTY(int sizeClass READ sizeClass WRITE setSizeClass NOTIFY sizeClassChanged)
     // The same by the layout context's label ("XS" … "XL"); another text
@@ -86,8 +85,6 @@ class AskScreenModel : public QObject {
     explicit AskScreenModel(QObject* parent = nullptr);
     ~AskScreenModel() override;
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     // For tests without QML.
     void setModel(const std::shared_ptr<Model::AppModel>& model);
     int sizeClass() const { return static_cast<int>(sizeClass_); }
@@ -144,7 +141,6 @@ class AskScreenModel : public QObject {
     Q_INVOKABLE void openDemoCitation();
 
   signals:
-    void bridgeChanged();
     void sizeClassChanged();
     void historyOpenChanged();
     void changed();
@@ -152,12 +148,13 @@ class AskScreenModel : public QObject {
     void scopePickerRequested();
 
   private:
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void leaving(const std::shared_ptr<Model::AppModel>& next) override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
     void refresh();
     // The first chip when it acts.
     const AskChip* acting() const;
 
-    App::HeldModel held_;
     Model::SizeClass sizeClass_ = Model::SizeClass::m;
     bool historyOpen_ = false;
     AskScreenView view_;

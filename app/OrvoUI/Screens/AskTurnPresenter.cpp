@@ -2,6 +2,7 @@
 #include "OrvoUI/Screens/PresenterValues.h"
 
 #include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/RawValues.h"
 
@@ -24,19 +25,13 @@ QString turnText(const std::string& text) {
 }  // namespace
 
 AskTurnPresenter::AskTurnPresenter(QObject* parent)
-    : QObject(parent), clipboard_(DesignSystem::systemClipboard()) {}
+    : App::Presenter(parent), clipboard_(DesignSystem::systemClipboard()) {}
 
 AskTurnPresenter::AskTurnPresenter(const std::shared_ptr<AppModel>& model, qint64 turnID,
                                    QObject* parent)
     : AskTurnPresenter(parent) {
     turnID_ = turnID;
     follow(model);
-}
-
-void AskTurnPresenter::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
 }
 
 void AskTurnPresenter::setTurnID(int turnID) {
@@ -50,25 +45,22 @@ void AskTurnPresenter::setClipboard(std::shared_ptr<DesignSystem::Clipboard> cli
     clipboard_ = std::move(clipboard);
 }
 
-void AskTurnPresenter::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
-    if (model) {
-        held_.add(connect(model.get(), &AppModel::changed, this, [this](Topic topic) {
-            if (topic == Topic::askTurns || topic == Topic::chatTurns ||
-                topic == Topic::aiEnabled || topic == Topic::newMeetingsAIOn)
-                emit changed();
-        }));
+App::Presenter::TopicTable AskTurnPresenter::topics() {
+    return {
+        on({Topic::askTurns, Topic::chatTurns, Topic::aiEnabled, Topic::newMeetingsAIOn},
+           &AskTurnPresenter::changed),
         // AI access of a meeting is the store's.
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          [this](Model::MeetingStore::Topic) { emit changed(); }));
-        held_.add(connect(&model->account(), &Model::AccountService::changed, this,
-                          [this](Model::AccountService::Topic) { emit changed(); }));
-    }
+        onAny<Model::MeetingStore>(&AskTurnPresenter::changed),
+        onAny<Model::AccountService>(&AskTurnPresenter::changed),
+    };
+}
+
+void AskTurnPresenter::following(const std::shared_ptr<AppModel>&) {
     emit changed();
 }
 
 std::optional<AskTurn> AskTurnPresenter::turn() const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return std::nullopt;
     const auto sameID = [id = turnID_](const AskTurn& t) { return t.id == id; };
     const auto& asked = model->askTurns.get();
@@ -145,23 +137,23 @@ QString AskTurnPresenter::errorMessage() const {
 }
 
 bool AskTurnPresenter::accessAllowed() const {
-    const auto model = held_.lock();
+    const auto model = held();
     const auto current = turn();
     return model && current && model->isAIAllowed(current->scope);
 }
 
 bool AskTurnPresenter::signingIn() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model && model->account().state().kind == Model::AccountState::Kind::signingIn;
 }
 
 void AskTurnPresenter::retry() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (const auto current = turn(); model && current) model->retry(*current);
 }
 
 void AskTurnPresenter::stop() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (const auto current = turn(); model && current) model->stopAnswering(*current);
 }
 
@@ -172,7 +164,7 @@ void AskTurnPresenter::copyAnswer() {
 }
 
 void AskTurnPresenter::openCitation(int index, bool inspectorVisible) {
-    const auto model = held_.lock();
+    const auto model = held();
     const auto current = turn();
     if (!model || !current || !current->answer || index < 0 ||
         index >= static_cast<int>(current->answer->cites.size()))
@@ -181,13 +173,13 @@ void AskTurnPresenter::openCitation(int index, bool inspectorVisible) {
 }
 
 void AskTurnPresenter::signIn() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || signingIn()) return;
     model->signIn(AppModel::AnalyticsEvent::SignInTrigger::aiPrompt);
 }
 
 void AskTurnPresenter::reviewAccess() {
-    const auto model = held_.lock();
+    const auto model = held();
     const auto current = turn();
     if (!model || !current || model->isAIAllowed(current->scope)) return;
     Model::AIAccessTarget target;

@@ -11,7 +11,7 @@
 // Main thread only; the model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/Clipboard.h"
 #include "OrvoUI/Model/AskTurn.h"
 
@@ -29,10 +29,9 @@ class AppModel;
 
 namespace OrvoUI::Screens {
 
-class AskTurnPresenter : public QObject {
+class AskTurnPresenter : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     Q_PROPERTY(int turnID READ turnID WRITE setTurnID NOTIFY turnIDChanged)
 
     // "answered", "answering", "failed"; "" for a turn no list holds.
@@ -57,8 +56,6 @@ class AskTurnPresenter : public QObject {
     AskTurnPresenter(const std::shared_ptr<Model::AppModel>& model, qint64 turnID,
                      QObject* parent = nullptr);
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     int turnID() const { return static_cast<int>(turnID_); }
     void setTurnID(int turnID);
     void setClipboard(std::shared_ptr<DesignSystem::Clipboard> clipboard);
@@ -88,15 +85,14 @@ class AskTurnPresenter : public QObject {
     Q_INVOKABLE void reviewAccess();
 
   signals:
-    void bridgeChanged();
     void turnIDChanged();
     void changed();
 
   private:
     std::optional<Model::AskTurn> turn() const;
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
 
-    App::HeldModel held_;
     qint64 turnID_ = -1;
     std::shared_ptr<DesignSystem::Clipboard> clipboard_;
 };

@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/CatchUpPresenter.h"
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/QtText.h"
 #include "OrvoUI/Screens/PresenterValues.h"
 
@@ -20,7 +21,7 @@ using Topic = AppModel::Topic;
 }  // namespace
 
 CatchUpPresenter::CatchUpPresenter(QObject* parent)
-    : QObject(parent), clipboard_(DesignSystem::systemClipboard()) {}
+    : App::Presenter(parent), clipboard_(DesignSystem::systemClipboard()) {}
 
 CatchUpPresenter::CatchUpPresenter(const std::shared_ptr<AppModel>& model, QObject* parent)
     : CatchUpPresenter(parent) {
@@ -29,44 +30,24 @@ CatchUpPresenter::CatchUpPresenter(const std::shared_ptr<AppModel>& model, QObje
 
 CatchUpPresenter::~CatchUpPresenter() = default;
 
-void CatchUpPresenter::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
+App::Presenter::TopicTable CatchUpPresenter::topics() {
+    using L = Model::LiveSession::Topic;
+    return {
+        on({Topic::catchUpTurn}, &CatchUpPresenter::turnChanged),
+        on({Topic::aiEnabled, Topic::screen, Topic::askAllMeetings, Topic::askFolderID,
+            Topic::askMeetingID, Topic::newMeetingsAIOn},
+           &CatchUpPresenter::changed),
+        onAny<Model::AccountService>(&CatchUpPresenter::changed),
+        on({L::lines, L::aiEnabled, L::state}, &CatchUpPresenter::changed),
+    };
 }
 
-void CatchUpPresenter::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
+void CatchUpPresenter::following(const std::shared_ptr<AppModel>& model) {
     stream_.reset();
     key_.reset();
     if (model) {
         stream_ = std::make_unique<AnswerStream>(model->environment().executor,
                                                  [this] { emit streamChanged(); });
-        held_.add(connect(model.get(), &AppModel::changed, this, [this](Topic topic) {
-            switch (topic) {
-                case Topic::catchUpTurn:
-                    turnChanged();
-                    break;
-                case Topic::aiEnabled:
-                case Topic::screen:
-                case Topic::askAllMeetings:
-                case Topic::askFolderID:
-                case Topic::askMeetingID:
-                case Topic::newMeetingsAIOn:
-                    emit changed();
-                    break;
-                default:
-                    break;
-            }
-        }));
-        held_.add(connect(&model->account(), &Model::AccountService::changed, this,
-                          [this](Model::AccountService::Topic) { emit changed(); }));
-        held_.add(connect(&model->live(), &Model::LiveSession::changed, this,
-                          [this](Model::LiveSession::Topic topic) {
-                              using T = Model::LiveSession::Topic;
-                              if (topic == T::lines || topic == T::aiEnabled || topic == T::state)
-                                  emit changed();
-                          }));
     }
     turnChanged();
     emit streamChanged();

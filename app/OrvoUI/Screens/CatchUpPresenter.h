@@ -14,7 +14,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/AppEnums.h"
-#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/Clipboard.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Screens/AnswerStream.h"
@@ -30,11 +30,9 @@
 
 namespace OrvoUI::Screens {
 
-class CatchUpPresenter : public QObject {
+class CatchUpPresenter : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    // QML makes the presenter over the bridge; tests give the model.
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     // The overlay is on screen: the answer streams only then.
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
     // Still frames or reduced motion: an answer shows whole at once.
@@ -72,8 +70,6 @@ class CatchUpPresenter : public QObject {
                               QObject* parent = nullptr);
     ~CatchUpPresenter() override;
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     bool active() const { return active_; }
     void setActive(bool active);
     bool still() const { return still_; }
@@ -116,21 +112,19 @@ class CatchUpPresenter : public QObject {
     Q_INVOKABLE void reviewAccess();
 
   signals:
-    void bridgeChanged();
     void activeChanged();
     void stillChanged();
     void changed();
     void streamChanged();
 
   private:
-    std::shared_ptr<Model::AppModel> held() const { return held_.lock(); }
     std::optional<Model::AskTurn> turn() const;
     std::optional<Model::Answer> answer() const;
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
     void turnChanged();
     void restartStream();
 
-    App::HeldModel held_;
     bool active_ = false;
     bool still_ = false;
     std::optional<AnswerStreamKey> key_;

@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/DetailActionsTabModel.h"
 #include "OrvoUI/Model/QtText.h"
 
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/Icon.h"
 
@@ -83,13 +84,7 @@ QVariantMap rowMap(const Model::MeetingStore& store, const ActionItem& item) {
 }  // namespace ActionItemLook
 
 DetailActionsTabModel::DetailActionsTabModel(QObject* parent)
-    : QObject(parent), clipboard_(DesignSystem::systemClipboard()) {}
-
-void DetailActionsTabModel::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
-}
+    : App::Presenter(parent), clipboard_(DesignSystem::systemClipboard()) {}
 
 void DetailActionsTabModel::setMeetingID(const QString& meetingID) {
     if (meetingID == meetingID_) return;
@@ -102,20 +97,15 @@ void DetailActionsTabModel::setClipboard(std::shared_ptr<DesignSystem::Clipboard
     clipboard_ = std::move(clipboard);
 }
 
-void DetailActionsTabModel::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
-    if (model) {
-        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
-            if (topic == AppModel::Topic::pendingActionDeletions) emit itemsChanged();
-        }));
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          [this](Model::MeetingStore::Topic topic) {
-                              using T = Model::MeetingStore::Topic;
-                              if (topic == T::actionItems || topic == T::people ||
-                                  topic == T::meetingData)
-                                  emit itemsChanged();
-                          }));
-    }
+App::Presenter::TopicTable DetailActionsTabModel::topics() {
+    using T = Model::MeetingStore::Topic;
+    return {
+        on({AppModel::Topic::pendingActionDeletions}, &DetailActionsTabModel::itemsChanged),
+        on({T::actionItems, T::people, T::meetingData}, &DetailActionsTabModel::itemsChanged),
+    };
+}
+
+void DetailActionsTabModel::following(const std::shared_ptr<AppModel>&) {
     emit itemsChanged();
 }
 
@@ -128,7 +118,7 @@ std::vector<ActionItem> DetailActionsTabModel::meetingItems(const AppModel& mode
 
 QVariantList DetailActionsTabModel::items() const {
     QVariantList list;
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return list;
     for (const ActionItem& item : meetingItems(*model))
         list.append(ActionItemLook::rowMap(model->store(), item));
@@ -136,12 +126,12 @@ QVariantList DetailActionsTabModel::items() const {
 }
 
 int DetailActionsTabModel::count() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model ? static_cast<int>(meetingItems(*model).size()) : 0;
 }
 
 QString DetailActionsTabModel::caption() const {
-    const auto model = held_.lock();
+    const auto model = held();
     const std::vector<ActionItem> items = model ? meetingItems(*model) : std::vector<ActionItem>{};
     if (items.empty())
         return QStringLiteral("No action items yet · summaries suggest them from the transcript");
@@ -171,7 +161,7 @@ void DetailActionsTabModel::clearSelection() {
 
 DetailActionsTabModel::Copy DetailActionsTabModel::selectionCopy() const {
     Copy copy;
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return copy;
     for (const ActionItem& item : meetingItems(*model)) {
         if (!selected_.contains(qtText(item.id))) continue;
@@ -184,7 +174,7 @@ DetailActionsTabModel::Copy DetailActionsTabModel::selectionCopy() const {
 }
 
 void DetailActionsTabModel::copySelected() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return;
     const Copy copy = selectionCopy();
     if (clipboard_) clipboard_->setPlainText(qtText(copy.text));
@@ -193,19 +183,19 @@ void DetailActionsTabModel::copySelected() {
 }
 
 void DetailActionsTabModel::setDone(const QString& itemID, bool drawnDone) {
-    if (const auto model = held_.lock()) model->setActionDone(itemID.toStdString(), !drawnDone);
+    if (const auto model = held()) model->setActionDone(itemID.toStdString(), !drawnDone);
 }
 
 void DetailActionsTabModel::confirmSuggestion(const QString& itemID) {
-    if (const auto model = held_.lock()) model->store().confirmSuggestion(itemID.toStdString());
+    if (const auto model = held()) model->store().confirmSuggestion(itemID.toStdString());
 }
 
 void DetailActionsTabModel::rejectSuggestion(const QString& itemID) {
-    if (const auto model = held_.lock()) model->store().rejectSuggestion(itemID.toStdString());
+    if (const auto model = held()) model->store().rejectSuggestion(itemID.toStdString());
 }
 
 void DetailActionsTabModel::openSource(const QString& meetingID) {
-    if (const auto model = held_.lock())
+    if (const auto model = held())
         model->go(Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::transcript));
 }
 

@@ -9,7 +9,7 @@
 // weakly.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/Clipboard.h"
 #include "OrvoUI/Model/ActionItem.h"
 
@@ -46,10 +46,9 @@ const char* syncTone(Model::SyncState sync);
 QVariantMap rowMap(const Model::MeetingStore& store, const Model::ActionItem& item);
 }  // namespace ActionItemLook
 
-class DetailActionsTabModel : public QObject {
+class DetailActionsTabModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
     // ActionItemLook::rowMap of each item, in the library's order.
     Q_PROPERTY(QVariantList items READ items NOTIFY itemsChanged)
@@ -62,8 +61,6 @@ class DetailActionsTabModel : public QObject {
   public:
     explicit DetailActionsTabModel(QObject* parent = nullptr);
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     QString meetingID() const { return meetingID_; }
     void setMeetingID(const QString& meetingID);
     QVariantList items() const;
@@ -96,16 +93,15 @@ class DetailActionsTabModel : public QObject {
     Copy selectionCopy() const;
 
   signals:
-    void bridgeChanged();
     void meetingIDChanged();
     void itemsChanged();
     void selectedChanged();
 
   private:
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
     std::vector<Model::ActionItem> meetingItems(const Model::AppModel& model) const;
 
-    App::HeldModel held_;
     QString meetingID_;
     QStringList selected_;
     std::shared_ptr<DesignSystem::Clipboard> clipboard_;

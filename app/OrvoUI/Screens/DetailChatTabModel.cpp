@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/DetailChatTabModel.h"
 
 #include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Model/SampleDataScreens.h"
@@ -41,7 +42,7 @@ const QString DetailChatTabModel::sampleCopy = QStringLiteral(
     "suggested 10 MB) and the accepted formats are still open.");
 
 DetailChatTabModel::DetailChatTabModel(QObject* parent)
-    : QObject(parent), clipboard_(DesignSystem::systemClipboard()) {}
+    : App::Presenter(parent), clipboard_(DesignSystem::systemClipboard()) {}
 
 DetailChatTabModel::DetailChatTabModel(const std::shared_ptr<AppModel>& model,
                                        const QString& meetingID, QObject* parent)
@@ -51,12 +52,6 @@ DetailChatTabModel::DetailChatTabModel(const std::shared_ptr<AppModel>& model,
 }
 
 DetailChatTabModel::~DetailChatTabModel() = default;
-
-void DetailChatTabModel::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
-}
 
 void DetailChatTabModel::setMeetingID(const QString& meetingID) {
     if (meetingID == meetingID_) return;
@@ -69,25 +64,29 @@ void DetailChatTabModel::setClipboard(std::shared_ptr<DesignSystem::Clipboard> c
     clipboard_ = std::move(clipboard);
 }
 
-void DetailChatTabModel::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
+App::Presenter::TopicTable DetailChatTabModel::topics() {
+    // AI access lives in the store; the estimates were dropped first.
+    return {onAny<MeetingStore>(&DetailChatTabModel::changed)};
+}
+
+void DetailChatTabModel::leaving(const std::shared_ptr<AppModel>& next) {
+    // Made ahead of the table, so a store change drops the estimates before
+    // the chat announces it.
     tokens_.reset();
-    if (model) {
-        tokens_ = std::make_unique<TranscriptTokens>(model->store());
-        // AI access lives in the store; the estimates were dropped first.
-        held_.add(connect(&model->store(), &MeetingStore::changed, this,
-                          [this](MeetingStore::Topic) { emit changed(); }));
-    }
+    if (next) tokens_ = std::make_unique<TranscriptTokens>(next->store());
+}
+
+void DetailChatTabModel::following(const std::shared_ptr<AppModel>&) {
     emit changed();
 }
 
 bool DetailChatTabModel::sampleMode() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model && model->store().isSampleStore();
 }
 
 bool DetailChatTabModel::aiAllowed() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model && model->store().isAIAllowed(meetingID_.toStdString());
 }
 
@@ -105,19 +104,19 @@ QVariantList DetailChatTabModel::sampleCites() {
 }
 
 void DetailChatTabModel::openSampleCitation(int index, bool inspectorVisible) {
-    const auto model = held_.lock();
+    const auto model = held();
     const auto& cites = Model::SampleData::chatCites();
     if (!model || index < 0 || index >= static_cast<int>(cites.size())) return;
     model->openCitation(cites[static_cast<std::size_t>(index)], inspectorVisible);
 }
 
 bool DetailChatTabModel::send(const QString& question) {
-    const auto model = held_.lock();
+    const auto model = held();
     return model && model->askAboutMeeting(meetingID_.toStdString(), question.toStdString());
 }
 
 void DetailChatTabModel::reviewAccess() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || aiAllowed()) return;
     Model::AIAccessTarget target;
     target.kind = Model::AIAccessTarget::Meeting{meetingID_.toStdString()};
@@ -125,7 +124,7 @@ void DetailChatTabModel::reviewAccess() {
 }
 
 void DetailChatTabModel::copySample() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (clipboard_) clipboard_->setPlainText(sampleCopy);
     if (model) model->showToast("Copied");
 }

@@ -9,7 +9,7 @@
 // only; the model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/Clipboard.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -49,10 +49,9 @@ class TranscriptTokens : public QObject {
     std::map<std::string, QString> kept_;
 };
 
-class DetailChatTabModel : public QObject {
+class DetailChatTabModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
     Q_PROPERTY(bool sampleMode READ sampleMode NOTIFY changed)
     Q_PROPERTY(bool aiAllowed READ aiAllowed NOTIFY changed)
@@ -71,8 +70,6 @@ class DetailChatTabModel : public QObject {
                        QObject* parent = nullptr);
     ~DetailChatTabModel() override;
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     QString meetingID() const { return meetingID_; }
     void setMeetingID(const QString& meetingID);
     void setClipboard(std::shared_ptr<DesignSystem::Clipboard> clipboard);
@@ -92,14 +89,14 @@ class DetailChatTabModel : public QObject {
     Q_INVOKABLE void openSampleCitation(int index, bool inspectorVisible);
 
   signals:
-    void bridgeChanged();
     void meetingIDChanged();
     void changed();
 
   private:
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void leaving(const std::shared_ptr<Model::AppModel>& next) override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
 
-    App::HeldModel held_;
     QString meetingID_;
     std::unique_ptr<TranscriptTokens> tokens_;
     std::shared_ptr<DesignSystem::Clipboard> clipboard_;

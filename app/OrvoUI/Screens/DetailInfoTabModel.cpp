@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/DetailInfoTabModel.h"
 #include "OrvoUI/Model/QtText.h"
 
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/CountFormat.h"
@@ -185,13 +186,7 @@ std::string shortPath(const std::string& path) {
 
 namespace {}  // namespace
 
-DetailInfoTabModel::DetailInfoTabModel(QObject* parent) : QObject(parent) {}
-
-void DetailInfoTabModel::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
-}
+DetailInfoTabModel::DetailInfoTabModel(QObject* parent) : App::Presenter(parent) {}
 
 void DetailInfoTabModel::setMeetingID(const QString& meetingID) {
     if (meetingID == meetingID_) return;
@@ -200,19 +195,18 @@ void DetailInfoTabModel::setMeetingID(const QString& meetingID) {
     emit contentChanged();
 }
 
-void DetailInfoTabModel::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
-    if (model) {
-        // Every list and per-meeting read may feed a card.
-        held_.add(connect(&model->store(), &MeetingStore::changed, this,
-                          &DetailInfoTabModel::contentChanged));
-    }
+App::Presenter::TopicTable DetailInfoTabModel::topics() {
+    // Every list and per-meeting read may feed a card.
+    return {onAny<MeetingStore>(&DetailInfoTabModel::contentChanged)};
+}
+
+void DetailInfoTabModel::following(const std::shared_ptr<AppModel>&) {
     emit contentChanged();
 }
 
 QVariantList DetailInfoTabModel::cards() const {
     QVariantList list;
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return list;
     const std::string id = meetingID_.toStdString();
     const MeetingStore& store = model->store();
@@ -232,7 +226,7 @@ QVariantList DetailInfoTabModel::cards() const {
 
 QVariantList DetailInfoTabModel::talk() const {
     QVariantList list;
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return list;
     const MeetingStore& store = model->store();
     for (const auto& talk : DetailInfo::stats(store, meetingID_.toStdString()).talk) {
@@ -252,16 +246,16 @@ QVariantList DetailInfoTabModel::talk() const {
 }
 
 bool DetailInfoTabModel::hasAudio() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model && model->store().hasAudio(meetingID_.toStdString());
 }
 
 void DetailInfoTabModel::requestDeleteAudio() {
-    if (const auto model = held_.lock()) model->requestDeleteAudio(meetingID_.toStdString());
+    if (const auto model = held()) model->requestDeleteAudio(meetingID_.toStdString());
 }
 
 void DetailInfoTabModel::requestDeleteMeeting() {
-    if (const auto model = held_.lock()) model->requestDeleteMeeting(meetingID_.toStdString());
+    if (const auto model = held()) model->requestDeleteMeeting(meetingID_.toStdString());
 }
 
 }  // namespace OrvoUI::Screens

@@ -6,7 +6,7 @@
 // are tested without QML. Main thread only; the model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/CloudRequestLog.h"
 #include "OrvoUI/Model/MeetingStats.h"
 
@@ -54,10 +54,9 @@ std::string shortPath(const std::string& path);
 
 }  // namespace DetailInfo
 
-class DetailInfoTabModel : public QObject {
+class DetailInfoTabModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
     // Maps of id, icon, title and rows (maps of key, value, mono).
     Q_PROPERTY(QVariantList cards READ cards NOTIFY contentChanged)
@@ -69,8 +68,6 @@ class DetailInfoTabModel : public QObject {
   public:
     explicit DetailInfoTabModel(QObject* parent = nullptr);
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     QString meetingID() const { return meetingID_; }
     void setMeetingID(const QString& meetingID);
     QVariantList cards() const;
@@ -82,14 +79,13 @@ class DetailInfoTabModel : public QObject {
     Q_INVOKABLE void requestDeleteMeeting();
 
   signals:
-    void bridgeChanged();
     void meetingIDChanged();
     void contentChanged();
 
   private:
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
 
-    App::HeldModel held_;
     QString meetingID_;
 };
 

@@ -1,5 +1,6 @@
 #include "OrvoUI/Screens/DetailSummaryTabState.h"
 
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/MermaidDiagram.h"
 #include "OrvoUI/Model/RawValues.h"
 
@@ -36,7 +37,7 @@ QStringList diagramsOf(const QString& draft) {
 
 }  // namespace
 
-DetailSummaryTabState::DetailSummaryTabState(QObject* parent) : QObject(parent) {
+DetailSummaryTabState::DetailSummaryTabState(QObject* parent) : App::Presenter(parent) {
     translate_ = [](AppModel& model, std::string meetingID, std::stop_token stop) {
         return model.translateSummary(std::move(meetingID), std::move(stop));
     };
@@ -46,40 +47,35 @@ DetailSummaryTabState::~DetailSummaryTabState() {
     stopTasks();
     // Saved without listening: nothing is refreshed or announced while the
     // state goes away.
-    const auto model = held_.lock();
-    held_.reset(nullptr);
+    const auto model = held();
+    letGo();
     if (model && !meetingID_.empty() && !documentKey_.empty()) {
         saveIfCurrent(*model, draft_.toStdString(), meetingID_, documentKey_);
     }
 }
 
-void DetailSummaryTabState::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
+App::Presenter::TopicTable DetailSummaryTabState::topics() {
+    using T = Model::MeetingStore::Topic;
+    return {
+        onAny<AppModel>(&DetailSummaryTabState::onModelTopic),
+        on({T::meetingData, T::meetings}, &DetailSummaryTabState::refresh),
+    };
 }
 
-void DetailSummaryTabState::follow(const std::shared_ptr<AppModel>& model) {
+void DetailSummaryTabState::leaving(const std::shared_ptr<AppModel>&) {
     flushSave();
     stopTasks();
-    held_.reset(model);
+}
+
+void DetailSummaryTabState::following(const std::shared_ptr<AppModel>&) {
     documentKey_.clear();
     viewMode_.reset();
-    if (model) {
-        held_.add(connect(model.get(), &AppModel::changed, this,
-                          [this](AppModel::Topic topic) { onModelTopic(topic); }));
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          [this](Model::MeetingStore::Topic topic) {
-                              using T = Model::MeetingStore::Topic;
-                              if (topic == T::meetingData || topic == T::meetings) refresh();
-                          }));
-    }
     followDisplayMode();
     refresh();
 }
 
 void DetailSummaryTabState::followDisplayMode() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return;
     using M = Model::TranslationDisplayMode;
     switch (model->translationDisplayMode.get()) {
@@ -269,7 +265,7 @@ void DetailSummaryTabState::setWebEditing(bool editing) {
 
 void DetailSummaryTabState::toggleRewrite() {
     setWebEditing(false);
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || meetingID_.empty()) return;
     const bool open = model->webRewriteRequest.get() == meetingID_;
     model->webRewriteRequest.set(open ? std::nullopt : std::optional<std::string>(meetingID_));
@@ -278,7 +274,7 @@ void DetailSummaryTabState::toggleRewrite() {
 // What the model and the store say.
 
 void DetailSummaryTabState::refresh() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || meetingID_.empty()) {
         facts_ = {};
         facts_.draftEmpty = draft_.isEmpty();
@@ -364,7 +360,7 @@ void DetailSummaryTabState::refresh() {
 }
 
 void DetailSummaryTabState::derive() {
-    const auto model = held_.lock();
+    const auto model = held();
     const bool known = model && !meetingID_.empty();
     const SummaryTabRules::Pieces next =
         known ? SummaryTabRules::pieces(facts_) : SummaryTabRules::Pieces{};
@@ -430,13 +426,13 @@ void DetailSummaryTabState::reload() {
 }
 
 std::string DetailSummaryTabState::storedDocument() const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || meetingID_.empty()) return {};
     return model->summaryMarkdown(meetingID_);
 }
 
 bool DetailSummaryTabState::textFormShown() const {
-    return active_ && !webForm_ && !meetingID_.empty() && held_.lock() != nullptr;
+    return active_ && !webForm_ && !meetingID_.empty() && held() != nullptr;
 }
 
 void DetailSummaryTabState::followTextForm() {
@@ -463,7 +459,7 @@ void DetailSummaryTabState::stopTasks() {
 
 void DetailSummaryTabState::scheduleSave(const QString& markdown) {
     stop(saveTask_);
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || meetingID_.empty()) return;
     saveTask_.emplace();
     OrvoRuntime::spawn(
@@ -483,7 +479,7 @@ QCoro::Task<void> DetailSummaryTabState::saveLater(QPointer<DetailSummaryTabStat
     }
     if (!self || stop.stop_requested()) co_return;
     self->saveTask_.reset();
-    if (const auto model = self->held_.lock()) {
+    if (const auto model = self->held()) {
         saveIfCurrent(*model, markdown, meetingID, documentKey);
     }
 }
@@ -500,7 +496,7 @@ void DetailSummaryTabState::saveIfCurrent(AppModel& model, const std::string& ma
 
 void DetailSummaryTabState::flushSave() {
     stop(saveTask_);
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || meetingID_.empty() || documentKey_.empty()) return;
     saveIfCurrent(*model, draft_.toStdString(), meetingID_, documentKey_);
 }
@@ -509,7 +505,7 @@ void DetailSummaryTabState::flushSave() {
 
 void DetailSummaryTabState::restartSettle() {
     stop(settleTask_);
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || !formShown_ || draft_ == settledDraft_) return;
     settleTask_.emplace();
     OrvoRuntime::spawn(settleLater(QPointer<DetailSummaryTabState>(this),
@@ -543,7 +539,7 @@ std::string DetailSummaryTabState::translationIdentity() const {
 }
 
 void DetailSummaryTabState::followTranslation(bool force) {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || meetingID_.empty()) return;
     std::string identity = translationIdentity();
     if (!force && identity == translationIdentity_) return;

@@ -22,7 +22,7 @@
 // Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 #include "OrvoUI/Model/SummaryMention.h"
 #include "OrvoUI/Screens/SummaryScrollSynchronization.h"
@@ -50,12 +50,11 @@ class MainExecutor;
 
 namespace OrvoUI::Screens {
 
-class DetailSummaryTabState : public QObject {
+class DetailSummaryTabState : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
 
     // What the host gives.
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
     Q_PROPERTY(bool inspectorVisible READ inspectorVisible WRITE setInspectorVisible NOTIFY
                    inspectorVisibleChanged)
@@ -150,8 +149,6 @@ class DetailSummaryTabState : public QObject {
     // Saves a pending edit, as leaving the tab does.
     ~DetailSummaryTabState() override;
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     QString meetingID() const { return QString::fromStdString(meetingID_); }
     void setMeetingID(const QString& meetingID);
     bool inspectorVisible() const { return inspectorVisible_; }
@@ -248,7 +245,6 @@ class DetailSummaryTabState : public QObject {
     Q_INVOKABLE void flushSave();
 
   signals:
-    void bridgeChanged();
     void meetingIDChanged();
     void inspectorVisibleChanged();
     void activeChanged();
@@ -304,7 +300,9 @@ class DetailSummaryTabState : public QObject {
         bool operator==(const Translation&) const = default;
     };
 
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void leaving(const std::shared_ptr<Model::AppModel>& next) override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
     void onModelTopic(Model::AppModel::Topic topic);
     // Follows a change of the stored data: a new document key reloads.
     void refresh();
@@ -334,7 +332,6 @@ class DetailSummaryTabState : public QObject {
     static QCoro::Task<void> settleLater(QPointer<DetailSummaryTabState> self,
                                          OrvoRuntime::MainExecutor& executor, std::stop_token stop);
 
-    App::HeldModel held_;
     std::string meetingID_;
     bool inspectorVisible_ = false;
     bool active_ = false;

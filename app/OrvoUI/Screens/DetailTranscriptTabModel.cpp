@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/DetailTranscriptTabModel.h"
 #include "OrvoUI/Model/QtText.h"
 
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/DesignSystem/AccessibilityID.h"
 #include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Model/SpeakerPresence.h"
@@ -16,7 +17,7 @@ using Model::TranscriptLine;
 using Model::TranscriptParagraph;
 using Model::TranscriptParagraphView;
 
-DetailTranscriptTabModel::DetailTranscriptTabModel(QObject* parent) : QObject(parent) {}
+DetailTranscriptTabModel::DetailTranscriptTabModel(QObject* parent) : App::Presenter(parent) {}
 
 namespace {
 
@@ -32,12 +33,6 @@ std::vector<TranscriptLine> foundLines(std::vector<TranscriptLine> lines, const 
 }
 
 }  // namespace
-
-void DetailTranscriptTabModel::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
-}
 
 void DetailTranscriptTabModel::setModel(const std::shared_ptr<AppModel>& model) {
     follow(model);
@@ -57,75 +52,48 @@ void DetailTranscriptTabModel::setMeetingID(const QString& meetingID) {
     emit viewStateChanged();
 }
 
-void DetailTranscriptTabModel::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
-    if (model) {
-        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
-            using T = AppModel::Topic;
-            switch (topic) {
-                case T::playingLineID: {
-                    refresh();
-                    const auto m = held_.lock();
-                    const auto& line = m ? m->playingLineID.get() : std::nullopt;
-                    if (m && line && m->player().isPlaying())
-                        emit revealRequested(QString::fromStdString(*line), true);
-                    break;
-                }
-                case T::scrollRequest: {
-                    const auto m = held_.lock();
-                    if (m && m->scrollRequest.get())
-                        emit scrollRequested(m->scrollRequest.get()->edge ==
-                                             Model::ScrollRequest::Edge::top);
-                    break;
-                }
-                case T::findRequest:
-                    emit findRequested();
-                    break;
-                case T::transcriptReveal: {
-                    const auto m = held_.lock();
-                    if (m && m->transcriptReveal.get())
-                        emit revealRequested(
-                            QString::fromStdString(m->transcriptReveal.get()->lineID), false);
-                    break;
-                }
-                case T::renamePopoverGroup:
-                    emit popoverTurnChanged();
-                    break;
-                case T::translationEngine:
-                case T::enabledTranslationLanguages:
-                    emit translateChanged();
-                    break;
-                case T::translationDisplayMode:
-                case T::translationDestination:
-                    emit translateChanged();
-                    refresh();
-                    break;
-                case T::groupTranscriptParagraphs:
-                case T::translatedParagraphs:
-                case T::translatingParagraphs:
-                case T::failedParagraphs:
-                case T::translatedSelections:
-                case T::autoTranslateTranscript:
-                    refresh();
-                    break;
-                default:
-                    break;
-            }
-        }));
-        held_.add(connect(&model->translations(), &Model::TranslationCoordinator::changed, this,
-                          [this](Model::TranslationCoordinator::Topic topic) {
-                              using T = Model::TranslationCoordinator::Topic;
-                              if (topic == T::progress) emit translateChanged();
-                              if (topic == T::entries || topic == T::target) refresh();
-                          }));
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          [this](Model::MeetingStore::Topic topic) {
-                              using T = Model::MeetingStore::Topic;
-                              if (topic == T::meetingData || topic == T::people ||
-                                  topic == T::meetings)
-                                  refresh();
-                          }));
-    }
+App::Presenter::TopicTable DetailTranscriptTabModel::topics() {
+    using T = AppModel::Topic;
+    using C = Model::TranslationCoordinator::Topic;
+    using S = Model::MeetingStore::Topic;
+    return {
+        on({T::translationEngine, T::enabledTranslationLanguages, T::translationDisplayMode,
+            T::translationDestination},
+           &DetailTranscriptTabModel::translateChanged),
+        on({T::playingLineID, T::translationDisplayMode, T::translationDestination,
+            T::groupTranscriptParagraphs, T::translatedParagraphs, T::translatingParagraphs,
+            T::failedParagraphs, T::translatedSelections, T::autoTranslateTranscript},
+           &DetailTranscriptTabModel::refresh),
+        on({T::playingLineID},
+           [this] {
+               const auto m = held();
+               const auto& line = m ? m->playingLineID.get() : std::nullopt;
+               if (m && line && m->player().isPlaying())
+                   emit revealRequested(QString::fromStdString(*line), true);
+           }),
+        on({T::scrollRequest},
+           [this] {
+               const auto m = held();
+               if (m && m->scrollRequest.get())
+                   emit scrollRequested(m->scrollRequest.get()->edge ==
+                                        Model::ScrollRequest::Edge::top);
+           }),
+        on({T::findRequest}, &DetailTranscriptTabModel::findRequested),
+        on({T::transcriptReveal},
+           [this] {
+               const auto m = held();
+               if (m && m->transcriptReveal.get())
+                   emit revealRequested(QString::fromStdString(m->transcriptReveal.get()->lineID),
+                                        false);
+           }),
+        on({T::renamePopoverGroup}, &DetailTranscriptTabModel::popoverTurnChanged),
+        on({C::progress}, &DetailTranscriptTabModel::translateChanged),
+        on({C::entries, C::target}, &DetailTranscriptTabModel::refresh),
+        on({S::meetingData, S::people, S::meetings}, &DetailTranscriptTabModel::refresh),
+    };
+}
+
+void DetailTranscriptTabModel::following(const std::shared_ptr<AppModel>&) {
     refresh();
     emit popoverTurnChanged();
     emit translateChanged();
@@ -200,7 +168,7 @@ QVariantList DetailTranscriptTabModel::filterOptions() const {
 
 QString DetailTranscriptTabModel::filterLabel(const QString& filterID) const {
     const std::string id = filterID.toStdString();
-    const auto model = held_.lock();
+    const auto model = held();
     const std::string name =
         model && id != Rules::allSpeakers ? model->store().person(id).name : "";
     return QString::fromStdString(Rules::filterLabel(id, name));
@@ -210,7 +178,7 @@ QString DetailTranscriptTabModel::filterLabel(const QString& filterID) const {
 
 void DetailTranscriptTabModel::refreshFilters(const std::vector<TranscriptLine>& lines,
                                               bool keepSelection) {
-    const auto model = held_.lock();
+    const auto model = held();
     std::optional<std::vector<std::string>> speakers;
     if (model) {
         if (const auto meeting = model->store().meeting(meetingID_)) speakers = meeting->speakerIDs;
@@ -235,7 +203,7 @@ void DetailTranscriptTabModel::refreshFilters(const std::vector<TranscriptLine>&
 
 TranscriptParagraphView DetailTranscriptTabModel::paragraphView(
     const TranscriptParagraph& paragraph, const std::string& turnSpeakerID) {
-    const auto model = held_.lock();
+    const auto model = held();
     const std::weak_ptr<AppModel> weak = model;
     const std::string meetingID = meetingID_;
     TranscriptParagraphView::Inputs inputs;
@@ -298,7 +266,7 @@ void DetailTranscriptTabModel::refresh() {
     // A callback run while rows are shown must not rebuild them under it.
     if (refreshing_) return;
     refreshing_ = true;
-    const auto model = held_.lock();
+    const auto model = held();
     std::vector<TranscriptLine> lines;
     if (model && !meetingID_.empty()) {
         const auto& store = model->store();
@@ -333,7 +301,7 @@ QVariantMap DetailTranscriptTabModel::turnHeader(const QString& turnID) const {
     const std::string id = turnID.toStdString();
     const auto turn = std::find_if(turns_.begin(), turns_.end(),
                                    [&](const Model::TranscriptTurn& t) { return t.id() == id; });
-    const auto model = held_.lock();
+    const auto model = held();
     if (turn == turns_.end() || !model) return {};
     const std::string& speaker = turn->speakerID();
     const auto presence = model->store().speakerPresence(meetingID_, speaker);
@@ -350,7 +318,7 @@ QVariantMap DetailTranscriptTabModel::turnHeader(const QString& turnID) const {
 }
 
 int DetailTranscriptTabModel::lineCount(const QString& speakerID) const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return 0;
     const std::string id = speakerID.toStdString();
     const auto lines = model->store().transcript(meetingID_);
@@ -359,18 +327,18 @@ int DetailTranscriptTabModel::lineCount(const QString& speakerID) const {
 }
 
 QString DetailTranscriptTabModel::popoverTurn() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model ? App::qmlText(model->renamePopoverGroup.get()) : QString();
 }
 
 void DetailTranscriptTabModel::toggleRename(const QString& turnID) {
-    if (const auto model = held_.lock())
+    if (const auto model = held())
         model->renamePopoverGroup.set(
             Rules::toggledPopover(model->renamePopoverGroup.get(), turnID.toStdString()));
 }
 
 bool DetailTranscriptTabModel::dropOnSegment(int index, const QString& text) {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || !Rules::segmentTakesDrop(filterIDs_, index)) return false;
     return model->dropOnSpeaker(text.toStdString(), filterIDs_[static_cast<std::size_t>(index)],
                                 Model::SpeakerScope::meeting(meetingID_));
@@ -397,7 +365,7 @@ int DetailTranscriptTabModel::paragraphRow(const QString& lineID) const {
 }
 
 void DetailTranscriptTabModel::reportViewport(const QStringList& turnIDs) {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return;
     std::vector<std::string> ids;
     for (const QString& id : turnIDs) ids.push_back(id.toStdString());
@@ -419,11 +387,11 @@ void DetailTranscriptTabModel::reportViewport(const QStringList& turnIDs) {
 }
 
 void DetailTranscriptTabModel::clearViewport() {
-    if (const auto model = held_.lock()) model->transcriptViewport.set(std::nullopt);
+    if (const auto model = held()) model->transcriptViewport.set(std::nullopt);
 }
 
 void DetailTranscriptTabModel::appear() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || meetingID_.empty()) return;
     model->preparePlayback(meetingID_);
     if (const auto& line = model->playingLineID.get())
@@ -435,12 +403,12 @@ void DetailTranscriptTabModel::appear() {
 namespace {}  // namespace
 
 bool DetailTranscriptTabModel::translating() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model && model->translations().progress().isActive();
 }
 
 QString DetailTranscriptTabModel::translateLabel() const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return QString();
     return QString::fromStdString(
         Rules::translateFace(model->translations().progress(), model->translationDisplayMode.get())
@@ -448,7 +416,7 @@ QString DetailTranscriptTabModel::translateLabel() const {
 }
 
 QString DetailTranscriptTabModel::translateValue() const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return QString();
     return QString::fromStdString(
         Rules::translateFace(model->translations().progress(), model->translationDisplayMode.get())
@@ -456,7 +424,7 @@ QString DetailTranscriptTabModel::translateValue() const {
 }
 
 QString DetailTranscriptTabModel::displayMode() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model ? qtText(Model::rawValue(model->translationDisplayMode.get())) : QString();
 }
 
@@ -470,12 +438,12 @@ QVariantList DetailTranscriptTabModel::displayModes() const {
 }
 
 QString DetailTranscriptTabModel::destination() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model ? qtText(Model::rawValue(model->translationDestination.get())) : QString();
 }
 
 QVariantList DetailTranscriptTabModel::destinations() const {
-    const auto model = held_.lock();
+    const auto model = held();
     QVariantList choices;
     if (!model) return choices;
     for (const auto choice : model->translationChoices())
@@ -485,12 +453,12 @@ QVariantList DetailTranscriptTabModel::destinations() const {
 }
 
 QString DetailTranscriptTabModel::engineLabel() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model ? QString::fromStdString(model->translationEngine.get().label()) : QString();
 }
 
 void DetailTranscriptTabModel::translateAll() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return;
     if (model->translationDisplayMode.get() == Model::TranslationDisplayMode::off)
         model->translationDisplayMode.set(Model::TranslationDisplayMode::sideBySide);
@@ -498,13 +466,13 @@ void DetailTranscriptTabModel::translateAll() {
 }
 
 void DetailTranscriptTabModel::setDisplayMode(const QString& mode) {
-    const auto model = held_.lock();
+    const auto model = held();
     const auto parsed = Model::fromRawValue<Model::TranslationDisplayMode>(mode.toStdString());
     if (model && parsed) model->translationDisplayMode.set(*parsed);
 }
 
 void DetailTranscriptTabModel::setDestination(const QString& code) {
-    const auto model = held_.lock();
+    const auto model = held();
     const auto parsed = Model::fromRawValue<Model::TranslationDestination>(code.toStdString());
     if (model && parsed) model->translationDestination.set(*parsed);
 }

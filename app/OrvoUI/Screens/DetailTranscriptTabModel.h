@@ -18,7 +18,7 @@
 // the actions do nothing. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/App/TranscriptParagraphModel.h"
 #include "OrvoUI/Model/TranscriptParagraphCache.h"
 
@@ -36,10 +36,9 @@
 
 namespace OrvoUI::Screens {
 
-class DetailTranscriptTabModel : public QObject {
+class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
     // An index into filterIDs; one outside it acts as "all".
     Q_PROPERTY(int speakerFilter READ speakerFilter WRITE setSpeakerFilter NOTIFY viewStateChanged)
@@ -74,8 +73,6 @@ class DetailTranscriptTabModel : public QObject {
   public:
     explicit DetailTranscriptTabModel(QObject* parent = nullptr);
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     // Follows a model directly, for tests without a bridge.
     void setModel(const std::shared_ptr<Model::AppModel>& model);
     QString meetingID() const { return QString::fromStdString(meetingID_); }
@@ -135,7 +132,6 @@ class DetailTranscriptTabModel : public QObject {
     Q_INVOKABLE void setDestination(const QString& code);
 
   signals:
-    void bridgeChanged();
     void meetingIDChanged();
     void viewStateChanged();
     void filtersChanged();
@@ -149,13 +145,13 @@ class DetailTranscriptTabModel : public QObject {
     void findRequested();
 
   private:
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
     void refresh();
     void refreshFilters(const std::vector<Model::TranscriptLine>& lines, bool keepSelection);
     Model::TranscriptParagraphView paragraphView(const Model::TranscriptParagraph& paragraph,
                                                  const std::string& turnSpeakerID);
 
-    App::HeldModel held_;
     std::string meetingID_;
     int speakerFilter_ = 0;
     bool showFiller_ = false;

@@ -1,5 +1,6 @@
 #include "OrvoUI/Screens/DetailWebSummaryModel.h"
 
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Screens/WebSummaryHost.h"
@@ -54,13 +55,7 @@ QCoro::Task<void> rewriteThenClose(QPointer<DetailWebSummaryModel> self,
 
 }  // namespace
 
-DetailWebSummaryModel::DetailWebSummaryModel(QObject* parent) : QObject(parent) {}
-
-void DetailWebSummaryModel::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
-}
+DetailWebSummaryModel::DetailWebSummaryModel(QObject* parent) : App::Presenter(parent) {}
 
 void DetailWebSummaryModel::setMeetingID(const QString& meetingID) {
     const std::string id = meetingID.toStdString();
@@ -84,13 +79,14 @@ void DetailWebSummaryModel::setEditing(bool editing) {
     push();
 }
 
-void DetailWebSummaryModel::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
-    if (model) {
-        held_.add(connect(model.get(), &AppModel::changed, this, [this] { refresh(); }));
-        held_.add(
-            connect(&model->store(), &Model::MeetingStore::changed, this, [this] { refresh(); }));
-    }
+App::Presenter::TopicTable DetailWebSummaryModel::topics() {
+    return {
+        onAny<AppModel>(&DetailWebSummaryModel::refresh),
+        onAny<Model::MeetingStore>(&DetailWebSummaryModel::refresh),
+    };
+}
+
+void DetailWebSummaryModel::following(const std::shared_ptr<AppModel>&) {
     refresh();
 }
 
@@ -109,7 +105,7 @@ void DetailWebSummaryModel::refresh() {
 
 DetailWebSummaryModel::Shown DetailWebSummaryModel::read() const {
     Shown next;
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || meetingID_.empty()) return next;
     const Model::MeetingStore& store = model->store();
 
@@ -251,7 +247,7 @@ void DetailWebSummaryModel::attachPage(QObject* page, MermaidRenderers* renderer
 }
 
 void DetailWebSummaryModel::pick(const std::optional<SelectedPart>& part) {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!part || !model) return;
     if (model->webRewriteRequest.get()) model->webRewriteRequest.set(std::nullopt);
     part_ = part;
@@ -272,7 +268,7 @@ void DetailWebSummaryModel::cancelPart() {
 }
 
 void DetailWebSummaryModel::rewritePart(const QString& instruction) {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || !part_) return;
     OrvoRuntime::spawn(
         rewriteThenClose(this, model, meetingID_, part_->html, instruction.toStdString()),
@@ -280,13 +276,13 @@ void DetailWebSummaryModel::rewritePart(const QString& instruction) {
 }
 
 void DetailWebSummaryModel::cancelPageRewrite() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || !model->webRewriteRequest.get()) return;
     model->webRewriteRequest.set(std::nullopt);
 }
 
 void DetailWebSummaryModel::rewritePage(const QString& instruction) {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || meetingID_.empty()) return;
     if (model->webRewriteRequest.get()) model->webRewriteRequest.set(std::nullopt);
     setEditing(false);
@@ -295,20 +291,20 @@ void DetailWebSummaryModel::rewritePage(const QString& instruction) {
 }
 
 void DetailWebSummaryModel::make() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || meetingID_.empty()) return;
     setEditing(false);
     OrvoRuntime::spawn(model->generateWebSummary(meetingID_, ""), "summary page");
 }
 
 void DetailWebSummaryModel::reviewAccess() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || meetingID_.empty()) return;
     model->requestAIChange(Model::AIAccessTarget{Model::AIAccessTarget::Meeting{meetingID_}}, "");
 }
 
 void DetailWebSummaryModel::openLine(const QString& lineID) {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || meetingID_.empty()) return;
     const std::vector<Model::TranscriptLine> lines = model->store().transcript(meetingID_);
     const Model::TranscriptLine* line = WebSummaryRules::findLine(lines, lineID.toStdString());
@@ -318,7 +314,7 @@ void DetailWebSummaryModel::openLine(const QString& lineID) {
 }
 
 void DetailWebSummaryModel::saveEdit(const QString& html) {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || meetingID_.empty() || !editing_) return;
     try {
         model->store().saveWebSummaryHTML(html.toStdString(), meetingID_, shown_.layout);
@@ -333,13 +329,13 @@ void DetailWebSummaryModel::saveEdit(const QString& html) {
 }
 
 void DetailWebSummaryModel::toggleCitations() {
-    if (const auto model = held_.lock()) {
+    if (const auto model = held()) {
         model->showWebCitations.set(!model->showWebCitations.get());
     }
 }
 
 void DetailWebSummaryModel::chooseStyle(int segment) {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || meetingID_.empty()) return;
     const Model::SummaryStyle style =
         segment == 0 ? Model::SummaryStyle::web : Model::SummaryStyle::text;
@@ -348,7 +344,7 @@ void DetailWebSummaryModel::chooseStyle(int segment) {
 }
 
 void DetailWebSummaryModel::chooseLayout(int index) {
-    const auto model = held_.lock();
+    const auto model = held();
     const std::optional<WebSummaryLayout> layout = layoutOfIndex(index);
     if (!model || meetingID_.empty() || !layout) return;
     const Model::MeetingStore& store = model->store();

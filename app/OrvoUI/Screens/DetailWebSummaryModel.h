@@ -19,7 +19,7 @@
 // Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Screens/MermaidDiagramState.h"
 #include "OrvoUI/Screens/WebSummaryCoordinator.h"
 #include "OrvoUI/Screens/WebSummaryRules.h"
@@ -41,11 +41,10 @@ namespace OrvoUI::Screens {
 
 class WebSummaryHost;
 
-class DetailWebSummaryModel : public QObject {
+class DetailWebSummaryModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
     Q_PROPERTY(bool inspectorVisible READ inspectorVisible WRITE setInspectorVisible NOTIFY
                    inspectorVisibleChanged)
@@ -91,8 +90,6 @@ class DetailWebSummaryModel : public QObject {
 
     explicit DetailWebSummaryModel(QObject* parent = nullptr);
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     QString meetingID() const { return QString::fromStdString(meetingID_); }
     void setMeetingID(const QString& meetingID);
     bool inspectorVisible() const { return inspectorVisible_; }
@@ -164,7 +161,6 @@ class DetailWebSummaryModel : public QObject {
     Q_INVOKABLE void attachPage(QObject* page, OrvoUI::Screens::MermaidRenderers* renderers);
 
   signals:
-    void bridgeChanged();
     void meetingIDChanged();
     void inspectorVisibleChanged();
     void editingChanged();
@@ -189,12 +185,12 @@ class DetailWebSummaryModel : public QObject {
         bool operator==(const Shown&) const = default;
     };
 
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
     void refresh();
     Shown read() const;
     void push();
 
-    App::HeldModel held_;
     std::string meetingID_;
     bool inspectorVisible_ = false;
     bool editing_ = false;

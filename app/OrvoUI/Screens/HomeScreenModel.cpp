@@ -3,6 +3,7 @@
 
 #include "OrvoUI/App/MeetingEntry.h"
 #include "OrvoUI/App/OrvoCommands.h"
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/HomeScreen.h"
 
@@ -29,52 +30,23 @@ bool isLive(const AppModel& model) {
 
 }  // namespace
 
-HomeScreenModel::HomeScreenModel(QObject* parent) : QObject(parent) {}
+HomeScreenModel::HomeScreenModel(QObject* parent) : App::Presenter(parent) {}
 
-void HomeScreenModel::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
+App::Presenter::TopicTable HomeScreenModel::topics() {
+    using T = AppModel::Topic;
+    using L = Model::LiveSession::Topic;
+    return {
+        on({T::homeEmpty, T::pendingMeetingDeletions, T::pendingActionDeletions, T::pendingStart,
+            T::captureSources, T::recordingFolderChoice, T::meetingsFolder, T::libraryFolder,
+            T::globalStartKey},
+           &HomeScreenModel::announce),
+        onAny<Model::MeetingStore>(&HomeScreenModel::announce),
+        on({L::state, L::aiEnabled, L::speechModels, L::sources}, &HomeScreenModel::announce),
+        on({Model::DeviceStatus::Topic::upcomingMeetings}, &HomeScreenModel::announce),
+    };
 }
 
-void HomeScreenModel::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
-    if (model) {
-        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
-            using T = AppModel::Topic;
-            switch (topic) {
-                case T::homeEmpty:
-                case T::pendingMeetingDeletions:
-                case T::pendingActionDeletions:
-                case T::pendingStart:
-                case T::captureSources:
-                case T::recordingFolderChoice:
-                case T::meetingsFolder:
-                case T::libraryFolder:
-                case T::globalStartKey:
-                    announce();
-                    break;
-                default:
-                    break;
-            }
-        }));
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          &HomeScreenModel::announce));
-        held_.add(connect(&model->live(), &Model::LiveSession::changed, this,
-                          [this](Model::LiveSession::Topic topic) {
-                              using T = Model::LiveSession::Topic;
-                              if (topic == T::state || topic == T::aiEnabled ||
-                                  topic == T::speechModels || topic == T::sources) {
-                                  announce();
-                              }
-                          }));
-        held_.add(connect(&model->device(), &Model::DeviceStatus::changed, this,
-                          [this](Model::DeviceStatus::Topic topic) {
-                              if (topic == Model::DeviceStatus::Topic::upcomingMeetings) {
-                                  announce();
-                              }
-                          }));
-    }
+void HomeScreenModel::following(const std::shared_ptr<AppModel>&) {
     announce();
 }
 
@@ -89,38 +61,38 @@ const std::vector<Model::ActionItem>& HomeScreenModel::actionItems(const AppMode
 }
 
 bool HomeScreenModel::sample() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model && model->isSampleData();
 }
 
 QString HomeScreenModel::greeting() const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return {};
     const auto& env = model->environment();
     return qtText(Home::greeting(env.wallClock(), env.calendar, model->isSampleData()));
 }
 
 QString HomeScreenModel::dayLine() const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return {};
     const auto& env = model->environment();
     return qtText(Home::dayLine(env.wallClock(), env.calendar, model->isSampleData()));
 }
 
 bool HomeScreenModel::showsEmpty() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return !model ||
            Home::showsEmptyState(model->homeEmpty.get(), model->sharedLibraryMeetings()->size());
 }
 
 bool HomeScreenModel::showsSampleButton() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model && Home::showsSampleButton(static_cast<bool>(model->loadSampleMeetings),
                                             model->store().sharedMeetings()->size());
 }
 
 QString HomeScreenModel::emptyHint() const {
-    const auto model = held_.lock();
+    const auto model = held();
     const auto reach =
         model ? model->globalStartKey.get().reach : Model::GlobalStartKey::Reach::unknown;
     return qtText(Home::emptyHint(sample(), startKeys().toStdString(), reach));
@@ -128,7 +100,7 @@ QString HomeScreenModel::emptyHint() const {
 
 QVariantList HomeScreenModel::recents() const {
     QVariantList list;
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return list;
     for (Model::Meeting& meeting : Home::recents(*model->sharedLibraryMeetings())) {
         list.append(QVariant::fromValue(App::MeetingEntry(*model, std::move(meeting))));
@@ -138,7 +110,7 @@ QVariantList HomeScreenModel::recents() const {
 
 QVariantList HomeScreenModel::myItems() const {
     QVariantList list;
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return list;
     const Model::MeetingStore& store = model->store();
     for (const Model::ActionItem& item : Home::myItems(actionItems(*model))) {
@@ -160,20 +132,20 @@ QVariantList HomeScreenModel::myItems() const {
 }
 
 QString HomeScreenModel::myItemsEmptyText() const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return {};
     return qtText(Home::myItemsEmptyText(actionItems(*model)).value_or(std::string()));
 }
 
 QString HomeScreenModel::actionsLinkTitle() const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return {};
     return qtText(Home::actionsLinkTitle(actionItems(*model).size(), model->isSampleData()));
 }
 
 QVariantList HomeScreenModel::upcoming() const {
     QVariantList list;
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return list;
     for (const Model::UpcomingMeeting& entry :
          model->device().upcomingMeetings().value_or(std::vector<Model::UpcomingMeeting>{})) {
@@ -186,40 +158,40 @@ QVariantList HomeScreenModel::upcoming() const {
 }
 
 bool HomeScreenModel::live() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model && isLive(*model);
 }
 
 bool HomeScreenModel::microphoneOn() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model && model->captureSources().microphone;
 }
 
 bool HomeScreenModel::systemAudioOn() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model && model->captureSources().systemAudio;
 }
 
 QString HomeScreenModel::microphoneTooltip() const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return {};
     return qtText(Home::sourceTooltip(model->captureSources(), Model::Track::me).value_or(""));
 }
 
 QString HomeScreenModel::systemAudioTooltip() const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return {};
     return qtText(Home::sourceTooltip(model->captureSources(), Model::Track::others).value_or(""));
 }
 
 QString HomeScreenModel::sourceNote() const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return {};
     return qtText(Home::sourceNote(model->live().state()).value_or(""));
 }
 
 bool HomeScreenModel::aiEnabled() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model && model->live().aiEnabled();
 }
 
@@ -232,56 +204,56 @@ QString HomeScreenModel::aiTooltip() const {
 }
 
 bool HomeScreenModel::hasFolders() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model && !model->store().folders().empty();
 }
 
 QString HomeScreenModel::recordingFolderID() const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return {};
     return qtText(model->recordingFolderID().value_or(""));
 }
 
 QString HomeScreenModel::workspaceNote() const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return {};
     return qtText(Home::workspaceNote(model->live().state(), model->recordingFolderChoice.get(),
                                       model->recordingFolderID()));
 }
 
 bool HomeScreenModel::readinessShown() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model &&
            Home::showsReadiness(model->live().state(), model->pendingStart.get().has_value()) &&
            Home::readinessLook(model->live().speechModels()).shown;
 }
 
 bool HomeScreenModel::emptyReadinessShown() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model && !isLive(*model) && Home::readinessLook(model->live().speechModels()).shown;
 }
 
 QString HomeScreenModel::readinessIndicator() const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return {};
     return qtText(Home::readinessLook(model->live().speechModels()).indicator);
 }
 
 QString HomeScreenModel::readinessText() const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return {};
     return qtText(Home::readinessLook(model->live().speechModels()).text);
 }
 
 QString HomeScreenModel::readinessColor() const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return QStringLiteral("t3");
     const std::string color = Home::readinessLook(model->live().speechModels()).color;
     return color.empty() ? QStringLiteral("t3") : qtText(color);
 }
 
 bool HomeScreenModel::showsTemplateRow() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model &&
            Home::showsTemplateRow(model->store().templates().size(), model->live().aiEnabled());
 }
@@ -321,7 +293,7 @@ QVariantList HomeScreenModel::bottomRowWidths(double contentWidth, int sizeClass
 }
 
 void HomeScreenModel::toggleSource(int track, bool shownOn) {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || (track != 0 && track != 1)) return;
     const Model::Track which = track == 0 ? Model::Track::me : Model::Track::others;
     if (const auto sources = Home::toggledSources(model->captureSources(), which, shownOn)) {
@@ -332,18 +304,18 @@ void HomeScreenModel::toggleSource(int track, bool shownOn) {
 }
 
 void HomeScreenModel::toggleAI() {
-    if (const auto model = held_.lock()) model->requestAIChange(std::nullopt, "");
+    if (const auto model = held()) model->requestAIChange(std::nullopt, "");
 }
 
 void HomeScreenModel::chooseFolder(const QString& folderID) {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return;
     model->setRecordingFolder(folderID.isEmpty() ? std::nullopt
                                                  : std::optional(folderID.toStdString()));
 }
 
 void HomeScreenModel::setDone(const QString& itemID, bool done) {
-    if (const auto model = held_.lock()) model->setActionDone(itemID.toStdString(), done);
+    if (const auto model = held()) model->setActionDone(itemID.toStdString(), done);
 }
 
 }  // namespace OrvoUI::Screens

@@ -11,7 +11,7 @@
 // only; the model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/ActionItem.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -26,10 +26,9 @@
 
 namespace OrvoUI::Screens {
 
-class HomeScreenModel : public QObject {
+class HomeScreenModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     // The library is the demo library.
     Q_PROPERTY(bool sample READ sample NOTIFY changed)
     Q_PROPERTY(QString greeting READ greeting NOTIFY changed)
@@ -77,9 +76,6 @@ class HomeScreenModel : public QObject {
 
   public:
     explicit HomeScreenModel(QObject* parent = nullptr);
-
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
 
     bool sample() const;
     QString greeting() const;
@@ -132,18 +128,17 @@ class HomeScreenModel : public QObject {
     Q_INVOKABLE void setDone(const QString& itemID, bool done);
 
   signals:
-    void bridgeChanged();
     void changed();
 
   private:
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
     // Emits `changed` after forgetting what was read for the last one.
     void announce();
     // The library's action items, read once for all the properties a
     // change makes the screen read again, rather than copied by each.
     const std::vector<Model::ActionItem>& actionItems(const Model::AppModel& model) const;
 
-    App::HeldModel held_;
     mutable std::optional<std::vector<Model::ActionItem>> actionItems_;
 };
 

@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/LiveMenusModel.h"
 #include "OrvoUI/Model/QtText.h"
 
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Screens/LiveMenuRules.h"
@@ -54,57 +55,31 @@ LiveTranslationFace faceOf(const AppModel& model, bool wide) {
 
 }  // namespace
 
-LiveMenusModel::LiveMenusModel(QObject* parent) : QObject(parent) {}
+LiveMenusModel::LiveMenusModel(QObject* parent) : App::Presenter(parent) {}
 
 LiveMenusModel::LiveMenusModel(const std::shared_ptr<AppModel>& model, QObject* parent)
-    : QObject(parent) {
+    : App::Presenter(parent) {
     follow(model);
 }
 
-void LiveMenusModel::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
+App::Presenter::TopicTable LiveMenusModel::topics() {
+    using T = AppModel::Topic;
+    using S = Model::MeetingStore::Topic;
+    using L = Model::LiveSession::Topic;
+    using C = Model::TranslationCoordinator::Topic;
+    return {
+        on({T::captureSources, T::pendingContext, T::contextItems, T::translationEngine,
+            T::translationDestination, T::autoTranslateTranscript, T::translationDisplayMode,
+            T::enabledTranslationLanguages},
+           &LiveMenusModel::changed),
+        // The count re-reads the store's meetings and their context.
+        on({S::meetings, S::meetingData}, &LiveMenusModel::changed),
+        on({L::state, L::recordedMeeting}, &LiveMenusModel::changed),
+        on({C::busy, C::held, C::progress}, &LiveMenusModel::changed),
+    };
 }
 
-void LiveMenusModel::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
-    if (model) {
-        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
-            using T = AppModel::Topic;
-            switch (topic) {
-                case T::captureSources:
-                case T::pendingContext:
-                case T::contextItems:
-                case T::translationEngine:
-                case T::translationDestination:
-                case T::autoTranslateTranscript:
-                case T::translationDisplayMode:
-                case T::enabledTranslationLanguages:
-                    emit changed();
-                    break;
-                default:
-                    break;
-            }
-        }));
-        // The count re-reads the store's meetings and their context.
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          [this](Model::MeetingStore::Topic topic) {
-                              using T = Model::MeetingStore::Topic;
-                              if (topic == T::meetings || topic == T::meetingData) emit changed();
-                          }));
-        held_.add(connect(&model->live(), &Model::LiveSession::changed, this,
-                          [this](Model::LiveSession::Topic topic) {
-                              using T = Model::LiveSession::Topic;
-                              if (topic == T::state || topic == T::recordedMeeting) emit changed();
-                          }));
-        held_.add(connect(&model->translations(), &Model::TranslationCoordinator::changed, this,
-                          [this](Model::TranslationCoordinator::Topic topic) {
-                              using T = Model::TranslationCoordinator::Topic;
-                              if (topic == T::busy || topic == T::held || topic == T::progress)
-                                  emit changed();
-                          }));
-    }
+void LiveMenusModel::following(const std::shared_ptr<AppModel>&) {
     emit changed();
 }
 

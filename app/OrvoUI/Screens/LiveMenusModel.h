@@ -12,7 +12,7 @@
 // the spinner follows the queue as it fills and drains. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/Presenter.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -28,10 +28,9 @@ class AppModel;
 
 namespace OrvoUI::Screens {
 
-class LiveMenusModel : public QObject {
+class LiveMenusModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     // The window's width; "wide" follows it.
     Q_PROPERTY(double windowWidth READ windowWidth WRITE setWindowWidth NOTIFY changed)
 
@@ -68,8 +67,6 @@ class LiveMenusModel : public QObject {
     explicit LiveMenusModel(const std::shared_ptr<Model::AppModel>& model,
                             QObject* parent = nullptr);
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     double windowWidth() const { return windowWidth_; }
     void setWindowWidth(double width);
 
@@ -108,14 +105,12 @@ class LiveMenusModel : public QObject {
     Q_INVOKABLE void cancelDownload();
 
   signals:
-    void bridgeChanged();
     void changed();
 
   private:
-    void follow(const std::shared_ptr<Model::AppModel>& model);
-    std::shared_ptr<Model::AppModel> held() const { return held_.lock(); }
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
 
-    App::HeldModel held_;
     double windowWidth_ = 1100;
 };
 

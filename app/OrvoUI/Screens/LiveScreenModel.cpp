@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/LiveScreenModel.h"
 #include "OrvoUI/Model/QtText.h"
 
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Screens/LiveScreenRules.h"
 
@@ -72,94 +73,44 @@ LiveFrame frameOf(const AppModel& model, SizeClass sizeClass, Model::HeightClass
 
 }  // namespace
 
-LiveScreenModel::LiveScreenModel(QObject* parent) : QObject(parent) {}
+LiveScreenModel::LiveScreenModel(QObject* parent) : App::Presenter(parent) {}
 
 LiveScreenModel::LiveScreenModel(const std::shared_ptr<AppModel>& model, QObject* parent)
-    : QObject(parent) {
+    : App::Presenter(parent) {
     follow(model);
 }
 
-void LiveScreenModel::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
+App::Presenter::TopicTable LiveScreenModel::topics() {
+    using L = Model::LiveSession::Topic;
+    using T = AppModel::Topic;
+    return {
+        on({L::elapsed}, &LiveScreenModel::elapsedChanged),
+        // The bookmark's place moves with the clock.
+        on({L::elapsed, L::lines, L::bookmarks}, &LiveScreenModel::bookmarkChanged),
+        on({L::levels}, &LiveScreenModel::levelsChanged),
+        on({L::title}, &LiveScreenModel::titleChanged),
+        on({L::state},
+           [this] {
+               const auto model = held();
+               const LiveState now = model ? model->live().state() : LiveState::idle;
+               const LiveState before = lastState_;
+               lastState_ = now;
+               if (model && opensTranslationPopover(before, now, model->translationEngine.get()))
+                   setTranslationOpen(true);
+           }),
+        on({L::state, L::lines, L::bookmarks, L::settlingSpeakers, L::audioOnly, L::aiEnabled,
+            L::summary, L::banner, L::timeline},
+           &LiveScreenModel::changed),
+        on({T::isFinishing, T::finishingSince, T::liveSegment, T::openInspectors,
+            T::summaryTranscriptVisible, T::panelWidths, T::overlay, T::screen},
+           &LiveScreenModel::changed),
+        on({Model::DeviceStatus::Topic::aiProviderLabel}, &LiveScreenModel::changed),
+        on({Model::MeetingStore::Topic::people}, &LiveScreenModel::changed),
+    };
 }
 
-void LiveScreenModel::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
+void LiveScreenModel::following(const std::shared_ptr<AppModel>& model) {
     lastState_ = model ? model->live().state() : LiveState::idle;
-    if (model) {
-        held_.add(connect(&model->live(), &Model::LiveSession::changed, this,
-                          [this](Model::LiveSession::Topic topic) {
-                              using T = Model::LiveSession::Topic;
-                              switch (topic) {
-                                  case T::elapsed:
-                                      emit elapsedChanged();
-                                      // The bookmark's place moves with the clock.
-                                      emit bookmarkChanged();
-                                      break;
-                                  case T::levels:
-                                      emit levelsChanged();
-                                      break;
-                                  case T::title:
-                                      emit titleChanged();
-                                      break;
-                                  case T::state: {
-                                      const auto model = held();
-                                      const LiveState now =
-                                          model ? model->live().state() : LiveState::idle;
-                                      const LiveState before = lastState_;
-                                      lastState_ = now;
-                                      if (model && opensTranslationPopover(
-                                                       before, now, model->translationEngine.get()))
-                                          setTranslationOpen(true);
-                                      emit changed();
-                                      break;
-                                  }
-                                  case T::lines:
-                                  case T::bookmarks:
-                                      emit bookmarkChanged();
-                                      emit changed();
-                                      break;
-                                  case T::settlingSpeakers:
-                                  case T::audioOnly:
-                                  case T::aiEnabled:
-                                  case T::summary:
-                                  case T::banner:
-                                  case T::timeline:
-                                      emit changed();
-                                      break;
-                                  default:
-                                      break;
-                              }
-                          }));
-        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
-            using T = AppModel::Topic;
-            switch (topic) {
-                case T::isFinishing:
-                case T::finishingSince:
-                case T::liveSegment:
-                case T::openInspectors:
-                case T::summaryTranscriptVisible:
-                case T::panelWidths:
-                case T::overlay:
-                case T::screen:
-                    emit changed();
-                    break;
-                default:
-                    break;
-            }
-        }));
-        held_.add(connect(&model->device(), &Model::DeviceStatus::changed, this,
-                          [this](Model::DeviceStatus::Topic topic) {
-                              if (topic == Model::DeviceStatus::Topic::aiProviderLabel)
-                                  emit changed();
-                          }));
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          [this](Model::MeetingStore::Topic topic) {
-                              if (topic == Model::MeetingStore::Topic::people) emit changed();
-                          }));
-    }
     emit changed();
     emit titleChanged();
     emit elapsedChanged();

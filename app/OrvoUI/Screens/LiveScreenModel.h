@@ -16,7 +16,7 @@
 // often. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Model/LiveRecords.h"
 
@@ -35,10 +35,9 @@ class AppModel;
 
 namespace OrvoUI::Screens {
 
-class LiveScreenModel : public QObject {
+class LiveScreenModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     // The window's size; the classes follow it.
     Q_PROPERTY(QSizeF windowSize READ windowSize WRITE setWindowSize NOTIFY changed)
 
@@ -96,8 +95,6 @@ class LiveScreenModel : public QObject {
     explicit LiveScreenModel(const std::shared_ptr<Model::AppModel>& model,
                              QObject* parent = nullptr);
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     QSizeF windowSize() const { return windowSize_; }
     void setWindowSize(const QSizeF& size);
 
@@ -161,7 +158,6 @@ class LiveScreenModel : public QObject {
     Q_INVOKABLE void runMoreItem(const QString& action);
 
   signals:
-    void bridgeChanged();
     void changed();
     void titleChanged();
     void elapsedChanged();
@@ -170,10 +166,9 @@ class LiveScreenModel : public QObject {
     void translationOpenChanged();
 
   private:
-    void follow(const std::shared_ptr<Model::AppModel>& model);
-    std::shared_ptr<Model::AppModel> held() const { return held_.lock(); }
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
 
-    App::HeldModel held_;
     QSizeF windowSize_{1100, 780};
     bool translationOpen_ = false;
     Model::LiveState lastState_ = Model::LiveState::idle;

@@ -1,5 +1,6 @@
 #include "OrvoUI/Screens/LiveSummaryPanelModel.h"
 
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/RawValues.h"
@@ -70,11 +71,11 @@ LiveSummaryRowListModel::LiveSummaryRowListModel(QObject* parent)
                       },
                       parent) {}
 
-LiveSummaryPanelModel::LiveSummaryPanelModel(QObject* parent) : QObject(parent) {}
+LiveSummaryPanelModel::LiveSummaryPanelModel(QObject* parent) : App::Presenter(parent) {}
 
 LiveSummaryPanelModel::LiveSummaryPanelModel(const std::shared_ptr<AppModel>& model,
                                              QObject* parent)
-    : QObject(parent) {
+    : App::Presenter(parent) {
     follow(model);
 }
 
@@ -82,47 +83,21 @@ LiveSummaryPanelModel::~LiveSummaryPanelModel() {
     if (ticking_) ticking_->request_stop();
 }
 
-void LiveSummaryPanelModel::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
+App::Presenter::TopicTable LiveSummaryPanelModel::topics() {
+    using L = Model::LiveSession::Topic;
+    using S = Model::MeetingStore::Topic;
+    return {
+        on({L::aiEnabled, L::summaryState, L::summary, L::summaryError, L::updatingSummary,
+            L::summaryRetryAt, L::summaryPause, L::recordedMeeting},
+           &LiveSummaryPanelModel::refresh),
+        // Only the waiting card's clock reads it.
+        on({L::elapsed}, &LiveSummaryPanelModel::changed),
+        onAny<Model::AccountService>(&LiveSummaryPanelModel::refresh),
+        on({S::meetingData, S::people, S::directory}, &LiveSummaryPanelModel::refresh),
+    };
 }
 
-void LiveSummaryPanelModel::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
-    if (model) {
-        held_.add(connect(&model->live(), &Model::LiveSession::changed, this,
-                          [this](Model::LiveSession::Topic topic) {
-                              using T = Model::LiveSession::Topic;
-                              switch (topic) {
-                                  case T::aiEnabled:
-                                  case T::summaryState:
-                                  case T::summary:
-                                  case T::summaryError:
-                                  case T::updatingSummary:
-                                  case T::summaryRetryAt:
-                                  case T::summaryPause:
-                                  case T::recordedMeeting:
-                                      refresh();
-                                      break;
-                                  case T::elapsed:
-                                      // Only the waiting card's clock reads it.
-                                      emit changed();
-                                      break;
-                                  default:
-                                      break;
-                              }
-                          }));
-        held_.add(connect(&model->account(), &Model::AccountService::changed, this,
-                          [this](Model::AccountService::Topic) { refresh(); }));
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          [this](Model::MeetingStore::Topic topic) {
-                              using T = Model::MeetingStore::Topic;
-                              if (topic == T::meetingData || topic == T::people ||
-                                  topic == T::directory)
-                                  refresh();
-                          }));
-    }
+void LiveSummaryPanelModel::following(const std::shared_ptr<AppModel>&) {
     refresh();
     emit layoutChanged();
 }

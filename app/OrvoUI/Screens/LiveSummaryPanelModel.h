@@ -16,8 +16,8 @@
 // Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
 #include "OrvoUI/App/KeyedListModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/Icon.h"
 #include "OrvoUI/Model/Layout.h"
@@ -95,11 +95,9 @@ class LiveSummaryRowListModel : public App::RecordListModel<LiveSummaryRow> {
 // "1:30", "0:00" for none left, "1:00:05" from an hour.
 std::string formatCountdown(double seconds);
 
-class LiveSummaryPanelModel : public QObject {
+class LiveSummaryPanelModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    // QML makes the panel's model over the bridge; tests give the model.
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     // The window's layout size, for the answer block of the widest class.
     Q_PROPERTY(QSizeF layoutSize READ layoutSize WRITE setLayoutSize NOTIFY layoutChanged)
     // The colours the styled texts carry: Tok.t1 for bold leads, Tok.t2
@@ -146,8 +144,6 @@ class LiveSummaryPanelModel : public QObject {
                                    QObject* parent = nullptr);
     ~LiveSummaryPanelModel() override;
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     QSizeF layoutSize() const { return layoutSize_; }
     void setLayoutSize(const QSizeF& size);
     QColor leadColor() const { return leadColor_; }
@@ -216,7 +212,6 @@ class LiveSummaryPanelModel : public QObject {
     Q_INVOKABLE void leaveItem(const QString& itemID);
 
   signals:
-    void bridgeChanged();
     void layoutChanged();
     void paletteChanged();
     void changed();
@@ -224,8 +219,8 @@ class LiveSummaryPanelModel : public QObject {
     void hoverItemChanged();
 
   private:
-    std::shared_ptr<Model::AppModel> held() const { return held_.lock(); }
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
     void refresh();
     void refreshStatus();
     void refreshRows();
@@ -234,7 +229,6 @@ class LiveSummaryPanelModel : public QObject {
     static QCoro::Task<void> tick(QPointer<LiveSummaryPanelModel> self,
                                   OrvoRuntime::MainExecutor& executor, std::stop_token stop);
 
-    App::HeldModel held_;
     QSizeF layoutSize_{1100, 780};
     QColor leadColor_{Qt::black};
     QColor dimColor_{Qt::darkGray};

@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/LiveTranscriptColumnModel.h"
 #include "OrvoUI/Model/QtText.h"
 
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/DesignSystem/Components/TranscriptRules.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/SpeakerPresence.h"
@@ -26,13 +27,7 @@ constexpr const char* pendingSpeaker = "pending";
 
 }  // namespace
 
-LiveTranscriptColumnModel::LiveTranscriptColumnModel(QObject* parent) : QObject(parent) {}
-
-void LiveTranscriptColumnModel::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
-}
+LiveTranscriptColumnModel::LiveTranscriptColumnModel(QObject* parent) : App::Presenter(parent) {}
 
 void LiveTranscriptColumnModel::setModel(const std::shared_ptr<AppModel>& model) {
     follow(model);
@@ -42,90 +37,47 @@ void LiveTranscriptColumnModel::setLauncher(std::shared_ptr<App::ProgramLauncher
     launcher_ = std::move(launcher);
 }
 
-void LiveTranscriptColumnModel::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
-    if (model) {
-        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
-            using T = AppModel::Topic;
-            switch (topic) {
-                case T::scrollRequest: {
-                    const auto m = held_.lock();
-                    if (!m || !m->scrollRequest.get()) break;
-                    const bool top =
-                        m->scrollRequest.get()->edge == Model::ScrollRequest::Edge::top;
-                    if (top)
-                        follow_.scrollToTop(lineCount_);
-                    else
-                        follow_.followEnd();
-                    emit followChanged();
-                    emit scrollRequested(top);
-                    break;
-                }
-                case T::renamePopoverGroup:
-                    emit popoverTurnChanged();
-                    break;
-                case T::catchUpTurn:
-                    emit followChanged();
-                    break;
-                case T::isFinishing:
-                    emit contentStateChanged();
-                    break;
-                case T::groupTranscriptParagraphs:
-                case T::translationDisplayMode:
-                case T::translationDestination:
-                case T::translatedParagraphs:
-                case T::translatingParagraphs:
-                case T::failedParagraphs:
-                case T::translatedSelections:
-                case T::autoTranslateTranscript:
-                    refresh();
-                    break;
-                default:
-                    break;
-            }
-        }));
-        held_.add(
-            connect(&model->live(), &LiveSession::changed, this, [this](LiveSession::Topic topic) {
-                using T = LiveSession::Topic;
-                switch (topic) {
-                    case T::lines:
-                    case T::partial:
-                        refresh(true);
-                        emit followChanged();
-                        break;
-                    case T::bookmarks:
-                    case T::highlights:
-                    case T::speakerNames:
-                        refresh();
-                        emit followChanged();
-                        break;
-                    case T::recordedMeeting:
-                        // The rows' translation actions store under the
-                        // meeting: once it is saved they must name it.
-                        refresh();
-                        break;
-                    case T::state:
-                    case T::preparing:
-                    case T::speakerHints:
-                        emit contentStateChanged();
-                        break;
-                    case T::banner:
-                        emit bannerChanged();
-                        break;
-                    default:
-                        break;
-                }
-            }));
-        held_.add(connect(&model->translations(), &Model::TranslationCoordinator::changed, this,
-                          [this](Model::TranslationCoordinator::Topic topic) {
-                              using T = Model::TranslationCoordinator::Topic;
-                              if (topic == T::entries || topic == T::target) refresh();
-                          }));
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          [this](Model::MeetingStore::Topic topic) {
-                              if (topic == Model::MeetingStore::Topic::people) refresh();
-                          }));
-    }
+App::Presenter::TopicTable LiveTranscriptColumnModel::topics() {
+    using T = AppModel::Topic;
+    using L = LiveSession::Topic;
+    using C = Model::TranslationCoordinator::Topic;
+    const auto refreshAll = [this] { refresh(); };
+    return {
+        on({T::scrollRequest},
+           [this] {
+               const auto m = held();
+               if (!m || !m->scrollRequest.get()) return;
+               const bool top = m->scrollRequest.get()->edge == Model::ScrollRequest::Edge::top;
+               if (top)
+                   follow_.scrollToTop(lineCount_);
+               else
+                   follow_.followEnd();
+               emit followChanged();
+               emit scrollRequested(top);
+           }),
+        on({T::renamePopoverGroup}, &LiveTranscriptColumnModel::popoverTurnChanged),
+        on({T::catchUpTurn}, &LiveTranscriptColumnModel::followChanged),
+        on({T::isFinishing}, &LiveTranscriptColumnModel::contentStateChanged),
+        on({T::groupTranscriptParagraphs, T::translationDisplayMode, T::translationDestination,
+            T::translatedParagraphs, T::translatingParagraphs, T::failedParagraphs,
+            T::translatedSelections, T::autoTranslateTranscript},
+           refreshAll),
+        on({L::lines, L::partial}, [this] { refresh(true); }),
+        on({L::bookmarks, L::highlights, L::speakerNames}, refreshAll),
+        // The rows' translation actions store under the meeting: once it is
+        // saved they must name it.
+        on({L::recordedMeeting}, refreshAll),
+        on({L::lines, L::partial, L::bookmarks, L::highlights, L::speakerNames},
+           &LiveTranscriptColumnModel::followChanged),
+        on({L::state, L::preparing, L::speakerHints},
+           &LiveTranscriptColumnModel::contentStateChanged),
+        on({L::banner}, &LiveTranscriptColumnModel::bannerChanged),
+        on({C::entries, C::target}, refreshAll),
+        on({Model::MeetingStore::Topic::people}, refreshAll),
+    };
+}
+
+void LiveTranscriptColumnModel::following(const std::shared_ptr<AppModel>&) {
     refresh();
     emit contentStateChanged();
     emit bannerChanged();
@@ -170,7 +122,7 @@ QVariantMap LiveTranscriptColumnModel::metrics() const {
 
 TranscriptParagraphView LiveTranscriptColumnModel::paragraphView(
     const TranscriptParagraph& paragraph) {
-    const auto model = held_.lock();
+    const auto model = held();
     const std::weak_ptr<AppModel> weak = model;
     TranscriptParagraphView::Inputs inputs;
     inputs.metrics = Rules::metrics(sizeClassValue());
@@ -221,7 +173,7 @@ void LiveTranscriptColumnModel::refresh(bool linesOnly) {
     if (refreshing_) return;
     refreshing_ = true;
     const bool wasEmpty = empty();
-    const auto model = held_.lock();
+    const auto model = held();
     std::vector<TranscriptLine> lines;
     std::optional<std::string> meetingID;
     if (model) {
@@ -283,7 +235,7 @@ void LiveTranscriptColumnModel::refresh(bool linesOnly) {
 }
 
 QVariantMap LiveTranscriptColumnModel::partialBlock() const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || !partialInBlock_ || !partial_) return {};
     const std::string& speaker = partial_->speakerID;
     return {{"speakerID", QString::fromStdString(speaker)},
@@ -295,7 +247,7 @@ QVariantMap LiveTranscriptColumnModel::partialBlock() const {
 
 QVariantMap LiveTranscriptColumnModel::turnHeader(const QString& turnID) const {
     const auto at = turnIndex_.find(turnID.toStdString());
-    const auto model = held_.lock();
+    const auto model = held();
     if (at == turnIndex_.end() || !model) return {};
     const Model::TranscriptTurn* turn = &turns_[at->second];
     const LiveSession& live = model->live();
@@ -321,7 +273,7 @@ QVariantMap LiveTranscriptColumnModel::turnHeader(const QString& turnID) const {
 }
 
 int LiveTranscriptColumnModel::lineCount(const QString& speakerID) const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return 0;
     const std::string id = speakerID.toStdString();
     const auto lines = model->live().lines();
@@ -330,7 +282,7 @@ int LiveTranscriptColumnModel::lineCount(const QString& speakerID) const {
 }
 
 void LiveTranscriptColumnModel::toggleRename(const QString& turnID) {
-    if (const auto model = held_.lock())
+    if (const auto model = held())
         model->renamePopoverGroup.set(DetailTranscriptRules::toggledPopover(
             model->renamePopoverGroup.get(), turnID.toStdString()));
 }
@@ -345,7 +297,7 @@ int LiveTranscriptColumnModel::turnRow(const QString& turnID) const {
 }
 
 QString LiveTranscriptColumnModel::popoverTurn() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model ? App::qmlText(model->renamePopoverGroup.get()) : QString();
 }
 
@@ -367,36 +319,36 @@ std::optional<Rules::EmptyState> emptyStateOf(const std::shared_ptr<AppModel>& m
 }  // namespace
 
 bool LiveTranscriptColumnModel::empty() const {
-    return emptyStateOf(held_.lock(), lineCount_ > 0 || hasPartial_, sizeClassValue()).has_value();
+    return emptyStateOf(held(), lineCount_ > 0 || hasPartial_, sizeClassValue()).has_value();
 }
 
 QString LiveTranscriptColumnModel::emptyTitle() const {
-    const auto state = emptyStateOf(held_.lock(), lineCount_ > 0 || hasPartial_, sizeClassValue());
+    const auto state = emptyStateOf(held(), lineCount_ > 0 || hasPartial_, sizeClassValue());
     return state ? QString::fromStdString(state->title) : QString();
 }
 
 QString LiveTranscriptColumnModel::emptyBody() const {
-    const auto state = emptyStateOf(held_.lock(), lineCount_ > 0 || hasPartial_, sizeClassValue());
+    const auto state = emptyStateOf(held(), lineCount_ > 0 || hasPartial_, sizeClassValue());
     return state ? QString::fromStdString(state->body) : QString();
 }
 
 bool LiveTranscriptColumnModel::emptySpinner() const {
-    const auto state = emptyStateOf(held_.lock(), lineCount_ > 0 || hasPartial_, sizeClassValue());
+    const auto state = emptyStateOf(held(), lineCount_ > 0 || hasPartial_, sizeClassValue());
     return state && state->spinner;
 }
 
 bool LiveTranscriptColumnModel::emptyStartButton() const {
-    const auto state = emptyStateOf(held_.lock(), lineCount_ > 0 || hasPartial_, sizeClassValue());
+    const auto state = emptyStateOf(held(), lineCount_ > 0 || hasPartial_, sizeClassValue());
     return state && state->startButton;
 }
 
 bool LiveTranscriptColumnModel::hintShown() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model && !model->isFinishing.get() && !model->live().speakerHints().empty();
 }
 
 QVariantMap LiveTranscriptColumnModel::banner() const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return {};
     const LiveSession& live = model->live();
     const auto shown = Rules::banner(live.banner(), live.bannerText());
@@ -409,7 +361,7 @@ QVariantMap LiveTranscriptColumnModel::banner() const {
 }
 
 void LiveTranscriptColumnModel::runBannerAction() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return;
     const auto kind = model->live().banner();
     if (!kind) return;
@@ -427,7 +379,7 @@ void LiveTranscriptColumnModel::runBannerAction() {
 }
 
 void LiveTranscriptColumnModel::dismissBanner() {
-    if (const auto model = held_.lock()) model->live().setBanner(std::nullopt);
+    if (const auto model = held()) model->live().setBanner(std::nullopt);
 }
 
 // Following the end.
@@ -453,12 +405,12 @@ void LiveTranscriptColumnModel::followEnd() {
 }
 
 bool LiveTranscriptColumnModel::jumpShown() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return follow_.scrolledUp() && !(model && model->catchUpTurn.get());
 }
 
 QString LiveTranscriptColumnModel::jumpLabel() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return QString::fromStdString(follow_.jumpLabel(lineCount_, model && model->isSampleData()));
 }
 

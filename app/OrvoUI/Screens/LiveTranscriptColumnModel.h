@@ -13,7 +13,7 @@
 // property reads empty and the actions do nothing. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/App/SoundSettings.h"
 #include "OrvoUI/App/TranscriptParagraphModel.h"
 #include "OrvoUI/Model/Layout.h"
@@ -34,10 +34,9 @@
 
 namespace OrvoUI::Screens {
 
-class LiveTranscriptColumnModel : public QObject {
+class LiveTranscriptColumnModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     // The window's width; the width class follows it.
     Q_PROPERTY(double windowWidth READ windowWidth WRITE setWindowWidth NOTIFY layoutChanged)
     Q_PROPERTY(QString sizeClass READ sizeClassLabel NOTIFY layoutChanged)
@@ -71,8 +70,6 @@ class LiveTranscriptColumnModel : public QObject {
   public:
     explicit LiveTranscriptColumnModel(QObject* parent = nullptr);
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     // Follows a model directly, for tests and benchmarks without a bridge.
     void setModel(const std::shared_ptr<Model::AppModel>& model);
     // What opens the desktop's sound settings; the system's by default.
@@ -121,7 +118,6 @@ class LiveTranscriptColumnModel : public QObject {
     Q_INVOKABLE void dismissBanner();
 
   signals:
-    void bridgeChanged();
     void layoutChanged();
     void turnsChanged();
     void contentStateChanged();
@@ -132,13 +128,13 @@ class LiveTranscriptColumnModel : public QObject {
     void scrollRequested(bool top);
 
   private:
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
     // `linesOnly`: only the lines or the partial changed, so the paragraphs
     // drawn before that are unchanged keep their values.
     void refresh(bool linesOnly = false);
     Model::TranscriptParagraphView paragraphView(const Model::TranscriptParagraph& paragraph);
 
-    App::HeldModel held_;
     std::shared_ptr<App::ProgramLauncher> launcher_ = App::ProgramLauncher::system();
     double windowWidth_ = 1100;
     Model::TranscriptParagraphCache cache_;

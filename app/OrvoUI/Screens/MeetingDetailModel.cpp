@@ -1,5 +1,6 @@
 #include "OrvoUI/Screens/MeetingDetailModel.h"
 
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/DesignSystem/AccessibilityID.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Model/AppModel.h"
@@ -148,13 +149,7 @@ DetailListRowModel::DetailListRowModel(QObject* parent)
                       },
                       parent) {}
 
-MeetingDetailModel::MeetingDetailModel(QObject* parent) : QObject(parent) {}
-
-void MeetingDetailModel::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
-}
+MeetingDetailModel::MeetingDetailModel(QObject* parent) : App::Presenter(parent) {}
 
 void MeetingDetailModel::setModel(const std::shared_ptr<AppModel>& model) {
     follow(model);
@@ -186,41 +181,24 @@ void MeetingDetailModel::setSizeClass(int sizeClass) {
     refresh();
 }
 
-void MeetingDetailModel::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
-    if (model) {
-        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
-            using T = AppModel::Topic;
-            switch (topic) {
-                case T::summaryTranscriptVisible:
-                case T::splitDetail:
-                case T::openInspectors:
-                case T::panelWidths:
-                case T::summaryJobs:
-                case T::titleEditRequest:
-                case T::libraryFolder:
-                case T::meetingsFolder:
-                case T::pendingMeetingDeletions:
-                case T::transcriptProgress:
-                    refresh();
-                    break;
-                default:
-                    break;
-            }
-        }));
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          [this](Model::MeetingStore::Topic topic) {
-                              using T = Model::MeetingStore::Topic;
-                              if (topic == T::meetings || topic == T::people ||
-                                  topic == T::folders || topic == T::meetingData)
-                                  refresh();
-                          }));
-    }
+App::Presenter::TopicTable MeetingDetailModel::topics() {
+    using T = AppModel::Topic;
+    using S = Model::MeetingStore::Topic;
+    return {
+        on({T::summaryTranscriptVisible, T::splitDetail, T::openInspectors, T::panelWidths,
+            T::summaryJobs, T::titleEditRequest, T::libraryFolder, T::meetingsFolder,
+            T::pendingMeetingDeletions, T::transcriptProgress},
+           &MeetingDetailModel::refresh),
+        on({S::meetings, S::people, S::folders, S::meetingData}, &MeetingDetailModel::refresh),
+    };
+}
+
+void MeetingDetailModel::following(const std::shared_ptr<AppModel>&) {
     refresh();
 }
 
 void MeetingDetailModel::refresh() {
-    const auto model = held_.lock();
+    const auto model = held();
     Shown next;
     std::vector<DetailListRow> rows;
     if (model) {
@@ -267,7 +245,7 @@ void MeetingDetailModel::refresh() {
 }
 
 void MeetingDetailModel::act(const std::function<void(AppModel&)>& action) {
-    if (const auto model = held_.lock()) action(*model);
+    if (const auto model = held()) action(*model);
 }
 
 bool MeetingDetailModel::showsSplit() const {
@@ -378,7 +356,7 @@ void MeetingDetailModel::rename(const QString& title) {
 }
 
 void MeetingDetailModel::startedEditing() {
-    const auto clear = [weak = std::weak_ptr<AppModel>(held_.lock()), id = meetingID_] {
+    const auto clear = [weak = std::weak_ptr<AppModel>(held()), id = meetingID_] {
         const auto model = weak.lock();
         if (model && model->titleEditRequest.get() == id) model->titleEditRequest.set(std::nullopt);
     };

@@ -9,9 +9,9 @@
 // model weakly. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
 #include "OrvoUI/App/KeyedListModel.h"
 #include "OrvoUI/App/MeetingEntry.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/DetailTab.h"
 #include "OrvoUI/Model/FolderMeetingGroup.h"
 #include "OrvoUI/Model/FolderScope.h"
@@ -96,10 +96,9 @@ class DetailListRowModel : public App::RecordListModel<DetailListRow> {
     explicit DetailListRowModel(QObject* parent = nullptr);
 };
 
-class MeetingDetailModel : public QObject {
+class MeetingDetailModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY inputsChanged)
     // AppEnums.DetailTab and AppEnums.SizeClass values.
     Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY inputsChanged)
@@ -144,8 +143,6 @@ class MeetingDetailModel : public QObject {
   public:
     explicit MeetingDetailModel(QObject* parent = nullptr);
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     // For tests without a bridge.
     void setModel(const std::shared_ptr<Model::AppModel>& model);
     QString meetingID() const { return QString::fromStdString(meetingID_); }
@@ -205,7 +202,6 @@ class MeetingDetailModel : public QObject {
     Q_INVOKABLE void toggleGroup(const QString& key);
 
   signals:
-    void bridgeChanged();
     void inputsChanged();
     void changed();
 
@@ -230,11 +226,11 @@ class MeetingDetailModel : public QObject {
         bool operator==(const Shown&) const = default;
     };
 
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
     void refresh();
     void act(const std::function<void(Model::AppModel&)>& action);
 
-    App::HeldModel held_;
     std::string meetingID_;
     Model::DetailTab tab_ = Model::DetailTab::summary;
     Model::SizeClass sizeClass_ = Model::SizeClass::m;

@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/MeetingPlayerModel.h"
 
 #include "OrvoUI/App/OrvoCommands.h"
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/DesignSystem/Components/TimelineSpans.h"
 #include "OrvoUI/DesignSystem/Components/WaveformBars.h"
 #include "OrvoUI/Model/MeetingPlayer.h"
@@ -28,18 +29,12 @@ std::string playerHelp(const std::string& title, std::string_view command) {
     return key ? title + "  " + *key : title;
 }
 
-MeetingPlayerModel::MeetingPlayerModel(QObject* parent) : QObject(parent) {}
+MeetingPlayerModel::MeetingPlayerModel(QObject* parent) : App::Presenter(parent) {}
 
 MeetingPlayerModel::MeetingPlayerModel(const std::shared_ptr<AppModel>& model,
                                        const std::string& meetingID, QObject* parent)
-    : QObject(parent), meetingID_(meetingID) {
+    : App::Presenter(parent), meetingID_(meetingID) {
     follow(model);
-}
-
-void MeetingPlayerModel::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
 }
 
 void MeetingPlayerModel::setMeetingID(const QString& meetingID) {
@@ -50,36 +45,21 @@ void MeetingPlayerModel::setMeetingID(const QString& meetingID) {
     announceAll();
 }
 
-void MeetingPlayerModel::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
-    if (model) {
-        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
-            switch (topic) {
-                case AppModel::Topic::playPosition:
-                case AppModel::Topic::playingLineID:
-                    emit timeChanged();
-                    break;
-                case AppModel::Topic::playbackMeetingID:
-                case AppModel::Topic::transcriptViewport:
-                    announceAll();
-                    break;
-                default:
-                    break;
-            }
-        }));
-        held_.add(connect(&model->player(), &Model::MeetingPlayer::changed, this,
-                          [this](Model::MeetingPlayer::Topic topic) {
-                              // The position reaches the views as playPosition.
-                              if (topic != Model::MeetingPlayer::Topic::currentTime) announceAll();
-                          }));
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          [this](Model::MeetingStore::Topic topic) {
-                              using T = Model::MeetingStore::Topic;
-                              if (topic == T::meetingData || topic == T::meetings ||
-                                  topic == T::people)
-                                  announceAll();
-                          }));
-    }
+App::Presenter::TopicTable MeetingPlayerModel::topics() {
+    using T = AppModel::Topic;
+    using S = Model::MeetingStore::Topic;
+    return {
+        on({T::playPosition, T::playingLineID}, &MeetingPlayerModel::timeChanged),
+        on({T::playbackMeetingID, T::transcriptViewport}, &MeetingPlayerModel::announceAll),
+        onAny<Model::MeetingPlayer>([this](Model::MeetingPlayer::Topic topic) {
+            // The position reaches the views as playPosition.
+            if (topic != Model::MeetingPlayer::Topic::currentTime) announceAll();
+        }),
+        on({S::meetingData, S::meetings, S::people}, &MeetingPlayerModel::announceAll),
+    };
+}
+
+void MeetingPlayerModel::following(const std::shared_ptr<AppModel>&) {
     announceAll();
 }
 
@@ -89,7 +69,7 @@ void MeetingPlayerModel::announceAll() {
 }
 
 std::optional<PlayerContext> MeetingPlayerModel::context() const {
-    auto model = held_.lock();
+    auto model = held();
     if (!model || meetingID_.empty()) return std::nullopt;
     return PlayerContext{std::move(model), meetingID_};
 }
@@ -125,17 +105,17 @@ QString MeetingPlayerModel::waveformValue() const {
 }
 
 QString MeetingPlayerModel::rateText() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return QString::fromStdString(Model::formatRate(model ? model->player().rate() : 1.0f));
 }
 
 double MeetingPlayerModel::position() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model ? model->playPosition.get() : 0.0;
 }
 
 QVariant MeetingPlayerModel::viewport() const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return {};
     const auto& range = model->transcriptViewport.get();
     if (!range) return {};
@@ -207,7 +187,7 @@ void MeetingPlayerModel::forward() {
 }
 
 void MeetingPlayerModel::cycleRate() {
-    if (const auto model = held_.lock()) model->player().cycleRate();
+    if (const auto model = held()) model->player().cycleRate();
 }
 
 int MeetingPlayerModel::speakerSlot(const QString& speakerID) const {

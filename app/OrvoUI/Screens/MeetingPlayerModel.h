@@ -9,7 +9,7 @@
 // do nothing. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Screens/PlayerContext.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -30,10 +30,9 @@ std::optional<std::string> playerShortcut(std::string_view command);
 // `title` and, when the command has a key, two spaces and the key.
 std::string playerHelp(const std::string& title, std::string_view command);
 
-class MeetingPlayerModel : public QObject {
+class MeetingPlayerModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
 
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY changed)
@@ -66,8 +65,6 @@ class MeetingPlayerModel : public QObject {
     MeetingPlayerModel(const std::shared_ptr<Model::AppModel>& model, const std::string& meetingID,
                        QObject* parent = nullptr);
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     QString meetingID() const { return QString::fromStdString(meetingID_); }
     void setMeetingID(const QString& meetingID);
 
@@ -102,17 +99,16 @@ class MeetingPlayerModel : public QObject {
     Q_INVOKABLE int speakerSlot(const QString& speakerID) const;
 
   signals:
-    void bridgeChanged();
     void meetingIDChanged();
     void changed();
     void timeChanged();
 
   private:
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
     void announceAll();
     QVariant barsValue(int count) const;
 
-    App::HeldModel held_;
     std::string meetingID_;
 };
 

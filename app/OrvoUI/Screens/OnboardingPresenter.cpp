@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/OnboardingPresenter.h"
 #include "OrvoUI/Model/QtText.h"
 
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/OnboardingController.h"
 #include "OrvoUI/Model/OnboardingPages.h"
@@ -64,7 +65,7 @@ QString promptCardName(Pages::TranslationPrompt::Card card) {
 }  // namespace
 
 OnboardingPresenter::OnboardingPresenter(QObject* parent)
-    : QObject(parent), launcher_(App::ProgramLauncher::system()) {}
+    : App::Presenter(parent), launcher_(App::ProgramLauncher::system()) {}
 
 OnboardingPresenter::OnboardingPresenter(const std::shared_ptr<AppModel>& model, QObject* parent)
     : OnboardingPresenter(parent) {
@@ -73,47 +74,27 @@ OnboardingPresenter::OnboardingPresenter(const std::shared_ptr<AppModel>& model,
 
 OnboardingPresenter::~OnboardingPresenter() = default;
 
-void OnboardingPresenter::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
-}
-
 void OnboardingPresenter::setLauncher(std::shared_ptr<App::ProgramLauncher> launcher) {
     launcher_ = std::move(launcher);
 }
 
-void OnboardingPresenter::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
+App::Presenter::TopicTable OnboardingPresenter::topics() {
+    using D = Model::DeviceStatus::Topic;
+    using A = Model::AccountService::Topic;
+    return {
+        on({Topic::onboardingStep, Topic::requiresAccount, Topic::permissionDenied,
+            Topic::modelSetup, Topic::translationEngine},
+           &OnboardingPresenter::changed),
+        on({D::speechModels, D::microphone, D::macDescription}, &OnboardingPresenter::changed),
+        on({A::state, A::lastError}, &OnboardingPresenter::changed),
+    };
+}
+
+void OnboardingPresenter::following(const std::shared_ptr<AppModel>& model) {
     controller_.reset();
     if (model) {
         controller_ = std::make_unique<OnboardingController>(model, model->environment().executor);
         controller_->onChange = [this] { emit changed(); };
-        held_.add(connect(model.get(), &AppModel::changed, this, [this](Topic topic) {
-            switch (topic) {
-                case Topic::onboardingStep:
-                case Topic::requiresAccount:
-                case Topic::permissionDenied:
-                case Topic::modelSetup:
-                case Topic::translationEngine:
-                    emit changed();
-                    break;
-                default:
-                    break;
-            }
-        }));
-        held_.add(connect(&model->device(), &Model::DeviceStatus::changed, this,
-                          [this](Model::DeviceStatus::Topic topic) {
-                              using T = Model::DeviceStatus::Topic;
-                              if (topic == T::speechModels || topic == T::microphone ||
-                                  topic == T::macDescription)
-                                  emit changed();
-                          }));
-        held_.add(connect(&model->account(), &Model::AccountService::changed, this,
-                          [this](Model::AccountService::Topic topic) {
-                              using T = Model::AccountService::Topic;
-                              if (topic == T::state || topic == T::lastError) emit changed();
-                          }));
     }
     emit changed();
 }
@@ -179,12 +160,12 @@ int OnboardingPresenter::navigationDirection() const {
 }
 
 bool OnboardingPresenter::permissionDenied() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model && model->permissionDenied.get();
 }
 
 QVariantMap OnboardingPresenter::microphone() const {
-    const auto model = held_.lock();
+    const auto model = held();
     const auto card = Pages::microphoneCard(model ? model->device().microphone()
                                                   : Model::MicrophonePermission::notDetermined);
     return {{"icon", qtText(card.icon)},   {"status", qtText(card.status)},
@@ -193,7 +174,7 @@ QVariantMap OnboardingPresenter::microphone() const {
 }
 
 QVariantMap OnboardingPresenter::speech() const {
-    const auto model = held_.lock();
+    const auto model = held();
     const auto card =
         model ? Pages::speechCard(model->modelSetup.get(), model->device().speechModels())
               : Pages::SpeechCard{};
@@ -209,12 +190,12 @@ QVariantMap OnboardingPresenter::speech() const {
 }
 
 QString OnboardingPresenter::machineDescription() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model ? qtText(model->device().macDescription()) : QString();
 }
 
 QVariantMap OnboardingPresenter::translationPrompt() const {
-    const auto model = held_.lock();
+    const auto model = held();
     const auto prompt = model ? Pages::translationPrompt(model->translationEngine.get())
                               : Pages::TranslationPrompt{};
     return {{"card", promptCardName(prompt.card)},
@@ -225,7 +206,7 @@ QVariantMap OnboardingPresenter::translationPrompt() const {
 }
 
 QVariantMap OnboardingPresenter::translationModelRow() const {
-    const auto model = held_.lock();
+    const auto model = held();
     const auto row = model ? Pages::translationModelRow(model->translationEngine.get())
                            : Pages::TranslationModelRow{};
     return {
@@ -234,7 +215,7 @@ QVariantMap OnboardingPresenter::translationModelRow() const {
 }
 
 QVariantMap OnboardingPresenter::account() const {
-    const auto model = held_.lock();
+    const auto model = held();
     const auto card =
         model ? Pages::accountCard(model->account().state(), model->account().lastError(),
                                    model->requiresAccount.get())
@@ -266,42 +247,42 @@ void OnboardingPresenter::jump(int step) {
 }
 
 void OnboardingPresenter::stepShown() {
-    if (const auto model = held_.lock()) model->onboardingStepShown();
+    if (const auto model = held()) model->onboardingStepShown();
 }
 
 void OnboardingPresenter::finish(bool startRecording) {
-    if (const auto model = held_.lock()) model->finishOnboarding(startRecording);
+    if (const auto model = held()) model->finishOnboarding(startRecording);
 }
 
 void OnboardingPresenter::refreshDevice() {
-    if (const auto model = held_.lock()) model->device().refresh();
+    if (const auto model = held()) model->device().refresh();
 }
 
 void OnboardingPresenter::requestMicrophone() {
-    if (const auto model = held_.lock()) {
+    if (const auto model = held()) {
         OrvoRuntime::spawn(model->device().requestMicrophoneAccess(), "onboarding.microphone");
     }
 }
 
 void OnboardingPresenter::openPrivacyPane(const QString& pane) {
-    Surfaces::AppSettingsContext(held_.lock(), nullptr, nullptr, launcher_)
+    Surfaces::AppSettingsContext(held(), nullptr, nullptr, launcher_)
         .openPrivacyPane(pane.toStdString());
 }
 
 void OnboardingPresenter::downloadSpeechFiles() {
-    if (const auto model = held_.lock()) model->downloadSpeechFiles();
+    if (const auto model = held()) model->downloadSpeechFiles();
 }
 
 void OnboardingPresenter::downloadTranslationModel() {
-    if (const auto model = held_.lock()) model->downloadTranslationModel();
+    if (const auto model = held()) model->downloadTranslationModel();
 }
 
 void OnboardingPresenter::cancelTranslationDownload() {
-    if (const auto model = held_.lock()) model->cancelTranslationDownload();
+    if (const auto model = held()) model->cancelTranslationDownload();
 }
 
 void OnboardingPresenter::signOut() {
-    Surfaces::AppSettingsContext(held_.lock(), nullptr, nullptr, launcher_).signOut();
+    Surfaces::AppSettingsContext(held(), nullptr, nullptr, launcher_).signOut();
 }
 
 QVariantMap OnboardingPresenter::arrowLook(bool reduceMotion, bool pressed, bool advancing,

@@ -13,7 +13,7 @@
 // only.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/App/SoundSettings.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -31,10 +31,9 @@ class OnboardingController;
 
 namespace OrvoUI::Screens {
 
-class OnboardingPresenter : public QObject {
+class OnboardingPresenter : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
 
     Q_PROPERTY(int step READ step NOTIFY changed)
     Q_PROPERTY(bool sample READ sample NOTIFY changed)
@@ -72,8 +71,6 @@ class OnboardingPresenter : public QObject {
                                  QObject* parent = nullptr);
     ~OnboardingPresenter() override;
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     void setLauncher(std::shared_ptr<App::ProgramLauncher> launcher);
 
     int step() const;
@@ -119,13 +116,12 @@ class OnboardingPresenter : public QObject {
                                       bool staticMotion) const;
 
   signals:
-    void bridgeChanged();
     void changed();
 
   private:
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
 
-    App::HeldModel held_;
     std::unique_ptr<Model::OnboardingController> controller_;
     std::shared_ptr<App::ProgramLauncher> launcher_;
 };

@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/SummaryComposerModels.h"
 #include "OrvoUI/Model/QtText.h"
 
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/MentionCatalog.h"
@@ -30,20 +31,16 @@ QVariantMap mentionMap(const SummaryMention& mention) {
 
 }  // namespace
 
-SummaryAssistantDraft::SummaryAssistantDraft(QObject* parent) : QObject(parent) {}
+SummaryAssistantDraft::SummaryAssistantDraft(QObject* parent) : App::Presenter(parent) {}
 
 SummaryAssistantDraft::~SummaryAssistantDraft() = default;
 
-void SummaryAssistantDraft::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    const auto model = held_.lentModel();
-    held_.reset(model);
-    if (model) {
-        // Titles, workspaces and AI settings change what may be mentioned.
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          &SummaryAssistantDraft::optionsChanged));
-    }
-    emit bridgeChanged();
+App::Presenter::TopicTable SummaryAssistantDraft::topics() {
+    // Titles, workspaces and AI settings change what may be mentioned.
+    return {onAny<Model::MeetingStore>(&SummaryAssistantDraft::optionsChanged)};
+}
+
+void SummaryAssistantDraft::following(const std::shared_ptr<Model::AppModel>&) {
     emit optionsChanged();
 }
 
@@ -94,7 +91,7 @@ QVariantList SummaryAssistantDraft::mentions() const {
 }
 
 std::vector<Model::MentionOption> SummaryAssistantDraft::currentOptions() const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return {};
     const std::string query = Model::MentionQuery::active(text_.toStdString()).value_or("");
     return Model::MentionCatalog::options(model->store(), meetingID_.toStdString(), query,
@@ -183,7 +180,7 @@ QCoro::Task<void> listTextFiles(OrvoRuntime::MainExecutor& executor,
 }  // namespace
 
 void SummaryAssistantDraft::listGrantedFiles() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || listing_) return;
     listing_ = true;
     QPointer<SummaryAssistantDraft> self(this);

@@ -8,7 +8,7 @@
 // thread only; the model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/MentionCatalog.h"
 #include "OrvoUI/Model/SummaryMention.h"
 
@@ -25,10 +25,9 @@
 
 namespace OrvoUI::Screens {
 
-class SummaryAssistantDraft : public QObject {
+class SummaryAssistantDraft : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     // The meeting worked on, left out of the options.
     Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
@@ -48,8 +47,6 @@ class SummaryAssistantDraft : public QObject {
     explicit SummaryAssistantDraft(QObject* parent = nullptr);
     ~SummaryAssistantDraft() override;
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     QString meetingID() const { return meetingID_; }
     void setMeetingID(const QString& meetingID);
     QString text() const { return text_; }
@@ -81,7 +78,6 @@ class SummaryAssistantDraft : public QObject {
     Q_INVOKABLE void listGrantedFiles();
 
   signals:
-    void bridgeChanged();
     void meetingIDChanged();
     void textChanged();
     void pickingChanged();
@@ -90,12 +86,13 @@ class SummaryAssistantDraft : public QObject {
     void optionsChanged();
 
   private:
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
     std::vector<Model::MentionOption> currentOptions() const;
     bool add(const Model::SummaryMention& mention);
     void cutQuery();
     void announcePicker(bool before);
 
-    App::HeldModel held_;
     QString meetingID_;
     QString text_;
     bool picking_ = false;

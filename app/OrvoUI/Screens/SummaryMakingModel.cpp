@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/SummaryMakingModel.h"
 #include "OrvoUI/Screens/PresenterValues.h"
 
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/SummaryDiff.h"
 #include "OrvoUI/Screens/DetailSummaryTabState.h"
@@ -26,13 +27,7 @@ QVariantMap changeEntry(const Model::SummaryDiff::Change& change, bool added) {
 
 }  // namespace
 
-SummaryMakingModel::SummaryMakingModel(QObject* parent) : QObject(parent) {}
-
-void SummaryMakingModel::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
-}
+SummaryMakingModel::SummaryMakingModel(QObject* parent) : App::Presenter(parent) {}
 
 void SummaryMakingModel::setMeetingID(const QString& meetingID) {
     const std::string id = meetingID.toStdString();
@@ -42,13 +37,14 @@ void SummaryMakingModel::setMeetingID(const QString& meetingID) {
     refresh();
 }
 
-void SummaryMakingModel::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
-    if (model) {
-        held_.add(connect(model.get(), &AppModel::changed, this, [this] { refresh(); }));
-        held_.add(
-            connect(&model->store(), &Model::MeetingStore::changed, this, [this] { refresh(); }));
-    }
+App::Presenter::TopicTable SummaryMakingModel::topics() {
+    return {
+        onAny<AppModel>(&SummaryMakingModel::refresh),
+        onAny<Model::MeetingStore>(&SummaryMakingModel::refresh),
+    };
+}
+
+void SummaryMakingModel::following(const std::shared_ptr<AppModel>&) {
     refresh();
 }
 
@@ -61,7 +57,7 @@ void SummaryMakingModel::refresh() {
 
 SummaryMakingModel::Shown SummaryMakingModel::read() const {
     Shown next;
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || meetingID_.empty()) return next;
     const Model::MeetingStore& store = model->store();
 
@@ -124,43 +120,43 @@ QString GenerationComposerRules::counter(const QString& instruction) {
 }
 
 void SummaryMakingModel::openComposer() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || meetingID_.empty()) return;
     model->requestRegenerate(meetingID_);
 }
 
 void SummaryMakingModel::reviewAccess() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || meetingID_.empty()) return;
     model->requestAIChange(Model::AIAccessTarget{Model::AIAccessTarget::Meeting{meetingID_}}, "");
 }
 
 void SummaryMakingModel::signIn() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || shown_.signingIn) return;
     model->signIn(AppModel::AnalyticsEvent::SignInTrigger::aiPrompt);
 }
 
 void SummaryMakingModel::cancelComposer() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || model->summaryGenerationRequest.get() != meetingID_) return;
     model->summaryGenerationRequest.set(std::nullopt);
 }
 
 void SummaryMakingModel::generate(const QString& instruction) {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || meetingID_.empty()) return;
     OrvoRuntime::spawn(model->generateSummary(meetingID_, instruction.toStdString()), "summary");
 }
 
 void SummaryMakingModel::chooseMode(int index) {
-    if (const auto model = held_.lock()) {
+    if (const auto model = held()) {
         model->summaryViewMode.set(SummaryMakingRules::modeForIndex(index));
     }
 }
 
 void SummaryMakingModel::toggleSources(DetailSummaryTabState* tab) {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return;
     if (tab) tab->setProposalSources(false);
     if (model->summarySourceScope.get()) model->summarySourceScope.set(std::nullopt);
@@ -168,20 +164,20 @@ void SummaryMakingModel::toggleSources(DetailSummaryTabState* tab) {
 }
 
 void SummaryMakingModel::compareWith(int version) {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || meetingID_.empty()) return;
     model->summaryCompare.update(
         [&](auto& compare) { compare.insert_or_assign(meetingID_, std::int64_t{version}); });
 }
 
 void SummaryMakingModel::restore(int version) {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || meetingID_.empty()) return;
     model->restoreSummaryVersion(meetingID_, version);
 }
 
 void SummaryMakingModel::closeCompare() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || !model->summaryCompare.get().count(meetingID_)) return;
     model->summaryCompare.update([&](auto& compare) { compare.erase(meetingID_); });
 }

@@ -16,7 +16,7 @@
 // Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/Presenter.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -31,11 +31,10 @@ namespace OrvoUI::Screens {
 
 class DetailSummaryTabState;
 
-class SummaryMakingModel : public QObject {
+class SummaryMakingModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
 
     Q_PROPERTY(bool aiAllowed READ aiAllowed NOTIFY changed)
@@ -70,8 +69,6 @@ class SummaryMakingModel : public QObject {
   public:
     explicit SummaryMakingModel(QObject* parent = nullptr);
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     QString meetingID() const { return QString::fromStdString(meetingID_); }
     void setMeetingID(const QString& meetingID);
 
@@ -116,7 +113,6 @@ class SummaryMakingModel : public QObject {
     Q_INVOKABLE void closeCompare();
 
   signals:
-    void bridgeChanged();
     void meetingIDChanged();
     void changed();
 
@@ -143,11 +139,11 @@ class SummaryMakingModel : public QObject {
         bool operator==(const Shown&) const = default;
     };
 
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
     void refresh();
     Shown read() const;
 
-    App::HeldModel held_;
     std::string meetingID_;
     Shown shown_{};
 };

@@ -1,5 +1,6 @@
 #include "OrvoUI/Screens/SummaryOverviewModel.h"
 
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/RawValues.h"
 
 #include "Error/Error.h"
@@ -68,7 +69,7 @@ QVariantMap tintValue(const Overview::Tint& tint) {
 }  // namespace
 
 SummaryOverviewModel::SummaryOverviewModel(QObject* parent)
-    : QObject(parent), clipboard_(DesignSystem::systemClipboard()) {}
+    : App::Presenter(parent), clipboard_(DesignSystem::systemClipboard()) {}
 
 SummaryOverviewModel::SummaryOverviewModel(const std::shared_ptr<AppModel>& model, QObject* parent)
     : SummaryOverviewModel(parent) {
@@ -77,12 +78,6 @@ SummaryOverviewModel::SummaryOverviewModel(const std::shared_ptr<AppModel>& mode
 
 SummaryOverviewModel::~SummaryOverviewModel() {
     tasks_.request_stop();
-}
-
-void SummaryOverviewModel::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
 }
 
 void SummaryOverviewModel::setMeetingID(const QString& meetingID) {
@@ -112,28 +107,27 @@ void SummaryOverviewModel::setClipboard(std::shared_ptr<DesignSystem::Clipboard>
     clipboard_ = std::move(clipboard);
 }
 
-void SummaryOverviewModel::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
-    if (model) {
-        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
-            using T = AppModel::Topic;
-            if (topic == T::summaryDocuments) refresh();
-            if (topic == T::sizeClass) emit layoutChanged();
-        }));
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          [this](Model::MeetingStore::Topic) { refresh(); }));
-    }
+App::Presenter::TopicTable SummaryOverviewModel::topics() {
+    using T = AppModel::Topic;
+    return {
+        on({T::summaryDocuments}, &SummaryOverviewModel::refresh),
+        on({T::sizeClass}, &SummaryOverviewModel::layoutChanged),
+        onAny<Model::MeetingStore>(&SummaryOverviewModel::refresh),
+    };
+}
+
+void SummaryOverviewModel::following(const std::shared_ptr<AppModel>&) {
     refresh();
     startEntrance();
 }
 
 Model::SizeClass SummaryOverviewModel::sizeClass() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model ? model->sizeClass.get() : Model::SizeClass::m;
 }
 
 void SummaryOverviewModel::refresh() {
-    const auto model = held_.lock();
+    const auto model = held();
     const std::string meeting = meetingID_.toStdString();
     const std::string markdown = model && !meeting.empty() ? model->summaryMarkdown(meeting) : "";
     const auto& sections = cache_.sections(markdown);
@@ -293,7 +287,7 @@ void SummaryOverviewModel::jump(int sectionID) {
         flashed_ = sectionID;
         emit flashedChanged();
     }
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return;
     OrvoRuntime::spawn(clearFlash(QPointer<SummaryOverviewModel>(this),
                                   model->environment().executor, sectionID, tasks_.get_token()),
@@ -302,7 +296,7 @@ void SummaryOverviewModel::jump(int sectionID) {
 
 void SummaryOverviewModel::openCitation(const QString& lineID, const QString& time,
                                         const QString& meetingID) {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return;
     model->summarySourcesVisible.set(false);
     model->summaryTranscriptVisible.set(true);
@@ -316,7 +310,7 @@ void SummaryOverviewModel::copy(int sectionID, int itemID, const QString& text) 
     if (clipboard_) clipboard_->setPlainText(text);
     const QString key = QString::number(sectionID) + QLatin1Char(':') + QString::number(itemID);
     if (copied_.insert(key).second) emit copiedChanged();
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return;
     OrvoRuntime::spawn(clearCopied(QPointer<SummaryOverviewModel>(this),
                                    model->environment().executor, key, tasks_.get_token()),
@@ -324,7 +318,7 @@ void SummaryOverviewModel::copy(int sectionID, int itemID, const QString& text) 
 }
 
 void SummaryOverviewModel::startEntrance() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (entranceStarted_ || !model) return;
     entranceStarted_ = true;
     if (staticMotion_) return;

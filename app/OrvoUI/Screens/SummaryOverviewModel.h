@@ -7,7 +7,7 @@
 // model's executor. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/Clipboard.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/SummaryOverview.h"
@@ -30,10 +30,9 @@
 
 namespace OrvoUI::Screens {
 
-class SummaryOverviewModel : public QObject {
+class SummaryOverviewModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
     // No entrance and no delays: reduce motion, or a still picture.
     Q_PROPERTY(bool staticMotion READ staticMotion WRITE setStaticMotion NOTIFY staticMotionChanged)
@@ -63,8 +62,6 @@ class SummaryOverviewModel : public QObject {
                                   QObject* parent = nullptr);
     ~SummaryOverviewModel() override;
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     QString meetingID() const { return meetingID_; }
     void setMeetingID(const QString& meetingID);
     bool staticMotion() const { return staticMotion_; }
@@ -101,7 +98,6 @@ class SummaryOverviewModel : public QObject {
     Q_INVOKABLE void copy(int sectionID, int itemID, const QString& text);
 
   signals:
-    void bridgeChanged();
     void meetingIDChanged();
     void staticMotionChanged();
     void sectionsChanged();
@@ -113,7 +109,8 @@ class SummaryOverviewModel : public QObject {
     void copiedChanged();
 
   private:
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
     void refresh();
     void startEntrance();
     void setFolded(std::set<int> folded);
@@ -131,7 +128,6 @@ class SummaryOverviewModel : public QObject {
     static QCoro::Task<void> entrance(QPointer<SummaryOverviewModel> self,
                                       OrvoRuntime::MainExecutor& executor, std::stop_token stop);
 
-    App::HeldModel held_;
     QString meetingID_;
     bool staticMotion_ = false;
     std::shared_ptr<DesignSystem::Clipboard> clipboard_;

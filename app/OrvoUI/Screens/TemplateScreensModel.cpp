@@ -2,6 +2,7 @@
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/BridgeArea.h"
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/TemplateScreens.h"
 
@@ -32,34 +33,26 @@ Model::Screen screenOf(Model::Screen::Kind kind) {
 
 }  // namespace
 
-TemplateLibrary::TemplateLibrary(QObject* parent) : QObject(parent) {}
+TemplateLibrary::TemplateLibrary(QObject* parent) : App::Presenter(parent) {}
 
-void TemplateLibrary::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
+App::Presenter::TopicTable TemplateLibrary::topics() {
+    using T = AppModel::Topic;
+    using S = Model::MeetingStore::Topic;
+    return {
+        on({T::editingTemplate}, &TemplateLibrary::pageChanged),
+        on({T::endOfMeetingTemplate}, &TemplateLibrary::choiceChanged),
+        on({S::templates}, &TemplateLibrary::templatesChanged),
+        on({S::templates}, &TemplateLibrary::pageChanged),
+        on({S::templates}, &TemplateLibrary::choiceChanged),
+    };
 }
 
-void TemplateLibrary::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
+void TemplateLibrary::following(const std::shared_ptr<AppModel>& model) {
     if (model) {
-        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
-            using T = AppModel::Topic;
-            if (topic == T::editingTemplate) emit pageChanged();
-            if (topic == T::endOfMeetingTemplate) emit choiceChanged();
-        }));
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          [this](Model::MeetingStore::Topic topic) {
-                              if (topic != Model::MeetingStore::Topic::templates) return;
-                              emit templatesChanged();
-                              emit pageChanged();
-                              emit choiceChanged();
-                          }));
         // The suggestion follows the session and the library; the recording
         // area already tells when it may have moved.
-        held_.add(connect(held_.bridge()->recording(),
-                          &App::RecordingArea::chosenEndTemplateChanged, this,
-                          &TemplateLibrary::choiceChanged));
+        hold(connect(bridge()->recording(), &App::RecordingArea::chosenEndTemplateChanged, this,
+                     &TemplateLibrary::choiceChanged));
     }
     emit templatesChanged();
     emit pageChanged();
@@ -68,7 +61,7 @@ void TemplateLibrary::follow(const std::shared_ptr<AppModel>& model) {
 
 QVariantList TemplateLibrary::templates() const {
     QVariantList list;
-    if (const auto model = held_.lock()) {
+    if (const auto model = held()) {
         // Keyed by place, so templates of one name each keep a card.
         for (const Model::SummaryTemplate& t : model->store().templates()) {
             QVariantMap entry = templateMap(t);
@@ -80,17 +73,17 @@ QVariantList TemplateLibrary::templates() const {
 }
 
 int TemplateLibrary::count() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model ? static_cast<int>(model->store().templates().size()) : 0;
 }
 
 bool TemplateLibrary::sampleMode() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model && model->store().isSampleStore();
 }
 
 QVariantMap TemplateLibrary::page() const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return {};
     const auto templates = model->store().templates();
     const Model::SummaryTemplate* found =
@@ -99,38 +92,38 @@ QVariantMap TemplateLibrary::page() const {
 }
 
 bool TemplateLibrary::pageFound() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model && Model::findTemplate(model->store().templates(), model->editingTemplate.get());
 }
 
 bool TemplateLibrary::autoDetectChecked() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return !model || Model::templatePickerChecked(model->endOfMeetingTemplate.get(), std::nullopt);
 }
 
 QString TemplateLibrary::choiceText() const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return qtText(Model::templatePickerText(std::nullopt, std::nullopt, false));
     return qtText(
         Model::templatePickerText(model->endOfMeetingTemplate.get(), std::nullopt, false));
 }
 
 QString TemplateLibrary::suggestionText() const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return choiceText();
     return qtText(Model::templatePickerText(model->endOfMeetingTemplate.get(),
                                             model->suggestedEndTemplate(), true));
 }
 
 QString TemplateLibrary::pickerIcon() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return qtText(Model::rawValue(
         Model::templatePickerIcon(model ? model->endOfMeetingTemplate.get() : std::nullopt)));
 }
 
 QVariantList TemplateLibrary::checks() const {
     QVariantList list;
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return list;
     const auto chosen = model->endOfMeetingTemplate.get();
     for (const Model::SummaryTemplate& t : model->store().templates())
@@ -144,37 +137,37 @@ int TemplateLibrary::columns(int sizeClass) const {
 }
 
 void TemplateLibrary::choose(const QString& name) {
-    if (const auto model = held_.lock()) model->endOfMeetingTemplate.set(name.toStdString());
+    if (const auto model = held()) model->endOfMeetingTemplate.set(name.toStdString());
 }
 
 void TemplateLibrary::chooseAutoDetect() {
-    if (const auto model = held_.lock()) model->endOfMeetingTemplate.set(std::nullopt);
+    if (const auto model = held()) model->endOfMeetingTemplate.set(std::nullopt);
 }
 
 void TemplateLibrary::open(const QString& name) {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return;
     model->editingTemplate.set(name.toStdString());
     model->go(screenOf(Model::Screen::Kind::templateEditor));
 }
 
 void TemplateLibrary::newTemplate() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return;
     model->editingTemplate.set(std::nullopt);
     model->go(screenOf(Model::Screen::Kind::templateEditor));
 }
 
 void TemplateLibrary::backToTemplates() {
-    if (const auto model = held_.lock()) model->go(screenOf(Model::Screen::Kind::templates));
+    if (const auto model = held()) model->go(screenOf(Model::Screen::Kind::templates));
 }
 
 void TemplateLibrary::search() {
-    if (const auto model = held_.lock()) model->go(screenOf(Model::Screen::Kind::search));
+    if (const auto model = held()) model->go(screenOf(Model::Screen::Kind::search));
 }
 
 void TemplateLibrary::save() {
-    if (const auto model = held_.lock()) model->showToast("Template saved");
+    if (const auto model = held()) model->showToast("Template saved");
 }
 
 SampleTemplateDraft::SampleTemplateDraft(QObject* parent)

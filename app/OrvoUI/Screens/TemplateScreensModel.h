@@ -8,7 +8,7 @@
 // stored. Main thread only; the model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/SampleDataResults.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -22,10 +22,9 @@
 
 namespace OrvoUI::Screens {
 
-class TemplateLibrary : public QObject {
+class TemplateLibrary : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     // Maps of icon, name, kind, description, sections, rule and key (the
     // place in the list), in the store's order.
     Q_PROPERTY(QVariantList templates READ templates NOTIFY templatesChanged)
@@ -46,8 +45,6 @@ class TemplateLibrary : public QObject {
   public:
     explicit TemplateLibrary(QObject* parent = nullptr);
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     QVariantList templates() const;
     int count() const;
     bool sampleMode() const;
@@ -71,15 +68,13 @@ class TemplateLibrary : public QObject {
     Q_INVOKABLE void save();
 
   signals:
-    void bridgeChanged();
     void templatesChanged();
     void pageChanged();
     void choiceChanged();
 
   private:
-    void follow(const std::shared_ptr<Model::AppModel>& model);
-
-    App::HeldModel held_;
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
 };
 
 class SampleTemplateDraft : public QObject {

@@ -1,5 +1,6 @@
 #include "OrvoUI/Screens/TranscriptInspectorModel.h"
 
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Model/SpeakerGroup.h"
 
@@ -22,13 +23,7 @@ InspectorRowListModel::InspectorRowListModel(QObject* parent)
                       },
                       parent) {}
 
-TranscriptInspectorModel::TranscriptInspectorModel(QObject* parent) : QObject(parent) {}
-
-void TranscriptInspectorModel::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
-}
+TranscriptInspectorModel::TranscriptInspectorModel(QObject* parent) : App::Presenter(parent) {}
 
 void TranscriptInspectorModel::setMeetingID(const QString& meetingID) {
     const std::string id = meetingID.toStdString();
@@ -38,24 +33,21 @@ void TranscriptInspectorModel::setMeetingID(const QString& meetingID) {
     refresh();
 }
 
-void TranscriptInspectorModel::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
-    if (model) {
-        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
-            if (topic == AppModel::Topic::playingLineID) emit playingLineIDChanged();
-        }));
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          [this](Model::MeetingStore::Topic topic) {
-                              using T = Model::MeetingStore::Topic;
-                              if (topic == T::meetingData || topic == T::people) refresh();
-                          }));
-    }
+App::Presenter::TopicTable TranscriptInspectorModel::topics() {
+    using S = Model::MeetingStore::Topic;
+    return {
+        on({AppModel::Topic::playingLineID}, &TranscriptInspectorModel::playingLineIDChanged),
+        on({S::meetingData, S::people}, &TranscriptInspectorModel::refresh),
+    };
+}
+
+void TranscriptInspectorModel::following(const std::shared_ptr<AppModel>&) {
     refresh();
     emit playingLineIDChanged();
 }
 
 void TranscriptInspectorModel::refresh() {
-    const auto model = held_.lock();
+    const auto model = held();
     std::vector<InspectorRow> next;
     if (model && !meetingID_.empty()) {
         const auto& store = model->store();
@@ -74,7 +66,7 @@ void TranscriptInspectorModel::refresh() {
 }
 
 QString TranscriptInspectorModel::playingLineID() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model ? App::qmlText(model->playingLineID.get()) : QString();
 }
 
@@ -87,7 +79,7 @@ int TranscriptInspectorModel::rowOf(const QString& lineID) const {
 }
 
 void TranscriptInspectorModel::play(const QString& lineID) {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || meetingID_.empty()) return;
     const int row = rowOf(lineID);
     if (row < 0) return;

@@ -8,8 +8,8 @@
 // there is audio, mark the line). Holds the model weakly. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
 #include "OrvoUI/App/KeyedListModel.h"
+#include "OrvoUI/App/Presenter.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -45,10 +45,9 @@ class InspectorRowListModel : public App::RecordListModel<InspectorRow> {
     explicit InspectorRowListModel(QObject* parent = nullptr);
 };
 
-class TranscriptInspectorModel : public QObject {
+class TranscriptInspectorModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
     Q_PROPERTY(OrvoUI::Screens::InspectorRowListModel* rows READ rows CONSTANT)
     // "" for none.
@@ -57,8 +56,6 @@ class TranscriptInspectorModel : public QObject {
   public:
     explicit TranscriptInspectorModel(QObject* parent = nullptr);
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     QString meetingID() const { return QString::fromStdString(meetingID_); }
     void setMeetingID(const QString& meetingID);
     InspectorRowListModel* rows() { return &rows_; }
@@ -69,15 +66,14 @@ class TranscriptInspectorModel : public QObject {
     Q_INVOKABLE void play(const QString& lineID);
 
   signals:
-    void bridgeChanged();
     void meetingIDChanged();
     void playingLineIDChanged();
 
   private:
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
     void refresh();
 
-    App::HeldModel held_;
     std::string meetingID_;
     InspectorRowListModel rows_;
 };

@@ -1,6 +1,7 @@
 #include "OrvoUI/Sheets/EndOfMeetingSheetModel.h"
 
 #include "Log/Log.h"
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/EndOfMeetingTemplates.h"
@@ -25,80 +26,65 @@ QString utf8(const std::string& text) {
 
 }  // namespace
 
-EndOfMeetingSheetModel::EndOfMeetingSheetModel(QObject* parent) : QObject(parent) {}
+EndOfMeetingSheetModel::EndOfMeetingSheetModel(QObject* parent) : App::Presenter(parent) {}
 
 EndOfMeetingSheetModel::EndOfMeetingSheetModel(const std::shared_ptr<AppModel>& model,
                                                QObject* parent)
-    : QObject(parent) {
+    : App::Presenter(parent) {
     follow(model);
 }
 
-void EndOfMeetingSheetModel::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
+App::Presenter::TopicTable EndOfMeetingSheetModel::topics() {
+    using S = Model::MeetingStore::Topic;
+    using L = Model::LiveSession::Topic;
+    return {
+        on({AppModel::Topic::endOfMeetingTemplate}, &EndOfMeetingSheetModel::changed),
+        // The suggestion reads the stored meeting's template.
+        on({S::templates, S::meetings}, &EndOfMeetingSheetModel::changed),
+        on({L::state, L::title, L::elapsed, L::lines, L::aiEnabled, L::recordedMeeting},
+           &EndOfMeetingSheetModel::changed),
+    };
 }
 
-void EndOfMeetingSheetModel::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
-    if (model) {
-        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
-            if (topic == AppModel::Topic::endOfMeetingTemplate) emit changed();
-        }));
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          [this](Model::MeetingStore::Topic topic) {
-                              // The suggestion reads the stored meeting's template.
-                              if (topic == Model::MeetingStore::Topic::templates ||
-                                  topic == Model::MeetingStore::Topic::meetings)
-                                  emit changed();
-                          }));
-        held_.add(connect(&model->live(), &Model::LiveSession::changed, this,
-                          [this](Model::LiveSession::Topic topic) {
-                              using T = Model::LiveSession::Topic;
-                              if (topic == T::state || topic == T::title || topic == T::elapsed ||
-                                  topic == T::lines || topic == T::aiEnabled ||
-                                  topic == T::recordedMeeting)
-                                  emit changed();
-                          }));
-    }
+void EndOfMeetingSheetModel::following(const std::shared_ptr<AppModel>&) {
     // Every change that may move the suggestion or the library comes
     // through changed().
-    held_.add(connect(this, &EndOfMeetingSheetModel::changed, this,
-                      &EndOfMeetingSheetModel::refreshTemplates));
+    hold(connect(this, &EndOfMeetingSheetModel::changed, this,
+                 &EndOfMeetingSheetModel::refreshTemplates));
     emit changed();
 }
 
 bool EndOfMeetingSheetModel::open() const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return false;
     const auto& sheet = model->sheet.get();
     return sheet && sheet->kind == Model::SheetKind::Kind::endOfMeeting;
 }
 
 bool EndOfMeetingSheetModel::paused() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model && model->live().state() == Model::LiveState::paused;
 }
 
 QString EndOfMeetingSheetModel::heading() const {
-    const auto model = held_.lock();
+    const auto model = held();
     const std::int64_t elapsed = model ? model->live().elapsedSeconds() : 0;
     return utf8("Meeting ended · " + Model::formatShortClock(elapsed));
 }
 
 QString EndOfMeetingSheetModel::title() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model ? utf8(model->live().title()) : QString();
 }
 
 bool EndOfMeetingSheetModel::aiEnabled() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model && model->live().aiEnabled();
 }
 
 void EndOfMeetingSheetModel::refreshTemplates() {
     QVariantList list;
-    if (const auto model = held_.lock()) {
+    if (const auto model = held()) {
         for (const EOM::Entry& e : EOM::entries(model->store().templates(),
                                                 model->suggestedEndTemplate(), std::nullopt)) {
             const Model::SummaryTemplate& t = e.summaryTemplate;
@@ -115,13 +101,13 @@ void EndOfMeetingSheetModel::refreshTemplates() {
 }
 
 QString EndOfMeetingSheetModel::chosenName() const {
-    const auto model = held_.lock();
+    const auto model = held();
     const auto chosen = model ? model->chosenEndTemplate() : std::nullopt;
     return chosen ? utf8(*chosen) : QString();
 }
 
 bool EndOfMeetingSheetModel::hasTemplates() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model && !model->store().templates().empty();
 }
 
@@ -130,12 +116,12 @@ QString EndOfMeetingSheetModel::generateTitle() const {
 }
 
 QString EndOfMeetingSheetModel::templateName() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return utf8(EOM::templateName(model ? model->chosenEndTemplate() : std::nullopt));
 }
 
 QStringList EndOfMeetingSheetModel::sections() const {
-    const auto model = held_.lock();
+    const auto model = held();
     QStringList list;
     const auto names = model ? EOM::sections(model->store().templates(), model->chosenEndTemplate())
                              : EOM::defaultSections();
@@ -148,7 +134,7 @@ QString EndOfMeetingSheetModel::explanation() const {
 }
 
 QString EndOfMeetingSheetModel::countLine() const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return utf8(EOM::countLine(0, 0));
     const auto count = static_cast<std::int64_t>(model->live().lines().size());
     return utf8(EOM::countLine(count, model->live().elapsedSeconds()));
@@ -163,25 +149,25 @@ QString EndOfMeetingSheetModel::finishText() const {
 }
 
 void EndOfMeetingSheetModel::goToStep(int step) {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || !open() || step < 1 || step > 3) return;
     model->openSheet(Model::SheetKind::endOfMeeting(step));
 }
 
 void EndOfMeetingSheetModel::choose(const QString& name) {
-    if (const auto model = held_.lock()) model->endOfMeetingTemplate.set(name.toStdString());
+    if (const auto model = held()) model->endOfMeetingTemplate.set(name.toStdString());
 }
 
 void EndOfMeetingSheetModel::resume() {
-    if (const auto model = held_.lock()) model->resumeRecording();
+    if (const auto model = held()) model->resumeRecording();
 }
 
 void EndOfMeetingSheetModel::finish(bool summarize) {
-    if (const auto model = held_.lock()) model->finishMeeting(summarize);
+    if (const auto model = held()) model->finishMeeting(summarize);
 }
 
 void EndOfMeetingSheetModel::reportShown() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || paused() || !open()) return;
     // Its actions resume or finish a paused recording; over any other state
     // the sheet would be a card nobody can leave.

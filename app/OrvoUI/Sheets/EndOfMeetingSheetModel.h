@@ -9,7 +9,7 @@
 // only; the application model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/Presenter.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -25,10 +25,9 @@ class AppModel;
 
 namespace OrvoUI::Sheets {
 
-class EndOfMeetingSheetModel : public QObject {
+class EndOfMeetingSheetModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     // The recording is paused, so the sheet's actions have something to
     // resume or finish.
     Q_PROPERTY(bool paused READ paused NOTIFY changed)
@@ -58,9 +57,6 @@ class EndOfMeetingSheetModel : public QObject {
     explicit EndOfMeetingSheetModel(const std::shared_ptr<Model::AppModel>& model,
                                     QObject* parent = nullptr);
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
-
     bool paused() const;
     QString heading() const;
     QString title() const;
@@ -86,16 +82,15 @@ class EndOfMeetingSheetModel : public QObject {
     Q_INVOKABLE void reportShown();
 
   signals:
-    void bridgeChanged();
     void changed();
     void templatesChanged();
 
   private:
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
     bool open() const;
     void refreshTemplates();
 
-    App::HeldModel held_;
     QVariantList templates_;
 };
 

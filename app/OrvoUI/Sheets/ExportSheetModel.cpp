@@ -1,5 +1,6 @@
 #include "OrvoUI/Sheets/ExportSheetModel.h"
 
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/PDF/MeetingPDF.h"
@@ -107,7 +108,7 @@ QUrl proposedFolder() {
 }  // namespace
 
 ExportSheetModel::ExportSheetModel(QObject* parent)
-    : QObject(parent),
+    : App::Presenter(parent),
       clipboard_(DesignSystem::systemClipboard()),
       fileBytes_(&Model::MeetingExport::data) {}
 
@@ -117,12 +118,6 @@ ExportSheetModel::ExportSheetModel(const std::shared_ptr<AppModel>& model, QObje
 }
 
 ExportSheetModel::~ExportSheetModel() = default;
-
-void ExportSheetModel::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
-}
 
 void ExportSheetModel::setClipboard(std::shared_ptr<DesignSystem::Clipboard> clipboard) {
     clipboard_ = std::move(clipboard);
@@ -136,34 +131,32 @@ void ExportSheetModel::setFileBytes(FileBytes fileBytes) {
     fileBytes_ = std::move(fileBytes);
 }
 
-void ExportSheetModel::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
+App::Presenter::TopicTable ExportSheetModel::topics() {
+    using L = Model::LiveSession::Topic;
+    return {
+        on({Topic::translationDestination}, &ExportSheetModel::rowsChanged),
+        on({Topic::screen, Topic::translationDestination}, &ExportSheetModel::changed),
+        onAny<Model::MeetingStore>([this] {
+            sizes_.clear();
+            emit changed();
+        }),
+        on({L::recordedMeeting}, &ExportSheetModel::changed),
+    };
+}
+
+void ExportSheetModel::following(const std::shared_ptr<AppModel>& model) {
     sizes_.clear();
     pending_.reset();
     if (model) {
         options_ = ExportOptions{};
         options_.paragraphs = model->groupTranscriptParagraphs.get();
-        held_.add(connect(model.get(), &AppModel::changed, this, [this](Topic topic) {
-            if (topic == Topic::translationDestination) emit rowsChanged();
-            if (topic == Topic::screen || topic == Topic::translationDestination) emit changed();
-        }));
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          [this](Model::MeetingStore::Topic) {
-                              sizes_.clear();
-                              emit changed();
-                          }));
-        held_.add(connect(&model->live(), &Model::LiveSession::changed, this,
-                          [this](Model::LiveSession::Topic topic) {
-                              if (topic == Model::LiveSession::Topic::recordedMeeting)
-                                  emit changed();
-                          }));
     }
     emit rowsChanged();
     emit changed();
 }
 
 std::optional<Meeting> ExportSheetModel::meeting() const {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return std::nullopt;
     const Model::Screen& screen = model->screen.get();
     std::optional<std::string> id;
@@ -177,8 +170,7 @@ std::optional<Meeting> ExportSheetModel::meeting() const {
 
 ExportOptions ExportSheetModel::renderingOptions() const {
     ExportOptions options = options_;
-    if (const auto model = held_.lock())
-        options.translationTarget = model->translationDestination.get();
+    if (const auto model = held()) options.translationTarget = model->translationDestination.get();
     return options;
 }
 
@@ -225,7 +217,7 @@ QVariantList ExportSheetModel::optionRows() const {
         if ((name == "translations" || name == "paragraphs") && !translationRows) continue;
         QString title;
         if (name == "translations") {
-            const auto model = held_.lock();
+            const auto model = held();
             const auto target = model ? model->translationDestination.get()
                                       : Model::TranslationDestination::vietnamese;
             title =
@@ -255,7 +247,7 @@ QString ExportSheetModel::mainTitle() const {
 }
 
 QString ExportSheetModel::caption() const {
-    const auto model = held_.lock();
+    const auto model = held();
     const auto shown = meeting();
     if (!model || !shown) return {};
     const ExportOptions o = renderingOptions();
@@ -330,11 +322,11 @@ void ExportSheetModel::toggleOption(const QString& name) {
 
 void ExportSheetModel::close() {
     pending_.reset();
-    if (const auto model = held_.lock()) model->closeSheet();
+    if (const auto model = held()) model->closeSheet();
 }
 
 void ExportSheetModel::exportMeeting() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return;
     const auto shown = meeting();
     const auto text =
@@ -404,7 +396,7 @@ void ExportSheetModel::saveChosen(const QUrl& url) {
     if (!pending_) return;
     PendingSave saving = std::move(*pending_);
     pending_.reset();
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return;
     const auto failed = [&](const QString& reason) {
         model->showToast("Couldn\u2019t save the file: " + reason.toStdString());

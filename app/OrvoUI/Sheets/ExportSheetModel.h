@@ -18,7 +18,7 @@
 // thread only; the application model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/Clipboard.h"
 #include "OrvoUI/Model/MeetingExport.h"
 #include "OrvoUI/Sheets/SaveDialog.h"
@@ -47,12 +47,9 @@ struct Meeting;
 
 namespace OrvoUI::Sheets {
 
-class ExportSheetModel : public QObject {
+class ExportSheetModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    // QML makes the model over the bridge; tests give the application model.
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
-
     Q_PROPERTY(bool hasMeeting READ hasMeeting NOTIFY changed)
     // "Export “title”"; "" without a meeting.
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -78,8 +75,6 @@ class ExportSheetModel : public QObject {
                               QObject* parent = nullptr);
     ~ExportSheetModel() override;
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     // The desktop's clipboard unless a test hands in another.
     void setClipboard(std::shared_ptr<DesignSystem::Clipboard> clipboard);
     // None (the default) asks QML through saveDialogRequested.
@@ -124,7 +119,6 @@ class ExportSheetModel : public QObject {
     Q_INVOKABLE void saveCancelled();
 
   signals:
-    void bridgeChanged();
     void changed();
     void rowsChanged();
     // For the QML file dialog when no SaveDialog is set: the folder it
@@ -141,7 +135,8 @@ class ExportSheetModel : public QObject {
     using CaptionKey =
         std::tuple<std::string, int, bool, bool, bool, bool, bool, bool, bool, bool, std::string>;
 
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
     bool* field(const QString& name);
     const bool* field(const QString& name) const;
     void copyOut(Model::AppModel& model, const std::string& text);
@@ -153,7 +148,6 @@ class ExportSheetModel : public QObject {
                                            Model::ExportFormat format);
     static void trackUsage(Model::AppModel& model, Model::ExportFormat format, bool toClipboard);
 
-    App::HeldModel held_;
     std::shared_ptr<DesignSystem::Clipboard> clipboard_;
     std::shared_ptr<SaveDialog> dialog_;
     FileBytes fileBytes_;

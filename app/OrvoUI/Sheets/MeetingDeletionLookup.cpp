@@ -1,16 +1,11 @@
 #include "OrvoUI/Sheets/MeetingDeletionLookup.h"
 
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 
 namespace OrvoUI::Sheets {
 
 using Model::AppModel;
-
-void MeetingDeletionLookup::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
-}
 
 void MeetingDeletionLookup::setMeetingID(const QString& meetingID) {
     if (meetingID == meetingID_) return;
@@ -18,20 +13,17 @@ void MeetingDeletionLookup::setMeetingID(const QString& meetingID) {
     emit changed();
 }
 
-void MeetingDeletionLookup::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
-    if (model) {
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          [this](Model::MeetingStore::Topic topic) {
-                              if (topic == Model::MeetingStore::Topic::meetings) emit changed();
-                          }));
-    }
+App::Presenter::TopicTable MeetingDeletionLookup::topics() {
+    return {on({Model::MeetingStore::Topic::meetings}, &MeetingDeletionLookup::changed)};
+}
+
+void MeetingDeletionLookup::following(const std::shared_ptr<AppModel>&) {
     emit changed();
 }
 
 QString MeetingDeletionLookup::meetingTitle() const {
     QString name = QStringLiteral("this meeting");
-    const auto model = held_.lock();
+    const auto model = held();
     if (model && !meetingID_.isEmpty()) {
         if (const auto meeting = model->store().meeting(meetingID_.toStdString()))
             name = QString::fromStdString(meeting->title);
@@ -46,7 +38,7 @@ QString MeetingDeletionLookup::meetingMessage() const {
 }
 
 QString MeetingDeletionLookup::audioMessage() const {
-    const auto model = held_.lock();
+    const auto model = held();
     const QString lead = model && model->store().isSampleStore()
                              ? QStringLiteral("55.7 MB of audio")
                              : QStringLiteral("The audio");
@@ -56,7 +48,7 @@ QString MeetingDeletionLookup::audioMessage() const {
 }
 
 void MeetingDeletionLookup::confirmMeeting() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return;
     // The id the sheet was opened with, never the screen's now: the screen
     // may have moved to another meeting while the alert was open.
@@ -68,7 +60,7 @@ void MeetingDeletionLookup::confirmMeeting() {
 }
 
 void MeetingDeletionLookup::confirmAudio() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return;
     if (meetingID_.isEmpty()) {
         model->closeSheet();
@@ -78,7 +70,7 @@ void MeetingDeletionLookup::confirmAudio() {
 }
 
 void MeetingDeletionLookup::cancel() {
-    if (const auto model = held_.lock()) model->closeSheet();
+    if (const auto model = held()) model->closeSheet();
 }
 
 }  // namespace OrvoUI::Sheets

@@ -9,7 +9,7 @@
 // is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/Presenter.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -19,10 +19,9 @@
 
 namespace OrvoUI::Sheets {
 
-class MeetingDeletionLookup : public QObject {
+class MeetingDeletionLookup : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY changed)
     // "Delete “<title>”?", the title being "this meeting" when the store has
     // no such meeting.
@@ -31,10 +30,8 @@ class MeetingDeletionLookup : public QObject {
     Q_PROPERTY(QString audioMessage READ audioMessage NOTIFY bridgeChanged)
 
   public:
-    explicit MeetingDeletionLookup(QObject* parent = nullptr) : QObject(parent) {}
+    explicit MeetingDeletionLookup(QObject* parent = nullptr) : App::Presenter(parent) {}
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     QString meetingID() const { return meetingID_; }
     void setMeetingID(const QString& meetingID);
     QString meetingTitle() const;
@@ -46,13 +43,12 @@ class MeetingDeletionLookup : public QObject {
     Q_INVOKABLE void cancel();
 
   signals:
-    void bridgeChanged();
     void changed();
 
   private:
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
 
-    App::HeldModel held_;
     QString meetingID_;
 };
 

@@ -1,6 +1,7 @@
 #include "OrvoUI/Surfaces/FloatingOverlayModel.h"
 
 #include "OrvoUI/App/OrvoCommands.h"
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/Icon.h"
 #include "OrvoUI/Model/RawValues.h"
@@ -104,44 +105,32 @@ OverlayContent overlayContent(const AppModel& model) {
     return content;
 }
 
-FloatingOverlayModel::FloatingOverlayModel(QObject* parent) : QObject(parent) {
+FloatingOverlayModel::FloatingOverlayModel(QObject* parent) : App::Presenter(parent) {
     refresh();
 }
 
 FloatingOverlayModel::FloatingOverlayModel(const std::shared_ptr<AppModel>& model, QObject* parent)
-    : QObject(parent) {
+    : App::Presenter(parent) {
     follow(model);
 }
 
-void FloatingOverlayModel::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
+App::Presenter::TopicTable FloatingOverlayModel::topics() {
+    using L = Model::LiveSession::Topic;
+    return {
+        on({AppModel::Topic::catchUpTurn}, &FloatingOverlayModel::refresh),
+        on({L::state, L::elapsed, L::title, L::lines, L::partial, L::speakerNames},
+           &FloatingOverlayModel::refresh),
+        onAny<Model::MeetingStore>(&FloatingOverlayModel::refresh),
+    };
 }
 
-void FloatingOverlayModel::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
-    if (model) {
-        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
-            if (topic == AppModel::Topic::catchUpTurn) refresh();
-        }));
-        held_.add(connect(&model->live(), &Model::LiveSession::changed, this,
-                          [this](Model::LiveSession::Topic topic) {
-                              using T = Model::LiveSession::Topic;
-                              if (topic == T::state || topic == T::elapsed || topic == T::title ||
-                                  topic == T::lines || topic == T::partial ||
-                                  topic == T::speakerNames)
-                                  refresh();
-                          }));
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          [this](Model::MeetingStore::Topic) { refresh(); }));
-    }
+void FloatingOverlayModel::following(const std::shared_ptr<AppModel>&) {
     shown_ = false;
     refresh();
 }
 
 void FloatingOverlayModel::refresh() {
-    const auto model = held_.lock();
+    const auto model = held();
     OverlayContent next = model ? overlayContent(*model) : OverlayContent{};
     if (!model) next.accessibleLabel = overlayAccessibleLabel(LiveState::idle, 0);
     if (shown_ && next == content_) return;
@@ -220,7 +209,7 @@ QString FloatingOverlayModel::sampleAnswer() {
 }
 
 void FloatingOverlayModel::setMode(OverlayMode mode) {
-    if (const auto model = held_.lock()) model->overlay.set(mode);
+    if (const auto model = held()) model->overlay.set(mode);
 }
 
 void FloatingOverlayModel::expand() {
@@ -232,19 +221,19 @@ void FloatingOverlayModel::compact() {
 }
 
 void FloatingOverlayModel::bookmark() {
-    if (const auto model = held_.lock()) model->live().bookmarkNow();
+    if (const auto model = held()) model->live().bookmarkNow();
 }
 
 void FloatingOverlayModel::togglePause() {
-    if (const auto model = held_.lock()) model->togglePause();
+    if (const auto model = held()) model->togglePause();
 }
 
 void FloatingOverlayModel::stop() {
-    if (const auto model = held_.lock()) model->stopRecording();
+    if (const auto model = held()) model->stopRecording();
 }
 
 void FloatingOverlayModel::openMainWindow() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return;
     if (model->overlay.get()) model->overlay.set(std::nullopt);
     model->go(Model::Screen{Model::Screen::Kind::live});
@@ -258,7 +247,7 @@ void FloatingOverlayModel::askMiss(AppModel& model) {
 }
 
 void FloatingOverlayModel::catchMeUp() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return;
     if (!model->store().isSampleStore() && !model->catchUpTurn.get() &&
         !model->live().lines().empty())
@@ -267,13 +256,13 @@ void FloatingOverlayModel::catchMeUp() {
 }
 
 void FloatingOverlayModel::ask() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || model->store().isSampleStore() || model->catchUpTurn.get()) return;
     askMiss(*model);
 }
 
 void FloatingOverlayModel::done() {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model) return;
     if (!model->store().isSampleStore()) {
         if (model->catchUp.get()) model->catchUp.set(std::nullopt);
@@ -283,7 +272,7 @@ void FloatingOverlayModel::done() {
 }
 
 void FloatingOverlayModel::openCitation(int index) {
-    const auto model = held_.lock();
+    const auto model = held();
     if (!model || index < 0 || index >= static_cast<int>(content_.citations.size())) return;
     const OverlayCitation cite = content_.citations[static_cast<std::size_t>(index)];
     if (model->overlay.get()) model->overlay.set(std::nullopt);

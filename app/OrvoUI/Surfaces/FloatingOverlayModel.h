@@ -10,7 +10,7 @@
 // operations then do nothing. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Surfaces/SurfaceWindows.h"
 
@@ -80,11 +80,9 @@ OverlayContent overlayContent(const Model::AppModel& model);
 // and the clock.
 std::string overlayAccessibleLabel(Model::LiveState state, std::int64_t elapsedSeconds);
 
-class FloatingOverlayModel : public QObject {
+class FloatingOverlayModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    // QML makes it over the bridge; tests may give the model.
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     Q_PROPERTY(bool sample READ sample NOTIFY changed)
     // "idle", "recording" or "paused".
     Q_PROPERTY(QString state READ state NOTIFY changed)
@@ -118,8 +116,6 @@ class FloatingOverlayModel : public QObject {
     explicit FloatingOverlayModel(const std::shared_ptr<Model::AppModel>& model,
                                   QObject* parent = nullptr);
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     // Given by tests; otherwise those attached to the engine.
     void setWindows(SurfaceWindows* windows) { windows_ = windows; }
     const OverlayContent& content() const { return content_; }
@@ -164,18 +160,17 @@ class FloatingOverlayModel : public QObject {
     Q_INVOKABLE void openCitation(int index);
 
   signals:
-    void bridgeChanged();
     void changed();
 
   private:
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
     void refresh();
     void setMode(Model::OverlayMode mode);
     // Asks the catch-up question; when it only opened the consent flow,
     // the main window comes forward so that its sheet can be seen.
     void askMiss(Model::AppModel& model);
 
-    App::HeldModel held_;
     SurfaceWindows* windows_ = nullptr;
     OverlayContent content_;
     bool shown_ = false;

@@ -1,5 +1,6 @@
 #include "OrvoUI/Surfaces/MenuBarPanelModel.h"
 
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/Icon.h"
 #include "OrvoUI/Model/RawValues.h"
@@ -61,49 +62,35 @@ MenuBarContent menuBarContent(const AppModel& model) {
     return content;
 }
 
-MenuBarPanelModel::MenuBarPanelModel(QObject* parent) : QObject(parent) {
+MenuBarPanelModel::MenuBarPanelModel(QObject* parent) : App::Presenter(parent) {
     refresh();
 }
 
 MenuBarPanelModel::MenuBarPanelModel(const std::shared_ptr<AppModel>& model, QObject* parent)
-    : QObject(parent) {
+    : App::Presenter(parent) {
     follow(model);
 }
 
-void MenuBarPanelModel::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    follow(held_.lentModel());
-    emit bridgeChanged();
-}
-
-void MenuBarPanelModel::follow(const std::shared_ptr<AppModel>& model) {
-    held_.reset(model);
-    if (model) {
+App::Presenter::TopicTable MenuBarPanelModel::topics() {
+    using L = Model::LiveSession::Topic;
+    return {
         // The AI target and its flags, the overlay, the library's workspace
         // and the capture sources all come as model topics.
-        held_.add(
-            connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic) { refresh(); }));
-        held_.add(connect(&model->live(), &Model::LiveSession::changed, this,
-                          [this](Model::LiveSession::Topic topic) {
-                              using T = Model::LiveSession::Topic;
-                              if (topic == T::state || topic == T::elapsed || topic == T::title ||
-                                  topic == T::levels || topic == T::speechModels ||
-                                  topic == T::aiEnabled || topic == T::sources)
-                                  refresh();
-                          }));
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          [this](Model::MeetingStore::Topic) { refresh(); }));
-        held_.add(connect(&model->device(), &Model::DeviceStatus::changed, this,
-                          [this](Model::DeviceStatus::Topic topic) {
-                              if (topic == Model::DeviceStatus::Topic::speechModels) refresh();
-                          }));
-    }
+        onAny<AppModel>(&MenuBarPanelModel::refresh),
+        on({L::state, L::elapsed, L::title, L::levels, L::speechModels, L::aiEnabled, L::sources},
+           &MenuBarPanelModel::refresh),
+        onAny<Model::MeetingStore>(&MenuBarPanelModel::refresh),
+        on({Model::DeviceStatus::Topic::speechModels}, &MenuBarPanelModel::refresh),
+    };
+}
+
+void MenuBarPanelModel::following(const std::shared_ptr<AppModel>&) {
     shown_ = false;
     refresh();
 }
 
 void MenuBarPanelModel::refresh() {
-    const auto model = held_.lock();
+    const auto model = held();
     MenuBarContent next = model ? menuBarContent(*model) : MenuBarContent{};
     if (!model) next.clock = Model::formatClock(0);
     if (shown_ && next == content_) return;
@@ -137,23 +124,23 @@ QString MenuBarPanelModel::aiIcon() const {
 }
 
 void MenuBarPanelModel::startRecording() {
-    if (const auto model = held_.lock())
+    if (const auto model = held())
         model->startRecording(OrvoAnalytics::AnalyticsEvent::RecordingTrigger::manual);
     dismiss();
 }
 
 void MenuBarPanelModel::togglePause() {
-    if (const auto model = held_.lock()) model->togglePause();
+    if (const auto model = held()) model->togglePause();
     dismiss();
 }
 
 void MenuBarPanelModel::stop() {
-    if (const auto model = held_.lock()) model->stopRecording();
+    if (const auto model = held()) model->stopRecording();
     dismiss();
 }
 
 void MenuBarPanelModel::toggleOverlay() {
-    if (const auto model = held_.lock()) {
+    if (const auto model = held()) {
         if (model->overlay.get()) {
             model->overlay.set(std::nullopt);
         } else {
@@ -172,22 +159,22 @@ SurfaceWindows* MenuBarPanelModel::windows() const {
 }
 
 void MenuBarPanelModel::openOrvo() {
-    if (held_.lock()) bringForward();
+    if (held()) bringForward();
     dismiss();
 }
 
 void MenuBarPanelModel::changeAI() {
-    if (held_.lock()) {
+    if (held()) {
         bringForward();
-        if (const auto model = held_.lock()) model->requestAIChange(std::nullopt, "");
+        if (const auto model = held()) model->requestAIChange(std::nullopt, "");
     }
     dismiss();
 }
 
 void MenuBarPanelModel::openSettings() {
-    if (held_.lock()) {
+    if (held()) {
         bringForward();
-        if (const auto model = held_.lock()) model->openSettings(std::nullopt);
+        if (const auto model = held()) model->openSettings(std::nullopt);
     }
     dismiss();
 }
@@ -198,7 +185,7 @@ void MenuBarPanelModel::quit() {
 }
 
 void MenuBarPanelModel::openMeeting(const QString& meetingID) {
-    if (const auto model = held_.lock())
+    if (const auto model = held())
         model->go(Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::summary));
     dismiss();
 }

@@ -14,7 +14,7 @@
 // item. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Surfaces/SurfaceWindows.h"
 
@@ -64,10 +64,9 @@ std::string captureSourceName(const Model::CaptureSources& sources);
 // The idle header's readiness text, first rule that applies.
 std::string readinessText(const Model::AppModel& model);
 
-class MenuBarPanelModel : public QObject {
+class MenuBarPanelModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     // Recording or paused: the recording section, else the idle one.
     Q_PROPERTY(bool active READ active NOTIFY changed)
     Q_PROPERTY(bool paused READ paused NOTIFY changed)
@@ -89,8 +88,6 @@ class MenuBarPanelModel : public QObject {
     explicit MenuBarPanelModel(const std::shared_ptr<Model::AppModel>& model,
                                QObject* parent = nullptr);
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     // Given by tests; otherwise those attached to the engine.
     void setWindows(SurfaceWindows* windows) { windows_ = windows; }
     const MenuBarContent& content() const { return content_; }
@@ -122,16 +119,15 @@ class MenuBarPanelModel : public QObject {
     Q_INVOKABLE void dismiss();
 
   signals:
-    void bridgeChanged();
     void changed();
 
   private:
-    void follow(const std::shared_ptr<Model::AppModel>& model);
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
     void refresh();
     void bringForward();
     SurfaceWindows* windows() const;
 
-    App::HeldModel held_;
     SurfaceWindows* windows_ = nullptr;
     MenuBarContent content_;
     bool shown_ = false;

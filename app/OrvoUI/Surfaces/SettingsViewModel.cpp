@@ -2,6 +2,7 @@
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoRuntime/MainExecutor.h"
+#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AppModel.h"
@@ -26,17 +27,11 @@ using Model::SettingsTab;
 
 }  // namespace
 
-SettingsViewModel::SettingsViewModel(QObject* parent) : QObject(parent), groups_(this) {}
+SettingsViewModel::SettingsViewModel(QObject* parent) : App::Presenter(parent), groups_(this) {}
 
 SettingsViewModel::~SettingsViewModel() {
     usageStop_.request_stop();
     for (const auto& connection : serviceConnections_) disconnect(connection);
-}
-
-void SettingsViewModel::setBridge(App::AppBridge* bridge) {
-    if (!held_.setBridge(bridge)) return;
-    if (complete_) follow();
-    emit bridgeChanged();
 }
 
 QString SettingsViewModel::initialTab() const {
@@ -58,7 +53,7 @@ void SettingsViewModel::setGivenAccount(QObject* account) {
     auto* service = qobject_cast<Model::AccountService*>(account);
     if (service == givenAccount_) return;
     givenAccount_ = service;
-    if (complete_) follow();
+    if (complete_) followBridge();
     emit bridgeChanged();
 }
 
@@ -70,13 +65,13 @@ void SettingsViewModel::setGivenUpdater(QObject* updater) {
     auto* service = qobject_cast<Model::AppUpdater*>(updater);
     if (service == givenUpdater_) return;
     givenUpdater_ = service;
-    if (complete_) follow();
+    if (complete_) followBridge();
     emit bridgeChanged();
 }
 
 void SettingsViewModel::setLauncher(std::shared_ptr<App::ProgramLauncher> launcher) {
     launcher_ = std::move(launcher);
-    if (complete_) follow();
+    if (complete_) followBridge();
 }
 
 void SettingsViewModel::setClipboard(std::shared_ptr<DesignSystem::Clipboard> clipboard) {
@@ -85,27 +80,32 @@ void SettingsViewModel::setClipboard(std::shared_ptr<DesignSystem::Clipboard> cl
 
 void SettingsViewModel::componentComplete() {
     complete_ = true;
-    follow();
+    followBridge();
     if (shown_) startShowing();
 }
 
-void SettingsViewModel::follow() {
+App::Presenter::TopicTable SettingsViewModel::topics() {
+    return {
+        onAny<Model::AppModel>(&SettingsViewModel::rebuild),
+        onAny<Model::MeetingStore>(&SettingsViewModel::rebuild),
+        onAny<Model::DeviceStatus>(&SettingsViewModel::rebuild),
+        onAny<Model::LiveSession>(&SettingsViewModel::rebuild),
+        onAny<Model::AccountService>(&SettingsViewModel::rebuild),
+        onAny<Model::AppUpdater>(&SettingsViewModel::rebuild),
+    };
+}
+
+void SettingsViewModel::leaving(const std::shared_ptr<Model::AppModel>&) {
     for (const auto& connection : serviceConnections_) disconnect(connection);
     serviceConnections_.clear();
-    const auto model = held_.lentModel();
-    held_.reset(model);
+}
+
+void SettingsViewModel::following(const std::shared_ptr<Model::AppModel>& model) {
     const auto rebuildOnChange = [this] { rebuild(); };
     if (model) {
         ownAccount_.reset();
         ownUpdater_.reset();
         context_ = std::make_unique<AppSettingsContext>(model, nullptr, nullptr, launcher_);
-        held_.add(connect(model.get(), &Model::AppModel::changed, this, rebuildOnChange));
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this, rebuildOnChange));
-        held_.add(connect(&model->device(), &Model::DeviceStatus::changed, this, rebuildOnChange));
-        held_.add(connect(&model->live(), &Model::LiveSession::changed, this, rebuildOnChange));
-        held_.add(
-            connect(&model->account(), &Model::AccountService::changed, this, rebuildOnChange));
-        held_.add(connect(&model->updater(), &Model::AppUpdater::changed, this, rebuildOnChange));
     } else {
         if (!ownAccount_) {
             if (auto* executor = DesignSystem::viewExecutor(this)) {
@@ -140,7 +140,7 @@ void SettingsViewModel::follow() {
 }
 
 void SettingsViewModel::signInOwnAccount(Sheets::SignInDraft* draft) {
-    if (!draft || held_.lock() || !context_) return;
+    if (!draft || held() || !context_) return;
     const QPointer<Model::AccountService> account = context_->account();
     if (!account || account->state().kind == Model::AccountState::Kind::signingIn) return;
     OrvoRuntime::spawn(
@@ -151,12 +151,12 @@ void SettingsViewModel::signInOwnAccount(Sheets::SignInDraft* draft) {
 }
 
 bool SettingsViewModel::modelHoldsTab() const {
-    const auto model = held_.lock();
+    const auto model = held();
     return model && model->screen.get().kind == Model::Screen::Kind::settings;
 }
 
 Model::SettingsTab SettingsViewModel::currentTab() const {
-    if (modelHoldsTab()) return held_.lock()->settingsTab.get();
+    if (modelHoldsTab()) return held()->settingsTab.get();
     return state_.localTab;
 }
 
@@ -238,7 +238,7 @@ void SettingsViewModel::setShown(bool shown) {
 }
 
 void SettingsViewModel::startShowing() {
-    if (const auto model = held_.lock()) model->device().refresh();
+    if (const auto model = held()) model->device().refresh();
     usageStop_ = std::stop_source();
     OrvoRuntime::spawn(refreshUsageOnce(usageStop_.get_token()), "settings.refreshUsage");
 }
@@ -292,7 +292,7 @@ void SettingsViewModel::setShowSignInForm(bool open) {
 }
 
 QString SettingsViewModel::cleanUpAudioQuestion() const {
-    const auto model = held_.lock();
+    const auto model = held();
     const int days = SettingsTables::cleanUpDays(model ? model->audioRetention.get()
                                                        : Model::AudioRetention::month);
     return QStringLiteral("Delete audio older than %1 days?").arg(days);
@@ -302,7 +302,7 @@ void SettingsViewModel::selectTab(const QString& raw) {
     const auto tab = Model::fromRawValue<SettingsTab>(raw.toStdString());
     if (!tab) return;
     if (modelHoldsTab()) {
-        held_.lock()->settingsTab.set(*tab);
+        held()->settingsTab.set(*tab);
     } else {
         state_.localTab = *tab;
     }
@@ -350,7 +350,7 @@ void SettingsViewModel::press(int group, int row) {
         case A::copyText:
             if (!clipboard_) break;
             clipboard_->setPlainText(qtText(action.argument));
-            if (const auto model = held_.lock()) model->showToast("Copied to the clipboard");
+            if (const auto model = held()) model->showToast("Copied to the clipboard");
             break;
     }
 }
@@ -388,7 +388,7 @@ void SettingsViewModel::dismissCleanUp() {
 }
 
 void SettingsViewModel::closeSettings() {
-    if (const auto model = held_.lock()) model->closeSettings();
+    if (const auto model = held()) model->closeSettings();
 }
 
 }  // namespace OrvoUI::Surfaces

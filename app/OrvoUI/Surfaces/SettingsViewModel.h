@@ -14,7 +14,7 @@
 // sign-in closes the inline form. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/Clipboard.h"
 #include "OrvoUI/Sheets/SignInDraft.h"
 #include "OrvoUI/Surfaces/AppSettingsContext.h"
@@ -40,11 +40,10 @@ class SampleAppUpdater;
 
 namespace OrvoUI::Surfaces {
 
-class SettingsViewModel : public QObject, public QQmlParserStatus {
+class SettingsViewModel : public OrvoUI::App::Presenter, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     // The tab shown first while the model does not hold it (a raw value).
     Q_PROPERTY(QString initialTab READ initialTab WRITE setInitialTab NOTIFY tabChanged)
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
@@ -77,8 +76,6 @@ class SettingsViewModel : public QObject, public QQmlParserStatus {
     explicit SettingsViewModel(QObject* parent = nullptr);
     ~SettingsViewModel() override;
 
-    App::AppBridge* bridge() const { return held_.bridge(); }
-    void setBridge(App::AppBridge* bridge);
     QString initialTab() const;
     void setInitialTab(const QString& raw);
     bool shown() const { return shown_; }
@@ -141,13 +138,15 @@ class SettingsViewModel : public QObject, public QQmlParserStatus {
     void ownAccountChanged();
 
   private:
-    void follow();
+    bool ready() const override { return complete_; }
+    TopicTable topics() override;
+    void leaving(const std::shared_ptr<Model::AppModel>& next) override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
     void rebuild();
     bool modelHoldsTab() const;
     void startShowing();
     QCoro::Task<void> refreshUsageOnce(std::stop_token stop);
 
-    App::HeldModel held_;
     bool complete_ = false;
     bool shown_ = false;
     SettingsViewState state_{};

@@ -1,0 +1,139 @@
+#pragma once
+// The base of an object made in QML over the bridge: it holds the model the
+// bridge lends (or one a test hands in) and, while it follows one, the
+// connections its topic table names: which topics of which of the model's
+// services call which member. A presenter names it in full, as
+// `OrvoUI::App::Presenter`: Qt 6.4's type registrar finds a base class only
+// by its qualified name, and without it QML would not see `bridge`.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/HeldModel.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QMetaObject>
+#include <QObject>
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace OrvoUI::Model {
+class AppModel;
+}
+
+namespace OrvoUI::App {
+
+// The service of the application model whose `changed` carries `Topic`:
+// `Type` and `of(model)`; defined for every service in PresenterTopics.h.
+template <class Topic>
+struct TopicSource;
+
+class Presenter : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
+
+  public:
+    AppBridge* bridge() const { return held_.bridge(); }
+    // The bridge held already changes nothing; another one follows the
+    // model it lends.
+    void setBridge(AppBridge* bridge);
+
+  signals:
+    void bridgeChanged();
+
+  protected:
+    // One line of the table: the connection it makes to a followed model.
+    using TopicLine = std::function<QMetaObject::Connection(Model::AppModel&)>;
+    using TopicTable = std::vector<TopicLine>;
+
+    explicit Presenter(QObject* parent = nullptr) : QObject(parent) {}
+
+    // Calls leaving(), drops the model followed so far with every connection
+    // held to it, connects the table's lines to `model` in order and calls
+    // following().
+    void follow(const std::shared_ptr<Model::AppModel>& model);
+    std::shared_ptr<Model::AppModel> held() const { return held_.lock(); }
+    // A connection of the presenter's own, dropped with the model followed.
+    void hold(QMetaObject::Connection connection) { held_.add(std::move(connection)); }
+    // Drops the model and every connection held to it without a hook: for a
+    // presenter going away.
+    void letGo() { held_.reset(nullptr); }
+
+    // False while the presenter waits to be set up whole before it follows
+    // a bridge's model; it then calls followBridge() itself.
+    virtual bool ready() const { return true; }
+    // Follows the model the bridge lends now.
+    void followBridge() { follow(held_.lentModel()); }
+
+    // Read each time a model is followed. Lines connect in order, so a topic
+    // named by two lines runs them in the table's order.
+    virtual TopicTable topics() { return {}; }
+    // Before the model followed so far, still held(), is let go for `next`:
+    // where a presenter saves to the old model, or makes what must be
+    // connected to `next` ahead of the table.
+    virtual void leaving(const std::shared_ptr<Model::AppModel>& next) { (void)next; }
+    // After the table's connections to `model` are made; also for none.
+    virtual void following(const std::shared_ptr<Model::AppModel>& model) { (void)model; }
+
+    // `action` on each of `topics`: a member of the presenter or a callable,
+    // taking the topic or nothing.
+    template <class Topic, class Action>
+    TopicLine on(std::initializer_list<Topic> topics, Action action) {
+        return line<Topic>(
+            [topics = std::vector<Topic>(topics)](Topic topic) {
+                return std::find(topics.begin(), topics.end(), topic) != topics.end();
+            },
+            std::move(action));
+    }
+    // `action` on every topic of `Source` (a service of the model, or the
+    // model itself).
+    template <class Source, class Action>
+    TopicLine onAny(Action action) {
+        return line<typename Source::Topic>([](typename Source::Topic) { return true; },
+                                            std::move(action));
+    }
+
+  private:
+    template <class Member>
+    struct MemberOf;
+    template <class Class, class Result, class... Arguments>
+    struct MemberOf<Result (Class::*)(Arguments...)> {
+        using Type = Class;
+    };
+
+    template <class Topic, class Action>
+    std::function<void(Topic)> bound(Action action) {
+        if constexpr (std::is_member_function_pointer_v<Action>) {
+            auto* const self = static_cast<typename MemberOf<Action>::Type*>(this);
+            if constexpr (std::is_invocable_v<Action, decltype(self), Topic>)
+                return [self, action](Topic topic) { (self->*action)(topic); };
+            else
+                return [self, action](Topic) { (self->*action)(); };
+        } else if constexpr (std::is_invocable_v<Action&, Topic>) {
+            return action;
+        } else {
+            return [action = std::move(action)](Topic) mutable { action(); };
+        }
+    }
+
+    template <class Topic, class Accepts, class Action>
+    TopicLine line(Accepts accepts, Action action) {
+        return [this, accepts = std::move(accepts),
+                run = bound<Topic>(std::move(action))](Model::AppModel& model) {
+            using Source = typename TopicSource<Topic>::Type;
+            return QObject::connect(&TopicSource<Topic>::of(model), &Source::changed, this,
+                                    [accepts, run](Topic topic) {
+                                        if (accepts(topic)) run(topic);
+                                    });
+        };
+    }
+
+    HeldModel held_;
+};
+
+}  // namespace OrvoUI::App

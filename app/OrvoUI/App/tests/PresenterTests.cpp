@@ -1,0 +1,155 @@
+// The presenter base: a topic in the table calls its members in the table's
+// order and one outside it calls none; another bridge or model lets the
+// first one's connections go, the bridge held already changes nothing, and
+// the hooks run around each change of model.
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::App {
+namespace {
+
+using Model::AppModel;
+using Model::LiveSession;
+using Model::MeetingStore;
+using Model::ContractKit::AppModelTesting;
+
+class TablePresenter : public Presenter {
+  public:
+    using Presenter::follow;
+    using Presenter::hold;
+
+    void refresh() { calls.push_back("refresh"); }
+    void storeTopic(MeetingStore::Topic topic) {
+        calls.push_back(topic == MeetingStore::Topic::people ? "store people" : "store other");
+    }
+
+    std::vector<std::string> calls;
+    std::vector<std::string> hooks;
+
+  protected:
+    TopicTable topics() override {
+        using A = AppModel::Topic;
+        return {
+            on({A::screen, A::overlay}, &TablePresenter::refresh),
+            on({A::screen}, [this] { calls.push_back("screen"); }),
+            onAny<MeetingStore>(&TablePresenter::storeTopic),
+            on({LiveSession::Topic::state},
+               [this](LiveSession::Topic) { calls.push_back("live state"); }),
+        };
+    }
+    void leaving(const std::shared_ptr<AppModel>& next) override {
+        hooks.push_back(std::string(held() ? "leaving a model" : "leaving none") +
+                        (next ? " for one" : " for none"));
+    }
+    void following(const std::shared_ptr<AppModel>& model) override {
+        hooks.push_back(model ? "following a model" : "following none");
+    }
+};
+
+struct PresenterRig {
+    std::vector<std::string> take() { return std::exchange(presenter.calls, {}); }
+
+    AppModelTesting testing;
+    AppBridge bridge{testing.model};
+    TablePresenter presenter;
+};
+
+TEST(Presenter, CallsTheMembersTheTableNamesForATopicInItsOrder) {
+    struct Case {
+        std::string name;
+        std::function<void(AppModelTesting&)> announce;
+        std::vector<std::string> calls;
+    };
+    using A = AppModel::Topic;
+    const std::vector<Case> cases{
+        {"two lines name it",
+         [](auto& t) { emit t.model->changed(A::screen); },
+         {"refresh", "screen"}},
+        {"one line names it", [](auto& t) { emit t.model->changed(A::overlay); }, {"refresh"}},
+        {"no line names it", [](auto& t) { emit t.model->changed(A::sizeClass); }, {}},
+        {"every topic of a service",
+         [](auto& t) {
+             emit t.store->changed(MeetingStore::Topic::people);
+             emit t.store->changed(MeetingStore::Topic::meetings);
+         },
+         {"store people", "store other"}},
+        {"a service's topic in the table",
+         [](auto& t) { emit t.live->changed(LiveSession::Topic::state); },
+         {"live state"}},
+        {"a service's topic outside it",
+         [](auto& t) { emit t.live->changed(LiveSession::Topic::elapsed); },
+         {}},
+    };
+    PresenterRig rig;
+    rig.presenter.setBridge(&rig.bridge);
+    for (const Case& c : cases) {
+        c.announce(rig.testing);
+        EXPECT_EQ(rig.take(), c.calls) << c.name;
+    }
+}
+
+TEST(Presenter, TheBridgeHeldAlreadyChangesNothing) {
+    PresenterRig rig;
+    QSignalSpy bridgeChanged(&rig.presenter, &Presenter::bridgeChanged);
+    rig.presenter.setBridge(&rig.bridge);
+    rig.presenter.setBridge(&rig.bridge);
+    EXPECT_EQ(bridgeChanged.count(), 1);
+    EXPECT_EQ(rig.presenter.bridge(), &rig.bridge);
+    EXPECT_EQ(rig.presenter.hooks,
+              (std::vector<std::string>{"leaving none for one", "following a model"}));
+    // Connected once, so called once.
+    emit rig.testing.model->changed(AppModel::Topic::overlay);
+    EXPECT_EQ(rig.take(), (std::vector<std::string>{"refresh"}));
+}
+
+TEST(Presenter, AnotherBridgeLetsTheFirstModelsConnectionsGo) {
+    PresenterRig rig;
+    AppModelTesting second;
+    AppBridge secondBridge{second.model};
+    rig.presenter.setBridge(&rig.bridge);
+    int ownCalls = 0;
+    rig.presenter.hold(QObject::connect(rig.testing.model.get(), &AppModel::changed, &rig.presenter,
+                                        [&ownCalls] { ++ownCalls; }));
+    QSignalSpy bridgeChanged(&rig.presenter, &Presenter::bridgeChanged);
+
+    rig.presenter.setBridge(&secondBridge);
+    EXPECT_EQ(bridgeChanged.count(), 1);
+    emit rig.testing.model->changed(AppModel::Topic::screen);
+    emit rig.testing.store->changed(MeetingStore::Topic::people);
+    EXPECT_EQ(rig.take(), std::vector<std::string>{});
+    EXPECT_EQ(ownCalls, 0);
+    emit second.model->changed(AppModel::Topic::overlay);
+    EXPECT_EQ(rig.take(), (std::vector<std::string>{"refresh"}));
+
+    rig.presenter.setBridge(nullptr);
+    EXPECT_EQ(bridgeChanged.count(), 2);
+    emit second.model->changed(AppModel::Topic::overlay);
+    EXPECT_EQ(rig.take(), std::vector<std::string>{});
+    EXPECT_EQ(rig.presenter.hooks,
+              (std::vector<std::string>{"leaving none for one", "following a model",
+                                        "leaving a model for one", "following a model",
+                                        "leaving a model for none", "following none"}));
+}
+
+TEST(Presenter, AModelHandedInIsFollowedWithoutABridge) {
+    PresenterRig rig;
+    QSignalSpy bridgeChanged(&rig.presenter, &Presenter::bridgeChanged);
+    rig.presenter.follow(rig.testing.model);
+    EXPECT_EQ(bridgeChanged.count(), 0);
+    EXPECT_EQ(rig.presenter.bridge(), nullptr);
+    emit rig.testing.model->changed(AppModel::Topic::screen);
+    EXPECT_EQ(rig.take(), (std::vector<std::string>{"refresh", "screen"}));
+}
+
+}  // namespace
+}  // namespace OrvoUI::App
