@@ -37,33 +37,43 @@ Item {
     implicitHeight: shown ? shown.implicitHeight : 0
     visible: shown !== null
 
+    // (A Loader cannot make a component of a file that binds its components,
+    // so a Repeater of at most one.)
     Repeater {
-        id: meter
-        model: root.showsMeter ? 1 : 0
+        readonly property Component made: root.showsMeter ? meter
+                                          : root.showsStack ? stack
+                                          : root.showsFiles ? files
+                                          : root.kind === "preview" ? preview
+                                          : root.kind === "chart" ? chart
+                                          : root.kind === "stack" ? fixedBar
+                                          : root.showsNotes ? notes
+                                          : root.showsLanguages ? languages
+                                          : root.showsChips ? chips
+                                          : null
+        model: made ? 1 : 0
+        delegate: made
         onItemAdded: (index, item) => root.shown = item
         onItemRemoved: (index, item) => root.forget(item)
+    }
+
+    Component {
+        id: meter
 
         SettingsTokenMeter {
             x: root.width - width
             meter: root.controls.tokenMeter
         }
     }
-    Repeater {
+    Component {
         id: stack
-        model: root.showsStack ? 1 : 0
-        onItemAdded: (index, item) => root.shown = item
-        onItemRemoved: (index, item) => root.forget(item)
 
         RealStorageStack {
             width: root.width
             controls: root.controls
         }
     }
-    Repeater {
+    Component {
         id: files
-        model: root.showsFiles ? 1 : 0
-        onItemAdded: (index, item) => root.shown = item
-        onItemRemoved: (index, item) => root.forget(item)
 
         SettingsFilesControl {
             x: 40
@@ -72,11 +82,8 @@ Item {
             rowID: root.row.identifier
         }
     }
-    Repeater {
+    Component {
         id: preview
-        model: root.kind === "preview" ? 1 : 0
-        onItemAdded: (index, item) => root.shown = item
-        onItemRemoved: (index, item) => root.forget(item)
 
         Rectangle {
             width: root.width
@@ -104,33 +111,24 @@ Item {
             }
         }
     }
-    Repeater {
+    Component {
         id: chart
-        model: root.kind === "chart" ? 1 : 0
-        onItemAdded: (index, item) => root.shown = item
-        onItemRemoved: (index, item) => root.forget(item)
 
         SettingsUsageChart {
             width: root.width
             controls: root.controls
         }
     }
-    Repeater {
+    Component {
         id: fixedBar
-        model: root.kind === "stack" ? 1 : 0
-        onItemAdded: (index, item) => root.shown = item
-        onItemRemoved: (index, item) => root.forget(item)
 
         SettingsStorageBar {
             width: root.width
             controls: root.controls
         }
     }
-    Repeater {
+    Component {
         id: notes
-        model: root.showsNotes ? 1 : 0
-        onItemAdded: (index, item) => root.shown = item
-        onItemRemoved: (index, item) => root.forget(item)
 
         KnowledgeNotesList {
             x: 40
@@ -138,11 +136,8 @@ Item {
             controls: root.controls
         }
     }
-    Repeater {
+    Component {
         id: languages
-        model: root.showsLanguages ? 1 : 0
-        onItemAdded: (index, item) => root.shown = item
-        onItemRemoved: (index, item) => root.forget(item)
 
         AllowedLanguagesPicker {
             x: 40
@@ -150,11 +145,8 @@ Item {
             controls: root.controls
         }
     }
-    Repeater {
+    Component {
         id: chips
-        model: root.showsChips ? 1 : 0
-        onItemAdded: (index, item) => root.shown = item
-        onItemRemoved: (index, item) => root.forget(item)
 
         TranslationLanguagePicker {
             x: 40

@@ -29,14 +29,54 @@ Item {
     implicitWidth: controls.implicitWidth
     implicitHeight: controls.implicitHeight
 
-    // One control, by the row's kind; the others make nothing.
+    // One control, by the row's kind; the others make nothing, and so do
+    // the kinds that read the model through the bridge while there is none.
+    // (A Loader cannot make a component of a file that binds its components,
+    // so a Repeater of at most one.)
     Row {
         id: controls
+        readonly property var components: ({
+            toggle: toggleControl,
+            segment: segmentControl,
+            button: buttonControl,
+            value: valueControl,
+            status: statusControl,
+            command: commandControl,
+            slider: sliderControl,
+            meter: meterControl,
+            swatches: swatchesControl,
+            popup: popupControl,
+            uiScale: uiScaleControl,
+            keepAudio: modelMenuControl,
+            speakerEngine: modelMenuControl,
+            noiseFilter: modelMenuControl,
+            translationDisplay: modelMenuControl,
+            modelThreads: modelMenuControl,
+            serverRegion: modelMenuControl,
+            updateStatus: updateStatusControl,
+            translationEngine: translationEngineControl,
+            translationStorage: translationStorageControl,
+            modelBudget: modelBudgetControl,
+            translationPlan: translationPlanControl,
+            translationDestination: translationDestinationControl
+        })
+        readonly property var modelKinds: ["uiScale", "keepAudio", "speakerEngine", "noiseFilter",
+            "translationDisplay", "modelThreads", "serverRegion", "translationEngine",
+            "translationStorage", "modelBudget", "translationPlan", "translationDestination"]
+        readonly property Component control:
+            root.controls.hasModel || !controls.modelKinds.includes(root.kind)
+            ? controls.components[root.kind] ?? null : null
         anchors.verticalCenter: parent.verticalCenter
 
         Repeater {
-            model: root.kind === "toggle" ? 1 : 0
-            delegate: OrvoToggle {
+            model: controls.control ? 1 : 0
+            delegate: controls.control
+        }
+
+        Component {
+            id: toggleControl
+
+            OrvoToggle {
                 // Every switch answers to its key, whatever the row's identifier.
                 objectName: AccessibilityID.settingsToggle(root.row.key)
                 label: root.row.label
@@ -46,9 +86,10 @@ Item {
             }
         }
 
-        Repeater {
-            model: root.kind === "segment" ? 1 : 0
-            delegate: SegmentedControl {
+        Component {
+            id: segmentControl
+
+            SegmentedControl {
                 objectName: root.rowID
                 // The cadence is the account's: it changes only while signed in.
                 enabled: root.row.key !== "cadence" || root.controls.signedIn
@@ -64,9 +105,10 @@ Item {
             }
         }
 
-        Repeater {
-            model: root.kind === "button" ? 1 : 0
-            delegate: OrvoButton {
+        Component {
+            id: buttonControl
+
+            OrvoButton {
                 objectName: root.rowID
                 text: root.row.text
                 kind: root.row.danger ? "destructive" : "secondary"
@@ -80,9 +122,10 @@ Item {
             }
         }
 
-        Repeater {
-            model: root.kind === "value" ? 1 : 0
-            delegate: Text {
+        Component {
+            id: valueControl
+
+            Text {
                 objectName: root.rowID
                 text: root.row.text
                 textFormat: Text.PlainText
@@ -97,9 +140,10 @@ Item {
             }
         }
 
-        Repeater {
-            model: root.kind === "status" ? 1 : 0
-            delegate: Row {
+        Component {
+            id: statusControl
+
+            Row {
                 id: status
                 readonly property var face: root.controls.statusTone(root.row.tone)
                 readonly property var ids: root.controls.statusIDs(root.rowID)
@@ -132,9 +176,10 @@ Item {
             }
         }
 
-        Repeater {
-            model: root.kind === "command" ? 1 : 0
-            delegate: Row {
+        Component {
+            id: commandControl
+
+            Row {
                 spacing: 10
 
                 Text {
@@ -173,24 +218,27 @@ Item {
 
         // Pictures of the mock table: a slider, an input level and the
         // colour dots.
-        Repeater {
-            model: root.kind === "slider" ? 1 : 0
-            delegate: SliderLook {
+        Component {
+            id: sliderControl
+
+            SliderLook {
                 fraction: root.row.sliderValue
                 value: root.row.text
             }
         }
-        Repeater {
-            model: root.kind === "meter" ? 1 : 0
-            delegate: LevelMeter {
+        Component {
+            id: meterControl
+
+            LevelMeter {
                 width: 46
                 level: 0.5
                 label: qsTr("Input")
             }
         }
-        Repeater {
-            model: root.kind === "swatches" ? 1 : 0
-            delegate: Row {
+        Component {
+            id: swatchesControl
+
+            Row {
                 rightPadding: 4
                 spacing: 6
                 Accessible.role: Accessible.Graphic
@@ -228,9 +276,10 @@ Item {
             }
         }
 
-        Repeater {
-            model: root.kind === "popup" ? 1 : 0
-            delegate: T.AbstractButton {
+        Component {
+            id: popupControl
+
+            T.AbstractButton {
                 objectName: root.rowID
                 implicitWidth: face.implicitWidth
                 implicitHeight: face.implicitHeight
@@ -249,9 +298,10 @@ Item {
             }
         }
 
-        Repeater {
-            model: root.kind === "uiScale" && root.controls.hasModel ? 1 : 0
-            delegate: Row {
+        Component {
+            id: uiScaleControl
+
+            Row {
                 id: stepper
                 readonly property int percent: AppBridge.layout.uiScalePercent
                 objectName: root.rowID.length > 0 ? root.rowID : AccessibilityID.settingsUIScale
@@ -300,13 +350,10 @@ Item {
 
         // The pop-up menus of the model's settings (the models' threads among
         // them), and the service region.
-        Repeater {
-            model: root.controls.hasModel && (root.kind === "keepAudio" || root.kind === "speakerEngine"
-                                              || root.kind === "noiseFilter"
-                                              || root.kind === "translationDisplay"
-                                              || root.kind === "modelThreads"
-                                              || root.kind === "serverRegion") ? 1 : 0
-            delegate: SettingsPopupMenu {
+        Component {
+            id: modelMenuControl
+
+            SettingsPopupMenu {
                 objectName: root.rowID
                 label: root.row.label
                 menu: root.kind === "keepAudio" ? root.controls.keepAudioMenu
@@ -319,9 +366,10 @@ Item {
             }
         }
 
-        Repeater {
-            model: root.kind === "updateStatus" ? 1 : 0
-            delegate: Row {
+        Component {
+            id: updateStatusControl
+
+            Row {
                 id: update
                 readonly property var face: root.controls.updateStatus
                 spacing: 10
@@ -358,12 +406,14 @@ Item {
                     Accessible.name: text
                     onActivated: root.press()
                 }
-            }        }
+            }
+        }
 
         // The local translation engine: its badge and what its state allows.
-        Repeater {
-            model: root.kind === "translationEngine" && root.controls.hasModel ? 1 : 0
-            delegate: Row {
+        Component {
+            id: translationEngineControl
+
+            Row {
                 id: engine
                 readonly property var face: root.controls.translationEngine
                 spacing: 8
@@ -419,9 +469,10 @@ Item {
         }
 
         // The stored translations, deleted all at once after a question.
-        Repeater {
-            model: root.kind === "translationStorage" && root.controls.hasModel ? 1 : 0
-            delegate: Row {
+        Component {
+            id: translationStorageControl
+
+            Row {
                 id: storage
                 readonly property var face: root.controls.storedTranslations
                 spacing: 8
@@ -460,9 +511,10 @@ Item {
         }
 
         // How much memory the models may take, on seven stops.
-        Repeater {
-            model: root.kind === "modelBudget" && root.controls.hasModel ? 1 : 0
-            delegate: Column {
+        Component {
+            id: modelBudgetControl
+
+            Column {
                 id: budget
                 readonly property var face: root.controls.modelBudget
                 spacing: 4
@@ -489,9 +541,10 @@ Item {
             }
         }
 
-        Repeater {
-            model: root.kind === "translationPlan" && root.controls.hasModel ? 1 : 0
-            delegate: Text {
+        Component {
+            id: translationPlanControl
+
+            Text {
                 readonly property var face: root.controls.translationPlan
                 objectName: root.rowID
                 width: Math.min(implicitWidth, 280)
@@ -507,9 +560,10 @@ Item {
             }
         }
 
-        Repeater {
-            model: root.kind === "translationDestination" && root.controls.hasModel ? 1 : 0
-            delegate: TranslationDestinationPicker {
+        Component {
+            id: translationDestinationControl
+
+            TranslationDestinationPicker {
                 readonly property var face: root.controls.translationDestination
                 objectName: root.rowID
                 title: root.row.label

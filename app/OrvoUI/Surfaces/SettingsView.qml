@@ -43,19 +43,27 @@ FocusScope {
         color: Tok.win
     }
 
-    // One layout at a time, made afresh when the width crosses 640.
+    // One layout at a time, made afresh when the width crosses 640. (A
+    // Loader cannot make a component of a file that binds its components,
+    // so a Repeater of one.)
     Repeater {
-        model: root.narrow ? 0 : 1
-        delegate: SettingsWideLayout {
+        model: 1
+        delegate: root.narrow ? narrowLayout : wideLayout
+    }
+    Component {
+        id: wideLayout
+
+        SettingsWideLayout {
             width: root.width
             height: root.height
             focus: true
             viewModel: root.viewModel
         }
     }
-    Repeater {
-        model: root.narrow ? 1 : 0
-        delegate: SettingsNarrowLayout {
+    Component {
+        id: narrowLayout
+
+        SettingsNarrowLayout {
             width: root.width
             height: root.height
             focus: true
