@@ -216,16 +216,9 @@ MenuBar {
             onActivated: root.toggleFirstMenu()
         }
 
-        background: PopShadow {
+        background: MenuCard {
             implicitWidth: 240
             implicitHeight: 10
-            radius: 8
-
-            ContinuousRect {
-                anchors.fill: parent
-                radius: 8
-                color: Tok.pop
-            }
         }
     }
 

@@ -56,9 +56,8 @@ Item {
     Accessible.description: qsTr("%1 points").arg(Math.round(root.panelWidth))
     Accessible.onIncreaseAction: root.adjust(20)
     Accessible.onDecreaseAction: root.adjust(-20)
-    Keys.onMenuPressed: root.openMenu(root.width, 0)
     Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+        if (MenuKeys.opensMenu(event)) {
             root.openMenu(root.width, 0);
             event.accepted = true;
         } else if (event.key === Qt.Key_Right || event.key === Qt.Key_Left) {

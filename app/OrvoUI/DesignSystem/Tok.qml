@@ -5,8 +5,8 @@ import Orvo.DesignSystem
 // The colour tokens for the engine's Environment: Tok.t1, Tok.border, ...
 // follow the appearance and the accessibility settings; the functions read
 // the settings themselves, so bindings that call them follow too. (The one
-// QML singleton of the module: two that import their own module make a
-// cycle of the type loader.)
+// QML singleton of the module that imports the module: two that do make a
+// cycle of the type loader, so MenuKeys imports none of the app's.)
 ColorTokens {
     environment: Environment
 

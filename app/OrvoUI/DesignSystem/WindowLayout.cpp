@@ -38,10 +38,6 @@ QQuickWindow* windowOf(QObject* target) {
 
 }  // namespace
 
-LayoutClass::Width QmlLayoutContext::sizeClass() const {
-    return static_cast<LayoutClass::Width>(Model::rawValue(context_.sizeClass));
-}
-
 QString QmlLayoutContext::sizeClassLabel() const {
     const std::string_view label = Model::label(context_.sizeClass);
     return QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));

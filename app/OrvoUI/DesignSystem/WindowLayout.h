@@ -45,7 +45,10 @@ class QmlLayoutContext {
     QML_VALUE_TYPE(layoutContext)
     Q_PROPERTY(qreal width READ width CONSTANT)
     Q_PROPERTY(qreal height READ height CONSTANT)
-    Q_PROPERTY(OrvoUI::DesignSystem::LayoutClass::Width sizeClass READ sizeClass CONSTANT)
+    // A LayoutClass.Width as its number, 0 for XS up to 4 for XL: read as
+    // the enumeration, QML compiled ahead of time (Qt 6.4) stops with a
+    // type error.
+    Q_PROPERTY(int sizeClass READ sizeClass CONSTANT)
     // "XS" ... "XL".
     Q_PROPERTY(QString sizeClassLabel READ sizeClassLabel CONSTANT)
     Q_PROPERTY(OrvoUI::DesignSystem::LayoutClass::Height heightClass READ heightClass CONSTANT)
@@ -66,7 +69,7 @@ class QmlLayoutContext {
     const Model::LayoutContext& context() const { return context_; }
     qreal width() const { return context_.size.width; }
     qreal height() const { return context_.size.height; }
-    LayoutClass::Width sizeClass() const;
+    int sizeClass() const { return Model::rawValue(context_.sizeClass); }
     QString sizeClassLabel() const;
     LayoutClass::Height heightClass() const;
     qreal contentWidth() const { return context_.contentWidth; }

@@ -21,9 +21,7 @@ Rectangle {
     id: root
 
     // 0 for XS up to 4 for XL.
-    readonly property int sizeClass: !WindowLayout.context.atLeastS ? 0
-        : !WindowLayout.context.atLeastM ? 1 : !WindowLayout.context.atLeastL ? 2
-        : WindowLayout.context.sizeClassLabel === "XL" ? 4 : 3
+    readonly property int sizeClass: WindowLayout.context.sizeClass
     readonly property bool narrow: root.sizeClass <= 1
     readonly property real padX: WindowLayout.context.padX
     readonly property bool boardMode: AppBridge.navigation.actionView === AppEnums.ActionView.Board
@@ -38,11 +36,6 @@ Rectangle {
     function popupMenu(menu: Menu, owner: Item, at: point) {
         root.openedMenu = menu;
         menu.popup(owner, at.x, at.y);
-    }
-
-    function opensMenu(event: KeyEvent): bool {
-        return event.key === Qt.Key_Menu
-            || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier));
     }
 
     color: Tok.win
@@ -73,18 +66,6 @@ Rectangle {
         showsBoard: root.boardMode
     }
 
-    component MenuFrame: PopShadow {
-        implicitWidth: 220
-        implicitHeight: 36
-        radius: 8
-
-        ContinuousRect {
-            anchors.fill: parent
-            radius: 8
-            color: Tok.pop
-        }
-    }
-
     // The menus belong to the screen, not to the rows and cards they act on:
     // an entry may remove its row while the menu closes.
     RowMenu {
@@ -98,7 +79,7 @@ Rectangle {
         id: menu
         property string itemID
         padding: 5
-        background: MenuFrame {}
+        background: MenuCard {}
         MenuEntry {
             text: qsTr("Delete")
             glyph: "delete"
@@ -110,7 +91,7 @@ Rectangle {
         id: menu
         property var card: ({menu: [], id: "", sourceTime: "", meetingID: ""})
         padding: 5
-        background: MenuFrame {}
+        background: MenuCard {}
         // The moves, then the source line, placed by index: entries a
         // repeater makes join a menu in the order they are made.
         Instantiator {
@@ -435,7 +416,7 @@ Rectangle {
         }
 
         Keys.onPressed: event => {
-            if (root.opensMenu(event)) {
+            if (MenuKeys.opensMenu(event)) {
                 row.openMenu(Qt.point(12, row.height));
                 event.accepted = true;
             }
@@ -850,7 +831,7 @@ Rectangle {
         }
 
         Keys.onPressed: event => {
-            if (root.opensMenu(event)) {
+            if (MenuKeys.opensMenu(event)) {
                 card.openMenu(Qt.point(12, card.height));
                 event.accepted = true;
             }

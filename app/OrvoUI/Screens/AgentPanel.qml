@@ -71,9 +71,7 @@ Item {
             list.contentY = wanted;
             return;
         }
-        scrolling.from = list.contentY;
-        scrolling.to = wanted;
-        scrolling.start();
+        scrolling.glide(list.contentY, wanted);
     }
     objectName: AccessibilityID.agentPanel
     Accessible.role: Accessible.Pane
@@ -89,10 +87,9 @@ Item {
         }
         onFolderDialogNeeded: root.chooseFolderHere()
     }
-    NumberAnimation {
+    ScrollGlide {
         id: scrolling
-        target: list
-        property: "contentY"
+        flickable: list
         duration: 200
         easing.type: Easing.OutQuad
     }

@@ -309,14 +309,12 @@ Item {
                             conversation.contentY = end;
                             return;
                         }
-                        scroll.to = end;
-                        scroll.restart();
+                        scroll.glide(conversation.contentY, end);
                     }
 
-                    NumberAnimation {
+                    ScrollGlide {
                         id: scroll
-                        target: conversation
-                        property: "contentY"
+                        flickable: conversation
                         duration: 250
                         easing.type: Easing.InOutQuad
                     }

@@ -185,17 +185,11 @@ Item {
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
                         }
-                        OrvoButton {
+                        CompactButton {
                             objectName: AccessibilityID.aiReviewAccess
                             anchors.horizontalCenter: parent.horizontalCenter
                             visible: !chat.aiAllowed
                             text: qsTr("Review AI access")
-                            kind: "secondary"
-                            styleHeight: 26
-                            paddingX: 10
-                            fontSize: 13
-                            fontWeight: Font.Normal
-                            radius: 6
                             onActivated: chat.reviewAccess()
                         }
                     }

@@ -134,15 +134,9 @@ FocusScope {
                 id: buttons
                 anchors.right: parent.right
                 spacing: 10
-                OrvoButton {
+                CompactButton {
                     id: toggleAllButton
                     objectName: AccessibilityID.summaryOverviewToggleAll
-                    kind: "secondary"
-                    styleHeight: 26
-                    paddingX: 10
-                    fontSize: 13
-                    fontWeight: Font.Normal
-                    radius: 6
                     leadingSpacing: 4
                     text: root.wide ? (overviewModel.allFolded ? qsTr("Expand all") : qsTr("Collapse all")) : ""
                     leading: IconView {
@@ -157,14 +151,8 @@ FocusScope {
                                                           : qsTr("Collapse every section")
                     onActivated: overviewModel.toggleAll()
                 }
-                OrvoButton {
+                CompactButton {
                     objectName: AccessibilityID.summaryOverviewEdit
-                    kind: "secondary"
-                    styleHeight: 26
-                    paddingX: 10
-                    fontSize: 13
-                    fontWeight: Font.Normal
-                    radius: 6
                     leadingSpacing: 4
                     text: root.wide ? qsTr("Edit") : ""
                     leading: IconView {

@@ -222,12 +222,9 @@ Item {
                 }
                 function glide(from: real, to: real, duration: int, curve: int) {
                     scrolling.stop();
-                    contentY = from;
-                    scrolling.from = from;
-                    scrolling.to = to;
                     scrolling.duration = Environment.staticMotion ? 0 : duration;
                     scrolling.easing.type = curve;
-                    scrolling.start();
+                    scrolling.glide(from, to);
                 }
                 // The turns at least a fifth of whose height shows, in order.
                 function visibleTurns(): var {
@@ -287,10 +284,9 @@ Item {
                     }
                 }
 
-                NumberAnimation {
+                ScrollGlide {
                     id: scrolling
-                    target: list
-                    property: "contentY"
+                    flickable: list
                 }
                 // Each runs once on the event loop's next turn, after the
                 // current update has laid the list out.

@@ -282,17 +282,11 @@ Item {
                     Accessible.name: text
                     onActivated: root.web.make()
                 }
-                OrvoButton {
+                CompactButton {
                     objectName: AccessibilityID.summaryWebReviewAccess
                     visible: !root.web.aiAllowed
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: qsTr("Review AI access")
-                    kind: "secondary"
-                    styleHeight: 26
-                    paddingX: 10
-                    fontSize: 13
-                    fontWeight: Font.Normal
-                    radius: 6
                     Accessible.name: text
                     onActivated: root.web.reviewAccess()
                 }

@@ -121,15 +121,9 @@ FocusScope {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
 
-                OrvoButton {
+                CompactButton {
                     objectName: AccessibilityID.summaryGenerateCancel
                     text: qsTr("Cancel")
-                    kind: "secondary"
-                    styleHeight: 26
-                    paddingX: 10
-                    fontSize: 13
-                    fontWeight: Font.Normal
-                    radius: 6
                     onActivated: root.cancel()
                 }
                 OrvoButton {

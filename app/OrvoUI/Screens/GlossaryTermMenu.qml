@@ -15,16 +15,8 @@ Menu {
     signal editRequested()
 
     padding: 5
-    background: PopShadow {
+    background: MenuCard {
         implicitWidth: 160
-        implicitHeight: 36
-        radius: 8
-
-        ContinuousRect {
-            anchors.fill: parent
-            radius: 8
-            color: Tok.pop
-        }
     }
 
     MenuEntry {

@@ -15,9 +15,7 @@ Rectangle {
     // The upcoming switches the user flipped, by title.
     property var autoRecord: ({})
     // 0 for XS up to 4 for XL.
-    readonly property int sizeClass: !WindowLayout.context.atLeastS ? 0
-        : !WindowLayout.context.atLeastM ? 1 : !WindowLayout.context.atLeastL ? 2
-        : WindowLayout.context.sizeClassLabel === "XL" ? 4 : 3
+    readonly property int sizeClass: WindowLayout.context.sizeClass
     readonly property alias home: home
     readonly property alias toolbar: toolbar
     // The page while it shows, else null.

@@ -355,16 +355,8 @@ ScreenToolbar {
         id: moreMenu
         objectName: AccessibilityID.liveMoreMenu
         padding: 5
-        background: PopShadow {
+        background: MenuCard {
             implicitWidth: 240
-            implicitHeight: 36
-            radius: 8
-
-            ContinuousRect {
-                anchors.fill: parent
-                radius: 8
-                color: Tok.pop
-            }
         }
 
         LiveMoreEntry {

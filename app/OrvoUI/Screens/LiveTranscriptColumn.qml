@@ -196,7 +196,7 @@ Item {
                     }
                     const from = contentY;
                     positionViewAtEnd();
-                    glide(from, endY());
+                    scrolling.glide(from, endY());
                 }
                 // The popover's turn to the top; a row not made yet gets one
                 // more try after the next layout.
@@ -212,14 +212,7 @@ Item {
                         return;
                     }
                     if (root.motion)
-                        glide(from, contentY);
-                }
-                function glide(from: real, to: real) {
-                    scrolling.stop();
-                    contentY = from;
-                    scrolling.from = from;
-                    scrolling.to = to;
-                    scrolling.start();
+                        scrolling.glide(from, contentY);
                 }
 
                 onContentHeightChanged: report()
@@ -246,10 +239,9 @@ Item {
                         pinLater.restart();
                 }
 
-                NumberAnimation {
+                ScrollGlide {
                     id: scrolling
-                    target: list
-                    property: "contentY"
+                    flickable: list
                     duration: 180
                     easing.type: Easing.OutQuad
                 }

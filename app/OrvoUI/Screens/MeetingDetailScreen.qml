@@ -35,7 +35,7 @@ Item {
     property Component infoTab: null
 
     // The window's width class, a LayoutClass.Width.
-    readonly property int sizeClass: root.classIndex(WindowLayout.context.sizeClassLabel)
+    readonly property int sizeClass: WindowLayout.context.sizeClass
     // Below a tall window the title joins the toolbar's row and the tabs
     // share theirs with the facts, so the transcript and summary keep the
     // height; the narrowest class has no room beside the buttons for it.
@@ -53,21 +53,6 @@ Item {
         meetingID: root.meetingID
         tab: root.tab
         sizeClass: root.sizeClass
-    }
-
-    function classIndex(label: string): int {
-        switch (label) {
-        case "XS":
-            return 0;
-        case "S":
-            return 1;
-        case "M":
-            return 2;
-        case "L":
-            return 3;
-        default:
-            return 4;
-        }
     }
 
     // Tooltips end in two spaces and the key; assistive tools hear the
@@ -566,17 +551,7 @@ Item {
         id: moreMenu
         objectName: AccessibilityID.detailMoreMenu
         padding: 5
-        background: PopShadow {
-            implicitWidth: 220
-            implicitHeight: 36
-            radius: 8
-
-            ContinuousRect {
-                anchors.fill: parent
-                radius: 8
-                color: Tok.pop
-            }
-        }
+        background: MenuCard {}
         delegate: MenuEntry {
             id: submenuEntry
             objectName: AccessibilityID.detailMoreMove

@@ -22,8 +22,7 @@ Item {
     readonly property alias swipe: swipe
     // The window's width class as MeetingEntries.columns counts it: 0 for
     // XS up to 4 for XL.
-    readonly property int sizeClass: !WindowLayout.context.atLeastS ? 0
-        : !WindowLayout.context.atLeastM ? 1 : !WindowLayout.context.atLeastL ? 2 : 3
+    readonly property int sizeClass: WindowLayout.context.sizeClass
     // The preview grabbed at the last press, for the drag that may follow.
     property var previewImage: null
     // The focus ring and the item the preview is grabbed from, made the
@@ -67,8 +66,7 @@ Item {
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
             root.open();
             event.accepted = true;
-        } else if (event.key === Qt.Key_Menu
-                   || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+        } else if (MenuKeys.opensMenu(event)) {
             root.openMenu();
             event.accepted = true;
         }

@@ -22,9 +22,7 @@ Rectangle {
     // The keys of the collapsed groups.
     property var collapsed: []
     // 0 for XS up to 4 for XL.
-    readonly property int sizeClass: !WindowLayout.context.atLeastS ? 0
-        : !WindowLayout.context.atLeastM ? 1 : !WindowLayout.context.atLeastL ? 2
-        : WindowLayout.context.sizeClassLabel === "XL" ? 4 : 3
+    readonly property int sizeClass: WindowLayout.context.sizeClass
     readonly property int layout: AppBridge.navigation.meetingsLayout
     readonly property bool iconOnly: sizeClass === 0
     // Notifies only when it flips, so the scroller is made again only for a

@@ -429,15 +429,9 @@ FocusScope {
             Item {
                 Layout.fillWidth: true
             }
-            OrvoButton {
+            CompactButton {
                 objectName: AccessibilityID.renameSpeakerCancel
                 text: qsTr("Cancel")
-                kind: "secondary"
-                styleHeight: 26
-                paddingX: 10
-                fontSize: 13
-                fontWeight: Font.Normal
-                radius: 6
                 onActivated: root.close()
             }
             OrvoButton {

@@ -18,9 +18,7 @@ Rectangle {
     id: root
 
     // 0 for XS up to 4 for XL.
-    readonly property int sizeClass: !WindowLayout.context.atLeastS ? 0
-        : !WindowLayout.context.atLeastM ? 1 : !WindowLayout.context.atLeastL ? 2
-        : WindowLayout.context.sizeClassLabel === "XL" ? 4 : 3
+    readonly property int sizeClass: WindowLayout.context.sizeClass
     readonly property bool narrow: sizeClass <= 1
     readonly property bool showsEditor: !narrow || !AppBridge.navigation.templatePreview
     readonly property bool showsPreview: !narrow || AppBridge.navigation.templatePreview

@@ -14,16 +14,8 @@ Menu {
 
     title: filter.key + ": " + filter.value
     padding: 5
-    background: PopShadow {
+    background: MenuCard {
         implicitWidth: 200
-        implicitHeight: 36
-        radius: 8
-
-        ContinuousRect {
-            anchors.fill: parent
-            radius: 8
-            color: Tok.pop
-        }
     }
 
     Instantiator {

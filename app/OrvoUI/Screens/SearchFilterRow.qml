@@ -93,17 +93,7 @@ Item {
             Menu {
                 id: filtersMenu
                 padding: 5
-                background: PopShadow {
-                    implicitWidth: 220
-                    implicitHeight: 36
-                    radius: 8
-
-                    ContinuousRect {
-                        anchors.fill: parent
-                        radius: 8
-                        color: Tok.pop
-                    }
-                }
+                background: MenuCard {}
 
                 Instantiator {
                     model: root.wide ? [] : root.search.filters

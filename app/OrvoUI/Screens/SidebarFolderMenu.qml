@@ -16,17 +16,7 @@ Menu {
     required property string folderID
 
     padding: 5
-    background: PopShadow {
-        implicitWidth: 220
-        implicitHeight: 36
-        radius: 8
-
-        ContinuousRect {
-            anchors.fill: parent
-            radius: 8
-            color: Tok.pop
-        }
-    }
+    background: MenuCard {}
 
     MenuEntry {
         text: qsTr("Ask across this workspace")

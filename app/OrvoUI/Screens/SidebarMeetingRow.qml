@@ -82,8 +82,7 @@ Item {
                 if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
                     root.open();
                     event.accepted = true;
-                } else if (event.key === Qt.Key_Menu
-                           || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+                } else if (MenuKeys.opensMenu(event)) {
                     root.openMenu();
                     event.accepted = true;
                 }

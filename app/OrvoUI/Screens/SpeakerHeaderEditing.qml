@@ -51,8 +51,7 @@ Item {
     Accessible.description: allowance.menu ? qsTr("Merge or rename speaker") : ""
     Accessible.onPressAction: openMenu()
     Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_Menu
-                || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+        if (MenuKeys.opensMenu(event)) {
             root.openMenu();
             event.accepted = true;
         }

@@ -211,17 +211,11 @@ Item {
                 }
                 onActivated: card.confirm()
             }
-            OrvoButton {
+            CompactButton {
                 id: edit
                 visible: !card.editing
                 objectName: AccessibilityID.suggestionEdit(card.turnID)
                 text: qsTr("Edit")
-                kind: "secondary"
-                styleHeight: 26
-                paddingX: 10
-                fontSize: 13
-                fontWeight: Font.Normal
-                radius: 6
                 contentItem: CompactLabelStyle {
                     icon: "edit"
                     title: edit.text
@@ -272,15 +266,9 @@ Item {
                 radius: 6
                 onActivated: card.save()
             }
-            OrvoButton {
+            CompactButton {
                 visible: card.editing
                 text: qsTr("Cancel")
-                kind: "secondary"
-                styleHeight: 26
-                paddingX: 10
-                fontSize: 13
-                fontWeight: Font.Normal
-                radius: 6
                 onActivated: card.editing = false
             }
         }

@@ -506,16 +506,10 @@ FocusScope {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
 
-                OrvoButton {
+                CompactButton {
                     objectName: AccessibilityID.summaryAskSelection
                     text: qsTr("Ask")
-                    kind: "secondary"
                     enabled: root.actionsEnabled
-                    styleHeight: 26
-                    paddingX: 10
-                    fontSize: 13
-                    fontWeight: Font.Normal
-                    radius: 6
                     onActivated: root.send("ask")
                 }
                 OrvoButton {

@@ -124,16 +124,10 @@ Column {
         visible: root.tabState.hasProposal
         spacing: 8
 
-        OrvoButton {
+        CompactButton {
             objectName: AccessibilityID.summaryDismissProposal
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("Dismiss")
-            kind: "secondary"
-            styleHeight: 26
-            paddingX: 10
-            fontSize: 13
-            fontWeight: Font.Normal
-            radius: 6
             Accessible.name: text
             onActivated: panel.dismiss()
         }

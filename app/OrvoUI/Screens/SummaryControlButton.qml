@@ -7,7 +7,7 @@ import Orvo.DesignSystem
 //
 //     SummaryControlButton { label: qsTr("Sources"); iconName: "format_list_bulleted"
 //         iconOnly: !tab.wide; help: qsTr("Show sources"); onActivated: toggle() }
-OrvoButton {
+CompactButton {
     id: root
 
     required property string label
@@ -17,12 +17,6 @@ OrvoButton {
     property string help: ""
 
     text: root.label
-    kind: "secondary"
-    styleHeight: 26
-    paddingX: 10
-    fontSize: 13
-    fontWeight: Font.Normal
-    radius: 6
     Accessible.name: root.label
     Accessible.description: root.help
     ToolTip.visible: root.hovered && root.help.length > 0

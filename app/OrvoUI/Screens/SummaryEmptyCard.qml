@@ -78,17 +78,11 @@ Item {
             radius: 7
             onActivated: root.maker.openComposer()
         }
-        OrvoButton {
+        CompactButton {
             objectName: AccessibilityID.summaryReviewAIAccess
             visible: !root.aiOn
             anchors.horizontalCenter: parent.horizontalCenter
             text: qsTr("Review AI access")
-            kind: "secondary"
-            styleHeight: 26
-            paddingX: 10
-            fontSize: 13
-            fontWeight: Font.Normal
-            radius: 6
             onActivated: root.maker.reviewAccess()
         }
     }

@@ -179,7 +179,7 @@ Item {
             Layout.minimumWidth: 0
         }
 
-        OrvoButton {
+        CompactButton {
             id: editButton
 
             readonly property bool on: root.web.editing
@@ -189,10 +189,6 @@ Item {
             text: editButton.on ? qsTr("Done") : qsTr("Edit page")
             kind: editButton.on ? "primary" : "secondary"
             fontWeight: editButton.on ? Font.DemiBold : Font.Normal
-            styleHeight: 26
-            paddingX: 10
-            fontSize: 13
-            radius: 6
             leadingSpacing: 5
             leading: IconView {
                 icon: editButton.on ? "check" : "edit"
@@ -207,19 +203,13 @@ Item {
                                         : qsTr("Click a paragraph or list item on the page to change its words; the layout stays")
             onActivated: root.web.toggleEditing()
         }
-        OrvoButton {
+        CompactButton {
             id: rewriteButton
 
             objectName: AccessibilityID.summaryWebRewritePage
             visible: editButton.visible
             enabled: root.web.rewriteEnabled
             text: qsTr("Rewrite page")
-            kind: "secondary"
-            fontWeight: Font.Normal
-            styleHeight: 26
-            paddingX: 10
-            fontSize: 13
-            radius: 6
             leadingSpacing: 5
             leading: IconView {
                 icon: "refresh"
@@ -236,18 +226,6 @@ Item {
                 if (root.tabState)
                     root.tabState.toggleRewrite();
             }
-        }
-    }
-
-    component MenuCard: PopShadow {
-        implicitWidth: 240
-        implicitHeight: 36
-        radius: 8
-
-        ContinuousRect {
-            anchors.fill: parent
-            radius: 8
-            color: Tok.pop
         }
     }
 
@@ -297,7 +275,9 @@ Item {
         Menu {
             objectName: AccessibilityID.summaryWebLayoutMenu
             padding: 5
-            background: MenuCard {}
+            background: MenuCard {
+                implicitWidth: 240
+            }
         }
     }
     Component {

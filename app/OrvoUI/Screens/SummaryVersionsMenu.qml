@@ -116,18 +116,6 @@ T.AbstractButton {
         }
     }
 
-    component MenuCard: PopShadow {
-        implicitWidth: 200
-        implicitHeight: 36
-        radius: 8
-
-        ContinuousRect {
-            anchors.fill: parent
-            radius: 8
-            color: Tok.pop
-        }
-    }
-
     // Room for a check, the title and, for a submenu, its arrow.
     component Entry: MenuItem {
         id: entry
@@ -193,7 +181,9 @@ T.AbstractButton {
         Menu {
             objectName: AccessibilityID.summaryVersionsMenu
             padding: 5
-            background: MenuCard {}
+            background: MenuCard {
+                implicitWidth: 200
+            }
             delegate: SubmenuEntry {}
         }
     }
@@ -214,7 +204,9 @@ T.AbstractButton {
             property int number: 0
 
             padding: 5
-            background: MenuCard {}
+            background: MenuCard {
+                implicitWidth: 200
+            }
             delegate: SubmenuEntry {}
 
             Entry {

@@ -99,17 +99,7 @@ Item {
         id: menu
 
         padding: 5
-        background: PopShadow {
-            implicitWidth: 220
-            implicitHeight: 36
-            radius: 8
-
-            ContinuousRect {
-                anchors.fill: parent
-                radius: 8
-                color: Tok.pop
-            }
-        }
+        background: MenuCard {}
 
         MenuEntry {
             text: "Auto-detect"

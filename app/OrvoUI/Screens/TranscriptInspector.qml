@@ -110,19 +110,13 @@ InspectorPanel {
                 centredRow = row;
                 const from = contentY;
                 positionViewAtIndex(row, ListView.Center);
-                const to = contentY;
-                contentY = from;
-                centring.stop();
-                centring.from = from;
-                centring.to = to;
-                centring.start();
+                centring.glide(from, contentY);
             }
 
-            NumberAnimation {
+            ScrollGlide {
                 id: centring
                 objectName: AccessibilityID.inspectorCentring
-                target: list
-                property: "contentY"
+                flickable: list
                 duration: Environment.reduceMotion ? 0 : 250
                 easing.type: Easing.InOutQuad
                 onFinished: {

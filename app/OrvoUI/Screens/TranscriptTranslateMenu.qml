@@ -82,17 +82,9 @@ T.AbstractButton {
     Menu {
         id: menu
         padding: 5
-        background: PopShadow {
+        background: MenuCard {
             // The engine's state may say more than the entries.
             implicitWidth: Math.max(220, engineNote.implicitWidth + 10)
-            implicitHeight: 36
-            radius: 8
-
-            ContinuousRect {
-                anchors.fill: parent
-                radius: 8
-                color: Tok.pop
-            }
         }
         delegate: MenuEntry {
             id: submenuEntry
@@ -136,16 +128,8 @@ T.AbstractButton {
             id: targets
             title: qsTr("Translate to")
             padding: 5
-            background: PopShadow {
+            background: MenuCard {
                 implicitWidth: 200
-                implicitHeight: 36
-                radius: 8
-
-                ContinuousRect {
-                    anchors.fill: parent
-                    radius: 8
-                    color: Tok.pop
-                }
             }
 
             Instantiator {

@@ -231,14 +231,8 @@ FocusScope {
                     color: Tok.t3
                     Styled.textStyle: Type.Meta
                 }
-                OrvoButton {
+                CompactButton {
                     text: qsTr("Cancel")
-                    kind: "secondary"
-                    styleHeight: 26
-                    paddingX: 10
-                    fontSize: 13
-                    fontWeight: Font.Normal
-                    radius: 6
                     onActivated: root.cancel()
                 }
                 OrvoButton {

@@ -42,18 +42,7 @@ Popup {
         folderID: root.folderID
     }
 
-    background: PopShadow {
-        // Sized by the card, not by what it holds.
-        implicitWidth: 0
-        implicitHeight: 0
-        radius: 12
-
-        ContinuousRect {
-            anchors.fill: parent
-            radius: 12
-            color: Tok.pop
-        }
-    }
+    background: AlertCard {}
 
     FocusScope {
         anchors.fill: parent

@@ -341,16 +341,8 @@ FocusScope {
                                                                                        object)
                                 onObjectRemoved: (index, object) => mergeMenu.removeItem(object)
                             }
-                            background: PopShadow {
+                            background: MenuCard {
                                 implicitWidth: 200
-                                implicitHeight: 36
-                                radius: 8
-
-                                ContinuousRect {
-                                    anchors.fill: parent
-                                    radius: 8
-                                    color: Tok.pop
-                                }
                             }
                         }
                     }

@@ -32,16 +32,8 @@ Menu {
     component Divider: MenuDivider {}
 
     padding: 5
-    background: PopShadow {
+    background: MenuCard {
         implicitWidth: 200
-        implicitHeight: 36
-        radius: 8
-
-        ContinuousRect {
-            anchors.fill: parent
-            radius: 8
-            color: Tok.pop
-        }
     }
 
     Entry {

@@ -49,18 +49,7 @@ Popup {
         targetID: root.targetID
     }
 
-    background: PopShadow {
-        // Sized by the card, not by what it holds.
-        implicitWidth: 0
-        implicitHeight: 0
-        radius: 12
-
-        ContinuousRect {
-            anchors.fill: parent
-            radius: 12
-            color: Tok.pop
-        }
-    }
+    background: AlertCard {}
 
     FocusScope {
         anchors.fill: parent

@@ -63,15 +63,8 @@ FocusScope {
         onAccepted: draft.load(fileDialog.selectedFile)
     }
 
-    PopShadow {
+    AlertCard {
         anchors.fill: parent
-        radius: 12
-
-        ContinuousRect {
-            anchors.fill: parent
-            radius: 12
-            color: Tok.pop
-        }
     }
 
     ColumnLayout {

@@ -46,15 +46,8 @@ FocusScope {
         editingTerm: root.editingTerm
     }
 
-    PopShadow {
+    AlertCard {
         anchors.fill: parent
-        radius: 12
-
-        ContinuousRect {
-            anchors.fill: parent
-            radius: 12
-            color: Tok.pop
-        }
     }
 
     ColumnLayout {

@@ -24,17 +24,7 @@ Menu {
 
     objectName: AccessibilityID.meetingMenu
     padding: 5
-    background: PopShadow {
-        implicitWidth: 220
-        implicitHeight: 36
-        radius: 8
-
-        ContinuousRect {
-            anchors.fill: parent
-            radius: 8
-            color: Tok.pop
-        }
-    }
+    background: MenuCard {}
     // The workspace submenu's entry in this menu.
     delegate: MenuEntry {
         id: submenuEntry

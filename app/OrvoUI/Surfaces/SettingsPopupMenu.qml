@@ -91,16 +91,6 @@ AbstractButton {
             onObjectAdded: (index, object) => options.insertItem(index, object)
             onObjectRemoved: (index, object) => options.removeItem(object)
         }
-        background: PopShadow {
-            implicitWidth: 220
-            implicitHeight: 36
-            radius: 8
-
-            ContinuousRect {
-                anchors.fill: parent
-                radius: 8
-                color: Tok.pop
-            }
-        }
+        background: MenuCard {}
     }
 }

@@ -58,16 +58,10 @@ ColumnLayout {
             enabled: !root.signingIn
             onActivated: root.signInRequested()
         }
-        OrvoButton {
+        CompactButton {
             objectName: AccessibilityID.aiReviewAccess
             visible: root.offersReview
             text: qsTr("Review AI access")
-            kind: "secondary"
-            styleHeight: 26
-            paddingX: 10
-            fontSize: 13
-            fontWeight: Font.Normal
-            radius: 6
             onActivated: root.reviewAccessRequested()
         }
         OrvoButton {

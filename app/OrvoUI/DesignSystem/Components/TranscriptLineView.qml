@@ -66,8 +66,7 @@ Item {
         }
     }
     Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_Menu
-                || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+        if (MenuKeys.opensMenu(event)) {
             root.openMenu();
             event.accepted = true;
         } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter

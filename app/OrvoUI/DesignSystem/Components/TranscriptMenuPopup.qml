@@ -52,21 +52,11 @@ Menu {
     }
 
     padding: 5
-    background: MenuCard {}
+    background: MenuCard {
+        implicitWidth: 200
+    }
     delegate: SubmenuEntry {}
     Component.onCompleted: root.fill(root, root.paragraph.menuEntries(root.line))
-
-    component MenuCard: PopShadow {
-        implicitWidth: 200
-        implicitHeight: 36
-        radius: 8
-
-        ContinuousRect {
-            anchors.fill: parent
-            radius: 8
-            color: Tok.pop
-        }
-    }
 
     // The look every entry shares: room for a check, the title and, at the
     // far edge, the key hint or a nested menu's arrow.
@@ -156,7 +146,9 @@ Menu {
 
         Menu {
             padding: 5
-            background: MenuCard {}
+            background: MenuCard {
+                implicitWidth: 200
+            }
             delegate: SubmenuEntry {}
         }
     }

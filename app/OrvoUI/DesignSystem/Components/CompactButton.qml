@@ -1,0 +1,16 @@
+import QtQuick
+import Orvo.DesignSystem
+
+// The compact secondary button of cards, composers and control rows: 26
+// high, 10 at the sides, a regular 13-point label and corners of 6. It is
+// an OrvoButton, so it is named, focused and pressed like one:
+//
+//     CompactButton { text: qsTr("Retry"); onActivated: retry() }
+OrvoButton {
+    kind: "secondary"
+    styleHeight: 26
+    paddingX: 10
+    fontSize: 13
+    fontWeight: Font.Normal
+    radius: 6
+}

@@ -1,0 +1,19 @@
+import QtQuick
+import Orvo.DesignSystem
+
+// The card a menu stands on: the popover's outline and shadow around a
+// ground of the pop colour with corners of 8. A menu names its least width
+// (220 unless it says otherwise) and keeps its own padding:
+//
+//     Menu { padding: 5; background: MenuCard { implicitWidth: 200 } }
+PopShadow {
+    implicitWidth: 220
+    implicitHeight: 36
+    radius: 8
+
+    ContinuousRect {
+        anchors.fill: parent
+        radius: 8
+        color: Tok.pop
+    }
+}

@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvo.DesignSystem
+
+// One pack of terms in the side panel: its icon, name and count, and
+// whether it is installed; read as one static text.
+Item {
+    id: pack
+
+    required property var modelData
+
+    implicitHeight: packRow.implicitHeight + 12
+    Accessible.role: Accessible.StaticText
+    Accessible.name: pack.modelData.name + ", " + pack.modelData.count
+                     + ", " + (pack.modelData.installed ? qsTr("Installed") : qsTr("Add"))
+
+    Hairline {
+        edge: Qt.TopEdge
+        color: Tok.border
+    }
+    RowLayout {
+        id: packRow
+        y: 6
+        width: pack.width
+        spacing: 8
+
+        IconView {
+            icon: pack.modelData.icon
+            size: 18
+            color: Tok.t2
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 0
+
+            Text {
+                Layout.fillWidth: true
+                text: pack.modelData.name
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: Tok.t1
+                Styled.textStyle: Type.BodyEmphasis
+            }
+            Text {
+                Layout.fillWidth: true
+                text: pack.modelData.count
+                textFormat: Text.PlainText
+                color: Tok.t3
+                Styled.textStyle: Type.Footnote
+            }
+        }
+        Text {
+            text: pack.modelData.installed ? qsTr("Installed") : qsTr("Add")
+            textFormat: Text.PlainText
+            color: pack.modelData.installed ? Tok.localText : Tok.accentText
+            font: ComponentRules.font(false, 11.5 * Environment.uiScale, Font.DemiBold)
+        }
+    }
+}

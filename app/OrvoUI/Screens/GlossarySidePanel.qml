@@ -1,0 +1,129 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQuick.Shapes
+import Orvo.App
+import Orvo.DesignSystem
+
+// The demo library's side panel beside the glossary: the terms suggested
+// from recent meetings, each with its Add, the packs, and a dashed "Add a
+// term…" that opens the term sheet for a new term. It scrolls on its own.
+Flickable {
+    id: side
+
+    required property GlossaryScreenModel screenModel
+
+    contentHeight: sideColumn.implicitHeight + 28
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+
+    Rectangle {
+        parent: side
+        anchors.fill: parent
+        z: -1
+        color: Tok.bg2
+    }
+    Hairline {
+        parent: side
+        edge: Qt.LeftEdge
+        color: Tok.border
+    }
+    ScrollBar.vertical: ScrollBar {}
+
+    ColumnLayout {
+        id: sideColumn
+        x: 14
+        y: 14
+        width: side.width - 28
+        spacing: 16
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 6
+
+            SectionLabel {
+                text: qsTr("SUGGESTED FROM RECENT MEETINGS")
+                tint: Tok.t2
+                weight: Font.Bold
+            }
+            Repeater {
+                model: side.screenModel.suggestions
+
+                GlossarySuggestionCard {
+                    Layout.fillWidth: true
+                    columnWidth: sideColumn.width
+                    screenModel: side.screenModel
+                }
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 6
+
+            SectionLabel {
+                text: qsTr("PACKS")
+                tint: Tok.t2
+                weight: Font.Bold
+            }
+            Repeater {
+                model: side.screenModel.packs
+
+                GlossaryPackRow {
+                    Layout.fillWidth: true
+                }
+            }
+        }
+
+        DashedAddButton {
+            Layout.fillWidth: true
+        }
+    }
+
+    // The side panel's dashed "Add a term…" outline.
+    component DashedAddButton: AbstractButton {
+        id: dashed
+        implicitHeight: 28
+        text: qsTr("Add a term…")
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        onClicked: side.screenModel.openTerm("")
+        Keys.onReturnPressed: side.screenModel.openTerm("")
+        Keys.onEnterPressed: side.screenModel.openTerm("")
+
+        background: Shape {
+            ShapePath {
+                strokeColor: Tok.borderStrong
+                strokeWidth: 1
+                strokeStyle: ShapePath.DashLine
+                dashPattern: [3, 3]
+                fillColor: "transparent"
+                startX: 8.5
+                startY: 0.5
+                PathLine { x: dashed.width - 8.5; y: 0.5 }
+                PathArc { x: dashed.width - 0.5; y: 8.5; radiusX: 8; radiusY: 8 }
+                PathLine { x: dashed.width - 0.5; y: dashed.height - 8.5 }
+                PathArc { x: dashed.width - 8.5; y: dashed.height - 0.5; radiusX: 8; radiusY: 8 }
+                PathLine { x: 8.5; y: dashed.height - 0.5 }
+                PathArc { x: 0.5; y: dashed.height - 8.5; radiusX: 8; radiusY: 8 }
+                PathLine { x: 0.5; y: 8.5 }
+                PathArc { x: 8.5; y: 0.5; radiusX: 8; radiusY: 8 }
+            }
+        }
+        contentItem: Text {
+            text: dashed.text
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            color: Tok.t2
+            Styled.textStyle: Type.Secondary
+        }
+        FocusRing {
+            anchors.fill: parent
+            radius: 8
+            visible: dashed.visualFocus
+        }
+    }
+}

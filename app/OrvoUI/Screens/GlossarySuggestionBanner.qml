@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvo.App
+import Orvo.DesignSystem
+
+// The demo library's suggestions as one banner over the rows, where the
+// window is too narrow for the side panel: a button that opens the term
+// sheet for a new term.
+Item {
+    id: banner
+
+    required property GlossaryScreenModel screenModel
+
+    implicitHeight: bannerButton.height + 10
+
+    AbstractButton {
+        id: bannerButton
+        x: WindowLayout.context.padX
+        y: 10
+        implicitWidth: contentItem.implicitWidth + 20
+        implicitHeight: 28
+        focusPolicy: Qt.StrongFocus
+        text: qsTr("3 suggested terms from recent meetings")
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        onClicked: banner.screenModel.openTerm("")
+        Keys.onReturnPressed: banner.screenModel.openTerm("")
+
+        background: ContinuousRect {
+            radius: 7
+            color: Tok.accentSoft
+            borderColor: Tok.border
+            borderWidth: 1
+        }
+        leftPadding: 10
+        contentItem: Row {
+            spacing: 5
+
+            IconView {
+                anchors.verticalCenter: parent.verticalCenter
+                icon: "auto_awesome"
+                size: 15
+                color: Tok.accentText
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: bannerButton.text
+                textFormat: Text.PlainText
+                color: Tok.accentText
+                font: ComponentRules.font(false, 12 * Environment.uiScale, Font.DemiBold)
+            }
+        }
+        FocusRing {
+            anchors.fill: parent
+            radius: 7
+            visible: bannerButton.visualFocus
+        }
+    }
+}

@@ -1,0 +1,71 @@
+import QtQuick
+import Orvo.App
+import Orvo.DesignSystem
+
+// One term the demo library suggests from recent meetings, as a card of
+// the side panel: the term with what it was heard as, the note, and Add,
+// which saves it to the glossary.
+Card {
+    id: card
+
+    required property var modelData
+    // The side column's width, not the card's: the card's comes while the
+    // side column lays itself out, too late for the card's height to
+    // follow a note that wraps.
+    required property real columnWidth
+    required property GlossaryScreenModel screenModel
+
+    implicitHeight: cardColumn.implicitHeight + 16
+    radius: 8
+    fill: Tok.surface
+    border: Tok.border
+
+    Column {
+        id: cardColumn
+        x: 10
+        y: 8
+        width: card.columnWidth - 20
+        spacing: 6
+
+        Row {
+            width: parent.width
+            spacing: 6
+
+            Text {
+                id: suggestionTerm
+                text: card.modelData.term
+                textFormat: Text.PlainText
+                color: Tok.t1
+                Styled.textStyle: Type.BodyStrong
+            }
+            Text {
+                anchors.baseline: suggestionTerm.baseline
+                width: Math.max(0, parent.width - suggestionTerm.width - 6)
+                text: card.modelData.heard
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: Tok.t3
+                Styled.textStyle: Type.Footnote
+            }
+        }
+        Text {
+            width: parent.width
+            text: card.modelData.note
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Tok.t2
+            Styled.textStyle: Type.Meta
+        }
+        OrvoButton {
+            text: qsTr("Add")
+            kind: "primary"
+            styleHeight: 22
+            paddingX: 8
+            fontSize: 11
+            fontWeight: Font.DemiBold
+            radius: 5
+            Accessible.name: qsTr("Add ") + card.modelData.term
+            onActivated: card.screenModel.addSuggestion(card.modelData.term)
+        }
+    }
+}

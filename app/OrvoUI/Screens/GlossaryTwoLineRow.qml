@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvo.App
+import Orvo.DesignSystem
+
+// One term as two lines, where the window has no room for the table: the
+// term with its type, languages and times seen, then its definition and
+// what it is heard as. A double click opens the term in the term sheet and
+// a right click asks for its menu.
+Item {
+    id: line
+
+    required property int index
+    required property string term
+    required property string type
+    required property string aliases
+    required property string definition
+    required property string language
+    required property string seen
+    // The list the row is a delegate of, which holds its current term.
+    required property ListView view
+    required property GlossaryScreenModel screenModel
+    readonly property bool current: ListView.isCurrentItem && line.view.activeFocus
+    readonly property alias secondLine: second
+    // A right click at `at`.
+    signal menuRequested(point at)
+
+    objectName: AccessibilityID.glossaryRow(term)
+    width: line.view.width
+    height: column.implicitHeight + 18
+    Accessible.role: Accessible.ListItem
+    Accessible.name: line.term + ", " + line.definition + ", heard as " + line.aliases
+
+    Column {
+        id: column
+        x: WindowLayout.context.padX
+        y: 9
+        width: line.width - 2 * WindowLayout.context.padX
+        spacing: 2
+
+        RowLayout {
+            width: parent.width
+            spacing: 8
+
+            Text {
+                Layout.alignment: Qt.AlignBaseline
+                text: line.term
+                textFormat: Text.PlainText
+                color: Tok.t1
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Math.round(13 * 1.4 * Environment.uiScale)
+                Styled.textStyle: Type.BodyStrong
+            }
+            Text {
+                Layout.alignment: Qt.AlignBaseline
+                Layout.fillWidth: true
+                // The languages are stored "|"-separated.
+                text: line.type + " · " + line.language.split("|").join(", ")
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: Tok.t3
+                Styled.textStyle: Type.Footnote
+            }
+            Text {
+                Layout.alignment: Qt.AlignBaseline
+                text: line.seen + "×"
+                textFormat: Text.PlainText
+                color: Tok.t2
+                font: ComponentRules.font(true, 11.5 * Environment.uiScale, Font.Medium)
+            }
+        }
+        Text {
+            id: second
+            width: parent.width
+            // Styled only for the colour of "Heard as"; every piece is escaped.
+            text: line.screenModel.secondLine(line.definition, line.aliases, Tok.t3)
+            textFormat: Text.StyledText
+            wrapMode: Text.Wrap
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Math.round(12 * 1.4 * Environment.uiScale)
+            color: Tok.t2
+            Styled.textStyle: Type.Secondary
+        }
+    }
+    Binding {
+        when: line.ListView.isCurrentItem
+        target: line.view
+        property: "currentTerm"
+        value: line.term
+    }
+    Hairline {
+        edge: Qt.BottomEdge
+        color: Tok.border
+    }
+    TapHandler {
+        acceptedButtons: Qt.LeftButton
+        onDoubleTapped: line.screenModel.openTerm(line.term)
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: eventPoint => line.menuRequested(eventPoint.position)
+    }
+    FocusRing {
+        anchors.fill: parent
+        visible: line.current
+    }
+}
