@@ -82,8 +82,8 @@ Rectangle {
         Accessible.ignored: root.consentOpen
 
         // Each layer is made only while it fills the window.
-        Repeater {
-            model: root.content === RootRules.Gate ? 1 : 0
+        MadeWhile {
+            when: root.content === RootRules.Gate
             delegate: Item {
                 width: shell.width
                 height: shell.height
@@ -130,8 +130,8 @@ Rectangle {
                 }
             }
         }
-        Repeater {
-            model: root.inFrame ? 1 : 0
+        MadeWhile {
+            when: root.inFrame
             delegate: normalFrame
         }
 
@@ -290,13 +290,13 @@ Rectangle {
                 }
             }
 
-            Repeater {
-                model: root.frame.floatingSidebar ? 1 : 0
+            MadeWhile {
+                when: root.frame.floatingSidebar
                 delegate: floating
             }
 
-            Repeater {
-                model: root.sheetShown ? 1 : 0
+            MadeWhile {
+                when: root.sheetShown
                 delegate: sheetLayer
             }
 

@@ -511,9 +511,9 @@ Rectangle {
                                         ? section.implicitHeight
                                         : (navRow.count > 0 ? navRow.itemAt(0).implicitHeight : 0)
 
-                        Repeater {
+                        MadeWhile {
                             id: navRow
-                            model: primaryEntry.outline ? 0 : 1
+                            when: !primaryEntry.outline
 
                             delegate: NavRow {
                                 width: primaryEntry.width
@@ -626,15 +626,15 @@ Rectangle {
         }
 
         // One foot at a time, so that its controls' identifiers are unique.
-        Repeater {
-            model: root.full ? 1 : 0
+        MadeWhile {
+            when: root.full
 
             delegate: StatusCard {
                 Layout.preferredWidth: root.width
             }
         }
-        Repeater {
-            model: root.full ? 0 : 1
+        MadeWhile {
+            when: !root.full
 
             delegate: RailFooter {
                 Layout.preferredWidth: root.width
@@ -648,8 +648,8 @@ Rectangle {
     }
 
     // Only a width the user gave can be dragged.
-    Repeater {
-        model: root.full && !isNaN(root.userWidth) ? 1 : 0
+    MadeWhile {
+        when: root.full && !isNaN(root.userWidth)
 
         delegate: PanelDivider {
             x: root.width - 3.5

@@ -210,15 +210,15 @@ Rectangle {
         }
 
         // Made afresh for each mode.
-        Repeater {
-            model: root.boardMode ? 0 : 1
+        MadeWhile {
+            when: !root.boardMode
             delegate: ListPane {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
             }
         }
-        Repeater {
-            model: root.boardMode ? 1 : 0
+        MadeWhile {
+            when: root.boardMode
             delegate: BoardPane {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
@@ -300,17 +300,17 @@ Rectangle {
             x: root.padX
             width: parent.width - 2 * root.padX
 
-            Repeater {
-                model: line.kind === "group" ? 1 : 0
+            MadeWhile {
+                when: line.kind === "group"
                 GroupHeading {
                     width: body.width
                     title: line.title
                     header: line.header
                 }
             }
-            Repeater {
+            MadeWhile {
                 id: rowMaker
-                model: line.kind === "item" ? 1 : 0
+                when: line.kind === "item"
                 ActionRow {
                     width: body.width
                     view: line.ListView.view as ListView

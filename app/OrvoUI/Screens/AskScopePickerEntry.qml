@@ -33,8 +33,8 @@ Item {
 
     implicitHeight: childrenRect.height
 
-    Repeater {
-        model: entry.isHeader ? 0 : 1
+    MadeWhile {
+        when: !entry.isHeader
         delegate: T.AbstractButton {
             id: row
             objectName: entry.isAll ? AccessibilityID.askScopeAll
@@ -141,8 +141,8 @@ Item {
         }
     }
 
-    Repeater {
-        model: entry.isHeader ? 1 : 0
+    MadeWhile {
+        when: entry.isHeader
         delegate: Item {
             id: header
 
@@ -187,8 +187,8 @@ Item {
                     font.family: Fonts.mono
                 }
             }
-            Repeater {
-                model: header.offersAll ? 1 : 0
+            MadeWhile {
+                when: header.offersAll
                 delegate: T.AbstractButton {
                     id: askAll
                     objectName: AccessibilityID.askScopeWorkspace(entry.modelData.id)

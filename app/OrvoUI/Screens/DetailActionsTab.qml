@@ -284,8 +284,8 @@ Item {
                                         lineHeight: 1.4 * 13 / font.pixelSize
                                     }
                                     // Made only while the item is a pending suggestion.
-                                    Repeater {
-                                        model: tableRow.entry.pending ? 1 : 0
+                                    MadeWhile {
+                                        when: tableRow.entry.pending
                                         delegate: SuggestionControls {
                                             actions: actions
                                             itemID: tableRow.entry.id
@@ -452,8 +452,8 @@ Item {
                                     }
                                 }
                                 // Made only while the item is a pending suggestion.
-                                Repeater {
-                                    model: stackedRow.entry.pending ? 1 : 0
+                                MadeWhile {
+                                    when: stackedRow.entry.pending
                                     delegate: SuggestionControls {
                                         actions: actions
                                         itemID: stackedRow.entry.id

@@ -86,8 +86,8 @@ Item {
         }
 
         // Made only while the web form shows.
-        Repeater {
-            model: tabState.webForm ? 1 : 0
+        MadeWhile {
+            when: tabState.webForm
             delegate: DetailWebSummary {
                 width: webForm.width
                 height: webForm.height
@@ -208,12 +208,11 @@ Item {
             // The content: the overview of section cards, or the document
             // that its Edit opens.
             // Made only while shown, so the overview and the document are
-            // never both alive. (A Loader cannot make a component of a file
-            // that binds its components, so a Repeater of at most one.)
-            Repeater {
+            // never both alive.
+            MadeWhile {
                 id: overviewView
 
-                model: tabState.showsOverview ? 1 : 0
+                when: tabState.showsOverview
                 delegate: DetailSummaryOverview {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
@@ -243,8 +242,8 @@ Item {
 
             // The assistant, made afresh at each opening so its composer
             // starts empty; its proposal stays with the tab.
-            Repeater {
-                model: tabState.showsAssistantComposer ? 1 : 0
+            MadeWhile {
+                when: tabState.showsAssistantComposer
                 delegate: SummaryAssistantPanel {
                     Layout.fillWidth: true
                     tabState: tabState
@@ -279,8 +278,8 @@ Item {
 
         // The generation composer over the top of the column, made afresh
         // at each opening so its instruction starts empty.
-        Repeater {
-            model: tabState.showsGenerationComposer ? 1 : 0
+        MadeWhile {
+            when: tabState.showsGenerationComposer
             delegate: GenerationComposer {
                 id: composer
                 y: root.inset

@@ -87,8 +87,8 @@ Item {
                 NumberAnimation { duration: 200; easing.type: Easing.OutQuad }
             }
 
-            Repeater {
-                model: hintSlot.shown ? 1 : 0
+            MadeWhile {
+                when: hintSlot.shown
 
                 SpeakerHintCard {
                     width: hintSlot.width - 40
@@ -330,8 +330,8 @@ Item {
                         width: entry.width - 62
                         height: entry.turnStart ? 26 : 0
 
-                        Repeater {
-                            model: entry.turnStart ? 1 : 0
+                        MadeWhile {
+                            when: entry.turnStart
 
                             TranscriptTurnHeader {
                                 y: (headerRow.height - height) / 2

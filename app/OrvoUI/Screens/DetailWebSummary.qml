@@ -136,8 +136,8 @@ Item {
         }
 
         // Made afresh at each opening, so its instruction starts empty.
-        Repeater {
-            model: root.web.showsPageComposer ? 1 : 0
+        MadeWhile {
+            when: root.web.showsPageComposer
             delegate: WebRewriteComposer {
                 Layout.fillWidth: true
                 Layout.maximumWidth: 760
@@ -150,8 +150,8 @@ Item {
             }
         }
 
-        Repeater {
-            model: root.web.showsPartComposer ? 1 : 0
+        MadeWhile {
+            when: root.web.showsPartComposer
             delegate: WebRewriteComposer {
                 objectName: AccessibilityID.summaryWebRewritePart
                 Layout.fillWidth: true

@@ -56,8 +56,8 @@ Flickable {
                 Layout.preferredHeight: implicitHeight
                 home: root.home
             }
-            Repeater {
-                model: root.showsUpcoming ? 1 : 0
+            MadeWhile {
+                when: root.showsUpcoming
 
                 HomeUpcomingCard {
                     required property int index

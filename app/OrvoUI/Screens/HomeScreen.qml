@@ -59,8 +59,8 @@ Rectangle {
                 onActivated: AppBridge.navigation.goToSection(AppEnums.NavSection.Search)
             }
         }
-        Repeater {
-            model: home.showsEmpty ? 1 : 0
+        MadeWhile {
+            when: home.showsEmpty
 
             HomeEmptyState {
                 required property int index
@@ -69,9 +69,9 @@ Rectangle {
                 home: root.home
             }
         }
-        Repeater {
+        MadeWhile {
             id: pages
-            model: home.showsEmpty ? 0 : 1
+            when: !home.showsEmpty
 
             HomePage {
                 required property int index

@@ -111,8 +111,8 @@ Item {
         Strip {
             shown: columnModel.hintShown && root.hints.length > 0
 
-            Repeater {
-                model: columnModel.hintShown && root.hints.length > 0 ? 1 : 0
+            MadeWhile {
+                when: columnModel.hintShown && root.hints.length > 0
 
                 SpeakerHintCard {
                     width: parent.width
@@ -277,8 +277,8 @@ Item {
                         width: entry.width - columnModel.gutter
                         height: entry.turnStart ? 26 : 0
 
-                        Repeater {
-                            model: entry.turnStart ? 1 : 0
+                        MadeWhile {
+                            when: entry.turnStart
 
                             LiveTurnHeader {
                                 y: (headerRow.height - height) / 2
@@ -362,8 +362,8 @@ Item {
                 Accessible.description: columnModel.emptyBody
 
                 // Made only while it shows: a recording's screen has lines.
-                Repeater {
-                    model: columnModel.empty ? 1 : 0
+                MadeWhile {
+                    when: columnModel.empty
 
                     Column {
                         width: parent ? parent.width : 0

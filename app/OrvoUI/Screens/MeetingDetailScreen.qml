@@ -92,8 +92,8 @@ Item {
         spacing: 0
 
         // Made in xl only.
-        Repeater {
-            model: detail.showsList ? 1 : 0
+        MadeWhile {
+            when: detail.showsList
             delegate: meetingList
         }
 
@@ -329,8 +329,8 @@ Item {
                         Fact {
                             visible: detail.found
 
-                            Repeater {
-                                model: detail.found ? 1 : 0
+                            MadeWhile {
+                                when: detail.found
 
                                 FolderMenuChip {
                                     objectName: AccessibilityID.detailFolder
@@ -464,8 +464,8 @@ Item {
             clip: true
 
             // Made only while it shows, or moves in or out.
-            Repeater {
-                model: inspectorSlot.reveal > 0 ? 1 : 0
+            MadeWhile {
+                when: inspectorSlot.reveal > 0
 
                 Item {
                     width: detail.inspectorWidth
@@ -689,8 +689,8 @@ Item {
                             required property string meta
                             width: listRows.width
 
-                            Repeater {
-                                model: listEntry.isGroup ? 1 : 0
+                            MadeWhile {
+                                when: listEntry.isGroup
 
                                 MeetingListGroupHeader {
                                     width: listEntry.width
@@ -700,8 +700,8 @@ Item {
                                     onToggle: detail.toggleGroup(listEntry.groupKey)
                                 }
                             }
-                            Repeater {
-                                model: listEntry.isGroup ? 0 : 1
+                            MadeWhile {
+                                when: !listEntry.isGroup
 
                                 T.AbstractButton {
                                     id: rowButton

@@ -340,9 +340,9 @@ Rectangle {
                                 id: body
                                 width: parent.width
 
-                                Repeater {
+                                MadeWhile {
                                     id: groupView
-                                    model: slot.kind === "group" ? 1 : 0
+                                    when: slot.kind === "group"
                                     FolderGroupHeader {
                                         objectName: slot.shownName(AccessibilityID.meetingsGroup(slot.groupKey))
                                         // The list is the one stop of Tab; the
@@ -358,18 +358,18 @@ Rectangle {
                                         onToggle: root.toggle(slot.groupKey)
                                     }
                                 }
-                                Repeater {
+                                MadeWhile {
                                     id: columnsView
-                                    model: slot.kind === "columns" ? 1 : 0
+                                    when: slot.kind === "columns"
                                     ColumnHeader {
                                         width: body.width
                                         sizeClass: root.sizeClass
                                         columns: root.columns
                                     }
                                 }
-                                Repeater {
+                                MadeWhile {
                                     id: rowView
-                                    model: slot.kind === "meeting" && scroller.modelData !== 2 ? 1 : 0
+                                    when: slot.kind === "meeting" && scroller.modelData !== 2
                                     MeetingRow {
                                         objectName: slot.shownName(AccessibilityID.meetingRow(slot.meeting.id))
                                         width: body.width
@@ -380,9 +380,9 @@ Rectangle {
                                         showsFolder: !root.list.grouped
                                     }
                                 }
-                                Repeater {
+                                MadeWhile {
                                     id: compactView
-                                    model: slot.kind === "meeting" && scroller.modelData === 2 ? 1 : 0
+                                    when: slot.kind === "meeting" && scroller.modelData === 2
                                     CompactMeetingRow {
                                         objectName: slot.shownName(AccessibilityID.meetingRow(slot.meeting.id))
                                         width: body.width
@@ -392,9 +392,9 @@ Rectangle {
                                         showsFolder: !root.list.grouped
                                     }
                                 }
-                                Repeater {
+                                MadeWhile {
                                     id: cardsView
-                                    model: slot.kind === "cards" ? 1 : 0
+                                    when: slot.kind === "cards"
                                     FocusScope {
                                         id: cardLine
 

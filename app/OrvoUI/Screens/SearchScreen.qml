@@ -179,8 +179,8 @@ Item {
                     width: Math.min(820, results.width - 2 * root.layoutContext.padX)
                     height: childrenRect.height
 
-                    Repeater {
-                        model: entry.header ? 0 : 1
+                    MadeWhile {
+                        when: !entry.header
                         delegate: SearchHitRow {
                             width: hitRow.width
                             objectName: AccessibilityID.searchHit(entry.title.toLowerCase(),

@@ -153,8 +153,8 @@ Column {
                 onDrop: texts => root.outline.dropOn(texts, entry.folderID)
             }
 
-            Repeater {
-                model: entry.open ? 1 : 0
+            MadeWhile {
+                when: entry.open
 
                 delegate: SidebarMeetingChildren {
                     width: entry.width

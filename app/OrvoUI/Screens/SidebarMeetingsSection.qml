@@ -43,8 +43,8 @@ Column {
         onDrop: texts => root.outline.dropOn(texts, "")
     }
 
-    Repeater {
-        model: root.expanded ? 1 : 0
+    MadeWhile {
+        when: root.expanded
 
         delegate: SidebarMeetingChildren {
             width: root.width

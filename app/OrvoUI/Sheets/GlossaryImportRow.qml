@@ -148,9 +148,9 @@ Item {
             }
         }
         // Only a conflict has one, so each identifier names one control.
-        Repeater {
+        MadeWhile {
             id: choice
-            model: root.conflict ? 1 : 0
+            when: root.conflict
 
             SegmentedControl {
                 id: picker

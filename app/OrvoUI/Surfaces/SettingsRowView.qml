@@ -127,9 +127,9 @@ Item {
             height: form.count > 0 ? form.itemAt(0).implicitHeight : 0
             visible: root.signInForm
 
-            Repeater {
+            MadeWhile {
                 id: form
-                model: root.signInForm ? 1 : 0
+                when: root.signInForm
                 delegate: SignInForm {
                     x: 40
                     width: Math.min(360, root.width - 40)

@@ -68,8 +68,8 @@ Item {
             ? controls.components[root.kind] ?? null : null
         anchors.verticalCenter: parent.verticalCenter
 
-        Repeater {
-            model: controls.control ? 1 : 0
+        MadeWhile {
+            when: controls.control
             delegate: controls.control
         }
 

@@ -74,8 +74,8 @@ ParagraphTextItem {
             }
         }
     }
-    Repeater {
-        model: root.partialElement === undefined ? 0 : 1
+    MadeWhile {
+        when: root.partialElement !== undefined
 
         delegate: Element {
             place: root.partialElement ?? ({})

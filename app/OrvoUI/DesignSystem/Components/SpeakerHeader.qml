@@ -42,8 +42,8 @@ Row {
 
     // The parts of a speaker still being identified are made only while it
     // is: most headers never are, and the circle is painted by script.
-    Repeater {
-        model: root.pending ? 1 : 0
+    MadeWhile {
+        when: root.pending
 
         Canvas {
             id: dashedCircle
@@ -67,8 +67,8 @@ Row {
             }
         }
     }
-    Repeater {
-        model: root.pending ? 1 : 0
+    MadeWhile {
+        when: root.pending
 
         Text {
             anchors.verticalCenter: parent ? parent.verticalCenter : undefined

@@ -36,8 +36,8 @@ Rectangle {
 
         // Made afresh when the phase moves to it, so the live dot decides
         // its blinking as it shows.
-        Repeater {
-            model: root.look.indicator === "spinner" ? 1 : 0
+        MadeWhile {
+            when: root.look.indicator === "spinner"
             Spinner {
                 objectName: AccessibilityID.statusPillIndicator
                 anchors.verticalCenter: parent ? parent.verticalCenter : undefined
@@ -46,8 +46,8 @@ Rectangle {
                 Accessible.ignored: true
             }
         }
-        Repeater {
-            model: root.look.indicator === "liveDot" ? 1 : 0
+        MadeWhile {
+            when: root.look.indicator === "liveDot"
             LiveDot {
                 objectName: AccessibilityID.statusPillDot
                 anchors.verticalCenter: parent ? parent.verticalCenter : undefined
@@ -56,8 +56,8 @@ Rectangle {
                                                           Environment.motionAllowed)
             }
         }
-        Repeater {
-            model: root.look.indicator === "pauseIcon" ? 1 : 0
+        MadeWhile {
+            when: root.look.indicator === "pauseIcon"
             IconView {
                 objectName: AccessibilityID.statusPillIndicator
                 anchors.verticalCenter: parent ? parent.verticalCenter : undefined

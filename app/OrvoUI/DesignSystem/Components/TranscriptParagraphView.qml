@@ -61,8 +61,8 @@ Item {
             }
             // Most paragraphs show no translation: the block is made only
             // while it shows, and fades in as it comes.
-            Repeater {
-                model: body.blockShown ? 1 : 0
+            MadeWhile {
+                when: body.blockShown
                 onItemAdded: (index, item) => body.block = item
                 onItemRemoved: body.block = null
 
@@ -98,8 +98,8 @@ Item {
             width: column.width
             height: card === null ? 0 : card.height
 
-            Repeater {
-                model: presenter.selectionCardShown ? 1 : 0
+            MadeWhile {
+                when: presenter.selectionCardShown
                 onItemAdded: (index, item) => cardHolder.card = item
                 onItemRemoved: cardHolder.card = null
 
@@ -128,8 +128,8 @@ Item {
         }
     }
 
-    Repeater {
-        model: presenter.selectionToolbarShown ? 1 : 0
+    MadeWhile {
+        when: presenter.selectionToolbarShown
 
         ParagraphSelectionToolbar {
             x: presenter.gutter
@@ -152,8 +152,8 @@ Item {
         HoverHandler {
             onHoveredChanged: presenter.setToolbarHovered(hovered)
         }
-        Repeater {
-            model: lineToolbar.visible ? 1 : 0
+        MadeWhile {
+            when: lineToolbar.visible
 
             LineActions {
                 lineState: presenter.toolbarLineState
@@ -169,8 +169,8 @@ Item {
         }
     }
 
-    Repeater {
-        model: presenter.editing ? 1 : 0
+    MadeWhile {
+        when: presenter.editing
 
         ContinuousRect {
             anchors.fill: parent

@@ -231,16 +231,16 @@ Item {
             height: 3
             visible: root.look.bar !== "none"
 
-            Repeater {
-                model: root.look.bar === "determinate" ? 1 : 0
+            MadeWhile {
+                when: root.look.bar === "determinate"
                 ProgressBar {
                     anchors.fill: parent
                     fraction: root.look.progress
                     label: qsTr("App update download")
                 }
             }
-            Repeater {
-                model: root.look.bar === "indeterminate" ? 1 : 0
+            MadeWhile {
+                when: root.look.bar === "indeterminate"
                 IndeterminateBar {
                     anchors.fill: parent
                 }
