@@ -30,8 +30,8 @@ T.AbstractButton {
 
     implicitWidth: leftPadding + rightPadding + row.implicitWidth
     implicitHeight: 26
-    leftPadding: 8
-    rightPadding: 8
+    leftPadding: Metrics.space.s
+    rightPadding: Metrics.space.s
     topPadding: 0
     bottomPadding: 0
     hoverEnabled: true
@@ -64,9 +64,9 @@ T.AbstractButton {
         Text {
             id: labelText
             anchors.left: glyph.right
-            anchors.leftMargin: 8
+            anchors.leftMargin: Metrics.space.s
             anchors.right: countText.left
-            anchors.rightMargin: 8
+            anchors.rightMargin: Metrics.space.s
             anchors.verticalCenter: parent.verticalCenter
             text: root.label
             textFormat: Text.PlainText
@@ -89,12 +89,12 @@ T.AbstractButton {
         ContinuousRect {
             objectName: AccessibilityID.folderRowFill
             anchors.fill: parent
-            radius: 6
+            radius: Metrics.radius.control
             color: root.selected ? Tok.sel : root.hovered ? Tok.hover : "transparent"
         }
         FocusRing {
             anchors.fill: parent
-            radius: 6
+            radius: Metrics.radius.control
             visible: root.visualFocus
         }
     }

@@ -232,8 +232,8 @@ MenuBar {
         id: separatorComponent
 
         MenuSeparator {
-            topPadding: 4
-            bottomPadding: 4
+            topPadding: Metrics.space.xs
+            bottomPadding: Metrics.space.xs
             leftPadding: 10
             rightPadding: 10
             Accessible.role: Accessible.Separator
@@ -259,8 +259,8 @@ MenuBar {
             text: entry ? entry.title : ""
             enabled: entry !== undefined && entry.enabled
             implicitHeight: 26
-            leftPadding: 12
-            rightPadding: 12
+            leftPadding: Metrics.space.m
+            rightPadding: Metrics.space.m
             Accessible.role: Accessible.MenuItem
             Accessible.name: text
             Accessible.description: entry ? entry.keyText : ""

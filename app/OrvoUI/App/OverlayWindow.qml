@@ -29,7 +29,7 @@ Window {
     Component {
         id: standIn
         Text {
-            padding: 16
+            padding: Metrics.space.l
             textFormat: Text.PlainText
             color: Tok.t1
             font.pixelSize: 13

@@ -146,7 +146,7 @@ Rectangle {
             ToastView {
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.bottom: parent.bottom
-                anchors.bottomMargin: 24
+                anchors.bottomMargin: Metrics.space.xl
                 message: AppBridge.toast.text
                 failure: AppBridge.toast.failure
                 undoable: AppBridge.toast.hasUndo || AppBridge.toast.opens

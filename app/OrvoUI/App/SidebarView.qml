@@ -72,8 +72,8 @@ Rectangle {
         objectName: AccessibilityID.sidebar(navRow.row.id)
         Layout.fillWidth: true
         implicitHeight: 28
-        leftPadding: 8
-        rightPadding: 8
+        leftPadding: Metrics.space.s
+        rightPadding: Metrics.space.s
         topPadding: 0
         bottomPadding: 0
         hoverEnabled: true
@@ -112,7 +112,7 @@ Rectangle {
             Text {
                 visible: root.full
                 anchors.left: navGlyph.right
-                anchors.leftMargin: 8
+                anchors.leftMargin: Metrics.space.s
                 anchors.right: navCount.visible ? navCount.left : parent.right
                 anchors.rightMargin: navCount.visible ? 8 : 0
                 anchors.verticalCenter: parent.verticalCenter
@@ -139,12 +139,12 @@ Rectangle {
         background: Item {
             ContinuousRect {
                 anchors.fill: parent
-                radius: 6
+                radius: Metrics.radius.control
                 color: navRow.selected ? Tok.sel : "transparent"
             }
             FocusRing {
                 anchors.fill: parent
-                radius: 6
+                radius: Metrics.radius.control
                 visible: navRow.visualFocus
             }
         }
@@ -178,7 +178,7 @@ Rectangle {
                 x: 10
                 y: 10
                 width: cardFill.width - 20
-                spacing: 8
+                spacing: Metrics.space.s
 
                 T.AbstractButton {
                     id: modelStatus
@@ -218,7 +218,7 @@ Rectangle {
                         }
                     }
                     background: FocusRing {
-                        radius: 6
+                        radius: Metrics.radius.control
                         visible: modelStatus.visualFocus
                     }
                 }
@@ -272,7 +272,7 @@ Rectangle {
 
 
         objectName: AccessibilityID.sidebarTokenUsage
-        spacing: 4
+        spacing: Metrics.space.xs
         Accessible.role: Accessible.ProgressBar
         Accessible.name: qsTr("Tokens left")
         Accessible.description: ticker.now >= 0 && AppBridge.statusCard.meterShown
@@ -407,8 +407,8 @@ Rectangle {
             Layout.bottomMargin: 6
             leftPadding: root.full ? 8 : 0
             rightPadding: root.full ? 8 : 0
-            topPadding: 4
-            bottomPadding: 4
+            topPadding: Metrics.space.xs
+            bottomPadding: Metrics.space.xs
             hoverEnabled: true
             focusPolicy: Qt.StrongFocus
             onClicked: capsule.goLive()
@@ -434,7 +434,7 @@ Rectangle {
                     visible: root.full
                     anchors.left: parent.left
                     anchors.right: pill.left
-                    anchors.rightMargin: 8
+                    anchors.rightMargin: Metrics.space.s
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Recording")
                     textFormat: Text.PlainText
@@ -461,12 +461,12 @@ Rectangle {
             background: Item {
                 ContinuousRect {
                     anchors.fill: parent
-                    radius: 7
+                    radius: Metrics.radius.button
                     color: capsule.onLive ? Tok.liveSoft : Tok.fill
                 }
                 FocusRing {
                     anchors.fill: parent
-                    radius: 7
+                    radius: Metrics.radius.button
                     visible: capsule.visualFocus
                 }
             }
@@ -543,9 +543,9 @@ Rectangle {
                     visible: root.full
                     Layout.fillWidth: true
                     topPadding: 14
-                    leftPadding: 8
-                    bottomPadding: 4
-                    rightPadding: 8
+                    leftPadding: Metrics.space.s
+                    bottomPadding: Metrics.space.xs
+                    rightPadding: Metrics.space.s
                     focusPolicy: Qt.StrongFocus
                     onClicked: AppBridge.navigation.workspaceExpanded = !libraryHeader.expanded
                     Keys.onReturnPressed: AppBridge.navigation.workspaceExpanded = !libraryHeader.expanded
@@ -555,7 +555,7 @@ Rectangle {
                     Accessible.description: libraryHeader.expanded ? qsTr("Expanded") : qsTr("Collapsed")
 
                     contentItem: Row {
-                        spacing: 4
+                        spacing: Metrics.space.xs
 
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
@@ -572,7 +572,7 @@ Rectangle {
                         }
                     }
                     background: FocusRing {
-                        radius: 6
+                        radius: Metrics.radius.control
                         visible: libraryHeader.visualFocus
                     }
                 }
@@ -600,9 +600,9 @@ Rectangle {
                     visible: root.full
                     Layout.fillWidth: true
                     Layout.topMargin: 14
-                    Layout.bottomMargin: 4
-                    leftPadding: 8
-                    rightPadding: 8
+                    Layout.bottomMargin: Metrics.space.xs
+                    leftPadding: Metrics.space.s
+                    rightPadding: Metrics.space.s
                     text: qsTr("Smart Workspaces")
                     textFormat: Text.PlainText
                     color: Tok.t3
@@ -692,7 +692,7 @@ Rectangle {
         IconButton {
             objectName: AccessibilityID.sidebarSettings
             Layout.alignment: Qt.AlignHCenter
-            Layout.bottomMargin: 12
+            Layout.bottomMargin: Metrics.space.m
             iconName: "settings"
             size: 20
             color: Tok.t2

@@ -90,14 +90,14 @@ T.AbstractButton {
     background: Item {
         ContinuousRect {
             anchors.fill: parent
-            radius: 7
+            radius: Metrics.radius.button
             color: Tok.fill
             borderColor: Tok.controlEdge
             borderWidth: 1
         }
         FocusRing {
             anchors.fill: parent
-            radius: 7
+            radius: Metrics.radius.button
             visible: root.visualFocus
         }
     }

@@ -26,7 +26,7 @@ Window {
     Component {
         id: standIn
         Text {
-            padding: 16
+            padding: Metrics.space.l
             text: "Orvo"
             textFormat: Text.PlainText
             color: Tok.t1

@@ -27,7 +27,7 @@ Item {
         id: avatar
         width: 24
         height: 24
-        radius: 7
+        radius: Metrics.radius.button
         color: Tok.accentSoft
         Accessible.ignored: true
 
@@ -43,6 +43,6 @@ Item {
         anchors.left: avatar.right
         anchors.leftMargin: 10
         anchors.right: parent.right
-        spacing: 8
+        spacing: Metrics.space.s
     }
 }

@@ -142,7 +142,7 @@ Rectangle {
                 segmentHeight: 22
                 fontSize: 12
                 paddingX: 9
-                radius: 7
+                radius: Metrics.radius.button
                 onSelected: index => {
                     const view = index === 0 ? AppEnums.ActionView.List : AppEnums.ActionView.Board;
                     if (AppBridge.navigation.actionView !== view)
@@ -198,7 +198,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.leftMargin: root.padX
             Layout.rightMargin: root.padX
-            Layout.topMargin: 8
+            Layout.topMargin: Metrics.space.s
             options: screenModel.pickerOptions
             selection: screenModel.boardColumn
             segmentHeight: 24
@@ -241,7 +241,7 @@ Rectangle {
             objectName: AccessibilityID.actionItemsList
             anchors.fill: parent
             topMargin: 6
-            bottomMargin: 24
+            bottomMargin: Metrics.space.xl
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             // The rows take the keys; Tab walks them (focusNextRow).
@@ -344,7 +344,7 @@ Rectangle {
             id: headingRow
             y: 16
             width: parent.width
-            spacing: 8
+            spacing: Metrics.space.s
             Accessible.role: Accessible.Heading
             Accessible.name: heading.title + " " + heading.header
 
@@ -575,7 +575,7 @@ Rectangle {
         }
         FocusRing {
             anchors.fill: parent
-            radius: 4
+            radius: Metrics.radius.tag
             visible: row.activeFocus
         }
     }
@@ -702,7 +702,7 @@ Rectangle {
         readonly property bool targeted: screenModel.dropTarget === column.modelData.status
         objectName: AccessibilityID.actionItemsColumn(column.modelData.key)
         implicitHeight: Math.max(300, cardsColumn.implicitHeight + 20)
-        radius: 10
+        radius: Metrics.radius.popover
         color: column.targeted ? Tok.accentSoft : Tok.bg2
         borderColor: column.targeted ? Tok.accent : Tok.alpha("accent", 0)
         borderWidth: 1.5
@@ -730,10 +730,10 @@ Rectangle {
             x: 10
             y: 10
             width: parent.width - 20
-            spacing: 8
+            spacing: Metrics.space.s
 
             RowLayout {
-                Layout.leftMargin: 4
+                Layout.leftMargin: Metrics.space.xs
                 Layout.topMargin: 2
                 Layout.bottomMargin: 2
                 spacing: 6
@@ -768,7 +768,7 @@ Rectangle {
                 Layout.preferredHeight: cardsList.contentHeight
                 visible: cardsList.count > 0
                 interactive: false
-                spacing: 8
+                spacing: Metrics.space.s
                 cacheBuffer: 0
                 displayMarginBeginning: cardsList.flickable
                     ? -Math.max(0, cardsList.flickable.contentY - cardsList.listTop) : 0
@@ -864,7 +864,7 @@ Rectangle {
             x: 10
             y: 10
             width: parent.width - 20
-            spacing: 8
+            spacing: Metrics.space.s
 
             Text {
                 Layout.fillWidth: true

@@ -245,8 +245,8 @@ Item {
                 Column {
                     x: 8
                     width: parent.width - 16
-                    topPadding: 8
-                    bottomPadding: 8
+                    topPadding: Metrics.space.s
+                    bottomPadding: Metrics.space.s
                     spacing: 10
 
                     Text {
@@ -293,9 +293,9 @@ Item {
                             }
                             Text {
                                 anchors.left: kind.right
-                                anchors.leftMargin: 8
+                                anchors.leftMargin: Metrics.space.s
                                 anchors.right: remove.left
-                                anchors.rightMargin: 12
+                                anchors.rightMargin: Metrics.space.m
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: rootRow.modelData.name
                                 textFormat: Text.PlainText
@@ -321,7 +321,7 @@ Item {
                     }
                     PopoverDivider {}
                     Row {
-                        spacing: 4
+                        spacing: Metrics.space.xs
 
                         ToolbarTextButton {
                             objectName: AccessibilityID.agentAddFolder
@@ -345,7 +345,7 @@ Item {
         ToolbarTextButton {
             objectName: AccessibilityID.agentNew
             anchors.right: parent.right
-            anchors.rightMargin: 16
+            anchors.rightMargin: Metrics.space.l
             anchors.verticalCenter: parent.verticalCenter
             visible: panel.showsNew
             iconName: "edit_square"
@@ -393,7 +393,7 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 44
                     height: 44
-                    radius: 12
+                    radius: Metrics.radius.card
                     color: Tok.accentSoft
 
                     IconView {
@@ -429,7 +429,7 @@ Item {
                     id: goals
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: Math.min(intro.width, 440)
-                    spacing: 8
+                    spacing: Metrics.space.s
 
                     Repeater {
                         model: panel.sampleGoals
@@ -450,8 +450,8 @@ Item {
                             Accessible.onPressAction: panel.start(goal.modelData)
 
                             contentItem: Text {
-                                leftPadding: 12
-                                rightPadding: 12
+                                leftPadding: Metrics.space.m
+                                rightPadding: Metrics.space.m
                                 text: goal.modelData
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
@@ -461,13 +461,13 @@ Item {
                                 Accessible.ignored: true
                             }
                             background: Card {
-                                radius: 10
+                                radius: Metrics.radius.popover
                                 fill: goal.hovered ? Tok.hover : Tok.surface
                                 border: Tok.border
 
                                 FocusRing {
                                     anchors.fill: parent
-                                    radius: 10
+                                    radius: Metrics.radius.popover
                                     visible: goal.visualFocus
                                 }
                             }
@@ -511,7 +511,7 @@ Item {
             y: 10
             width: root.contentWidth
             height: Math.max(field.implicitHeight, 26) + 16
-            radius: 12
+            radius: Metrics.radius.card
             color: Tok.surface
             border.color: Tok.controlEdge
             border.width: 1
@@ -534,7 +534,7 @@ Item {
                 anchors.left: parent.left
                 anchors.leftMargin: 10
                 anchors.right: action.left
-                anchors.rightMargin: 8
+                anchors.rightMargin: Metrics.space.s
                 anchors.verticalCenter: parent.verticalCenter
                 padding: 0
                 leftPadding: 0

@@ -74,7 +74,7 @@ Column {
             visible: root.working
             leftPadding: 2
             topPadding: root.steps.length > 0 ? 6 : 0
-            spacing: 8
+            spacing: Metrics.space.s
 
             Spinner {
                 anchors.verticalCenter: parent.verticalCenter

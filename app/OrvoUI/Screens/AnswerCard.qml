@@ -18,7 +18,7 @@ PopShadow {
     readonly property bool answered: cardState === "answered"
 
     objectName: AccessibilityID.answerTurn(presenter.turnID)
-    radius: 12
+    radius: Metrics.radius.card
     implicitHeight: body.implicitHeight + 28
     Accessible.role: Accessible.Grouping
     Accessible.name: presenter.question
@@ -26,21 +26,21 @@ PopShadow {
     ContinuousRect {
         width: root.width
         height: root.height
-        radius: 12
+        radius: Metrics.radius.card
         color: Tok.pop
 
         ColumnLayout {
             id: body
             anchors.fill: parent
-            anchors.leftMargin: 16
-            anchors.rightMargin: 16
+            anchors.leftMargin: Metrics.space.l
+            anchors.rightMargin: Metrics.space.l
             anchors.topMargin: 14
             anchors.bottomMargin: 14
             spacing: 10
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: Metrics.space.s
 
                 IconView {
                     icon: "auto_awesome"
@@ -90,7 +90,7 @@ PopShadow {
                 visible: root.cardState === "asking"
                 Layout.fillWidth: true
                 Layout.minimumHeight: 44
-                spacing: 8
+                spacing: Metrics.space.s
 
                 Spinner {
                     size: 16
@@ -224,7 +224,7 @@ PopShadow {
                     paddingX: 8
                     fontSize: 12
                     fontWeight: Font.Normal
-                    radius: 6
+                    radius: Metrics.radius.control
                     contentItem: CompactLabelStyle {
                         icon: "content_copy"
                         title: copyButton.text

@@ -25,7 +25,7 @@ ContinuousRect {
 
     objectName: AccessibilityID.agentApproval
     implicitHeight: column.implicitHeight + 28
-    radius: 12
+    radius: Metrics.radius.card
     color: Tok.warnSoft
     borderColor: Tok.alpha("warn", 0.5)
     borderWidth: 1
@@ -58,7 +58,7 @@ ContinuousRect {
         spacing: 10
 
         Row {
-            spacing: 8
+            spacing: Metrics.space.s
 
             IconView {
                 anchors.verticalCenter: parent.verticalCenter
@@ -99,7 +99,7 @@ ContinuousRect {
             Accessible.name: text
         }
         Row {
-            spacing: 8
+            spacing: Metrics.space.s
 
             ApprovalButton {
                 id: allowButton

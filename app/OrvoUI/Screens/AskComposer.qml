@@ -45,7 +45,7 @@ Item {
         width: Math.min(720,
                         Math.max(0, root.width - 2 * root.screen.composerPadding))
         height: column.implicitHeight + 16
-        radius: 12
+        radius: Metrics.radius.card
         color: Tok.surface
         border.color: Tok.controlEdge
         border.width: 1
@@ -55,7 +55,7 @@ Item {
             x: 10
             y: 8
             width: card.width - 20
-            spacing: 8
+            spacing: Metrics.space.s
 
             FlowRow {
                 id: chipRow
@@ -138,7 +138,7 @@ Item {
                         x: (scopeButton.width - width) / 2
                         y: popup.above ? -height - 8 : scopeButton.height + 8
                         width: 352
-                        margins: 8
+                        margins: Metrics.space.s
                         padding: 6
                         focus: true
                         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
@@ -201,7 +201,7 @@ Item {
             Row {
                 id: inputRow
                 width: column.width
-                spacing: 8
+                spacing: Metrics.space.s
 
                 TextField {
                     id: field
@@ -214,8 +214,8 @@ Item {
                     padding: 0
                     leftPadding: 0
                     rightPadding: 0
-                    topPadding: 4
-                    bottomPadding: 4
+                    topPadding: Metrics.space.xs
+                    bottomPadding: Metrics.space.xs
                     background: null
                     // Shown only for an empty draft: spaces hide it.
                     placeholderText: root.screen.placeholder

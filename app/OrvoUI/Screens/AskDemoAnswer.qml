@@ -27,7 +27,7 @@ Flickable {
         x: 28
         y: 22
         width: root.columnWidth
-        spacing: 16
+        spacing: Metrics.space.l
 
         UserBubble {
             width: column.width
@@ -80,7 +80,7 @@ Flickable {
             }
             FlowRow {
                 width: message.column.width
-                spacing: 4
+                spacing: Metrics.space.xs
 
                 Repeater {
                     model: [
@@ -114,7 +114,7 @@ Flickable {
                     x: 10
                     y: 8
                     width: parent.width - 20
-                    spacing: 4
+                    spacing: Metrics.space.xs
 
                     Text {
                         width: box.width

@@ -114,13 +114,13 @@ Item {
                         Accessible.selected: row.modelData.selected
 
                         background: ContinuousRect {
-                            radius: 6
+                            radius: Metrics.radius.control
                             color: row.modelData.selected
                                    ? (Environment.colorScheme === "dark" ? Qt.rgba(1, 1, 1, 0.10) : Qt.rgba(0, 0, 0, 0.075))
                                    : "transparent"
                             FocusRing {
                                 anchors.fill: parent
-                                radius: 6
+                                radius: Metrics.radius.control
                                 visible: entry.visualFocus
                             }
                         }
@@ -128,8 +128,8 @@ Item {
                             id: entryText
                             width: entry.width
                             anchors.verticalCenter: parent.verticalCenter
-                            leftPadding: 8
-                            rightPadding: 8
+                            leftPadding: Metrics.space.s
+                            rightPadding: Metrics.space.s
                             text: row.modelData.label
                             textFormat: Text.PlainText
                             maximumLineCount: 1

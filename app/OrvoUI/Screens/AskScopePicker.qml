@@ -84,7 +84,7 @@ FocusScope {
                 id: field
                 objectName: AccessibilityID.askScopeSearch
                 anchors.left: magnifier.right
-                anchors.leftMargin: 8
+                anchors.leftMargin: Metrics.space.s
                 anchors.right: clear.visible ? clear.left : parent.right
                 anchors.rightMargin: clear.visible ? 8 : 14
                 anchors.verticalCenter: parent.verticalCenter
@@ -139,7 +139,7 @@ FocusScope {
                     }
                 }
                 background: FocusRing {
-                    radius: 10
+                    radius: Metrics.radius.popover
                     visible: clear.visualFocus
                 }
             }

@@ -55,12 +55,12 @@ Item {
             background: Item {
                 ContinuousRect {
                     anchors.fill: parent
-                    radius: 6
+                    radius: Metrics.radius.control
                     color: entry.marked ? Tok.accentSoft : row.hovered ? Tok.fill : "transparent"
                 }
                 FocusRing {
                     anchors.fill: parent
-                    radius: 6
+                    radius: Metrics.radius.control
                     visible: row.visualFocus
                 }
             }
@@ -69,7 +69,7 @@ Item {
                 id: leading
                 x: entry.isAll ? 8 : 30
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
+                spacing: Metrics.space.s
 
                 Item {
                     visible: entry.isAll
@@ -113,7 +113,7 @@ Item {
             Row {
                 id: marks
                 anchors.right: parent.right
-                anchors.rightMargin: 8
+                anchors.rightMargin: Metrics.space.s
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 6
 
@@ -157,7 +157,7 @@ Item {
                 x: 8
                 y: 12
                 height: header.height - 16
-                spacing: 8
+                spacing: Metrics.space.s
 
                 IconView {
                     anchors.verticalCenter: parent.verticalCenter

@@ -172,7 +172,7 @@ Item {
                             anchors.horizontalCenter: parent.horizontalCenter
                             width: 44
                             height: 44
-                            radius: 12
+                            radius: Metrics.radius.card
                             color: Tok.accentSoft
                             Accessible.ignored: true
 
@@ -185,7 +185,7 @@ Item {
                         }
                         Column {
                             width: emptyColumn.width
-                            spacing: 4
+                            spacing: Metrics.space.xs
 
                             Text {
                                 width: parent.width
@@ -245,13 +245,13 @@ Item {
                                     Accessible.description: card.modelData.scope
 
                                     background: Card {
-                                        radius: 10
+                                        radius: Metrics.radius.popover
                                         fill: Tok.surface
                                         border: card.hovered ? Tok.borderStrong : Tok.border
 
                                         FocusRing {
                                             anchors.fill: parent
-                                            radius: 10
+                                            radius: Metrics.radius.popover
                                             visible: card.visualFocus
                                         }
                                     }
@@ -260,7 +260,7 @@ Item {
                                         x: 12
                                         y: 10
                                         width: card.width - 24
-                                        spacing: 4
+                                        spacing: Metrics.space.xs
 
                                         Text {
                                             width: parent.width
@@ -323,7 +323,7 @@ Item {
                         x: 28
                         y: 22
                         width: content.columnWidth
-                        spacing: 16
+                        spacing: Metrics.space.l
 
                         Repeater {
                             id: turns

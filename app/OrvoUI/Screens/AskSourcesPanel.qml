@@ -74,7 +74,7 @@ InspectorPanel {
         bottomMargin: 10
         leftMargin: 10
         rightMargin: 10
-        spacing: 8
+        spacing: Metrics.space.s
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: cards.rows

@@ -24,7 +24,7 @@ Column {
     readonly property string turnState: presenter.state
 
     objectName: AccessibilityID.answerTurn(root.turnID)
-    spacing: 16
+    spacing: Metrics.space.l
     Accessible.role: Accessible.Grouping
     Accessible.name: presenter.question
 

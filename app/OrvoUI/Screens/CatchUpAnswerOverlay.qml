@@ -33,8 +33,8 @@ Item {
         visible: root.shows || opacity > 0
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.leftMargin: 16
-        anchors.rightMargin: 16
+        anchors.leftMargin: Metrics.space.l
+        anchors.rightMargin: Metrics.space.l
         y: parent.height - height - 8
         opacity: root.shows ? 1 : 0
         // The slide is a translation, so a card that grows while it streams

@@ -42,11 +42,11 @@ Rectangle {
     ColumnLayout {
         id: column
         anchors.fill: parent
-        anchors.leftMargin: 16
-        anchors.rightMargin: 16
+        anchors.leftMargin: Metrics.space.l
+        anchors.rightMargin: Metrics.space.l
         anchors.topMargin: 10
-        anchors.bottomMargin: 12
-        spacing: 8
+        anchors.bottomMargin: Metrics.space.m
+        spacing: Metrics.space.s
 
         ContinuousRect {
             id: fieldRow
@@ -67,7 +67,7 @@ Rectangle {
                 anchors.fill: parent
                 anchors.leftMargin: 10
                 anchors.rightMargin: 10
-                spacing: 8
+                spacing: Metrics.space.s
 
                 IconView {
                     icon: "auto_awesome"

@@ -33,7 +33,7 @@ MeetingInteractions {
             anchors.fill: parent
             anchors.leftMargin: WindowLayout.context.padX
             anchors.rightMargin: WindowLayout.context.padX
-            spacing: 8
+            spacing: Metrics.space.s
 
             // The 28-point star overhangs its 22-point slot on both sides.
             Item {

@@ -51,7 +51,7 @@ Rectangle {
         anchors.leftMargin: 10
         anchors.rightMargin: 10
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 8
+        spacing: Metrics.space.s
 
         Rectangle {
             id: chip

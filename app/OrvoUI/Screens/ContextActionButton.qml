@@ -12,7 +12,7 @@ OrvoButton {
     paddingX: 8
     fontSize: 11.5
     fontWeight: Font.Normal
-    radius: 6
+    radius: Metrics.radius.control
     leadingSpacing: 4
     leading: IconView {
         icon: root.iconName

@@ -51,7 +51,7 @@ ContextSectionFrame {
             Text {
                 id: offerName
                 anchors.left: offerIcon.right
-                anchors.leftMargin: 8
+                anchors.leftMargin: Metrics.space.s
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, offerRow.width - offerIcon.width - offerSize.implicitWidth - 56)
                 text: offerRow.name
@@ -64,7 +64,7 @@ ContextSectionFrame {
             Text {
                 id: offerSize
                 anchors.left: offerName.right
-                anchors.leftMargin: 8
+                anchors.leftMargin: Metrics.space.s
                 anchors.verticalCenter: parent.verticalCenter
                 text: offerRow.size
                 textFormat: Text.PlainText
@@ -118,7 +118,7 @@ ContextSectionFrame {
                 paddingX: 8
                 fontSize: 11.5
                 fontWeight: Font.Normal
-                radius: 6
+                radius: Metrics.radius.control
                 // The offers the section lists now, in their order.
                 onActivated: AppBridge.context.leavePictures(AppBridge.context.pictureOfferIDs)
             }
@@ -131,7 +131,7 @@ ContextSectionFrame {
                 paddingX: 10
                 fontSize: 11.5
                 fontWeight: Font.DemiBold
-                radius: 6
+                radius: Metrics.radius.control
                 enabled: AppBridge.context.canDescribePictures && !AppBridge.context.describing
                 onActivated: AppBridge.context.describePictures()
             }

@@ -76,14 +76,14 @@ ContextSectionFrame {
                     Accessible.description: chosen ? qsTr("Checked") : qsTr("Unchecked")
 
                     background: FocusRing {
-                        radius: 6
+                        radius: Metrics.radius.control
                         visible: fileRow.visualFocus
                     }
                     Row {
                             id: fileLine
                             y: 4
                             width: parent.width
-                            spacing: 8
+                            spacing: Metrics.space.s
 
                             IconView {
                                 icon: fileRow.chosen ? "check_circle" : "radio_button_unchecked"
@@ -135,7 +135,7 @@ ContextSectionFrame {
             id: estimate
             anchors.left: parent.left
             anchors.right: buttons.left
-            anchors.rightMargin: 8
+            anchors.rightMargin: Metrics.space.s
             anchors.verticalCenter: parent.verticalCenter
             text: AppBridge.context.proposalEstimate
             textFormat: Text.PlainText
@@ -157,7 +157,7 @@ ContextSectionFrame {
                 paddingX: 8
                 fontSize: 11.5
                 fontWeight: Font.Normal
-                radius: 6
+                radius: Metrics.radius.control
                 onActivated: AppBridge.context.cancelProposal()
             }
             OrvoButton {
@@ -169,7 +169,7 @@ ContextSectionFrame {
                 paddingX: 10
                 fontSize: 11.5
                 fontWeight: Font.DemiBold
-                radius: 6
+                radius: Metrics.radius.control
                 enabled: AppBridge.context.proposalChosenCount > 0
                 onActivated: AppBridge.context.confirmProposal()
             }

@@ -94,7 +94,7 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 Layout.minimumHeight: 28
-                spacing: 8
+                spacing: Metrics.space.s
 
                 Text {
                     id: captionText
@@ -194,7 +194,7 @@ Item {
                             ContinuousRect {
                                 width: parent.width
                                 height: parent.height + 12
-                                radius: 10
+                                radius: Metrics.radius.popover
                                 color: Tok.bg2
                             }
                         }
@@ -277,7 +277,7 @@ Item {
                                     Layout.topMargin: 6
                                     Layout.bottomMargin: 6
                                     Layout.rightMargin: 10
-                                    spacing: 4
+                                    spacing: Metrics.space.xs
                                     TaskText {
                                         entry: tableRow.entry
                                         Layout.fillWidth: true
@@ -361,7 +361,7 @@ Item {
                 }
                 ContinuousRect {
                     anchors.fill: parent
-                    radius: 10
+                    radius: Metrics.radius.popover
                     color: "transparent"
                     borderColor: Tok.border
                     borderWidth: 1
@@ -404,7 +404,7 @@ Item {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 Layout.alignment: Qt.AlignTop
-                                spacing: 4
+                                spacing: Metrics.space.xs
 
                                 TaskText {
                                     entry: stackedRow.entry

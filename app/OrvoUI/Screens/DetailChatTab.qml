@@ -67,7 +67,7 @@ Item {
                 x: 28
                 y: 20
                 width: root.columnWidth
-                spacing: 16
+                spacing: Metrics.space.l
 
                 // Only before the first question.
                 Item {
@@ -79,7 +79,7 @@ Item {
                         id: sample
                         width: parent.width
                         visible: chat.sampleMode && chat.aiAllowed
-                        spacing: 16
+                        spacing: Metrics.space.l
 
                         UserBubble {
                             width: sample.width
@@ -151,7 +151,7 @@ Item {
                         id: hint
                         width: parent.width
                         visible: !sample.visible
-                        spacing: 8
+                        spacing: Metrics.space.s
                         topPadding: 40
                         bottomPadding: 40
 

@@ -38,8 +38,8 @@ Item {
         property bool framed: false
         property string help
         focusPolicy: Qt.StrongFocus
-        leftPadding: 12
-        rightPadding: 12
+        leftPadding: Metrics.space.m
+        rightPadding: Metrics.space.m
         implicitWidth: implicitContentWidth + leftPadding + rightPadding
         implicitHeight: 28
         opacity: enabled ? 1 : 0.45
@@ -55,14 +55,14 @@ Item {
             ContinuousRect {
                 anchors.fill: parent
                 visible: danger.framed
-                radius: 7
+                radius: Metrics.radius.button
                 color: danger.hovered ? Tok.fill : Tok.surface
                 borderColor: Tok.border
                 borderWidth: 1
             }
             FocusRing {
                 anchors.fill: parent
-                radius: 7
+                radius: Metrics.radius.button
                 visible: danger.visualFocus
             }
         }
@@ -86,7 +86,7 @@ Item {
     }
 
     component CardFrame: ContinuousRect {
-        radius: 10
+        radius: Metrics.radius.popover
         color: Tok.surface
         borderColor: Tok.border
         borderWidth: 1
@@ -252,7 +252,7 @@ Item {
             }
 
             RowLayout {
-                Layout.topMargin: 4
+                Layout.topMargin: Metrics.space.xs
                 Layout.bottomMargin: root.narrow ? 32 : 40
                 spacing: 10
 

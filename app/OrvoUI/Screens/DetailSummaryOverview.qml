@@ -87,7 +87,7 @@ FocusScope {
             FlowRow {
                 id: statChips
                 width: Math.max(0, firstRow.width - buttons.width - 10)
-                spacing: 8
+                spacing: Metrics.space.s
                 lineSpacing: 6
                 Repeater {
                     model: overviewModel.stats
@@ -208,7 +208,7 @@ FocusScope {
     Flickable {
         id: scroller
         anchors.top: header.bottom
-        anchors.topMargin: 12
+        anchors.topMargin: Metrics.space.m
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
@@ -230,7 +230,7 @@ FocusScope {
             x: Math.max(0, (scroller.width - root.columnWidth) / 2) + 3
             width: root.columnWidth - 6
             y: 3
-            spacing: 12
+            spacing: Metrics.space.m
 
             Repeater {
                 model: overviewModel.lead
@@ -242,7 +242,7 @@ FocusScope {
             Column {
                 visible: !overviewModel.twoColumns
                 width: cards.width
-                spacing: 12
+                spacing: Metrics.space.m
                 Repeater {
                     model: overviewModel.twoColumns ? [] : overviewModel.following
                     OverviewCard {
@@ -254,14 +254,14 @@ FocusScope {
             Row {
                 visible: overviewModel.twoColumns
                 width: cards.width
-                spacing: 12
+                spacing: Metrics.space.m
                 Repeater {
                     model: overviewModel.twoColumns ? [overviewModel.left, overviewModel.right] : []
                     Column {
                         id: column
                         required property var modelData
                         width: (cards.width - 12) / 2
-                        spacing: 12
+                        spacing: Metrics.space.m
                         Repeater {
                             model: column.modelData
                             OverviewCard {

@@ -124,7 +124,7 @@ Item {
             anchors.fill: parent
             anchors.margins: root.inset
             anchors.rightMargin: root.inset + (tabState.railInline ? sourceRail.width : 0)
-            spacing: 12
+            spacing: Metrics.space.m
 
             Item {
                 id: controlsSlot

@@ -66,7 +66,7 @@ Item {
 
         anchors.fill: parent
         anchors.margins: root.wide ? 20 : 12
-        spacing: 12
+        spacing: Metrics.space.m
 
         SummaryGeneratingView {
             Layout.fillWidth: true
@@ -90,7 +90,7 @@ Item {
 
             ContinuousRect {
                 anchors.fill: parent
-                radius: 10
+                radius: Metrics.radius.popover
                 color: Tok.surface
                 borderColor: Tok.border
                 borderWidth: 1
@@ -100,10 +100,10 @@ Item {
                 x: 14
                 y: 14
                 width: Math.max(0, failure.width - 28)
-                spacing: 8
+                spacing: Metrics.space.s
 
                 RowLayout {
-                    spacing: 8
+                    spacing: Metrics.space.s
 
                     IconView {
                         icon: "error"
@@ -229,7 +229,7 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 44
                     height: 44
-                    radius: 12
+                    radius: Metrics.radius.card
                     color: root.web.aiAllowed ? Tok.accentSoft : Tok.localSoft
 
                     IconView {
@@ -278,7 +278,7 @@ Item {
                     paddingX: 12
                     fontSize: 13
                     fontWeight: Font.DemiBold
-                    radius: 7
+                    radius: Metrics.radius.button
                     Accessible.name: text
                     onActivated: root.web.make()
                 }

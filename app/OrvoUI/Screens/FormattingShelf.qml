@@ -45,7 +45,7 @@ Item {
     }
     ContinuousRect {
         anchors.fill: parent
-        radius: 14
+        radius: Metrics.radius.sheet
         color: Tok.pop
         borderColor: Tok.borderStrong
         borderWidth: 1
@@ -92,7 +92,7 @@ Item {
             height: 30
 
             Row {
-                spacing: 4
+                spacing: Metrics.space.xs
 
                 Repeater {
                     model: SummaryEditorRules.inlineFormats
@@ -121,8 +121,8 @@ Item {
 
             width: column.width
             columns: root.columns
-            columnSpacing: 8
-            rowSpacing: 8
+            columnSpacing: Metrics.space.s
+            rowSpacing: Metrics.space.s
 
             Repeater {
                 id: cells
@@ -180,7 +180,7 @@ Item {
                             }
                             Row {
                                 width: parent.width
-                                spacing: 4
+                                spacing: Metrics.space.xs
 
                                 IconView {
                                     anchors.verticalCenter: parent.verticalCenter

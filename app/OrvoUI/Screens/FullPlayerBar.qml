@@ -32,10 +32,10 @@ Rectangle {
     RowLayout {
         anchors.fill: parent
         anchors.topMargin: 10
-        anchors.bottomMargin: 12
+        anchors.bottomMargin: Metrics.space.m
         anchors.leftMargin: 20
         anchors.rightMargin: 20
-        spacing: 12
+        spacing: Metrics.space.m
         visible: root.playable
 
         IconButton {
@@ -81,7 +81,7 @@ Rectangle {
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
-                spacing: 4
+                spacing: Metrics.space.xs
 
                 SeekableWaveform {
                     visible: root.player.fullBars !== null

@@ -37,12 +37,12 @@ FocusScope {
     // Opaque over the summary it floats on.
     ContinuousRect {
         anchors.fill: parent
-        radius: 12
+        radius: Metrics.radius.card
         color: Tok.win
     }
     ContinuousRect {
         anchors.fill: parent
-        radius: 12
+        radius: Metrics.radius.card
         color: Tok.surface
         borderColor: Tok.controlEdge
         borderWidth: 1
@@ -119,7 +119,7 @@ FocusScope {
             Row {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
+                spacing: Metrics.space.s
 
                 CompactButton {
                     objectName: AccessibilityID.summaryGenerateCancel
@@ -135,7 +135,7 @@ FocusScope {
                     paddingX: 10
                     fontSize: 13
                     fontWeight: Font.DemiBold
-                    radius: 6
+                    radius: Metrics.radius.control
                     onActivated: root.submit()
                 }
             }

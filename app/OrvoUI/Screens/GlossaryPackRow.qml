@@ -22,7 +22,7 @@ Item {
         id: packRow
         y: 6
         width: pack.width
-        spacing: 8
+        spacing: Metrics.space.s
 
         IconView {
             icon: pack.modelData.icon

@@ -36,7 +36,7 @@ Flickable {
         x: 14
         y: 14
         width: side.width - 28
-        spacing: 16
+        spacing: Metrics.space.l
 
         ColumnLayout {
             Layout.fillWidth: true

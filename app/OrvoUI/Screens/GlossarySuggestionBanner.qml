@@ -27,7 +27,7 @@ Item {
         Keys.onReturnPressed: banner.screenModel.openTerm("")
 
         background: ContinuousRect {
-            radius: 7
+            radius: Metrics.radius.button
             color: Tok.accentSoft
             borderColor: Tok.border
             borderWidth: 1
@@ -52,7 +52,7 @@ Item {
         }
         FocusRing {
             anchors.fill: parent
-            radius: 7
+            radius: Metrics.radius.button
             visible: bannerButton.visualFocus
         }
     }

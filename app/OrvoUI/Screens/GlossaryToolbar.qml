@@ -18,7 +18,7 @@ ScreenToolbar {
 
     leading: 20
     trailing: 16
-    spacing: 8
+    spacing: Metrics.space.s
     showsDivider: true
 
     ToolbarTitle {
@@ -44,7 +44,7 @@ ScreenToolbar {
         paddingX: 10
         fontSize: 12
         fontWeight: Font.Normal
-        radius: 6
+        radius: Metrics.radius.control
         leadingSpacing: toolbar.iconsOnly ? 0 : 4
         leading: IconView {
             icon: "upload_file"
@@ -66,7 +66,7 @@ ScreenToolbar {
         paddingX: 10
         fontSize: 12
         fontWeight: Font.DemiBold
-        radius: 6
+        radius: Metrics.radius.control
         leadingSpacing: toolbar.iconsOnly ? 0 : 4
         leading: IconView {
             icon: "add"
@@ -76,7 +76,7 @@ ScreenToolbar {
         onActivated: toolbar.screenModel.openTerm("")
     }
     ToolbarSearchButton {
-        Layout.leftMargin: 8
+        Layout.leftMargin: Metrics.space.s
         onActivated: AppBridge.navigation.goToSection(AppEnums.NavSection.Search)
     }
 }

@@ -40,7 +40,7 @@ Item {
 
         RowLayout {
             width: parent.width
-            spacing: 8
+            spacing: Metrics.space.s
 
             Text {
                 Layout.alignment: Qt.AlignBaseline

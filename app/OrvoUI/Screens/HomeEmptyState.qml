@@ -78,7 +78,7 @@ Item {
         StartRecordingButton {
             objectName: AccessibilityID.homeEmptyStartRecording
             Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 4
+            Layout.topMargin: Metrics.space.xs
             title: qsTr("Start recording")
         }
         ModelReadinessLabel {
@@ -117,7 +117,7 @@ Item {
             paddingX: 8
             fontSize: 12
             fontWeight: Font.DemiBold
-            radius: 7
+            radius: Metrics.radius.button
             text: qsTr("Load sample meetings")
             leadingSpacing: 4
             leading: IconView {

@@ -46,7 +46,7 @@ Flickable {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 16
+            spacing: Metrics.space.l
 
             HomeStartCard {
                 id: startCard
@@ -85,7 +85,7 @@ Flickable {
             Keys.onEnterPressed: AppBridge.navigation.goToSection(AppEnums.NavSection.Ask)
 
             background: ContinuousRect {
-                radius: 10
+                radius: Metrics.radius.popover
                 color: Tok.surface
                 borderColor: Tok.border
                 borderWidth: 1
@@ -114,7 +114,7 @@ Flickable {
             }
             FocusRing {
                 anchors.fill: parent
-                radius: 10
+                radius: Metrics.radius.popover
                 visible: askBar.activeFocus
             }
         }
@@ -139,7 +139,7 @@ Flickable {
                 Layout.alignment: Qt.AlignTop
                 Layout.fillWidth: !root.sideBySide
                 Layout.preferredWidth: root.sideBySide ? root.bottomWidths[1] : -1
-                spacing: 4
+                spacing: Metrics.space.xs
 
                 RowLayout {
                     Layout.fillWidth: true
@@ -165,8 +165,8 @@ Flickable {
                 Text {
                     Layout.fillWidth: true
                     visible: root.home.myItemsEmptyText !== ""
-                    topPadding: 8
-                    bottomPadding: 8
+                    topPadding: Metrics.space.s
+                    bottomPadding: Metrics.space.s
                     text: root.home.myItemsEmptyText
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap

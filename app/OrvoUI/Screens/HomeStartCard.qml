@@ -21,7 +21,7 @@ ContinuousRect {
     readonly property alias folderPicker: folderPicker
     readonly property alias templateRow: templateRow
 
-    radius: 12
+    radius: Metrics.radius.card
     color: Tok.surface
     borderColor: Tok.border
     borderWidth: 1
@@ -33,7 +33,7 @@ ContinuousRect {
         x: 20
         y: 20
         width: root.width - 40
-        spacing: 16
+        spacing: Metrics.space.l
 
         ColumnLayout {
             spacing: 2
@@ -66,7 +66,7 @@ ContinuousRect {
         }
 
         RowLayout {
-            spacing: 12
+            spacing: Metrics.space.m
 
             StartRecordingButton {
                 id: start
@@ -140,7 +140,7 @@ ContinuousRect {
 
             Text {
                 Layout.alignment: Qt.AlignTop
-                Layout.topMargin: 4
+                Layout.topMargin: Metrics.space.xs
                 text: qsTr("Context")
                 textFormat: Text.PlainText
                 color: Tok.t2

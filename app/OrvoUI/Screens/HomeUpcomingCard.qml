@@ -22,7 +22,7 @@ ContinuousRect {
     }
 
     objectName: AccessibilityID.homeUpcoming
-    radius: 12
+    radius: Metrics.radius.card
     color: Tok.surface
     borderColor: Tok.border
     borderWidth: 1
@@ -35,7 +35,7 @@ ContinuousRect {
         x: 18
         y: 16
         width: root.width - 36
-        spacing: 4
+        spacing: Metrics.space.xs
 
         RowLayout {
             Layout.fillWidth: true
@@ -52,7 +52,7 @@ ContinuousRect {
                 Layout.fillWidth: true
             }
             Row {
-                spacing: 4
+                spacing: Metrics.space.xs
 
                 IconView {
                     anchors.verticalCenter: parent.verticalCenter
@@ -85,7 +85,7 @@ ContinuousRect {
                     id: entryLayout
                     y: 9
                     width: entryRow.width
-                    spacing: 12
+                    spacing: Metrics.space.m
 
                     Text {
                         Layout.preferredWidth: 44

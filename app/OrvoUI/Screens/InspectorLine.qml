@@ -23,7 +23,7 @@ Item {
         anchors.fill: parent
         anchors.topMargin: 2
         anchors.bottomMargin: 2
-        radius: 6
+        radius: Metrics.radius.control
         color: root.playing ? Tok.accentSoft : (pointer.containsMouse ? Tok.hover : "transparent")
     }
     ContinuousRect {
@@ -58,7 +58,7 @@ Item {
             Layout.fillWidth: true
             topPadding: 2
             bottomPadding: 2
-            rightPadding: 8
+            rightPadding: Metrics.space.s
             text: root.text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap

@@ -174,7 +174,7 @@ Item {
                     Row {
                         id: dueRow
                         anchors.centerIn: parent
-                        spacing: 4
+                        spacing: Metrics.space.xs
                         IconView {
                             anchors.verticalCenter: parent.verticalCenter
                             icon: "schedule"
@@ -240,7 +240,7 @@ Item {
             }
             FocusRing {
                 anchors.fill: parent
-                radius: 6
+                radius: Metrics.radius.control
                 visible: copyButton.activeFocus
             }
             HoverHandler {

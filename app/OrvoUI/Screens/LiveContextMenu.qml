@@ -45,7 +45,7 @@ ToolbarPopover {
     }
 
     label: Row {
-        spacing: 4
+        spacing: Metrics.space.xs
         height: 26
 
         IconView {

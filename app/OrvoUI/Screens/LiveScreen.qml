@@ -70,7 +70,7 @@ Rectangle {
         Keys.onReturnPressed: pill.clicked()
         Keys.onEnterPressed: pill.clicked()
         contentItem: Row {
-            spacing: 4
+            spacing: Metrics.space.xs
 
             IconView {
                 anchors.verticalCenter: parent.verticalCenter
@@ -173,8 +173,8 @@ Rectangle {
                     RowLayout {
                         id: captionRow
                         anchors.fill: parent
-                        anchors.leftMargin: 12
-                        anchors.rightMargin: 12
+                        anchors.leftMargin: Metrics.space.m
+                        anchors.rightMargin: Metrics.space.m
                         anchors.topMargin: 6
                         anchors.bottomMargin: 6
                         spacing: 6
@@ -220,8 +220,8 @@ Rectangle {
                         id: audioOnlyText
                         anchors.left: parent.left
                         anchors.right: parent.right
-                        anchors.leftMargin: 16
-                        anchors.rightMargin: 16
+                        anchors.leftMargin: Metrics.space.l
+                        anchors.rightMargin: Metrics.space.l
                         anchors.verticalCenter: parent.verticalCenter
                         text: root.live.audioOnlyNote
                         textFormat: Text.PlainText
@@ -244,8 +244,8 @@ Rectangle {
 
                     RowLayout {
                         anchors.fill: parent
-                        anchors.leftMargin: 16
-                        anchors.rightMargin: 16
+                        anchors.leftMargin: Metrics.space.l
+                        anchors.rightMargin: Metrics.space.l
                         spacing: 10
 
                         Text {

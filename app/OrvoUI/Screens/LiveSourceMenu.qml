@@ -20,7 +20,7 @@ ToolbarPopover {
     isPresented: root.open
     onPresentedChangeRequested: (presented) => root.open = presented
     leftPadding: 6
-    rightPadding: 4
+    rightPadding: Metrics.space.xs
     implicitHeight: 26
     ToolTip.visible: hovered && !root.open
     ToolTip.delay: ComponentRules.tooltipDelay
@@ -59,7 +59,7 @@ ToolbarPopover {
     }
 
     label: Row {
-        spacing: 4
+        spacing: Metrics.space.xs
         height: 26
 
         IconView {

@@ -67,7 +67,7 @@ Item {
                 id: cards
                 x: 10
                 width: list.width - 20
-                spacing: 8
+                spacing: Metrics.space.s
                 Repeater {
                     model: root.answers
                     delegate: Card {
@@ -112,7 +112,7 @@ Item {
                                 color: Tok.t2
                             }
                             Row {
-                                spacing: 4
+                                spacing: Metrics.space.xs
                                 Repeater {
                                     model: card.modelData.cites
                                     delegate: CitationChip {

@@ -25,7 +25,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             implicitWidth: 44
             implicitHeight: 44
-            radius: 12
+            radius: Metrics.radius.card
             color: Tok[root.panel.messageBg]
             IconView {
                 anchors.centerIn: parent
@@ -62,7 +62,7 @@ Item {
         OrvoButton {
             objectName: root.panel.messageIsSignIn ? AccessibilityID.aiSignIn : AccessibilityID.liveSummaryMessageAction
             Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 4
+            Layout.topMargin: Metrics.space.xs
             visible: root.panel.messageCta.length > 0
             text: root.panel.messageCta
             enabled: root.panel.messageCtaEnabled
@@ -71,7 +71,7 @@ Item {
             paddingX: 12
             fontSize: 13
             fontWeight: Font.DemiBold
-            radius: 7
+            radius: Metrics.radius.button
             onActivated: root.panel.cardAction()
         }
         Text {

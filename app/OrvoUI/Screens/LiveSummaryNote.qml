@@ -32,7 +32,7 @@ ContinuousRect {
         x: 10
         y: 9
         width: parent.width - 20
-        spacing: 8
+        spacing: Metrics.space.s
 
         IconView {
             Layout.alignment: Qt.AlignTop

@@ -85,7 +85,7 @@ Item {
                 x: 14
                 y: 12
                 width: parent.width - 28
-                spacing: 4
+                spacing: Metrics.space.xs
 
                 RowLayout {
                     Layout.fillWidth: true
@@ -100,7 +100,7 @@ Item {
                         paddingX: 8
                         fontSize: 12
                         fontWeight: Font.DemiBold
-                        radius: 7
+                        radius: Metrics.radius.button
                         onActivated: root.done()
                     }
                     Text {
@@ -134,7 +134,7 @@ Item {
                         Keys.onEnterPressed: panelModel.updateNow()
 
                         contentItem: Row {
-                            spacing: 4
+                            spacing: Metrics.space.xs
                             Spinner {
                                 anchors.verticalCenter: parent.verticalCenter
                                 visible: panelModel.updating
@@ -159,7 +159,7 @@ Item {
                         }
                         background: FocusRing {
                             visible: updateButton.visualFocus
-                            radius: 6
+                            radius: Metrics.radius.control
                         }
                     }
                 }
@@ -280,7 +280,7 @@ Item {
                 x: 12
                 y: 8
                 width: parent.width - 24
-                spacing: 8
+                spacing: Metrics.space.s
 
                 Text {
                     text: qsTr("Every")
@@ -297,7 +297,7 @@ Item {
                     segmentHeight: 20
                     fontSize: 11
                     paddingX: 6
-                    radius: 6
+                    radius: Metrics.radius.control
                     onSelected: (index) => {
                         panelModel.cadence = index;
                         // Shows the account's interval until the service reports the new one.

@@ -65,7 +65,7 @@ Item {
         objectName: AccessibilityID.liveSummaryItem(root.itemID)
         visible: !root.header
         anchors.fill: parent
-        radius: 7
+        radius: Metrics.radius.button
         color: root.isNew ? Tok.accentSoft : root.hovered ? Tok.hover : "transparent"
     }
     HoverHandler {
@@ -78,7 +78,7 @@ Item {
         x: 8
         y: 6
         width: parent.width - 16
-        spacing: 8
+        spacing: Metrics.space.s
 
         SpeakerAvatar {
             Layout.alignment: Qt.AlignTop
@@ -90,7 +90,7 @@ Item {
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 4
+            spacing: Metrics.space.xs
             Text {
                 Layout.fillWidth: true
                 text: root.styled.length > 0 ? root.styled : root.text

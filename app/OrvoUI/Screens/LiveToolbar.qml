@@ -167,7 +167,7 @@ ScreenToolbar {
         objectName: AccessibilityID.liveLevels
         visible: bar.has("levels")
         Layout.alignment: Qt.AlignVCenter
-        spacing: 4
+        spacing: Metrics.space.xs
 
         LevelRow {
             label: qsTr("Me")
@@ -220,8 +220,8 @@ ScreenToolbar {
         objectName: AccessibilityID.liveCompactLevels
         visible: bar.has("compactLevels")
         Layout.alignment: Qt.AlignVCenter
-        leftPadding: 4
-        rightPadding: 4
+        leftPadding: Metrics.space.xs
+        rightPadding: Metrics.space.xs
         spacing: 6
         Accessible.role: Accessible.StaticText
         Accessible.name: qsTr("Me and Others audio levels")
@@ -290,7 +290,7 @@ ScreenToolbar {
             Accessible.ignored: true
         }
         background: FocusRing {
-            radius: 12
+            radius: Metrics.radius.card
             visible: privacy.visualFocus
         }
     }
@@ -339,13 +339,13 @@ ScreenToolbar {
         background: Item {
             ContinuousRect {
                 anchors.fill: parent
-                radius: 6
+                radius: Metrics.radius.control
                 color: more.hovered ? ControlRules.hoverWash(Environment.colorScheme)
                                     : "transparent"
             }
             FocusRing {
                 anchors.fill: parent
-                radius: 6
+                radius: Metrics.radius.control
                 visible: more.visualFocus
             }
         }

@@ -367,7 +367,7 @@ Item {
 
                     Column {
                         width: parent ? parent.width : 0
-                        spacing: 8
+                        spacing: Metrics.space.s
 
                         Spinner {
                             visible: columnModel.emptySpinner
@@ -418,7 +418,7 @@ Item {
                 readonly property bool shown: columnModel.jumpShown
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.bottom: parent.bottom
-                anchors.bottomMargin: 12
+                anchors.bottomMargin: Metrics.space.m
                 visible: opacity > 0
                 enabled: shown
                 opacity: shown ? 1 : 0

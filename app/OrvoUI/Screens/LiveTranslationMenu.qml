@@ -28,7 +28,7 @@ ToolbarPopover {
     isPresented: root.open
     onPresentedChangeRequested: (presented) => root.setOpen(presented)
     leftPadding: 6
-    rightPadding: 4
+    rightPadding: Metrics.space.xs
     implicitHeight: 26
     ToolTip.visible: hovered && !root.open
     ToolTip.delay: ComponentRules.tooltipDelay
@@ -196,7 +196,7 @@ ToolbarPopover {
                 segmentHeight: 26
                 fontSize: 12
                 paddingX: 6
-                radius: 7
+                radius: Metrics.radius.button
                 fullWidth: true
                 onSelected: (index) => menus.setDisplaySegment(index)
             }

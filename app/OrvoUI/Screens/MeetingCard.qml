@@ -40,7 +40,7 @@ T.AbstractButton {
             id: card
             width: swipe.width
             height: swipe.height
-            radius: 10
+            radius: Metrics.radius.popover
             color: Tok.surface
             borderColor: root.hovered ? Tok.borderStrong : Tok.border
             borderWidth: 1
@@ -123,7 +123,7 @@ T.AbstractButton {
     }
     FocusRing {
         anchors.fill: parent
-        radius: 10
+        radius: Metrics.radius.popover
         visible: root.activeFocus
     }
 }

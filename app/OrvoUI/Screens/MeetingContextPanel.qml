@@ -106,7 +106,7 @@ Column {
             x: 10
             y: 10
             width: parent.width - 20
-            spacing: 8
+            spacing: Metrics.space.s
 
             IconView {
                 y: 1
@@ -116,7 +116,7 @@ Column {
             }
             Column {
                 width: offRow.width - 23
-                spacing: 8
+                spacing: Metrics.space.s
 
                 Text {
                     id: offText
@@ -135,7 +135,7 @@ Column {
                     paddingX: 10
                     fontSize: 11.5
                     fontWeight: Font.Normal
-                    radius: 6
+                    radius: Metrics.radius.control
                     onActivated: AppBridge.context.turnOnAI()
                 }
             }
@@ -185,7 +185,7 @@ Column {
 
             ContinuousRect {
                 anchors.fill: parent
-                radius: 6
+                radius: Metrics.radius.control
                 color: Tok.win
                 borderColor: titleField.activeFocus ? Tok.accent : Tok.border
                 borderWidth: 1
@@ -224,7 +224,7 @@ Column {
 
             ContinuousRect {
                 anchors.fill: parent
-                radius: 7
+                radius: Metrics.radius.button
                 color: Tok.win
                 borderColor: noteField.activeFocus ? Tok.accent : Tok.border
                 borderWidth: 1
@@ -298,7 +298,7 @@ Column {
                 paddingX: 10
                 fontSize: 11.5
                 fontWeight: Font.DemiBold
-                radius: 6
+                radius: Metrics.radius.control
                 enabled: AppBridge.context.noteSavable(panel.noteText)
                 onActivated: panel.saveNote()
             }
@@ -386,9 +386,9 @@ Column {
         Text {
             id: problemText
             anchors.left: problemIcon.right
-            anchors.leftMargin: 8
+            anchors.leftMargin: Metrics.space.s
             anchors.right: dismiss.left
-            anchors.rightMargin: 8
+            anchors.rightMargin: Metrics.space.s
             y: 8
             text: AppBridge.context.problem
             textFormat: Text.PlainText

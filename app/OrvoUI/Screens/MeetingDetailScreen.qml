@@ -218,13 +218,13 @@ Item {
                     background: Item {
                         ContinuousRect {
                             anchors.fill: parent
-                            radius: 6
+                            radius: Metrics.radius.control
                             color: more.hovered ? ControlRules.hoverWash(Environment.colorScheme)
                                                 : "transparent"
                         }
                         FocusRing {
                             anchors.fill: parent
-                            radius: 6
+                            radius: Metrics.radius.control
                             visible: more.visualFocus
                         }
                     }
@@ -250,8 +250,8 @@ Item {
                     y: root.oneRowHeader ? 0 : 2
                     width: header.width - 2 * header.sidePadding
                     columns: 2
-                    rowSpacing: 8
-                    columnSpacing: 16
+                    rowSpacing: Metrics.space.s
+                    columnSpacing: Metrics.space.l
 
                     Item {
                         id: tallTitleSlot
@@ -495,7 +495,7 @@ Item {
         id: titleRow
         parent: root.oneRowHeader ? toolbarTitleSlot : tallTitleSlot
         anchors.fill: parent
-        spacing: 8
+        spacing: Metrics.space.s
 
         MeetingTitleEditor {
             id: titleEditor
@@ -538,7 +538,7 @@ Item {
                 }
             }
             background: FocusRing {
-                radius: 6
+                radius: Metrics.radius.control
                 visible: star.visualFocus
             }
         }
@@ -714,8 +714,8 @@ Item {
                                     focusPolicy: Qt.StrongFocus
                                     leftPadding: 10
                                     rightPadding: 10
-                                    topPadding: 8
-                                    bottomPadding: 8
+                                    topPadding: Metrics.space.s
+                                    bottomPadding: Metrics.space.s
                                     onClicked: detail.openMeeting(listEntry.meetingID)
                                     Keys.onReturnPressed: detail.openMeeting(listEntry.meetingID)
                                     Keys.onEnterPressed: detail.openMeeting(listEntry.meetingID)

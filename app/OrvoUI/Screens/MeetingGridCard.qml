@@ -22,7 +22,7 @@ MeetingInteractions {
     readonly property alias folderChip: folderChip
     readonly property bool animates: !Environment.staticMotion
 
-    radius: 12
+    radius: Metrics.radius.card
     implicitWidth: 260
     implicitHeight: Math.max(138, column.implicitHeight + 28)
     scale: hovering ? 1.008 : 1
@@ -42,7 +42,7 @@ MeetingInteractions {
     ContinuousRect {
         id: card
         anchors.fill: parent
-        radius: 12
+        radius: Metrics.radius.card
         color: root.hovering ? Tok.elev : Tok.surface
         borderColor: root.hovering ? Tok.borderStrong : Tok.border
         borderWidth: 1
@@ -70,7 +70,7 @@ MeetingInteractions {
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: Metrics.space.s
 
                 Text {
                     id: titleText

@@ -129,7 +129,7 @@ Item {
             x: -10000
             width: Math.min(previewRow.implicitWidth + 20, 360)
             height: 28
-            radius: 7
+            radius: Metrics.radius.button
             color: Tok.pop
             Accessible.ignored: true
 

@@ -122,12 +122,12 @@ Item {
         background: Item {
             ContinuousRect {
                 anchors.fill: parent
-                radius: 6
+                radius: Metrics.radius.control
                 color: root.targeted ? Tok.sel : "transparent"
             }
             FocusRing {
                 anchors.fill: parent
-                radius: 6
+                radius: Metrics.radius.control
                 visible: button.visualFocus
             }
         }

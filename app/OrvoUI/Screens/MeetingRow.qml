@@ -60,9 +60,9 @@ MeetingInteractions {
             }
             ColumnLayout {
                 Layout.fillWidth: true
-                Layout.topMargin: 8
-                Layout.bottomMargin: 8
-                Layout.rightMargin: 12
+                Layout.topMargin: Metrics.space.s
+                Layout.bottomMargin: Metrics.space.s
+                Layout.rightMargin: Metrics.space.m
                 spacing: 3
 
                 Text {

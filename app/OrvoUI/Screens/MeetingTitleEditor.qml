@@ -96,14 +96,14 @@ Item {
         background: Item {
             ContinuousRect {
                 anchors.fill: parent
-                radius: 6
+                radius: Metrics.radius.control
                 color: Tok.fill
                 borderColor: Tok.border
                 borderWidth: 1
             }
             FocusRing {
                 anchors.fill: parent
-                radius: 6
+                radius: Metrics.radius.control
                 visible: button.visualFocus
             }
         }
@@ -172,7 +172,7 @@ Item {
             }
         }
         background: FocusRing {
-            radius: 6
+            radius: Metrics.radius.control
             visible: resting.visualFocus
         }
     }
@@ -219,7 +219,7 @@ Item {
             Keys.onEscapePressed: root.cancel()
 
             background: ContinuousRect {
-                radius: 6
+                radius: Metrics.radius.control
                 color: Tok.fill
                 borderColor: Tok.accent
                 borderWidth: 1.5

@@ -136,7 +136,7 @@ Rectangle {
                 segmentHeight: 22
                 fontSize: 12
                 paddingX: root.sizeClass <= 1 ? 7 : 9
-                radius: 7
+                radius: Metrics.radius.button
                 segmentIDs: [AccessibilityID.meetingsLayout("list"),
                     AccessibilityID.meetingsLayout("cards"), AccessibilityID.meetingsLayout("compact")]
                 iconOnly: root.iconOnly
@@ -415,7 +415,7 @@ Rectangle {
                                             id: cardsRow
                                             x: WindowLayout.context.padX
                                             y: 12
-                                            spacing: 12
+                                            spacing: Metrics.space.m
 
                                             // By count: a card row handed other
                                             // meetings keeps its cards.

@@ -31,11 +31,11 @@ Item {
         width: parent.width
         height: parent.height
         cardWidth: 246
-        padding: 8
+        padding: Metrics.space.s
 
         Text {
-            leftPadding: 8
-            rightPadding: 8
+            leftPadding: Metrics.space.s
+            rightPadding: Metrics.space.s
             topPadding: 2
             text: qsTr("MERGE WITH")
             textFormat: Text.PlainText
@@ -83,7 +83,7 @@ Item {
                         x: 8
                         width: row.width - 16
                         height: row.height
-                        spacing: 8
+                        spacing: Metrics.space.s
 
                         SpeakerAvatar {
                             anchors.verticalCenter: parent.verticalCenter
@@ -111,12 +111,12 @@ Item {
                         }
                     }
                     background: ContinuousRect {
-                        radius: 6
+                        radius: Metrics.radius.control
                         color: root.hoveredID === row.choiceID ? Tok.sel : "transparent"
                     }
                     FocusRing {
                         anchors.fill: parent
-                        radius: 6
+                        radius: Metrics.radius.control
                         visible: row.visualFocus
                     }
                 }

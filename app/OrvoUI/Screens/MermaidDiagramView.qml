@@ -36,7 +36,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 10
+        radius: Metrics.radius.popover
         color: Tok.surface
         border.color: Tok.border
         border.width: 1
@@ -45,7 +45,7 @@ Item {
     Row {
         objectName: AccessibilityID.summaryMermaidDrawing
         anchors.centerIn: parent
-        spacing: 8
+        spacing: Metrics.space.s
         visible: state.status === MermaidDiagramState.Rendering
 
         Spinner {

@@ -29,8 +29,8 @@ Rectangle {
         anchors.fill: parent
         anchors.leftMargin: 14
         anchors.rightMargin: 14
-        anchors.topMargin: 8
-        anchors.bottomMargin: 8
+        anchors.topMargin: Metrics.space.s
+        anchors.bottomMargin: Metrics.space.s
         spacing: 10
         visible: root.playable
 

@@ -24,11 +24,11 @@ Item {
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
-        anchors.topMargin: 8
-        anchors.bottomMargin: 8
-        spacing: 8
+        anchors.leftMargin: Metrics.space.m
+        anchors.rightMargin: Metrics.space.m
+        anchors.topMargin: Metrics.space.s
+        anchors.bottomMargin: Metrics.space.s
+        spacing: Metrics.space.s
         visible: root.playable
 
         PlayButton {

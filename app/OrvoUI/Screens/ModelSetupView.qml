@@ -39,7 +39,7 @@ FocusScope {
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Metrics.space.s
 
             Text {
                 objectName: AccessibilityID.modelSetupTitle
@@ -96,7 +96,7 @@ FocusScope {
                 paddingX: 16
                 fontSize: 13
                 fontWeight: Font.DemiBold
-                radius: 7
+                radius: Metrics.radius.button
                 focus: presenter.buttons === "retry"
                 KeyNavigation.tab: signOut
                 KeyNavigation.backtab: signOut
@@ -111,7 +111,7 @@ FocusScope {
                 paddingX: 16
                 fontSize: 13
                 fontWeight: Font.Normal
-                radius: 7
+                radius: Metrics.radius.button
                 KeyNavigation.tab: retry
                 KeyNavigation.backtab: retry
                 onActivated: presenter.signOut()
@@ -127,7 +127,7 @@ FocusScope {
             paddingX: 14
             fontSize: 12.5
             fontWeight: Font.Normal
-            radius: 7
+            radius: Metrics.radius.button
             focus: visible
             Keys.onEscapePressed: presenter.cancel()
             onActivated: presenter.cancel()
@@ -142,7 +142,7 @@ FocusScope {
             paddingX: 14
             fontSize: 12.5
             fontWeight: Font.DemiBold
-            radius: 7
+            radius: Metrics.radius.button
             focus: visible
             onActivated: presenter.download()
         }

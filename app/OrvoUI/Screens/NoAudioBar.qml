@@ -24,10 +24,10 @@ Item {
         id: row
         anchors.fill: parent
         anchors.topMargin: 10
-        anchors.bottomMargin: 12
+        anchors.bottomMargin: Metrics.space.m
         anchors.leftMargin: root.compact ? 14 : 20
         anchors.rightMargin: root.compact ? 14 : 20
-        spacing: 12
+        spacing: Metrics.space.m
 
         Rectangle {
             readonly property real side: root.compact ? 28 : 36

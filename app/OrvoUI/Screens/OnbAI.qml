@@ -34,7 +34,7 @@ Item {
         Card {
             width: column.width
             height: accountColumn.height + 24
-            radius: 10
+            radius: Metrics.radius.popover
             fill: Tok.surface
             border: Tok.border
 
@@ -43,7 +43,7 @@ Item {
                 x: 14
                 y: 12
                 width: parent.width - 28
-                spacing: 12
+                spacing: Metrics.space.m
 
                 Item {
                     width: accountColumn.width
@@ -109,7 +109,7 @@ Item {
                         paddingX: 12
                         fontSize: 13
                         fontWeight: Font.Normal
-                        radius: 7
+                        radius: Metrics.radius.button
                         onActivated: root.presenter.signOut()
                     }
                 }
@@ -138,7 +138,7 @@ Item {
         Rectangle {
             width: column.width
             height: privacy.implicitHeight + 20
-            radius: 10
+            radius: Metrics.radius.popover
             color: "transparent"
             border.width: 1
             border.color: Tok.border
@@ -150,7 +150,7 @@ Item {
                 width: parent.width - 28
                 columns: 2
                 columnSpacing: 10
-                rowSpacing: 4
+                rowSpacing: Metrics.space.xs
 
                 IconView {
                     icon: "lock"

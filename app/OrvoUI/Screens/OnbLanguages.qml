@@ -32,7 +32,7 @@ Item {
 
         width: chipRow.implicitWidth + 32
         height: 40
-        radius: 10
+        radius: Metrics.radius.popover
         color: chip.selected ? Tok.accentSoft : "transparent"
         border.width: 1.5
         border.color: chip.selected ? Tok.accent : Tok.border
@@ -49,7 +49,7 @@ Item {
         Row {
             id: chipRow
             anchors.centerIn: parent
-            spacing: 8
+            spacing: Metrics.space.s
             IconView {
                 anchors.verticalCenter: parent.verticalCenter
                 icon: chip.selected ? "check_circle" : "add_circle"
@@ -129,7 +129,7 @@ Item {
     Column {
         id: column
         width: root.width
-        spacing: 16
+        spacing: Metrics.space.l
 
         StepTitle {
             width: column.width
@@ -154,7 +154,7 @@ Item {
         Card {
             width: column.width
             height: options.height + 8
-            radius: 12
+            radius: Metrics.radius.card
             fill: Tok.surface
             border: Tok.border
 
@@ -183,7 +183,7 @@ Item {
         Column {
             objectName: AccessibilityID.onboardingTranslationLanguages
             width: column.width
-            spacing: 8
+            spacing: Metrics.space.s
             Accessible.role: Accessible.Grouping
             Accessible.name: qsTr("Translate into")
 
@@ -211,7 +211,7 @@ Item {
                 width: column.width
                 height: modelRow.height + 18
                 visible: root.row.shown
-                radius: 10
+                radius: Metrics.radius.popover
                 color: Tok.translationSoft
 
                 Item {
@@ -272,7 +272,7 @@ Item {
                             paddingX: 12
                             fontSize: 12.5
                             fontWeight: Font.Normal
-                            radius: 7
+                            radius: Metrics.radius.button
                             onActivated: root.presenter.downloadTranslationModel()
                         }
                         ProgressBar {
@@ -296,7 +296,7 @@ Item {
         Rectangle {
             width: column.width
             height: example.height + 20
-            radius: 10
+            radius: Metrics.radius.popover
             color: Tok.fill
 
             Row {
@@ -310,7 +310,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: tag.implicitWidth + 8
                     height: tag.implicitHeight + 2
-                    radius: 4
+                    radius: Metrics.radius.tag
                     color: "transparent"
                     border.width: 1
                     border.color: Tok.borderStrong

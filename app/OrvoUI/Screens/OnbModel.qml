@@ -45,7 +45,7 @@ Item {
 
                 width: column.width
                 height: optionColumn.height + 28
-                radius: 12
+                radius: Metrics.radius.card
                 color: option.selected ? Tok.accentSoft : Tok.surface
                 border.width: 1.5
                 border.color: option.selected ? Tok.accent : Tok.border
@@ -69,10 +69,10 @@ Item {
                     x: 16 + 20 + 12
                     y: 14
                     width: option.width - x - 16
-                    spacing: 4
+                    spacing: Metrics.space.xs
 
                     Row {
-                        spacing: 8
+                        spacing: Metrics.space.s
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: option.modelData.name
@@ -130,7 +130,7 @@ Item {
         Rectangle {
             width: column.width
             height: download.height + 24
-            radius: 10
+            radius: Metrics.radius.popover
             color: Tok.fill
 
             Column {
@@ -138,7 +138,7 @@ Item {
                 x: 14
                 y: 12
                 width: parent.width - 28
-                spacing: 8
+                spacing: Metrics.space.s
 
                 Item {
                     width: download.width
@@ -153,9 +153,9 @@ Item {
                     }
                     Text {
                         anchors.left: downloadIcon.right
-                        anchors.leftMargin: 8
+                        anchors.leftMargin: Metrics.space.s
                         anchors.right: sizes.left
-                        anchors.rightMargin: 8
+                        anchors.rightMargin: Metrics.space.s
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTr("Downloading Standard model")
                         textFormat: Text.PlainText
@@ -166,7 +166,7 @@ Item {
                     Text {
                         id: sizes
                         anchors.right: pause.left
-                        anchors.rightMargin: 8
+                        anchors.rightMargin: Metrics.space.s
                         anchors.verticalCenter: parent.verticalCenter
                         text: "418 / 1,100 MB"
                         textFormat: Text.PlainText

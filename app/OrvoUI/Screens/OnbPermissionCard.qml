@@ -30,7 +30,7 @@ Card {
     signal open(string pane)
 
     implicitHeight: column.height + 28
-    radius: 12
+    radius: Metrics.radius.card
     fill: Tok.surface
     border: Tok.border
     Accessible.role: Accessible.Grouping
@@ -94,7 +94,7 @@ Card {
                 id: trailing
                 x: headerRow.stacked ? 0 : headerRow.width - trailing.width
                 y: headerRow.stacked ? 34 + 8 : (34 - trailing.height) / 2
-                spacing: 12
+                spacing: Metrics.space.m
 
                 StatusLabel {
                     objectName: AccessibilityID.onboardingPermissionStatus(root.icon)
@@ -115,7 +115,7 @@ Card {
                     paddingX: 10
                     fontSize: 12
                     fontWeight: Font.DemiBold
-                    radius: 6
+                    radius: Metrics.radius.control
                     onActivated: root.allow()
                 }
                 OrvoButton {
@@ -128,7 +128,7 @@ Card {
                     paddingX: 10
                     fontSize: 12
                     fontWeight: root.primaryOpen ? Font.DemiBold : Font.Normal
-                    radius: 6
+                    radius: Metrics.radius.control
                     onActivated: root.open(root.pane)
                 }
             }

@@ -36,7 +36,7 @@ Item {
             objectName: AccessibilityID.onboardingSpeechCard(root.speech.state)
             width: column.width
             height: card.height + 24
-            radius: 10
+            radius: Metrics.radius.popover
             color: Tok.fill
             Accessible.role: Accessible.Grouping
             Accessible.name: qsTr("Speech model")
@@ -46,7 +46,7 @@ Item {
                 x: 14
                 y: 12
                 width: parent.width - 28
-                spacing: 8
+                spacing: Metrics.space.s
 
                 // Running.
                 Item {
@@ -63,9 +63,9 @@ Item {
                     }
                     Text {
                         anchors.left: runningIcon.right
-                        anchors.leftMargin: 8
+                        anchors.leftMargin: Metrics.space.s
                         anchors.right: header.left
-                        anchors.rightMargin: 8
+                        anchors.rightMargin: Metrics.space.s
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTr("Downloading speech files…")
                         textFormat: Text.PlainText
@@ -123,7 +123,7 @@ Item {
                 // Checking.
                 Row {
                     visible: root.speech.state === "checking"
-                    spacing: 8
+                    spacing: Metrics.space.s
                     Spinner {
                         anchors.verticalCenter: parent.verticalCenter
                         size: 16
@@ -153,9 +153,9 @@ Item {
                     }
                     Text {
                         anchors.left: stateIcon.right
-                        anchors.leftMargin: 8
+                        anchors.leftMargin: Metrics.space.s
                         anchors.right: trailing.left
-                        anchors.rightMargin: 8
+                        anchors.rightMargin: Metrics.space.s
                         anchors.verticalCenter: parent.verticalCenter
                         text: parent.missing ? qsTr("Some local speech models are missing")
                                              : qsTr("The local speech models are installed")
@@ -168,7 +168,7 @@ Item {
                         id: trailing
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 8
+                        spacing: Metrics.space.s
 
                         Text {
                             anchors.verticalCenter: parent.verticalCenter

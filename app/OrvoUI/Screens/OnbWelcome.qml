@@ -102,7 +102,7 @@ Item {
             id: promises
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(440, root.width)
-            spacing: 12
+            spacing: Metrics.space.m
 
             Repeater {
                 model: [
@@ -122,7 +122,7 @@ Item {
                     required property var modelData
 
                     width: promises.width
-                    spacing: 12
+                    spacing: Metrics.space.m
 
                     Rectangle {
                         width: 32

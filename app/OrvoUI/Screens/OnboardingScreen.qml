@@ -121,7 +121,7 @@ FocusScope {
         Text {
             objectName: AccessibilityID.onboardingStep
             anchors.right: parent.right
-            anchors.rightMargin: 16
+            anchors.rightMargin: Metrics.space.l
             anchors.verticalCenter: parent.verticalCenter
             text: root.presenter.header
             textFormat: Text.PlainText
@@ -252,7 +252,7 @@ FocusScope {
             paddingX: 12
             fontSize: 13
             fontWeight: Font.Normal
-            radius: 6
+            radius: Metrics.radius.control
             onActivated: root.presenter.back()
         }
         Row {
@@ -319,7 +319,7 @@ FocusScope {
                 paddingX: 14
                 fontSize: 13
                 fontWeight: Font.Normal
-                radius: 6
+                radius: Metrics.radius.control
                 onActivated: root.presenter.skip()
             }
             // A plain text button in the secondary colour.
@@ -345,7 +345,7 @@ FocusScope {
 
                 FocusRing {
                     anchors.fill: parent
-                    radius: 6
+                    radius: Metrics.radius.control
                     visible: plainSkip.activeFocus
                 }
                 MouseArea {
@@ -364,7 +364,7 @@ FocusScope {
                 paddingX: 24
                 fontSize: 13
                 fontWeight: Font.DemiBold
-                radius: 6
+                radius: Metrics.radius.control
                 onActivated: root.advance()
             }
         }

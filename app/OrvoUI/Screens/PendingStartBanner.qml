@@ -30,8 +30,8 @@ Item {
     RowLayout {
         id: row
         anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
+        anchors.leftMargin: Metrics.space.m
+        anchors.rightMargin: Metrics.space.m
         anchors.topMargin: 9
         anchors.bottomMargin: 9
         spacing: 10
@@ -78,7 +78,7 @@ Item {
             paddingX: 10
             fontSize: 12
             fontWeight: Font.Normal
-            radius: 7
+            radius: Metrics.radius.button
             text: qsTr("Cancel")
             onActivated: AppBridge.recording.cancelPendingStart()
         }

@@ -91,8 +91,8 @@ Item {
                 Layout.fillWidth: root.narrow
                 Layout.preferredWidth: root.listWidth
                 Layout.maximumWidth: root.listWidth
-                leftMargin: 8
-                rightMargin: 8
+                leftMargin: Metrics.space.s
+                rightMargin: Metrics.space.s
                 topMargin: 6
                 bottomMargin: 6
                 clip: true

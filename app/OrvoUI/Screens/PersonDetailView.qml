@@ -51,7 +51,7 @@ Flickable {
         x: root.padX
         y: root.padY
         width: Math.max(0, root.width - 2 * root.padX)
-        spacing: 16
+        spacing: Metrics.space.l
 
         T.AbstractButton {
             id: backRow
@@ -66,7 +66,7 @@ Flickable {
             onClicked: root.back()
 
             background: FocusRing {
-                radius: 6
+                radius: Metrics.radius.control
                 visible: backRow.visualFocus
             }
             Row {
@@ -151,12 +151,12 @@ Flickable {
                 x: 16
                 y: 14
                 width: Math.max(0, parent.width - 32)
-                spacing: 12
+                spacing: Metrics.space.m
 
                 Row {
                     id: titleLine
                     width: parent.width
-                    spacing: 8
+                    spacing: Metrics.space.s
 
                     VoiceBadge {
                         id: badge
@@ -216,7 +216,7 @@ Flickable {
                 Column {
                     visible: detail.sampleStore
                     width: parent.width
-                    spacing: 4
+                    spacing: Metrics.space.xs
 
                     Repeater {
                         id: clipRows
@@ -281,7 +281,7 @@ Flickable {
         Column {
             id: meetingsSection
             width: stack.width
-            spacing: 4
+            spacing: Metrics.space.xs
 
             SectionLabel {
                 text: qsTr("MEETINGS")
@@ -329,7 +329,7 @@ Flickable {
                         }
                         FocusRing {
                             anchors.fill: parent
-                            radius: 4
+                            radius: Metrics.radius.tag
                             visible: meetingRow.visualFocus
                         }
                     }

@@ -12,13 +12,13 @@ PopShadow {
     required property MeetingPlayerModel player
     signal done()
 
-    radius: 14
+    radius: Metrics.radius.sheet
     implicitHeight: column.implicitHeight + 28
 
     // Rounded on top only: a square strip covers the lower corners.
     ContinuousRect {
         anchors.fill: parent
-        radius: 14
+        radius: Metrics.radius.sheet
         color: Tok.pop
     }
     Rectangle {
@@ -31,11 +31,11 @@ PopShadow {
     ColumnLayout {
         id: column
         anchors.fill: parent
-        anchors.topMargin: 12
-        anchors.leftMargin: 16
-        anchors.rightMargin: 16
-        anchors.bottomMargin: 16
-        spacing: 12
+        anchors.topMargin: Metrics.space.m
+        anchors.leftMargin: Metrics.space.l
+        anchors.rightMargin: Metrics.space.l
+        anchors.bottomMargin: Metrics.space.l
+        spacing: Metrics.space.m
 
         Rectangle {
             Layout.alignment: Qt.AlignHCenter

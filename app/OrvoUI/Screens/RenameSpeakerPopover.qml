@@ -99,12 +99,12 @@ FocusScope {
 
         ContinuousRect {
             anchors.fill: parent
-            radius: 7
+            radius: Metrics.radius.button
             color: rowButton.fill
         }
         FocusRing {
             anchors.fill: parent
-            radius: 7
+            radius: Metrics.radius.button
             visible: rowButton.visualFocus
         }
         Row {
@@ -112,7 +112,7 @@ FocusScope {
             x: 8
             y: rowButton.padY
             width: rowButton.width - 16
-            spacing: 8
+            spacing: Metrics.space.s
         }
     }
 
@@ -120,7 +120,7 @@ FocusScope {
         id: card
         width: parent.width
         cardWidth: 300
-        padding: 12
+        padding: Metrics.space.m
 
         Text {
             text: root.headerText
@@ -144,7 +144,7 @@ FocusScope {
             }
             ContinuousRect {
                 anchors.fill: parent
-                radius: 6
+                radius: Metrics.radius.control
                 color: Tok.win
                 borderColor: Tok.accent
                 borderWidth: 1
@@ -318,7 +318,7 @@ FocusScope {
             Row {
                 y: 10
                 width: parent.width
-                spacing: 8
+                spacing: Metrics.space.s
 
                 IconView {
                     anchors.verticalCenter: parent.verticalCenter
@@ -352,14 +352,14 @@ FocusScope {
 
                     ContinuousRect {
                         anchors.fill: parent
-                        radius: 7
+                        radius: Metrics.radius.button
                         color: root.mergeChoicesPresented ? Tok.sel : Tok.fill
                         borderColor: Tok.controlEdge
                         borderWidth: 1
                     }
                     FocusRing {
                         anchors.fill: parent
-                        radius: 7
+                        radius: Metrics.radius.button
                         visible: chooser.visualFocus
                     }
                     Row {
@@ -402,7 +402,7 @@ FocusScope {
                         padding: 0
                         contentWidth: choicesList.implicitWidth
                         contentHeight: choicesList.implicitHeight
-                        margins: 8
+                        margins: Metrics.space.s
                         visible: root.mergeChoicesPresented
                         focus: true
                         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
@@ -424,7 +424,7 @@ FocusScope {
 
         RowLayout {
             width: parent.width
-            spacing: 8
+            spacing: Metrics.space.s
 
             Item {
                 Layout.fillWidth: true
@@ -442,7 +442,7 @@ FocusScope {
                 paddingX: 12
                 fontSize: 13
                 fontWeight: Font.DemiBold
-                radius: 6
+                radius: Metrics.radius.control
                 onActivated: root.commit(root.name)
             }
         }

@@ -54,15 +54,15 @@ Rectangle {
         id: field
         property real fieldHeight: 28
         implicitHeight: fieldHeight
-        leftPadding: 8
-        rightPadding: 8
+        leftPadding: Metrics.space.s
+        rightPadding: Metrics.space.s
         topPadding: 0
         bottomPadding: 0
         verticalAlignment: TextInput.AlignVCenter
         selectByMouse: true
         placeholderText: ""
         background: ContinuousRect {
-            radius: 6
+            radius: Metrics.radius.control
             color: Tok.win
             borderColor: field.activeFocus ? Tok.accent : Tok.border
             borderWidth: 1
@@ -114,7 +114,7 @@ Rectangle {
             Layout.fillWidth: true
             leading: 10
             trailing: 12
-            spacing: 8
+            spacing: Metrics.space.s
             showsDivider: true
 
             IconButton {
@@ -144,7 +144,7 @@ Rectangle {
                 segmentHeight: 22
                 fontSize: 12
                 paddingX: 9
-                radius: 7
+                radius: Metrics.radius.button
                 onSelected: index => {
                     AppBridge.navigation.templatePreview = index === 1;
                     paneSwitch.selection = Qt.binding(() => AppBridge.navigation.templatePreview
@@ -174,7 +174,7 @@ Rectangle {
                 paddingX: 12
                 fontSize: 12
                 fontWeight: Font.DemiBold
-                radius: 6
+                radius: Metrics.radius.control
                 Accessible.name: "Save"
                 onActivated: library.save()
             }
@@ -221,7 +221,7 @@ Rectangle {
                             ContinuousRect {
                                 width: 44
                                 height: 44
-                                radius: 10
+                                radius: Metrics.radius.popover
                                 color: Tok.accentSoft
 
                                 IconView {
@@ -285,7 +285,7 @@ Rectangle {
                                     x: 8
                                     y: 8
                                     width: parent.width - 16
-                                    spacing: 8
+                                    spacing: Metrics.space.s
 
                                     Item {
                                         Layout.alignment: Qt.AlignTop
@@ -385,7 +385,7 @@ Rectangle {
                             contentItem: Item {
                                 Row {
                                     anchors.centerIn: parent
-                                    spacing: 4
+                                    spacing: Metrics.space.xs
 
                                     IconView {
                                         anchors.verticalCenter: parent.verticalCenter
@@ -418,7 +418,7 @@ Rectangle {
                             width: parent.width
                             columns: 2
                             columnSpacing: 14
-                            rowSpacing: 12
+                            rowSpacing: Metrics.space.m
 
                             GridLabel {
                                 text: "Extract action items"
@@ -437,7 +437,7 @@ Rectangle {
                                 segmentHeight: 22
                                 fontSize: 12
                                 paddingX: 10
-                                radius: 7
+                                radius: Metrics.radius.button
                                 onSelected: index => draft.language = index
                             }
                             GridLabel {

@@ -62,14 +62,14 @@ T.AbstractButton {
     background: Item {
         ContinuousRect {
             anchors.fill: parent
-            radius: 6
+            radius: Metrics.radius.control
             color: root.active ? Tok.accentSoft : Tok.surface
             borderColor: root.active ? Tok.alpha("accent", 0.4) : Tok.border
             borderWidth: 1
         }
         FocusRing {
             anchors.fill: parent
-            radius: 6
+            radius: Metrics.radius.control
             visible: root.visualFocus
         }
     }

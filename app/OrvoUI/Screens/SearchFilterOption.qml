@@ -16,8 +16,8 @@ MenuItem {
     text: divider ? "" : option.title
     enabled: !divider
     implicitHeight: divider ? 7 : 26
-    leftPadding: 8
-    rightPadding: 12
+    leftPadding: Metrics.space.s
+    rightPadding: Metrics.space.m
     Accessible.role: Accessible.MenuItem
     Accessible.name: entry.text
     Accessible.checkable: !entry.divider

@@ -26,8 +26,8 @@ Item {
         anchors.fill: parent
         anchors.leftMargin: root.padX
         anchors.rightMargin: root.padX
-        anchors.topMargin: 8
-        anchors.bottomMargin: 8
+        anchors.topMargin: Metrics.space.s
+        anchors.bottomMargin: Metrics.space.s
         spacing: 6
 
         Row {
@@ -49,8 +49,8 @@ Item {
             objectName: AccessibilityID.searchFilterClear
             visible: root.wide && root.search.filtersActive
             implicitHeight: 24
-            leftPadding: 4
-            rightPadding: 4
+            leftPadding: Metrics.space.xs
+            rightPadding: Metrics.space.xs
             focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Clear")
@@ -65,7 +65,7 @@ Item {
                 Styled.textStyle: Type.Secondary
             }
             background: FocusRing {
-                radius: 4
+                radius: Metrics.radius.tag
                 visible: clear.visualFocus
             }
         }
@@ -78,7 +78,7 @@ Item {
             paddingX: 8
             fontSize: 12
             fontWeight: Font.Normal
-            radius: 6
+            radius: Metrics.radius.control
             text: root.search.filtersMenuTitle
             leadingSpacing: 5
             leading: IconView {

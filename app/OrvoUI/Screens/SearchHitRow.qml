@@ -19,7 +19,7 @@ T.AbstractButton {
     readonly property alias excerptText: excerptText
     readonly property alias timeText: timeText
 
-    padding: 8
+    padding: Metrics.space.s
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     implicitWidth: 400
@@ -89,7 +89,7 @@ T.AbstractButton {
         }
         FocusRing {
             anchors.fill: parent
-            radius: 4
+            radius: Metrics.radius.tag
             visible: root.visualFocus
         }
     }

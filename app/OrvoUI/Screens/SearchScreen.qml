@@ -116,8 +116,8 @@ Item {
             visible: !search.empty
             clip: true
             model: search.results
-            topMargin: 8
-            bottomMargin: 24
+            topMargin: Metrics.space.s
+            bottomMargin: Metrics.space.xl
             boundsBehavior: Flickable.StopAtBounds
             keyNavigationEnabled: false
             activeFocusOnTab: false

@@ -47,7 +47,7 @@ Item {
 
     ContinuousRect {
         anchors.fill: parent
-        radius: 14
+        radius: Metrics.radius.sheet
         color: Tok.surface
         borderColor: root.flashed ? root.fg : Tok.border
         borderWidth: 1
@@ -60,7 +60,7 @@ Item {
         enabled: false
         anchors.fill: parent
         anchors.margins: -3
-        radius: 14
+        radius: Metrics.radius.sheet
         color: "transparent"
         borderWidth: 5
         borderColor: Qt.rgba(root.fg.r, root.fg.g, root.fg.b, root.flashed ? 0.35 : 0)
@@ -102,7 +102,7 @@ Item {
             FocusRing {
                 anchors.fill: parent
                 anchors.margins: 2
-                radius: 12
+                radius: Metrics.radius.card
                 visible: headerButton.activeFocus
             }
 
@@ -205,8 +205,8 @@ Item {
             visible: !root.folded && root.diagramCount > 0 && root.renderers !== null
             x: 12
             width: stack.width - 24
-            spacing: 8
-            bottomPadding: 12
+            spacing: Metrics.space.s
+            bottomPadding: Metrics.space.m
             Repeater {
                 model: root.folded || root.renderers === null ? [] : root.section.diagrams
                 MermaidDiagramView {

@@ -45,7 +45,7 @@ Column {
             x: 8
             y: 14
             width: header.width - 8 - 4
-            spacing: 4
+            spacing: Metrics.space.xs
 
             T.AbstractButton {
                 id: disclosure
@@ -89,7 +89,7 @@ Column {
                     }
                 }
                 background: FocusRing {
-                    radius: 6
+                    radius: Metrics.radius.control
                     visible: disclosure.visualFocus
                 }
             }
@@ -191,8 +191,8 @@ Column {
         width: root.width
         height: visible ? implicitHeight : 0
         implicitHeight: createText.implicitHeight + 12
-        leftPadding: 8
-        rightPadding: 8
+        leftPadding: Metrics.space.s
+        rightPadding: Metrics.space.s
         topPadding: 6
         bottomPadding: 6
         focusPolicy: Qt.StrongFocus
@@ -204,7 +204,7 @@ Column {
 
         contentItem: createText
         background: FocusRing {
-            radius: 6
+            radius: Metrics.radius.control
             visible: createButton.visualFocus
         }
 

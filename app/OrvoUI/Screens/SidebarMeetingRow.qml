@@ -191,7 +191,7 @@ Item {
         PopShadow {
             x: 8
             y: 8
-            radius: 7
+            radius: Metrics.radius.button
             rotation: Environment.reduceMotion ? 0 : -2
 
             ContinuousRect {
@@ -199,7 +199,7 @@ Item {
 
                 width: Math.min(previewRow.implicitWidth + 20, 360)
                 height: 28
-                radius: 7
+                radius: Metrics.radius.button
                 color: Tok.pop
                 borderColor: Tok.alpha("accent", 0.45)
                 borderWidth: 1

@@ -84,13 +84,13 @@ Item {
     ContinuousRect {
         id: fill
         anchors.fill: parent
-        radius: 6
+        radius: Metrics.radius.control
         color: root.targeted || root.selected ? Tok.sel : root.hovered ? Tok.hover : "transparent"
     }
     ContinuousRect {
         id: border
         anchors.fill: parent
-        radius: 6
+        radius: Metrics.radius.control
         color: "transparent"
         borderColor: Tok.accent
         borderWidth: 1.5
@@ -138,7 +138,7 @@ Item {
 
         contentItem: mainContent
         background: FocusRing {
-            radius: 6
+            radius: Metrics.radius.control
             visible: mainButton.visualFocus
         }
 
@@ -166,9 +166,9 @@ Item {
             }
             Text {
                 anchors.left: glyph.right
-                anchors.leftMargin: 8
+                anchors.leftMargin: Metrics.space.s
                 anchors.right: countText.left
-                anchors.rightMargin: 8
+                anchors.rightMargin: Metrics.space.s
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.label
                 textFormat: Text.PlainText
@@ -226,7 +226,7 @@ Item {
             }
         }
         background: FocusRing {
-            radius: 6
+            radius: Metrics.radius.control
             visible: disclosure.visualFocus
         }
     }

@@ -42,7 +42,7 @@ FocusScope {
             Column {
                 objectName: AccessibilityID.accountGateChecking
                 anchors.centerIn: parent
-                spacing: 12
+                spacing: Metrics.space.m
 
                 BrandMark {
                     anchors.horizontalCenter: parent.horizontalCenter

@@ -37,7 +37,7 @@ Item {
         property string systemAudioName
         readonly property alias microphone: mic
         readonly property alias systemAudio: system
-        spacing: 16
+        spacing: Metrics.space.l
         lineSpacing: 6
 
         OrvoCheckboxLabel {
@@ -68,8 +68,8 @@ Item {
         id: layout
         width: root.width
         columns: root.oneRow ? 2 : 1
-        columnSpacing: 16
-        rowSpacing: 4
+        columnSpacing: Metrics.space.l
+        rowSpacing: Metrics.space.xs
 
         SourceBoxes {
             id: boxes

@@ -61,7 +61,7 @@ Item {
         id: dropTarget
         speakerID: root.speakerID
         scope: root.scope
-        radius: 7
+        radius: Metrics.radius.button
         inset: -3
 
         SpeakerDragSource {
@@ -83,7 +83,7 @@ Item {
     FocusRing {
         anchors.fill: parent
         anchors.margins: -3
-        radius: 7
+        radius: Metrics.radius.button
         visible: root.activeFocus
     }
 

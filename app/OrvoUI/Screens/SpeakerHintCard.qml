@@ -18,7 +18,7 @@ ContinuousRect {
     readonly property string detail: AppBridge.speakers.hintDetail(hint)
 
     objectName: AccessibilityID.speakerHint(hint.id)
-    radius: 10
+    radius: Metrics.radius.popover
     color: Tok.accentSoft
     implicitWidth: row.implicitWidth + 24
     implicitHeight: row.implicitHeight + 16
@@ -28,10 +28,10 @@ ContinuousRect {
     RowLayout {
         id: row
         anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
-        anchors.topMargin: 8
-        anchors.bottomMargin: 8
+        anchors.leftMargin: Metrics.space.m
+        anchors.rightMargin: Metrics.space.m
+        anchors.topMargin: Metrics.space.s
+        anchors.bottomMargin: Metrics.space.s
         spacing: 10
 
         IconView {
@@ -75,7 +75,7 @@ ContinuousRect {
             paddingX: 10
             fontSize: 12
             fontWeight: Font.Normal
-            radius: 6
+            radius: Metrics.radius.control
             onActivated: AppBridge.speakers.declineHint(root.hint, root.scope)
         }
         OrvoButton {
@@ -86,7 +86,7 @@ ContinuousRect {
             paddingX: 10
             fontSize: 12
             fontWeight: Font.DemiBold
-            radius: 6
+            radius: Metrics.radius.control
             onActivated: AppBridge.speakers.acceptHint(root.hint, root.scope)
         }
     }

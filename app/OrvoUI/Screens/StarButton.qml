@@ -39,7 +39,7 @@ T.AbstractButton {
     background: Loader {
         active: root.visualFocus
         sourceComponent: FocusRing {
-            radius: 6
+            radius: Metrics.radius.control
         }
     }
 }

@@ -11,7 +11,7 @@ Column {
     required property string subtitle
     property bool optional: false
 
-    spacing: 4
+    spacing: Metrics.space.xs
 
     Row {
         spacing: 6

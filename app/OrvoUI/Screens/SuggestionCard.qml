@@ -80,7 +80,7 @@ Item {
 
     ContinuousRect {
         anchors.fill: parent
-        radius: 10
+        radius: Metrics.radius.popover
         color: card.open ? Tok.warnSoft : card.confirmed ? Tok.localSoft : Tok.fill
         // Solid once final; the open card's outline is dashed below.
         borderColor: card.open ? "transparent" : card.confirmed ? Tok.alpha("local", 0.5) : Tok.border
@@ -114,7 +114,7 @@ Item {
         x: 12
         y: 12
         width: Math.max(0, card.width - 24)
-        spacing: 8
+        spacing: Metrics.space.s
 
         Row {
             spacing: 6
@@ -173,7 +173,7 @@ Item {
                     placeholderTextColor: Tok.t3
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
-                    padding: 8
+                    padding: Metrics.space.s
                     color: Tok.t1
                     font: Type.font(Type.Body, Environment.uiScale)
                     background: null
@@ -186,7 +186,7 @@ Item {
         }
         Row {
             visible: card.open
-            spacing: 8
+            spacing: Metrics.space.s
 
             OrvoButton {
                 id: keep
@@ -198,7 +198,7 @@ Item {
                 paddingX: 10
                 fontSize: 13
                 fontWeight: Font.DemiBold
-                radius: 6
+                radius: Metrics.radius.control
                 ToolTip.visible: hovered
                 ToolTip.delay: ComponentRules.tooltipDelay
                 ToolTip.text: qsTr("Keep this answer with the meeting so it is used next time")
@@ -249,7 +249,7 @@ Item {
                     Styled.textStyle: Type.Secondary
                 }
                 background: FocusRing {
-                    radius: 4
+                    radius: Metrics.radius.tag
                     visible: dismissButton.visualFocus
                 }
             }
@@ -263,7 +263,7 @@ Item {
                 paddingX: 10
                 fontSize: 13
                 fontWeight: Font.DemiBold
-                radius: 6
+                radius: Metrics.radius.control
                 onActivated: card.save()
             }
             CompactButton {

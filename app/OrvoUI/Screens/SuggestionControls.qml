@@ -49,7 +49,7 @@ Row {
         paddingX: 7
         fontSize: 11
         fontWeight: Font.Normal
-        radius: 4
+        radius: Metrics.radius.tag
         onActivated: root.actions.confirmSuggestion(root.itemID)
     }
     OrvoButton {
@@ -61,7 +61,7 @@ Row {
         paddingX: 7
         fontSize: 11
         fontWeight: Font.Normal
-        radius: 4
+        radius: Metrics.radius.tag
         onActivated: root.actions.rejectSuggestion(root.itemID)
     }
 }

@@ -68,10 +68,10 @@ FocusScope {
 
     PopShadow {
         anchors.fill: parent
-        radius: 14
+        radius: Metrics.radius.sheet
         ContinuousRect {
             anchors.fill: parent
-            radius: 14
+            radius: Metrics.radius.sheet
             color: Tok.pop
             borderColor: field.activeFocus ? Tok.alpha("accent", 0.7) : Tok.controlEdge
             borderWidth: field.activeFocus ? 1.5 : 1
@@ -100,9 +100,9 @@ FocusScope {
             }
             Text {
                 anchors.left: sparkle.right
-                anchors.leftMargin: 8
+                anchors.leftMargin: Metrics.space.s
                 anchors.right: spinner.visible ? spinner.left : close.left
-                anchors.rightMargin: 8
+                anchors.rightMargin: Metrics.space.s
                 anchors.verticalCenter: parent.verticalCenter
                 text: header.title
                 textFormat: Text.PlainText
@@ -117,7 +117,7 @@ FocusScope {
                 visible: root.busy
                 turning: root.busy
                 anchors.right: close.left
-                anchors.rightMargin: 8
+                anchors.rightMargin: Metrics.space.s
                 anchors.verticalCenter: parent.verticalCenter
                 size: 14
             }
@@ -220,7 +220,7 @@ FocusScope {
                 id: fieldFrame
                 width: parent.width
                 height: Math.min(field.implicitHeight, 5 * fieldFrame.lineHeight + 18)
-                radius: 10
+                radius: Metrics.radius.popover
                 color: Tok.win
                 readonly property real lineHeight: Math.ceil(field.font.pixelSize * 1.3)
 
@@ -240,7 +240,7 @@ FocusScope {
                         placeholderTextColor: Tok.t3
                         wrapMode: TextEdit.Wrap
                         textFormat: TextEdit.PlainText
-                        leftPadding: 12
+                        leftPadding: Metrics.space.m
                         rightPadding: 0
                         topPadding: 9
                         bottomPadding: 9
@@ -270,7 +270,7 @@ FocusScope {
                     id: mentionButton
                     objectName: AccessibilityID.summaryMentionButton
                     anchors.right: parent.right
-                    anchors.rightMargin: 8
+                    anchors.rightMargin: Metrics.space.s
                     anchors.top: parent.top
                     anchors.topMargin: 6
                     implicitWidth: 24
@@ -334,7 +334,7 @@ FocusScope {
 
             ContinuousRect {
                 anchors.fill: parent
-                radius: 10
+                radius: Metrics.radius.popover
                 color: Tok.win
                 borderColor: Tok.border
                 borderWidth: 1
@@ -348,8 +348,8 @@ FocusScope {
 
                 Text {
                     visible: draft.options.length === 0
-                    leftPadding: 8
-                    rightPadding: 8
+                    leftPadding: Metrics.space.s
+                    rightPadding: Metrics.space.s
                     topPadding: 6
                     bottomPadding: 6
                     text: qsTr("Nothing matches")
@@ -376,12 +376,12 @@ FocusScope {
                         background: Item {
                             ContinuousRect {
                                 anchors.fill: parent
-                                radius: 6
+                                radius: Metrics.radius.control
                                 color: option.hovered ? Tok.fill : "transparent"
                             }
                             FocusRing {
                                 anchors.fill: parent
-                                radius: 6
+                                radius: Metrics.radius.control
                                 visible: option.visualFocus
                             }
                         }
@@ -389,7 +389,7 @@ FocusScope {
                             id: optionLabel
                             x: 8
                             anchors.verticalCenter: parent.verticalCenter
-                            spacing: 8
+                            spacing: Metrics.space.s
 
                             IconView {
                                 anchors.verticalCenter: parent.verticalCenter
@@ -446,19 +446,19 @@ FocusScope {
                     background: Item {
                         ContinuousRect {
                             anchors.fill: parent
-                            radius: 6
+                            radius: Metrics.radius.control
                             color: fileRow.hovered ? Tok.fill : "transparent"
                         }
                         FocusRing {
                             anchors.fill: parent
-                            radius: 6
+                            radius: Metrics.radius.control
                             visible: fileRow.visualFocus
                         }
                     }
                     Row {
                         x: 8
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 8
+                        spacing: Metrics.space.s
                         IconView {
                             anchors.verticalCenter: parent.verticalCenter
                             icon: "upload_file"
@@ -504,7 +504,7 @@ FocusScope {
             Row {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
+                spacing: Metrics.space.s
 
                 CompactButton {
                     objectName: AccessibilityID.summaryAskSelection
@@ -521,7 +521,7 @@ FocusScope {
                     paddingX: 10
                     fontSize: 13
                     fontWeight: Font.DemiBold
-                    radius: 6
+                    radius: Metrics.radius.control
                     onActivated: root.send("refine")
                 }
             }

@@ -115,14 +115,14 @@ Column {
             Styled.textStyle: Type.Control
         }
         background: FocusRing {
-            radius: 6
+            radius: Metrics.radius.control
             visible: action.visualFocus
         }
     }
 
     Row {
         visible: root.tabState.hasProposal
-        spacing: 8
+        spacing: Metrics.space.s
 
         CompactButton {
             objectName: AccessibilityID.summaryDismissProposal
@@ -142,7 +142,7 @@ Column {
             paddingX: 10
             fontSize: 13
             fontWeight: Font.DemiBold
-            radius: 6
+            radius: Metrics.radius.control
             Accessible.name: text
             onActivated: panel.apply()
         }

@@ -23,7 +23,7 @@ Item {
 
     ContinuousRect {
         anchors.fill: parent
-        radius: 10
+        radius: Metrics.radius.popover
         color: Tok.surface
         borderColor: Tok.borderStrong
         borderWidth: 1
@@ -34,7 +34,7 @@ Item {
         x: 14
         y: 12
         width: Math.max(0, root.width - 28)
-        spacing: 8
+        spacing: Metrics.space.s
 
         Item {
             width: column.width
@@ -50,9 +50,9 @@ Item {
             Text {
                 id: title
                 anchors.left: icon.right
-                anchors.leftMargin: 8
+                anchors.leftMargin: Metrics.space.s
                 anchors.right: counts.left
-                anchors.rightMargin: 8
+                anchors.rightMargin: Metrics.space.s
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.maker.compareTitle
                 textFormat: Text.PlainText
@@ -88,8 +88,8 @@ Item {
         }
 
         Row {
-            topPadding: 4
-            spacing: 8
+            topPadding: Metrics.space.xs
+            spacing: Metrics.space.s
 
             OrvoButton {
                 objectName: AccessibilityID.summaryRestore
@@ -99,7 +99,7 @@ Item {
                 paddingX: 12
                 fontSize: 13
                 fontWeight: Font.DemiBold
-                radius: 6
+                radius: Metrics.radius.control
                 onActivated: root.maker.restore(root.maker.comparedVersion)
             }
             // A plain button: its text alone.
@@ -128,7 +128,7 @@ Item {
                     Accessible.ignored: true
                 }
                 background: FocusRing {
-                    radius: 6
+                    radius: Metrics.radius.control
                     visible: close.visualFocus
                 }
             }

@@ -31,7 +31,7 @@ FlowRow {
         segmentHeight: 26
         fontSize: 12
         paddingX: 9
-        radius: 7
+        radius: Metrics.radius.button
         Accessible.role: Accessible.PageTabList
         Accessible.name: qsTr("Summary view")
         Accessible.description: ToolTip.text

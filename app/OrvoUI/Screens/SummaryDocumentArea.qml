@@ -34,7 +34,7 @@ ColumnLayout {
     // Over the translated document: its language and "Remove translation".
     component TranslationHeader: RowLayout {
         implicitHeight: 22
-        spacing: 8
+        spacing: Metrics.space.s
 
         Text {
             Layout.alignment: Qt.AlignVCenter
@@ -68,7 +68,7 @@ ColumnLayout {
                 Styled.textStyle: Type.Secondary
             }
             background: FocusRing {
-                radius: 4
+                radius: Metrics.radius.tag
                 visible: remove.visualFocus
             }
         }
@@ -235,7 +235,7 @@ ColumnLayout {
 
             y: 2
             width: strip.width
-            spacing: 8
+            spacing: Metrics.space.s
 
             Repeater {
                 model: root.tabState.diagramSources

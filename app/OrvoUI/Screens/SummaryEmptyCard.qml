@@ -29,7 +29,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 44
             height: 44
-            radius: 12
+            radius: Metrics.radius.card
             color: root.aiOn ? Tok.accentSoft : Tok.localSoft
 
             IconView {
@@ -75,7 +75,7 @@ Item {
             paddingX: 12
             fontSize: 13
             fontWeight: Font.DemiBold
-            radius: 7
+            radius: Metrics.radius.button
             onActivated: root.maker.openComposer()
         }
         CompactButton {

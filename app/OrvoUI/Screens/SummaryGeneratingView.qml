@@ -29,7 +29,7 @@ Card {
     readonly property bool animates: Environment.motionAllowed
 
     objectName: AccessibilityID.summaryGenerating
-    radius: 12
+    radius: Metrics.radius.card
     fill: Tok.surface
     border: Tok.border
     implicitWidth: 640
@@ -67,7 +67,7 @@ Card {
                 Row {
                     id: titleRow
 
-                    spacing: 8
+                    spacing: Metrics.space.s
 
                     IconView {
                         anchors.verticalCenter: parent.verticalCenter
@@ -207,7 +207,7 @@ Card {
 
             ContinuousRect {
                 anchors.fill: parent
-                radius: 10
+                radius: Metrics.radius.popover
                 color: Tok.win
                 borderColor: Tok.border
                 borderWidth: 1
@@ -216,7 +216,7 @@ Card {
             Column {
                 x: 14
                 y: 14
-                spacing: 8
+                spacing: Metrics.space.s
 
                 Repeater {
                     model: root.presenter.rows
@@ -225,7 +225,7 @@ Card {
 
                         required property var modelData
 
-                        spacing: 8
+                        spacing: Metrics.space.s
 
                         Repeater {
                             model: previewRow.modelData

@@ -17,7 +17,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 7
+        radius: Metrics.radius.button
         color: Tok.alpha("translation", 0.055)
     }
     Rectangle {

@@ -24,7 +24,7 @@ Item {
 
     ContinuousRect {
         anchors.fill: parent
-        radius: 10
+        radius: Metrics.radius.popover
         color: Tok.surface
         borderColor: Tok.borderStrong
         borderWidth: 1
@@ -35,11 +35,11 @@ Item {
         x: 14
         y: 12
         width: Math.max(0, root.width - 28)
-        spacing: 8
+        spacing: Metrics.space.s
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Metrics.space.s
 
             Spinner {
                 visible: root.generating

@@ -244,7 +244,7 @@ Item {
                     font.weight: Font.DemiBold
                 }
                 background: FocusRing {
-                    radius: 6
+                    radius: Metrics.radius.control
                     visible: stylePicker.visualFocus
                 }
             }
@@ -301,7 +301,7 @@ Item {
                 Accessible.name: qsTr("Refine")
 
                 contentItem: Row {
-                    spacing: 4
+                    spacing: Metrics.space.xs
 
                     IconView {
                         anchors.verticalCenter: parent.verticalCenter
@@ -318,7 +318,7 @@ Item {
                     }
                 }
                 background: FocusRing {
-                    radius: 6
+                    radius: Metrics.radius.control
                     visible: refine.visualFocus
                 }
             }

@@ -67,8 +67,8 @@ FocusScope {
 
         focusPolicy: Qt.StrongFocus
         hoverEnabled: true
-        leftPadding: 8
-        rightPadding: 8
+        leftPadding: Metrics.space.s
+        rightPadding: Metrics.space.s
         topPadding: 5
         bottomPadding: 5
         implicitWidth: leftPadding + rightPadding + implicitContentWidth
@@ -148,12 +148,12 @@ FocusScope {
         background: Item {
             ContinuousRect {
                 anchors.fill: parent
-                radius: 6
+                radius: Metrics.radius.control
                 color: row.hovered ? Tok.hover : Tok.surface
             }
             FocusRing {
                 anchors.fill: parent
-                radius: 6
+                radius: Metrics.radius.control
                 visible: row.visualFocus
             }
         }
@@ -177,7 +177,7 @@ FocusScope {
             id: body
 
             width: scroller.width
-            spacing: 12
+            spacing: Metrics.space.m
 
             Item {
                 width: parent.width
@@ -214,7 +214,7 @@ FocusScope {
                         Styled.textStyle: Type.Control
                     }
                     background: FocusRing {
-                        radius: 4
+                        radius: Metrics.radius.tag
                         visible: hide.visualFocus
                     }
                 }
@@ -269,7 +269,7 @@ FocusScope {
 
                     width: body.width
                     spacing: 10
-                    bottomPadding: 16
+                    bottomPadding: Metrics.space.l
 
                     Text {
                         width: parent.width

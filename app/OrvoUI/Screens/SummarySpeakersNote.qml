@@ -27,7 +27,7 @@ Item {
         x: 12
         y: 8
         width: Math.max(0, root.width - 24)
-        spacing: 8
+        spacing: Metrics.space.s
 
         IconView {
             icon: "merge"
@@ -54,7 +54,7 @@ Item {
             paddingX: 10
             fontSize: 12
             fontWeight: Font.Normal
-            radius: 6
+            radius: Metrics.radius.control
             onActivated: root.maker.openComposer()
         }
     }

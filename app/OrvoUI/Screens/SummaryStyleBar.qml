@@ -86,7 +86,7 @@ Item {
             segmentHeight: 26
             fontSize: 12
             paddingX: 9
-            radius: 7
+            radius: Metrics.radius.button
             Accessible.role: Accessible.PageTabList
             Accessible.name: qsTr("Summary style")
             Accessible.description: ToolTip.text
@@ -113,8 +113,8 @@ Item {
             enabled: root.web.menuEnabled
             hoverEnabled: true
             focusPolicy: Qt.StrongFocus
-            leftPadding: 8
-            rightPadding: 8
+            leftPadding: Metrics.space.s
+            rightPadding: Metrics.space.s
             implicitWidth: implicitContentWidth + leftPadding + rightPadding
             implicitHeight: 26
             opacity: enabled ? 1 : 0.5
@@ -132,19 +132,19 @@ Item {
             background: Item {
                 ContinuousRect {
                     anchors.fill: parent
-                    radius: 6
+                    radius: Metrics.radius.control
                     color: Tok.surface
                     borderColor: Tok.controlEdge
                     borderWidth: 1
                 }
                 FocusRing {
                     anchors.fill: parent
-                    radius: 6
+                    radius: Metrics.radius.control
                     visible: layoutButton.visualFocus
                 }
             }
             contentItem: Row {
-                spacing: 4
+                spacing: Metrics.space.xs
 
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
@@ -238,7 +238,7 @@ Item {
 
         implicitWidth: Math.max(240, leftPadding + rightPadding + implicitContentWidth)
         implicitHeight: 26
-        leftPadding: 8
+        leftPadding: Metrics.space.s
         rightPadding: 10
         Accessible.role: Accessible.MenuItem
         Accessible.name: entry.text

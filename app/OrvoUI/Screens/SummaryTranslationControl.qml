@@ -114,15 +114,15 @@ ToolbarPopover {
         Keys.onDownPressed: root.step(true)
         Keys.onUpPressed: root.step(false)
         // In line with the section title.
-        leftPadding: 8
-        rightPadding: 8
-        bottomPadding: 4
+        leftPadding: Metrics.space.s
+        rightPadding: Metrics.space.s
+        bottomPadding: Metrics.space.xs
 
         PopoverSectionTitle {
             title: qsTr("Translation")
         }
         Row {
-            spacing: 8
+            spacing: Metrics.space.s
             width: parent.width - 16
 
             IconView {
@@ -188,7 +188,7 @@ ToolbarPopover {
             styleHeight: 26
             paddingX: 10
             fontSize: 12
-            radius: 6
+            radius: Metrics.radius.control
             Accessible.name: text
             onActivated: translation.cancelDownload()
         }
@@ -201,7 +201,7 @@ ToolbarPopover {
             paddingX: 12
             fontSize: 12.5
             fontWeight: Font.DemiBold
-            radius: 6
+            radius: Metrics.radius.control
             Accessible.name: text
             onActivated: translation.download()
         }
@@ -236,7 +236,7 @@ ToolbarPopover {
                 segmentHeight: 26
                 fontSize: 12
                 paddingX: 6
-                radius: 7
+                radius: Metrics.radius.button
                 fullWidth: true
                 Accessible.name: qsTr("Display")
                 onSelected: (index) => translation.chooseDisplay(index)

@@ -74,7 +74,7 @@ FocusScope {
                 Styled.textStyle: Type.Meta
             }
             background: FocusRing {
-                radius: 4
+                radius: Metrics.radius.tag
                 visible: retry.visualFocus
             }
         }

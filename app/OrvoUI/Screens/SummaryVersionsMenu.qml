@@ -80,19 +80,19 @@ T.AbstractButton {
     background: Item {
         ContinuousRect {
             anchors.fill: parent
-            radius: 6
+            radius: Metrics.radius.control
             color: Tok.surface
             borderColor: Tok.border
             borderWidth: 1
         }
         FocusRing {
             anchors.fill: parent
-            radius: 6
+            radius: Metrics.radius.control
             visible: root.visualFocus
         }
     }
     contentItem: Row {
-        spacing: 4
+        spacing: Metrics.space.xs
 
         IconView {
             anchors.verticalCenter: parent.verticalCenter
@@ -125,7 +125,7 @@ T.AbstractButton {
 
         implicitWidth: Math.max(180, leftPadding + rightPadding + implicitContentWidth)
         implicitHeight: 26
-        leftPadding: 8
+        leftPadding: Metrics.space.s
         rightPadding: 10
         Accessible.role: Accessible.MenuItem
         Accessible.name: entry.text

@@ -61,7 +61,7 @@ AbstractButton {
 
             Row {
                 width: parent.width
-                spacing: 8
+                spacing: Metrics.space.s
 
                 ContinuousRect {
                     width: 30
@@ -107,7 +107,7 @@ AbstractButton {
             Flow {
                 id: chips
                 width: parent.width
-                spacing: 4
+                spacing: Metrics.space.xs
                 visible: card.item.sections.length > 0
 
                 Repeater {
@@ -117,7 +117,7 @@ AbstractButton {
                         required property string modelData
                         width: chipText.implicitWidth + 12
                         height: chipText.implicitHeight + 2
-                        radius: 4
+                        radius: Metrics.radius.tag
                         color: Tok.fill
 
                         Text {
@@ -144,7 +144,7 @@ AbstractButton {
                     id: ruleRow
                     y: 8
                     width: parent.width
-                    spacing: 4
+                    spacing: Metrics.space.xs
 
                     IconView {
                         anchors.verticalCenter: parent.verticalCenter

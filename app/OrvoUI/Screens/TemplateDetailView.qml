@@ -38,7 +38,7 @@ Item {
             Layout.fillWidth: true
             leading: 10
             trailing: 12
-            spacing: 8
+            spacing: Metrics.space.s
             showsDivider: true
 
             IconButton {
@@ -107,7 +107,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 44
                         height: 44
-                        radius: 10
+                        radius: Metrics.radius.popover
                         color: Tok.accentSoft
 
                         IconView {
@@ -182,7 +182,7 @@ Item {
                 Row {
                     visible: root.found && root.page.rule.length > 0
                     width: parent.width
-                    spacing: 4
+                    spacing: Metrics.space.xs
 
                     IconView {
                         anchors.verticalCenter: parent.verticalCenter

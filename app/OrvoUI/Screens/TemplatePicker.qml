@@ -67,8 +67,8 @@ Item {
             visible: !root.showsTitle
             height: root.faceHeight
             leftPadding: 6
-            rightPadding: 4
-            spacing: 4
+            rightPadding: Metrics.space.xs
+            spacing: Metrics.space.xs
 
             IconView {
                 anchors.verticalCenter: parent.verticalCenter

@@ -29,7 +29,7 @@ Flickable {
         y: 18
         width: root.width - 40
         columns: root.columns
-        spacing: 12
+        spacing: Metrics.space.m
         keyProperty: "key"
         items: root.library.templates
         cell: Component {

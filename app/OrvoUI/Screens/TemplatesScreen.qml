@@ -39,7 +39,7 @@ Rectangle {
             Layout.fillWidth: true
             leading: 20
             trailing: 16
-            spacing: 8
+            spacing: Metrics.space.s
             showsDivider: true
 
             ToolbarTitle {
@@ -57,7 +57,7 @@ Rectangle {
                 paddingX: 10
                 fontSize: 12
                 fontWeight: Font.DemiBold
-                radius: 6
+                radius: Metrics.radius.control
                 leadingSpacing: 4
                 leading: IconView {
                     icon: "add"
@@ -68,7 +68,7 @@ Rectangle {
                 onActivated: library.newTemplate()
             }
             ToolbarSearchButton {
-                Layout.leftMargin: 8
+                Layout.leftMargin: Metrics.space.s
                 onActivated: library.search()
             }
         }

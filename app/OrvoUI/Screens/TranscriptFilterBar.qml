@@ -36,8 +36,8 @@ Item {
         y: 8
         width: root.width - 40
         columns: 6
-        columnSpacing: 8
-        rowSpacing: 8
+        columnSpacing: Metrics.space.s
+        rowSpacing: Metrics.space.s
 
         SegmentedControl {
             id: segments
@@ -48,7 +48,7 @@ Item {
             segmentHeight: 22
             fontSize: 12
             paddingX: 9
-            radius: 7
+            radius: Metrics.radius.button
             dropTypes: ["application/x-orvo-speaker", "application/x-orvo-lines"]
             dropHandler: (index, text) => root.tab.dropOnSegment(index, text)
             Layout.row: 0
@@ -113,7 +113,7 @@ Item {
             id: trailing
             Layout.row: root.stacked ? 1 : 0
             Layout.column: root.stacked ? 4 : 5
-            spacing: 8
+            spacing: Metrics.space.s
 
             EditButton {
                 id: edit
@@ -160,13 +160,13 @@ Item {
         background: Item {
             ContinuousRect {
                 anchors.fill: parent
-                radius: 6
+                radius: Metrics.radius.control
                 color: Qt.rgba(Tok.accentSoft.r, Tok.accentSoft.g, Tok.accentSoft.b,
                                root.tab.editing ? Tok.accentSoft.a : 0)
             }
             FocusRing {
                 anchors.fill: parent
-                radius: 6
+                radius: Metrics.radius.control
                 visible: editButton.visualFocus
             }
         }
@@ -174,7 +174,7 @@ Item {
             id: editRow
             x: 8
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 4
+            spacing: Metrics.space.xs
 
             IconView {
                 anchors.verticalCenter: parent.verticalCenter

@@ -40,7 +40,7 @@ InspectorPanel {
                 anchors.fill: parent
                 anchors.leftMargin: 14
                 anchors.rightMargin: 14
-                spacing: 8
+                spacing: Metrics.space.s
 
                 Text {
                     Layout.fillWidth: true
@@ -70,7 +70,7 @@ InspectorPanel {
             clip: true
             model: inspector.rows
             topMargin: 10
-            bottomMargin: 16
+            bottomMargin: Metrics.space.l
             reuseItems: true
             boundsBehavior: Flickable.StopAtBounds
             // Keys: Tab reaches the list, the arrows move between lines,
@@ -189,7 +189,7 @@ InspectorPanel {
                         anchors.fill: parent
                         anchors.topMargin: 2
                         anchors.bottomMargin: 2
-                        radius: 6
+                        radius: Metrics.radius.control
                         visible: list.activeFocus && list.currentIndex === entry.index
                     }
                 }

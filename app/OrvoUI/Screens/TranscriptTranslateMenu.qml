@@ -41,13 +41,13 @@ T.AbstractButton {
     background: Item {
         ContinuousRect {
             anchors.fill: parent
-            radius: 6
+            radius: Metrics.radius.control
             color: root.hovered || menu.visible ? ControlRules.hoverWash(Environment.colorScheme)
                                                : "transparent"
         }
         FocusRing {
             anchors.fill: parent
-            radius: 6
+            radius: Metrics.radius.control
             visible: root.visualFocus
         }
     }
@@ -159,7 +159,7 @@ T.AbstractButton {
         implicitHeight: 26
         implicitWidth: leftPadding + rightPadding + implicitContentWidth
         leftPadding: 48
-        rightPadding: 12
+        rightPadding: Metrics.space.m
         Accessible.role: Accessible.StaticText
         Accessible.name: text
         contentItem: Text {
@@ -176,7 +176,7 @@ T.AbstractButton {
         id: sectionTitle
         enabled: false
         implicitHeight: 22
-        leftPadding: 8
+        leftPadding: Metrics.space.s
         Accessible.role: Accessible.StaticText
         Accessible.name: text
         contentItem: Text {

@@ -36,7 +36,7 @@ SpeakerPopoverAnchor {
         choices: root.choices
 
         Row {
-            spacing: 8
+            spacing: Metrics.space.s
             Accessible.role: Accessible.Grouping
             Accessible.name: root.header.name
 

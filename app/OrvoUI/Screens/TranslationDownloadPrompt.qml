@@ -22,7 +22,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 10
+        radius: Metrics.radius.popover
         color: Tok.translationSoft
     }
     Item {
@@ -77,7 +77,7 @@ Item {
             paddingX: 10
             fontSize: 12
             fontWeight: Font.Normal
-            radius: 7
+            radius: Metrics.radius.button
             onActivated: root.presenter.downloadTranslationModel()
         }
     }
@@ -102,9 +102,9 @@ Item {
             }
             Text {
                 anchors.left: downloadIcon.right
-                anchors.leftMargin: 8
+                anchors.leftMargin: Metrics.space.s
                 anchors.right: progressText.left
-                anchors.rightMargin: 8
+                anchors.rightMargin: Metrics.space.s
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Downloading optional translation")
                 textFormat: Text.PlainText
@@ -116,7 +116,7 @@ Item {
                 id: progressText
                 objectName: AccessibilityID.onboardingTranslationProgress
                 anchors.right: cancel.left
-                anchors.rightMargin: 8
+                anchors.rightMargin: Metrics.space.s
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.prompt.progress
                 textFormat: Text.PlainText
@@ -138,7 +138,7 @@ Item {
                 paddingX: 8
                 fontSize: 11.5
                 fontWeight: Font.Normal
-                radius: 7
+                radius: Metrics.radius.button
                 onActivated: root.presenter.cancelTranslationDownload()
             }
         }

@@ -46,10 +46,10 @@ FocusScope {
 
     PopShadow {
         anchors.fill: parent
-        radius: 14
+        radius: Metrics.radius.sheet
         ContinuousRect {
             anchors.fill: parent
-            radius: 14
+            radius: Metrics.radius.sheet
             color: Tok.pop
             borderColor: field.activeFocus ? Tok.alpha("accent", 0.7) : Tok.controlEdge
             borderWidth: field.activeFocus ? 1.5 : 1
@@ -76,9 +76,9 @@ FocusScope {
             }
             Text {
                 anchors.left: sparkle.right
-                anchors.leftMargin: 8
+                anchors.leftMargin: Metrics.space.s
                 anchors.right: spinner.visible ? spinner.left : close.left
-                anchors.rightMargin: 8
+                anchors.rightMargin: Metrics.space.s
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.title
                 textFormat: Text.PlainText
@@ -93,7 +93,7 @@ FocusScope {
                 visible: root.busy
                 turning: root.busy
                 anchors.right: close.left
-                anchors.rightMargin: 8
+                anchors.rightMargin: Metrics.space.s
                 anchors.verticalCenter: parent.verticalCenter
                 size: 14
             }
@@ -149,7 +149,7 @@ FocusScope {
             id: fieldFrame
             width: column.width
             height: Math.min(field.implicitHeight, 5 * lineHeight + 18)
-            radius: 10
+            radius: Metrics.radius.popover
             color: Tok.win
             readonly property real lineHeight: Math.ceil(field.font.pixelSize * 1.3)
 
@@ -167,8 +167,8 @@ FocusScope {
                     placeholderTextColor: Tok.t3
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
-                    leftPadding: 12
-                    rightPadding: 12
+                    leftPadding: Metrics.space.m
+                    rightPadding: Metrics.space.m
                     topPadding: 9
                     bottomPadding: 9
                     color: Tok.t1
@@ -199,7 +199,7 @@ FocusScope {
                 visible: root.aiAllowed
                 anchors.left: parent.left
                 anchors.right: buttons.left
-                anchors.rightMargin: 8
+                anchors.rightMargin: Metrics.space.s
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.part ? qsTr("Only this part changes; the rest of the page stays")
                                 : qsTr("Writes a new page from this meeting’s transcript")
@@ -222,7 +222,7 @@ FocusScope {
                 id: buttons
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
+                spacing: Metrics.space.s
 
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
@@ -244,7 +244,7 @@ FocusScope {
                     paddingX: 10
                     fontSize: 13
                     fontWeight: Font.DemiBold
-                    radius: 6
+                    radius: Metrics.radius.control
                     onActivated: root.submit()
                 }
             }

@@ -81,11 +81,11 @@ FocusScope {
             }
             PopShadow {
                 anchors.fill: parent
-                radius: 14
+                radius: Metrics.radius.sheet
 
                 ContinuousRect {
                     anchors.fill: parent
-                    radius: 14
+                    radius: Metrics.radius.sheet
                     color: Tok.pop
                 }
             }
@@ -100,14 +100,14 @@ FocusScope {
                     Layout.fillWidth: true
                     Layout.topMargin: 18
                     Layout.leftMargin: 20
-                    Layout.bottomMargin: 16
+                    Layout.bottomMargin: Metrics.space.l
                     Layout.rightMargin: 14
-                    spacing: 12
+                    spacing: Metrics.space.m
 
                     ContinuousRect {
                         implicitWidth: 40
                         implicitHeight: 40
-                        radius: 10
+                        radius: Metrics.radius.popover
                         color: Tok.accentSoft
                         Accessible.ignored: true
 
@@ -166,8 +166,8 @@ FocusScope {
                         Layout.fillWidth: true
                         Layout.leftMargin: 20
                         Layout.rightMargin: 20
-                        Layout.bottomMargin: 16
-                        spacing: 12
+                        Layout.bottomMargin: Metrics.space.l
+                        spacing: Metrics.space.m
 
                         Item {
                             Layout.fillWidth: true
@@ -175,7 +175,7 @@ FocusScope {
 
                             ContinuousRect {
                                 anchors.fill: parent
-                                radius: 12
+                                radius: Metrics.radius.card
                                 color: Tok.fill
                             }
                             ColumnLayout {
@@ -241,7 +241,7 @@ FocusScope {
                         Layout.leftMargin: 20
                         Layout.bottomMargin: 18
                         Layout.rightMargin: 20
-                        spacing: 12
+                        spacing: Metrics.space.m
 
                         Text {
                             objectName: AccessibilityID.aiAccessFooter
@@ -260,7 +260,7 @@ FocusScope {
                             paddingX: 14
                             fontSize: 13
                             fontWeight: Font.Normal
-                            radius: 6
+                            radius: Metrics.radius.control
                             onActivated: root.cancel()
                         }
                     }
@@ -280,7 +280,7 @@ FocusScope {
                         Layout.fillWidth: true
                         Layout.leftMargin: 20
                         Layout.rightMargin: 20
-                        Layout.bottomMargin: 12
+                        Layout.bottomMargin: Metrics.space.m
                         text: qsTr("AI answers only from meetings you allow. The rest stay private until you approve each one.")
                         textFormat: Text.PlainText
                         color: Tok.t2
@@ -290,7 +290,7 @@ FocusScope {
                     Flickable {
                         objectName: AccessibilityID.aiAccessMeetings
                         Layout.fillWidth: true
-                        Layout.bottomMargin: 8
+                        Layout.bottomMargin: Metrics.space.s
                         Layout.preferredHeight: Math.min(rows.implicitHeight, 260)
                         visible: pickerColumn.meetings.length > 0
                         contentHeight: rows.implicitHeight

@@ -20,7 +20,7 @@ Item {
         id: row
         y: 12
         width: parent.width
-        spacing: 12
+        spacing: Metrics.space.m
 
         Item {
             Layout.alignment: Qt.AlignTop

@@ -50,11 +50,11 @@ Popup {
         // Sized by the card, not by what it holds.
         implicitWidth: 0
         implicitHeight: 0
-        radius: 14
+        radius: Metrics.radius.sheet
 
         ContinuousRect {
             anchors.fill: parent
-            radius: 14
+            radius: Metrics.radius.sheet
             color: Tok.glass
         }
     }

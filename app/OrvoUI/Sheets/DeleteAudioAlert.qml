@@ -63,11 +63,11 @@ Popup {
             x: 18
             y: 20
             width: parent.width - 36
-            spacing: 8
+            spacing: Metrics.space.s
 
             BrandMark {
                 Layout.alignment: Qt.AlignHCenter
-                Layout.bottomMargin: 4
+                Layout.bottomMargin: Metrics.space.xs
                 size: 48
             }
             Text {
@@ -94,7 +94,7 @@ Popup {
             }
             ColumnLayout {
                 Layout.fillWidth: true
-                Layout.topMargin: 8
+                Layout.topMargin: Metrics.space.s
                 spacing: 6
 
                 OrvoButton {
@@ -111,7 +111,7 @@ Popup {
                     paddingX: 10
                     fontSize: 13
                     fontWeight: Font.DemiBold
-                    radius: 6
+                    radius: Metrics.radius.control
                     KeyNavigation.tab: cancelButton
                     KeyNavigation.backtab: cancelButton
                     onActivated: root.confirm()
@@ -129,7 +129,7 @@ Popup {
                     paddingX: 10
                     fontSize: 13
                     fontWeight: Font.Normal
-                    radius: 6
+                    radius: Metrics.radius.control
                     KeyNavigation.tab: confirmButton
                     KeyNavigation.backtab: confirmButton
                     onActivated: root.dismiss()

@@ -64,14 +64,14 @@ Popup {
             x: 18
             y: 20
             width: parent.width - 36
-            spacing: 8
+            spacing: Metrics.space.s
 
             ContinuousRect {
                 Layout.alignment: Qt.AlignHCenter
-                Layout.bottomMargin: 4
+                Layout.bottomMargin: Metrics.space.xs
                 implicitWidth: 48
                 implicitHeight: 48
-                radius: 12
+                radius: Metrics.radius.card
                 color: Tok.dangerFill
 
                 IconView {
@@ -105,7 +105,7 @@ Popup {
             }
             ColumnLayout {
                 Layout.fillWidth: true
-                Layout.topMargin: 8
+                Layout.topMargin: Metrics.space.s
                 spacing: 6
 
                 OrvoButton {
@@ -122,7 +122,7 @@ Popup {
                     paddingX: 10
                     fontSize: 13
                     fontWeight: Font.DemiBold
-                    radius: 6
+                    radius: Metrics.radius.control
                     KeyNavigation.tab: cancelButton
                     KeyNavigation.backtab: cancelButton
                     onActivated: root.confirm()
@@ -140,7 +140,7 @@ Popup {
                     paddingX: 10
                     fontSize: 13
                     fontWeight: Font.Normal
-                    radius: 6
+                    radius: Metrics.radius.control
                     KeyNavigation.tab: confirmButton
                     KeyNavigation.backtab: confirmButton
                     onActivated: root.dismiss()

@@ -22,7 +22,7 @@ Item {
         x: 22
         y: 14
         width: parent.width - 44
-        spacing: 12
+        spacing: Metrics.space.m
 
         RowLayout {
             Layout.fillWidth: true

@@ -113,11 +113,11 @@ SheetCard {
             verticalAlignment: Text.AlignVCenter
         }
         background: ContinuousRect {
-            radius: 6
+            radius: Metrics.radius.control
             color: plainButton.hovered ? Tok.hover : "transparent"
             FocusRing {
                 anchors.fill: parent
-                radius: 6
+                radius: Metrics.radius.control
                 visible: plainButton.visualFocus
             }
         }
@@ -137,11 +137,11 @@ SheetCard {
                 x: 22
                 y: 18
                 width: parent.width - 44
-                spacing: 12
+                spacing: Metrics.space.m
 
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 8
+                    spacing: Metrics.space.s
 
                     Text {
                         Layout.fillWidth: true
@@ -298,7 +298,7 @@ SheetCard {
                 x: 22
                 y: 12
                 width: parent.width - 44
-                spacing: 8
+                spacing: Metrics.space.s
 
                 PlainButton {
                     objectName: AccessibilityID.endOfMeetingSkipAI
@@ -327,7 +327,7 @@ SheetCard {
                     paddingX: 12
                     fontSize: 13
                     fontWeight: Font.Normal
-                    radius: 6
+                    radius: Metrics.radius.control
                     Accessible.name: text
                     onActivated: sheetModel.goToStep(root.shownStep - 1)
                 }
@@ -340,7 +340,7 @@ SheetCard {
                     paddingX: 12
                     fontSize: 13
                     fontWeight: Font.Normal
-                    radius: 6
+                    radius: Metrics.radius.control
                     Accessible.name: text
                     onActivated: sheetModel.resume()
                 }
@@ -353,7 +353,7 @@ SheetCard {
                     paddingX: 14
                     fontSize: 13
                     fontWeight: Font.DemiBold
-                    radius: 6
+                    radius: Metrics.radius.control
                     Accessible.name: text
                     onActivated: root.next()
                 }
@@ -366,7 +366,7 @@ SheetCard {
                     paddingX: 14
                     fontSize: 13
                     fontWeight: Font.DemiBold
-                    radius: 6
+                    radius: Metrics.radius.control
                     Accessible.name: text
                     onActivated: sheetModel.finish(true)
                 }

@@ -41,7 +41,7 @@ FocusScope {
         required property string targetKey
 
         implicitHeight: noteRow.implicitHeight + 12
-        radius: 7
+        radius: Metrics.radius.button
         color: Tok.accentSoft
 
         RowLayout {
@@ -49,7 +49,7 @@ FocusScope {
             x: 10
             y: 6
             width: parent.width - 20
-            spacing: 8
+            spacing: Metrics.space.s
 
             IconView {
                 icon: "merge"
@@ -75,7 +75,7 @@ FocusScope {
                 paddingX: 8
                 fontSize: 11.5
                 fontWeight: Font.Normal
-                radius: 6
+                radius: Metrics.radius.control
                 Accessible.name: text
                 onActivated: root.draft.mergeNow(note.speakerID, note.targetKey)
             }
@@ -190,16 +190,16 @@ FocusScope {
                     ContinuousRect {
                         Layout.fillWidth: true
                         implicitHeight: 28
-                        radius: 6
+                        radius: Metrics.radius.control
                         color: Tok.win
                         borderColor: row.accentBorder ? Tok.accent : Tok.controlEdge
                         borderWidth: 1
 
                         RowLayout {
                             anchors.fill: parent
-                            anchors.leftMargin: 8
+                            anchors.leftMargin: Metrics.space.s
                             anchors.rightMargin: 6
-                            spacing: 4
+                            spacing: Metrics.space.xs
 
                             Text {
                                 visible: !row.editable
@@ -291,7 +291,7 @@ FocusScope {
                             color: Tok.t2
                         }
                         background: ContinuousRect {
-                            radius: 6
+                            radius: Metrics.radius.control
                             color: mergeButton.hovered || mergeButton.visualFocus ? Tok.hover
                                                                                   : "transparent"
                         }
@@ -399,7 +399,7 @@ FocusScope {
 
         Text {
             Layout.fillWidth: true
-            Layout.bottomMargin: 8
+            Layout.bottomMargin: Metrics.space.s
             text: qsTr("Confirm who spoke. Names apply to every line of this meeting; a name typed twice merges those speakers.")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -410,8 +410,8 @@ FocusScope {
             id: emptyNote
             visible: rowRepeater.count === 0
             Layout.fillWidth: true
-            Layout.topMargin: 8
-            Layout.bottomMargin: 8
+            Layout.topMargin: Metrics.space.s
+            Layout.bottomMargin: Metrics.space.s
             text: qsTr("Nobody spoke yet: there are no transcript lines to name.")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -443,7 +443,7 @@ FocusScope {
             objectName: AccessibilityID.endOfMeetingMergeSummary
             visible: root.draft.mergeSummary !== ""
             Layout.fillWidth: true
-            Layout.topMargin: 8
+            Layout.topMargin: Metrics.space.s
             spacing: 6
             Accessible.role: Accessible.StaticText
             Accessible.name: root.draft.mergeSummary

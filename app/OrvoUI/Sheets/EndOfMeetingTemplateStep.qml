@@ -61,7 +61,7 @@ FocusScope {
             x: 14
             y: 12
             width: parent.width - 28
-            spacing: 12
+            spacing: Metrics.space.m
 
             IconView {
                 Layout.alignment: Qt.AlignTop
@@ -75,7 +75,7 @@ FocusScope {
                 spacing: 3
 
                 RowLayout {
-                    spacing: 8
+                    spacing: Metrics.space.s
                     Text {
                         text: entry.modelData.name
                         textFormat: Text.PlainText
@@ -114,7 +114,7 @@ FocusScope {
             x: 14
             y: 9
             width: parent.width - 28
-            spacing: 12
+            spacing: Metrics.space.m
 
             IconView {
                 icon: entry.modelData.icon
@@ -173,7 +173,7 @@ FocusScope {
         x: 22
         y: 14
         width: parent.width - 44
-        spacing: 8
+        spacing: Metrics.space.s
 
         Text {
             objectName: AccessibilityID.endOfMeetingNoTemplates
@@ -198,7 +198,7 @@ FocusScope {
             ColumnLayout {
                 id: list
                 width: scroller.width
-                spacing: 8
+                spacing: Metrics.space.s
 
                 Repeater {
                     id: entries

@@ -26,14 +26,14 @@ T.AbstractButton {
     Accessible.checked: root.on
 
     background: ContinuousRect {
-        radius: 7
+        radius: Metrics.radius.button
         color: root.on ? Tok.accentSoft : Tok.elev
         borderColor: root.on ? Tok.accent : Tok.border
         borderWidth: 1
 
         FocusRing {
             anchors.fill: parent
-            radius: 7
+            radius: Metrics.radius.button
             visible: root.visualFocus
         }
     }

@@ -105,7 +105,7 @@ SheetCard {
         id: stack
         width: parent.width
         topPadding: 18
-        bottomPadding: 16
+        bottomPadding: Metrics.space.l
         leftPadding: 22
         rightPadding: 22
         spacing: 14
@@ -147,7 +147,7 @@ SheetCard {
                 paddingX: 12
                 fontSize: 13
                 fontWeight: Font.Normal
-                radius: 6
+                radius: Metrics.radius.control
                 onActivated: sheetModel.close()
                 // Once: a binding would take the focus back on every change.
                 Component.onCompleted: focus = !sheetModel.hasMeeting
@@ -173,7 +173,7 @@ SheetCard {
             id: chips
             visible: sheetModel.hasMeeting
             width: stack.inner
-            spacing: 8
+            spacing: Metrics.space.s
 
             Repeater {
                 model: sheetModel.formats
@@ -208,7 +208,7 @@ SheetCard {
                     contentItem: Item {
                         Column {
                             anchors.centerIn: parent
-                            spacing: 4
+                            spacing: Metrics.space.xs
 
                             IconView {
                                 anchors.horizontalCenter: parent.horizontalCenter
@@ -241,7 +241,7 @@ SheetCard {
             width: stack.inner
             columns: 2
             columnSpacing: 20
-            rowSpacing: 8
+            rowSpacing: Metrics.space.s
 
             Repeater {
                 model: sheetModel.optionRows
@@ -252,7 +252,7 @@ SheetCard {
                     required property var modelData
 
                     width: (options.width - options.columnSpacing) / 2
-                    spacing: 8
+                    spacing: Metrics.space.s
 
                     OrvoCheckbox {
                         objectName: AccessibilityID.exportOption(optionRow.modelData.field)
@@ -320,7 +320,7 @@ SheetCard {
                 id: footer
                 y: 12
                 width: parent.width
-                spacing: 8
+                spacing: Metrics.space.s
 
                 Text {
                     Layout.fillWidth: true
@@ -340,7 +340,7 @@ SheetCard {
                     paddingX: 12
                     fontSize: 13
                     fontWeight: Font.Normal
-                    radius: 6
+                    radius: Metrics.radius.control
                     onActivated: sheetModel.close()
                 }
                 OrvoButton {
@@ -351,7 +351,7 @@ SheetCard {
                     paddingX: 14
                     fontSize: 13
                     fontWeight: Font.DemiBold
-                    radius: 6
+                    radius: Metrics.radius.control
                     onActivated: sheetModel.exportMeeting()
                 }
             }

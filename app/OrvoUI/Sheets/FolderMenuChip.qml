@@ -55,7 +55,7 @@ T.AbstractButton {
         id: row
         x: root.leftPadding
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 4
+        spacing: Metrics.space.xs
 
         IconView {
             anchors.verticalCenter: parent.verticalCenter
@@ -92,14 +92,14 @@ T.AbstractButton {
     background: Item {
         ContinuousRect {
             anchors.fill: parent
-            radius: 6
+            radius: Metrics.radius.control
             color: Tok.surface
             borderColor: Tok.border
             borderWidth: 1
         }
         FocusRing {
             anchors.fill: parent
-            radius: 6
+            radius: Metrics.radius.control
             visible: root.visualFocus
         }
     }

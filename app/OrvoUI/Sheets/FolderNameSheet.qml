@@ -67,7 +67,7 @@ Popup {
             x: 18
             y: 18
             width: parent.width - 36
-            spacing: 12
+            spacing: Metrics.space.m
 
             RowLayout {
                 Layout.fillWidth: true
@@ -116,7 +116,7 @@ Popup {
 
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 4
+                spacing: Metrics.space.xs
 
                 Text {
                     text: qsTr("Name")
@@ -149,7 +149,7 @@ Popup {
                     onAccepted: root.save()
 
                     background: ContinuousRect {
-                        radius: 7
+                        radius: Metrics.radius.button
                         color: Tok.win
                         borderColor: field.activeFocus ? Tok.accent : Tok.controlEdge
                         borderWidth: field.activeFocus ? 1.5 : 1
@@ -172,7 +172,7 @@ Popup {
                 objectName: AccessibilityID.folderSheetError
                 Layout.fillWidth: true
                 visible: draft.problem.length > 0
-                spacing: 4
+                spacing: Metrics.space.xs
                 Accessible.role: Accessible.StaticText
                 Accessible.name: draft.problem
 
@@ -195,7 +195,7 @@ Popup {
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: Metrics.space.s
 
                 Item {
                     Layout.fillWidth: true
@@ -209,7 +209,7 @@ Popup {
                     paddingX: 12
                     fontSize: 12.5
                     fontWeight: Font.Normal
-                    radius: 7
+                    radius: Metrics.radius.button
                     KeyNavigation.tab: save.enabled ? save as Item : field as Item
                     KeyNavigation.backtab: field
                     onActivated: root.dismiss()
@@ -224,7 +224,7 @@ Popup {
                     paddingX: 14
                     fontSize: 12.5
                     fontWeight: Font.DemiBold
-                    radius: 7
+                    radius: Metrics.radius.button
                     KeyNavigation.tab: field
                     KeyNavigation.backtab: cancel
                     onActivated: root.save()

@@ -29,7 +29,7 @@ Item {
         visible: root.skipped
         x: 10
         y: 5
-        spacing: 8
+        spacing: Metrics.space.s
 
         Text {
             text: "Line " + root.modelData.line
@@ -50,11 +50,11 @@ Item {
         x: 10
         y: 7
         width: root.width - 20
-        spacing: 4
+        spacing: Metrics.space.xs
 
         RowLayout {
             width: parent.width
-            spacing: 8
+            spacing: Metrics.space.s
 
             Text {
                 Layout.alignment: Qt.AlignBaseline

@@ -72,7 +72,7 @@ FocusScope {
         x: 18
         y: 18
         width: parent.width - 36
-        spacing: 12
+        spacing: Metrics.space.m
 
         RowLayout {
             Layout.fillWidth: true
@@ -121,7 +121,7 @@ FocusScope {
         // The source: file, default language, pasted text.
         RowLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Metrics.space.s
 
             OrvoButton {
                 id: fileButton
@@ -133,7 +133,7 @@ FocusScope {
                 paddingX: 10
                 fontSize: 12
                 fontWeight: Font.Normal
-                radius: 6
+                radius: Metrics.radius.control
                 leadingSpacing: 5
                 leading: IconView {
                     icon: "upload_file"
@@ -177,7 +177,7 @@ FocusScope {
                 }
                 FocusRing {
                     anchors.fill: parent
-                    radius: 6
+                    radius: Metrics.radius.control
                     visible: languageButton.visualFocus
                 }
                 GlossaryChoiceMenu {
@@ -192,7 +192,7 @@ FocusScope {
         ContinuousRect {
             Layout.fillWidth: true
             implicitHeight: draft.editorHeight
-            radius: 7
+            radius: Metrics.radius.button
             color: Tok.win
             borderColor: editor.activeFocus ? Tok.accent : Tok.controlEdge
             borderWidth: editor.activeFocus ? 1.5 : 1
@@ -228,7 +228,7 @@ FocusScope {
         RowLayout {
             Layout.fillWidth: true
             visible: draft.problem.length > 0
-            spacing: 4
+            spacing: Metrics.space.xs
             Accessible.role: Accessible.StaticText
             Accessible.name: draft.problem
 
@@ -254,7 +254,7 @@ FocusScope {
         ColumnLayout {
             Layout.fillWidth: true
             visible: draft.hasPlan
-            spacing: 8
+            spacing: Metrics.space.s
 
             Row {
                 objectName: AccessibilityID.glossaryImportSummary
@@ -275,7 +275,7 @@ FocusScope {
                         id: count
                         required property var modelData
                         visible: !count.modelData.onlyAboveZero || count.modelData.number > 0
-                        spacing: 4
+                        spacing: Metrics.space.xs
                         Accessible.ignored: true
 
                         Text {
@@ -310,7 +310,7 @@ FocusScope {
                 Layout.fillWidth: true
                 visible: draft.listShown
                 implicitHeight: Math.min(230, list.contentHeight + 2)
-                radius: 7
+                radius: Metrics.radius.button
                 color: Tok.win
                 borderColor: Tok.controlEdge
                 borderWidth: 1
@@ -358,7 +358,7 @@ FocusScope {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Metrics.space.s
 
             OrvoButton {
                 id: setAll
@@ -369,7 +369,7 @@ FocusScope {
                 paddingX: 12
                 fontSize: 12.5
                 fontWeight: Font.Normal
-                radius: 7
+                radius: Metrics.radius.button
                 Accessible.role: Accessible.ButtonMenu
                 onActivated: setAllMenu.popup(setAll, 0, setAll.height)
 
@@ -391,7 +391,7 @@ FocusScope {
                 paddingX: 12
                 fontSize: 12.5
                 fontWeight: Font.Normal
-                radius: 7
+                radius: Metrics.radius.button
                 KeyNavigation.tab: apply.enabled ? apply as Item : fileButton as Item
                 onActivated: draft.cancel()
             }
@@ -405,7 +405,7 @@ FocusScope {
                 paddingX: 14
                 fontSize: 12.5
                 fontWeight: Font.DemiBold
-                radius: 7
+                radius: Metrics.radius.button
                 KeyNavigation.tab: fileButton
                 KeyNavigation.backtab: cancel
                 onActivated: draft.apply()

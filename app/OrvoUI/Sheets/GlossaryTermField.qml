@@ -22,7 +22,7 @@ ColumnLayout {
         field.forceActiveFocus();
     }
 
-    spacing: 4
+    spacing: Metrics.space.xs
 
     Text {
         text: root.label
@@ -52,7 +52,7 @@ ColumnLayout {
         onAccepted: root.submitted()
 
         background: ContinuousRect {
-            radius: 7
+            radius: Metrics.radius.button
             color: Tok.win
             borderColor: field.activeFocus ? Tok.accent : Tok.controlEdge
             borderWidth: field.activeFocus ? 1.5 : 1

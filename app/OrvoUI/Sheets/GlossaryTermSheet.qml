@@ -55,7 +55,7 @@ FocusScope {
         x: 18
         y: 18
         width: parent.width - 36
-        spacing: 12
+        spacing: Metrics.space.m
 
         RowLayout {
             Layout.fillWidth: true
@@ -134,7 +134,7 @@ FocusScope {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Metrics.space.s
 
             Text {
                 text: qsTr("Language")
@@ -170,7 +170,7 @@ FocusScope {
             objectName: AccessibilityID.glossarySheetError
             Layout.fillWidth: true
             visible: draft.problem.length > 0
-            spacing: 4
+            spacing: Metrics.space.xs
             Accessible.role: Accessible.StaticText
             Accessible.name: draft.problem
 
@@ -193,7 +193,7 @@ FocusScope {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Metrics.space.s
 
             Item {
                 Layout.fillWidth: true
@@ -206,7 +206,7 @@ FocusScope {
                 paddingX: 12
                 fontSize: 12.5
                 fontWeight: Font.Normal
-                radius: 7
+                radius: Metrics.radius.button
                 KeyNavigation.tab: save.enabled ? save as Item : termField.field as Item
                 onActivated: root.dismiss()
             }
@@ -220,7 +220,7 @@ FocusScope {
                 paddingX: 14
                 fontSize: 12.5
                 fontWeight: Font.DemiBold
-                radius: 7
+                radius: Metrics.radius.button
                 KeyNavigation.tab: termField.field
                 KeyNavigation.backtab: cancel
                 onActivated: draft.save()

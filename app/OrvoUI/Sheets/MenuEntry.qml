@@ -11,8 +11,8 @@ MenuItem {
     property bool marked: false
 
     implicitHeight: 26
-    leftPadding: 8
-    rightPadding: 12
+    leftPadding: Metrics.space.s
+    rightPadding: Metrics.space.m
     Accessible.role: Accessible.MenuItem
     Accessible.name: entry.text
     Accessible.checkable: entry.marked

@@ -25,7 +25,7 @@ FocusScope {
     ColumnLayout {
         id: column
         width: parent.width
-        spacing: 4
+        spacing: Metrics.space.xs
 
         Text {
             text: root.caption
@@ -54,7 +54,7 @@ FocusScope {
             onAccepted: root.accepted()
 
             background: ContinuousRect {
-                radius: 7
+                radius: Metrics.radius.button
                 color: Tok.win
                 borderColor: field.activeFocus ? Tok.accent : Tok.controlEdge
                 borderWidth: field.activeFocus ? 1.5 : 1

@@ -106,7 +106,7 @@ FocusScope {
             paddingX: 16
             fontSize: 13
             fontWeight: Font.Normal
-            radius: 7
+            radius: Metrics.radius.button
             leading: GoogleMark {
                 width: 16
                 height: 16
@@ -122,7 +122,7 @@ FocusScope {
         RowLayout {
             Layout.fillWidth: true
             visible: google.visible
-            spacing: 8
+            spacing: Metrics.space.s
             Accessible.ignored: true
 
             Rectangle {
@@ -232,7 +232,7 @@ FocusScope {
             objectName: AccessibilityID.signInError(root.context)
             Layout.fillWidth: true
             visible: !root.signingIn && !root.signedIn && root.lastError.length > 0
-            spacing: 4
+            spacing: Metrics.space.xs
             Accessible.role: Accessible.StaticText
             Accessible.name: root.lastError
 
@@ -267,7 +267,7 @@ FocusScope {
                 paddingX: 16
                 fontSize: 13
                 fontWeight: Font.DemiBold
-                radius: 7
+                radius: Metrics.radius.button
                 KeyNavigation.tab: modeSwitch.visible ? modeSwitch as Item : root.nextStop ? root.nextStop : root.firstStop
                 KeyNavigation.backtab: password.visible ? password as Item : google.visible ? google as Item : root.previousStop ? root.previousStop : root.lastStop
                 onActivated: root.send()

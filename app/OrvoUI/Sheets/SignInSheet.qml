@@ -126,7 +126,7 @@ Popup {
                     paddingX: 12
                     fontSize: 12.5
                     fontWeight: Font.Normal
-                    radius: 7
+                    radius: Metrics.radius.button
                     KeyNavigation.tab: form.firstStop
                     KeyNavigation.backtab: form.lastStop
                     onActivated: root.dismiss()

@@ -110,7 +110,7 @@ Flickable {
         styleHeight: 28
         paddingX: 12
         fontSize: 12.5
-        radius: 7
+        radius: Metrics.radius.button
         forced: modelData
     }
 
@@ -131,7 +131,7 @@ Flickable {
         // 1. Header
         RowLayout {
             width: page.width
-            spacing: 8
+            spacing: Metrics.space.s
 
             IconView {
                 objectName: AccessibilityID.galleryHeaderIcon
@@ -389,7 +389,7 @@ Flickable {
                 title: "CONTROLS"
                 key: "controls"
                 width: root.halfWidth
-                spacing: 12
+                spacing: Metrics.space.m
 
                 SegmentedControl {
                     objectName: AccessibilityID.gallerySegments
@@ -398,7 +398,7 @@ Flickable {
                     segmentHeight: 24
                     fontSize: 12
                     paddingX: 12
-                    radius: 7
+                    radius: Metrics.radius.button
                     onSelected: index => root.seg = index
                 }
                 Row {
@@ -508,10 +508,10 @@ Flickable {
                 title: "BADGES · TAGS · CHIPS"
                 key: "badges"
                 width: root.halfWidth
-                spacing: 12
+                spacing: Metrics.space.m
 
                 Row {
-                    spacing: 8
+                    spacing: Metrics.space.s
 
                     PrivacyBadge {
                         anchors.verticalCenter: parent.verticalCenter
@@ -560,7 +560,7 @@ Flickable {
                     }
                 }
                 Row {
-                    spacing: 8
+                    spacing: Metrics.space.s
 
                     LangTag {
                         anchors.verticalCenter: parent.verticalCenter
@@ -591,7 +591,7 @@ Flickable {
                     }
                 }
                 Row {
-                    spacing: 8
+                    spacing: Metrics.space.s
 
                     SpeakerAvatar {
                         anchors.verticalCenter: parent.verticalCenter
@@ -641,7 +641,7 @@ Flickable {
                     }
                 }
                 Row {
-                    spacing: 8
+                    spacing: Metrics.space.s
 
                     StatusPill {
                         phase: "starting"
@@ -660,7 +660,7 @@ Flickable {
                 }
                 FlowRow {
                     width: badges.width
-                    spacing: 12
+                    spacing: Metrics.space.m
 
                     ReadinessBadge {
                         text: "Speech models · ready"
@@ -696,7 +696,7 @@ Flickable {
                 title: "PROGRESS · METERS · WAVEFORM"
                 key: "progress"
                 width: root.halfWidth
-                spacing: 12
+                spacing: Metrics.space.m
 
                 ProgressBar {
                     width: progress.width
@@ -825,7 +825,7 @@ Flickable {
                         ContinuousRect {
                             visible: rowCell.modelData.hover
                             anchors.fill: parent
-                            radius: 6
+                            radius: Metrics.radius.control
                             color: Tok.hover
                         }
                         ListRow {
@@ -872,7 +872,7 @@ Flickable {
                                 text: "Update BRD and send for review"
                             }
                             Row {
-                                spacing: 4
+                                spacing: Metrics.space.xs
 
                                 PageText {
                                     anchors.verticalCenter: parent.verticalCenter
@@ -1016,7 +1016,7 @@ Flickable {
                     readonly property real cellWidth: (width - 7 * columnSpacing) / 8
                     width: root.halfWidth
                     columns: 8
-                    columnSpacing: 8
+                    columnSpacing: Metrics.space.s
                     rowSpacing: 10
 
                     Repeater {
@@ -1027,7 +1027,7 @@ Flickable {
                             required property int index
                             objectName: AccessibilityID.galleryIcon(index)
                             width: icons.cellWidth
-                            spacing: 4
+                            spacing: Metrics.space.xs
                             Accessible.role: Accessible.StaticText
                             Accessible.name: modelData
 

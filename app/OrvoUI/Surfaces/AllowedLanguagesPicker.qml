@@ -13,7 +13,7 @@ FlowRow {
     required property SettingsRowControls controls
     readonly property var languages: controls.allowedLanguages
 
-    spacing: 16
+    spacing: Metrics.space.l
     lineSpacing: 6
 
     Repeater {

@@ -63,7 +63,7 @@ Item {
             visible: root.isCompact
             anchors.fill: parent
             anchors.leftMargin: 14
-            anchors.rightMargin: 8
+            anchors.rightMargin: Metrics.space.s
             spacing: 10
 
             Repeater {
@@ -121,7 +121,7 @@ Item {
                 Layout.preferredHeight: 38
                 RowLayout {
                     anchors.fill: parent
-                    anchors.leftMargin: 12
+                    anchors.leftMargin: Metrics.space.m
                     anchors.rightMargin: 6
                     spacing: 6
                     Repeater {
@@ -198,7 +198,7 @@ Item {
                 Layout.topMargin: 10
                 Layout.leftMargin: 14
                 Layout.rightMargin: 14
-                Layout.bottomMargin: 4
+                Layout.bottomMargin: Metrics.space.xs
                 spacing: 9
 
                 Repeater {
@@ -231,7 +231,7 @@ Item {
                 Layout.leftMargin: 14
                 Layout.rightMargin: 10
                 Layout.bottomMargin: 10
-                spacing: 8
+                spacing: Metrics.space.s
 
                 T.AbstractButton {
                     id: catchUp
@@ -262,14 +262,14 @@ Item {
                     contentItem: RowLayout {
                         spacing: 6
                         IconView {
-                            Layout.leftMargin: 8
+                            Layout.leftMargin: Metrics.space.s
                             icon: "auto_awesome"
                             size: 15
                             color: Tok.accentText
                         }
                         Text {
                             Layout.fillWidth: true
-                            Layout.rightMargin: 8
+                            Layout.rightMargin: Metrics.space.s
                             Styled.textStyle: Type.Secondary
                             color: Tok.t3
                             textFormat: Text.PlainText
@@ -279,7 +279,7 @@ Item {
                 }
                 Row {
                     visible: overlayModel.sample
-                    spacing: 4
+                    spacing: Metrics.space.xs
                     ToolTip.visible: opacityHover.hovered
                     ToolTip.text: qsTr("Opacity")
                     HoverHandler {

@@ -73,15 +73,15 @@ FocusScope {
         ColumnLayout {
             visible: panelModel.active
             Layout.fillWidth: true
-            Layout.topMargin: 8
-            Layout.leftMargin: 8
-            Layout.rightMargin: 8
+            Layout.topMargin: Metrics.space.s
+            Layout.leftMargin: Metrics.space.s
+            Layout.rightMargin: Metrics.space.s
             Layout.bottomMargin: 10
-            spacing: 8
+            spacing: Metrics.space.s
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: Metrics.space.s
                 Repeater {
                     model: panelModel.active ? [!panelModel.paused] : []
                     LiveDot {
@@ -173,11 +173,11 @@ FocusScope {
 
             RowLayout {
                 Layout.fillWidth: true
-                Layout.topMargin: 8
-                Layout.leftMargin: 8
-                Layout.rightMargin: 8
+                Layout.topMargin: Metrics.space.s
+                Layout.leftMargin: Metrics.space.s
+                Layout.rightMargin: Metrics.space.s
                 Layout.bottomMargin: 6
-                spacing: 8
+                spacing: Metrics.space.s
                 Text {
                     Layout.fillWidth: true
                     Styled.textStyle: Type.BodyStrong
@@ -207,8 +207,8 @@ FocusScope {
                     required property string modelData
                     Layout.fillWidth: true
                     Layout.preferredHeight: 24
-                    Layout.leftMargin: 32
-                    Layout.rightMargin: 8
+                    Layout.leftMargin: Metrics.space.xxl
+                    Layout.rightMargin: Metrics.space.s
                     Text {
                         Layout.fillWidth: true
                         Styled.textStyle: Type.Body
@@ -228,9 +228,9 @@ FocusScope {
             }
             Text {
                 visible: panelModel.recent.length > 0
-                Layout.topMargin: 4
-                Layout.leftMargin: 8
-                Layout.rightMargin: 8
+                Layout.topMargin: Metrics.space.xs
+                Layout.leftMargin: Metrics.space.s
+                Layout.rightMargin: Metrics.space.s
                 Layout.bottomMargin: 2
                 Styled.textStyle: Type.Caption
                 color: Tok.t3

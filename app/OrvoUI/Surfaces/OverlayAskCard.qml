@@ -21,8 +21,8 @@ ColumnLayout {
     Item {
         Layout.fillWidth: true
         Layout.topMargin: 10
-        Layout.leftMargin: 12
-        Layout.rightMargin: 12
+        Layout.leftMargin: Metrics.space.m
+        Layout.rightMargin: Metrics.space.m
         implicitHeight: 30
         ContinuousRect {
             visible: root.sample
@@ -44,8 +44,8 @@ ColumnLayout {
         }
         RowLayout {
             anchors.fill: parent
-            anchors.leftMargin: 8
-            anchors.rightMargin: 8
+            anchors.leftMargin: Metrics.space.s
+            anchors.rightMargin: Metrics.space.s
             spacing: 6
             IconView {
                 icon: "auto_awesome"
@@ -68,8 +68,8 @@ ColumnLayout {
     Text {
         visible: root.sample || root.state !== "waiting"
         Layout.fillWidth: true
-        Layout.leftMargin: 12
-        Layout.rightMargin: 12
+        Layout.leftMargin: Metrics.space.m
+        Layout.rightMargin: Metrics.space.m
         Styled.textStyle: Type.Control
         lineHeightMode: Text.FixedHeight
         lineHeight: fontInfo.pixelSize * 1.2 + 3
@@ -81,8 +81,8 @@ ColumnLayout {
     }
     Row {
         visible: !root.sample && root.state === "waiting"
-        Layout.leftMargin: 12
-        spacing: 8
+        Layout.leftMargin: Metrics.space.m
+        spacing: Metrics.space.s
         Spinner {
             anchors.verticalCenter: parent.verticalCenter
             size: 14
@@ -99,9 +99,9 @@ ColumnLayout {
     // Footer.
     RowLayout {
         Layout.fillWidth: true
-        Layout.leftMargin: 12
-        Layout.rightMargin: 12
-        Layout.bottomMargin: 12
+        Layout.leftMargin: Metrics.space.m
+        Layout.rightMargin: Metrics.space.m
+        Layout.bottomMargin: Metrics.space.m
         spacing: 5
 
         Repeater {

@@ -13,7 +13,7 @@ Row {
     required property string textMarkup
     required property bool dim
 
-    spacing: 8
+    spacing: Metrics.space.s
     Accessible.role: Accessible.StaticText
     Accessible.name: name
 

@@ -26,19 +26,19 @@ T.AbstractButton {
     background: Item {
         ContinuousRect {
             anchors.fill: parent
-            radius: 6
+            radius: Metrics.radius.control
             color: root.fill
         }
         FocusRing {
             anchors.fill: parent
-            radius: 6
+            radius: Metrics.radius.control
             visible: root.visualFocus
         }
     }
     contentItem: Item {
         Row {
             anchors.centerIn: parent
-            spacing: 4
+            spacing: Metrics.space.xs
             IconView {
                 anchors.verticalCenter: parent.verticalCenter
                 icon: root.iconName

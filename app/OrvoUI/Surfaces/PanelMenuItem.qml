@@ -25,8 +25,8 @@ T.AbstractButton {
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     padding: 0
-    leftPadding: 8
-    rightPadding: 8
+    leftPadding: Metrics.space.s
+    rightPadding: Metrics.space.s
     Accessible.role: Accessible.MenuItem
     Accessible.name: label
     onClicked: activate()
@@ -38,7 +38,7 @@ T.AbstractButton {
         color: root.lit ? Tok.accentButton : "transparent"
     }
     contentItem: RowLayout {
-        spacing: 8
+        spacing: Metrics.space.s
         IconView {
             icon: root.iconName
             size: 16

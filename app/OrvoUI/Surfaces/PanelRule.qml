@@ -7,8 +7,8 @@ Rectangle {
     Layout.fillWidth: true
     Layout.leftMargin: 6
     Layout.rightMargin: 6
-    Layout.topMargin: 4
-    Layout.bottomMargin: 4
+    Layout.topMargin: Metrics.space.xs
+    Layout.bottomMargin: Metrics.space.xs
     implicitHeight: 1
     color: Tok.border
 }

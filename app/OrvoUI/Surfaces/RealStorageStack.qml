@@ -58,7 +58,7 @@ Column {
 
     Column {
         width: root.width
-        spacing: 8
+        spacing: Metrics.space.s
 
         Repeater {
             model: root.slices

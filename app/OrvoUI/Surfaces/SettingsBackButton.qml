@@ -23,7 +23,7 @@ T.AbstractButton {
     Keys.onEnterPressed: root.viewModel.closeSettings()
 
     background: ContinuousRect {
-        radius: 6
+        radius: Metrics.radius.control
         color: root.hovered ? Tok.hover : "transparent"
     }
     contentItem: Row {

@@ -29,11 +29,11 @@ Item {
         anchors.centerIn: parent
         width: Math.min(360, root.width - 32)
         height: content.implicitHeight + 40
-        radius: 12
+        radius: Metrics.radius.card
 
         ContinuousRect {
             anchors.fill: parent
-            radius: 12
+            radius: Metrics.radius.card
             color: Tok.pop
             borderColor: Tok.border
             borderWidth: 1
@@ -52,7 +52,7 @@ Item {
             Column {
                 id: column
                 width: parent.width
-                spacing: 8
+                spacing: Metrics.space.s
 
                 Text {
                     id: question
@@ -77,7 +77,7 @@ Item {
                 }
                 Row {
                     anchors.right: parent.right
-                    spacing: 8
+                    spacing: Metrics.space.s
 
                     OrvoButton {
                         id: cancel

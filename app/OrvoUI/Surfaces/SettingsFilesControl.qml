@@ -25,10 +25,10 @@ Column {
                               : controls.translationFiles
     readonly property bool running: face.running === true
 
-    spacing: 4
+    spacing: Metrics.space.xs
 
     Row {
-        spacing: 8
+        spacing: Metrics.space.s
 
         Column {
             anchors.verticalCenter: parent.verticalCenter
@@ -89,7 +89,7 @@ Column {
             styleHeight: 24
             paddingX: 10
             fontSize: 12
-            radius: 6
+            radius: Metrics.radius.control
             Accessible.name: text
             onActivated: {
                 if (root.face.button === "remove")

@@ -19,7 +19,7 @@ Column {
 
     Text {
         visible: root.showsCaption
-        leftPadding: 4
+        leftPadding: Metrics.space.xs
         text: root.caption
         textFormat: Text.PlainText
         font: Type.ui(12 * Environment.uiScale, Font.Bold)
@@ -30,7 +30,7 @@ Column {
     Card {
         width: root.width
         height: rowColumn.implicitHeight
-        radius: 10
+        radius: Metrics.radius.popover
         fill: Tok.surface
         border: Tok.border
 

@@ -30,7 +30,7 @@ FocusScope {
                     x: 14
                     anchors.verticalCenter: parent.verticalCenter
                     visible: root.viewModel.showsBack
-                    spacing: 4
+                    spacing: Metrics.space.xs
                     sidePadding: 6
                     viewModel: root.viewModel
                 }
@@ -44,9 +44,9 @@ FocusScope {
                 width: parent.width
                 height: 36
                 orientation: ListView.Horizontal
-                leftMargin: 12
-                rightMargin: 12
-                spacing: 4
+                leftMargin: Metrics.space.m
+                rightMargin: Metrics.space.m
+                spacing: Metrics.space.xs
                 clip: true
                 focus: true
                 keyNavigationEnabled: true

@@ -22,7 +22,7 @@ Dialog {
     onOpened: cancel.forceActiveFocus()
 
     background: ContinuousRect {
-        radius: 12
+        radius: Metrics.radius.card
         color: Tok.pop
         borderColor: Tok.border
         borderWidth: 1
@@ -38,7 +38,7 @@ Dialog {
     }
     Column {
         width: root.availableWidth
-        spacing: 16
+        spacing: Metrics.space.l
         Accessible.role: Accessible.Dialog
         Accessible.name: root.title
 
@@ -52,7 +52,7 @@ Dialog {
         }
         Row {
             anchors.right: parent.right
-            spacing: 8
+            spacing: Metrics.space.s
 
             OrvoButton {
                 id: cancel

@@ -52,26 +52,26 @@ Item {
         id: column
         y: 10
         width: parent.width
-        spacing: 8
+        spacing: Metrics.space.s
 
         // A control too wide to share the line goes under the texts.
         GridLayout {
             id: line
             width: parent.width
             columns: trailing.implicitWidth > root.width * 0.5 ? 1 : 2
-            columnSpacing: 12
-            rowSpacing: 8
+            columnSpacing: Metrics.space.m
+            rowSpacing: Metrics.space.s
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 12
+                spacing: Metrics.space.m
 
                 Rectangle {
                     Layout.preferredWidth: 28 * Environment.uiScale
                     Layout.preferredHeight: 28 * Environment.uiScale
                     Layout.alignment: Qt.AlignVCenter
                     visible: root.icon !== ""
-                    radius: 7
+                    radius: Metrics.radius.button
                     color: Environment.colorScheme === "dark" ? Qt.rgba(1, 1, 1, 0.08)
                                                                : Qt.rgba(0, 0, 0, 0.05)
 

@@ -29,13 +29,13 @@ T.AbstractButton {
     Keys.onSpacePressed: root.chosen()
 
     background: ContinuousRect {
-        radius: 6
+        radius: Metrics.radius.control
         color: root.selected ? Tok.sel : (root.hovered ? Tok.hover : "transparent")
     }
     contentItem: Row {
-        leftPadding: 8
-        rightPadding: 8
-        spacing: 8
+        leftPadding: Metrics.space.s
+        rightPadding: Metrics.space.s
+        spacing: Metrics.space.s
 
         ContinuousRect {
             anchors.verticalCenter: parent.verticalCenter

@@ -18,7 +18,7 @@ Column {
         {ink: "t3", label: qsTr("Models 4.2 GB")}
     ]
 
-    spacing: 8
+    spacing: Metrics.space.s
     Accessible.role: Accessible.Chart
     Accessible.name: slices.map((slice) => slice.label).join(", ")
 
@@ -46,7 +46,7 @@ Column {
     }
     Flow {
         width: root.width
-        spacing: 16
+        spacing: Metrics.space.l
         Accessible.ignored: true
 
         Repeater {

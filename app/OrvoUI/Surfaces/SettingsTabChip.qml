@@ -34,8 +34,8 @@ T.AbstractButton {
         color: root.selected ? Tok.sel : (root.hovered ? Tok.hover : "transparent")
     }
     contentItem: Row {
-        leftPadding: 8
-        rightPadding: 8
+        leftPadding: Metrics.space.s
+        rightPadding: Metrics.space.s
         spacing: 6
 
         ContinuousRect {

@@ -115,7 +115,7 @@ Item {
                 styleHeight: 24
                 paddingX: 10
                 fontSize: 12
-                radius: 6
+                radius: Metrics.radius.control
                 enabled: !root.row.disabled
                 Accessible.name: root.row.text
                 onActivated: root.press()
@@ -169,7 +169,7 @@ Item {
                     styleHeight: 24
                     paddingX: 10
                     fontSize: 12
-                    radius: 6
+                    radius: Metrics.radius.control
                     Accessible.name: root.row.buttonTitle
                     onActivated: root.press()
                 }
@@ -209,7 +209,7 @@ Item {
                     styleHeight: 24
                     paddingX: 10
                     fontSize: 12
-                    radius: 6
+                    radius: Metrics.radius.control
                     Accessible.name: qsTr("Copy the command")
                     onActivated: root.press()
                 }
@@ -239,7 +239,7 @@ Item {
             id: swatchesControl
 
             Row {
-                rightPadding: 4
+                rightPadding: Metrics.space.xs
                 spacing: 6
                 Accessible.role: Accessible.Graphic
                 Accessible.name: root.row.label
@@ -317,7 +317,7 @@ Item {
                     styleHeight: 26
                     paddingX: 9
                     fontSize: 12
-                    radius: 6
+                    radius: Metrics.radius.control
                     enabled: stepper.percent > 80
                     Accessible.name: qsTr("Smaller")
                     onActivated: AppBridge.layout.adjustUIScale(-0.1)
@@ -340,7 +340,7 @@ Item {
                     styleHeight: 26
                     paddingX: 9
                     fontSize: 12
-                    radius: 6
+                    radius: Metrics.radius.control
                     enabled: stepper.percent < 130
                     Accessible.name: qsTr("Larger")
                     onActivated: AppBridge.layout.adjustUIScale(0.1)
@@ -401,7 +401,7 @@ Item {
                     styleHeight: 24
                     paddingX: 10
                     fontSize: 12
-                    radius: 6
+                    radius: Metrics.radius.control
                     enabled: update.face.checkEnabled === true
                     Accessible.name: text
                     onActivated: root.press()
@@ -416,7 +416,7 @@ Item {
             Row {
                 id: engine
                 readonly property var face: root.controls.translationEngine
-                spacing: 8
+                spacing: Metrics.space.s
 
                 ReadinessBadge {
                     objectName: root.rowID
@@ -461,7 +461,7 @@ Item {
                     styleHeight: 24
                     paddingX: 12
                     fontSize: 12.5
-                    radius: 7
+                    radius: Metrics.radius.button
                     Accessible.name: text
                     onActivated: root.controls.pressTranslationEngine(engine.face.action)
                 }
@@ -475,7 +475,7 @@ Item {
             Row {
                 id: storage
                 readonly property var face: root.controls.storedTranslations
-                spacing: 8
+                spacing: Metrics.space.s
 
                 Text {
                     objectName: root.rowID
@@ -495,7 +495,7 @@ Item {
                     styleHeight: 24
                     paddingX: 12
                     fontSize: 12.5
-                    radius: 7
+                    radius: Metrics.radius.button
                     enabled: storage.face.clearEnabled === true
                     Accessible.name: qsTr("Clear stored translations")
                     onActivated: question.open()
@@ -517,7 +517,7 @@ Item {
             Column {
                 id: budget
                 readonly property var face: root.controls.modelBudget
-                spacing: 4
+                spacing: Metrics.space.xs
 
                 Text {
                     objectName: AccessibilityID.settingsModelBudgetValue

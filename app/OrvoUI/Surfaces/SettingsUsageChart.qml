@@ -16,7 +16,7 @@ Column {
     readonly property var bars: controls.usageBars
     readonly property real barWidth: Math.max(1, (width - 4 * (bars.length - 1)) / bars.length)
 
-    spacing: 4
+    spacing: Metrics.space.xs
     Accessible.role: Accessible.Chart
     Accessible.name: qsTr("Daily usage")
     Accessible.description: controls.usageCaption
@@ -28,7 +28,7 @@ Column {
         Row {
             y: 6
             height: 64
-            spacing: 4
+            spacing: Metrics.space.xs
 
             Repeater {
                 model: root.bars.length

@@ -50,8 +50,8 @@ Column {
         required property string name
         width: 240
         implicitHeight: 26
-        leftPadding: 8
-        rightPadding: 8
+        leftPadding: Metrics.space.s
+        rightPadding: Metrics.space.s
         topPadding: 0
         bottomPadding: 0
         verticalAlignment: TextInput.AlignVCenter
@@ -64,7 +64,7 @@ Column {
         Accessible.name: field.name
 
         background: ContinuousRect {
-            radius: 6
+            radius: Metrics.radius.control
             color: Tok.win
             borderColor: field.activeFocus ? Tok.accent : Tok.controlEdge
             borderWidth: field.activeFocus ? 1.5 : 1
@@ -81,7 +81,7 @@ Column {
     }
 
     Row {
-        spacing: 8
+        spacing: Metrics.space.s
 
         FieldLabel {
             text: qsTr("Host")
@@ -96,7 +96,7 @@ Column {
         }
     }
     Row {
-        spacing: 8
+        spacing: Metrics.space.s
 
         FieldLabel {
             text: qsTr("Owner")
@@ -124,7 +124,7 @@ Column {
         Accessible.name: text
     }
     Row {
-        spacing: 8
+        spacing: Metrics.space.s
 
         OrvoButton {
             id: use
@@ -134,7 +134,7 @@ Column {
             styleHeight: 24
             paddingX: 10
             fontSize: 12
-            radius: 6
+            radius: Metrics.radius.control
             Accessible.name: qsTr("Use this host and owner")
             KeyNavigation.backtab: owner
             KeyNavigation.tab: reset
@@ -148,7 +148,7 @@ Column {
             styleHeight: 24
             paddingX: 10
             fontSize: 12
-            radius: 6
+            radius: Metrics.radius.control
             enabled: root.repository.isDefault !== true
             Accessible.name: text
             KeyNavigation.backtab: use

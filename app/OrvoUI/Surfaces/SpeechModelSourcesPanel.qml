@@ -23,7 +23,7 @@ Column {
     readonly property var sources: AppBridge.gate.speechSources
     readonly property bool running: sources.running === true
 
-    spacing: 8
+    spacing: Metrics.space.s
     objectName: AccessibilityID.speechModelSources
     Accessible.role: Accessible.Grouping
     Accessible.name: qsTr("Speech models")
@@ -45,7 +45,7 @@ Column {
         paddingX: 14
         fontSize: 12.5
         fontWeight: Font.Normal
-        radius: 7
+        radius: Metrics.radius.button
         enabled: !root.running && !AppBridge.gate.setupRunning
         Accessible.name: text
         onActivated: folderDialog.open()

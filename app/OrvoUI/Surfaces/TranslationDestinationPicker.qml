@@ -46,7 +46,7 @@ ToolbarPopover {
         width: parent ? parent.width : implicitWidth
         leftPadding: 7
         topPadding: 2
-        bottomPadding: 4
+        bottomPadding: Metrics.space.xs
         text: qsTr("TRANSLATE TO")
         textFormat: Text.PlainText
         font: Type.ui(10.5, 600)
@@ -77,7 +77,7 @@ ToolbarPopover {
             }
 
             background: ContinuousRect {
-                radius: 6
+                radius: Metrics.radius.control
                 color: choice.selected || choice.hovered || choice.visualFocus ? Tok.accentSoft
                                                                                : Tok.alpha("accentSoft", 0)
             }

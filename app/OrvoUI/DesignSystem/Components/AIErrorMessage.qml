@@ -24,7 +24,7 @@ ColumnLayout {
     readonly property bool offersRetry: !offersReview
     readonly property real messageSize: compact ? 12 : 12.5
 
-    spacing: 8
+    spacing: Metrics.space.s
     Accessible.role: Accessible.Grouping
     Accessible.name: message
 
@@ -54,7 +54,7 @@ ColumnLayout {
             paddingX: 10
             fontSize: 12
             fontWeight: Font.DemiBold
-            radius: 6
+            radius: Metrics.radius.control
             enabled: !root.signingIn
             onActivated: root.signInRequested()
         }
@@ -73,7 +73,7 @@ ColumnLayout {
             paddingX: 10
             fontSize: 12
             fontWeight: Font.Normal
-            radius: 6
+            radius: Metrics.radius.control
             onActivated: root.retryRequested()
         }
     }

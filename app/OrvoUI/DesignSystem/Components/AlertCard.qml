@@ -9,11 +9,11 @@ import Orvo.DesignSystem
 PopShadow {
     implicitWidth: 0
     implicitHeight: 0
-    radius: 12
+    radius: Metrics.radius.card
 
     ContinuousRect {
         anchors.fill: parent
-        radius: 12
+        radius: Metrics.radius.card
         color: Tok.pop
     }
 }

@@ -103,7 +103,7 @@ Item {
             paddingX: 10
             fontSize: 12
             fontWeight: Font.Normal
-            radius: 6
+            radius: Metrics.radius.control
             onActivated: root.activated()
         }
         IconButton {

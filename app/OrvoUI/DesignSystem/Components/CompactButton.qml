@@ -12,5 +12,5 @@ OrvoButton {
     paddingX: 10
     fontSize: 13
     fontWeight: Font.Normal
-    radius: 6
+    radius: Metrics.radius.control
 }

@@ -17,7 +17,7 @@ Row {
     property font font: ComponentRules.font(false, 12, Font.Normal)
     property color color: Tok.t1
 
-    spacing: 4
+    spacing: Metrics.space.xs
     Accessible.role: Accessible.StaticText
     Accessible.name: title
 

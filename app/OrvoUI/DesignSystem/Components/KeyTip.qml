@@ -10,20 +10,20 @@ PopShadow {
 
     readonly property real uiScale: Environment.uiScale
 
-    radius: 7
+    radius: Metrics.radius.button
     implicitWidth: row.implicitWidth + 16
     implicitHeight: row.implicitHeight + 10
 
     ContinuousRect {
         anchors.fill: parent
-        radius: 7
+        radius: Metrics.radius.button
         color: Tok.pop
     }
     Row {
         id: row
         x: 8
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 4
+        spacing: Metrics.space.xs
 
         Text {
             anchors.verticalCenter: parent.verticalCenter

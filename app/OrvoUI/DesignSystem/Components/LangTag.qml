@@ -9,7 +9,7 @@ ContinuousRect {
 
     implicitWidth: label.implicitWidth + 8
     implicitHeight: label.implicitHeight
-    radius: 4
+    radius: Metrics.radius.tag
     color: "transparent"
     borderColor: Tok.border
     borderWidth: 1

@@ -39,8 +39,8 @@ T.AbstractButton {
     implicitHeight: rowHeight
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     padding: 0
-    leftPadding: 8
-    rightPadding: 8
+    leftPadding: Metrics.space.s
+    rightPadding: Metrics.space.s
     onClicked: activate()
     Accessible.role: Accessible.Button
     Accessible.name: title
@@ -48,7 +48,7 @@ T.AbstractButton {
     Accessible.selected: selected
 
     contentItem: RowLayout {
-        spacing: 8
+        spacing: Metrics.space.s
 
         IconView {
             icon: root.iconName
@@ -74,7 +74,7 @@ T.AbstractButton {
     background: Item {
         ContinuousRect {
             anchors.fill: parent
-            radius: 6
+            radius: Metrics.radius.control
             color: Environment.colorScheme === "dark" ? Qt.rgba(1, 1, 1, root.washOpacity)
                                                       : Qt.rgba(0, 0, 0, root.washOpacity)
             borderColor: Tok.accent

@@ -57,7 +57,7 @@ T.AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             width: 16
             height: 16
-            radius: 4
+            radius: Metrics.radius.tag
             checked: root.checked
             glyphSize: 9
         }
@@ -93,7 +93,7 @@ T.AbstractButton {
         }
     }
     background: FocusRing {
-        radius: 4
+        radius: Metrics.radius.tag
         visible: root.visualFocus
     }
 }

@@ -39,19 +39,19 @@ Item {
 
     ContinuousRect {
         anchors.fill: parent
-        radius: 7
+        radius: Metrics.radius.button
         color: root.active ? Tok.win : Tok.fill
     }
     FocusRing {
         id: ring
         anchors.fill: parent
-        radius: 7
+        radius: Metrics.radius.button
         visible: root.active
     }
     Row {
         anchors.fill: parent
-        anchors.leftMargin: 8
-        anchors.rightMargin: 8
+        anchors.leftMargin: Metrics.space.s
+        anchors.rightMargin: Metrics.space.s
         spacing: 6
 
         IconView {

@@ -52,7 +52,7 @@ Item {
             paddingX: 8
             fontSize: 11.5
             fontWeight: Font.DemiBold
-            radius: 6
+            radius: Metrics.radius.control
             onActivated: root.translate()
         }
     }

@@ -40,7 +40,7 @@ Item {
         x: 10
         y: 2
         width: root.width - x - 8 - buttons.width
-        spacing: 4
+        spacing: Metrics.space.xs
 
         Text {
             width: column.width

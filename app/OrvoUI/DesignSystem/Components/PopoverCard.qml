@@ -12,13 +12,13 @@ PopShadow {
     property real padding: 12
     default property alias cardContent: column.data
 
-    radius: 10
+    radius: Metrics.radius.popover
     implicitWidth: cardWidth > 0 ? cardWidth : column.implicitWidth + 2 * padding
     implicitHeight: column.implicitHeight + 2 * padding
 
     ContinuousRect {
         anchors.fill: parent
-        radius: 10
+        radius: Metrics.radius.popover
         color: Tok.pop
     }
     Column {

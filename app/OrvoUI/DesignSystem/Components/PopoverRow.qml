@@ -37,8 +37,8 @@ T.AbstractButton {
     width: parent ? parent.width : implicitWidth
     implicitWidth: leftPadding + rightPadding + row.implicitWidth
     implicitHeight: Math.max(hasDetail ? 40 : 30, row.implicitHeight)
-    leftPadding: 8
-    rightPadding: 8
+    leftPadding: Metrics.space.s
+    rightPadding: Metrics.space.s
     topPadding: 0
     bottomPadding: 0
     hoverEnabled: true
@@ -114,7 +114,7 @@ T.AbstractButton {
     }
 
     background: ContinuousRect {
-        radius: 6
+        radius: Metrics.radius.control
         color: root.hovered ? Tok.hover : "transparent"
     }
 }

@@ -15,10 +15,10 @@ Text {
     textFormat: Text.PlainText
     Styled.textStyle: Type.Caption
     color: Tok.t3
-    leftPadding: 8
-    rightPadding: 8
-    topPadding: 8
-    bottomPadding: 4
+    leftPadding: Metrics.space.s
+    rightPadding: Metrics.space.s
+    topPadding: Metrics.space.s
+    bottomPadding: Metrics.space.xs
     Accessible.role: Accessible.Heading
     Accessible.name: text
 }

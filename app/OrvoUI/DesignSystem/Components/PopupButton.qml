@@ -23,7 +23,7 @@ Item {
     }
     ContinuousRect {
         anchors.fill: parent
-        radius: 6
+        radius: Metrics.radius.control
         color: Tok.elev
         borderColor: Tok.border
         borderWidth: 1
@@ -32,7 +32,7 @@ Item {
         id: row
         x: 8
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 4
+        spacing: Metrics.space.xs
 
         IconView {
             id: iconView

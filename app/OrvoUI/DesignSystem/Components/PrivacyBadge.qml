@@ -24,7 +24,7 @@ Rectangle {
         id: row
         x: root.look.leading
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 4
+        spacing: Metrics.space.xs
         IconView {
             anchors.verticalCenter: parent.verticalCenter
             icon: root.look.icon

@@ -13,7 +13,7 @@ Row {
     readonly property alias filled: filled
     readonly property alias knob: knob
 
-    spacing: 8
+    spacing: Metrics.space.s
     Accessible.ignored: true
 
     Item {

@@ -24,7 +24,7 @@ Row {
     readonly property bool offersRename: renameable && !pending
     readonly property color capsuleFill: Tok.resolve(Qt.rgba(0, 0, 0, 0.05), Qt.rgba(1, 1, 1, 0.08), null, null)
 
-    spacing: 8
+    spacing: Metrics.space.s
     Accessible.role: Accessible.StaticText
     Accessible.name: spokenName()
 

@@ -14,7 +14,7 @@ Row {
     required property real size
     property int weight: Font.DemiBold
 
-    spacing: 4
+    spacing: Metrics.space.xs
     Accessible.role: Accessible.StaticText
     Accessible.name: text
 

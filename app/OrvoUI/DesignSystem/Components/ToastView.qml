@@ -34,7 +34,7 @@ PopShadow {
     readonly property real uiScale: Environment.uiScale
 
     objectName: AccessibilityID.toast
-    radius: 10
+    radius: Metrics.radius.popover
     implicitWidth: row.implicitWidth + 24
     implicitHeight: row.implicitHeight + 16
     Accessible.role: Accessible.Grouping
@@ -42,7 +42,7 @@ PopShadow {
 
     ContinuousRect {
         anchors.fill: parent
-        radius: 10
+        radius: Metrics.radius.popover
         color: Tok.pop
     }
 

@@ -78,13 +78,13 @@ Row {
         background: Item {
             ContinuousRect {
                 anchors.fill: parent
-                radius: 6
+                radius: Metrics.radius.control
                 color: more.hovered ? ControlRules.hoverWash(Environment.colorScheme)
                                     : "transparent"
             }
             FocusRing {
                 anchors.fill: parent
-                radius: 6
+                radius: Metrics.radius.control
                 visible: more.visualFocus
             }
         }

@@ -117,7 +117,7 @@ T.AbstractButton {
         x: (root.width - width) / 2
         y: root.height + 8
         width: root.popoverWidth
-        margins: 8
+        margins: Metrics.space.s
         padding: 6
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent

@@ -31,8 +31,8 @@ T.AbstractButton {
     focusPolicy: Qt.StrongFocus
     implicitHeight: 26
     implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
-    leftPadding: 8
-    rightPadding: 8
+    leftPadding: Metrics.space.s
+    rightPadding: Metrics.space.s
     topPadding: 0
     bottomPadding: 0
     onClicked: activate()
@@ -68,13 +68,13 @@ T.AbstractButton {
     background: Item {
         ContinuousRect {
             anchors.fill: parent
-            radius: 6
+            radius: Metrics.radius.control
             color: root.hovered || root.selected ? ControlRules.hoverWash(Environment.colorScheme)
                                                  : "transparent"
         }
         FocusRing {
             anchors.fill: parent
-            radius: 6
+            radius: Metrics.radius.control
             visible: root.visualFocus
         }
     }

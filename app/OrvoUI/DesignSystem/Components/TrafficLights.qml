@@ -52,7 +52,7 @@ Row {
             onClicked: slot.activated()
 
             background: Rectangle {
-                radius: 6
+                radius: Metrics.radius.control
                 color: slot.activeColor
             }
         }

@@ -89,7 +89,7 @@ Item {
 
     ContinuousRect {
         anchors.fill: parent
-        radius: 7
+        radius: Metrics.radius.button
         visible: root.tintName.length > 0
         color: root.tintName === "accentSoft" ? Tok.accentSoft
              : root.tintName === "warnSoft" ? Tok.warnSoft
@@ -154,7 +154,7 @@ Item {
         id: editFrame
         anchors.fill: parent
         visible: root.lineState.editing === true
-        radius: 7
+        radius: Metrics.radius.button
         color: "transparent"
         borderColor: Tok.borderStrong
         borderWidth: 1
@@ -164,7 +164,7 @@ Item {
         id: actions
         visible: root.showsActions && root.hovering
         anchors.right: parent.right
-        anchors.rightMargin: 4
+        anchors.rightMargin: Metrics.space.xs
         y: -16
         z: 2
         lineState: root.lineState
@@ -176,7 +176,7 @@ Item {
 
     FocusRing {
         anchors.fill: parent
-        radius: 7
+        radius: Metrics.radius.button
         visible: root.activeFocus
     }
 

@@ -69,7 +69,7 @@ Menu {
 
         implicitWidth: Math.max(180, leftPadding + rightPadding + implicitContentWidth)
         implicitHeight: 26
-        leftPadding: 8
+        leftPadding: Metrics.space.s
         rightPadding: 10
         checked: entry.marked
         Accessible.role: Accessible.MenuItem

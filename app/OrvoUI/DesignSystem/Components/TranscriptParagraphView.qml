@@ -41,7 +41,7 @@ Item {
     Column {
         id: column
         width: root.width
-        spacing: 4
+        spacing: Metrics.space.xs
 
         Item {
             id: body
@@ -174,7 +174,7 @@ Item {
 
         ContinuousRect {
             anchors.fill: parent
-            radius: 7
+            radius: Metrics.radius.button
             color: "transparent"
             borderColor: Tok.borderStrong
             borderWidth: 1

@@ -56,7 +56,7 @@ Item {
         x: root.leadingInset
         y: 2
         width: root.width - root.leadingInset
-        spacing: 8
+        spacing: Metrics.space.s
 
         Rectangle {
             width: 2
@@ -68,7 +68,7 @@ Item {
         Column {
             id: column
             width: row.width - 2 - actions.width - 2 * row.spacing
-            spacing: 4
+            spacing: Metrics.space.xs
 
             Item {
                 id: shownBox
@@ -171,7 +171,7 @@ Item {
             Text {
                 visible: root.translation.refined
                 anchors.verticalCenter: parent.verticalCenter
-                rightPadding: 4
+                rightPadding: Metrics.space.xs
                 text: qsTr("Refined")
                 textFormat: Text.PlainText
                 font: Type.font(Type.Caption, Environment.uiScale)

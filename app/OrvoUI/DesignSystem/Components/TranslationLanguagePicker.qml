@@ -30,7 +30,7 @@ FlowRow {
     readonly property bool animates: !Environment.reduceMotion && !Environment.staticMotion
     readonly property motionAnimation setMotion: Metrics.motion.spring(0.3, 0.8, !root.animates)
 
-    spacing: 8
+    spacing: Metrics.space.s
     lineSpacing: 8
 
     Repeater {

@@ -102,7 +102,7 @@ Item {
             ContinuousRect {
                 objectName: AccessibilityID.updateButtonTile
                 anchors.fill: parent
-                radius: 6
+                radius: Metrics.radius.control
                 color: root.tileShown ? Tok.sel : "transparent"
                 Behavior on color {
                     enabled: root.motion
@@ -111,7 +111,7 @@ Item {
             }
             FocusRing {
                 anchors.fill: parent
-                radius: 6
+                radius: Metrics.radius.control
                 visible: button.visualFocus
             }
         }
