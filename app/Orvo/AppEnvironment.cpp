@@ -646,7 +646,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                                   : RegionStore(settings);
         const std::string edgeURL = backend->configuration().edgeURL;
         publishRegions(*model, regions, edgeURL);
-        model->onServerPreferenceChange = [regions](const std::string& regionID) mutable {
+        model->hooks.onServerPreferenceChange = [regions](const std::string& regionID) mutable {
             regions.setPreference(
                 OrvoBackend::Configuration::RegionPreference::fromStored(regionID));
         };
@@ -681,10 +681,10 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     // 19. Pictures and summary edits go through the service; a UI test
     // answers from a script.
     if (backend) {
-        model->pictureReader = pictureReader(backend);
-        model->summaryAssistant = serviceSummaryAssistant(backend, store, modelRef);
+        model->hooks.pictureReader = pictureReader(backend);
+        model->hooks.summaryAssistant = serviceSummaryAssistant(backend, store, modelRef);
     } else if (options.uiTesting) {
-        model->summaryAssistant = cannedSummaryAssistant(executor_, modelRef);
+        model->hooks.summaryAssistant = cannedSummaryAssistant(executor_, modelRef);
     }
 
     model_ = model;
@@ -725,7 +725,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     // an engine whose module is not open yet keeps it until it opens.
     if (!options.uiTesting) {
         model->modelThreads.set(applyModelThreads(*settings, *engine_, cores));
-        model->onModelThreadsChange = [settings, engine = engine_](int threads) {
+        model->hooks.onModelThreadsChange = [settings, engine = engine_](int threads) {
             saveModelThreads(*settings, threads);
             engine->setModelThreads(threads);
         };
@@ -768,10 +768,10 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
 
     // 24. What the user changes is kept, outside UI tests.
     if (!options.uiTesting) {
-        model->onNewMeetingsAIChange = [settings](bool on) {
+        model->hooks.onNewMeetingsAIChange = [settings](bool on) {
             settings->setBoolean("OrvoNewMeetingsAI", on);
         };
-        model->onOnboardingFinished = [settings] {
+        model->hooks.onOnboardingFinished = [settings] {
             settings->setBoolean("OrvoOnboardingCompleted", true);
         };
     }
@@ -808,7 +808,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     if (backend && !options.uiTesting) {
         if (settings->boolean("OrvoSpeechSetupDone").value_or(false))
             model->markModelsSetupDone(true);
-        model->onModelsSetupDone = [settings] {
+        model->hooks.onModelsSetupDone = [settings] {
             settings->setBoolean("OrvoSpeechSetupDone", true);
         };
         const auto bundleEnvironment =
@@ -887,15 +887,16 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
             if (!status || !model) return;
             status->setFrontEnd(model->captureFrontEnd());
         });
-        model->onCaptureFrontEndChange = [before = std::move(model->onCaptureFrontEndChange),
-                                          weak = std::weak_ptr<OrvoCapture::LinuxDeviceStatus>(
-                                              machine)](const CaptureFrontEnd& frontEnd) {
-            if (before) before(frontEnd);
-            const auto status = weak.lock();
-            if (!status || status->frontEnd() == frontEnd) return;
-            status->setFrontEnd(frontEnd);
-            status->refresh();
-        };
+        model->hooks.onCaptureFrontEndChange =
+            [before = std::move(model->hooks.onCaptureFrontEndChange),
+             weak = std::weak_ptr<OrvoCapture::LinuxDeviceStatus>(machine)](
+                const CaptureFrontEnd& frontEnd) {
+                if (before) before(frontEnd);
+                const auto status = weak.lock();
+                if (!status || status->frontEnd() == frontEnd) return;
+                status->setFrontEnd(frontEnd);
+                status->refresh();
+            };
     }
 
     // 29. The speech models warm up shortly after launch.
@@ -938,7 +939,8 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
 
     // 32. Runs that start empty may fill the library with the demo meetings.
     if (persistent && (options.uiTesting || options.realE2E)) {
-        model->loadSampleMeetings = [weak = std::weak_ptr<PersistentMeetingStore>(persistent)] {
+        model->hooks.loadSampleMeetings = [weak =
+                                               std::weak_ptr<PersistentMeetingStore>(persistent)] {
             const auto store = weak.lock();
             if (!store) return;
             OrvoStore::SampleDataImporter::importSampleData(
@@ -952,7 +954,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     if (!options.uiTesting) {
         if (auto widths = settings->numberMap(AppModel::panelWidthsKey))
             model->panelWidths.set(std::move(*widths));
-        model->onPanelWidthsChange = [settings](const std::map<std::string, double>& widths) {
+        model->hooks.onPanelWidthsChange = [settings](const std::map<std::string, double>& widths) {
             settings->setNumberMap(AppModel::panelWidthsKey, widths);
         };
     }
@@ -961,10 +963,10 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     if (analytics_) {
         model->shareDiagnostics.set(analytics_->isEnabled());
         model->setAnalytics(analytics_);
-        model->onShareDiagnosticsChange = [client = analytics_](bool on) {
+        model->hooks.onShareDiagnosticsChange = [client = analytics_](bool on) {
             client->setEnabled(on);
         };
-        model->onResetAnalyticsID = [client = analytics_] { client->resetIdentity(); };
+        model->hooks.onResetAnalyticsID = [client = analytics_] { client->resetIdentity(); };
         analytics_->start();
     }
 

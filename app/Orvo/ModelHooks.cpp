@@ -113,7 +113,7 @@ void sampleDeviceHooks(OrvoRuntime::MainExecutor& executor, AppModel& model,
         if (const auto model = modelRef->get()) model->setTranslationNeedsDownload();
         return SampleDeviceStatus::translationModelBytes;
     };
-    model.onDownloadSpeechFiles = [&executor, device, modelRef] {
+    model.hooks.onDownloadSpeechFiles = [&executor, device, modelRef] {
         OrvoRuntime::spawn(sampleSpeechDownload(executor, device, modelRef),
                            "sample speech download");
     };
@@ -257,7 +257,7 @@ EnsureBundle repositorySpeechInstaller(SpeechSourceSetup setup) {
 }
 
 void installSpeechImportHook(AppModel& model, SpeechSourceSetup setup) {
-    model.onImportSpeechModels = [setup](const std::string& folder) {
+    model.hooks.onImportSpeechModels = [setup](const std::string& folder) {
         OrvoRuntime::spawn(importTask(setup, folder), "speech model import");
     };
 }
@@ -268,7 +268,7 @@ void installSpeechRepositoryHook(AppModel& model, std::shared_ptr<Settings> sett
     const Repositories stored = Repositories::fromSettings(*settings);
     model.speechModelRepositoryDefaults = {defaults.host, defaults.owner};
     model.speechModelRepository.set({stored.host, stored.owner});
-    model.onSpeechModelRepositoryChange =
+    model.hooks.onSpeechModelRepositoryChange =
         [settings = std::move(settings),
          defaults](const SpeechModelRepository& typed) -> std::optional<std::string> {
         const Repositories wanted{typed.host, typed.owner};

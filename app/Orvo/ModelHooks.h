@@ -33,7 +33,7 @@ void restoreAgentSession(OrvoUI::Model::AgentSession& session,
 void storeAgentSession(const OrvoUI::Model::AgentSession& session,
                        OrvoUI::Model::Settings& settings);
 
-using SummaryAssistant = decltype(OrvoUI::Model::AppModel::summaryAssistant);
+using SummaryAssistant = decltype(OrvoUI::Model::AppModelHooks::summaryAssistant);
 
 // Summary edits through the service over the model's store; the account is
 // unavailable once the service, the store or the model is gone.

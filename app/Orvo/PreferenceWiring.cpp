@@ -48,19 +48,20 @@ E rawValueOr(const Settings& settings, std::string_view key, E fallback) {
 }
 
 // A Boolean under its own key, read as such and written back as such.
-Row booleanRow(Observed<AppModel, bool> AppModel::*field, std::function<void(bool)> AppModel::*hook,
-               std::string_view key, bool fallback, std::optional<bool> uiValue) {
+Row booleanRow(Observed<AppModel, bool> AppModel::*field,
+               std::function<void(bool)> AppModelHooks::*hook, std::string_view key, bool fallback,
+               std::optional<bool> uiValue) {
     return {[=](AppModel& model, Settings& settings, bool ui) {
                 if (ui && !uiValue) return;
                 (model.*field).set(ui ? *uiValue : booleanOr(settings, key, fallback));
             },
             [=](AppModel& model, const std::shared_ptr<Settings>& settings) {
-                model.*hook = [settings, key](bool on) { settings->setBoolean(key, on); };
+                model.hooks.*hook = [settings, key](bool on) { settings->setBoolean(key, on); };
             }};
 }
 
 void keepTranslationPreferences(AppModel& model, const std::shared_ptr<Settings>& settings) {
-    model.onTranslationPreferencesChange = [settings, weak = model.weak_from_this()] {
+    model.hooks.onTranslationPreferencesChange = [settings, weak = model.weak_from_this()] {
         const auto model = weak.lock();
         if (!model) return;
         settings->setBoolean(AppModel::suggestAnswersKey, model->suggestAnswers.get());
@@ -87,7 +88,7 @@ std::vector<Row> captureRows() {
              model.setCaptureSources(ui ? CaptureSources::both() : CaptureSources::saved(settings));
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
-             model.onCaptureSourcesChange = [settings](const CaptureSources& sources) {
+             model.hooks.onCaptureSourcesChange = [settings](const CaptureSources& sources) {
                  sources.save(*settings);
              };
          }},
@@ -96,15 +97,16 @@ std::vector<Row> captureRows() {
                                           : savedAllowedSpokenLanguages(settings));
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
-             model.onAllowedLanguagesChange = [settings](const std::set<SpokenLanguage>& allowed) {
-                 saveAllowedSpokenLanguages(allowed, *settings);
-             };
+             model.hooks.onAllowedLanguagesChange =
+                 [settings](const std::set<SpokenLanguage>& allowed) {
+                     saveAllowedSpokenLanguages(allowed, *settings);
+                 };
          }},
         {[](AppModel& model, Settings& settings, bool ui) {
              model.setKeepSpeechModelsLoaded(ui || SpeechModelState::savedKeepLoaded(settings));
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
-             model.onKeepSpeechModelsLoadedChange = [settings](bool keep) {
+             model.hooks.onKeepSpeechModelsLoadedChange = [settings](bool keep) {
                  settings->setBoolean(SpeechModelState::keepLoadedKey, keep);
              };
          }},
@@ -113,7 +115,7 @@ std::vector<Row> captureRows() {
                                          : CaptureFrontEnd::saved(settings));
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
-             model.onCaptureFrontEndChange = [settings](const CaptureFrontEnd& frontEnd) {
+             model.hooks.onCaptureFrontEndChange = [settings](const CaptureFrontEnd& frontEnd) {
                  frontEnd.save(*settings);
              };
          }},
@@ -123,7 +125,7 @@ std::vector<Row> captureRows() {
 // Rows 15 to 20: the layout, read and kept outside UI tests only.
 std::vector<Row> layoutRows() {
     return {
-        booleanRow(&AppModel::workspaceExpanded, &AppModel::onWorkspaceExpandedChange,
+        booleanRow(&AppModel::workspaceExpanded, &AppModelHooks::onWorkspaceExpandedChange,
                    AppModel::workspaceExpandedKey, true, std::nullopt),
         {[](AppModel& model, Settings& settings, bool) {
              model.summaryViewMode.set(settings.string(AppModel::summaryViewModeKey) == "document"
@@ -131,7 +133,7 @@ std::vector<Row> layoutRows() {
                                            : SummaryViewMode::overview);
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
-             model.onSummaryViewModeChange = [settings](SummaryViewMode mode) {
+             model.hooks.onSummaryViewModeChange = [settings](SummaryViewMode mode) {
                  settings->setString(AppModel::summaryViewModeKey, platform::rawValue(mode));
              };
          }},
@@ -140,7 +142,7 @@ std::vector<Row> layoutRows() {
                  rawValueOr(settings, AppModel::webSummaryLayoutKey, WebSummaryLayout::report));
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
-             model.onWebSummaryLayoutChange = [settings](WebSummaryLayout layout) {
+             model.hooks.onWebSummaryLayoutChange = [settings](WebSummaryLayout layout) {
                  settings->setString(AppModel::webSummaryLayoutKey, platform::rawValue(layout));
              };
          }},
@@ -149,7 +151,7 @@ std::vector<Row> layoutRows() {
                  storedMeetingsLayout(settings.string(AppModel::meetingsLayoutKey)));
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
-             model.onMeetingsLayoutChange = [settings](MeetingsLayout layout) {
+             model.hooks.onMeetingsLayoutChange = [settings](MeetingsLayout layout) {
                  settings->setString(AppModel::meetingsLayoutKey, platform::rawValue(layout));
              };
          }},
@@ -157,7 +159,7 @@ std::vector<Row> layoutRows() {
              model.sidebarOutline.set(SidebarOutlineState::saved(settings));
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
-             model.onSidebarOutlineChange = [settings](const SidebarOutlineState& outline) {
+             model.hooks.onSidebarOutlineChange = [settings](const SidebarOutlineState& outline) {
                  outline.save(*settings);
              };
          }},
@@ -166,7 +168,7 @@ std::vector<Row> layoutRows() {
              model.uiScale.set(scale > 0 ? scale : 1.0);
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
-             model.onUIScaleChange = [settings](double scale) {
+             model.hooks.onUIScaleChange = [settings](double scale) {
                  settings->setNumber(AppModel::uiScaleKey, scale);
              };
          }},
@@ -246,10 +248,10 @@ void applyCapturePreferences(AppModel& model, std::shared_ptr<Settings> settings
     for (const auto& row : capture) row.load(model, stored, uiTesting);
 
     const Row paragraphs =
-        booleanRow(&AppModel::groupTranscriptParagraphs, &AppModel::onGroupParagraphsChange,
+        booleanRow(&AppModel::groupTranscriptParagraphs, &AppModelHooks::onGroupParagraphsChange,
                    AppModel::groupParagraphsKey, true, true);
     const Row citations =
-        booleanRow(&AppModel::showWebCitations, &AppModel::onShowWebCitationsChange,
+        booleanRow(&AppModel::showWebCitations, &AppModelHooks::onShowWebCitationsChange,
                    AppModel::showWebCitationsKey, false, false);
     paragraphs.load(model, stored, uiTesting);
     citations.load(model, stored, uiTesting);
@@ -258,7 +260,7 @@ void applyCapturePreferences(AppModel& model, std::shared_ptr<Settings> settings
         model.modelResidency.set(
             ModelResidency{.budget = savedModelMemoryBudget(stored),
                            .physicalMemory = model.environment().physicalMemory});
-        model.onResidencyChange = [settings](const ModelResidency& residency) {
+        model.hooks.onResidencyChange = [settings](const ModelResidency& residency) {
             saveModelMemoryBudget(residency.budget, *settings);
         };
     }
@@ -284,12 +286,12 @@ void applyAudioRetention(AppModel& model, OrvoRuntime::MainExecutor& executor,
         model.audioRetention.set(AudioRetention::forever_);
     } else {
         model.audioRetention.set(savedAudioRetention(*settings));
-        model.onAudioRetentionChange = [settings](AudioRetention retention) {
+        model.hooks.onAudioRetentionChange = [settings](AudioRetention retention) {
             saveAudioRetention(retention, *settings);
         };
     }
     if (setup.dataFolder) {
-        model.cleanUpModels = [folder = *setup.dataFolder] {
+        model.hooks.cleanUpModels = [folder = *setup.dataFolder] {
             return removeModelDownloads(folder, true);
         };
         if (!setup.uiTesting) {
@@ -301,8 +303,8 @@ void applyAudioRetention(AppModel& model, OrvoRuntime::MainExecutor& executor,
         }
     }
     if (!setup.store) return;
-    model.cleanUpAudio = [weak = std::weak_ptr<OrvoStore::OrvoStore>(setup.store)](
-                             std::int64_t keptDays) -> std::int64_t {
+    model.hooks.cleanUpAudio = [weak = std::weak_ptr<OrvoStore::OrvoStore>(setup.store)](
+                                   std::int64_t keptDays) -> std::int64_t {
         const auto store = weak.lock();
         if (!store) return 0;
         return store->expireAudio(store->now() - static_cast<double>(keptDays) * 86400).meetings;

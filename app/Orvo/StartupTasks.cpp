@@ -265,22 +265,22 @@ void installSpeechDownloadHooks(AppModel& model, InstallSetup setup) {
             return boxedSpeechInstall(setup, std::move(running));
         },
         "speech model download");
-    model.onDownloadSpeechFiles = download;
-    model.onRetryModelDownload = download;
-    model.onCancelSpeechDownload = [box] {
+    model.hooks.onDownloadSpeechFiles = download;
+    model.hooks.onRetryModelDownload = download;
+    model.hooks.onCancelSpeechDownload = [box] {
         if (box->running) box->stop.request_stop();
     };
 }
 
 void installTranslationDownloadHooks(AppModel& model, InstallSetup setup) {
     auto box = std::make_shared<DownloadBox>();
-    model.onDownloadTranslator = boxed(
+    model.hooks.onDownloadTranslator = boxed(
         box,
         [setup](std::shared_ptr<DownloadBox> running) {
             return boxedTranslationInstall(setup, std::move(running));
         },
         "translation model download");
-    model.onCancelTranslationDownload = [box] {
+    model.hooks.onCancelTranslationDownload = [box] {
         if (box->running) box->stop.request_stop();
     };
 }

@@ -337,10 +337,10 @@ void TranslationWiring::configureEngine(AppModel& model,
     model.applyResidency();
     startTranslatorHousekeeping();
 
-    model.onLoadTranslator = [engine] {
+    model.hooks.onLoadTranslator = [engine] {
         OrvoRuntime::spawn(prepareQuietly(engine), "translation load");
     };
-    model.onUnloadTranslator = [&executor = executor_, weakEngine] {
+    model.hooks.onUnloadTranslator = [&executor = executor_, weakEngine] {
         executor.post([weakEngine] {
             if (const auto engine = weakEngine.lock()) engine->unload();
         });
@@ -367,8 +367,8 @@ void TranslationWiring::configureScripted(AppModel& model, const Environment& en
     model.setTranslationNeedsDownload();
     if (auto* sample = dynamic_cast<SampleDeviceStatus*>(&model.device()))
         sample->setTranslationFilesPresent(false);
-    model.onDownloadTranslator = [&executor = executor_, weakModel = model.weak_from_this(),
-                                  kept = std::move(scripted)] {
+    model.hooks.onDownloadTranslator = [&executor = executor_, weakModel = model.weak_from_this(),
+                                        kept = std::move(scripted)] {
         OrvoRuntime::spawn(simulatedDownload(executor, weakModel, kept),
                            "simulated translation download");
     };

@@ -399,15 +399,15 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
                                                       : std::nullopt);
             EXPECT_EQ(model->playPosition.get(), c.store == StoreKind::sample ? 0.245 : 0.0);
             EXPECT_EQ(model->summaryViewMode.get(), c.summaryView);
-            EXPECT_EQ(static_cast<bool>(model->loadSampleMeetings), c.sampleLoader);
-            EXPECT_EQ(static_cast<bool>(model->pictureReader), c.backend);
-            EXPECT_EQ(static_cast<bool>(model->summaryAssistant),
+            EXPECT_EQ(static_cast<bool>(model->hooks.loadSampleMeetings), c.sampleLoader);
+            EXPECT_EQ(static_cast<bool>(model->hooks.pictureReader), c.backend);
+            EXPECT_EQ(static_cast<bool>(model->hooks.summaryAssistant),
                       c.backend || c.environment.contains("ORVO_UITEST"));
             // UI tests start from the default widths and keep none.
             const bool uiTest = c.environment.contains("ORVO_UITEST");
             EXPECT_EQ(model->panelWidths.get(),
                       (onboarded && !uiTest ? widths : std::map<std::string, double>{}));
-            EXPECT_EQ(static_cast<bool>(model->onPanelWidthsChange), !uiTest);
+            EXPECT_EQ(static_cast<bool>(model->hooks.onPanelWidthsChange), !uiTest);
             // So does the sidebar's outline; a change is written at once.
             EXPECT_EQ(model->sidebarOutline.get().meetingsExpanded, !onboarded || uiTest);
             model->sidebarOutline.update([](SidebarOutlineState& o) { o.toggleFolder("f9"); });
@@ -594,8 +594,8 @@ TEST(AppEnvironment, ThisMachinesDeviceStatusFollowsTheModelsFrontEnd) {
     ASSERT_TRUE(status);
     EXPECT_EQ(status->frontEnd(), model->captureFrontEnd());
     // A hook installed before keeps being told.
-    model->onCaptureFrontEndChange = [before = model->onCaptureFrontEndChange,
-                                      &told](const CaptureFrontEnd& frontEnd) {
+    model->hooks.onCaptureFrontEndChange = [before = model->hooks.onCaptureFrontEndChange,
+                                            &told](const CaptureFrontEnd& frontEnd) {
         told.push_back(frontEnd.echoCancellation);
         if (before) before(frontEnd);
     };
@@ -820,7 +820,7 @@ TEST(AppEnvironment, TheSampleDeviceFakesItsDownloadAndDeletions) {
         auto& device = dynamic_cast<SampleDeviceStatus&>(model->device());
         device.setStorage(StorageUsage{.translationModelBytes = 5});
         ASSERT_TRUE(model->deleteDownloadedFiles);
-        ASSERT_TRUE(model->onDownloadSpeechFiles);
+        ASSERT_TRUE(model->hooks.onDownloadSpeechFiles);
 
         EXPECT_EQ(model->deleteDownloadedFiles(AppModel::DownloadedFiles::translation),
                   1'700'000'000);
@@ -831,7 +831,7 @@ TEST(AppEnvironment, TheSampleDeviceFakesItsDownloadAndDeletions) {
         ASSERT_TRUE(device.speechModels());
         EXPECT_FALSE(device.speechModels()->isReady());
 
-        model->onDownloadSpeechFiles();
+        model->hooks.onDownloadSpeechFiles();
         executor.drain();
         EXPECT_EQ(model->modelSetup.get(),
                   ModelSetup::downloading(DownloadProgress{
@@ -872,7 +872,7 @@ TEST(AppEnvironment, TheSpeechDownloadShowsItsProgressAndOutcomeInTheSetup) {
             environment.makeModel({}, std::make_shared<MemorySettings>(), factories.dependencies());
         executor.drain();
         ASSERT_EQ(factories.installs, 0);  // signed out: nothing starts by itself
-        c.retry ? model->onRetryModelDownload() : model->onDownloadSpeechFiles();
+        c.retry ? model->hooks.onRetryModelDownload() : model->hooks.onDownloadSpeechFiles();
         executor.drain();
         EXPECT_EQ(factories.installs, 1);
         EXPECT_EQ(model->modelSetup.get(),
@@ -891,20 +891,20 @@ TEST(AppEnvironment, OneSpeechDownloadRunsAtATimeEvenWhileACancelledOneEnds) {
     AppEnvironment environment(executor);
     auto settings = std::make_shared<MemorySettings>();
     const auto model = environment.makeModel({}, settings, factories.dependencies());
-    model->onDownloadSpeechFiles();
-    model->onRetryModelDownload();
+    model->hooks.onDownloadSpeechFiles();
+    model->hooks.onRetryModelDownload();
     executor.drain();
     EXPECT_EQ(factories.installs, 1);
 
-    model->onCancelSpeechDownload();
-    model->onDownloadSpeechFiles();
+    model->hooks.onCancelSpeechDownload();
+    model->hooks.onDownloadSpeechFiles();
     executor.drain();
     EXPECT_EQ(factories.installs, 1);
     executor.advance(1);
     // A cancelled install shows nothing went wrong.
     EXPECT_EQ(model->modelSetup.get(), ModelSetup::idle());
 
-    model->onDownloadSpeechFiles();
+    model->hooks.onDownloadSpeechFiles();
     executor.drain();
     EXPECT_EQ(factories.installs, 2);
     executor.advance(1);
@@ -1339,13 +1339,13 @@ TEST(AppEnvironment, AnEmptyLibraryOfAUITestTakesTheDemoMeetingsOnce) {
     AppEnvironment environment(executor);
     const auto model = environment.makeModel({{"ORVO_UITEST", "1"}},
                                              std::make_shared<MemorySettings>(), dependencies);
-    ASSERT_TRUE(model->loadSampleMeetings);
+    ASSERT_TRUE(model->hooks.loadSampleMeetings);
     EXPECT_TRUE(model->store().meetings().empty());
-    model->loadSampleMeetings();
+    model->hooks.loadSampleMeetings();
     EXPECT_FALSE(model->store().meetings().empty());
     // A library that holds meetings refuses, and keeps them.
     const auto count = model->store().meetings().size();
-    EXPECT_THROW(model->loadSampleMeetings(), OrvoStore::SQLite::StoreError);
+    EXPECT_THROW(model->hooks.loadSampleMeetings(), OrvoStore::SQLite::StoreError);
     EXPECT_EQ(model->store().meetings().size(), count);
 }
 
@@ -1407,16 +1407,16 @@ TEST(AppEnvironment, TheUITestAssistantAnswersFromItsScriptForMeetingsWithAI) {
     AppEnvironment environment(executor);
     const auto model = environment.makeModel(
         {{"ORVO_UITEST", "1"}}, std::make_shared<MemorySettings>(), factories.dependencies());
-    ASSERT_TRUE(model->summaryAssistant);
+    ASSERT_TRUE(model->hooks.summaryAssistant);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.markdown) {
-            const auto result = executor.runUntilDone(model->summaryAssistant(c.request));
+            const auto result = executor.runUntilDone(model->hooks.summaryAssistant(c.request));
             EXPECT_EQ(result.markdown, *c.markdown);
             EXPECT_TRUE(result.citations.empty());
         } else {
             try {
-                executor.runUntilDone(model->summaryAssistant(c.request));
+                executor.runUntilDone(model->hooks.summaryAssistant(c.request));
                 ADD_FAILURE() << "answered with AI off";
             } catch (const AIServiceError& error) {
                 EXPECT_EQ(error.errorCase(), AIServiceError::Case::aiOff);
@@ -1432,10 +1432,10 @@ TEST(AppEnvironment, APictureTheServiceCannotReadFailsAsAnUnknownServiceFailure)
     AppEnvironment environment(executor);
     const auto model =
         environment.makeModel({}, std::make_shared<MemorySettings>(), factories.dependencies());
-    ASSERT_TRUE(model->pictureReader);
+    ASSERT_TRUE(model->hooks.pictureReader);
     // The service is not configured, and not signed in.
     try {
-        executor.runUntilDone(model->pictureReader({0xff, 0xd8, 0xff}, "board.jpg"));
+        executor.runUntilDone(model->hooks.pictureReader({0xff, 0xd8, 0xff}, "board.jpg"));
         ADD_FAILURE() << "read a picture without a service";
     } catch (const AIServiceError& error) {
         EXPECT_EQ(error.errorCase(), AIServiceError::Case::failed);
@@ -1511,7 +1511,7 @@ TEST(AppEnvironment, TheStoredRegionsReachTheSettingsWithTheOneInUseExceptEndToE
         const auto model = environment.makeModel(run, settings, dependencies);
         if (endToEnd) {
             EXPECT_TRUE(model->serverRegions.get().empty());
-            EXPECT_FALSE(model->onServerPreferenceChange);
+            EXPECT_FALSE(model->hooks.onServerPreferenceChange);
             continue;
         }
         using Region = AppModel::ServerRegion;
@@ -1872,8 +1872,8 @@ TEST(AppEnvironment, ARunLoadsTheSettingsAndCleansTheAppsOwnDataFolder) {
                               settings, dependencies);
     EXPECT_DOUBLE_EQ(model->uiScale.get(), 1.2);
     EXPECT_EQ(model->audioRetention.get(), AudioRetention::month);
-    EXPECT_TRUE(model->cleanUpAudio);
-    EXPECT_TRUE(model->cleanUpModels);
+    EXPECT_TRUE(model->hooks.cleanUpAudio);
+    EXPECT_TRUE(model->hooks.cleanUpModels);
     EXPECT_TRUE(settings->string("OrvoLastLaunchedBuild"));
     executor.releaseBackground();
     executor.runQueued();
@@ -2002,14 +2002,14 @@ TEST(AppEnvironment, TheChoicesKeptBetweenRunsComeBackAndEachChangeIsWrittenByIt
         std::string write;
     };
     const std::vector<Choice> choices = {
-        {"OrvoNewMeetingsAI", [&] { model->onNewMeetingsAIChange(true); }, "boolean"},
-        {"OrvoOnboardingCompleted", [&] { model->onOnboardingFinished(); }, "boolean"},
+        {"OrvoNewMeetingsAI", [&] { model->hooks.onNewMeetingsAIChange(true); }, "boolean"},
+        {"OrvoOnboardingCompleted", [&] { model->hooks.onOnboardingFinished(); }, "boolean"},
         {"OrvoPanelWidths",
          [&] {
-             model->onPanelWidthsChange({{"sidebar.m", 262.5}});
+             model->hooks.onPanelWidthsChange({{"sidebar.m", 262.5}});
          },
          "numbers"},
-        {"OrvoSpeechSetupDone", [&] { model->onModelsSetupDone(); }, "boolean"},
+        {"OrvoSpeechSetupDone", [&] { model->hooks.onModelsSetupDone(); }, "boolean"},
         {"OrvoAgentRoots", [&] { model->agent().setRoots({"/srv/other"}); }, "strings"},
         {"OrvoAgentMode", [&] { model->agent().setMode(AgentApprovalMode::auto_); }, "string"},
     };

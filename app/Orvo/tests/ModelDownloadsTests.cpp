@@ -204,7 +204,7 @@ TEST(ModelDownloads, TheSpeechBundleComesOnSignInIsAskedForConditionallyAndGoesW
     EXPECT_EQ(run.settings->boolean("OrvoSpeechSetupDone"), true);
 
     // Asked again, the service answers from the ETag it gave.
-    model->onRetryModelDownload();
+    model->hooks.onRetryModelDownload();
     run.executor.drain();
     ASSERT_FALSE(run.manifestRequests().empty());
     EXPECT_EQ(run.manifestRequests().back().header("If-None-Match"), "\"v1\"");
@@ -226,7 +226,7 @@ TEST(ModelDownloads, TheSpeechBundleComesOnSignInIsAskedForConditionallyAndGoesW
     EXPECT_FALSE(speechReady(*model));
 
     // Forgotten, the bundle is fetched whole again.
-    model->onDownloadSpeechFiles();
+    model->hooks.onDownloadSpeechFiles();
     run.executor.drain();
     EXPECT_FALSE(run.manifestRequests().back().header("If-None-Match"));
     EXPECT_EQ(run.archiveDownloads(), 2u);
@@ -320,8 +320,8 @@ TEST(ModelDownloads, TheTranslationModelComesFromTheServiceOnceAskedForAndIsThen
                          if (topic == AppModel::Topic::translationEngine)
                              shown.push_back(observed.translationEngine.get().kind);
                      });
-    model->onDownloadTranslator();
-    model->onDownloadTranslator();
+    model->hooks.onDownloadTranslator();
+    model->hooks.onDownloadTranslator();
     run.executor.drain();
     EXPECT_EQ(run.service.requestsTo("files/orvo-macos-translation-models-1.zip").size(), 1u);
     for (const char* file : downloads::translationModelFiles)

@@ -588,12 +588,12 @@ TEST(PreferenceWiring, CleanUpAudioDeletesOnlyOlderMeetingsAudio) {
     const auto newer = library.addMeeting("newer", library.clock - 29 * 86400);
     PreferenceRig rig;
     applyAudioRetention(*rig.rig, rig.rig.executor, rig.settings, {.store = library.store});
-    ASSERT_TRUE(rig.rig->cleanUpAudio);
-    EXPECT_EQ(rig.rig->cleanUpAudio(30), 2);
+    ASSERT_TRUE(rig.rig->hooks.cleanUpAudio);
+    EXPECT_EQ(rig.rig->hooks.cleanUpAudio(30), 2);
     EXPECT_FALSE(fs::exists(older));
     EXPECT_FALSE(fs::exists(oldest));
     EXPECT_TRUE(fs::exists(newer));
-    EXPECT_EQ(rig.rig->cleanUpAudio(30), 0);
+    EXPECT_EQ(rig.rig->hooks.cleanUpAudio(30), 0);
 }
 
 // The app's data folder with two archives, a translation model and two
@@ -662,11 +662,11 @@ TEST(PreferenceWiring, CleanUpModelsFreesArchivesAndUnusedFolders) {
     applyAudioRetention(
         *rig.rig, rig.rig.executor, rig.settings,
         {.store = nullptr, .dataFolder = data.data, .buildMark = "1", .uiTesting = true});
-    ASSERT_TRUE(rig.rig->cleanUpModels);
-    EXPECT_EQ(rig.rig->cleanUpModels(), 100 + 20 + 1000 + 5);
+    ASSERT_TRUE(rig.rig->hooks.cleanUpModels);
+    EXPECT_EQ(rig.rig->hooks.cleanUpModels(), 100 + 20 + 1000 + 5);
     EXPECT_TRUE(data.has("data/Models/M2M100-418M-MLX-FP16/m2m100_model_fp16.safetensors"));
     EXPECT_TRUE(data.has("library/Models/mine/notes.txt"));
-    EXPECT_EQ(rig.rig->cleanUpModels(), 0);
+    EXPECT_EQ(rig.rig->hooks.cleanUpModels(), 0);
 }
 
 }  // namespace

@@ -219,20 +219,20 @@ TEST(StartupTasks, TheSpeechDownloadBoxStartsOneInstallAndNothingWhileACancelled
     rig.signIn();
     rig.speech.result = true;
     installSpeechDownloadHooks(rig.model(), rig.setup());
-    rig.model().onDownloadSpeechFiles();
-    rig.model().onRetryModelDownload();
+    rig.model().hooks.onDownloadSpeechFiles();
+    rig.model().hooks.onRetryModelDownload();
     rig.app.executor.drain();
     EXPECT_EQ(rig.speech.calls, 1);
 
-    rig.model().onCancelSpeechDownload();
-    rig.model().onDownloadSpeechFiles();
+    rig.model().hooks.onCancelSpeechDownload();
+    rig.model().hooks.onDownloadSpeechFiles();
     rig.settle();
     EXPECT_EQ(rig.speech.calls, 1) << "a press while the cancelled install ended started one";
     // Cancelled: idle, and translation left as it was.
     EXPECT_EQ(rig.model().modelSetup.get(), ModelSetup::idle());
     EXPECT_EQ(rig.reconfigurations, 0);
 
-    rig.model().onRetryModelDownload();
+    rig.model().hooks.onRetryModelDownload();
     rig.settle();
     EXPECT_EQ(rig.speech.calls, 2);
     EXPECT_EQ(rig.reconfigurations, 1);
@@ -243,7 +243,7 @@ TEST(StartupTasks, TheInstallOnSignInNeverRunsBesideADownloadTheUserStarted) {
     rig.speech.result = std::nullopt;
     installSpeechDownloadHooks(rig.model(), rig.setup());
     OrvoRuntime::spawn(modelInstallTask(rig.setup(), rig.root.get_token()), "install");
-    rig.model().onDownloadSpeechFiles();
+    rig.model().hooks.onDownloadSpeechFiles();
     rig.app.executor.drain();
     rig.app.executor.advance(0.5);
     rig.signIn();
@@ -295,18 +295,18 @@ TEST(StartupTasks, TranslationReportsShowAsDownloadingAndEachEndingLeavesItsStat
         rig.translationFiles = e.filesThere;
         rig.model().translationEngine.set(TranslationEngineState::needsDownload());
         installTranslationDownloadHooks(rig.model(), rig.setup());
-        rig.model().onDownloadTranslator();
+        rig.model().hooks.onDownloadTranslator();
         rig.app.executor.drain();
         EXPECT_EQ(rig.model().translationEngine.get().kind,
                   TranslationEngineState::Kind::downloading);
-        rig.model().onDownloadTranslator();
-        if (e.cancel) rig.model().onCancelTranslationDownload();
+        rig.model().hooks.onDownloadTranslator();
+        if (e.cancel) rig.model().hooks.onCancelTranslationDownload();
         rig.settle();
         EXPECT_EQ(rig.translation.calls, 1);
         EXPECT_EQ(rig.model().translationEngine.get(), e.state);
         EXPECT_EQ(rig.reconfigurations, e.reconfigurations);
         // The box is free again.
-        rig.model().onDownloadTranslator();
+        rig.model().hooks.onDownloadTranslator();
         rig.settle();
         EXPECT_EQ(rig.translation.calls, 2);
     }
@@ -315,7 +315,7 @@ TEST(StartupTasks, TranslationReportsShowAsDownloadingAndEachEndingLeavesItsStat
 TEST(StartupTasks, TheReadinessWatchMarksTheSetupDoneUntilTheRootEnds) {
     InstallRig rig;
     int written = 0;
-    rig.model().onModelsSetupDone = [&] { ++written; };
+    rig.model().hooks.onModelsSetupDone = [&] { ++written; };
     rig.speechModelsReady(false);
     OrvoRuntime::spawn(readinessWatch(rig.app.executor, rig.modelRef, rig.root.get_token()),
                        "readiness");

@@ -262,10 +262,10 @@ TEST(TranslationWiring, FillsTheModelsHooksOverTheEngine) {
         engine->calls.clear();
         ASSERT_TRUE(rig.rig->translations().warmUp());
         rig.rig->translations().warmUp()();
-        ASSERT_TRUE(rig.rig->onLoadTranslator);
-        rig.rig->onLoadTranslator();
-        ASSERT_TRUE(rig.rig->onUnloadTranslator);
-        rig.rig->onUnloadTranslator();
+        ASSERT_TRUE(rig.rig->hooks.onLoadTranslator);
+        rig.rig->hooks.onLoadTranslator();
+        ASSERT_TRUE(rig.rig->hooks.onUnloadTranslator);
+        rig.rig->hooks.onUnloadTranslator();
         rig.rig.executor.runQueued();
         EXPECT_EQ(engine->calls, (std::vector<std::string>{"prepare", "prepare", "unload"}));
         EXPECT_EQ(rig.wiring->translatorFootprint(), 4096);
@@ -448,7 +448,7 @@ TEST(TranslationWiring, UITestsCanSimulateAMissingModel) {
     EXPECT_EQ(rig.rig->translationEngine.get().kind, Kind::needsDownload);
     EXPECT_FALSE(rig.rig->translateTexts());
     EXPECT_EQ(translationBytes(), 0);
-    ASSERT_TRUE(rig.rig->onDownloadTranslator);
+    ASSERT_TRUE(rig.rig->hooks.onDownloadTranslator);
 
     rig.rig->downloadTranslationModel();
     executor.advance(1.19);

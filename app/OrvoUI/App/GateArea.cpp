@@ -102,7 +102,7 @@ void GateArea::cancelSpeechDownload() {
 }
 
 void GateArea::retryModelDownload() {
-    act([](AppModel& m) { m.onRetryModelDownload(); });
+    act([](AppModel& m) { m.hooks.onRetryModelDownload(); });
 }
 
 void GateArea::importSpeechModels(const QUrl& folder) {
@@ -138,7 +138,7 @@ QVariantMap GateArea::speechModelRepository() const {
     return read<QVariantMap>([](const AppModel& m) {
         const Model::SpeechModelRepository& shown = m.speechModelRepository.get();
         const Model::SpeechModelRepository& defaults = m.speechModelRepositoryDefaults;
-        return QVariantMap{{"offered", static_cast<bool>(m.onSpeechModelRepositoryChange)},
+        return QVariantMap{{"offered", static_cast<bool>(m.hooks.onSpeechModelRepositoryChange)},
                            {"host", QString::fromStdString(shown.host)},
                            {"owner", QString::fromStdString(shown.owner)},
                            {"defaultHost", QString::fromStdString(defaults.host)},

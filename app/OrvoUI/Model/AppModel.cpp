@@ -77,22 +77,22 @@ void AppModel::installHooks() {
     newMeetingsAIOn.setHook([this](const bool& old) {
         const bool on = newMeetingsAIOn.get();
         if (old == on) return;
-        if (onNewMeetingsAIChange) onNewMeetingsAIChange(on);
+        if (hooks.onNewMeetingsAIChange) hooks.onNewMeetingsAIChange(on);
         if (live_->state() != LiveState::idle) return;
         live_->setAIEnabled(on);
         if (!on) discardContext();
     });
-    tellChanges(sidebarOutline, onSidebarOutlineChange);
-    tellChanges(workspaceExpanded, onWorkspaceExpandedChange);
-    tellChanges(meetingsLayout, onMeetingsLayoutChange);
-    tellChanges(uiScale, onUIScaleChange);
-    tellChanges(groupTranscriptParagraphs, onGroupParagraphsChange);
-    tellChanges(shareDiagnostics, onShareDiagnosticsChange);
-    tellChanges(audioRetention, onAudioRetentionChange);
-    tellChanges(modelThreads, onModelThreadsChange);
-    tellChanges(webSummaryLayout, onWebSummaryLayoutChange);
-    tellChanges(summaryViewMode, onSummaryViewModeChange);
-    tellChanges(showWebCitations, onShowWebCitationsChange);
+    tellChanges(sidebarOutline, hooks.onSidebarOutlineChange);
+    tellChanges(workspaceExpanded, hooks.onWorkspaceExpandedChange);
+    tellChanges(meetingsLayout, hooks.onMeetingsLayoutChange);
+    tellChanges(uiScale, hooks.onUIScaleChange);
+    tellChanges(groupTranscriptParagraphs, hooks.onGroupParagraphsChange);
+    tellChanges(shareDiagnostics, hooks.onShareDiagnosticsChange);
+    tellChanges(audioRetention, hooks.onAudioRetentionChange);
+    tellChanges(modelThreads, hooks.onModelThreadsChange);
+    tellChanges(webSummaryLayout, hooks.onWebSummaryLayoutChange);
+    tellChanges(summaryViewMode, hooks.onSummaryViewModeChange);
+    tellChanges(showWebCitations, hooks.onShowWebCitationsChange);
     installTranslationHooks();
     installRecordingHooks();
     // Set after every assignment, equal or not.
@@ -105,8 +105,8 @@ void AppModel::installHooks() {
     // Stored with the translation preferences, through their one callback.
     for (Observed<AppModel, bool>* stored : {&agentEnabled, &suggestAnswers}) {
         stored->setHook([this, stored](bool old) {
-            if (old != stored->get() && onTranslationPreferencesChange)
-                onTranslationPreferencesChange();
+            if (old != stored->get() && hooks.onTranslationPreferencesChange)
+                hooks.onTranslationPreferencesChange();
         });
     }
 }

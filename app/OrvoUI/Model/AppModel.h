@@ -3,7 +3,7 @@
 // the operations every screen drives. Built once by the composition root with
 // the six services, it reaches storage, capture, the AI service, updates and
 // the device only through them and through the callback slots the root fills
-// after construction.
+// after construction (`hooks`, AppModelHooks.h).
 //
 // - Main thread only; every operation and every property checks it.
 // - Observable properties are `Observed` fields with one topic each;
@@ -23,6 +23,7 @@
 #include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/Answer.h"
 #include "OrvoUI/Model/AppModelEnvironment.h"
+#include "OrvoUI/Model/AppModelHooks.h"
 #include "OrvoUI/Model/AppUpdater.h"
 #include "OrvoUI/Model/AskService.h"
 #include "OrvoUI/Model/AskTurn.h"
@@ -288,49 +289,9 @@ class AppModel final : public QObject,
     // Kept alive for as long as the model lives; nothing reads it.
     std::shared_ptr<void> agentRunner;
 
-    // Callback slots, filled by the composition root; an empty slot means the
-    // feature is absent. All run on the main thread.
-    std::function<void(double)> onUIScaleChange;
-    std::function<void(const std::map<std::string, double>&)> onPanelWidthsChange;
-    std::function<QCoro::Task<SummaryAssistantResult>(SummaryAssistantRequest)> summaryAssistant;
-    // The picture's JPEG bytes and name → its description.
-    std::function<QCoro::Task<std::string>(std::vector<std::uint8_t>, std::string)> pictureReader;
-    Action onOnboardingFinished;
-    std::function<void(bool)> onNewMeetingsAIChange;
-    std::function<void(const CaptureSources&)> onCaptureSourcesChange;
-    std::function<void(const std::set<SpokenLanguage>&)> onAllowedLanguagesChange;
-    std::function<void(bool)> onKeepSpeechModelsLoadedChange;
-    std::function<void(const CaptureFrontEnd&)> onCaptureFrontEndChange;
-    std::function<void(bool)> onGroupParagraphsChange;
-    std::function<void(bool)> onShowWebCitationsChange;
-    std::function<void(SummaryViewMode)> onSummaryViewModeChange;
-    // The attached translation engine is translateTexts() below.
-    Action onDownloadTranslator;
-    Action onLoadTranslator;
-    Action onUnloadTranslator;
-    Action onTranslationPreferencesChange;
-    std::function<void(const ModelResidency&)> onResidencyChange;
-    std::function<void(int)> onModelThreadsChange;
-    // A summary line's dominant language: "vi" or "en". Without it every
-    // line counts as English.
-    std::function<std::string(std::string_view text)> dominantLanguage;
-    // Days of audio to keep → meetings whose audio was deleted; may throw.
-    std::function<std::int64_t(std::int64_t)> cleanUpAudio;
-    std::function<void(AudioRetention)> onAudioRetentionChange;
-    std::function<void()> loadSampleMeetings;  // may throw
-    std::function<void(bool)> onShareDiagnosticsChange;
-    Action onResetAnalyticsID;
-    std::function<std::int64_t()> cleanUpModels;  // bytes freed; may throw
-    Action onDownloadSpeechFiles;
-    std::function<void(bool)> onWorkspaceExpandedChange;
-    std::function<void(MeetingsLayout)> onMeetingsLayoutChange;
-    std::function<void(WebSummaryLayout)> onWebSummaryLayoutChange;
-    std::function<void(const std::string&)> onServerPreferenceChange;  // a region id
-    // Always present: callable before the root sets them, doing nothing.
-    Action onModelsSetupDone = [] {};
-    Action onRetryModelDownload = [] {};
-    Action onCancelSpeechDownload = [] {};
-    Action onCancelTranslationDownload = [] {};
+    // What the composition root plugs in: the callback slots of the
+    // services it owns (AppModelHooks.h). All run on the main thread.
+    AppModelHooks hooks;
 
     // Observable state.
     Observed<AppModel, Screen> screen;
@@ -779,9 +740,8 @@ class AppModel final : public QObject,
     Observed<AppModel, std::optional<FolderScope>> recordingFolderChoice{
         *this, Topic::recordingFolderChoice};
     // Every assignment or edit in place that changes any of its fields is
-    // told to onSidebarOutlineChange, which stores it.
+    // told to hooks.onSidebarOutlineChange, which stores it.
     Observed<AppModel, SidebarOutlineState> sidebarOutline{*this, Topic::sidebarOutline};
-    std::function<void(const SidebarOutlineState&)> onSidebarOutlineChange;
 
     // Library operations (AppModelLibrary.cpp) and glossary edits
     // (AppModelGlossary.cpp). A swiped meeting or action item leaves every
@@ -1070,13 +1030,12 @@ class AppModel final : public QObject,
     Observed<AppModel, SpeechModelSources> speechModelSources{*this, Topic::speechModelSources};
     // The repositories those downloads come from, in use and by default
     // (the catalogue's), written by the root and announced with the sources.
-    // The hook checks and keeps new values, answering why they cannot be
-    // used; it is empty where no download uses them.
+    // hooks.onSpeechModelRepositoryChange checks and keeps new values,
+    // answering why they cannot be used; it is empty where no download uses
+    // them.
     Observed<AppModel, SpeechModelRepository> speechModelRepository{*this,
                                                                     Topic::speechModelSources};
     SpeechModelRepository speechModelRepositoryDefaults;
-    std::function<std::optional<std::string>(const SpeechModelRepository&)>
-        onSpeechModelRepositoryChange;
     // Both values trimmed, then through the hook; the hook's answer, and
     // only without one the values in use (AppModelSpeechModelRepository.cpp).
     std::optional<std::string> changeSpeechModelRepository(SpeechModelRepository repository);
@@ -1085,7 +1044,6 @@ class AppModel final : public QObject,
     bool speechDownloadNeedsAccount = true;
     // Checks the catalogue's models in a folder and copies the good ones
     // into the cache; ignored while a download or import runs.
-    std::function<void(const std::string& folder)> onImportSpeechModels;
     void importSpeechModels(const std::string& folder);
     // Ignored while a setup runs; signed out when the download needs an
     // account, the toast "Sign in to download" and nothing else.

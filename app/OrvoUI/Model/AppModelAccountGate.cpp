@@ -13,27 +13,27 @@ void AppModel::downloadSpeechFiles() {
         return;
     }
     modelSetup.set(ModelSetup::starting());
-    if (onDownloadSpeechFiles) onDownloadSpeechFiles();
+    if (hooks.onDownloadSpeechFiles) hooks.onDownloadSpeechFiles();
 }
 
 void AppModel::cancelSpeechDownload() {
     assertMainThread();
     if (!modelSetup.get().isRunning()) return;
-    onCancelSpeechDownload();
+    hooks.onCancelSpeechDownload();
     modelSetup.set(ModelSetup::idle());
 }
 
 void AppModel::importSpeechModels(const std::string& folder) {
     assertMainThread();
     if (modelSetup.get().isRunning() || speechModelSources.get().isRunning()) return;
-    if (onImportSpeechModels) onImportSpeechModels(folder);
+    if (hooks.onImportSpeechModels) hooks.onImportSpeechModels(folder);
 }
 
 void AppModel::markModelsSetupDone(bool restoring) {
     assertMainThread();
     if (modelsSetupDone.get()) return;
     modelsSetupDone.set(true);
-    if (!restoring) onModelsSetupDone();
+    if (!restoring) hooks.onModelsSetupDone();
 }
 
 bool AppModel::refusesWithoutService() {

@@ -228,7 +228,7 @@ void AppModel::trackSignIn(AnalyticsEvent::SignInTrigger trigger) {
 
 void AppModel::resetAnalyticsID() {
     assertMainThread();
-    if (onResetAnalyticsID) onResetAnalyticsID();
+    if (hooks.onResetAnalyticsID) hooks.onResetAnalyticsID();
     showToast("New analytics ID \u00b7 unsent events deleted");
 }
 

@@ -136,7 +136,7 @@ void AppModel::confirmContextProposal() {
 
 bool AppModel::canDescribePictures() const {
     assertMainThread();
-    if (!pictureReader) return false;
+    if (!hooks.pictureReader) return false;
     if (const auto meetingID = contextMeetingID()) return store_->isAIAllowed(*meetingID);
     return live_->aiEnabled();
 }
@@ -159,7 +159,7 @@ void AppModel::describePictures(const std::optional<std::vector<std::string>>& o
     contextDescribing.set(true);
     contextProblem.set(std::nullopt);
     OrvoRuntime::spawn(
-        describeOffers(weak_from_this(), std::move(chosen), contextGeneration, pictureReader),
+        describeOffers(weak_from_this(), std::move(chosen), contextGeneration, hooks.pictureReader),
         "picture descriptions");
 }
 

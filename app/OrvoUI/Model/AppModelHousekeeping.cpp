@@ -43,15 +43,15 @@ std::int64_t AppModel::cleanUpDays() const {
 
 bool AppModel::canLoadSampleMeetings() const {
     assertMainThread();
-    return loadSampleMeetings && store_->meetings().empty();
+    return hooks.loadSampleMeetings && store_->meetings().empty();
 }
 
 void AppModel::cleanUpAudioNow() {
     assertMainThread();
-    if (!cleanUpAudio) return;
+    if (!hooks.cleanUpAudio) return;
     const auto keepDays = cleanUpDays();
     std::int64_t meetings = 0;
-    if (!ranWithoutThrowing("audio clean-up", [&] { meetings = cleanUpAudio(keepDays); })) {
+    if (!ranWithoutThrowing("audio clean-up", [&] { meetings = hooks.cleanUpAudio(keepDays); })) {
         showFailureToast("Couldn\u2019t clean up audio");
         sendEvent(Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
@@ -66,9 +66,9 @@ void AppModel::cleanUpAudioNow() {
 
 void AppModel::cleanUpModelsNow() {
     assertMainThread();
-    if (!cleanUpModels) return;
+    if (!hooks.cleanUpModels) return;
     std::int64_t freed = 0;
-    if (!ranWithoutThrowing("model clean-up", [&] { freed = cleanUpModels(); })) {
+    if (!ranWithoutThrowing("model clean-up", [&] { freed = hooks.cleanUpModels(); })) {
         showFailureToast("Couldn\u2019t clean up models");
         sendEvent(Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
@@ -98,8 +98,8 @@ void AppModel::deleteFiles(DownloadedFiles kind) {
 
 void AppModel::importSampleMeetings() {
     assertMainThread();
-    if (!loadSampleMeetings) return;
-    if (!ranWithoutThrowing("loading the sample meetings", [&] { loadSampleMeetings(); })) {
+    if (!hooks.loadSampleMeetings) return;
+    if (!ranWithoutThrowing("loading the sample meetings", [&] { hooks.loadSampleMeetings(); })) {
         showFailureToast("Couldn\u2019t load the sample meetings");
         sendEvent(Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
@@ -121,7 +121,7 @@ void AppModel::chooseServer(const std::string& regionID) {
         return;
     }
     serverPreference.set(regionID);
-    if (onServerPreferenceChange) onServerPreferenceChange(regionID);
+    if (hooks.onServerPreferenceChange) hooks.onServerPreferenceChange(regionID);
 }
 
 void AppModel::signIn(AnalyticsEvent::SignInTrigger trigger) {

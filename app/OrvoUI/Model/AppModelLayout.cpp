@@ -66,7 +66,7 @@ void AppModel::setPanelWidth(Panel panel, SizeClass inClass, double width, bool 
     const double kept = std::round(std::clamp(width, bounds.lower, bounds.upper));
     panelWidths.modify(
         [&](std::map<std::string, double>& widths) { widths[key(panel, inClass)] = kept; });
-    if (persist && onPanelWidthsChange) onPanelWidthsChange(panelWidths.get());
+    if (persist && hooks.onPanelWidthsChange) hooks.onPanelWidthsChange(panelWidths.get());
 }
 
 std::optional<Panel> AppModel::inspectorPanel() const {

@@ -91,7 +91,7 @@ void AppModel::previousOnboardingStep() {
 void AppModel::finishOnboarding(bool startRecording) {
     assertMainThread();
     sendEvent(Event::OnboardingStepCompleted{Event::OnboardingStep::ready});
-    if (onOnboardingFinished) onOnboardingFinished();
+    if (hooks.onOnboardingFinished) hooks.onOnboardingFinished();
     if (startRecording) {
         this->startRecording(RecordingTrigger::manual);
     } else {

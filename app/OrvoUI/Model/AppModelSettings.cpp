@@ -32,7 +32,7 @@ void AppModel::setCaptureSources(const CaptureSources& sources) {
     assertMainThread();
     if (!sources.isValid()) return;
     live_->setSources(sources);
-    applyMirror(sources, captureSources_, onCaptureSourcesChange);
+    applyMirror(sources, captureSources_, hooks.onCaptureSourcesChange);
 }
 
 bool AppModel::setSource(Track track, bool on) {
@@ -47,7 +47,7 @@ void AppModel::setAllowedLanguages(const std::set<SpokenLanguage>& languages) {
     assertMainThread();
     if (languages.empty()) return;
     live_->setAllowedLanguages(languages);
-    applyMirror(languages, allowedLanguages_, onAllowedLanguagesChange);
+    applyMirror(languages, allowedLanguages_, hooks.onAllowedLanguagesChange);
 }
 
 bool AppModel::setLanguage(SpokenLanguage language, bool allowed) {
@@ -67,7 +67,7 @@ void AppModel::setCaptureFrontEnd(const CaptureFrontEnd& frontEnd) {
     assertMainThread();
     const CaptureFrontEnd adjusted = frontEnd.available(live_->availableNoiseFilters());
     live_->setFrontEnd(adjusted);
-    applyMirror(adjusted, captureFrontEnd_, onCaptureFrontEndChange);
+    applyMirror(adjusted, captureFrontEnd_, hooks.onCaptureFrontEndChange);
 }
 
 void AppModel::setEchoCancellation(bool on) {
@@ -89,7 +89,7 @@ void AppModel::setNoiseFilter(NoiseFilter filter) {
 void AppModel::setKeepSpeechModelsLoaded(bool keep) {
     assertMainThread();
     live_->setKeepsModelsLoaded(keep);
-    applyMirror(keep, keepSpeechModelsLoaded_, onKeepSpeechModelsLoadedChange);
+    applyMirror(keep, keepSpeechModelsLoaded_, hooks.onKeepSpeechModelsLoadedChange);
 }
 
 void AppModel::syncGlossaryToCapture() {

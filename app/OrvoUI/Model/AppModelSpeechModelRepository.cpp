@@ -9,10 +9,10 @@ namespace OrvoUI::Model {
 
 std::optional<std::string> AppModel::changeSpeechModelRepository(SpeechModelRepository repository) {
     assertMainThread();
-    if (!onSpeechModelRepositoryChange) return std::nullopt;
+    if (!hooks.onSpeechModelRepositoryChange) return std::nullopt;
     repository.host = std::string(platform::text::trimmedWhiteSpace(repository.host));
     repository.owner = std::string(platform::text::trimmedWhiteSpace(repository.owner));
-    if (auto problem = onSpeechModelRepositoryChange(repository)) return problem;
+    if (auto problem = hooks.onSpeechModelRepositoryChange(repository)) return problem;
     speechModelRepository.set(std::move(repository));
     return std::nullopt;
 }

@@ -239,7 +239,7 @@ std::optional<AppModel::SummaryRun> AppModel::startSummaryRun(
     run.target = translationTargetCode();
     run.requestID = freshID();
     run.engine = std::move(engine);
-    SummaryTranslationPlan plan(summaryMarkdown(meetingID), run.target, dominantLanguage);
+    SummaryTranslationPlan plan(summaryMarkdown(meetingID), run.target, hooks.dominantLanguage);
     run.steps = std::move(plan.steps);
     run.lines = std::move(plan.output);
     const auto& drafts = summaryTranslationDrafts.get();

@@ -448,7 +448,7 @@ void AppModel::translationTargetChanged() {
     // The recording's lines are fed again under the new target.
     liveTranslationFed.clear();
     liveLinesChanged();
-    if (onTranslationPreferencesChange) onTranslationPreferencesChange();
+    if (hooks.onTranslationPreferencesChange) hooks.onTranslationPreferencesChange();
 }
 
 void AppModel::clearAllTranslations() {

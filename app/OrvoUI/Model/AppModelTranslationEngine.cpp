@@ -15,7 +15,7 @@ void AppModel::installTranslationHooks() {
     modelResidency.setHook([this](const ModelResidency& old) {
         if (old == modelResidency.get()) return;
         applyResidency();
-        if (onResidencyChange) onResidencyChange(modelResidency.get());
+        if (hooks.onResidencyChange) hooks.onResidencyChange(modelResidency.get());
     });
     autoTranslateTranscript.setHook([this](bool old) {
         const bool on = autoTranslateTranscript.get();
@@ -28,7 +28,7 @@ void AppModel::installTranslationHooks() {
             liveLinesChanged();
         }
         applyResidency();
-        if (onTranslationPreferencesChange) onTranslationPreferencesChange();
+        if (hooks.onTranslationPreferencesChange) hooks.onTranslationPreferencesChange();
     });
     installTranslationPreferenceHooks();
 }
@@ -82,7 +82,7 @@ void AppModel::downloadTranslationModel() {
     const EngineKind kind = translationEngine.get().kind;
     if (kind != EngineKind::needsDownload && kind != EngineKind::failed) return;
     translationEngine.set(TranslationEngineState::downloading({}));
-    if (onDownloadTranslator) onDownloadTranslator();
+    if (hooks.onDownloadTranslator) hooks.onDownloadTranslator();
 }
 
 void AppModel::setTranslationUnavailable(const std::string& reason) {

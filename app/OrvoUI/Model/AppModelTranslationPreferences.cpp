@@ -9,7 +9,7 @@ namespace OrvoUI::Model {
 
 void AppModel::installTranslationPreferenceHooks() {
     const auto tellPreferences = [this] {
-        if (onTranslationPreferencesChange) onTranslationPreferencesChange();
+        if (hooks.onTranslationPreferencesChange) hooks.onTranslationPreferencesChange();
     };
     translationDisplayMode.setHook([this, tellPreferences](TranslationDisplayMode old) {
         if (old != translationDisplayMode.get()) tellPreferences();
@@ -66,7 +66,7 @@ bool AppModel::setTranslationLanguage(TranslationDestination language, bool enab
 void AppModel::cancelTranslationDownload() {
     assertMainThread();
     if (translationEngine.get().kind != TranslationEngineState::Kind::downloading) return;
-    if (onCancelTranslationDownload) onCancelTranslationDownload();
+    if (hooks.onCancelTranslationDownload) hooks.onCancelTranslationDownload();
     translationEngine.set(TranslationEngineState::needsDownload());
 }
 

@@ -87,7 +87,7 @@ bool HomeScreenModel::showsEmpty() const {
 
 bool HomeScreenModel::showsSampleButton() const {
     const auto model = held();
-    return model && Home::showsSampleButton(static_cast<bool>(model->loadSampleMeetings),
+    return model && Home::showsSampleButton(static_cast<bool>(model->hooks.loadSampleMeetings),
                                             model->store().sharedMeetings()->size());
 }
 

@@ -113,7 +113,7 @@ void SummaryAssistantPanelModel::run(const std::string& operation, const std::st
     const std::string meetingID = tab_->meetingID().toStdString();
     const Model::AskScope scope = Model::AskScope::meeting(meetingID);
     if (!model->requireAI(scope, std::string(SummaryAssistantRules::aiReason))) return;
-    if (!model->summaryAssistant) {
+    if (!model->hooks.summaryAssistant) {
         tab_->setAssistantError(QString::fromUtf8(SummaryAssistantRules::unavailable.data(),
                                                   SummaryAssistantRules::unavailable.size()));
         return;
@@ -141,7 +141,7 @@ void SummaryAssistantPanelModel::run(const std::string& operation, const std::st
     Noted noted{meetingID, model->summaryDocumentKey(meetingID),
                 model->aiPermissionSnapshot(scope)};
     OrvoRuntime::spawn(
-        ask(tab_.get(), model, model->summaryAssistant, std::move(request), std::move(noted)),
+        ask(tab_.get(), model, model->hooks.summaryAssistant, std::move(request), std::move(noted)),
         "summary-assistant");
 }
 

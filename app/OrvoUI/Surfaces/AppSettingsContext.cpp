@@ -115,8 +115,8 @@ SettingsFacts AppSettingsContext::facts() const {
     f.webSummaryLayout = model->webSummaryLayout.get();
     f.newMeetingsAIOn = model->newMeetingsAIOn.get();
     f.audioRetention = model->audioRetention.get();
-    f.canCleanUpAudio = static_cast<bool>(model->cleanUpAudio);
-    f.hasSampleLoader = static_cast<bool>(model->loadSampleMeetings);
+    f.canCleanUpAudio = static_cast<bool>(model->hooks.cleanUpAudio);
+    f.hasSampleLoader = static_cast<bool>(model->hooks.loadSampleMeetings);
     f.libraryEmpty = model->store().sharedMeetings()->empty();
     f.storageLocation = model->store().storageLocation();
     f.dataModeDescription = model->dataModeDescription.get();

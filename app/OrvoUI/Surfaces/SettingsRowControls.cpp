@@ -299,7 +299,7 @@ void SettingsRowControls::choose(const QString& kind, int index) {
         const std::string id = at == 0 ? std::string("auto") : regions[at - 1].id;
         if (id == model->serverPreference.get()) return;
         model->serverPreference.set(id);
-        if (model->onServerPreferenceChange) model->onServerPreferenceChange(id);
+        if (model->hooks.onServerPreferenceChange) model->hooks.onServerPreferenceChange(id);
     }
 }
 
@@ -486,9 +486,9 @@ void SettingsRowControls::pressTranslationEngine(const QString& action) {
     const auto model = this->model();
     if (!model) return;
     if (action == "load") {
-        if (model->onLoadTranslator) model->onLoadTranslator();
+        if (model->hooks.onLoadTranslator) model->hooks.onLoadTranslator();
     } else if (action == "unload") {
-        if (model->onUnloadTranslator) model->onUnloadTranslator();
+        if (model->hooks.onUnloadTranslator) model->hooks.onUnloadTranslator();
     } else if (action == "download") {
         model->downloadTranslationModel();
     } else if (action == "cancel") {

@@ -64,7 +64,7 @@ TEST(BridgeSettings, TheModelsThreadsReachTheModelWithinTheCores) {
     EXPECT_EQ(settings.physicalCores(), 6);
     EXPECT_EQ(settings.automaticModelThreads(), 5);
     int told = -1;
-    testing->onModelThreadsChange = [&told](int threads) { told = threads; };
+    testing->hooks.onModelThreadsChange = [&told](int threads) { told = threads; };
     settings.setModelThreads(6);
     EXPECT_EQ(testing->modelThreads.get(), 6);
     EXPECT_EQ(told, 6);
@@ -82,7 +82,7 @@ TEST(BridgeSettings, HousekeepingReportsInAToast) {
     AppModelTesting testing;
     AppBridge bridge(testing.model);
     std::vector<std::int64_t> asked;
-    testing->cleanUpAudio = [&asked](std::int64_t days) {
+    testing->hooks.cleanUpAudio = [&asked](std::int64_t days) {
         asked.push_back(days);
         return std::int64_t{0};
     };

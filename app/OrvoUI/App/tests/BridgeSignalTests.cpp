@@ -135,8 +135,8 @@ TEST(BridgeSignals, QmlWritesRunTheModelsHooks) {
     BridgeRig rig;
     std::vector<double> scales;
     std::vector<bool> expanded;
-    rig.testing->onUIScaleChange = [&](double scale) { scales.push_back(scale); };
-    rig.testing->onWorkspaceExpandedChange = [&](bool value) { expanded.push_back(value); };
+    rig.testing->hooks.onUIScaleChange = [&](double scale) { scales.push_back(scale); };
+    rig.testing->hooks.onWorkspaceExpandedChange = [&](bool value) { expanded.push_back(value); };
     rig.bridge.layout()->setProperty("uiScale", 1.1);
     rig.bridge.layout()->setProperty("uiScale", 1.1);
     rig.bridge.navigation()->setProperty("workspaceExpanded", false);

@@ -125,7 +125,7 @@ TEST(BridgeTranslationLanguages, TheToggleOffersWithdrawsAndRefusesTheLastWithAT
         rig.testing->enabledTranslationLanguages.set(c.enabled);
         rig.testing->translationDestination.set(c.target);
         int saved = 0;
-        rig.testing->onTranslationPreferencesChange = [&] { ++saved; };
+        rig.testing->hooks.onTranslationPreferencesChange = [&] { ++saved; };
         rig.spies.take();
 
         rig.area.toggleLanguage(c.toggled);

@@ -59,7 +59,9 @@ TEST(BridgeTranslation, TheEngineStateReadsAsItsCaseLabelAndDownloadFraction) {
 TEST(BridgeTranslation, WritesGoThroughTheModelAndAnEqualWriteSignalsNothing) {
     TranslationBridgeRig rig;
     std::vector<Model::ModelResidency> told;
-    rig.testing->onResidencyChange = [&](const Model::ModelResidency& r) { told.push_back(r); };
+    rig.testing->hooks.onResidencyChange = [&](const Model::ModelResidency& r) {
+        told.push_back(r);
+    };
     rig.testing.live->setSpeechModels(Model::SpeechModelState::ready());
     rig.spies.take();  // the recording's start availability follows the models
 
@@ -112,7 +114,7 @@ TEST(BridgeTranslation, TheParagraphMapsReadByKeyAndTheInvokablesReachTheModel) 
     EXPECT_EQ(rig.area.translatedSelections(), QVariantMap{});
 
     int downloads = 0;
-    model.onDownloadTranslator = [&] { ++downloads; };
+    model.hooks.onDownloadTranslator = [&] { ++downloads; };
     model.translationEngine.set(TranslationEngineState::needsDownload());
     EXPECT_FALSE(rig.area.translatorAvailable());
     rig.area.downloadTranslationModel();

@@ -63,7 +63,9 @@ struct DividerScene {
     explicit DividerScene(std::map<std::string, double> stored = {}) {
         testing->sizeClass.set(SizeClass::m);
         testing->panelWidths.set(std::move(stored));
-        testing->onPanelWidthsChange = [this](const std::map<std::string, double>&) { ++saves; };
+        testing->hooks.onPanelWidthsChange = [this](const std::map<std::string, double>&) {
+            ++saves;
+        };
         AppBridge::install(harness.engine(), bridge);
         EXPECT_NE(harness.loadInline(dividers), nullptr);
     }

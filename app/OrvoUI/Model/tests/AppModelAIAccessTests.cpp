@@ -604,7 +604,7 @@ TEST(AppModelAIAccessApply, NewMeetingsRecordOneEventPerCallAndFollowWhileIdle) 
     AIRig r;
     AppModel& model = r.model();
     std::vector<bool> stored;
-    model.onNewMeetingsAIChange = [&](bool on) { stored.push_back(on); };
+    model.hooks.onNewMeetingsAIChange = [&](bool on) { stored.push_back(on); };
     EXPECT_EQ(model.addContextNote("x", "y"), AttachedContext::Problem::aiOff);
     const std::string id = r.slidRequest({Target::NewMeetings{}});
     EXPECT_TRUE(model.confirmAIConsent(id));

@@ -106,9 +106,9 @@ TEST(AppModelAccountGate, DownloadCancelAndDoneFollowTheSetupsStep) {
     int downloads = 0;
     int cancels = 0;
     int done = 0;
-    testing->onDownloadSpeechFiles = [&] { ++downloads; };
-    testing->onCancelSpeechDownload = [&] { ++cancels; };
-    testing->onModelsSetupDone = [&] { ++done; };
+    testing->hooks.onDownloadSpeechFiles = [&] { ++downloads; };
+    testing->hooks.onCancelSpeechDownload = [&] { ++cancels; };
+    testing->hooks.onModelsSetupDone = [&] { ++done; };
 
     // Signed out: a toast and nothing else.
     testing->downloadSpeechFiles();
@@ -214,8 +214,10 @@ TEST(AppModelAccountGate, RepositoryDownloadsNeedNoAccountAndImportsWaitForARunn
     AppModelTesting testing;
     int downloads = 0;
     std::vector<std::string> imports;
-    testing->onDownloadSpeechFiles = [&] { ++downloads; };
-    testing->onImportSpeechModels = [&](const std::string& folder) { imports.push_back(folder); };
+    testing->hooks.onDownloadSpeechFiles = [&] { ++downloads; };
+    testing->hooks.onImportSpeechModels = [&](const std::string& folder) {
+        imports.push_back(folder);
+    };
     testing->speechDownloadNeedsAccount = false;
 
     testing->downloadSpeechFiles();

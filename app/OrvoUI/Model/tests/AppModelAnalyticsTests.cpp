@@ -355,8 +355,8 @@ TEST(AppModelAnalytics, ConsentIsToldOnlyOfAChangeAndAResetTellsTheClientAndTheU
     rig->shareDiagnostics.set(false);  // the root copying the client's consent in
     std::vector<bool> told;
     int resets = 0;
-    rig->onShareDiagnosticsChange = [&](bool on) { told.push_back(on); };
-    rig->onResetAnalyticsID = [&] { ++resets; };
+    rig->hooks.onShareDiagnosticsChange = [&](bool on) { told.push_back(on); };
+    rig->hooks.onResetAnalyticsID = [&] { ++resets; };
 
     for (const bool on : {false, true, true, false}) rig->shareDiagnostics.set(on);
     EXPECT_EQ(told, (std::vector<bool>{true, false}));

@@ -485,7 +485,7 @@ TEST(AppModelAsk, TheStoredQuestionSettingsAreToldOnlyOfAChange) {
     AskRig r;
     AppModel& m = r.model();
     int told = 0;
-    m.onTranslationPreferencesChange = [&] { ++told; };
+    m.hooks.onTranslationPreferencesChange = [&] { ++told; };
     m.agentEnabled.set(false);
     m.suggestAnswers.set(true);
     EXPECT_EQ(told, 0);

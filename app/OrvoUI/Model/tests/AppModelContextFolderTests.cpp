@@ -207,8 +207,8 @@ struct PictureRig : FolderRig {
 
     explicit PictureRig(std::int64_t pictures = 3) {
         auto& executor = rig.executor;
-        rig->pictureReader = [this, &executor](std::vector<std::uint8_t>,
-                                               std::string name) -> QCoro::Task<std::string> {
+        rig->hooks.pictureReader = [this, &executor](std::vector<std::uint8_t>,
+                                                     std::string name) -> QCoro::Task<std::string> {
             sent.push_back(name);
             co_await executor.sleep(1.0);
             co_return answerFor(name);
@@ -341,7 +341,7 @@ TEST(AppModelContextPictures, NothingStartsDuringARunForUnknownIdsWithoutAReader
     };
     const std::vector<Case> cases = {
         {"unknown ids", {}, std::vector<std::string>{"nope"}, true},
-        {"no reader", [](PictureRig& r) { r.model().pictureReader = nullptr; }, std::nullopt,
+        {"no reader", [](PictureRig& r) { r.model().hooks.pictureReader = nullptr; }, std::nullopt,
          false},
         {"AI off for the next recording", [](PictureRig& r) { r.rig.live->setAIEnabled(false); },
          std::nullopt, false},

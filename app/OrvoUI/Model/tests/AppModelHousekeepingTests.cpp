@@ -101,12 +101,12 @@ TEST(AppModelHousekeeping, AShorterRetentionIsToldOnceAndRemovesNothingAtOnce) {
     AppModelTesting rig;
     MemorySettings settings;
     std::vector<std::int64_t> cleanUps;
-    rig->cleanUpAudio = [&](std::int64_t keep) {
+    rig->hooks.cleanUpAudio = [&](std::int64_t keep) {
         cleanUps.push_back(keep);
         return std::int64_t{0};
     };
     rig->audioRetention.set(savedAudioRetention(settings));  // applied before the callback
-    rig->onAudioRetentionChange = [&](AudioRetention retention) {
+    rig->hooks.onAudioRetentionChange = [&](AudioRetention retention) {
         saveAudioRetention(retention, settings);
     };
     EXPECT_TRUE(settings.keys().empty());
@@ -148,7 +148,7 @@ TEST(AppModelHousekeeping, TheAudioCleanUpAsksForTheRetentionsDaysAndToastsItsOu
         rig->audioRetention.set(c.retention);
         EXPECT_EQ(rig->cleanUpDays(), c.asked);
         std::vector<std::int64_t> asked;
-        rig->cleanUpAudio = [&](std::int64_t keep) -> std::int64_t {
+        rig->hooks.cleanUpAudio = [&](std::int64_t keep) -> std::int64_t {
             asked.push_back(keep);
             if (!c.cleaned) throw std::runtime_error("/home/ann/.local/share/Orvo/Audio: busy");
             return *c.cleaned;
@@ -183,7 +183,7 @@ TEST(AppModelHousekeeping, TheModelCleanUpToastsWhatItFreedAndRefreshesTheDevice
     };
     for (const auto& c : cases) {
         AppModelTesting rig;
-        rig->cleanUpModels = [&]() -> std::int64_t {
+        rig->hooks.cleanUpModels = [&]() -> std::int64_t {
             if (!c.freed) throw std::runtime_error("permission denied");
             return *c.freed;
         };
@@ -206,7 +206,7 @@ TEST(AppModelHousekeeping, SampleMeetingsLoadIntoAnEmptyLibraryOnlyWithALoader) 
     EXPECT_EQ(rig->toast(), std::nullopt);
 
     bool fails = true;
-    rig->loadSampleMeetings = [&] {
+    rig->hooks.loadSampleMeetings = [&] {
         if (fails) throw std::runtime_error("no demo data");
         rig.store->addMeeting(libraryMeeting("m1"));
     };
@@ -228,7 +228,7 @@ TEST(AppModelRegions, OnlyAutoOrAnAvailableRegionIsChosenAndThePreferredOneCalls
     AppModelTesting rig;
     rig->serverRegions.set({{"eu", "Europe", true}, {"us", "United States", false}});
     Texts told;
-    rig->onServerPreferenceChange = [&](const std::string& id) { told.push_back(id); };
+    rig->hooks.onServerPreferenceChange = [&](const std::string& id) { told.push_back(id); };
     ChangeCounter<AppModel> counter(*rig);
     platform::testing::LogCapture log;
 

@@ -133,7 +133,7 @@ TEST(AppModelLayout, WidthsAreClampedAndRoundedAndOnlyAFinishedDragIsStored) {
     AppModelTesting rig;
     AppModel& m = *rig;
     std::vector<std::map<std::string, double>> told;
-    m.onPanelWidthsChange = [&](const std::map<std::string, double>& widths) {
+    m.hooks.onPanelWidthsChange = [&](const std::map<std::string, double>& widths) {
         told.push_back(widths);
     };
     ContractKit::ChangeCounter<AppModel> changes(m);
@@ -213,7 +213,7 @@ TEST(AppModelLayout, TheScaleMovesInTenthsWithinItsBounds) {
         AppModel& m = *rig;
         m.uiScale.set(c.scale);
         std::vector<double> told;
-        m.onUIScaleChange = [&](double value) { told.push_back(value); };
+        m.hooks.onUIScaleChange = [&](double value) { told.push_back(value); };
         m.adjustUIScale(c.step);
         EXPECT_EQ(m.uiScale.get(), c.after);
         EXPECT_EQ(m.uiScalePercent(), c.percent);

@@ -562,7 +562,7 @@ TEST(AppModelLibrary, OpeningASmartFolderShowsEveryWorkspaceOnTheMeetingsScreen)
 TEST(AppModelLibrary, TheOutlineIsToldOnlyOfARealChangeByAssignmentOrInPlace) {
     AppModelTesting rig;
     std::vector<SidebarOutlineState> told;
-    rig->onSidebarOutlineChange = [&](const SidebarOutlineState& s) { told.push_back(s); };
+    rig->hooks.onSidebarOutlineChange = [&](const SidebarOutlineState& s) { told.push_back(s); };
     using Edit = std::function<void(SidebarOutlineState&)>;
     struct Case {
         const char* what;

@@ -630,7 +630,7 @@ TEST(AppModelLifecycle, OnboardingFinishesWithItsEventAndARecordingOrHome) {
         AppModelTesting rig(options);
         rig.live->setSpeechModels(SpeechModelState::notLoaded());
         int finished = 0;
-        rig->onOnboardingFinished = [&] { ++finished; };
+        rig->hooks.onOnboardingFinished = [&] { ++finished; };
         rig->finishOnboarding(start);
         EXPECT_EQ(finished, 1);
         // A start that waits for the models goes home as well.
@@ -649,7 +649,7 @@ TEST(AppModelLifecycle, OnboardingFinishedWithTheModelsReadyStartsARecordingOrGo
         options.screen = screenOf(Screen::Kind::onboarding);
         AppModelTesting rig(options);
         int finished = 0;
-        rig->onOnboardingFinished = [&finished] { ++finished; };
+        rig->hooks.onOnboardingFinished = [&finished] { ++finished; };
         rig.live->setSpeechModels(SpeechModelState::ready());
         rig->finishOnboarding(start);
         EXPECT_EQ(finished, 1);

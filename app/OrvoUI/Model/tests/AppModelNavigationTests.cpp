@@ -56,11 +56,11 @@ TEST(AppModelNavigation, StartsFromTheInitialValuesOfEveryScreenAndLayoutField) 
     EXPECT_EQ(m.editingTemplate.get(), std::nullopt);
     EXPECT_EQ(m.titleEditRequest.get(), std::nullopt);
     EXPECT_FALSE(m.permissionDenied.get());
-    EXPECT_FALSE(m.onOnboardingFinished);
+    EXPECT_FALSE(m.hooks.onOnboardingFinished);
     EXPECT_TRUE(m.workspaceExpanded.get());
-    EXPECT_FALSE(m.onWorkspaceExpandedChange);
+    EXPECT_FALSE(m.hooks.onWorkspaceExpandedChange);
     EXPECT_EQ(m.meetingsLayout.get(), MeetingsLayout::list);
-    EXPECT_FALSE(m.onMeetingsLayoutChange);
+    EXPECT_FALSE(m.hooks.onMeetingsLayoutChange);
     EXPECT_EQ(m.currentMeetingID(), std::nullopt);
 
     EXPECT_EQ(m.sizeClass.get(), SizeClass::m);
@@ -71,10 +71,10 @@ TEST(AppModelNavigation, StartsFromTheInitialValuesOfEveryScreenAndLayoutField) 
         m.openInspectors.get(),
         (std::set<Panel>{Panel::liveInspector, Panel::transcriptInspector, Panel::askSources}));
     EXPECT_TRUE(m.panelWidths.get().empty());
-    EXPECT_FALSE(m.onPanelWidthsChange);
+    EXPECT_FALSE(m.hooks.onPanelWidthsChange);
     EXPECT_EQ(m.uiScale.get(), 1.0);
     EXPECT_EQ(m.uiScalePercent(), 100);
-    EXPECT_FALSE(m.onUIScaleChange);
+    EXPECT_FALSE(m.hooks.onUIScaleChange);
     EXPECT_EQ(m.transcriptViewport.get(), std::nullopt);
     EXPECT_FALSE(m.transcriptReveal.get().has_value());
     EXPECT_EQ(m.transcriptRevealCount, 0);
@@ -335,9 +335,9 @@ TEST(AppModelNavigation, PersistedFieldsTellTheirCallbackOnlyOfAChange) {
     std::vector<bool> expanded;
     std::vector<MeetingsLayout> layouts;
     std::vector<double> scales;
-    m.onWorkspaceExpandedChange = [&](bool value) { expanded.push_back(value); };
-    m.onMeetingsLayoutChange = [&](MeetingsLayout value) { layouts.push_back(value); };
-    m.onUIScaleChange = [&](double value) { scales.push_back(value); };
+    m.hooks.onWorkspaceExpandedChange = [&](bool value) { expanded.push_back(value); };
+    m.hooks.onMeetingsLayoutChange = [&](MeetingsLayout value) { layouts.push_back(value); };
+    m.hooks.onUIScaleChange = [&](double value) { scales.push_back(value); };
 
     m.workspaceExpanded.set(true);
     m.meetingsLayout.set(MeetingsLayout::list);

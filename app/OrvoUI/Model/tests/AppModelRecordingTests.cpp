@@ -20,8 +20,8 @@ TEST(AppModelRecording, TheSpeechDownloadNeedsAnAccountAndStartsOnceAtATime) {
     AppModelTesting rig;
     int downloads = 0;
     int cancels = 0;
-    rig->onDownloadSpeechFiles = [&] { ++downloads; };
-    rig->onCancelSpeechDownload = [&] { ++cancels; };
+    rig->hooks.onDownloadSpeechFiles = [&] { ++downloads; };
+    rig->hooks.onCancelSpeechDownload = [&] { ++cancels; };
     rig->downloadSpeechFiles();
     EXPECT_EQ(rig->toast(), "Sign in to download");
     EXPECT_EQ(rig->modelSetup.get(), ModelSetup::idle());
@@ -50,7 +50,7 @@ TEST(AppModelRecording, TheSetupIsMarkedDoneOnceAndARestoredOneTellsNobody) {
         SCOPED_TRACE(restoring ? "restoring" : "finished now");
         AppModelTesting rig;
         int told = 0;
-        rig->onModelsSetupDone = [&] { ++told; };
+        rig->hooks.onModelsSetupDone = [&] { ++told; };
         rig->markModelsSetupDone(restoring);
         rig->markModelsSetupDone(false);
         EXPECT_TRUE(rig->modelsSetupDone.get());

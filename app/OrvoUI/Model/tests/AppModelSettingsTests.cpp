@@ -30,24 +30,24 @@ struct MirrorCallbacks {
     std::vector<std::string> told;
 
     void install(AppModel& model) {
-        model.onCaptureSourcesChange = [this](const CaptureSources& sources) {
+        model.hooks.onCaptureSourcesChange = [this](const CaptureSources& sources) {
             told.push_back("sources " + sourcesWord(sources));
         };
-        model.onAllowedLanguagesChange = [this](const std::set<SpokenLanguage>& languages) {
+        model.hooks.onAllowedLanguagesChange = [this](const std::set<SpokenLanguage>& languages) {
             std::string text = "languages";
             for (const auto language : languages) text += " " + std::string(rawValue(language));
             told.push_back(text);
         };
-        model.onKeepSpeechModelsLoadedChange = [this](bool keep) {
+        model.hooks.onKeepSpeechModelsLoadedChange = [this](bool keep) {
             told.push_back(keep ? "keep loaded" : "unload");
         };
-        model.onCaptureFrontEndChange = [this](const CaptureFrontEnd& frontEnd) {
+        model.hooks.onCaptureFrontEndChange = [this](const CaptureFrontEnd& frontEnd) {
             told.push_back("front end " + std::string(rawValue(frontEnd.noiseFilter)) +
                            (frontEnd.echoCancellation ? " echo" : "") +
                            (frontEnd.dropBackground ? " drop" : "") + " " +
                            std::string(rawValue(frontEnd.speakerEngine)));
         };
-        model.onGroupParagraphsChange = [this](bool on) {
+        model.hooks.onGroupParagraphsChange = [this](bool on) {
             told.push_back(on ? "paragraphs" : "no paragraphs");
         };
     }
@@ -280,23 +280,23 @@ TEST(AppModelSettingsMirrors,
         settings.boolean(AppModel::groupParagraphsKey).value_or(true));
 
     int writes = 0;
-    model.onCaptureSourcesChange = [&](const CaptureSources& sources) {
+    model.hooks.onCaptureSourcesChange = [&](const CaptureSources& sources) {
         ++writes;
         sources.save(settings);
     };
-    model.onAllowedLanguagesChange = [&](const std::set<SpokenLanguage>& languages) {
+    model.hooks.onAllowedLanguagesChange = [&](const std::set<SpokenLanguage>& languages) {
         ++writes;
         saveAllowedSpokenLanguages(languages, settings);
     };
-    model.onKeepSpeechModelsLoadedChange = [&](bool keep) {
+    model.hooks.onKeepSpeechModelsLoadedChange = [&](bool keep) {
         ++writes;
         settings.setBoolean(SpeechModelState::keepLoadedKey, keep);
     };
-    model.onCaptureFrontEndChange = [&](const CaptureFrontEnd& frontEnd) {
+    model.hooks.onCaptureFrontEndChange = [&](const CaptureFrontEnd& frontEnd) {
         ++writes;
         frontEnd.save(settings);
     };
-    model.onGroupParagraphsChange = [&](bool on) {
+    model.hooks.onGroupParagraphsChange = [&](bool on) {
         ++writes;
         settings.setBoolean(AppModel::groupParagraphsKey, on);
     };

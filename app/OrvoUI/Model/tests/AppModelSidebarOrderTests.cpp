@@ -58,7 +58,7 @@ struct SidebarRig {
             meeting.starred = id == "n2" || id == "u2";
             rig.store->addMeeting(meeting);
         }
-        rig->onSidebarOutlineChange = [this](const SidebarOutlineState&) { ++outlineCalls; };
+        rig->hooks.onSidebarOutlineChange = [this](const SidebarOutlineState&) { ++outlineCalls; };
     }
 
     AppModel* operator->() const { return rig.model.get(); }

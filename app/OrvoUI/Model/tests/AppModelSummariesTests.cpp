@@ -234,7 +234,7 @@ TEST(AppModelSummaries, TheLayoutIsTheChoiceElseTheNewestPageElseTheDefault) {
     EXPECT_EQ(desk.model().summaryStyle("m1"), SummaryStyle::web);
 
     std::vector<WebSummaryLayout> told;
-    desk.model().onWebSummaryLayoutChange = [&](WebSummaryLayout layout) {
+    desk.model().hooks.onWebSummaryLayoutChange = [&](WebSummaryLayout layout) {
         told.push_back(layout);
     };
     desk.model().chooseWebLayout(WebSummaryLayout::report, "m1");  // already the default
@@ -252,13 +252,13 @@ TEST(AppModelSummaries, KeptPreferencesAreToldOnlyWhenTheyChange) {
     EXPECT_EQ(AppModel::summaryViewModeKey, "OrvoSummaryViewMode");
     EXPECT_EQ(AppModel::webSummaryLayoutKey, "OrvoWebSummaryLayout");
     std::vector<std::string> told;
-    m.onShowWebCitationsChange = [&](bool on) {
+    m.hooks.onShowWebCitationsChange = [&](bool on) {
         told.push_back(on ? "citations on" : "citations off");
     };
-    m.onSummaryViewModeChange = [&](SummaryViewMode mode) {
+    m.hooks.onSummaryViewModeChange = [&](SummaryViewMode mode) {
         told.push_back("view " + std::string(rawValue(mode)));
     };
-    m.onWebSummaryLayoutChange = [&](WebSummaryLayout layout) {
+    m.hooks.onWebSummaryLayoutChange = [&](WebSummaryLayout layout) {
         told.push_back("layout " + std::string(rawValue(layout)));
     };
     m.showWebCitations.set(false);

@@ -51,7 +51,7 @@ struct SummaryDesk {
         rig.store->setStoredSummaryMarkdown("m1", markdown);
         rig->translationEngine.set(TranslationEngineState::ready());
         rig->setTranslateTexts(engine.engine());
-        rig->dominantLanguage = [this](std::string_view body) {
+        rig->hooks.dominantLanguage = [this](std::string_view body) {
             const auto found = languages.find(std::string(body));
             return found == languages.end() ? std::string("en") : found->second;
         };
@@ -356,7 +356,7 @@ TEST(AppModelSummaryTranslation, NoRunStartsWithoutAnEngineToServeIt) {
     SummaryDesk desk;
     int downloads = 0;
     int warmUps = 0;
-    desk.rig->onDownloadTranslator = [&] { ++downloads; };
+    desk.rig->hooks.onDownloadTranslator = [&] { ++downloads; };
     desk.rig->translations().setWarmUp([&] { ++warmUps; });
     desk.rig->setTranslationNeedsDownload();
     ChangeCounter<AppModel> changes(*desk.rig);

@@ -216,7 +216,7 @@ TEST(AppModelObservation, AnnouncesRealChangesEveryEditInPlaceAndEveryUncompared
     model.liveAIConsentGeneration += 1;
     model.aiAccessRevisions["live"] += 1;
     model.contextGeneration += 1;
-    model.onLoadTranslator = [] {};
+    model.hooks.onLoadTranslator = [] {};
     EXPECT_EQ(counter.total(), 0u);
 }
 
@@ -226,7 +226,7 @@ TEST(AppModelObservation, TheNewMeetingsAIHookCallsItsCallbackOnlyOnAChange) {
     std::vector<bool> told;
     rig->newMeetingsAIOn.set(true);  // no callback yet: nothing to call
     EXPECT_EQ(counter.of(AppModelTopic::newMeetingsAIOn), 1u);
-    rig->onNewMeetingsAIChange = [&](bool on) { told.push_back(on); };
+    rig->hooks.onNewMeetingsAIChange = [&](bool on) { told.push_back(on); };
 
     struct Case {
         bool assigned;
@@ -245,27 +245,27 @@ TEST(AppModelObservation, TheNewMeetingsAIHookCallsItsCallbackOnlyOnAChange) {
 TEST(AppModelSlots, EmptySlotsStayEmptyAndTheAlwaysPresentOnesDoNothingBeforeBeingSet) {
     AppModelTesting rig;
     AppModel& model = *rig;
-    EXPECT_FALSE(model.onUIScaleChange);
-    EXPECT_FALSE(model.pictureReader);
-    EXPECT_FALSE(model.summaryAssistant);
+    EXPECT_FALSE(model.hooks.onUIScaleChange);
+    EXPECT_FALSE(model.hooks.pictureReader);
+    EXPECT_FALSE(model.hooks.summaryAssistant);
     EXPECT_FALSE(model.translateTexts());
-    EXPECT_FALSE(model.loadSampleMeetings);
-    EXPECT_FALSE(model.cleanUpAudio);
+    EXPECT_FALSE(model.hooks.loadSampleMeetings);
+    EXPECT_FALSE(model.hooks.cleanUpAudio);
     EXPECT_FALSE(model.agentRunner);
-    model.onModelsSetupDone();
-    model.onRetryModelDownload();
-    model.onCancelSpeechDownload();
-    model.onCancelTranslationDownload();
+    model.hooks.onModelsSetupDone();
+    model.hooks.onRetryModelDownload();
+    model.hooks.onCancelSpeechDownload();
+    model.hooks.onCancelTranslationDownload();
 
     int calls = 0;
-    model.onUIScaleChange = [&](double) { ++calls; };
-    model.onCancelSpeechDownload = [&] { ++calls; };
-    EXPECT_TRUE(model.onUIScaleChange);
-    model.onUIScaleChange(1.2);
-    model.onCancelSpeechDownload();
+    model.hooks.onUIScaleChange = [&](double) { ++calls; };
+    model.hooks.onCancelSpeechDownload = [&] { ++calls; };
+    EXPECT_TRUE(model.hooks.onUIScaleChange);
+    model.hooks.onUIScaleChange(1.2);
+    model.hooks.onCancelSpeechDownload();
     EXPECT_EQ(calls, 2);
-    model.onUIScaleChange = nullptr;
-    EXPECT_FALSE(model.onUIScaleChange);
+    model.hooks.onUIScaleChange = nullptr;
+    EXPECT_FALSE(model.hooks.onUIScaleChange);
 }
 
 TEST(AppModelWatch, ABurstOfChangesGivesOneReactionOnceTheQueueRunsThenTheLoopWatchesAgain) {

@@ -217,7 +217,7 @@ TEST(AppModelTranscriptTranslation,
     world.rig->translationDidFail("p.l3", true);
     ASSERT_EQ(world.shown("p.l1"), "T(Hello");
     int saved = 0;
-    world.rig->onTranslationPreferencesChange = [&] { ++saved; };
+    world.rig->hooks.onTranslationPreferencesChange = [&] { ++saved; };
 
     world.rig->translationDestination.set(TranslationDestination::english);
     EXPECT_EQ(world.rig->translations().target(), "en");

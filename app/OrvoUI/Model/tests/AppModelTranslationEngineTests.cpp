@@ -49,7 +49,7 @@ TEST(AppModelTranslationEngine, TheGateSaysWhyPerStateAndAMissingModelStartsItsD
     for (const Case& c : cases) {
         AppModelTesting rig;
         int downloads = 0;
-        rig->onDownloadTranslator = [&] { ++downloads; };
+        rig->hooks.onDownloadTranslator = [&] { ++downloads; };
         rig->translationEngine.set(c.state);
         EXPECT_EQ(rig->translatorAvailable(), c.available) << c.what;
         EXPECT_EQ(rig->toast(), c.toast) << c.what;
@@ -59,7 +59,7 @@ TEST(AppModelTranslationEngine, TheGateSaysWhyPerStateAndAMissingModelStartsItsD
 
     AppModelTesting rig;
     int downloads = 0;
-    rig->onDownloadTranslator = [&] { ++downloads; };
+    rig->hooks.onDownloadTranslator = [&] { ++downloads; };
     rig->translationEngine.set(EngineState::needsDownload());
     EXPECT_FALSE(rig->translatorAvailable());
     EXPECT_FALSE(rig->translatorAvailable());
@@ -85,7 +85,7 @@ TEST(AppModelTranslationEngine, ADownloadStartsOnlyFromAMissingOrFailedModel) {
     for (const Case& c : cases) {
         AppModelTesting rig;
         int downloads = 0;
-        rig->onDownloadTranslator = [&] { ++downloads; };
+        rig->hooks.onDownloadTranslator = [&] { ++downloads; };
         rig->translationEngine.set(c.state);
         rig->downloadTranslationModel();
         EXPECT_EQ(rig->translationEngine.get(), c.starts ? EngineState::downloading({}) : c.state)
@@ -263,7 +263,9 @@ TEST(AppModelTranslationEngine,
      ResidencyWritesTheSessionAndCoordinatorOnlyOnChangeAndNamesThePlan) {
     AppModelTesting rig;
     std::vector<ModelResidency> told;
-    rig->onResidencyChange = [&](const ModelResidency& residency) { told.push_back(residency); };
+    rig->hooks.onResidencyChange = [&](const ModelResidency& residency) {
+        told.push_back(residency);
+    };
     rig.live->setSpeechModels(SpeechModelState::ready());
     rig.live->start();
     rig->autoTranslateTranscript.set(true);
@@ -310,9 +312,9 @@ TEST(AppModelTranslationEngine, TurningAutomaticTranslationOnStartsANeededDownlo
         int downloads = 0;
         int warmUps = 0;
         int saved = 0;
-        rig->onDownloadTranslator = [&] { ++downloads; };
+        rig->hooks.onDownloadTranslator = [&] { ++downloads; };
         rig->translations().setWarmUp([&] { ++warmUps; });
-        rig->onTranslationPreferencesChange = [&] { ++saved; };
+        rig->hooks.onTranslationPreferencesChange = [&] { ++saved; };
         rig->translationEngine.set(c.state);
         rig->autoTranslateTranscript.set(true);
         rig->autoTranslateTranscript.set(true);

@@ -36,9 +36,11 @@ struct PreferenceSpy {
     QMetaObject::Connection planWatch;
 
     explicit PreferenceSpy(AppModelTesting& rig) : changes(*rig.model) {
-        rig->onTranslationPreferencesChange = [this] { calls.push_back("saved"); };
-        rig->onResidencyChange = [this](const ModelResidency&) { calls.push_back("residency"); };
-        rig->onDownloadTranslator = [this] { calls.push_back("download"); };
+        rig->hooks.onTranslationPreferencesChange = [this] { calls.push_back("saved"); };
+        rig->hooks.onResidencyChange = [this](const ModelResidency&) {
+            calls.push_back("residency");
+        };
+        rig->hooks.onDownloadTranslator = [this] { calls.push_back("download"); };
         rig->translations().setWarmUp([this] { calls.push_back("warmUp"); });
         planWatch =
             QObject::connect(rig.model.get(), &AppModel::changed, [this](AppModel::Topic topic) {
@@ -77,14 +79,14 @@ TEST(AppModelTranslationPreferences, EveryFieldStartsAtItsInitialValue) {
     EXPECT_EQ(rig->modelResidency.get(),
               (ModelResidency{ModelMemoryBudget::automatic, 24ULL << 30}));
     EXPECT_EQ(rig->translationPlan.get(), Plan::run);
-    EXPECT_FALSE(rig->onTranslationPreferencesChange);
-    EXPECT_FALSE(rig->onResidencyChange);
+    EXPECT_FALSE(rig->hooks.onTranslationPreferencesChange);
+    EXPECT_FALSE(rig->hooks.onResidencyChange);
     EXPECT_FALSE(rig->translateTexts());
-    EXPECT_FALSE(rig->onDownloadTranslator);
-    EXPECT_FALSE(rig->onLoadTranslator);
-    EXPECT_FALSE(rig->onUnloadTranslator);
-    ASSERT_TRUE(rig->onCancelTranslationDownload);
-    rig->onCancelTranslationDownload();
+    EXPECT_FALSE(rig->hooks.onDownloadTranslator);
+    EXPECT_FALSE(rig->hooks.onLoadTranslator);
+    EXPECT_FALSE(rig->hooks.onUnloadTranslator);
+    ASSERT_TRUE(rig->hooks.onCancelTranslationDownload);
+    rig->hooks.onCancelTranslationDownload();
     EXPECT_EQ(rig->translationEngine.get(), EngineState::loading());
     EXPECT_TRUE(rig->translatedParagraphs.get().empty());
     EXPECT_TRUE(rig->translatingParagraphs.get().empty());
@@ -258,7 +260,9 @@ TEST(AppModelTranslationPreferences, AnEqualAssignmentWritesNothingAndAChangeWri
 TEST(AppModelTranslationPreferences, TheResidencyReplansAndIsToldOnlyWhenBudgetOrMemoryChange) {
     AppModelTesting rig;
     std::vector<ModelResidency> told;
-    rig->onResidencyChange = [&](const ModelResidency& residency) { told.push_back(residency); };
+    rig->hooks.onResidencyChange = [&](const ModelResidency& residency) {
+        told.push_back(residency);
+    };
     const ModelResidency start = rig->modelResidency.get();
     rig->modelResidency.set(start);
     EXPECT_TRUE(told.empty());
@@ -309,7 +313,7 @@ TEST(AppModelTranslationPreferences, CancellingTheDownloadActsOnlyWhileItRuns) {
     for (const Case& c : cases) {
         AppModelTesting rig;
         std::vector<std::string> order;
-        rig->onCancelTranslationDownload = [&] {
+        rig->hooks.onCancelTranslationDownload = [&] {
             order.push_back("cancel " + rig->translationEngine.get().label());
         };
         rig->translationEngine.set(c.state);
@@ -321,7 +325,7 @@ TEST(AppModelTranslationPreferences, CancellingTheDownloadActsOnlyWhileItRuns) {
     // The callback runs before the state moves.
     AppModelTesting rig;
     std::optional<EngineState> seen;
-    rig->onCancelTranslationDownload = [&] { seen = rig->translationEngine.get(); };
+    rig->hooks.onCancelTranslationDownload = [&] { seen = rig->translationEngine.get(); };
     rig->translationEngine.set(EngineState::downloading({}));
     rig->cancelTranslationDownload();
     EXPECT_EQ(seen, EngineState::downloading({}));
@@ -377,7 +381,7 @@ TEST(AppModelTranslationPreferences, ShowingAMeetingOrAnotherOfItsTabsRestoresIt
 TEST(AppModelTranslationPreferences, StoredValuesAppliedAtLaunchRetargetWithoutDownloadOrWrite) {
     AppModelTesting rig;
     int downloads = 0;
-    rig->onDownloadTranslator = [&] { ++downloads; };
+    rig->hooks.onDownloadTranslator = [&] { ++downloads; };
     rig->translationPlan.set(Plan::afterRecording);
     // What the composition root applies before it installs the callbacks.
     rig->autoTranslateTranscript.set(true);
@@ -390,8 +394,8 @@ TEST(AppModelTranslationPreferences, StoredValuesAppliedAtLaunchRetargetWithoutD
     EXPECT_EQ(rig->translationEngine.get(), EngineState::loading());
     EXPECT_EQ(rig->translationPlan.get(), Plan::run);
     EXPECT_EQ(rig->translations().target(), "fr");
-    EXPECT_FALSE(rig->onTranslationPreferencesChange);
-    EXPECT_FALSE(rig->onResidencyChange);
+    EXPECT_FALSE(rig->hooks.onTranslationPreferencesChange);
+    EXPECT_FALSE(rig->hooks.onResidencyChange);
 }
 
 TEST(AppModelTranslationPreferences, EachChipSaysWhatATapWouldDo) {

@@ -35,7 +35,7 @@ struct WorkspaceRig {
             meeting.folderID = folder;
             rig.store->addMeeting(meeting);
         }
-        rig->onSidebarOutlineChange = [this](const SidebarOutlineState& s) {
+        rig->hooks.onSidebarOutlineChange = [this](const SidebarOutlineState& s) {
             outlines.push_back(s);
         };
     }

@@ -195,7 +195,7 @@ TEST(SidebarOutlineOrder, EveryRealChangeOnTheModelIsWrittenAndAnEqualOneIsNot) 
     AppModelTesting testing;
     MemorySettings settings;
     int writes = 0;
-    testing->onSidebarOutlineChange = [&](const SidebarOutlineState& outline) {
+    testing->hooks.onSidebarOutlineChange = [&](const SidebarOutlineState& outline) {
         outline.save(settings);
         ++writes;
     };

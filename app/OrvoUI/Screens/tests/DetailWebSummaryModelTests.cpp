@@ -312,7 +312,7 @@ TEST(DetailWebSummaryStyleBar, OnlyALayoutNotMadeWithAIOnAndNoJobIsMade) {
         desk.web->setEditing(true);
         const std::size_t before = desk.rig.store->aiRequests.size();
         std::vector<WebSummaryLayout> kept;
-        desk.model().onWebSummaryLayoutChange = [&](WebSummaryLayout layout) {
+        desk.model().hooks.onWebSummaryLayoutChange = [&](WebSummaryLayout layout) {
             kept.push_back(layout);
         };
 

@@ -182,7 +182,8 @@ TEST(HomeScreenEmptyState, ShowsByLibraryAndFlagAndOffersSamplesOnlyToAnEmptySto
         int loads = 0;
         HomeRig rig(AppModelTesting::Options{}, c.meetings, 1100, {},
                     [&](AppModelTesting& testing) {
-                        if (c.loader) testing.model->loadSampleMeetings = [&loads] { ++loads; };
+                        if (c.loader)
+                            testing.model->hooks.loadSampleMeetings = [&loads] { ++loads; };
                     });
         ASSERT_NE(rig.page, nullptr);
         rig.testing.model->homeEmpty.set(c.homeEmpty);
@@ -602,7 +603,7 @@ TEST(HomeScreenRender, EverySizeClassLightAndDarkDemoAndEmpty) {
                 options.sampleStore = demo;
                 // The empty library offers the demo meetings.
                 HomeRig rig(options, 0, size.width, environment, [demo](AppModelTesting& testing) {
-                    if (!demo) testing.model->loadSampleMeetings = [] {};
+                    if (!demo) testing.model->hooks.loadSampleMeetings = [] {};
                 });
                 ASSERT_NE(rig.page, nullptr);
                 if (std::string_view(form) == "home-live") {

@@ -109,8 +109,8 @@ TEST(LiveMenusModel, DownloadRowProgressAndCancel) {
     AppModelTesting rig;
     int downloads = 0;
     int cancels = 0;
-    rig->onDownloadTranslator = [&] { ++downloads; };
-    rig->onCancelTranslationDownload = [&] { ++cancels; };
+    rig->hooks.onDownloadTranslator = [&] { ++downloads; };
+    rig->hooks.onCancelTranslationDownload = [&] { ++cancels; };
     rig->translationEngine.set(TranslationEngineState::needsDownload());
     LiveMenusModel menus(rig.model);
     EXPECT_EQ(menus.translationContent(), "downloadRow");

@@ -143,7 +143,7 @@ TEST(LiveMenusView, TranslationRowsDriveTheModel) {
     LiveMenusRig rig;
     rig.testing->translationEngine.set(TranslationEngineState::needsDownload());
     int downloads = 0;
-    rig.testing->onDownloadTranslator = [&] { ++downloads; };
+    rig.testing->hooks.onDownloadTranslator = [&] { ++downloads; };
     rig.load(1400);
     rig.harness.click(rig.item("live.translation"));
     rig.settle();

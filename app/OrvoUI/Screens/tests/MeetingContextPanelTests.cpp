@@ -410,7 +410,8 @@ TEST(MeetingContextPanel, PictureOffersAreSkippedLeftOrDescribedWhenAllowed) {
 
     PanelRig reader(true, false, [&](AppModelTesting& t) {
         prepare(t);
-        t->pictureReader = [](std::vector<std::uint8_t>, std::string) -> QCoro::Task<std::string> {
+        t->hooks.pictureReader = [](std::vector<std::uint8_t>,
+                                    std::string) -> QCoro::Task<std::string> {
             co_return "A bar chart";
         };
     });

@@ -206,7 +206,7 @@ TEST(MeetingsScreenQml, TheSwitcherWritesTheLayoutThroughTheHook) {
     ScreenRig rig;
     ASSERT_NE(rig.page, nullptr);
     std::vector<std::string> stored;
-    rig.testing.model->onMeetingsLayoutChange = [&](Model::MeetingsLayout layout) {
+    rig.testing.model->hooks.onMeetingsLayoutChange = [&](Model::MeetingsLayout layout) {
         stored.push_back(std::string(platform::rawValue(layout)));
     };
     QQuickItem* before = rig.view();

@@ -265,7 +265,7 @@ TEST(OnboardingScreen, ReadyReportsThenStoresThenLeavesForBothButtons) {
         OnboardingRig rig(8, false, [](AppModelTesting& t) {
             t.live->setSpeechModels(Model::SpeechModelState::ready());
         });
-        rig.testing->onOnboardingFinished = [&] {
+        rig.testing->hooks.onOnboardingFinished = [&] {
             ++hooks;
             seenAtHook = rig.testing.analytics->texts();
             screenAtHook = rig.testing->screen.get().kind;
@@ -449,7 +449,7 @@ TEST(OnboardingScreen, DownloadStartsTheSpeechFilesOnceOrAsksToSignIn) {
         OnboardingRig rig(3, false, [&](AppModelTesting& t) {
             t.device->setSpeechModels(onboardingSpeech({"asr"}));
             if (!signedIn) t.account->setAccountState(AccountState::signedOut());
-            t->onDownloadSpeechFiles = [&] { ++downloads; };
+            t->hooks.onDownloadSpeechFiles = [&] { ++downloads; };
         });
         EXPECT_TRUE(rig.shows(QStringLiteral("onboarding.speech.card.missing")));
         rig.press(QStringLiteral("onboarding.speech.download"));
@@ -493,7 +493,7 @@ TEST(OnboardingScreen, TheTranslationPromptFollowsTheEngineAndCancelsOnlyADownlo
     int cancels = 0;
     OnboardingRig rig(3, false, [&](AppModelTesting& t) {
         t->translationEngine.set(TranslationEngineState::needsDownload());
-        t->onCancelTranslationDownload = [&] { ++cancels; };
+        t->hooks.onCancelTranslationDownload = [&] { ++cancels; };
     });
     EXPECT_TRUE(rig.shows(QStringLiteral("onboarding.translationPrompt")));
     EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.translationDownload")),
@@ -544,7 +544,7 @@ TEST(OnboardingScreen, TheLanguagesPageStartsAllOnAndKeepsTheLastTranslationLang
     EXPECT_EQ(rig.testing->enabledTranslationLanguages.get().size(), 1u);
     EXPECT_EQ(rig.testing->toast(), std::optional<std::string>("At least one language stays on"));
     int downloads = 0;
-    rig.testing->onDownloadTranslator = [&] { ++downloads; };
+    rig.testing->hooks.onDownloadTranslator = [&] { ++downloads; };
     rig.press(QStringLiteral("settings.translation.download"));
     EXPECT_EQ(downloads, 1);
     EXPECT_FALSE(rig.shows(QStringLiteral("settings.translation.download")));

@@ -241,9 +241,9 @@ TEST(ModelSetupView, TheButtonsOfEachStepActOnTheModel) {
     int cancels = 0;
     GateRig rig([&](AppModelTesting& t) {
         signedInWithoutModels(t);
-        t->onDownloadSpeechFiles = [&] { ++downloads; };
-        t->onRetryModelDownload = [&] { ++retries; };
-        t->onCancelSpeechDownload = [&] { ++cancels; };
+        t->hooks.onDownloadSpeechFiles = [&] { ++downloads; };
+        t->hooks.onRetryModelDownload = [&] { ++retries; };
+        t->hooks.onCancelSpeechDownload = [&] { ++cancels; };
     });
     const auto showsOnly = [&](std::vector<const char*> wanted) {
         for (const char* id :

@@ -366,7 +366,7 @@ TEST(SummaryTranslationControl, TheDownloadPanelShowsBytesElsePercentElseConnect
         EXPECT_EQ(translation.downloadText().toStdString(), c.text);
         EXPECT_DOUBLE_EQ(translation.downloadFraction(), c.fraction);
         int cancelled = 0;
-        desk.rig->onCancelTranslationDownload = [&cancelled] { ++cancelled; };
+        desk.rig->hooks.onCancelTranslationDownload = [&cancelled] { ++cancelled; };
         translation.cancelDownload();
         // Cancel acts only while the files still come.
         EXPECT_EQ(cancelled, c.downloading ? 1 : 0);
@@ -505,7 +505,7 @@ QCoro::Task<SummaryAssistantResult> piecesAnswerLater(OrvoRuntime::MainExecutor&
 std::shared_ptr<PiecesAssistant> piecesInstall(PiecesDesk& desk) {
     auto script = std::make_shared<PiecesAssistant>();
     OrvoRuntime::MainExecutor& executor = desk.rig.executor;
-    desk.rig->summaryAssistant = [script, &executor](SummaryAssistantRequest request) {
+    desk.rig->hooks.summaryAssistant = [script, &executor](SummaryAssistantRequest request) {
         script->requests.push_back(request);
         return piecesAnswerLater(executor, script);
     };

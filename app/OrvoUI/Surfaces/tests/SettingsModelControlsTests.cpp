@@ -96,13 +96,13 @@ TEST(SettingsModelControls, TheEngineOffersWhatItsStateAllowsAndRunsWhatWasShown
     int loads = 0;
     int unloads = 0;
     int cancels = 0;
-    rig.testing.model->onCancelTranslationDownload = [&] { ++cancels; };
+    rig.testing.model->hooks.onCancelTranslationDownload = [&] { ++cancels; };
     // Unset hooks: Load and Unload do nothing.
     rig.testing.model->translationEngine.set(TranslationEngineState::notLoaded());
     rig.controls.pressTranslationEngine("load");
     rig.controls.pressTranslationEngine("unload");
-    rig.testing.model->onLoadTranslator = [&] { ++loads; };
-    rig.testing.model->onUnloadTranslator = [&] { ++unloads; };
+    rig.testing.model->hooks.onLoadTranslator = [&] { ++loads; };
+    rig.testing.model->hooks.onUnloadTranslator = [&] { ++unloads; };
     rig.controls.pressTranslationEngine("load");
     rig.controls.pressTranslationEngine("unload");
     EXPECT_EQ(loads, 1);
@@ -471,7 +471,7 @@ TEST(SettingsModelControls, AKeyboardPassThroughGeneralPrivacyAndModels) {
     rig.settle();
     EXPECT_NE(rig.testing.model->shareDiagnostics.get(), shared);
     int resets = 0;
-    rig.testing.model->onResetAnalyticsID = [&] { ++resets; };
+    rig.testing.model->hooks.onResetAnalyticsID = [&] { ++resets; };
     ASSERT_TRUE(rig.tabTo("settings.privacy.resetAnalyticsID"));
     rig.harness.key(Qt::Key_Return);
     rig.settle();
@@ -496,7 +496,7 @@ TEST(SettingsModelControls, TheThreadsMenuChoosesAutomaticOrACount) {
     options.physicalCores = 6;
     ModelControlsRig rig(900, false, options);
     int told = -1;
-    rig.testing.model->onModelThreadsChange = [&](int threads) { told = threads; };
+    rig.testing.model->hooks.onModelThreadsChange = [&](int threads) { told = threads; };
     rig.open("models");
     auto* pane = rig.named("settings.pane.models");
     ASSERT_TRUE(pane);
@@ -608,7 +608,7 @@ TEST(SettingsModelControls, TheRepositoryFieldsKeepWhatPassesAndSayWhyOtherwise)
     std::vector<Model::SpeechModelRepository> checked;
     Model::AppModel& model = *rig.testing.model;
     model.speechModelRepositoryDefaults = defaults;
-    model.onSpeechModelRepositoryChange =
+    model.hooks.onSpeechModelRepositoryChange =
         [&checked](const Model::SpeechModelRepository& typed) -> std::optional<std::string> {
         checked.push_back(typed);
         if (!typed.host.starts_with("https://")) return "The host must be an https address.";

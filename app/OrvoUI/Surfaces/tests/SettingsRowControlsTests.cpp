@@ -88,13 +88,13 @@ TEST(SettingsRowControls, ARegionUnderMaintenanceIsChosenWithoutAHook) {
     rig.testing.model->serverRegions.set({{"eu", "Europe", true}, {"us", "US East", false}});
     rig.testing.model->serverRegionInUse.set(std::string("Europe"));
     EXPECT_EQ(controls.regionMenu().value("face").toString(), "Auto · Europe");
-    rig.testing.model->onServerPreferenceChange = nullptr;
+    rig.testing.model->hooks.onServerPreferenceChange = nullptr;
     controls.choose("serverRegion", 2);
     EXPECT_EQ(rig.testing.model->serverPreference.get(), "us");
     EXPECT_EQ(controls.regionMenu().value("face").toString(), "US East");
 
     std::vector<std::string> handed;
-    rig.testing.model->onServerPreferenceChange = [&](const std::string& id) {
+    rig.testing.model->hooks.onServerPreferenceChange = [&](const std::string& id) {
         handed.push_back(id);
     };
     controls.choose("serverRegion", 2);  // already the preference

@@ -365,7 +365,7 @@ TEST(SettingsScreen, TheFormOpensWithTheViewAndClosesOnSignIn) {
 TEST(SettingsScreen, CleanUpAsksFirst) {
     SettingsRig rig(900);
     int cleanUps = 0;
-    rig.testing.model->cleanUpAudio = [&](std::int64_t) {
+    rig.testing.model->hooks.cleanUpAudio = [&](std::int64_t) {
         ++cleanUps;
         return std::int64_t{0};
     };
@@ -437,7 +437,7 @@ TEST(SettingsScreen, SwitchesWriteTheModel) {
 TEST(SettingsScreen, ResetAnalyticsRunsTheHookThenSaysSo) {
     SettingsRig rig(900);
     int resets = 0;
-    rig.testing.model->onResetAnalyticsID = [&] { ++resets; };
+    rig.testing.model->hooks.onResetAnalyticsID = [&] { ++resets; };
     rig.viewModel()->selectTab("privacy");
     rig.settle();
     auto* button = rig.one("settings.privacy.resetAnalyticsID");
