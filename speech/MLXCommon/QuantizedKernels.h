@@ -143,6 +143,9 @@ bool integerKernelHandles(const PackedMatrix& matrix);
 // multiple of integerGroupSize.
 void digitsForNibbles(const float* x, std::int64_t columns, std::int8_t* digits,
                       float* blockScales);
+// The same digits on AVX2 (avx2Available), bit for bit.
+void digitsForNibblesAVX2(const float* x, std::int64_t columns, std::int8_t* digits,
+                          float* blockScales);
 // True when the processor runs AVX-512 (as avx512Available) and VNNI.
 bool avx512VNNIAvailable();
 // True when it runs AVX2 (as avx2Available) and AVX-VNNI.

@@ -244,7 +244,9 @@ at::Tensor quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed,
         job->digits.resize(static_cast<std::size_t>(count * blocks * quantized::integerBlockBytes));
         job->blockScales.resize(static_cast<std::size_t>(count * blocks * 16));
         for (std::int64_t q = 0; q < count; ++q) {
-            quantized::digitsForNibbles(
+            // The caller makes the digits while the pool's threads wait.
+            (quantized::avx2Available() ? quantized::digitsForNibblesAVX2
+                                        : quantized::digitsForNibbles)(
                 values + q * shape.columns, shape.columns,
                 job->digits.data() + q * blocks * quantized::integerBlockBytes,
                 job->blockScales.data() + q * blocks * 16);

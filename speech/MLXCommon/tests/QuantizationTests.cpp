@@ -1,5 +1,6 @@
 #include "MLXCommon/Layers.h"
 #include "MLXCommon/Quantization.h"
+#include "MLXCommon/QuantizedKernels.h"
 #include "MLXCommon/QuantizedProduct.h"
 #include "MLXCommon/WorkerPool.h"
 #include "TensorTestSupport.h"
@@ -11,6 +12,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -354,6 +357,53 @@ TEST(QuantizedProduct, IntegerKernelsKeepGroupsOfAnyRange) {
         SCOPED_TRACE(static_cast<int>(kernel));
         EXPECT_TRUE(withinOfTerms(product(kernel), product(QuantizedKernel::portable),
                                   termMagnitude(q, x, 64, 4), 1e-6));
+    }
+}
+
+// The digits on AVX2 against the portable ones, bit for bit, with their
+// scales: one group (a padded block) to many, groups of zeros, of a NaN or
+// an infinity, of values spanning thirty orders of magnitude, and of values
+// that scale to exact halves, where rounding away from zero shows.
+TEST(QuantizedProduct, AVX2DigitsMatchThePortableOnesBitForBit) {
+    if (!isAvailable(QuantizedKernel::avx2)) GTEST_SKIP() << "the processor lacks AVX2";
+    auto halves = [] {
+        // A largest value of twice the digits' largest halves every value:
+        // the odd integers become exact ties, of either sign.
+        at::Tensor group = at::arange(1, 65, at::kFloat) * 2 - 1;
+        group[63] = 2 * 8355711.0f;
+        return group * at::where(at::arange(64) % 3 == 0, -1, 1);
+    };
+    struct Digits {
+        const char* name;
+        at::Tensor x;
+    };
+    at::Tensor special = at::randn({6 * 64});
+    special.narrow(0, 0, 64).zero_();
+    special[70] = std::numeric_limits<float>::quiet_NaN();
+    special[140] = std::numeric_limits<float>::infinity();
+    special.narrow(0, 192, 64)
+        .copy_(at::pow(10.0, at::linspace(-30, 0, 64)) * at::randn({64}).sign());
+    special.narrow(0, 256, 64).copy_(halves());
+    const Digits cases[] = {
+        {"one group", at::randn({64})},
+        {"three groups", at::randn({192}) * 1e-3},
+        {"seventeen groups", at::randn({17 * 64}) * 1e4},
+        {"zeros, NaN, infinity, wide range, ties", special},
+    };
+    for (const Digits& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t columns = c.x.numel();
+        const std::int64_t blocks = (columns + 127) / 128;
+        std::vector<std::int8_t> portable(blocks * quantized::integerBlockBytes, 1);
+        std::vector<std::int8_t> avx2(portable.size(), 2);
+        std::vector<float> portableScales(blocks * 16, 1), avx2Scales(blocks * 16, 2);
+        quantized::digitsForNibbles(c.x.data_ptr<float>(), columns, portable.data(),
+                                    portableScales.data());
+        quantized::digitsForNibblesAVX2(c.x.data_ptr<float>(), columns, avx2.data(),
+                                        avx2Scales.data());
+        EXPECT_EQ(portable, avx2);
+        EXPECT_EQ(0, std::memcmp(portableScales.data(), avx2Scales.data(),
+                                 portableScales.size() * sizeof(float)));
     }
 }
 
