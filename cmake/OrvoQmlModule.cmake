@@ -28,18 +28,26 @@ set(ORVO_QML_CXX_FLAGS "" CACHE STRING "Compile options of the QML modules' C++,
 
 # orvo_qml_module(<Name> URI <Orvo.X> [QML_FILES files...] [SINGLETONS files...]
 #                 [SOURCES files...] [DEPS targets...] [PRIVATE_DEPS targets...]
-#                 [IMPORTS uris...] [TEST_DEPS targets...])
+#                 [IMPORTS uris...] [TEST_DEPS targets...] [FOLDERS dirs...])
 # SINGLETONS are QML files that declare `pragma Singleton`. C++ types come
-# from the headers and sources beside the CMakeLists (and SOURCES). Tests in
+# from the headers and sources beside the CMakeLists, those of each of the
+# FOLDERS (a module's subfolders, one a view with its presenter and rules)
+# and SOURCES. Tests in
 # tests/*.cpp become <Name>_tests, registered one ctest test per suite with
 # the offscreen platform. The caller finds Qt (Core, Gui, Qml, Quick) in its
 # own directory, where Qt's build rules look for it.
 function(orvo_qml_module name)
   cmake_parse_arguments(M "" "URI"
-    "QML_FILES;SINGLETONS;SOURCES;DEPS;PRIVATE_DEPS;IMPORTS;TEST_DEPS" ${ARGN})
+    "QML_FILES;SINGLETONS;SOURCES;DEPS;PRIVATE_DEPS;IMPORTS;TEST_DEPS;FOLDERS" ${ARGN})
   _orvo_package_root(root)
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-  file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  set(source_dirs "${CMAKE_CURRENT_SOURCE_DIR}")
+  foreach(folder IN LISTS M_FOLDERS)
+    list(APPEND source_dirs "${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
+  endforeach()
+  list(TRANSFORM source_dirs APPEND "/*.cpp" OUTPUT_VARIABLE source_globs)
+  list(TRANSFORM source_dirs APPEND "/*.h" OUTPUT_VARIABLE header_globs)
+  file(GLOB sources CONFIGURE_DEPENDS ${source_globs})
+  file(GLOB headers CONFIGURE_DEPENDS ${header_globs})
   list(APPEND sources ${M_SOURCES})
   foreach(file IN LISTS M_SINGLETONS)
     set_source_files_properties("${file}" PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
@@ -60,6 +68,10 @@ function(orvo_qml_module name)
     QML_FILES ${M_SINGLETONS} ${M_QML_FILES}
     SOURCES ${sources} ${headers})
   target_include_directories(${name} PUBLIC "${root}")
+  # The type registration includes each type's header by its file name.
+  foreach(folder IN LISTS M_FOLDERS)
+    target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
+  endforeach()
   target_link_libraries(${name} PUBLIC Qt6::Qml Qt6::Quick ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
   set_target_properties(${name} PROPERTIES QT_QML_IMPORT_PATH "${ORVO_QML_IMPORT_DIR}")
   # Every file of a QML module reads the QML engine's headers: the C++ of

@@ -7,7 +7,7 @@
 #include "OrvoUI/DesignSystem/BrandImages.h"
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/Model/SampleMeetingStore.h"
-#include "OrvoUI/Surfaces/OverlayAnchorView.h"
+#include "OrvoUI/Surfaces/Overlay/OverlayAnchorView.h"
 
 #include "Log/Log.h"
 
@@ -237,8 +237,9 @@ void AppShell::installSurfaces() {
         }
         return component;
     };
-    if (QQmlComponent* overlay = make("FloatingOverlayView.qml")) setOverlayContent(overlay);
-    if (QQmlComponent* panel = make("MenuBarPanel.qml")) setTrayPanelContent(panel);
+    if (QQmlComponent* overlay = make("Overlay/FloatingOverlayView.qml"))
+        setOverlayContent(overlay);
+    if (QQmlComponent* panel = make("MenuBar/MenuBarPanel.qml")) setTrayPanelContent(panel);
     if (QQmlComponent* routes = make("MainRoutes.qml", "Screens")) {
         QObject* table = routes->create();
         if (table) {
@@ -517,8 +518,8 @@ void AppShell::cutCorners(QQuickWindow* window) {
 }
 
 void AppShell::installOverlayAnchor(QQuickWindow* window) {
-    QQmlComponent component(&engine_,
-                            QUrl(QStringLiteral("qrc:/Orvo/Surfaces/OverlayWindowAnchor.qml")));
+    QQmlComponent component(
+        &engine_, QUrl(QStringLiteral("qrc:/Orvo/Surfaces/Overlay/OverlayWindowAnchor.qml")));
     QObject* made = component.beginCreate(engine_.rootContext());
     auto* view = qobject_cast<OrvoUI::Surfaces::OverlayAnchorView*>(made);
     if (!view) {

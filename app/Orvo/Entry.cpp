@@ -1,7 +1,7 @@
 #include "Orvo/Entry.h"
 
 #include "Error/Error.h"
-#include "OrvoUI/Surfaces/OverlayPositions.h"
+#include "OrvoUI/Surfaces/Overlay/OverlayPositions.h"
 
 #include <algorithm>
 #include <charconv>

@@ -6,8 +6,8 @@
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleData.h"
-#include "OrvoUI/Surfaces/OverlayPositions.h"
-#include "OrvoUI/Surfaces/OverlayWindowAdapter.h"
+#include "OrvoUI/Surfaces/Overlay/OverlayPositions.h"
+#include "OrvoUI/Surfaces/Overlay/OverlayWindowAdapter.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/OnboardingController.h"
 #include "OrvoUI/Model/OnboardingPages.h"
-#include "OrvoUI/Surfaces/AppSettingsContext.h"
+#include "OrvoUI/Surfaces/Settings/AppSettingsContext.h"
 
 #include "OrvoRuntime/MainExecutor.h"
 

@@ -2,7 +2,7 @@
 // lines it shows, its placeholders, labels and clock, the header's
 // operations, "Catch me up" in each case and the catch-up card's states.
 
-#include "OrvoUI/Surfaces/FloatingOverlayModel.h"
+#include "OrvoUI/Surfaces/Overlay/FloatingOverlayModel.h"
 
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "RecordingSurfaceWindows.h"

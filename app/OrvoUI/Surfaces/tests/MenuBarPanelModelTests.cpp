@@ -3,7 +3,7 @@
 // the overlay and AI items, the clock and the operations of its rows, each
 // of which puts the panel away once it ran.
 
-#include "OrvoUI/Surfaces/MenuBarPanelModel.h"
+#include "OrvoUI/Surfaces/MenuBar/MenuBarPanelModel.h"
 
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "RecordingSurfaceWindows.h"

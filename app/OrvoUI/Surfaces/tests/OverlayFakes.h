@@ -4,8 +4,8 @@
 // drag handle's button, and settings that count the saves of the table.
 
 #include "OrvoUI/Model/Settings.h"
-#include "OrvoUI/Surfaces/OverlayAnchorTracker.h"
-#include "OrvoUI/Surfaces/OverlayPositions.h"
+#include "OrvoUI/Surfaces/Overlay/OverlayAnchorTracker.h"
+#include "OrvoUI/Surfaces/Overlay/OverlayPositions.h"
 
 #include <deque>
 #include <functional>

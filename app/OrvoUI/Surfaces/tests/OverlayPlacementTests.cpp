@@ -1,4 +1,4 @@
-#include "OrvoUI/Surfaces/OverlayPlacement.h"
+#include "OrvoUI/Surfaces/Overlay/OverlayPlacement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "OrvoUI/Surfaces/OverlayPositions.h"
+#include "OrvoUI/Surfaces/Overlay/OverlayPositions.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "OrvoUI/Surfaces/OverlayWindowAdapter.h"
+#include "OrvoUI/Surfaces/Overlay/OverlayWindowAdapter.h"
 
 #include <gtest/gtest.h>
 

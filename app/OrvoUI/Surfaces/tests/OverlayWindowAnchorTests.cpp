@@ -1,6 +1,6 @@
 #include "OrvoUI/DesignSystem/AccessibilityID.h"
-#include "OrvoUI/Surfaces/OverlayAnchorView.h"
-#include "OrvoUI/Surfaces/OverlayPositions.h"
+#include "OrvoUI/Surfaces/Overlay/OverlayAnchorView.h"
+#include "OrvoUI/Surfaces/Overlay/OverlayPositions.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QAccessible>

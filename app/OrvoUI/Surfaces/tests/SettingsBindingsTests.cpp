@@ -4,8 +4,8 @@
 // service region menu with its face.
 
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
-#include "OrvoUI/Surfaces/AppSettingsContext.h"
-#include "OrvoUI/Surfaces/SettingsBindings.h"
+#include "OrvoUI/Surfaces/Settings/AppSettingsContext.h"
+#include "OrvoUI/Surfaces/Settings/SettingsBindings.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // the usage chart, the storage bars, the update status, the translation
 // engine and the two model file controls over their state tables.
 
-#include "OrvoUI/Surfaces/SettingsDetails.h"
+#include "OrvoUI/Surfaces/Settings/SettingsDetails.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // flag and action. A difference prints both texts; the files are written
 // afresh with ORVO_REFRESH_SETTINGS_TABLES=1 (scripts/refresh-settings-tables).
 
-#include "OrvoUI/Surfaces/SettingsTables.h"
+#include "OrvoUI/Surfaces/Settings/SettingsTables.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
-#include "OrvoUI/Surfaces/SettingsRowControls.h"
-#include "OrvoUI/Surfaces/SettingsViewModel.h"
+#include "OrvoUI/Surfaces/Settings/SettingsRowControls.h"
+#include "OrvoUI/Surfaces/Settings/SettingsViewModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 #include "SettingsViewRig.h"
 

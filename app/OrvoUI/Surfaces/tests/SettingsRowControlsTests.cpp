@@ -4,7 +4,7 @@
 // their confirmation, and the Storage and AI tabs drawn in light, dark and
 // increased contrast (PNGs go to $ORVO_SURFACE_PNGS).
 
-#include "OrvoUI/Surfaces/SettingsRowControls.h"
+#include "OrvoUI/Surfaces/Settings/SettingsRowControls.h"
 #include "SettingsViewRig.h"
 
 #include <QImage>

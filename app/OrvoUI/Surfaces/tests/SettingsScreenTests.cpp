@@ -10,8 +10,8 @@
 #include "OrvoUI/App/SoundSettings.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ScriptedAccountService.h"
-#include "OrvoUI/Surfaces/AppSettingsContext.h"
-#include "OrvoUI/Surfaces/SettingsViewModel.h"
+#include "OrvoUI/Surfaces/Settings/AppSettingsContext.h"
+#include "OrvoUI/Surfaces/Settings/SettingsViewModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QAbstractItemModelTester>

@@ -7,7 +7,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleAccountService.h"
-#include "OrvoUI/Surfaces/SettingsViewModel.h"
+#include "OrvoUI/Surfaces/Settings/SettingsViewModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include "testing/LogCapture.h"

@@ -6,8 +6,8 @@
 
 #include "OrvoUI/DesignSystem/AccessibilityID.h"
 #include "OrvoUI/Model/Calendar.h"
-#include "OrvoUI/Surfaces/SettingsTables.h"
-#include "OrvoUI/Surfaces/SettingsViewState.h"
+#include "OrvoUI/Surfaces/Settings/SettingsTables.h"
+#include "OrvoUI/Surfaces/Settings/SettingsViewState.h"
 
 #include <gtest/gtest.h>
 

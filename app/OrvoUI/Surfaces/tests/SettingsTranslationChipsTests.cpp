@@ -7,7 +7,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/TranslationLanguages.h"
-#include "OrvoUI/Surfaces/SettingsRowControls.h"
+#include "OrvoUI/Surfaces/Settings/SettingsRowControls.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 #include "SettingsViewRig.h"
 

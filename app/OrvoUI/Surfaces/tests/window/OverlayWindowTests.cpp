@@ -6,8 +6,8 @@
 // manual executor.
 
 #include "OrvoRuntime/ManualMainExecutor.h"
-#include "OrvoUI/Surfaces/OverlayAnchorView.h"
-#include "OrvoUI/Surfaces/OverlayPositions.h"
+#include "OrvoUI/Surfaces/Overlay/OverlayAnchorView.h"
+#include "OrvoUI/Surfaces/Overlay/OverlayPositions.h"
 #include "testing/Deadline.h"
 
 #include <QGuiApplication>

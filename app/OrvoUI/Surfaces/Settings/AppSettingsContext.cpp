@@ -1,0 +1,233 @@
+#include "OrvoUI/Surfaces/Settings/AppSettingsContext.h"
+
+#include "OrvoRuntime/MainExecutor.h"
+#include "OrvoUI/Model/AccountService.h"
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppUpdater.h"
+#include "OrvoUI/Model/DeviceStatus.h"
+#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Surfaces/Settings/SettingsBindings.h"
+
+#include <QPointer>
+
+#include <array>
+#include <utility>
+
+namespace OrvoUI::Surfaces {
+
+namespace {
+
+using Model::AppModel;
+
+// The model's switches by the keys the tables use.
+struct ModelToggle {
+    const char* key;
+    bool (*read)(const AppModel&);
+    void (*write)(AppModel&, bool);
+};
+
+const std::array<ModelToggle, 9> modelToggles{{
+    {"keepModelsLoaded", [](const AppModel& m) { return m.keepSpeechModelsLoaded(); },
+     [](AppModel& m, bool on) { m.setKeepSpeechModelsLoaded(on); }},
+    {"echoCancellation", [](const AppModel& m) { return m.captureFrontEnd().echoCancellation; },
+     [](AppModel& m, bool on) { m.setEchoCancellation(on); }},
+    {"dropBackground", [](const AppModel& m) { return m.captureFrontEnd().dropBackground; },
+     [](AppModel& m, bool on) { m.setDropBackground(on); }},
+    {"groupParagraphs", [](const AppModel& m) { return m.groupTranscriptParagraphs.get(); },
+     [](AppModel& m, bool on) { m.groupTranscriptParagraphs.set(on); }},
+    {"autoTranslate", [](const AppModel& m) { return m.autoTranslateTranscript.get(); },
+     [](AppModel& m, bool on) { m.autoTranslateTranscript.set(on); }},
+    {"refineParagraphs", [](const AppModel& m) { return m.refineParagraphTranslations.get(); },
+     [](AppModel& m, bool on) { m.refineParagraphTranslations.set(on); }},
+    {"shareDiagnostics", [](const AppModel& m) { return m.shareDiagnostics.get(); },
+     [](AppModel& m, bool on) { m.shareDiagnostics.set(on); }},
+    {"suggestAnswers", [](const AppModel& m) { return m.suggestAnswers.get(); },
+     [](AppModel& m, bool on) { m.suggestAnswers.set(on); }},
+    {"agentEnabled", [](const AppModel& m) { return m.agentEnabled.get(); },
+     [](AppModel& m, bool on) { m.agentEnabled.set(on); }},
+}};
+
+const ModelToggle* modelToggle(const std::string& key) {
+    for (const auto& t : modelToggles)
+        if (key == t.key) return &t;
+    return nullptr;
+}
+
+}  // namespace
+
+AppSettingsContext::AppSettingsContext(std::weak_ptr<Model::AppModel> model,
+                                       std::shared_ptr<Model::AccountService> account,
+                                       std::shared_ptr<Model::AppUpdater> updater,
+                                       std::shared_ptr<App::ProgramLauncher> launcher)
+    : model_(std::move(model)),
+      account_(std::move(account)),
+      updater_(std::move(updater)),
+      launcher_(std::move(launcher)) {}
+
+Model::AccountService* AppSettingsContext::account() const {
+    if (account_) return account_.get();
+    const auto model = model_.lock();
+    return model ? &model->account() : nullptr;
+}
+
+Model::AppUpdater* AppSettingsContext::updater() const {
+    if (updater_) return updater_.get();
+    const auto model = model_.lock();
+    return model ? &model->updater() : nullptr;
+}
+
+SettingsFacts AppSettingsContext::facts() const {
+    SettingsFacts f;
+    if (const auto* account = this->account()) {
+        f.account = account->state();
+        f.plan = account->plan();
+        f.usage = account->usage();
+        f.lastError = account->lastError();
+        f.liveSummaryIntervalSeconds = account->liveSummaryIntervalSeconds();
+    }
+    if (const auto* updater = this->updater()) {
+        f.versionDescription = updater->versionDescription();
+        f.channel = updater->channel();
+        f.updateStatus = updater->status();
+        f.lastChecked = updater->lastChecked();
+        f.installBlockedReason = updater->installBlockedReason();
+    }
+    f.calendar = Model::Calendar::current();
+    const auto model = model_.lock();
+    if (!model) return f;
+    f.hasModel = true;
+    f.sampleStore = model->store().isSampleStore();
+    f.calendar = model->environment().calendar;
+    const auto& device = model->device();
+    f.speechModels = device.speechModels();
+    f.speechDownloadNeedsAccount = model->speechDownloadNeedsAccount;
+    f.storage = device.storage();
+    f.microphone = device.microphone();
+    f.inputDeviceName = device.inputDeviceName();
+    f.systemDescription = device.macDescription();
+    f.memoryUsedBytes = device.memoryUsedBytes();
+    f.physicalCores = model->environment().physicalCores;
+    f.captureSources = model->captureSources();
+    const auto& allowed = model->allowedLanguages();
+    f.allowedLanguages.assign(allowed.begin(), allowed.end());
+    f.serverRegionCount = model->serverRegions.get().size();
+    f.webSummaryLayout = model->webSummaryLayout.get();
+    f.newMeetingsAIOn = model->newMeetingsAIOn.get();
+    f.audioRetention = model->audioRetention.get();
+    f.canCleanUpAudio = static_cast<bool>(model->hooks.cleanUpAudio);
+    f.hasSampleLoader = static_cast<bool>(model->hooks.loadSampleMeetings);
+    f.libraryEmpty = model->store().sharedMeetings()->empty();
+    f.storageLocation = model->store().storageLocation();
+    f.dataModeDescription = model->dataModeDescription.get();
+    f.speakerEngine = model->captureFrontEnd().speakerEngine;
+    const auto& live = model->live();
+    f.speakerDiagnostics = live.speakerDiagnostics();
+    f.filteredLineCount = live.filteredLineCount();
+    f.echoLineCount = live.echoLineCount();
+    f.backgroundLineCount = live.backgroundLineCount();
+    f.frontEndNotes = live.frontEndNotes();
+    f.globalStartKey = model->globalStartKey.get();
+    return f;
+}
+
+namespace {
+
+QCoro::Task<void> signOutOnce(QPointer<Model::AccountService> account,
+                              std::shared_ptr<bool> running) {
+    struct Done {
+        std::shared_ptr<bool> running;
+        ~Done() { *running = false; }
+    } done{running};
+    if (!account) co_return;
+    auto task = account->signOut();
+    co_await std::move(task);
+}
+
+}  // namespace
+
+void AppSettingsContext::signOut() {
+    auto* account = this->account();
+    if (!account || *signingOut_) return;
+    *signingOut_ = true;
+    OrvoRuntime::spawn(signOutOnce(account, signingOut_), "settings.signOut");
+}
+
+void AppSettingsContext::openPrivacyPane(const std::string& anchor) {
+    if (anchor != "Privacy_Microphone" && anchor != "Privacy_ScreenCapture") return;
+    if (App::SoundSettings::open(*launcher_)) return;
+    if (const auto model = model_.lock()) model->showToast(App::SoundSettings::unavailableMessage);
+}
+
+void AppSettingsContext::resetAnalyticsID() {
+    if (const auto model = model_.lock()) model->resetAnalyticsID();
+}
+
+void AppSettingsContext::importSampleMeetings() {
+    if (const auto model = model_.lock()) model->importSampleMeetings();
+}
+
+void AppSettingsContext::cleanUpAudioNow() {
+    if (const auto model = model_.lock()) model->cleanUpAudioNow();
+}
+
+void AppSettingsContext::cleanUpModelsNow() {
+    if (const auto model = model_.lock()) model->cleanUpModelsNow();
+}
+
+void AppSettingsContext::checkForUpdates() {
+    if (auto* updater = this->updater()) updater->checkForUpdates();
+}
+
+void AppSettingsContext::installUpdate() {
+    if (auto* updater = this->updater()) updater->installUpdate();
+}
+
+std::optional<bool> AppSettingsContext::toggle(const std::string& key) const {
+    const auto model = model_.lock();
+    const auto* t = modelToggle(key);
+    if (!model || !t) return std::nullopt;
+    return t->read(*model);
+}
+
+bool AppSettingsContext::setToggle(const std::string& key, bool on) {
+    const auto model = model_.lock();
+    const auto* t = modelToggle(key);
+    if (!model) return false;
+    if (!t) {
+        // The view keeps the value; a switch the usage catalogue knows reports it.
+        if (const auto change = SettingsBindings::toggleChange(key, on))
+            model->trackSettingChange(*change);
+        return false;
+    }
+    t->write(*model, on);
+    return true;
+}
+
+bool AppSettingsContext::setSegment(const std::string& key, int index) {
+    const auto model = model_.lock();
+    if (index < 0) return false;
+    if (key == "cadence") {
+        // The cadence is the account's; signed out there is nothing to change.
+        auto* account = this->account();
+        if (!account || !account->state().isSignedIn()) return true;
+        const auto seconds = SettingsBindings::cadenceSeconds(index);
+        OrvoRuntime::spawn(account->setLiveSummaryInterval(seconds), "settings.cadence");
+        if (model) model->trackSettingChange(SettingsBindings::cadenceChange(seconds));
+        return true;
+    }
+    if (!model) return false;
+    if (key == "Start in" && index < 2) {
+        // Turning AI on asks for consent first; the selection follows the model.
+        if ((index == 1) != model->newMeetingsAIOn.get())
+            model->requestAIChange(Model::AIAccessTarget{Model::AIAccessTarget::NewMeetings{}}, "");
+        return true;
+    }
+    if (key == "webLayout" && index < 4) {
+        model->webSummaryLayout.set(static_cast<Model::WebSummaryLayout>(index));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace OrvoUI::Surfaces

@@ -1,0 +1,169 @@
+#pragma once
+// The presenter the settings rows' richer controls and details bind to,
+// made in QML beside a row over the settings view's presenter: the four
+// pop-up menus and the region menu with their choices, the update status,
+// the token meter, the storage breakdown and the two model file controls
+// with their actions, all read afresh from the model, the window's account
+// and its updater (the view's own without a model). Every value comes from
+// `SettingsBindings` and `SettingsDetails`; `changed` follows every service
+// the values read. Main thread only.
+
+#include "OrvoUI/Surfaces/Settings/SettingsViewModel.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+#include <vector>
+
+namespace OrvoUI::Surfaces {
+
+class SettingsRowControls : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(OrvoUI::Surfaces::SettingsViewModel* viewModel READ viewModel WRITE setViewModel
+                   NOTIFY viewModelChanged)
+    Q_PROPERTY(bool hasModel READ hasModel NOTIFY changed)
+    // The window's account is signed in (the cadence is changed only then).
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+    // items (texts), checked (-1 for none), face.
+    Q_PROPERTY(QVariantMap keepAudioMenu READ keepAudioMenu NOTIFY changed)
+    Q_PROPERTY(QVariantMap speakerEngineMenu READ speakerEngineMenu NOTIFY changed)
+    Q_PROPERTY(QVariantMap noiseFilterMenu READ noiseFilterMenu NOTIFY changed)
+    Q_PROPERTY(QVariantMap translationDisplayMenu READ translationDisplayMenu NOTIFY changed)
+    Q_PROPERTY(QVariantMap regionMenu READ regionMenu NOTIFY changed)
+    // text, ink (a colour token), icon, showsBar, hasProgress, progress,
+    // checkEnabled.
+    Q_PROPERTY(QVariantMap updateStatus READ updateStatus NOTIFY changed)
+    Q_PROPERTY(bool usageKnown READ usageKnown NOTIFY changed)
+    // known, text, accessibleValue, danger, fillWidth, warnFill.
+    Q_PROPERTY(QVariantMap tokenMeter READ tokenMeter NOTIFY changed)
+    // Per kept slice: id, title, detail, size, bytes.
+    Q_PROPERTY(QVariantList storageSlices READ storageSlices NOTIFY changed)
+    // running, progressLine, hasFraction, fraction, byteLine, status,
+    // button ("none", "cancel", "download", "remove"), buttonEnabled,
+    // buttonID, failure.
+    Q_PROPERTY(QVariantMap speechFiles READ speechFiles NOTIFY changed)
+    // The same for the translation files, under the Storage row and beside
+    // the translation model row (only the buttons' identifiers differ).
+    Q_PROPERTY(QVariantMap translationFiles READ translationFiles NOTIFY changed)
+    Q_PROPERTY(QVariantMap translationFilesBeside READ translationFilesBeside NOTIFY changed)
+    // badge, tone (a ReadinessBadge tone), action ("none", "load", "unload",
+    // "download", "cancel"), actionTitle, primary, showsProgress,
+    // progressLine, hasFraction, fraction.
+    Q_PROPERTY(QVariantMap translationEngine READ translationEngine NOTIFY changed)
+    // text ("None", "3 · 1.2 MB"), count, clearEnabled.
+    Q_PROPERTY(QVariantMap storedTranslations READ storedTranslations NOTIFY changed)
+    // label, position (0 … lastPosition), lastPosition.
+    Q_PROPERTY(QVariantMap modelBudget READ modelBudget NOTIFY changed)
+    // text, warning.
+    Q_PROPERTY(QVariantMap translationPlan READ translationPlan NOTIFY changed)
+    // The speech models' threads, as a pop-up menu.
+    Q_PROPERTY(QVariantMap modelThreadsMenu READ modelThreadsMenu NOTIFY changed)
+    // The usage chart's bars (height, ink, tooltip) and its caption.
+    Q_PROPERTY(QVariantList usageBars READ usageBars CONSTANT)
+    Q_PROPERTY(QString usageCaption READ usageCaption NOTIFY changed)
+    // The mock table's colour dots, in order.
+    Q_PROPERTY(QVariantList swatches READ swatches CONSTANT)
+    // The translation target: label (the current one's), choices (raw,
+    // label, selected) in display order.
+    Q_PROPERTY(QVariantMap translationDestination READ translationDestination NOTIFY changed)
+    // Per spoken language in its fixed order: raw, name, checked, note.
+    Q_PROPERTY(QVariantList allowedLanguages READ allowedLanguages NOTIFY changed)
+    // The translation target chips, as the kit's language picker takes
+    // them (code, label, nativeName, on, last, help, value); none without
+    // a model.
+    Q_PROPERTY(QVariantList translationLanguages READ translationLanguages NOTIFY changed)
+    // rows (id, question, answer, meeting) of the first 50 notes, and more
+    // ("1 more", or empty).
+    Q_PROPERTY(QVariantMap knowledgeNotes READ knowledgeNotes NOTIFY changed)
+
+  public:
+    explicit SettingsRowControls(QObject* parent = nullptr);
+
+    SettingsViewModel* viewModel() const { return viewModel_; }
+    void setViewModel(SettingsViewModel* viewModel);
+
+    bool hasModel() const { return static_cast<bool>(model()); }
+    bool signedIn() const;
+    bool usageKnown() const { return tokenMeter().value("known").toBool(); }
+    QVariantMap keepAudioMenu() const;
+    QVariantMap speakerEngineMenu() const;
+    QVariantMap noiseFilterMenu() const;
+    QVariantMap translationDisplayMenu() const;
+    QVariantMap regionMenu() const;
+    QVariantMap updateStatus() const;
+    QVariantMap tokenMeter() const;
+    QVariantList storageSlices() const;
+    QVariantMap speechFiles() const;
+    QVariantMap translationFiles() const { return translationFilesFor(false); }
+    QVariantMap translationFilesBeside() const { return translationFilesFor(true); }
+    QVariantMap translationEngine() const;
+    QVariantMap storedTranslations() const;
+    QVariantMap modelBudget() const;
+    QVariantMap translationPlan() const;
+    QVariantMap modelThreadsMenu() const;
+    QVariantList usageBars() const;
+    QString usageCaption() const;
+    QVariantList swatches() const;
+    QVariantMap translationDestination() const;
+    QVariantList allowedLanguages() const;
+    QVariantList translationLanguages() const;
+    QVariantMap knowledgeNotes() const;
+
+    // The slices' widths in a bar that wide; `slices` is storageSlices.
+    Q_INVOKABLE QVariantList sliceWidths(const QVariantList& slices, double width) const;
+
+    // Turns the menu's item on: assigns its option unless it is the
+    // current one. kind is "keepAudio", "speakerEngine", "noiseFilter",
+    // "translationDisplay", "modelThreads" or "serverRegion".
+    Q_INVOKABLE void choose(const QString& kind, int index);
+    // The files controls' buttons.
+    Q_INVOKABLE void pressSpeechFiles();
+    Q_INVOKABLE void pressTranslationFiles();
+    Q_INVOKABLE void deleteSpeechFiles();
+    Q_INVOKABLE void deleteTranslationFiles();
+    // A status row's icon (raw name) and ink by its tone.
+    Q_INVOKABLE QVariantMap statusTone(int tone) const;
+    // A status row's label and button identifiers (status, button): the
+    // row's id with ".status" and ".button"; none without an id.
+    Q_INVOKABLE QVariantMap statusIDs(const QString& rowID) const;
+    // The fixed storage bar's three widths in a bar that wide.
+    Q_INVOKABLE QVariantList fixedStorageWidths(double width) const;
+    // The translation engine's button as it was shown (translationEngine's
+    // action): Load and Unload through the shell's hooks (nothing when
+    // unset), the download, and Cancel, which does nothing once the
+    // download has ended.
+    Q_INVOKABLE void pressTranslationEngine(const QString& action);
+    // The confirmed "Delete Translations": every stored translation goes,
+    // translation is re-targeted, then the toast.
+    Q_INVOKABLE void clearStoredTranslations();
+    // The slider's value, rounded and kept within the stops.
+    Q_INVOKABLE void setBudgetPosition(double position);
+    // The choice at that place of translationDestination's choices.
+    Q_INVOKABLE void chooseDestination(int index);
+    // A click on a spoken language's box: false, with the toast, when it
+    // was the last one allowed.
+    Q_INVOKABLE bool setLanguageAllowed(const QString& raw, bool allowed);
+    // A translation language chip's click: offers or withdraws it; the
+    // last one offered stays, with the toast.
+    Q_INVOKABLE void toggleTranslationLanguage(const QString& code);
+    Q_INVOKABLE void deleteNote(const QString& noteID);
+
+  signals:
+    void viewModelChanged();
+    void changed();
+
+  private:
+    std::shared_ptr<Model::AppModel> model() const;
+    void follow();
+    QVariantMap translationFilesFor(bool besideModelRow) const;
+
+    QPointer<SettingsViewModel> viewModel_;
+    std::vector<QMetaObject::Connection> connections_;
+};
+
+}  // namespace OrvoUI::Surfaces
