@@ -1,10 +1,7 @@
 #include "OrvoEngine/EngineModule.h"
 
 #include "Log/Log.h"
-
-#include <dlfcn.h>
-
-#include <system_error>
+#include "Modules/Modules.h"
 
 namespace OrvoEngine {
 namespace fs = std::filesystem;
@@ -25,34 +22,23 @@ EngineLoadError::EngineLoadError(const std::string& reason)
 namespace EngineModule {
 
 fs::path besideProgram(const fs::path& executable) {
-    return executable.parent_path().parent_path() / "lib" / fileName;
+    return platform::modules::besideProgram(executable, fileName);
 }
 
 std::optional<fs::path> forRunningProgram() {
-    std::error_code error;
-    fs::path executable = fs::read_symlink("/proc/self/exe", error);
-    if (error) return std::nullopt;
-    return besideProgram(executable);
+    const auto executable = platform::modules::runningProgram();
+    if (!executable) return std::nullopt;
+    return besideProgram(*executable);
 }
 
 std::shared_ptr<SpeechEngine> open(const fs::path& file) {
-    std::error_code error;
-    if (!fs::is_regular_file(file, error)) {
-        throw EngineLoadError("the file " + file.string() + " is missing.");
-    }
-    // RTLD_LOCAL: the tensor library and everything the module holds stay
-    // out of the program's own symbol lookups. The handle is never closed,
-    // since the engine's objects run the module's code until the process
-    // ends.
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        throw EngineLoadError(why ? std::string(why) : "the library could not be opened.");
-    }
     using EntryFunction = const EngineEntry* (*)();
-    auto entry = reinterpret_cast<EntryFunction>(dlsym(handle, engineEntrySymbol));
-    if (!entry) {
-        throw EngineLoadError(file.filename().string() + " has no engine entry.");
+    EntryFunction entry = nullptr;
+    try {
+        entry = reinterpret_cast<EntryFunction>(
+            platform::modules::openEntry(file, engineEntrySymbol, "engine entry"));
+    } catch (const platform::modules::ModuleError& error) {
+        throw EngineLoadError(error.reason());
     }
     const EngineEntry* table = entry();
     if (!table || table->interfaceVersion != engineInterfaceVersion || !table->makeEngine) {

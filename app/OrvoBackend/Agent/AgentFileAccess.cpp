@@ -406,6 +406,7 @@ AgentFileAccess::Converted AgentFileAccess::readConverted(std::string_view path)
             case Kind::tooLarge:
                 fail(Failure::tooLarge);
             case Kind::unreadable:
+            case Kind::readersMissing:
                 fail(Failure::unreadable);
             case Kind::unsupported:
             case Kind::empty:

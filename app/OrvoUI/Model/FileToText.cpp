@@ -1,6 +1,7 @@
 #include "OrvoUI/Model/FileToText.h"
 
 #include "Files/Files.h"
+#include "OrvoUI/Model/FileReaderModule.h"
 #include "OrvoUI/Model/FileToTextReaders.h"
 #include "OrvoUI/Model/MentionCatalog.h"
 #include "OrvoUI/Model/UnicodeText.h"
@@ -22,11 +23,12 @@ namespace OrvoUI::Model::FileToText {
 namespace fs = std::filesystem;
 using namespace detail;
 
-Refusal::Refusal(Kind kind, std::string extension, std::int64_t bytes)
+Refusal::Refusal(Kind kind, std::string extension, std::int64_t bytes, std::string reason)
     : platform::Error("file refused"),
       kind_(kind),
       extension_(std::move(extension)),
-      bytes_(bytes) {}
+      bytes_(bytes),
+      reason_(std::move(reason)) {}
 
 Refusal Refusal::unsupported(std::string extension) {
     return {Kind::unsupported, std::move(extension), 0};
@@ -42,6 +44,9 @@ Refusal Refusal::empty() {
 }
 Refusal Refusal::locked() {
     return {Kind::locked, {}, 0};
+}
+Refusal Refusal::readersMissing(std::string reason) {
+    return {Kind::readersMissing, {}, 0, std::move(reason)};
 }
 
 const std::unordered_set<std::string>& imageExtensions() {
@@ -100,11 +105,26 @@ bool isFolderMaterial(const fs::path& path) {
 
 namespace {
 
+// Through the file readers module, which is opened here the first time.
+Reading readWith(ReaderKind kind, const fs::path& path, const std::string& name,
+                 const std::string& ext) {
+    const ReaderEntry* entry = nullptr;
+    try {
+        entry = &readers();
+    } catch (const ReaderLoadError& error) {
+        throw Refusal::readersMissing(error.reason());
+    }
+    ReaderOutcome outcome = entry->read(kind, path, name, ext);
+    if (outcome.refusal) throw *outcome.refusal;
+    if (outcome.failed || !outcome.reading) throw Refusal::unreadable();
+    return std::move(*outcome.reading);
+}
+
 Reading dispatch(const fs::path& path, const std::string& name, const std::string& ext) {
-    if (imageExtensions().contains(ext)) return readImage(path, name);
-    if (ext == "pdf") return readPDF(path, name);
-    if (documentExtensions().contains(ext)) return readDocument(path, name, ext);
-    if (tableExtensions().contains(ext)) return readTable(path, name, ext == "tsv");
+    if (imageExtensions().contains(ext)) return readWith(ReaderKind::image, path, name, ext);
+    if (ext == "pdf") return readWith(ReaderKind::pdf, path, name, ext);
+    if (documentExtensions().contains(ext)) return readWith(ReaderKind::document, path, name, ext);
+    if (tableExtensions().contains(ext)) return readWith(ReaderKind::table, path, name, ext);
     return readPlain(path, ext);
 }
 
@@ -188,6 +208,9 @@ std::string message(const Refusal& refusal, std::string_view name) {
             return "Nothing readable in " + n + ".";
         case Refusal::Kind::locked:
             return n + " is password protected.";
+        case Refusal::Kind::readersMissing:
+            return "Couldn\u2019t read " + n +
+                   ". The file readers could not be loaded: " + refusal.reason();
     }
     return {};
 }

@@ -60,13 +60,15 @@ struct Reading {
 // Why a file gave no reading.
 class Refusal : public platform::Error {
   public:
-    enum class Kind { unsupported, tooLarge, unreadable, empty, locked };
+    enum class Kind { unsupported, tooLarge, unreadable, empty, locked, readersMissing };
 
     static Refusal unsupported(std::string extension);
     static Refusal tooLarge(std::int64_t bytes);
     static Refusal unreadable();
     static Refusal empty();
     static Refusal locked();
+    // The readers this file needs could not be loaded, for `reason`.
+    static Refusal readersMissing(std::string reason);
 
     Kind kind() const { return kind_; }
     // The lower-cased extension of an unsupported file (empty when none).
@@ -74,16 +76,20 @@ class Refusal : public platform::Error {
     // The size of a file too large.
     std::int64_t bytes() const { return bytes_; }
 
+    // Why the readers of a readersMissing refusal could not be loaded.
+    const std::string& reason() const { return reason_; }
     bool operator==(const Refusal& other) const {
-        return kind_ == other.kind_ && extension_ == other.extension_ && bytes_ == other.bytes_;
+        return kind_ == other.kind_ && extension_ == other.extension_ && bytes_ == other.bytes_ &&
+               reason_ == other.reason_;
     }
 
   private:
-    Refusal(Kind kind, std::string extension, std::int64_t bytes);
+    Refusal(Kind kind, std::string extension, std::int64_t bytes, std::string reason = {});
 
     Kind kind_;
     std::string extension_;
     std::int64_t bytes_;
+    std::string reason_;
 };
 
 const std::unordered_set<std::string>& imageExtensions();

@@ -113,6 +113,9 @@ TEST(FileToText, RefusalMessages) {
         {Refusal::unreadable(), "Couldn\u2019t read f.x."},
         {Refusal::empty(), "Nothing readable in f.x."},
         {Refusal::locked(), "f.x is password protected."},
+        {Refusal::readersMissing("the file /o/lib/orvo-file-readers.so is missing."),
+         "Couldn\u2019t read f.x. The file readers could not be loaded: the file "
+         "/o/lib/orvo-file-readers.so is missing."},
     };
     for (const auto& c : cases) EXPECT_EQ(FileToText::message(c.refusal, "f.x"), c.message);
 }

@@ -1,0 +1,36 @@
+#include "Modules/Modules.h"
+
+#include <dlfcn.h>
+
+#include <system_error>
+
+namespace platform::modules {
+namespace fs = std::filesystem;
+
+fs::path besideProgram(const fs::path& executable, const std::string& fileName) {
+    return executable.parent_path().parent_path() / "lib" / fileName;
+}
+
+std::optional<fs::path> runningProgram() {
+    std::error_code error;
+    fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    if (error) return std::nullopt;
+    return executable;
+}
+
+void* openEntry(const fs::path& file, const char* symbol, const std::string& entryName) {
+    std::error_code error;
+    if (!fs::is_regular_file(file, error)) {
+        throw ModuleError("the file " + file.string() + " is missing.");
+    }
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        throw ModuleError(why ? std::string(why) : "the library could not be opened.");
+    }
+    void* entry = dlsym(handle, symbol);
+    if (!entry) throw ModuleError(file.filename().string() + " has no " + entryName + ".");
+    return entry;
+}
+
+}  // namespace platform::modules
