@@ -1,13 +1,13 @@
 #include "OrvoUI/DesignSystem/Fonts.h"
 
 #include <QDirIterator>
-#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QHash>
+#include <QResource>
 #include <QScreen>
 #include <QTextLayout>
 
@@ -21,11 +21,17 @@ namespace {
 // Where the build embeds the font files (see CMakeLists.txt).
 const QString fontFolder = QStringLiteral(":/orvo/fonts");
 
-QByteArray readResource(const QString& path) {
-    QFile file(path);
-    [[maybe_unused]] const bool opened = file.open(QIODevice::ReadOnly);
-    assert(opened && "an embedded font is missing from the program");
-    return file.readAll();
+// The font's bytes where the program holds them: the build embeds the fonts
+// uncompressed, so the font engines read the program's own pages and no
+// copy of several megabytes lives on the heap.
+QByteArray embeddedFont(const QString& path) {
+    const QResource resource(path);
+    assert(resource.isValid() && "an embedded font is missing from the program");
+    if (resource.compressionAlgorithm() != QResource::NoCompression) {
+        return resource.uncompressedData();
+    }
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                   static_cast<qsizetype>(resource.size()));
 }
 
 }  // namespace
@@ -38,7 +44,7 @@ void Fonts::install() {
         QDirIterator files(fontFolder, QDir::Files);
         while (files.hasNext()) {
             [[maybe_unused]] const int id =
-                QFontDatabase::addApplicationFontFromData(readResource(files.next()));
+                QFontDatabase::addApplicationFontFromData(embeddedFont(files.next()));
             assert(id >= 0 && "an embedded font could not be loaded");
         }
         QFont font(sans());
@@ -53,7 +59,7 @@ Fonts* Fonts::create(QQmlEngine*, QJSEngine*) {
 }
 
 const QByteArray& Fonts::iconFontData() {
-    static const QByteArray data = readResource(fontFolder + "/MaterialIcons-Regular.ttf");
+    static const QByteArray data = embeddedFont(fontFolder + "/MaterialIcons-Regular.ttf");
     return data;
 }
 

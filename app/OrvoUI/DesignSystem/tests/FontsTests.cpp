@@ -1,6 +1,8 @@
 #include "OrvoUI/DesignSystem/Fonts.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
+#include <QDirIterator>
+#include <QResource>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -31,6 +33,22 @@ TEST(Fonts, ATextIsDrawnOnlyWhenSomeFontHasEachOfItsLetters) {
         // Asked again, from what was found the first time.
         EXPECT_EQ(Fonts::draws(c.text), c.drawn) << c.text.toStdString();
     }
+}
+
+TEST(Fonts, TheEmbeddedFontsAreReadInPlace) {
+    // A compressed font would be copied out of the program onto the heap,
+    // megabytes of memory for the life of the app.
+    int fonts = 0;
+    for (QDirIterator files(QStringLiteral(":/orvo/fonts"), QDir::Files); files.hasNext();
+         ++fonts) {
+        const QResource font(files.next());
+        EXPECT_EQ(font.compressionAlgorithm(), QResource::NoCompression)
+            << font.fileName().toStdString();
+    }
+    EXPECT_EQ(fonts, 8);
+    const QResource icons(QStringLiteral(":/orvo/fonts/MaterialIcons-Regular.ttf"));
+    EXPECT_EQ(static_cast<const void*>(Fonts::iconFontData().constData()),
+              static_cast<const void*>(icons.data()));
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ std::string loadFailure(const fs::path& file) {
 }  // namespace
 
 TEST(FileReaderModule, ReadsAsTheLinkedReadersDo) {
-    const FileToText::ReaderEntry& module = FileToText::ReaderModule::open(ORVO_FILE_READERS_MODULE);
+    const FileToText::ReaderEntry& module =
+        FileToText::ReaderModule::open(ORVO_FILE_READERS_MODULE);
     ASSERT_NE(&module, &FileToText::fileReaderTable());
     TemporaryFolder tmp("orvo-module");
     const QImage page = fixtures::textPicture({"Quarterly budget review"}, 900, 200);
@@ -78,7 +79,8 @@ TEST(FileReaderModule, RefusesWhatIsNotTheModule) {
     Dl_info info{};
     ASSERT_NE(dladdr(reinterpret_cast<void*>(&zip_open), &info), 0);
     const fs::path otherLibrary = fs::canonical(info.dli_fname);
-    EXPECT_EQ(loadFailure(otherLibrary), otherLibrary.filename().string() + " has no readers entry.");
+    EXPECT_EQ(loadFailure(otherLibrary),
+              otherLibrary.filename().string() + " has no readers entry.");
 
     EXPECT_EQ(FileToText::ReaderModule::besideProgram("/opt/Orvo.app/bin/orvo"),
               fs::path("/opt/Orvo.app/lib/orvo-file-readers.so"));
