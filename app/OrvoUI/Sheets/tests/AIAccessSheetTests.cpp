@@ -6,7 +6,7 @@
 
 #include "SheetRig.h"
 
-#include "OrvoUI/Sheets/AIConsentRules.h"
+#include "OrvoUI/Sheets/AIAccess/AIConsentRules.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -2,7 +2,7 @@
 // the metal's colours to the byte, the label's fade, the spoken value, the
 // tremble's bounds, the card's place in the window and what it says.
 
-#include "OrvoUI/Sheets/AIConsentGeometry.h"
+#include "OrvoUI/Sheets/AIAccess/AIConsentGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // grab, the release short of the end and at it, the quarter ticks of a drag,
 // the arrow keys, and a control made at full slide.
 
-#include "OrvoUI/Sheets/AIConsentSlideState.h"
+#include "OrvoUI/Sheets/AIAccess/AIConsentSlideState.h"
 
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 

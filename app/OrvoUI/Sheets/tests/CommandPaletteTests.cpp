@@ -5,7 +5,7 @@
 #include "SheetRig.h"
 
 #include "OrvoUI/App/OrvoCommands.h"
-#include "OrvoUI/Sheets/PaletteState.h"
+#include "OrvoUI/Sheets/Palette/PaletteState.h"
 
 #include <QColor>
 #include <QDir>

@@ -3,7 +3,7 @@
 // against a fake clipboard and a fake save dialog, with real files written
 // into a temporary folder.
 
-#include "OrvoUI/Sheets/ExportSheetModel.h"
+#include "OrvoUI/Sheets/Export/ExportSheetModel.h"
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"

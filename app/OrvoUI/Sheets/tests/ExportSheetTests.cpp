@@ -4,7 +4,7 @@
 // buttons to an export. Set ORVO_EXPORT_SHEET_PNG to a folder to keep the
 // drawings of each state, light and dark, at each width class.
 
-#include "OrvoUI/Sheets/ExportSheetModel.h"
+#include "OrvoUI/Sheets/Export/ExportSheetModel.h"
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AppModel.h"

@@ -2,7 +2,7 @@
 // placeholder and what the entries do.
 
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
-#include "OrvoUI/Sheets/PaletteCommands.h"
+#include "OrvoUI/Sheets/Palette/PaletteCommands.h"
 
 #include "Text/Text.h"
 

@@ -5,7 +5,7 @@
 
 #include "SheetRig.h"
 
-#include "OrvoUI/Sheets/SignInDraft.h"
+#include "OrvoUI/Sheets/SignIn/SignInDraft.h"
 
 #include "testing/LogCapture.h"
 

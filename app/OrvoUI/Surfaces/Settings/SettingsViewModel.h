@@ -16,7 +16,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/Clipboard.h"
-#include "OrvoUI/Sheets/SignInDraft.h"
+#include "OrvoUI/Sheets/SignIn/SignInDraft.h"
 #include "OrvoUI/Surfaces/Settings/AppSettingsContext.h"
 #include "OrvoUI/Surfaces/Settings/SettingsRowsModel.h"
 #include "OrvoUI/Surfaces/Settings/SettingsViewState.h"

@@ -1,4 +1,4 @@
-#include "OrvoUI/Sheets/AIConsentRules.h"
+#include "OrvoUI/Sheets/AIAccess/AIConsentRules.h"
 
 namespace OrvoUI::Sheets {
 

@@ -8,7 +8,7 @@
 
 #include "OrvoUI/App/KeyedListModel.h"
 #include "OrvoUI/App/LibraryArea.h"
-#include "OrvoUI/Sheets/PaletteCommands.h"
+#include "OrvoUI/Sheets/Palette/PaletteCommands.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>

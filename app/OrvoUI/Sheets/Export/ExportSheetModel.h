@@ -21,7 +21,7 @@
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/Clipboard.h"
 #include "OrvoUI/Model/MeetingExport.h"
-#include "OrvoUI/Sheets/SaveDialog.h"
+#include "OrvoUI/Sheets/Export/SaveDialog.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>

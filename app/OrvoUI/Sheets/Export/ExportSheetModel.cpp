@@ -1,4 +1,4 @@
-#include "OrvoUI/Sheets/ExportSheetModel.h"
+#include "OrvoUI/Sheets/Export/ExportSheetModel.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"

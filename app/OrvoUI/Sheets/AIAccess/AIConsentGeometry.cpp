@@ -1,4 +1,4 @@
-#include "OrvoUI/Sheets/AIConsentGeometry.h"
+#include "OrvoUI/Sheets/AIAccess/AIConsentGeometry.h"
 
 #include <algorithm>
 #include <cmath>

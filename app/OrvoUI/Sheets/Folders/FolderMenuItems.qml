@@ -4,6 +4,7 @@ import QtQml.Models
 import QtQuick.Controls.Basic
 import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Sheets
 
 // The entries of a workspace menu: "Unfiled", the library's workspaces in
 // their order with a check on `current` ("" puts it on Unfiled), and, when

@@ -1,4 +1,4 @@
-#include "OrvoUI/Sheets/MeetingDeletionLookup.h"
+#include "OrvoUI/Sheets/Deletion/MeetingDeletionLookup.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Orvo.DesignSystem
+import Orvo.Sheets
 
 // A short menu of labels, the `chosen` one checked (-1 for none); picking
 // one emits its index.

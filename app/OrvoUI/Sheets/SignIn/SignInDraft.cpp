@@ -1,4 +1,4 @@
-#include "OrvoUI/Sheets/SignInDraft.h"
+#include "OrvoUI/Sheets/SignIn/SignInDraft.h"
 
 #include "OrvoRuntime/MainExecutor.h"
 

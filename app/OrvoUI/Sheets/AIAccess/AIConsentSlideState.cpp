@@ -1,6 +1,6 @@
-#include "OrvoUI/Sheets/AIConsentSlideState.h"
+#include "OrvoUI/Sheets/AIAccess/AIConsentSlideState.h"
 
-#include "OrvoUI/Sheets/AIConsentGeometry.h"
+#include "OrvoUI/Sheets/AIAccess/AIConsentGeometry.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "OrvoUI/Sheets/PaletteCommands.h"
+#include "OrvoUI/Sheets/Palette/PaletteCommands.h"
 
 #include "OrvoUI/App/OrvoCommands.h"
 

@@ -1,4 +1,4 @@
-#include "OrvoUI/Sheets/EndOfMeetingSheetModel.h"
+#include "OrvoUI/Sheets/EndOfMeeting/EndOfMeetingSheetModel.h"
 
 #include "Log/Log.h"
 #include "OrvoUI/App/PresenterTopics.h"

@@ -1,4 +1,4 @@
-#include "OrvoUI/Sheets/PaletteState.h"
+#include "OrvoUI/Sheets/Palette/PaletteState.h"
 
 #include <algorithm>
 

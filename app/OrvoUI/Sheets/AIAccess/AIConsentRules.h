@@ -5,8 +5,8 @@
 // through the bridge's `aiAccess` area.
 
 #include "OrvoUI/App/AIAccessArea.h"
-#include "OrvoUI/Sheets/AIConsentGeometry.h"
-#include "OrvoUI/Sheets/AIConsentSlideState.h"
+#include "OrvoUI/Sheets/AIAccess/AIConsentGeometry.h"
+#include "OrvoUI/Sheets/AIAccess/AIConsentSlideState.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
