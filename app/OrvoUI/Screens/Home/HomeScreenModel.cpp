@@ -5,12 +5,12 @@
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/HomeScreen.h"
+#include "OrvoUI/Screens/Home/HomeScreenRules.h"
 
 namespace OrvoUI::Screens {
 
 using Model::AppModel;
-namespace Home = Model::HomeScreen;
+namespace Home = HomeScreen;
 
 namespace {
 

@@ -1,11 +1,24 @@
-#include "OrvoUI/Model/HomeScreen.h"
+#include "OrvoUI/Screens/Home/HomeScreenRules.h"
 
 #include "OrvoUI/Model/Icon.h"
 
 #include <algorithm>
 #include <charconv>
 
-namespace OrvoUI::Model::HomeScreen {
+namespace OrvoUI::Screens::HomeScreen {
+
+using Model::ActionItem;
+using Model::Calendar;
+using Model::CaptureSources;
+using Model::FolderScope;
+using Model::GlobalStartKey;
+using Model::Icon;
+using Model::LayoutContext;
+using Model::LiveState;
+using Model::Meeting;
+using Model::SizeClass;
+using Model::SpeechModelState;
+using Model::Track;
 
 namespace {
 
@@ -201,4 +214,4 @@ ReadinessLook readinessLook(const SpeechModelState& state) {
     return {};
 }
 
-}  // namespace OrvoUI::Model::HomeScreen
+}  // namespace OrvoUI::Screens::HomeScreen

@@ -2,15 +2,26 @@
 // rows' widths, which meetings and items the page shows and the texts
 // that follow from them, and the start card's small rules.
 
-#include "OrvoUI/Model/HomeScreen.h"
+#include "OrvoUI/Screens/Home/HomeScreenRules.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace OrvoUI::Model {
+namespace OrvoUI::Screens {
 namespace {
+
+using Model::ActionItem;
+using Model::Calendar;
+using Model::CaptureSources;
+using Model::FolderScope;
+using Model::GlobalStartKey;
+using Model::LiveState;
+using Model::Meeting;
+using Model::SizeClass;
+using Model::SpeechModelState;
+using Model::Track;
 
 double homeMoment(const char* zone, int year, int month, int day, int hour, int minute) {
     const auto at = dateAt(Calendar{zone, "en_GB"}, year, month, day, hour, minute, 0);
@@ -272,4 +283,4 @@ TEST(HomeScreenRules, ReadinessLookByState) {
 }
 
 }  // namespace
-}  // namespace OrvoUI::Model
+}  // namespace OrvoUI::Screens

@@ -18,17 +18,17 @@
 #include <string>
 #include <vector>
 
-namespace OrvoUI::Model::HomeScreen {
+namespace OrvoUI::Screens::HomeScreen {
 
 // "Tuesday, 15 December": the weekday, day and month of `at` in the
 // calendar's zone, with English names.
-std::string today(double at, const Calendar& calendar);
+std::string today(double at, const Model::Calendar& calendar);
 // "Good morning" from 5 to 11, "Good afternoon" from 12 to 17, else "Good
 // evening", by the hour of `at` in the calendar's zone; always "Good
 // morning" for the demo library.
-std::string greeting(double at, const Calendar& calendar, bool sample);
+std::string greeting(double at, const Model::Calendar& calendar, bool sample);
 // The start card's line under the greeting.
-std::string dayLine(double at, const Calendar& calendar, bool sample);
+std::string dayLine(double at, const Model::Calendar& calendar, bool sample);
 
 struct PagePadding {
     double top = 0;
@@ -36,10 +36,10 @@ struct PagePadding {
     double bottom = 0;
     bool operator==(const PagePadding&) const = default;
 };
-PagePadding pagePadding(SizeClass sizeClass);
+PagePadding pagePadding(Model::SizeClass sizeClass);
 
 // The width the two rows share: the content width less both paddings.
-double rowWidth(double contentWidth, SizeClass sizeClass);
+double rowWidth(double contentWidth, Model::SizeClass sizeClass);
 // Start card and upcoming card, 16 apart, 1.3 to 1.
 std::vector<double> topRowWidths(double width);
 // Recent meetings and my action items, 22 apart, 1.45 to 1.
@@ -48,25 +48,25 @@ inline constexpr double topRowSpacing = 16;
 inline constexpr double bottomRowSpacing = 22;
 
 // The upcoming card shares the top row only from m on, and only with entries.
-bool showsUpcoming(SizeClass sizeClass, std::size_t upcomingCount);
+bool showsUpcoming(Model::SizeClass sizeClass, std::size_t upcomingCount);
 // The two sections sit side by side from l on.
-bool bottomRowSideBySide(SizeClass sizeClass);
+bool bottomRowSideBySide(Model::SizeClass sizeClass);
 // 1 below m, 2 in m and l, 4 in xl.
-int recentColumns(SizeClass sizeClass);
+int recentColumns(Model::SizeClass sizeClass);
 
 // The first four in library order.
-std::vector<Meeting> recents(const std::vector<Meeting>& libraryMeetings);
+std::vector<Model::Meeting> recents(const std::vector<Model::Meeting>& libraryMeetings);
 inline constexpr std::size_t recentLimit = 4;
 
 // Owned by "me", in library order, done ones included; the first five.
-std::vector<ActionItem> myItems(const std::vector<ActionItem>& libraryItems);
+std::vector<Model::ActionItem> myItems(const std::vector<Model::ActionItem>& libraryItems);
 inline constexpr std::size_t myItemsLimit = 5;
 // The text shown without any item of the user's; none while there are some.
-std::optional<std::string> myItemsEmptyText(const std::vector<ActionItem>& libraryItems);
+std::optional<std::string> myItemsEmptyText(const std::vector<Model::ActionItem>& libraryItems);
 // "All " and the count; "All 9" for the demo library, whatever it holds.
 std::string actionsLinkTitle(std::size_t itemCount, bool sample);
 // The due text, with " · overdue" when the item is overdue.
-std::string dueText(const ActionItem& item);
+std::string dueText(const Model::ActionItem& item);
 
 // The empty state instead of the page.
 bool showsEmptyState(bool homeEmpty, std::size_t libraryMeetingCount);
@@ -77,24 +77,25 @@ bool showsSampleButton(bool hasLoader, std::size_t storeMeetingCount);
 // the key works as `reach` has it: in every app where the desktop bound it,
 // in Orvo (pointing to the command in Settings › Shortcuts) where it did
 // not, and neither before the desktop has answered.
-std::string emptyHint(bool sample, const std::string& startKeys, GlobalStartKey::Reach reach);
+std::string emptyHint(bool sample, const std::string& startKeys,
+                      Model::GlobalStartKey::Reach reach);
 
 // The start card's speech-model readiness: only while idle and nothing
 // waits to start.
-bool showsReadiness(LiveState state, bool startPending);
+bool showsReadiness(Model::LiveState state, bool startPending);
 // Only with templates and AI on.
 bool showsTemplateRow(std::size_t templateCount, bool aiEnabled);
 std::string templateHint(bool sample);
 
 // "At least one source stays on" on the box of the only source on.
-std::optional<std::string> sourceTooltip(const CaptureSources& sources, Track track);
+std::optional<std::string> sourceTooltip(const Model::CaptureSources& sources, Model::Track track);
 // The sources with the clicked box's source flipped from what the box
 // showed; none when no source would be left on.
-std::optional<CaptureSources> toggledSources(const CaptureSources& sources, Track track,
-                                             bool shownOn);
+std::optional<Model::CaptureSources> toggledSources(const Model::CaptureSources& sources,
+                                                    Model::Track track, bool shownOn);
 inline constexpr std::string_view lastSourceToast = "At least one source stays on";
 // "Changes apply to this recording now" while live, else none.
-std::optional<std::string> sourceNote(LiveState state);
+std::optional<std::string> sourceNote(Model::LiveState state);
 
 struct AIBoxText {
     std::string detail;
@@ -104,7 +105,7 @@ struct AIBoxText {
 AIBoxText aiBoxText(bool aiEnabled);
 
 // The note beside the workspace chip.
-std::string workspaceNote(LiveState state, const std::optional<FolderScope>& choice,
+std::string workspaceNote(Model::LiveState state, const std::optional<Model::FolderScope>& choice,
                           const std::optional<std::string>& recordingFolderID);
 
 struct ReadinessLook {
@@ -116,6 +117,6 @@ struct ReadinessLook {
     std::string color{};
     bool operator==(const ReadinessLook&) const = default;
 };
-ReadinessLook readinessLook(const SpeechModelState& state);
+ReadinessLook readinessLook(const Model::SpeechModelState& state);
 
-}  // namespace OrvoUI::Model::HomeScreen
+}  // namespace OrvoUI::Screens::HomeScreen
