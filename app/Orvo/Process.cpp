@@ -18,7 +18,7 @@
 #include "OrvoUI/DesignSystem/Fonts.h"
 #include "OrvoUI/DesignSystem/TitleBarDoubleClick.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
-#include "OrvoUI/Screens/MermaidWebRenderer.h"
+#include "OrvoUI/Screens/Mermaid/MermaidWebRenderer.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
 #include "OrvoUI/Snapshot/SnapshotScene.h"
 

@@ -2,9 +2,9 @@
 // offscreen document canvas (software renderer): the relayout after one
 // typed character, from the key to the rows placed, beside the rebuild for a
 // new translation. A frame is 16 ms. Run with QT_QPA_PLATFORM=offscreen.
-#include "OrvoUI/Screens/SummaryEditorSurface.h"
-#include "OrvoUI/Screens/SummaryInlineTranslationLayout.h"
-#include "OrvoUI/Screens/SummaryTextView.h"
+#include "OrvoUI/Screens/Summary/SummaryEditorSurface.h"
+#include "OrvoUI/Screens/Summary/SummaryInlineTranslationLayout.h"
+#include "OrvoUI/Screens/Summary/SummaryTextView.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QQuickItem>

@@ -1,8 +1,8 @@
 // One keystroke in a 20,000-character summary on an offscreen editor page,
 // from the key press to the Markdown written to the binding; a frame is
 // 16 ms. Run with QT_QPA_PLATFORM=offscreen.
-#include "OrvoUI/Screens/SummaryEditorSurface.h"
-#include "OrvoUI/Screens/SummaryTextView.h"
+#include "OrvoUI/Screens/Summary/SummaryEditorSurface.h"
+#include "OrvoUI/Screens/Summary/SummaryTextView.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QQuickItem>

@@ -13,7 +13,7 @@
 #include "../ListRowsTouched.h"
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
-#include "OrvoUI/Screens/LiveTranscriptColumnModel.h"
+#include "OrvoUI/Screens/Live/LiveTranscriptColumnModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QCoreApplication>

@@ -11,7 +11,7 @@
 #include "OrvoUI/DesignSystem/Components/SwipeDeleteRow.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
-#include "OrvoUI/Screens/ActionItemsScreenModel.h"
+#include "OrvoUI/Screens/ActionItems/ActionItemsScreenModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 #include "TestMeetings.h"
 

@@ -7,7 +7,7 @@
 #include "AgentPanelRig.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
-#include "OrvoUI/Screens/AgentPanelModel.h"
+#include "OrvoUI/Screens/Ask/AgentPanelModel.h"
 #include "TestMeetings.h"
 #include "testing/TemporaryFolder.h"
 

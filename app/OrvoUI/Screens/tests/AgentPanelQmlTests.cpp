@@ -11,7 +11,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
-#include "OrvoUI/Screens/AgentPanelModel.h"
+#include "OrvoUI/Screens/Ask/AgentPanelModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 #include "TestMeetings.h"
 #include "testing/TemporaryFolder.h"

@@ -2,7 +2,7 @@
 // files, the step rows' looks, when a draft may be sent, which picked
 // entries join the roots, and the values whose change scrolls the panel.
 
-#include "OrvoUI/Screens/AgentPanelRules.h"
+#include "OrvoUI/Screens/Ask/AgentPanelRules.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
-#include "OrvoUI/Screens/AskScopeModels.h"
-#include "OrvoUI/Screens/AskScopeRules.h"
+#include "OrvoUI/Screens/Ask/AskScopeModels.h"
+#include "OrvoUI/Screens/Ask/AskScopeRules.h"
 #include "TestMeetings.h"
 
 #include <QVariantMap>

@@ -10,7 +10,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
-#include "OrvoUI/Screens/AskScreenModel.h"
+#include "OrvoUI/Screens/Ask/AskScreenModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 #include "TestMeetings.h"
 

@@ -7,8 +7,8 @@
 // workspace deleted in the store included).
 
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
-#include "OrvoUI/Screens/AskScreenModel.h"
-#include "OrvoUI/Screens/AskScreenRules.h"
+#include "OrvoUI/Screens/Ask/AskScreenModel.h"
+#include "OrvoUI/Screens/Ask/AskScreenRules.h"
 #include "TestMeetings.h"
 
 #include <QSignalSpy>

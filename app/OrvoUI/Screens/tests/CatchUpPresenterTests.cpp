@@ -5,9 +5,9 @@
 // the AI error message may offer.
 
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
-#include "OrvoUI/Screens/AnswerStream.h"
-#include "OrvoUI/Screens/CatchUpPresenter.h"
-#include "OrvoUI/Screens/CatchUpRules.h"
+#include "OrvoUI/Screens/Live/AnswerStream.h"
+#include "OrvoUI/Screens/Live/CatchUpPresenter.h"
+#include "OrvoUI/Screens/Live/CatchUpRules.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleLiveSession.h"
-#include "OrvoUI/Screens/CatchUpPresenter.h"
+#include "OrvoUI/Screens/Live/CatchUpPresenter.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 #include "testing/TemporaryFolder.h"

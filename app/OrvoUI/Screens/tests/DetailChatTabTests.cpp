@@ -11,8 +11,8 @@
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/FakeMeetingStore.h"
-#include "OrvoUI/Screens/AskTurnPresenter.h"
-#include "OrvoUI/Screens/DetailChatTabModel.h"
+#include "OrvoUI/Screens/Ask/AskTurnPresenter.h"
+#include "OrvoUI/Screens/MeetingDetail/DetailChatTabModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 #include "TestMeetings.h"
 

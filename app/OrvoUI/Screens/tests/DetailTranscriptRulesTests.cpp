@@ -3,7 +3,7 @@
 // tapped line's citation time, the translation menu's face and the
 // viewport of the visible turns.
 
-#include "OrvoUI/Screens/DetailTranscriptRules.h"
+#include "OrvoUI/Screens/MeetingDetail/DetailTranscriptRules.h"
 
 #include <gtest/gtest.h>
 

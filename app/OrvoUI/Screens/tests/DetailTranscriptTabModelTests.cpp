@@ -9,7 +9,7 @@
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "OrvoUI/Model/SpeakerOverrides.h"
-#include "OrvoUI/Screens/DetailTranscriptTabModel.h"
+#include "OrvoUI/Screens/MeetingDetail/DetailTranscriptTabModel.h"
 
 #include <QSignalSpy>
 

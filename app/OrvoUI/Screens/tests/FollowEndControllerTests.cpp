@@ -2,7 +2,7 @@
 // on growth, leaving and coming back, the requests, the jump label and the
 // popover's room.
 
-#include "OrvoUI/Screens/FollowEndController.h"
+#include "OrvoUI/Screens/Live/FollowEndController.h"
 
 #include <gtest/gtest.h>
 

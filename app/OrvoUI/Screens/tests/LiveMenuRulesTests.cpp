@@ -2,7 +2,7 @@
 // and the translation menu's face over every engine state, on and off,
 // busy, held and a running batch; the download detail and the segments.
 
-#include "OrvoUI/Screens/LiveMenuRules.h"
+#include "OrvoUI/Screens/Live/LiveMenuRules.h"
 
 #include <gtest/gtest.h>
 

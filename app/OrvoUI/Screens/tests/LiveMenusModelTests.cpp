@@ -5,7 +5,7 @@
 // with its progress and cancel, and the full menu's writes.
 
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
-#include "OrvoUI/Screens/LiveMenusModel.h"
+#include "OrvoUI/Screens/Live/LiveMenusModel.h"
 
 #include <QSignalSpy>
 #include <QVariantMap>

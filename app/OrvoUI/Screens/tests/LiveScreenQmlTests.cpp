@@ -11,7 +11,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleLiveSession.h"
-#include "OrvoUI/Screens/LiveScreenModel.h"
+#include "OrvoUI/Screens/Live/LiveScreenModel.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 

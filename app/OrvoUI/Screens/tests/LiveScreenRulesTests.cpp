@@ -3,7 +3,7 @@
 // translation popover's opening, the toolbar's items per state and class
 // with their texts, the More menu and the finishing status's texts.
 
-#include "OrvoUI/Screens/LiveScreenRules.h"
+#include "OrvoUI/Screens/Live/LiveScreenRules.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // outline's rows and the hover.
 
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
-#include "OrvoUI/Screens/LiveSummaryPanelModel.h"
+#include "OrvoUI/Screens/Live/LiveSummaryPanelModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>

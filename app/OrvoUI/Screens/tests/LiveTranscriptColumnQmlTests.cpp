@@ -11,7 +11,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
-#include "OrvoUI/Screens/LiveTranscriptColumnModel.h"
+#include "OrvoUI/Screens/Live/LiveTranscriptColumnModel.h"
 #include "OrvoUI/Snapshot/SnapshotScene.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 

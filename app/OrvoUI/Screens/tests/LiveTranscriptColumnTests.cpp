@@ -10,8 +10,8 @@
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleDataLive.h"
-#include "OrvoUI/Screens/LiveTranscriptColumnModel.h"
-#include "OrvoUI/Screens/LiveTranscriptRules.h"
+#include "OrvoUI/Screens/Live/LiveTranscriptColumnModel.h"
+#include "OrvoUI/Screens/Live/LiveTranscriptRules.h"
 
 #include <QSignalSpy>
 

@@ -6,7 +6,7 @@
 
 #include "TestMeetings.h"
 
-#include "OrvoUI/Screens/MeetingDetailModel.h"
+#include "OrvoUI/Screens/MeetingDetail/MeetingDetailModel.h"
 
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/Model/AppModel.h"

@@ -7,8 +7,8 @@
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleData.h"
 #include "OrvoUI/Model/SampleDataLive.h"
-#include "OrvoUI/Screens/MeetingPlayerModel.h"
-#include "OrvoUI/Screens/PlayerContext.h"
+#include "OrvoUI/Screens/Player/MeetingPlayerModel.h"
+#include "OrvoUI/Screens/Player/PlayerContext.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
-#include "OrvoUI/Screens/ModelSetupPresentation.h"
+#include "OrvoUI/Screens/Setup/ModelSetupPresentation.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QQmlApplicationEngine>

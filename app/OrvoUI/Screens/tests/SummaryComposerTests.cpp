@@ -6,8 +6,8 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
-#include "OrvoUI/Screens/SummaryComposerModels.h"
-#include "OrvoUI/Screens/SummaryComposerRules.h"
+#include "OrvoUI/Screens/Summary/SummaryComposerModels.h"
+#include "OrvoUI/Screens/Summary/SummaryComposerRules.h"
 #include "TestMeetings.h"
 #include "testing/TemporaryFolder.h"
 

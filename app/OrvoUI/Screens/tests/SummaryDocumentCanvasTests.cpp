@@ -1,7 +1,7 @@
 // The document canvas: the paper placed by the page fit, and clicks on its
 // padding and on the desk.
 
-#include "OrvoUI/Screens/SummaryDocumentPage.h"
+#include "OrvoUI/Screens/Summary/SummaryDocumentPage.h"
 #include "OrvoUI/Screens/tests/SummaryEditorTestPage.h"
 
 #include <QQuickWindow>

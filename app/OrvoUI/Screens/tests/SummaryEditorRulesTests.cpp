@@ -1,7 +1,7 @@
 // The editor view's rules: when and where the selection toolbar stands, the
 // shelf's width and columns, and the formatting controls' help texts.
 
-#include "OrvoUI/Screens/SummaryEditorRules.h"
+#include "OrvoUI/Screens/Summary/SummaryEditorRules.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // focus: Ctrl+B makes text bold instead of running the Bookmark command,
 // while a key the editor does not use still reaches its shortcut.
 
-#include "OrvoUI/Screens/SummaryEditorSurface.h"
-#include "OrvoUI/Screens/SummaryTextView.h"
+#include "OrvoUI/Screens/Summary/SummaryEditorSurface.h"
+#include "OrvoUI/Screens/Summary/SummaryTextView.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QQuickItem>

@@ -2,9 +2,9 @@
 // A bare editor page for the summary editor's tests: one SummaryEditorArea
 // in an offscreen window, its surface on the harness's executor.
 
-#include "OrvoUI/Screens/SummaryEditorController.h"
-#include "OrvoUI/Screens/SummaryEditorSurface.h"
-#include "OrvoUI/Screens/SummaryTextView.h"
+#include "OrvoUI/Screens/Summary/SummaryEditorController.h"
+#include "OrvoUI/Screens/Summary/SummaryEditorSurface.h"
+#include "OrvoUI/Screens/Summary/SummaryTextView.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QClipboard>

@@ -2,7 +2,7 @@
 // the space reserved under each and given back, rebuilds, pending paragraphs,
 // and no edit or undo step for any of it.
 
-#include "OrvoUI/Screens/SummaryInlineTranslationLayout.h"
+#include "OrvoUI/Screens/Summary/SummaryInlineTranslationLayout.h"
 #include "OrvoUI/Screens/tests/SummaryEditorTestPage.h"
 
 #include <QTextBlock>

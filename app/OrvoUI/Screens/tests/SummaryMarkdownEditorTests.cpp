@@ -2,10 +2,10 @@
 // formatting shelf, the edit lock, the read-only uses, the keyboard path,
 // and its pictures in light and dark.
 
-#include "OrvoUI/Screens/SummaryEditorController.h"
-#include "OrvoUI/Screens/SummaryEditorRules.h"
-#include "OrvoUI/Screens/SummaryEditorSurface.h"
-#include "OrvoUI/Screens/SummaryTextView.h"
+#include "OrvoUI/Screens/Summary/SummaryEditorController.h"
+#include "OrvoUI/Screens/Summary/SummaryEditorRules.h"
+#include "OrvoUI/Screens/Summary/SummaryEditorSurface.h"
+#include "OrvoUI/Screens/Summary/SummaryTextView.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include "testing/TemporaryFolder.h"

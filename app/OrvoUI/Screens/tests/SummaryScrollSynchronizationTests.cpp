@@ -2,10 +2,10 @@
 // and a follower's scroll that makes no leader; on stand-in sides, then on
 // two real editors side by side.
 
-#include "OrvoUI/Screens/SummaryEditorController.h"
-#include "OrvoUI/Screens/SummaryEditorSurface.h"
-#include "OrvoUI/Screens/SummaryScrollSynchronization.h"
-#include "OrvoUI/Screens/SummaryTextView.h"
+#include "OrvoUI/Screens/Summary/SummaryEditorController.h"
+#include "OrvoUI/Screens/Summary/SummaryEditorSurface.h"
+#include "OrvoUI/Screens/Summary/SummaryScrollSynchronization.h"
+#include "OrvoUI/Screens/Summary/SummaryTextView.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <gtest/gtest.h>

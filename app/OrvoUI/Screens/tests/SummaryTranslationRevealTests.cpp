@@ -1,7 +1,7 @@
 // Text set from outside into a read-only summary view fades in over 0.16 s
 // on virtual time, as a highlighter's colour only: no edit, no undo step.
 
-#include "OrvoUI/Screens/SummaryTranslationReveal.h"
+#include "OrvoUI/Screens/Summary/SummaryTranslationReveal.h"
 #include "OrvoUI/Screens/tests/SummaryEditorTestPage.h"
 
 #include <QTextBlock>

@@ -1,4 +1,4 @@
-#include "OrvoUI/Screens/WebSummaryCoordinator.h"
+#include "OrvoUI/Screens/WebSummary/WebSummaryCoordinator.h"
 
 #include <QColor>
 #include <QImage>

@@ -4,8 +4,8 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
-#include "OrvoUI/Screens/MermaidDiagramState.h"
-#include "OrvoUI/Screens/WebSummaryHost.h"
+#include "OrvoUI/Screens/Mermaid/MermaidDiagramState.h"
+#include "OrvoUI/Screens/WebSummary/WebSummaryHost.h"
 #include "OrvoUI/Testing/EventLoopWait.h"
 
 #include <QColor>

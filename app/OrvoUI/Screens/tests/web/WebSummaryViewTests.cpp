@@ -3,8 +3,8 @@
 // loads, navigates, opens, downloads or asks anything.
 
 #include "Http/testing/LoopbackServer.h"
-#include "OrvoUI/Screens/WebSummaryBridge.h"
-#include "OrvoUI/Screens/WebSummaryHost.h"
+#include "OrvoUI/Screens/WebSummary/WebSummaryBridge.h"
+#include "OrvoUI/Screens/WebSummary/WebSummaryHost.h"
 #include "OrvoUI/Testing/EventLoopWait.h"
 
 #include <QtQml/qqmlextensionplugin.h>

@@ -1,0 +1,208 @@
+#include "OrvoUI/Screens/Ask/AskScopeModels.h"
+#include "OrvoUI/Model/QtText.h"
+
+#include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Screens/Ask/AskScopeRules.h"
+
+#include <QVariantMap>
+
+namespace OrvoUI::Screens {
+
+using Model::AppModel;
+using Model::MeetingStore;
+
+namespace {
+
+QVariantMap meetingRow(const Model::Meeting& meeting, const AskScopeMarks& marks,
+                       const MeetingStore& store) {
+    return {{"kind", QStringLiteral("meeting")},       {"id", qtText(meeting.id)},
+            {"title", qtText(meeting.title)},          {"subtitle", qtText(meeting.when)},
+            {"marked", marks.meetingID == meeting.id}, {"aiOff", !store.isAIAllowed(meeting.id)}};
+}
+
+QVariantMap headerRow(const AskScopeGroup& group, const AskScopeMarks& marks) {
+    const bool workspace = group.workspace.has_value();
+    return {{"kind", QStringLiteral("header")},
+            {"id", qtText(group.id)},
+            {"title", workspace ? qtText(group.workspace->name) : QStringLiteral("Unfiled")},
+            {"subtitle", QString()},
+            {"marked", workspace && marks.workspaceID == group.id},
+            {"aiOff", false},
+            {"workspace", workspace},
+            {"count", static_cast<int>(group.meetings.size())},
+            {"askAll", workspace && !group.meetings.empty()}};
+}
+
+// The model's topics a picker or card list shows.
+bool concernsScope(AppModel::Topic topic) {
+    using T = AppModel::Topic;
+    return topic == T::askAllMeetings || topic == T::askFolderID || topic == T::askMeetingID ||
+           topic == T::pendingMeetingDeletions || topic == T::askTurns;
+}
+
+}  // namespace
+
+AskScopeChoices::AskScopeChoices(QObject* parent) : App::Presenter(parent) {}
+
+AskScopeChoices::~AskScopeChoices() = default;
+
+App::Presenter::TopicTable AskScopeChoices::topics() {
+    return {
+        onAny<AppModel>([this](AppModel::Topic topic) {
+            if (concernsScope(topic)) rebuild();
+        }),
+        // Titles, workspaces and AI settings can change while the picker is
+        // open; it shows them at once.
+        onAny<MeetingStore>(&AskScopeChoices::rebuild),
+    };
+}
+
+void AskScopeChoices::following(const std::shared_ptr<AppModel>&) {
+    rebuild();
+}
+
+void AskScopeChoices::setQuery(const QString& query) {
+    if (query == query_) return;
+    query_ = query;
+    emit queryChanged();
+    rebuild();
+}
+
+void AskScopeChoices::setActive(bool active) {
+    if (active == active_) return;
+    active_ = active;
+    emit activeChanged();
+    rebuild();
+}
+
+void AskScopeChoices::classBegin() {
+    making_ = true;
+}
+
+void AskScopeChoices::componentComplete() {
+    making_ = false;
+    rebuild();
+}
+
+void AskScopeChoices::rebuild() {
+    if (making_) return;
+    QVariantList rows;
+    QString empty;
+    if (const auto model = active_ ? held() : nullptr) {
+        const AskScopeSearch search(query_.toStdString(), model->environment().calendar.locale);
+        const AskScopeMarks marks = askScopeMarks(*model);
+        const MeetingStore& store = model->store();
+        const bool all = search.matches(askScopeAllTitle);
+        if (all) {
+            rows.append(QVariantMap{{"kind", QStringLiteral("all")},
+                                    {"id", QStringLiteral("all")},
+                                    {"title", qtText(askScopeAllTitle)},
+                                    {"subtitle", QStringLiteral("Every meeting that has AI on")},
+                                    {"marked", marks.all},
+                                    {"aiOff", false}});
+        }
+        const auto groups =
+            askScopeGroups(*model->sharedLibraryMeetings(), store.folders(), search);
+        for (const AskScopeGroup& group : groups) {
+            rows.append(headerRow(group, marks));
+            for (const Model::Meeting& meeting : group.meetings)
+                rows.append(meetingRow(meeting, marks, store));
+        }
+        if (groups.empty() && !all)
+            empty = QStringLiteral("Nothing matches \u201C%1\u201D").arg(qtText(search.trimmed()));
+    }
+    if (rows == rows_ && empty == emptyText_) return;
+    rows_ = std::move(rows);
+    emptyText_ = std::move(empty);
+    emit rowsChanged();
+}
+
+void AskScopeChoices::chooseAll() {
+    if (const auto model = held()) chooseAllMeetings(*model);
+}
+
+void AskScopeChoices::chooseWorkspace(const QString& workspaceID) {
+    if (const auto model = held()) Screens::chooseWorkspace(*model, workspaceID.toStdString());
+}
+
+void AskScopeChoices::chooseMeeting(const QString& meetingID) {
+    if (const auto model = held()) Screens::chooseMeeting(*model, meetingID.toStdString());
+}
+
+// The rows as built, for a click to find its citation.
+struct AskSourceCards::Built {
+    std::vector<AskSourceRow> rows;
+};
+
+AskSourceCards::AskSourceCards(QObject* parent)
+    : App::Presenter(parent), built_(std::make_unique<Built>()) {}
+
+AskSourceCards::~AskSourceCards() = default;
+
+App::Presenter::TopicTable AskSourceCards::topics() {
+    using T = MeetingStore::Topic;
+    return {
+        on({AppModel::Topic::askTurns}, &AskSourceCards::rebuild),
+        on({T::meetings, T::meetingData, T::people}, &AskSourceCards::rebuild),
+    };
+}
+
+void AskSourceCards::following(const std::shared_ptr<AppModel>&) {
+    rebuild();
+}
+
+void AskSourceCards::setCitations(const QVariantList& citations) {
+    if (citations == citations_) return;
+    citations_ = citations;
+    emit citationsChanged();
+    rebuild();
+}
+
+void AskSourceCards::rebuild() {
+    std::vector<AskSourceRow> built;
+    QString count;
+    if (const auto model = held()) {
+        const MeetingStore& store = model->store();
+        const bool demonstration = store.isSampleStore() && model->askTurns.get().empty();
+        std::vector<Model::Citation> cites;
+        for (const QVariant& value : citations_) {
+            if (value.canConvert<App::Citation>())
+                cites.push_back(value.value<App::Citation>().value());
+        }
+        built = demonstration ? askDemonstrationSourceRows() : askSourceRows(cites, store);
+        count = qtText(askSourceCountText(cites.size(), demonstration));
+    }
+    QVariantList rows;
+    if (const auto model = held()) {
+        for (const AskSourceRow& row : built) {
+            const Model::Person person = model->store().person(row.personID);
+            rows.append(QVariantMap{{"meeting", qtText(row.meeting)},
+                                    {"time", qtText(row.time)},
+                                    {"quote", qtText(row.quote)},
+                                    {"name", qtText(person.name)},
+                                    {"initials", qtText(person.initials)},
+                                    {"slot", static_cast<int>(person.slot)}});
+        }
+    }
+    built_->rows = std::move(built);
+    if (rows == rows_ && count == countText_) return;
+    rows_ = std::move(rows);
+    countText_ = std::move(count);
+    emit rowsChanged();
+}
+
+void AskSourceCards::open(int index) {
+    const auto model = held();
+    if (!model || index < 0 || static_cast<std::size_t>(index) >= built_->rows.size()) return;
+    const AskSourceRow& row = built_->rows[static_cast<std::size_t>(index)];
+    if (row.cite) {
+        model->openCitation(*row.cite, false);
+        return;
+    }
+    model->go(Model::Screen::detail("loan", Model::DetailTab::transcript));
+}
+
+}  // namespace OrvoUI::Screens

@@ -1,0 +1,194 @@
+#include "OrvoUI/Screens/Ask/AskTurnPresenter.h"
+#include "OrvoUI/Screens/PresenterValues.h"
+
+#include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/RawValues.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace OrvoUI::Screens {
+
+namespace {
+
+using Model::AIServiceError;
+using Model::AppModel;
+using Model::AskTurn;
+using Topic = AppModel::Topic;
+
+QString turnText(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+AskTurnPresenter::AskTurnPresenter(QObject* parent)
+    : App::Presenter(parent), clipboard_(DesignSystem::systemClipboard()) {}
+
+AskTurnPresenter::AskTurnPresenter(const std::shared_ptr<AppModel>& model, qint64 turnID,
+                                   QObject* parent)
+    : AskTurnPresenter(parent) {
+    turnID_ = turnID;
+    follow(model);
+}
+
+void AskTurnPresenter::setTurnID(int turnID) {
+    if (turnID == turnID_) return;
+    turnID_ = turnID;
+    emit turnIDChanged();
+    emit changed();
+}
+
+void AskTurnPresenter::setClipboard(std::shared_ptr<DesignSystem::Clipboard> clipboard) {
+    clipboard_ = std::move(clipboard);
+}
+
+App::Presenter::TopicTable AskTurnPresenter::topics() {
+    return {
+        on({Topic::askTurns, Topic::chatTurns, Topic::aiEnabled, Topic::newMeetingsAIOn},
+           &AskTurnPresenter::changed),
+        // AI access of a meeting is the store's.
+        onAny<Model::MeetingStore>(&AskTurnPresenter::changed),
+        onAny<Model::AccountService>(&AskTurnPresenter::changed),
+    };
+}
+
+void AskTurnPresenter::following(const std::shared_ptr<AppModel>&) {
+    emit changed();
+}
+
+std::optional<AskTurn> AskTurnPresenter::turn() const {
+    const auto model = held();
+    if (!model) return std::nullopt;
+    const auto sameID = [id = turnID_](const AskTurn& t) { return t.id == id; };
+    const auto& asked = model->askTurns.get();
+    if (const auto found = std::find_if(asked.begin(), asked.end(), sameID); found != asked.end())
+        return *found;
+    for (const auto& chat : model->chatTurns.get()) {
+        const auto& turns = chat.second;
+        if (const auto found = std::find_if(turns.begin(), turns.end(), sameID);
+            found != turns.end())
+            return *found;
+    }
+    return std::nullopt;
+}
+
+QString AskTurnPresenter::state() const {
+    const auto current = turn();
+    if (!current) return {};
+    if (current->answer) return QStringLiteral("answered");
+    return current->error ? QStringLiteral("failed") : QStringLiteral("answering");
+}
+
+QString AskTurnPresenter::question() const {
+    const auto current = turn();
+    return current ? turnText(current->question) : QString();
+}
+
+QString AskTurnPresenter::answerText() const {
+    const auto current = turn();
+    return current && current->answer ? turnText(current->answer->text) : QString();
+}
+
+bool AskTurnPresenter::notInTranscript() const {
+    const auto current = turn();
+    return current && current->answer && current->answer->notInTranscript;
+}
+
+bool AskTurnPresenter::fromNotes() const {
+    const auto current = turn();
+    return current && current->answer && current->answer->fromNotes;
+}
+
+QVariantList AskTurnPresenter::cites() const {
+    QVariantList cites;
+    const auto current = turn();
+    if (!current || !current->answer) return cites;
+    for (const Model::Citation& cite : current->answer->cites) {
+        cites.push_back(QVariant::fromValue(App::Citation(cite)));
+    }
+    return cites;
+}
+
+QString AskTurnPresenter::suggestion() const {
+    const auto current = turn();
+    return current && current->answer && current->answer->suggestion
+               ? turnText(*current->answer->suggestion)
+               : QString();
+}
+
+QString AskTurnPresenter::suggestionState() const {
+    const auto current = turn();
+    if (!current || !current->answer) return {};
+    return QString::fromUtf8(Model::rawValue(current->answer->suggestionState));
+}
+
+QString AskTurnPresenter::errorCase() const {
+    const auto current = turn();
+    if (!current || !current->error) return {};
+    return aiErrorCaseName(current->error->errorCase());
+}
+
+QString AskTurnPresenter::errorMessage() const {
+    const auto current = turn();
+    return current && current->error ? turnText(current->error->message()) : QString();
+}
+
+bool AskTurnPresenter::accessAllowed() const {
+    const auto model = held();
+    const auto current = turn();
+    return model && current && model->isAIAllowed(current->scope);
+}
+
+bool AskTurnPresenter::signingIn() const {
+    const auto model = held();
+    return model && model->account().state().kind == Model::AccountState::Kind::signingIn;
+}
+
+void AskTurnPresenter::retry() {
+    const auto model = held();
+    if (const auto current = turn(); model && current) model->retry(*current);
+}
+
+void AskTurnPresenter::stop() {
+    const auto model = held();
+    if (const auto current = turn(); model && current) model->stopAnswering(*current);
+}
+
+void AskTurnPresenter::copyAnswer() {
+    const auto current = turn();
+    if (current && current->answer && clipboard_)
+        clipboard_->setPlainText(turnText(current->answer->text));
+}
+
+void AskTurnPresenter::openCitation(int index, bool inspectorVisible) {
+    const auto model = held();
+    const auto current = turn();
+    if (!model || !current || !current->answer || index < 0 ||
+        index >= static_cast<int>(current->answer->cites.size()))
+        return;
+    model->openCitation(current->answer->cites[static_cast<std::size_t>(index)], inspectorVisible);
+}
+
+void AskTurnPresenter::signIn() {
+    const auto model = held();
+    if (!model || signingIn()) return;
+    model->signIn(AppModel::AnalyticsEvent::SignInTrigger::aiPrompt);
+}
+
+void AskTurnPresenter::reviewAccess() {
+    const auto model = held();
+    const auto current = turn();
+    if (!model || !current || model->isAIAllowed(current->scope)) return;
+    Model::AIAccessTarget target;
+    if (current->scope.kind == Model::AskScope::Kind::meeting) {
+        target.kind = Model::AIAccessTarget::Meeting{current->scope.id};
+    } else {
+        target.kind = Model::AIAccessTarget::Scope{current->scope};
+    }
+    model->requestAIChange(target, "");
+}
+
+}  // namespace OrvoUI::Screens

@@ -1,0 +1,321 @@
+#include "OrvoUI/Screens/Home/HomeScreenModel.h"
+#include "OrvoUI/Model/QtText.h"
+
+#include "OrvoUI/App/MeetingEntry.h"
+#include "OrvoUI/App/OrvoCommands.h"
+#include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Screens/Home/HomeScreenRules.h"
+
+namespace OrvoUI::Screens {
+
+using Model::AppModel;
+namespace Home = HomeScreen;
+
+namespace {
+
+Model::SizeClass sizeClassOf(int raw) {
+    return Model::sizeClassFromRawValue(raw).value_or(Model::SizeClass::xs);
+}
+
+QVariantList widthList(const std::vector<double>& widths) {
+    QVariantList list;
+    for (const double w : widths) list.append(w);
+    return list;
+}
+
+bool isLive(const AppModel& model) {
+    return model.live().state() != Model::LiveState::idle;
+}
+
+}  // namespace
+
+HomeScreenModel::HomeScreenModel(QObject* parent) : App::Presenter(parent) {}
+
+App::Presenter::TopicTable HomeScreenModel::topics() {
+    using T = AppModel::Topic;
+    using L = Model::LiveSession::Topic;
+    return {
+        on({T::homeEmpty, T::pendingMeetingDeletions, T::pendingActionDeletions, T::pendingStart,
+            T::captureSources, T::recordingFolderChoice, T::meetingsFolder, T::libraryFolder,
+            T::globalStartKey},
+           &HomeScreenModel::announce),
+        onAny<Model::MeetingStore>(&HomeScreenModel::announce),
+        on({L::state, L::aiEnabled, L::speechModels, L::sources}, &HomeScreenModel::announce),
+        on({Model::DeviceStatus::Topic::upcomingMeetings}, &HomeScreenModel::announce),
+    };
+}
+
+void HomeScreenModel::following(const std::shared_ptr<AppModel>&) {
+    announce();
+}
+
+void HomeScreenModel::announce() {
+    actionItems_.reset();
+    emit changed();
+}
+
+const std::vector<Model::ActionItem>& HomeScreenModel::actionItems(const AppModel& model) const {
+    if (!actionItems_) actionItems_ = model.libraryActionItems();
+    return *actionItems_;
+}
+
+bool HomeScreenModel::sample() const {
+    const auto model = held();
+    return model && model->isSampleData();
+}
+
+QString HomeScreenModel::greeting() const {
+    const auto model = held();
+    if (!model) return {};
+    const auto& env = model->environment();
+    return qtText(Home::greeting(env.wallClock(), env.calendar, model->isSampleData()));
+}
+
+QString HomeScreenModel::dayLine() const {
+    const auto model = held();
+    if (!model) return {};
+    const auto& env = model->environment();
+    return qtText(Home::dayLine(env.wallClock(), env.calendar, model->isSampleData()));
+}
+
+bool HomeScreenModel::showsEmpty() const {
+    const auto model = held();
+    return !model ||
+           Home::showsEmptyState(model->homeEmpty.get(), model->sharedLibraryMeetings()->size());
+}
+
+bool HomeScreenModel::showsSampleButton() const {
+    const auto model = held();
+    return model && Home::showsSampleButton(static_cast<bool>(model->hooks.loadSampleMeetings),
+                                            model->store().sharedMeetings()->size());
+}
+
+QString HomeScreenModel::emptyHint() const {
+    const auto model = held();
+    const auto reach =
+        model ? model->globalStartKey.get().reach : Model::GlobalStartKey::Reach::unknown;
+    return qtText(Home::emptyHint(sample(), startKeys().toStdString(), reach));
+}
+
+QVariantList HomeScreenModel::recents() const {
+    QVariantList list;
+    const auto model = held();
+    if (!model) return list;
+    for (Model::Meeting& meeting : Home::recents(*model->sharedLibraryMeetings())) {
+        list.append(QVariant::fromValue(App::MeetingEntry(*model, std::move(meeting))));
+    }
+    return list;
+}
+
+QVariantList HomeScreenModel::myItems() const {
+    QVariantList list;
+    const auto model = held();
+    if (!model) return list;
+    const Model::MeetingStore& store = model->store();
+    for (const Model::ActionItem& item : Home::myItems(actionItems(*model))) {
+        const auto meeting = store.meeting(item.meetingID);
+        const QString task = qtText(item.task);
+        list.append(QVariantMap{
+            {"id", qtText(item.id)},
+            {"task", task},
+            {"done", store.isDone(item)},
+            {"due", qtText(Home::dueText(item))},
+            {"overdue", item.overdue},
+            {"sourceTime", qtText(item.sourceTime)},
+            {"meetingID", qtText(item.meetingID)},
+            {"prefix", meeting ? qtText(meeting->short_) : QString()},
+            {"label", QStringLiteral("Mark done: ") + task},
+        });
+    }
+    return list;
+}
+
+QString HomeScreenModel::myItemsEmptyText() const {
+    const auto model = held();
+    if (!model) return {};
+    return qtText(Home::myItemsEmptyText(actionItems(*model)).value_or(std::string()));
+}
+
+QString HomeScreenModel::actionsLinkTitle() const {
+    const auto model = held();
+    if (!model) return {};
+    return qtText(Home::actionsLinkTitle(actionItems(*model).size(), model->isSampleData()));
+}
+
+QVariantList HomeScreenModel::upcoming() const {
+    QVariantList list;
+    const auto model = held();
+    if (!model) return list;
+    for (const Model::UpcomingMeeting& entry :
+         model->device().upcomingMeetings().value_or(std::vector<Model::UpcomingMeeting>{})) {
+        list.append(QVariantMap{{"time", qtText(entry.time)},
+                                {"title", qtText(entry.title)},
+                                {"subtitle", qtText(entry.subtitle)},
+                                {"autoRecord", entry.autoRecord}});
+    }
+    return list;
+}
+
+bool HomeScreenModel::live() const {
+    const auto model = held();
+    return model && isLive(*model);
+}
+
+bool HomeScreenModel::microphoneOn() const {
+    const auto model = held();
+    return model && model->captureSources().microphone;
+}
+
+bool HomeScreenModel::systemAudioOn() const {
+    const auto model = held();
+    return model && model->captureSources().systemAudio;
+}
+
+QString HomeScreenModel::microphoneTooltip() const {
+    const auto model = held();
+    if (!model) return {};
+    return qtText(Home::sourceTooltip(model->captureSources(), Model::Track::me).value_or(""));
+}
+
+QString HomeScreenModel::systemAudioTooltip() const {
+    const auto model = held();
+    if (!model) return {};
+    return qtText(Home::sourceTooltip(model->captureSources(), Model::Track::others).value_or(""));
+}
+
+QString HomeScreenModel::sourceNote() const {
+    const auto model = held();
+    if (!model) return {};
+    return qtText(Home::sourceNote(model->live().state()).value_or(""));
+}
+
+bool HomeScreenModel::aiEnabled() const {
+    const auto model = held();
+    return model && model->live().aiEnabled();
+}
+
+QString HomeScreenModel::aiDetail() const {
+    return qtText(Home::aiBoxText(aiEnabled()).detail);
+}
+
+QString HomeScreenModel::aiTooltip() const {
+    return qtText(Home::aiBoxText(aiEnabled()).tooltip);
+}
+
+bool HomeScreenModel::hasFolders() const {
+    const auto model = held();
+    return model && !model->store().folders().empty();
+}
+
+QString HomeScreenModel::recordingFolderID() const {
+    const auto model = held();
+    if (!model) return {};
+    return qtText(model->recordingFolderID().value_or(""));
+}
+
+QString HomeScreenModel::workspaceNote() const {
+    const auto model = held();
+    if (!model) return {};
+    return qtText(Home::workspaceNote(model->live().state(), model->recordingFolderChoice.get(),
+                                      model->recordingFolderID()));
+}
+
+bool HomeScreenModel::readinessShown() const {
+    const auto model = held();
+    return model &&
+           Home::showsReadiness(model->live().state(), model->pendingStart.get().has_value()) &&
+           Home::readinessLook(model->live().speechModels()).shown;
+}
+
+bool HomeScreenModel::emptyReadinessShown() const {
+    const auto model = held();
+    return model && !isLive(*model) && Home::readinessLook(model->live().speechModels()).shown;
+}
+
+QString HomeScreenModel::readinessIndicator() const {
+    const auto model = held();
+    if (!model) return {};
+    return qtText(Home::readinessLook(model->live().speechModels()).indicator);
+}
+
+QString HomeScreenModel::readinessText() const {
+    const auto model = held();
+    if (!model) return {};
+    return qtText(Home::readinessLook(model->live().speechModels()).text);
+}
+
+QString HomeScreenModel::readinessColor() const {
+    const auto model = held();
+    if (!model) return QStringLiteral("t3");
+    const std::string color = Home::readinessLook(model->live().speechModels()).color;
+    return color.empty() ? QStringLiteral("t3") : qtText(color);
+}
+
+bool HomeScreenModel::showsTemplateRow() const {
+    const auto model = held();
+    return model &&
+           Home::showsTemplateRow(model->store().templates().size(), model->live().aiEnabled());
+}
+
+QString HomeScreenModel::templateHint() const {
+    return qtText(Home::templateHint(sample()));
+}
+
+QString HomeScreenModel::startKeys() {
+    return App::OrvoCommands::keyText(App::CommandID::toggleRecording);
+}
+
+int HomeScreenModel::columns(int sizeClass) {
+    return Home::recentColumns(sizeClassOf(sizeClass));
+}
+
+bool HomeScreenModel::showsUpcomingAt(int sizeClass, int upcomingCount) {
+    return Home::showsUpcoming(sizeClassOf(sizeClass),
+                               static_cast<std::size_t>(std::max(upcomingCount, 0)));
+}
+
+bool HomeScreenModel::sideBySide(int sizeClass) {
+    return Home::bottomRowSideBySide(sizeClassOf(sizeClass));
+}
+
+QVariantMap HomeScreenModel::padding(int sizeClass) {
+    const Home::PagePadding p = Home::pagePadding(sizeClassOf(sizeClass));
+    return {{"top", p.top}, {"horizontal", p.horizontal}, {"bottom", p.bottom}};
+}
+
+QVariantList HomeScreenModel::topRowWidths(double contentWidth, int sizeClass) {
+    return widthList(Home::topRowWidths(Home::rowWidth(contentWidth, sizeClassOf(sizeClass))));
+}
+
+QVariantList HomeScreenModel::bottomRowWidths(double contentWidth, int sizeClass) {
+    return widthList(Home::bottomRowWidths(Home::rowWidth(contentWidth, sizeClassOf(sizeClass))));
+}
+
+void HomeScreenModel::toggleSource(int track, bool shownOn) {
+    const auto model = held();
+    if (!model || (track != 0 && track != 1)) return;
+    const Model::Track which = track == 0 ? Model::Track::me : Model::Track::others;
+    if (const auto sources = Home::toggledSources(model->captureSources(), which, shownOn)) {
+        model->setCaptureSources(*sources);
+    } else {
+        model->showToast(std::string(Home::lastSourceToast));
+    }
+}
+
+void HomeScreenModel::toggleAI() {
+    if (const auto model = held()) model->requestAIChange(std::nullopt, "");
+}
+
+void HomeScreenModel::chooseFolder(const QString& folderID) {
+    const auto model = held();
+    if (!model) return;
+    model->setRecordingFolder(folderID.isEmpty() ? std::nullopt
+                                                 : std::optional(folderID.toStdString()));
+}
+
+void HomeScreenModel::setDone(const QString& itemID, bool done) {
+    if (const auto model = held()) model->setActionDone(itemID.toStdString(), done);
+}
+
+}  // namespace OrvoUI::Screens

@@ -1,0 +1,410 @@
+#include "OrvoUI/Screens/Live/LiveScreenModel.h"
+#include "OrvoUI/Model/QtText.h"
+
+#include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Screens/Live/LiveScreenRules.h"
+
+#include <QVariantMap>
+
+#include <cmath>
+#include <limits>
+
+namespace OrvoUI::Screens {
+
+namespace {
+
+using Model::AppModel;
+using Model::LiveState;
+using Model::SizeClass;
+
+const char* itemName(LiveToolbarItem item) {
+    switch (item) {
+        case LiveToolbarItem::title:
+            return "title";
+        case LiveToolbarItem::timer:
+            return "timer";
+        case LiveToolbarItem::start:
+            return "start";
+        case LiveToolbarItem::idleTemplate:
+            return "idleTemplate";
+        case LiveToolbarItem::saving:
+            return "saving";
+        case LiveToolbarItem::pause:
+            return "pause";
+        case LiveToolbarItem::stop:
+            return "stop";
+        case LiveToolbarItem::levels:
+            return "levels";
+        case LiveToolbarItem::compactLevels:
+            return "compactLevels";
+        case LiveToolbarItem::privacy:
+            return "privacy";
+        case LiveToolbarItem::bookmark:
+            return "bookmark";
+        case LiveToolbarItem::summaryPanelButton:
+            return "summaryPanelButton";
+        case LiveToolbarItem::more:
+            return "more";
+    }
+    return "";
+}
+
+const char* liveActionName(LiveMoreAction action) {
+    switch (action) {
+        case LiveMoreAction::toggleOverlay:
+            return "toggleOverlay";
+        case LiveMoreAction::toggleSummary:
+            return "toggleSummary";
+        case LiveMoreAction::commandPalette:
+            return "commandPalette";
+    }
+    return "";
+}
+
+LiveFrame frameOf(const AppModel& model, SizeClass sizeClass, Model::HeightClass heightClass) {
+    return liveFrame({.sizeClass = sizeClass,
+                      .heightClass = heightClass,
+                      .state = model.live().state(),
+                      .lineCount = model.live().lines().size(),
+                      .liveSegment = model.liveSegment.get(),
+                      .inspectorOpen = model.inspectorOpen()});
+}
+
+}  // namespace
+
+LiveScreenModel::LiveScreenModel(QObject* parent) : App::Presenter(parent) {}
+
+LiveScreenModel::LiveScreenModel(const std::shared_ptr<AppModel>& model, QObject* parent)
+    : App::Presenter(parent) {
+    follow(model);
+}
+
+App::Presenter::TopicTable LiveScreenModel::topics() {
+    using L = Model::LiveSession::Topic;
+    using T = AppModel::Topic;
+    return {
+        on({L::elapsed}, &LiveScreenModel::elapsedChanged),
+        // The bookmark's place moves with the clock.
+        on({L::elapsed, L::lines, L::bookmarks}, &LiveScreenModel::bookmarkChanged),
+        on({L::levels}, &LiveScreenModel::levelsChanged),
+        on({L::title}, &LiveScreenModel::titleChanged),
+        on({L::state},
+           [this] {
+               const auto model = held();
+               const LiveState now = model ? model->live().state() : LiveState::idle;
+               const LiveState before = lastState_;
+               lastState_ = now;
+               if (model && opensTranslationPopover(before, now, model->translationEngine.get()))
+                   setTranslationOpen(true);
+           }),
+        on({L::state, L::lines, L::bookmarks, L::settlingSpeakers, L::audioOnly, L::aiEnabled,
+            L::summary, L::banner, L::timeline},
+           &LiveScreenModel::changed),
+        on({T::isFinishing, T::finishingSince, T::liveSegment, T::openInspectors,
+            T::summaryTranscriptVisible, T::panelWidths, T::overlay, T::screen},
+           &LiveScreenModel::changed),
+        on({Model::DeviceStatus::Topic::aiProviderLabel}, &LiveScreenModel::changed),
+        on({Model::MeetingStore::Topic::people}, &LiveScreenModel::changed),
+    };
+}
+
+void LiveScreenModel::following(const std::shared_ptr<AppModel>& model) {
+    lastState_ = model ? model->live().state() : LiveState::idle;
+    emit changed();
+    emit titleChanged();
+    emit elapsedChanged();
+    emit bookmarkChanged();
+    emit levelsChanged();
+}
+
+void LiveScreenModel::setWindowSize(const QSizeF& size) {
+    if (size == windowSize_) return;
+    windowSize_ = size;
+    emit changed();
+}
+
+QString LiveScreenModel::state() const {
+    const auto model = held();
+    switch (model ? model->live().state() : LiveState::idle) {
+        case LiveState::recording:
+            return QStringLiteral("recording");
+        case LiveState::paused:
+            return QStringLiteral("paused");
+        case LiveState::idle:
+            break;
+    }
+    return QStringLiteral("idle");
+}
+
+bool LiveScreenModel::idle() const {
+    const auto model = held();
+    return !model || model->live().state() == LiveState::idle;
+}
+
+bool LiveScreenModel::paused() const {
+    const auto model = held();
+    return model && model->live().state() == LiveState::paused;
+}
+
+QString LiveScreenModel::title() const {
+    const auto model = held();
+    return model ? qtText(model->live().title()) : QString();
+}
+
+void LiveScreenModel::setTitle(const QString& title) {
+    const auto model = held();
+    if (!model || model->live().title() == title.toStdString()) return;
+    model->live().setTitle(title.toStdString());
+}
+
+QString LiveScreenModel::elapsedText() const {
+    const auto model = held();
+    return qtText(recordingPillText(model ? model->live().elapsedSeconds() : 0));
+}
+
+double LiveScreenModel::meLevel() const {
+    const auto model = held();
+    return model ? model->live().levels().me : 0;
+}
+
+double LiveScreenModel::othersLevel() const {
+    const auto model = held();
+    return model ? model->live().levels().others : 0;
+}
+
+bool LiveScreenModel::othersActive() const {
+    const auto model = held();
+    return Screens::othersActive(model ? model->live().banner() : std::nullopt);
+}
+
+bool LiveScreenModel::aiOn() const {
+    const auto model = held();
+    return model && model->live().aiEnabled();
+}
+
+QString LiveScreenModel::privacyHelp() const {
+    const auto model = held();
+    return qtText(Screens::privacyHelp(aiOn(), model ? model->device().aiProviderLabel() : ""));
+}
+
+bool LiveScreenModel::finishing() const {
+    const auto model = held();
+    return model && model->isFinishing.get();
+}
+
+bool LiveScreenModel::settlingSpeakers() const {
+    const auto model = held();
+    return model && model->live().isSettlingSpeakers();
+}
+
+QString LiveScreenModel::audioOnlyNote() const {
+    const auto model = held();
+    if (!model || model->live().state() == Model::LiveState::idle || !model->live().isAudioOnly())
+        return {};
+    return qtText(Screens::audioOnlyNote);
+}
+
+QVariant LiveScreenModel::finishingSince() const {
+    const auto model = held();
+    const auto since = model ? model->finishingSince.get() : std::nullopt;
+    return since ? QVariant(*since) : QVariant();
+}
+
+SizeClass LiveScreenModel::sizeClass() const {
+    return Model::sizeClass(windowSize_.width());
+}
+
+QString LiveScreenModel::sizeClassLabel() const {
+    return qtText(std::string(Model::label(sizeClass())));
+}
+
+bool LiveScreenModel::segmentRow() const {
+    const auto model = held();
+    return model &&
+           frameOf(*model, sizeClass(), Model::heightClass(windowSize_.height())).segmentRow;
+}
+
+bool LiveScreenModel::captionHeader() const {
+    const auto model = held();
+    return model &&
+           frameOf(*model, sizeClass(), Model::heightClass(windowSize_.height())).captionHeader;
+}
+
+bool LiveScreenModel::timelineRow() const {
+    const auto model = held();
+    return model &&
+           frameOf(*model, sizeClass(), Model::heightClass(windowSize_.height())).timelineRow;
+}
+
+bool LiveScreenModel::transcriptColumn() const {
+    const auto model = held();
+    return !model ||
+           frameOf(*model, sizeClass(), Model::heightClass(windowSize_.height())).transcriptColumn;
+}
+
+QString LiveScreenModel::summaryPlacement() const {
+    const auto model = held();
+    if (!model) return QStringLiteral("none");
+    switch (frameOf(*model, sizeClass(), Model::heightClass(windowSize_.height())).summary) {
+        case LiveSummaryPlacement::none:
+            return QStringLiteral("none");
+        case LiveSummaryPlacement::beside:
+            return QStringLiteral("beside");
+        case LiveSummaryPlacement::fullWidth:
+            return QStringLiteral("fullWidth");
+        case LiveSummaryPlacement::overlay:
+            return QStringLiteral("overlay");
+    }
+    return QStringLiteral("none");
+}
+
+double LiveScreenModel::summaryWidth() const {
+    const auto model = held();
+    const auto width = liveSummaryWidth(
+        sizeClass(), model ? model->panelWidths.get() : std::map<std::string, double>{});
+    return width ? *width : std::numeric_limits<double>::quiet_NaN();
+}
+
+int LiveScreenModel::liveSegment() const {
+    const auto model = held();
+    return model ? static_cast<int>(model->liveSegment.get()) : 0;
+}
+
+void LiveScreenModel::setLiveSegment(int segment) {
+    if (const auto model = held()) model->liveSegment.set(std::int64_t{segment});
+}
+
+bool LiveScreenModel::inspectorOpen() const {
+    const auto model = held();
+    return model && model->inspectorOpen();
+}
+
+QString LiveScreenModel::summaryBadge() const {
+    const auto model = held();
+    const auto badge = model ? Screens::summaryBadge(model->live().summary()) : std::nullopt;
+    return badge ? qtText(*badge) : QString();
+}
+
+QVariant LiveScreenModel::bookmarkFraction() const {
+    const auto model = held();
+    if (!model) return {};
+    const auto fraction = Screens::bookmarkFraction(
+        model->live().lines(), model->live().bookmarks(), model->live().elapsedSeconds());
+    return fraction ? QVariant(*fraction) : QVariant();
+}
+
+QVariantList LiveScreenModel::timeline() const {
+    QVariantList segments;
+    const auto model = held();
+    if (!model) return segments;
+    for (const Model::TimelineSegment& segment : model->live().timeline()) {
+        segments.push_back(QVariantMap{{QStringLiteral("speakerID"), qtText(segment.speakerID)},
+                                       {QStringLiteral("start"), segment.start},
+                                       {QStringLiteral("end"), segment.end}});
+    }
+    return segments;
+}
+
+int LiveScreenModel::speakerSlot(const QString& speakerID) const {
+    const auto model = held();
+    if (!model || speakerID.isEmpty()) return -1;
+    return static_cast<int>(model->store().person(speakerID.toStdString()).slot);
+}
+
+QStringList LiveScreenModel::toolbarItems() const {
+    const auto model = held();
+    QStringList names;
+    for (const LiveToolbarItem item :
+         liveToolbarItems(model ? model->live().state() : LiveState::idle,
+                          model && model->isFinishing.get(), sizeClass()))
+        names.push_back(QString::fromLatin1(itemName(item)));
+    return names;
+}
+
+double LiveScreenModel::titleWidth() const {
+    return liveTitleWidth(sizeClass());
+}
+
+double LiveScreenModel::toolbarSpacing() const {
+    return liveToolbarSpacing(sizeClass());
+}
+
+QString LiveScreenModel::pauseHelp() const {
+    const auto model = held();
+    return qtText(Screens::pauseHelp(model ? model->live().state() : LiveState::idle));
+}
+
+QString LiveScreenModel::stopHelp() const {
+    return qtText(Screens::stopHelp());
+}
+
+QString LiveScreenModel::bookmarkHelp() const {
+    return qtText(Screens::bookmarkHelp());
+}
+
+QString LiveScreenModel::summaryPanelHelp() const {
+    return qtText(Screens::summaryPanelHelp());
+}
+
+QVariantList LiveScreenModel::moreItems() const {
+    const auto model = held();
+    QVariantList items;
+    for (const LiveMoreItem& item :
+         liveMoreItems(sizeClass(), model ? model->overlay.get() : std::nullopt,
+                       model ? model->liveSegment.get() : 0)) {
+        items.push_back(QVariantMap{{QStringLiteral("action"), liveActionName(item.action)},
+                                    {QStringLiteral("title"), qtText(item.title)},
+                                    {QStringLiteral("keyText"), qtText(item.keyText)},
+                                    {QStringLiteral("separatorBefore"), item.separatorBefore}});
+    }
+    return items;
+}
+
+void LiveScreenModel::setTranslationOpen(bool open) {
+    if (open == translationOpen_) return;
+    translationOpen_ = open;
+    emit translationOpenChanged();
+}
+
+void LiveScreenModel::pauseOrResume() {
+    if (const auto model = held()) model->togglePause();
+}
+
+void LiveScreenModel::stop() {
+    if (const auto model = held()) model->stopRecording();
+}
+
+void LiveScreenModel::bookmark() {
+    if (const auto model = held()) model->live().bookmarkNow();
+}
+
+void LiveScreenModel::togglePrivacy() {
+    if (const auto model = held())
+        model->requestAIChange(privacyTarget(model->live().state()), std::string());
+}
+
+void LiveScreenModel::toggleInspector() {
+    if (const auto model = held()) model->setInspectorOpen(!model->inspectorOpen());
+}
+
+void LiveScreenModel::showOverlay() {
+    if (const auto model = held()) model->overlay.set(Model::OverlayMode::standard);
+}
+
+void LiveScreenModel::runMoreItem(const QString& action) {
+    const auto model = held();
+    if (!model) return;
+    if (action == QLatin1String("toggleOverlay")) {
+        if (model->overlay.get())
+            model->overlay.set(std::nullopt);
+        else
+            model->overlay.set(Model::OverlayMode::standard);
+    } else if (action == QLatin1String("toggleSummary")) {
+        model->liveSegment.set(std::int64_t{model->liveSegment.get() == 1 ? 0 : 1});
+    } else if (action == QLatin1String("commandPalette")) {
+        model->openPalette();
+    }
+}
+
+}  // namespace OrvoUI::Screens

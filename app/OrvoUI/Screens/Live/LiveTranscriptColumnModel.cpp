@@ -1,0 +1,417 @@
+#include "OrvoUI/Screens/Live/LiveTranscriptColumnModel.h"
+#include "OrvoUI/Model/QtText.h"
+
+#include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/DesignSystem/Components/TranscriptRules.h"
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/SpeakerPresence.h"
+#include "OrvoUI/Screens/Live/LiveTranscriptRules.h"
+#include "OrvoUI/Screens/MeetingDetail/DetailTranscriptRules.h"
+
+#include <algorithm>
+
+namespace OrvoUI::Screens {
+
+namespace Rules = LiveTranscriptRules;
+using Model::AppModel;
+using Model::LiveSession;
+using Model::TranscriptLine;
+using Model::TranscriptParagraph;
+using Model::TranscriptParagraphView;
+
+namespace {
+
+// The rows' source key: the live session has no meeting id of its own.
+constexpr const char* liveSource = "live";
+constexpr const char* pendingSpeaker = "pending";
+
+}  // namespace
+
+LiveTranscriptColumnModel::LiveTranscriptColumnModel(QObject* parent) : App::Presenter(parent) {}
+
+void LiveTranscriptColumnModel::setModel(const std::shared_ptr<AppModel>& model) {
+    follow(model);
+}
+
+void LiveTranscriptColumnModel::setLauncher(std::shared_ptr<App::ProgramLauncher> launcher) {
+    launcher_ = std::move(launcher);
+}
+
+App::Presenter::TopicTable LiveTranscriptColumnModel::topics() {
+    using T = AppModel::Topic;
+    using L = LiveSession::Topic;
+    using C = Model::TranslationCoordinator::Topic;
+    const auto refreshAll = [this] { refresh(); };
+    return {
+        on({T::scrollRequest},
+           [this] {
+               const auto m = held();
+               if (!m || !m->scrollRequest.get()) return;
+               const bool top = m->scrollRequest.get()->edge == Model::ScrollRequest::Edge::top;
+               if (top)
+                   follow_.scrollToTop(lineCount_);
+               else
+                   follow_.followEnd();
+               emit followChanged();
+               emit scrollRequested(top);
+           }),
+        on({T::renamePopoverGroup}, &LiveTranscriptColumnModel::popoverTurnChanged),
+        on({T::catchUpTurn}, &LiveTranscriptColumnModel::followChanged),
+        on({T::isFinishing}, &LiveTranscriptColumnModel::contentStateChanged),
+        on({T::groupTranscriptParagraphs, T::translationDisplayMode, T::translationDestination,
+            T::translatedParagraphs, T::translatingParagraphs, T::failedParagraphs,
+            T::translatedSelections, T::autoTranslateTranscript},
+           refreshAll),
+        on({L::lines, L::partial}, [this] { refresh(true); }),
+        on({L::bookmarks, L::highlights, L::speakerNames}, refreshAll),
+        // The rows' translation actions store under the meeting: once it is
+        // saved they must name it.
+        on({L::recordedMeeting}, refreshAll),
+        on({L::lines, L::partial, L::bookmarks, L::highlights, L::speakerNames},
+           &LiveTranscriptColumnModel::followChanged),
+        on({L::state, L::preparing, L::speakerHints},
+           &LiveTranscriptColumnModel::contentStateChanged),
+        on({L::banner}, &LiveTranscriptColumnModel::bannerChanged),
+        on({C::entries, C::target}, refreshAll),
+        on({Model::MeetingStore::Topic::people}, refreshAll),
+    };
+}
+
+void LiveTranscriptColumnModel::following(const std::shared_ptr<AppModel>&) {
+    refresh();
+    emit contentStateChanged();
+    emit bannerChanged();
+    emit popoverTurnChanged();
+    emit followChanged();
+}
+
+// Layout.
+
+void LiveTranscriptColumnModel::setWindowWidth(double width) {
+    if (width == windowWidth_) return;
+    const Model::SizeClass before = sizeClassValue();
+    windowWidth_ = width;
+    if (sizeClassValue() == before) return;
+    emit layoutChanged();
+    emit contentStateChanged();
+    // The metrics and, in xs, the paragraphs built differ.
+    refresh();
+}
+
+QString LiveTranscriptColumnModel::sizeClassLabel() const {
+    return qtText(Model::label(sizeClassValue()));
+}
+
+QVariantMap LiveTranscriptColumnModel::insets() const {
+    const Rules::Insets insets = Rules::insets(sizeClassValue());
+    return {{"top", insets.top},
+            {"leading", insets.leading},
+            {"bottom", insets.bottom},
+            {"trailing", insets.trailing}};
+}
+
+double LiveTranscriptColumnModel::gutter() const {
+    return Rules::metrics(sizeClassValue()).gutter;
+}
+
+QVariantMap LiveTranscriptColumnModel::metrics() const {
+    return DesignSystem::TranscriptRules::metricsMap(Rules::metrics(sizeClassValue()));
+}
+
+// The rows.
+
+TranscriptParagraphView LiveTranscriptColumnModel::paragraphView(
+    const TranscriptParagraph& paragraph) {
+    const auto model = held();
+    const std::weak_ptr<AppModel> weak = model;
+    TranscriptParagraphView::Inputs inputs;
+    inputs.metrics = Rules::metrics(sizeClassValue());
+    inputs.languageTag = DetailTranscriptRules::languageTag(
+        paragraph.language(Model::TranscriptParagraphRules{}.languageShare), dominant_);
+    if (partial_ && partialParagraph_ == paragraph.id()) inputs.partial = partial_->text;
+    inputs.showsActions = true;
+    if (model) {
+        inputs.translationDisplayMode = model->translationDisplayMode.get();
+        if (auto state = model->translationState(paragraph); state && state->hasContent())
+            inputs.translation = std::move(state);
+        inputs.selectionTranslation = model->selectionTranslation(paragraph.id());
+    }
+
+    Model::ParagraphActions& actions = inputs.actions;
+    actions.onBookmark = [weak](const std::string& lineID) {
+        if (const auto m = weak.lock()) m->live().toggleBookmark(lineID);
+    };
+    actions.onHighlight = [weak](const std::string& lineID) {
+        if (const auto m = weak.lock()) m->live().toggleHighlight(lineID);
+    };
+    actions.onAsk = [weak](const std::string&) {
+        if (const auto m = weak.lock()) m->askCatchUp(Model::CatchUpPrompt::miss);
+    };
+    if (model) {
+        actions.translation = model->translationActions(
+            paragraph,
+            [weak] {
+                const auto m = weak.lock();
+                return m ? m->live().lines() : std::vector<TranscriptLine>{};
+            },
+            model->live().recordedMeetingID());
+        auto speakers = model->paragraphSpeakerActions(Model::SpeakerScope::live());
+        actions.speakers = std::move(speakers.menu);
+        actions.onMoveLines = std::move(speakers.move);
+        actions.onNewSpeaker = std::move(speakers.new_);
+    }
+    return TranscriptParagraphView(
+        paragraph,
+        [this](const TranscriptLine& line) {
+            return DetailTranscriptRules::lineState(line.id, bookmarks_, highlights_, std::nullopt);
+        },
+        std::move(inputs));
+}
+
+void LiveTranscriptColumnModel::refresh(bool linesOnly) {
+    // A callback run while rows are shown must not rebuild them under it.
+    if (refreshing_) return;
+    refreshing_ = true;
+    const bool wasEmpty = empty();
+    const auto model = held();
+    std::vector<TranscriptLine> lines;
+    std::optional<std::string> meetingID;
+    if (model) {
+        const LiveSession& live = model->live();
+        lines = live.lines();
+        partial_ = live.partial();
+        bookmarks_ = live.bookmarks();
+        highlights_ = live.highlights();
+        grouped_ = model->groupTranscriptParagraphs.get();
+        meetingID = live.recordedMeetingID();
+    } else {
+        partial_.reset();
+        bookmarks_.clear();
+        highlights_.clear();
+    }
+    lineCount_ = static_cast<std::int64_t>(lines.size());
+    const auto& all = cache_.paragraphs(lines, grouped_);
+    dominant_ = grouped_ ? cache_.dominantLanguage() : std::nullopt;
+    partialParagraph_ = Rules::partialParagraphID(all, partial_, grouped_);
+    const std::size_t first = Rules::firstShown(all.size(), sizeClassValue());
+    // Copied only when some are left out (xs): a long transcript's lines
+    // are not copied once more on every line.
+    std::vector<TranscriptParagraph> tail;
+    if (first > 0) tail.assign(all.begin() + static_cast<std::ptrdiff_t>(first), all.end());
+    const std::vector<TranscriptParagraph>& shown = first > 0 ? tail : all;
+    turns_ = Model::TranscriptTurn::group(shown);
+    turnIndex_.clear();
+    presences_.clear();
+    turnIndex_.reserve(turns_.size());
+    for (std::size_t i = 0; i < turns_.size(); ++i) turnIndex_.emplace(turns_[i].id(), i);
+    const DrawnWith with{dominant_, sizeClassValue(), meetingID};
+    const bool reuse = linesOnly && drawnWith_ == with;
+    std::unordered_map<std::string, DesignSystem::TranscriptParagraphValue> drawn;
+    drawn.reserve(shown.size());
+    rows_.show(liveSource, turns_, [&](const TranscriptParagraph& paragraph) {
+        std::string id = paragraph.id();
+        if (reuse) {
+            const auto before = drawn_.find(id);
+            if (before != drawn_.end()) {
+                const TranscriptParagraphView& view = *before->second.view();
+                const std::optional<std::string> partial = partial_ && partialParagraph_ == id
+                                                               ? std::optional(partial_->text)
+                                                               : std::nullopt;
+                if (view.inputs().partial == partial && view.paragraph() == paragraph)
+                    return drawn.emplace(std::move(id), before->second).first->second;
+            }
+        }
+        DesignSystem::TranscriptParagraphValue value(paragraphView(paragraph));
+        return drawn.emplace(std::move(id), std::move(value)).first->second;
+    });
+    drawn_ = std::move(drawn);
+    drawnWith_ = with;
+    hasPartial_ = partial_.has_value();
+    partialInBlock_ = hasPartial_ && !partialParagraph_;
+    ++turnRevision_;
+    refreshing_ = false;
+    emit turnsChanged();
+    if (empty() != wasEmpty) emit contentStateChanged();
+}
+
+QVariantMap LiveTranscriptColumnModel::partialBlock() const {
+    const auto model = held();
+    if (!model || !partialInBlock_ || !partial_) return {};
+    const std::string& speaker = partial_->speakerID;
+    return {{"speakerID", QString::fromStdString(speaker)},
+            {"name", QString::fromStdString(model->live().displayName(speaker))},
+            {"time", QString::fromStdString(partial_->time)},
+            {"text", QString::fromStdString(partial_->text)},
+            {"pending", speaker == pendingSpeaker}};
+}
+
+QVariantMap LiveTranscriptColumnModel::turnHeader(const QString& turnID) const {
+    const auto at = turnIndex_.find(turnID.toStdString());
+    const auto model = held();
+    if (at == turnIndex_.end() || !model) return {};
+    const Model::TranscriptTurn* turn = &turns_[at->second];
+    const LiveSession& live = model->live();
+    const std::string& speaker = turn->speakerID();
+    // Every shown speaker's at the first ask: the session may read all its
+    // lines for each ask.
+    if (presences_.empty()) {
+        std::vector<std::string> speakers;
+        for (const Model::TranscriptTurn& shown : turns_) speakers.push_back(shown.speakerID());
+        presences_ = live.presences(speakers);
+    }
+    const std::optional<Model::SpeakerPresence>& presence = presences_[speaker];
+    const bool pending = speaker == pendingSpeaker;
+    return {
+        {"speakerID", QString::fromStdString(speaker)},
+        {"firstLineID", QString::fromStdString(turn->paragraphs.front().lines.front().id)},
+        {"name", QString::fromStdString(live.displayName(speaker))},
+        {"unnamed", live.isUnnamed(speaker)},
+        {"renameable", !pending},
+        {"pending", pending},
+        {"presence", presence ? qtText(Model::label(*presence)) : QString()},
+    };
+}
+
+int LiveTranscriptColumnModel::lineCount(const QString& speakerID) const {
+    const auto model = held();
+    if (!model) return 0;
+    const std::string id = speakerID.toStdString();
+    const auto lines = model->live().lines();
+    return static_cast<int>(std::count_if(
+        lines.begin(), lines.end(), [&](const TranscriptLine& l) { return l.speakerID == id; }));
+}
+
+void LiveTranscriptColumnModel::toggleRename(const QString& turnID) {
+    if (const auto model = held())
+        model->renamePopoverGroup.set(DetailTranscriptRules::toggledPopover(
+            model->renamePopoverGroup.get(), turnID.toStdString()));
+}
+
+int LiveTranscriptColumnModel::turnRow(const QString& turnID) const {
+    const std::string id = turnID.toStdString();
+    const auto& rows = rows_.rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].turnID == id && rows[i].turnStart) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+QString LiveTranscriptColumnModel::popoverTurn() const {
+    const auto model = held();
+    return model ? App::qmlText(model->renamePopoverGroup.get()) : QString();
+}
+
+double LiveTranscriptColumnModel::popoverRoom() const {
+    return popoverTurn().isEmpty() ? 0 : Rules::popoverRoom;
+}
+
+// The empty state, hint and banner.
+
+namespace {
+
+std::optional<Rules::EmptyState> emptyStateOf(const std::shared_ptr<AppModel>& model,
+                                              bool hasContent, Model::SizeClass sizeClass) {
+    if (!model) return std::nullopt;
+    const LiveSession& live = model->live();
+    return Rules::emptyState(live.state(), live.isPreparing(), hasContent, sizeClass);
+}
+
+}  // namespace
+
+bool LiveTranscriptColumnModel::empty() const {
+    return emptyStateOf(held(), lineCount_ > 0 || hasPartial_, sizeClassValue()).has_value();
+}
+
+QString LiveTranscriptColumnModel::emptyTitle() const {
+    const auto state = emptyStateOf(held(), lineCount_ > 0 || hasPartial_, sizeClassValue());
+    return state ? QString::fromStdString(state->title) : QString();
+}
+
+QString LiveTranscriptColumnModel::emptyBody() const {
+    const auto state = emptyStateOf(held(), lineCount_ > 0 || hasPartial_, sizeClassValue());
+    return state ? QString::fromStdString(state->body) : QString();
+}
+
+bool LiveTranscriptColumnModel::emptySpinner() const {
+    const auto state = emptyStateOf(held(), lineCount_ > 0 || hasPartial_, sizeClassValue());
+    return state && state->spinner;
+}
+
+bool LiveTranscriptColumnModel::emptyStartButton() const {
+    const auto state = emptyStateOf(held(), lineCount_ > 0 || hasPartial_, sizeClassValue());
+    return state && state->startButton;
+}
+
+bool LiveTranscriptColumnModel::hintShown() const {
+    const auto model = held();
+    return model && !model->isFinishing.get() && !model->live().speakerHints().empty();
+}
+
+QVariantMap LiveTranscriptColumnModel::banner() const {
+    const auto model = held();
+    if (!model) return {};
+    const LiveSession& live = model->live();
+    const auto shown = Rules::banner(live.banner(), live.bannerText());
+    if (!shown) return {};
+    return {{"icon", qtText(Model::rawValue(shown->icon))},
+            {"title", QString::fromStdString(shown->title)},
+            {"body", QString::fromStdString(shown->body)},
+            {"action", QString::fromStdString(shown->action.value_or(std::string()))},
+            {"tone", qtText(Model::rawValue(shown->tone))}};
+}
+
+void LiveTranscriptColumnModel::runBannerAction() {
+    const auto model = held();
+    if (!model) return;
+    const auto kind = model->live().banner();
+    if (!kind) return;
+    switch (Rules::bannerAction(*kind)) {
+        case Rules::BannerAction::soundSettings:
+            if (!launcher_ || !App::SoundSettings::open(*launcher_))
+                model->showToast(App::SoundSettings::unavailableMessage);
+            break;
+        case Rules::BannerAction::storageSettings:
+            model->openSettings(Model::SettingsTab::storage);
+            break;
+        case Rules::BannerAction::none:
+            break;
+    }
+}
+
+void LiveTranscriptColumnModel::dismissBanner() {
+    if (const auto model = held()) model->live().setBanner(std::nullopt);
+}
+
+// Following the end.
+
+bool LiveTranscriptColumnModel::geometry(double contentHeight, double visibleEnd,
+                                         bool userScrolling) {
+    const bool before = follow_.scrolledUp();
+    const auto action = follow_.update({.contentHeight = contentHeight,
+                                        .visibleEnd = visibleEnd,
+                                        .popoverRoom = popoverRoom(),
+                                        .userScrolling = userScrolling,
+                                        .lineCount = lineCount_});
+    if (follow_.scrolledUp() != before) emit followChanged();
+    // The popover's turn holds the view while it is open: its scroll
+    // there may re-measure the rows, which is no growth to follow.
+    return action == FollowEndController::Action::pinToEnd && popoverTurn().isEmpty();
+}
+
+void LiveTranscriptColumnModel::followEnd() {
+    const bool before = follow_.scrolledUp();
+    follow_.followEnd();
+    if (before) emit followChanged();
+}
+
+bool LiveTranscriptColumnModel::jumpShown() const {
+    const auto model = held();
+    return follow_.scrolledUp() && !(model && model->catchUpTurn.get());
+}
+
+QString LiveTranscriptColumnModel::jumpLabel() const {
+    const auto model = held();
+    return QString::fromStdString(follow_.jumpLabel(lineCount_, model && model->isSampleData()));
+}
+
+}  // namespace OrvoUI::Screens

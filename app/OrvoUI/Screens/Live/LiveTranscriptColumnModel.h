@@ -1,0 +1,173 @@
+#pragma once
+// The live transcript column for QML: the paragraph rows of the session's
+// speaker turns (the last three in xs), each turn's header, the partial
+// line (continuing the last paragraph, or in a block of its own), the
+// popover's room, the empty state, the banner with its action, whether the
+// same-voice hint shows, and the follow-the-end rule with the jump
+// control's label.
+//
+// Rows come from one paragraph cache kept for the column's life and are
+// handed over as a keyed diff on every change of the lines, the partial,
+// the marks, the speakers' names and the translations, so one appended
+// line changes one row. Holds the model weakly: once it is gone every
+// property reads empty and the actions do nothing. Main thread only.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/App/SoundSettings.h"
+#include "OrvoUI/App/TranscriptParagraphModel.h"
+#include "OrvoUI/Model/Layout.h"
+#include "OrvoUI/Model/TranscriptParagraphCache.h"
+#include "OrvoUI/Screens/Live/FollowEndController.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace OrvoUI::Screens {
+
+class LiveTranscriptColumnModel : public OrvoUI::App::Presenter {
+    Q_OBJECT
+    QML_ELEMENT
+    // The window's width; the width class follows it.
+    Q_PROPERTY(double windowWidth READ windowWidth WRITE setWindowWidth NOTIFY layoutChanged)
+    Q_PROPERTY(QString sizeClass READ sizeClassLabel NOTIFY layoutChanged)
+    // {top, leading, bottom, trailing} around the rows.
+    Q_PROPERTY(QVariantMap insets READ insets NOTIFY layoutChanged)
+    Q_PROPERTY(double gutter READ gutter NOTIFY layoutChanged)
+    Q_PROPERTY(QVariantMap metrics READ metrics NOTIFY layoutChanged)
+    Q_PROPERTY(OrvoUI::App::TranscriptParagraphModel* rows READ rows CONSTANT)
+    // Moves whenever the turns' headers may read differently.
+    Q_PROPERTY(int turnRevision READ turnRevision NOTIFY turnsChanged)
+    Q_PROPERTY(int lineTotal READ lineTotal NOTIFY turnsChanged)
+    // The partial line in a block of its own under the turns:
+    // {speakerID, name, time, text, pending}; empty when none.
+    Q_PROPERTY(QVariantMap partialBlock READ partialBlock NOTIFY turnsChanged)
+    Q_PROPERTY(bool empty READ empty NOTIFY contentStateChanged)
+    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY contentStateChanged)
+    Q_PROPERTY(QString emptyBody READ emptyBody NOTIFY contentStateChanged)
+    Q_PROPERTY(bool emptySpinner READ emptySpinner NOTIFY contentStateChanged)
+    Q_PROPERTY(bool emptyStartButton READ emptyStartButton NOTIFY contentStateChanged)
+    Q_PROPERTY(bool hintShown READ hintShown NOTIFY contentStateChanged)
+    // {icon, title, body, action, tone}; empty when none. `action` is ""
+    // when the banner offers none.
+    Q_PROPERTY(QVariantMap banner READ banner NOTIFY bannerChanged)
+    Q_PROPERTY(QString popoverTurn READ popoverTurn NOTIFY popoverTurnChanged)
+    Q_PROPERTY(double popoverRoom READ popoverRoom NOTIFY popoverTurnChanged)
+    Q_PROPERTY(bool scrolledUp READ scrolledUp NOTIFY followChanged)
+    // Scrolled up with no catch-up answer on screen.
+    Q_PROPERTY(bool jumpShown READ jumpShown NOTIFY followChanged)
+    Q_PROPERTY(QString jumpLabel READ jumpLabel NOTIFY followChanged)
+
+  public:
+    explicit LiveTranscriptColumnModel(QObject* parent = nullptr);
+
+    // Follows a model directly, for tests and benchmarks without a bridge.
+    void setModel(const std::shared_ptr<Model::AppModel>& model);
+    // What opens the desktop's sound settings; the system's by default.
+    void setLauncher(std::shared_ptr<App::ProgramLauncher> launcher);
+
+    double windowWidth() const { return windowWidth_; }
+    void setWindowWidth(double width);
+    Model::SizeClass sizeClassValue() const { return Model::sizeClass(windowWidth_); }
+    QString sizeClassLabel() const;
+    QVariantMap insets() const;
+    double gutter() const;
+    QVariantMap metrics() const;
+    App::TranscriptParagraphModel* rows() { return &rows_; }
+    int turnRevision() const { return turnRevision_; }
+    int lineTotal() const { return static_cast<int>(lineCount_); }
+    QVariantMap partialBlock() const;
+    bool empty() const;
+    QString emptyTitle() const;
+    QString emptyBody() const;
+    bool emptySpinner() const;
+    bool emptyStartButton() const;
+    bool hintShown() const;
+    QVariantMap banner() const;
+    QString popoverTurn() const;
+    double popoverRoom() const;
+    bool scrolledUp() const { return follow_.scrolledUp(); }
+    bool jumpShown() const;
+    QString jumpLabel() const;
+
+    // {speakerID, firstLineID, name, unnamed, renameable, pending,
+    // presence} of a turn shown; empty for one the column does not hold.
+    Q_INVOKABLE QVariantMap turnHeader(const QString& turnID) const;
+    // The speaker's live lines.
+    Q_INVOKABLE int lineCount(const QString& speakerID) const;
+    Q_INVOKABLE void toggleRename(const QString& turnID);
+    // The row of the turn's first paragraph; -1 for a turn not shown.
+    Q_INVOKABLE int turnRow(const QString& turnID) const;
+    // A scroll geometry update: the content's height with the popover's
+    // room, where the visible part ends, and whether the user is moving
+    // the list. True when the list is to be pinned to its end; never while
+    // a rename popover is open.
+    Q_INVOKABLE bool geometry(double contentHeight, double visibleEnd, bool userScrolling);
+    // The jump control: following again; the list scrolls to its end.
+    Q_INVOKABLE void followEnd();
+    Q_INVOKABLE void runBannerAction();
+    Q_INVOKABLE void dismissBanner();
+
+  signals:
+    void layoutChanged();
+    void turnsChanged();
+    void contentStateChanged();
+    void bannerChanged();
+    void popoverTurnChanged();
+    void followChanged();
+    // Each new scroll request of the model, also for the same edge.
+    void scrollRequested(bool top);
+
+  private:
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
+    // `linesOnly`: only the lines or the partial changed, so the paragraphs
+    // drawn before that are unchanged keep their values.
+    void refresh(bool linesOnly = false);
+    Model::TranscriptParagraphView paragraphView(const Model::TranscriptParagraph& paragraph);
+
+    std::shared_ptr<App::ProgramLauncher> launcher_ = App::ProgramLauncher::system();
+    double windowWidth_ = 1100;
+    Model::TranscriptParagraphCache cache_;
+    FollowEndController follow_;
+    std::vector<Model::TranscriptTurn> turns_;
+    // Each turn's place in turns_, for the headers that ask on every change.
+    std::unordered_map<std::string, std::size_t> turnIndex_;
+    // Per refresh: each speaker's presence as the headers show it. A session
+    // may read it from every line, and every turn's header asks.
+    mutable std::unordered_map<std::string, std::optional<Model::SpeakerPresence>> presences_;
+    App::TranscriptParagraphModel rows_;
+    int turnRevision_ = 0;
+    std::int64_t lineCount_ = 0;
+    bool hasPartial_ = false;
+    bool partialInBlock_ = false;
+    // Per refresh: what the paragraph views read.
+    std::set<std::string> bookmarks_;
+    std::set<std::string> highlights_;
+    std::optional<Model::LineLanguage> dominant_;
+    std::optional<std::string> partialParagraph_;
+    std::optional<Model::PartialLine> partial_;
+    bool grouped_ = true;
+    bool refreshing_ = false;
+    // The values last drawn by paragraph id, and what all of them read
+    // besides their own lines and partial.
+    struct DrawnWith {
+        std::optional<Model::LineLanguage> dominant;
+        Model::SizeClass sizeClass = Model::SizeClass::m;
+        std::optional<std::string> meetingID;
+        bool operator==(const DrawnWith&) const = default;
+    };
+    std::unordered_map<std::string, DesignSystem::TranscriptParagraphValue> drawn_;
+    std::optional<DrawnWith> drawnWith_;
+};
+
+}  // namespace OrvoUI::Screens

@@ -1,0 +1,480 @@
+#include "OrvoUI/Screens/MeetingDetail/DetailTranscriptTabModel.h"
+#include "OrvoUI/Model/QtText.h"
+
+#include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/DesignSystem/AccessibilityID.h"
+#include "OrvoUI/Model/Citation.h"
+#include "OrvoUI/Model/SpeakerPresence.h"
+#include "OrvoUI/Screens/MeetingDetail/DetailTranscriptRules.h"
+
+#include <algorithm>
+
+namespace OrvoUI::Screens {
+
+namespace Rules = DetailTranscriptRules;
+using Model::AppModel;
+using Model::TranscriptLine;
+using Model::TranscriptParagraph;
+using Model::TranscriptParagraphView;
+
+DetailTranscriptTabModel::DetailTranscriptTabModel(QObject* parent) : App::Presenter(parent) {}
+
+namespace {
+
+// The lines whose text holds what the find field holds, ignoring case and
+// the white space around it, in order; an empty find keeps every line.
+std::vector<TranscriptLine> foundLines(std::vector<TranscriptLine> lines, const QString& find) {
+    const QString wanted = find.trimmed();
+    if (wanted.isEmpty()) return lines;
+    std::erase_if(lines, [&wanted](const TranscriptLine& line) {
+        return !QString::fromStdString(line.text).contains(wanted, Qt::CaseInsensitive);
+    });
+    return lines;
+}
+
+}  // namespace
+
+void DetailTranscriptTabModel::setModel(const std::shared_ptr<AppModel>& model) {
+    follow(model);
+}
+
+void DetailTranscriptTabModel::setMeetingID(const QString& meetingID) {
+    const std::string id = meetingID.toStdString();
+    if (id == meetingID_) return;
+    meetingID_ = id;
+    // Another meeting's speakers are other choices.
+    speakerFilter_ = 0;
+    columnCache_ = {};
+    viewportCache_ = {};
+    // The rows first: the tab reveals the playing line on the change.
+    refresh();
+    emit meetingIDChanged();
+    emit viewStateChanged();
+}
+
+App::Presenter::TopicTable DetailTranscriptTabModel::topics() {
+    using T = AppModel::Topic;
+    using C = Model::TranslationCoordinator::Topic;
+    using S = Model::MeetingStore::Topic;
+    return {
+        on({T::translationEngine, T::enabledTranslationLanguages, T::translationDisplayMode,
+            T::translationDestination},
+           &DetailTranscriptTabModel::translateChanged),
+        on({T::playingLineID, T::translationDisplayMode, T::translationDestination,
+            T::groupTranscriptParagraphs, T::translatedParagraphs, T::translatingParagraphs,
+            T::failedParagraphs, T::translatedSelections, T::autoTranslateTranscript},
+           &DetailTranscriptTabModel::refresh),
+        on({T::playingLineID},
+           [this] {
+               const auto m = held();
+               const auto& line = m ? m->playingLineID.get() : std::nullopt;
+               if (m && line && m->player().isPlaying())
+                   emit revealRequested(QString::fromStdString(*line), true);
+           }),
+        on({T::scrollRequest},
+           [this] {
+               const auto m = held();
+               if (m && m->scrollRequest.get())
+                   emit scrollRequested(m->scrollRequest.get()->edge ==
+                                        Model::ScrollRequest::Edge::top);
+           }),
+        on({T::findRequest}, &DetailTranscriptTabModel::findRequested),
+        on({T::transcriptReveal},
+           [this] {
+               const auto m = held();
+               if (m && m->transcriptReveal.get())
+                   emit revealRequested(QString::fromStdString(m->transcriptReveal.get()->lineID),
+                                        false);
+           }),
+        on({T::renamePopoverGroup}, &DetailTranscriptTabModel::popoverTurnChanged),
+        on({C::progress}, &DetailTranscriptTabModel::translateChanged),
+        on({C::entries, C::target}, &DetailTranscriptTabModel::refresh),
+        on({S::meetingData, S::people, S::meetings}, &DetailTranscriptTabModel::refresh),
+    };
+}
+
+void DetailTranscriptTabModel::following(const std::shared_ptr<AppModel>&) {
+    refresh();
+    emit popoverTurnChanged();
+    emit translateChanged();
+}
+
+// View state.
+
+void DetailTranscriptTabModel::setSpeakerFilter(int index) {
+    if (index == speakerFilter_) return;
+    speakerFilter_ = index;
+    emit viewStateChanged();
+    refresh();
+}
+
+void DetailTranscriptTabModel::setShowFiller(bool on) {
+    if (on == showFiller_) return;
+    showFiller_ = on;
+    emit viewStateChanged();
+    refresh();
+}
+
+void DetailTranscriptTabModel::setEditing(bool on) {
+    if (on == editing_) return;
+    editing_ = on;
+    emit viewStateChanged();
+    refresh();
+}
+
+void DetailTranscriptTabModel::setBookmarksOnly(bool on) {
+    if (on == bookmarksOnly_) return;
+    bookmarksOnly_ = on;
+    emit viewStateChanged();
+    refresh();
+}
+
+void DetailTranscriptTabModel::setFindText(const QString& text) {
+    if (text == findText_) return;
+    findText_ = text;
+    emit viewStateChanged();
+    refresh();
+}
+
+void DetailTranscriptTabModel::setPlayerSheet(bool on) {
+    if (on == playerSheet_) return;
+    playerSheet_ = on;
+    emit viewStateChanged();
+}
+
+std::string DetailTranscriptTabModel::selectedFilterID() const {
+    return Rules::filterID(filterIDs_, speakerFilter_);
+}
+
+QStringList DetailTranscriptTabModel::filterIDs() const {
+    QStringList ids;
+    for (const std::string& id : filterIDs_) ids.append(QString::fromStdString(id));
+    return ids;
+}
+
+QVariantList DetailTranscriptTabModel::segmentIDs() const {
+    QVariantList ids;
+    for (const std::string& id : filterIDs_)
+        ids.append(QString::fromStdString(DesignSystem::AccessibilityID::detailSpeakerFilter(id)));
+    return ids;
+}
+
+QVariantList DetailTranscriptTabModel::filterOptions() const {
+    QVariantList options;
+    for (const std::string& label : filterLabels_)
+        options.append(QVariantMap{{"label", QString::fromStdString(label)}});
+    return options;
+}
+
+QString DetailTranscriptTabModel::filterLabel(const QString& filterID) const {
+    const std::string id = filterID.toStdString();
+    const auto model = held();
+    const std::string name =
+        model && id != Rules::allSpeakers ? model->store().person(id).name : "";
+    return QString::fromStdString(Rules::filterLabel(id, name));
+}
+
+// The column.
+
+void DetailTranscriptTabModel::refreshFilters(const std::vector<TranscriptLine>& lines,
+                                              bool keepSelection) {
+    const auto model = held();
+    std::optional<std::vector<std::string>> speakers;
+    if (model) {
+        if (const auto meeting = model->store().meeting(meetingID_)) speakers = meeting->speakerIDs;
+    }
+    std::vector<std::string> ids = Rules::filterIDs(lines, speakers);
+    std::vector<std::string> labels;
+    for (const std::string& id : ids) {
+        const std::string name =
+            model && id != Rules::allSpeakers ? model->store().person(id).name : "";
+        labels.push_back(Rules::filterLabel(id, name));
+    }
+    if (ids == filterIDs_ && labels == filterLabels_) return;
+    const int kept = keepSelection ? Rules::keptSelection(filterIDs_, speakerFilter_, ids) : 0;
+    filterIDs_ = std::move(ids);
+    filterLabels_ = std::move(labels);
+    emit filtersChanged();
+    if (kept != speakerFilter_) {
+        speakerFilter_ = kept;
+        emit viewStateChanged();
+    }
+}
+
+TranscriptParagraphView DetailTranscriptTabModel::paragraphView(
+    const TranscriptParagraph& paragraph, const std::string& turnSpeakerID) {
+    const auto model = held();
+    const std::weak_ptr<AppModel> weak = model;
+    const std::string meetingID = meetingID_;
+    TranscriptParagraphView::Inputs inputs;
+    inputs.metrics = Model::TranscriptMetrics::standard;
+    inputs.showFiller = showFiller_;
+    inputs.languageTag = Rules::languageTag(
+        paragraph.language(Model::TranscriptParagraphRules{}.languageShare), dominant_);
+    inputs.dimmed = Rules::dimmed(selectedFilterID(), turnSpeakerID);
+    inputs.editing = editing_;
+    if (model) {
+        inputs.translationDisplayMode = model->translationDisplayMode.get();
+        if (auto state = model->translationState(paragraph); state && state->hasContent())
+            inputs.translation = std::move(state);
+        inputs.selectionTranslation = model->selectionTranslation(paragraph.id());
+    }
+
+    Model::ParagraphActions& actions = inputs.actions;
+    const std::vector<TranscriptLine> lines = paragraph.lines;
+    actions.onTap = [weak, meetingID, lines](const std::string& lineID) {
+        const auto m = weak.lock();
+        if (!m) return;
+        const auto found = std::find_if(lines.begin(), lines.end(),
+                                        [&](const TranscriptLine& l) { return l.id == lineID; });
+        const TranscriptLine& line = found == lines.end() ? lines.front() : *found;
+        m->openCitation(Model::Citation(lineID, Rules::citationTime(line), meetingID), true);
+    };
+    actions.onBookmark = [weak, meetingID](const std::string& lineID) {
+        if (const auto m = weak.lock())
+            m->store().toggleMark(Model::LineMark::bookmark, meetingID, lineID);
+    };
+    actions.onHighlight = [weak, meetingID](const std::string& lineID) {
+        if (const auto m = weak.lock())
+            m->store().toggleMark(Model::LineMark::highlight, meetingID, lineID);
+    };
+    actions.onAsk = [weak](const std::string&) {
+        if (const auto m = weak.lock()) m->setDetailTab(Model::DetailTab::chat);
+    };
+    if (model) {
+        actions.translation = model->translationActions(
+            paragraph,
+            [weak, meetingID] {
+                const auto m = weak.lock();
+                return m ? m->store().transcript(meetingID) : std::vector<TranscriptLine>{};
+            },
+            meetingID);
+        auto speakers = model->paragraphSpeakerActions(Model::SpeakerScope::meeting(meetingID));
+        actions.speakers = std::move(speakers.menu);
+        actions.onMoveLines = std::move(speakers.move);
+        actions.onNewSpeaker = std::move(speakers.new_);
+    }
+    return TranscriptParagraphView(
+        paragraph,
+        [this](const TranscriptLine& line) {
+            return Rules::lineState(line.id, bookmarks_, highlights_, playing_);
+        },
+        std::move(inputs));
+}
+
+void DetailTranscriptTabModel::refresh() {
+    // A callback run while rows are shown must not rebuild them under it.
+    if (refreshing_) return;
+    refreshing_ = true;
+    const auto model = held();
+    std::vector<TranscriptLine> lines;
+    if (model && !meetingID_.empty()) {
+        const auto& store = model->store();
+        lines = store.transcript(meetingID_);
+        bookmarks_ = store.marks(Model::LineMark::bookmark, meetingID_);
+        highlights_ = store.marks(Model::LineMark::highlight, meetingID_);
+        playing_ = model->playingLineID.get();
+    } else {
+        bookmarks_.clear();
+        highlights_.clear();
+        playing_.reset();
+    }
+    refreshFilters(lines, true);
+
+    const bool grouped = model ? model->groupTranscriptParagraphs.get() : true;
+    const std::vector<TranscriptLine> shown =
+        foundLines(bookmarksOnly_ ? Rules::bookmarkedLines(lines, bookmarks_) : lines, findText_);
+    const auto& paragraphs = columnCache_.paragraphs(shown, grouped);
+    dominant_ = grouped ? columnCache_.dominantLanguage() : std::nullopt;
+    turns_ = Model::TranscriptTurn::group(paragraphs);
+    // Every paragraph of a turn is its speaker's, so the paragraph tells
+    // whom the filter dims.
+    rows_.show(meetingID_, turns_, [this](const TranscriptParagraph& paragraph) {
+        return paragraphView(paragraph, paragraph.speakerID());
+    });
+    ++turnRevision_;
+    refreshing_ = false;
+    emit turnsChanged();
+}
+
+QVariantMap DetailTranscriptTabModel::turnHeader(const QString& turnID) const {
+    const std::string id = turnID.toStdString();
+    const auto turn = std::find_if(turns_.begin(), turns_.end(),
+                                   [&](const Model::TranscriptTurn& t) { return t.id() == id; });
+    const auto model = held();
+    if (turn == turns_.end() || !model) return {};
+    const std::string& speaker = turn->speakerID();
+    const auto presence = model->store().speakerPresence(meetingID_, speaker);
+    return {
+        {"speakerID", QString::fromStdString(speaker)},
+        {"firstLineID", QString::fromStdString(turn->paragraphs.front().lines.front().id)},
+        {"name", QString::fromStdString(model->store().person(speaker).name)},
+        {"editable", Rules::editableSpeaker(speaker)},
+        {"presence", presence
+                         ? QString::fromUtf8(Model::label(*presence).data(),
+                                             static_cast<qsizetype>(Model::label(*presence).size()))
+                         : QString()},
+    };
+}
+
+int DetailTranscriptTabModel::lineCount(const QString& speakerID) const {
+    const auto model = held();
+    if (!model) return 0;
+    const std::string id = speakerID.toStdString();
+    const auto lines = model->store().transcript(meetingID_);
+    return static_cast<int>(std::count_if(
+        lines.begin(), lines.end(), [&](const TranscriptLine& l) { return l.speakerID == id; }));
+}
+
+QString DetailTranscriptTabModel::popoverTurn() const {
+    const auto model = held();
+    return model ? App::qmlText(model->renamePopoverGroup.get()) : QString();
+}
+
+void DetailTranscriptTabModel::toggleRename(const QString& turnID) {
+    if (const auto model = held())
+        model->renamePopoverGroup.set(
+            Rules::toggledPopover(model->renamePopoverGroup.get(), turnID.toStdString()));
+}
+
+bool DetailTranscriptTabModel::dropOnSegment(int index, const QString& text) {
+    const auto model = held();
+    if (!model || !Rules::segmentTakesDrop(filterIDs_, index)) return false;
+    return model->dropOnSpeaker(text.toStdString(), filterIDs_[static_cast<std::size_t>(index)],
+                                Model::SpeakerScope::meeting(meetingID_));
+}
+
+int DetailTranscriptTabModel::turnRow(const QString& lineID) const {
+    const auto turnID = columnCache_.turnID(lineID.toStdString());
+    if (!turnID) return -1;
+    const auto& rows = rows_.rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].turnID == *turnID) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int DetailTranscriptTabModel::paragraphRow(const QString& lineID) const {
+    const auto paragraphID = columnCache_.paragraphID(lineID.toStdString());
+    if (!paragraphID) return -1;
+    const auto& rows = rows_.rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].id() == *paragraphID) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void DetailTranscriptTabModel::reportViewport(const QStringList& turnIDs) {
+    const auto model = held();
+    if (!model) return;
+    std::vector<std::string> ids;
+    for (const QString& id : turnIDs) ids.push_back(id.toStdString());
+    const auto lines = model->store().transcript(meetingID_);
+    const auto turns = Model::TranscriptTurn::group(
+        viewportCache_.paragraphs(lines, model->groupTranscriptParagraphs.get()));
+    const Rules::Viewport outcome =
+        Rules::viewport(ids, turns, lines, model->playbackDuration(meetingID_));
+    switch (outcome.kind) {
+        case Rules::Viewport::Kind::clear:
+            model->transcriptViewport.set(std::nullopt);
+            break;
+        case Rules::Viewport::Kind::set:
+            model->transcriptViewport.set(outcome.range);
+            break;
+        case Rules::Viewport::Kind::keep:
+            break;
+    }
+}
+
+void DetailTranscriptTabModel::clearViewport() {
+    if (const auto model = held()) model->transcriptViewport.set(std::nullopt);
+}
+
+void DetailTranscriptTabModel::appear() {
+    const auto model = held();
+    if (!model || meetingID_.empty()) return;
+    model->preparePlayback(meetingID_);
+    if (const auto& line = model->playingLineID.get())
+        emit revealRequested(QString::fromStdString(*line), false);
+}
+
+// The translation menu.
+
+namespace {}  // namespace
+
+bool DetailTranscriptTabModel::translating() const {
+    const auto model = held();
+    return model && model->translations().progress().isActive();
+}
+
+QString DetailTranscriptTabModel::translateLabel() const {
+    const auto model = held();
+    if (!model) return QString();
+    return QString::fromStdString(
+        Rules::translateFace(model->translations().progress(), model->translationDisplayMode.get())
+            .label);
+}
+
+QString DetailTranscriptTabModel::translateValue() const {
+    const auto model = held();
+    if (!model) return QString();
+    return QString::fromStdString(
+        Rules::translateFace(model->translations().progress(), model->translationDisplayMode.get())
+            .value);
+}
+
+QString DetailTranscriptTabModel::displayMode() const {
+    const auto model = held();
+    return model ? qtText(Model::rawValue(model->translationDisplayMode.get())) : QString();
+}
+
+QVariantList DetailTranscriptTabModel::displayModes() const {
+    using M = Model::TranslationDisplayMode;
+    QVariantList modes;
+    for (const M mode : {M::inline_, M::sideBySide, M::translationOnly, M::off})
+        modes.append(QVariantMap{{"mode", qtText(Model::rawValue(mode))},
+                                 {"name", qtText(Model::label(mode))}});
+    return modes;
+}
+
+QString DetailTranscriptTabModel::destination() const {
+    const auto model = held();
+    return model ? qtText(Model::rawValue(model->translationDestination.get())) : QString();
+}
+
+QVariantList DetailTranscriptTabModel::destinations() const {
+    const auto model = held();
+    QVariantList choices;
+    if (!model) return choices;
+    for (const auto choice : model->translationChoices())
+        choices.append(QVariantMap{{"code", qtText(Model::rawValue(choice))},
+                                   {"label", qtText(Model::label(choice))}});
+    return choices;
+}
+
+QString DetailTranscriptTabModel::engineLabel() const {
+    const auto model = held();
+    return model ? QString::fromStdString(model->translationEngine.get().label()) : QString();
+}
+
+void DetailTranscriptTabModel::translateAll() {
+    const auto model = held();
+    if (!model) return;
+    if (model->translationDisplayMode.get() == Model::TranslationDisplayMode::off)
+        model->translationDisplayMode.set(Model::TranslationDisplayMode::sideBySide);
+    model->translateAll();
+}
+
+void DetailTranscriptTabModel::setDisplayMode(const QString& mode) {
+    const auto model = held();
+    const auto parsed = Model::fromRawValue<Model::TranslationDisplayMode>(mode.toStdString());
+    if (model && parsed) model->translationDisplayMode.set(*parsed);
+}
+
+void DetailTranscriptTabModel::setDestination(const QString& code) {
+    const auto model = held();
+    const auto parsed = Model::fromRawValue<Model::TranslationDestination>(code.toStdString());
+    if (model && parsed) model->translationDestination.set(*parsed);
+}
+
+}  // namespace OrvoUI::Screens

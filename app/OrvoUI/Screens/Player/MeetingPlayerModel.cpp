@@ -1,0 +1,199 @@
+#include "OrvoUI/Screens/Player/MeetingPlayerModel.h"
+
+#include "OrvoUI/App/OrvoCommands.h"
+#include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/DesignSystem/Components/TimelineSpans.h"
+#include "OrvoUI/DesignSystem/Components/WaveformBars.h"
+#include "OrvoUI/Model/MeetingPlayer.h"
+#include "OrvoUI/Model/SampleDataLive.h"
+#include "OrvoUI/Model/TimelineSegment.h"
+
+namespace OrvoUI::Screens {
+
+using Model::AppModel;
+
+std::optional<std::string> playerShortcut(std::string_view command) {
+    // The command table's player keys, which work while a meeting's player
+    // shows.
+    using C = App::CommandID;
+    const auto id = command == "playPause"   ? std::optional(C::playPause)
+                    : command == "back10"    ? std::optional(C::skipBack)
+                    : command == "forward10" ? std::optional(C::skipForward)
+                                             : std::nullopt;
+    if (!id) return std::nullopt;
+    return App::OrvoCommands::keyText(*id).toStdString();
+}
+
+std::string playerHelp(const std::string& title, std::string_view command) {
+    const auto key = playerShortcut(command);
+    return key ? title + "  " + *key : title;
+}
+
+MeetingPlayerModel::MeetingPlayerModel(QObject* parent) : App::Presenter(parent) {}
+
+MeetingPlayerModel::MeetingPlayerModel(const std::shared_ptr<AppModel>& model,
+                                       const std::string& meetingID, QObject* parent)
+    : App::Presenter(parent), meetingID_(meetingID) {
+    follow(model);
+}
+
+void MeetingPlayerModel::setMeetingID(const QString& meetingID) {
+    const std::string id = meetingID.toStdString();
+    if (id == meetingID_) return;
+    meetingID_ = id;
+    emit meetingIDChanged();
+    announceAll();
+}
+
+App::Presenter::TopicTable MeetingPlayerModel::topics() {
+    using T = AppModel::Topic;
+    using S = Model::MeetingStore::Topic;
+    return {
+        on({T::playPosition, T::playingLineID}, &MeetingPlayerModel::timeChanged),
+        on({T::playbackMeetingID, T::transcriptViewport}, &MeetingPlayerModel::announceAll),
+        onAny<Model::MeetingPlayer>([this](Model::MeetingPlayer::Topic topic) {
+            // The position reaches the views as playPosition.
+            if (topic != Model::MeetingPlayer::Topic::currentTime) announceAll();
+        }),
+        on({S::meetingData, S::meetings, S::people}, &MeetingPlayerModel::announceAll),
+    };
+}
+
+void MeetingPlayerModel::following(const std::shared_ptr<AppModel>&) {
+    announceAll();
+}
+
+void MeetingPlayerModel::announceAll() {
+    emit changed();
+    emit timeChanged();
+}
+
+std::optional<PlayerContext> MeetingPlayerModel::context() const {
+    auto model = held();
+    if (!model || meetingID_.empty()) return std::nullopt;
+    return PlayerContext{std::move(model), meetingID_};
+}
+
+bool MeetingPlayerModel::isPlaying() const {
+    const auto player = context();
+    return player && player->isPlaying();
+}
+
+QString MeetingPlayerModel::audioState() const {
+    const auto player = context();
+    return QString::fromStdString(
+        rawValue(player ? player->audioState() : PlayerAudioState::absent));
+}
+
+QString MeetingPlayerModel::unplayableReason() const {
+    const auto player = context();
+    return player ? QString::fromStdString(player->unplayableReason()) : QString();
+}
+
+QString MeetingPlayerModel::durationText() const {
+    const auto player = context();
+    return player ? QString::fromStdString(player->durationText()) : QStringLiteral("00:00");
+}
+
+QString MeetingPlayerModel::currentTimeText() const {
+    const auto player = context();
+    return player ? QString::fromStdString(player->currentTimeText()) : QStringLiteral("00:00");
+}
+
+QString MeetingPlayerModel::waveformValue() const {
+    return currentTimeText() + QStringLiteral(" of ") + durationText();
+}
+
+QString MeetingPlayerModel::rateText() const {
+    const auto model = held();
+    return QString::fromStdString(Model::formatRate(model ? model->player().rate() : 1.0f));
+}
+
+double MeetingPlayerModel::position() const {
+    const auto model = held();
+    return model ? model->playPosition.get() : 0.0;
+}
+
+QVariant MeetingPlayerModel::viewport() const {
+    const auto model = held();
+    if (!model) return {};
+    const auto& range = model->transcriptViewport.get();
+    if (!range) return {};
+    return QVariantList{range->lower, range->upper};
+}
+
+QVariant MeetingPlayerModel::barsValue(int count) const {
+    const auto player = context();
+    if (!player) return {};
+    const auto bars = player->bars(count);
+    if (!bars) return {};
+    return DesignSystem::WaveformBars::toVariant(*bars);
+}
+
+QList<qreal> MeetingPlayerModel::bookmarks() const {
+    const auto player = context();
+    if (!player) return {};
+    const auto fractions = player->bookmarks();
+    return {fractions.begin(), fractions.end()};
+}
+
+QVariantList MeetingPlayerModel::segments() const {
+    const auto player = context();
+    if (!player) return {};
+    auto& store = player->model->store();
+    if (store.isSampleStore()) {
+        return DesignSystem::TimelineSpans::toVariant(Model::SampleData::meetingTimeline());
+    }
+    return DesignSystem::TimelineSpans::toVariant(Model::TimelineSegment::from(
+        store.transcript(meetingID_), player->model->playbackDuration(meetingID_)));
+}
+
+QString MeetingPlayerModel::lineLabel() const {
+    const auto player = context();
+    return player ? QString::fromStdString(player->lineLabel()) : QString();
+}
+
+QString MeetingPlayerModel::sheetTitle() const {
+    const auto player = context();
+    return QString::fromStdString(player ? player->sheetTitle() : std::string("Meeting · Audio"));
+}
+
+QString MeetingPlayerModel::playHelp() const {
+    return QString::fromStdString(playerHelp("Play/Pause", "playPause"));
+}
+
+QString MeetingPlayerModel::backHelp() const {
+    return QString::fromStdString(playerHelp("Back 10s", "back10"));
+}
+
+QString MeetingPlayerModel::forwardHelp() const {
+    return QString::fromStdString(playerHelp("Forward 10s", "forward10"));
+}
+
+void MeetingPlayerModel::seek(double fraction) {
+    if (const auto player = context()) player->seek(fraction);
+}
+
+void MeetingPlayerModel::togglePlayback() {
+    if (const auto player = context()) player->togglePlayback();
+}
+
+void MeetingPlayerModel::back() {
+    if (const auto player = context()) player->skip(-10);
+}
+
+void MeetingPlayerModel::forward() {
+    if (const auto player = context()) player->skip(10);
+}
+
+void MeetingPlayerModel::cycleRate() {
+    if (const auto model = held()) model->player().cycleRate();
+}
+
+int MeetingPlayerModel::speakerSlot(const QString& speakerID) const {
+    const auto player = context();
+    if (!player) return -1;
+    return static_cast<int>(player->speakerSlot(speakerID.toStdString()));
+}
+
+}  // namespace OrvoUI::Screens

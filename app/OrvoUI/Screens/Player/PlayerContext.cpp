@@ -1,0 +1,175 @@
+#include "OrvoUI/Screens/Player/PlayerContext.h"
+
+#include "OrvoUI/Model/ClockText.h"
+#include "OrvoUI/Model/SampleData.h"
+#include "OrvoUI/Model/SampleDataLive.h"
+#include "OrvoUI/Model/TimelineSegment.h"
+#include "OrvoUI/Model/UnicodeText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace OrvoUI::Screens {
+
+using Model::TranscriptLine;
+
+namespace {
+
+// Lines longer than this many characters are cut in the mini player.
+constexpr std::size_t labelLimit = 40;
+
+}  // namespace
+
+std::string rawValue(PlayerAudioState state) {
+    switch (state) {
+        case PlayerAudioState::playable:
+            return "playable";
+        case PlayerAudioState::missing:
+            return "missing";
+        case PlayerAudioState::unplayable:
+            return "unplayable";
+        case PlayerAudioState::absent:
+            break;
+    }
+    return "absent";
+}
+
+bool PlayerContext::isPlaying() const {
+    const auto& held = model->player().meetingID();
+    return held && *held == meetingID && model->player().isPlaying();
+}
+
+PlayerAudioState PlayerContext::audioState() const {
+    const auto& store = model->store();
+    if (store.isSampleStore()) {
+        return store.hasAudio(meetingID) ? PlayerAudioState::playable : PlayerAudioState::absent;
+    }
+    if (model->hasPlayableAudio(meetingID)) {
+        return unplayableReason().empty() ? PlayerAudioState::playable
+                                          : PlayerAudioState::unplayable;
+    }
+    return store.hasAudio(meetingID) ? PlayerAudioState::missing : PlayerAudioState::absent;
+}
+
+std::string PlayerContext::unplayableReason() const {
+    // Only the player's answer for this very meeting: a failure belongs to
+    // the load that made it, and another meeting's load clears it.
+    const auto& player = model->player();
+    const auto& held = player.meetingID();
+    if (!held || *held != meetingID || !player.failure()) return {};
+    return player.failure()->userDescription();
+}
+
+std::string PlayerContext::durationText() const {
+    if (model->store().isSampleStore())
+        return Model::formatShortClock(Model::SampleData::meetingSeconds);
+    return Model::formatShortClock(
+        static_cast<std::int64_t>(std::llround(model->playbackDuration(meetingID))));
+}
+
+std::string PlayerContext::currentTimeText() const {
+    const double seconds = model->playPosition.get() * model->playbackDuration(meetingID);
+    return Model::formatShortClock(static_cast<std::int64_t>(std::max(0.0, std::floor(seconds))));
+}
+
+std::optional<std::vector<Model::WaveBar>> PlayerContext::bars(int count) const {
+    auto& store = model->store();
+    if (store.isSampleStore()) {
+        const auto& demo = Model::SampleData::waveform();
+        if (count >= static_cast<int>(demo.size())) return demo;
+        std::size_t stride = count > 0 ? demo.size() / static_cast<std::size_t>(count) : 1;
+        if (stride < 2) stride = 1;
+        std::vector<Model::WaveBar> picked;
+        for (std::size_t i = 0; i < demo.size(); i += stride) picked.push_back(demo[i]);
+        return picked;
+    }
+    const auto waveform = store.waveform(meetingID);
+    if (!waveform) return std::nullopt;
+    const auto lines = store.transcript(meetingID);
+    return waveform->bars(count,
+                          [&lines](double seconds) { return Model::speakerAt(lines, seconds); });
+}
+
+std::vector<double> PlayerContext::bookmarks() const {
+    const auto& store = model->store();
+    const auto marked = store.marks(Model::LineMark::bookmark, meetingID);
+    if (marked.empty()) return {};
+    const double duration = model->playbackDuration(meetingID);
+    std::vector<double> fractions;
+    for (const TranscriptLine& line : store.transcript(meetingID)) {
+        if (marked.count(line.id)) {
+            fractions.push_back(std::min(static_cast<double>(line.seconds()) / duration, 1.0));
+        }
+    }
+    return fractions;
+}
+
+std::optional<TranscriptLine> PlayerContext::playingLine() const {
+    const auto lines = model->store().transcript(meetingID);
+    if (const auto& id = model->playingLineID.get()) {
+        const auto found = std::find_if(lines.begin(), lines.end(),
+                                        [&](const TranscriptLine& line) { return line.id == *id; });
+        if (found != lines.end()) return *found;
+    }
+    return Model::lineAt(lines, model->playPosition.get() * model->playbackDuration(meetingID));
+}
+
+void PlayerContext::seek(double fraction) const {
+    const double clamped = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
+    model->seek(meetingID, clamped * model->playbackDuration(meetingID));
+    // Read again: the seek may have started a load that knows the length.
+    const auto line = Model::lineAt(model->store().transcript(meetingID),
+                                    clamped * model->playbackDuration(meetingID));
+    if (!line) return;
+    model->transcriptRevealCount += 1;
+    model->transcriptReveal.set(Model::TranscriptReveal{line->id, model->transcriptRevealCount});
+}
+
+void PlayerContext::skip(double seconds) const {
+    model->skip(meetingID, seconds);
+}
+
+void PlayerContext::togglePlayback() const {
+    // Prepared first: another meeting's audio goes, so isPlaying below
+    // speaks for this meeting only.
+    model->preparePlayback(meetingID);
+    if (!model->hasPlayableAudio(meetingID)) return;
+    if (isPlaying()) {
+        model->player().pause();
+    } else {
+        model->player().play();
+    }
+}
+
+std::string PlayerContext::lineLabel() const {
+    const auto& store = model->store();
+    if (const auto line = playingLine()) {
+        const auto name = store.isSampleStore() ? Model::SampleData::person(line->speakerID).name
+                                                : store.person(line->speakerID).name;
+        return name + " · \u201C" + clippedText(line->plainText(false), labelLimit) + "\u201D";
+    }
+    const auto meeting = store.meeting(meetingID);
+    return meeting ? meeting->short_ : std::string();
+}
+
+std::string PlayerContext::sheetTitle() const {
+    const auto meeting = model->store().meeting(meetingID);
+    return (meeting ? meeting->title : std::string("Meeting")) + " · Audio";
+}
+
+std::int64_t PlayerContext::speakerSlot(const std::string& speakerID) const {
+    if (speakerID.empty()) return -1;
+    const auto& store = model->store();
+    return store.isSampleStore() ? Model::SampleData::person(speakerID).slot
+                                 : store.person(speakerID).slot;
+}
+
+std::string clippedText(const std::string& text, std::size_t limit) {
+    const auto clusters = Model::unicode::graphemes(text);
+    if (clusters.size() <= limit) return text;
+    std::string kept;
+    for (std::size_t i = 0; i < limit; ++i) kept.append(clusters[i]);
+    return kept + "\u2026";
+}
+
+}  // namespace OrvoUI::Screens

@@ -1,0 +1,240 @@
+#include "OrvoUI/Screens/Summary/SummaryTextDocument.h"
+
+#include "OrvoUI/DesignSystem/Fonts.h"
+#include "OrvoUI/DesignSystem/Tok.h"
+#include "RawValue/RawValue.h"
+
+#include <QBrush>
+#include <QFont>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVariantList>
+
+#include <memory>
+#include <regex>
+#include <unordered_map>
+
+namespace OrvoUI::Screens::SummaryTextDocument {
+namespace {
+
+using Model::FontDescriptor;
+using Model::ParagraphValues;
+using Model::TextAttributes;
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QVariantList fontValue(const FontDescriptor& font) {
+    return {static_cast<int>(font.family), static_cast<int>(font.weight), font.size, font.italic};
+}
+
+std::optional<FontDescriptor> fontFrom(const QVariant& value) {
+    const QVariantList list = value.toList();
+    if (list.size() != 4) return std::nullopt;
+    FontDescriptor font;
+    font.family = static_cast<FontDescriptor::Family>(list[0].toInt());
+    font.weight = static_cast<FontDescriptor::Weight>(list[1].toInt());
+    font.size = list[2].toDouble();
+    font.italic = list[3].toBool();
+    return font;
+}
+
+QVariantList paragraphValue(const ParagraphValues& p) {
+    return {p.lineSpacing, p.spacingBefore, p.spacingAfter, p.headIndent, p.firstLineHeadIndent};
+}
+
+std::optional<ParagraphValues> paragraphFrom(const QVariant& value) {
+    const QVariantList list = value.toList();
+    if (list.size() != 5) return std::nullopt;
+    return ParagraphValues{list[0].toDouble(), list[1].toDouble(), list[2].toDouble(),
+                           list[3].toDouble(), list[4].toDouble()};
+}
+
+QFont qtFont(const FontDescriptor& descriptor) {
+    QFont font(descriptor.family == FontDescriptor::Family::jetBrainsMono
+                   ? DesignSystem::Fonts::mono()
+                   : DesignSystem::Fonts::sans());
+    font.setPixelSize(std::max(1, static_cast<int>(descriptor.size + 0.5)));
+    switch (descriptor.weight) {
+        case FontDescriptor::Weight::regular:
+            font.setWeight(QFont::Normal);
+            break;
+        case FontDescriptor::Weight::semiBold:
+            font.setWeight(QFont::DemiBold);
+            break;
+        case FontDescriptor::Weight::bold:
+            font.setWeight(QFont::Bold);
+            break;
+    }
+    font.setItalic(descriptor.italic);
+    return font;
+}
+
+QTextBlockFormat blockFormat(const TextAttributes& attributes) {
+    QTextBlockFormat format;
+    const ParagraphValues p = attributes.paragraph.value_or(ParagraphValues{});
+    format.setTopMargin(p.spacingBefore);
+    format.setBottomMargin(p.spacingAfter);
+    format.setLeftMargin(p.headIndent);
+    format.setTextIndent(p.firstLineHeadIndent - p.headIndent);
+    format.setLineHeight(p.lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    return format;
+}
+
+template <typename T>
+void setIf(QTextCharFormat& format, int property, const std::optional<T>& value) {
+    if (value) format.setProperty(property, *value);
+}
+
+}  // namespace
+
+QTextCharFormat charFormat(const TextAttributes& a, DesignSystem::ColorScheme scheme) {
+    QTextCharFormat format;
+    setIf(format, SummaryTextProperty::strong, a.strong);
+    setIf(format, SummaryTextProperty::emphasis, a.emphasis);
+    setIf(format, SummaryTextProperty::code, a.code);
+    setIf(format, SummaryTextProperty::marker, a.marker);
+    setIf(format, SummaryTextProperty::tableHeader, a.tableHeader);
+    if (a.block) format.setProperty(SummaryTextProperty::block, qs(*a.block));
+    if (a.prefix) format.setProperty(SummaryTextProperty::prefix, qs(*a.prefix));
+    if (a.language) format.setProperty(SummaryTextProperty::language, qs(*a.language));
+    if (a.strikethrough) {
+        format.setProperty(SummaryTextProperty::strikethrough, *a.strikethrough);
+        format.setFontStrikeOut(*a.strikethrough != 0);
+    }
+    if (a.link) {
+        format.setProperty(SummaryTextProperty::link, qs(*a.link));
+        format.setAnchor(true);
+        format.setFontUnderline(true);
+    }
+    if (a.font) {
+        format.setProperty(SummaryTextProperty::font, fontValue(*a.font));
+        format.setFont(qtFont(*a.font), QTextCharFormat::FontPropertiesSpecifiedOnly);
+        format.setFontStrikeOut(a.strikethrough.value_or(0) != 0);
+        if (a.link) format.setFontUnderline(true);
+    }
+    if (a.paragraph)
+        format.setProperty(SummaryTextProperty::paragraph, paragraphValue(*a.paragraph));
+    if (a.foreground) {
+        format.setProperty(SummaryTextProperty::foreground, qs(*a.foreground));
+        if (const auto token = platform::fromRawValue<DesignSystem::Token>(*a.foreground))
+            format.setForeground(QBrush(DesignSystem::Tok::color(*token).color(scheme)));
+    }
+    return format;
+}
+
+TextAttributes attributes(const QTextCharFormat& format) {
+    TextAttributes a;
+    auto flag = [&](int property) -> std::optional<bool> {
+        const QVariant v = format.property(property);
+        if (!v.isValid()) return std::nullopt;
+        return v.toBool();
+    };
+    auto text = [&](int property) -> std::optional<std::string> {
+        const QVariant v = format.property(property);
+        if (!v.isValid()) return std::nullopt;
+        return v.toString().toStdString();
+    };
+    a.strong = flag(SummaryTextProperty::strong);
+    a.emphasis = flag(SummaryTextProperty::emphasis);
+    a.code = flag(SummaryTextProperty::code);
+    a.marker = flag(SummaryTextProperty::marker);
+    a.tableHeader = flag(SummaryTextProperty::tableHeader);
+    if (const QVariant v = format.property(SummaryTextProperty::strikethrough); v.isValid())
+        a.strikethrough = v.toInt();
+    a.block = text(SummaryTextProperty::block);
+    a.prefix = text(SummaryTextProperty::prefix);
+    a.language = text(SummaryTextProperty::language);
+    a.link = text(SummaryTextProperty::link);
+    a.foreground = text(SummaryTextProperty::foreground);
+    a.font = fontFrom(format.property(SummaryTextProperty::font));
+    a.paragraph = paragraphFrom(format.property(SummaryTextProperty::paragraph));
+    return a;
+}
+
+void fill(QTextDocument& document, const Model::AttributedText& text,
+          DesignSystem::ColorScheme scheme) {
+    document.clear();
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    const std::u16string& units = text.string();
+    std::unordered_map<const TextAttributes*, QTextCharFormat> formats;
+    auto formatOf = [&](const TextAttributes* a) -> const QTextCharFormat& {
+        auto it = formats.find(a);
+        if (it == formats.end()) it = formats.emplace(a, charFormat(*a, scheme)).first;
+        return it->second;
+    };
+    bool paragraphStart = true;
+    for (const auto& run : text.runs()) {
+        std::size_t at = run.start;
+        while (at < run.end) {
+            if (paragraphStart) {
+                cursor.setBlockFormat(blockFormat(*run.attributes));
+                // A later block's char format is its separator's, set by insertBlock.
+                if (at == 0) cursor.setBlockCharFormat(formatOf(run.attributes));
+                paragraphStart = false;
+            }
+            std::size_t lineEnd = units.find(u'\n', at);
+            if (lineEnd == std::u16string::npos || lineEnd > run.end) lineEnd = run.end;
+            if (lineEnd > at) {
+                cursor.insertText(QString(reinterpret_cast<const QChar*>(units.data() + at),
+                                          static_cast<qsizetype>(lineEnd - at)),
+                                  formatOf(run.attributes));
+            }
+            at = lineEnd;
+            if (at < run.end && units[at] == u'\n') {
+                // The separator's attributes go with the next block's char format.
+                cursor.insertBlock(QTextBlockFormat(), formatOf(run.attributes));
+                ++at;
+                paragraphStart = true;
+            }
+        }
+    }
+    cursor.endEditBlock();
+}
+
+Model::AttributedText read(const QTextDocument& document) {
+    Model::AttributedText text;
+    std::unordered_map<int, std::shared_ptr<const TextAttributes>> cache;
+    auto attributesOf = [&](int index, const QTextCharFormat& format) {
+        auto it = cache.find(index);
+        if (it == cache.end())
+            it = cache.emplace(index, std::make_shared<const TextAttributes>(attributes(format)))
+                     .first;
+        return it->second;
+    };
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin()) {
+            // A separator is never a list marker, whatever the user's typing left on it.
+            auto separator = attributesOf(block.charFormatIndex(), block.charFormat());
+            if (separator->marker == true) {
+                TextAttributes plain = *separator;
+                plain.marker.reset();
+                separator = std::make_shared<const TextAttributes>(std::move(plain));
+            }
+            text.append(u"\n", separator);
+        }
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid()) continue;
+            const QString part = fragment.text();
+            text.append(std::u16string_view(reinterpret_cast<const char16_t*>(part.utf16()),
+                                            static_cast<std::size_t>(part.size())),
+                        attributesOf(fragment.charFormatIndex(), fragment.charFormat()));
+        }
+    }
+    return text;
+}
+
+bool isNumberedPrefix(std::string_view prefix) {
+    static const std::regex numbered(R"(\d+\. )");
+    return std::regex_search(prefix.begin(), prefix.end(), numbered);
+}
+
+bool isListPrefix(std::string_view prefix) {
+    return prefix.find("- ") != std::string_view::npos || isNumberedPrefix(prefix);
+}
+
+}  // namespace OrvoUI::Screens::SummaryTextDocument

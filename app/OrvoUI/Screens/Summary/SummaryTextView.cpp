@@ -1,0 +1,624 @@
+#include "OrvoUI/Screens/Summary/SummaryTextView.h"
+
+#include "OrvoUI/App/OrvoCommands.h"
+#include "OrvoUI/DesignSystem/ViewExecutor.h"
+#include "OrvoUI/Model/MermaidDiagram.h"
+#include "OrvoUI/Model/SummaryDocument.h"
+#include "OrvoUI/Model/SummaryRichText.h"
+#include "OrvoUI/Screens/Summary/SummaryEditorController.h"
+#include "OrvoUI/Screens/Summary/SummaryTextDocument.h"
+#include "OrvoUI/Screens/Summary/SummaryTranslationReveal.h"
+#include "RawValue/RawValue.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQuickTextDocument>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUndoCommand>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <utility>
+
+namespace OrvoUI::Screens {
+namespace {
+
+using Model::AttributedText;
+using Model::SummaryBlockStyle;
+using Model::TextAttributes;
+namespace Rich = Model::SummaryRichText;
+
+constexpr int typingCommandId = 1;
+constexpr char16_t bulletMarker[] = u"\u2022 ";
+
+std::u16string u16(const std::string& text) {
+    return QString::fromStdString(text).toStdU16String();
+}
+
+std::optional<bool> TextAttributes::*flagMember(const QString& key) {
+    if (key == QLatin1String("strong")) return &TextAttributes::strong;
+    if (key == QLatin1String("emphasis")) return &TextAttributes::emphasis;
+    if (key == QLatin1String("code")) return &TextAttributes::code;
+    return nullptr;
+}
+
+// Moves a position for the replacement of [start, start + old) by `added` units.
+int moved(int position, int start, int old, int added) {
+    if (position >= start + old) return position + added - old;
+    if (position > start) return start + added;
+    return position;
+}
+
+void moveSelection(SummaryTextView::Selection& selection, int start, int old, int added) {
+    const int begin = moved(selection.location, start, old, added);
+    const int end = moved(selection.location + selection.length, start, old, added);
+    selection.location = begin;
+    selection.length = std::max(0, end - begin);
+}
+
+TextAttributes plainAttributes(std::string_view block, std::string_view prefix) {
+    return Rich::attributes(block, prefix, false, false, false);
+}
+
+}  // namespace
+
+// One whole-document step: the text and selection before and after it.
+class SummaryTextView::SnapshotCommand : public QUndoCommand {
+  public:
+    SnapshotCommand(SummaryTextView& view, AttributedText before, Selection beforeSelection,
+                    AttributedText after, Selection afterSelection, const QString& name,
+                    bool typing)
+        : QUndoCommand(name),
+          view_(view),
+          before_(std::move(before)),
+          beforeSelection_(beforeSelection),
+          after_(std::move(after)),
+          afterSelection_(afterSelection),
+          typing_(typing) {}
+
+    int id() const override { return typing_ ? typingCommandId : -1; }
+    bool mergeWith(const QUndoCommand* other) override {
+        const auto* next = static_cast<const SnapshotCommand*>(other);
+        after_ = next->after_;
+        afterSelection_ = next->afterSelection_;
+        return true;
+    }
+    void redo() override {
+        // Typing is already in the document when its step is pushed.
+        if (first_ && typing_) {
+            first_ = false;
+            return;
+        }
+        first_ = false;
+        view_.apply(after_, afterSelection_);
+    }
+    void undo() override { view_.apply(before_, beforeSelection_); }
+
+  private:
+    SummaryTextView& view_;
+    AttributedText before_;
+    Selection beforeSelection_;
+    AttributedText after_;
+    Selection afterSelection_;
+    bool typing_;
+    bool first_ = true;
+};
+
+SummaryTextView::SummaryTextView(QObject* parent)
+    : QObject(parent), typing_(plainAttributes("body", "")) {
+    connect(&undo_, &QUndoStack::indexChanged, this, &SummaryTextView::undoStateChanged);
+}
+
+SummaryTextView::~SummaryTextView() {
+    // The commands refer to the view; they go before it does.
+    undo_.clear();
+}
+
+void SummaryTextView::setTextEdit(QQuickItem* item) {
+    if (textEdit_ == item) return;
+    if (textEdit_) disconnect(textEdit_, nullptr, this, nullptr);
+    textEdit_ = item;
+    if (textEdit_) {
+        // Drops would bring in outside text past the safe paste.
+        textEdit_->setFlag(QQuickItem::ItemAcceptsDrops, false);
+        textEdit_->setProperty("readOnly", !editable_);
+        connect(textEdit_, SIGNAL(selectionStartChanged()), this, SLOT(selectionChangedSlot()));
+    }
+    attachDocument();
+    emit textEditChanged();
+}
+
+void SummaryTextView::setEditable(bool editable) {
+    if (editable_ == editable) return;
+    editable_ = editable;
+    if (textEdit_) {
+        // The text edit moves its cursor to the end whenever its read-only
+        // state changes; locking or unlocking keeps what was selected.
+        const Selection kept = selection();
+        const bool wasUpdating = updating_;
+        updating_ = true;
+        textEdit_->setProperty("readOnly", !editable_);
+        select(kept);
+        updating_ = wasUpdating;
+    }
+    emit editableChanged();
+}
+
+void SummaryTextView::setDark(bool dark) {
+    const auto scheme = dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
+    if (scheme_ == scheme) return;
+    scheme_ = scheme;
+    if (document_) setDocumentSilently(text(), selection());
+    emit darkChanged();
+}
+
+void SummaryTextView::setController(SummaryEditorController* controller) {
+    if (controller_ == controller) return;
+    controller_ = controller;
+    emit controllerChanged();
+}
+
+void SummaryTextView::attachDocument() {
+    if (document_) disconnect(document_, nullptr, this, nullptr);
+    document_ = nullptr;
+    delete reveal_;
+    if (!textEdit_) return;
+    auto* quickDocument = textEdit_->property("textDocument").value<QQuickTextDocument*>();
+    if (!quickDocument || !quickDocument->textDocument()) return;
+    document_ = quickDocument->textDocument();
+    document_->setUndoRedoEnabled(false);
+    // Connected before the reveal's highlighter, so that an edit ends a fade
+    // before the highlighter formats the edited block.
+    connect(document_, &QTextDocument::contentsChange, this, &SummaryTextView::contentsChange);
+    connect(document_, &QTextDocument::contentsChanged, this, &SummaryTextView::contentsChanged);
+    connect(textEdit_, SIGNAL(cursorPositionChanged()), this, SLOT(selectionChangedSlot()));
+    connect(textEdit_, SIGNAL(selectionEndChanged()), this, SLOT(selectionChangedSlot()));
+    reveal_ = new SummaryTranslationReveal(*this);
+    reveal_->setExecutor(DesignSystem::viewExecutor(textEdit_));
+}
+
+void SummaryTextView::withoutEdits(const std::function<void()>& work) {
+    const bool was = updating_;
+    updating_ = true;
+    work();
+    updating_ = was;
+}
+
+QTextDocument* SummaryTextView::document() const {
+    return document_;
+}
+
+AttributedText SummaryTextView::text() const {
+    return document_ ? SummaryTextDocument::read(*document_) : AttributedText();
+}
+
+int SummaryTextView::length() const {
+    return document_ ? std::max(0, document_->characterCount() - 1) : 0;
+}
+
+TextAttributes SummaryTextView::attributesAt(int index) const {
+    if (!document_ || index < 0 || index >= length()) return {};
+    QTextCursor cursor(document_);
+    cursor.setPosition(index + 1);
+    // At a block's start the format before the cursor is the block's own.
+    if (cursor.atBlockStart()) return SummaryTextDocument::attributes(cursor.block().charFormat());
+    return SummaryTextDocument::attributes(cursor.charFormat());
+}
+
+SummaryTextView::Selection SummaryTextView::selection() const {
+    if (!textEdit_) return {};
+    const int start = textEdit_->property("selectionStart").toInt();
+    const int end = textEdit_->property("selectionEnd").toInt();
+    return {start, std::max(0, end - start)};
+}
+
+void SummaryTextView::select(Selection s) {
+    if (!textEdit_ || !document_) return;
+    const int length = document_->characterCount() - 1;
+    const int location = std::clamp(s.location, 0, std::max(0, length));
+    const int end = std::min(length, location + std::max(0, s.length));
+    QMetaObject::invokeMethod(textEdit_, "select", Q_ARG(int, location), Q_ARG(int, end));
+    // select() leaves the cursor at the end; a caret goes where it was asked.
+    if (end == location) textEdit_->setProperty("cursorPosition", location);
+}
+
+bool SummaryTextView::preediting() const {
+    return textEdit_ && !textEdit_->property("preeditText").toString().isEmpty();
+}
+
+void SummaryTextView::contentsChange(int position, int removed, int added) {
+    Q_UNUSED(removed);
+    if (updating_ || !document_) return;
+    if (reveal_) reveal_->cancel();
+    typedSinceState_ = true;
+    if (added <= 0 || preediting()) return;
+    // What the user types takes the typing attributes, not those of the
+    // neighbouring text the document would give it.
+    updating_ = true;
+    QTextCursor cursor(document_);
+    cursor.setPosition(position);
+    cursor.setPosition(std::min(position + added, document_->characterCount() - 1),
+                       QTextCursor::KeepAnchor);
+    cursor.setCharFormat(SummaryTextDocument::charFormat(typing_, scheme_));
+    updating_ = false;
+}
+
+void SummaryTextView::contentsChanged() {
+    if (updating_ || !typedSinceState_) return;
+    typedSinceState_ = false;
+    const AttributedText before = state_;
+    const Selection beforeSelection = stateSelection_;
+    reverted_ = false;
+    if (onEdit) onEdit();
+    if (reverted_) return;
+    state_ = text();
+    stateSelection_ = selection();
+    if (typingUndo_ && editable_)
+        undo_.push(new SnapshotCommand(*this, before, beforeSelection, state_, stateSelection_,
+                                       tr("Typing"), true));
+}
+
+void SummaryTextView::typingFromCaret() {
+    const Selection s = selection();
+    if (s.length != 0 || preediting() || !document_) return;
+    // The caret takes the marks of the text before it, as typing would; at
+    // a paragraph's start, those of the paragraph.
+    const int length = this->length();
+    if (length == 0) return;
+    const QString plain = document_->toRawText();
+    int at = s.location > 0 ? s.location - 1 : 0;
+    if (at < length && plain.at(at) == QChar::ParagraphSeparator) at = s.location;
+    if (at >= length || plain.at(at) == QChar::ParagraphSeparator) return;
+    typing_ = attributesAt(at);
+    typing_.marker = false;
+    typing_.link.reset();
+}
+
+void SummaryTextView::selectionChangedSlot() {
+    if (updating_ || !document_) return;
+    const Selection s = selection();
+    typingFromCaret();
+    if (!typedSinceState_) stateSelection_ = s;
+    if (onSelectionChange) onSelectionChange();
+}
+
+void SummaryTextView::apply(const AttributedText& document, Selection s) {
+    if (!document_) return;
+    fill(document, s);
+    if (onEdit) onEdit();
+}
+
+void SummaryTextView::fill(const AttributedText& document, Selection s) {
+    updating_ = true;
+    SummaryTextDocument::fill(*document_, document, scheme_);
+    select(s);
+    updating_ = false;
+    typingFromCaret();
+    state_ = document;
+    stateSelection_ = selection();
+    typedSinceState_ = false;
+}
+
+void SummaryTextView::replaceDocument(const AttributedText& document, Selection s,
+                                      const QString& action, bool recordUndo) {
+    if (!document_) return;
+    const int length = static_cast<int>(document.length());
+    Selection clamped;
+    clamped.location = std::min(length, s.location);
+    clamped.length = std::min(std::max(0, length - s.location), s.length);
+    if (recordUndo) {
+        undo_.push(
+            new SnapshotCommand(*this, text(), selection(), document, clamped, action, false));
+    } else {
+        apply(document, clamped);
+    }
+}
+
+void SummaryTextView::setDocumentSilently(const AttributedText& document, Selection s) {
+    if (!document_) return;
+    fill(document, s);
+    // An edit being reported has been replaced: it is no typing step.
+    reverted_ = true;
+}
+
+void SummaryTextView::clearUndo() {
+    undo_.clear();
+}
+
+TextAttributes SummaryTextView::restyled(const TextAttributes& a) const {
+    return Rich::attributes(a.block.value_or("body"), a.prefix.value_or(""),
+                            a.strong.value_or(false), a.emphasis.value_or(false),
+                            a.code.value_or(false));
+}
+
+void SummaryTextView::toggleInline(const QString& key) {
+    if (!editable_ || !document_) return;
+    const bool strike = key == QLatin1String("strikethrough");
+    const auto member = flagMember(key);
+    if (!strike && !member) return;
+    const Selection s = selection();
+    AttributedText current = text();
+    const bool ranged = s.length > 0 && static_cast<std::size_t>(s.location) < current.length();
+    const TextAttributes& source =
+        ranged ? current.attributesAt(static_cast<std::size_t>(s.location)) : typing_;
+    const bool on = strike ? source.strikethrough.value_or(0) != 0 : source.*member == true;
+    TextAttributes patch;
+    if (strike)
+        patch.strikethrough = on ? 0 : 1;
+    else
+        patch.*member = !on;
+    if (ranged) {
+        const std::size_t begin = static_cast<std::size_t>(s.location);
+        const std::size_t end =
+            std::min(current.length(), begin + static_cast<std::size_t>(s.length));
+        current.addAttributes(begin, end, patch);
+        std::vector<std::pair<std::size_t, std::size_t>> spans;
+        std::vector<TextAttributes> fonts;
+        for (const auto& run : current.runs(begin, end)) {
+            TextAttributes font;
+            font.font = restyled(*run.attributes).font;
+            spans.emplace_back(run.start, run.end);
+            fonts.push_back(font);
+        }
+        for (std::size_t i = 0; i < spans.size(); ++i)
+            current.addAttributes(spans[i].first, spans[i].second, fonts[i]);
+        replaceDocument(current, s, tr("Format text"), true);
+    } else {
+        typing_.merge(patch);
+        typing_.font = restyled(typing_).font;
+    }
+    focus();
+    refreshController();
+}
+
+void SummaryTextView::applyBlock(const QString& style) {
+    if (const auto value = platform::fromRawValue<SummaryBlockStyle>(style.toStdString()))
+        applyBlock(*value);
+}
+
+void SummaryTextView::applyBlock(SummaryBlockStyle style) {
+    if (!editable_ || !document_) return;
+    const std::string block(Model::blockName(style));
+    const std::string general(Model::linePrefix(style));
+    AttributedText copy = text();
+    if (copy.empty()) {
+        typing_ = plainAttributes(block, general);
+        focus();
+        refreshController();
+        return;
+    }
+    Selection moving = selection();
+    const std::u16string& units = copy.string();
+    const std::size_t length = units.size();
+    const std::size_t selBegin = std::min<std::size_t>(length, moving.location);
+    const std::size_t selEnd = std::min<std::size_t>(length, selBegin + moving.length);
+    auto paragraphStart = [&](std::size_t at) {
+        while (at > 0 && units[at - 1] != u'\n') --at;
+        return at;
+    };
+    auto paragraphEnd = [&](std::size_t at) {
+        while (at < length && units[at] != u'\n') ++at;
+        return at < length ? at + 1 : at;
+    };
+    const std::size_t rangeBegin = paragraphStart(selBegin);
+    // A selection that ends just after a line break does not reach the next line.
+    std::size_t rangeEnd =
+        selEnd > selBegin && units[selEnd - 1] == u'\n' ? selEnd : paragraphEnd(selEnd);
+    std::vector<std::pair<std::size_t, std::size_t>> paragraphs;
+    for (std::size_t at = rangeBegin; at < rangeEnd || (at == rangeBegin && at < length);) {
+        const std::size_t end = paragraphEnd(at);
+        paragraphs.emplace_back(at, end);
+        if (end == at) break;
+        at = end;
+        if (at >= rangeEnd) break;
+    }
+    if (rangeBegin == length) paragraphs.clear();
+    for (std::size_t index = paragraphs.size(); index-- > 0;) {
+        auto [begin, end] = paragraphs[index];
+        std::vector<std::pair<std::size_t, std::size_t>> markers;
+        for (const auto& run : copy.runs(begin, end))
+            if (run.attributes->marker == true) markers.emplace_back(run.start, run.end);
+        for (auto it = markers.rbegin(); it != markers.rend(); ++it) {
+            copy.replace(it->first, it->second, AttributedText());
+            end -= it->second - it->first;
+            moveSelection(moving, static_cast<int>(it->first),
+                          static_cast<int>(it->second - it->first), 0);
+        }
+        const std::string prefix =
+            style == SummaryBlockStyle::numbered ? std::to_string(index + 1) + ". " : general;
+        std::vector<std::pair<std::size_t, std::size_t>> spans;
+        std::vector<TextAttributes> restyledRuns;
+        for (const auto& run : copy.runs(begin, end)) {
+            TextAttributes next = *run.attributes;
+            next.merge(Rich::attributes(block, prefix, run.attributes->strong.value_or(false),
+                                        run.attributes->emphasis.value_or(false),
+                                        run.attributes->code.value_or(false)));
+            next.tableHeader.reset();
+            spans.emplace_back(run.start, run.end);
+            restyledRuns.push_back(std::move(next));
+        }
+        for (std::size_t i = spans.size(); i-- > 0;) {
+            const auto [b, e] = spans[i];
+            copy.replace(b, e, AttributedText(copy.string().substr(b, e - b), restyledRuns[i]));
+        }
+        if (style == SummaryBlockStyle::bullet || style == SummaryBlockStyle::numbered) {
+            const std::u16string marker =
+                style == SummaryBlockStyle::bullet ? std::u16string(bulletMarker) : u16(prefix);
+            TextAttributes markerAttributes = plainAttributes(block, prefix);
+            markerAttributes.marker = true;
+            copy.replace(begin, begin, AttributedText(marker, markerAttributes));
+            moveSelection(moving, static_cast<int>(begin), 0, static_cast<int>(marker.size()));
+        }
+    }
+    replaceDocument(copy, moving, tr("Change paragraph style"), true);
+    typing_ = plainAttributes(block, general);
+    focus();
+    refreshController();
+}
+
+void SummaryTextView::paste() {
+    if (!editable_) return beep();
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    // Only the plain text is read: rich text, HTML and images never are.
+    const QString pasted = clipboard ? clipboard->text(QClipboard::Clipboard) : QString();
+    std::string source = pasted.toStdString();
+    if (pasted.isEmpty() || !Model::SummaryDocument::isSafe(source) || !document_) return beep();
+    if (Model::MermaidDiagram::looksLikeDiagram(source))
+        source = Model::MermaidDiagram::fenced(source);
+    const Rich::Snapshot rendered = Rich::render(source);
+    AttributedText insert;
+    const std::u16string plain = u16(source);
+    if (rendered.attributed.string() != plain || source.find('\n') != std::string::npos)
+        insert = rendered.attributed;
+    else
+        insert = AttributedText(plain, typing_);
+    AttributedText copy = text();
+    const Selection s = selection();
+    const std::size_t begin = std::min<std::size_t>(copy.length(), s.location);
+    const std::size_t end = std::min<std::size_t>(copy.length(), begin + s.length);
+    copy.replace(begin, end, insert);
+    replaceDocument(copy, {static_cast<int>(begin + insert.length()), 0}, tr("Paste"), true);
+}
+
+void SummaryTextView::insertNewline() {
+    if (!editable_ || !document_) return;
+    const std::string prefix = typing_.prefix.value_or("");
+    const std::string block = typing_.block.value_or("");
+    const bool listItem = SummaryTextDocument::isListPrefix(prefix);
+    AttributedText current = text();
+    const Selection s = selection();
+    if (listItem && !current.empty()) {
+        const std::u16string& units = current.string();
+        std::size_t begin = std::min<std::size_t>(units.size(), s.location);
+        while (begin > 0 && units[begin - 1] != u'\n') --begin;
+        std::size_t end = std::min<std::size_t>(units.size(), s.location + s.length);
+        while (end < units.size() && units[end] != u'\n') ++end;
+        bool empty = true;
+        for (std::size_t i = begin; i < end && empty; ++i) {
+            if (current.attributesAt(i).marker == true) continue;
+            if (!QChar(units[i]).isSpace()) empty = false;
+        }
+        if (empty) {
+            applyBlock(SummaryBlockStyle::body);
+            return;
+        }
+    }
+    {
+        QTextCursor cursor(document_);
+        cursor.setPosition(s.location);
+        cursor.setPosition(s.location + s.length, QTextCursor::KeepAnchor);
+        cursor.insertText(QStringLiteral("\n"));
+        select({s.location + 1, 0});
+    }
+    if (!block.empty() && block[0] == 'h') {
+        applyBlock(SummaryBlockStyle::body);
+        return;
+    }
+    if (!listItem) return;
+    std::string nextPrefix = prefix;
+    std::u16string marker = bulletMarker;
+    if (SummaryTextDocument::isNumberedPrefix(prefix)) {
+        const QString trimmed = QString::fromStdString(prefix).trimmed();
+        const QStringList pieces = trimmed.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+        bool ok = false;
+        int number = pieces.isEmpty() ? 1 : pieces.first().toInt(&ok);
+        if (!pieces.isEmpty() && !ok) number = 1;
+        const std::size_t spaces = prefix.find_first_not_of(' ');
+        const std::string lead = prefix.substr(0, spaces == std::string::npos ? 0 : spaces);
+        const std::string numberText = std::to_string(number + 1) + ". ";
+        nextPrefix = lead + numberText;
+        marker = u16(numberText);
+    }
+    TextAttributes markerAttributes = plainAttributes("body", nextPrefix);
+    markerAttributes.marker = true;
+    AttributedText copy = text();
+    const Selection at = selection();
+    const std::size_t position = std::min<std::size_t>(copy.length(), at.location);
+    copy.replace(position, position, AttributedText(marker, markerAttributes));
+    replaceDocument(copy, {static_cast<int>(position + marker.size()), 0}, tr("Continue list"),
+                    true);
+    markerAttributes.marker = false;
+    typing_ = markerAttributes;
+}
+
+void SummaryTextView::undo() {
+    if (editable_) undo_.undo();
+}
+
+void SummaryTextView::redo() {
+    if (editable_) undo_.redo();
+}
+
+bool SummaryTextView::handleKey(int key, int modifiers) {
+    return keyAction(key, modifiers, true);
+}
+
+bool SummaryTextView::claimsKey(int key, int modifiers) {
+    return keyAction(key, modifiers, false);
+}
+
+bool SummaryTextView::keyAction(int key, int modifiers, bool perform) {
+    const auto flags = Qt::KeyboardModifiers(modifiers) & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                           Qt::AltModifier | Qt::MetaModifier);
+    // Whether the key is the view's; `act` runs only when the key is handled.
+    const auto take = [perform](auto act) {
+        if (perform) act();
+        return true;
+    };
+    const bool ctrl = flags.testFlag(Qt::ControlModifier);
+    if (ctrl && key == Qt::Key_Z) {
+        // A read-only view swallows undo and redo.
+        if (!editable_) return true;
+        return take([&] {
+            if (flags == (Qt::ControlModifier | Qt::ShiftModifier))
+                redo();
+            else if (flags == Qt::ControlModifier)
+                undo();
+        });
+    }
+    if (flags == Qt::ShiftModifier && key == Qt::Key_Insert) return take([&] { paste(); });
+    if (!editable_) return false;
+    if (flags == (Qt::ControlModifier | Qt::AltModifier) && key >= Qt::Key_0 && key <= Qt::Key_3) {
+        static constexpr SummaryBlockStyle styles[] = {
+            SummaryBlockStyle::body, SummaryBlockStyle::heading1, SummaryBlockStyle::heading2,
+            SummaryBlockStyle::heading3};
+        return take([&] { applyBlock(styles[key - Qt::Key_0]); });
+    }
+    // The inline formats' keys are the command table's, which the
+    // editor's help texts name too.
+    using App::EditorCommand;
+    static constexpr std::pair<EditorCommand, const char*> inlineKeys[] = {
+        {EditorCommand::bold, "strong"},
+        {EditorCommand::italic, "emphasis"},
+        {EditorCommand::strikethrough, "strikethrough"}};
+    const QKeySequence pressed(QKeyCombination(flags, Qt::Key(key)));
+    for (const auto& [command, mark] : inlineKeys) {
+        if (pressed == App::OrvoCommands::keys(command))
+            return take([&] { toggleInline(QLatin1String(mark)); });
+    }
+    if (flags == Qt::ControlModifier) return key == Qt::Key_V && take([&] { paste(); });
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (flags & ~Qt::ShiftModifier) == 0 &&
+        !flags.testFlag(Qt::ShiftModifier) && !preediting()) {
+        return take([&] { insertNewline(); });
+    }
+    return false;
+}
+
+void SummaryTextView::beep() {
+    QApplication::beep();
+    emit refused();
+}
+
+void SummaryTextView::refreshController() {
+    if (controller_) controller_->refresh();
+}
+
+void SummaryTextView::focus() {
+    if (textEdit_) textEdit_->forceActiveFocus();
+}
+
+}  // namespace OrvoUI::Screens

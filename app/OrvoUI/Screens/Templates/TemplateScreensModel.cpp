@@ -1,0 +1,253 @@
+#include "OrvoUI/Screens/Templates/TemplateScreensModel.h"
+#include "OrvoUI/Model/QtText.h"
+
+#include "OrvoUI/App/BridgeArea.h"
+#include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/TemplateScreens.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace OrvoUI::Screens {
+
+using Model::AppModel;
+
+namespace {
+
+QVariantMap templateMap(const Model::SummaryTemplate& t) {
+    QStringList sections;
+    for (const std::string& s : t.sections) sections.append(qtText(s));
+    return {{"icon", qtText(Model::rawValue(t.icon))},
+            {"name", qtText(t.name)},
+            {"kind", qtText(t.kind)},
+            {"description", qtText(t.description)},
+            {"sections", sections},
+            {"rule", qtText(t.rule)}};
+}
+
+Model::Screen screenOf(Model::Screen::Kind kind) {
+    return Model::Screen{kind};
+}
+
+}  // namespace
+
+TemplateLibrary::TemplateLibrary(QObject* parent) : App::Presenter(parent) {}
+
+App::Presenter::TopicTable TemplateLibrary::topics() {
+    using T = AppModel::Topic;
+    using S = Model::MeetingStore::Topic;
+    return {
+        on({T::editingTemplate}, &TemplateLibrary::pageChanged),
+        on({T::endOfMeetingTemplate}, &TemplateLibrary::choiceChanged),
+        on({S::templates}, &TemplateLibrary::templatesChanged),
+        on({S::templates}, &TemplateLibrary::pageChanged),
+        on({S::templates}, &TemplateLibrary::choiceChanged),
+    };
+}
+
+void TemplateLibrary::following(const std::shared_ptr<AppModel>& model) {
+    if (model) {
+        // The suggestion follows the session and the library; the recording
+        // area already tells when it may have moved.
+        hold(connect(bridge()->recording(), &App::RecordingArea::chosenEndTemplateChanged, this,
+                     &TemplateLibrary::choiceChanged));
+    }
+    emit templatesChanged();
+    emit pageChanged();
+    emit choiceChanged();
+}
+
+QVariantList TemplateLibrary::templates() const {
+    QVariantList list;
+    if (const auto model = held()) {
+        // Keyed by place, so templates of one name each keep a card.
+        for (const Model::SummaryTemplate& t : model->store().templates()) {
+            QVariantMap entry = templateMap(t);
+            entry.insert(QStringLiteral("key"), QString::number(list.size()));
+            list.append(entry);
+        }
+    }
+    return list;
+}
+
+int TemplateLibrary::count() const {
+    const auto model = held();
+    return model ? static_cast<int>(model->store().templates().size()) : 0;
+}
+
+bool TemplateLibrary::sampleMode() const {
+    const auto model = held();
+    return model && model->store().isSampleStore();
+}
+
+QVariantMap TemplateLibrary::page() const {
+    const auto model = held();
+    if (!model) return {};
+    const auto templates = model->store().templates();
+    const Model::SummaryTemplate* found =
+        Model::findTemplate(templates, model->editingTemplate.get());
+    return found ? templateMap(*found) : QVariantMap{};
+}
+
+bool TemplateLibrary::pageFound() const {
+    const auto model = held();
+    return model && Model::findTemplate(model->store().templates(), model->editingTemplate.get());
+}
+
+bool TemplateLibrary::autoDetectChecked() const {
+    const auto model = held();
+    return !model || Model::templatePickerChecked(model->endOfMeetingTemplate.get(), std::nullopt);
+}
+
+QString TemplateLibrary::choiceText() const {
+    const auto model = held();
+    if (!model) return qtText(Model::templatePickerText(std::nullopt, std::nullopt, false));
+    return qtText(
+        Model::templatePickerText(model->endOfMeetingTemplate.get(), std::nullopt, false));
+}
+
+QString TemplateLibrary::suggestionText() const {
+    const auto model = held();
+    if (!model) return choiceText();
+    return qtText(Model::templatePickerText(model->endOfMeetingTemplate.get(),
+                                            model->suggestedEndTemplate(), true));
+}
+
+QString TemplateLibrary::pickerIcon() const {
+    const auto model = held();
+    return qtText(Model::rawValue(
+        Model::templatePickerIcon(model ? model->endOfMeetingTemplate.get() : std::nullopt)));
+}
+
+QVariantList TemplateLibrary::checks() const {
+    QVariantList list;
+    const auto model = held();
+    if (!model) return list;
+    const auto chosen = model->endOfMeetingTemplate.get();
+    for (const Model::SummaryTemplate& t : model->store().templates())
+        list.append(Model::templatePickerChecked(chosen, t.name));
+    return list;
+}
+
+int TemplateLibrary::columns(int sizeClass) const {
+    const int clamped = std::clamp(sizeClass, 0, 4);
+    return Model::templateGridColumns(static_cast<Model::SizeClass>(clamped));
+}
+
+void TemplateLibrary::choose(const QString& name) {
+    if (const auto model = held()) model->endOfMeetingTemplate.set(name.toStdString());
+}
+
+void TemplateLibrary::chooseAutoDetect() {
+    if (const auto model = held()) model->endOfMeetingTemplate.set(std::nullopt);
+}
+
+void TemplateLibrary::open(const QString& name) {
+    const auto model = held();
+    if (!model) return;
+    model->editingTemplate.set(name.toStdString());
+    model->go(screenOf(Model::Screen::Kind::templateEditor));
+}
+
+void TemplateLibrary::newTemplate() {
+    const auto model = held();
+    if (!model) return;
+    model->editingTemplate.set(std::nullopt);
+    model->go(screenOf(Model::Screen::Kind::templateEditor));
+}
+
+void TemplateLibrary::backToTemplates() {
+    if (const auto model = held()) model->go(screenOf(Model::Screen::Kind::templates));
+}
+
+void TemplateLibrary::search() {
+    if (const auto model = held()) model->go(screenOf(Model::Screen::Kind::search));
+}
+
+void TemplateLibrary::save() {
+    if (const auto model = held()) model->showToast("Template saved");
+}
+
+SampleTemplateDraft::SampleTemplateDraft(QObject* parent)
+    : QObject(parent),
+      name_(QStringLiteral("Requirement workshop")),
+      summary_(QStringLiteral("Client workshops where scope and requirements are agreed.")),
+      sections_(Model::SampleData::templateSections()) {}
+
+void SampleTemplateDraft::setName(const QString& name) {
+    if (name == name_) return;
+    name_ = name;
+    emit nameChanged();
+}
+
+void SampleTemplateDraft::setSummary(const QString& summary) {
+    if (summary == summary_) return;
+    summary_ = summary;
+    emit summaryChanged();
+}
+
+void SampleTemplateDraft::setExtractActions(bool on) {
+    if (on == extractActions_) return;
+    extractActions_ = on;
+    emit extractActionsChanged();
+}
+
+void SampleTemplateDraft::setLanguage(int index) {
+    if (index == language_ || index < 0 || index >= 3) return;
+    language_ = index;
+    emit languageChanged();
+}
+
+QVariantList SampleTemplateDraft::sections() const {
+    QVariantList list;
+    for (const auto& s : sections_)
+        list.append(
+            QVariantMap{{"title", qtText(s.title)}, {"instruction", qtText(s.instruction)}});
+    return list;
+}
+
+QVariantList SampleTemplateDraft::languages() const {
+    QVariantList options;
+    for (const char* label : {"English", "Vietnamese", "Same as meeting"})
+        options.append(QVariantMap{{"label", QString::fromUtf8(label)}});
+    return options;
+}
+
+QVariantList SampleTemplateDraft::rules() const {
+    QVariantList list;
+    for (const auto& r : Model::SampleData::templateRules()) {
+        list.append(QVariantMap{{"icon", qtText(Model::rawValue(r.icon))},
+                                {"key", qtText(r.key)},
+                                {"value", qtText(r.value)}});
+    }
+    return list;
+}
+
+QString SampleTemplateDraft::prompt() const {
+    return qtText(Model::SampleData::templatePrompt());
+}
+
+QString SampleTemplateDraft::schema() const {
+    return qtText(Model::SampleData::actionItemSchema());
+}
+
+void SampleTemplateDraft::addSection() {
+    Model::addTemplateSection(sections_);
+    emit sectionsChanged();
+}
+
+void SampleTemplateDraft::removeSection(const QString& title) {
+    const auto before = sections_.size();
+    Model::removeTemplateSections(sections_, title.toStdString());
+    if (sections_.size() != before) emit sectionsChanged();
+}
+
+void SampleTemplateDraft::reset() {
+    if (sections_ == Model::SampleData::templateSections()) return;
+    sections_ = Model::SampleData::templateSections();
+    emit sectionsChanged();
+}
+
+}  // namespace OrvoUI::Screens
