@@ -1,9 +1,9 @@
 #include "Orvo/AppShell.h"
 
 #include "Orvo/UITestWindowPlacement.h"
-#include "OrvoUI/App/MainWindow.h"
 #include "OrvoUI/App/OrvoCommands.h"
-#include "OrvoUI/App/RootLayout.h"
+#include "OrvoUI/App/Window/MainWindow.h"
+#include "OrvoUI/App/Window/RootLayout.h"
 #include "OrvoUI/DesignSystem/BrandImages.h"
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/Model/SampleMeetingStore.h"
@@ -345,7 +345,7 @@ void AppShell::installMenuBar(QQuickWindow* window) {
         commands_ = new OrvoUI::App::OrvoCommands(model_, this);
         commands_->quit = [this] { requestQuit(); };
     }
-    QQmlComponent component(&engine_, QUrl(QStringLiteral("qrc:/Orvo/App/OrvoMenuBar.qml")));
+    QQmlComponent component(&engine_, QUrl(QStringLiteral("qrc:/Orvo/App/Window/OrvoMenuBar.qml")));
     QObject* bar = component.createWithInitialProperties(
         {{QStringLiteral("commands"), QVariant::fromValue(commands_)}});
     if (!bar) {
@@ -468,7 +468,8 @@ void AppShell::setTrayPanelContent(QQmlComponent* component) {
 }
 
 QQuickWindow* AppShell::createWindow(const char* file, QQmlComponent* content) {
-    QQmlComponent component(&engine_, QUrl(QStringLiteral("qrc:/Orvo/App/") + QLatin1String(file)));
+    QQmlComponent component(&engine_,
+                            QUrl(QStringLiteral("qrc:/Orvo/App/Window/") + QLatin1String(file)));
     QObject* made = component.create();
     auto* window = qobject_cast<QQuickWindow*>(made);
     if (!window) {

@@ -13,7 +13,7 @@
 #include "OrvoStore/OrvoStore.h"
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/QmlModules.h"
-#include "OrvoUI/App/WebSummaryPreview.h"
+#include "OrvoUI/App/ScreenModels/WebSummaryPreview.h"
 #include "OrvoUI/DesignSystem/Components/WindowActions.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
 #include "OrvoUI/DesignSystem/TitleBarDoubleClick.h"

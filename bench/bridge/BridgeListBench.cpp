@@ -2,7 +2,7 @@
 // 100 ms), one appended live line (the rows its signals touch), a 1 %
 // scattered edit, and the heap bytes a row holds.
 #include "../ListRowsTouched.h"
-#include "OrvoUI/App/ListModels.h"
+#include "OrvoUI/App/Lists/ListModels.h"
 
 #include <benchmark/benchmark.h>
 

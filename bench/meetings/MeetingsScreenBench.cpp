@@ -15,7 +15,7 @@
 #include "AppModelBenchSupport.h"
 #include "OrvoStore/UI/PersistentMeetingStore.h"
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/MeetingsListModel.h"
+#include "OrvoUI/App/Lists/MeetingsListModel.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"

@@ -11,7 +11,7 @@
 
 #include "OrvoStore/UI/PersistentMeetingStore.h"
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/SearchScreenModel.h"
+#include "OrvoUI/App/ScreenModels/SearchScreenModel.h"
 
 #include <cstddef>
 #include <memory>

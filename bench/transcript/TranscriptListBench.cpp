@@ -4,7 +4,7 @@
 // one live line touches, the 95th-percentile frame while flicking from end
 // to end, and the resident memory the list added. Offscreen, software
 // renderer.
-#include "OrvoUI/App/TranscriptParagraphModel.h"
+#include "OrvoUI/App/ScreenModels/TranscriptParagraphModel.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
 
 #include <QAbstractItemModel>

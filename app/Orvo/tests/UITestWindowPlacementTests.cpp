@@ -1,6 +1,6 @@
 #include "Orvo/UITestWindowPlacement.h"
 
-#include "OrvoUI/App/MainWindow.h"
+#include "OrvoUI/App/Window/MainWindow.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QGuiApplication>

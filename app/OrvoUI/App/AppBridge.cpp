@@ -1,6 +1,6 @@
 #include "OrvoUI/App/AppBridge.h"
 
-#include "OrvoUI/App/MeetingsListModel.h"
+#include "OrvoUI/App/Lists/MeetingsListModel.h"
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/MeetingStore.h"

@@ -16,22 +16,22 @@
 // after the model is gone: every property then reads its default, once
 // announced. Main thread only.
 
-#include "OrvoUI/App/AIAccessArea.h"
-#include "OrvoUI/App/AccountArea.h"
-#include "OrvoUI/App/AskArea.h"
-#include "OrvoUI/App/ContextArea.h"
-#include "OrvoUI/App/GateArea.h"
-#include "OrvoUI/App/LayoutArea.h"
-#include "OrvoUI/App/LibraryArea.h"
-#include "OrvoUI/App/MeetingEntryCache.h"
-#include "OrvoUI/App/NavigationArea.h"
-#include "OrvoUI/App/RecordingArea.h"
-#include "OrvoUI/App/SettingsArea.h"
-#include "OrvoUI/App/SpeakersArea.h"
-#include "OrvoUI/App/StatusCardModel.h"
-#include "OrvoUI/App/SummariesArea.h"
-#include "OrvoUI/App/ToastArea.h"
-#include "OrvoUI/App/TranslationArea.h"
+#include "OrvoUI/App/Areas/AIAccessArea.h"
+#include "OrvoUI/App/Areas/AccountArea.h"
+#include "OrvoUI/App/Areas/AskArea.h"
+#include "OrvoUI/App/Areas/ContextArea.h"
+#include "OrvoUI/App/Areas/GateArea.h"
+#include "OrvoUI/App/Areas/LayoutArea.h"
+#include "OrvoUI/App/Areas/LibraryArea.h"
+#include "OrvoUI/App/Areas/NavigationArea.h"
+#include "OrvoUI/App/Areas/RecordingArea.h"
+#include "OrvoUI/App/Areas/SettingsArea.h"
+#include "OrvoUI/App/Areas/SpeakersArea.h"
+#include "OrvoUI/App/Areas/StatusCardModel.h"
+#include "OrvoUI/App/Areas/SummariesArea.h"
+#include "OrvoUI/App/Areas/ToastArea.h"
+#include "OrvoUI/App/Areas/TranslationArea.h"
+#include "OrvoUI/App/Lists/MeetingEntryCache.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -67,7 +67,7 @@ class AppBridge : public QObject {
     Q_PROPERTY(OrvoUI::App::StatusCardModel* statusCard READ statusCard CONSTANT)
     // The meetings screens' one list, kept between their visits.
     Q_PROPERTY(OrvoUI::App::MeetingsList* meetingsList READ meetingsList CONSTANT)
-    Q_MOC_INCLUDE("OrvoUI/App/MeetingsListModel.h")
+    Q_MOC_INCLUDE("OrvoUI/App/Lists/MeetingsListModel.h")
 
   public:
     // A null model gives a bridge whose reads give defaults.

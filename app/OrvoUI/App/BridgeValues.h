@@ -4,7 +4,7 @@
 // unchanged. Texts become QString here and nowhere earlier.
 
 #include "OrvoUI/App/AppEnums.h"
-#include "OrvoUI/App/SpeakerEditing.h"
+#include "OrvoUI/App/ScreenModels/SpeakerEditing.h"
 #include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Model/ClosedRange.h"
 #include "OrvoUI/Model/FolderScope.h"

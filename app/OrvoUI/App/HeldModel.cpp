@@ -1,6 +1,6 @@
 #include "OrvoUI/App/HeldModel.h"
 
-#include "OrvoUI/App/LibraryArea.h"
+#include "OrvoUI/App/Areas/LibraryArea.h"
 
 #include <QObject>
 

@@ -4,7 +4,7 @@
 #include "AreaSignals.h"
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/TranslationLanguageEntries.h"
+#include "OrvoUI/App/Areas/TranslationLanguageEntries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QVariant>

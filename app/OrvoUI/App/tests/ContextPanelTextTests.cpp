@@ -2,7 +2,7 @@
 // bridge's context lists and forwarding over the model.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/ContextPanelText.h"
+#include "OrvoUI/App/ScreenModels/ContextPanelText.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QAbstractItemModelTester>

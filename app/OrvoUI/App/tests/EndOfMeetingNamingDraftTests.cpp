@@ -5,7 +5,7 @@
 // sent.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/EndOfMeetingNamingDraft.h"
+#include "OrvoUI/App/Drafts/EndOfMeetingNamingDraft.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QAbstractItemModelTester>

@@ -5,7 +5,7 @@
 #include "AreaSignals.h"
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/FolderDrafts.h"
+#include "OrvoUI/App/Drafts/FolderDrafts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QSignalSpy>

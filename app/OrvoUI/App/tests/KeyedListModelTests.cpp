@@ -1,4 +1,4 @@
-#include "OrvoUI/App/ListModels.h"
+#include "OrvoUI/App/Lists/ListModels.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>

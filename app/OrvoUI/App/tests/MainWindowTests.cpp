@@ -1,4 +1,4 @@
-#include "OrvoUI/App/MainWindow.h"
+#include "OrvoUI/App/Window/MainWindow.h"
 #include "OrvoUI/DesignSystem/BrandImages.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Testing/QmlHarness.h"

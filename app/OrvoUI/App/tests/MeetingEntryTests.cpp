@@ -3,7 +3,7 @@
 // look by tone, the list row's columns by width class, and the entry's
 // workspace and speakers resolved from the library.
 
-#include "OrvoUI/App/MeetingEntry.h"
+#include "OrvoUI/App/Lists/MeetingEntry.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/DesignSystem/Components/MoveDrop.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"

@@ -5,7 +5,7 @@
 // header uses; and that changes the store names, patched into the lists,
 // leave them as a fresh read would. A model tester watches every list.
 
-#include "OrvoUI/App/MeetingsListModel.h"
+#include "OrvoUI/App/Lists/MeetingsListModel.h"
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"

@@ -4,7 +4,7 @@
 // and one person's detail over a real and a demo store.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/PeopleDirectory.h"
+#include "OrvoUI/App/ScreenModels/PeopleDirectory.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QAbstractItemModelTester>

@@ -4,7 +4,7 @@
 // window first; when the toast and sheets show and a scrim closes; the
 // sheets' top paddings; the screens' names; the glossary tips.
 
-#include "OrvoUI/App/RootLayout.h"
+#include "OrvoUI/App/Window/RootLayout.h"
 #include "OrvoUI/Model/SampleData.h"
 
 #include <gtest/gtest.h>

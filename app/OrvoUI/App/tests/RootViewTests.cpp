@@ -9,7 +9,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/OrvoCommands.h"
-#include "OrvoUI/App/RootLayout.h"
+#include "OrvoUI/App/Window/RootLayout.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "OrvoUI/Testing/QmlHarness.h"

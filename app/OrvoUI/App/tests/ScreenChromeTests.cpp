@@ -2,7 +2,7 @@
 // handed down the tree, and the inspector column: where their parts sit in
 // each window class, and what presses on the bar do to the window.
 
-#include "OrvoUI/App/Chrome.h"
+#include "OrvoUI/App/Window/Chrome.h"
 #include "OrvoUI/DesignSystem/Components/WindowActions.h"
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/DesignSystem/TitleBarDoubleClick.h"

@@ -2,7 +2,7 @@
 // row changes, the texts and filters it shows, opening a hit, and the one
 // count of a settled search on the manual executor.
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/SearchScreenModel.h"
+#include "OrvoUI/App/ScreenModels/SearchScreenModel.h"
 #include "OrvoUI/DesignSystem/OrvoColor.h"
 #include "OrvoUI/DesignSystem/Tok.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"

@@ -5,7 +5,7 @@
 // of the entries' head rows.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/SidebarOutline.h"
+#include "OrvoUI/App/Window/SidebarOutline.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 

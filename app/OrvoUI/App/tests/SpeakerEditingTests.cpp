@@ -4,9 +4,9 @@
 // the drops it takes.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/SpeakerEditing.h"
-#include "OrvoUI/App/SpeakerPopoverRegistry.h"
-#include "OrvoUI/App/SpeakersArea.h"
+#include "OrvoUI/App/Areas/SpeakersArea.h"
+#include "OrvoUI/App/ScreenModels/SpeakerEditing.h"
+#include "OrvoUI/App/ScreenModels/SpeakerPopoverRegistry.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 

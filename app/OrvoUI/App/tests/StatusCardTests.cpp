@@ -1,5 +1,5 @@
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/StatusCardRules.h"
+#include "OrvoUI/App/Areas/StatusCardRules.h"
 #include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 

@@ -2,7 +2,7 @@
 // rows, equal column widths, shared row heights and cells kept by row and
 // item identity.
 
-#include "OrvoUI/App/StretchGrid.h"
+#include "OrvoUI/App/Window/StretchGrid.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QQuickItem>

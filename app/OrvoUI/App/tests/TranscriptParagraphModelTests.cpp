@@ -2,7 +2,7 @@
 // change of the lines, their marks or the translation switch is handed over
 // as the whole list of turns, and only the rows whose drawing changed move.
 
-#include "OrvoUI/App/TranscriptParagraphModel.h"
+#include "OrvoUI/App/ScreenModels/TranscriptParagraphModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
 #include "Error/Error.h"
-#include "OrvoUI/App/WebSummaryPreview.h"
+#include "OrvoUI/App/ScreenModels/WebSummaryPreview.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 #include "testing/TemporaryFolder.h"
 

@@ -227,7 +227,7 @@ TEST(ObjectNameScan, TheAppsQmlFilesHaveNone) {
                       << ": objectName set from a literal, not from AccessibilityID";
     }
     // The main window's "main" is read, and exempt.
-    EXPECT_TRUE(fs::exists(fs::path(ORVO_APP_SOURCE_DIR) / "OrvoUI/App/MainWindow.qml"));
+    EXPECT_TRUE(fs::exists(fs::path(ORVO_APP_SOURCE_DIR) / "OrvoUI/App/Window/MainWindow.qml"));
     EXPECT_GT(filesRead, 5);
 }
 

@@ -1,7 +1,7 @@
 #include "OrvoUI/Screens/Home/HomeScreenModel.h"
 #include "OrvoUI/Model/QtText.h"
 
-#include "OrvoUI/App/MeetingEntry.h"
+#include "OrvoUI/App/Lists/MeetingEntry.h"
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"

@@ -14,8 +14,8 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/App/ScreenModels/TranscriptParagraphModel.h"
 #include "OrvoUI/App/SoundSettings.h"
-#include "OrvoUI/App/TranscriptParagraphModel.h"
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Model/TranscriptParagraphCache.h"
 #include "OrvoUI/Screens/Live/FollowEndController.h"

@@ -19,7 +19,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
-#include "OrvoUI/App/TranscriptParagraphModel.h"
+#include "OrvoUI/App/ScreenModels/TranscriptParagraphModel.h"
 #include "OrvoUI/Model/TranscriptParagraphCache.h"
 
 #include <QtQml/qqmlregistration.h>

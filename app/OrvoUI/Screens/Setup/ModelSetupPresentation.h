@@ -4,7 +4,7 @@
 // `ModelSetupPresenter`, which follows the gate's setup and forwards the
 // buttons' actions).
 
-#include "OrvoUI/App/GateArea.h"
+#include "OrvoUI/App/Areas/GateArea.h"
 #include "OrvoUI/Model/ModelSetup.h"
 
 #include <QtQml/qqmlregistration.h>

@@ -1,7 +1,7 @@
 #include "OrvoUI/Screens/Templates/TemplateScreensModel.h"
 #include "OrvoUI/Model/QtText.h"
 
-#include "OrvoUI/App/BridgeArea.h"
+#include "OrvoUI/App/Areas/BridgeArea.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/TemplateScreens.h"

@@ -6,7 +6,7 @@
 
 #include "EnteredScreenPage.h"
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/GlossaryScreenModel.h"
+#include "OrvoUI/App/ScreenModels/GlossaryScreenModel.h"
 #include "OrvoUI/DesignSystem/Components/SwipeDeleteRow.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"

@@ -7,7 +7,7 @@
 #include "TestMeetings.h"
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/MeetingEntry.h"
+#include "OrvoUI/App/Lists/MeetingEntry.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/Model/AIAccessRequest.h"
 #include "OrvoUI/Model/AppModel.h"

@@ -7,8 +7,8 @@
 #include "TestMeetings.h"
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/MeetingEntry.h"
-#include "OrvoUI/App/MeetingsListModel.h"
+#include "OrvoUI/App/Lists/MeetingEntry.h"
+#include "OrvoUI/App/Lists/MeetingsListModel.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"

@@ -7,7 +7,7 @@
 // ORVO_SIDEBAR_RENDERS names a folder).
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/MeetingEntry.h"
+#include "OrvoUI/App/Lists/MeetingEntry.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 

@@ -4,7 +4,7 @@
 // and the same-voice hint card.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/SpeakerEditing.h"
+#include "OrvoUI/App/ScreenModels/SpeakerEditing.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"

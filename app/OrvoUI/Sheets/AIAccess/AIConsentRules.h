@@ -4,7 +4,7 @@
 // (AIConsentSlideModel) over AIConsentSlideState.h, moving the progress
 // through the bridge's `aiAccess` area.
 
-#include "OrvoUI/App/AIAccessArea.h"
+#include "OrvoUI/App/Areas/AIAccessArea.h"
 #include "OrvoUI/Sheets/AIAccess/AIConsentGeometry.h"
 #include "OrvoUI/Sheets/AIAccess/AIConsentSlideState.h"
 

@@ -6,8 +6,8 @@
 // first row and in the normal mode; it reads nothing once the model is gone.
 // Main thread only.
 
-#include "OrvoUI/App/KeyedListModel.h"
-#include "OrvoUI/App/LibraryArea.h"
+#include "OrvoUI/App/Areas/LibraryArea.h"
+#include "OrvoUI/App/Lists/KeyedListModel.h"
 #include "OrvoUI/Sheets/Palette/PaletteCommands.h"
 
 #include <QtQml/qqmlregistration.h>

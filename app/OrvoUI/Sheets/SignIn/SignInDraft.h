@@ -5,8 +5,8 @@
 // submitted, and the form's one way to send it. Main thread only. An equal
 // assignment notifies nothing.
 
-#include "OrvoUI/App/AccountArea.h"
 #include "OrvoUI/App/AppEnums.h"
+#include "OrvoUI/App/Areas/AccountArea.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -8,7 +8,7 @@
 
 #include "SheetRig.h"
 
-#include "OrvoUI/App/RootLayout.h"
+#include "OrvoUI/App/Window/RootLayout.h"
 #include "OrvoUI/Model/AppModel.h"
 
 #include <QColor>

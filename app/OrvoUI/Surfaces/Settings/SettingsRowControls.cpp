@@ -1,8 +1,8 @@
 #include "OrvoUI/Surfaces/Settings/SettingsRowControls.h"
 #include "OrvoUI/Model/QtText.h"
 
-#include "OrvoUI/App/LibraryArea.h"
-#include "OrvoUI/App/TranslationLanguageEntries.h"
+#include "OrvoUI/App/Areas/LibraryArea.h"
+#include "OrvoUI/App/Areas/TranslationLanguageEntries.h"
 #include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppUpdater.h"

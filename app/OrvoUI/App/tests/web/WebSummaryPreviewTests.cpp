@@ -1,7 +1,7 @@
 // The web preview renderer in a real engine, and the rules that pick its
 // files, lines and facts.
 
-#include "OrvoUI/App/WebSummaryPreview.h"
+#include "OrvoUI/App/ScreenModels/WebSummaryPreview.h"
 #include "testing/TemporaryFolder.h"
 
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>

@@ -1,0 +1,161 @@
+#include "OrvoUI/App/Areas/AIAccessArea.h"
+
+namespace OrvoUI::App {
+
+namespace {
+
+using Model::AppModel;
+using Topic = AppModel::Topic;
+
+template <class Field>
+QString requestText(const AppModel& model, Field field) {
+    const auto& request = model.aiAccessRequest.get();
+    return request ? QString::fromStdString((*request).*field) : QString();
+}
+
+using Target = Model::AIAccessTarget;
+
+}  // namespace
+
+QString AIAccessRequestValue::targetID() const {
+    if (const auto* meeting = std::get_if<Target::Meeting>(&value_.target.kind))
+        return QString::fromStdString(meeting->id);
+    if (const auto* scope = std::get_if<Target::Scope>(&value_.target.kind))
+        return QString::fromStdString(scope->scope.id);
+    return {};
+}
+
+AIAccessArea::AIAccessArea(std::weak_ptr<AppModel> model, QObject* parent)
+    : BridgeArea("aiAccess", std::move(model), parent) {
+    static constexpr Entry<AIAccessArea> table[] = {
+        {Topic::aiAccessRequest, &AIAccessArea::requestChanged},
+        {Topic::aiConsentProgress, &AIAccessArea::progressChanged},
+        {Topic::aiConsentProblem, &AIAccessArea::problemChanged},
+        {Topic::aiEnabled, &AIAccessArea::enabledChanged},
+        {Topic::aiAccessRequest, &AIAccessArea::pickerMeetingsChanged},
+        {Topic::aiEnabled, &AIAccessArea::pickerMeetingsChanged},
+        // What is on screen decides the target.
+        {Topic::screen, &AIAccessArea::enabledChanged, Route::follows},
+        {Topic::askFolderID, &AIAccessArea::enabledChanged, Route::follows},
+        {Topic::askAllMeetings, &AIAccessArea::enabledChanged, Route::follows},
+        {Topic::askMeetingID, &AIAccessArea::enabledChanged, Route::follows},
+    };
+    setTable(table);
+}
+
+bool AIAccessArea::requestOpen() const {
+    return read<bool>([](const AppModel& m) { return m.aiAccessRequest.get().has_value(); });
+}
+
+QString AIAccessArea::requestID() const {
+    return read<QString>(
+        [](const AppModel& m) { return requestText(m, &Model::AIAccessRequest::id); });
+}
+
+QString AIAccessArea::requestTitle() const {
+    return read<QString>(
+        [](const AppModel& m) { return requestText(m, &Model::AIAccessRequest::title); });
+}
+
+QString AIAccessArea::requestReason() const {
+    return read<QString>(
+        [](const AppModel& m) { return requestText(m, &Model::AIAccessRequest::reason); });
+}
+
+double AIAccessArea::progress() const {
+    return read<double>([](const AppModel& m) { return m.aiConsentProgress.get(); });
+}
+
+QString AIAccessArea::problem() const {
+    return read<QString>([](const AppModel& m) { return qmlText(m.aiConsentProblem.get()); });
+}
+
+bool AIAccessArea::currentEnabled() const {
+    return read<bool>([](const AppModel& m) { return m.aiEnabled(m.currentAITarget()); });
+}
+
+void AIAccessArea::modelChanged(Topic topic) {
+    if (topic == Topic::aiEnabled) ++revision_;
+}
+
+AIAccessRequestValue AIAccessArea::request() const {
+    return read<AIAccessRequestValue>([](const AppModel& m) {
+        return m.aiAccessRequest.get() ? AIAccessRequestValue(*m.aiAccessRequest.get())
+                                       : AIAccessRequestValue(Model::AIAccessRequest{.id = ""});
+    });
+}
+
+int AIAccessArea::currentKind() const {
+    return read<int>(
+        [](const AppModel& m) { return static_cast<int>(m.currentAITarget().kind.index()); },
+        static_cast<int>(TargetKind::NextRecording));
+}
+
+QString AIAccessArea::currentID() const {
+    return read<QString>([](const AppModel& m) {
+        return AIAccessRequestValue(Model::AIAccessRequest{.id = "", .target = m.currentAITarget()})
+            .targetID();
+    });
+}
+
+QVariantList AIAccessArea::pickerMeetings() const {
+    return read<QVariantList>([](const AppModel& m) {
+        QVariantList rows;
+        const auto& request = m.aiAccessRequest.get();
+        if (!request) return rows;
+        const auto* scope = std::get_if<Target::Scope>(&request->target.kind);
+        if (!scope) return rows;
+        for (const auto& meeting : m.aiAccessMeetings(scope->scope))
+            rows.push_back(QVariantMap{{"id", QString::fromStdString(meeting.id)},
+                                       {"title", QString::fromStdString(meeting.title)}});
+        return rows;
+    });
+}
+
+Model::AIAccessTarget AIAccessArea::target(int kind, const QString& id) {
+    switch (static_cast<TargetKind>(kind)) {
+        case TargetKind::Meeting:
+            return {Target::Meeting{id.toStdString()}};
+        case TargetKind::Scope:
+            return {Target::Scope{id.isEmpty() ? Model::AskScope::allMeetings()
+                                               : Model::AskScope::folder(id.toStdString())}};
+        case TargetKind::Live:
+            return {Target::Live{}};
+        case TargetKind::NewMeetings:
+            return {Target::NewMeetings{}};
+        case TargetKind::NextRecording:
+            break;
+    }
+    return {Target::NextRecording{}};
+}
+
+bool AIAccessArea::enabled(int kind, const QString& id) const {
+    return read<bool>([&](const AppModel& m) { return m.aiEnabled(target(kind, id)); });
+}
+
+void AIAccessArea::requestChangeFor(int kind, const QString& id) {
+    act([&](AppModel& m) { m.requestAIChange(target(kind, id), ""); });
+}
+
+void AIAccessArea::requestChange() {
+    act([](AppModel& m) { m.requestAIChange(std::nullopt, ""); });
+}
+
+void AIAccessArea::cancel() {
+    act([](AppModel& m) { m.cancelAIConsent(); });
+}
+
+void AIAccessArea::updateSlide(double progress) {
+    act([progress](AppModel& m) { m.updateAIConsentSlide(progress); });
+}
+
+void AIAccessArea::finishSlide() {
+    act([](AppModel& m) { m.finishAIConsentSlide(); });
+}
+
+bool AIAccessArea::confirm(const QString& requestID) {
+    return call<bool>(
+        [&requestID](AppModel& m) { return m.confirmAIConsent(requestID.toStdString()); });
+}
+
+}  // namespace OrvoUI::App

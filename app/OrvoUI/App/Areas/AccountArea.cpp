@@ -1,0 +1,138 @@
+#include "OrvoUI/App/Areas/AccountArea.h"
+
+#include <QVariantMap>
+
+namespace OrvoUI::App {
+
+namespace {
+
+using Model::AccountService;
+using Model::AppModel;
+using OrvoAnalytics::AnalyticsEvent;
+using Topic = AppModel::Topic;
+
+}  // namespace
+
+AccountArea::AccountArea(std::weak_ptr<AppModel> model, QObject* parent)
+    : BridgeArea("account", std::move(model), parent) {
+    static constexpr Entry<AccountArea> table[] = {
+        {Topic::requiresAccount, &AccountArea::requiresAccountChanged},
+        {Topic::signInTrigger, &AccountArea::signInTriggerChanged},
+        {Topic::serverRegions, &AccountArea::serverRegionsChanged},
+        {Topic::serverPreference, &AccountArea::serverPreferenceChanged},
+        {Topic::serverRegionInUse, &AccountArea::serverRegionInUseChanged},
+    };
+    setTable(table);
+    // The account's own state is the account service's, not a model field.
+    act([this](AppModel& m) {
+        connect(&m.account(), &AccountService::changed, this, [this](AccountService::Topic t) {
+            if (t == AccountService::Topic::state) emit stateChanged();
+            if (t == AccountService::Topic::lastError) emit lastErrorChanged();
+        });
+    });
+}
+
+AppEnums::AccountState AccountArea::state() const {
+    return read<AppEnums::AccountState>([](const AppModel& m) {
+        return convertEnum<AppEnums::AccountState>(m.account().state().kind);
+    });
+}
+
+bool AccountArea::signedIn() const {
+    return read<bool>([](const AppModel& m) { return m.account().isSignedIn(); });
+}
+
+QString AccountArea::name() const {
+    return read<QString>([](const AppModel& m) { return qmlText(m.account().state().name); });
+}
+
+QString AccountArea::email() const {
+    return read<QString>([](const AppModel& m) { return qmlText(m.account().state().email); });
+}
+
+QString AccountArea::lastError() const {
+    return read<QString>([](const AppModel& m) { return qmlText(m.account().lastError()); });
+}
+
+bool AccountArea::offersGoogle() const {
+    return read<bool>([](const AppModel& m) { return m.account().offersGoogle(); });
+}
+
+bool AccountArea::requiresAccount() const {
+    return read<bool>([](const AppModel& m) { return m.requiresAccount.get(); });
+}
+
+AppEnums::SignInTrigger AccountArea::signInTrigger() const {
+    return read<AppEnums::SignInTrigger>(
+        [](const AppModel& m) {
+            return convertEnum<AppEnums::SignInTrigger>(m.signInTrigger.get());
+        },
+        AppEnums::SignInTrigger::AiPrompt);
+}
+
+QVariantList AccountArea::serverRegions() const {
+    return read<QVariantList>([](const AppModel& m) {
+        QVariantList regions;
+        for (const AppModel::ServerRegion& region : m.serverRegions.get()) {
+            regions.push_back(QVariantMap{{"id", QString::fromStdString(region.id)},
+                                          {"name", QString::fromStdString(region.name)},
+                                          {"available", region.available}});
+        }
+        return regions;
+    });
+}
+
+QString AccountArea::serverPreference() const {
+    return read<QString>(
+        [](const AppModel& m) { return QString::fromStdString(m.serverPreference.get()); },
+        QStringLiteral("auto"));
+}
+
+QString AccountArea::serverRegionInUse() const {
+    return read<QString>([](const AppModel& m) { return qmlText(m.serverRegionInUse.get()); });
+}
+
+void AccountArea::chooseServer(const QString& regionID) {
+    act([&regionID](AppModel& m) { m.chooseServer(regionID.toStdString()); });
+}
+
+void AccountArea::signIn(AppEnums::SignInTrigger trigger) {
+    act([trigger](AppModel& m) { m.signIn(convertEnum<AnalyticsEvent::SignInTrigger>(trigger)); });
+}
+
+void AccountArea::signInNow(const QString& username, const QString& password,
+                            AppEnums::SignInTrigger trigger) {
+    act([&](AppModel& m) {
+        OrvoRuntime::spawn(m.signInNow(username.toStdString(), password.toStdString(),
+                                       convertEnum<AnalyticsEvent::SignInTrigger>(trigger)),
+                           "sign-in");
+    });
+}
+
+// Each task is made while the model is held and awaited without it: the
+// model's and the account's own tasks keep what they need.
+QCoro::Task<void> AccountArea::signInAttempt(std::string username, std::string password,
+                                             AppEnums::SignInTrigger trigger) {
+    std::optional<QCoro::Task<void>> attempt;
+    act([&](AppModel& m) {
+        attempt.emplace(m.signInNow(std::move(username), std::move(password),
+                                    convertEnum<AnalyticsEvent::SignInTrigger>(trigger)));
+    });
+    if (attempt) co_await std::move(*attempt);
+}
+
+QCoro::Task<void> AccountArea::registerAttempt(std::string email, std::string password) {
+    std::optional<QCoro::Task<void>> attempt;
+    act([&](AppModel& m) {
+        attempt.emplace(m.account().registerAccount(std::move(email), std::move(password)));
+    });
+    if (attempt) co_await std::move(*attempt);
+}
+
+QCoro::Task<void> AccountArea::googleAttempt() {
+    std::optional<QCoro::Task<void>> attempt;
+    act([&](AppModel& m) { attempt.emplace(m.account().signInWithGoogle()); });
+    if (attempt) co_await std::move(*attempt);
+}
+
+}  // namespace OrvoUI::App

@@ -1,0 +1,244 @@
+#include "OrvoUI/App/Areas/AskArea.h"
+
+#include "OrvoUI/App/BridgeValues.h"
+
+#include <QVariantMap>
+
+#include <algorithm>
+
+namespace OrvoUI::App {
+
+namespace {
+
+using Model::AppModel;
+using Model::MeetingStore;
+using Topic = AppModel::Topic;
+
+}  // namespace
+
+AskArea::AskArea(std::weak_ptr<AppModel> model, QObject* parent)
+    : BridgeArea("ask", std::move(model), parent), turns_(this), chatTurns_(this), liveTurn_(this) {
+    static constexpr Entry<AskArea> table[] = {
+        {Topic::askTurns, &AskArea::turnsChanged},
+        {Topic::askHasAnswer, &AskArea::hasAnswerChanged},
+        {Topic::askAllMeetings, &AskArea::allMeetingsChanged},
+        {Topic::askFolderID, &AskArea::folderIDChanged},
+        {Topic::askMeetingID, &AskArea::meetingIDChanged},
+        {Topic::chatTurns, &AskArea::chatTurnsChanged},
+        {Topic::catchUpTurn, &AskArea::liveTurnChanged},
+        {Topic::catchUp, &AskArea::catchUpChanged},
+        {Topic::agentEnabled, &AskArea::agentEnabledChanged},
+        {Topic::askMode, &AskArea::modeChanged},
+        {Topic::suggestAnswers, &AskArea::suggestAnswersChanged},
+    };
+    setTable(table);
+    act([this](AppModel& m) {
+        connect(&m.store(), &MeetingStore::changed, this, [this](MeetingStore::Topic t) {
+            if (t == MeetingStore::Topic::knowledge) emit notesChanged();
+        });
+    });
+    refreshTurns();
+    refreshLive();
+}
+
+int AskArea::turnCount() const {
+    return read<int>([](const AppModel& m) { return static_cast<int>(m.askTurns.get().size()); });
+}
+
+void AskArea::setChatMeetingID(const QString& meetingID) {
+    const std::string id = meetingID.toStdString();
+    if (id == chatMeetingID_) return;
+    chatMeetingID_ = id;
+    refreshChat();
+    emit chatMeetingIDChanged();
+}
+
+QString AskArea::catchUp() const {
+    return read<QString>([](const AppModel& m) {
+        const auto& prompt = m.catchUp.get();
+        return prompt ? QString::fromUtf8(Model::rawValue(*prompt)) : QString();
+    });
+}
+
+QVariantList AskArea::catchUpPrompts() const {
+    return read<QVariantList>([](const AppModel& m) {
+        QVariantList chips;
+        for (const Model::PromptLabel& entry : m.catchUpPrompts()) {
+            chips.push_back(QVariantMap{
+                {"prompt", QVariant::fromValue(convertEnum<AppEnums::CatchUpPrompt>(entry.prompt))},
+                {"label",
+                 QString::fromUtf8(entry.label.data(), static_cast<qsizetype>(entry.label.size()))},
+            });
+        }
+        return chips;
+    });
+}
+
+bool AskArea::hasAnswer() const {
+    return read<bool>([](const AppModel& m) { return m.askHasAnswer.get(); }, true);
+}
+
+bool AskArea::allMeetings() const {
+    return read<bool>([](const AppModel& m) { return m.askAllMeetings.get(); });
+}
+
+void AskArea::setAllMeetings(bool all) {
+    act([all](AppModel& m) { m.askAllMeetings.set(all); });
+}
+
+QString AskArea::folderID() const {
+    return read<QString>([](const AppModel& m) { return qmlText(m.askFolderID.get()); });
+}
+
+void AskArea::setFolderID(const QString& folderID) {
+    act([&folderID](AppModel& m) { m.askFolderID.set(modelText(folderID)); });
+}
+
+QString AskArea::meetingID() const {
+    return read<QString>([](const AppModel& m) { return qmlText(m.askMeetingID.get()); });
+}
+
+void AskArea::setMeetingID(const QString& meetingID) {
+    act([&meetingID](AppModel& m) { m.askMeetingID.set(modelText(meetingID)); });
+}
+
+bool AskArea::agentEnabled() const {
+    return read<bool>([](const AppModel& m) { return m.agentEnabled.get(); });
+}
+
+void AskArea::setAgentEnabled(bool enabled) {
+    act([enabled](AppModel& m) { m.agentEnabled.set(enabled); });
+}
+
+AppEnums::AskMode AskArea::mode() const {
+    return read<AppEnums::AskMode>(
+        [](const AppModel& m) { return convertEnum<AppEnums::AskMode>(m.askMode.get()); });
+}
+
+void AskArea::setMode(AppEnums::AskMode mode) {
+    act([mode](AppModel& m) { m.askMode.set(convertEnum<Model::AskMode>(mode)); });
+}
+
+bool AskArea::suggestAnswers() const {
+    return read<bool>([](const AppModel& m) { return m.suggestAnswers.get(); }, true);
+}
+
+void AskArea::setSuggestAnswers(bool suggest) {
+    act([suggest](AppModel& m) { m.suggestAnswers.set(suggest); });
+}
+
+bool AskArea::askQuestion(const QString& question) {
+    return call<bool>([&](AppModel& m) { return m.askQuestion(question.toStdString()); });
+}
+
+bool AskArea::askAboutMeeting(const QString& meetingID, const QString& question) {
+    return call<bool>([&](AppModel& m) {
+        return m.askAboutMeeting(meetingID.toStdString(), question.toStdString());
+    });
+}
+
+bool AskArea::askLive(const QString& question) {
+    return call<bool>([&](AppModel& m) { return m.askLive(question.toStdString()); });
+}
+
+void AskArea::askCatchUp(AppEnums::CatchUpPrompt prompt) {
+    act([prompt](AppModel& m) { m.askCatchUp(convertEnum<Model::CatchUpPrompt>(prompt)); });
+}
+
+void AskArea::dismissCatchUp() {
+    act([](AppModel& m) { m.dismissCatchUp(); });
+}
+
+std::optional<Model::AskTurn> AskArea::heldTurn(const AppModel& m, qint64 turnID) const {
+    const auto sameID = [turnID](const Model::AskTurn& t) { return t.id == turnID; };
+    const auto& asked = m.askTurns.get();
+    if (const auto found = std::find_if(asked.begin(), asked.end(), sameID); found != asked.end())
+        return *found;
+    for (const auto& [meetingID, turns] : m.chatTurns.get()) {
+        if (const auto found = std::find_if(turns.begin(), turns.end(), sameID);
+            found != turns.end())
+            return *found;
+    }
+    if (const auto& live = m.catchUpTurn.get(); live && live->id == turnID) return live;
+    return std::nullopt;
+}
+
+void AskArea::retry(qint64 turnID) {
+    act([&](AppModel& m) {
+        if (const auto turn = heldTurn(m, turnID)) m.retry(*turn);
+    });
+}
+
+void AskArea::stopAnswering(qint64 turnID) {
+    act([&](AppModel& m) {
+        if (const auto turn = heldTurn(m, turnID)) m.stopAnswering(*turn);
+    });
+}
+
+void AskArea::newAskChat() {
+    act([](AppModel& m) { m.newAskChat(); });
+}
+
+void AskArea::confirmSuggestion(qint64 turnID, const QVariant& text) {
+    std::optional<std::string> edited;
+    if (text.typeId() == QMetaType::QString) edited = text.toString().toStdString();
+    act([&](AppModel& m) {
+        if (const auto turn = heldTurn(m, turnID)) m.confirmSuggestion(*turn, edited);
+    });
+}
+
+void AskArea::dismissSuggestion(qint64 turnID) {
+    act([&](AppModel& m) {
+        if (const auto turn = heldTurn(m, turnID)) m.dismissSuggestion(*turn);
+    });
+}
+
+QVariant AskArea::agentCitation(const QString& reference) const {
+    return call<QVariant>([&](const AppModel& m) {
+        const auto cite = m.agentCitation(reference.toStdString());
+        return cite ? QVariant::fromValue(Citation(*cite)) : QVariant();
+    });
+}
+
+QVariantList AskArea::notes(const QString& meetingID) const {
+    return call<QVariantList>([&](const AppModel& m) {
+        QVariantList notes;
+        for (Model::KnowledgeNote& note : m.notes(meetingID.toStdString())) {
+            notes.push_back(QVariant::fromValue(KnowledgeNote(std::move(note))));
+        }
+        return notes;
+    });
+}
+
+void AskArea::deleteNote(const QString& noteID) {
+    act([&](AppModel& m) { m.deleteNote(noteID.toStdString()); });
+}
+
+void AskArea::modelChanged(Topic topic) {
+    // The lists tell their views row by row.
+    if (topic == Topic::askTurns) refreshTurns();
+    if (topic == Topic::chatTurns) refreshChat();
+    if (topic == Topic::catchUpTurn) refreshLive();
+}
+
+void AskArea::refreshTurns() {
+    act([this](AppModel& m) { turns_.show(m.askTurns.get()); });
+}
+
+void AskArea::refreshChat() {
+    act([this](AppModel& m) {
+        const auto& chats = m.chatTurns.get();
+        const auto chat = chats.find(chatMeetingID_);
+        chatTurns_.show(chatMeetingID_,
+                        chat == chats.end() ? std::vector<Model::AskTurn>{} : chat->second);
+    });
+}
+
+void AskArea::refreshLive() {
+    act([this](AppModel& m) {
+        const auto& live = m.catchUpTurn.get();
+        liveTurn_.show(live ? std::vector<Model::AskTurn>{*live} : std::vector<Model::AskTurn>{});
+    });
+}
+
+}  // namespace OrvoUI::App

@@ -1,0 +1,168 @@
+#include "OrvoUI/App/Areas/GateArea.h"
+
+#include "OrvoRuntime/MainExecutor.h"
+
+namespace OrvoUI::App {
+
+namespace {
+
+using Model::AppModel;
+using Topic = AppModel::Topic;
+
+AppEnums::AccountGate gateOf(const std::optional<AppModel::AccountGate>& gate) {
+    if (!gate) return AppEnums::AccountGate::None;
+    switch (gate->kind) {
+        case AppModel::AccountGate::Kind::checking:
+            return AppEnums::AccountGate::Checking;
+        case AppModel::AccountGate::Kind::signIn:
+            return AppEnums::AccountGate::SignIn;
+        case AppModel::AccountGate::Kind::models:
+            return AppEnums::AccountGate::Models;
+    }
+    return AppEnums::AccountGate::None;
+}
+
+}  // namespace
+
+GateArea::GateArea(std::weak_ptr<AppModel> model, QObject* parent)
+    : BridgeArea("gate", std::move(model), parent) {
+    static constexpr Entry<GateArea> table[] = {
+        {Topic::modelSetup, &GateArea::modelSetupChanged},
+        {Topic::modelsRequired, &GateArea::modelsRequiredChanged},
+        {Topic::modelsSetupDone, &GateArea::modelsSetupDoneChanged},
+        {Topic::speechModelSources, &GateArea::speechSourcesChanged},
+    };
+    setTable(table);
+    // The gate is also worked out from three services, which the model does
+    // not announce.
+    act([this](AppModel& m) {
+        kind_ = gateOf(m.accountGate());
+        connect(&m.account(), &Model::AccountService::changed, this,
+                [this](Model::AccountService::Topic t) {
+                    if (t == Model::AccountService::Topic::state) follow();
+                });
+        connect(&m.live(), &Model::LiveSession::changed, this, [this](Model::LiveSession::Topic t) {
+            if (t == Model::LiveSession::Topic::state) follow();
+        });
+        connect(&m.device(), &Model::DeviceStatus::changed, this,
+                [this](Model::DeviceStatus::Topic t) {
+                    if (t == Model::DeviceStatus::Topic::speechModels) follow();
+                });
+    });
+}
+
+void GateArea::follow() {
+    const AppEnums::AccountGate now = kind();
+    if (now == kind_) return;
+    kind_ = now;
+    emit kindChanged();
+}
+
+void GateArea::modelChanged(Topic topic) {
+    // `kind` is worked out from these and from the services: it notifies
+    // only when the screen it names changes.
+    if (topic == Topic::requiresAccount || topic == Topic::modelSetup ||
+        topic == Topic::modelsRequired || topic == Topic::modelsSetupDone ||
+        topic == Topic::isFinishing || topic == Topic::sheet || topic == Topic::screen) {
+        follow();
+    }
+}
+
+AppEnums::AccountGate GateArea::kind() const {
+    return read<AppEnums::AccountGate>([](const AppModel& m) { return gateOf(m.accountGate()); },
+                                       AppEnums::AccountGate::None);
+}
+
+AppEnums::ModelSetup GateArea::setupStep() const {
+    return convertEnum<AppEnums::ModelSetup>(modelSetup().kind);
+}
+
+bool GateArea::setupRunning() const {
+    return modelSetup().isRunning();
+}
+
+bool GateArea::modelsRequired() const {
+    return read<bool>([](const AppModel& m) { return m.modelsRequired.get(); });
+}
+
+bool GateArea::modelsSetupDone() const {
+    return read<bool>([](const AppModel& m) { return m.modelsSetupDone.get(); });
+}
+
+Model::ModelSetup GateArea::modelSetup() const {
+    return read<Model::ModelSetup>([](const AppModel& m) { return m.modelSetup.get(); });
+}
+
+void GateArea::downloadSpeechFiles() {
+    act([](AppModel& m) { m.downloadSpeechFiles(); });
+}
+
+void GateArea::cancelSpeechDownload() {
+    act([](AppModel& m) { m.cancelSpeechDownload(); });
+}
+
+void GateArea::retryModelDownload() {
+    act([](AppModel& m) { m.hooks.onRetryModelDownload(); });
+}
+
+void GateArea::importSpeechModels(const QUrl& folder) {
+    if (!folder.isLocalFile() || folder.toLocalFile().isEmpty()) return;
+    act([path = folder.toLocalFile().toStdString()](AppModel& m) { m.importSpeechModels(path); });
+}
+
+QVariantMap GateArea::speechSources() const {
+    const auto sources = read<Model::SpeechModelSources>(
+        [](const AppModel& m) { return m.speechModelSources.get(); });
+    using State = Model::SpeechModelItem::State;
+    QVariantList items;
+    for (const Model::SpeechModelItem& item : sources.items) {
+        const auto fraction = Model::fraction(item);
+        const char* tone = item.state == State::installed ? "ok"
+                           : item.state == State::failed  ? "problem"
+                           : item.state == State::working ? "working"
+                                                          : "neutral";
+        items.append(QVariantMap{{"id", QString::fromStdString(item.id)},
+                                 {"name", QString::fromStdString(item.name)},
+                                 {"detail", QString::fromStdString(Model::detail(item))},
+                                 {"tone", QString::fromLatin1(tone)},
+                                 {"hasBar", fraction.has_value()},
+                                 {"fraction", fraction.value_or(0)}});
+    }
+    return {{"headline", QString::fromStdString(Model::headline(sources))},
+            {"running", sources.isRunning()},
+            {"importing", sources.activity == Model::SpeechModelSources::Activity::importing},
+            {"items", items}};
+}
+
+QVariantMap GateArea::speechModelRepository() const {
+    return read<QVariantMap>([](const AppModel& m) {
+        const Model::SpeechModelRepository& shown = m.speechModelRepository.get();
+        const Model::SpeechModelRepository& defaults = m.speechModelRepositoryDefaults;
+        return QVariantMap{{"offered", static_cast<bool>(m.hooks.onSpeechModelRepositoryChange)},
+                           {"host", QString::fromStdString(shown.host)},
+                           {"owner", QString::fromStdString(shown.owner)},
+                           {"defaultHost", QString::fromStdString(defaults.host)},
+                           {"defaultOwner", QString::fromStdString(defaults.owner)},
+                           {"isDefault", shown == defaults}};
+    });
+}
+
+QString GateArea::changeSpeechModelRepository(const QString& host, const QString& owner) {
+    QString problem;
+    act([&](AppModel& m) {
+        if (const auto text =
+                m.changeSpeechModelRepository({host.toStdString(), owner.toStdString()}))
+            problem = QString::fromStdString(*text);
+    });
+    return problem;
+}
+
+void GateArea::resetSpeechModelRepository() {
+    act([](AppModel& m) { m.changeSpeechModelRepository(m.speechModelRepositoryDefaults); });
+}
+
+void GateArea::signOut() {
+    act([](AppModel& m) { OrvoRuntime::spawn(m.account().signOut(), "sign-out"); });
+}
+
+}  // namespace OrvoUI::App

@@ -1,0 +1,81 @@
+#pragma once
+// `AppBridge.gate`: what covers the main window before it can be used (the
+// account gate's screen, worked out from the account, the recording, the
+// device's speech models and the setup flags) and the first-run speech
+// model setup it shows, with the setup screen's operations. `kind` notifies
+// only when the screen changes; the setup's own progress notifies through
+// `modelSetupChanged`; the per-model detail of a download or a folder
+// import through `speechSourcesChanged`.
+
+#include "OrvoUI/App/AppEnums.h"
+#include "OrvoUI/App/Areas/BridgeArea.h"
+
+#include <QUrl>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace OrvoUI::App {
+
+class GateArea : public BridgeArea {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("an area of AppBridge")
+    Q_PROPERTY(OrvoUI::App::AppEnums::AccountGate kind READ kind NOTIFY kindChanged)
+    Q_PROPERTY(OrvoUI::App::AppEnums::ModelSetup setupStep READ setupStep NOTIFY modelSetupChanged)
+    Q_PROPERTY(bool setupRunning READ setupRunning NOTIFY modelSetupChanged)
+    Q_PROPERTY(bool modelsRequired READ modelsRequired NOTIFY modelsRequiredChanged)
+    Q_PROPERTY(bool modelsSetupDone READ modelsSetupDone NOTIFY modelsSetupDoneChanged)
+    // {headline, running, importing, items: [{id, name, detail, tone,
+    // hasBar, fraction}]}; tone "ok", "problem", "working" or "neutral".
+    Q_PROPERTY(QVariantMap speechSources READ speechSources NOTIFY speechSourcesChanged)
+    // Where those downloads come from: {offered, host, owner, defaultHost,
+    // defaultOwner, isDefault}; offered is false where no download uses it.
+    Q_PROPERTY(
+        QVariantMap speechModelRepository READ speechModelRepository NOTIFY speechSourcesChanged)
+
+  public:
+    explicit GateArea(std::weak_ptr<Model::AppModel> model, QObject* parent = nullptr);
+
+    AppEnums::AccountGate kind() const;
+    AppEnums::ModelSetup setupStep() const;
+    bool setupRunning() const;
+    bool modelsRequired() const;
+    bool modelsSetupDone() const;
+    // The setup as the model holds it; idle once the model is gone.
+    Model::ModelSetup modelSetup() const;
+
+    Q_INVOKABLE void downloadSpeechFiles();
+    // Does nothing unless a setup runs.
+    Q_INVOKABLE void cancelSpeechDownload();
+    Q_INVOKABLE void retryModelDownload();
+    // A local folder's models into the cache; anything but a local folder
+    // is ignored.
+    Q_INVOKABLE void importSpeechModels(const QUrl& folder);
+    QVariantMap speechSources() const;
+    QVariantMap speechModelRepository() const;
+    // Keeps the host and owner and answers "", or answers why they cannot
+    // be used and keeps nothing.
+    Q_INVOKABLE QString changeSpeechModelRepository(const QString& host, const QString& owner);
+    // The catalogue's host and owner again.
+    Q_INVOKABLE void resetSpeechModelRepository();
+    // Started, not awaited: the gate follows the account.
+    Q_INVOKABLE void signOut();
+
+  signals:
+    void kindChanged();
+    void modelSetupChanged();
+    void modelsRequiredChanged();
+    void modelsSetupDoneChanged();
+    void speechSourcesChanged();
+
+  protected:
+    void modelChanged(Topic topic) override;
+
+  private:
+    void follow();
+
+    AppEnums::AccountGate kind_ = AppEnums::AccountGate::None;
+};
+
+}  // namespace OrvoUI::App

@@ -1,0 +1,226 @@
+#include "OrvoUI/App/Areas/LayoutArea.h"
+
+#include "OrvoUI/Model/Panel.h"
+
+namespace OrvoUI::App {
+
+namespace {
+
+using Model::AppModel;
+using Topic = AppModel::Topic;
+using Route = BridgeArea::Route;
+
+}  // namespace
+
+LayoutArea::LayoutArea(std::weak_ptr<AppModel> model, QObject* parent)
+    : BridgeArea("layout", std::move(model), parent) {
+    static constexpr Entry<LayoutArea> table[] = {
+        {Topic::sizeClass, &LayoutArea::sizeClassChanged},
+        {Topic::sizeClass, &LayoutArea::sidebarModeChanged},
+        {Topic::sidebarOverride, &LayoutArea::sidebarOverrideChanged},
+        {Topic::sidebarOverride, &LayoutArea::sidebarModeChanged},
+        {Topic::sidebarOverlay, &LayoutArea::sidebarOverlayChanged},
+        {Topic::sidebarOverlay, &LayoutArea::sidebarModeChanged},
+        {Topic::summaryTranscriptVisible, &LayoutArea::summaryTranscriptVisibleChanged},
+        {Topic::summaryTranscriptVisible, &LayoutArea::inspectorOpenChanged},
+        {Topic::openInspectors, &LayoutArea::openInspectorsChanged},
+        {Topic::openInspectors, &LayoutArea::inspectorOpenChanged},
+        {Topic::panelWidths, &LayoutArea::panelWidthsChanged},
+        {Topic::uiScale, &LayoutArea::uiScaleChanged},
+        {Topic::transcriptViewport, &LayoutArea::transcriptViewportChanged},
+        {Topic::scrollRequest, &LayoutArea::scrollRequestChanged},
+        {Topic::transcriptReveal, &LayoutArea::transcriptRevealChanged},
+        {Topic::findRequest, &LayoutArea::findRequestChanged},
+        // Which inspector and whether a transcript can scroll depend on the
+        // screen on show.
+        {Topic::screen, &LayoutArea::inspectorOpenChanged, Route::follows},
+        {Topic::screen, &LayoutArea::canScrollTranscriptChanged, Route::follows},
+    };
+    setTable(table);
+}
+
+AppEnums::SizeClass LayoutArea::sizeClass() const {
+    return read<AppEnums::SizeClass>(
+        [](const AppModel& m) { return convertEnum<AppEnums::SizeClass>(m.sizeClass.get()); },
+        AppEnums::SizeClass::M);
+}
+
+void LayoutArea::setSizeClass(AppEnums::SizeClass sizeClass) {
+    act([sizeClass](AppModel& m) { m.sizeClass.set(convertEnum<Model::SizeClass>(sizeClass)); });
+}
+
+bool LayoutArea::hasSidebarOverride() const {
+    return read<bool>([](const AppModel& m) { return m.sidebarOverride.get().has_value(); });
+}
+
+AppEnums::SidebarMode LayoutArea::sidebarOverride() const {
+    return read<AppEnums::SidebarMode>([](const AppModel& m) {
+        return convertEnum<AppEnums::SidebarMode>(
+            m.sidebarOverride.get().value_or(Model::SidebarMode::full));
+    });
+}
+
+bool LayoutArea::sidebarOverlay() const {
+    return read<bool>([](const AppModel& m) { return m.sidebarOverlay.get(); });
+}
+
+void LayoutArea::setSidebarOverlay(bool overlay) {
+    act([overlay](AppModel& m) { m.sidebarOverlay.set(overlay); });
+}
+
+AppEnums::SidebarMode LayoutArea::sidebarMode() const {
+    return sidebarModeIn(sizeClass());
+}
+
+AppEnums::SidebarMode LayoutArea::sidebarModeIn(AppEnums::SizeClass sizeClass) const {
+    // Without a model, the default of class m.
+    return read<AppEnums::SidebarMode>(
+        [sizeClass](const AppModel& m) {
+            return convertEnum<AppEnums::SidebarMode>(
+                m.sidebarMode(convertEnum<Model::SizeClass>(sizeClass)));
+        },
+        AppEnums::SidebarMode::Rail);
+}
+
+bool LayoutArea::summaryTranscriptVisible() const {
+    return read<bool>([](const AppModel& m) { return m.summaryTranscriptVisible.get(); });
+}
+
+void LayoutArea::setSummaryTranscriptVisible(bool visible) {
+    act([visible](AppModel& m) { m.summaryTranscriptVisible.set(visible); });
+}
+
+QStringList LayoutArea::openInspectors() const {
+    return read<QStringList>([](const AppModel& m) {
+        QStringList panels;
+        for (Model::Panel panel : m.openInspectors.get()) {
+            panels.push_back(QString::fromUtf8(Model::rawValue(panel)));
+        }
+        return panels;
+    });
+}
+
+bool LayoutArea::inspectorOpen() const {
+    return read<bool>([](const AppModel& m) { return m.inspectorOpen(); });
+}
+
+void LayoutArea::setInspectorOpen(bool open) {
+    act([open](AppModel& m) { m.setInspectorOpen(open); });
+}
+
+QVariantMap LayoutArea::panelWidths() const {
+    return read<QVariantMap>([](const AppModel& m) {
+        QVariantMap widths;
+        for (const auto& [key, width] : m.panelWidths.get()) {
+            widths.insert(QString::fromStdString(key), width);
+        }
+        return widths;
+    });
+}
+
+double LayoutArea::uiScale() const {
+    return read<double>([](const AppModel& m) { return m.uiScale.get(); }, 1.0);
+}
+
+void LayoutArea::setUIScale(double scale) {
+    act([scale](AppModel& m) { m.uiScale.set(scale); });
+}
+
+int LayoutArea::uiScalePercent() const {
+    return read<int>([](const AppModel& m) { return m.uiScalePercent(); }, 100);
+}
+
+FractionRange LayoutArea::transcriptViewport() const {
+    return read<FractionRange>(
+        [](const AppModel& m) { return FractionRange(m.transcriptViewport.get()); });
+}
+
+qint64 LayoutArea::findRequest() const {
+    return read<qint64>([](const AppModel& m) { return qint64(m.findRequest.get()); });
+}
+
+ScrollRequest LayoutArea::scrollRequest() const {
+    return read<ScrollRequest>([](const AppModel& m) {
+        return ScrollRequest(m.scrollRequest.get().value_or(Model::ScrollRequest{}));
+    });
+}
+
+TranscriptReveal LayoutArea::transcriptReveal() const {
+    return read<TranscriptReveal>([](const AppModel& m) {
+        return TranscriptReveal(m.transcriptReveal.get().value_or(Model::TranscriptReveal{}));
+    });
+}
+
+bool LayoutArea::canScrollTranscript() const {
+    return read<bool>([](const AppModel& m) { return m.canScrollTranscript(); });
+}
+
+void LayoutArea::toggleSidebar() {
+    toggleSidebarIn(sizeClass());
+}
+
+void LayoutArea::toggleSidebarIn(AppEnums::SizeClass sizeClass) {
+    act([sizeClass](AppModel& m) { m.toggleSidebar(convertEnum<Model::SizeClass>(sizeClass)); });
+}
+
+void LayoutArea::collapsePanel(AppEnums::Panel panel) {
+    act([panel](AppModel& m) {
+        m.collapsePanel(convertEnum<Model::Panel>(panel), m.sizeClass.get());
+    });
+}
+
+double LayoutArea::panelWidth(AppEnums::Panel panel) const {
+    const Model::Panel p = convertEnum<Model::Panel>(panel);
+    return read<double>([p](const AppModel& m) { return m.panelWidth(p, m.sizeClass.get()); },
+                        Model::defaultWidth(p, Model::SizeClass::m));
+}
+
+void LayoutArea::setPanelWidth(AppEnums::Panel panel, double width, bool persist) {
+    act([=](AppModel& m) {
+        m.setPanelWidth(convertEnum<Model::Panel>(panel), m.sizeClass.get(), width, persist);
+    });
+}
+
+QString LayoutArea::panelName(AppEnums::Panel panel) const {
+    return QString::fromUtf8(Model::rawValue(convertEnum<Model::Panel>(panel)));
+}
+
+QString LayoutArea::dividerLabel(AppEnums::Panel panel) const {
+    switch (convertEnum<Model::Panel>(panel)) {
+        case Model::Panel::sidebar:
+            return tr("Sidebar width");
+        case Model::Panel::liveInspector:
+            return tr("Live summary width");
+        case Model::Panel::transcriptInspector:
+            return tr("Transcript inspector width");
+        case Model::Panel::askSources:
+            return tr("Sources width");
+    }
+    return {};
+}
+
+void LayoutArea::toggleInspector() {
+    act([](AppModel& m) { m.toggleInspector(); });
+}
+
+void LayoutArea::adjustUIScale(double step) {
+    act([step](AppModel& m) { m.adjustUIScale(step); });
+}
+
+void LayoutArea::scrollTranscript(AppEnums::ScrollEdge edge) {
+    act([edge](AppModel& m) { m.scrollTranscript(convertEnum<Model::ScrollRequest::Edge>(edge)); });
+}
+
+void LayoutArea::revealTranscriptLine(const QString& lineID) {
+    act([&lineID](AppModel& m) { m.revealTranscriptLine(lineID.toStdString()); });
+}
+
+void LayoutArea::setTranscriptViewport(double lower, double upper) {
+    act([=](AppModel& m) { m.transcriptViewport.set(Model::ClosedRange{lower, upper}); });
+}
+
+void LayoutArea::clearTranscriptViewport() {
+    act([](AppModel& m) { m.transcriptViewport.set(std::nullopt); });
+}
+
+}  // namespace OrvoUI::App

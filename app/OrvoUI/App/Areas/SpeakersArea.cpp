@@ -1,0 +1,266 @@
+#include "OrvoUI/App/Areas/SpeakersArea.h"
+
+#include "OrvoUI/App/ScreenModels/SpeakerEditing.h"
+#include "OrvoUI/Model/SampleMeetingStore.h"
+#include "OrvoUI/Model/SpeakerKeys.h"
+
+#include <QDrag>
+#include <QMimeData>
+#include <QPixmap>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTimer>
+
+namespace OrvoUI::App {
+
+namespace {
+
+using Model::AppModel;
+using Model::LiveSession;
+using Model::MeetingStore;
+
+QVariantMap choiceValue(const Model::SpeakerChoice& choice) {
+    return QVariantMap{{QStringLiteral("id"), QString::fromStdString(choice.id)},
+                       {QStringLiteral("name"), QString::fromStdString(choice.name)},
+                       {QStringLiteral("lineCount"), qint64(choice.lineCount)}};
+}
+
+QVariantMap personValue(const Model::Person& person) {
+    return QVariantMap{{QStringLiteral("id"), QString::fromStdString(person.id)},
+                       {QStringLiteral("name"), QString::fromStdString(person.name)},
+                       {QStringLiteral("initials"), QString::fromStdString(person.initials)},
+                       {QStringLiteral("role"), QString::fromStdString(person.role)},
+                       {QStringLiteral("slot"), qint64(person.slot)}};
+}
+
+QVariantList choiceList(const std::vector<Model::SpeakerChoice>& choices) {
+    QVariantList list;
+    for (const Model::SpeakerChoice& choice : choices) list.push_back(choiceValue(choice));
+    return list;
+}
+
+std::vector<std::string> idsOf(const QStringList& ids) {
+    std::vector<std::string> list;
+    for (const QString& id : ids) list.push_back(id.toStdString());
+    return list;
+}
+
+}  // namespace
+
+ParagraphSpeakerActions::ParagraphSpeakerActions(AppModel::ParagraphSpeakerActions actions,
+                                                 QObject* parent)
+    : QObject(parent), actions_(std::move(actions)) {}
+
+QVariantList ParagraphSpeakerActions::menu() const {
+    return choiceList(actions_.menu());
+}
+
+void ParagraphSpeakerActions::move(const QStringList& lineIDs, const QString& target) const {
+    actions_.move(idsOf(lineIDs), target.toStdString());
+}
+
+void ParagraphSpeakerActions::moveToNew(const QStringList& lineIDs) const {
+    actions_.new_(idsOf(lineIDs));
+}
+
+SpeakersArea::SpeakersArea(std::weak_ptr<AppModel> model, QObject* parent)
+    : BridgeArea("speakers", std::move(model), parent) {
+    act([this](AppModel& m) {
+        connect(&m.store(), &MeetingStore::changed, this, [this](MeetingStore::Topic t) {
+            if (t == MeetingStore::Topic::meetingData || t == MeetingStore::Topic::people) bump();
+        });
+        connect(&m.live(), &LiveSession::changed, this, [this](LiveSession::Topic t) {
+            switch (t) {
+                case LiveSession::Topic::state:
+                case LiveSession::Topic::lines:
+                case LiveSession::Topic::recordedMeeting:
+                case LiveSession::Topic::speakerHints:
+                case LiveSession::Topic::speakerNames:
+                    bump();
+                    break;
+                default:
+                    break;
+            }
+        });
+    });
+}
+
+void SpeakersArea::bump() {
+    ++revision_;
+    emit speakersChanged();
+}
+
+QStringList SpeakersArea::dropTypes() {
+    return SpeakerEditing::dropTypes();
+}
+
+SpeakerScope SpeakersArea::meetingScope(const QString& meetingID) const {
+    return SpeakerScope(Model::SpeakerScope::meeting(meetingID.toStdString()));
+}
+
+SpeakerScope SpeakersArea::liveScope() const {
+    return SpeakerScope(Model::SpeakerScope::live());
+}
+
+SpeakerAllowance SpeakersArea::allowance(const QString& key) const {
+    return SpeakerAllowance(SpeakerEditing::allowance(key.toStdString()));
+}
+
+QVariantMap SpeakersArea::person(const QString& key) const {
+    return read<QVariantMap>([&](const AppModel& m) {
+        const Model::Person person = m.store().person(key.toStdString());
+        return QVariantMap{{QStringLiteral("id"), QString::fromStdString(person.id)},
+                           {QStringLiteral("name"), QString::fromStdString(person.name)},
+                           {QStringLiteral("initials"), QString::fromStdString(person.initials)},
+                           {QStringLiteral("slot"), qint64(person.slot)}};
+    });
+}
+
+QString SpeakersArea::displayName(const QString& key, const SpeakerScope& scope) const {
+    return read<QString>([&](const AppModel& m) {
+        return QString::fromStdString(m.speakerName(key.toStdString(), scope.value()));
+    });
+}
+
+QVariantList SpeakersArea::choices(const SpeakerScope& scope) const {
+    return read<QVariantList>(
+        [&](const AppModel& m) { return choiceList(m.speakerChoices(scope.value())); });
+}
+
+QVariantList SpeakersArea::mergeChoices(const QVariantList& choices, const QString& key) {
+    QVariantList kept;
+    for (const QVariant& choice : choices) {
+        if (choice.toMap().value(QStringLiteral("id")).toString() != key) kept.push_back(choice);
+    }
+    return kept;
+}
+
+QVariantList SpeakersArea::offeredChoices(const SpeakerScope& scope, const QString& key) const {
+    return read<QVariantList>([&](const AppModel& m) {
+        return choiceList(m.speakerChoices(scope.value(), key.toStdString()));
+    });
+}
+
+QVariant SpeakersArea::speakerNamed(const QString& name, const SpeakerScope& scope,
+                                    const QString& excluding) const {
+    return read<QVariant>(
+        [&](const AppModel& m) -> QVariant {
+            const auto found =
+                m.speaker(name.toStdString(), scope.value(), excluding.toStdString());
+            return found ? QVariant(choiceValue(*found)) : QVariant::fromValue(nullptr);
+        },
+        QVariant::fromValue(nullptr));
+}
+
+QVariantMap SpeakersArea::savedPeople(const QString& key) const {
+    return read<QVariantMap>(
+        [&](const AppModel& m) {
+            const MeetingStore& store = m.store();
+            const bool sample = dynamic_cast<const Model::SampleMeetingStore*>(&store) != nullptr;
+            QVariantList people;
+            if (sample) {
+                people.push_back(personValue(store.person(key.toStdString())));
+            } else {
+                for (const Model::Person& person :
+                     SpeakerEditing::savedPeople(store.people(), key.toStdString()))
+                    people.push_back(personValue(person));
+            }
+            return QVariantMap{{QStringLiteral("sample"), sample},
+                               {QStringLiteral("people"), people}};
+        },
+        QVariantMap{{QStringLiteral("sample"), false}, {QStringLiteral("people"), QVariantList{}}});
+}
+
+bool SpeakersArea::nameOrMerge(const QString& key, const QString& name, const SpeakerScope& scope) {
+    return call<bool>([&](AppModel& m) {
+        return m.nameOrMergeSpeaker(key.toStdString(), name.toStdString(), scope.value());
+    });
+}
+
+QString SpeakersArea::lineCountText(qint64 count) {
+    return QString::fromStdString(SpeakerEditing::lineCountText(count));
+}
+
+bool SpeakersArea::merge(const QString& source, const QString& target, const SpeakerScope& scope) {
+    return call<bool>([&](AppModel& m) {
+        return m.mergeSpeaker(source.toStdString(), target.toStdString(), scope.value(), true);
+    });
+}
+
+bool SpeakersArea::takesDrop(const QVariantMap& data) {
+    return SpeakerEditing::droppedText(data).has_value();
+}
+
+bool SpeakersArea::drop(const QVariantMap& data, const QString& target, const SpeakerScope& scope) {
+    const std::optional<QString> text = SpeakerEditing::droppedText(data);
+    if (!text) return false;
+    return call<bool>([&](AppModel& m) {
+        return m.dropOnSpeaker(text->toStdString(), target.toStdString(), scope.value());
+    });
+}
+
+void SpeakersArea::startDrag(QQuickItem* source, const QString& key, const QImage& preview) {
+    if (!source || !SpeakerEditing::allowance(key.toStdString()).drag) return;
+    // Out of the pointer handler that asked: the drag runs a loop of its own.
+    QTimer::singleShot(0, source, [source = QPointer<QQuickItem>(source), key, preview] {
+        if (!source) return;
+        auto* drag = new QDrag(source.data());
+        drag->setMimeData(SpeakerEditing::speakerDragData(key.toStdString()).release());
+        if (!preview.isNull()) {
+            drag->setPixmap(QPixmap::fromImage(preview));
+            drag->setHotSpot(QPoint(12, preview.height() / 2));
+        }
+        drag->exec(Qt::MoveAction);
+    });
+}
+
+QVariantList SpeakersArea::hints(const SpeakerScope& scope) const {
+    return read<QVariantList>([&](const AppModel& m) {
+        QVariantList list;
+        for (const Model::SpeakerHint& hint : m.speakerHints(scope.value())) {
+            list.push_back(QVariant::fromValue(SpeakerHint(hint)));
+        }
+        return list;
+    });
+}
+
+QString SpeakersArea::hintTitle(const SpeakerHint& hint, const SpeakerScope& scope) const {
+    return read<QString>([&](const AppModel& m) {
+        return QString::fromStdString(
+            SpeakerEditing::hintTitle(m.speakerName(hint.value().dropKey, scope.value()),
+                                      m.speakerName(hint.value().keepKey, scope.value())));
+    });
+}
+
+QString SpeakersArea::hintDetail(const SpeakerHint& hint) {
+    return QString::fromStdString(SpeakerEditing::hintDetail(hint.value().similarity));
+}
+
+bool SpeakersArea::acceptHint(const SpeakerHint& hint, const SpeakerScope& scope) {
+    return call<bool>([&](AppModel& m) {
+        return m.mergeSpeaker(hint.value().dropKey, hint.value().keepKey, scope.value(), true);
+    });
+}
+
+void SpeakersArea::declineHint(const SpeakerHint& hint, const SpeakerScope& scope) {
+    act([&](AppModel& m) { m.declineSpeakerHint(hint.value(), scope.value()); });
+}
+
+ParagraphSpeakerActions* SpeakersArea::paragraphActions(const SpeakerScope& scope) {
+    AppModel::ParagraphSpeakerActions actions{
+        [] { return std::vector<Model::SpeakerChoice>{}; },
+        [](const std::vector<std::string>&, const std::string&) {},
+        [](const std::vector<std::string>&) {},
+    };
+    act([&](AppModel& m) { actions = m.paragraphSpeakerActions(scope.value()); });
+    auto* object = new ParagraphSpeakerActions(std::move(actions), nullptr);
+    QQmlEngine::setObjectOwnership(object, QQmlEngine::JavaScriptOwnership);
+    return object;
+}
+
+QPointF SpeakersArea::popoverOrigin(const QSizeF& layer, const QRectF& header) {
+    return SpeakerEditing::popoverOrigin(layer, header);
+}
+
+}  // namespace OrvoUI::App

@@ -1,0 +1,66 @@
+#include "OrvoUI/App/Areas/ToastArea.h"
+
+namespace OrvoUI::App {
+
+namespace {
+
+using Model::AppModel;
+using Topic = AppModel::Topic;
+
+}  // namespace
+
+ToastArea::ToastArea(std::weak_ptr<AppModel> model, QObject* parent)
+    : BridgeArea("toast", std::move(model), parent) {
+    static constexpr Entry<ToastArea> table[] = {
+        {Topic::toast, &ToastArea::textChanged},
+        {Topic::toastCountdown, &ToastArea::countdownChanged},
+        {Topic::undoSeconds, &ToastArea::undoSecondsChanged},
+    };
+    setTable(table);
+}
+
+bool ToastArea::shown() const {
+    return read<bool>([](const AppModel& m) { return m.toast().has_value(); });
+}
+
+QString ToastArea::text() const {
+    return read<QString>([](const AppModel& m) {
+        return QString::fromStdString(m.toast().value_or(std::string{}));
+    });
+}
+
+bool ToastArea::failure() const {
+    return read<bool>([](const AppModel& m) { return m.toastKind() == Model::ToastKind::failure; });
+}
+
+bool ToastArea::opens() const {
+    return read<bool>([](const AppModel& m) { return m.toastOpens(); });
+}
+
+bool ToastArea::hasUndo() const {
+    return read<bool>([](const AppModel& m) { return m.toastCountdown().has_value(); });
+}
+
+ToastCountdown ToastArea::countdown() const {
+    return read<ToastCountdown>([](const AppModel& m) {
+        return ToastCountdown(m.toastCountdown().value_or(Model::ToastCountdown{}));
+    });
+}
+
+double ToastArea::undoSeconds() const {
+    return read<double>([](const AppModel& m) { return m.undoSeconds.get(); }, 8.0);
+}
+
+void ToastArea::setUndoSeconds(double seconds) {
+    act([seconds](AppModel& m) { m.undoSeconds.set(seconds); });
+}
+
+void ToastArea::dismissToast(bool undo) {
+    act([undo](AppModel& m) { m.dismissToast(undo); });
+}
+
+void ToastArea::openToast() {
+    act([](AppModel& m) { m.openToast(); });
+}
+
+}  // namespace OrvoUI::App

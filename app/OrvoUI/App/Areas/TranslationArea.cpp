@@ -1,0 +1,183 @@
+#include "OrvoUI/App/Areas/TranslationArea.h"
+
+#include "OrvoUI/App/Areas/TranslationLanguageEntries.h"
+
+namespace OrvoUI::App {
+
+namespace {
+
+using Model::AppModel;
+using Topic = AppModel::Topic;
+using Plan = Model::ModelResidency::TranslationPlan;
+
+QStringList keyList(const std::set<std::string>& keys) {
+    QStringList list;
+    for (const std::string& key : keys) list.push_back(QString::fromStdString(key));
+    return list;
+}
+
+}  // namespace
+
+TranslationArea::TranslationArea(std::weak_ptr<AppModel> model, QObject* parent)
+    : BridgeArea("translation", std::move(model), parent) {
+    static constexpr Entry<TranslationArea> table[] = {
+        {Topic::translationEngine, &TranslationArea::engineChanged},
+        {Topic::modelResidency, &TranslationArea::memoryBudgetChanged},
+        // The plan's text names the budget.
+        {Topic::modelResidency, &TranslationArea::planChanged},
+        {Topic::translationPlan, &TranslationArea::planChanged},
+        {Topic::translationDestination, &TranslationArea::destinationChanged},
+        {Topic::autoTranslateTranscript, &TranslationArea::autoTranslateTranscriptChanged},
+        {Topic::translatedParagraphs, &TranslationArea::translatedParagraphsChanged},
+        {Topic::translatingParagraphs, &TranslationArea::translatingParagraphsChanged},
+        {Topic::failedParagraphs, &TranslationArea::failedParagraphsChanged},
+        {Topic::translatedSelections, &TranslationArea::translatedSelectionsChanged},
+        {Topic::translationDisplayMode, &TranslationArea::displayModeChanged},
+        {Topic::refineParagraphTranslations, &TranslationArea::refineParagraphTranslationsChanged},
+        {Topic::enabledTranslationLanguages, &TranslationArea::languagesChanged},
+        // What a paragraph's translation block is drawn from.
+        {Topic::translatedParagraphs, &TranslationArea::paragraphInputChanged},
+        {Topic::translatingParagraphs, &TranslationArea::paragraphInputChanged},
+        {Topic::failedParagraphs, &TranslationArea::paragraphInputChanged},
+        {Topic::translatedSelections, &TranslationArea::paragraphInputChanged},
+        {Topic::translationDisplayMode, &TranslationArea::paragraphInputChanged},
+        {Topic::translationDestination, &TranslationArea::paragraphInputChanged},
+    };
+    setTable(table);
+    followLineTranslations();
+}
+
+AppEnums::TranslationEngine TranslationArea::engine() const {
+    return read<AppEnums::TranslationEngine>(
+        [](const AppModel& m) {
+            return convertEnum<AppEnums::TranslationEngine>(m.translationEngine.get().kind);
+        },
+        AppEnums::TranslationEngine::Loading);
+}
+
+QString TranslationArea::engineLabel() const {
+    return read<QString>(
+        [](const AppModel& m) { return QString::fromStdString(m.translationEngine.get().label()); },
+        QString::fromStdString(Model::TranslationEngineState::loading().label()));
+}
+
+double TranslationArea::downloadFraction() const {
+    return read<double>(
+        [](const AppModel& m) {
+            const Model::TranslationEngineState& state = m.translationEngine.get();
+            if (state.kind != Model::TranslationEngineState::Kind::downloading) return -1.0;
+            return state.progress.fraction.value_or(-1.0);
+        },
+        -1.0);
+}
+
+AppEnums::ModelMemoryBudget TranslationArea::memoryBudget() const {
+    return read<AppEnums::ModelMemoryBudget>(
+        [](const AppModel& m) {
+            return convertEnum<AppEnums::ModelMemoryBudget>(m.modelResidency.get().budget);
+        },
+        AppEnums::ModelMemoryBudget::Auto);
+}
+
+void TranslationArea::setMemoryBudget(AppEnums::ModelMemoryBudget budget) {
+    act([budget](AppModel& m) {
+        Model::ModelResidency residency = m.modelResidency.get();
+        residency.budget = convertEnum<Model::ModelMemoryBudget>(budget);
+        m.modelResidency.set(residency);
+    });
+}
+
+bool TranslationArea::translatesWhileRecording() const {
+    return read<bool>([](const AppModel& m) { return m.translationPlan.get() == Plan::run; }, true);
+}
+
+QString TranslationArea::planLabel() const {
+    return read<QString>(
+        [](const AppModel& m) { return QString::fromStdString(m.translationPlanLabel()); },
+        QString::fromStdString(Model::ModelResidency{}.describe(Plan::run)));
+}
+
+QString TranslationArea::destination() const {
+    return read<QString>(
+        [](const AppModel& m) { return QString::fromStdString(m.translationTargetCode()); },
+        QString::fromUtf8(Model::rawValue(Model::TranslationDestination::vietnamese)));
+}
+
+void TranslationArea::setDestination(const QString& code) {
+    const auto destination = Model::fromRawValue<Model::TranslationDestination>(code.toStdString());
+    if (!destination) return;
+    act([destination](AppModel& m) { m.translationDestination.set(*destination); });
+}
+
+bool TranslationArea::autoTranslateTranscript() const {
+    return read<bool>([](const AppModel& m) { return m.autoTranslateTranscript.get(); });
+}
+
+void TranslationArea::setAutoTranslateTranscript(bool on) {
+    act([on](AppModel& m) { m.autoTranslateTranscript.set(on); });
+}
+
+QVariantMap TranslationArea::translatedParagraphs() const {
+    return read<QVariantMap>([](const AppModel& m) {
+        QVariantMap map;
+        for (const auto& [key, text] : m.translatedParagraphs.get()) {
+            map.insert(QString::fromStdString(key), QString::fromStdString(text));
+        }
+        return map;
+    });
+}
+
+QStringList TranslationArea::translatingParagraphs() const {
+    return read<QStringList>(
+        [](const AppModel& m) { return keyList(m.translatingParagraphs.get()); });
+}
+
+QStringList TranslationArea::failedParagraphs() const {
+    return read<QStringList>([](const AppModel& m) { return keyList(m.failedParagraphs.get()); });
+}
+
+QVariantMap TranslationArea::translatedSelections() const {
+    return read<QVariantMap>([](const AppModel& m) {
+        QVariantMap map;
+        for (const auto& [key, selection] : m.translatedSelections.get()) {
+            map.insert(QString::fromStdString(key),
+                       QVariantMap{{"original", QString::fromStdString(selection.original)},
+                                   {"translated", QString::fromStdString(selection.translated)}});
+        }
+        return map;
+    });
+}
+
+bool TranslationArea::translatorAvailable() {
+    return call<bool>([](AppModel& m) { return m.translatorAvailable(); });
+}
+
+void TranslationArea::downloadTranslationModel() {
+    act([](AppModel& m) { m.downloadTranslationModel(); });
+}
+
+void TranslationArea::translateAll() {
+    act([](AppModel& m) { m.translateAll(); });
+}
+
+void TranslationArea::clearParagraphTranslation(const QString& key) {
+    act([key = key.toStdString()](AppModel& m) { m.clearParagraphTranslation(key); });
+}
+
+void TranslationArea::clearSelectionTranslation(const QString& key) {
+    act([key = key.toStdString()](AppModel& m) { m.clearSelectionTranslation(key); });
+}
+
+void TranslationArea::clearAllTranslations() {
+    act([](AppModel& m) { m.clearAllTranslations(); });
+}
+
+QVariantList TranslationArea::languages() const {
+    return read<QVariantList>([](const AppModel& m) { return translationLanguageEntries(m); });
+}
+
+void TranslationArea::toggleLanguage(const QString& code) {
+    act([&code](AppModel& m) { toggleTranslationLanguage(m, code); });
+}
+
+}  // namespace OrvoUI::App

@@ -1,0 +1,45 @@
+#include "OrvoUI/App/Areas/TranslationLanguageEntries.h"
+
+#include "OrvoUI/DesignSystem/Fonts.h"
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/TranslationLanguageChips.h"
+
+#include <QVariantMap>
+
+#include <string>
+
+namespace OrvoUI::App {
+
+bool installedFontsDraw(std::string_view text) {
+    return DesignSystem::Fonts::draws(QString::fromUtf8(text));
+}
+
+QVariantList translationLanguageEntries(const Model::AppModel& model,
+                                        const Model::TextDrawable& drawable) {
+    QVariantList list;
+    for (const Model::TranslationLanguageChip& chip :
+         Model::translationLanguageChips(model.enabledTranslationLanguages.get())) {
+        const Model::ShownNativeName native = Model::shownNativeName(chip.destination, drawable);
+        list.push_back(QVariantMap{
+            {"code", QString::fromUtf8(Model::rawValue(chip.destination))},
+            {"label", QString::fromUtf8(Model::label(chip.destination))},
+            {"nativeName", QString::fromUtf8(native.text)},
+            {"nativeOwn", native.own},
+            {"on", chip.on},
+            {"last", chip.last},
+            {"help", QString::fromStdString(chip.help)},
+            {"value", QString::fromStdString(chip.value)},
+        });
+    }
+    return list;
+}
+
+void toggleTranslationLanguage(Model::AppModel& model, const QString& code) {
+    const auto language = Model::fromRawValue<Model::TranslationDestination>(code.toStdString());
+    if (!language) return;
+    const bool on = model.enabledTranslationLanguages.get().count(*language) > 0;
+    if (!model.setTranslationLanguage(*language, !on))
+        model.showToast(std::string(Model::lastTranslationLanguageText));
+}
+
+}  // namespace OrvoUI::App

@@ -1,0 +1,220 @@
+#include "OrvoUI/App/Drafts/FolderDrafts.h"
+
+#include "OrvoUI/Model/MeetingFolder.h"
+
+#include <vector>
+
+namespace OrvoUI::App {
+
+namespace {
+
+using Model::AppModel;
+
+std::shared_ptr<AppModel> modelOf(const QPointer<LibraryArea>& library) {
+    return library ? library->heldModel().lock() : nullptr;
+}
+
+// Follows what the area says of the library, and only while it is set.
+template <class Target>
+void follow(QMetaObject::Connection& connection, LibraryArea* library, Target* target,
+            void (Target::*signal)()) {
+    QObject::disconnect(connection);
+    if (library)
+        connection = QObject::connect(library, &LibraryArea::contentChanged, target, signal);
+}
+
+}  // namespace
+
+std::string folderDeletionMessage(std::int64_t meetingCount) {
+    if (meetingCount <= 0) return "The workspace is empty. No meeting is deleted.";
+    const std::string counted =
+        meetingCount == 1 ? "meeting is" : std::to_string(meetingCount) + " meetings are";
+    return "Its " + counted + " kept and move to Unfiled. No meeting is deleted.";
+}
+
+FolderNameDraft::FolderNameDraft(QObject* parent) : QObject(parent) {}
+
+void FolderNameDraft::setLibrary(LibraryArea* library) {
+    if (library == library_) return;
+    library_ = library;
+    follow(following_, library, this, &FolderNameDraft::detailChanged);
+    emit formChanged();
+    emit detailChanged();
+}
+
+void FolderNameDraft::setKind(AppEnums::Sheet kind) {
+    if (kind == kind_) return;
+    kind_ = kind;
+    emit formChanged();
+    emit detailChanged();
+}
+
+void FolderNameDraft::setTargetID(const QString& id) {
+    if (id == targetID_) return;
+    targetID_ = id;
+    emit formChanged();
+    emit detailChanged();
+}
+
+FolderNameDraft::Mode FolderNameDraft::mode() const {
+    switch (kind_) {
+        case AppEnums::Sheet::RenameFolder:
+            return Mode::rename;
+        case AppEnums::Sheet::NewRecordingFolder:
+            return Mode::createForRecording;
+        default:
+            return Mode::create;
+    }
+}
+
+std::optional<std::string> FolderNameDraft::target() const {
+    return modelText(targetID_);
+}
+
+void FolderNameDraft::componentComplete() {
+    auto held = modelOf(library_);
+    if (!held) return;
+    std::string name;
+    if (mode() == Mode::rename) {
+        if (const auto folder = held->folder(target())) name = folder->name;
+    } else {
+        std::vector<std::string> names;
+        for (const Model::MeetingFolder& folder : held->folders()) names.push_back(folder.name);
+        name = Model::FolderName::unique(Model::FolderName::defaultName, names);
+    }
+    setName(QString::fromStdString(name));
+}
+
+QString FolderNameDraft::title() const {
+    switch (mode()) {
+        case Mode::create:
+            return target() ? QStringLiteral("Move to a new workspace")
+                            : QStringLiteral("New workspace");
+        case Mode::rename:
+            return QStringLiteral("Rename workspace");
+        case Mode::createForRecording:
+            return QStringLiteral("New workspace for this recording");
+    }
+    return {};
+}
+
+QString FolderNameDraft::detail() const {
+    switch (mode()) {
+        case Mode::create: {
+            const auto meetingID = target();
+            if (!meetingID) {
+                return QStringLiteral(
+                    "Group meetings by class, client or project. A meeting is in one workspace "
+                    "at most.");
+            }
+            std::string title = "The meeting";
+            if (auto held = modelOf(library_))
+                if (auto meeting = held->store().meeting(*meetingID)) title = meeting->title;
+            return QString::fromStdString("\u201C" + title +
+                                          "\u201D moves into the new workspace.");
+        }
+        case Mode::rename:
+            return QStringLiteral("Meetings stay in the workspace; only its name changes.");
+        case Mode::createForRecording:
+            return QStringLiteral("The new meeting is saved in it.");
+    }
+    return {};
+}
+
+QString FolderNameDraft::saveLabel() const {
+    switch (mode()) {
+        case Mode::create:
+            return target() ? QStringLiteral("Create and move") : QStringLiteral("Create");
+        case Mode::rename:
+            return QStringLiteral("Rename");
+        case Mode::createForRecording:
+            return QStringLiteral("Create");
+    }
+    return {};
+}
+
+void FolderNameDraft::setName(const QString& name) {
+    if (name == name_) return;
+    name_ = name;
+    setProblem({});
+    emit nameChanged();
+}
+
+bool FolderNameDraft::canSave() const {
+    return Model::FolderName::normalized(name_.toStdString()).has_value();
+}
+
+void FolderNameDraft::save() {
+    auto held = modelOf(library_);
+    if (!held || saved_) return;
+    const std::string name = name_.toStdString();
+    std::optional<std::string> answer;
+    switch (mode()) {
+        case Mode::create:
+            answer = held->createFolder(name, target(), false);
+            break;
+        case Mode::rename:
+            answer = held->renameFolder(target().value_or(std::string{}), name);
+            break;
+        case Mode::createForRecording:
+            answer = held->createFolder(name, std::nullopt, true);
+            break;
+    }
+    setProblem(qmlText(answer));
+    if (answer) return;
+    saved_ = true;
+    emit savedChanged();
+}
+
+void FolderNameDraft::setProblem(const QString& problem) {
+    if (problem == problem_) return;
+    problem_ = problem;
+    emit problemChanged();
+}
+
+void FolderLookup::setLibrary(LibraryArea* library) {
+    if (library == library_) return;
+    library_ = library;
+    follow(following_, library, this, &FolderLookup::changed);
+    emit changed();
+}
+
+void FolderLookup::setFolderID(const QString& folderID) {
+    std::string id = folderID.toStdString();
+    if (id == folderID_) return;
+    folderID_ = std::move(id);
+    emit changed();
+}
+
+std::optional<Model::MeetingFolder> FolderLookup::found() const {
+    if (auto held = modelOf(library_)) return held->folder(folderID_);
+    return std::nullopt;
+}
+
+QString FolderLookup::resolvedID() const {
+    return found() ? folderID() : QString();
+}
+
+QString FolderLookup::displayName() const {
+    const auto folder = found();
+    return QString::fromStdString(folder ? folder->name : std::string(Model::FolderName::unfiled));
+}
+
+QString FolderLookup::deletionName() const {
+    const auto folder = found();
+    return folder ? QString::fromStdString(folder->name) : QStringLiteral("this workspace");
+}
+
+qint64 FolderLookup::meetingCount() const {
+    auto held = modelOf(library_);
+    if (!held || folderID_.empty()) return 0;
+    const Model::FolderCounts counts = held->folderCounts();
+    const auto entry = counts.byFolder.find(folderID_);
+    return entry == counts.byFolder.end() ? 0 : entry->second;
+}
+
+QString FolderLookup::deletionMessage() const {
+    return QString::fromStdString(folderDeletionMessage(meetingCount()));
+}
+
+}  // namespace OrvoUI::App

@@ -1,0 +1,282 @@
+#include "OrvoUI/App/Drafts/GlossaryImportDraft.h"
+
+#include "OrvoRuntime/MainExecutor.h"
+#include "OrvoUI/Model/UnicodeText.h"
+
+#include <QCoroTask>
+
+namespace OrvoUI::App {
+
+namespace {
+
+using ImportItem = Model::GlossaryImport::Item;
+using Model::GlossaryImport::Kind;
+using Model::GlossaryImport::Resolution;
+
+// Longer texts wait for a pause in the typing before they are planned again.
+constexpr qsizetype quietTextBytes = 64 * 1024;
+constexpr double quietSeconds = 0.15;
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QString kindName(Kind::Case kind) {
+    switch (kind) {
+        case Kind::Case::conflict:
+            return QStringLiteral("conflict");
+        case Kind::Case::duplicateInFile:
+            return QStringLiteral("duplicate");
+        case Kind::Case::same:
+            return QStringLiteral("same");
+        case Kind::Case::new_:
+            break;
+    }
+    return QStringLiteral("new");
+}
+
+QVariantMap itemMap(const ImportItem& item) {
+    using Sheet = Model::GlossaryImportSheetModel;
+    QVariantList comparison;
+    if (item.kind.case_ == Kind::Case::conflict) {
+        for (const Sheet::Comparison& line : Sheet::comparison(item)) {
+            comparison.push_back(QVariantMap{{QStringLiteral("label"), qs(line.label)},
+                                             {QStringLiteral("yours"), qs(line.yours)},
+                                             {QStringLiteral("file"), qs(line.file)}});
+        }
+    }
+    const QString note = item.kind.case_ == Kind::Case::duplicateInFile
+                             ? QStringLiteral("Same term as line %1: only that one is used.")
+                                   .arg(item.kind.firstLine)
+                             : QString();
+    return {{QStringLiteral("id"), static_cast<qint64>(item.id())},
+            {QStringLiteral("term"), qs(item.row.term)},
+            {QStringLiteral("languages"), qs(Model::unicode::join(item.row.languages, " "))},
+            {QStringLiteral("line"), static_cast<qint64>(item.row.line)},
+            {QStringLiteral("kind"), kindName(item.kind.case_)},
+            {QStringLiteral("kindLabel"), qs(Sheet::kindLabel(item))},
+            {QStringLiteral("kindToken"), qs(Sheet::kindToken(item))},
+            {QStringLiteral("note"), note},
+            {QStringLiteral("comparison"), comparison}};
+}
+
+constexpr Resolution resolutions[] = {Resolution::keepExisting, Resolution::useImported,
+                                      Resolution::merge};
+
+}  // namespace
+
+GlossaryImportDraft::GlossaryImportDraft(QObject* parent) : QObject(parent) {}
+
+GlossaryImportDraft::~GlossaryImportDraft() = default;
+
+void GlossaryImportDraft::setLibrary(LibraryArea* library) {
+    if (library == library_) return;
+    library_ = library;
+    emit changed();
+}
+
+void GlossaryImportDraft::setText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    sheet_.setText(text.toStdString());
+    ++editGeneration_;
+    emit textChanged();
+    schedule();
+}
+
+QString GlossaryImportDraft::fileLabel() const {
+    return sheet_.fileName() ? qs(*sheet_.fileName()) : QStringLiteral("Choose a file\u2026");
+}
+
+QString GlossaryImportDraft::defaultLanguage() const {
+    return qs(sheet_.defaultLanguage());
+}
+
+void GlossaryImportDraft::setDefaultLanguage(const QString& code) {
+    if (code == defaultLanguage()) return;
+    sheet_.setDefaultLanguage(code.toStdString());
+    emit changed();
+}
+
+void GlossaryImportDraft::setOnlyProblems(bool on) {
+    if (on == sheet_.onlyProblems()) return;
+    sheet_.setOnlyProblems(on);
+    publish();
+}
+
+QString GlossaryImportDraft::problem() const {
+    return sheet_.problem() ? qs(*sheet_.problem()) : QString();
+}
+
+QVariantMap GlossaryImportDraft::counts() const {
+    const auto& plan = sheet_.plan();
+    const auto n = [&](std::size_t value) { return static_cast<qint64>(plan ? value : 0); };
+    return {{QStringLiteral("newCount"), n(plan ? plan->newCount() : 0)},
+            {QStringLiteral("conflictCount"), n(plan ? plan->conflictCount() : 0)},
+            {QStringLiteral("sameCount"), n(plan ? plan->sameCount() : 0)},
+            {QStringLiteral("duplicateCount"), n(plan ? plan->duplicateCount() : 0)},
+            {QStringLiteral("skippedCount"), n(plan ? plan->skipped.size() : 0)}};
+}
+
+QString GlossaryImportDraft::conflictLabel() const {
+    const auto& plan = sheet_.plan();
+    return plan && plan->conflictCount() == 1 ? QStringLiteral("conflict")
+                                              : QStringLiteral("conflicts");
+}
+
+QString GlossaryImportDraft::summary() const {
+    return qs(sheet_.summary());
+}
+
+QString GlossaryImportDraft::applyTitle() const {
+    return qs(sheet_.applyTitle());
+}
+
+QVariantList GlossaryImportDraft::skipped() const {
+    QVariantList list;
+    if (!sheet_.plan()) return list;
+    for (const auto& line : sheet_.plan()->skipped) {
+        list.push_back(QVariantMap{{QStringLiteral("line"), static_cast<qint64>(line.line)},
+                                   {QStringLiteral("reason"), qs(line.reason)}});
+    }
+    return list;
+}
+
+QStringList GlossaryImportDraft::resolutionLabels() const {
+    QStringList labels;
+    for (const Resolution r : resolutions)
+        labels.push_back(qs(Model::GlossaryImportSheetModel::resolutionLabel(r)));
+    return labels;
+}
+
+int GlossaryImportDraft::choiceOf(qint64 itemID) const {
+    const Resolution chosen = sheet_.choice(itemID);
+    for (int i = 0; i < 3; ++i)
+        if (resolutions[i] == chosen) return i;
+    return 0;
+}
+
+void GlossaryImportDraft::setChoice(qint64 itemID, int resolution) {
+    if (resolution < 0 || resolution > 2) return;
+    sheet_.setChoice(itemID, resolutions[resolution]);
+    ++choiceRevision_;
+    emit choicesChanged();
+}
+
+void GlossaryImportDraft::setAll(int resolution) {
+    if (resolution < 0 || resolution > 2) return;
+    sheet_.setAll(resolutions[resolution]);
+    ++choiceRevision_;
+    emit choicesChanged();
+}
+
+void GlossaryImportDraft::schedule() {
+    const auto model = library_ ? library_->heldModel().lock() : nullptr;
+    if (!model) {
+        replan();
+        return;
+    }
+    OrvoRuntime::MainExecutor& executor = model->environment().executor;
+    if (text_.size() > quietTextBytes) {
+        OrvoRuntime::spawn(readWhenQuiet(executor, QPointer(this), editGeneration_),
+                           "glossary import quiet read");
+        return;
+    }
+    if (scheduled_) return;
+    scheduled_ = true;
+    executor.post([draft = QPointer(this)] {
+        if (draft && draft->scheduled_) draft->replan();
+    });
+}
+
+QCoro::Task<void> GlossaryImportDraft::readWhenQuiet(OrvoRuntime::MainExecutor& executor,
+                                                     QPointer<GlossaryImportDraft> draft,
+                                                     std::uint64_t generation) {
+    co_await executor.sleep(quietSeconds);
+    if (draft && draft->editGeneration_ == generation) draft->replan();
+}
+
+void GlossaryImportDraft::read() {
+    replan();
+}
+
+void GlossaryImportDraft::replan() {
+    scheduled_ = false;
+    const auto model = library_ ? library_->heldModel().lock() : nullptr;
+    sheet_.read(model ? model->store().glossary() : std::vector<Model::GlossaryTerm>{});
+    publish();
+}
+
+void GlossaryImportDraft::publish() {
+    items_.clear();
+    for (const ImportItem* item : sheet_.shownItems()) items_.push_back(itemMap(*item));
+    // The skipped lines follow the rows in the same list, whatever the filter.
+    if (sheet_.plan()) {
+        qint64 position = 0;
+        for (const auto& line : sheet_.plan()->skipped) {
+            items_.push_back(QVariantMap{{QStringLiteral("id"), -(++position)},
+                                         {QStringLiteral("term"), QString()},
+                                         {QStringLiteral("languages"), QString()},
+                                         {QStringLiteral("line"), static_cast<qint64>(line.line)},
+                                         {QStringLiteral("kind"), QStringLiteral("skipped")},
+                                         {QStringLiteral("kindLabel"), QString()},
+                                         {QStringLiteral("kindToken"), QStringLiteral("t3")},
+                                         {QStringLiteral("note"), QString()},
+                                         {QStringLiteral("comparison"), QVariantList()},
+                                         {QStringLiteral("reason"), qs(line.reason)}});
+        }
+    }
+    ++choiceRevision_;
+    emit changed();
+    emit choicesChanged();
+}
+
+void GlossaryImportDraft::load(const QUrl& file) {
+    const QString path = file.isLocalFile() ? file.toLocalFile() : QString();
+    const auto model = library_ ? library_->heldModel().lock() : nullptr;
+    if (path.isEmpty() || !model) return;
+    OrvoRuntime::spawn(loadTask(model->environment().executor, QPointer(this), path.toStdString(),
+                                ++loadGeneration_),
+                       "glossary import file");
+}
+
+QCoro::Task<void> GlossaryImportDraft::loadTask(OrvoRuntime::MainExecutor& executor,
+                                                QPointer<GlossaryImportDraft> draft,
+                                                std::string path, std::uint64_t generation) {
+    // Named, not a temporary of the co_await expression: g++ 12 destroys such
+    // a temporary's captures twice.
+    auto work = [path] { return Model::GlossaryImportSheetModel::readFile(path); };
+    auto read = co_await executor.runInBackground(std::move(work));
+    if (!draft || draft->loadGeneration_ != generation) co_return;
+    if (read.problem) {
+        draft->sheet_.loadFailed(*read.problem);
+        draft->publish();
+        co_return;
+    }
+    const auto model = draft->library_ ? draft->library_->heldModel().lock() : nullptr;
+    if (!model) co_return;
+    draft->sheet_.loaded(path, std::move(*read.text), model->store().glossary());
+    draft->scheduled_ = false;
+    ++draft->editGeneration_;
+    draft->text_ = qs(draft->sheet_.text());
+    emit draft->textChanged();
+    draft->publish();
+}
+
+void GlossaryImportDraft::apply() {
+    const auto model = library_ ? library_->heldModel().lock() : nullptr;
+    if (!model || !sheet_.plan()) return;
+    const int written = library_->importGlossary(*sheet_.plan(), defaultLanguage());
+    if (written > 0) {
+        ++loadGeneration_;
+        model->closeSheet();
+    }
+}
+
+void GlossaryImportDraft::cancel() {
+    ++loadGeneration_;
+    const auto model = library_ ? library_->heldModel().lock() : nullptr;
+    if (model) model->closeSheet();
+}
+
+}  // namespace OrvoUI::App

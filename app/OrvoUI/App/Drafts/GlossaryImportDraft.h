@@ -1,0 +1,137 @@
+#pragma once
+// The glossary import sheet's draft over `AppBridge.library`: the sheet
+// model's state and texts as properties, the text re-planned at most once
+// per executor turn (after 150 ms of quiet for texts over 64 KiB, so a long
+// paste is not planned per key), files read on a worker so a pipe or a slow
+// disk never holds the window, the choices, and applying through the model,
+// which closes the sheet once something was written. A file chosen after
+// the sheet closed, or superseded by a later one, loads nothing. Reads its
+// defaults and writes nothing without an area or once the model is gone.
+// Main thread only.
+
+#include "OrvoUI/App/Areas/LibraryArea.h"
+#include "OrvoUI/Model/GlossaryImportSheetModel.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantList>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace OrvoRuntime {
+class MainExecutor;
+}
+
+namespace OrvoUI::App {
+
+class GlossaryImportDraft : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(OrvoUI::App::LibraryArea* library READ library WRITE setLibrary NOTIFY changed)
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    // The last file read, or "Choose a file…".
+    Q_PROPERTY(QString fileLabel READ fileLabel NOTIFY changed)
+    Q_PROPERTY(QString defaultLanguage READ defaultLanguage WRITE setDefaultLanguage NOTIFY changed)
+    Q_PROPERTY(bool onlyProblems READ onlyProblems WRITE setOnlyProblems NOTIFY changed)
+    Q_PROPERTY(QString problem READ problem NOTIFY changed)
+    Q_PROPERTY(bool hasPlan READ hasPlan NOTIFY changed)
+    Q_PROPERTY(int editorHeight READ editorHeight NOTIFY changed)
+    // newCount, conflictCount, sameCount, duplicateCount, skippedCount.
+    Q_PROPERTY(QVariantMap counts READ counts NOTIFY changed)
+    Q_PROPERTY(QString conflictLabel READ conflictLabel NOTIFY changed)
+    Q_PROPERTY(QString summary READ summary NOTIFY changed)
+    Q_PROPERTY(bool filterShown READ filterShown NOTIFY changed)
+    Q_PROPERTY(bool listShown READ listShown NOTIFY changed)
+    Q_PROPERTY(bool setAllShown READ setAllShown NOTIFY changed)
+    Q_PROPERTY(QString applyTitle READ applyTitle NOTIFY choicesChanged)
+    Q_PROPERTY(bool canApply READ canApply NOTIFY choicesChanged)
+    // The rows shown, each a map of "id", "term", "languages" (codes
+    // separated by spaces, "" for none), "line", "kind" ("new", "same",
+    // "conflict", "duplicate"), "kindLabel", "kindToken" (a colour token's
+    // name), "note" (a duplicate's) and "comparison" (maps of "label",
+    // "yours", "file"). Their choices are read by id. The skipped lines
+    // follow, each of kind "skipped" with "line" and "reason".
+    Q_PROPERTY(QVariantList items READ items NOTIFY changed)
+    // Each a map of "line" and "reason".
+    Q_PROPERTY(QVariantList skipped READ skipped NOTIFY changed)
+    Q_PROPERTY(QStringList resolutionLabels READ resolutionLabels CONSTANT)
+    // Moves with every change of a choice, for bindings over choiceOf.
+    Q_PROPERTY(int choiceRevision READ choiceRevision NOTIFY choicesChanged)
+
+  public:
+    explicit GlossaryImportDraft(QObject* parent = nullptr);
+    ~GlossaryImportDraft() override;
+
+    LibraryArea* library() const { return library_; }
+    void setLibrary(LibraryArea* library);
+    QString text() const { return text_; }
+    void setText(const QString& text);
+    QString fileLabel() const;
+    QString defaultLanguage() const;
+    void setDefaultLanguage(const QString& code);
+    bool onlyProblems() const { return sheet_.onlyProblems(); }
+    void setOnlyProblems(bool on);
+    QString problem() const;
+    bool hasPlan() const { return sheet_.plan().has_value(); }
+    int editorHeight() const { return sheet_.editorHeight(); }
+    QVariantMap counts() const;
+    QString conflictLabel() const;
+    QString summary() const;
+    bool filterShown() const { return sheet_.filterShown(); }
+    bool listShown() const { return sheet_.listShown(); }
+    bool setAllShown() const { return sheet_.setAllShown(); }
+    QString applyTitle() const;
+    bool canApply() const { return sheet_.canApply(); }
+    QVariantList items() const { return items_; }
+    QVariantList skipped() const;
+    QStringList resolutionLabels() const;
+    int choiceRevision() const { return choiceRevision_; }
+
+    const Model::GlossaryImportSheetModel& sheet() const { return sheet_; }
+
+    // The resolution of an item as an index into resolutionLabels.
+    Q_INVOKABLE int choiceOf(qint64 itemID) const;
+    Q_INVOKABLE void setChoice(qint64 itemID, int resolution);
+    Q_INVOKABLE void setAll(int resolution);
+    // Reads the chosen file on a worker, then loads it.
+    Q_INVOKABLE void load(const QUrl& file);
+    // Re-plans now, as a settled edit would.
+    Q_INVOKABLE void read();
+    // Writes the plan; closes the sheet when something was written.
+    Q_INVOKABLE void apply();
+    // Closes the sheet without writing; a file still being read is dropped.
+    Q_INVOKABLE void cancel();
+
+  signals:
+    void changed();
+    void textChanged();
+    void choicesChanged();
+
+  private:
+    static QCoro::Task<void> readWhenQuiet(OrvoRuntime::MainExecutor& executor,
+                                           QPointer<GlossaryImportDraft> draft,
+                                           std::uint64_t generation);
+    static QCoro::Task<void> loadTask(OrvoRuntime::MainExecutor& executor,
+                                      QPointer<GlossaryImportDraft> draft, std::string path,
+                                      std::uint64_t generation);
+    void schedule();
+    void replan();
+    void publish();
+
+    QPointer<LibraryArea> library_;
+    Model::GlossaryImportSheetModel sheet_;
+    QString text_;
+    QVariantList items_;
+    std::uint64_t editGeneration_ = 0;
+    std::uint64_t loadGeneration_ = 0;
+    bool scheduled_ = false;
+    int choiceRevision_ = 0;
+};
+
+}  // namespace OrvoUI::App

@@ -1,0 +1,172 @@
+#include "OrvoUI/App/Lists/MeetingEntry.h"
+
+#include "OrvoUI/DesignSystem/Components/DragPayload.h"
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/MeetingFolder.h"
+
+#include <QDrag>
+#include <QPixmap>
+#include <QQuickItem>
+#include <QTimer>
+#include <QVariantMap>
+
+#include <algorithm>
+
+namespace OrvoUI::App {
+
+namespace {
+
+namespace Payload = DesignSystem::DragPayload;
+
+QString typeName(std::string_view type) {
+    return QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size()));
+}
+
+}  // namespace
+
+MeetingStatusLook meetingStatusLook(Model::MeetingTone tone) {
+    switch (tone) {
+        case Model::MeetingTone::ready:
+            return {"auto_awesome", "t2"};
+        case Model::MeetingTone::local:
+            return {"lock", "localText"};
+        case Model::MeetingTone::queued:
+            return {"schedule", "warnText"};
+    }
+    return {"lock", "localText"};
+}
+
+std::vector<double> meetingRowColumns(Model::SizeClass sizeClass) {
+    switch (sizeClass) {
+        case Model::SizeClass::xs:
+            return {136};
+        case Model::SizeClass::s:
+            return {112, 140};
+        case Model::SizeClass::m:
+            return {136, 118, 84, 104, 118};
+        case Model::SizeClass::l:
+        case Model::SizeClass::xl:
+            return {150, 130, 86, 110, 130};
+    }
+    return {136};
+}
+
+std::unique_ptr<QMimeData> meetingDragData(const std::string& meetingID) {
+    auto data = std::make_unique<QMimeData>();
+    const std::string text = Model::MeetingDrag::payload(meetingID);
+    data->setData(typeName(Payload::meetingType), Payload::encode({QString::fromStdString(text)}));
+    return data;
+}
+
+MeetingEntry::MeetingEntry(const Model::AppModel& model, Model::Meeting meeting)
+    : MeetingEntry(model, std::move(meeting), model.folders()) {}
+
+MeetingEntry::MeetingEntry(const Model::AppModel& model, Model::Meeting meeting,
+                           const std::vector<Model::MeetingFolder>& folders)
+    : meeting_(std::move(meeting)) {
+    if (meeting_.folderID && !meeting_.folderID->empty()) {
+        const auto folder =
+            std::find_if(folders.begin(), folders.end(),
+                         [&](const Model::MeetingFolder& f) { return f.id == *meeting_.folderID; });
+        if (folder != folders.end()) {
+            folderID_ = folder->id;
+            folderName_ = folder->name;
+        }
+    }
+    people_.reserve(meeting_.speakerIDs.size());
+    for (const std::string& speakerID : meeting_.speakerIDs) {
+        Model::Person person = model.store().person(speakerID);
+        people_.push_back({std::move(person.id), std::move(person.name), std::move(person.initials),
+                           person.slot});
+    }
+}
+
+QVariantList MeetingEntry::people() const {
+    QVariantList people;
+    people.reserve(static_cast<qsizetype>(people_.size()));
+    for (const Speaker& person : people_) {
+        people.push_back(
+            QVariantMap{{QStringLiteral("id"), QString::fromStdString(person.id)},
+                        {QStringLiteral("name"), QString::fromStdString(person.name)},
+                        {QStringLiteral("initials"), QString::fromStdString(person.initials)},
+                        {QStringLiteral("slot"), qint64(person.slot)}});
+    }
+    return people;
+}
+
+QString MeetingEntry::statusIcon() const {
+    return QString::fromStdString(meetingStatusLook(meeting_.tone).icon);
+}
+
+QString MeetingEntry::statusColor() const {
+    return QString::fromStdString(meetingStatusLook(meeting_.tone).color);
+}
+
+QString MeetingEntry::spokenName() const {
+    QStringList parts;
+    for (const std::string* text :
+         {&meeting_.title, &meeting_.when, &meeting_.duration, &meeting_.status}) {
+        if (!text->empty()) parts.append(QString::fromStdString(*text));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QStringList MeetingEntry::tags() const {
+    QStringList tags;
+    for (const std::string& tag : meeting_.tags) tags.append(QString::fromStdString(tag));
+    return tags;
+}
+
+void MeetingEntries::setLibrary(LibraryArea* library) {
+    if (library == library_) return;
+    library_ = library;
+    QObject::disconnect(following_);
+    if (library) {
+        following_ = connect(library, &LibraryArea::contentChanged, this, [this] {
+            ++revision_;
+            emit revisionChanged();
+        });
+    }
+    ++revision_;
+    emit revisionChanged();
+}
+
+std::shared_ptr<Model::AppModel> MeetingEntries::model() const {
+    return library_ ? library_->heldModel().lock() : nullptr;
+}
+
+MeetingEntry MeetingEntries::entry(const QString& meetingID) const {
+    const auto held = model();
+    if (!held) return {};
+    const auto meeting = held->store().meeting(meetingID.toStdString());
+    if (!meeting) return {};
+    return MeetingEntry(*held, *meeting);
+}
+
+QVariantList MeetingEntries::columns(int sizeClass) {
+    const int clamped = std::clamp(sizeClass, static_cast<int>(Model::SizeClass::xs),
+                                   static_cast<int>(Model::SizeClass::xl));
+    QVariantList widths;
+    for (const double width : meetingRowColumns(static_cast<Model::SizeClass>(clamped))) {
+        widths.push_back(width);
+    }
+    return widths;
+}
+
+void MeetingEntries::startDrag(QQuickItem* source, const QString& meetingID,
+                               const QImage& preview) const {
+    if (!source || meetingID.isEmpty()) return;
+    // Out of the pointer handler that asked: the drag runs a loop of its own.
+    QTimer::singleShot(0, source, [source = QPointer<QQuickItem>(source), meetingID, preview] {
+        if (!source) return;
+        auto* drag = new QDrag(source.data());
+        drag->setMimeData(meetingDragData(meetingID.toStdString()).release());
+        if (!preview.isNull()) {
+            drag->setPixmap(QPixmap::fromImage(preview));
+            drag->setHotSpot(QPoint(12, preview.height() / 2));
+        }
+        drag->exec(Qt::MoveAction);
+    });
+}
+
+}  // namespace OrvoUI::App

@@ -1,0 +1,962 @@
+#include "OrvoUI/App/Lists/MeetingsListModel.h"
+
+#include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/Calendar.h"
+
+#include "Error/Error.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <iterator>
+#include <set>
+#include <utility>
+
+namespace OrvoUI::App {
+
+namespace {
+
+using Model::AppModel;
+using Kind = Model::MeetingsItem::Kind;
+
+std::string rowKindName(Kind kind) {
+    switch (kind) {
+        case Kind::groupHeader:
+            return "group";
+        case Kind::columnHeader:
+            return "columns";
+        case Kind::meeting:
+            return "meeting";
+        case Kind::cardRow:
+            return "cards";
+    }
+    return "meeting";
+}
+
+using Role = MeetingsListModel::Role;
+
+Role entryRole() {
+    return {"meeting",
+            [](const MeetingsRow& row) {
+                return row.kind == Kind::meeting && !row.entries.empty()
+                           ? QVariant::fromValue(*row.entries.front())
+                           : QVariant::fromValue(MeetingEntry{});
+            },
+            [](const MeetingsRow& a, const MeetingsRow& b) {
+                return (a.kind == Kind::meeting) == (b.kind == Kind::meeting) &&
+                       (a.kind != Kind::meeting || a.entries == b.entries);
+            }};
+}
+
+Role cardsRole() {
+    return {"cards",
+            [](const MeetingsRow& row) {
+                QVariantList cards;
+                if (row.kind == Kind::cardRow) {
+                    for (const auto& entry : row.entries)
+                        cards.push_back(QVariant::fromValue(*entry));
+                }
+                return QVariant(cards);
+            },
+            [](const MeetingsRow& a, const MeetingsRow& b) {
+                return (a.kind == Kind::cardRow) == (b.kind == Kind::cardRow) &&
+                       (a.kind != Kind::cardRow || a.entries == b.entries);
+            }};
+}
+
+// Seconds until the next local midnight after `now`, none when the calendar
+// cannot say.
+std::optional<double> secondsToMidnight(double now, const Model::Calendar& calendar) {
+    const auto today = Model::startOfDay(now, calendar);
+    if (!today) return std::nullopt;
+    const auto tomorrow = Model::addingDays(*today, 1, calendar);
+    if (!tomorrow || *tomorrow <= now) return std::nullopt;
+    return *tomorrow - now;
+}
+
+}  // namespace
+
+MeetingsListModel::MeetingsListModel(QObject* parent)
+    : RecordListModel(
+          [](const MeetingsRow& row) { return row.key; },
+          {
+              field("key", &MeetingsRow::key),
+              computed("kind", [](const MeetingsRow& row) { return rowKindName(row.kind); }),
+              field("groupKey", &MeetingsRow::groupKey),
+              field("headerKey", &MeetingsRow::headerKey),
+              field("folderID", &MeetingsRow::folderID),
+              field("name", &MeetingsRow::name),
+              field("expanded", &MeetingsRow::expanded),
+              field("closesGrid", &MeetingsRow::closesGrid),
+              entryRole(),
+              cardsRole(),
+          },
+          parent) {}
+
+MeetingsList::MeetingsList(QObject* parent) : Presenter(parent), items_(this) {
+    grid_ = Model::MeetingsGrid::of(width_, sizeClassValue());
+}
+
+MeetingsList::~MeetingsList() {
+    if (midnight_) midnight_->request_stop();
+}
+
+void MeetingsList::setCollapsed(const QStringList& collapsed) {
+    if (collapsed == collapsed_) return;
+    // Only the groups that open or shut are laid out again.
+    for (const QString& key : collapsed) {
+        if (!collapsed_.contains(key)) foldedGroups_.insert(key.toStdString());
+    }
+    for (const QString& key : collapsed_) {
+        if (!collapsed.contains(key)) foldedGroups_.insert(key.toStdString());
+    }
+    collapsed_ = collapsed;
+    emit collapsedChanged();
+    queue();
+}
+
+void MeetingsList::toggle(const QString& groupKey) {
+    QStringList next = collapsed_;
+    if (next.contains(groupKey)) {
+        next.removeAll(groupKey);
+    } else {
+        next.push_back(groupKey);
+    }
+    setCollapsed(next);
+}
+
+void MeetingsList::setWidth(double width) {
+    if (width == width_) return;
+    width_ = width;
+    emit widthChanged();
+    const Model::MeetingsGrid grid = Model::MeetingsGrid::of(width_, sizeClassValue());
+    if (grid == grid_) return;
+    const bool columnsMoved = grid.columns != grid_.columns;
+    grid_ = grid;
+    emit gridChanged();
+    if (columnsMoved) schedule();
+}
+
+void MeetingsList::setSizeClass(int sizeClass) {
+    if (sizeClass == sizeClass_) return;
+    sizeClass_ = sizeClass;
+    emit sizeClassChanged();
+    const Model::MeetingsGrid grid = Model::MeetingsGrid::of(width_, sizeClassValue());
+    if (grid == grid_) return;
+    const bool columnsMoved = grid.columns != grid_.columns;
+    grid_ = grid;
+    emit gridChanged();
+    if (columnsMoved) schedule();
+}
+
+Model::SizeClass MeetingsList::sizeClassValue() const {
+    return Model::sizeClassFromRawValue(sizeClass_).value_or(Model::SizeClass::m);
+}
+
+void MeetingsList::componentComplete() {
+    complete_ = true;
+    applyNow();
+}
+
+Presenter::TopicTable MeetingsList::topics() {
+    using T = AppModel::Topic;
+    using S = Model::MeetingStore::Topic;
+    return {
+        on({T::pendingMeetingDeletions}, &MeetingsList::nameDeletions),
+        on({T::meetingsFolder, T::libraryFolder, T::meetingsLayout}, &MeetingsList::schedule),
+        on({T::meetingsFolder, T::libraryFolder}, &MeetingsList::filtersChanged),
+        on({S::folders, S::people}, [this] { entries_->lookupsChanged(); }),
+        on({S::folders}, &MeetingsList::filtersChanged),
+        on({S::folders, S::people}, &MeetingsList::schedule),
+    };
+}
+
+void MeetingsList::following(const std::shared_ptr<AppModel>& model) {
+    // The bridge's entries while there is one; a list of its own is read
+    // afresh for another model.
+    AppBridge* const lender = bridge();
+    entries_ = lender && model ? lender->meetingEntries() : nullptr;
+    if (!entries_) entries_ = std::make_shared<MeetingEntryCache>();
+    wholeList_ = true;
+    if (midnight_) midnight_->request_stop();
+    midnight_.reset();
+    if (model) {
+        // Meetings the store names are patched into the lists; a change it
+        // cannot name reads them again.
+        Presenter::hold(connect(&model->store(), &Model::MeetingStore::changed, this,
+                                [this, store = &model->store()](Model::MeetingStore::Topic topic) {
+                                    if (topic != Model::MeetingStore::Topic::meetings) return;
+                                    if (auto named = store->changedMeetings()) {
+                                        namedMeetings_.insert(named->begin(), named->end());
+                                        queue();
+                                    } else {
+                                        schedule();
+                                    }
+                                }));
+        restartMidnight(*model);
+    }
+    if (complete_) applyNow();
+    emit filtersChanged();
+}
+
+void MeetingsList::schedule() {
+    wholeList_ = true;
+    queue();
+}
+
+void MeetingsList::queue() {
+    if (!complete_ || scheduled_ || dormant()) return;
+    const auto model = Presenter::held();
+    if (!model) return;
+    scheduled_ = true;
+    const std::uint64_t generation = ++generation_;
+    model->environment().executor.post([list = QPointer<MeetingsList>(this), generation] {
+        if (!list || list->generation_ != generation || !list->scheduled_) return;
+        list->apply();
+    });
+}
+
+void MeetingsList::applyNow() {
+    ++generation_;
+    apply();
+}
+
+void MeetingsList::keepAcrossScreens() {
+    kept_ = true;
+}
+
+void MeetingsList::hold() {
+    if (holds_++ > 0 || !kept_) return;
+    // What changed while away, before the screen's first frame.
+    if (wholeList_ || !namedMeetings_.empty() || !foldedGroups_.empty()) applyNow();
+}
+
+void MeetingsList::release() {
+    if (holds_ > 0) --holds_;
+    // Later: the screen letting it go is still calling it.
+    if (holds_ == 0 && orphaned_) deleteLater();
+}
+
+std::shared_ptr<const MeetingEntry> MeetingsList::entryOf(const AppModel& model,
+                                                          const Model::Meeting& meeting) {
+    return entries_->entryOf(model, meeting, folders_);
+}
+
+void MeetingsList::nameDeletions() {
+    const auto model = Presenter::held();
+    if (!model) return;
+    const std::set<std::string>& pending = model->pendingMeetingDeletions.get();
+    std::set_symmetric_difference(pending.begin(), pending.end(), pendingSeen_.begin(),
+                                  pendingSeen_.end(),
+                                  std::inserter(namedMeetings_, namedMeetings_.end()));
+    pendingSeen_ = pending;
+    queue();
+}
+
+bool MeetingsList::patch(const AppModel& model) {
+    const Model::MeetingPlaces places(model);
+    struct Edit {
+        std::size_t row;
+        std::shared_ptr<const MeetingEntry> entry;
+    };
+    std::vector<Edit> edits;
+    std::vector<Joining> joining;
+    for (const std::string& id : namedMeetings_) {
+        std::optional<Model::Meeting> meeting = model.store().meeting(id);
+        const std::optional<std::string> now = places.of(meeting);
+        const auto was = placed_.find(id);
+        if (was == placed_.end() && !now) continue;
+        if (was == placed_.end() && namedMeetings_.size() > 1) {
+            joining.push_back({std::move(*meeting), *now});
+            continue;
+        }
+        if (was == placed_.end() || !now || *now != was->second.group) {
+            // One meeting that moves is placed alone; more read the library.
+            return namedMeetings_.size() == 1 && relocate(model, id, meeting, now);
+        }
+        // In a collapsed group nothing of it shows, and its count stays.
+        const std::optional<std::size_t> row = meetingRow(id, was->second.group);
+        if (!row && groupOpen(was->second.group)) return false;
+        if (row) edits.push_back({*row, entryOf(model, *meeting)});
+    }
+    // The edits first, at the rows found before anything went in.
+    for (Edit& edit : edits) {
+        MeetingsRow row = items_.rows()[edit.row];
+        for (auto& entry : row.entries) {
+            if (entry->value().id == edit.entry->value().id) entry = edit.entry;
+        }
+        items_.updateRow(edit.row, std::move(row));
+    }
+    return joining.empty() || join(model, std::move(joining));
+}
+
+MeetingsRow MeetingsList::listRow(const AppModel& model, const std::string& group,
+                                  const Model::Meeting& meeting) {
+    MeetingsRow row;
+    row.kind = Kind::meeting;
+    row.key = "meeting:" + meeting.id;
+    row.groupKey = group;
+    if (grouped_) {
+        row.headerKey = "group:" + group;
+    } else if (model.meetingsLayout.get() == Model::MeetingsLayout::list) {
+        row.headerKey = "columns";
+    }
+    row.entries.push_back(entryOf(model, meeting));
+    return row;
+}
+
+bool MeetingsList::join(const AppModel& model, std::vector<Joining> joining) {
+    // A list that fills shows no note any more.
+    if (shownCount_ == 0) return false;
+    // Every meeting joining is in the store's list: placed from it again,
+    // the rows shown keep their order.
+    order_.follow(model.store().sharedMeetings());
+    std::map<std::string, std::optional<std::pair<std::size_t, std::size_t>>> spans;
+    const auto spanOf = [&](const std::string& group) {
+        auto found = spans.find(group);
+        if (found == spans.end()) found = spans.emplace(group, meetingSpan(group)).first;
+        return found->second;
+    };
+    std::vector<double> ranks;
+    ranks.reserve(joining.size());
+    for (const Joining& j : joining) {
+        const std::optional<double> rank = order_.known(j.meeting.id);
+        // A group the list does not show yet comes with its header.
+        if (!rank || (grouped_ && !spanOf(j.group))) return false;
+        ranks.push_back(*rank);
+    }
+    const bool cards = model.meetingsLayout.get() == Model::MeetingsLayout::cards;
+    if (cards) {
+        std::map<std::string, std::vector<RankedEntry>> byGroup;
+        for (std::size_t at = 0; at < joining.size(); ++at) {
+            byGroup[joining[at].group].emplace_back(ranks[at], entryOf(model, joining[at].meeting));
+        }
+        // From the last group shown, so the rows of those before stay put.
+        std::vector<std::pair<std::size_t, std::string>> order;
+        for (const auto& [group, entries] : byGroup)
+            order.emplace_back(spanOf(group) ? spanOf(group)->first : 0, group);
+        std::sort(order.begin(), order.end(), std::greater<>());
+        for (auto& [first, group] : order) relayCards(group, {}, std::move(byGroup[group]));
+    } else {
+        // Where each row lands among the rows shown now; the rows landing at
+        // one place go in together, in library order.
+        struct Landing {
+            std::size_t row;
+            double rank;
+            std::size_t joining;
+        };
+        std::vector<Landing> landings;
+        const auto& rows = items_.rows();
+        for (std::size_t at = 0; at < joining.size(); ++at) {
+            const std::string& group = joining[at].group;
+            if (grouped_ && !groupOpen(group)) continue;
+            const auto [begin, end] = *spanOf(group);
+            const auto landing =
+                order_.firstFrom(rows.begin() + static_cast<std::ptrdiff_t>(begin),
+                                 rows.begin() + static_cast<std::ptrdiff_t>(end), ranks[at],
+                                 [](const MeetingsRow& row) -> const std::string& {
+                                     return row.entries.front()->value().id;
+                                 });
+            landings.push_back({static_cast<std::size_t>(landing - rows.begin()), ranks[at], at});
+        }
+        std::sort(landings.begin(), landings.end(), [](const Landing& a, const Landing& b) {
+            return a.row != b.row ? a.row < b.row : a.rank < b.rank;
+        });
+        std::vector<std::pair<std::size_t, std::vector<MeetingsRow>>> runs;
+        for (const Landing& landing : landings) {
+            if (runs.empty() || runs.back().first != landing.row)
+                runs.emplace_back(landing.row, std::vector<MeetingsRow>{});
+            const Joining& j = joining[landing.joining];
+            runs.back().second.push_back(listRow(model, j.group, j.meeting));
+        }
+        // Each run costs a pass over the rows; past this many, one reading
+        // of the library costs less.
+        constexpr std::size_t mostRuns = 64;
+        if (runs.size() > mostRuns || !items_.putRowRuns(std::move(runs))) return false;
+    }
+    for (const Joining& j : joining) {
+        placed_[j.meeting.id] = Placed{j.group};
+        if (grouped_) counts_[j.group] += 1;
+    }
+    shownCount_ += joining.size();
+    emit contentChanged();
+    return true;
+}
+
+std::optional<std::size_t> MeetingsList::groupRow(const std::string& groupKey) const {
+    const auto& rows = items_.rows();
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+        if (rows[at].kind == Kind::groupHeader && rows[at].groupKey == groupKey) return at;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> MeetingsList::meetingSpan(
+    const std::string& group) const {
+    const auto& rows = items_.rows();
+    auto holdsMeetings = [&](std::size_t at) {
+        return rows[at].kind == Kind::meeting || rows[at].kind == Kind::cardRow;
+    };
+    std::size_t first = 0;
+    if (grouped_) {
+        const std::optional<std::size_t> header = groupRow(group);
+        if (!header) return std::nullopt;
+        first = *header + 1;
+    } else {
+        while (first < rows.size() && !holdsMeetings(first)) ++first;
+    }
+    std::size_t end = first;
+    while (end < rows.size() && holdsMeetings(end)) ++end;
+    return std::pair(first, end);
+}
+
+std::optional<std::size_t> MeetingsList::meetingRow(const std::string& id,
+                                                    const std::string& group) const {
+    const auto& rows = items_.rows();
+    const auto span = meetingSpan(group);
+    if (!span) return std::nullopt;
+    const auto [first, end] = *span;
+    const std::optional<double> place = order_.known(id);
+    if (!place || first == end) return std::nullopt;
+    const auto begin = rows.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto at = order_.firstFrom(begin, rows.begin() + static_cast<std::ptrdiff_t>(end), *place,
+                                     [](const MeetingsRow& row) -> const std::string& {
+                                         return row.entries.front()->value().id;
+                                     });
+    // The row that starts at the meeting, or (cards) the one before it that
+    // holds it among its others.
+    const std::size_t found = static_cast<std::size_t>(at - rows.begin());
+    for (std::size_t candidate : {found, found - 1}) {
+        if (candidate < first || candidate >= end) continue;
+        for (const auto& entry : rows[candidate].entries) {
+            if (entry->value().id == id) return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+bool MeetingsList::relocate(const AppModel& model, const std::string& id,
+                            const std::optional<Model::Meeting>& meeting,
+                            const std::optional<std::string>& place) {
+    const auto was = placed_.find(id);
+    const bool leaves = was != placed_.end();
+    // A list that empties or fills shows or hides its note, and a meeting
+    // out of the library's order has no place.
+    if (shownCount_ == (leaves ? 1u : 0u)) return false;
+    const std::optional<double> rank = place ? order_.place(model.store(), id) : std::nullopt;
+    if (place && !rank) return false;
+    // A group's first meeting comes with its header.
+    const bool newGroup = place && grouped_ && !groupRow(*place);
+    std::optional<std::size_t> oldRow;
+    std::string oldGroup;
+    if (leaves) {
+        oldGroup = was->second.group;
+        oldRow = meetingRow(id, oldGroup);
+        // Shown in an open group yet in no row: the rows are not what they
+        // should be, so they are read again.
+        if (!oldRow && groupOpen(oldGroup)) return false;
+    }
+    const bool headerGoes = leaves && grouped_ && groupCount(oldGroup) == 1;
+    if (leaves) placed_.erase(was);
+
+    auto recount = [&](const std::string& group, std::int64_t by) { counts_[group] += by; };
+    if (headerGoes) counts_.erase(oldGroup);
+    auto counted = [&] {
+        if (leaves != place.has_value()) {
+            shownCount_ = leaves ? shownCount_ - 1 : shownCount_ + 1;
+            emit contentChanged();
+        }
+    };
+    // Cards fill grid rows, so the card rows of the groups it leaves and
+    // joins are laid again.
+    if (model.meetingsLayout.get() == Model::MeetingsLayout::cards) {
+        if (leaves && headerGoes) {
+            const std::size_t header = *groupRow(oldGroup);
+            items_.takeRows(header, cardsEnd(header + 1) - 1);
+        } else if (leaves) {
+            relayCards(oldGroup, id, nullptr, 0);
+            if (grouped_) recount(oldGroup, -1);
+        }
+        if (place) {
+            placed_[id] = Placed{*place};
+            if (newGroup) {
+                putGroup(model, *place, *meeting);
+            } else {
+                relayCards(*place, id, entryOf(model, *meeting), *rank);
+                if (grouped_) recount(*place, 1);
+            }
+        }
+        counted();
+        return true;
+    }
+    // Where the meeting's row goes among its new group's rows, in the rows as
+    // they are now; none while that group is collapsed.
+    auto target = [&]() -> std::optional<std::size_t> {
+        const auto& rows = items_.rows();
+        if (grouped_ && !groupOpen(*place)) return std::nullopt;
+        const auto [begin, end] = *meetingSpan(*place);
+        // A group's rows are in library order.
+        const auto at = std::partition_point(
+            rows.begin() + static_cast<std::ptrdiff_t>(begin),
+            rows.begin() + static_cast<std::ptrdiff_t>(end), [&](const MeetingsRow& r) {
+                if (r.entries.front()->value().id == id) return true;
+                const auto other = order_.known(r.entries.front()->value().id);
+                return other && *other < *rank;
+            });
+        return static_cast<std::size_t>(at - rows.begin());
+    };
+    auto placedRow = [&] { return listRow(model, *place, *meeting); };
+
+    std::optional<std::size_t> newRow = place && !newGroup ? target() : std::nullopt;
+    if (oldRow && newRow) {
+        // From one shown group to another: one move, then the new values.
+        std::size_t to = *newRow > *oldRow ? *newRow - 1 : *newRow;
+        items_.shiftRow(*oldRow, to);
+        if (headerGoes) {
+            const std::size_t header = *groupRow(oldGroup);
+            items_.takeRows(header, header);
+            if (header < to) --to;
+        } else if (grouped_) {
+            recount(oldGroup, -1);
+        }
+        if (grouped_) recount(*place, 1);
+        items_.updateRow(to, placedRow());
+    } else {
+        if (leaves) {
+            const std::size_t header = grouped_ ? *groupRow(oldGroup) : 0;
+            if (headerGoes) {
+                // A group's last meeting takes its header along.
+                items_.takeRows(header, oldRow ? header + 1 : header);
+            } else {
+                if (oldRow) items_.takeRows(*oldRow, *oldRow);
+                if (grouped_) recount(oldGroup, -1);
+            }
+        }
+        if (place && newGroup) {
+            putGroup(model, *place, *meeting);
+        } else if (place) {
+            newRow = target();
+            if (newRow) items_.putRow(*newRow, placedRow());
+            if (grouped_) recount(*place, 1);
+        }
+    }
+    if (place) placed_[id] = Placed{*place};
+    counted();
+    return true;
+}
+
+void MeetingsList::putGroup(const AppModel& model, const std::string& group,
+                            const Model::Meeting& meeting) {
+    const auto folder = std::find_if(folders_.begin(), folders_.end(),
+                                     [&](const Model::MeetingFolder& f) { return f.id == group; });
+    // Before the header of the next workspace shown, by the workspaces'
+    // order, and Unfiled last.
+    std::optional<std::size_t> before;
+    if (folder != folders_.end()) {
+        for (auto next = folder + 1; next != folders_.end() && !before; ++next)
+            before = groupRow(next->id);
+        if (!before) before = groupRow(Model::groupKey(Model::FolderScope::unfiled()));
+    }
+    Model::MeetingsFlattening::Input input;
+    input.groups.emplace().push_back({folder != folders_.end() ? Model::FolderScope::folder(group)
+                                                               : Model::FolderScope::unfiled(),
+                                      {meeting}});
+    input.folders = folders_;
+    input.layout = model.meetingsLayout.get();
+    for (const QString& key : collapsed_) input.collapsed.insert(key.toStdString());
+    input.cardColumns = grid_.columns;
+    items_.putRows(before.value_or(items_.rows().size()),
+                   rowsOf(model, Model::MeetingsFlattening::flatten(std::move(input))));
+}
+
+std::size_t MeetingsList::cardsEnd(std::size_t first) const {
+    const auto& rows = items_.rows();
+    while (first < rows.size() && rows[first].kind == Kind::cardRow) ++first;
+    return first;
+}
+
+void MeetingsList::relayCards(const std::string& group, const std::string& id,
+                              std::shared_ptr<const MeetingEntry> joining, double rank) {
+    std::vector<RankedEntry> one;
+    if (joining) one.emplace_back(rank, std::move(joining));
+    relayCards(group, id, std::move(one));
+}
+
+void MeetingsList::relayCards(const std::string& group, const std::string& id,
+                              std::vector<RankedEntry> joining) {
+    std::size_t first = 0;
+    if (grouped_) {
+        if (!groupOpen(group)) return;
+        first = *groupRow(group) + 1;
+    }
+    const std::size_t end = cardsEnd(first);
+    std::vector<std::shared_ptr<const MeetingEntry>> cards;
+    for (std::size_t at = first; at < end; ++at) {
+        for (const auto& entry : items_.rows()[at].entries) {
+            if (entry->value().id != id) cards.push_back(entry);
+        }
+    }
+    if (joining.size() == 1) {
+        // A group's cards are in library order.
+        const auto at = order_.firstFrom(
+            cards.begin(), cards.end(), joining.front().first,
+            [](const auto& entry) -> const std::string& { return entry->value().id; });
+        cards.insert(at, std::move(joining.front().second));
+    } else if (!joining.empty()) {
+        // Both in library order: one pass puts each at its place.
+        std::stable_sort(joining.begin(), joining.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::shared_ptr<const MeetingEntry>> merged;
+        merged.reserve(cards.size() + joining.size());
+        auto next = joining.begin();
+        for (auto& card : cards) {
+            const std::optional<double> place = order_.known(card->value().id);
+            while (next != joining.end() && place && next->first < *place)
+                merged.push_back(std::move((next++)->second));
+            merged.push_back(std::move(card));
+        }
+        for (; next != joining.end(); ++next) merged.push_back(std::move(next->second));
+        cards = std::move(merged);
+    }
+    const std::size_t columns = static_cast<std::size_t>(std::max(1, grid_.columns));
+    const std::string groupKey = grouped_ ? group : std::string{};
+    std::vector<MeetingsRow> laid;
+    for (std::size_t from = 0; from < cards.size(); from += columns) {
+        MeetingsRow row;
+        row.kind = Kind::cardRow;
+        row.key = Model::cardRowKey(groupKey, laid.size());
+        row.groupKey = groupKey;
+        if (grouped_) row.headerKey = "group:" + group;
+        const auto begin = cards.begin() + static_cast<std::ptrdiff_t>(from);
+        row.entries.assign(
+            begin, begin + static_cast<std::ptrdiff_t>(std::min(columns, cards.size() - from)));
+        laid.push_back(std::move(row));
+    }
+    if (!laid.empty()) laid.back().closesGrid = true;
+    // The rows keep their keys by number: changed where their cards moved,
+    // the extra ones put in or taken out at the end.
+    const std::size_t kept = std::min(laid.size(), end - first);
+    for (std::size_t at = 0; at < kept; ++at) items_.updateRow(first + at, std::move(laid[at]));
+    if (laid.size() > kept) {
+        items_.putRows(first + kept,
+                       std::vector<MeetingsRow>(std::make_move_iterator(laid.begin() + kept),
+                                                std::make_move_iterator(laid.end())));
+    } else if (end - first > kept) {
+        items_.takeRows(first + kept, end - 1);
+    }
+}
+
+std::vector<MeetingsRow> MeetingsList::rowsOf(const AppModel& model,
+                                              std::vector<Model::MeetingsItem> items) {
+    std::vector<MeetingsRow> rows;
+    rows.reserve(items.size());
+    for (Model::MeetingsItem& item : items) {
+        MeetingsRow row;
+        row.kind = item.kind;
+        row.key = std::move(item.key);
+        row.groupKey = std::move(item.groupKey);
+        row.headerKey = std::move(item.headerKey);
+        row.folderID = item.scope.folderID.value_or(std::string{});
+        row.name = std::move(item.name);
+        if (item.kind == Kind::groupHeader) counts_[row.groupKey] = item.count;
+        row.expanded = item.expanded;
+        row.entries.reserve(item.meetings.size());
+        for (const Model::Meeting& meeting : item.meetings)
+            row.entries.push_back(entryOf(model, meeting));
+        rows.push_back(std::move(row));
+    }
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+        rows[at].closesGrid = rows[at].kind == Kind::cardRow &&
+                              (at + 1 == rows.size() || rows[at + 1].kind != Kind::cardRow);
+    }
+    return rows;
+}
+
+bool MeetingsList::foldGroup(const AppModel& model, const std::string& groupKey) {
+    if (!grouped_) return true;
+    const std::optional<std::size_t> header = groupRow(groupKey);
+    // A group not shown has nothing to fold; it opens or stays shut when it
+    // comes back, by the set.
+    if (!header) return true;
+    const bool expanded = groupOpen(groupKey);
+    const MeetingsRow& head = items_.rows()[*header];
+    if (head.expanded == expanded) return true;
+    const std::size_t first = *header + 1;
+    if (!expanded) {
+        std::size_t end = first;
+        const auto& rows = items_.rows();
+        while (end < rows.size() && rows[end].kind != Kind::groupHeader) ++end;
+        if (end > first) items_.takeRows(first, end - 1);
+    } else {
+        // The group's meetings in library order, as the store holds them.
+        Model::FolderMeetingGroup group;
+        const std::string& folderID = head.folderID;
+        group.scope =
+            folderID.empty() ? Model::FolderScope::unfiled() : Model::FolderScope::folder(folderID);
+        for (const Model::Meeting& meeting : *model.store().sharedMeetings()) {
+            // A workspace's group holds only meetings filed in it.
+            if (!folderID.empty() && meeting.folderID != folderID) continue;
+            const auto found = placed_.find(meeting.id);
+            if (found != placed_.end() && found->second.group == groupKey)
+                group.meetings.push_back(meeting);
+        }
+        if (static_cast<std::int64_t>(group.meetings.size()) != groupCount(groupKey)) return false;
+        Model::MeetingsFlattening::Input input;
+        input.groups.emplace().push_back(std::move(group));
+        input.layout = model.meetingsLayout.get();
+        input.cardColumns = grid_.columns;
+        std::vector<MeetingsRow> block =
+            rowsOf(model, Model::MeetingsFlattening::flatten(std::move(input)));
+        // Its own header is the one shown already.
+        if (block.size() > 1) {
+            block.erase(block.begin());
+            items_.putRows(first, std::move(block));
+        }
+    }
+    return true;
+}
+
+void MeetingsList::flagFolded(const std::set<std::string>& groupKeys) {
+    for (const std::string& key : groupKeys) {
+        const std::optional<std::size_t> header = groupRow(key);
+        if (!header) continue;
+        MeetingsRow row = items_.rows()[*header];
+        row.expanded = groupOpen(key);
+        items_.updateRow(*header, std::move(row));
+    }
+}
+
+bool MeetingsList::groupOpen(const std::string& groupKey) const {
+    return !collapsed_.contains(QString::fromStdString(groupKey));
+}
+
+void MeetingsList::apply() {
+    scheduled_ = false;
+    // Left for the next screen that holds the list.
+    if (dormant()) return;
+    const auto model = Presenter::held();
+    const bool whole = std::exchange(wholeList_, false);
+    const std::set<std::string> folded = std::exchange(foldedGroups_, {});
+    if (model) folders_ = model->folders();
+    if (model && !whole && (!namedMeetings_.empty() || !folded.empty())) {
+        // The groups' rows first, then the named meetings among them; the
+        // headers tell their new state last.
+        bool patched = std::all_of(folded.begin(), folded.end(),
+                                   [&](const std::string& key) { return foldGroup(*model, key); });
+        patched = patched && (namedMeetings_.empty() || patch(*model));
+        if (patched) {
+            flagFolded(folded);
+            namedMeetings_.clear();
+            ++revision_;
+            emit applied();
+            announceCounts();
+            return;
+        }
+    }
+    namedMeetings_.clear();
+    std::vector<MeetingsRow> rows;
+    std::size_t shown = 0;
+    bool grouped = false;
+    Model::MeetingsEmptyNote empty;
+    if (model) {
+        ++wholeReadings_;
+        Model::MeetingsFlattening::Input input = Model::MeetingsFlattening::read(*model);
+        for (const QString& key : collapsed_) input.collapsed.insert(key.toStdString());
+        input.cardColumns = grid_.columns;
+        shown = input.shownCount();
+        placed_.clear();
+        placed_.reserve(shown);
+        if (input.groups) {
+            for (const Model::FolderMeetingGroup& group : *input.groups) {
+                const std::string key = Model::groupKey(group.scope);
+                for (const Model::Meeting& meeting : group.meetings)
+                    placed_.emplace(meeting.id, Placed{key});
+            }
+        } else {
+            for (const Model::Meeting& meeting : input.shown)
+                placed_.emplace(meeting.id, Placed{std::string{}});
+        }
+        pendingSeen_ = model->pendingMeetingDeletions.get();
+        const auto library = model->store().sharedMeetings();
+        // Read again only when the store's list is another one.
+        order_.follow(library);
+        grouped = input.groups.has_value();
+        empty =
+            Model::MeetingsEmptyNote::of(model->libraryFolder.get(), model->meetingsFolder.get(),
+                                         model->folderLabel(model->libraryFolder.get()));
+        counts_.clear();
+        rows = rowsOf(*model, Model::MeetingsFlattening::flatten(std::move(input)));
+        // Entries of meetings no longer shown go once they outnumber the
+        // shown ones, so the cache stays near the list's size.
+        if (entries_->size() > 2 * shown + 64) {
+            std::set<std::string> kept;
+            for (const MeetingsRow& row : rows) {
+                for (const auto& entry : row.entries) kept.insert(entry->value().id);
+            }
+            entries_->keepOnly(kept);
+        }
+    }
+    if (!model) counts_.clear();
+    items_.show(std::move(rows));
+    ++revision_;
+    emit applied();
+    announceCounts();
+    if (shown != shownCount_ || grouped != grouped_ || !(empty == empty_)) {
+        shownCount_ = shown;
+        grouped_ = grouped;
+        empty_ = std::move(empty);
+        emit contentChanged();
+    }
+}
+
+void MeetingsList::announceCounts() {
+    if (counts_ == announcedCounts_) return;
+    announcedCounts_ = counts_;
+    emit groupCountsChanged();
+}
+
+QVariantMap MeetingsList::groupCounts() const {
+    QVariantMap out;
+    for (const auto& [key, count] : counts_)
+        out.insert(QString::fromStdString(key), static_cast<qint64>(count));
+    return out;
+}
+
+std::int64_t MeetingsList::groupCount(const std::string& groupKey) const {
+    const auto found = counts_.find(groupKey);
+    return found == counts_.end() ? 0 : found->second;
+}
+
+int MeetingsList::headerRow(int row) const {
+    const auto& rows = items_.rows();
+    if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) return -1;
+    const std::string& header = rows[static_cast<std::size_t>(row)].headerKey;
+    if (header.empty()) return -1;
+    for (int at = row; at >= 0; --at) {
+        if (rows[static_cast<std::size_t>(at)].key == header) return at;
+    }
+    return -1;
+}
+
+QVariantMap MeetingsList::headerOf(int row) const {
+    const int at = headerRow(row);
+    if (at < 0) return {};
+    const MeetingsRow& header = items_.rows()[static_cast<std::size_t>(at)];
+    return {{QStringLiteral("row"), at},
+            {QStringLiteral("kind"), QString::fromStdString(rowKindName(header.kind))},
+            {QStringLiteral("groupKey"), QString::fromStdString(header.groupKey)},
+            {QStringLiteral("folderID"), QString::fromStdString(header.folderID)},
+            {QStringLiteral("name"), QString::fromStdString(header.name)},
+            {QStringLiteral("count"), static_cast<qint64>(groupCount(header.groupKey))},
+            {QStringLiteral("expanded"), header.expanded}};
+}
+
+int MeetingsList::rowOf(const QString& key) const {
+    const std::string id = key.toStdString();
+    const auto& rows = items_.rows();
+    const auto found =
+        std::find_if(rows.begin(), rows.end(), [&](const MeetingsRow& r) { return r.key == id; });
+    return found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
+}
+
+double MeetingsList::cardRowHeight(const QVariantList& cardHeights) {
+    std::vector<double> heights;
+    heights.reserve(static_cast<std::size_t>(cardHeights.size()));
+    for (const QVariant& height : cardHeights) heights.push_back(height.toDouble());
+    return Model::MeetingsGrid::rowHeight(heights);
+}
+
+bool MeetingsList::folderChipShown() const {
+    const auto model = Presenter::held();
+    return model && model->libraryFolder.get().has_value();
+}
+
+QString MeetingsList::folderChipName() const {
+    const auto model = Presenter::held();
+    if (!model || !model->libraryFolder.get()) return {};
+    return QString::fromStdString(model->folderLabel(model->libraryFolder.get()));
+}
+
+QString MeetingsList::folderChipIcon() const {
+    const auto model = Presenter::held();
+    if (!model || !model->libraryFolder.get()) return {};
+    const auto& scope = *model->libraryFolder.get();
+    return QString::fromUtf8(
+        std::string(Model::rawValue(scope.folderID ? Model::Icon::folder : Model::Icon::inbox)));
+}
+
+bool MeetingsList::smartChipShown() const {
+    const auto model = Presenter::held();
+    return model && model->meetingsFolder.get().has_value();
+}
+
+QString MeetingsList::smartChipLabel() const {
+    const auto model = Presenter::held();
+    if (!model || !model->meetingsFolder.get()) return {};
+    return QString::fromStdString(model->meetingsFolder.get()->label);
+}
+
+QString MeetingsList::smartChipIcon() const {
+    const auto model = Presenter::held();
+    if (!model || !model->meetingsFolder.get()) return {};
+    return QString::fromUtf8(std::string(Model::rawValue(model->meetingsFolder.get()->icon())));
+}
+
+bool MeetingsList::askShown() const {
+    const auto model = Presenter::held();
+    return model && model->libraryFolder.get() && model->libraryFolder.get()->folderID;
+}
+
+void MeetingsList::clearFolderFilter() {
+    const auto model = Presenter::held();
+    if (!model) return;
+    model->meetingsFolder.set(std::nullopt);
+    model->selectLibraryFolder(std::nullopt);
+    model->go(Model::Screen{Model::Screen::Kind::meetings});
+}
+
+void MeetingsList::clearSmartFolder() {
+    if (const auto model = Presenter::held()) model->meetingsFolder.set(std::nullopt);
+}
+
+void MeetingsList::askAcrossFolder() {
+    const auto model = Presenter::held();
+    if (!model || !model->libraryFolder.get() || !model->libraryFolder.get()->folderID) return;
+    model->askAcrossFolder(*model->libraryFolder.get()->folderID);
+}
+
+void MeetingsList::openSearch() {
+    if (const auto model = Presenter::held()) model->go(Model::Screen{Model::Screen::Kind::search});
+}
+
+void MeetingsList::restartMidnight(AppModel& model) {
+    midnight_.emplace();
+    OrvoRuntime::spawn(waitForMidnight(model.environment().executor, model.weak_from_this(),
+                                       QPointer<MeetingsList>(this), midnight_->get_token()),
+                       "meetings midnight");
+}
+
+QCoro::Task<void> MeetingsList::waitForMidnight(OrvoRuntime::MainExecutor& executor,
+                                                std::weak_ptr<AppModel> model,
+                                                QPointer<MeetingsList> list, std::stop_token stop) {
+    while (!stop.stop_requested()) {
+        std::optional<double> wait;
+        {
+            const auto held = model.lock();
+            if (!held || !list) co_return;
+            wait = secondsToMidnight(held->environment().wallClock(), held->environment().calendar);
+        }
+        try {
+            // A day when the calendar cannot tell; a second past midnight, so
+            // the new day has begun by the clock the filters read.
+            co_await executor.sleep(wait ? *wait + 1 : 24 * 60 * 60, stop);
+        } catch (const platform::CancellationError&) {
+            co_return;
+        }
+        if (!list || stop.stop_requested()) co_return;
+        list->schedule();
+    }
+}
+
+}  // namespace OrvoUI::App

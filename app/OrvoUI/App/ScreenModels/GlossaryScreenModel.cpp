@@ -1,0 +1,94 @@
+#include "OrvoUI/App/ScreenModels/GlossaryScreenModel.h"
+
+#include "OrvoUI/Model/GlossaryScreenText.h"
+#include "OrvoUI/Model/SampleDataGlossary.h"
+#include "OrvoUI/Model/SheetKind.h"
+
+namespace OrvoUI::App {
+
+namespace {
+
+using Model::MeetingStore;
+
+}  // namespace
+
+void GlossaryScreenModel::setLibrary(LibraryArea* library) {
+    if (library == library_) return;
+    library_ = library;
+    QObject::disconnect(following_);
+    if (const auto held = library ? library->heldModel().lock() : nullptr) {
+        following_ = connect(&held->store(), &MeetingStore::changed, this,
+                             [this](MeetingStore::Topic topic) {
+                                 if (topic == MeetingStore::Topic::glossary) refresh();
+                             });
+    }
+    refresh();
+    emit libraryChanged();
+}
+
+void GlossaryScreenModel::refresh() {
+    const auto held = library_ ? library_->heldModel().lock() : nullptr;
+    const int count = held ? static_cast<int>(held->store().glossary().size()) : 0;
+    const bool sample = held && held->store().isSampleStore();
+    if (count == count_ && sample == sampleStore_) return;
+    count_ = count;
+    sampleStore_ = sample;
+    emit changed();
+}
+
+QString GlossaryScreenModel::countText() const {
+    return QString::fromStdString(
+        Model::glossaryCountText(static_cast<std::size_t>(count_), sampleStore_));
+}
+
+QVariantList GlossaryScreenModel::suggestions() const {
+    QVariantList list;
+    if (!sampleStore_) return list;
+    for (const auto& s : Model::SampleData::glossarySuggestions()) {
+        list.push_back(QVariantMap{
+            {QStringLiteral("term"), QString::fromStdString(s.term)},
+            {QStringLiteral("heard"), QString::fromStdString("heard " + std::to_string(s.count) +
+                                                             "\u00D7 \u00B7 " + s.meeting)},
+            {QStringLiteral("note"), QString::fromStdString(s.note)}});
+    }
+    return list;
+}
+
+QVariantList GlossaryScreenModel::packs() const {
+    QVariantList list;
+    if (!sampleStore_) return list;
+    for (const auto& p : Model::SampleData::packs()) {
+        list.push_back(
+            QVariantMap{{QStringLiteral("icon"), QString::fromUtf8(std::string(rawValue(p.icon)))},
+                        {QStringLiteral("name"), QString::fromStdString(p.name)},
+                        {QStringLiteral("count"), QString::fromStdString(p.count)},
+                        {QStringLiteral("installed"), p.installed}});
+    }
+    return list;
+}
+
+void GlossaryScreenModel::addSuggestion(const QString& term) {
+    if (!library_ || !sampleStore_) return;
+    for (const auto& s : Model::SampleData::glossarySuggestions()) {
+        if (QString::fromStdString(s.term) != term) continue;
+        library_->saveGlossaryTerm(term, QString(), QString::fromStdString(s.note),
+                                   QStringLiteral("EN"), QString());
+        return;
+    }
+}
+
+QString GlossaryScreenModel::secondLine(const QString& definition, const QString& aliases,
+                                        const QColor& heardColor) {
+    const QString lead = definition.isEmpty() ? QString() : definition.toHtmlEscaped() + u' ';
+    return lead + QStringLiteral("<font color=\"%1\">").arg(heardColor.name(QColor::HexArgb)) +
+           (QStringLiteral("Heard as ") + aliases).toHtmlEscaped() + QStringLiteral("</font>");
+}
+
+void GlossaryScreenModel::openTerm(const QString& term) {
+    const auto held = library_ ? library_->heldModel().lock() : nullptr;
+    if (!held) return;
+    held->openSheet(Model::SheetKind::glossaryTerm(
+        term.isEmpty() ? std::nullopt : std::optional<std::string>(term.toStdString())));
+}
+
+}  // namespace OrvoUI::App

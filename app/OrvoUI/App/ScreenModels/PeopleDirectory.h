@@ -1,0 +1,151 @@
+#pragma once
+// The people screen's reads over `AppBridge.library`: the directory as a
+// list model, a keyed diff on the person's id like the app's other lists (a
+// person coming or going is one insertion or removal where they are, an
+// entry that changes is one `dataChanged` naming the roles that moved, and
+// the list's current row stays with its person; never a reset), and one
+// person's detail (header, voice card texts, the newest meetings they take
+// part in). Both follow the store's people and directory and the library's
+// meetings while they live, and read empty once the area or the model is
+// gone. Main thread only.
+
+#include "OrvoUI/App/Areas/LibraryArea.h"
+#include "OrvoUI/App/Lists/KeyedListModel.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::App {
+
+// A directory entry as a row shows it.
+struct PeopleRow {
+    std::string personID{};
+    std::string name{};
+    std::string initials{};
+    std::int64_t slot = 0;
+    std::string role{};
+    std::string subtitle{};
+    std::string voice{};       // the state's name, "Enrolled", ...
+    std::string voiceIcon{};   // the icon's raw name
+    std::string voiceToken{};  // the colour token's name
+    std::int64_t meetingCount = 0;
+
+    bool operator==(const PeopleRow&) const = default;
+};
+
+std::vector<PeopleRow> peopleRows(const Model::MeetingStore& store);
+
+// Roles: personID, name, initials, slot, role, subtitle, voice, voiceIcon,
+// voiceToken, meetingCount.
+class PeopleDirectoryRows : public RecordListModel<PeopleRow> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by PeopleDirectoryModel")
+
+  public:
+    explicit PeopleDirectoryRows(QObject* parent = nullptr);
+};
+
+// The directory's rows (`rows`) over the library, read again on each change
+// of the store's people or directory.
+class PeopleDirectoryModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(
+        OrvoUI::App::LibraryArea* library READ library WRITE setLibrary NOTIFY libraryChanged)
+    Q_PROPERTY(OrvoUI::App::PeopleDirectoryRows* rows READ rows CONSTANT)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+  public:
+    explicit PeopleDirectoryModel(QObject* parent = nullptr);
+
+    LibraryArea* library() const { return library_; }
+    void setLibrary(LibraryArea* library);
+    PeopleDirectoryRows* rows() { return &rows_; }
+    int count() const { return rows_.count(); }
+
+    // Reads the directory again and applies it as a keyed diff.
+    void refresh();
+
+  signals:
+    void libraryChanged();
+    void countChanged();
+
+  private:
+    QPointer<LibraryArea> library_;
+    QMetaObject::Connection following_;
+    PeopleDirectoryRows rows_;
+};
+
+// One person as the detail shows them; `personID` "" shows nobody.
+class PersonDetail : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(OrvoUI::App::LibraryArea* library READ library WRITE setLibrary NOTIFY changed)
+    Q_PROPERTY(QString personID READ personID WRITE setPersonID NOTIFY changed)
+    Q_PROPERTY(QString name READ name NOTIFY changed)
+    Q_PROPERTY(QString initials READ initials NOTIFY changed)
+    Q_PROPERTY(int slot READ slot NOTIFY changed)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+    Q_PROPERTY(QString voice READ voice NOTIFY changed)
+    Q_PROPERTY(QString voiceIcon READ voiceIcon NOTIFY changed)
+    Q_PROPERTY(QString voiceToken READ voiceToken NOTIFY changed)
+    Q_PROPERTY(QString voiceDescription READ voiceDescription NOTIFY changed)
+    // Whether the store is the demo library's: its clips show.
+    Q_PROPERTY(bool sampleStore READ sampleStore NOTIFY changed)
+    // The demo library's clips, each a map of "quote" and "source"; empty
+    // with any other store.
+    Q_PROPERTY(QVariantList clips READ clips NOTIFY changed)
+    // The newest meetings the person takes part in, at most four, each a map
+    // of "id", "title" and "when".
+    Q_PROPERTY(QVariantList meetings READ meetings NOTIFY changed)
+
+  public:
+    explicit PersonDetail(QObject* parent = nullptr) : QObject(parent) {}
+
+    LibraryArea* library() const { return library_; }
+    void setLibrary(LibraryArea* library);
+    QString personID() const { return QString::fromStdString(personID_); }
+    void setPersonID(const QString& personID);
+
+    QString name() const { return text(&PeopleRow::name); }
+    QString initials() const { return text(&PeopleRow::initials); }
+    int slot() const { return static_cast<int>(row_.slot); }
+    QString subtitle() const { return text(&PeopleRow::subtitle); }
+    QString voice() const { return text(&PeopleRow::voice); }
+    QString voiceIcon() const { return text(&PeopleRow::voiceIcon); }
+    QString voiceToken() const { return text(&PeopleRow::voiceToken); }
+    QString voiceDescription() const { return QString::fromStdString(description_); }
+    bool sampleStore() const { return sampleStore_; }
+    QVariantList clips() const { return clips_; }
+    QVariantList meetings() const { return meetings_; }
+
+    // Reads the person, their entry and meetings again.
+    void refresh();
+
+  signals:
+    void changed();
+
+  private:
+    QString text(std::string PeopleRow::*field) const {
+        return QString::fromStdString(row_.*field);
+    }
+
+    QPointer<LibraryArea> library_;
+    QMetaObject::Connection followingStore_;
+    QMetaObject::Connection followingLibrary_;
+    std::string personID_;
+    PeopleRow row_{};
+    std::string description_;
+    bool sampleStore_ = false;
+    QVariantList clips_;
+    QVariantList meetings_;
+};
+
+}  // namespace OrvoUI::App

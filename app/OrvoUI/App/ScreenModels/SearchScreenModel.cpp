@@ -1,0 +1,262 @@
+#include "OrvoUI/App/ScreenModels/SearchScreenModel.h"
+
+#include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/DesignSystem/OrvoColor.h"
+#include "OrvoUI/DesignSystem/Tok.h"
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/RawValues.h"
+#include "OrvoUI/Model/SearchScreenText.h"
+
+#include <QColor>
+#include <QVariantMap>
+
+#include <cctype>
+
+namespace OrvoUI::App {
+
+using Model::AppModel;
+using Model::SearchFilterKind;
+
+namespace {
+
+std::string cssColor(const DesignSystem::RGBA& rgba) {
+    return DesignSystem::toQColor(rgba).name(QColor::HexArgb).toStdString();
+}
+
+std::string lowerCased(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+const char* hitKindName(SearchFilterKind kind) {
+    switch (kind) {
+        case SearchFilterKind::folder:
+            return "folder";
+        case SearchFilterKind::date:
+            return "date";
+        case SearchFilterKind::person:
+            return "person";
+        case SearchFilterKind::template_:
+            return "template";
+        case SearchFilterKind::actionItems:
+            return "actionItems";
+    }
+    return "";
+}
+
+}  // namespace
+
+std::vector<SearchResultRow> SearchResultRow::of(
+    const std::vector<Model::SearchResultGroup>& groups) {
+    const auto& warnSoft = DesignSystem::Tok::warnSoft();
+    const auto& t1 = DesignSystem::Tok::t1();
+    const std::string lightBackground = cssColor(warnSoft.light());
+    const std::string lightText = cssColor(t1.light());
+    const std::string darkBackground = cssColor(warnSoft.dark());
+    const std::string darkText = cssColor(t1.dark());
+    std::vector<SearchResultRow> rows;
+    for (const Model::SearchResultGroup& group : groups) {
+        SearchResultRow header;
+        header.id = "group:" + group.title;
+        header.header = true;
+        header.icon = std::string(platform::rawValue(group.icon));
+        header.title = group.title;
+        header.count = group.count;
+        rows.push_back(std::move(header));
+        const std::string lowerTitle = lowerCased(group.title);
+        std::int64_t position = 0;
+        for (const Model::SearchHit& hit : group.hits) {
+            SearchResultRow row;
+            row.id = "hit:" + group.title + '\x1f' + std::to_string(position);
+            row.title = group.title;
+            row.position = position;
+            row.identifier = "search.hit." + lowerTitle + "." + std::to_string(position);
+            row.excerptLight = Model::searchExcerptMarkup(hit, lightBackground, lightText);
+            row.excerptDark = Model::searchExcerptMarkup(hit, darkBackground, darkText);
+            row.spoken = hit.before + hit.hit + hit.after;
+            row.meta = hit.meta;
+            row.time = hit.time;
+            row.hit = hit;
+            rows.push_back(std::move(row));
+            ++position;
+        }
+    }
+    return rows;
+}
+
+SearchResultListModel::SearchResultListModel(QObject* parent)
+    : RecordListModel([](const SearchResultRow& row) { return row.id; },
+                      {
+                          field("id", &SearchResultRow::id),
+                          field("header", &SearchResultRow::header),
+                          field("icon", &SearchResultRow::icon),
+                          field("title", &SearchResultRow::title),
+                          field("count", &SearchResultRow::count),
+                          field("position", &SearchResultRow::position),
+                          field("identifier", &SearchResultRow::identifier),
+                          field("excerptLight", &SearchResultRow::excerptLight),
+                          field("excerptDark", &SearchResultRow::excerptDark),
+                          field("spoken", &SearchResultRow::spoken),
+                          field("meta", &SearchResultRow::meta),
+                          field("time", &SearchResultRow::time),
+                      },
+                      parent) {}
+
+SearchScreenModel::SearchScreenModel(QObject* parent) : Presenter(parent), results_(this) {
+    refreshFilters();
+}
+
+SearchScreenModel::~SearchScreenModel() {
+    *alive_ = false;
+}
+
+void SearchScreenModel::setShown(bool shown) {
+    if (shown == shown_) return;
+    shown_ = shown;
+    if (!shown_ && settle_) settle_->stop();
+    emit shownChanged();
+    if (shown_) schedule();
+}
+
+Presenter::TopicTable SearchScreenModel::topics() {
+    return {
+        on({AppModel::Topic::searchQuery, AppModel::Topic::searchFilters},
+           &SearchScreenModel::schedule),
+        onAny<Model::MeetingStore>([this] {
+            sources_.reset();
+            schedule();
+        }),
+    };
+}
+
+void SearchScreenModel::following(const std::shared_ptr<AppModel>& model) {
+    settle_.reset();
+    if (model) {
+        std::weak_ptr<AppModel> weak = model;
+        settle_ = std::make_unique<Model::SearchSettle>(
+            model->environment().executor, [weak](std::int64_t count) {
+                if (const auto m = weak.lock()) {
+                    m->trackSearch(count, OrvoAnalytics::AnalyticsEvent::SearchScope::global);
+                }
+            });
+    }
+    sources_.reset();
+    searchNow();
+}
+
+void SearchScreenModel::schedule() {
+    const auto model = held();
+    if (!model) {
+        searchNow();
+        return;
+    }
+    if (scheduled_) return;
+    scheduled_ = true;
+    model->environment().executor.post([this, alive = std::weak_ptr<bool>(alive_)] {
+        const auto live = alive.lock();
+        if (!live || !*live) return;
+        searchNow();
+    });
+}
+
+void SearchScreenModel::searchNow() {
+    scheduled_ = false;
+    const auto model = held();
+    std::vector<Model::SearchResultGroup> groups;
+    if (model) {
+        query_ = model->searchQuery.get();
+        searchFilters_ = model->searchFilters.get();
+        groups = model->store().searchFiltered(query_, searchFilters_);
+    } else {
+        query_.clear();
+        searchFilters_ = Model::SearchFilters::none();
+    }
+    groups_ = std::move(groups);
+    results_.show(SearchResultRow::of(groups_));
+    refreshFilters();
+    emit resultsChanged();
+    if (shown_ && settle_)
+        settle_->evaluate(query_, searchFilters_, Model::searchResultCount(groups_));
+}
+
+QString SearchScreenModel::emptyText() const {
+    return QString::fromStdString(Model::searchEmptyStateText(query_, searchFilters_));
+}
+
+QString SearchScreenModel::summary() const {
+    return QString::fromStdString(Model::searchResultSummary(groups_));
+}
+
+int SearchScreenModel::resultCount() const {
+    return static_cast<int>(Model::searchResultCount(groups_));
+}
+
+bool SearchScreenModel::filtersActive() const {
+    return searchFilters_.isActive();
+}
+
+QString SearchScreenModel::filtersMenuTitle() const {
+    return QString::fromStdString(Model::searchFiltersMenuTitle(searchFilters_));
+}
+
+void SearchScreenModel::refreshFilters() {
+    const auto model = held();
+    // What the menus offer reads the whole library, so it is read again only
+    // when the library changes, not on every keystroke.
+    if (!model) {
+        sources_.reset();
+    } else if (!sources_) {
+        sources_ = Model::SearchFilterSources::of(model->store());
+    }
+    const Model::SearchFilterSources empty;
+    const Model::SearchFilterSources& sources = sources_ ? *sources_ : empty;
+    offered_.clear();
+    QVariantList list;
+    for (const SearchFilterKind kind : Model::searchFilterKinds) {
+        if (!Model::searchFilterShown(kind, searchFilters_, sources)) continue;
+        QVariantList options;
+        for (const auto& option : Model::searchFilterOptions(kind, searchFilters_, sources)) {
+            options.push_back(QVariantMap{{"title", QString::fromStdString(option.title)},
+                                          {"checked", option.checked},
+                                          {"divider", option.divider}});
+        }
+        list.push_back(QVariantMap{
+            {"kind", QString::fromLatin1(hitKindName(kind))},
+            {"index", static_cast<int>(offered_.size())},
+            {"key", QString::fromStdString(Model::searchFilterKey(kind))},
+            {"value",
+             QString::fromStdString(Model::searchFilterValueText(kind, searchFilters_, sources))},
+            {"active", Model::searchFilterActive(kind, searchFilters_)},
+            {"options", options},
+        });
+        offered_.push_back(kind);
+    }
+    if (list == filterList_) return;
+    filterList_ = std::move(list);
+    emit filtersChanged();
+}
+
+void SearchScreenModel::choose(int index, int option) {
+    const auto model = held();
+    if (!model || index < 0 || option < 0 || static_cast<std::size_t>(index) >= offered_.size())
+        return;
+    const auto sources = Model::SearchFilterSources::of(model->store());
+    model->searchFilters.set(Model::searchFilterChoosing(offered_[static_cast<std::size_t>(index)],
+                                                         static_cast<std::size_t>(option),
+                                                         model->searchFilters.get(), sources));
+}
+
+void SearchScreenModel::clearFilters() {
+    if (const auto model = held()) model->searchFilters.set(Model::SearchFilters::none());
+}
+
+void SearchScreenModel::openHit(int row) {
+    const auto model = held();
+    const auto& rows = results_.rows();
+    if (!model || row < 0 || static_cast<std::size_t>(row) >= rows.size()) return;
+    const SearchResultRow& chosen = rows[static_cast<std::size_t>(row)];
+    if (chosen.header) return;
+    model->openSearchHit(chosen.hit);
+}
+
+}  // namespace OrvoUI::App

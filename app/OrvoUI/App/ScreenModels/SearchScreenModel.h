@@ -1,0 +1,138 @@
+#pragma once
+// What the search screen shows, worked out from the application model: the
+// store's result groups for the model's query and filters as one flattened
+// list (a header row per group, then its hits), the empty-state and summary
+// texts, the five filters with their value texts and option lists, and the
+// one count of a settled search.
+//
+// The search runs again, synchronously and once per executor turn, when the
+// query, the filters or the library's data change; the list follows by row
+// changes, never a reset. While `shown`, every evaluation goes to the
+// settle count, so leaving the screen cancels a count not yet made. It holds
+// the model weakly and reads empty once it is gone. Texts from the library
+// are plain; a hit's excerpt is the one rich text, built with each piece
+// escaped. Main thread only.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/Lists/KeyedListModel.h"
+#include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/Model/SearchFilterMenus.h"
+#include "OrvoUI/Model/SearchResult.h"
+#include "OrvoUI/Model/SearchSettle.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::App {
+
+// One row of the results: a group's header or one of its hits.
+struct SearchResultRow {
+    std::string id{};  // "group:" and the title, or "hit:", the title and the position
+    bool header = false;
+    std::string icon{};          // header: the group's icon's raw name
+    std::string title{};         // the group's title (hits too)
+    std::string count{};         // header: the group's count text
+    std::int64_t position = 0;   // hit: its place in the group from 0
+    std::string identifier{};    // hit: "search.hit.<lower-cased title>.<position>"
+    std::string excerptLight{};  // hit: the excerpt markup in each appearance
+    std::string excerptDark{};
+    std::string spoken{};  // hit: the excerpt as plain text
+    std::string meta{};
+    std::string time{};
+    Model::SearchHit hit{};
+
+    bool operator==(const SearchResultRow&) const = default;
+
+    static std::vector<SearchResultRow> of(const std::vector<Model::SearchResultGroup>& groups);
+};
+
+// Roles: id, header, icon, title, count, position, identifier, excerptLight,
+// excerptDark, spoken, meta, time.
+class SearchResultListModel : public RecordListModel<SearchResultRow> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the search screen's model")
+
+  public:
+    explicit SearchResultListModel(QObject* parent = nullptr);
+};
+
+class SearchScreenModel : public OrvoUI::App::Presenter {
+    Q_OBJECT
+    QML_ELEMENT
+    // Whether the screen is on show; only then is a search counted.
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
+    Q_PROPERTY(OrvoUI::App::SearchResultListModel* results READ results CONSTANT)
+    Q_PROPERTY(bool empty READ empty NOTIFY resultsChanged)
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY resultsChanged)
+    Q_PROPERTY(QString summary READ summary NOTIFY resultsChanged)
+    Q_PROPERTY(int resultCount READ resultCount NOTIFY resultsChanged)
+    Q_PROPERTY(bool filtersActive READ filtersActive NOTIFY filtersChanged)
+    // "Filters" or "Filters · on".
+    Q_PROPERTY(QString filtersMenuTitle READ filtersMenuTitle NOTIFY filtersChanged)
+    // The filters offered, in order, each a map of "kind" (the identifier's
+    // suffix: "folder", "date", "person", "template", "actionItems"),
+    // "index" (for choose), "key", "value", "active", and "options", a list
+    // of maps of "title", "checked" and "divider".
+    Q_PROPERTY(QVariantList filters READ filters NOTIFY filtersChanged)
+
+  public:
+    explicit SearchScreenModel(QObject* parent = nullptr);
+    ~SearchScreenModel() override;
+
+    bool shown() const { return shown_; }
+    void setShown(bool shown);
+    SearchResultListModel* results() { return &results_; }
+    bool empty() const { return groups_.empty(); }
+    QString emptyText() const;
+    QString summary() const;
+    int resultCount() const;
+    bool filtersActive() const;
+    QString filtersMenuTitle() const;
+    QVariantList filters() const { return filterList_; }
+
+    // For tests and the bench: searches now instead of on the next turn.
+    void searchNow();
+    const std::vector<Model::SearchResultGroup>& groups() const { return groups_; }
+
+    // Option `option` of the filter at `index` of `filters`.
+    Q_INVOKABLE void choose(int index, int option);
+    Q_INVOKABLE void clearFilters();
+    // Opens the hit of that row of `results`; a header does nothing.
+    Q_INVOKABLE void openHit(int row);
+
+  signals:
+    void shownChanged();
+    void resultsChanged();
+    void filtersChanged();
+
+  private:
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
+    void schedule();
+    void refreshFilters();
+
+    SearchResultListModel results_;
+    bool shown_ = false;
+    bool scheduled_ = false;
+    std::string query_;
+    Model::SearchFilters searchFilters_;
+    std::vector<Model::SearchResultGroup> groups_;
+    std::vector<Model::SearchFilterKind> offered_;
+    // The library's folders, people and template names, until it changes.
+    std::optional<Model::SearchFilterSources> sources_;
+    QVariantList filterList_;
+    std::unique_ptr<Model::SearchSettle> settle_;
+    // Keeps posted turns from reaching a destroyed model object.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace OrvoUI::App

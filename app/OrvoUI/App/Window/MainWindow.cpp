@@ -1,0 +1,24 @@
+#include "OrvoUI/App/Window/MainWindow.h"
+
+#include "OrvoUI/DesignSystem/BrandImages.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QUrl>
+
+namespace OrvoUI::App {
+
+QQuickWindow* openMainWindow(QQmlApplicationEngine& engine) {
+    // The modules' qmldir files are resources at qrc:/Orvo/<module>/.
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    // Every window of the app (the overlay too) shows the brand mark.
+    QGuiApplication::setWindowIcon(DesignSystem::BrandImages::mark().icon());
+    const int before = static_cast<int>(engine.rootObjects().size());
+    engine.load(QUrl(QStringLiteral("qrc:/Orvo/App/Window/MainWindow.qml")));
+    const auto roots = engine.rootObjects();
+    if (roots.size() <= before) return nullptr;
+    return qobject_cast<QQuickWindow*>(roots.last());
+}
+
+}  // namespace OrvoUI::App

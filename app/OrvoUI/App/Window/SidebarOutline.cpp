@@ -1,0 +1,308 @@
+#include "OrvoUI/App/Window/SidebarOutline.h"
+
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/MeetingFolder.h"
+
+#include <algorithm>
+
+namespace OrvoUI::App {
+
+namespace {
+
+using Model::AppModel;
+using Model::SidebarOutlineState;
+
+std::optional<std::string> folderOf(const QString& folderID) {
+    return modelText(folderID);
+}
+
+}  // namespace
+
+// --- SidebarOutline ---
+
+SidebarFolderListModel::SidebarFolderListModel(QObject* parent)
+    : RecordListModel([](const SidebarFolderEntry& f) { return f.id; },
+                      {
+                          field("folderID", &SidebarFolderEntry::id),
+                          field("name", &SidebarFolderEntry::name),
+                          field("count", &SidebarFolderEntry::count),
+                      },
+                      parent) {}
+
+SidebarMeetingListModel::SidebarMeetingListModel(QObject* parent)
+    : RecordListModel([](const Model::Meeting& m) { return m.id; },
+                      {
+                          field("meetingID", &Model::Meeting::id),
+                          field("title", &Model::Meeting::title),
+                          field("when", &Model::Meeting::when),
+                      },
+                      parent) {}
+
+SidebarOutline::SidebarOutline(QObject* parent) : QObject(parent), folders_(this) {}
+
+void SidebarOutline::setLibrary(LibraryArea* library) {
+    if (library == library_) return;
+    library_ = library;
+    follow();
+}
+
+void SidebarOutline::setNavigation(NavigationArea* navigation) {
+    if (navigation == navigation_) return;
+    navigation_ = navigation;
+    follow();
+}
+
+void SidebarOutline::follow() {
+    for (const QMetaObject::Connection& c : following_) QObject::disconnect(c);
+    following_.clear();
+    if (library_) {
+        for (auto signal :
+             {&LibraryArea::sidebarOutlineChanged, &LibraryArea::contentChanged,
+              &LibraryArea::libraryFolderChanged, &LibraryArea::meetingsFolderChanged})
+            following_.push_back(connect(library_, signal, this, &SidebarOutline::changed));
+    }
+    if (navigation_) {
+        following_.push_back(
+            connect(navigation_, &NavigationArea::screenChanged, this, &SidebarOutline::changed));
+    }
+    changed();
+}
+
+void SidebarOutline::changed() {
+    std::vector<SidebarFolderEntry> entries;
+    if (const auto m = model()) {
+        const Model::FolderCounts counts = m->folderCounts();
+        for (Model::MeetingFolder& folder : m->folders()) {
+            const auto count = counts.byFolder.find(folder.id);
+            entries.push_back({std::move(folder.id), std::move(folder.name),
+                               count == counts.byFolder.end() ? 0 : count->second});
+        }
+    }
+    folders_.show(std::move(entries));
+    ++revision_;
+    emit revisionChanged();
+}
+
+std::shared_ptr<AppModel> SidebarOutline::model() const {
+    return library_ ? library_->heldModel().lock() : nullptr;
+}
+
+template <class Edit>
+void SidebarOutline::editOutline(Edit&& edit) {
+    if (const auto m = model()) m->sidebarOutline.update(std::forward<Edit>(edit));
+}
+
+bool SidebarOutline::meetingsExpanded() const {
+    const auto m = model();
+    return m ? m->sidebarOutline.get().meetingsExpanded : true;
+}
+
+bool SidebarOutline::foldersExpanded() const {
+    const auto m = model();
+    return m ? m->sidebarOutline.get().foldersExpanded : true;
+}
+
+int SidebarOutline::allCount() const {
+    const auto m = model();
+    return m ? static_cast<int>(m->folderCounts().all) : 0;
+}
+
+bool SidebarOutline::meetingsSelected() const {
+    const auto m = model();
+    return m && m->screen.get().kind == Model::Screen::Kind::meetings && !m->libraryFolder.get() &&
+           !m->meetingsFolder.get();
+}
+
+bool SidebarOutline::folderExpanded(const QString& folderID) const {
+    const auto m = model();
+    return m && m->sidebarOutline.get().expandedFolderIDs.contains(folderID.toStdString());
+}
+
+bool SidebarOutline::folderSelected(const QString& folderID) const {
+    const auto m = model();
+    return m && !folderID.isEmpty() && m->screen.get().kind == Model::Screen::Kind::meetings &&
+           m->libraryFolder.get() == Model::FolderScope::folder(folderID.toStdString());
+}
+
+bool SidebarOutline::canMoveFolder(const QString& folderID, int offset) const {
+    const auto m = model();
+    return m && m->canMoveFolder(folderID.toStdString(), offset);
+}
+
+bool SidebarOutline::meetingSelected(const QString& meetingID) const {
+    const auto m = model();
+    if (!m || meetingID.isEmpty()) return false;
+    const Model::Screen& screen = m->screen.get();
+    return screen.kind == Model::Screen::Kind::detail &&
+           screen.meetingID == meetingID.toStdString();
+}
+
+void SidebarOutline::toggleMeetings() {
+    editOutline([](SidebarOutlineState& o) { o.meetingsExpanded = !o.meetingsExpanded; });
+}
+
+void SidebarOutline::expandMeetings() {
+    editOutline([](SidebarOutlineState& o) { o.meetingsExpanded = true; });
+}
+
+void SidebarOutline::toggleFolders() {
+    editOutline([](SidebarOutlineState& o) { o.foldersExpanded = !o.foldersExpanded; });
+}
+
+void SidebarOutline::expandFolders() {
+    editOutline([](SidebarOutlineState& o) { o.foldersExpanded = true; });
+}
+
+void SidebarOutline::toggleFolder(const QString& folderID) {
+    if (folderID.isEmpty()) return;
+    editOutline([id = folderID.toStdString()](SidebarOutlineState& o) { o.toggleFolder(id); });
+}
+
+void SidebarOutline::expandFolder(const QString& folderID) {
+    if (folderID.isEmpty()) return;
+    editOutline(
+        [id = folderID.toStdString()](SidebarOutlineState& o) { o.expandedFolderIDs.insert(id); });
+}
+
+void SidebarOutline::openMeetings() {
+    if (const auto m = model()) m->openLibraryFolder(std::nullopt);
+}
+
+void SidebarOutline::openFolder(const QString& folderID) {
+    if (folderID.isEmpty()) return;
+    if (const auto m = model())
+        m->openLibraryFolder(Model::FolderScope::folder(folderID.toStdString()));
+}
+
+void SidebarOutline::openMeeting(const QString& meetingID) {
+    if (meetingID.isEmpty()) return;
+    if (const auto m = model())
+        m->go(Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::summary));
+}
+
+void SidebarOutline::newFolder() {
+    if (const auto m = model()) m->requestNewFolder(std::nullopt);
+}
+
+void SidebarOutline::askAcrossFolder(const QString& folderID) {
+    if (const auto m = model()) m->askAcrossFolder(folderID.toStdString());
+}
+
+void SidebarOutline::renameFolder(const QString& folderID) {
+    if (const auto m = model()) m->requestRenameFolder(folderID.toStdString());
+}
+
+void SidebarOutline::moveFolder(const QString& folderID, int offset) {
+    const auto m = model();
+    if (m && m->canMoveFolder(folderID.toStdString(), offset))
+        m->moveFolder(folderID.toStdString(), offset);
+}
+
+void SidebarOutline::deleteFolder(const QString& folderID) {
+    if (const auto m = model()) m->requestDeleteFolder(folderID.toStdString());
+}
+
+bool SidebarOutline::dropOn(const QStringList& dragged, const QString& folderID) {
+    const auto m = model();
+    if (!m) return false;
+    std::vector<std::string> texts;
+    for (const QString& text : dragged) texts.push_back(text.toStdString());
+    return m->dropMeetings(texts, folderOf(folderID));
+}
+
+// --- SidebarMeetingList ---
+
+SidebarMeetingList::SidebarMeetingList(QObject* parent) : QObject(parent), meetings_(this) {}
+
+void SidebarMeetingList::setOutline(SidebarOutline* outline) {
+    if (outline == outline_) return;
+    QObject::disconnect(following_);
+    outline_ = outline;
+    if (outline) {
+        following_ =
+            connect(outline, &SidebarOutline::revisionChanged, this, &SidebarMeetingList::refresh);
+    }
+    refresh();
+    emit outlineChanged();
+}
+
+void SidebarMeetingList::setFolderID(const QString& folderID) {
+    if (folderID == folderID_) return;
+    folderID_ = folderID;
+    refresh();
+    emit outlineChanged();
+}
+
+Model::FolderScope SidebarMeetingList::scope() const {
+    return folderID_.isEmpty() ? Model::FolderScope::unfiled()
+                               : Model::FolderScope::folder(folderID_.toStdString());
+}
+
+QString SidebarMeetingList::outlineKey() const {
+    return QString::fromStdString(Model::outlineKey(scope()));
+}
+
+QString SidebarMeetingList::endMarker() {
+    // No meeting id holds a NUL.
+    return QString(QChar(u'\0')) + QStringLiteral("end");
+}
+
+void SidebarMeetingList::refresh() {
+    const auto m = outline_ ? outline_->model() : nullptr;
+    meetings_.show(m ? m->sidebarMeetings(scope()) : std::vector<Model::Meeting>{});
+}
+
+void SidebarMeetingList::setDropBefore(const QString& value) {
+    if (value == dropBefore_) return;
+    dropBefore_ = value;
+    emit dropBeforeChanged();
+}
+
+double SidebarMeetingList::gapOffset(int position) const {
+    if (dropBefore_.isEmpty() || dropBefore_ == endMarker()) return 0;
+    const std::string target = dropBefore_.toStdString();
+    const auto& rows = meetings_.rows();
+    const auto found = std::find_if(rows.begin(), rows.end(),
+                                    [&](const Model::Meeting& m) { return m.id == target; });
+    if (found == rows.end()) return 0;
+    return position >= static_cast<int>(found - rows.begin()) ? gap : 0;
+}
+
+void SidebarMeetingList::targetRow(const QString& meetingID, bool on) {
+    if (on) {
+        setDropBefore(meetingID);
+    } else if (dropBefore_ == meetingID) {
+        setDropBefore(QString());
+    }
+}
+
+void SidebarMeetingList::targetEnd(bool on) {
+    targetRow(endMarker(), on);
+}
+
+void SidebarMeetingList::drop(const QStringList& dragged, const QString& before) {
+    const auto m = outline_ ? outline_->model() : nullptr;
+    std::vector<std::string> ids;
+    for (const QString& text : dragged) {
+        if (auto id = Model::MeetingDrag::meetingID(text.toStdString())) ids.push_back(*id);
+    }
+    if (m && !ids.empty()) {
+        const Model::FolderScope list = scope();
+        const std::optional<std::string> target =
+            before == endMarker() ? std::nullopt : modelText(before);
+        const std::string& first = ids.front();
+        const auto& rows = meetings_.rows();
+        const bool ours = std::any_of(rows.begin(), rows.end(),
+                                      [&](const Model::Meeting& row) { return row.id == first; });
+        bool place = ours;
+        if (!ours) {
+            // From elsewhere: every text is filed, the first lands at the gap.
+            for (const QString& text : dragged)
+                place = m->dropMeeting(text.toStdString(), list.folderID) || place;
+        }
+        if (place) m->moveSidebarMeeting(first, target, list);
+    }
+    setDropBefore(QString());
+}
+
+}  // namespace OrvoUI::App

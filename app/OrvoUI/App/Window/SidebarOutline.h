@@ -1,0 +1,200 @@
+#pragma once
+// The sidebar's library outline as its QML sections read it. `SidebarOutline`,
+// made by QML over `AppBridge.library` and `AppBridge.navigation`, gives the
+// two sections their state (open sections and workspaces, counts, which
+// entry is the screen on show, the workspaces in their order) and the
+// operations of their rows: opening an entry, its disclosure, the spring-
+// loaded opening of a drag, the workspace menu and the drops. Its
+// `revision` moves with everything the outline shows. `SidebarMeetingList`
+// is one open entry's meetings in the sidebar's order as a keyed list, with
+// the place a drag over it would land (`dropBefore`) and the drop that
+// files and orders what landed. Main thread only; once the model is gone
+// reads give their defaults and operations do nothing.
+//
+//     SidebarOutline { id: outline; library: AppBridge.library; navigation: AppBridge.navigation }
+//     SidebarMeetingList { outline: outline; folderID: "f1" }
+
+#include "OrvoUI/App/Areas/LibraryArea.h"
+#include "OrvoUI/App/Areas/NavigationArea.h"
+#include "OrvoUI/App/Lists/KeyedListModel.h"
+#include "OrvoUI/Model/FolderScope.h"
+#include "OrvoUI/Model/Meeting.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::App {
+
+// A workspace as its outline entry shows it.
+struct SidebarFolderEntry {
+    std::string id{};
+    std::string name{};
+    std::int64_t count = 0;
+
+    bool operator==(const SidebarFolderEntry&) const = default;
+};
+
+// Roles: folderID, name, count.
+class SidebarFolderListModel : public RecordListModel<SidebarFolderEntry> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by SidebarOutline")
+
+  public:
+    explicit SidebarFolderListModel(QObject* parent = nullptr);
+};
+
+// One open entry's meetings. Roles: meetingID, title, when.
+class SidebarMeetingListModel : public RecordListModel<Model::Meeting> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by SidebarMeetingList")
+
+  public:
+    explicit SidebarMeetingListModel(QObject* parent = nullptr);
+};
+
+class SidebarOutline : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(
+        OrvoUI::App::LibraryArea* library READ library WRITE setLibrary NOTIFY revisionChanged)
+    Q_PROPERTY(OrvoUI::App::NavigationArea* navigation READ navigation WRITE setNavigation NOTIFY
+                   revisionChanged)
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+    Q_PROPERTY(bool meetingsExpanded READ meetingsExpanded NOTIFY revisionChanged)
+    Q_PROPERTY(bool foldersExpanded READ foldersExpanded NOTIFY revisionChanged)
+    // Every meeting of the library, in a workspace or not.
+    Q_PROPERTY(int allCount READ allCount NOTIFY revisionChanged)
+    // The meetings screen shows every meeting, with no smart workspace.
+    Q_PROPERTY(bool meetingsSelected READ meetingsSelected NOTIFY revisionChanged)
+    // The workspaces in their stored order.
+    Q_PROPERTY(OrvoUI::App::SidebarFolderListModel* folders READ folders CONSTANT)
+
+  public:
+    explicit SidebarOutline(QObject* parent = nullptr);
+
+    LibraryArea* library() const { return library_; }
+    void setLibrary(LibraryArea* library);
+    NavigationArea* navigation() const { return navigation_; }
+    void setNavigation(NavigationArea* navigation);
+    int revision() const { return revision_; }
+
+    bool meetingsExpanded() const;
+    bool foldersExpanded() const;
+    int allCount() const;
+    bool meetingsSelected() const;
+    SidebarFolderListModel* folders() { return &folders_; }
+
+    Q_INVOKABLE bool folderExpanded(const QString& folderID) const;
+    // The meetings screen shows this workspace (a smart one may narrow it).
+    Q_INVOKABLE bool folderSelected(const QString& folderID) const;
+    Q_INVOKABLE bool canMoveFolder(const QString& folderID, int offset) const;
+    // The detail screen of this meeting is on show, on any tab.
+    Q_INVOKABLE bool meetingSelected(const QString& meetingID) const;
+
+    Q_INVOKABLE void toggleMeetings();
+    Q_INVOKABLE void expandMeetings();
+    Q_INVOKABLE void toggleFolders();
+    Q_INVOKABLE void expandFolders();
+    Q_INVOKABLE void toggleFolder(const QString& folderID);
+    Q_INVOKABLE void expandFolder(const QString& folderID);
+    // The meetings screen over every meeting, or over one workspace.
+    Q_INVOKABLE void openMeetings();
+    Q_INVOKABLE void openFolder(const QString& folderID);
+    Q_INVOKABLE void openMeeting(const QString& meetingID);
+    Q_INVOKABLE void newFolder();
+    Q_INVOKABLE void askAcrossFolder(const QString& folderID);
+    Q_INVOKABLE void renameFolder(const QString& folderID);
+    Q_INVOKABLE void moveFolder(const QString& folderID, int offset);
+    Q_INVOKABLE void deleteFolder(const QString& folderID);
+    // Every dropped text, in order, filed into the workspace ("" for none);
+    // whether any named a meeting.
+    Q_INVOKABLE bool dropOn(const QStringList& dragged, const QString& folderID);
+
+    std::shared_ptr<Model::AppModel> model() const;
+
+  signals:
+    void revisionChanged();
+
+  private:
+    void follow();
+    void changed();
+    template <class Edit>
+    void editOutline(Edit&& edit);
+
+    QPointer<LibraryArea> library_;
+    QPointer<NavigationArea> navigation_;
+    std::vector<QMetaObject::Connection> following_;
+    int revision_ = 0;
+    SidebarFolderListModel folders_;
+};
+
+class SidebarMeetingList : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(
+        OrvoUI::App::SidebarOutline* outline READ outline WRITE setOutline NOTIFY outlineChanged)
+    // The workspace listed; "" for the meetings in no workspace.
+    Q_PROPERTY(QString folderID READ folderID WRITE setFolderID NOTIFY outlineChanged)
+    Q_PROPERTY(QString outlineKey READ outlineKey NOTIFY outlineChanged)
+    Q_PROPERTY(OrvoUI::App::SidebarMeetingListModel* meetings READ meetings CONSTANT)
+    // The meeting a drag would land before, `endMarker` for the end of the
+    // list, "" while no drag is over the list.
+    Q_PROPERTY(QString dropBefore READ dropBefore NOTIFY dropBeforeChanged)
+    Q_PROPERTY(QString endMarker READ endMarker CONSTANT)
+    Q_PROPERTY(double gapHeight READ gapHeight CONSTANT)
+
+  public:
+    // The height of the gap a drag opens.
+    static constexpr double gap = 28;
+
+    explicit SidebarMeetingList(QObject* parent = nullptr);
+
+    SidebarOutline* outline() const { return outline_; }
+    void setOutline(SidebarOutline* outline);
+    QString folderID() const { return folderID_; }
+    void setFolderID(const QString& folderID);
+    QString outlineKey() const;
+    SidebarMeetingListModel* meetings() { return &meetings_; }
+    QString dropBefore() const { return dropBefore_; }
+    static QString endMarker();
+    double gapHeight() const { return gap; }
+
+    // How far the row at `position` is pushed down by the gap.
+    Q_INVOKABLE double gapOffset(int position) const;
+    // A drag entering or leaving a row; leaving clears only the row's own
+    // mark, whichever of the two calls of a move between rows comes first.
+    Q_INVOKABLE void targetRow(const QString& meetingID, bool on);
+    Q_INVOKABLE void targetEnd(bool on);
+    // The texts dropped before the meeting ("" at the end): a meeting of
+    // this list is moved there; others are filed into the list first, and
+    // the first of them placed there. The gap closes in every case.
+    Q_INVOKABLE void drop(const QStringList& dragged, const QString& before);
+
+  signals:
+    void outlineChanged();
+    void dropBeforeChanged();
+
+  private:
+    Model::FolderScope scope() const;
+    void refresh();
+    void setDropBefore(const QString& value);
+
+    QPointer<SidebarOutline> outline_;
+    QMetaObject::Connection following_;
+    QString folderID_;
+    QString dropBefore_;
+    SidebarMeetingListModel meetings_;
+};
+
+}  // namespace OrvoUI::App
