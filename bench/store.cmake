@@ -57,6 +57,6 @@ target_include_directories(store_translation_lookup_bench PRIVATE ${CMAKE_CURREN
 # store's own search of the same keystrokes.
 orvo_bench(store_search_screen_bench ${CMAKE_CURRENT_LIST_DIR}/store/SearchScreenBench.cpp
                                      ${CMAKE_CURRENT_LIST_DIR}/store/SyntheticLibrary.cpp)
-target_link_libraries(store_search_screen_bench PRIVATE OrvoStore_UI OrvoUI_App OrvoUI_Model
+target_link_libraries(store_search_screen_bench PRIVATE OrvoStore_UI OrvoUI_Screens OrvoUI_Model
                       OrvoUI_Model_ContractKit)
 target_include_directories(store_search_screen_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/store)

@@ -11,7 +11,7 @@
 
 #include "OrvoStore/UI/PersistentMeetingStore.h"
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/ScreenModels/SearchScreenModel.h"
+#include "OrvoUI/Screens/Search/SearchScreenModel.h"
 
 #include <cstddef>
 #include <memory>
@@ -60,7 +60,7 @@ struct SearchBench {
     std::shared_ptr<AppModel> model = orvo_bench::benchAppModel(
         OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::search}, observable());
     OrvoUI::App::AppBridge bridge{model};
-    OrvoUI::App::SearchScreenModel screen;
+    OrvoUI::Screens::SearchScreenModel screen;
 
     SearchBench() {
         screen.setBridge(&bridge);

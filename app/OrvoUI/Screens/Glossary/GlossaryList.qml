@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // The glossary's terms in the library's stored order: table rows, or
 // two-line rows where the window has no room for the table. The current

@@ -3,8 +3,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Shapes
-import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // The demo library's side panel beside the glossary: the terms suggested
 // from recent meetings, each with its Add, the packs, and a dashed "Add a

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // The demo library's suggestions as one banner over the rows, where the
 // window is too narrow for the side panel: a button that opens the term

@@ -1,6 +1,6 @@
 import QtQuick
-import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // One term the demo library suggests from recent meetings, as a card of
 // the side panel: the term with what it was heard as, the note, and Add,

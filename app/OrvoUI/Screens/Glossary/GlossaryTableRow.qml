@@ -1,6 +1,7 @@
 import QtQuick
 import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // One term as a row of the glossary table: term, type, aliases,
 // definition, languages and times seen in the table's columns, tinted

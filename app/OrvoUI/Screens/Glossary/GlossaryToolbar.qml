@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // The glossary's toolbar: the title with the count of terms, Import (the
 // import sheet), Add term (the term sheet for a new term) and search. The

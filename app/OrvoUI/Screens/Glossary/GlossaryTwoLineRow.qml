@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // One term as two lines, where the window has no room for the table: the
 // term with its type, languages and times seen, then its definition and

@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // The library's people beside the chosen person's detail. The selection is
 // the navigation's: a row opens the people screen of its person, so Back

@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // One person of the library: the back row (only with `showsBack`), the
 // header with avatar, name and "role · N meetings", the voice card with

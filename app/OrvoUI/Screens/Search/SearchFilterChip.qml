@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Templates as T
-import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // One filter of the search as a chip of wide windows: "Key:", the value and
 // a chevron, tinted while the filter is active; it opens the options.

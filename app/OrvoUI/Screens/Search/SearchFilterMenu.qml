@@ -1,8 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // The options of one search filter (`filter`, an entry of the screen
 // model's `filters`), as a popup menu or a submenu titled "Key: value".

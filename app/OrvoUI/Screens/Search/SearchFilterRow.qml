@@ -3,8 +3,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
-import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // The search screen's filter row: the chips and "Clear" on wide windows,
 // one "Filters" menu of submenus on narrow ones, then the result summary.

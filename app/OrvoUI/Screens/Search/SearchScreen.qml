@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // The library search: the toolbar with the query field, the filter row and
 // the results grouped by kind, each hit opening its meeting in place. The

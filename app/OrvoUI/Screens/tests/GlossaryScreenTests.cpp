@@ -6,11 +6,11 @@
 
 #include "EnteredScreenPage.h"
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/ScreenModels/GlossaryScreenModel.h"
 #include "OrvoUI/DesignSystem/Components/SwipeDeleteRow.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SheetKind.h"
+#include "OrvoUI/Screens/Glossary/GlossaryScreenModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QDir>
@@ -310,7 +310,7 @@ TEST(GlossaryScreenQml, ASwipeDeletesATableRowAndUndoRestoresEveryField) {
 TEST(GlossaryScreenQml, ASuggestionsAddSavesOnceAndASecondPressShowsNothing) {
     GlossaryScreenRig rig(1300, twoTerms(), true);
     ASSERT_NE(rig.root, nullptr);
-    auto* model = rig.screen()->property("screenModel").value<App::GlossaryScreenModel*>();
+    auto* model = rig.screen()->property("screenModel").value<Screens::GlossaryScreenModel*>();
     ASSERT_NE(model, nullptr);
     const QVariantList suggestions = model->suggestions();
     ASSERT_EQ(suggestions.size(), 3);

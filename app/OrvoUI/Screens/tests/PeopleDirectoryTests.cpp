@@ -4,8 +4,8 @@
 // and one person's detail over a real and a demo store.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/ScreenModels/PeopleDirectory.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Screens/People/PeopleDirectory.h"
 
 #include <QAbstractItemModelTester>
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace OrvoUI::App {
+namespace OrvoUI::Screens {
 namespace {
 
 using Model::PersonSummary;
@@ -68,7 +68,7 @@ struct PeopleRig {
     }
 
     AppModelTesting testing;
-    AppBridge bridge{testing.model};
+    App::AppBridge bridge{testing.model};
 };
 
 TEST(PeopleDirectoryModel, RowsFollowTheDirectoryByPersonWithoutReset) {
@@ -221,4 +221,4 @@ TEST(PersonDetail, DemoLibraryAddsItsTextsAndClips) {
 }
 
 }  // namespace
-}  // namespace OrvoUI::App
+}  // namespace OrvoUI::Screens

@@ -1,10 +1,10 @@
-#include "OrvoUI/App/ScreenModels/GlossaryScreenModel.h"
+#include "OrvoUI/Screens/Glossary/GlossaryScreenModel.h"
 
 #include "OrvoUI/Model/GlossaryScreenText.h"
 #include "OrvoUI/Model/SampleDataGlossary.h"
 #include "OrvoUI/Model/SheetKind.h"
 
-namespace OrvoUI::App {
+namespace OrvoUI::Screens {
 
 namespace {
 
@@ -12,7 +12,7 @@ using Model::MeetingStore;
 
 }  // namespace
 
-void GlossaryScreenModel::setLibrary(LibraryArea* library) {
+void GlossaryScreenModel::setLibrary(App::LibraryArea* library) {
     if (library == library_) return;
     library_ = library;
     QObject::disconnect(following_);
@@ -91,4 +91,4 @@ void GlossaryScreenModel::openTerm(const QString& term) {
         term.isEmpty() ? std::nullopt : std::optional<std::string>(term.toStdString())));
 }
 
-}  // namespace OrvoUI::App
+}  // namespace OrvoUI::Screens

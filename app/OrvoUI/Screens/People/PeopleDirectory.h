@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace OrvoUI::App {
+namespace OrvoUI::Screens {
 
 // A directory entry as a row shows it.
 struct PeopleRow {
@@ -43,7 +43,7 @@ std::vector<PeopleRow> peopleRows(const Model::MeetingStore& store);
 
 // Roles: personID, name, initials, slot, role, subtitle, voice, voiceIcon,
 // voiceToken, meetingCount.
-class PeopleDirectoryRows : public RecordListModel<PeopleRow> {
+class PeopleDirectoryRows : public App::RecordListModel<PeopleRow> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by PeopleDirectoryModel")
@@ -59,14 +59,14 @@ class PeopleDirectoryModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(
         OrvoUI::App::LibraryArea* library READ library WRITE setLibrary NOTIFY libraryChanged)
-    Q_PROPERTY(OrvoUI::App::PeopleDirectoryRows* rows READ rows CONSTANT)
+    Q_PROPERTY(OrvoUI::Screens::PeopleDirectoryRows* rows READ rows CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
   public:
     explicit PeopleDirectoryModel(QObject* parent = nullptr);
 
-    LibraryArea* library() const { return library_; }
-    void setLibrary(LibraryArea* library);
+    App::LibraryArea* library() const { return library_; }
+    void setLibrary(App::LibraryArea* library);
     PeopleDirectoryRows* rows() { return &rows_; }
     int count() const { return rows_.count(); }
 
@@ -78,7 +78,7 @@ class PeopleDirectoryModel : public QObject {
     void countChanged();
 
   private:
-    QPointer<LibraryArea> library_;
+    QPointer<App::LibraryArea> library_;
     QMetaObject::Connection following_;
     PeopleDirectoryRows rows_;
 };
@@ -109,8 +109,8 @@ class PersonDetail : public QObject {
   public:
     explicit PersonDetail(QObject* parent = nullptr) : QObject(parent) {}
 
-    LibraryArea* library() const { return library_; }
-    void setLibrary(LibraryArea* library);
+    App::LibraryArea* library() const { return library_; }
+    void setLibrary(App::LibraryArea* library);
     QString personID() const { return QString::fromStdString(personID_); }
     void setPersonID(const QString& personID);
 
@@ -137,7 +137,7 @@ class PersonDetail : public QObject {
         return QString::fromStdString(row_.*field);
     }
 
-    QPointer<LibraryArea> library_;
+    QPointer<App::LibraryArea> library_;
     QMetaObject::Connection followingStore_;
     QMetaObject::Connection followingLibrary_;
     std::string personID_;
@@ -148,4 +148,4 @@ class PersonDetail : public QObject {
     QVariantList meetings_;
 };
 
-}  // namespace OrvoUI::App
+}  // namespace OrvoUI::Screens

@@ -1,4 +1,4 @@
-#include "OrvoUI/App/ScreenModels/SearchScreenModel.h"
+#include "OrvoUI/Screens/Search/SearchScreenModel.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/DesignSystem/OrvoColor.h"
@@ -12,7 +12,7 @@
 
 #include <cctype>
 
-namespace OrvoUI::App {
+namespace OrvoUI::Screens {
 
 using Model::AppModel;
 using Model::SearchFilterKind;
@@ -102,7 +102,7 @@ SearchResultListModel::SearchResultListModel(QObject* parent)
                       },
                       parent) {}
 
-SearchScreenModel::SearchScreenModel(QObject* parent) : Presenter(parent), results_(this) {
+SearchScreenModel::SearchScreenModel(QObject* parent) : App::Presenter(parent), results_(this) {
     refreshFilters();
 }
 
@@ -118,7 +118,7 @@ void SearchScreenModel::setShown(bool shown) {
     if (shown_) schedule();
 }
 
-Presenter::TopicTable SearchScreenModel::topics() {
+App::Presenter::TopicTable SearchScreenModel::topics() {
     return {
         on({AppModel::Topic::searchQuery, AppModel::Topic::searchFilters},
            &SearchScreenModel::schedule),
@@ -259,4 +259,4 @@ void SearchScreenModel::openHit(int row) {
     model->openSearchHit(chosen.hit);
 }
 
-}  // namespace OrvoUI::App
+}  // namespace OrvoUI::Screens

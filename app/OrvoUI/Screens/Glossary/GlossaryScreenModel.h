@@ -14,7 +14,7 @@
 #include <QString>
 #include <QVariantList>
 
-namespace OrvoUI::App {
+namespace OrvoUI::Screens {
 
 class GlossaryScreenModel : public QObject {
     Q_OBJECT
@@ -35,8 +35,8 @@ class GlossaryScreenModel : public QObject {
   public:
     explicit GlossaryScreenModel(QObject* parent = nullptr) : QObject(parent) {}
 
-    LibraryArea* library() const { return library_; }
-    void setLibrary(LibraryArea* library);
+    App::LibraryArea* library() const { return library_; }
+    void setLibrary(App::LibraryArea* library);
     int count() const { return count_; }
     QString countText() const;
     bool sampleStore() const { return sampleStore_; }
@@ -60,10 +60,10 @@ class GlossaryScreenModel : public QObject {
     void changed();
 
   private:
-    QPointer<LibraryArea> library_;
+    QPointer<App::LibraryArea> library_;
     QMetaObject::Connection following_;
     int count_ = 0;
     bool sampleStore_ = false;
 };
 
-}  // namespace OrvoUI::App
+}  // namespace OrvoUI::Screens

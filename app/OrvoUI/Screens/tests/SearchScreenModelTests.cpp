@@ -2,10 +2,10 @@
 // row changes, the texts and filters it shows, opening a hit, and the one
 // count of a settled search on the manual executor.
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/ScreenModels/SearchScreenModel.h"
 #include "OrvoUI/DesignSystem/OrvoColor.h"
 #include "OrvoUI/DesignSystem/Tok.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Screens/Search/SearchScreenModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace OrvoUI::App {
+namespace OrvoUI::Screens {
 namespace {
 
 using Model::ContractKit::AppModelTesting;
@@ -76,7 +76,7 @@ struct SearchRig {
     }
 
     AppModelTesting testing;
-    AppBridge bridge{testing.model};
+    App::AppBridge bridge{testing.model};
     SearchScreenModel screen;
 };
 
@@ -255,4 +255,4 @@ TEST(SearchScreenResults, ExcerptsCarryEachAppearancesColours) {
 }
 
 }  // namespace
-}  // namespace OrvoUI::App
+}  // namespace OrvoUI::Screens

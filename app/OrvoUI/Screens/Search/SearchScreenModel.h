@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-namespace OrvoUI::App {
+namespace OrvoUI::Screens {
 
 // One row of the results: a group's header or one of its hits.
 struct SearchResultRow {
@@ -56,7 +56,7 @@ struct SearchResultRow {
 
 // Roles: id, header, icon, title, count, position, identifier, excerptLight,
 // excerptDark, spoken, meta, time.
-class SearchResultListModel : public RecordListModel<SearchResultRow> {
+class SearchResultListModel : public App::RecordListModel<SearchResultRow> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the search screen's model")
@@ -70,7 +70,7 @@ class SearchScreenModel : public OrvoUI::App::Presenter {
     QML_ELEMENT
     // Whether the screen is on show; only then is a search counted.
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
-    Q_PROPERTY(OrvoUI::App::SearchResultListModel* results READ results CONSTANT)
+    Q_PROPERTY(OrvoUI::Screens::SearchResultListModel* results READ results CONSTANT)
     Q_PROPERTY(bool empty READ empty NOTIFY resultsChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY resultsChanged)
     Q_PROPERTY(QString summary READ summary NOTIFY resultsChanged)
@@ -135,4 +135,4 @@ class SearchScreenModel : public OrvoUI::App::Presenter {
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-}  // namespace OrvoUI::App
+}  // namespace OrvoUI::Screens

@@ -1,9 +1,9 @@
-#include "OrvoUI/App/ScreenModels/PeopleDirectory.h"
+#include "OrvoUI/Screens/People/PeopleDirectory.h"
 
 #include "OrvoUI/Model/PeopleDirectory.h"
 #include "OrvoUI/Model/SampleDataScreens.h"
 
-namespace OrvoUI::App {
+namespace OrvoUI::Screens {
 
 namespace {
 
@@ -31,7 +31,7 @@ bool aboutPeople(MeetingStore::Topic topic) {
 // Calls `refresh` on the store's people and directory changes, while the
 // model of `library` lives.
 template <class Target>
-void followStore(QMetaObject::Connection& connection, LibraryArea* library, Target* target) {
+void followStore(QMetaObject::Connection& connection, App::LibraryArea* library, Target* target) {
     QObject::disconnect(connection);
     const auto held = library ? library->heldModel().lock() : nullptr;
     if (!held) return;
@@ -68,10 +68,10 @@ PeopleDirectoryRows::PeopleDirectoryRows(QObject* parent)
           parent) {}
 
 PeopleDirectoryModel::PeopleDirectoryModel(QObject* parent) : QObject(parent) {
-    connect(&rows_, &KeyedListModel::countChanged, this, &PeopleDirectoryModel::countChanged);
+    connect(&rows_, &App::KeyedListModel::countChanged, this, &PeopleDirectoryModel::countChanged);
 }
 
-void PeopleDirectoryModel::setLibrary(LibraryArea* library) {
+void PeopleDirectoryModel::setLibrary(App::LibraryArea* library) {
     if (library == library_) return;
     library_ = library;
     followStore(following_, library, this);
@@ -84,14 +84,14 @@ void PeopleDirectoryModel::refresh() {
     rows_.show(held ? peopleRows(held->store()) : std::vector<PeopleRow>{});
 }
 
-void PersonDetail::setLibrary(LibraryArea* library) {
+void PersonDetail::setLibrary(App::LibraryArea* library) {
     if (library == library_) return;
     library_ = library;
     followStore(followingStore_, library, this);
     QObject::disconnect(followingLibrary_);
     if (library)
         followingLibrary_ =
-            connect(library, &LibraryArea::contentChanged, this, &PersonDetail::refresh);
+            connect(library, &App::LibraryArea::contentChanged, this, &PersonDetail::refresh);
     refresh();
 }
 
@@ -133,4 +133,4 @@ void PersonDetail::refresh() {
     emit changed();
 }
 
-}  // namespace OrvoUI::App
+}  // namespace OrvoUI::Screens
