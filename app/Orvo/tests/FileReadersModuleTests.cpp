@@ -24,7 +24,7 @@ TEST(FileReadersBesideTheProgram, ATableIsReadThroughTheModuleOpenedOnFirstUse) 
     EXPECT_NE(reading.text.find("Budget review"), std::string::npos) << reading.text;
     EXPECT_NE(dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr)
         << "the reading did not go through " << module;
-    // Plain text never needs the module; that it is open now is the table's doing.
+    // Plain text is still read by the model itself, beside the open module.
     EXPECT_EQ(FileToText::read(tmp.write("notes.txt", "Budget review with Anna")).text,
               "Budget review with Anna");
 }

@@ -29,7 +29,6 @@ ReaderOutcome readFile(ReaderKind kind, const std::filesystem::path& path, const
         // A decoder that gave up in its own way (memory, a malformed part).
         outcome.failed = true;
     }
-    if (!outcome.reading && !outcome.refusal) outcome.failed = true;
     return outcome;
 }
 
