@@ -1,9 +1,16 @@
 # Every module is one directory holding its headers and sources, built into
 # one library target named after the module; its tests live in tests/.
 
-# orvo_add_package(<dir>): adds every module found below <dir> (a directory
-# with a CMakeLists.txt, nested modules such as OrvoStore/SQLite included).
+# orvo_add_package(<dir> [COMPILE_OPTIONS options...]): adds every module
+# found below <dir> (a directory with a CMakeLists.txt, nested modules such as
+# OrvoStore/SQLite included); its C++ takes the options after the build
+# type's flags, and the packages added later do not.
 function(orvo_add_package package)
+  cmake_parse_arguments(P "" "" "COMPILE_OPTIONS" ${ARGN})
+  get_directory_property(saved_options COMPILE_OPTIONS)
+  if(P_COMPILE_OPTIONS)
+    add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${P_COMPILE_OPTIONS}>")
+  endif()
   file(GLOB_RECURSE lists CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/${package}/*/CMakeLists.txt")
   list(SORT lists)
@@ -16,6 +23,7 @@ function(orvo_add_package package)
     endif()
     add_subdirectory("${dir}")
   endforeach()
+  set_directory_properties(PROPERTIES COMPILE_OPTIONS "${saved_options}")
 endfunction()
 
 # The directory of the package that holds the current module (the include root).

@@ -154,9 +154,16 @@ endfunction()
 # taken loosely, as a name too many only keeps two files apart.
 function(_orvo_file_scope_names out file)
   file(STRINGS "${file}" lines REGEX
-       "^(#[ \t]*define[ \t]|(struct|class|union|enum|using|static|inline|constexpr|const|thread_local)[ \t]|[A-Za-z_][A-Za-z_0-9:<>,]*[ \t*&]+[A-Za-z_][A-Za-z_0-9]*[ \t]*(=|{|\\[|;))")
+       "^(#[ \t]*define[ \t]|(struct|class|union|enum|using|static|inline|constexpr|const|thread_local)[ \t]|namespace[ \t]+[A-Za-z_][A-Za-z_0-9]*[ \t]*=|[A-Za-z_][A-Za-z_0-9:<>,]*[ \t*&]+[A-Za-z_][A-Za-z_0-9]*[ \t]*(=|{|\\[|;))")
   set(names)
   foreach(line IN LISTS lines)
+    # A namespace alias, like a type alias, may be declared again only as
+    # it was.
+    if(line MATCHES "^namespace[ \t]+([A-Za-z_][A-Za-z_0-9]*)[ \t]*=")
+      string(MAKE_C_IDENTIFIER "${line}" same)
+      list(APPEND names "${CMAKE_MATCH_1}=${same}")
+      continue()
+    endif()
     # A using-directive reaches every file after it in a batch, and a
     # using-declaration names what it brings in; either is named by its
     # whole line, as a macro or an alias is (below).
@@ -308,7 +315,11 @@ function(orvo_precompile_headers)
       endforeach()
       if(qml_cache)
         _orvo_unity_groups(${target} qml ${ORVO_QML_UNITY_BATCH_SIZE} ${qml_cache})
+        # The module's files name their presenters' aliases and rule
+        # namespaces alike, so a batch holds files whose names differ.
+        set(ORVO_UNITY_APART TRUE)
         _orvo_unity_groups(${target} src ${ORVO_UNITY_BATCH_SIZE} ${own_sources})
+        set(ORVO_UNITY_APART FALSE)
       endif()
     endif()
     _orvo_links(links_gtest ${target} "^GTest::")

@@ -10,7 +10,7 @@ namespace OrvoUI::App {
 namespace {
 
 using ImportItem = Model::GlossaryImport::Item;
-using Model::GlossaryImport::Kind;
+using ImportKind = Model::GlossaryImport::Kind;
 using Model::GlossaryImport::Resolution;
 
 // Longer texts wait for a pause in the typing before they are planned again.
@@ -21,15 +21,15 @@ QString qs(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-QString kindName(Kind::Case kind) {
+QString kindName(ImportKind::Case kind) {
     switch (kind) {
-        case Kind::Case::conflict:
+        case ImportKind::Case::conflict:
             return QStringLiteral("conflict");
-        case Kind::Case::duplicateInFile:
+        case ImportKind::Case::duplicateInFile:
             return QStringLiteral("duplicate");
-        case Kind::Case::same:
+        case ImportKind::Case::same:
             return QStringLiteral("same");
-        case Kind::Case::new_:
+        case ImportKind::Case::new_:
             break;
     }
     return QStringLiteral("new");
@@ -38,14 +38,14 @@ QString kindName(Kind::Case kind) {
 QVariantMap itemMap(const ImportItem& item) {
     using Sheet = Model::GlossaryImportSheetModel;
     QVariantList comparison;
-    if (item.kind.case_ == Kind::Case::conflict) {
+    if (item.kind.case_ == ImportKind::Case::conflict) {
         for (const Sheet::Comparison& line : Sheet::comparison(item)) {
             comparison.push_back(QVariantMap{{QStringLiteral("label"), qs(line.label)},
                                              {QStringLiteral("yours"), qs(line.yours)},
                                              {QStringLiteral("file"), qs(line.file)}});
         }
     }
-    const QString note = item.kind.case_ == Kind::Case::duplicateInFile
+    const QString note = item.kind.case_ == ImportKind::Case::duplicateInFile
                              ? QStringLiteral("Same term as line %1: only that one is used.")
                                    .arg(item.kind.firstLine)
                              : QString();
