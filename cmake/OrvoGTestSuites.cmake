@@ -13,9 +13,9 @@
 #                 ORVO_TEST_SHARD=<i>/<N>, each doing its share of the
 #                 suite's cases (the suite reads the variable itself)
 #   TEST_REALTIME suites joined by "<sep>" that play or record on the real
-#                 sound server with wall-clock bounds: each takes two of
-#                 ctest's slots, so on a small machine it runs beside no
-#                 more than one other test and is not starved of its time
+#                 sound server with wall-clock bounds: each is labelled
+#                 "realtime", which scripts/test runs after the others,
+#                 beside one another only, and takes two of ctest's slots
 #   TEST_GROUP    when more than 1, the suites that are neither sharded nor
 #                 real-time run that many to a test, in listing order, named
 #                 "<prefix>:<SuiteA>+<SuiteB>+…" (a program slow to start)
@@ -82,11 +82,12 @@ function(_orvo_suite_test name suite test_environment)
     "add_test([==[${name}]==] ${launcher}[==[${TEST_PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES\n"
     "  WORKING_DIRECTORY [==[${WORKING_DIR}]==]\n"
-    "  LABELS [==[${TEST_LABEL}]==]\n"
     "  TIMEOUT ${TEST_TIMEOUT}\n"
     "  SKIP_REGULAR_EXPRESSION [==[${all_skipped}]==]")
   if(suite IN_LIST realtime)
-    string(APPEND script "\n  PROCESSORS 2")
+    string(APPEND script "\n  LABELS [==[${TEST_LABEL};realtime]==]\n  PROCESSORS 2")
+  else()
+    string(APPEND script "\n  LABELS [==[${TEST_LABEL}]==]")
   endif()
   if(test_environment)
     string(APPEND script "\n  ENVIRONMENT [==[${test_environment}]==]")
