@@ -126,16 +126,10 @@ FocusScope {
                     text: qsTr("Cancel")
                     onActivated: root.cancel()
                 }
-                OrvoButton {
+                CompactPrimaryButton {
                     objectName: AccessibilityID.summaryGenerateConfirm
                     text: qsTr("Generate")
-                    kind: "primary"
                     enabled: root.canGenerate
-                    styleHeight: 26
-                    paddingX: 10
-                    fontSize: 13
-                    fontWeight: Font.DemiBold
-                    radius: Metrics.radius.control
                     onActivated: root.submit()
                 }
             }

@@ -188,17 +188,11 @@ Item {
             visible: card.open
             spacing: Metrics.space.s
 
-            OrvoButton {
+            CompactPrimaryButton {
                 id: keep
                 visible: !card.editing
                 objectName: AccessibilityID.suggestionConfirm(card.turnID)
                 text: qsTr("Confirm")
-                kind: "primary"
-                styleHeight: 26
-                paddingX: 10
-                fontSize: 13
-                fontWeight: Font.DemiBold
-                radius: Metrics.radius.control
                 ToolTip.visible: hovered
                 ToolTip.delay: ComponentRules.tooltipDelay
                 ToolTip.text: qsTr("Keep this answer with the meeting so it is used next time")
@@ -253,17 +247,11 @@ Item {
                     visible: dismissButton.visualFocus
                 }
             }
-            OrvoButton {
+            CompactPrimaryButton {
                 visible: card.editing
                 objectName: AccessibilityID.suggestionSave(card.turnID)
                 text: qsTr("Save")
-                kind: "primary"
                 enabled: SummaryComposerRules.savable(card.draft)
-                styleHeight: 26
-                paddingX: 10
-                fontSize: 13
-                fontWeight: Font.DemiBold
-                radius: Metrics.radius.control
                 onActivated: card.save()
             }
             CompactButton {

@@ -512,16 +512,10 @@ FocusScope {
                     enabled: root.actionsEnabled
                     onActivated: root.send("ask")
                 }
-                OrvoButton {
+                CompactPrimaryButton {
                     objectName: AccessibilityID.summaryRefineSelection
                     text: qsTr("Refine")
-                    kind: "primary"
                     enabled: root.actionsEnabled
-                    styleHeight: 26
-                    paddingX: 10
-                    fontSize: 13
-                    fontWeight: Font.DemiBold
-                    radius: Metrics.radius.control
                     onActivated: root.send("refine")
                 }
             }

@@ -131,18 +131,12 @@ Column {
             Accessible.name: text
             onActivated: panel.dismiss()
         }
-        OrvoButton {
+        CompactPrimaryButton {
             objectName: AccessibilityID.summaryApplyProposal
             anchors.verticalCenter: parent.verticalCenter
             visible: panel.showsApply
             enabled: panel.canApply
             text: qsTr("Apply replacement")
-            kind: "primary"
-            styleHeight: 26
-            paddingX: 10
-            fontSize: 13
-            fontWeight: Font.DemiBold
-            radius: Metrics.radius.control
             Accessible.name: text
             onActivated: panel.apply()
         }

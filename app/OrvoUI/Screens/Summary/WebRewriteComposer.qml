@@ -235,16 +235,10 @@ FocusScope {
                     text: qsTr("Cancel")
                     onActivated: root.cancel()
                 }
-                OrvoButton {
+                CompactPrimaryButton {
                     objectName: AccessibilityID.summaryWebRewriteSend
                     text: root.part ? qsTr("Change") : qsTr("Rewrite")
-                    kind: "primary"
                     enabled: root.canSend
-                    styleHeight: 26
-                    paddingX: 10
-                    fontSize: 13
-                    fontWeight: Font.DemiBold
-                    radius: Metrics.radius.control
                     onActivated: root.submit()
                 }
             }
