@@ -1,6 +1,6 @@
-#include "OrvoUI/App/ScreenModels/SpeakerPopoverRegistry.h"
+#include "OrvoUI/Screens/Speakers/SpeakerPopoverRegistry.h"
 
-namespace OrvoUI::App {
+namespace OrvoUI::Screens {
 
 void SpeakerPopoverRegistry::setLayer(QQuickItem* layer) {
     if (layer_ == layer) return;
@@ -101,4 +101,4 @@ void SpeakerPopoverRegistry::remap() {
     emit rectChanged();
 }
 
-}  // namespace OrvoUI::App
+}  // namespace OrvoUI::Screens

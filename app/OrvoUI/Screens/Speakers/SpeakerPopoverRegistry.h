@@ -18,7 +18,7 @@
 #include <map>
 #include <vector>
 
-namespace OrvoUI::App {
+namespace OrvoUI::Screens {
 
 class SpeakerPopoverRegistry : public QObject {
     Q_OBJECT
@@ -75,4 +75,4 @@ class SpeakerPopoverRegistry : public QObject {
     QRectF rect_;
 };
 
-}  // namespace OrvoUI::App
+}  // namespace OrvoUI::Screens
