@@ -19,8 +19,8 @@
 #include "OrvoUI/App/HeldModel.h"
 #include "OrvoUI/DesignSystem/Clipboard.h"
 #include "OrvoUI/Model/SummaryDocument.h"
-#include "OrvoUI/Screens/Summary/SummaryComposerModels.h"
-#include "OrvoUI/Screens/Summary/SummaryTabStateLink.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryComposerModels.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryTabStateLink.h"
 
 #include <qcoro/qcorotask.h>
 

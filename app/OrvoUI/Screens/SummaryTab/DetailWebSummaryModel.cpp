@@ -1,4 +1,4 @@
-#include "OrvoUI/Screens/Summary/DetailWebSummaryModel.h"
+#include "OrvoUI/Screens/SummaryTab/DetailWebSummaryModel.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"

@@ -1,10 +1,10 @@
-#include "OrvoUI/Screens/Summary/SummaryTranslationModel.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryTranslationModel.h"
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Screens/Live/LiveMenuRules.h"
-#include "OrvoUI/Screens/Summary/DetailSummaryTabState.h"
+#include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
 
 #include <QVariantMap>
 

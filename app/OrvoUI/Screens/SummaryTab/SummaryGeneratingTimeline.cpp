@@ -1,4 +1,4 @@
-#include "OrvoUI/Screens/Summary/SummaryGeneratingTimeline.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryGeneratingTimeline.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
-#include "OrvoUI/Screens/Summary/SummaryAssistantPanelModel.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryAssistantPanelModel.h"
 
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/SummaryRichText.h"
 #include "OrvoUI/Model/UnicodeText.h"
-#include "OrvoUI/Screens/Summary/DetailSummaryTabState.h"
-#include "OrvoUI/Screens/Summary/SummaryComposerModels.h"
+#include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryComposerModels.h"
 
 #include "OrvoRuntime/MainExecutor.h"
 

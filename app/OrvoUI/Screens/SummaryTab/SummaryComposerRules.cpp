@@ -1,4 +1,4 @@
-#include "OrvoUI/Screens/Summary/SummaryComposerRules.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryComposerRules.h"
 
 #include "Text/Text.h"
 

@@ -7,7 +7,7 @@
 // executor and the system's. A tick is scheduled only while `running`
 // (bound to the card's visibility). Main thread.
 
-#include "OrvoUI/Screens/Summary/SummaryGeneratingTimeline.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryGeneratingTimeline.h"
 
 #include "OrvoRuntime/MainExecutor.h"
 

@@ -1,11 +1,11 @@
-#include "OrvoUI/Screens/Summary/SummaryMakingModel.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryMakingModel.h"
 #include "OrvoUI/Screens/PresenterValues.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/SummaryDiff.h"
-#include "OrvoUI/Screens/Summary/DetailSummaryTabState.h"
-#include "OrvoUI/Screens/Summary/SummaryMakingRules.h"
+#include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryMakingRules.h"
 
 #include "OrvoRuntime/MainExecutor.h"
 

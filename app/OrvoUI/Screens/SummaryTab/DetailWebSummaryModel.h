@@ -21,7 +21,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Screens/Mermaid/MermaidDiagramState.h"
-#include "OrvoUI/Screens/Summary/WebSummaryRules.h"
+#include "OrvoUI/Screens/SummaryTab/WebSummaryRules.h"
 #include "OrvoUI/Screens/WebSummary/WebSummaryCoordinator.h"
 
 #include <QtQml/qqmlregistration.h>

@@ -15,7 +15,7 @@
 #include "OrvoUI/App/HeldModel.h"
 #include "OrvoUI/Model/SummaryTranslationDraft.h"
 #include "OrvoUI/Model/TranslationEngineState.h"
-#include "OrvoUI/Screens/Summary/SummaryTabStateLink.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryTabStateLink.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>

@@ -17,7 +17,7 @@
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Model/Summary.h"
 #include "OrvoUI/Model/TranscriptLine.h"
-#include "OrvoUI/Screens/Summary/SummaryTabStateLink.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryTabStateLink.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "OrvoUI/Screens/Summary/SummaryOverviewModel.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryOverviewModel.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/RawValues.h"

@@ -1,4 +1,4 @@
-#include "OrvoUI/Screens/Summary/DetailSummaryTabState.h"
+#include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/MermaidDiagram.h"

@@ -1,4 +1,4 @@
-#include "OrvoUI/Screens/Summary/WebSummaryRules.h"
+#include "OrvoUI/Screens/SummaryTab/WebSummaryRules.h"
 
 #include "OrvoUI/Model/UnicodeText.h"
 

@@ -26,7 +26,7 @@
 #include "OrvoUI/Model/SummaryDocument.h"
 #include "OrvoUI/Model/SummaryMention.h"
 #include "OrvoUI/Screens/Summary/SummaryScrollSynchronization.h"
-#include "OrvoUI/Screens/Summary/SummaryTabRules.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryTabRules.h"
 
 #include <qcoro/qcorotask.h>
 

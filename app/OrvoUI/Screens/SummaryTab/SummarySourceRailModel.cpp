@@ -1,7 +1,7 @@
-#include "OrvoUI/Screens/Summary/SummarySourceRailModel.h"
+#include "OrvoUI/Screens/SummaryTab/SummarySourceRailModel.h"
 
 #include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Screens/Summary/DetailSummaryTabState.h"
+#include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
 
 #include <QVariantMap>
 

@@ -1,11 +1,11 @@
-#include "OrvoUI/Screens/Summary/SummaryComposerModels.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryComposerModels.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/MentionCatalog.h"
-#include "OrvoUI/Screens/Summary/SummaryComposerRules.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryComposerRules.h"
 
 #include "Text/Text.h"
 

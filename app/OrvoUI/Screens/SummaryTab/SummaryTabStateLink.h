@@ -4,7 +4,7 @@
 // bridge, and refreshes on each change signal it names. Reads as a pointer
 // to the state (null once it is gone).
 
-#include "OrvoUI/Screens/Summary/DetailSummaryTabState.h"
+#include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
 
 #include <QMetaObject>
 #include <QObject>

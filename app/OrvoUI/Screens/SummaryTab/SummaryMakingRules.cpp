@@ -1,7 +1,7 @@
-#include "OrvoUI/Screens/Summary/SummaryMakingRules.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryMakingRules.h"
 
 #include "OrvoUI/Model/SummaryDocument.h"
-#include "OrvoUI/Screens/Summary/SummaryComposerRules.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryComposerRules.h"
 
 namespace OrvoUI::Screens::SummaryMakingRules {
 

@@ -1,4 +1,4 @@
-#include "OrvoUI/Screens/Summary/SummaryGeneratingPresenter.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryGeneratingPresenter.h"
 #include "OrvoUI/Screens/PresenterValues.h"
 
 #include "OrvoUI/App/AppBridge.h"

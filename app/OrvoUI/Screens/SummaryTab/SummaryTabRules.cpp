@@ -1,4 +1,4 @@
-#include "OrvoUI/Screens/Summary/SummaryTabRules.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryTabRules.h"
 
 namespace OrvoUI::Screens::SummaryTabRules {
 
