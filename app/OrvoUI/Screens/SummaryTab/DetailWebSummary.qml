@@ -65,7 +65,7 @@ Item {
         id: column
 
         anchors.fill: parent
-        anchors.margins: root.wide ? 20 : 12
+        anchors.margins: root.wide ? 20 : Metrics.space.m
         spacing: Metrics.space.m
 
         SummaryGeneratingView {

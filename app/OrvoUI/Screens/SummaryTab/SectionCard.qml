@@ -184,7 +184,7 @@ Item {
             x: 6
             width: stack.width - 12
             spacing: 1
-            bottomPadding: root.diagramCount > 0 ? 4 : 8
+            bottomPadding: root.diagramCount > 0 ? Metrics.space.xs : Metrics.space.s
             Repeater {
                 model: root.folded ? [] : root.section.items
                 ItemRow {

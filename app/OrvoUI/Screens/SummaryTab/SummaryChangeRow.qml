@@ -20,7 +20,7 @@ Item {
 
     ContinuousRect {
         anchors.fill: parent
-        radius: 6
+        radius: Metrics.radius.control
         color: root.added ? Tok.localSoft : Tok.dangerSoft
     }
     Text {

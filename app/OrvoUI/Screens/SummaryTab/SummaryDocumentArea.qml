@@ -112,7 +112,7 @@ ColumnLayout {
         RowLayout {
             anchors.fill: parent
             visible: !root.tabState.translationAlone
-            spacing: root.tabState.sideBySide ? 12 : 0
+            spacing: root.tabState.sideBySide ? Metrics.space.m : 0
 
             ColumnLayout {
                 Layout.fillWidth: true

@@ -118,7 +118,7 @@ FocusScope {
         Keys.onEnterPressed: row.clicked()
 
         contentItem: Column {
-            spacing: row.meetingTitle !== "" ? 5 : 4
+            spacing: row.meetingTitle !== "" ? 5 : Metrics.space.xs
 
             Text {
                 width: parent.width
