@@ -51,7 +51,7 @@ Rectangle {
     }
 
     objectName: AccessibilityID.sidebarColumn
-    width: root.full ? (isNaN(root.userWidth) ? 220 : root.userWidth) : 64
+    width: root.full ? (isNaN(root.userWidth) ? Metrics.dim.sidebar : root.userWidth) : Metrics.dim.rail
     implicitWidth: width
     implicitHeight: 600
     color: Tok.side
@@ -114,7 +114,7 @@ Rectangle {
                 anchors.left: navGlyph.right
                 anchors.leftMargin: Metrics.space.s
                 anchors.right: navCount.visible ? navCount.left : parent.right
-                anchors.rightMargin: navCount.visible ? 8 : 0
+                anchors.rightMargin: navCount.visible ? Metrics.space.s : 0
                 anchors.verticalCenter: parent.verticalCenter
                 text: navRow.row.label
                 textFormat: Text.PlainText
@@ -405,8 +405,8 @@ Rectangle {
             Layout.leftMargin: root.full ? 10 : 6
             Layout.rightMargin: root.full ? 10 : 6
             Layout.bottomMargin: 6
-            leftPadding: root.full ? 8 : 0
-            rightPadding: root.full ? 8 : 0
+            leftPadding: root.full ? Metrics.space.s : 0
+            rightPadding: root.full ? Metrics.space.s : 0
             topPadding: Metrics.space.xs
             bottomPadding: Metrics.space.xs
             hoverEnabled: true

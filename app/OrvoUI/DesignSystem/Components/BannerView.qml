@@ -51,7 +51,7 @@ Item {
         anchors.rightMargin: root.horizontalPadding
         anchors.topMargin: root.compact ? 9 : 10
         anchors.bottomMargin: root.compact ? 9 : 10
-        spacing: root.compact ? 8 : 10
+        spacing: root.compact ? Metrics.space.s : 10
 
         IconView {
             Layout.alignment: Qt.AlignTop

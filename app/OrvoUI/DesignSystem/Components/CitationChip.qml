@@ -36,12 +36,12 @@ Item {
 
     ContinuousRect {
         anchors.fill: parent
-        radius: root.showsPlay ? 5 : 4
+        radius: root.showsPlay ? 5 : Metrics.radius.tag
         color: root.active ? Tok.accentButton : Tok.accentSoft
     }
     FocusRing {
         anchors.fill: parent
-        radius: root.showsPlay ? 5 : 4
+        radius: root.showsPlay ? 5 : Metrics.radius.tag
         visible: root.showsFocusRing
     }
     Row {

@@ -40,13 +40,13 @@ T.AbstractButton {
         CheckMark {
             id: box
             anchors.fill: parent
-            radius: root.round ? root.size * 0.5 : 4
+            radius: root.round ? root.size * 0.5 : Metrics.radius.tag
             checked: root.checked
             glyphSize: root.size * 0.55
         }
         FocusRing {
             anchors.fill: parent
-            radius: root.round ? root.size * 0.5 : 4
+            radius: root.round ? root.size * 0.5 : Metrics.radius.tag
             visible: root.visualFocus
         }
     }

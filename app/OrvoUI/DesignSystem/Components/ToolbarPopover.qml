@@ -90,14 +90,14 @@ T.AbstractButton {
 
         ContinuousRect {
             anchors.fill: parent
-            radius: 6 * Environment.uiScale
+            radius: Metrics.radius.control * Environment.uiScale
             color: root.look.fill
             borderColor: root.look.border
             borderWidth: 1
         }
         FocusRing {
             anchors.fill: parent
-            radius: 6 * Environment.uiScale
+            radius: Metrics.radius.control * Environment.uiScale
             visible: root.look.focusRing
         }
     }

@@ -42,7 +42,7 @@ Item {
         id: card
         x: root.screen.composerPadding
         y: 10
-        width: Math.min(720,
+        width: Math.min(Metrics.dim.readingWidth,
                         Math.max(0, root.width - 2 * root.screen.composerPadding))
         height: column.implicitHeight + 16
         radius: Metrics.radius.card

@@ -26,7 +26,7 @@ Item {
     Item {
         id: header
         width: root.width
-        height: 52
+        height: Metrics.dim.toolbar
 
         Text {
             x: root.inset + 16

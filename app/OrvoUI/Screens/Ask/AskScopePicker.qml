@@ -86,7 +86,7 @@ FocusScope {
                 anchors.left: magnifier.right
                 anchors.leftMargin: Metrics.space.s
                 anchors.right: clear.visible ? clear.left : parent.right
-                anchors.rightMargin: clear.visible ? 8 : 14
+                anchors.rightMargin: clear.visible ? Metrics.space.s : 14
                 anchors.verticalCenter: parent.verticalCenter
                 text: choices.query
                 onTextEdited: choices.query = field.text

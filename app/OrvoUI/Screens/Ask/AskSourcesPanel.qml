@@ -37,7 +37,7 @@ InspectorPanel {
 
     Item {
         width: root.width
-        height: 52
+        height: Metrics.dim.toolbar
 
         Text {
             x: 14
@@ -69,7 +69,7 @@ InspectorPanel {
         // grown at its resize speed, it drew frames long after showing.
         highlightResizeDuration: 0
         width: root.width
-        height: Math.max(0, root.height - 52)
+        height: Math.max(0, root.height - Metrics.dim.toolbar)
         topMargin: 10
         bottomMargin: 10
         leftMargin: 10

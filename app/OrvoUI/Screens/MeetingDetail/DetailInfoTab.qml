@@ -253,7 +253,7 @@ Item {
 
             RowLayout {
                 Layout.topMargin: Metrics.space.xs
-                Layout.bottomMargin: root.narrow ? 32 : 40
+                Layout.bottomMargin: root.narrow ? Metrics.space.xxl : 40
                 spacing: 10
 
                 DangerButton {

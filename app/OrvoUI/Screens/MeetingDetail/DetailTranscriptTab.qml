@@ -75,8 +75,8 @@ Item {
             Layout.fillWidth: true
             leftPadding: 20
             rightPadding: 20
-            topPadding: shown ? 8 : 0
-            bottomPadding: shown ? 8 : 0
+            topPadding: shown ? Metrics.space.s : 0
+            bottomPadding: shown ? Metrics.space.s : 0
             opacity: shown ? 1 : 0
             // Fades in sliding 8 down; the fade alone under reduce motion.
             transform: Translate {

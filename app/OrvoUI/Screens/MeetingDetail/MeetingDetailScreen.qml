@@ -396,7 +396,7 @@ Item {
                         Layout.column: 0
                         Layout.columnSpan: header.factsBesideTabs ? 1 : 2
                         Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
-                        Layout.topMargin: root.oneRowHeader ? 0 : 4
+                        Layout.topMargin: root.oneRowHeader ? 0 : Metrics.space.xs
                         options: detail.tabOptions
                         segmentIDs: detail.tabIDs
                         selection: root.tab
@@ -634,7 +634,7 @@ Item {
                 objectName: AccessibilityID.detailListTitle
                 x: 16
                 width: parent.width - 32
-                height: 52
+                height: Metrics.dim.toolbar
                 verticalAlignment: Text.AlignVCenter
                 text: detail.listTitle
                 textFormat: Text.PlainText
@@ -645,9 +645,9 @@ Item {
             }
             Flickable {
                 id: listScroll
-                y: 52
+                y: Metrics.dim.toolbar
                 width: parent.width - 1
-                height: parent.height - 52
+                height: parent.height - Metrics.dim.toolbar
                 contentHeight: listRows.implicitHeight + 8
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds

@@ -34,7 +34,7 @@ InspectorPanel {
 
         Item {
             Layout.fillWidth: true
-            Layout.preferredHeight: 52
+            Layout.preferredHeight: Metrics.dim.toolbar
 
             RowLayout {
                 anchors.fill: parent

@@ -240,19 +240,13 @@ FocusScope {
             edge: Qt.TopEdge
             color: Tok.border
         }
-        OrvoButton {
+        FooterButton {
             id: back
             objectName: AccessibilityID.onboardingBack
             x: 24
             y: footerBar.height - 32 - height / 2
             visible: root.footer.back
             text: qsTr("Back")
-            kind: "secondary"
-            styleHeight: 28
-            paddingX: 12
-            fontSize: 13
-            fontWeight: Font.Normal
-            radius: Metrics.radius.control
             onActivated: root.presenter.back()
         }
         Row {

@@ -98,7 +98,7 @@ Item {
             Layout.leftMargin: root.layoutContext.padX
             Layout.rightMargin: root.layoutContext.padX
             // The results' top inset and the 24 points above the text.
-            Layout.topMargin: 8 + 24
+            Layout.topMargin: Metrics.space.s + Metrics.space.xl
             Layout.fillHeight: true
             verticalAlignment: Text.AlignTop
             text: search.emptyText

@@ -132,6 +132,6 @@ FocusScope {
     TitleBarArea {
         objectName: AccessibilityID.accountGateTitleBar
         width: parent.width
-        height: 52
+        height: Metrics.dim.toolbar
     }
 }

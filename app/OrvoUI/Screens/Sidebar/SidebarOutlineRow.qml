@@ -180,7 +180,7 @@ Item {
             Text {
                 id: countText
                 anchors.right: parent.right
-                anchors.rightMargin: root.hasDisclosure ? 3 : 8
+                anchors.rightMargin: root.hasDisclosure ? 3 : Metrics.space.s
                 anchors.verticalCenter: parent.verticalCenter
                 text: String(root.count)
                 textFormat: Text.PlainText

@@ -1,6 +1,7 @@
 import QtQuick
 import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // Over a transcript: draws the rename popover (the `popover` component the
 // screen hands it) just below the header of the open turn, as its anchor

@@ -95,7 +95,7 @@ Item {
                 readonly property real padX: WindowLayout.context.padX
                 x: padX
                 y: 16
-                width: Math.max(0, Math.min(720, scroller.width - 2 * padX))
+                width: Math.max(0, Math.min(Metrics.dim.readingWidth, scroller.width - 2 * padX))
                 spacing: 14
 
                 Row {

@@ -12,7 +12,7 @@
 #include "OrvoUI/Model/ContractKit/ScriptedLiveSession.h"
 #include "OrvoUI/Model/SampleAppUpdater.h"
 #include "OrvoUI/Model/SummaryDocument.h"
-#include "OrvoUI/Screens/Summary/DetailSummaryTabState.h"
+#include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
 
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "OrvoStore/UI/PersistentMeetingStore.h"

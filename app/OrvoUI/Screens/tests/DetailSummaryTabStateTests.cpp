@@ -3,7 +3,7 @@
 // meeting, where the source rail goes, the draft's saves and settling as
 // scripted typing sequences, and when the translation is asked for again.
 
-#include "OrvoUI/Screens/Summary/DetailSummaryTabState.h"
+#include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AIServiceError.h"

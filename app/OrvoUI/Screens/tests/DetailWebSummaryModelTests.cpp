@@ -4,7 +4,7 @@
 // and part composers, citations, saving an edit, the style switch and the
 // layout menu.
 
-#include "OrvoUI/Screens/Summary/DetailWebSummaryModel.h"
+#include "OrvoUI/Screens/SummaryTab/DetailWebSummaryModel.h"
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AIServiceError.h"

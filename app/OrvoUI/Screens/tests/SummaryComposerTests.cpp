@@ -6,8 +6,8 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
-#include "OrvoUI/Screens/Summary/SummaryComposerModels.h"
-#include "OrvoUI/Screens/Summary/SummaryComposerRules.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryComposerModels.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryComposerRules.h"
 #include "TestMeetings.h"
 #include "testing/TemporaryFolder.h"
 

@@ -2,7 +2,7 @@
 // transcript's length, the steps and the preview against elapsed time, the
 // texts, and the preview's rows.
 
-#include "OrvoUI/Screens/Summary/SummaryGeneratingTimeline.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryGeneratingTimeline.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // start, nothing scheduled without a start, the pulse only where motion is
 // allowed, and its pictures in light and dark.
 
-#include "OrvoUI/Screens/Summary/SummaryGeneratingPresenter.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryGeneratingPresenter.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include "testing/TemporaryFolder.h"

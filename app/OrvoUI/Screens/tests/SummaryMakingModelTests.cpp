@@ -3,12 +3,12 @@
 // actions, the composer's Generate, the controls row's sources toggle and
 // versions, the comparison with its close, and the speakers-changed note.
 
-#include "OrvoUI/Screens/Summary/SummaryMakingModel.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryMakingModel.h"
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
-#include "OrvoUI/Screens/Summary/DetailSummaryTabState.h"
+#include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
 
 #include <QSignalSpy>
 #include <QVariantMap>

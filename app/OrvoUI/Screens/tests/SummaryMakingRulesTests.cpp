@@ -2,7 +2,7 @@
 // may send and its counter, the versions menu's face and entries, and the
 // comparison's title and counts.
 
-#include "OrvoUI/Screens/Summary/SummaryMakingRules.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryMakingRules.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
-#include "OrvoUI/Screens/Summary/SummaryOverviewModel.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryOverviewModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include "testing/TemporaryFolder.h"

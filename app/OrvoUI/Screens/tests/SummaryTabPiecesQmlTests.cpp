@@ -5,7 +5,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Mermaid/MermaidDiagramState.h"
-#include "OrvoUI/Screens/Summary/DetailSummaryTabState.h"
+#include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include "testing/TemporaryFolder.h"

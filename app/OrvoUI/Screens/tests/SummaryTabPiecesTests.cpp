@@ -3,10 +3,10 @@
 // time: what each shows for the model's state, and what each of their
 // actions changes there.
 
-#include "OrvoUI/Screens/Summary/DetailSummaryTabState.h"
-#include "OrvoUI/Screens/Summary/SummaryAssistantPanelModel.h"
-#include "OrvoUI/Screens/Summary/SummarySourceRailModel.h"
-#include "OrvoUI/Screens/Summary/SummaryTranslationModel.h"
+#include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryAssistantPanelModel.h"
+#include "OrvoUI/Screens/SummaryTab/SummarySourceRailModel.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryTranslationModel.h"
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AIServiceError.h"

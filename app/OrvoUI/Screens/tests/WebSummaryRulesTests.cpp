@@ -3,7 +3,7 @@
 // without the meeting), the layout menu's titles and icons, and the rules
 // of the pieces and of the style bar's controls.
 
-#include "OrvoUI/Screens/Summary/WebSummaryRules.h"
+#include "OrvoUI/Screens/SummaryTab/WebSummaryRules.h"
 
 #include <gtest/gtest.h>
 

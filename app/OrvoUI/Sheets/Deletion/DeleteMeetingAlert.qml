@@ -127,7 +127,7 @@ Popup {
                     KeyNavigation.backtab: cancelButton
                     onActivated: root.confirm()
                 }
-                OrvoButton {
+                FooterButton {
                     id: cancelButton
                     objectName: AccessibilityID.deleteMeetingCancel
                     Layout.fillWidth: true
@@ -135,12 +135,7 @@ Popup {
                     leftPadding: Math.max(10, (width - contentItem.implicitWidth) / 2)
                     rightPadding: leftPadding
                     text: qsTr("Cancel")
-                    kind: "secondary"
-                    styleHeight: 28
                     paddingX: 10
-                    fontSize: 13
-                    fontWeight: Font.Normal
-                    radius: Metrics.radius.control
                     KeyNavigation.tab: confirmButton
                     KeyNavigation.backtab: confirmButton
                     onActivated: root.dismiss()

@@ -318,29 +318,17 @@ SheetCard {
                 Item {
                     Layout.fillWidth: true
                 }
-                OrvoButton {
+                FooterButton {
                     objectName: AccessibilityID.endOfMeetingBack
                     visible: root.shownStep > 1
                     text: qsTr("Back")
-                    kind: "secondary"
-                    styleHeight: 28
-                    paddingX: 12
-                    fontSize: 13
-                    fontWeight: Font.Normal
-                    radius: Metrics.radius.control
                     Accessible.name: text
                     onActivated: sheetModel.goToStep(root.shownStep - 1)
                 }
-                OrvoButton {
+                FooterButton {
                     objectName: AccessibilityID.endOfMeetingResume
                     visible: root.shownStep === 1
                     text: qsTr("Resume recording")
-                    kind: "secondary"
-                    styleHeight: 28
-                    paddingX: 12
-                    fontSize: 13
-                    fontWeight: Font.Normal
-                    radius: Metrics.radius.control
                     Accessible.name: text
                     onActivated: sheetModel.resume()
                 }

@@ -139,15 +139,9 @@ SheetCard {
             Item {
                 Layout.fillWidth: true
             }
-            OrvoButton {
+            FooterButton {
                 objectName: AccessibilityID.exportClose
                 text: qsTr("Close")
-                kind: "secondary"
-                styleHeight: 28
-                paddingX: 12
-                fontSize: 13
-                fontWeight: Font.Normal
-                radius: Metrics.radius.control
                 onActivated: sheetModel.close()
                 // Once: a binding would take the focus back on every change.
                 Component.onCompleted: focus = !sheetModel.hasMeeting
@@ -332,15 +326,9 @@ SheetCard {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                OrvoButton {
+                FooterButton {
                     objectName: AccessibilityID.exportCancel
                     text: qsTr("Cancel")
-                    kind: "secondary"
-                    styleHeight: 28
-                    paddingX: 12
-                    fontSize: 13
-                    fontWeight: Font.Normal
-                    radius: Metrics.radius.control
                     onActivated: sheetModel.close()
                 }
                 OrvoButton {

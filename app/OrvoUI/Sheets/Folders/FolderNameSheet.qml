@@ -200,15 +200,11 @@ Popup {
                 Item {
                     Layout.fillWidth: true
                 }
-                OrvoButton {
+                FooterButton {
                     id: cancel
                     objectName: AccessibilityID.folderSheetCancel
                     text: qsTr("Cancel")
-                    kind: "secondary"
-                    styleHeight: 28
-                    paddingX: 12
                     fontSize: 12.5
-                    fontWeight: Font.Normal
                     radius: Metrics.radius.button
                     KeyNavigation.tab: save.enabled ? save as Item : field as Item
                     KeyNavigation.backtab: field

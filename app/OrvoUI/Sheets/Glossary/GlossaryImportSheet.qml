@@ -360,15 +360,11 @@ FocusScope {
             Layout.fillWidth: true
             spacing: Metrics.space.s
 
-            OrvoButton {
+            FooterButton {
                 id: setAll
                 visible: draft.setAllShown
                 text: qsTr("Set all conflicts")
-                kind: "secondary"
-                styleHeight: 28
-                paddingX: 12
                 fontSize: 12.5
-                fontWeight: Font.Normal
                 radius: Metrics.radius.button
                 Accessible.role: Accessible.ButtonMenu
                 onActivated: setAllMenu.popup(setAll, 0, setAll.height)
@@ -383,14 +379,10 @@ FocusScope {
             Item {
                 Layout.fillWidth: true
             }
-            OrvoButton {
+            FooterButton {
                 id: cancel
                 text: qsTr("Cancel")
-                kind: "secondary"
-                styleHeight: 28
-                paddingX: 12
                 fontSize: 12.5
-                fontWeight: Font.Normal
                 radius: Metrics.radius.button
                 KeyNavigation.tab: apply.enabled ? apply as Item : fileButton as Item
                 onActivated: draft.cancel()

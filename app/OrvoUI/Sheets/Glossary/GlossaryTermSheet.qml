@@ -198,14 +198,10 @@ FocusScope {
             Item {
                 Layout.fillWidth: true
             }
-            OrvoButton {
+            FooterButton {
                 id: cancel
                 text: qsTr("Cancel")
-                kind: "secondary"
-                styleHeight: 28
-                paddingX: 12
                 fontSize: 12.5
-                fontWeight: Font.Normal
                 radius: Metrics.radius.button
                 KeyNavigation.tab: save.enabled ? save as Item : termField.field as Item
                 onActivated: root.dismiss()

@@ -117,15 +117,11 @@ Popup {
                 Item {
                     Layout.fillWidth: true
                 }
-                OrvoButton {
+                FooterButton {
                     id: cancel
                     objectName: AccessibilityID.signInSheetCancel
                     text: qsTr("Cancel")
-                    kind: "secondary"
-                    styleHeight: 28
-                    paddingX: 12
                     fontSize: 12.5
-                    fontWeight: Font.Normal
                     radius: Metrics.radius.button
                     KeyNavigation.tab: form.firstStop
                     KeyNavigation.backtab: form.lastStop

@@ -1,0 +1,302 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// A meeting's summary as a web page in its current layout: the running or
+// failed job, the composer that writes the whole page again, the one that
+// rewrites a clicked part, and the page itself, or the empty state that
+// makes it. The page fades and rises in when it first arrives (at once
+// under reduce or static motion). Every rule and action is the
+// presenter's; the page is made only while it shows, from `pageComponent`
+// when a host gives one (tests give a stand-in), else the web view.
+//
+//     DetailWebSummary { meetingID: id; inspectorVisible: shown; tabState: state }
+Item {
+    id: root
+
+    property AppBridge bridge: AppBridge
+    property string meetingID
+    property bool inspectorVisible: false
+    property DetailSummaryTabState tabState: null
+    property bool wide: true
+    property Component pageComponent: null
+    property MermaidRenderers diagramRenderers: null
+    readonly property DetailWebSummaryModel web: web
+    readonly property bool still: Environment.reduceMotion || Environment.staticMotion
+    // Whether the page has faded in.
+    property bool shown: false
+
+    function pageLoaded(page: QtObject) {
+        page.objectName = AccessibilityID.summaryWebPage;
+        root.web.attachPage(page, root.diagramRenderers);
+        root.shown = true;
+    }
+
+    Accessible.role: Accessible.Pane
+    Accessible.name: qsTr("Summary page")
+
+    DetailWebSummaryModel {
+        id: web
+        bridge: root.bridge
+        meetingID: root.meetingID
+        inspectorVisible: root.inspectorVisible
+        editing: root.tabState ? root.tabState.webEditing : false
+        onEditingChanged: {
+            if (root.tabState)
+                root.tabState.webEditing = web.editing;
+        }
+        onHasPageChanged: {
+            if (!web.hasPage)
+                root.shown = false;
+        }
+    }
+
+    // The job's failure and its fixes.
+    SummaryMakingModel {
+        id: maker
+        bridge: root.bridge
+        meetingID: root.meetingID
+    }
+
+    ColumnLayout {
+        id: column
+
+        anchors.fill: parent
+        anchors.margins: root.wide ? 20 : Metrics.space.m
+        spacing: Metrics.space.m
+
+        SummaryGeneratingView {
+            Layout.fillWidth: true
+            visible: root.web.showsJob && root.web.jobGenerating
+            bridge: root.bridge
+            style: "web"
+            layout: root.web.layoutRaw
+            lineCount: root.web.lineCount
+            since: maker.jobStarted
+        }
+
+        Item {
+            id: failure
+
+            objectName: AccessibilityID.summaryWebFailure
+            Layout.fillWidth: true
+            implicitHeight: failureColumn.implicitHeight + 28
+            visible: root.web.showsJob && !root.web.jobGenerating
+            Accessible.role: Accessible.Grouping
+            Accessible.name: failureTitle.text
+
+            ContinuousRect {
+                anchors.fill: parent
+                radius: Metrics.radius.popover
+                color: Tok.surface
+                borderColor: Tok.border
+                borderWidth: 1
+            }
+            ColumnLayout {
+                id: failureColumn
+                x: 14
+                y: 14
+                width: Math.max(0, failure.width - 28)
+                spacing: Metrics.space.s
+
+                RowLayout {
+                    spacing: Metrics.space.s
+
+                    IconView {
+                        icon: "error"
+                        size: 18
+                        color: Tok.danger
+                    }
+                    Text {
+                        id: failureTitle
+                        Layout.fillWidth: true
+                        text: qsTr("Couldn’t make the summary page")
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: Tok.t1
+                        Styled.textStyle: Type.BodyStrong
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                }
+                AIErrorMessage {
+                    Layout.fillWidth: true
+                    errorCase: maker.errorCase
+                    message: maker.errorMessage
+                    accessAllowed: maker.aiAllowed
+                    signingIn: maker.signingIn
+                    onRetryRequested: root.web.make()
+                    onSignInRequested: maker.signIn()
+                    onReviewAccessRequested: maker.reviewAccess()
+                }
+            }
+        }
+
+        // Made afresh at each opening, so its instruction starts empty.
+        MadeWhile {
+            when: root.web.showsPageComposer
+            delegate: WebRewriteComposer {
+                Layout.fillWidth: true
+                Layout.maximumWidth: 760
+                part: false
+                layout: root.web.layout
+                busy: false
+                aiAllowed: root.web.aiAllowed
+                onCancel: root.web.cancelPageRewrite()
+                onSend: instruction => root.web.rewritePage(instruction)
+            }
+        }
+
+        MadeWhile {
+            when: root.web.showsPartComposer
+            delegate: WebRewriteComposer {
+                objectName: AccessibilityID.summaryWebRewritePart
+                Layout.fillWidth: true
+                Layout.maximumWidth: 760
+                part: true
+                preview: root.web.partPreview
+                layout: root.web.layout
+                busy: root.web.partBusy
+                aiAllowed: root.web.aiAllowed
+                onCancel: root.web.cancelPart()
+                onSend: instruction => root.web.rewritePart(instruction)
+            }
+        }
+
+        Item {
+            id: pageArea
+
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: root.web.showsPage
+
+            Item {
+                id: pageFrame
+
+                width: pageArea.width
+                height: pageArea.height
+                opacity: root.shown ? 1 : 0
+                y: root.shown || root.still ? 0 : 8
+                Behavior on opacity {
+                    enabled: !root.still
+                    NumberAnimation { duration: 450; easing.type: Easing.OutQuad }
+                }
+                Behavior on y {
+                    enabled: !root.still
+                    NumberAnimation { duration: 450; easing.type: Easing.OutQuad }
+                }
+
+                // A host's stand-in, or the web view, made only while the
+                // page shows: without one the engine is never started.
+                Loader {
+                    id: standIn
+                    anchors.fill: parent
+                    active: root.web.showsPage && root.pageComponent !== null
+                    sourceComponent: root.pageComponent
+                    onLoaded: root.pageLoaded(standIn.item)
+                }
+                Loader {
+                    id: webPage
+                    anchors.fill: parent
+                    active: root.web.showsPage && root.pageComponent === null
+                    source: "../WebSummary/WebSummaryView.qml"
+                    onLoaded: root.pageLoaded(webPage.item)
+                }
+            }
+        }
+
+        Item {
+            id: empty
+
+            objectName: AccessibilityID.summaryWebEmpty
+            Layout.fillWidth: true
+            implicitHeight: emptyColumn.implicitHeight + 56
+            visible: root.web.showsEmpty
+            Accessible.role: Accessible.Grouping
+            Accessible.name: emptyTitle.text
+
+            Column {
+                id: emptyColumn
+                x: 18
+                y: 28
+                width: Math.max(0, empty.width - 36)
+                spacing: 10
+
+                ContinuousRect {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 44
+                    height: 44
+                    radius: Metrics.radius.card
+                    color: root.web.aiAllowed ? Tok.accentSoft : Tok.localSoft
+
+                    IconView {
+                        anchors.centerIn: parent
+                        icon: root.web.aiAllowed ? "category" : "lock"
+                        size: 24
+                        color: root.web.aiAllowed ? Tok.accentText : Tok.localText
+                    }
+                }
+                Text {
+                    id: emptyTitle
+                    width: emptyColumn.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: root.web.aiAllowed ? qsTr("No ") + root.web.layoutLabel + qsTr(" page yet")
+                                             : qsTr("This meeting has AI off")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Tok.t1
+                    font: ComponentRules.font(false, 14, Font.Bold)
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(460, emptyColumn.width)
+                    horizontalAlignment: Text.AlignHCenter
+                    text: root.web.aiAllowed
+                          ? qsTr("The AI lays the meeting out as a page in the ") + root.web.layoutLabel
+                            + qsTr(" layout: outcome first, decisions, actions with owners, every point citing the transcript.")
+                          : qsTr("Nothing from this meeting is sent anywhere. The transcript stays searchable on this computer.")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Tok.t2
+                    Styled.textStyle: Type.Control
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                OrvoButton {
+                    objectName: AccessibilityID.summaryWebMake
+                    visible: root.web.aiAllowed
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: qsTr("Make summary page")
+                    kind: "primary"
+                    enabled: root.web.lineCount > 0
+                    styleHeight: 28
+                    paddingX: 12
+                    fontSize: 13
+                    fontWeight: Font.DemiBold
+                    radius: Metrics.radius.button
+                    Accessible.name: text
+                    onActivated: root.web.make()
+                }
+                CompactButton {
+                    objectName: AccessibilityID.summaryWebReviewAccess
+                    visible: !root.web.aiAllowed
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: qsTr("Review AI access")
+                    Accessible.name: text
+                    onActivated: root.web.reviewAccess()
+                }
+            }
+        }
+
+        // Without a page the pieces keep to the top.
+        Item {
+            Layout.fillHeight: true
+            visible: !pageArea.visible
+        }
+    }
+}

@@ -1,0 +1,532 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import QtQuick.Dialogs
+import Orvo.DesignSystem
+import Orvo.App
+import Orvo.Screens
+
+// The summary tab's floating assistant: an instruction to ask about or
+// change the summary (or the selected part), with meetings, workspaces and
+// text files tagged as context by "@" or the file chooser. It sends
+// nothing itself: "Ask" and "Refine" hand the operation and the words to
+// the owner through `run`, which keeps `busy` while its request runs.
+// Return completes a mention being typed and never sends; Shift+Return
+// breaks the line.
+//
+//     SummaryAssistantComposer { meetingID: tab.meetingID; aiAllowed: tab.aiAllowed
+//         busy: tab.assistantBusy; onRun: (operation, words) => tab.send(operation, words)
+//         onHide: tab.assistantOpen = false }
+FocusScope {
+    id: root
+
+    property string meetingID
+    property int selectionCount: 0
+    property bool busy: false
+    property bool aiAllowed: true
+    // Stands in for the file chooser in tests: returns the chosen URLs.
+    property var chooserScript: null
+    signal hide()
+    signal run(string operation, string instruction)
+
+    readonly property alias draft: draft
+    readonly property alias field: field
+    readonly property bool actionsEnabled: !root.busy && draft.filled && root.aiAllowed
+    readonly property real duration: Environment.reduceMotion || Environment.staticMotion
+                                     ? 0 : Math.round(Metrics.motion.fast * 1000)
+
+    function send(operation: string) {
+        if (root.actionsEnabled)
+            root.run(operation, draft.words);
+    }
+    function chooseFiles() {
+        if (root.chooserScript) {
+            const urls = root.chooserScript();
+            if (urls)
+                draft.addFiles(urls);
+            return;
+        }
+        files.open();
+    }
+
+    objectName: AccessibilityID.summaryAssistant
+    implicitWidth: 460
+    implicitHeight: column.implicitHeight + 28
+    Accessible.role: Accessible.Grouping
+    Accessible.name: header.title
+    Component.onCompleted: {
+        field.forceActiveFocus();
+        draft.listGrantedFiles();
+    }
+
+    SummaryAssistantDraft {
+        id: draft
+        bridge: AppBridge
+        meetingID: root.meetingID
+    }
+
+    PopShadow {
+        anchors.fill: parent
+        radius: Metrics.radius.sheet
+        ContinuousRect {
+            anchors.fill: parent
+            radius: Metrics.radius.sheet
+            color: Tok.pop
+            borderColor: field.activeFocus ? Tok.alpha("accent", 0.7) : Tok.controlEdge
+            borderWidth: field.activeFocus ? 1.5 : 1
+        }
+    }
+
+    Column {
+        id: column
+        x: 14
+        y: 14
+        width: Math.max(0, root.width - 28)
+        spacing: 10
+
+        Item {
+            id: header
+            readonly property string title: SummaryComposerRules.assistantTitle(root.selectionCount)
+            width: column.width
+            height: 22
+
+            IconView {
+                id: sparkle
+                anchors.verticalCenter: parent.verticalCenter
+                icon: "auto_awesome"
+                size: 15
+                color: Tok.accentText
+            }
+            Text {
+                anchors.left: sparkle.right
+                anchors.leftMargin: Metrics.space.s
+                anchors.right: spinner.visible ? spinner.left : close.left
+                anchors.rightMargin: Metrics.space.s
+                anchors.verticalCenter: parent.verticalCenter
+                text: header.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: Tok.t1
+                Styled.textStyle: Type.BodyStrong
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Spinner {
+                id: spinner
+                visible: root.busy
+                turning: root.busy
+                anchors.right: close.left
+                anchors.rightMargin: Metrics.space.s
+                anchors.verticalCenter: parent.verticalCenter
+                size: 14
+            }
+            IconButton {
+                id: close
+                objectName: AccessibilityID.summaryAssistantHide
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                iconName: "close"
+                size: 13
+                color: Tok.t2
+                help: qsTr("Hide")
+                frame: 22
+                onClicked: root.hide()
+            }
+        }
+
+        FlowRow {
+            id: chips
+            visible: draft.mentionCount > 0
+            width: column.width
+            spacing: 6
+            lineSpacing: 6
+
+            Repeater {
+                model: draft.mentions
+                delegate: Item {
+                    id: chip
+                    required property var modelData
+                    objectName: AccessibilityID.summaryMentionChip(chip.modelData.id)
+                    implicitWidth: chipRow.implicitWidth + 16
+                    implicitHeight: 24
+                    Accessible.role: Accessible.Grouping
+                    Accessible.name: chip.modelData.label
+
+                    ContinuousRect {
+                        anchors.fill: parent
+                        radius: height / 2
+                        color: Tok.accentSoft
+                    }
+                    Row {
+                        id: chipRow
+                        x: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 5
+
+                        IconView {
+                            anchors.verticalCenter: parent.verticalCenter
+                            icon: chip.modelData.icon
+                            size: 12
+                            color: Tok.accentText
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: chip.modelData.label
+                            textFormat: Text.PlainText
+                            maximumLineCount: 1
+                            elide: Text.ElideMiddle
+                            width: Math.min(implicitWidth, 260)
+                            color: Tok.accentText
+                            font: Type.font(Type.Label, 1)
+                        }
+                        T.AbstractButton {
+                            id: removeChip
+                            objectName: AccessibilityID.summaryMentionRemove(chip.modelData.id)
+                            anchors.verticalCenter: parent.verticalCenter
+                            implicitWidth: 16
+                            implicitHeight: 16
+                            focusPolicy: Qt.StrongFocus
+                            Accessible.role: Accessible.Button
+                            Accessible.name: qsTr("Remove %1").arg(chip.modelData.label)
+                            ToolTip.visible: hovered
+                            ToolTip.delay: ComponentRules.tooltipDelay
+                            ToolTip.text: qsTr("Remove")
+                            onClicked: draft.remove(chip.modelData.id)
+                            Keys.onReturnPressed: draft.remove(chip.modelData.id)
+
+                            IconView {
+                                anchors.centerIn: parent
+                                icon: "close"
+                                size: 11
+                                color: Tok.accentText
+                            }
+                            background: FocusRing {
+                                radius: 8
+                                visible: removeChip.visualFocus
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        // The instruction row.
+        Item {
+            width: column.width
+            height: fieldFrame.height
+
+            ContinuousRect {
+                id: fieldFrame
+                width: parent.width
+                height: Math.min(field.implicitHeight, 5 * fieldFrame.lineHeight + 18)
+                radius: Metrics.radius.popover
+                color: Tok.win
+                readonly property real lineHeight: Math.ceil(field.font.pixelSize * 1.3)
+
+                Flickable {
+                    id: fieldScroller
+                    anchors.fill: parent
+                    anchors.rightMargin: 40
+                    clip: true
+                    contentHeight: field.implicitHeight
+                    boundsBehavior: Flickable.StopAtBounds
+                    TextArea.flickable: TextArea {
+                        id: field
+                        objectName: AccessibilityID.summaryAssistantInstruction
+                        text: draft.text
+                        onTextChanged: if (draft.text !== field.text) draft.text = field.text
+                        placeholderText: qsTr("Ask a question or describe a change. Type @ to add a meeting, workspace or file")
+                        placeholderTextColor: Tok.t3
+                        wrapMode: TextEdit.Wrap
+                        textFormat: TextEdit.PlainText
+                        leftPadding: Metrics.space.m
+                        rightPadding: 0
+                        topPadding: 9
+                        bottomPadding: 9
+                        color: Tok.t1
+                        // At scale 1: the field keeps its size when the UI grows.
+                        font: Type.font(Type.Body, 1)
+                        background: null
+                    // Tab leaves the field, as in every other control.
+                    Keys.onTabPressed: field.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onBacktabPressed: field.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                        Accessible.name: qsTr("Instruction")
+                        Keys.onReturnPressed: event => {
+                            if (event.modifiers & Qt.ShiftModifier) {
+                                event.accepted = false;
+                                return;
+                            }
+                            draft.complete();
+                            field.cursorPosition = field.length;
+                        }
+                        Keys.onEnterPressed: event => {
+                            draft.complete();
+                            field.cursorPosition = field.length;
+                        }
+                    }
+                }
+                T.AbstractButton {
+                    id: mentionButton
+                    objectName: AccessibilityID.summaryMentionButton
+                    anchors.right: parent.right
+                    anchors.rightMargin: Metrics.space.s
+                    anchors.top: parent.top
+                    anchors.topMargin: 6
+                    implicitWidth: 24
+                    implicitHeight: 24
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.Button
+                    Accessible.name: qsTr("Add context")
+                    ToolTip.visible: hovered
+                    ToolTip.delay: ComponentRules.tooltipDelay
+                    ToolTip.text: qsTr("Add a meeting, workspace or file")
+                    onClicked: {
+                        draft.picking = !draft.picking;
+                        field.forceActiveFocus();
+                    }
+
+                    background: Item {
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: width / 2
+                            color: draft.picking ? Tok.accentSoft : Tok.fill
+                        }
+                        FocusRing {
+                            anchors.fill: parent
+                            radius: width / 2
+                            visible: mentionButton.visualFocus
+                        }
+                    }
+                    IconView {
+                        anchors.centerIn: parent
+                        icon: "add"
+                        size: 15
+                        color: Tok.t2
+                    }
+                }
+            }
+        }
+
+        // The picker.
+        Item {
+            id: picker
+            visible: draft.pickerShown || pickerFade.running
+            width: column.width
+            height: visible ? pickerColumn.implicitHeight + 12 : 0
+            opacity: draft.pickerShown ? 1 : 0
+            Behavior on opacity {
+                NumberAnimation {
+                    id: pickerFade
+                    duration: root.duration
+                    easing.type: Easing.OutQuad
+                }
+            }
+            transform: Translate {
+                y: draft.pickerShown ? 0 : 4
+                Behavior on y {
+                    NumberAnimation {
+                        duration: root.duration
+                        easing.type: Easing.OutQuad
+                    }
+                }
+            }
+
+            ContinuousRect {
+                anchors.fill: parent
+                radius: Metrics.radius.popover
+                color: Tok.win
+                borderColor: Tok.border
+                borderWidth: 1
+            }
+            Column {
+                id: pickerColumn
+                x: 6
+                y: 6
+                width: Math.max(0, picker.width - 12)
+                spacing: 2
+
+                Text {
+                    visible: draft.options.length === 0
+                    leftPadding: Metrics.space.s
+                    rightPadding: Metrics.space.s
+                    topPadding: 6
+                    bottomPadding: 6
+                    text: qsTr("Nothing matches")
+                    textFormat: Text.PlainText
+                    color: Tok.t3
+                    Styled.textStyle: Type.Secondary
+                }
+                Repeater {
+                    model: draft.options
+                    delegate: T.AbstractButton {
+                        id: option
+                        required property var modelData
+                        objectName: AccessibilityID.summaryMentionOption(option.modelData.id)
+                        width: pickerColumn.width
+                        implicitHeight: optionLabel.implicitHeight + 10
+                        enabled: option.modelData.available
+                        hoverEnabled: true
+                        focusPolicy: Qt.StrongFocus
+                        Accessible.role: Accessible.Button
+                        Accessible.name: option.modelData.label + ", " + option.modelData.detail
+                        onClicked: draft.choose(option.modelData.id)
+                        Keys.onReturnPressed: draft.choose(option.modelData.id)
+
+                        background: Item {
+                            ContinuousRect {
+                                anchors.fill: parent
+                                radius: Metrics.radius.control
+                                color: option.hovered ? Tok.fill : "transparent"
+                            }
+                            FocusRing {
+                                anchors.fill: parent
+                                radius: Metrics.radius.control
+                                visible: option.visualFocus
+                            }
+                        }
+                        Row {
+                            id: optionLabel
+                            x: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: Metrics.space.s
+
+                            IconView {
+                                anchors.verticalCenter: parent.verticalCenter
+                                icon: option.modelData.icon
+                                size: 14
+                                color: option.modelData.available ? Tok.accentText : Tok.t3
+                            }
+                            Column {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: Math.max(0, option.width - 16 - 22)
+                                Text {
+                                    width: parent.width
+                                    text: option.modelData.label
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    color: option.modelData.available ? Tok.t1 : Tok.t3
+                                    Styled.textStyle: Type.Control
+                                }
+                                Text {
+                                    width: parent.width
+                                    visible: text.length > 0
+                                    text: option.modelData.detail
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    color: Tok.t3
+                                    Styled.textStyle: Type.Footnote
+                                }
+                            }
+                        }
+                    }
+                }
+                Item {
+                    width: pickerColumn.width
+                    height: 5
+                    HSeparator {
+                        width: parent.width
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+                T.AbstractButton {
+                    id: fileRow
+                    objectName: AccessibilityID.summaryMentionChooseFile
+                    width: pickerColumn.width
+                    implicitHeight: 28
+                    hoverEnabled: true
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.Button
+                    Accessible.name: qsTr("Choose a file…")
+                    onClicked: root.chooseFiles()
+                    Keys.onReturnPressed: root.chooseFiles()
+
+                    background: Item {
+                        ContinuousRect {
+                            anchors.fill: parent
+                            radius: Metrics.radius.control
+                            color: fileRow.hovered ? Tok.fill : "transparent"
+                        }
+                        FocusRing {
+                            anchors.fill: parent
+                            radius: Metrics.radius.control
+                            visible: fileRow.visualFocus
+                        }
+                    }
+                    Row {
+                        x: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: Metrics.space.s
+                        IconView {
+                            anchors.verticalCenter: parent.verticalCenter
+                            icon: "upload_file"
+                            size: 14
+                            color: Tok.t2
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTr("Choose a file…")
+                            textFormat: Text.PlainText
+                            color: Tok.t1
+                            Styled.textStyle: Type.Control
+                        }
+                    }
+                }
+            }
+        }
+
+        // The action row.
+        Item {
+            width: column.width
+            height: 26
+
+            Text {
+                visible: root.aiAllowed
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                text: SummaryComposerRules.assistantContextLine(draft.mentionCount)
+                textFormat: Text.PlainText
+                color: Tok.t3
+                Styled.textStyle: Type.Footnote
+            }
+            StatusLabel {
+                visible: !root.aiAllowed
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                icon: "lock"
+                text: qsTr("AI is off for this meeting")
+                tint: Tok.localText
+                size: 11.5
+                weight: Font.Normal
+            }
+            Row {
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: Metrics.space.s
+
+                CompactButton {
+                    objectName: AccessibilityID.summaryAskSelection
+                    text: qsTr("Ask")
+                    enabled: root.actionsEnabled
+                    onActivated: root.send("ask")
+                }
+                CompactPrimaryButton {
+                    objectName: AccessibilityID.summaryRefineSelection
+                    text: qsTr("Refine")
+                    enabled: root.actionsEnabled
+                    onActivated: root.send("refine")
+                }
+            }
+        }
+    }
+
+    FileDialog {
+        id: files
+        title: qsTr("Choose plain text files to work from. Their text is sent with your request, redacted.")
+        fileMode: FileDialog.OpenFiles
+        acceptLabel: qsTr("Add")
+        onAccepted: draft.addFiles(files.selectedFiles)
+    }
+}

@@ -1,0 +1,157 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The Summary tab's assistant: the composer, then the request's error, then
+// the answer (the proposal) read-only with its actions: dismiss, apply a
+// change to the draft it was asked for, copy, and open its sources in the
+// rail.
+//
+//     SummaryAssistantPanel { width: column.width; tabState: tab.tabState }
+Column {
+    id: root
+
+    required property DetailSummaryTabState tabState
+    readonly property SummaryAssistantPanelModel panel: panel
+    readonly property SummaryAssistantComposer composer: composer
+
+    objectName: AccessibilityID.summaryAssistantPanel
+    spacing: 10
+
+    SummaryAssistantPanelModel {
+        id: panel
+        tabState: root.tabState
+    }
+
+    SummaryAssistantComposer {
+        id: composer
+        width: root.width
+        meetingID: root.tabState.meetingID
+        selectionCount: SummaryComposerRules.characters(root.tabState.selection)
+        busy: root.tabState.assistantBusy
+        aiAllowed: panel.aiAllowed
+        onHide: root.tabState.assistantExpanded = false
+        onRun: (operation, words) => panel.run(operation, words, composer.draft)
+    }
+
+    Text {
+        objectName: AccessibilityID.summaryAssistantError
+        width: root.width
+        visible: root.tabState.assistantError !== ""
+        text: root.tabState.assistantError
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: Tok.danger
+        Styled.textStyle: Type.Secondary
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
+    }
+
+    Item {
+        id: proposal
+
+        objectName: AccessibilityID.summaryProposal
+        // At most 130 high; a short answer takes only its own height.
+        readonly property SummaryMarkdownEditor editor: proposalView.count > 0
+                                                        ? proposalView.itemAt(0) as SummaryMarkdownEditor
+                                                        : null
+
+        width: root.width
+        height: editor ? Math.min(130, Math.max(40, editor.area.contentHeight + 20)) : 0
+        visible: root.tabState.hasProposal
+        Accessible.role: Accessible.Grouping
+        Accessible.name: qsTr("Proposed summary")
+
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 8
+            color: Tok.surface
+            borderColor: Tok.border
+            borderWidth: 1
+        }
+        // Made afresh for each answer: a read-only copy of its text.
+        Repeater {
+            id: proposalView
+            model: root.tabState.hasProposal ? [root.tabState.proposalMarkdown] : []
+
+            SummaryMarkdownEditor {
+                id: proposalText
+                required property string modelData
+                x: 10
+                y: 10
+                width: proposal.width - 20
+                height: proposal.height - 20
+                clip: true
+                editable: false
+                identifier: AccessibilityID.summaryProposalText
+                animateTextUpdates: false
+                hasAssistance: false
+                Component.onCompleted: proposalText.markdown = proposalText.modelData
+            }
+        }
+    }
+
+    component PlainAction: T.AbstractButton {
+        id: action
+
+        focusPolicy: Qt.StrongFocus
+        hoverEnabled: true
+        implicitWidth: implicitContentWidth + 12
+        implicitHeight: 26
+        Accessible.role: Accessible.Button
+        Accessible.name: action.text
+        Keys.onReturnPressed: action.clicked()
+        Keys.onEnterPressed: action.clicked()
+
+        contentItem: Text {
+            text: action.text
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            color: action.hovered ? Tok.t1 : Tok.accentText
+            Styled.textStyle: Type.Control
+        }
+        background: FocusRing {
+            radius: Metrics.radius.control
+            visible: action.visualFocus
+        }
+    }
+
+    Row {
+        visible: root.tabState.hasProposal
+        spacing: Metrics.space.s
+
+        CompactButton {
+            objectName: AccessibilityID.summaryDismissProposal
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("Dismiss")
+            Accessible.name: text
+            onActivated: panel.dismiss()
+        }
+        CompactPrimaryButton {
+            objectName: AccessibilityID.summaryApplyProposal
+            anchors.verticalCenter: parent.verticalCenter
+            visible: panel.showsApply
+            enabled: panel.canApply
+            text: qsTr("Apply replacement")
+            Accessible.name: text
+            onActivated: panel.apply()
+        }
+        PlainAction {
+            objectName: AccessibilityID.summaryCopyProposal
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("Copy")
+            onClicked: panel.copy()
+        }
+        PlainAction {
+            objectName: AccessibilityID.summaryProposalSources
+            anchors.verticalCenter: parent.verticalCenter
+            visible: panel.sourcesLabel !== ""
+            text: panel.sourcesLabel
+            onClicked: panel.showSources()
+        }
+    }
+}

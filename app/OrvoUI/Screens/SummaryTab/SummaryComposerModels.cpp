@@ -1,0 +1,226 @@
+#include "OrvoUI/Screens/SummaryTab/SummaryComposerModels.h"
+#include "OrvoUI/Model/QtText.h"
+
+#include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/AgentSession.h"
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/MentionCatalog.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryComposerRules.h"
+
+#include "Text/Text.h"
+
+#include <QPointer>
+#include <QVariantMap>
+
+#include <functional>
+
+#include <algorithm>
+
+namespace OrvoUI::Screens {
+
+using Model::AppModel;
+using Model::SummaryMention;
+
+namespace {
+
+QVariantMap mentionMap(const SummaryMention& mention) {
+    return {{"id", qtText(mention.id())},
+            {"label", qtText(mention.label())},
+            {"icon", qtText(Model::rawValue(mention.icon()))}};
+}
+
+}  // namespace
+
+SummaryAssistantDraft::SummaryAssistantDraft(QObject* parent) : App::Presenter(parent) {}
+
+SummaryAssistantDraft::~SummaryAssistantDraft() = default;
+
+App::Presenter::TopicTable SummaryAssistantDraft::topics() {
+    // Titles, workspaces and AI settings change what may be mentioned.
+    return {onAny<Model::MeetingStore>(&SummaryAssistantDraft::optionsChanged)};
+}
+
+void SummaryAssistantDraft::following(const std::shared_ptr<Model::AppModel>&) {
+    emit optionsChanged();
+}
+
+void SummaryAssistantDraft::setMeetingID(const QString& meetingID) {
+    if (meetingID == meetingID_) return;
+    meetingID_ = meetingID;
+    emit meetingIDChanged();
+    emit optionsChanged();
+}
+
+void SummaryAssistantDraft::setText(const QString& text) {
+    if (text == text_) return;
+    const bool before = pickerShown();
+    text_ = text;
+    emit textChanged();
+    emit optionsChanged();
+    announcePicker(before);
+}
+
+void SummaryAssistantDraft::setPicking(bool picking) {
+    if (picking == picking_) return;
+    const bool before = pickerShown();
+    picking_ = picking;
+    emit pickingChanged();
+    announcePicker(before);
+}
+
+void SummaryAssistantDraft::announcePicker(bool before) {
+    if (pickerShown() != before) emit pickerShownChanged();
+}
+
+QString SummaryAssistantDraft::words() const {
+    return qtText(assistantInstruction(text_.toStdString()).words);
+}
+
+bool SummaryAssistantDraft::filled() const {
+    return assistantInstruction(text_.toStdString()).filled;
+}
+
+bool SummaryAssistantDraft::pickerShown() const {
+    return picking_ || Model::MentionQuery::active(text_.toStdString()).has_value();
+}
+
+QVariantList SummaryAssistantDraft::mentions() const {
+    QVariantList list;
+    for (const SummaryMention& mention : mentions_) list.append(mentionMap(mention));
+    return list;
+}
+
+std::vector<Model::MentionOption> SummaryAssistantDraft::currentOptions() const {
+    const auto model = held();
+    if (!model) return {};
+    const std::string query = Model::MentionQuery::active(text_.toStdString()).value_or("");
+    return Model::MentionCatalog::options(model->store(), meetingID_.toStdString(), query,
+                                          mentions_, granted_);
+}
+
+QVariantList SummaryAssistantDraft::options() const {
+    QVariantList list;
+    for (const Model::MentionOption& option : currentOptions()) {
+        QVariantMap entry = mentionMap(option.mention);
+        entry.insert("detail", qtText(option.detail));
+        entry.insert("available", option.available);
+        list.append(entry);
+    }
+    return list;
+}
+
+bool SummaryAssistantDraft::add(const SummaryMention& mention) {
+    if (!addMention(mentions_, mention)) return false;
+    const bool before = pickerShown();
+    cutQuery();
+    picking_ = false;
+    emit mentionsChanged();
+    emit pickingChanged();
+    emit optionsChanged();
+    announcePicker(before);
+    return true;
+}
+
+void SummaryAssistantDraft::cutQuery() {
+    const std::string text = text_.toStdString();
+    if (!Model::MentionQuery::active(text)) return;
+    text_ = qtText(Model::MentionQuery::removingActive(text));
+    emit textChanged();
+}
+
+bool SummaryAssistantDraft::choose(const QString& optionID) {
+    const std::string id = optionID.toStdString();
+    for (const Model::MentionOption& option : currentOptions()) {
+        if (option.id() == id) return option.available && add(option.mention);
+    }
+    return false;
+}
+
+bool SummaryAssistantDraft::complete() {
+    const auto mention = returnCompletion(currentOptions(), text_.toStdString());
+    return mention && add(*mention);
+}
+
+void SummaryAssistantDraft::remove(const QString& mentionID) {
+    const std::string id = mentionID.toStdString();
+    const auto removed =
+        std::erase_if(mentions_, [&](const SummaryMention& m) { return m.id() == id; });
+    if (removed == 0) return;
+    emit mentionsChanged();
+    emit optionsChanged();
+}
+
+void SummaryAssistantDraft::addFiles(const QList<QUrl>& files) {
+    std::vector<std::filesystem::path> chosen;
+    for (const QUrl& url : files) {
+        if (url.isLocalFile()) chosen.emplace_back(url.toLocalFile().toStdString());
+    }
+    for (const std::filesystem::path& path : mentionableFiles(chosen))
+        add(SummaryMention::file(path));
+    const bool before = pickerShown();
+    cutQuery();
+    emit optionsChanged();
+    announcePicker(before);
+}
+
+namespace {
+
+// A slow or stalled mount must not freeze the window: the folders are read
+// off the main thread, and the answer is dropped if the composer has gone.
+QCoro::Task<void> listTextFiles(OrvoRuntime::MainExecutor& executor,
+                                std::vector<std::filesystem::path> roots,
+                                std::function<void(std::vector<std::filesystem::path>)> done) {
+    // Named before the co_await: g++ 12 mishandles a capturing lambda
+    // written inside the awaited expression.
+    auto list = [roots = std::move(roots)] { return Model::MentionCatalog::files(roots, 40); };
+    std::vector<std::filesystem::path> files = co_await executor.runInBackground(std::move(list));
+    done(std::move(files));
+}
+
+}  // namespace
+
+void SummaryAssistantDraft::listGrantedFiles() {
+    const auto model = held();
+    if (!model || listing_) return;
+    listing_ = true;
+    QPointer<SummaryAssistantDraft> self(this);
+    OrvoRuntime::spawn(listTextFiles(model->environment().executor, model->agent().roots(),
+                                     [self](std::vector<std::filesystem::path> files) {
+                                         if (!self) return;
+                                         self->granted_ = std::move(files);
+                                         emit self->optionsChanged();
+                                     }),
+                       "assistant.files");
+}
+
+QString SummaryComposerRules::assistantTitle(int selectedCharacters) {
+    return qtText(
+        Screens::assistantTitle(static_cast<std::size_t>(std::max(0, selectedCharacters))));
+}
+
+QString SummaryComposerRules::assistantContextLine(int mentions) {
+    return qtText(Screens::assistantContextLine(static_cast<std::size_t>(std::max(0, mentions))));
+}
+
+int SummaryComposerRules::characters(const QString& text) {
+    return static_cast<int>(platform::text::graphemeCount(text.toStdString()));
+}
+
+bool SummaryComposerRules::rewriteValid(const QString& instruction) {
+    return rewriteInstructionValid(instruction.toStdString());
+}
+
+QString SummaryComposerRules::rewriteTitle(bool part, int layout) {
+    const int clamped = std::clamp(layout, 0, 3);
+    return qtText(Screens::rewriteTitle(part, static_cast<Model::WebSummaryLayout>(clamped)));
+}
+
+QString SummaryComposerRules::rewriteCounter(const QString& instruction) {
+    return qtText(Screens::rewriteCounter(instruction.toStdString()));
+}
+
+bool SummaryComposerRules::savable(const QString& draft) {
+    return !platform::text::trimmedWhiteSpace(draft.toStdString()).empty();
+}
+
+}  // namespace OrvoUI::Screens

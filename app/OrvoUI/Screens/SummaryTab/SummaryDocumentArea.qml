@@ -1,0 +1,253 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The Summary tab's document: the editor bound to the tab's draft (made
+// afresh for each document key), with the translation beside it, inside it
+// or in its place, and below it a strip of one diagram per Mermaid block
+// of the draft, in document order, at most 280 high.
+ColumnLayout {
+    id: root
+
+    required property DetailSummaryTabState tabState
+    property MermaidRenderers diagramRenderers: null
+    property bool still: false
+    property int springMs: 380
+    // The editor of the current document key.
+    readonly property SummaryMarkdownEditor editor: editors.count > 0
+                                                    ? editors.itemAt(0) as SummaryMarkdownEditor
+                                                    : null
+
+    spacing: 10
+
+    // What the translation's header names and removes.
+    SummaryTranslationModel {
+        id: translated
+        tabState: root.tabState
+    }
+
+    // Over the translated document: its language and "Remove translation".
+    component TranslationHeader: RowLayout {
+        implicitHeight: 22
+        spacing: Metrics.space.s
+
+        Text {
+            Layout.alignment: Qt.AlignVCenter
+            text: translated.languageLabel
+            textFormat: Text.PlainText
+            color: Tok.translation
+            Styled.textStyle: Type.Secondary
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+        T.AbstractButton {
+            id: remove
+            objectName: AccessibilityID.summaryTranslationRemove
+            Layout.alignment: Qt.AlignVCenter
+            text: qsTr("Remove translation")
+            focusPolicy: Qt.StrongFocus
+            implicitWidth: implicitContentWidth + 8
+            implicitHeight: implicitContentHeight + 4
+            Accessible.role: Accessible.Button
+            Accessible.name: remove.text
+            Keys.onReturnPressed: remove.clicked()
+            Keys.onEnterPressed: remove.clicked()
+            onClicked: translated.removeTranslation(false)
+
+            contentItem: Text {
+                text: remove.text
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                color: Tok.t2
+                Styled.textStyle: Type.Secondary
+            }
+            background: FocusRing {
+                radius: Metrics.radius.tag
+                visible: remove.visualFocus
+            }
+        }
+    }
+
+    Item {
+        id: pages
+
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        Layout.minimumHeight: 180
+
+        TranslationHeader {
+            objectName: AccessibilityID.summaryTranslation
+            width: parent.width
+            visible: root.tabState.translationAlone
+            Accessible.role: Accessible.Grouping
+            Accessible.name: qsTr("Translation")
+        }
+
+        // Translation only: the original shows while the pointer rests on it.
+        SummaryMarkdownEditor {
+            id: alone
+
+            anchors.fill: parent
+            anchors.topMargin: 28
+            visible: root.tabState.translationAlone
+            editable: false
+            identifier: AccessibilityID.summaryTranslationCanvas
+            // Bound once the editor is complete: a text set while it is
+            // being made is not drawn.
+            Component.onCompleted: alone.markdown = Qt.binding(() => root.tabState.translation)
+            translationInProgress: root.tabState.translationInProgress
+            animateTextUpdates: !root.still
+
+            HoverHandler {
+                onHoveredChanged: root.tabState.showingOriginal = hovered
+            }
+        }
+
+        RowLayout {
+            anchors.fill: parent
+            visible: !root.tabState.translationAlone
+            spacing: root.tabState.sideBySide ? Metrics.space.m : 0
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                // Side by side, the two halves share the width evenly
+                // whatever their texts ask for.
+                Layout.preferredWidth: 1
+                spacing: 6
+
+                Text {
+                    Layout.preferredHeight: 22
+                    visible: root.tabState.sideBySide
+                    text: qsTr("Original")
+                    textFormat: Text.PlainText
+                    verticalAlignment: Text.AlignVCenter
+                    color: Tok.t2
+                    Styled.textStyle: Type.Secondary
+                }
+
+                Repeater {
+                    id: editors
+
+                    model: [root.tabState.documentKey]
+
+                    SummaryMarkdownEditor {
+                        id: editor
+
+                        required property string modelData
+
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.minimumHeight: 180
+                        clip: true
+                        editable: true
+                        Component.onCompleted: editor.markdown = Qt.binding(() => root.tabState.draft)
+                        scrollSynchronization: root.tabState.sideBySide
+                                               ? root.tabState.translationScroll : null
+                        inlineTranslation: root.tabState.inlineTranslation
+                        translationInProgress: root.tabState.translationInProgress
+                        animateTextUpdates: false
+                        hasAssistance: true
+                        onAssistance: root.tabState.assistantExpanded = true
+                        onSelectionReported: (location, length, text) => root.tabState.select(
+                                                 location, length, text)
+
+                        Connections {
+                            target: editor.area.surface
+                            function onEdited(markdown: string) {
+                                root.tabState.draft = markdown;
+                            }
+                        }
+
+                        HoverHandler {
+                            onHoveredChanged: {
+                                if (root.tabState.showingOriginal)
+                                    root.tabState.showingOriginal = hovered;
+                            }
+                        }
+                    }
+                }
+            }
+
+            ColumnLayout {
+                objectName: AccessibilityID.summaryTranslation
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredWidth: 1
+                visible: root.tabState.sideBySide
+                spacing: 6
+                Accessible.role: Accessible.Grouping
+                Accessible.name: qsTr("Translation")
+
+                TranslationHeader {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 22
+                }
+
+                SummaryMarkdownEditor {
+                    id: beside
+
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    clip: true
+                    editable: false
+                    identifier: AccessibilityID.summaryTranslationCanvas
+                    Component.onCompleted: beside.markdown = Qt.binding(() => root.tabState.translation)
+                    scrollSynchronization: root.tabState.translationScroll
+                    translationInProgress: root.tabState.translationInProgress
+                    animateTextUpdates: !root.still
+                }
+            }
+        }
+    }
+
+    Flickable {
+        id: strip
+
+        objectName: AccessibilityID.summaryDiagrams
+        Layout.fillWidth: true
+        Layout.preferredHeight: Math.min(280, diagrams.implicitHeight + 4)
+        visible: opacity > 0
+        opacity: root.tabState.diagramSources.length > 0 ? 1 : 0
+        clip: true
+        contentWidth: width
+        contentHeight: diagrams.implicitHeight + 4
+        boundsBehavior: Flickable.StopAtBounds
+        Accessible.role: Accessible.Grouping
+        Accessible.name: qsTr("Diagrams")
+        ScrollBar.vertical: ScrollBar {
+            policy: ScrollBar.AlwaysOn
+            visible: strip.contentHeight > strip.height
+        }
+        Behavior on opacity {
+            enabled: !root.still
+            NumberAnimation { duration: root.springMs; easing.type: Easing.OutCubic }
+        }
+
+        Column {
+            id: diagrams
+
+            y: 2
+            width: strip.width
+            spacing: Metrics.space.s
+
+            Repeater {
+                model: root.tabState.diagramSources
+
+                MermaidDiagramView {
+                    required property string modelData
+
+                    width: diagrams.width
+                    source: modelData
+                    renderers: root.diagramRenderers
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,128 @@
+#pragma once
+// The summary generating card's QML side: the timeline's reading for the
+// card's inputs, redrawn every half second counted from the job's start.
+// The ticks wait on a main executor and read a wall clock, the clock of
+// `since` (seconds since 1970, the model's `summaryJobStarted`): the
+// model's, through `bridge`; a test's, through setClock(); else the view
+// executor and the system's. A tick is scheduled only while `running`
+// (bound to the card's visibility). Main thread.
+
+#include "OrvoUI/Screens/SummaryTab/SummaryGeneratingTimeline.h"
+
+#include "OrvoRuntime/MainExecutor.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+#include <stop_token>
+
+Q_MOC_INCLUDE("OrvoUI/App/AppBridge.h")
+
+namespace OrvoUI::App {
+class AppBridge;
+}
+
+namespace OrvoUI::Screens {
+
+class SummaryGeneratingPresenter : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY inputsChanged)
+    // "text" or "web"; an unknown one is "text".
+    Q_PROPERTY(QString style READ style WRITE setStyle NOTIFY inputsChanged)
+    // A WebSummaryLayout's stored name; an unknown one is "brief".
+    Q_PROPERTY(QString layout READ layout WRITE setLayout NOTIFY inputsChanged)
+    Q_PROPERTY(int lineCount READ lineCount WRITE setLineCount NOTIFY inputsChanged)
+    // Seconds since 1970; anything but a finite number stands for none.
+    Q_PROPERTY(QVariant since READ since WRITE setSince NOTIFY inputsChanged)
+    Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY inputsChanged)
+
+    Q_PROPERTY(QString title READ title NOTIFY inputsChanged)
+    // [{id, icon, title}] for the style.
+    Q_PROPERTY(QVariantList steps READ steps NOTIFY inputsChanged)
+    // [[{index, width, height, kind}]] of the page preview.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY inputsChanged)
+    Q_PROPERTY(int blockCount READ blockCount NOTIFY inputsChanged)
+
+    Q_PROPERTY(QString clock READ clock NOTIFY readingChanged)
+    Q_PROPERTY(QString estimateText READ estimateText NOTIFY readingChanged)
+    Q_PROPERTY(QString accessibilityLabel READ accessibilityLabel NOTIFY readingChanged)
+    Q_PROPERTY(int currentStep READ currentStep NOTIFY readingChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY readingChanged)
+    Q_PROPERTY(int visibleBlocks READ visibleBlocks NOTIFY readingChanged)
+
+  public:
+    explicit SummaryGeneratingPresenter(QObject* parent = nullptr);
+    ~SummaryGeneratingPresenter() override;
+
+    App::AppBridge* bridge() const;
+    void setBridge(App::AppBridge* bridge);
+    QString style() const;
+    void setStyle(const QString& style);
+    QString layout() const;
+    void setLayout(const QString& layout);
+    int lineCount() const { return lineCount_; }
+    void setLineCount(int count);
+    QVariant since() const;
+    void setSince(const QVariant& since);
+    bool running() const { return running_; }
+    void setRunning(bool running);
+
+    // Where the ticks wait and the clock they read; both outlive the
+    // presenter.
+    void setClock(OrvoRuntime::MainExecutor* executor, std::function<double()> wallClock);
+
+    const SummaryGeneratingTimeline::Reading& reading() const { return reading_; }
+    QString title() const;
+    QVariantList steps() const;
+    QVariantList rows() const;
+    int blockCount() const;
+    QString clock() const { return QString::fromStdString(reading_.clock); }
+    QString estimateText() const { return QString::fromStdString(reading_.estimateText); }
+    QString accessibilityLabel() const {
+        return QString::fromStdString(reading_.accessibilityLabel);
+    }
+    int currentStep() const { return reading_.currentStep; }
+    double progress() const { return reading_.progress; }
+    int visibleBlocks() const { return reading_.visibleBlocks; }
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+  signals:
+    void inputsChanged();
+    void readingChanged();
+
+  private:
+    static QCoro::Task<void> beat(QPointer<SummaryGeneratingPresenter> self,
+                                  OrvoRuntime::MainExecutor& executor, std::stop_token stop);
+    OrvoRuntime::MainExecutor* executor() const;
+    double wallNow() const;
+    void changeInputs();
+    void read();
+    void restart();
+    void stop();
+
+    QPointer<App::AppBridge> bridge_;
+    Model::SummaryStyle style_ = Model::SummaryStyle::text;
+    Model::WebSummaryLayout layout_ = Model::WebSummaryLayout::brief;
+    int lineCount_ = 0;
+    std::optional<double> since_;
+    bool running_ = false;
+    bool complete_ = false;
+    OrvoRuntime::MainExecutor* executor_ = nullptr;
+    std::function<double()> wallClock_;
+    SummaryGeneratingTimeline::Reading reading_;
+    std::optional<std::stop_source> beating_;
+};
+
+}  // namespace OrvoUI::Screens

@@ -1,0 +1,185 @@
+#include "OrvoUI/Screens/SummaryTab/SummaryMakingModel.h"
+#include "OrvoUI/Screens/PresenterValues.h"
+
+#include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/SummaryDiff.h"
+#include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryMakingRules.h"
+
+#include "OrvoRuntime/MainExecutor.h"
+
+#include <QVariantMap>
+
+#include <utility>
+
+namespace OrvoUI::Screens {
+
+using Model::AppModel;
+
+namespace {
+
+QVariantMap changeEntry(const Model::SummaryDiff::Change& change, bool added) {
+    return {{QStringLiteral("added"), added},
+            {QStringLiteral("text"), QString::fromStdString(change.text)},
+            {QStringLiteral("section"), QString::fromStdString(change.section)}};
+}
+
+}  // namespace
+
+SummaryMakingModel::SummaryMakingModel(QObject* parent) : App::Presenter(parent) {}
+
+void SummaryMakingModel::setMeetingID(const QString& meetingID) {
+    const std::string id = meetingID.toStdString();
+    if (id == meetingID_) return;
+    meetingID_ = id;
+    emit meetingIDChanged();
+    refresh();
+}
+
+App::Presenter::TopicTable SummaryMakingModel::topics() {
+    return {
+        onAny<AppModel>(&SummaryMakingModel::refresh),
+        onAny<Model::MeetingStore>(&SummaryMakingModel::refresh),
+    };
+}
+
+void SummaryMakingModel::following(const std::shared_ptr<AppModel>&) {
+    refresh();
+}
+
+void SummaryMakingModel::refresh() {
+    Shown next = read();
+    if (next == shown_) return;
+    shown_ = std::move(next);
+    emit changed();
+}
+
+SummaryMakingModel::Shown SummaryMakingModel::read() const {
+    Shown next;
+    const auto model = held();
+    if (!model || meetingID_.empty()) return next;
+    const Model::MeetingStore& store = model->store();
+
+    next.aiAllowed = store.isAIAllowed(meetingID_);
+    next.lineCount = static_cast<int>(store.transcript(meetingID_).size());
+    next.composerOpen = model->summaryGenerationRequest.get() == meetingID_;
+    const auto& jobs = model->summaryJobs.get();
+    if (const auto job = jobs.find(meetingID_); job != jobs.end()) {
+        next.jobGenerating = job->second.isGenerating();
+        if (job->second.failure) {
+            next.jobFailed = true;
+            next.errorCase = aiErrorCaseName(job->second.failure->errorCase());
+            next.errorMessage = QString::fromStdString(job->second.failure->message());
+        }
+    }
+    next.signingIn = model->account().state().kind == Model::AccountState::Kind::signingIn;
+    const auto& started = model->summaryJobStarted.get();
+    if (const auto at = started.find(meetingID_); at != started.end()) {
+        next.jobStarted = at->second;
+    }
+
+    next.modeIndex = SummaryMakingRules::indexForMode(model->summaryViewMode.get());
+    next.sourcesVisible = model->summarySourcesVisible.get();
+    const std::vector<Model::SummaryVersion> versions = store.summaryVersions(meetingID_);
+    for (const SummaryMakingRules::VersionEntry& entry :
+         SummaryMakingRules::versionEntries(versions)) {
+        next.versions.push_back(
+            QVariantMap{{QStringLiteral("number"), static_cast<int>(entry.number)},
+                        {QStringLiteral("title"), QString::fromStdString(entry.title)},
+                        {QStringLiteral("current"), entry.current}});
+    }
+    if (const auto face = SummaryMakingRules::faceVersion(versions)) {
+        next.faceLabel = QString::fromStdString(face->label);
+    }
+
+    const auto& compared = model->summaryCompare.get();
+    if (const auto entry = compared.find(meetingID_); entry != compared.end()) {
+        next.comparedVersion = static_cast<int>(entry->second);
+        // A version the store no longer holds has no sections: everything
+        // current reads as added.
+        const Model::SummaryDiff diff = Model::SummaryDiff::compare(
+            store.summaryOfVersion(meetingID_, entry->second), store.summary(meetingID_));
+        next.compareTitle = QString::fromStdString(SummaryMakingRules::compareTitle(
+            entry->second, SummaryMakingRules::currentVersion(versions)));
+        next.compareCounts = QString::fromStdString(SummaryMakingRules::compareCounts(diff));
+        for (const auto& change : diff.added) next.changes.push_back(changeEntry(change, true));
+        for (const auto& change : diff.removed) next.changes.push_back(changeEntry(change, false));
+    }
+    next.speakersChanged = store.speakersChangedSinceSummary(meetingID_);
+    return next;
+}
+
+bool GenerationComposerRules::canGenerate(const QString& instruction, bool allowed) {
+    return SummaryMakingRules::canGenerate(instruction.toStdString(), allowed);
+}
+
+QString GenerationComposerRules::counter(const QString& instruction) {
+    return QString::fromStdString(
+        SummaryMakingRules::instructionCounter(instruction.toStdString()));
+}
+
+void SummaryMakingModel::openComposer() {
+    const auto model = held();
+    if (!model || meetingID_.empty()) return;
+    model->requestRegenerate(meetingID_);
+}
+
+void SummaryMakingModel::reviewAccess() {
+    const auto model = held();
+    if (!model || meetingID_.empty()) return;
+    model->requestAIChange(Model::AIAccessTarget{Model::AIAccessTarget::Meeting{meetingID_}}, "");
+}
+
+void SummaryMakingModel::signIn() {
+    const auto model = held();
+    if (!model || shown_.signingIn) return;
+    model->signIn(AppModel::AnalyticsEvent::SignInTrigger::aiPrompt);
+}
+
+void SummaryMakingModel::cancelComposer() {
+    const auto model = held();
+    if (!model || model->summaryGenerationRequest.get() != meetingID_) return;
+    model->summaryGenerationRequest.set(std::nullopt);
+}
+
+void SummaryMakingModel::generate(const QString& instruction) {
+    const auto model = held();
+    if (!model || meetingID_.empty()) return;
+    OrvoRuntime::spawn(model->generateSummary(meetingID_, instruction.toStdString()), "summary");
+}
+
+void SummaryMakingModel::chooseMode(int index) {
+    if (const auto model = held()) {
+        model->summaryViewMode.set(SummaryMakingRules::modeForIndex(index));
+    }
+}
+
+void SummaryMakingModel::toggleSources(DetailSummaryTabState* tab) {
+    const auto model = held();
+    if (!model) return;
+    if (tab) tab->setProposalSources(false);
+    if (model->summarySourceScope.get()) model->summarySourceScope.set(std::nullopt);
+    model->summarySourcesVisible.set(!model->summarySourcesVisible.get());
+}
+
+void SummaryMakingModel::compareWith(int version) {
+    const auto model = held();
+    if (!model || meetingID_.empty()) return;
+    model->summaryCompare.update(
+        [&](auto& compare) { compare.insert_or_assign(meetingID_, std::int64_t{version}); });
+}
+
+void SummaryMakingModel::restore(int version) {
+    const auto model = held();
+    if (!model || meetingID_.empty()) return;
+    model->restoreSummaryVersion(meetingID_, version);
+}
+
+void SummaryMakingModel::closeCompare() {
+    const auto model = held();
+    if (!model || !model->summaryCompare.get().count(meetingID_)) return;
+    model->summaryCompare.update([&](auto& compare) { compare.erase(meetingID_); });
+}
+
+}  // namespace OrvoUI::Screens

@@ -1,0 +1,390 @@
+#include "OrvoUI/Screens/SummaryTab/SummaryOverviewModel.h"
+
+#include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/RawValues.h"
+
+#include "Error/Error.h"
+
+#include <QVariantMap>
+
+#include <algorithm>
+#include <utility>
+
+namespace OrvoUI::Screens {
+namespace {
+
+using Model::AppModel;
+using Model::SummaryOutline::Item;
+using Model::SummaryOutline::Section;
+using Model::SummaryOutline::Theme;
+namespace Overview = Model::SummaryOverview;
+
+constexpr double flashSeconds = 1.1;
+constexpr double copiedSeconds = 1.2;
+constexpr double statsDelay = 0.12;
+constexpr double entranceStepSeconds = 0.07;
+constexpr int lastEntranceStep = 8;
+constexpr int chipLimit = 4;
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QString themeName(Theme theme) {
+    switch (theme) {
+        case Theme::overview:
+            return QStringLiteral("overview");
+        case Theme::decisions:
+            return QStringLiteral("decisions");
+        case Theme::actions:
+            return QStringLiteral("actions");
+        case Theme::risks:
+            return QStringLiteral("risks");
+        case Theme::requirements:
+            return QStringLiteral("requirements");
+        case Theme::other:
+            break;
+    }
+    return QStringLiteral("other");
+}
+
+QString kindName(Item::Kind kind) {
+    switch (kind) {
+        case Item::Kind::bullet:
+            return QStringLiteral("bullet");
+        case Item::Kind::numbered:
+            return QStringLiteral("numbered");
+        case Item::Kind::paragraph:
+            break;
+    }
+    return QStringLiteral("paragraph");
+}
+
+QVariantMap tintValue(const Overview::Tint& tint) {
+    return {{QStringLiteral("icon"), qs(std::string(Model::rawValue(tint.icon)))},
+            {QStringLiteral("fg"), qs(tint.fg)},
+            {QStringLiteral("bg"), qs(tint.bg)}};
+}
+
+}  // namespace
+
+SummaryOverviewModel::SummaryOverviewModel(QObject* parent)
+    : App::Presenter(parent), clipboard_(DesignSystem::systemClipboard()) {}
+
+SummaryOverviewModel::SummaryOverviewModel(const std::shared_ptr<AppModel>& model, QObject* parent)
+    : SummaryOverviewModel(parent) {
+    follow(model);
+}
+
+SummaryOverviewModel::~SummaryOverviewModel() {
+    tasks_.request_stop();
+}
+
+void SummaryOverviewModel::setMeetingID(const QString& meetingID) {
+    if (meetingID == meetingID_) return;
+    meetingID_ = meetingID;
+    emit meetingIDChanged();
+    refresh();
+}
+
+void SummaryOverviewModel::setStaticMotion(bool on) {
+    if (on == staticMotion_) return;
+    staticMotion_ = on;
+    emit staticMotionChanged();
+    if (on) {
+        if (!statsShown_) {
+            statsShown_ = true;
+            emit statsShownChanged();
+        }
+        if (entranceStep_ != lastEntranceStep) {
+            entranceStep_ = lastEntranceStep;
+            emit entranceStepChanged();
+        }
+    }
+}
+
+void SummaryOverviewModel::setClipboard(std::shared_ptr<DesignSystem::Clipboard> clipboard) {
+    clipboard_ = std::move(clipboard);
+}
+
+App::Presenter::TopicTable SummaryOverviewModel::topics() {
+    using T = AppModel::Topic;
+    return {
+        on({T::summaryDocuments}, &SummaryOverviewModel::refresh),
+        on({T::sizeClass}, &SummaryOverviewModel::layoutChanged),
+        onAny<Model::MeetingStore>(&SummaryOverviewModel::refresh),
+    };
+}
+
+void SummaryOverviewModel::following(const std::shared_ptr<AppModel>&) {
+    refresh();
+    startEntrance();
+}
+
+Model::SizeClass SummaryOverviewModel::sizeClass() const {
+    const auto model = held();
+    return model ? model->sizeClass.get() : Model::SizeClass::m;
+}
+
+void SummaryOverviewModel::refresh() {
+    const auto model = held();
+    const std::string meeting = meetingID_.toStdString();
+    const std::string markdown = model && !meeting.empty() ? model->summaryMarkdown(meeting) : "";
+    const auto& sections = cache_.sections(markdown);
+    const auto& cites = cache_.citations([&] {
+        return model && !meeting.empty() ? Overview::CitationIndex(model->store().summary(meeting))
+                                         : Overview::CitationIndex();
+    });
+    QVariantList values;
+    std::map<int, QVariantMap> byID;
+    for (const auto& section : sections) {
+        QVariantMap value = sectionValue(section, cites);
+        byID[section.id] = value;
+        values.push_back(value);
+    }
+    if (values == sectionValues_ && sections == current_) return;
+    current_ = sections;
+    sectionValues_ = std::move(values);
+    valueByID_ = std::move(byID);
+    emit sectionsChanged();
+    emit layoutChanged();
+    emit foldedChanged();
+}
+
+QVariantMap SummaryOverviewModel::sectionValue(const Section& section,
+                                               const Overview::CitationIndex& cites) const {
+    const Theme theme = Model::SummaryOutline::theme(section.title);
+    QVariantList items;
+    for (const auto& item : section.items) {
+        QVariantList chips;
+        const auto& found = cites.citations(section.title, item);
+        for (std::size_t i = 0; i < found.size() && i < chipLimit; ++i) {
+            chips.push_back(QVariantMap{{QStringLiteral("lineID"), qs(found[i].lineID)},
+                                        {QStringLiteral("time"), qs(found[i].time)},
+                                        {QStringLiteral("meetingID"), qs(found[i].meetingID)}});
+        }
+        const auto headline = item.headline();
+        const auto due = item.due();
+        const QString owner = item.owner ? qs(*item.owner) : QString();
+        items.push_back(QVariantMap{
+            {QStringLiteral("id"), item.id},
+            {QStringLiteral("kind"), kindName(item.kind)},
+            {QStringLiteral("number"), QString::number(item.number)},
+            {QStringLiteral("owner"), owner},
+            {QStringLiteral("ownerInitial"), owner.isEmpty() ? QString() : owner.left(1).toUpper()},
+            {QStringLiteral("text"), qs(item.text)},
+            {QStringLiteral("actionLine"),
+             theme == Theme::actions && item.kind != Item::Kind::paragraph},
+            {QStringLiteral("task"), qs(item.task())},
+            {QStringLiteral("due"), due ? qs(*due) : QString()},
+            {QStringLiteral("headlineFirst"), headline ? qs(headline->first) : QString()},
+            {QStringLiteral("headlineRest"), headline ? qs(headline->rest) : QString()},
+            {QStringLiteral("chips"), chips},
+        });
+    }
+    QStringList diagrams;
+    for (const auto& source : section.diagrams) diagrams.push_back(qs(source));
+    return {{QStringLiteral("id"), section.id},
+            {QStringLiteral("title"), qs(section.title)},
+            {QStringLiteral("theme"), themeName(theme)},
+            {QStringLiteral("tint"), tintValue(Overview::tint(theme))},
+            {QStringLiteral("items"), items},
+            {QStringLiteral("diagrams"), diagrams}};
+}
+
+QVariantList SummaryOverviewModel::values(const std::vector<Section>& sections) const {
+    QVariantList list;
+    for (const auto& section : sections) {
+        if (const auto found = valueByID_.find(section.id); found != valueByID_.end()) {
+            QVariantMap value = found->second;
+            value[QStringLiteral("order")] = Overview::order(section, current_);
+            list.push_back(value);
+        }
+    }
+    return list;
+}
+
+QVariantList SummaryOverviewModel::stats() const {
+    QVariantList list;
+    for (const auto& stat : Overview::stats(current_)) {
+        list.push_back(
+            QVariantMap{{QStringLiteral("id"), qs(stat.id)},
+                        {QStringLiteral("icon"), qs(std::string(Model::rawValue(stat.icon)))},
+                        {QStringLiteral("label"), qs(stat.label)},
+                        {QStringLiteral("count"), stat.count},
+                        {QStringLiteral("tint"), tintValue(stat.tint)}});
+    }
+    return list;
+}
+
+QVariantList SummaryOverviewModel::lead() const {
+    const auto layout = Overview::cards(current_, sizeClass());
+    if (!layout.lead) return {};
+    QVariantList one = values({*layout.lead});
+    if (one.isEmpty()) return {};
+    QVariantMap value = one.front().toMap();
+    value[QStringLiteral("order")] = 0;
+    return {value};
+}
+
+QVariantList SummaryOverviewModel::following() const {
+    return values(Overview::cards(current_, sizeClass()).following);
+}
+
+QVariantList SummaryOverviewModel::left() const {
+    return values(Overview::cards(current_, sizeClass()).left);
+}
+
+QVariantList SummaryOverviewModel::right() const {
+    return values(Overview::cards(current_, sizeClass()).right);
+}
+
+bool SummaryOverviewModel::twoColumns() const {
+    return Overview::cards(current_, sizeClass()).twoColumns;
+}
+
+bool SummaryOverviewModel::opensInspector() const {
+    return Overview::opensInspector(sizeClass());
+}
+
+QVariantList SummaryOverviewModel::folded() const {
+    QVariantList ids;
+    for (const int id : folded_) ids.push_back(id);
+    return ids;
+}
+
+bool SummaryOverviewModel::allFolded() const {
+    return Overview::allFolded(folded_, current_);
+}
+
+QStringList SummaryOverviewModel::copied() const {
+    QStringList keys;
+    for (const auto& key : copied_) keys.push_back(key);
+    return keys;
+}
+
+void SummaryOverviewModel::setFolded(std::set<int> folded) {
+    if (folded == folded_) return;
+    folded_ = std::move(folded);
+    emit foldedChanged();
+}
+
+void SummaryOverviewModel::toggle(int sectionID) {
+    std::set<int> next = folded_;
+    if (!next.erase(sectionID)) next.insert(sectionID);
+    setFolded(std::move(next));
+}
+
+void SummaryOverviewModel::toggleAll() {
+    setFolded(Overview::toggledAll(folded_, current_));
+}
+
+void SummaryOverviewModel::jump(int sectionID) {
+    std::set<int> next = folded_;
+    next.erase(sectionID);
+    setFolded(std::move(next));
+    if (flashed_ != sectionID) {
+        flashed_ = sectionID;
+        emit flashedChanged();
+    }
+    const auto model = held();
+    if (!model) return;
+    OrvoRuntime::spawn(clearFlash(QPointer<SummaryOverviewModel>(this),
+                                  model->environment().executor, sectionID, tasks_.get_token()),
+                       "summary-overview-flash");
+}
+
+void SummaryOverviewModel::openCitation(const QString& lineID, const QString& time,
+                                        const QString& meetingID) {
+    const auto model = held();
+    if (!model) return;
+    model->summarySourcesVisible.set(false);
+    model->summaryTranscriptVisible.set(true);
+    const Model::Citation citation = Overview::inMeeting(
+        Model::Citation(lineID.toStdString(), time.toStdString(), meetingID.toStdString()),
+        meetingID_.toStdString());
+    model->openCitation(citation, opensInspector());
+}
+
+void SummaryOverviewModel::copy(int sectionID, int itemID, const QString& text) {
+    if (clipboard_) clipboard_->setPlainText(text);
+    const QString key = QString::number(sectionID) + QLatin1Char(':') + QString::number(itemID);
+    if (copied_.insert(key).second) emit copiedChanged();
+    const auto model = held();
+    if (!model) return;
+    OrvoRuntime::spawn(clearCopied(QPointer<SummaryOverviewModel>(this),
+                                   model->environment().executor, key, tasks_.get_token()),
+                       "summary-overview-copied");
+}
+
+void SummaryOverviewModel::startEntrance() {
+    const auto model = held();
+    if (entranceStarted_ || !model) return;
+    entranceStarted_ = true;
+    if (staticMotion_) return;
+    OrvoRuntime::spawn(entrance(QPointer<SummaryOverviewModel>(this), model->environment().executor,
+                                tasks_.get_token()),
+                       "summary-overview-entrance");
+}
+
+// A cancelled wait counts as finished, so nothing is left half shown.
+QCoro::Task<void> SummaryOverviewModel::clearFlash(QPointer<SummaryOverviewModel> self,
+                                                   OrvoRuntime::MainExecutor& executor,
+                                                   int sectionID, std::stop_token stop) {
+    try {
+        co_await executor.sleep(flashSeconds, stop);
+    } catch (const platform::CancellationError&) {
+    }
+    if (!self || self->flashed_ != sectionID) co_return;
+    self->flashed_ = -1;
+    emit self->flashedChanged();
+}
+
+QCoro::Task<void> SummaryOverviewModel::clearCopied(QPointer<SummaryOverviewModel> self,
+                                                    OrvoRuntime::MainExecutor& executor,
+                                                    QString key, std::stop_token stop) {
+    try {
+        co_await executor.sleep(copiedSeconds, stop);
+    } catch (const platform::CancellationError&) {
+    }
+    if (!self || !self->copied_.erase(key)) co_return;
+    emit self->copiedChanged();
+}
+
+QCoro::Task<void> SummaryOverviewModel::entrance(QPointer<SummaryOverviewModel> self,
+                                                 OrvoRuntime::MainExecutor& executor,
+                                                 std::stop_token stop) {
+    // Cards at order 0 come in at once, the rest one step of 70 ms apart,
+    // and the counts roll up after 0.12 s.
+    double elapsed = 0;
+    for (int step = 0; step <= lastEntranceStep; ++step) {
+        const double at = step * entranceStepSeconds;
+        const bool statsFirst = elapsed < statsDelay && at >= statsDelay;
+        if (statsFirst) {
+            try {
+                co_await executor.sleep(statsDelay - elapsed, stop);
+            } catch (const platform::CancellationError&) {
+            }
+            elapsed = statsDelay;
+            if (!self) co_return;
+            if (!self->statsShown_) {
+                self->statsShown_ = true;
+                emit self->statsShownChanged();
+            }
+        }
+        if (at > elapsed) {
+            try {
+                co_await executor.sleep(at - elapsed, stop);
+            } catch (const platform::CancellationError&) {
+            }
+            elapsed = at;
+        }
+        if (!self) co_return;
+        if (self->entranceStep_ < step) {
+            self->entranceStep_ = step;
+            emit self->entranceStepChanged();
+        }
+    }
+}
+
+}  // namespace OrvoUI::Screens
