@@ -137,13 +137,19 @@ void PersistentMeetingStore::putRest(std::shared_ptr<Rest> rest, std::size_t nex
 }
 
 void PersistentMeetingStore::putRestActions(const Rest& rest) {
-    if (wholeActions_) return;
     // Items a change read by their meetings meanwhile may be newer than
     // these: then all of them are read again.
-    if (rest.actionsAt == actionReadings_)
-        setActions(rest.actionItems);
-    else
-        reloadActions();
+    if (!wholeActions_) {
+        if (rest.actionsAt == actionReadings_)
+            setActions(rest.actionItems);
+        else
+            reloadActions();
+    }
+    // On a turn of its own, once the caller let go of the rest.
+    if (auto restIn = std::exchange(restIn_, {}))
+        executor_.post([restIn = std::move(restIn), alive = std::weak_ptr<bool>(alive_)] {
+            if (isAlive(alive)) restIn();
+        });
 }
 
 }  // namespace OrvoStore::UI

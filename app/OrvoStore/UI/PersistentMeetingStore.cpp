@@ -103,6 +103,7 @@ PersistentMeetingStore::PersistentMeetingStore(std::shared_ptr<OrvoStore> store,
           }).value_or(Snapshot{}));
     if (observe) listener_ = std::jthread([this](std::stop_token stop) { listen(stop); });
     if (wholeList_ && wholeActions_) return;
+    restIn_ = std::move(paging.whole);
     paging.later([this, alive = std::weak_ptr<bool>(alive_), pageSize = paging.restPage] {
         // Full readings meanwhile made the lists whole.
         if (!isAlive(alive) || (wholeList_ && wholeActions_)) return;

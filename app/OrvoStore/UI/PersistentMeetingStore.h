@@ -85,11 +85,14 @@ struct Snapshot {
 // meetings it adds put in at their places `restPage` at a time, one turn
 // each, each page announced by the meetings it adds, and then the action
 // items. Nothing shown moves. Without `later` everything is read at once.
+// `whole`, when set, runs once the rest is in, after its last page and its
+// action items: the moment the start's reading leaves behind what it freed.
 struct MeetingPaging {
     using Later = std::function<void(std::function<void()> work)>;
     std::size_t firstPage = 60;
     std::size_t restPage = 250;
     Later later{};
+    std::function<void()> whole{};
 };
 
 class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
@@ -730,6 +733,8 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     std::map<std::string, OrvoUI::Model::LiveWriteFailure> liveFailures_;
     std::vector<std::string> recovered_;
     std::map<std::string, OrvoUI::Model::MeetingWaveform> waveformMemo_;
+    // MeetingPaging::whole, until the rest is in.
+    std::function<void()> restIn_;
     std::set<std::string> waveformMissing_;
     std::set<std::string> waveformTasks_;
 
