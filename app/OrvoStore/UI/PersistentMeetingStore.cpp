@@ -374,13 +374,13 @@ void PersistentMeetingStore::setPeople(const std::vector<PersonRecord>& people,
 void PersistentMeetingStore::setActions(const std::vector<PlacedActionItem>& records) {
     ++actionReadings_;
     wholeActions_ = true;
-    actionRecords_.clear();
+    pendingSuggestions_.clear();
     actionPositions_.clear();
     actionCounts_.clear();
     actionPositions_.reserve(records.size());
     for (const auto& placed : records) {
-        actionRecords_.try_emplace(placed.item.id, placed.item);
-        actionPositions_.try_emplace(placed.item.id, placed.position);
+        if (actionPositions_.try_emplace(placed.item.id, placed.position).second)
+            notePending(placed.item);
         ++actionCounts_[placed.item.meetingID];
     }
     const DisplayFormat::Dates dates(now_(), calendar_);
@@ -419,7 +419,7 @@ void PersistentMeetingStore::patchActions(std::vector<std::string> meetingIDs) {
             std::binary_search(meetingIDs.begin(), meetingIDs.end(), item.meetingID) ||
             freshIDs.contains(item.id);
         if (!named) return false;
-        actionRecords_.erase(item.id);
+        pendingSuggestions_.erase(item.id);
         actionPositions_.erase(item.id);
         if (const auto count = actionCounts_.find(item.meetingID);
             count != actionCounts_.end() && --count->second == 0)
@@ -431,8 +431,8 @@ void PersistentMeetingStore::patchActions(std::vector<std::string> meetingIDs) {
     after.reserve(fresh->size());
     auto at = actionItems_.begin();
     for (auto& placed : *fresh) {
-        if (!actionRecords_.try_emplace(placed.item.id, placed.item).second) continue;
-        actionPositions_[placed.item.id] = placed.position;
+        if (!actionPositions_.try_emplace(placed.item.id, placed.position).second) continue;
+        notePending(placed.item);
         ++actionCounts_[placed.item.meetingID];
         at = std::partition_point(at, actionItems_.end(), [&](const OrvoUI::Model::ActionItem& a) {
             const auto position = actionPositions_.find(a.id);
@@ -482,7 +482,7 @@ bool PersistentMeetingStore::replaceActions(const std::vector<PlacedActionItem>&
                 actionCounts_.erase(listedItem.meetingID);
             ++actionCounts_[item.meetingID];
         }
-        actionRecords_.insert_or_assign(item.id, item);
+        notePending(item);
         auto shown = ui(item, dates);
         if (shown == listedItem) continue;
         listedItem = std::move(shown);
@@ -524,7 +524,7 @@ bool PersistentMeetingStore::dropActionsOf(const std::string& meetingID,
     if (rows.empty()) return false;
     std::sort(rows.begin(), rows.end());
     for (const auto row : rows) {
-        actionRecords_.erase(actionItems_[row].id);
+        pendingSuggestions_.erase(actionItems_[row].id);
         actionPositions_.erase(actionItems_[row].id);
     }
     // One shift of what follows the first, however many go.
@@ -543,9 +543,28 @@ bool PersistentMeetingStore::dropActionsOf(const std::string& meetingID,
     return true;
 }
 
+const OrvoUI::Model::ActionItem* PersistentMeetingStore::listedAction(
+    const std::string& itemID) const {
+    const auto position = actionPositions_.find(itemID);
+    if (position == actionPositions_.end()) return nullptr;
+    const auto at = std::partition_point(
+        actionItems_.begin(), actionItems_.end(), [&](const OrvoUI::Model::ActionItem& a) {
+            const auto held = actionPositions_.find(a.id);
+            return held != actionPositions_.end() && held->second < position->second;
+        });
+    return at != actionItems_.end() && at->id == itemID ? &*at : nullptr;
+}
+
+void PersistentMeetingStore::notePending(const ActionItemRecord& item) {
+    if (item.suggestion == SuggestionState::pending)
+        pendingSuggestions_.insert(item.id);
+    else
+        pendingSuggestions_.erase(item.id);
+}
+
 void PersistentMeetingStore::reloadAction(const std::string& itemID) {
-    if (const auto cached = actionRecords_.find(itemID); cached != actionRecords_.end()) {
-        patchActions({cached->second.meetingID});
+    if (const auto* listed = listedAction(itemID)) {
+        patchActions({listed->meetingID});
         return;
     }
     // A rejected suggestion is not listed: its meeting is read.

@@ -555,6 +555,11 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
                         const DisplayFormat::Dates& dates);
     // After a write of one action item: its meeting's items read again.
     void reloadAction(const std::string& itemID);
+    // The listed item, found by halving on its position; none when the
+    // list does not hold it.
+    const OrvoUI::Model::ActionItem* listedAction(const std::string& itemID) const;
+    // Whether the item's suggestion awaits the user, kept for a listed one.
+    void notePending(const ActionItemRecord& item);
     // Takes the meeting's items out of the list and the caches, each found
     // by its position when `itemIDs` (read before they went) are all the
     // list holds of it, else by a pass over the list; whether it held any.
@@ -708,7 +713,9 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // day has begun, every meeting's are made again.
     std::optional<double> shownDay_;
     std::map<std::string, PersonRecord> peopleByID_;
-    std::map<std::string, ActionItemRecord> actionRecords_;
+    // The listed items whose suggestion awaits the user; the rest of an
+    // item's record is what its listed item shows (listedAction).
+    std::unordered_set<std::string> pendingSuggestions_;
     // Every listed action item's position, which orders the list.
     std::unordered_map<std::string, std::int64_t> actionPositions_;
     // How many listed action items each meeting has.
