@@ -113,17 +113,18 @@ void PersistentMeetingStore::putRest(std::shared_ptr<Rest> rest, std::size_t nex
         // place and leaves the others' order as it was.
         // The meetings before the page's first stay where they are: a page
         // of older meetings moves only those listed after it.
+        auto& listed = ownMeetings();
         const auto from = std::partition_point(
-            meetings_.begin(), meetings_.end(),
+            listed.begin(), listed.end(),
             [&](const OrvoUI::Model::Meeting& m) { return listedBefore(m, page.front()); });
         std::vector<OrvoUI::Model::Meeting> merged;
-        merged.reserve(static_cast<std::size_t>(meetings_.end() - from) + page.size());
-        std::merge(std::make_move_iterator(from), std::make_move_iterator(meetings_.end()),
+        merged.reserve(static_cast<std::size_t>(listed.end() - from) + page.size());
+        std::merge(std::make_move_iterator(from), std::make_move_iterator(listed.end()),
                    std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()),
                    std::back_inserter(merged), listedBefore);
-        meetings_.erase(from, meetings_.end());
-        meetings_.insert(meetings_.end(), std::make_move_iterator(merged.begin()),
-                         std::make_move_iterator(merged.end()));
+        listed.erase(from, listed.end());
+        listed.insert(listed.end(), std::make_move_iterator(merged.begin()),
+                      std::make_move_iterator(merged.end()));
         announceMeetings(std::move(added));
     }
     if (last) {

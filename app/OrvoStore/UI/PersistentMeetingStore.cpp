@@ -233,10 +233,11 @@ void PersistentMeetingStore::setMeetings(const std::vector<MeetingRecord>& recor
     DisplayFormat::Dates dates(now_(), calendar_);
     shownDay_ = dates.startOfToday();
     auto next = converted(records, [&](const MeetingRecord& r) { return shown(r, dates); });
-    if (next == meetings_) return;
+    if (next == listed()) return;
     // Listeners patch the meetings named rather than read the whole list.
-    auto touched = OrvoUI::Model::changedMeetingIDs(meetings_, next);
-    meetings_ = std::move(next);
+    auto touched = OrvoUI::Model::changedMeetingIDs(listed(), next);
+    // A new list: one handed out stays as it was.
+    list_ = std::make_shared<std::vector<OrvoUI::Model::Meeting>>(std::move(next));
     if (touched) {
         announceMeetings(std::move(*touched));
     } else {
@@ -259,18 +260,19 @@ bool shownBefore(const OrvoUI::Model::Meeting& meeting, double startedAt, const 
 std::optional<std::size_t> PersistentMeetingStore::positionOf(const std::string& meetingID) const {
     const auto record = meetingRecords_.find(meetingID);
     if (record == meetingRecords_.end()) return std::nullopt;
+    const auto& meetings = listed();
     const auto at = std::partition_point(
-        meetings_.begin(), meetings_.end(), [&](const OrvoUI::Model::Meeting& m) {
+        meetings.begin(), meetings.end(), [&](const OrvoUI::Model::Meeting& m) {
             return shownBefore(m, record->second.startedAt, meetingID);
         });
-    if (at != meetings_.end() && at->id == meetingID)
-        return static_cast<std::size_t>(at - meetings_.begin());
+    if (at != meetings.end() && at->id == meetingID)
+        return static_cast<std::size_t>(at - meetings.begin());
     // A start the order cannot place (not a number) is looked for in turn.
     const auto found =
-        std::find_if(meetings_.begin(), meetings_.end(),
+        std::find_if(meetings.begin(), meetings.end(),
                      [&](const OrvoUI::Model::Meeting& m) { return m.id == meetingID; });
-    if (found == meetings_.end()) return std::nullopt;
-    return static_cast<std::size_t>(found - meetings_.begin());
+    if (found == meetings.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - meetings.begin());
 }
 
 bool PersistentMeetingStore::place(const std::string& meetingID,
@@ -282,25 +284,27 @@ bool PersistentMeetingStore::place(const std::string& meetingID,
     if (!record) {
         meetingRecords_.erase(meetingID);
         if (!at) return false;
-        meetings_.erase(meetings_.begin() + static_cast<std::ptrdiff_t>(*at));
+        auto& meetings = ownMeetings();
+        meetings.erase(meetings.begin() + static_cast<std::ptrdiff_t>(*at));
         return true;
     }
     auto meeting = shown(*record, dates);
     const double startedAt = record->startedAt;
     meetingRecords_.insert_or_assign(meetingID, std::move(*record));
     if (at) {
-        auto& held = meetings_[*at];
+        const auto& held = listed()[*at];
         if (held.startedAt == meeting.startedAt) {
             if (held == meeting) return false;
-            held = std::move(meeting);
+            ownMeetings()[*at] = std::move(meeting);
             return true;
         }
-        meetings_.erase(meetings_.begin() + static_cast<std::ptrdiff_t>(*at));
     }
+    auto& meetings = ownMeetings();
+    if (at) meetings.erase(meetings.begin() + static_cast<std::ptrdiff_t>(*at));
     const auto to = std::partition_point(
-        meetings_.begin(), meetings_.end(),
+        meetings.begin(), meetings.end(),
         [&](const OrvoUI::Model::Meeting& m) { return shownBefore(m, startedAt, meetingID); });
-    meetings_.insert(to, std::move(meeting));
+    meetings.insert(to, std::move(meeting));
     return true;
 }
 
@@ -324,12 +328,12 @@ void PersistentMeetingStore::showMeetings(
     bool redated = false;
     if (dates.startOfToday() != shownDay_) {
         shownDay_ = dates.startOfToday();
-        for (auto& meeting : meetings_) {
-            const auto record = meetingRecords_.find(meeting.id);
+        for (std::size_t at = 0; at < listed().size(); ++at) {
+            const auto record = meetingRecords_.find(listed()[at].id);
             if (record == meetingRecords_.end()) continue;
             auto again = shown(record->second, dates);
-            if (again == meeting) continue;
-            meeting = std::move(again);
+            if (again == listed()[at]) continue;
+            ownMeetings()[at] = std::move(again);
             redated = true;
         }
     }
@@ -752,7 +756,20 @@ QCoro::Task<void> PersistentMeetingStore::refresh() {
 
 std::vector<OrvoUI::Model::Meeting> PersistentMeetingStore::meetings() const {
     executor_.assertMainThread();
-    return meetings_;
+    return listed();
+}
+
+std::shared_ptr<const std::vector<OrvoUI::Model::Meeting>> PersistentMeetingStore::sharedMeetings()
+    const {
+    executor_.assertMainThread();
+    return list_;
+}
+
+std::vector<OrvoUI::Model::Meeting>& PersistentMeetingStore::ownMeetings() {
+    // A list handed out stays as it was: the change goes to a copy.
+    if (list_.use_count() > 1)
+        list_ = std::make_shared<std::vector<OrvoUI::Model::Meeting>>(*list_);
+    return *list_;
 }
 
 std::vector<OrvoUI::Model::Person> PersistentMeetingStore::people() const {
@@ -798,7 +815,7 @@ std::optional<std::size_t> PersistentMeetingStore::meetingPosition(
 
 std::optional<OrvoUI::Model::Meeting> PersistentMeetingStore::meeting(const std::string& id) const {
     executor_.assertMainThread();
-    if (const auto at = positionOf(id)) return meetings_[*at];
+    if (const auto at = positionOf(id)) return listed()[*at];
     return unlistedMeeting(id);
 }
 

@@ -125,6 +125,9 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     OrvoStore& store() const { return *store_; }
 
     std::vector<OrvoUI::Model::Meeting> meetings() const override;
+    // The list itself, not a copy of it: the next change of the meetings
+    // while it is held goes to a list of its own.
+    std::shared_ptr<const std::vector<OrvoUI::Model::Meeting>> sharedMeetings() const override;
     std::vector<OrvoUI::Model::Person> people() const override;
     std::vector<OrvoUI::Model::PersonSummary> directory() const override;
     std::vector<OrvoUI::Model::ActionItem> actionItems() const override;
@@ -490,6 +493,9 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // is taken as already shown (no stream: nothing to mark).
     ChangeStream::OwnWrites ownWrites() { return ChangeStream::OwnWrites(stream_.get()); }
     void apply(const Snapshot& snapshot);
+    const std::vector<OrvoUI::Model::Meeting>& listed() const { return *list_; }
+    // The list to change, copied first while someone else holds it.
+    std::vector<OrvoUI::Model::Meeting>& ownMeetings();
     void setMeetings(const std::vector<MeetingRecord>& records);
     // A meeting of the whole list read after the first pages, as the list
     // would show it.
@@ -685,7 +691,10 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     std::shared_ptr<OrvoUI::Model::MeetingSummarizer> summarizer_;
     AttachedContextText attachedContext_;
 
-    std::vector<OrvoUI::Model::Meeting> meetings_;
+    // The meetings as the list shows them, handed out as they are by
+    // sharedMeetings; a change while another holds them goes to a copy.
+    std::shared_ptr<std::vector<OrvoUI::Model::Meeting>> list_ =
+        std::make_shared<std::vector<OrvoUI::Model::Meeting>>();
     std::vector<OrvoUI::Model::Person> people_;
     std::vector<OrvoUI::Model::PersonSummary> directory_;
     std::vector<OrvoUI::Model::ActionItem> actionItems_;
@@ -696,7 +705,7 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     std::int64_t revision_ = 0;
     std::map<std::string, std::int64_t> aiRevisions_;
     std::map<std::string, MeetingRecord> meetingRecords_;
-    // Whether meetings_ is the whole list; until it is, the meetings changes
+    // Whether list_ is the whole list; until it is, the meetings changes
     // named, whose rows they read by themselves, which the rest must leave
     // as they are.
     bool wholeList_ = true;

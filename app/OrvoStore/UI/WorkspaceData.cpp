@@ -34,7 +34,7 @@ void PersistentMeetingStore::deleteFolder(const std::string& folderID) {
     // The meetings it held as shown; one filed meanwhile by another writer
     // comes named in that writer's own announcement.
     std::vector<std::string> filed;
-    for (const auto& meeting : meetings_)
+    for (const auto& meeting : listed())
         if (meeting.folderID == folderID) filed.push_back(meeting.id);
     if (!load([&] { return store_->deleteFolder(folderID); })) return;
     if (newMeetingFolderID_ == folderID) newMeetingFolderID_.reset();

@@ -118,9 +118,14 @@ TEST_F(MeetingPages, TheFirstSnapshotHoldsEachWorkspacesNewestAndTheRestWaitsFor
 TEST_F(MeetingPages, TheRestComesInPagesAtItsPlacesWithoutMovingWhatIsShown) {
     auto observable = paged(2, 3);
     std::vector<std::string> shown = ids(*observable);
+    // A list handed out before the pages keeps what it held.
+    const auto held = observable->sharedMeetings();
+    const auto heldBefore = *held;
     startRest();
     ASSERT_TRUE(whole(*observable));
     EXPECT_EQ(ids(*observable), libraryOrder());
+    EXPECT_EQ(*held, heldBefore);
+    EXPECT_EQ(*observable->sharedMeetings(), observable->meetings());
     // Seven meetings left, three a page; each page names what it added and
     // keeps the order of what was shown before.
     ASSERT_EQ(steps.size(), 3u);
