@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <utility>
 
 namespace OrvoUI::App {
 
@@ -407,7 +408,13 @@ void LibraryArea::refreshTranscript() {
     });
 }
 
+ActionItemListModel* LibraryArea::actionItems() {
+    if (!std::exchange(actionItemsAsked_, true)) refreshActionItems();
+    return &actionItems_;
+}
+
 void LibraryArea::refreshActionItems() {
+    if (!actionItemsAsked_) return;
     act([this](AppModel& m) { actionItems_.show(m.libraryActionItems()); });
 }
 

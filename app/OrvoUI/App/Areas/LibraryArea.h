@@ -75,7 +75,9 @@ class LibraryArea : public BridgeArea {
     QVariantList folders() const;
     MeetingListModel* meetings() { return &meetings_; }
     TranscriptLineListModel* transcript() { return &transcript_; }
-    ActionItemListModel* actionItems() { return &actionItems_; }
+    // Filled when first asked for, and kept in step from then on: a large
+    // library's items are not copied into a list nothing has shown.
+    ActionItemListModel* actionItems();
     GlossaryTermListModel* glossary() { return &glossary_; }
     SearchHitListModel* searchHits() { return &searchHits_; }
 
@@ -161,6 +163,7 @@ class LibraryArea : public BridgeArea {
     MeetingListModel meetings_;
     TranscriptLineListModel transcript_;
     ActionItemListModel actionItems_;
+    bool actionItemsAsked_ = false;
     GlossaryTermListModel glossary_;
     SearchHitListModel searchHits_;
     int shownOpenActionItemCount_ = 0;

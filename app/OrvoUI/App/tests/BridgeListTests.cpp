@@ -120,6 +120,31 @@ TEST(BridgeLists, ActionItemsFollowTheStore) {
     EXPECT_EQ(items.data(items.index(0), items.role("status")).toString(), "Done");
 }
 
+TEST(BridgeLists, ActionItemsAskedForLateShowTheStoreAsItIsThenAndFollowIt) {
+    AppModelTesting testing;
+    const auto add = [&](const char* id, const char* task) {
+        Model::ActionItem item;
+        item.id = id;
+        item.task = task;
+        testing.store->addActionItem(item);
+    };
+    add("i1", "Send the deck");
+    AppBridge bridge(testing.model);
+    // Changes before anyone asks for the list.
+    add("i2", "Book the room");
+    testing.store->setDone("i1", true);
+    testing->swipeDeleteActionItem("i2");
+    ActionItemListModel& items = *bridge.library()->actionItems();
+    ASSERT_EQ(items.rowCount(), 1);
+    EXPECT_EQ(items.data(items.index(0), items.role("id")).toString(), "i1");
+    EXPECT_EQ(items.data(items.index(0), items.role("status")).toString(), "Done");
+    // From then on it follows the store.
+    QSignalSpy changed(&items, &QAbstractItemModel::dataChanged);
+    testing.store->setDone("i1", false);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(items.data(items.index(0), items.role("status")).toString(), "To do");
+}
+
 }  // namespace
 }  // namespace OrvoUI::App
 
