@@ -316,7 +316,13 @@ void LibraryArea::modelChanged(Topic topic) {
     }
 }
 
+MeetingListModel* LibraryArea::meetings() {
+    if (!std::exchange(meetingsAsked_, true)) refreshMeetings();
+    return &meetings_;
+}
+
 void LibraryArea::refreshMeetings() {
+    if (!meetingsAsked_) return;
     act([this](AppModel& m) {
         meetings_.show(m.folderMeetings());
         pendingSeen_ = m.pendingMeetingDeletions.get();
@@ -334,6 +340,8 @@ std::optional<std::size_t> LibraryArea::meetingRow(const std::string& meetingID)
 }
 
 bool LibraryArea::patchMeetings(const std::vector<std::string>& meetingIDs) {
+    // Nothing to patch before the list is first filled.
+    if (!meetingsAsked_) return true;
     const auto held = model();
     if (!held) return false;
     const Model::MeetingPlaces places(*held);

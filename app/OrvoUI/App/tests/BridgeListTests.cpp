@@ -61,6 +61,25 @@ TEST(BridgeLists, LibraryMeetingsFollowTheStoreAndPendingDeletions) {
     EXPECT_EQ(idsOf(meetings), std::vector<std::string>({"m1", "m2"}));
 }
 
+TEST(BridgeLists, LibraryMeetingsAskedForLateShowTheLibraryAsItIsThenAndFollowIt) {
+    AppModelTesting testing;
+    testing.store->addMeeting(meetingWith("m1"));
+    testing.store->addMeeting(meetingWith("m2"));
+    AppBridge bridge(testing.model);
+    // Changes and a pending deletion before anyone asks for the list.
+    testing.store->setStarred("m2", true);
+    testing.store->recordMeeting(meetingWith("m3"));
+    testing->pendingMeetingDeletions.set(std::set<std::string>{"m1"});
+    MeetingListModel& meetings = *bridge.library()->meetings();
+    EXPECT_EQ(idsOf(meetings), std::vector<std::string>({"m2", "m3"}));
+    EXPECT_TRUE(meetings.data(meetings.index(0), meetings.role("starred")).toBool());
+    // From then on it follows the store and the pending deletions.
+    testing->pendingMeetingDeletions.set(std::set<std::string>{});
+    EXPECT_EQ(idsOf(meetings), std::vector<std::string>({"m1", "m2", "m3"}));
+    testing.store->recordMeeting(meetingWith("m4"));
+    EXPECT_EQ(idsOf(meetings), std::vector<std::string>({"m1", "m2", "m3", "m4"}));
+}
+
 TEST(BridgeLists, TheMeetingTranscriptFollowsTheMeetingOnScreen) {
     AppModelTesting testing;
     testing.store->addMeeting(meetingWith("m1"), {spokenLine("a", "one"), spokenLine("b", "two")});
