@@ -7,6 +7,7 @@
 #include "Orvo/ModelHooks.h"
 #include "Orvo/ModelThreads.h"
 #include "Orvo/PreferenceWiring.h"
+#include "Orvo/ResidentMemory.h"
 #include "Orvo/ServiceHooks.h"
 #include "Orvo/StandaloneServices.h"
 #include "Orvo/StartupTasks.h"
@@ -345,7 +346,8 @@ AppEnvironment::Library AppEnvironment::openLibrary(const LaunchOptions& options
         return std::make_shared<PersistentMeetingStore>(
             std::move(store), executor_, true, OrvoStore::OrvoStore::systemNow, capturePerson,
             Calendar::current(),
-            OrvoStore::UI::MeetingPaging{.later = dependencies.afterFirstFrame});
+            OrvoStore::UI::MeetingPaging{.later = dependencies.afterFirstFrame,
+                                         .whole = ResidentMemory::releaseFreedPages});
     };
     try {
         library.store = wrap(open(root));

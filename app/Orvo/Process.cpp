@@ -6,6 +6,7 @@
 #include "Orvo/AppShell.h"
 #include "Orvo/FirstFrameWork.h"
 #include "Orvo/GlobalShortcuts/ToggleRecordingCommand.h"
+#include "Orvo/ResidentMemory.h"
 #include "Orvo/SharedGLContext.h"
 #include "Orvo/SingleInstance.h"
 #include "Orvo/UpdateStartup.h"
@@ -96,6 +97,7 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     // Our design system draws every control; the Basic style is the one
     // that brings no look of its own.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    ResidentMemory::sizeTextureAtlas();
     SharedGLContext sharedContext;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvo"));
@@ -164,6 +166,15 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     AppShell shell(engine, model, std::move(shellSetup));
     QObject::connect(
         &shell, &AppShell::firstFrame, &shell, [firstFrameWork] { firstFrameWork->shown(); },
+        Qt::SingleShotConnection);
+    // What building the first screen freed goes back on the turn after its
+    // frame; a library read in pages gives back its reading's once it is in.
+    QObject::connect(
+        &shell, &AppShell::firstFrame, &shell,
+        [] {
+            QMetaObject::invokeMethod(qApp, &ResidentMemory::releaseFreedPages,
+                                      Qt::QueuedConnection);
+        },
         Qt::SingleShotConnection);
     shell.installSurfaces();
     sharedContext.install();

@@ -20,13 +20,12 @@ bool PersistentMeetingStore::isDone(const OrvoUI::Model::ActionItem& item) const
 }
 
 ActionStatus PersistentMeetingStore::status(const OrvoUI::Model::ActionItem& item) const {
-    const auto it = actionRecords_.find(item.id);
-    return it == actionRecords_.end() ? item.status : it->second.status;
+    const auto* listed = listedAction(item.id);
+    return listed ? listed->status : item.status;
 }
 
 bool PersistentMeetingStore::isPendingSuggestion(const OrvoUI::Model::ActionItem& item) const {
-    const auto it = actionRecords_.find(item.id);
-    return it != actionRecords_.end() && it->second.suggestion == SuggestionState::pending;
+    return pendingSuggestions_.contains(item.id);
 }
 
 void PersistentMeetingStore::setDone(const std::string& itemID, bool done) {

@@ -113,17 +113,18 @@ void PersistentMeetingStore::putRest(std::shared_ptr<Rest> rest, std::size_t nex
         // place and leaves the others' order as it was.
         // The meetings before the page's first stay where they are: a page
         // of older meetings moves only those listed after it.
+        auto& listed = ownMeetings();
         const auto from = std::partition_point(
-            meetings_.begin(), meetings_.end(),
+            listed.begin(), listed.end(),
             [&](const OrvoUI::Model::Meeting& m) { return listedBefore(m, page.front()); });
         std::vector<OrvoUI::Model::Meeting> merged;
-        merged.reserve(static_cast<std::size_t>(meetings_.end() - from) + page.size());
-        std::merge(std::make_move_iterator(from), std::make_move_iterator(meetings_.end()),
+        merged.reserve(static_cast<std::size_t>(listed.end() - from) + page.size());
+        std::merge(std::make_move_iterator(from), std::make_move_iterator(listed.end()),
                    std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()),
                    std::back_inserter(merged), listedBefore);
-        meetings_.erase(from, meetings_.end());
-        meetings_.insert(meetings_.end(), std::make_move_iterator(merged.begin()),
-                         std::make_move_iterator(merged.end()));
+        listed.erase(from, listed.end());
+        listed.insert(listed.end(), std::make_move_iterator(merged.begin()),
+                      std::make_move_iterator(merged.end()));
         announceMeetings(std::move(added));
     }
     if (last) {
@@ -137,13 +138,19 @@ void PersistentMeetingStore::putRest(std::shared_ptr<Rest> rest, std::size_t nex
 }
 
 void PersistentMeetingStore::putRestActions(const Rest& rest) {
-    if (wholeActions_) return;
     // Items a change read by their meetings meanwhile may be newer than
     // these: then all of them are read again.
-    if (rest.actionsAt == actionReadings_)
-        setActions(rest.actionItems);
-    else
-        reloadActions();
+    if (!wholeActions_) {
+        if (rest.actionsAt == actionReadings_)
+            setActions(rest.actionItems);
+        else
+            reloadActions();
+    }
+    // On a turn of its own, once the caller let go of the rest.
+    if (auto restIn = std::exchange(restIn_, {}))
+        executor_.post([restIn = std::move(restIn), alive = std::weak_ptr<bool>(alive_)] {
+            if (isAlive(alive)) restIn();
+        });
 }
 
 }  // namespace OrvoStore::UI

@@ -103,6 +103,7 @@ PersistentMeetingStore::PersistentMeetingStore(std::shared_ptr<OrvoStore> store,
           }).value_or(Snapshot{}));
     if (observe) listener_ = std::jthread([this](std::stop_token stop) { listen(stop); });
     if (wholeList_ && wholeActions_) return;
+    restIn_ = std::move(paging.whole);
     paging.later([this, alive = std::weak_ptr<bool>(alive_), pageSize = paging.restPage] {
         // Full readings meanwhile made the lists whole.
         if (!isAlive(alive) || (wholeList_ && wholeActions_)) return;
@@ -232,10 +233,11 @@ void PersistentMeetingStore::setMeetings(const std::vector<MeetingRecord>& recor
     DisplayFormat::Dates dates(now_(), calendar_);
     shownDay_ = dates.startOfToday();
     auto next = converted(records, [&](const MeetingRecord& r) { return shown(r, dates); });
-    if (next == meetings_) return;
+    if (next == listed()) return;
     // Listeners patch the meetings named rather than read the whole list.
-    auto touched = OrvoUI::Model::changedMeetingIDs(meetings_, next);
-    meetings_ = std::move(next);
+    auto touched = OrvoUI::Model::changedMeetingIDs(listed(), next);
+    // A new list: one handed out stays as it was.
+    list_ = std::make_shared<std::vector<OrvoUI::Model::Meeting>>(std::move(next));
     if (touched) {
         announceMeetings(std::move(*touched));
     } else {
@@ -258,18 +260,19 @@ bool shownBefore(const OrvoUI::Model::Meeting& meeting, double startedAt, const 
 std::optional<std::size_t> PersistentMeetingStore::positionOf(const std::string& meetingID) const {
     const auto record = meetingRecords_.find(meetingID);
     if (record == meetingRecords_.end()) return std::nullopt;
+    const auto& meetings = listed();
     const auto at = std::partition_point(
-        meetings_.begin(), meetings_.end(), [&](const OrvoUI::Model::Meeting& m) {
+        meetings.begin(), meetings.end(), [&](const OrvoUI::Model::Meeting& m) {
             return shownBefore(m, record->second.startedAt, meetingID);
         });
-    if (at != meetings_.end() && at->id == meetingID)
-        return static_cast<std::size_t>(at - meetings_.begin());
+    if (at != meetings.end() && at->id == meetingID)
+        return static_cast<std::size_t>(at - meetings.begin());
     // A start the order cannot place (not a number) is looked for in turn.
     const auto found =
-        std::find_if(meetings_.begin(), meetings_.end(),
+        std::find_if(meetings.begin(), meetings.end(),
                      [&](const OrvoUI::Model::Meeting& m) { return m.id == meetingID; });
-    if (found == meetings_.end()) return std::nullopt;
-    return static_cast<std::size_t>(found - meetings_.begin());
+    if (found == meetings.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - meetings.begin());
 }
 
 bool PersistentMeetingStore::place(const std::string& meetingID,
@@ -281,25 +284,27 @@ bool PersistentMeetingStore::place(const std::string& meetingID,
     if (!record) {
         meetingRecords_.erase(meetingID);
         if (!at) return false;
-        meetings_.erase(meetings_.begin() + static_cast<std::ptrdiff_t>(*at));
+        auto& meetings = ownMeetings();
+        meetings.erase(meetings.begin() + static_cast<std::ptrdiff_t>(*at));
         return true;
     }
     auto meeting = shown(*record, dates);
     const double startedAt = record->startedAt;
     meetingRecords_.insert_or_assign(meetingID, std::move(*record));
     if (at) {
-        auto& held = meetings_[*at];
+        const auto& held = listed()[*at];
         if (held.startedAt == meeting.startedAt) {
             if (held == meeting) return false;
-            held = std::move(meeting);
+            ownMeetings()[*at] = std::move(meeting);
             return true;
         }
-        meetings_.erase(meetings_.begin() + static_cast<std::ptrdiff_t>(*at));
     }
+    auto& meetings = ownMeetings();
+    if (at) meetings.erase(meetings.begin() + static_cast<std::ptrdiff_t>(*at));
     const auto to = std::partition_point(
-        meetings_.begin(), meetings_.end(),
+        meetings.begin(), meetings.end(),
         [&](const OrvoUI::Model::Meeting& m) { return shownBefore(m, startedAt, meetingID); });
-    meetings_.insert(to, std::move(meeting));
+    meetings.insert(to, std::move(meeting));
     return true;
 }
 
@@ -323,12 +328,12 @@ void PersistentMeetingStore::showMeetings(
     bool redated = false;
     if (dates.startOfToday() != shownDay_) {
         shownDay_ = dates.startOfToday();
-        for (auto& meeting : meetings_) {
-            const auto record = meetingRecords_.find(meeting.id);
+        for (std::size_t at = 0; at < listed().size(); ++at) {
+            const auto record = meetingRecords_.find(listed()[at].id);
             if (record == meetingRecords_.end()) continue;
             auto again = shown(record->second, dates);
-            if (again == meeting) continue;
-            meeting = std::move(again);
+            if (again == listed()[at]) continue;
+            ownMeetings()[at] = std::move(again);
             redated = true;
         }
     }
@@ -373,13 +378,13 @@ void PersistentMeetingStore::setPeople(const std::vector<PersonRecord>& people,
 void PersistentMeetingStore::setActions(const std::vector<PlacedActionItem>& records) {
     ++actionReadings_;
     wholeActions_ = true;
-    actionRecords_.clear();
+    pendingSuggestions_.clear();
     actionPositions_.clear();
     actionCounts_.clear();
     actionPositions_.reserve(records.size());
     for (const auto& placed : records) {
-        actionRecords_.try_emplace(placed.item.id, placed.item);
-        actionPositions_.try_emplace(placed.item.id, placed.position);
+        if (actionPositions_.try_emplace(placed.item.id, placed.position).second)
+            notePending(placed.item);
         ++actionCounts_[placed.item.meetingID];
     }
     const DisplayFormat::Dates dates(now_(), calendar_);
@@ -418,7 +423,7 @@ void PersistentMeetingStore::patchActions(std::vector<std::string> meetingIDs) {
             std::binary_search(meetingIDs.begin(), meetingIDs.end(), item.meetingID) ||
             freshIDs.contains(item.id);
         if (!named) return false;
-        actionRecords_.erase(item.id);
+        pendingSuggestions_.erase(item.id);
         actionPositions_.erase(item.id);
         if (const auto count = actionCounts_.find(item.meetingID);
             count != actionCounts_.end() && --count->second == 0)
@@ -430,8 +435,8 @@ void PersistentMeetingStore::patchActions(std::vector<std::string> meetingIDs) {
     after.reserve(fresh->size());
     auto at = actionItems_.begin();
     for (auto& placed : *fresh) {
-        if (!actionRecords_.try_emplace(placed.item.id, placed.item).second) continue;
-        actionPositions_[placed.item.id] = placed.position;
+        if (!actionPositions_.try_emplace(placed.item.id, placed.position).second) continue;
+        notePending(placed.item);
         ++actionCounts_[placed.item.meetingID];
         at = std::partition_point(at, actionItems_.end(), [&](const OrvoUI::Model::ActionItem& a) {
             const auto position = actionPositions_.find(a.id);
@@ -481,7 +486,7 @@ bool PersistentMeetingStore::replaceActions(const std::vector<PlacedActionItem>&
                 actionCounts_.erase(listedItem.meetingID);
             ++actionCounts_[item.meetingID];
         }
-        actionRecords_.insert_or_assign(item.id, item);
+        notePending(item);
         auto shown = ui(item, dates);
         if (shown == listedItem) continue;
         listedItem = std::move(shown);
@@ -523,7 +528,7 @@ bool PersistentMeetingStore::dropActionsOf(const std::string& meetingID,
     if (rows.empty()) return false;
     std::sort(rows.begin(), rows.end());
     for (const auto row : rows) {
-        actionRecords_.erase(actionItems_[row].id);
+        pendingSuggestions_.erase(actionItems_[row].id);
         actionPositions_.erase(actionItems_[row].id);
     }
     // One shift of what follows the first, however many go.
@@ -542,9 +547,28 @@ bool PersistentMeetingStore::dropActionsOf(const std::string& meetingID,
     return true;
 }
 
+const OrvoUI::Model::ActionItem* PersistentMeetingStore::listedAction(
+    const std::string& itemID) const {
+    const auto position = actionPositions_.find(itemID);
+    if (position == actionPositions_.end()) return nullptr;
+    const auto at = std::partition_point(
+        actionItems_.begin(), actionItems_.end(), [&](const OrvoUI::Model::ActionItem& a) {
+            const auto held = actionPositions_.find(a.id);
+            return held != actionPositions_.end() && held->second < position->second;
+        });
+    return at != actionItems_.end() && at->id == itemID ? &*at : nullptr;
+}
+
+void PersistentMeetingStore::notePending(const ActionItemRecord& item) {
+    if (item.suggestion == SuggestionState::pending)
+        pendingSuggestions_.insert(item.id);
+    else
+        pendingSuggestions_.erase(item.id);
+}
+
 void PersistentMeetingStore::reloadAction(const std::string& itemID) {
-    if (const auto cached = actionRecords_.find(itemID); cached != actionRecords_.end()) {
-        patchActions({cached->second.meetingID});
+    if (const auto* listed = listedAction(itemID)) {
+        patchActions({listed->meetingID});
         return;
     }
     // A rejected suggestion is not listed: its meeting is read.
@@ -732,7 +756,20 @@ QCoro::Task<void> PersistentMeetingStore::refresh() {
 
 std::vector<OrvoUI::Model::Meeting> PersistentMeetingStore::meetings() const {
     executor_.assertMainThread();
-    return meetings_;
+    return listed();
+}
+
+std::shared_ptr<const std::vector<OrvoUI::Model::Meeting>> PersistentMeetingStore::sharedMeetings()
+    const {
+    executor_.assertMainThread();
+    return list_;
+}
+
+std::vector<OrvoUI::Model::Meeting>& PersistentMeetingStore::ownMeetings() {
+    // A list handed out stays as it was: the change goes to a copy.
+    if (list_.use_count() > 1)
+        list_ = std::make_shared<std::vector<OrvoUI::Model::Meeting>>(*list_);
+    return *list_;
 }
 
 std::vector<OrvoUI::Model::Person> PersistentMeetingStore::people() const {
@@ -778,7 +815,7 @@ std::optional<std::size_t> PersistentMeetingStore::meetingPosition(
 
 std::optional<OrvoUI::Model::Meeting> PersistentMeetingStore::meeting(const std::string& id) const {
     executor_.assertMainThread();
-    if (const auto at = positionOf(id)) return meetings_[*at];
+    if (const auto at = positionOf(id)) return listed()[*at];
     return unlistedMeeting(id);
 }
 

@@ -85,11 +85,14 @@ struct Snapshot {
 // meetings it adds put in at their places `restPage` at a time, one turn
 // each, each page announced by the meetings it adds, and then the action
 // items. Nothing shown moves. Without `later` everything is read at once.
+// `whole`, when set, runs once the rest is in, after its last page and its
+// action items: the moment the start's reading leaves behind what it freed.
 struct MeetingPaging {
     using Later = std::function<void(std::function<void()> work)>;
     std::size_t firstPage = 60;
     std::size_t restPage = 250;
     Later later{};
+    std::function<void()> whole{};
 };
 
 class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
@@ -122,6 +125,9 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     OrvoStore& store() const { return *store_; }
 
     std::vector<OrvoUI::Model::Meeting> meetings() const override;
+    // The list itself, not a copy of it: the next change of the meetings
+    // while it is held goes to a list of its own.
+    std::shared_ptr<const std::vector<OrvoUI::Model::Meeting>> sharedMeetings() const override;
     std::vector<OrvoUI::Model::Person> people() const override;
     std::vector<OrvoUI::Model::PersonSummary> directory() const override;
     std::vector<OrvoUI::Model::ActionItem> actionItems() const override;
@@ -487,6 +493,9 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // is taken as already shown (no stream: nothing to mark).
     ChangeStream::OwnWrites ownWrites() { return ChangeStream::OwnWrites(stream_.get()); }
     void apply(const Snapshot& snapshot);
+    const std::vector<OrvoUI::Model::Meeting>& listed() const { return *list_; }
+    // The list to change, copied first while someone else holds it.
+    std::vector<OrvoUI::Model::Meeting>& ownMeetings();
     void setMeetings(const std::vector<MeetingRecord>& records);
     // A meeting of the whole list read after the first pages, as the list
     // would show it.
@@ -552,6 +561,11 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
                         const DisplayFormat::Dates& dates);
     // After a write of one action item: its meeting's items read again.
     void reloadAction(const std::string& itemID);
+    // The listed item, found by halving on its position; none when the
+    // list does not hold it.
+    const OrvoUI::Model::ActionItem* listedAction(const std::string& itemID) const;
+    // Whether the item's suggestion awaits the user, kept for a listed one.
+    void notePending(const ActionItemRecord& item);
     // Takes the meeting's items out of the list and the caches, each found
     // by its position when `itemIDs` (read before they went) are all the
     // list holds of it, else by a pass over the list; whether it held any.
@@ -677,7 +691,10 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     std::shared_ptr<OrvoUI::Model::MeetingSummarizer> summarizer_;
     AttachedContextText attachedContext_;
 
-    std::vector<OrvoUI::Model::Meeting> meetings_;
+    // The meetings as the list shows them, handed out as they are by
+    // sharedMeetings; a change while another holds them goes to a copy.
+    std::shared_ptr<std::vector<OrvoUI::Model::Meeting>> list_ =
+        std::make_shared<std::vector<OrvoUI::Model::Meeting>>();
     std::vector<OrvoUI::Model::Person> people_;
     std::vector<OrvoUI::Model::PersonSummary> directory_;
     std::vector<OrvoUI::Model::ActionItem> actionItems_;
@@ -688,7 +705,7 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     std::int64_t revision_ = 0;
     std::map<std::string, std::int64_t> aiRevisions_;
     std::map<std::string, MeetingRecord> meetingRecords_;
-    // Whether meetings_ is the whole list; until it is, the meetings changes
+    // Whether list_ is the whole list; until it is, the meetings changes
     // named, whose rows they read by themselves, which the rest must leave
     // as they are.
     bool wholeList_ = true;
@@ -705,7 +722,9 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // day has begun, every meeting's are made again.
     std::optional<double> shownDay_;
     std::map<std::string, PersonRecord> peopleByID_;
-    std::map<std::string, ActionItemRecord> actionRecords_;
+    // The listed items whose suggestion awaits the user; the rest of an
+    // item's record is what its listed item shows (listedAction).
+    std::unordered_set<std::string> pendingSuggestions_;
     // Every listed action item's position, which orders the list.
     std::unordered_map<std::string, std::int64_t> actionPositions_;
     // How many listed action items each meeting has.
@@ -730,6 +749,8 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     std::map<std::string, OrvoUI::Model::LiveWriteFailure> liveFailures_;
     std::vector<std::string> recovered_;
     std::map<std::string, OrvoUI::Model::MeetingWaveform> waveformMemo_;
+    // MeetingPaging::whole, until the rest is in.
+    std::function<void()> restIn_;
     std::set<std::string> waveformMissing_;
     std::set<std::string> waveformTasks_;
 

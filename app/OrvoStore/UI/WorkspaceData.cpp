@@ -34,7 +34,7 @@ void PersistentMeetingStore::deleteFolder(const std::string& folderID) {
     // The meetings it held as shown; one filed meanwhile by another writer
     // comes named in that writer's own announcement.
     std::vector<std::string> filed;
-    for (const auto& meeting : meetings_)
+    for (const auto& meeting : listed())
         if (meeting.folderID == folderID) filed.push_back(meeting.id);
     if (!load([&] { return store_->deleteFolder(folderID); })) return;
     if (newMeetingFolderID_ == folderID) newMeetingFolderID_.reset();
@@ -169,7 +169,24 @@ std::vector<OrvoUI::Model::SearchResultGroup> PersistentMeetingStore::searchFilt
     if (!results || (results->meetings.empty() && results->transcript.empty() &&
                      results->summaries.empty() && results->actionItems.empty()))
         return {};
-    return uiGroups(*results, meetingRecords_, peopleByID_, actionRecords_, now_(), calendar_);
+    // The hit items as listed, in the records' terms the groups read.
+    std::map<std::string, ActionItemRecord> items;
+    for (const auto& hit : results->actionItems) {
+        const auto* listed = listedAction(hit.itemID);
+        if (!listed) continue;
+        ActionItemRecord& item = items[hit.itemID];
+        item.id = listed->id;
+        item.meetingID = listed->meetingID;
+        item.task = listed->task;
+        if (!listed->ownerID.empty()) item.ownerID = listed->ownerID;
+        item.dueLabel = listed->due;
+        item.priority = listed->priority;
+        item.status = listed->status;
+        item.sourceTime = listed->sourceTime;
+        item.sync = listed->sync;
+        item.externalKey = listed->key;
+    }
+    return uiGroups(*results, meetingRecords_, peopleByID_, items, now_(), calendar_);
 }
 
 }  // namespace OrvoStore::UI

@@ -245,8 +245,9 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
     // The list `meetings()` gives, shared instead of copied: kept until the
     // next `changed(meetings)`, then patched by the meetings it names (when
     // no one holds it any more and it adds none) or read again. A list once
-    // handed out never changes.
-    std::shared_ptr<const std::vector<Meeting>> sharedMeetings() const;
+    // handed out never changes. A store that holds its list shared may hand
+    // out that list instead.
+    virtual std::shared_ptr<const std::vector<Meeting>> sharedMeetings() const;
     // Where `meetings()` holds the meeting now; none when the store does not
     // hold it or cannot say without reading the whole list. Lets a new
     // meeting join the shared list in its place. The default says none.

@@ -96,9 +96,37 @@ TEST_F(ListPatch, EachKindOfChangeLeavesTheListsAFullReloadWouldRead) {
             EXPECT_EQ(observable->isPendingSuggestion(item), reloaded->isPendingSuggestion(item))
                 << c.change;
         }
+        // The items' hits show what the patched list holds of each.
+        EXPECT_EQ(observable->search("Task"), reloaded->search("Task")) << c.change;
         for (const auto& person : reloaded->people())
             EXPECT_EQ(observable->person(person.id), reloaded->person(person.id)) << c.change;
     }
+}
+
+TEST_F(ListPatch, AnItemsSearchHitShowsWhatTheListHoldsOfItsOwnerDueDayAndSync) {
+    auto observable = make();
+    const auto hitOf = [&](const std::string& itemID) {
+        for (const auto& group : observable->search("Task"))
+            for (const auto& hit : group.hits)
+                if (hit.actionItemID == itemID) return std::optional(hit);
+        return std::optional<OrvoUI::Model::SearchHit>();
+    };
+    ASSERT_TRUE(hitOf("t2"));
+    EXPECT_EQ(hitOf("t2")->meta, "Not sent");
+    auto sent = task("t2", "m2");
+    sent.ownerID = "p";
+    sent.dueLabel = "Friday";
+    sent.sourceTime = "04:10";
+    sent.sync = SyncState::sent;
+    sent.externalKey = "K-7";
+    store->upsertActionItem(sent);
+    ASSERT_TRUE(applied(*observable));
+    const auto hit = hitOf("t2");
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->after.substr(hit->after.size() - std::string(" · Phuong · Friday").size()),
+              " · Phuong · Friday");
+    EXPECT_EQ(hit->time, "04:10");
+    EXPECT_EQ(hit->meta, "K-7 · Sent");
 }
 
 TEST_F(ListPatch, ANamedChangeReadsOnlyTheRowsItNames) {

@@ -37,9 +37,11 @@ class MeetingPages : public ObservableStore {
 
     // The store's later work is held here, as the app holds it until its
     // first frame.
-    std::unique_ptr<PersistentMeetingStore> paged(std::size_t firstPage, std::size_t restPage) {
+    std::unique_ptr<PersistentMeetingStore> paged(std::size_t firstPage, std::size_t restPage,
+                                                  std::function<void()> whole = {}) {
         MeetingPaging paging{firstPage, restPage,
-                             [this](std::function<void()> work) { later.push_back(work); }};
+                             [this](std::function<void()> work) { later.push_back(work); },
+                             std::move(whole)};
         auto made = std::make_unique<PersistentMeetingStore>(
             store, executor, true, [this] { return clock; },
             PersistentMeetingStore::PersonFallback{}, OrvoUI::Model::Calendar{"UTC", "en_GB"},
@@ -116,9 +118,14 @@ TEST_F(MeetingPages, TheFirstSnapshotHoldsEachWorkspacesNewestAndTheRestWaitsFor
 TEST_F(MeetingPages, TheRestComesInPagesAtItsPlacesWithoutMovingWhatIsShown) {
     auto observable = paged(2, 3);
     std::vector<std::string> shown = ids(*observable);
+    // A list handed out before the pages keeps what it held.
+    const auto held = observable->sharedMeetings();
+    const auto heldBefore = *held;
     startRest();
     ASSERT_TRUE(whole(*observable));
     EXPECT_EQ(ids(*observable), libraryOrder());
+    EXPECT_EQ(*held, heldBefore);
+    EXPECT_EQ(*observable->sharedMeetings(), observable->meetings());
     // Seven meetings left, three a page; each page names what it added and
     // keeps the order of what was shown before.
     ASSERT_EQ(steps.size(), 3u);
@@ -178,6 +185,42 @@ TEST_F(MeetingPages, TheRestsActionItemsComeAfterItsMeetingsAndYieldToChangesMea
     EXPECT_EQ(itemIDs(), (std::vector<std::string>{"a1", "a5", "am"}));
     const auto fresh = make(false);
     EXPECT_EQ(observable->actionItems(), fresh->actionItems());
+}
+
+TEST_F(MeetingPages, TheWholeHookRunsOnceOnATurnAfterTheRestsLastPageAndItsItems) {
+    ActionItemRecord item;
+    item.id = "a5";
+    item.meetingID = "u5";
+    item.task = "Task a5";
+    store->upsertActionItems({item});
+    // What the store holds each time the hook runs.
+    struct Seen {
+        std::size_t meetings = 0;
+        std::size_t items = 0;
+        bool whole = false;
+    };
+    std::vector<Seen> seen;
+    PersistentMeetingStore* observed = nullptr;
+    auto observable = paged(2, 3, [&] {
+        seen.push_back({observed->meetings().size(), observed->actionItems().size(),
+                        observed->hasWholeList()});
+    });
+    observed = observable.get();
+    startRest();
+    ASSERT_TRUE(whole(*observable));
+    ASSERT_TRUE(settle([&] { return !seen.empty(); }));
+    executor.runQueued();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].meetings, libraryOrder().size());
+    EXPECT_EQ(seen[0].items, 1u);
+    EXPECT_TRUE(seen[0].whole);
+
+    // A library whose first pages hold it all has no rest, and no hook runs.
+    bool ran = false;
+    auto roomy = paged(10, 3, [&] { ran = true; });
+    ASSERT_TRUE(roomy->hasWholeList());
+    executor.runQueued();
+    EXPECT_FALSE(ran);
 }
 
 TEST_F(MeetingPages, AMeetingNotListedYetIsFoundAndEditedInItsPlace) {

@@ -128,12 +128,17 @@ TEST_F(MeetingPatch, EachKindOfChangeLeavesTheListAFullReloadWouldRead) {
          std::nullopt},
     };
     for (const auto& c : cases) {
+        // The list handed out before the change, which it must leave as it was.
+        const auto held = observable->sharedMeetings();
+        const auto heldBefore = *held;
         c.make();
         ASSERT_TRUE(applied(*observable)) << c.change;
         EXPECT_EQ(takeNamed(), c.named) << c.change;
         auto reloaded = make(false);
         const auto meetings = reloaded->meetings();
         EXPECT_EQ(observable->meetings(), meetings) << c.change;
+        EXPECT_EQ(*held, heldBefore) << c.change;
+        EXPECT_EQ(*observable->sharedMeetings(), meetings) << c.change;
         for (std::size_t at = 0; at < meetings.size(); ++at) {
             const auto& id = meetings[at].id;
             EXPECT_EQ(observable->meetingPosition(id), at) << c.change << " " << id;

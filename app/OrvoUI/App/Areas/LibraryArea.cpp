@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <utility>
 
 namespace OrvoUI::App {
 
@@ -315,7 +316,13 @@ void LibraryArea::modelChanged(Topic topic) {
     }
 }
 
+MeetingListModel* LibraryArea::meetings() {
+    if (!std::exchange(meetingsAsked_, true)) refreshMeetings();
+    return &meetings_;
+}
+
 void LibraryArea::refreshMeetings() {
+    if (!meetingsAsked_) return;
     act([this](AppModel& m) {
         meetings_.show(m.folderMeetings());
         pendingSeen_ = m.pendingMeetingDeletions.get();
@@ -333,6 +340,8 @@ std::optional<std::size_t> LibraryArea::meetingRow(const std::string& meetingID)
 }
 
 bool LibraryArea::patchMeetings(const std::vector<std::string>& meetingIDs) {
+    // Nothing to patch before the list is first filled.
+    if (!meetingsAsked_) return true;
     const auto held = model();
     if (!held) return false;
     const Model::MeetingPlaces places(*held);
@@ -407,7 +416,13 @@ void LibraryArea::refreshTranscript() {
     });
 }
 
+ActionItemListModel* LibraryArea::actionItems() {
+    if (!std::exchange(actionItemsAsked_, true)) refreshActionItems();
+    return &actionItems_;
+}
+
 void LibraryArea::refreshActionItems() {
+    if (!actionItemsAsked_) return;
     act([this](AppModel& m) { actionItems_.show(m.libraryActionItems()); });
 }
 

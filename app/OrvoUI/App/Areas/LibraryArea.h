@@ -73,9 +73,12 @@ class LibraryArea : public BridgeArea {
     QStringList expandedFolderIDs() const;
     QString unfiledName() const;
     QVariantList folders() const;
-    MeetingListModel* meetings() { return &meetings_; }
+    // The meetings and the action items lists are filled when first asked
+    // for, and kept in step from then on: a large library is not copied
+    // into lists nothing has shown.
+    MeetingListModel* meetings();
     TranscriptLineListModel* transcript() { return &transcript_; }
-    ActionItemListModel* actionItems() { return &actionItems_; }
+    ActionItemListModel* actionItems();
     GlossaryTermListModel* glossary() { return &glossary_; }
     SearchHitListModel* searchHits() { return &searchHits_; }
 
@@ -159,8 +162,10 @@ class LibraryArea : public BridgeArea {
     std::optional<std::size_t> meetingRow(const std::string& meetingID) const;
 
     MeetingListModel meetings_;
+    bool meetingsAsked_ = false;
     TranscriptLineListModel transcript_;
     ActionItemListModel actionItems_;
+    bool actionItemsAsked_ = false;
     GlossaryTermListModel glossary_;
     SearchHitListModel searchHits_;
     int shownOpenActionItemCount_ = 0;

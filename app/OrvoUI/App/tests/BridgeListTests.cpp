@@ -61,6 +61,25 @@ TEST(BridgeLists, LibraryMeetingsFollowTheStoreAndPendingDeletions) {
     EXPECT_EQ(idsOf(meetings), std::vector<std::string>({"m1", "m2"}));
 }
 
+TEST(BridgeLists, LibraryMeetingsAskedForLateShowTheLibraryAsItIsThenAndFollowIt) {
+    AppModelTesting testing;
+    testing.store->addMeeting(meetingWith("m1"));
+    testing.store->addMeeting(meetingWith("m2"));
+    AppBridge bridge(testing.model);
+    // Changes and a pending deletion before anyone asks for the list.
+    testing.store->setStarred("m2", true);
+    testing.store->recordMeeting(meetingWith("m3"));
+    testing->pendingMeetingDeletions.set(std::set<std::string>{"m1"});
+    MeetingListModel& meetings = *bridge.library()->meetings();
+    EXPECT_EQ(idsOf(meetings), std::vector<std::string>({"m2", "m3"}));
+    EXPECT_TRUE(meetings.data(meetings.index(0), meetings.role("starred")).toBool());
+    // From then on it follows the store and the pending deletions.
+    testing->pendingMeetingDeletions.set(std::set<std::string>{});
+    EXPECT_EQ(idsOf(meetings), std::vector<std::string>({"m1", "m2", "m3"}));
+    testing.store->recordMeeting(meetingWith("m4"));
+    EXPECT_EQ(idsOf(meetings), std::vector<std::string>({"m1", "m2", "m3", "m4"}));
+}
+
 TEST(BridgeLists, TheMeetingTranscriptFollowsTheMeetingOnScreen) {
     AppModelTesting testing;
     testing.store->addMeeting(meetingWith("m1"), {spokenLine("a", "one"), spokenLine("b", "two")});
@@ -118,6 +137,31 @@ TEST(BridgeLists, ActionItemsFollowTheStore) {
     testing.store->setDone("i1", true);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(items.data(items.index(0), items.role("status")).toString(), "Done");
+}
+
+TEST(BridgeLists, ActionItemsAskedForLateShowTheStoreAsItIsThenAndFollowIt) {
+    AppModelTesting testing;
+    const auto add = [&](const char* id, const char* task) {
+        Model::ActionItem item;
+        item.id = id;
+        item.task = task;
+        testing.store->addActionItem(item);
+    };
+    add("i1", "Send the deck");
+    AppBridge bridge(testing.model);
+    // Changes before anyone asks for the list.
+    add("i2", "Book the room");
+    testing.store->setDone("i1", true);
+    testing->swipeDeleteActionItem("i2");
+    ActionItemListModel& items = *bridge.library()->actionItems();
+    ASSERT_EQ(items.rowCount(), 1);
+    EXPECT_EQ(items.data(items.index(0), items.role("id")).toString(), "i1");
+    EXPECT_EQ(items.data(items.index(0), items.role("status")).toString(), "Done");
+    // From then on it follows the store.
+    QSignalSpy changed(&items, &QAbstractItemModel::dataChanged);
+    testing.store->setDone("i1", false);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(items.data(items.index(0), items.role("status")).toString(), "To do");
 }
 
 }  // namespace
