@@ -6,6 +6,7 @@
 #include "Files/Files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <unordered_set>
 #include <utility>
@@ -769,6 +770,10 @@ std::vector<OrvoUI::Model::Meeting>& PersistentMeetingStore::ownMeetings() {
     // A list handed out stays as it was: the change goes to a copy.
     if (list_.use_count() > 1)
         list_ = std::make_shared<std::vector<OrvoUI::Model::Meeting>>(*list_);
+    else
+        // A holder on another thread let go of it: its reads come before
+        // the writes that follow.
+        std::atomic_thread_fence(std::memory_order_acquire);
     return *list_;
 }
 
