@@ -24,14 +24,8 @@ Item {
     implicitWidth: row.implicitWidth + 4
     implicitHeight: row.implicitHeight + 4
 
-    PopShadow {
+    MenuCard {
         anchors.fill: parent
-        radius: 8
-        ContinuousRect {
-            anchors.fill: parent
-            radius: 8
-            color: Tok.pop
-        }
     }
     Row {
         id: row

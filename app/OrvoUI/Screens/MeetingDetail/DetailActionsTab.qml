@@ -26,8 +26,7 @@ Item {
     readonly property alias clearButton: clearButton
     readonly property alias table: table
     readonly property alias stacked: stacked
-    readonly property string sizeClassLabel: WindowLayout.context.sizeClassLabel
-    readonly property bool wide: root.sizeClassLabel !== "XS" && root.sizeClassLabel !== "S"
+    readonly property bool wide: WindowLayout.context.atLeastM
     readonly property bool still: Environment.reduceMotion || Environment.staticMotion
 
     DetailActionsTabModel {

@@ -20,8 +20,7 @@ Item {
     property string meetingID
     property bool inspectorVisible: false
     readonly property DetailInfoTabModel info: info
-    readonly property string sizeClassLabel: WindowLayout.context.sizeClassLabel
-    readonly property bool narrow: root.sizeClassLabel === "XS" || root.sizeClassLabel === "S"
+    readonly property bool narrow: WindowLayout.context.atMostS
     readonly property alias grid: grid
 
     DetailInfoTabModel {

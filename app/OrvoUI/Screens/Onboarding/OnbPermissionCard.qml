@@ -105,30 +105,22 @@ Card {
                     size: 12
                     weight: Font.DemiBold
                 }
-                OrvoButton {
+                CompactPrimaryButton {
                     objectName: AccessibilityID.onboardingAllowMicrophone
                     anchors.verticalCenter: parent.verticalCenter
                     visible: root.allowButton
                     text: qsTr("Allow microphone")
-                    kind: "primary"
-                    styleHeight: 26
-                    paddingX: 10
                     fontSize: 12
-                    fontWeight: Font.DemiBold
-                    radius: Metrics.radius.control
                     onActivated: root.allow()
                 }
-                OrvoButton {
+                CompactButton {
                     objectName: AccessibilityID.onboardingOpenSoundSettings(root.pane)
                     anchors.verticalCenter: parent.verticalCenter
                     visible: root.pane !== ""
                     text: qsTr("Open Sound Settings")
                     kind: root.primaryOpen ? "primary" : "secondary"
-                    styleHeight: 26
-                    paddingX: 10
                     fontSize: 12
                     fontWeight: root.primaryOpen ? Font.DemiBold : Font.Normal
-                    radius: Metrics.radius.control
                     onActivated: root.open(root.pane)
                 }
             }

@@ -274,11 +274,7 @@ Item {
                     text: qsTr("Make summary page")
                     kind: "primary"
                     enabled: root.web.lineCount > 0
-                    styleHeight: 28
-                    paddingX: 12
                     fontSize: 13
-                    fontWeight: Font.DemiBold
-                    radius: Metrics.radius.button
                     Accessible.name: text
                     onActivated: root.web.make()
                 }

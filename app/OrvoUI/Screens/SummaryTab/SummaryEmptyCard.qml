@@ -71,11 +71,7 @@ Item {
             text: qsTr("Generate summary")
             kind: "primary"
             enabled: root.maker.hasLines
-            styleHeight: 28
-            paddingX: 12
             fontSize: 13
-            fontWeight: Font.DemiBold
-            radius: Metrics.radius.button
             onActivated: root.maker.openComposer()
         }
         CompactButton {

@@ -180,15 +180,11 @@ ToolbarPopover {
                 label: qsTr("Translation files download")
             }
         }
-        OrvoButton {
+        CompactButton {
             objectName: AccessibilityID.summaryTranslationDownloadCancel
             visible: translation.downloading
             text: qsTr("Cancel")
-            kind: "secondary"
-            styleHeight: 26
-            paddingX: 10
             fontSize: 12
-            radius: Metrics.radius.control
             Accessible.name: text
             onActivated: translation.cancelDownload()
         }

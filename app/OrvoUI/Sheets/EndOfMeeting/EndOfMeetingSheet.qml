@@ -332,29 +332,17 @@ SheetCard {
                     Accessible.name: text
                     onActivated: sheetModel.resume()
                 }
-                OrvoButton {
+                FooterPrimaryButton {
                     objectName: AccessibilityID.endOfMeetingContinue
                     visible: root.shownStep < 3
                     text: qsTr("Continue")
-                    kind: "primary"
-                    styleHeight: 28
-                    paddingX: 14
-                    fontSize: 13
-                    fontWeight: Font.DemiBold
-                    radius: Metrics.radius.control
                     Accessible.name: text
                     onActivated: root.next()
                 }
-                OrvoButton {
+                FooterPrimaryButton {
                     objectName: AccessibilityID.endOfMeetingOpenMeeting
                     visible: root.shownStep === 3
                     text: sheetModel.finishText
-                    kind: "primary"
-                    styleHeight: 28
-                    paddingX: 14
-                    fontSize: 13
-                    fontWeight: Font.DemiBold
-                    radius: Metrics.radius.control
                     Accessible.name: text
                     onActivated: sheetModel.finish(true)
                 }

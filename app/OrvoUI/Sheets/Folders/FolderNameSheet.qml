@@ -210,16 +210,12 @@ Popup {
                     KeyNavigation.backtab: field
                     onActivated: root.dismiss()
                 }
-                OrvoButton {
+                FooterPrimaryButton {
                     id: save
                     objectName: AccessibilityID.folderSheetSave
                     text: draft.saveLabel
-                    kind: "primary"
                     enabled: draft.canSave
-                    styleHeight: 28
-                    paddingX: 14
                     fontSize: 12.5
-                    fontWeight: Font.DemiBold
                     radius: Metrics.radius.button
                     KeyNavigation.tab: field
                     KeyNavigation.backtab: cancel

@@ -123,17 +123,12 @@ FocusScope {
             Layout.fillWidth: true
             spacing: Metrics.space.s
 
-            OrvoButton {
+            CompactButton {
                 id: fileButton
                 objectName: AccessibilityID.glossaryImportFile
                 Layout.maximumWidth: 220
                 text: draft.fileLabel
-                kind: "secondary"
-                styleHeight: 26
-                paddingX: 10
                 fontSize: 12
-                fontWeight: Font.Normal
-                radius: Metrics.radius.control
                 leadingSpacing: 5
                 leading: IconView {
                     icon: "upload_file"
@@ -387,16 +382,12 @@ FocusScope {
                 KeyNavigation.tab: apply.enabled ? apply as Item : fileButton as Item
                 onActivated: draft.cancel()
             }
-            OrvoButton {
+            FooterPrimaryButton {
                 id: apply
                 objectName: AccessibilityID.glossaryImportApply
                 text: draft.applyTitle
-                kind: "primary"
                 enabled: draft.canApply
-                styleHeight: 28
-                paddingX: 14
                 fontSize: 12.5
-                fontWeight: Font.DemiBold
                 radius: Metrics.radius.button
                 KeyNavigation.tab: fileButton
                 KeyNavigation.backtab: cancel

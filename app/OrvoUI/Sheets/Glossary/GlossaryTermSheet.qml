@@ -206,16 +206,12 @@ FocusScope {
                 KeyNavigation.tab: save.enabled ? save as Item : termField.field as Item
                 onActivated: root.dismiss()
             }
-            OrvoButton {
+            FooterPrimaryButton {
                 id: save
                 objectName: AccessibilityID.glossarySheetSave
                 text: draft.saveLabel
-                kind: "primary"
                 enabled: draft.canSave
-                styleHeight: 28
-                paddingX: 14
                 fontSize: 12.5
-                fontWeight: Font.DemiBold
                 radius: Metrics.radius.button
                 KeyNavigation.tab: termField.field
                 KeyNavigation.backtab: cancel
