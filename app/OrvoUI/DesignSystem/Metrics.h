@@ -60,6 +60,10 @@ inline constexpr double sidebar = 220;
 inline constexpr double rail = 64;
 inline constexpr double readingWidth = 720;
 inline constexpr double hitTarget = 28;
+// The compact buttons and pickers of cards, composers and control rows.
+inline constexpr double compactControl = 26;
+// An entry of a menu.
+inline constexpr double menuRow = 26;
 inline constexpr Extent minWindow{420, 480};
 inline constexpr Extent firstLaunchWindow{1200, 780};
 // What the screen toolbar leaves at its leading edge while the sidebar is

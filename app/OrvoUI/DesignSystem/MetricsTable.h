@@ -124,6 +124,8 @@ class DimMetrics : public QObject {
     Q_PROPERTY(qreal rail READ rail CONSTANT)
     Q_PROPERTY(qreal readingWidth READ readingWidth CONSTANT)
     Q_PROPERTY(qreal hitTarget READ hitTarget CONSTANT)
+    Q_PROPERTY(qreal compactControl READ compactControl CONSTANT)
+    Q_PROPERTY(qreal menuRow READ menuRow CONSTANT)
     Q_PROPERTY(QSizeF minWindow READ minWindow CONSTANT)
     Q_PROPERTY(QSizeF firstLaunchWindow READ firstLaunchWindow CONSTANT)
     Q_PROPERTY(qreal hiddenSidebarInset READ hiddenSidebarInset CONSTANT)
@@ -136,6 +138,8 @@ class DimMetrics : public QObject {
     static qreal rail() { return Dim::rail; }
     static qreal readingWidth() { return Dim::readingWidth; }
     static qreal hitTarget() { return Dim::hitTarget; }
+    static qreal compactControl() { return Dim::compactControl; }
+    static qreal menuRow() { return Dim::menuRow; }
     static QSizeF minWindow() { return {Dim::minWindow.width, Dim::minWindow.height}; }
     static QSizeF firstLaunchWindow() {
         return {Dim::firstLaunchWindow.width, Dim::firstLaunchWindow.height};
