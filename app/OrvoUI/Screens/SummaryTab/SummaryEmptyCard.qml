@@ -14,7 +14,7 @@ Item {
     readonly property bool aiOn: root.maker.aiAllowed
 
     objectName: AccessibilityID.summaryEmptyCard
-    implicitHeight: column.implicitHeight + 56
+    implicitHeight: column.implicitHeight + column.y * 2
     Accessible.role: Accessible.Grouping
     Accessible.name: title.text
 
@@ -22,13 +22,13 @@ Item {
         id: column
         x: 18
         y: 28
-        width: Math.max(0, root.width - 36)
+        width: Math.max(0, root.width - x * 2)
         spacing: 10
 
         ContinuousRect {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 44
-            height: 44
+            height: width
             radius: Metrics.radius.card
             color: root.aiOn ? Tok.accentSoft : Tok.localSoft
 
