@@ -21,8 +21,8 @@ Item {
 
     readonly property real buttonSide: 25
 
-    implicitWidth: row.implicitWidth + 4
-    implicitHeight: row.implicitHeight + 4
+    implicitWidth: row.implicitWidth + row.x * 2
+    implicitHeight: row.implicitHeight + row.y * 2
 
     MenuCard {
         anchors.fill: parent
