@@ -71,6 +71,16 @@ inline constexpr Extent firstLaunchWindow{1200, 780};
 inline constexpr double hiddenSidebarInset = 104;
 }  // namespace Dim
 
+// The rows of a transcript, the same in the live and the detail views: the
+// room above a turn (none above the first), between the paragraphs of one
+// turn, and a turn's header row with the room under it.
+namespace TranscriptRows {
+inline constexpr double turnGap = 14;
+inline constexpr double paragraphGap = 6;
+inline constexpr double headerHeight = 26;
+inline constexpr double headerGap = 6;
+}  // namespace TranscriptRows
+
 // A cubic Bezier ease from (0, 0) to (1, 1) through two control points, or
 // an ease that overshoots its target and settles back.
 struct Easing {

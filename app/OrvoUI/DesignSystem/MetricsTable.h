@@ -1,7 +1,7 @@
 #pragma once
 // The metrics for QML, by group: Metrics.space.m, Metrics.radius.card,
-// Metrics.inset.row.leading, Metrics.dim.toolbar, and the motion rules,
-// whose timings QML animations take in milliseconds:
+// Metrics.inset.row.leading, Metrics.dim.toolbar, Metrics.transcript.turnGap,
+// and the motion rules, whose timings QML animations take in milliseconds:
 //
 //     NumberAnimation {
 //         duration: Metrics.motion.panel(Environment.reduceMotion).duration
@@ -147,6 +147,22 @@ class DimMetrics : public QObject {
     static qreal hiddenSidebarInset() { return Dim::hiddenSidebarInset; }
 };
 
+class TranscriptRowMetrics : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(qreal turnGap READ turnGap CONSTANT)
+    Q_PROPERTY(qreal paragraphGap READ paragraphGap CONSTANT)
+    Q_PROPERTY(qreal headerHeight READ headerHeight CONSTANT)
+    Q_PROPERTY(qreal headerGap READ headerGap CONSTANT)
+
+  public:
+    using QObject::QObject;
+    static qreal turnGap() { return TranscriptRows::turnGap; }
+    static qreal paragraphGap() { return TranscriptRows::paragraphGap; }
+    static qreal headerHeight() { return TranscriptRows::headerHeight; }
+    static qreal headerGap() { return TranscriptRows::headerGap; }
+};
+
 class MotionMetrics : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
@@ -187,6 +203,7 @@ class MetricsTable : public QObject {
     Q_PROPERTY(OrvoUI::DesignSystem::RadiusMetrics* radius READ radius CONSTANT)
     Q_PROPERTY(OrvoUI::DesignSystem::InsetMetrics* inset READ inset CONSTANT)
     Q_PROPERTY(OrvoUI::DesignSystem::DimMetrics* dim READ dim CONSTANT)
+    Q_PROPERTY(OrvoUI::DesignSystem::TranscriptRowMetrics* transcript READ transcript CONSTANT)
     Q_PROPERTY(OrvoUI::DesignSystem::MotionMetrics* motion READ motion CONSTANT)
 
   public:
@@ -196,6 +213,7 @@ class MetricsTable : public QObject {
     RadiusMetrics* radius() { return &radius_; }
     InsetMetrics* inset() { return &inset_; }
     DimMetrics* dim() { return &dim_; }
+    TranscriptRowMetrics* transcript() { return &transcript_; }
     MotionMetrics* motion() { return &motion_; }
 
   private:
@@ -203,6 +221,7 @@ class MetricsTable : public QObject {
     RadiusMetrics radius_;
     InsetMetrics inset_;
     DimMetrics dim_;
+    TranscriptRowMetrics transcript_;
     MotionMetrics motion_;
 };
 

@@ -253,8 +253,9 @@ Item {
                     required property string turnID
                     required property bool turnStart
                     required property int index
-                    readonly property real gap: index === 0 ? 0 : (turnStart ? 14 : 6)
-                    readonly property real headerHeight: turnStart ? headerRow.height + 6 : 0
+                    readonly property real gap: index === 0 ? 0 : (turnStart ? Metrics.transcript.turnGap
+                                                                             : Metrics.transcript.paragraphGap)
+                    readonly property real headerHeight: turnStart ? headerRow.height + Metrics.transcript.headerGap : 0
 
                     x: root.insets.leading
                     width: list.contentWidthLimit
@@ -275,7 +276,7 @@ Item {
                         x: columnModel.gutter
                         y: entry.gap
                         width: entry.width - columnModel.gutter
-                        height: entry.turnStart ? 26 : 0
+                        height: entry.turnStart ? Metrics.transcript.headerHeight : 0
 
                         MadeWhile {
                             when: entry.turnStart
