@@ -109,7 +109,7 @@ Item {
             Row {
                 id: banner
                 x: 20
-                width: parent.width - 40
+                width: parent.width - x * 2
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 6
 
