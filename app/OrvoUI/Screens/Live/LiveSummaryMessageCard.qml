@@ -24,7 +24,7 @@ Item {
         ContinuousRect {
             Layout.alignment: Qt.AlignHCenter
             implicitWidth: 44
-            implicitHeight: 44
+            implicitHeight: implicitWidth
             radius: Metrics.radius.card
             color: Tok[root.panel.messageBg]
             IconView {

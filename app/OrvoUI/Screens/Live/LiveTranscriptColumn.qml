@@ -80,7 +80,7 @@ Item {
             id: holder
             x: 16
             y: 10
-            width: strip.width - 32
+            width: strip.width - x * 2
             transform: Translate {
                 y: Environment.reduceMotion ? 0 : 8 * (1 - strip.opacity)
             }
@@ -318,7 +318,7 @@ Item {
                     y: list.count > 0 ? list.lastRowEnd : list.originY
                     width: list.contentWidthLimit
                     visible: hasBlock
-                    topPadding: list.count > 0 ? 14 : 0
+                    topPadding: list.count > 0 ? Metrics.transcript.turnGap : 0
                     spacing: 2
 
                     SpeakerHeader {
