@@ -50,7 +50,7 @@ Popup {
     FocusScope {
         anchors.fill: parent
         focus: true
-        implicitHeight: column.implicitHeight + 20 + 16
+        implicitHeight: column.y + column.implicitHeight + Metrics.space.l
         Keys.onEscapePressed: event => {
             event.accepted = true;
             root.dismiss();
@@ -62,7 +62,7 @@ Popup {
             id: column
             x: 18
             y: 20
-            width: parent.width - 36
+            width: parent.width - x * 2
             spacing: Metrics.space.s
 
             BrandMark {

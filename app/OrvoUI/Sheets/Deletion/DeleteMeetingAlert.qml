@@ -51,7 +51,7 @@ Popup {
     FocusScope {
         anchors.fill: parent
         focus: true
-        implicitHeight: column.implicitHeight + 20 + 16
+        implicitHeight: column.y + column.implicitHeight + Metrics.space.l
         Keys.onEscapePressed: event => {
             event.accepted = true;
             root.dismiss();
@@ -63,14 +63,14 @@ Popup {
             id: column
             x: 18
             y: 20
-            width: parent.width - 36
+            width: parent.width - x * 2
             spacing: Metrics.space.s
 
             ContinuousRect {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.bottomMargin: Metrics.space.xs
                 implicitWidth: 48
-                implicitHeight: 48
+                implicitHeight: implicitWidth
                 radius: Metrics.radius.card
                 color: Tok.dangerFill
 

@@ -136,7 +136,7 @@ SheetCard {
                 id: header
                 x: 22
                 y: 18
-                width: parent.width - 44
+                width: parent.width - x * 2
                 spacing: Metrics.space.m
 
                 RowLayout {
@@ -297,7 +297,7 @@ SheetCard {
                 id: footer
                 x: 22
                 y: 12
-                width: parent.width - 44
+                width: parent.width - x * 2
                 spacing: Metrics.space.s
 
                 PlainButton {

@@ -54,7 +54,7 @@ Popup {
     FocusScope {
         anchors.fill: parent
         focus: true
-        implicitHeight: column.implicitHeight + 18 + 14
+        implicitHeight: column.y + column.implicitHeight + 14
         Keys.onEscapePressed: event => {
             event.accepted = true;
             root.dismiss();
@@ -66,7 +66,7 @@ Popup {
             id: column
             x: 18
             y: 18
-            width: parent.width - 36
+            width: parent.width - x * 2
             spacing: Metrics.space.m
 
             RowLayout {
@@ -76,7 +76,7 @@ Popup {
                 ContinuousRect {
                     Layout.alignment: Qt.AlignTop
                     implicitWidth: 36
-                    implicitHeight: 36
+                    implicitHeight: implicitWidth
                     radius: 9
                     color: Tok.accentSoft
 
