@@ -305,6 +305,16 @@ void OrvoStore::deleteMeeting(const std::string& id) {
     if (!audio_paths::isPlainComponent(id)) throw StoreError::audioOutsideStore();
     std::vector<std::string> attended;
     const auto paths = write([&](Connection& c) {
+        // The index rows go after the announcement (scheduleIndexUpkeep).
+        struct Deleting {
+            Connection& c;
+            explicit Deleting(Connection& connection) : c(connection) {
+                c.setDeletingMeetings(true);
+            }
+            ~Deleting() { c.setDeletingMeetings(false); }
+            Deleting(const Deleting&) = delete;
+            Deleting& operator=(const Deleting&) = delete;
+        } deleting(c);
         attended = participantsOf(c, id);
         std::vector<std::string> out;
         c.forEachRow("SELECT relative_path, trash_path FROM audio_files WHERE meeting_id = ?", {id},
@@ -335,6 +345,7 @@ void OrvoStore::deleteMeeting(const std::string& id) {
             StoreChange::cloudLog(id), StoreChange::meetingContext(id),
             StoreChange::actionItems({id}), StoreChange::people(peopleOf(std::move(attended), {})),
             StoreChange::knowledge()});
+    scheduleIndexUpkeep();
 }
 
 // People

@@ -106,8 +106,11 @@ OrvoStore::OrvoStore(fs::path root, Clock now)
     const std::int64_t before = writer_->scalarInt("PRAGMA user_version");
     if (before > SQLite::Schema::currentVersion)
         throw StoreError::newerSchema(before, SQLite::Schema::currentVersion);
+    // Statement journals and sorts in memory: a file for each would cost a
+    // deletion's cascade more than its rows do.
     writer_->execute(
-        "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;");
+        "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; "
+        "PRAGMA temp_store = MEMORY;");
     SQLite::Schema::migrate(*writer_, SQLite::Schema::currentVersion);
     if (before != SQLite::Schema::currentVersion) {
         log_.info("schema migrated v{} → v{}", platform::pub(before),
@@ -120,13 +123,23 @@ OrvoStore::OrvoStore(fs::path root, Clock now)
         {seededAt, seededAt});
 
     reader_ = std::make_unique<Connection>(path, false);
-    reader_->execute("PRAGMA query_only = ON;");
+    reader_->execute("PRAGMA query_only = ON; PRAGMA temp_store = MEMORY;");
 
     protect(databaseURL());
     for (const char* suffix : {"-wal", "-shm"}) protect(path + suffix);
+    // What an earlier run left in the search indexes (it stopped before
+    // its upkeep did) is paid as soon as the store is used.
+    if (indexDebts() > 0) scheduleIndexUpkeep();
 }
 
 OrvoStore::~OrvoStore() {
+    // Debts not yet paid stay in the file for the next opening.
+    {
+        std::lock_guard lock(upkeepMutex_);
+        upkeepStopping_ = true;
+    }
+    upkeepWake_.notify_all();
+    if (upkeep_.joinable()) upkeep_.join();
     // Listeners blocked on a stream wake up and see its end instead of
     // waiting for a store that is gone.
     std::vector<std::shared_ptr<ChangeStream>> open;
