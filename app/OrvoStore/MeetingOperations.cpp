@@ -328,6 +328,10 @@ void OrvoStore::deleteMeeting(const std::string& id) {
     // Stored paths are the store's own, but a damaged row, or a link put in
     // the folder, must never make this remove something elsewhere.
     const auto removeInside = [&](const fs::path& base, const std::string& relative) {
+        // Most of these places hold nothing; what is not there needs no
+        // check of where it leads.
+        std::error_code unread;
+        if (fs::symlink_status(base / relative, unread).type() == fs::file_type::not_found) return;
         if (const auto path = audio_paths::contained(base, relative)) {
             removeIgnoringFailure(*path);
         }

@@ -164,8 +164,10 @@ OrvoStore::Transaction::Transaction(OrvoStore& store, Side side) : store_(store)
     lock_ = std::unique_lock(writer ? store.writerMutex_ : store.readerMutex_);
     owner.store(std::this_thread::get_id());
     connection_ = writer ? store.writer_.get() : store.reader_.get();
+    // The transaction statements come from the connection's cache like any
+    // other: parsing them anew took longer than a short read's own query.
     try {
-        connection_->execute(writer ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
+        connection_->run(writer ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
     } catch (...) {
         owner.store(std::thread::id());
         throw;
@@ -173,7 +175,7 @@ OrvoStore::Transaction::Transaction(OrvoStore& store, Side side) : store_(store)
 }
 
 void OrvoStore::Transaction::commit() {
-    connection_->execute("COMMIT");
+    connection_->run("COMMIT");
     finished_ = true;
 }
 
@@ -182,7 +184,7 @@ OrvoStore::Transaction::~Transaction() {
         try {
             // A read ends with COMMIT whatever happened; a write that did not
             // commit is undone.
-            connection_->execute(side_ == Side::writer ? "ROLLBACK" : "COMMIT");
+            connection_->run(side_ == Side::writer ? "ROLLBACK" : "COMMIT");
         } catch (const StoreError&) {
             // The caller's error, if any, is the one that matters.
         }
