@@ -249,13 +249,25 @@ std::unordered_map<std::int64_t, std::string> snippetsOf(Connection& c, const st
     return marked;
 }
 
+// The matches of `table` that are rows of deleted meetings still waiting
+// for the index upkeep: FTS5 counts them, though no join reaches them.
+std::int64_t staleMatches(Connection& c, const std::string& table, const std::string& expression) {
+    if (c.scalarInt("SELECT EXISTS (SELECT 1 FROM search_index_debts WHERE index_name = ?)",
+                    {table}) == 0)
+        return 0;
+    return c.scalarInt("SELECT count(*) FROM " + table + " WHERE " + table +
+                           " MATCH ? AND rowid IN (SELECT index_rowid FROM search_index_debts "
+                           "WHERE index_name = ?)",
+                       {expression, table});
+}
+
 // Transcript lines and their count without filters: lines by bm25, newest
 // meeting first and then in line order among equal ranks.
 void transcriptUnfiltered(Connection& c, const std::string& expression, std::int64_t limit,
                           SearchResults& results) {
     // Every match joins to its line and meeting (the triggers keep the index
     // in step with the lines, and a line belongs to a meeting), so the count
-    // is FTS5's own.
+    // is FTS5's own, less the rows of deleted meetings it still holds.
     auto keysOf = [&](const std::string& rowids) {
         std::unordered_map<std::int64_t, TieKey> keys;
         c.forEachRow(
@@ -269,6 +281,7 @@ void transcriptUnfiltered(Connection& c, const std::string& expression, std::int
     };
     const auto best =
         bestUnfiltered(c, "transcript_fts", expression, limit, results.transcriptCount, keysOf);
+    results.transcriptCount -= staleMatches(c, "transcript_fts", expression);
     if (best.empty()) return;
     auto marked = snippetsOf(c, "transcript_fts", expression, best);
     std::unordered_map<std::int64_t, TranscriptHit> hits;
@@ -312,11 +325,12 @@ void summariesUnfiltered(Connection& c, const std::string& expression, std::int6
     std::vector<std::int64_t> matched;
     const auto best =
         bestUnfiltered(c, "summary_fts", expression, limit, matches, keysOf, &matched);
-    // Matches outside current summaries are few (earlier versions only), so
+    // Matches outside current summaries are few (earlier versions only, once
+    // the stale ones are off), so
     // they are taken away from the pass's own count rather than every match
     // joined: the items of earlier versions, found through their summaries,
     // against the matches in hand, without another pass over the index.
-    results.summaryCount = matches;
+    results.summaryCount = matches - staleMatches(c, "summary_fts", expression);
     if (matches > 0) {
         std::vector<std::int64_t> earlier;
         c.forEachRow(

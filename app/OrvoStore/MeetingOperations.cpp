@@ -305,6 +305,16 @@ void OrvoStore::deleteMeeting(const std::string& id) {
     if (!audio_paths::isPlainComponent(id)) throw StoreError::audioOutsideStore();
     std::vector<std::string> attended;
     const auto paths = write([&](Connection& c) {
+        // The index rows go after the announcement (scheduleIndexUpkeep).
+        struct Deleting {
+            Connection& c;
+            explicit Deleting(Connection& connection) : c(connection) {
+                c.setDeletingMeetings(true);
+            }
+            ~Deleting() { c.setDeletingMeetings(false); }
+            Deleting(const Deleting&) = delete;
+            Deleting& operator=(const Deleting&) = delete;
+        } deleting(c);
         attended = participantsOf(c, id);
         std::vector<std::string> out;
         c.forEachRow("SELECT relative_path, trash_path FROM audio_files WHERE meeting_id = ?", {id},
@@ -318,6 +328,10 @@ void OrvoStore::deleteMeeting(const std::string& id) {
     // Stored paths are the store's own, but a damaged row, or a link put in
     // the folder, must never make this remove something elsewhere.
     const auto removeInside = [&](const fs::path& base, const std::string& relative) {
+        // Most of these places hold nothing; what is not there needs no
+        // check of where it leads.
+        std::error_code unread;
+        if (fs::symlink_status(base / relative, unread).type() == fs::file_type::not_found) return;
         if (const auto path = audio_paths::contained(base, relative)) {
             removeIgnoringFailure(*path);
         }
@@ -335,6 +349,7 @@ void OrvoStore::deleteMeeting(const std::string& id) {
             StoreChange::cloudLog(id), StoreChange::meetingContext(id),
             StoreChange::actionItems({id}), StoreChange::people(peopleOf(std::move(attended), {})),
             StoreChange::knowledge()});
+    scheduleIndexUpkeep();
 }
 
 // People

@@ -106,8 +106,11 @@ OrvoStore::OrvoStore(fs::path root, Clock now)
     const std::int64_t before = writer_->scalarInt("PRAGMA user_version");
     if (before > SQLite::Schema::currentVersion)
         throw StoreError::newerSchema(before, SQLite::Schema::currentVersion);
+    // Statement journals and sorts in memory: a file for each would cost a
+    // deletion's cascade more than its rows do.
     writer_->execute(
-        "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;");
+        "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; "
+        "PRAGMA temp_store = MEMORY;");
     SQLite::Schema::migrate(*writer_, SQLite::Schema::currentVersion);
     if (before != SQLite::Schema::currentVersion) {
         log_.info("schema migrated v{} → v{}", platform::pub(before),
@@ -120,13 +123,23 @@ OrvoStore::OrvoStore(fs::path root, Clock now)
         {seededAt, seededAt});
 
     reader_ = std::make_unique<Connection>(path, false);
-    reader_->execute("PRAGMA query_only = ON;");
+    reader_->execute("PRAGMA query_only = ON; PRAGMA temp_store = MEMORY;");
 
     protect(databaseURL());
     for (const char* suffix : {"-wal", "-shm"}) protect(path + suffix);
+    // What an earlier run left in the search indexes (it stopped before
+    // its upkeep did) is paid as soon as the store is used.
+    if (indexDebts() > 0) scheduleIndexUpkeep();
 }
 
 OrvoStore::~OrvoStore() {
+    // Debts not yet paid stay in the file for the next opening.
+    {
+        std::lock_guard lock(upkeepMutex_);
+        upkeepStopping_ = true;
+    }
+    upkeepWake_.notify_all();
+    if (upkeep_.joinable()) upkeep_.join();
     // Listeners blocked on a stream wake up and see its end instead of
     // waiting for a store that is gone.
     std::vector<std::shared_ptr<ChangeStream>> open;
@@ -151,8 +164,10 @@ OrvoStore::Transaction::Transaction(OrvoStore& store, Side side) : store_(store)
     lock_ = std::unique_lock(writer ? store.writerMutex_ : store.readerMutex_);
     owner.store(std::this_thread::get_id());
     connection_ = writer ? store.writer_.get() : store.reader_.get();
+    // The transaction statements come from the connection's cache like any
+    // other: parsing them anew took longer than a short read's own query.
     try {
-        connection_->execute(writer ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
+        connection_->run(writer ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
     } catch (...) {
         owner.store(std::thread::id());
         throw;
@@ -160,7 +175,7 @@ OrvoStore::Transaction::Transaction(OrvoStore& store, Side side) : store_(store)
 }
 
 void OrvoStore::Transaction::commit() {
-    connection_->execute("COMMIT");
+    connection_->run("COMMIT");
     finished_ = true;
 }
 
@@ -169,7 +184,7 @@ OrvoStore::Transaction::~Transaction() {
         try {
             // A read ends with COMMIT whatever happened; a write that did not
             // commit is undone.
-            connection_->execute(side_ == Side::writer ? "ROLLBACK" : "COMMIT");
+            connection_->run(side_ == Side::writer ? "ROLLBACK" : "COMMIT");
         } catch (const StoreError&) {
             // The caller's error, if any, is the one that matters.
         }

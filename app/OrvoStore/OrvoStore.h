@@ -25,6 +25,8 @@
 #include "OrvoUI/Model/WebSummary.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -169,8 +171,25 @@ class OrvoStore {
     // The row with everything that belongs to it, then its audio on disk
     // (failures to remove files ignored). An id that is not one path
     // component inside the Audio folder is refused with audioOutsideStore
-    // before anything is touched.
+    // before anything is touched. Its rows leave the full-text indexes
+    // later, through the index upkeep below; no search finds them meanwhile.
     void deleteMeeting(const std::string& id);
+
+    // Search index upkeep (IndexUpkeep.cpp)
+
+    // Rows that deleted meetings left in the full-text indexes, each one a
+    // debt that the writer pays after the deletion has been announced: one
+    // batch for every deletion of a short while, in the background, and
+    // the debts a closed or crashed run left, once the store is open again.
+    // A search never shows those rows, nor counts them.
+    std::int64_t indexDebts();
+    // Pays every debt now, in transactions of at most 2,000 debts; returns
+    // how many were paid. Announces nothing: no search result changes.
+    std::int64_t payIndexDebts();
+    // How long the background upkeep waits after a deletion, so that the
+    // deletions of a burst are paid together (half a second unless set);
+    // none: only payIndexDebts() pays.
+    void setIndexUpkeepDelay(std::optional<double> seconds);
 
     // Inside the caller's write transaction; announce nothing.
     static void insertMeeting(Connection& c, const MeetingRecord& meeting, double now);
@@ -749,6 +768,13 @@ class OrvoStore {
 
     void deliver(const std::vector<StoreChange>& changes);
 
+    // Wakes the upkeep, started on first use, to pay the debts once the
+    // delay has passed.
+    void scheduleIndexUpkeep();
+    void runIndexUpkeep();
+    // One transaction of payIndexDebts; how many were paid.
+    std::int64_t payIndexDebtBatch();
+
     std::filesystem::path root_;
     Clock now_;
     const platform::Logger& log_;
@@ -760,6 +786,15 @@ class OrvoStore {
     std::atomic<std::thread::id> readerOwner_{};
     std::shared_ptr<Observers> observers_ = std::make_shared<Observers>();
     FileOperations files_ = defaultFileOperations();
+
+    // The index upkeep's thread and what it waits for, under upkeepMutex_.
+    std::mutex upkeepMutex_;
+    std::condition_variable upkeepWake_;
+    std::optional<std::chrono::steady_clock::duration> upkeepDelay_ =
+        std::chrono::milliseconds(500);
+    std::optional<std::chrono::steady_clock::time_point> upkeepDue_;
+    bool upkeepStopping_ = false;
+    std::thread upkeep_;
 };
 
 }  // namespace OrvoStore

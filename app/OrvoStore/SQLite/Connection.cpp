@@ -74,6 +74,15 @@ Connection::Connection(const std::string& path, bool readOnly, int extraFlags) {
         return platform::text::foldCaseAndDiacritics(text);
     });
     createTextFunction("orvo_short_grams", shortGramTokens);
+    // Read by the triggers each time they run, so never deterministic.
+    const int deferred = sqlite3_create_function_v2(
+        handle_, "orvo_deleting_meetings", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, this,
+        [](sqlite3_context* context, int, sqlite3_value**) {
+            const auto* self = static_cast<const Connection*>(sqlite3_user_data(context));
+            sqlite3_result_int(context, self->deletingMeetings_ ? 1 : 0);
+        },
+        nullptr, nullptr, nullptr);
+    if (deferred != SQLITE_OK) throw StoreError::sqlite(deferred, errorMessage());
     if (!registerDocumentRank(handle_)) throw StoreError::sqlite(SQLITE_ERROR, errorMessage());
 }
 

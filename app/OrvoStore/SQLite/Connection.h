@@ -81,6 +81,13 @@ class Connection {
     void createTextFunction(const std::string& name,
                             std::function<std::string(std::string_view)> function);
 
+    // True while the connection deletes whole meetings, as
+    // orvo_deleting_meetings() tells the triggers: the full-text indexes
+    // leave their work to search_index_debts, and per-line clean-up that
+    // the meeting's cascade repeats is skipped (see the schema's version
+    // 19). False when opened.
+    void setDeletingMeetings(bool deleting) { deletingMeetings_ = deleting; }
+
     // Called with the SQL of every statement that changes data while the
     // connection is in autocommit mode, that is outside BEGIN ... COMMIT,
     // just before it runs. Such a statement commits on its own, so a
@@ -104,6 +111,7 @@ class Connection {
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
     UnguardedWriteTrace unguardedWriteTrace_;
     StatementTrace statementTrace_;
+    bool deletingMeetings_ = false;
 };
 
 }  // namespace OrvoStore::SQLite

@@ -7,9 +7,9 @@
 namespace OrvoStore::SQLite {
 namespace {
 
-// Every script only adds: tables, columns, indexes, triggers. Nothing is ever
-// dropped or rewritten, so a file at any version holds exactly the objects of
-// that version.
+// Every script only adds: tables, columns, indexes, triggers. Nothing else is
+// ever dropped or rewritten (version 19 replaces some triggers, see there), so
+// a file at any version holds exactly the objects of that version.
 
 const char* const v1 = R"sql(
 CREATE TABLE people (
@@ -526,13 +526,102 @@ const std::string v18 = R"(CREATE TABLE transcription_queue (
 ) WITHOUT ROWID;
 )";
 
+// Taking a meeting's rows out of the full-text indexes costs more than
+// the rest of its deletion together (each index tokenizes the old text
+// again and writes a segment). A deletion may leave that to the writer's
+// upkeep: while the connection's orvo_deleting_meetings() is true, the delete
+// triggers write what each index must forget to search_index_debts instead
+// (the external-content indexes need the old text for it; the others only
+// the index row). Until the debts are paid the indexes still hold those
+// rows, but a search reaches a row only through its line, item or key, all
+// gone. A new row given a rowid that still has a debt pays it first, so
+// the old text never mixes with the new one. Each line's own clean-up of
+// its translations is left out then too: the meeting's cascade removes
+// them all. These triggers replace the delete and insert triggers of
+// versions 1, 2, 8, 16 and 17, the only objects a migration ever replaces.
+std::string deferredDelete(const std::string& name, const std::string& timing,
+                           const std::string& table, const std::string& now,
+                           const std::string& debt) {
+    return "DROP TRIGGER " + name + ";\nCREATE TRIGGER " + name + " " + timing + " DELETE ON " +
+           table + " WHEN NOT orvo_deleting_meetings() BEGIN\n" + now + "END;\nCREATE TRIGGER " +
+           name + "_deferred " + timing + " DELETE ON " + table +
+           " WHEN orvo_deleting_meetings() BEGIN\n" + debt + "END;\n";
+}
+
+// The insert trigger of an external-content index, paying a debt of the
+// new rowid before the new text goes in.
+std::string payingInsert(const std::string& name, const std::string& table,
+                         const std::string& index, const std::string& column) {
+    return "DROP TRIGGER " + name + ";\nCREATE TRIGGER " + name + " AFTER INSERT ON " + table +
+           " BEGIN\n    INSERT INTO " + index + " (" + index + ", rowid, " + column +
+           ")\n        SELECT 'delete', index_rowid, old_text FROM search_index_debts\n"
+           "        WHERE index_name = '" +
+           index +
+           "' AND index_rowid = new.rowid;\n    DELETE FROM search_index_debts WHERE "
+           "index_name = '" +
+           index + "' AND index_rowid = new.rowid;\n    INSERT INTO " + index + " (rowid, " +
+           column + ") VALUES (new.rowid, new." + column + ");\nEND;\n";
+}
+
+// The key-table indexes of versions 16 and 17: the index row's debt, with
+// the key looked up while it is still there.
+std::string keyedDebt(const std::string& index, const std::string& keys, const std::string& key) {
+    return "    INSERT INTO search_index_debts (index_name, index_rowid)\n        SELECT '" +
+           index + "', rowid FROM " + keys + " WHERE " + key + " = old." + key + ";\n";
+}
+
+std::string keyedIndexesDeferred(const std::string& table, const std::string& key) {
+    const std::string keys = table + "_trigram_keys";
+    const std::string trigrams = table + "_trigrams";
+    const std::string grams = table + "_short_grams";
+    return deferredDelete(trigrams + "_ad", "AFTER", table,
+                          "    DELETE FROM " + trigrams + " WHERE rowid = (SELECT rowid FROM " +
+                              keys + " WHERE " + key + " = old." + key + ");\n    DELETE FROM " +
+                              keys + " WHERE " + key + " = old." + key + ";\n",
+                          keyedDebt(trigrams, keys, key) + "    DELETE FROM " + keys + " WHERE " +
+                              key + " = old." + key + ";\n") +
+           deferredDelete(grams + "_bd", "BEFORE", table,
+                          "    DELETE FROM " + grams + " WHERE rowid = (SELECT rowid FROM " + keys +
+                              " WHERE " + key + " = old." + key + ");\n",
+                          keyedDebt(grams, keys, key));
+}
+
+const std::string v19 =
+    R"(CREATE TABLE search_index_debts (
+    id INTEGER PRIMARY KEY,
+    index_name TEXT NOT NULL,
+    index_rowid INTEGER NOT NULL,
+    old_text TEXT
+);
+CREATE INDEX search_index_debts_by_row ON search_index_debts (index_name, index_rowid);
+)" +
+    deferredDelete("transcript_lines_ad", "AFTER", "transcript_lines",
+                   "    INSERT INTO transcript_fts (transcript_fts, rowid, search_text)\n"
+                   "        VALUES ('delete', old.rowid, old.search_text);\n",
+                   "    INSERT INTO search_index_debts (index_name, index_rowid, old_text)\n"
+                   "        VALUES ('transcript_fts', old.rowid, old.search_text);\n") +
+    payingInsert("transcript_lines_ai", "transcript_lines", "transcript_fts", "search_text") +
+    deferredDelete("summary_items_ad", "AFTER", "summary_items",
+                   "    INSERT INTO summary_fts (summary_fts, rowid, text) VALUES ('delete', "
+                   "old.rowid, old.text);\n",
+                   "    INSERT INTO search_index_debts (index_name, index_rowid, old_text)\n"
+                   "        VALUES ('summary_fts', old.rowid, old.text);\n") +
+    payingInsert("summary_items_ai", "summary_items", "summary_fts", "text") +
+    keyedIndexesDeferred("meetings", "id") + keyedIndexesDeferred("action_items", "id") +
+    R"(DROP TRIGGER transcript_lines_translation_ad;
+CREATE TRIGGER transcript_lines_translation_ad AFTER DELETE ON transcript_lines
+    WHEN NOT orvo_deleting_meetings() BEGIN
+    DELETE FROM line_translations WHERE meeting_id = old.meeting_id AND line_id = old.line_id;
+END;
+)";
+
 }  // namespace
 
 const std::vector<Migration>& Schema::migrations() {
     static const std::vector<Migration> list = {
-        {1, v1},   {2, v2},   {3, v3},   {4, v4},   {5, v5},   {6, v6},
-        {7, v7},   {8, v8},   {9, v9},   {10, v10}, {11, v11}, {12, v12},
-        {13, v13}, {14, v14}, {15, v15}, {16, v16}, {17, v17}, {18, v18},
+        {1, v1},   {2, v2},   {3, v3},   {4, v4},   {5, v5},   {6, v6},   {7, v7},
+        {8, v8},   {9, v9},   {10, v10}, {11, v11}, {12, v12}, {13, v13}, {14, v14},
+        {15, v15}, {16, v16}, {17, v17}, {18, v18}, {19, v19},
     };
     return list;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The format of the library file: eighteen additive migration scripts, the
+// The format of the library file: nineteen migration scripts, the
 // version kept in PRAGMA user_version, and the walk that applies the missing
 // ones, one transaction per version.
 
@@ -19,9 +19,9 @@ struct Migration {
 
 class Schema {
   public:
-    static constexpr std::int64_t currentVersion = 18;
+    static constexpr std::int64_t currentVersion = 19;
 
-    // Versions 1 to 18, ascending.
+    // Versions 1 to 19, ascending.
     static const std::vector<Migration>& migrations();
 
     // Applies every version above the file's and not above `target`, each in

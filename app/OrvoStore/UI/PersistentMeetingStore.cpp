@@ -391,7 +391,8 @@ void PersistentMeetingStore::setActions(const std::vector<PlacedActionItem>& rec
     const DisplayFormat::Dates dates(now_(), calendar_);
     actionsDay_ = dates.startOfToday();
     publish(actionItems_,
-            converted(records, [&](const PlacedActionItem& r) { return ui(r.item, dates); }),
+            converted(records,
+                      [&](const PlacedActionItem& r) { return ListedAction(ui(r.item, dates)); }),
             Topic::actionItems);
 }
 
@@ -419,7 +420,8 @@ void PersistentMeetingStore::patchActions(std::vector<std::string> meetingIDs) {
     // the list changed when they differ.
     std::vector<OrvoUI::Model::ActionItem> before;
     // Each listed item shows its record's meeting.
-    std::erase_if(actionItems_, [&](const OrvoUI::Model::ActionItem& item) {
+    std::erase_if(actionItems_, [&](const ListedAction& listed) {
+        const OrvoUI::Model::ActionItem& item = *listed;
         const bool named =
             std::binary_search(meetingIDs.begin(), meetingIDs.end(), item.meetingID) ||
             freshIDs.contains(item.id);
@@ -439,13 +441,13 @@ void PersistentMeetingStore::patchActions(std::vector<std::string> meetingIDs) {
         if (!actionPositions_.try_emplace(placed.item.id, placed.position).second) continue;
         notePending(placed.item);
         ++actionCounts_[placed.item.meetingID];
-        at = std::partition_point(at, actionItems_.end(), [&](const OrvoUI::Model::ActionItem& a) {
-            const auto position = actionPositions_.find(a.id);
+        at = std::partition_point(at, actionItems_.end(), [&](const ListedAction& a) {
+            const auto position = actionPositions_.find(a->id);
             return position != actionPositions_.end() && position->second < placed.position;
         });
         auto shown = ui(placed.item, dates);
         after.push_back(shown);
-        at = actionItems_.insert(at, std::move(shown)) + 1;
+        at = actionItems_.insert(at, ListedAction(std::move(shown))) + 1;
     }
     if (before != after) emit changed(Topic::actionItems);
 }
@@ -470,17 +472,17 @@ bool PersistentMeetingStore::replaceActions(const std::vector<PlacedActionItem>&
     for (const auto& placed : fresh) {
         if (positionOf(placed.item.id) != placed.position) return false;
         const auto at = std::partition_point(actionItems_.begin(), actionItems_.end(),
-                                             [&](const OrvoUI::Model::ActionItem& a) {
-                                                 const auto position = positionOf(a.id);
+                                             [&](const ListedAction& a) {
+                                                 const auto position = positionOf(a->id);
                                                  return position && *position < placed.position;
                                              });
-        if (at == actionItems_.end() || at->id != placed.item.id) return false;
+        if (at == actionItems_.end() || (*at)->id != placed.item.id) return false;
         rows.push_back(static_cast<std::size_t>(at - actionItems_.begin()));
     }
     bool differs = false;
     for (std::size_t i = 0; i < fresh.size(); ++i) {
         const auto& item = fresh[i].item;
-        auto& listedItem = actionItems_[rows[i]];
+        auto& listedItem = *actionItems_[rows[i]];
         // An item taken over by another of the named meetings counts there.
         if (listedItem.meetingID != item.meetingID) {
             if (--actionCounts_[listedItem.meetingID] == 0)
@@ -512,25 +514,25 @@ bool PersistentMeetingStore::dropActionsOf(const std::string& meetingID,
         const auto position = positionOf(id);
         if (!position) continue;
         const auto at = std::partition_point(actionItems_.begin(), actionItems_.end(),
-                                             [&](const OrvoUI::Model::ActionItem& a) {
-                                                 const auto held = positionOf(a.id);
+                                             [&](const ListedAction& a) {
+                                                 const auto held = positionOf(a->id);
                                                  return held && *held < *position;
                                              });
-        if (at != actionItems_.end() && at->id == id && at->meetingID == meetingID)
+        if (at != actionItems_.end() && (*at)->id == id && (*at)->meetingID == meetingID)
             rows.push_back(static_cast<std::size_t>(at - actionItems_.begin()));
     }
     if (rows.size() != count->second) {
         // Not all the list holds of it, or not where their positions say.
         rows.clear();
         for (std::size_t i = 0; i < actionItems_.size(); ++i)
-            if (actionItems_[i].meetingID == meetingID) rows.push_back(i);
+            if (actionItems_[i]->meetingID == meetingID) rows.push_back(i);
     }
     actionCounts_.erase(count);
     if (rows.empty()) return false;
     std::sort(rows.begin(), rows.end());
     for (const auto row : rows) {
-        pendingSuggestions_.erase(actionItems_[row].id);
-        actionPositions_.erase(actionItems_[row].id);
+        pendingSuggestions_.erase(actionItems_[row]->id);
+        actionPositions_.erase(actionItems_[row]->id);
     }
     // One shift of what follows the first, however many go.
     auto kept = actionItems_.begin() + static_cast<std::ptrdiff_t>(rows.front());
@@ -552,12 +554,12 @@ const OrvoUI::Model::ActionItem* PersistentMeetingStore::listedAction(
     const std::string& itemID) const {
     const auto position = actionPositions_.find(itemID);
     if (position == actionPositions_.end()) return nullptr;
-    const auto at = std::partition_point(
-        actionItems_.begin(), actionItems_.end(), [&](const OrvoUI::Model::ActionItem& a) {
-            const auto held = actionPositions_.find(a.id);
+    const auto at =
+        std::partition_point(actionItems_.begin(), actionItems_.end(), [&](const ListedAction& a) {
+            const auto held = actionPositions_.find(a->id);
             return held != actionPositions_.end() && held->second < position->second;
         });
-    return at != actionItems_.end() && at->id == itemID ? &*at : nullptr;
+    return at != actionItems_.end() && (*at)->id == itemID ? &**at : nullptr;
 }
 
 void PersistentMeetingStore::notePending(const ActionItemRecord& item) {
@@ -789,7 +791,10 @@ std::vector<OrvoUI::Model::PersonSummary> PersistentMeetingStore::directory() co
 
 std::vector<OrvoUI::Model::ActionItem> PersistentMeetingStore::actionItems() const {
     executor_.assertMainThread();
-    return actionItems_;
+    std::vector<OrvoUI::Model::ActionItem> items;
+    items.reserve(actionItems_.size());
+    for (const auto& listed : actionItems_) items.push_back(*listed);
+    return items;
 }
 
 std::vector<OrvoUI::Model::GlossaryTerm> PersistentMeetingStore::glossary() const {

@@ -9,6 +9,7 @@
 
 #include "OrvoStore/LiveTranscriptWriter.h"
 #include "OrvoStore/OrvoStore.h"
+#include "OrvoStore/UI/ListedAction.h"
 
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/ActionItem.h"
@@ -697,7 +698,7 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
         std::make_shared<std::vector<OrvoUI::Model::Meeting>>();
     std::vector<OrvoUI::Model::Person> people_;
     std::vector<OrvoUI::Model::PersonSummary> directory_;
-    std::vector<OrvoUI::Model::ActionItem> actionItems_;
+    std::vector<ListedAction> actionItems_;
     std::vector<OrvoUI::Model::GlossaryTerm> glossary_;
     std::vector<OrvoUI::Model::KnowledgeNote> knowledge_;
     std::vector<OrvoUI::Model::SummaryTemplate> templates_;

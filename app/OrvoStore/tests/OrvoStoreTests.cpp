@@ -41,7 +41,7 @@ TEST(OrvoStoreOpen, EmptyFolderIsLaidOutMigratedAndSeeded) {
         OrvoStore store(root, [] { return 1234.5; });
         EXPECT_EQ(store.databaseURL(), root / "orvo.sqlite");
         EXPECT_EQ(store.audioRoot(), root / "Audio");
-        EXPECT_EQ(store.schemaVersion(), 18);
+        EXPECT_EQ(store.schemaVersion(), 19);
         for (const fs::path& folder : {root, root / "Audio", root / "Trash"})
             EXPECT_EQ(modeOf(folder), 0700u) << folder;
         for (const char* file : {"orvo.sqlite", "orvo.sqlite-wal", "orvo.sqlite-shm"})
@@ -72,7 +72,7 @@ TEST(OrvoStoreOpen, EmptyFolderIsLaidOutMigratedAndSeeded) {
         EXPECT_EQ(people[0].updated, 1234.5);
     }
     ::umask(old);
-    EXPECT_EQ(logs.messages("store"), std::vector<std::string>{"schema migrated v0 → v18"});
+    EXPECT_EQ(logs.messages("store"), std::vector<std::string>{"schema migrated v0 → v19"});
 }
 
 TEST(OrvoStoreOpen, LooseExistingPermissionsAreTightened) {
@@ -97,7 +97,7 @@ TEST(OrvoStoreOpen, NewerLibraryIsRefusedAndLeftUntouched) {
     { OrvoStore store(root); }
     {
         Connection c((root / "orvo.sqlite").string(), false);
-        c.execute("PRAGMA user_version = 19; PRAGMA wal_checkpoint(TRUNCATE);");
+        c.execute("PRAGMA user_version = 20; PRAGMA wal_checkpoint(TRUNCATE);");
     }
     const auto before = platform::files::readFile(root / "orvo.sqlite");
     // Nor are its folders made, or any mode changed.
@@ -109,7 +109,7 @@ TEST(OrvoStoreOpen, NewerLibraryIsRefusedAndLeftUntouched) {
         OrvoStore store(root);
         FAIL() << "a newer library must not open";
     } catch (const StoreError& error) {
-        EXPECT_EQ(error, StoreError::newerSchema(19, 18));
+        EXPECT_EQ(error, StoreError::newerSchema(20, 19));
     }
     EXPECT_EQ(platform::files::readFile(root / "orvo.sqlite"), before);
     EXPECT_FALSE(fs::exists(root / "Audio"));

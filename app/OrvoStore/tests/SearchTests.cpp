@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
+#include <set>
 #include <string_view>
+#include <thread>
 
 namespace OrvoStore {
 namespace {
@@ -520,6 +524,207 @@ TEST_F(SearchRanking, UnfilteredSearchAfterDeletionsAndEdits) {
     EXPECT_EQ(store->search("budget", {}, 5).summaryCount, 20 * 2);
     EXPECT_EQ(store->search("nothing", {}, 5).transcript.at(0).snippet,
               (Snippet{"", "nothing", " here"}));
+}
+
+// Every full-text index passes FTS5's own check against its rows.
+void expectIndexesAgree(Connection& c) {
+    for (const char* index :
+         {"transcript_fts", "summary_fts", "meetings_trigrams", "meetings_short_grams",
+          "action_items_trigrams", "action_items_short_grams"})
+        EXPECT_NO_THROW(c.run(std::string("INSERT INTO ") + index + " (" + index +
+                              ") VALUES ('integrity-check')"))
+            << index;
+}
+
+// A meeting deleted through the store leaves its rows in the full-text
+// indexes for the upkeep to take out later. Before that, after a restart
+// in between, and after it, no search shows or counts anything of it, and
+// a line or item given one of its rowids meanwhile is found by its own
+// words only.
+TEST_F(SearchRanking, DeletedMeetingsAreGoneBeforeTheirIndexRowsAre) {
+    store->setIndexUpkeepDelay(std::nullopt);
+    LibraryBuilder b(*store);
+    for (int i = 0; i < 8; ++i) {
+        const std::string id = "m" + std::to_string(i);
+        b.meeting({id, "Budget meeting " + id, 1e9 + i * 60.0});
+        b.lines(id, {"budget note", "the budget plan", i == 7 ? "zebra crossing" : "plan"},
+                i % 2 ? "s1" : "me");
+        store->saveSummary(id, "General",
+                           {{"Notes", {{.text = "budget item"}, {.text = "plan " + id}}}});
+        store->write([&](Connection& c) {
+            c.run(
+                "INSERT INTO action_items (id, meeting_id, task, position, created_at, "
+                "updated_at) VALUES (?, ?, ?, ?, 1, 1)",
+                {id + "-a", id, std::string(i == 7 ? "Zebra budget" : "Budget review"),
+                 std::int64_t{i}});
+        });
+    }
+    const std::vector<std::string> gone = {"m2", "m7"};  // m7 holds the newest rowids
+    for (const auto& id : gone) store->deleteMeeting(id);
+    EXPECT_GT(store->indexDebts(), 0) << "the index rows wait for the upkeep";
+
+    SearchFilters everyMeeting;
+    everyMeeting.template_ = "General";
+    std::int64_t zebras = 0;  // lines of meetings left
+    const auto expectNoneOfTheDeleted = [&](const std::string& when) {
+        for (const std::string query : {"budget", "plan", "zebra", "bud", "zeb", "ze"}) {
+            for (const std::int64_t limit : {1, 50}) {
+                const auto fast = store->search(query, {}, limit);
+                const auto joined = store->search(query, everyMeeting, limit);
+                EXPECT_TRUE(fast.transcript == joined.transcript) << when << ": " << query;
+                EXPECT_TRUE(fast.summaries == joined.summaries) << when << ": " << query;
+                EXPECT_EQ(fast.transcriptCount, joined.transcriptCount) << when << ": " << query;
+                EXPECT_EQ(fast.summaryCount, joined.summaryCount) << when << ": " << query;
+                EXPECT_TRUE(fast.meetings == joined.meetings) << when << ": " << query;
+                EXPECT_TRUE(fast.actionItems == joined.actionItems) << when << ": " << query;
+                std::vector<std::string> named;
+                for (const auto& t : fast.transcript) named.push_back(t.meetingID);
+                for (const auto& su : fast.summaries) named.push_back(su.meetingID);
+                for (const auto& m : fast.meetings) named.push_back(m.meetingID);
+                for (const auto& a : fast.actionItems) named.push_back(a.meetingID);
+                for (const auto& id : gone)
+                    EXPECT_EQ(std::count(named.begin(), named.end(), id), 0)
+                        << when << ": " << query << " shows " << id;
+            }
+        }
+        const auto budget = store->search("budget", {}, 5);
+        EXPECT_EQ(budget.transcriptCount, 6 * 2) << when;
+        EXPECT_EQ(budget.summaryCount, 6) << when;
+        EXPECT_EQ(budget.meetings.size(), 5u) << when;
+        EXPECT_EQ(store->search("budget", {}, 50).actionItems.size(), 6u) << when;
+        EXPECT_EQ(store->search("zebra", {}, 5).transcriptCount, zebras) << when;
+    };
+    expectNoneOfTheDeleted("before the upkeep");
+
+    // New rows take the rowids the newest deleted meeting left.
+    b.meeting({"m8", "Quarterly offsite", 1e9 + 8 * 60.0});
+    store->appendLines("m8", {NewLine::make(std::nullopt, 0, 1, "me", std::nullopt,
+                                            LineLanguage::en, "crossing the offsite river"),
+                              NewLine::make(std::nullopt, 1, 2, "me", std::nullopt,
+                                            LineLanguage::en, "zebra stripes")});
+    store->saveSummary("m8", "General", {{"Notes", {{.text = "offsite agenda"}}}});
+    zebras = 1;
+    const auto crossing = store->search("crossing", {}, 5);
+    ASSERT_EQ(crossing.transcript.size(), 1u);
+    EXPECT_EQ(crossing.transcript[0].meetingID, "m8");
+    EXPECT_EQ(crossing.transcriptCount, 1);
+    EXPECT_EQ(store->search("zebra", {}, 5).transcriptCount, 1);
+    EXPECT_EQ(store->search("agenda", {}, 5).summaryCount, 1);
+    EXPECT_EQ(store->search("plan m7", {}, 5).summaryCount, 0);
+
+    // Stopped before the upkeep ran, as a crash would stop it.
+    reopen();
+    store->setIndexUpkeepDelay(std::nullopt);
+    expectNoneOfTheDeleted("after reopening");
+    EXPECT_EQ(store->search("crossing", {}, 5).transcriptCount, 1);
+
+    EXPECT_GT(store->payIndexDebts(), 0);
+    EXPECT_EQ(store->indexDebts(), 0);
+    expectNoneOfTheDeleted("after the upkeep");
+    EXPECT_EQ(store->search("crossing", {}, 5).transcriptCount, 1);
+    EXPECT_EQ(store->search("zebra", {}, 5).transcriptCount, 1);
+    EXPECT_EQ(store->search("offsite", {}, 5).meetings.size(), 1u);
+    store->write([](Connection& c) {
+        // Every index agrees with its rows again, the new ones included.
+        expectIndexesAgree(c);
+        EXPECT_EQ(c.scalarInt("SELECT count(*) FROM transcript_fts_docsize"),
+                  c.scalarInt("SELECT count(*) FROM transcript_lines"));
+    });
+}
+
+// The upkeep pays on its own once its delay has passed, and so do the debts
+// an earlier run left, once the store is open again.
+TEST_F(SearchRanking, UpkeepPaysTheDebtsOfADeletionByItself) {
+    LibraryBuilder b(*store);
+    const auto paidByItself = [&](const std::string& when) {
+        for (int i = 0; i < 500 && store->indexDebts() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(store->indexDebts(), 0) << when;
+        EXPECT_EQ(count("SELECT count(*) FROM transcript_fts_docsize"), 0) << when;
+    };
+    store->setIndexUpkeepDelay(0.0);
+    b.meeting({"m1", "Budget", 1e9});
+    b.lines("m1", {"budget note"}, "me");
+    store->deleteMeeting("m1");
+    paidByItself("after a deletion");
+
+    store->setIndexUpkeepDelay(std::nullopt);
+    b.meeting({"m2", "Budget", 1e9});
+    b.lines("m2", {"budget note"}, "me");
+    store->deleteMeeting("m2");
+    reopen();
+    // The opening set the upkeep going; with no delay it pays at once.
+    store->setIndexUpkeepDelay(0.0);
+    paidByItself("after reopening");
+}
+
+// A library of the version before index debts, holding meetings whose rows
+// that version's triggers indexed, is migrated when it opens. A meeting
+// deleted then is neither found nor counted, before its debts are paid and
+// after, and every index agrees with its rows again once they are.
+TEST(SearchMigration, MeetingOfTheVersionBeforeDebtsIsDeletedCleanly) {
+    const auto root = test::freshDir("stores", "search-migration-debts");
+    {
+        std::filesystem::create_directories(root);
+        Connection c((root / "orvo.sqlite").string(), false);
+        SQLite::Schema::migrate(c, 18);
+        for (const std::string m : {"m1", "m2", "m3"}) {
+            const std::vector<SQLValue> id = {m};
+            c.run(
+                "INSERT INTO meetings (id, title, started_at, created_at, updated_at) VALUES (?, "
+                "'Budget ' || ?, 100, 1, 1)",
+                {m, m});
+            for (const char* text : {"the budget forecast", "budget zebra"})
+                c.run(
+                    "INSERT INTO transcript_lines (meeting_id, line_id, seq, start_ms, "
+                    "speaker_key, track, language, text, search_text) VALUES (?, 'L-' || "
+                    "(SELECT count(*) FROM transcript_lines WHERE meeting_id = ?1), 0, 0, 's1', "
+                    "'me', 'EN', ?2, ?2)",
+                    {m, std::string(text)});
+            c.run(
+                "INSERT INTO summaries (meeting_id, version, template, created_at) VALUES (?, 1, "
+                "'General', 1)",
+                id);
+            c.run(
+                "INSERT INTO summary_items (summary_id, section_index, section_title, "
+                "item_index, text) VALUES ((SELECT id FROM summaries WHERE meeting_id = ?), 0, "
+                "'Notes', 0, 'budget agenda')",
+                id);
+            c.run(
+                "INSERT INTO action_items (id, meeting_id, task, created_at, updated_at) VALUES "
+                "(? || '-a', ?1, 'Budget deck', 1, 1)",
+                id);
+        }
+    }
+    OrvoStore store(root);
+    ASSERT_EQ(store.schemaVersion(), SQLite::Schema::currentVersion);
+    store.setIndexUpkeepDelay(std::nullopt);
+    store.deleteMeeting("m2");
+    EXPECT_GT(store.indexDebts(), 0);
+    const auto expectOnlyTheOthers = [&](const std::string& when) {
+        for (const std::string query : {"budget", "zebra", "bud", "bu"}) {
+            const auto found = store.search(query, {}, 50);
+            std::set<std::string> named;
+            for (const auto& t : found.transcript) named.insert(t.meetingID);
+            for (const auto& su : found.summaries) named.insert(su.meetingID);
+            for (const auto& m : found.meetings) named.insert(m.meetingID);
+            for (const auto& a : found.actionItems) named.insert(a.meetingID);
+            EXPECT_EQ(named, (std::set<std::string>{"m1", "m3"})) << when << ": " << query;
+        }
+        const auto budget = store.search("budget", {}, 1);
+        EXPECT_EQ(budget.transcriptCount, 4) << when;
+        EXPECT_EQ(budget.summaryCount, 2) << when;
+        EXPECT_EQ(store.search("zebra", {}, 1).transcriptCount, 2) << when;
+    };
+    expectOnlyTheOthers("before the upkeep");
+    EXPECT_GT(store.payIndexDebts(), 0);
+    EXPECT_EQ(store.indexDebts(), 0);
+    expectOnlyTheOthers("after the upkeep");
+    store.write([](Connection& c) {
+        expectIndexesAgree(c);
+        EXPECT_EQ(c.scalarInt("SELECT count(*) FROM meetings_trigrams"), 2);
+        EXPECT_EQ(c.scalarInt("SELECT count(*) FROM action_items_short_grams"), 2);
+    });
 }
 
 // A library written by the previous version (before meetings kept their

@@ -279,14 +279,14 @@ TEST(Schema, TargetBoundsAndNewerFiles) {
     Schema::migrate(*c, 14);  // nothing left to run
     EXPECT_EQ(count(*c, "sqlite_master"), objects);
 
-    c->execute("PRAGMA user_version = 19");
+    c->execute("PRAGMA user_version = 20");
     try {
         Schema::migrate(*c, 14);
         FAIL() << "a newer file must be refused";
     } catch (const StoreError& error) {
-        EXPECT_EQ(error, StoreError::newerSchema(19, 18));
+        EXPECT_EQ(error, StoreError::newerSchema(20, 19));
     }
-    EXPECT_EQ(c->scalarInt("PRAGMA user_version"), 19);
+    EXPECT_EQ(c->scalarInt("PRAGMA user_version"), 20);
     EXPECT_EQ(count(*c, "sqlite_master"), objects);
 }
 
@@ -340,7 +340,7 @@ TEST(Schema, Version18AddsTheTranscriptionQueueKeepingEveryMeeting) {
             "VALUES (?, 'Plan', 1, 'finished', 1, 1)",
             {std::string(id)});
     EXPECT_EQ(count(*c, "sqlite_master", "name = 'transcription_queue'"), 0);
-    Schema::migrate(*c);
+    Schema::migrate(*c, 18);
     EXPECT_EQ(c->scalarInt("PRAGMA user_version"), 18);
     EXPECT_EQ(count(*c, "meetings"), 2);
     EXPECT_EQ(columnsOf(*c, "transcription_queue"), "meeting_id TEXT nn pk1; queued_at REAL nn");
@@ -353,6 +353,66 @@ TEST(Schema, Version18AddsTheTranscriptionQueueKeepingEveryMeeting) {
         << "only a meeting of the library waits";
     c->run("DELETE FROM meetings WHERE id = 'm1'");
     EXPECT_EQ(count(*c, "transcription_queue"), 0) << "a deleted meeting waits no more";
+}
+
+// Version 19 changes nothing of a deletion outside a meeting's: its index
+// rows and translations go at once. While the connection deletes meetings,
+// the indexes' rows become debts, one for each row of each index, and the
+// cascade still takes every translation.
+TEST(Schema, Version19LeavesIndexRowsToDebtsOnlyWhileMeetingsAreDeleted) {
+    const auto path = freshFile("debts");
+    auto c = openWriter(path);
+    Schema::migrate(*c, 18);
+    for (const std::string m : {"m1", "m2"}) {
+        for (const auto& f : fixturesFor(m))
+            if (f.version <= 18) c->execute(f.sql);
+        c->run(
+            "INSERT INTO transcript_lines (meeting_id, line_id, seq, start_ms, speaker_key, "
+            "track, language, text, search_text) VALUES (?, 'L-0002', 1, 5, 's1', 'me', 'EN', "
+            "'next steps', 'next steps')",
+            {m});
+        c->run(
+            "INSERT OR IGNORE INTO line_translations VALUES (?, ?, 'vi', 'en', 'k', 't', 'e', 1)",
+            {m, std::string("L-0002")});
+    }
+    Schema::migrate(*c);
+    EXPECT_EQ(c->scalarInt("PRAGMA user_version"), 19);
+    auto healthy = [&] {
+        for (const char* index :
+             {"transcript_fts", "summary_fts", "meetings_trigrams", "meetings_short_grams",
+              "action_items_trigrams", "action_items_short_grams"})
+            EXPECT_NO_THROW(c->run(std::string("INSERT INTO ") + index + " (" + index +
+                                   ") VALUES ('integrity-check')"))
+                << index;
+    };
+
+    c->run("DELETE FROM transcript_lines WHERE meeting_id = 'm1' AND line_id = 'L-0002'");
+    c->run("DELETE FROM meetings WHERE id = 'm1'");
+    EXPECT_EQ(count(*c, "search_index_debts"), 0);
+    EXPECT_EQ(count(*c, "line_translations"), 2) << "m2's two";
+    healthy();
+
+    c->setDeletingMeetings(true);
+    c->run("DELETE FROM meetings WHERE id = 'm2'");
+    c->setDeletingMeetings(false);
+    EXPECT_EQ(count(*c, "line_translations"), 0);
+    EXPECT_EQ(count(*c, "transcript_lines"), 0);
+    std::map<std::string, std::int64_t> debts;
+    c->forEachRow("SELECT index_name, count(*) FROM search_index_debts GROUP BY index_name", {},
+                  [&](const Row& r) { debts[r.text(0)] = r.int_(1); });
+    EXPECT_EQ(debts, (std::map<std::string, std::int64_t>{{"action_items_short_grams", 1},
+                                                          {"action_items_trigrams", 1},
+                                                          {"meetings_short_grams", 1},
+                                                          {"meetings_trigrams", 1},
+                                                          {"summary_fts", 1},
+                                                          {"transcript_fts", 2}}));
+    EXPECT_EQ(count(*c, "search_index_debts",
+                    "index_name = 'transcript_fts' AND old_text = "
+                    "'next steps'"),
+              1)
+        << "an external-content index keeps the old text to forget";
+    EXPECT_EQ(count(*c, "transcript_fts", "transcript_fts MATCH 'forecast'"), 1)
+        << "the index row waits for the upkeep";
 }
 
 TEST(Schema, FailingScriptRollsBackOnlyItsOwnVersion) {
