@@ -254,6 +254,7 @@ at::Tensor quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed,
         job->activations.digits = job->digits.data();
         job->activations.blockScales = job->blockScales.data();
         if (rowKernel == quantized::avx2IntegerRows) {
+            quantized::pairDigitsForAVX2(job->digits.data(), count * blocks);
             job->groupScales.resize(static_cast<std::size_t>(count * shape.groups));
             for (std::int64_t q = 0; q < count; ++q) {
                 quantized::groupScalesOfDigits(job->blockScales.data() + q * blocks * 16,
