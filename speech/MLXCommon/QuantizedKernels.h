@@ -113,6 +113,11 @@ void forWidthAndScales(const PackedMatrix& matrix, Rows&& rows) {
 bool avx2Available();
 void avx2Rows(const PackedMatrix& matrix, const Activations& x, std::int64_t firstRow,
               std::int64_t endRow, float* out, std::int64_t outStride);
+// The sums of `groups` runs of groupSize values from x, groupSize a multiple
+// of 8, in eight lanes (avx2Available): every product needs them for its
+// bias terms, on the calling thread before the pool's threads start, and one
+// add after another they took about 4 cycles a column.
+void groupSumsAVX2(const float* x, std::int64_t groups, int groupSize, float* out);
 // True when the processor and the system run AVX-512 F, BW, VL and DQ with
 // FMA and F16C.
 bool avx512Available();

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -379,6 +380,25 @@ TEST(QuantizedProduct, IntegerKernelsKeepGroupsOfAnyRange) {
         SCOPED_TRACE(static_cast<int>(kernel));
         EXPECT_TRUE(withinOfTerms(product(kernel), product(QuantizedKernel::portable),
                                   termMagnitude(q, x, 64, 4), 1e-6));
+    }
+}
+
+// The group sums on AVX2 against sums in double precision, within float
+// rounding of the values' size: groups of one vector, of two, of an odd
+// number of vectors and of many, each with values that cancel.
+TEST(QuantizedProduct, AVX2GroupSumsMatchTheSumsOfEveryGroup) {
+    if (!isAvailable(QuantizedKernel::avx2)) GTEST_SKIP() << "the processor lacks AVX2";
+    for (int groupSize : {8, 16, 24, 40, 64, 128}) {
+        SCOPED_TRACE(groupSize);
+        const std::int64_t groups = 5;
+        const at::Tensor x = at::randn({groups * groupSize}) * 100;
+        std::vector<float> sums(groups, std::nanf(""));
+        quantized::groupSumsAVX2(x.data_ptr<float>(), groups, groupSize, sums.data());
+        const at::Tensor exact = x.to(at::kDouble).reshape({groups, groupSize}).sum(1);
+        const at::Tensor size = x.to(at::kDouble).abs().reshape({groups, groupSize}).sum(1);
+        for (std::int64_t g = 0; g < groups; ++g) {
+            EXPECT_NEAR(sums[g], exact[g].item<double>(), 1e-6 * size[g].item<double>()) << g;
+        }
     }
 }
 
