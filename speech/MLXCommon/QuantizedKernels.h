@@ -159,9 +159,10 @@ void avxIntegerRows(const PackedMatrix& matrix, const Activations& x, std::int64
                     std::int64_t endRow, float* out, std::int64_t outStride);
 // The same digits on AVX2 without VNNI (avx2Available), with byte
 // multiply-adds; it reads one scale per group, the first lane of each
-// group's in blockScales, and each block's digits with the first 16 columns
-// of both its groups' even and odd ones side by side, then the next 16
-// (pairDigitsForAVX2 rearranges digitsForNibbles's blocks in place).
+// group's in blockScales, and each block's digits in runs of 8 columns, the
+// runs of its two groups' even and odd ones interleaved as it interleaves
+// their bytes (pairDigitsForAVX2 rearranges digitsForNibbles's blocks in
+// place).
 void groupScalesOfDigits(const float* blockScales, std::int64_t groups, float* out);
 void pairDigitsForAVX2(std::int8_t* digits, std::int64_t blocks);
 void avx2IntegerRows(const PackedMatrix& matrix, const Activations& x, std::int64_t firstRow,

@@ -5,16 +5,18 @@
 // reads, so that a 4-bit product takes as long as an 8-bit one. Here one
 // multiply-add takes 32 columns of one digit, and the sums stay exact
 // integers up to one conversion per sixteen columns.
-// Each step takes two groups at once, the first halves of their bytes side
-// by side in one vector and the second halves in another, so that every
-// 16-bit lane belongs to one group all through the step: the four products
-// of a digit add up in 16 bits before they are widened, once for the two
-// groups (widening each group alone took a third of the kernel's
-// multiplies), and four steps' lanes add across into eight group totals in
-// three adds. One core computes a row from its cache some 5 % faster this
-// way: a 4-bit product is still bound by the core, not by memory, so on a
-// machine whose other work leaves a step few free cores that is 5 % off the
-// step.
+// Each step takes two groups at once, the halves of their bytes interleaved
+// eight at a time, so that every 16-bit lane belongs to one group all
+// through the step: the four products of a digit add up in 16 bits before
+// they are widened, once for the two groups (widening each group alone took
+// a third of the kernel's multiplies). Interleaving within 128-bit lanes
+// costs two cheap shuffles a pair, where swapping 128-bit halves cost about
+// twice as much. Each pair's sums meet their scales spread across its lanes
+// in one multiply-add, and the lanes add up once per row: adding them
+// across per group took three horizontal adds for every eight groups, about
+// a tenth of the kernel. This core reaches the vector units at some two
+// operations a cycle and a 4-bit product is bound by it, not by memory, so
+// every operation taken off a step is taken off the product.
 // As in the AVX2 file, only functions marked ORVO_AVX2 use the instruction
 // set, they are reached only after avx2Available() said yes, and no header is
 // included under a target pragma.
@@ -34,16 +36,17 @@ void groupScalesOfDigits(const float* blockScales, std::int64_t groups, float* o
 }
 
 void pairDigitsForAVX2(std::int8_t* digits, std::int64_t blocks) {
-    // Each digit's 128 bytes of a block hold eight runs of 16: the first
-    // group's even columns (two runs), the second's, then the odd columns
-    // alike. The kernel reads the first runs of each side by side, then the
-    // second ones.
-    constexpr int order[8] = {0, 2, 4, 6, 1, 3, 5, 7};
+    // Each digit's 128 bytes of a block hold sixteen runs of 8: the first
+    // group's even columns (four runs), the second's, then the odd columns
+    // alike. The kernel reads the first and third run of each group's even
+    // columns side by side, those of the odd columns, then the second and
+    // fourth runs alike.
+    constexpr int order[16] = {0, 4, 2, 6, 8, 12, 10, 14, 1, 5, 3, 7, 9, 13, 11, 15};
     std::int8_t runs[128];
     for (std::int64_t plane = 0; plane < blocks * 3; ++plane) {
         std::int8_t* at = digits + plane * 128;
         std::memcpy(runs, at, sizeof runs);
-        for (int k = 0; k < 8; ++k) std::memcpy(at + 16 * k, runs + 16 * order[k], 16);
+        for (int k = 0; k < 16; ++k) std::memcpy(at + 8 * k, runs + 8 * order[k], 8);
     }
 }
 
@@ -73,13 +76,14 @@ ORVO_AVX2_INLINE __m256i digitsAt(const std::int8_t* digits, int at) {
 }
 
 // The low and high nibbles of groups g and g + 1 (or g alone, its partner's
-// lanes zero, when it is the row's last): the first 16 bytes of each side by
-// side, then the second 16.
+// lanes zero, when it is the row's last): in each 128-bit lane the first 8
+// bytes of g's half of it beside the first 8 of g + 1's, then the other 8 of
+// each. The 16-bit lanes 0-3 of each 128-bit lane are g's, 4-7 g + 1's.
 struct PairNibbles {
-    __m256i firstEven;
-    __m256i firstOdd;
-    __m256i secondEven;
-    __m256i secondOdd;
+    __m256i firstLow;
+    __m256i firstHigh;
+    __m256i secondLow;
+    __m256i secondHigh;
 };
 
 ORVO_AVX2_INLINE PairNibbles pairNibblesOf(const std::uint8_t* row, std::int64_t g, bool pair) {
@@ -88,8 +92,8 @@ ORVO_AVX2_INLINE PairNibbles pairNibblesOf(const std::uint8_t* row, std::int64_t
     const __m256i other =
         pair ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + g * 32 + 32))
              : _mm256_setzero_si256();
-    const __m256i first = _mm256_permute2x128_si256(one, other, 0x20);
-    const __m256i second = _mm256_permute2x128_si256(one, other, 0x31);
+    const __m256i first = _mm256_unpacklo_epi64(one, other);
+    const __m256i second = _mm256_unpackhi_epi64(one, other);
     return {_mm256_and_si256(first, lowNibbles),
             _mm256_and_si256(_mm256_srli_epi16(first, 4), lowNibbles),
             _mm256_and_si256(second, lowNibbles),
@@ -99,14 +103,14 @@ ORVO_AVX2_INLINE PairNibbles pairNibblesOf(const std::uint8_t* row, std::int64_t
 // One digit's products of a pair in 16-bit lanes: four byte multiply-adds of
 // two products of at most 15 * 128 each, at most 15360.
 ORVO_AVX2_INLINE __m256i digitSum(const PairNibbles& n, const std::int8_t* d) {
-    return _mm256_add_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(n.firstEven, digitsAt(d, 0)),
-                                             _mm256_maddubs_epi16(n.firstOdd, digitsAt(d, 32))),
-                            _mm256_add_epi16(_mm256_maddubs_epi16(n.secondEven, digitsAt(d, 64)),
-                                             _mm256_maddubs_epi16(n.secondOdd, digitsAt(d, 96))));
+    return _mm256_add_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(n.firstLow, digitsAt(d, 0)),
+                                             _mm256_maddubs_epi16(n.firstHigh, digitsAt(d, 32))),
+                            _mm256_add_epi16(_mm256_maddubs_epi16(n.secondLow, digitsAt(d, 64)),
+                                             _mm256_maddubs_epi16(n.secondHigh, digitsAt(d, 96))));
 }
 
-// The exact sums of a pair of groups, lanes 0-3 the first group's and 4-7
-// the second's, each over 16 columns: at most 16 * 15 * 8355711, about
+// The exact sums of a pair of groups, lanes 0, 1, 4 and 5 the first group's
+// and the others the second's, each over 16 columns: at most 16 * 15 * 8355711, about
 // 2.005e9, below 2^31. `d` is the pair's block of digits in the order
 // pairDigitsForAVX2 leaves them, the most significant digit first.
 ORVO_AVX2_INLINE __m256 pairSum(const PairNibbles& n, const std::int8_t* d) {
@@ -157,76 +161,73 @@ ORVO_AVX2_INLINE float horizontalSum(__m256 v) {
     return _mm_cvtss_f32(s);
 }
 
-// The sums of a pair's lanes 0-3 and 4-7.
-ORVO_AVX2_INLINE void halfSums(__m256 v, float& first, float& second) {
-    __m128 s = _mm_hadd_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
-    s = _mm_hadd_ps(s, s);
-    first = _mm_cvtss_f32(s);
-    second = _mm_cvtss_f32(_mm_movehdup_ps(s));
+// Scales of a pair's lanes: lanes 0, 1, 4 and 5 of the pair of `scales` k
+// and k + 1 (k = 2 * pair), the others its second.
+ORVO_AVX2_INLINE __m256 spreadOverPair(__m256 scales, int pair) {
+    const int k = 2 * pair;
+    return _mm256_permutevar8x32_ps(scales,
+                                    _mm256_setr_epi32(k, k, k + 1, k + 1, k, k, k + 1, k + 1));
 }
 
-// Output rows [firstRow, endRow) for activation rows [q0, q0 + rows). Four
-// pairs' sums become one vector of their eight group totals in three
-// horizontal adds, in the order g, g + 2, g + 4, g + 6, g + 1, g + 3, g + 5,
-// g + 7; the scales are put in that order to meet them, and the offsets
-// meet the group sums in their own order, in two multiply-adds. A last run
-// of fewer than eight groups goes a pair at a time, and a last odd group
-// alone.
+// Output rows [firstRow, endRow) for activation rows [q0, q0 + rows). Each
+// run of eight groups multiplies its weight scales by the digits' scales
+// once; every pair's sums meet their two scales spread over its lanes in a
+// multiply-add (into two totals, alternately, so that the adds overlap),
+// and the offsets meet the group sums in one more. The last groups of a row
+// short of a run of eight go a pair at a time, a last odd group alone.
 template <int rows, ScaleType type>
 ORVO_AVX2 void rowBlock(const PackedMatrix& m, const Activations& a, std::int64_t q0,
                         std::int64_t firstRow, std::int64_t endRow, float* out,
                         std::int64_t outStride) {
     const DigitRows<rows> in(m, a, q0);
     const std::int64_t wholeGroups = m.groups / 8 * 8;
-    const __m256i pairOrder = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
     for (std::int64_t r = firstRow; r < endRow; ++r) {
         const std::uint8_t* row = m.words + r * m.rowBytes;
         const std::int64_t base = r * m.groups;
         prefetchRow(m, r + prefetchDistance, endRow);
-        __m256 total[rows];
-        for (int q = 0; q < rows; ++q) total[q] = _mm256_setzero_ps();
+        __m256 total[rows][2];
+        for (int q = 0; q < rows; ++q) total[q][0] = total[q][1] = _mm256_setzero_ps();
         for (std::int64_t g = 0; g < wholeGroups; g += 8) {
-            __m256 halves[rows][2];
-#pragma GCC unroll 2
-            for (int half = 0; half < 2; ++half) {
-                const std::int64_t at = g + 4 * half;
-                const PairNibbles first = pairNibblesOf(row, at, true);
-                const PairNibbles second = pairNibblesOf(row, at + 2, true);
-#pragma GCC unroll 2
-                for (int q = 0; q < rows; ++q) {
-                    const std::int8_t* digits = pairDigits(in.digits[q], at);
-                    halves[q][half] = _mm256_hadd_ps(pairSum(first, digits),
-                                                     pairSum(second, digits + integerBlockBytes));
-                }
-            }
-            const __m256 scales =
-                _mm256_permutevar8x32_ps(eightScales<type>(m.scales, base + g), pairOrder);
+            const __m256 scales = eightScales<type>(m.scales, base + g);
             const __m256 biases = eightScales<type>(m.biases, base + g);
+            __m256 both[rows];
 #pragma GCC unroll 2
             for (int q = 0; q < rows; ++q) {
-                const __m256 sums = _mm256_hadd_ps(halves[q][0], halves[q][1]);
-                const __m256 digitScales =
-                    _mm256_permutevar8x32_ps(_mm256_loadu_ps(in.scales[q] + g), pairOrder);
-                total[q] = _mm256_fmadd_ps(sums, _mm256_mul_ps(scales, digitScales), total[q]);
-                total[q] = _mm256_fmadd_ps(biases, _mm256_loadu_ps(in.sums[q] + g), total[q]);
+                both[q] = _mm256_mul_ps(scales, _mm256_loadu_ps(in.scales[q] + g));
+                total[q][0] = _mm256_fmadd_ps(biases, _mm256_loadu_ps(in.sums[q] + g), total[q][0]);
+            }
+#pragma GCC unroll 4
+            for (int pair = 0; pair < 4; ++pair) {
+                const PairNibbles nibbles = pairNibblesOf(row, g + 2 * pair, true);
+#pragma GCC unroll 2
+                for (int q = 0; q < rows; ++q) {
+                    const __m256 sums = pairSum(nibbles, pairDigits(in.digits[q], g + 2 * pair));
+                    total[q][pair % 2] =
+                        _mm256_fmadd_ps(sums, spreadOverPair(both[q], pair), total[q][pair % 2]);
+                }
             }
         }
-        float rest[rows] = {};
         for (std::int64_t g = wholeGroups; g < m.groups; g += 2) {
             const bool pair = g + 1 < m.groups;
             const PairNibbles nibbles = pairNibblesOf(row, g, pair);
+            const float firstScale = scaleAt<type>(m.scales, base + g);
+            const float secondScale = pair ? scaleAt<type>(m.scales, base + g + 1) : 0.0f;
             for (int q = 0; q < rows; ++q) {
-                float first, second;
-                halfSums(pairSum(nibbles, pairDigits(in.digits[q], g)), first, second);
-                for (std::int64_t k = g; k < g + (pair ? 2 : 1); ++k) {
-                    const float sum = k == g ? first : second;
-                    rest[q] += sum * (scaleAt<type>(m.scales, base + k) * in.scales[q][k]) +
-                               scaleAt<type>(m.biases, base + k) * in.sums[q][k];
-                }
+                const float first = firstScale * in.scales[q][g];
+                const float second = pair ? secondScale * in.scales[q][g + 1] : 0.0f;
+                const __m256 spread =
+                    _mm256_setr_ps(first, first, second, second, first, first, second, second);
+                total[q][1] = _mm256_fmadd_ps(pairSum(nibbles, pairDigits(in.digits[q], g)), spread,
+                                              total[q][1]);
             }
         }
         for (int q = 0; q < rows; ++q) {
-            out[(q0 + q) * outStride + r - firstRow] = horizontalSum(total[q]) + rest[q];
+            float offsets = 0;
+            for (std::int64_t g = wholeGroups; g < m.groups; ++g) {
+                offsets += scaleAt<type>(m.biases, base + g) * in.sums[q][g];
+            }
+            out[(q0 + q) * outStride + r - firstRow] =
+                horizontalSum(_mm256_add_ps(total[q][0], total[q][1])) + offsets;
         }
     }
 }
