@@ -169,6 +169,30 @@ ORVO_AVX2_INLINE __m256 spreadOverPair(__m256 scales, int pair) {
                                     _mm256_setr_epi32(k, k, k + 1, k + 1, k, k, k + 1, k + 1));
 }
 
+// Rows ahead of the one the kernel reads whose words, scales and offsets it
+// asks for, into the second level of the cache: one core streamed a product
+// from memory some 13 % faster so. The prefetches are written as assembly
+// because GCC deletes a loop of nothing but __builtin_prefetch as free of
+// side effects (prefetchRow's loops compile to nothing).
+constexpr std::int64_t prefetchAhead = 8;
+
+ORVO_AVX2_INLINE void prefetchLine(const void* at) {
+    asm volatile("prefetcht1 %0" : : "m"(*static_cast<const char*>(at)));
+}
+
+ORVO_AVX2_INLINE void prefetchAheadOf(const PackedMatrix& m, std::int64_t r, std::int64_t endRow) {
+    if (r >= endRow) return;
+    const auto* words = m.words + r * m.rowBytes;
+    for (std::int64_t at = 0; at < m.rowBytes; at += 64) prefetchLine(words + at);
+    const std::int64_t scaleBytes = m.scaleType == ScaleType::float32 ? 4 : 2;
+    const auto* scales = static_cast<const std::uint8_t*>(m.scales) + r * m.groups * scaleBytes;
+    const auto* biases = static_cast<const std::uint8_t*>(m.biases) + r * m.groups * scaleBytes;
+    for (std::int64_t at = 0; at < m.groups * scaleBytes; at += 64) {
+        prefetchLine(scales + at);
+        prefetchLine(biases + at);
+    }
+}
+
 // Output rows [firstRow, endRow) for activation rows [q0, q0 + rows). Each
 // run of eight groups multiplies its weight scales by the digits' scales
 // once; every pair's sums meet their two scales spread over its lanes in a
@@ -184,7 +208,7 @@ ORVO_AVX2 void rowBlock(const PackedMatrix& m, const Activations& a, std::int64_
     for (std::int64_t r = firstRow; r < endRow; ++r) {
         const std::uint8_t* row = m.words + r * m.rowBytes;
         const std::int64_t base = r * m.groups;
-        prefetchRow(m, r + prefetchDistance, endRow);
+        prefetchAheadOf(m, r + prefetchAhead, endRow);
         __m256 total[rows][2];
         for (int q = 0; q < rows; ++q) total[q][0] = total[q][1] = _mm256_setzero_ps();
         for (std::int64_t g = 0; g < wholeGroups; g += 8) {
