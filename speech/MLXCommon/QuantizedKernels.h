@@ -113,6 +113,11 @@ void forWidthAndScales(const PackedMatrix& matrix, Rows&& rows) {
 bool avx2Available();
 void avx2Rows(const PackedMatrix& matrix, const Activations& x, std::int64_t firstRow,
               std::int64_t endRow, float* out, std::int64_t outStride);
+// The sums of `groups` runs of groupSize values from x, groupSize a multiple
+// of 8, in eight lanes (avx2Available): every product needs them for its
+// bias terms, on the calling thread before the pool's threads start, and one
+// add after another they took about 4 cycles a column.
+void groupSumsAVX2(const float* x, std::int64_t groups, int groupSize, float* out);
 // True when the processor and the system run AVX-512 F, BW, VL and DQ with
 // FMA and F16C.
 bool avx512Available();
@@ -154,8 +159,12 @@ void avxIntegerRows(const PackedMatrix& matrix, const Activations& x, std::int64
                     std::int64_t endRow, float* out, std::int64_t outStride);
 // The same digits on AVX2 without VNNI (avx2Available), with byte
 // multiply-adds; it reads one scale per group, the first lane of each
-// group's in blockScales.
+// group's in blockScales, and each block's digits in runs of 8 columns, the
+// runs of its two groups' even and odd ones interleaved as it interleaves
+// their bytes (pairDigitsForAVX2 rearranges digitsForNibbles's blocks in
+// place).
 void groupScalesOfDigits(const float* blockScales, std::int64_t groups, float* out);
+void pairDigitsForAVX2(std::int8_t* digits, std::int64_t blocks);
 void avx2IntegerRows(const PackedMatrix& matrix, const Activations& x, std::int64_t firstRow,
                      std::int64_t endRow, float* out, std::int64_t outStride);
 void avx512IntegerRows(const PackedMatrix& matrix, const Activations& x, std::int64_t firstRow,

@@ -157,6 +157,21 @@ ORVO_AVX2 void rowsOf(const PackedMatrix& m, const Activations& a, std::int64_t 
 
 }  // namespace
 
+ORVO_AVX2 void groupSumsAVX2(const float* x, std::int64_t groups, int groupSize, float* out) {
+    for (std::int64_t g = 0; g < groups; ++g) {
+        const float* start = x + g * groupSize;
+        __m256 first = _mm256_loadu_ps(start);
+        __m256 second = _mm256_setzero_ps();
+        int c = 8;
+        for (; c + 16 <= groupSize; c += 16) {
+            second = _mm256_add_ps(second, _mm256_loadu_ps(start + c));
+            first = _mm256_add_ps(first, _mm256_loadu_ps(start + c + 8));
+        }
+        if (c < groupSize) second = _mm256_add_ps(second, _mm256_loadu_ps(start + c));
+        out[g] = horizontalSum(_mm256_add_ps(first, second));
+    }
+}
+
 bool avx2Available() {
     static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
                                   __builtin_cpu_supports("f16c");
@@ -171,6 +186,14 @@ void avx2Rows(const PackedMatrix& m, const Activations& a, std::int64_t firstRow
 }
 
 #else
+
+void groupSumsAVX2(const float* x, std::int64_t groups, int groupSize, float* out) {
+    for (std::int64_t g = 0; g < groups; ++g) {
+        float sum = 0;
+        for (int c = 0; c < groupSize; ++c) sum += x[g * groupSize + c];
+        out[g] = sum;
+    }
+}
 
 bool avx2Available() {
     return false;

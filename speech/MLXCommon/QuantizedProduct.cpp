@@ -219,10 +219,18 @@ at::Tensor quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed,
     }
 
     // The bias term of every group needs the group's sum of activations: one
-    // sum per group and row of activations, not one per weight.
+    // sum per group and row of activations, not one per weight. The vector
+    // kernels take them in eight lanes; the portable one adds in order.
     const float* values = job->input.data_ptr<float>();
     job->groupSums.resize(static_cast<std::size_t>(count * shape.groups));
+    const bool vectorSums =
+        rowKernel != quantized::portableRows && quantized::avx2Available() && groupSize % 8 == 0;
     for (std::int64_t q = 0; q < count; ++q) {
+        if (vectorSums) {
+            quantized::groupSumsAVX2(values + q * shape.columns, shape.groups, groupSize,
+                                     job->groupSums.data() + q * shape.groups);
+            continue;
+        }
         for (std::int64_t g = 0; g < shape.groups; ++g) {
             const float* start = values + q * shape.columns + g * groupSize;
             float sum = 0;
@@ -254,6 +262,7 @@ at::Tensor quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed,
         job->activations.digits = job->digits.data();
         job->activations.blockScales = job->blockScales.data();
         if (rowKernel == quantized::avx2IntegerRows) {
+            quantized::pairDigitsForAVX2(job->digits.data(), count * blocks);
             job->groupScales.resize(static_cast<std::size_t>(count * shape.groups));
             for (std::int64_t q = 0; q < count; ++q) {
                 quantized::groupScalesOfDigits(job->blockScales.data() + q * blocks * 16,

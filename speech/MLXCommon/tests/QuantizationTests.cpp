@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -309,6 +310,28 @@ TEST(QuantizedProduct, IntegerKernelsMatchThePortableKernelForEveryGroupCount) {
     }
 }
 
+// The AVX2 integer kernel reads two groups side by side, each 16-bit lane
+// one group's: activations in one group alone, each group of a row in turn
+// (the first or second of a pair, of a whole run of eight or of the pairs
+// and the odd group after it), must come out as that group's sum with its
+// own scales, whichever lanes its partner's digits sat beside.
+TEST(QuantizedProduct, AVX2IntegerKernelKeepsEachGroupOfAPairToItself) {
+    if (!isAvailable(QuantizedKernel::avx2integer)) GTEST_SKIP() << "the processor lacks AVX2";
+    for (std::int64_t groups : {2, 3, 11}) {
+        const QuantizedTensor q = quantize(at::randn({7, groups * 64}), 64, 4);
+        for (std::int64_t only = 0; only < groups; ++only) {
+            SCOPED_TRACE(std::to_string(groups) + " groups, group " + std::to_string(only));
+            at::Tensor x = at::zeros({1, groups * 64});
+            x.narrow(1, only * 64, 64).copy_(at::randn({64}) * 1e3);
+            const at::Tensor portable = quantizedRowProduct(x, q.weight, q.scales, q.biases, 64, 4,
+                                                            QuantizedKernel::portable, 1);
+            const at::Tensor integer = quantizedRowProduct(x, q.weight, q.scales, q.biases, 64, 4,
+                                                           QuantizedKernel::avx2integer, 1);
+            EXPECT_TRUE(withinOfTerms(integer, portable, termMagnitude(q, x, 64, 4), 1e-6));
+        }
+    }
+}
+
 // The kernel each processor gets: the integer dot products where it has
 // them, else on AVX2 the byte multiply-adds rather than floats.
 TEST(QuantizedProduct, DispatchPicksTheKernelOfTheProcessorsFeatures) {
@@ -357,6 +380,25 @@ TEST(QuantizedProduct, IntegerKernelsKeepGroupsOfAnyRange) {
         SCOPED_TRACE(static_cast<int>(kernel));
         EXPECT_TRUE(withinOfTerms(product(kernel), product(QuantizedKernel::portable),
                                   termMagnitude(q, x, 64, 4), 1e-6));
+    }
+}
+
+// The group sums on AVX2 against sums in double precision, within float
+// rounding of the values' size: groups of one vector, of two, of an odd
+// number of vectors and of many, each with values that cancel.
+TEST(QuantizedProduct, AVX2GroupSumsMatchTheSumsOfEveryGroup) {
+    if (!isAvailable(QuantizedKernel::avx2)) GTEST_SKIP() << "the processor lacks AVX2";
+    for (int groupSize : {8, 16, 24, 40, 64, 128}) {
+        SCOPED_TRACE(groupSize);
+        const std::int64_t groups = 5;
+        const at::Tensor x = at::randn({groups * groupSize}) * 100;
+        std::vector<float> sums(groups, std::nanf(""));
+        quantized::groupSumsAVX2(x.data_ptr<float>(), groups, groupSize, sums.data());
+        const at::Tensor exact = x.to(at::kDouble).reshape({groups, groupSize}).sum(1);
+        const at::Tensor size = x.to(at::kDouble).abs().reshape({groups, groupSize}).sum(1);
+        for (std::int64_t g = 0; g < groups; ++g) {
+            EXPECT_NEAR(sums[g], exact[g].item<double>(), 1e-6 * size[g].item<double>()) << g;
+        }
     }
 }
 
