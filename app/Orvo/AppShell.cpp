@@ -222,25 +222,26 @@ void AppShell::Windows::closeTrayPanel() {
     shell_.closeTrayPanel();
 }
 
+QQmlComponent* AppShell::compile(const char* file, const char* module) {
+    auto* component = new QQmlComponent(&engine_,
+                                        QUrl(QStringLiteral("qrc:/Orvo/") + QLatin1String(module) +
+                                             QLatin1Char('/') + QLatin1String(file)),
+                                        this);
+    if (component->isError()) {
+        shellLog().error("cannot load {}: {}", platform::pub(file),
+                         platform::pub(component->errorString().toStdString()));
+        delete component;
+        return nullptr;
+    }
+    return component;
+}
+
 void AppShell::installSurfaces() {
-    const auto make = [this](const char* file, const char* module = "Surfaces") {
-        auto* component =
-            new QQmlComponent(&engine_,
-                              QUrl(QStringLiteral("qrc:/Orvo/") + QLatin1String(module) +
-                                   QLatin1Char('/') + QLatin1String(file)),
-                              this);
-        if (component->isError()) {
-            shellLog().error("cannot load {}: {}", platform::pub(file),
-                             platform::pub(component->errorString().toStdString()));
-            delete component;
-            return static_cast<QQmlComponent*>(nullptr);
-        }
-        return component;
-    };
-    if (QQmlComponent* overlay = make("Overlay/FloatingOverlayView.qml"))
-        setOverlayContent(overlay);
-    if (QQmlComponent* panel = make("MenuBar/MenuBarPanel.qml")) setTrayPanelContent(panel);
-    if (QQmlComponent* routes = make("MainRoutes.qml", "Screens")) {
+    // The overlay's and the panel's views are compiled when they first
+    // open: a launch that opens neither loads none of their types.
+    overlayContentFile_ = "Overlay/FloatingOverlayView.qml";
+    trayPanelContentFile_ = "MenuBar/MenuBarPanel.qml";
+    if (QQmlComponent* routes = compile("MainRoutes.qml", "Screens")) {
         QObject* table = routes->create();
         if (table) {
             table->setParent(this);
@@ -458,11 +459,13 @@ void AppShell::liveStateChanged() {
 }
 
 void AppShell::setOverlayContent(QQmlComponent* component) {
+    overlayContentFile_ = nullptr;
     overlayContent_ = component;
     if (overlay_ && component) overlay_->setProperty("content", QVariant::fromValue(component));
 }
 
 void AppShell::setTrayPanelContent(QQmlComponent* component) {
+    trayPanelContentFile_ = nullptr;
     trayPanelContent_ = component;
     if (trayPanel_ && component) trayPanel_->setProperty("content", QVariant::fromValue(component));
 }
@@ -497,6 +500,8 @@ void AppShell::openOverlay(OverlayMode mode) {
         overlay_->setProperty("mode", name);
         return;
     }
+    if (const char* file = std::exchange(overlayContentFile_, nullptr))
+        overlayContent_ = compile(file, "Surfaces");
     QQuickWindow* window = createWindow("OverlayWindow.qml", overlayContent_);
     if (!window) return;
     overlay_ = window;
@@ -604,6 +609,8 @@ void AppShell::watchTrayPanel(QQuickWindow* panel) {
 
 void AppShell::openTrayPanel(std::optional<QRect> at) {
     if (!trayPanel_) {
+        if (const char* file = std::exchange(trayPanelContentFile_, nullptr))
+            trayPanelContent_ = compile(file, "Surfaces");
         trayPanel_ = createWindow("TrayPopupWindow.qml", trayPanelContent_);
         if (!trayPanel_) return;
         cutCorners(trayPanel_);

@@ -146,8 +146,8 @@ class AppShell : public QObject {
     void setMainRoutes(QObject* routes);
 
     // The overlay's and the tray panel's own views (Orvo.Surfaces) in place
-    // of the stand-ins, and the app's routing table (Orvo.Screens'
-    // MainRoutes.qml) for the main window.
+    // of the stand-ins, each compiled when it first opens, and the app's
+    // routing table (Orvo.Screens' MainRoutes.qml) for the main window.
     void installSurfaces();
 
     // Opens the tray panel below (or above) the icon's place, else at the
@@ -213,6 +213,9 @@ class AppShell : public QObject {
     // The views' scale follows the model's.
     void showUIScale(OrvoUI::DesignSystem::Environment& environment);
     QQuickWindow* createWindow(const char* file, QQmlComponent* content);
+    // A file of one of the app's QML modules, compiled; null (and logged)
+    // when it does not compile.
+    QQmlComponent* compile(const char* file, const char* module);
     void installMenuBar(QQuickWindow* window);
     void installQuitSignals();
 
@@ -227,6 +230,10 @@ class AppShell : public QObject {
     QPointer<QQuickWindow> trayPanel_;
     QPointer<QQmlComponent> overlayContent_;
     QPointer<QQmlComponent> trayPanelContent_;
+    // Installed but not compiled yet: the file of Orvo.Surfaces that the
+    // content is made from when its window first opens.
+    const char* overlayContentFile_ = nullptr;
+    const char* trayPanelContentFile_ = nullptr;
     // When a press outside or a loss of focus last closed the panel, on the
     // executor's clock.
     std::optional<double> trayPanelLeftAt_;

@@ -73,6 +73,7 @@ std::string toggleRecordingCommandOfThisProgram() {
 }  // namespace
 
 int runApplication(int& argc, char** argv, const LaunchOptions& options) {
+    ResidentMemory::limitHeaps();
     const EntryRequest request = EntryRequest::parse(std::vector<std::string>(argv, argv + argc));
     // Before the library is opened, and so before its recovery: a library
     // that another Orvo holds is that Orvo's to show and to record into.

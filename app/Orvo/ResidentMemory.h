@@ -1,11 +1,13 @@
 #pragma once
-// What the running app keeps resident beyond what it uses. Two holders the
+// What the running app keeps resident beyond what it uses. Three holders the
 // app's own data does not explain: the scene graph's texture atlas, which
 // Qt Quick sizes from the window (the main window's size rounded up to
 // powers of two, 8 MB that the software GL driver keeps in full) while the
-// app puts only small images in it; and the pages the start-up freed, which
+// app puts only small images in it; the pages the start-up freed, which
 // the allocator keeps for reuse in the middle of its heaps, where they stay
-// resident until it is told to give them back.
+// resident until it is told to give them back; and the allocator's heaps
+// themselves, one more for each thread that meets the others busy, up to
+// eight per core, each with partly used pages of its own.
 
 namespace Orvo::ResidentMemory {
 
@@ -17,6 +19,19 @@ inline constexpr int atlasSide = 512;
 // Before the application object: sizes the atlas, unless the environment
 // sizes it already (QSG_ATLAS_WIDTH, QSG_ATLAS_HEIGHT).
 void sizeTextureAtlas();
+
+// The heaps the threads share. The start's threads (the QML loader, the
+// render thread and its rasterizers, the library's reader, the GL driver's)
+// made a heap each, two dozen and more, and a 10,000-meeting library's
+// records spread over them. A thread that finds every heap busy waits for one; few threads
+// allocate at the same moment: the interface's two, the library's reader
+// while it reads, a recording's audio and model work: the main thread's
+// heap and one more serve them.
+inline constexpr int heapCount = 2;
+
+// Before the first thread: limits the heaps to heapCount, unless the
+// environment sets the number (MALLOC_ARENA_MAX, or GLIBC_TUNABLES).
+void limitHeaps();
 
 // Hands the free pages of every heap back to the system: once the start's
 // reading is over, when nothing is being built. Costs a walk of the heaps,

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQmlApplicationEngine>
+#include <QQmlListReference>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
@@ -503,7 +504,16 @@ TEST(AppShell, TheMainWindowShowsTheCommandTableAndItsQuitIsAQuitRequest) {
 
     EXPECT_TRUE(rig.shell->commands()->trigger(QStringLiteral("quit")));
     EXPECT_EQ(rig.quitRequests, 1);
-    // The bar's items run the same table.
+    // The bar's items run the same table; each menu makes its items when it
+    // first opens.
+    EXPECT_EQ(rig.harness.find(QStringLiteral("menu.command.toggleOverlay")), nullptr);
+    const QQmlListReference menus(bar, "menus");
+    for (qsizetype i = 0; i < menus.count(); ++i) {
+        QMetaObject::invokeMethod(menus.at(i), "open");
+        rig.harness.settle();
+        QMetaObject::invokeMethod(menus.at(i), "close");
+        rig.harness.settle();
+    }
     QObject* overlay = rig.harness.find(QStringLiteral("menu.command.toggleOverlay"));
     ASSERT_NE(overlay, nullptr);
     QMetaObject::invokeMethod(overlay, "triggered");

@@ -9,9 +9,10 @@ import Orvo.DesignSystem
 // bound as application shortcuts, so that they reach the app from each of
 // its windows and over every sheet. The menus, their order and separators
 // come from `commands.menus`; each item's title and state from
-// `commands.items`, re-read whenever the table changes. A disabled command
-// neither shows as enabled nor runs from its keys. A text editor that wants
-// a key for itself claims it (ShortcutOverride) and keeps it.
+// `commands.items`, re-read whenever the table changes. A menu makes its
+// items when it first opens. A disabled command neither shows as enabled nor
+// runs from its keys. A text editor that wants a key for itself claims it
+// (ShortcutOverride) and keeps it.
 //
 // The desktop's keys for menus: F10 opens the first menu (and closes an open
 // one), Alt and a menu's underlined letter open that menu, and in an open
@@ -88,27 +89,38 @@ MenuBar {
         root.openMenuAt(0);
     }
 
+    // The menus, each with its entries; their items are made when the menu
+    // first opens (fill).
     function build() {
         while (root.count > 0)
             root.removeMenu(root.menuAt(0));
         if (!root.commands)
             return;
         for (const spec of root.commands.menus) {
-            const menu = menuComponent.createObject(root, {
+            root.addMenu(menuComponent.createObject(root, {
                 title: spec.title,
                 accessKey: spec.accessKey,
-                accessKeyAt: spec.accessKeyAt
-            });
-            for (const id of spec.entries) {
-                // Made in the bar's scene; the menu takes them over.
-                if (id.length === 0)
-                    menu.addItem(separatorComponent.createObject(root));
-                else
-                    menu.addItem(itemComponent.createObject(root, {
-                        commandID: id
-                    }));
-            }
-            root.addMenu(menu);
+                accessKeyAt: spec.accessKeyAt,
+                entries: spec.entries
+            }));
+        }
+    }
+
+    // A menu's items, before it shows for the first time: most menus of a
+    // run are never opened, and each item is a control with its shortcut
+    // and bindings to the table.
+    function fill(menu: BarMenu) {
+        if (menu.filled)
+            return;
+        menu.filled = true;
+        for (const id of menu.entries) {
+            // Made in the bar's scene; the menu takes them over.
+            if (id.length === 0)
+                menu.addItem(separatorComponent.createObject(root));
+            else
+                menu.addItem(itemComponent.createObject(root, {
+                    commandID: id
+                }));
         }
     }
 
@@ -200,10 +212,14 @@ MenuBar {
 
         property string accessKey: ""
         property int accessKeyAt: -1
+        // The command ids of its items, "" a separator; made once `filled`.
+        property var entries: []
+        property bool filled: false
 
         topPadding: 5
         bottomPadding: 5
         closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnPressOutsideParent
+        onAboutToShow: root.fill(menu)
 
         Shortcut {
             sequence: "Escape"

@@ -7,11 +7,18 @@ import QtQuick
 // before every screen exists. The app's one table is Orvo.Screens'
 // MainRoutes.qml; tests register stand-ins.
 //
+// Each view is a Component, or the URL of the QML file of its view. A file
+// is compiled the first time its view is asked for, so that a launch loads
+// the types of the screens it shows and not those of every screen and sheet
+// there is; it is kept for the next time.
+//
 //     RootRoutes {
-//         screens: ({ "home": homeScreen, "detail": detailScreen })
+//         screens: ({ "home": homeScreen, "detail": Qt.resolvedUrl("DetailRoute.qml") })
 //         sheets: ({ "palette": paletteSheet })
 //     }
 QtObject {
+    id: routes
+
     // By `RootRules.screenName` ("home", "detail", "templateEditor", ...).
     // A view that declares `property screen screen` is handed the current
     // screen, and a new meeting, tab or person of the same kind, in place.
@@ -23,13 +30,39 @@ QtObject {
     property var sheets: ({})
     // Each fills the window. The gate carries its own "screen.accountGate";
     // the root view names the other two.
-    property Component gate: null
-    property Component settings: null
-    property Component onboarding: null
+    property var gate: null
+    property var settings: null
+    property var onboarding: null
     // Made afresh for each consent request: `required property
     // aiAccessRequest request`; it fills the window.
-    property Component consentCard: null
+    property var consentCard: null
     // The sidebar's outline, in the full column.
     property Component meetingsSection: null
     property Component foldersSection: null
+
+    // The compiled views by URL.
+    property var compiled: ({})
+
+    // The Component of a registered view: itself, or the one compiled from
+    // its file; null for none, and for a file that does not compile, whose
+    // errors go to the log.
+    function component(view: var): Component {
+        if (!view)
+            return null;
+        if (view instanceof Component)
+            return view;
+        const url = String(view);
+        const known = routes.compiled[url];
+        if (known)
+            return known;
+        // Held by the table, which the collector leaves alone: a view is
+        // not always shown, and one made from it again must find it.
+        const made = Qt.createComponent(url, Component.PreferSynchronous, routes);
+        if (!made || made.status !== Component.Ready) {
+            console.warn(made ? made.errorString() : "no view at " + url);
+            return null;
+        }
+        routes.compiled[url] = made;
+        return made;
+    }
 }

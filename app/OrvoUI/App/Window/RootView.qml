@@ -24,7 +24,8 @@ Rectangle {
     readonly property QtObject noRoutes: RootRoutes {}
     // Gone with the shell that made it, before the window.
     readonly property var table: root.routes ? root.routes : root.noRoutes
-    readonly property Component gate: root.table ? root.table.gate : null
+    // As registered: a Component or a file, compiled once its layer is made.
+    readonly property var gate: root.table ? root.table.gate : null
 
     // A `rootLayout`.
     readonly property var frame: RootRules.derive(root.width, root.height,
@@ -92,7 +93,7 @@ Rectangle {
                     anchors.fill: parent
                     focus: true
                     active: root.gate !== null
-                    sourceComponent: root.gate
+                    sourceComponent: root.gate !== null ? root.table.component(root.gate) : null
                 }
                 Rectangle {
                     objectName: AccessibilityID.screen("accountGate")
@@ -125,8 +126,9 @@ Rectangle {
                     anchors.fill: parent
                     focus: true
                     sourceComponent: !root.table ? null
-                                   : layer.modelData === "settings" ? root.table.settings
-                                                                    : root.table.onboarding
+                                   : root.table.component(layer.modelData === "settings"
+                                                          ? root.table.settings
+                                                          : root.table.onboarding)
                 }
             }
         }
@@ -214,7 +216,7 @@ Rectangle {
                 width: root.width
                 height: root.height
                 Component.onCompleted: {
-                    const card = root.table ? root.table.consentCard : null;
+                    const card = root.table ? root.table.component(root.table.consentCard) : null;
                     if (!card)
                         return;
                     const made = card.createObject(slot, { request: slot.modelData });

@@ -25,7 +25,11 @@ Item {
         if (!host.routes || !host.routes.screens)
             return null;
         const registered = host.routes.screens[name];
-        return registered ? registered : null;
+        if (!registered)
+            return null;
+        // A file is compiled when its screen is first shown; a stand-in
+        // table of tests holds Components alone.
+        return registered instanceof Component ? registered : host.routes.component(registered);
     }
     function show(rebuild: bool) {
         const shown = stack.currentItem;

@@ -102,7 +102,11 @@ Item {
         host.focusedInside = null;
         const name = RootRules.sheetName(host.sheet);
         const registered = host.routes && host.routes.sheets ? host.routes.sheets[name] : undefined;
-        const made = (registered ? registered : standIn).createObject(host, { sheet: host.sheet });
+        // A file is compiled when its sheet first opens; a stand-in table
+        // of tests holds Components alone.
+        const view = !registered ? null
+                   : registered instanceof Component ? registered : host.routes.component(registered);
+        const made = (view ? view : standIn).createObject(host, { sheet: host.sheet });
         if (!made)
             return;
         host.shownName = name;

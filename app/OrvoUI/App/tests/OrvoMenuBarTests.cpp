@@ -68,6 +68,17 @@ struct MenuRig {
         harness.settle();
     }
 
+    // Opens and closes each menu once, as a look through them does: a
+    // menu's items are made when it first opens.
+    void openEveryMenu() {
+        const QQmlListReference menus(harness.find(QStringLiteral("bar")), "menus");
+        for (qsizetype i = 0; i < menus.count(); ++i) {
+            QMetaObject::invokeMethod(menus.at(i), "open");
+            harness.settle();
+            QMetaObject::invokeMethod(menus.at(i), "close");
+            harness.settle();
+        }
+    }
     // The item of a command, from the menus the bar built.
     QObject* item(const char* id) const {
         return harness.find(QStringLiteral("menu.command.") + QLatin1String(id));
@@ -114,6 +125,10 @@ TEST(OrvoMenuBar, ShowsTheTablesMenusAndFollowsItsTitlesAndStates) {
     for (qsizetype i = 0; i < menus.count(); ++i)
         titles.push_back(menus.at(i)->property("title").toString());
     EXPECT_EQ(titles, (QStringList{"Orvo", "Edit", "Meeting", "View", "Help"}));
+    // No menu has opened: none has its items yet.
+    EXPECT_EQ(rig.item("quit"), nullptr);
+    EXPECT_EQ(rig.item("toggleRecording"), nullptr);
+    rig.openEveryMenu();
     EXPECT_EQ(rig.title("toggleRecording"), QStringLiteral("Start Recording"));
     EXPECT_FALSE(rig.enabled("pauseResume"));
     EXPECT_EQ(rig.title("settings"), QStringLiteral("Settings\u2026"));
@@ -138,6 +153,7 @@ TEST(OrvoMenuBar, ShowsTheTablesMenusAndFollowsItsTitlesAndStates) {
 TEST(OrvoMenuBar, ShortcutsRunOverAFocusedFieldAndADisabledOneDoesNot) {
     MenuRig rig;
     ASSERT_NE(rig.main, nullptr);
+    rig.openEveryMenu();
     QQuickItem* field = rig.harness.findItem(QStringLiteral("typing"));
     ASSERT_NE(field, nullptr);
     field->forceActiveFocus();
@@ -196,6 +212,7 @@ TEST(OrvoMenuBar, ShortcutsReachTheAppFromASecondWindow) {
 TEST(OrvoMenuBar, CtrlUpScrollsTheLiveTranscriptAndNotTheSummaryTab) {
     MenuRig rig;
     ASSERT_NE(rig.main, nullptr);
+    rig.openEveryMenu();
     rig.testing->screen.set(ModelScreen::detail("m1", Model::DetailTab::summary));
     rig.harness.settle();
     EXPECT_FALSE(rig.enabled("scrollToTop"));

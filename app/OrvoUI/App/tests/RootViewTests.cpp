@@ -800,5 +800,35 @@ TEST(RootViewRoutes, TheSearchFieldTakesTheKeysRightAfterItsCommand) {
     }
 }
 
+// The app's views are named by file and compiled when first shown: a
+// screen, a sheet and the settings shown again after the engine collected
+// its garbage in between come from the same compiled views.
+TEST(RootViewRoutes, ViewsNamedByFileShowAgainAfterACollection) {
+    RoutedRootScene scene;
+    ASSERT_NE(scene.root, nullptr);
+    const auto collect = [&scene] {
+        scene.harness.engine().collectGarbage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        scene.settle();
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        scene.testing->go({Model::Screen::Kind::home});
+        scene.settle();
+        EXPECT_NE(scene.harness.findItem("toolbar.search"), nullptr);
+        scene.testing->go({Model::Screen::Kind::search});
+        scene.settle();
+        EXPECT_NE(scene.harness.findItem("search.field"), nullptr);
+        scene.testing->sheet.set(SheetKind::of(SheetKind::Kind::palette));
+        scene.settle();
+        EXPECT_NE(scene.harness.find("palette"), nullptr);
+        scene.testing->sheet.set(std::nullopt);
+        scene.testing->go({Model::Screen::Kind::settings});
+        scene.settle();
+        EXPECT_NE(scene.harness.findItem("settings.back"), nullptr);
+        collect();
+    }
+}
+
 }  // namespace
 }  // namespace OrvoUI::App

@@ -1,0 +1,9 @@
+import QtQuick
+import Orvo.Screens
+
+// In agent mode the screen shows the agent panel.
+AskScreen {
+    agentPanel: Component {
+        AgentPanel {}
+    }
+}

@@ -1,0 +1,5 @@
+import QtQuick
+import Orvo.Sheets
+
+// Takes `required property aiAccessRequest request`.
+AIAccessConfirmation {}

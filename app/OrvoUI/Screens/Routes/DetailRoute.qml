@@ -1,0 +1,26 @@
+import QtQuick
+import Orvo.App
+import Orvo.Screens
+
+// A meeting's detail screen at the route's meeting and tab, with its tabs.
+MeetingDetailScreen {
+    id: detailScreen
+    property screen screen
+    meetingID: detailScreen.screen ? detailScreen.screen.meetingID : ""
+    tab: detailScreen.screen ? detailScreen.screen.tab : AppEnums.DetailTab.Summary
+    summaryTab: Component {
+        DetailSummaryTab {}
+    }
+    actionsTab: Component {
+        DetailActionsTab {}
+    }
+    infoTab: Component {
+        DetailInfoTab {}
+    }
+    transcriptTab: Component {
+        DetailTranscriptTab {}
+    }
+    chatTab: Component {
+        DetailChatTab {}
+    }
+}

@@ -1,0 +1,7 @@
+import QtQuick
+import Orvo.App
+import Orvo.Sheets
+
+GlossaryImportSheet {
+    required property sheetKind sheet
+}

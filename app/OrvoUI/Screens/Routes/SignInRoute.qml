@@ -1,0 +1,7 @@
+import QtQuick
+import Orvo.App
+import Orvo.Sheets
+
+SignInSheet {
+    required property sheetKind sheet
+}
