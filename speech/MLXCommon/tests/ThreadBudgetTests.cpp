@@ -19,8 +19,9 @@ TEST(ThreadBudget, AutomaticLeavesACoreAndSplitsBetweenTheConsumers) {
         ThreadBudget split;
     };
     const Case cases[] = {
-        {0, 1, {1, 1}}, {1, 1, {1, 1}}, {2, 1, {1, 1}}, {3, 2, {1, 1}},  {4, 3, {1, 2}},
-        {5, 4, {2, 2}}, {8, 7, {3, 4}}, {9, 8, {4, 4}}, {15, 8, {4, 4}}, {64, 8, {4, 4}},
+        {0, 1, {1, 1}}, {1, 1, {1, 1}},  {2, 1, {1, 1}},  {3, 2, {1, 1}},
+        {4, 3, {1, 2}}, {5, 4, {1, 3}},  {7, 6, {2, 4}},  {8, 7, {2, 5}},
+        {9, 8, {2, 6}}, {15, 8, {2, 6}}, {64, 8, {2, 6}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(automaticModelThreads(c.cores), c.automatic) << c.cores << " cores";
@@ -29,9 +30,16 @@ TEST(ThreadBudget, AutomaticLeavesACoreAndSplitsBetweenTheConsumers) {
     // The settings' fixed budgets, and what is not one.
     EXPECT_EQ(splitModelThreads(1), (ThreadBudget{1, 1}));
     EXPECT_EQ(splitModelThreads(2), (ThreadBudget{1, 1}));
-    EXPECT_EQ(splitModelThreads(4), (ThreadBudget{2, 2}));
-    EXPECT_EQ(splitModelThreads(8), (ThreadBudget{4, 4}));
+    EXPECT_EQ(splitModelThreads(4), (ThreadBudget{1, 3}));
+    EXPECT_EQ(splitModelThreads(8), (ThreadBudget{2, 6}));
     EXPECT_EQ(splitModelThreads(0), (ThreadBudget{1, 1}));
+    // Past a budget of 1 the two together take the budget, no more, and the
+    // speaker models never fewer than the recognizer.
+    for (int threads = 2; threads <= 64; ++threads) {
+        const ThreadBudget split = splitModelThreads(threads);
+        EXPECT_EQ(split.recognizer + split.speakers, threads) << threads << " threads";
+        EXPECT_GE(split.speakers, split.recognizer) << threads << " threads";
+    }
 }
 
 // Two hardware threads of one core count once; an offline processor and
