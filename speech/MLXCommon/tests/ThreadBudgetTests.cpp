@@ -150,6 +150,62 @@ TEST(ThreadBudget, EachConsumerHasItsShareOnItsOwnPool) {
     EXPECT_EQ(tensorThreads(), before);
 }
 
+// The two tracks' speaker models share one pool: a caller that finds every
+// worker at work for the other keeps its share for its next job, and the
+// other's next job leaves it that share, so neither runs its jobs alone
+// while the other holds every worker, and the two together take the
+// threads asked for, no more.
+TEST(ThreadBudget, TwoCallersShareTheWorkersOfAPool) {
+    const auto pool = std::make_shared<WorkerPool>();
+    constexpr int threads = 5;
+    // Every wait ends by one generous deadline, so that a pool that fails
+    // the test fails it soon.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto waitFor = [&](const auto& done) {
+        while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    };
+    std::mutex lock;
+    std::set<std::thread::id> firstTeam, secondTeam;
+    std::atomic<bool> secondStarted{false}, firstShared{false}, secondDone{false};
+    std::atomic<std::size_t> secondSize{0};
+    auto record = [&](std::set<std::thread::id>& team) {
+        const std::lock_guard<std::mutex> held(lock);
+        team.insert(std::this_thread::get_id());
+        return team.size();
+    };
+    std::thread second;
+    // The first caller's job holds every worker until the second has begun
+    // its job, which then runs alone.
+    pool->run(64, threads, [&](std::int64_t chunk) {
+        if (chunk == 0) {
+            second = std::thread([&] {
+                pool->run(8, threads, [&](std::int64_t) {
+                    secondStarted.store(true);
+                    waitFor([&] { return firstShared.load(); });
+                });
+                // The second's next job, while the first's holds its share.
+                pool->run(64, threads, [&](std::int64_t) {
+                    secondSize.store(record(secondTeam));
+                    waitFor([&] { return secondSize.load() > 1; });
+                });
+                secondDone.store(true);
+            });
+        }
+        waitFor([&] { return secondStarted.load(); });
+    });
+    // The first's next job leaves a share to the second, which is at work.
+    pool->run(64, threads, [&](std::int64_t) {
+        record(firstTeam);
+        firstShared.store(true);
+        waitFor([&] { return secondDone.load(); });
+    });
+    second.join();
+    EXPECT_GE(firstTeam.size(), 2u);
+    EXPECT_LE(firstTeam.size(), 3u);
+    EXPECT_EQ(secondTeam.size(), 2u);
+    for (const auto& id : secondTeam) EXPECT_EQ(firstTeam.count(id), 0u);
+}
+
 // Every chunk of a step is delivered before any of the next starts, each
 // once, on a team of the threads asked for or alone.
 TEST(ThreadBudget, SteppedJobsFinishEachStepFirst) {
