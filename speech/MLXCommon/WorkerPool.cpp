@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -42,6 +43,15 @@ constexpr auto idleSpin = std::chrono::microseconds(100);
 // most likely been descheduled, and another program's time slice is longer.
 constexpr auto shortestRescueDelay = std::chrono::microseconds(20);
 constexpr auto longestRescueDelay = std::chrono::microseconds(200);
+
+// Tells the callers of a pool apart: a thread's own address.
+thread_local const char callerMark = 0;
+// Whether the thread runs chunks of a job already on a team: a worker
+// always, a caller while its team works. Work such a chunk starts runs on
+// the thread alone, whatever count it asks for: the team is at work already,
+// and a worker that took others' workers for it would hold them from the
+// callers whose share they are.
+thread_local bool insideTeam = false;
 
 }  // namespace
 
@@ -171,6 +181,7 @@ struct WorkerPool::State {
         // What a chunk starts in turn stays on this thread: the team it
         // would ask for is already at work on the chunk's job.
         const TensorThreadScope alone(1);
+        insideTeam = true;
         for (;;) {
             std::uint32_t now = wake.load();
             const auto until = Clock::now() + idleSpin;
@@ -203,14 +214,15 @@ struct WorkerPool::State {
     }
 
     // The workers for a job of `chunks` on `threads` threads for `caller`,
-    // as slot indexes, under `callers`. The callers at work share the
+    // as their slots, under `callers`; the slots stay where they are as more
+    // are made, which the vector of them does not. The callers at work share the
     // threads: each caller counts as one of them, and the workers are shared
     // out evenly among the callers, so that two jobs at once stay within
     // the count as one does. A caller keeps the workers that last worked for
     // it, even while they finish its last job; another's it takes only once
     // they are free, so the share of a caller that arrives while the workers
     // are all engaged grows as the others' jobs end.
-    void pickTeam(const void* caller, int count, std::int64_t chunks, std::vector<int>& team) {
+    void pickTeam(const void* caller, int count, std::int64_t chunks, std::vector<Slot*>& team) {
         const int spare = std::max(count - active, 0);
         const int share = (spare + active - 1) / std::max(active, 1);
         const int wanted = static_cast<int>(std::min<std::int64_t>(share, chunks - 1));
@@ -230,19 +242,24 @@ struct WorkerPool::State {
                 if (!mine && slot.engaged) continue;
                 slot.owner = caller;
                 slot.engaged = true;
-                team.push_back(static_cast<int>(i));
+                team.push_back(&slot);
             }
         }
-        // New workers, up to one fewer than the threads asked for.
+        // New workers, up to one fewer than the threads asked for. A system
+        // that starts no more threads leaves the job to the team it has.
         while (static_cast<int>(team.size()) < most &&
                static_cast<int>(threads.size()) < count - 1) {
-            const int index = static_cast<int>(slots.size());
             Slot& slot = *slots.emplace_back(std::make_unique<Slot>());
             slot.owner = caller;
             slot.engaged = true;
-            threads.emplace_back([this, &slot, seen = wake.load()] { work(slot, seen); });
+            try {
+                threads.emplace_back([this, &slot, seen = wake.load()] { work(slot, seen); });
+            } catch (const std::system_error&) {
+                slots.pop_back();
+                break;
+            }
             started.fetch_add(1);
-            team.push_back(index);
+            team.push_back(&slot);
         }
     }
 
@@ -347,25 +364,15 @@ std::shared_ptr<WorkerPool> WorkerPool::lasting() {
     return std::shared_ptr<WorkerPool>(made, [](WorkerPool*) {});
 }
 
-namespace {
-
-// Tells the callers of a pool apart: a thread's own address.
-thread_local const char callerMark = 0;
-// Whether the thread is running chunks of a job it has a team for: work
-// those chunks start runs on the thread alone, as on the team's workers.
-thread_local bool leading = false;
-
-}  // namespace
-
 void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
     const std::int64_t chunks = job->chunks_;
     if (chunks <= 0) return;
     State& s = *state_;
-    std::vector<int> team;
+    std::vector<State::Slot*> team;
     // A caller that wants a team counts among those at work even when it
     // finds no worker free and runs its job alone, so that the others' next
     // jobs leave it its share.
-    const bool wantsTeam = threads > 1 && chunks > 1 && !leading;
+    const bool wantsTeam = threads > 1 && chunks > 1 && !insideTeam;
     if (wantsTeam) {
         const std::lock_guard<std::mutex> lock(s.callers);
         ++s.active;
@@ -381,8 +388,7 @@ void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
         // The workers take the first ranges, the caller the last.
         job->share(workers + 1);
         for (int w = 0; w < workers; ++w) {
-            State::Slot& slot =
-                *s.slots[static_cast<std::size_t>(team[static_cast<std::size_t>(w)])];
+            State::Slot& slot = *team[static_cast<std::size_t>(w)];
             std::lock_guard<std::mutex> slotLock(slot.lock);
             slot.job = job;
             slot.participant = w;
@@ -390,7 +396,7 @@ void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
         s.announce();
 
         const auto started = Clock::now();
-        leading = true;
+        insideTeam = true;
         const std::int64_t ran = job->participate(workers);
         const auto finished = Clock::now();
         const Clock::duration perChunk = ran > 0 ? (finished - started) / ran : Clock::duration{};
@@ -413,15 +419,14 @@ void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
                 std::this_thread::yield();
             }
         }
-        leading = false;
+        insideTeam = false;
         // A worker the system has not run since the job was handed to it
         // is let go: the job is done, and another caller may have it now.
-        for (const int index : team) {
-            State::Slot& slot = *s.slots[static_cast<std::size_t>(index)];
-            const std::lock_guard<std::mutex> slotLock(slot.lock);
-            if (slot.job == job) {
-                slot.job.reset();
-                slot.engaged = false;
+        for (State::Slot* const slot : team) {
+            const std::lock_guard<std::mutex> slotLock(slot->lock);
+            if (slot->job == job) {
+                slot->job.reset();
+                slot->engaged = false;
             }
         }
     }

@@ -112,6 +112,29 @@ TEST(ThreadBudget, AScopeWithAPoolRunsItsJobsThere) {
         });
         configureTensorThreads(processBefore);
         EXPECT_EQ(widened.load(), 0);
+        // Nor does a job such a chunk hands the pool with a count of its own,
+        // though workers are free: the team is at work on the chunk's job
+        // already. Each chunk waits for the other to start, so that one runs
+        // on a worker, and the first of each inner job waits a little for a
+        // second thread to join it.
+        std::atomic<int> outerStarted{0}, spread{0};
+        pool->run(2, 2, [&](std::int64_t) {
+            outerStarted.fetch_add(1);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (outerStarted.load() < 2 && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            const auto runner = std::this_thread::get_id();
+            std::atomic<bool> joined{false};
+            pool->run(64, 4, [&](std::int64_t chunk) {
+                if (std::this_thread::get_id() != runner) joined.store(true);
+                const auto soon = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+                while (chunk == 0 && !joined.load() && std::chrono::steady_clock::now() < soon)
+                    std::this_thread::yield();
+            });
+            if (joined.load()) spread.fetch_add(1);
+        });
+        EXPECT_EQ(outerStarted.load(), 2);
+        EXPECT_EQ(spread.load(), 0);
     }
     EXPECT_EQ(&tensorPool(), &WorkerPool::shared());
 }
