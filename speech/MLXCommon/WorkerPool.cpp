@@ -147,6 +147,11 @@ struct WorkerPool::State {
         // has a job of that caller's to run or is running one (under lock).
         const void* owner = nullptr;
         bool engaged = false;
+        // Picked for a team whose job is not handed over yet: a worker that
+        // ends its last job meanwhile finds no job here and must not take
+        // itself off the team, or the job handed next would run on a worker
+        // another caller may pick as free.
+        bool picked = false;
     };
 
     // Held while a caller picks its team, not while the team works.
@@ -207,9 +212,9 @@ struct WorkerPool::State {
             if (!closing.load()) job->participate(participant);
             busy.fetch_sub(1);
             std::lock_guard<std::mutex> lock(slot.lock);
-            // Free for another caller, unless its own caller has handed it
-            // the next job meanwhile.
-            if (!slot.job) slot.engaged = false;
+            // Free for another caller, unless its own caller has picked it
+            // for the next job or handed that over meanwhile.
+            if (!slot.job && !slot.picked) slot.engaged = false;
         }
     }
 
@@ -242,6 +247,7 @@ struct WorkerPool::State {
                 if (!mine && slot.engaged) continue;
                 slot.owner = caller;
                 slot.engaged = true;
+                slot.picked = true;
                 team.push_back(&slot);
             }
         }
@@ -252,6 +258,7 @@ struct WorkerPool::State {
             Slot& slot = *slots.emplace_back(std::make_unique<Slot>());
             slot.owner = caller;
             slot.engaged = true;
+            slot.picked = true;
             try {
                 threads.emplace_back([this, &slot, seen = wake.load()] { work(slot, seen); });
             } catch (const std::system_error&) {
@@ -392,6 +399,7 @@ void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
             std::lock_guard<std::mutex> slotLock(slot.lock);
             slot.job = job;
             slot.participant = w;
+            slot.picked = false;
         }
         s.announce();
 

@@ -182,18 +182,30 @@ TEST(ThreadBudget, TwoCallersShareTheWorkersOfAPool) {
     const auto pool = std::make_shared<WorkerPool>();
     constexpr int threads = 5;
     // Every wait ends by one generous deadline, so that a pool that fails
-    // the test fails it soon.
+    // the test fails it soon: a wait that runs out is a team member that
+    // never came, which the jobs after it would hide.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::atomic<bool> ranOut{false};
     auto waitFor = [&](const auto& done) {
-        while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) {
+                ranOut.store(true);
+                return;
+            }
+            std::this_thread::yield();
+        }
     };
     std::mutex lock;
     std::set<std::thread::id> firstTeam, secondTeam;
     std::atomic<bool> secondStarted{false}, firstShared{false}, secondDone{false};
-    std::atomic<std::size_t> secondSize{0};
     auto record = [&](std::set<std::thread::id>& team) {
         const std::lock_guard<std::mutex> held(lock);
         team.insert(std::this_thread::get_id());
+    };
+    // Read under the lock: a count stored after the insert could be
+    // overwritten by a smaller one from a thread that inserted first.
+    auto sizeOf = [&](const std::set<std::thread::id>& team) {
+        const std::lock_guard<std::mutex> held(lock);
         return team.size();
     };
     std::thread second;
@@ -208,21 +220,23 @@ TEST(ThreadBudget, TwoCallersShareTheWorkersOfAPool) {
                 });
                 // The second's next job, while the first's holds its share.
                 pool->run(64, threads, [&](std::int64_t) {
-                    secondSize.store(record(secondTeam));
-                    waitFor([&] { return secondSize.load() > 1; });
+                    record(secondTeam);
+                    waitFor([&] { return sizeOf(secondTeam) > 1; });
                 });
                 secondDone.store(true);
             });
         }
         waitFor([&] { return secondStarted.load(); });
     });
-    // The first's next job leaves a share to the second, which is at work.
+    // The first's next job leaves a share to the second, which is at work,
+    // and holds its own team until a worker of it has come.
     pool->run(64, threads, [&](std::int64_t) {
         record(firstTeam);
         firstShared.store(true);
-        waitFor([&] { return secondDone.load(); });
+        waitFor([&] { return secondDone.load() && sizeOf(firstTeam) > 1; });
     });
     second.join();
+    EXPECT_FALSE(ranOut.load());
     EXPECT_GE(firstTeam.size(), 2u);
     EXPECT_LE(firstTeam.size(), 3u);
     EXPECT_EQ(secondTeam.size(), 2u);
