@@ -158,8 +158,12 @@ struct WorkerPool::State {
     std::mutex callers;
     std::vector<std::thread> threads;
     std::vector<std::unique_ptr<Slot>> slots;
-    // Callers whose jobs are in progress on a team (under `callers`).
-    int active = 0;
+    // Callers whose jobs are in progress on a team, one entry each (under
+    // `callers`).
+    std::vector<const void*> active;
+    bool atWork(const void* caller) const {
+        return std::find(active.begin(), active.end(), caller) != active.end();
+    }
 
     alignas(64) std::atomic<std::uint32_t> wake{0};
     std::atomic<int> sleepers{0};
@@ -228,13 +232,21 @@ struct WorkerPool::State {
     // they are free, so the share of a caller that arrives while the workers
     // are all engaged grows as the others' jobs end.
     void pickTeam(const void* caller, int count, std::int64_t chunks, std::vector<Slot*>& team) {
-        const int spare = std::max(count - active, 0);
-        const int share = (spare + active - 1) / std::max(active, 1);
+        const int callers = static_cast<int>(active.size());
+        const int spare = std::max(count - callers, 0);
+        const int share = (spare + callers - 1) / std::max(callers, 1);
         const int wanted = static_cast<int>(std::min<std::int64_t>(share, chunks - 1));
-        int others = 0;  // workers engaged for another caller
+        // Workers engaged for another caller at work. One engaged for a
+        // caller that has returned is only finishing a chunk that caller
+        // already ran again: it is taken as free, and takes its next job once
+        // through, or a caller that came after would run alone meanwhile.
+        const auto heldByOther = [&](const Slot& slot) {
+            return slot.engaged && slot.owner != caller && atWork(slot.owner);
+        };
+        int others = 0;
         for (const auto& slot : slots) {
             std::lock_guard<std::mutex> lock(slot->lock);
-            if (slot->engaged && slot->owner != caller) ++others;
+            if (heldByOther(*slot)) ++others;
         }
         const int most = std::min(wanted, std::max(spare - others, 0));
         // Its own workers first, then free ones.
@@ -244,7 +256,7 @@ struct WorkerPool::State {
                 std::lock_guard<std::mutex> lock(slot.lock);
                 const bool mine = slot.owner == caller;
                 if ((pass == 0) != mine) continue;
-                if (!mine && slot.engaged) continue;
+                if (!mine && heldByOther(slot)) continue;
                 slot.owner = caller;
                 slot.engaged = true;
                 slot.picked = true;
@@ -382,7 +394,7 @@ void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
     const bool wantsTeam = threads > 1 && chunks > 1 && !insideTeam;
     if (wantsTeam) {
         const std::lock_guard<std::mutex> lock(s.callers);
-        ++s.active;
+        s.active.push_back(&callerMark);
         team.reserve(static_cast<std::size_t>(threads - 1));
         s.pickTeam(&callerMark, threads, chunks, team);
     }
@@ -440,7 +452,7 @@ void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
     }
     if (wantsTeam) {
         const std::lock_guard<std::mutex> lock(s.callers);
-        --s.active;
+        s.active.erase(std::find(s.active.begin(), s.active.end(), &callerMark));
     }
     std::exception_ptr failure;
     {

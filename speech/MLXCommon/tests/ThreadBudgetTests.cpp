@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -241,6 +242,56 @@ TEST(ThreadBudget, TwoCallersShareTheWorkersOfAPool) {
     EXPECT_LE(firstTeam.size(), 3u);
     EXPECT_EQ(secondTeam.size(), 2u);
     for (const auto& id : secondTeam) EXPECT_EQ(firstTeam.count(id), 0u);
+}
+
+// A worker still inside a chunk its caller ran again and returned from is
+// no one's share: a caller that comes next takes it, and it joins that job
+// once through, where counting it as the first caller's left the next one
+// alone. Here the first caller's worker holds its chunk until the next
+// caller has begun, whose job waits for a second thread.
+TEST(ThreadBudget, AWorkerFinishingAReturnedCallersChunkJoinsTheNextCaller) {
+    using namespace std::chrono_literals;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    auto waitFor = [&](const auto& done) {
+        while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        return done();
+    };
+    struct Held : WorkerPool::Job {
+        explicit Held(const std::function<bool(const std::function<bool()>&)>& waitFor)
+            : Job(2, true), waitFor(waitFor) {}
+        void run(std::int64_t chunk) override {
+            if (std::this_thread::get_id() != caller) {
+                entered.store(true);
+                waitFor([&] { return release.load(); });
+            } else {
+                waitFor([&] { return entered.load(); });
+            }
+            if (deliver(chunk)) delivered(chunk);
+        }
+        const std::function<bool(const std::function<bool()>&)> waitFor;
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<bool> entered{false}, release{false};
+    };
+    const auto pool = std::make_shared<WorkerPool>();
+    const auto held =
+        std::make_shared<Held>([&](const std::function<bool()>& done) { return waitFor(done); });
+    pool->run(held, 2);
+    ASSERT_TRUE(held->entered.load());
+    std::atomic<bool> joined{false};
+    std::thread next([&] {
+        const auto caller = std::this_thread::get_id();
+        pool->run(2, 2, [&](std::int64_t) {
+            if (std::this_thread::get_id() != caller) {
+                joined.store(true);
+                return;
+            }
+            held->release.store(true);
+            waitFor([&] { return joined.load(); });
+        });
+    });
+    next.join();
+    held->release.store(true);
+    EXPECT_TRUE(joined.load());
 }
 
 // Every chunk of a step is delivered before any of the next starts, each
