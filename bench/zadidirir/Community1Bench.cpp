@@ -1,17 +1,19 @@
 // The Community-1 networks behind the model runner on one 10 s window, on 1
-// and 8 threads: segmentation, embedding (filterbank, ResNet34 trunk, three
-// speakers' masked pooling), one convolution of each trunk stage, and
-// segmentation and embedding together, as live diarization runs
-// them once for every second of new audio: ms per window, arithmetic per
-// window, its rate, and the share of real time one window costs. The
-// yardsticks of the same run: the processor's ceiling for a speed-up on 8
-// threads (ParallelCeiling), libtorch's one-thread float product, and the
-// window on 8 threads while a recognizer-sized decoder (8-bit products of a
-// 28-layer 0.6B stack, one token after another) runs beside it on the same
-// pool (WindowBesideDecoder, with the decoder's steps per second), the
-// processor time and cores each window had, and the embedding and the whole
-// window on 1 and 8 threads by turns (EmbeddingSpeedUp, WindowSpeedUp). Random weights written to a
-// temporary bundle.
+// and 8 threads, and on 3, the team each track has when both tracks' windows
+// share the automatic budget's six speaker threads: segmentation, embedding
+// (filterbank, ResNet34 trunk, three speakers' masked pooling), one
+// convolution of each trunk stage, and segmentation and embedding together,
+// as live diarization runs them once for every second of new audio: ms per
+// window, arithmetic per window, its rate, and the share of real time one
+// window costs. The yardsticks of the same run: the processor's ceiling for
+// a speed-up on 8 threads (ParallelCeiling), libtorch's one-thread float
+// product, and the window on 8 threads while a recognizer-sized decoder
+// (8-bit products of a 28-layer 0.6B stack, one token after another) runs
+// beside it on the same pool (WindowBesideDecoder, with the decoder's steps
+// per second), the processor time and cores each window had, and the
+// embedding and the whole window on 1 and 8 threads by turns
+// (EmbeddingSpeedUp, WindowSpeedUp). Random weights written to a temporary
+// bundle.
 
 #include "../ParallelYardstick.h"
 #include "../PlainFigures.h"
@@ -283,14 +285,14 @@ void ParallelCeiling(benchmark::State& state) {
 }
 
 BENCHMARK(ParallelCeiling)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Segmentation)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Embedding)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Segmentation)->Arg(1)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Embedding)->Arg(1)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(EmbeddingSpeedUp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(EmbeddingStageConvolution)
     ->ArgsProduct({{0, 1, 2, 3}, {1, 8}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(Window)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Window)->Arg(1)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WindowSpeedUp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(DecoderAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WindowBesideDecoder)->Unit(benchmark::kMillisecond)->UseRealTime();

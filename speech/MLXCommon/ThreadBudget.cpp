@@ -37,7 +37,8 @@ int automaticModelThreads(int physicalCores) {
 
 ThreadBudget splitModelThreads(int threads) {
     const int total = std::max(threads, 1);
-    return {std::max(total / 2, 1), std::max(total - total / 2, 1)};
+    const int recognizer = std::max((total + 2) / 4, 1);
+    return {recognizer, std::max(total - recognizer, 1)};
 }
 
 void configureThreadBudget(const ThreadBudget& budget) {

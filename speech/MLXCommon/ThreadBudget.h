@@ -31,8 +31,12 @@ using platform::process::physicalCores;
 // at least 1 and at most 8.
 int automaticModelThreads(int physicalCores);
 
-// The threads of a budget (at least 1) shared between the two: half each,
-// the odd one to the speaker models, which serve two tracks. Each keeps at
+// The threads of a budget (at least 1) shared between the two: a quarter,
+// rounded to the nearest, to the recognizer and the rest to the speaker
+// models. A decoder step reads every weight of the stack once for one token,
+// so it is bound by memory: beside the speaker models two threads made as
+// many steps a second as four, and one over half as many, while the two
+// tracks' windows are arithmetic that scales with each thread. Each keeps at
 // least the thread that calls it, so a budget of 1 gives both one.
 ThreadBudget splitModelThreads(int threads);
 

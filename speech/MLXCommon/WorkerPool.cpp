@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -42,6 +43,15 @@ constexpr auto idleSpin = std::chrono::microseconds(100);
 // most likely been descheduled, and another program's time slice is longer.
 constexpr auto shortestRescueDelay = std::chrono::microseconds(20);
 constexpr auto longestRescueDelay = std::chrono::microseconds(200);
+
+// Tells the callers of a pool apart: a thread's own address.
+thread_local const char callerMark = 0;
+// Whether the thread runs chunks of a job already on a team: a worker
+// always, a caller while its team works. Work such a chunk starts runs on
+// the thread alone, whatever count it asks for: the team is at work already,
+// and a worker that took others' workers for it would hold them from the
+// callers whose share they are.
+thread_local bool insideTeam = false;
 
 }  // namespace
 
@@ -124,21 +134,44 @@ std::int64_t WorkerPool::Job::participate(int participant) {
 }
 
 struct WorkerPool::State {
-    // Where the caller hands a worker the job it is to take part in: each
-    // worker has its own, so that the workers do not queue for one lock or
-    // for one reference count when a job starts. A job a worker has not
-    // taken yet when the next one starts is simply replaced.
+    // Where a caller hands a worker the job it is to take part in, and its
+    // range in it: each worker has its own, so that the workers do not queue
+    // for one lock or for one reference count when a job starts. A job a
+    // worker has not taken yet when its caller's next one starts is simply
+    // replaced.
     struct alignas(64) Slot {
         std::mutex lock;
         std::shared_ptr<Job> job;
+        int participant = 0;
+        // The caller the worker last took part for, and whether it still
+        // has a job of that caller's to run or is running one (under lock).
+        const void* owner = nullptr;
+        bool engaged = false;
+        // Picked for a team whose job is not handed over yet: a worker that
+        // ends its last job meanwhile finds no job here and must not take
+        // itself off the team, or the job handed next would run on a worker
+        // another caller may pick as free.
+        bool picked = false;
     };
 
+    // Held while a caller picks its team, not while the team works.
     std::mutex callers;
     std::vector<std::thread> threads;
     std::vector<std::unique_ptr<Slot>> slots;
+    // Callers whose jobs are in progress on a team, one entry each (under
+    // `callers`).
+    std::vector<const void*> active;
+    bool atWork(const void* caller) const {
+        return std::find(active.begin(), active.end(), caller) != active.end();
+    }
 
     alignas(64) std::atomic<std::uint32_t> wake{0};
     std::atomic<int> sleepers{0};
+    // Announces a job, or the end, to every worker.
+    void announce() {
+        wake.fetch_add(1);
+        if (sleepers.load() > 0) wake.notify_all();
+    }
 
     // A repeatable job's caller returns while a descheduled worker may still
     // be inside a chunk it ran again itself. At exit such a worker must not
@@ -153,11 +186,11 @@ struct WorkerPool::State {
 
     // `seen`: the wake count before the job the worker is started for, so a
     // worker that first runs after that job was announced still takes part.
-    // `index`: the worker's slot, and its range in every job it takes.
-    void work(Slot& slot, int index, std::uint32_t seen) {
+    void work(Slot& slot, std::uint32_t seen) {
         // What a chunk starts in turn stays on this thread: the team it
         // would ask for is already at work on the chunk's job.
         const TensorThreadScope alone(1);
+        insideTeam = true;
         for (;;) {
             std::uint32_t now = wake.load();
             const auto until = Clock::now() + idleSpin;
@@ -172,14 +205,80 @@ struct WorkerPool::State {
             seen = now;
             if (stopping.load()) return;
             std::shared_ptr<Job> job;
+            int participant = 0;
             {
                 std::lock_guard<std::mutex> lock(slot.lock);
                 job = std::move(slot.job);
+                participant = slot.participant;
             }
             if (!job) continue;
             busy.fetch_add(1);
-            if (!closing.load()) job->participate(index);
+            if (!closing.load()) job->participate(participant);
             busy.fetch_sub(1);
+            std::lock_guard<std::mutex> lock(slot.lock);
+            // Free for another caller, unless its own caller has picked it
+            // for the next job or handed that over meanwhile.
+            if (!slot.job && !slot.picked) slot.engaged = false;
+        }
+    }
+
+    // The workers for a job of `chunks` on `threads` threads for `caller`,
+    // as their slots, under `callers`; the slots stay where they are as more
+    // are made, which the vector of them does not. The callers at work share the
+    // threads: each caller counts as one of them, and the workers are shared
+    // out evenly among the callers, so that two jobs at once stay within
+    // the count as one does. A caller keeps the workers that last worked for
+    // it, even while they finish its last job; another's it takes only once
+    // they are free, so the share of a caller that arrives while the workers
+    // are all engaged grows as the others' jobs end.
+    void pickTeam(const void* caller, int count, std::int64_t chunks, std::vector<Slot*>& team) {
+        const int callers = static_cast<int>(active.size());
+        const int spare = std::max(count - callers, 0);
+        const int share = (spare + callers - 1) / std::max(callers, 1);
+        const int wanted = static_cast<int>(std::min<std::int64_t>(share, chunks - 1));
+        // Workers engaged for another caller at work. One engaged for a
+        // caller that has returned is only finishing a chunk that caller
+        // already ran again: it is taken as free, and takes its next job once
+        // through, or a caller that came after would run alone meanwhile.
+        const auto heldByOther = [&](const Slot& slot) {
+            return slot.engaged && slot.owner != caller && atWork(slot.owner);
+        };
+        int others = 0;
+        for (const auto& slot : slots) {
+            std::lock_guard<std::mutex> lock(slot->lock);
+            if (heldByOther(*slot)) ++others;
+        }
+        const int most = std::min(wanted, std::max(spare - others, 0));
+        // Its own workers first, then free ones.
+        for (int pass = 0; pass < 2 && static_cast<int>(team.size()) < most; ++pass) {
+            for (std::size_t i = 0; i < slots.size() && static_cast<int>(team.size()) < most; ++i) {
+                Slot& slot = *slots[i];
+                std::lock_guard<std::mutex> lock(slot.lock);
+                const bool mine = slot.owner == caller;
+                if ((pass == 0) != mine) continue;
+                if (!mine && heldByOther(slot)) continue;
+                slot.owner = caller;
+                slot.engaged = true;
+                slot.picked = true;
+                team.push_back(&slot);
+            }
+        }
+        // New workers, up to one fewer than the threads asked for. A system
+        // that starts no more threads leaves the job to the team it has.
+        while (static_cast<int>(team.size()) < most &&
+               static_cast<int>(threads.size()) < count - 1) {
+            Slot& slot = *slots.emplace_back(std::make_unique<Slot>());
+            slot.owner = caller;
+            slot.engaged = true;
+            slot.picked = true;
+            try {
+                threads.emplace_back([this, &slot, seen = wake.load()] { work(slot, seen); });
+            } catch (const std::system_error&) {
+                slots.pop_back();
+                break;
+            }
+            started.fetch_add(1);
+            team.push_back(&slot);
         }
     }
 
@@ -288,30 +387,36 @@ void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
     const std::int64_t chunks = job->chunks_;
     if (chunks <= 0) return;
     State& s = *state_;
-    std::unique_lock<std::mutex> lock(s.callers, std::defer_lock);
-    if (threads <= 1 || chunks == 1 || !lock.try_lock()) {
+    std::vector<State::Slot*> team;
+    // A caller that wants a team counts among those at work even when it
+    // finds no worker free and runs its job alone, so that the others' next
+    // jobs leave it its share.
+    const bool wantsTeam = threads > 1 && chunks > 1 && !insideTeam;
+    if (wantsTeam) {
+        const std::lock_guard<std::mutex> lock(s.callers);
+        s.active.push_back(&callerMark);
+        team.reserve(static_cast<std::size_t>(threads - 1));
+        s.pickTeam(&callerMark, threads, chunks, team);
+    }
+    if (team.empty()) {
         // Alone on the caller's thread every chunk runs once, in order.
         job->share(1);
         job->participate(0);
     } else {
-        const int workers = static_cast<int>(std::min<std::int64_t>(threads, chunks)) - 1;
-        while (static_cast<int>(s.threads.size()) < workers) {
-            const int index = static_cast<int>(s.threads.size());
-            State::Slot& slot = *s.slots.emplace_back(std::make_unique<State::Slot>());
-            s.threads.emplace_back(
-                [&s, &slot, index, seen = s.wake.load()] { s.work(slot, index, seen); });
-            s.started.fetch_add(1);
-        }
+        const int workers = static_cast<int>(team.size());
         // The workers take the first ranges, the caller the last.
         job->share(workers + 1);
         for (int w = 0; w < workers; ++w) {
-            std::lock_guard<std::mutex> slotLock(s.slots[static_cast<std::size_t>(w)]->lock);
-            s.slots[static_cast<std::size_t>(w)]->job = job;
+            State::Slot& slot = *team[static_cast<std::size_t>(w)];
+            std::lock_guard<std::mutex> slotLock(slot.lock);
+            slot.job = job;
+            slot.participant = w;
+            slot.picked = false;
         }
-        s.wake.fetch_add(1);
-        if (s.sleepers.load() > 0) s.wake.notify_all();
+        s.announce();
 
         const auto started = Clock::now();
+        insideTeam = true;
         const std::int64_t ran = job->participate(workers);
         const auto finished = Clock::now();
         const Clock::duration perChunk = ran > 0 ? (finished - started) / ran : Clock::duration{};
@@ -334,7 +439,20 @@ void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
                 std::this_thread::yield();
             }
         }
-        lock.unlock();
+        insideTeam = false;
+        // A worker the system has not run since the job was handed to it
+        // is let go: the job is done, and another caller may have it now.
+        for (State::Slot* const slot : team) {
+            const std::lock_guard<std::mutex> slotLock(slot->lock);
+            if (slot->job == job) {
+                slot->job.reset();
+                slot->engaged = false;
+            }
+        }
+    }
+    if (wantsTeam) {
+        const std::lock_guard<std::mutex> lock(s.callers);
+        s.active.erase(std::find(s.active.begin(), s.active.end(), &callerMark));
     }
     std::exception_ptr failure;
     {

@@ -6,8 +6,10 @@
 // and a job whose chunks may run twice
 // does not wait for a worker that was descheduled in the middle of one: the
 // caller runs that chunk again itself, and the first to finish a chunk
-// delivers it. One job at a time uses the workers; a second caller meanwhile
-// runs its job on its own thread. Work that a chunk starts in turn runs on
+// delivers it. Callers whose jobs run at once (the two tracks' speaker
+// models) share the workers out evenly, each caller counted as one of the
+// threads its job asks for, so two jobs at once take no more threads than
+// one does, and neither is left to its caller alone. Work that a chunk starts in turn runs on
 // the thread that runs the chunk. Besides the process's shared pool, a
 // consumer that runs beside others (the recognizer beside the speaker
 // models) has its own, so that neither takes turns with the other's jobs.

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -19,8 +20,9 @@ TEST(ThreadBudget, AutomaticLeavesACoreAndSplitsBetweenTheConsumers) {
         ThreadBudget split;
     };
     const Case cases[] = {
-        {0, 1, {1, 1}}, {1, 1, {1, 1}}, {2, 1, {1, 1}}, {3, 2, {1, 1}},  {4, 3, {1, 2}},
-        {5, 4, {2, 2}}, {8, 7, {3, 4}}, {9, 8, {4, 4}}, {15, 8, {4, 4}}, {64, 8, {4, 4}},
+        {0, 1, {1, 1}}, {1, 1, {1, 1}},  {2, 1, {1, 1}},  {3, 2, {1, 1}},
+        {4, 3, {1, 2}}, {5, 4, {1, 3}},  {7, 6, {2, 4}},  {8, 7, {2, 5}},
+        {9, 8, {2, 6}}, {15, 8, {2, 6}}, {64, 8, {2, 6}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(automaticModelThreads(c.cores), c.automatic) << c.cores << " cores";
@@ -29,9 +31,16 @@ TEST(ThreadBudget, AutomaticLeavesACoreAndSplitsBetweenTheConsumers) {
     // The settings' fixed budgets, and what is not one.
     EXPECT_EQ(splitModelThreads(1), (ThreadBudget{1, 1}));
     EXPECT_EQ(splitModelThreads(2), (ThreadBudget{1, 1}));
-    EXPECT_EQ(splitModelThreads(4), (ThreadBudget{2, 2}));
-    EXPECT_EQ(splitModelThreads(8), (ThreadBudget{4, 4}));
+    EXPECT_EQ(splitModelThreads(4), (ThreadBudget{1, 3}));
+    EXPECT_EQ(splitModelThreads(8), (ThreadBudget{2, 6}));
     EXPECT_EQ(splitModelThreads(0), (ThreadBudget{1, 1}));
+    // Past a budget of 1 the two together take the budget, no more, and the
+    // speaker models never fewer than the recognizer.
+    for (int threads = 2; threads <= 64; ++threads) {
+        const ThreadBudget split = splitModelThreads(threads);
+        EXPECT_EQ(split.recognizer + split.speakers, threads) << threads << " threads";
+        EXPECT_GE(split.speakers, split.recognizer) << threads << " threads";
+    }
 }
 
 // Two hardware threads of one core count once; an offline processor and
@@ -104,6 +113,29 @@ TEST(ThreadBudget, AScopeWithAPoolRunsItsJobsThere) {
         });
         configureTensorThreads(processBefore);
         EXPECT_EQ(widened.load(), 0);
+        // Nor does a job such a chunk hands the pool with a count of its own,
+        // though workers are free: the team is at work on the chunk's job
+        // already. Each chunk waits for the other to start, so that one runs
+        // on a worker, and the first of each inner job waits a little for a
+        // second thread to join it.
+        std::atomic<int> outerStarted{0}, spread{0};
+        pool->run(2, 2, [&](std::int64_t) {
+            outerStarted.fetch_add(1);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (outerStarted.load() < 2 && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            const auto runner = std::this_thread::get_id();
+            std::atomic<bool> joined{false};
+            pool->run(64, 4, [&](std::int64_t chunk) {
+                if (std::this_thread::get_id() != runner) joined.store(true);
+                const auto soon = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+                while (chunk == 0 && !joined.load() && std::chrono::steady_clock::now() < soon)
+                    std::this_thread::yield();
+            });
+            if (joined.load()) spread.fetch_add(1);
+        });
+        EXPECT_EQ(outerStarted.load(), 2);
+        EXPECT_EQ(spread.load(), 0);
     }
     EXPECT_EQ(&tensorPool(), &WorkerPool::shared());
 }
@@ -140,6 +172,126 @@ TEST(ThreadBudget, EachConsumerHasItsShareOnItsOwnPool) {
     release.store(true);
     recognizer.join();
     EXPECT_EQ(tensorThreads(), before);
+}
+
+// The two tracks' speaker models share one pool: a caller that finds every
+// worker at work for the other keeps its share for its next job, and the
+// other's next job leaves it that share, so neither runs its jobs alone
+// while the other holds every worker, and the two together take the
+// threads asked for, no more.
+TEST(ThreadBudget, TwoCallersShareTheWorkersOfAPool) {
+    const auto pool = std::make_shared<WorkerPool>();
+    constexpr int threads = 5;
+    // Every wait ends by one generous deadline, so that a pool that fails
+    // the test fails it soon: a wait that runs out is a team member that
+    // never came, which the jobs after it would hide.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::atomic<bool> ranOut{false};
+    auto waitFor = [&](const auto& done) {
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) {
+                ranOut.store(true);
+                return;
+            }
+            std::this_thread::yield();
+        }
+    };
+    std::mutex lock;
+    std::set<std::thread::id> firstTeam, secondTeam;
+    std::atomic<bool> secondStarted{false}, firstShared{false}, secondDone{false};
+    auto record = [&](std::set<std::thread::id>& team) {
+        const std::lock_guard<std::mutex> held(lock);
+        team.insert(std::this_thread::get_id());
+    };
+    // Read under the lock: a count stored after the insert could be
+    // overwritten by a smaller one from a thread that inserted first.
+    auto sizeOf = [&](const std::set<std::thread::id>& team) {
+        const std::lock_guard<std::mutex> held(lock);
+        return team.size();
+    };
+    std::thread second;
+    // The first caller's job holds every worker until the second has begun
+    // its job, which then runs alone.
+    pool->run(64, threads, [&](std::int64_t chunk) {
+        if (chunk == 0) {
+            second = std::thread([&] {
+                pool->run(8, threads, [&](std::int64_t) {
+                    secondStarted.store(true);
+                    waitFor([&] { return firstShared.load(); });
+                });
+                // The second's next job, while the first's holds its share.
+                pool->run(64, threads, [&](std::int64_t) {
+                    record(secondTeam);
+                    waitFor([&] { return sizeOf(secondTeam) > 1; });
+                });
+                secondDone.store(true);
+            });
+        }
+        waitFor([&] { return secondStarted.load(); });
+    });
+    // The first's next job leaves a share to the second, which is at work,
+    // and holds its own team until a worker of it has come.
+    pool->run(64, threads, [&](std::int64_t) {
+        record(firstTeam);
+        firstShared.store(true);
+        waitFor([&] { return secondDone.load() && sizeOf(firstTeam) > 1; });
+    });
+    second.join();
+    EXPECT_FALSE(ranOut.load());
+    EXPECT_GE(firstTeam.size(), 2u);
+    EXPECT_LE(firstTeam.size(), 3u);
+    EXPECT_EQ(secondTeam.size(), 2u);
+    for (const auto& id : secondTeam) EXPECT_EQ(firstTeam.count(id), 0u);
+}
+
+// A worker still inside a chunk its caller ran again and returned from is
+// no one's share: a caller that comes next takes it, and it joins that job
+// once through, where counting it as the first caller's left the next one
+// alone. Here the first caller's worker holds its chunk until the next
+// caller has begun, whose job waits for a second thread.
+TEST(ThreadBudget, AWorkerFinishingAReturnedCallersChunkJoinsTheNextCaller) {
+    using namespace std::chrono_literals;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    auto waitFor = [&](const auto& done) {
+        while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        return done();
+    };
+    struct Held : WorkerPool::Job {
+        explicit Held(const std::function<bool(const std::function<bool()>&)>& waitFor)
+            : Job(2, true), waitFor(waitFor) {}
+        void run(std::int64_t chunk) override {
+            if (std::this_thread::get_id() != caller) {
+                entered.store(true);
+                waitFor([&] { return release.load(); });
+            } else {
+                waitFor([&] { return entered.load(); });
+            }
+            if (deliver(chunk)) delivered(chunk);
+        }
+        const std::function<bool(const std::function<bool()>&)> waitFor;
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<bool> entered{false}, release{false};
+    };
+    const auto pool = std::make_shared<WorkerPool>();
+    const auto held =
+        std::make_shared<Held>([&](const std::function<bool()>& done) { return waitFor(done); });
+    pool->run(held, 2);
+    ASSERT_TRUE(held->entered.load());
+    std::atomic<bool> joined{false};
+    std::thread next([&] {
+        const auto caller = std::this_thread::get_id();
+        pool->run(2, 2, [&](std::int64_t) {
+            if (std::this_thread::get_id() != caller) {
+                joined.store(true);
+                return;
+            }
+            held->release.store(true);
+            waitFor([&] { return joined.load(); });
+        });
+    });
+    next.join();
+    held->release.store(true);
+    EXPECT_TRUE(joined.load());
 }
 
 // Every chunk of a step is delivered before any of the next starts, each
