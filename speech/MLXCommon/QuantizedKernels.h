@@ -64,18 +64,26 @@ struct Activations {
 // start of every row, although it read far below the read bandwidth.
 constexpr std::int64_t prefetchDistance = 4;
 
-// Row r's words, scales and offsets, when r is before endRow.
-inline void prefetchRow(const PackedMatrix& m, std::int64_t r, std::int64_t endRow) {
+// Calls fetch(address) for each cache line of row r's words, scales and
+// offsets, when r is before endRow.
+template <typename Fetch>
+inline void forEachLineOfRow(const PackedMatrix& m, std::int64_t r, std::int64_t endRow,
+                             Fetch&& fetch) {
     if (r >= endRow) return;
     const auto* words = m.words + r * m.rowBytes;
-    for (std::int64_t at = 0; at < m.rowBytes; at += 64) __builtin_prefetch(words + at);
+    for (std::int64_t at = 0; at < m.rowBytes; at += 64) fetch(words + at);
     const std::int64_t scaleBytes = m.scaleType == ScaleType::float32 ? 4 : 2;
     const auto* scales = static_cast<const std::uint8_t*>(m.scales) + r * m.groups * scaleBytes;
     const auto* biases = static_cast<const std::uint8_t*>(m.biases) + r * m.groups * scaleBytes;
     for (std::int64_t at = 0; at < m.groups * scaleBytes; at += 64) {
-        __builtin_prefetch(scales + at);
-        __builtin_prefetch(biases + at);
+        fetch(scales + at);
+        fetch(biases + at);
     }
+}
+
+// Row r's words, scales and offsets, when r is before endRow.
+inline void prefetchRow(const PackedMatrix& m, std::int64_t r, std::int64_t endRow) {
+    forEachLineOfRow(m, r, endRow, [](const void* at) { __builtin_prefetch(at); });
 }
 
 // Fills out[q * outStride + r - firstRow] for every activation row q and

@@ -176,21 +176,13 @@ ORVO_AVX2_INLINE __m256 spreadOverPair(__m256 scales, int pair) {
 // side effects (prefetchRow's loops compile to nothing).
 constexpr std::int64_t prefetchAhead = 8;
 
-ORVO_AVX2_INLINE void prefetchLine(const void* at) {
+// No vector instruction: the prefetch is the base instruction set's.
+inline __attribute__((always_inline)) void prefetchLine(const void* at) {
     asm volatile("prefetcht1 %0" : : "m"(*static_cast<const char*>(at)));
 }
 
 ORVO_AVX2_INLINE void prefetchAheadOf(const PackedMatrix& m, std::int64_t r, std::int64_t endRow) {
-    if (r >= endRow) return;
-    const auto* words = m.words + r * m.rowBytes;
-    for (std::int64_t at = 0; at < m.rowBytes; at += 64) prefetchLine(words + at);
-    const std::int64_t scaleBytes = m.scaleType == ScaleType::float32 ? 4 : 2;
-    const auto* scales = static_cast<const std::uint8_t*>(m.scales) + r * m.groups * scaleBytes;
-    const auto* biases = static_cast<const std::uint8_t*>(m.biases) + r * m.groups * scaleBytes;
-    for (std::int64_t at = 0; at < m.groups * scaleBytes; at += 64) {
-        prefetchLine(scales + at);
-        prefetchLine(biases + at);
-    }
+    forEachLineOfRow(m, r, endRow, [](const void* at) { prefetchLine(at); });
 }
 
 // Output rows [firstRow, endRow) for activation rows [q0, q0 + rows). Each
