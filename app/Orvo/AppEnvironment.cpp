@@ -38,6 +38,7 @@
 #include "OrvoEngine/EngineModule.h"
 #include "OrvoStore/SQLite/StoreError.h"
 #include "OrvoStore/SampleDataImporter.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
 #include "OrvoUI/Model/SampleAccountService.h"
 #include "OrvoUI/Model/SampleAgent.h"
@@ -619,7 +620,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                             .physicalCores = cores,
                             .makeComposition = soundServerComposition,
                             .redactor = &OrvoBackend::Adapters::TranscriptPayload::redact});
-    if (persistent) model->announceRecoveredRecordings(persistent->recoveredMeetingIDs());
+    if (persistent) model->toasts().announceRecoveredRecordings(persistent->recoveredMeetingIDs());
 
     // 13, 15. The agent.
     auto kept = std::make_shared<KeptAlive>();
@@ -928,7 +929,8 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                             model->transcriptProgress.set(progress);
                     },
                     [modelRef](const std::string& message) {
-                        if (const auto model = modelRef->get()) model->showFailureToast(message);
+                        if (const auto model = modelRef->get())
+                            model->toasts().showFailureToast(message);
                     });
             });
 
@@ -936,8 +938,8 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     later([modelRef] {
         if (const auto target = modelRef->get()) target->device().refresh();
     });
-    if (library.temporary) model->showToast(std::string(temporaryLibraryToast));
-    if (library.bothFailed) model->showToast(std::string(sampleFallbackToast));
+    if (library.temporary) model->toasts().showToast(std::string(temporaryLibraryToast));
+    if (library.bothFailed) model->toasts().showToast(std::string(sampleFallbackToast));
 
     // 32. Runs that start empty may fill the library with the demo meetings.
     if (persistent && (options.uiTesting || options.realE2E)) {

@@ -17,6 +17,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Lists/MeetingsListModel.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -161,7 +162,7 @@ void OneChange(benchmark::State& state, const char* what) {
         // The change's own items: the undo that puts a deleted meeting back
         // for the next round is not part of it.
         items += touched.rows;
-        if (kind == "delete") testing.model->dismissToast(true);
+        if (kind == "delete") testing.model->toasts().dismissToast(true);
         testing.executor.runQueued();
         ++changes;
         ++n;

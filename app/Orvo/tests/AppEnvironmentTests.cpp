@@ -25,6 +25,7 @@
 #include "OrvoEngine/Module/LibtorchEngine.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "OrvoStore/SQLite/StoreError.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/OnboardingController.h"
 #include "OrvoUI/Model/SampleAccountService.h"
@@ -423,7 +424,7 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             EXPECT_EQ(model->newMeetingsAIOn.get(), standalone  ? false
                                                     : c.capture ? onboarded
                                                                 : model->live().aiEnabled());
-            EXPECT_EQ(model->toast(),
+            EXPECT_EQ(model->toasts().toast(),
                       c.toast ? std::optional(std::string(*c.toast)) : std::nullopt);
             const auto errors = appLines(logs, platform::LogLevel::error);
             EXPECT_EQ(errors.size(), c.errorLines.size());
@@ -1014,7 +1015,7 @@ TEST(AppEnvironment, ARunSendsNothingPlantedAndLogsWhatItSent) {
     const auto model = environment.makeModel({}, std::make_shared<MemorySettings>(), dependencies);
     EXPECT_TRUE(startsWithAny(appLines(logs, platform::LogLevel::info),
                               "finished 1 interrupted recording(s) from what was saved"));
-    EXPECT_EQ(model->toast(),
+    EXPECT_EQ(model->toasts().toast(),
               "Recovered the recording of Left recording after Orvo closed unexpectedly");
     ASSERT_TRUE(capture);
     ASSERT_TRUE(capture->makeSummarizer());

@@ -1,5 +1,7 @@
 #include "OrvoUI/Model/AppModel.h"
 
+#include "OrvoUI/Model/AppModelToasts.h"
+
 #include "Error/ProgrammingError.h"
 
 namespace OrvoUI::Model {
@@ -34,6 +36,7 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
       environment_(std::move(environment)),
       player_(std::make_unique<MeetingPlayer>(environment_.executor, environment_.makeComposition)),
       agent_(std::make_unique<AgentSession>(environment_.executor)),
+      toasts_(std::make_unique<AppModelToasts>(*this)),
       analytics_(OrvoAnalytics::NoAnalytics::shared()) {
     assertMainThread();
     if (!store_ || !live_ || !ask_ || !account_ || !updater_ || !device_) {
@@ -58,6 +61,12 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
 }
 
 AppModel::~AppModel() = default;
+
+AppModel::Action AppModel::weakAction(std::function<void(AppModel&)> body) {
+    return [model = weak_from_this(), body = std::move(body)] {
+        if (const auto self = model.lock()) body(*self);
+    };
+}
 
 void AppModel::setAnalytics(std::shared_ptr<OrvoAnalytics::AnalyticsSink> sink) {
     assertMainThread();

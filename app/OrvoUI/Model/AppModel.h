@@ -24,6 +24,7 @@
 #include "OrvoUI/Model/Answer.h"
 #include "OrvoUI/Model/AppModelEnvironment.h"
 #include "OrvoUI/Model/AppModelHooks.h"
+#include "OrvoUI/Model/AppModelTopic.h"
 #include "OrvoUI/Model/AppUpdater.h"
 #include "OrvoUI/Model/AskService.h"
 #include "OrvoUI/Model/AskTurn.h"
@@ -67,7 +68,6 @@
 #include "OrvoUI/Model/SummaryDocument.h"
 #include "OrvoUI/Model/SummaryTranslationDraft.h"
 #include "OrvoUI/Model/SummaryViewMode.h"
-#include "OrvoUI/Model/ToastCountdown.h"
 #include "OrvoUI/Model/TranscriptParagraph.h"
 #include "OrvoUI/Model/TranscriptReveal.h"
 #include "OrvoUI/Model/TranslationBlock.h"
@@ -84,7 +84,6 @@
 #include <QObject>
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -99,6 +98,8 @@
 
 namespace OrvoUI::Model {
 
+class AppModelToasts;
+
 class AppModel final : public QObject,
                        public virtual MainThreadBound,
                        public std::enable_shared_from_this<AppModel> {
@@ -107,144 +108,8 @@ class AppModel final : public QObject,
     struct Key {};
 
   public:
-    // One topic per observable property, named as the property.
-    enum class Topic {
-        screen,
-        renamePopoverGroup,
-        newMeetingsAIOn,
-        transcriptReveal,
-        summaryTranslationDrafts,
-        summaryDocuments,
-        summaryTranslations,
-        summaryTranslationBusy,
-        aiAccessRequest,
-        aiConsentProgress,
-        aiConsentProblem,
-        aiEnabled,  // derived: some target's flag changed
-        isFinishing,
-        // The recording's start and finish.
-        finishingSince,
-        pendingStart,
-        startBlockedReason,
-        enforcesModelReadiness,
-        endOfMeetingTemplate,
-        pendingContext,
-        contextDiscovery,
-        contextProposal,
-        contextProblem,
-        contextReading,
-        contextPictureOffers,
-        contextDescribing,
-        contextItems,  // derived: the target's items, announced when they differ
-        toast,
-        toastCountdown,
-        undoSeconds,
-        backStack,
-        forwardStack,
-        sheet,
-        searchFilters,
-        askTurns,
-        askHasAnswer,
-        askAllMeetings,
-        askFolderID,
-        askMeetingID,
-        chatTurns,
-        catchUpTurn,
-        catchUp,
-        agentEnabled,
-        askMode,
-        suggestAnswers,
-        pendingMeetingDeletions,
-        pendingActionDeletions,
-        meetingsFolder,
-        libraryFolder,
-        recordingFolderChoice,
-        sidebarOutline,
-        // Navigation and the screens' own fields.
-        overlay,
-        settingsTab,
-        liveSegment,
-        actionView,
-        homeEmpty,
-        templatePreview,
-        splitDetail,
-        searchQuery,
-        editingTemplate,
-        titleEditRequest,
-        permissionDenied,
-        workspaceExpanded,
-        meetingsLayout,
-        // Window layout.
-        sizeClass,
-        sidebarOverride,
-        sidebarOverlay,
-        summaryTranscriptVisible,
-        openInspectors,
-        panelWidths,
-        uiScale,
-        transcriptViewport,
-        scrollRequest,
-        findRequest,
-        // Settings mirrors.
-        captureSources,
-        allowedLanguages,
-        keepSpeechModelsLoaded,
-        captureFrontEnd,
-        groupTranscriptParagraphs,
-        // Usage analytics.
-        shareDiagnostics,
-        // Retention, housekeeping, service regions and sign-in.
-        audioRetention,
-        dataModeDescription,
-        requiresAccount,
-        signInTrigger,
-        serverRegions,
-        serverPreference,
-        serverRegionInUse,
-        // The first-run speech model setup.
-        modelSetup,
-        modelsRequired,
-        modelsSetupDone,
-        speechModelSources,
-        // On-device translation.
-        translationEngine,
-        modelResidency,
-        modelThreads,
-        translationPlan,
-        translationDestination,
-        autoTranslateTranscript,
-        translatedParagraphs,
-        translatingParagraphs,
-        failedParagraphs,
-        translatedSelections,
-        translationDisplayMode,
-        refineParagraphTranslations,
-        enabledTranslationLanguages,
-        // Summaries and summary pages.
-        summaryJobs,
-        summaryJobStarted,
-        summaryGenerationRequest,
-        webRewriteRequest,
-        webPartBusy,
-        summaryCompare,
-        summarySourceScope,
-        summarySourcesVisible,
-        summaryStyleChoice,
-        webLayoutChoice,
-        webSummaryLayout,
-        summaryViewMode,
-        showWebCitations,
-        // Playback.
-        playbackMeetingID,
-        playPosition,
-        playingLineID,
-        // Onboarding.
-        onboardingStep,
-        transcriptProgress,
-        // The desktop.
-        globalStartKey,
-    };
-    Q_ENUM(Topic)
+    // One topic per observable property, named as the property (AppModelTopic.h).
+    using Topic = AppModelTopic;
 
     // Runs on the main thread; takes no arguments and gives no result.
     using Action = std::function<void()>;
@@ -839,36 +704,8 @@ class AppModel final : public QObject,
     // while the library shows one list.
     std::optional<std::vector<FolderMeetingGroup>> folderMeetingGroups() const;
 
-    // Toasts: at most one on screen, with an optional undo action and an
-    // optional commit that becomes final when the toast goes (its timer, the
-    // next toast, or flushToast). Undo drops the commit.
-    static constexpr double toastSeconds = 4.0;  // shown for, without undo
-    const std::optional<std::string>& toast() const { return toast_.get(); }
-    // Set exactly while the toast has an undo action.
-    const std::optional<ToastCountdown>& toastCountdown() const { return toastCountdown_.get(); }
-    // Announced with `toast`.
-    ToastKind toastKind() const { return toastKind_.get(); }
-    const Action& toastUndo() const;
-    Observed<AppModel, double> undoSeconds{*this, Topic::undoSeconds, 8.0};
-
-    // Runs the pending commit first, then shows `message` for undoSeconds
-    // with an undo action, or toastSeconds without one.
-    void showToast(std::string message, Action undo = {}, Action commit = {});
-    // The same without undo or commit, for something that went wrong.
-    void showFailureToast(std::string message);
-    // undo: drops the commit and runs the undo action; otherwise runs the
-    // commit. Either way the toast closes.
-    void dismissToast(bool undo);
-    // Makes a pending commit final now and closes the toast: the quit path
-    // calls it, since a commit still pending when the process ends never runs.
-    void flushToast();
-    // Whether a click on the toast leads somewhere; openToast follows it
-    // and closes the toast as dismissToast(false) does.
-    bool toastOpens() const;
-    void openToast();
-    // One toast each, in turn, for meetings a launch recovered after the
-    // last run ended without stopping them; a click opens the meeting.
-    void announceRecoveredRecordings(const std::vector<std::string>& meetingIDs);
+    // Toasts (AppModelToasts.h).
+    AppModelToasts& toasts() const { return *toasts_; }
 
     // An action that runs `body` with the model while it exists, and does
     // nothing after its release: what the model hands to toasts and callers.
@@ -1720,14 +1557,7 @@ class AppModel final : public QObject,
     // Applies the change to every held copy of the turn.
     void updateTurn(const AskTurn& turn, const TurnChange& change);
     std::optional<Panel> inspectorPanel() const;
-    void closeToast();
-    void present(std::string message, ToastKind kind, Action undo, Action commit, Action open = {});
-    void closeToastNow(bool undo);
-    void showNextAnnouncement();
     void setSearchFolder(const std::optional<FolderScope>& scope);
-    static QCoro::Task<void> toastTimer(OrvoRuntime::MainExecutor& executor,
-                                        std::weak_ptr<AppModel> model, std::string message,
-                                        double seconds, std::stop_token stop);
 
     std::shared_ptr<MeetingStore> store_;
     std::shared_ptr<LiveSession> live_;
@@ -1739,6 +1569,7 @@ class AppModel final : public QObject,
     std::unique_ptr<TranslationCoordinator> translations_;
     std::unique_ptr<MeetingPlayer> player_;
     std::unique_ptr<AgentSession> agent_;
+    std::unique_ptr<AppModelToasts> toasts_;
     std::shared_ptr<OrvoAnalytics::AnalyticsSink> analytics_;
     TranslationCoordinator::Engine translateTexts_;
     // contextItems as last announced.
@@ -1759,16 +1590,6 @@ class AppModel final : public QObject,
     mutable NamedMeetingChanges smartTallyChanges_;
     mutable std::set<std::string> smartTallyHidden_;
 
-    Observed<AppModel, std::optional<std::string>> toast_{*this, Topic::toast};
-    Observed<AppModel, std::optional<ToastCountdown>> toastCountdown_{*this, Topic::toastCountdown};
-    Observed<AppModel, ToastKind> toastKind_{*this, Topic::toast, ToastKind::confirmation};
-    Action toastUndo_;
-    Action toastCommit_;
-    Action toastOpen_;
-    std::deque<std::string> recoveredAnnouncements_;
-    // The timer that closes the current toast; stopping it cancels the timer.
-    std::optional<std::stop_source> toastDismissal_;
-
     // The screens to return to and those left by going back, the most recent
     // last.
     Observed<AppModel, std::vector<Screen>> backStack_{*this, Topic::backStack};
@@ -1782,133 +1603,5 @@ class AppModel final : public QObject,
     Observed<AppModel, CaptureFrontEnd> captureFrontEnd_{*this, Topic::captureFrontEnd,
                                                          CaptureFrontEnd::standard()};
 };
-
-constexpr auto rawValueTable(AppModel::Topic) {
-    using T = AppModel::Topic;
-    return platform::rawValues<T>({
-        {T::screen, "screen"},
-        {T::renamePopoverGroup, "renamePopoverGroup"},
-        {T::newMeetingsAIOn, "newMeetingsAIOn"},
-        {T::transcriptReveal, "transcriptReveal"},
-        {T::summaryTranslationDrafts, "summaryTranslationDrafts"},
-        {T::summaryDocuments, "summaryDocuments"},
-        {T::summaryTranslations, "summaryTranslations"},
-        {T::summaryTranslationBusy, "summaryTranslationBusy"},
-        {T::aiAccessRequest, "aiAccessRequest"},
-        {T::aiConsentProgress, "aiConsentProgress"},
-        {T::aiConsentProblem, "aiConsentProblem"},
-        {T::aiEnabled, "aiEnabled"},
-        {T::isFinishing, "isFinishing"},
-        {T::finishingSince, "finishingSince"},
-        {T::pendingStart, "pendingStart"},
-        {T::startBlockedReason, "startBlockedReason"},
-        {T::enforcesModelReadiness, "enforcesModelReadiness"},
-        {T::endOfMeetingTemplate, "endOfMeetingTemplate"},
-        {T::pendingContext, "pendingContext"},
-        {T::contextDiscovery, "contextDiscovery"},
-        {T::contextProposal, "contextProposal"},
-        {T::contextProblem, "contextProblem"},
-        {T::contextReading, "contextReading"},
-        {T::contextPictureOffers, "contextPictureOffers"},
-        {T::contextDescribing, "contextDescribing"},
-        {T::contextItems, "contextItems"},
-        {T::toast, "toast"},
-        {T::toastCountdown, "toastCountdown"},
-        {T::undoSeconds, "undoSeconds"},
-        {T::backStack, "backStack"},
-        {T::forwardStack, "forwardStack"},
-        {T::sheet, "sheet"},
-        {T::searchFilters, "searchFilters"},
-        {T::askTurns, "askTurns"},
-        {T::askHasAnswer, "askHasAnswer"},
-        {T::askAllMeetings, "askAllMeetings"},
-        {T::askFolderID, "askFolderID"},
-        {T::askMeetingID, "askMeetingID"},
-        {T::chatTurns, "chatTurns"},
-        {T::catchUpTurn, "catchUpTurn"},
-        {T::catchUp, "catchUp"},
-        {T::agentEnabled, "agentEnabled"},
-        {T::askMode, "askMode"},
-        {T::suggestAnswers, "suggestAnswers"},
-        {T::pendingMeetingDeletions, "pendingMeetingDeletions"},
-        {T::pendingActionDeletions, "pendingActionDeletions"},
-        {T::meetingsFolder, "meetingsFolder"},
-        {T::libraryFolder, "libraryFolder"},
-        {T::recordingFolderChoice, "recordingFolderChoice"},
-        {T::sidebarOutline, "sidebarOutline"},
-        {T::overlay, "overlay"},
-        {T::settingsTab, "settingsTab"},
-        {T::liveSegment, "liveSegment"},
-        {T::actionView, "actionView"},
-        {T::homeEmpty, "homeEmpty"},
-        {T::templatePreview, "templatePreview"},
-        {T::splitDetail, "splitDetail"},
-        {T::searchQuery, "searchQuery"},
-        {T::editingTemplate, "editingTemplate"},
-        {T::titleEditRequest, "titleEditRequest"},
-        {T::permissionDenied, "permissionDenied"},
-        {T::workspaceExpanded, "workspaceExpanded"},
-        {T::meetingsLayout, "meetingsLayout"},
-        {T::sizeClass, "sizeClass"},
-        {T::sidebarOverride, "sidebarOverride"},
-        {T::sidebarOverlay, "sidebarOverlay"},
-        {T::summaryTranscriptVisible, "summaryTranscriptVisible"},
-        {T::openInspectors, "openInspectors"},
-        {T::panelWidths, "panelWidths"},
-        {T::uiScale, "uiScale"},
-        {T::transcriptViewport, "transcriptViewport"},
-        {T::scrollRequest, "scrollRequest"},
-        {T::findRequest, "findRequest"},
-        {T::captureSources, "captureSources"},
-        {T::allowedLanguages, "allowedLanguages"},
-        {T::keepSpeechModelsLoaded, "keepSpeechModelsLoaded"},
-        {T::captureFrontEnd, "captureFrontEnd"},
-        {T::groupTranscriptParagraphs, "groupTranscriptParagraphs"},
-        {T::shareDiagnostics, "shareDiagnostics"},
-        {T::audioRetention, "audioRetention"},
-        {T::dataModeDescription, "dataModeDescription"},
-        {T::requiresAccount, "requiresAccount"},
-        {T::signInTrigger, "signInTrigger"},
-        {T::serverRegions, "serverRegions"},
-        {T::serverPreference, "serverPreference"},
-        {T::serverRegionInUse, "serverRegionInUse"},
-        {T::modelSetup, "modelSetup"},
-        {T::modelsRequired, "modelsRequired"},
-        {T::modelsSetupDone, "modelsSetupDone"},
-        {T::speechModelSources, "speechModelSources"},
-        {T::translationEngine, "translationEngine"},
-        {T::modelResidency, "modelResidency"},
-        {T::modelThreads, "modelThreads"},
-        {T::translationPlan, "translationPlan"},
-        {T::translationDestination, "translationDestination"},
-        {T::autoTranslateTranscript, "autoTranslateTranscript"},
-        {T::translatedParagraphs, "translatedParagraphs"},
-        {T::translatingParagraphs, "translatingParagraphs"},
-        {T::failedParagraphs, "failedParagraphs"},
-        {T::translatedSelections, "translatedSelections"},
-        {T::translationDisplayMode, "translationDisplayMode"},
-        {T::refineParagraphTranslations, "refineParagraphTranslations"},
-        {T::enabledTranslationLanguages, "enabledTranslationLanguages"},
-        {T::summaryJobs, "summaryJobs"},
-        {T::summaryJobStarted, "summaryJobStarted"},
-        {T::summaryGenerationRequest, "summaryGenerationRequest"},
-        {T::webRewriteRequest, "webRewriteRequest"},
-        {T::webPartBusy, "webPartBusy"},
-        {T::summaryCompare, "summaryCompare"},
-        {T::summarySourceScope, "summarySourceScope"},
-        {T::summarySourcesVisible, "summarySourcesVisible"},
-        {T::summaryStyleChoice, "summaryStyleChoice"},
-        {T::webLayoutChoice, "webLayoutChoice"},
-        {T::webSummaryLayout, "webSummaryLayout"},
-        {T::summaryViewMode, "summaryViewMode"},
-        {T::showWebCitations, "showWebCitations"},
-        {T::playbackMeetingID, "playbackMeetingID"},
-        {T::playPosition, "playPosition"},
-        {T::playingLineID, "playingLineID"},
-        {T::onboardingStep, "onboardingStep"},
-        {T::transcriptProgress, "transcriptProgress"},
-        {T::globalStartKey, "globalStartKey"},
-    });
-}
 
 }  // namespace OrvoUI::Model

@@ -2,6 +2,7 @@
 // what covers the main window before it can be used.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 
 namespace OrvoUI::Model {
 
@@ -9,7 +10,7 @@ void AppModel::downloadSpeechFiles() {
     assertMainThread();
     if (modelSetup.get().isRunning()) return;
     if (speechDownloadNeedsAccount && !account_->isSignedIn()) {
-        showToast("Sign in to download");
+        toasts().showToast("Sign in to download");
         return;
     }
     modelSetup.set(ModelSetup::starting());
@@ -39,7 +40,7 @@ void AppModel::markModelsSetupDone(bool restoring) {
 bool AppModel::refusesWithoutService() {
     assertMainThread();
     if (!noService) return false;
-    showToast(std::string(noServiceText));
+    toasts().showToast(std::string(noServiceText));
     return true;
 }
 

@@ -3,6 +3,7 @@
 // a required account is lost.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/CountFormat.h"
 
 #include "Log/Log.h"
@@ -52,15 +53,15 @@ void AppModel::cleanUpAudioNow() {
     const auto keepDays = cleanUpDays();
     std::int64_t meetings = 0;
     if (!ranWithoutThrowing("audio clean-up", [&] { meetings = hooks.cleanUpAudio(keepDays); })) {
-        showFailureToast("Couldn\u2019t clean up audio");
+        toasts().showFailureToast("Couldn\u2019t clean up audio");
         sendEvent(Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
     if (meetings != 0) {
-        showToast("Audio deleted from " + std::to_string(meetings) + " meeting" +
-                  (meetings == 1 ? "" : "s") + " \u00b7 transcripts kept");
+        toasts().showToast("Audio deleted from " + std::to_string(meetings) + " meeting" +
+                           (meetings == 1 ? "" : "s") + " \u00b7 transcripts kept");
     } else {
-        showToast("No audio older than " + std::to_string(keepDays) + " days");
+        toasts().showToast("No audio older than " + std::to_string(keepDays) + " days");
     }
 }
 
@@ -69,30 +70,31 @@ void AppModel::cleanUpModelsNow() {
     if (!hooks.cleanUpModels) return;
     std::int64_t freed = 0;
     if (!ranWithoutThrowing("model clean-up", [&] { freed = hooks.cleanUpModels(); })) {
-        showFailureToast("Couldn\u2019t clean up models");
+        toasts().showFailureToast("Couldn\u2019t clean up models");
         sendEvent(Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
-    showToast(freed != 0 ? "Freed " + CountFormat::bytes(freed) + " of unused models"
-                         : std::string("Nothing to clean up"));
+    toasts().showToast(freed != 0 ? "Freed " + CountFormat::bytes(freed) + " of unused models"
+                                  : std::string("Nothing to clean up"));
     device_->refresh();
 }
 
 void AppModel::deleteFiles(DownloadedFiles kind) {
     assertMainThread();
     if (live_->state() != LiveState::idle) {
-        showToast("Stop the recording first");
+        toasts().showToast("Stop the recording first");
         return;
     }
     if (!deleteDownloadedFiles) return;
     std::int64_t freed = 0;
     if (!ranWithoutThrowing("deleting downloaded files",
                             [&] { freed = deleteDownloadedFiles(kind); })) {
-        showFailureToast("Couldn\u2019t delete the files");
+        toasts().showFailureToast("Couldn\u2019t delete the files");
         sendEvent(Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
-    showToast(freed != 0 ? "Freed " + CountFormat::bytes(freed) : std::string("Nothing to delete"));
+    toasts().showToast(freed != 0 ? "Freed " + CountFormat::bytes(freed)
+                                  : std::string("Nothing to delete"));
     device_->refresh();
 }
 
@@ -100,12 +102,12 @@ void AppModel::importSampleMeetings() {
     assertMainThread();
     if (!hooks.loadSampleMeetings) return;
     if (!ranWithoutThrowing("loading the sample meetings", [&] { hooks.loadSampleMeetings(); })) {
-        showFailureToast("Couldn\u2019t load the sample meetings");
+        toasts().showFailureToast("Couldn\u2019t load the sample meetings");
         sendEvent(Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
     homeEmpty.set(false);
-    showToast("Sample meetings loaded");
+    toasts().showToast("Sample meetings loaded");
 }
 
 void AppModel::chooseServer(const std::string& regionID) {

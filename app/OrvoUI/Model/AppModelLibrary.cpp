@@ -4,6 +4,7 @@
 // screens and the sidebar show.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/SampleDataScreens.h"
 
 #include "Log/Log.h"
@@ -110,7 +111,7 @@ void AppModel::swipeDeleteMeeting(const std::string& meetingID) {
     if (!meeting || pendingMeetingDeletions.get().contains(meetingID)) return;
     pendingMeetingDeletions.update([&](std::set<std::string>& ids) { ids.insert(meetingID); });
     if (showsDetailOf(screen.get(), meetingID)) go(Screen{Screen::Kind::meetings});
-    showToast(
+    toasts().showToast(
         "Deleted " + libraryQuoted(cut(meeting->title, titleCharacters)),
         weakAction([meetingID](AppModel& m) { release(m.pendingMeetingDeletions, meetingID); }),
         weakAction([meetingID](AppModel& m) {
@@ -132,12 +133,13 @@ void AppModel::swipeDeleteActionItem(const std::string& itemID) {
                                    [&](const ActionItem& i) { return i.id == itemID; });
     if (item == items.end() || pendingActionDeletions.get().contains(itemID)) return;
     pendingActionDeletions.update([&](std::set<std::string>& ids) { ids.insert(itemID); });
-    showToast("Deleted " + libraryQuoted(cut(item->task, taskCharacters)),
-              weakAction([itemID](AppModel& m) { release(m.pendingActionDeletions, itemID); }),
-              weakAction([itemID](AppModel& m) {
-                  m.store().rejectSuggestion(itemID);
-                  release(m.pendingActionDeletions, itemID);
-              }));
+    toasts().showToast(
+        "Deleted " + libraryQuoted(cut(item->task, taskCharacters)),
+        weakAction([itemID](AppModel& m) { release(m.pendingActionDeletions, itemID); }),
+        weakAction([itemID](AppModel& m) {
+            m.store().rejectSuggestion(itemID);
+            release(m.pendingActionDeletions, itemID);
+        }));
 }
 
 void AppModel::deleteMeeting(const std::string& meetingID) {
@@ -146,7 +148,7 @@ void AppModel::deleteMeeting(const std::string& meetingID) {
     store_->deleteMeeting(meetingID);
     forgetMeeting(*this, meetingID);
     go(Screen{Screen::Kind::meetings});
-    showToast("Meeting deleted");
+    toasts().showToast("Meeting deleted");
 }
 
 void AppModel::deleteAudio(const std::string& meetingID) {
@@ -154,14 +156,14 @@ void AppModel::deleteAudio(const std::string& meetingID) {
     sheet.set(std::nullopt);
     std::optional<AudioDeletion> deletion = store_->deleteAudio(meetingID);
     if (!deletion) {
-        showToast("No audio to delete");
+        toasts().showToast("No audio to delete");
         return;
     }
     // The files are gone already; the toast's timer only closes it.
-    showToast("Audio deleted \u00B7 transcript kept",
-              weakAction([deletion = std::move(*deletion)](AppModel& m) {
-                  m.store().undoDeleteAudio(deletion);
-              }));
+    toasts().showToast("Audio deleted \u00B7 transcript kept",
+                       weakAction([deletion = std::move(*deletion)](AppModel& m) {
+                           m.store().undoDeleteAudio(deletion);
+                       }));
 }
 
 void AppModel::renameMeeting(const std::string& meetingID, const std::string& title) {

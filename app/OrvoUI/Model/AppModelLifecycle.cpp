@@ -3,6 +3,7 @@
 // on its summary tab.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/TemplateSuggestion.h"
 
 #include "Error/Error.h"
@@ -93,7 +94,7 @@ void AppModel::cancelPendingStart() {
 void AppModel::refuseStart(const std::string& reason) {
     pendingStart.set(std::nullopt);
     startBlockedReason.set(reason);
-    showFailureToast(std::string(startRefusedPrefix) + reason);
+    toasts().showFailureToast(std::string(startRefusedPrefix) + reason);
 }
 
 void AppModel::watchPendingStart() {

@@ -3,6 +3,7 @@
 // undo.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 
 #include "OrvoUI/Model/FreshID.h"
 
@@ -80,7 +81,7 @@ void AppModel::confirmSuggestion(const AskTurn& turn, const std::optional<std::s
     const std::string noteText(platform::text::trimmedWhiteSpace(text ? *text : suggestion));
     const std::optional<std::string> meetingID = knowledgeMeetingID(turn);
     if (noteText.empty() || !meetingID) {
-        showToast(std::string(noMeetingToast));
+        toasts().showToast(std::string(noMeetingToast));
         return;
     }
     KnowledgeNote note;
@@ -96,7 +97,7 @@ void AppModel::confirmSuggestion(const AskTurn& turn, const std::optional<std::s
     const auto saved = store_->knowledge();
     if (std::none_of(saved.begin(), saved.end(),
                      [&](const KnowledgeNote& n) { return n.id == note.id; })) {
-        showToast(std::string(notSavedToast));
+        toasts().showToast(std::string(notSavedToast));
         return;
     }
     updateTurn(turn, [&note](AskTurn& t) {
@@ -104,7 +105,7 @@ void AppModel::confirmSuggestion(const AskTurn& turn, const std::optional<std::s
         t.answer->suggestionState = Answer::SuggestionState::confirmed;
         t.answer->suggestion = note.answer;
     });
-    showToast(std::string(savedToast));
+    toasts().showToast(std::string(savedToast));
 }
 
 void AppModel::dismissSuggestion(const AskTurn& turn) {
@@ -129,8 +130,9 @@ void AppModel::deleteNote(const std::string& noteID) {
                                     [&](const KnowledgeNote& n) { return n.id == noteID; });
     if (found == notes.end()) return;
     store_->deleteKnowledge(noteID);
-    showToast(std::string(deletedToast),
-              weakAction([note = *found](AppModel& m) { m.store_->saveKnowledge(note, "typed"); }));
+    toasts().showToast(std::string(deletedToast), weakAction([note = *found](AppModel& m) {
+                           m.store_->saveKnowledge(note, "typed");
+                       }));
 }
 
 }  // namespace OrvoUI::Model

@@ -2,6 +2,7 @@
 // recording, keeping the two sides in step and handing back toasts with undo.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 
 #include "OrvoUI/Model/SpeakerKeys.h"
 #include "OrvoUI/Model/SpeakerName.h"
@@ -234,7 +235,7 @@ bool AppModel::mergeSpeaker(const std::string& source, const std::string& into,
                             const SpeakerScope& scope, bool toast) {
     assertMainThread();
     auto change = applyMerge(source, into, scope);
-    if (change && toast) showToast(std::move(change->message), std::move(change->undo));
+    if (change && toast) toasts().showToast(std::move(change->message), std::move(change->undo));
     return change.has_value();
 }
 
@@ -248,14 +249,15 @@ bool AppModel::mergeSpeakers(const std::vector<SpeakerMerge>& merges, const Spea
     }
     if (changes.empty()) return false;
     if (changes.size() == 1) {
-        showToast(std::move(changes.front().message), std::move(changes.front().undo));
+        toasts().showToast(std::move(changes.front().message), std::move(changes.front().undo));
         return true;
     }
     std::vector<Action> undos;
     for (auto& change : changes) undos.push_back(std::move(change.undo));
-    showToast("Merged " + std::to_string(changes.size()) + " speakers", [undos = std::move(undos)] {
-        for (auto undo = undos.rbegin(); undo != undos.rend(); ++undo) (*undo)();
-    });
+    toasts().showToast("Merged " + std::to_string(changes.size()) + " speakers",
+                       [undos = std::move(undos)] {
+                           for (auto undo = undos.rbegin(); undo != undos.rend(); ++undo) (*undo)();
+                       });
     return true;
 }
 
@@ -263,7 +265,7 @@ bool AppModel::reassignLines(const std::vector<std::string>& lineIDs, const std:
                              const SpeakerScope& scope, bool toast) {
     assertMainThread();
     auto change = applyMove(lineIDs, to, scope);
-    if (change && toast) showToast(std::move(change->message), std::move(change->undo));
+    if (change && toast) toasts().showToast(std::move(change->message), std::move(change->undo));
     return change.has_value();
 }
 
@@ -283,7 +285,7 @@ void AppModel::moveLinesToNewSpeaker(const std::vector<std::string>& lineIDs,
         scope.isLive() ? live_->newSpeakerID() : store_->newSpeakerID(*scope.meetingID);
     auto change = applyMove(lineIDs, newID, scope);
     if (!change) return;
-    showToast(std::move(change->message), std::move(change->undo));
+    toasts().showToast(std::move(change->message), std::move(change->undo));
     // The id of the turn that begins with the first moved line.
     renamePopoverGroup.set("t." + *firstLine);
 }
@@ -300,7 +302,7 @@ bool AppModel::dropOnSpeaker(const std::string& dragged, const std::string& targ
         change = applyMove(std::get<SpeakerDragPayload::Lines>(payload->value).ids, target, scope);
     }
     if (!change) return false;
-    showToast(std::move(change->message), std::move(change->undo));
+    toasts().showToast(std::move(change->message), std::move(change->undo));
     return true;
 }
 
@@ -349,7 +351,7 @@ bool AppModel::nameOrMergeSpeaker(const std::string& speakerID, const std::strin
     if (SpeakerKeys::canMerge(speakerID)) {
         if (const auto bearer = speaker(name, scope, speakerID)) {
             if (auto change = applyMerge(speakerID, bearer->id, scope)) {
-                showToast(std::move(change->message), std::move(change->undo));
+                toasts().showToast(std::move(change->message), std::move(change->undo));
                 renamePopoverGroup.set(std::nullopt);
                 return true;
             }

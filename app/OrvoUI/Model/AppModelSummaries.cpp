@@ -3,6 +3,7 @@
 // a summary shows.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 
 #include "Text/Text.h"
 
@@ -35,7 +36,7 @@ bool isGenerating(const std::map<std::string, AIJobStatus>& jobs, const std::str
 bool AppModel::startSummaryJob(const std::string& meetingID, const std::string& instruction,
                                const std::string& reason) {
     if (!SummaryDocument::instructionIsValid(instruction)) {
-        showToast(std::string(instructionToast));
+        toasts().showToast(std::string(instructionToast));
         return false;
     }
     if (!requireAI(AskScope::meeting(meetingID), reason)) return false;
@@ -110,7 +111,7 @@ QCoro::Task<void> AppModel::editWebSelection(std::string meetingID, std::string 
     assertMainThread();
     if (!SummaryDocument::instructionIsValid(instruction) ||
         platform::text::trimmedWhiteSpace(instruction).empty()) {
-        showToast(std::string(rewriteInstructionToast));
+        toasts().showToast(std::string(rewriteInstructionToast));
         co_return;
     }
     if (!requireAI(AskScope::meeting(meetingID), std::string(rewriteReason))) co_return;
@@ -133,9 +134,9 @@ QCoro::Task<void> AppModel::editWebSelection(std::string meetingID, std::string 
     const auto self = model.lock();
     if (!self) co_return;
     if (failure) {
-        self->showFailureToast(std::move(*failure));
+        self->toasts().showFailureToast(std::move(*failure));
     } else {
-        self->showToast(
+        self->toasts().showToast(
             std::string(rewriteDoneToast),
             self->weakAction([meetingID, layout, html = std::move(before->html)](AppModel& m) {
                 try {
@@ -146,7 +147,7 @@ QCoro::Task<void> AppModel::editWebSelection(std::string meetingID, std::string 
                     m.environment().executor.post(
                         [model = m.weak_from_this(),
                          text = AIServiceError::from(std::current_exception()).message()] {
-                            if (const auto self = model.lock()) self->showToast(text);
+                            if (const auto self = model.lock()) self->toasts().showToast(text);
                         });
                 }
             }));
@@ -165,7 +166,7 @@ void AppModel::restoreSummaryVersion(const std::string& meetingID, std::int64_t 
     assertMainThread();
     store_->restoreSummary(meetingID, version);
     summaryCompare.update([&](auto& compare) { compare.erase(meetingID); });
-    showToast("Restored version " + std::to_string(version));
+    toasts().showToast("Restored version " + std::to_string(version));
 }
 
 SummaryStyle AppModel::summaryStyle(const std::string& meetingID) const {

@@ -3,6 +3,7 @@
 // paragraphs kept in the store and restored from it.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 
 #include "OrvoUI/Model/TranslationGrammar.h"
 #include "OrvoUI/Model/TranslationHash.h"
@@ -246,7 +247,7 @@ void AppModel::translationDidFail(const std::string& key, bool quietly) {
     paragraphTranslationRequests.erase(key);
     eraseEntry(translatingParagraphs, key);
     insertKey(failedParagraphs, key);
-    if (!quietly) showFailureToast(std::string(failedToast));
+    if (!quietly) toasts().showFailureToast(std::string(failedToast));
 }
 
 void AppModel::failTranslatingParagraphs() {
@@ -345,7 +346,7 @@ QCoro::Task<void> AppModel::selectionRequestTask(std::weak_ptr<AppModel> model, 
         co_return;
     }
     if (current) eraseEntry(self->translatedSelections, key);
-    self->showFailureToast(std::string(failedToast));
+    self->toasts().showFailureToast(std::string(failedToast));
 }
 
 void AppModel::revealSelectionTranslation(const std::string& text, const std::string& original,
@@ -455,7 +456,7 @@ void AppModel::clearAllTranslations() {
     assertMainThread();
     store_->forgetAllTranslations();
     translationTargetChanged();
-    showToast("Stored translations deleted");
+    toasts().showToast("Stored translations deleted");
 }
 
 // Finding the meeting of a line or paragraph.

@@ -2,6 +2,7 @@
 // the library's workspace and the one new recordings go into.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 
 #include <algorithm>
 #include <iterator>
@@ -153,7 +154,7 @@ std::optional<std::string> AppModel::createFolder(const std::string& name,
         selectLibraryFolder(FolderScope::folder(made->id));
         go(Screen{Screen::Kind::meetings});
     }
-    showToast("Workspace " + workspaceQuoted(made->name) + " created");
+    toasts().showToast("Workspace " + workspaceQuoted(made->name) + " created");
     return std::nullopt;
 }
 
@@ -196,7 +197,7 @@ void AppModel::deleteFolder(const std::string& id) {
         message += " \u00B7 " + std::to_string(moved) + (moved == 1 ? " meeting" : " meetings") +
                    " moved to Unfiled";
     }
-    showToast(std::move(message));
+    toasts().showToast(std::move(message));
 }
 
 void AppModel::moveMeeting(const std::string& meetingID, const std::optional<std::string>& target) {
@@ -210,7 +211,8 @@ void AppModel::moveMeeting(const std::string& meetingID, const std::optional<std
     if (folderID(meetingID) == target) return;
     store_->moveMeeting(meetingID, target);
     const auto now = folder(target);
-    showToast("Moved to " + (now ? workspaceQuoted(now->name) : std::string(FolderName::unfiled)));
+    toasts().showToast("Moved to " +
+                       (now ? workspaceQuoted(now->name) : std::string(FolderName::unfiled)));
 }
 
 bool AppModel::dropMeeting(const std::string& dragged, const std::optional<std::string>& target) {

@@ -1,5 +1,6 @@
 #include "OrvoUI/Model/EndOfMeetingNaming.h"
 
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/Initials.h"
 #include "OrvoUI/Model/SpeakerKeys.h"
 #include "OrvoUI/Model/SpeakerName.h"
@@ -46,7 +47,7 @@ class ModelHost final : public EndOfMeetingNaming::Host {
     }
     void showToast(std::string message, AppModel::Action undo, AppModel::Action commit) override {
         if (const auto model = model_.lock())
-            model->showToast(std::move(message), std::move(undo), std::move(commit));
+            model->toasts().showToast(std::move(message), std::move(undo), std::move(commit));
     }
 
   private:

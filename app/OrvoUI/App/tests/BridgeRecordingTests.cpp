@@ -4,6 +4,7 @@
 #include "AreaSignals.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ TEST(BridgeRecording, MissingModelsStartAnAudioRecordingAndACancelEndsTheWait) {
         EXPECT_EQ(recording.startAvailability(), AppEnums::StartAvailability::Now);
         recording.startRecording(Trigger::Shortcut);
         EXPECT_EQ(recording.startBlockedReason(), "");
-        EXPECT_EQ(missing->toast(), std::nullopt);
+        EXPECT_EQ(missing->toasts().toast(), std::nullopt);
         EXPECT_EQ(missing.live->commandCalls, std::vector<std::string>{"start"});
     }
     AppModelTesting testing;

@@ -1,4 +1,5 @@
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -89,7 +90,7 @@ TEST(BridgeScene, ButtonsReachTheModelAndBindingsFollowIt) {
     EXPECT_DOUBLE_EQ(harness.findItem("scale")->scale(), 1.2);
 
     bool undone = false;
-    testing->showToast("Meeting deleted", [&undone] { undone = true; });
+    testing->toasts().showToast("Meeting deleted", [&undone] { undone = true; });
     harness.settle();
     EXPECT_EQ(textOf(harness, "toast"), "Meeting deleted");
     QQuickItem* undo = harness.findItem("undo");

@@ -1,6 +1,7 @@
 #include "AreaSignals.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 
@@ -151,16 +152,16 @@ TEST(BridgeSignals, ModelChangesGiveOneSignalEachAndEqualAssignmentsNone) {
     model.searchQuery.set(std::string("e-KYC"));
     model.searchQuery.set(std::string("e-KYC"));
     model.uiScale.set(1.0);  // the value it has
-    model.toast();
+    model.toasts().toast();
     EXPECT_EQ(rig.spies.take(), Signals({{"navigation.searchQueryChanged", 1}}));
 
-    model.showToast("Saved");
+    model.toasts().showToast("Saved");
     EXPECT_EQ(rig.spies.take(), Signals({{"toast.textChanged", 1}}));
     EXPECT_EQ(rig.bridge.toast()->text(), "Saved");
     EXPECT_TRUE(rig.bridge.toast()->shown());
     EXPECT_FALSE(rig.bridge.toast()->hasUndo());
 
-    model.showToast("Moved", [] {});
+    model.toasts().showToast("Moved", [] {});
     EXPECT_EQ(rig.spies.take(), Signals({{"toast.textChanged", 1}, {"toast.countdownChanged", 1}}));
     EXPECT_TRUE(rig.bridge.toast()->hasUndo());
     EXPECT_EQ(rig.bridge.toast()->countdown().seconds(), 8.0);
@@ -362,9 +363,9 @@ TEST(BridgeSignals, InvokablesReachTheModel) {
     EXPECT_EQ(layout.panelWidth(AppEnums::Panel::Sidebar), 320);
     EXPECT_EQ(layout.panelWidths().value("sidebar.M").toDouble(), 320);
 
-    model.showToast("Deleted", [&model] { model.homeEmpty.set(true); });
+    model.toasts().showToast("Deleted", [&model] { model.homeEmpty.set(true); });
     rig.bridge.toast()->dismissToast(true);
-    EXPECT_FALSE(model.toast().has_value());
+    EXPECT_FALSE(model.toasts().toast().has_value());
     EXPECT_TRUE(model.homeEmpty.get());
 }
 
@@ -404,7 +405,7 @@ TEST(BridgeSignals, AfterTheModelIsReleasedReadsGiveDefaultsAndCallsDoNothing) {
     AppModel& model = *rig.testing;
     model.go(Model::Screen{Model::Screen::Kind::ask});
     model.uiScale.set(1.2);
-    model.showToast("Saved");
+    model.toasts().showToast("Saved");
     model.searchQuery.set(std::string("q"));
     rig.spies.take();
 

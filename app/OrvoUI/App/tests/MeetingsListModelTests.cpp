@@ -8,6 +8,7 @@
 #include "OrvoUI/App/Lists/MeetingsListModel.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QAbstractItemModelTester>
@@ -404,7 +405,7 @@ TEST(MeetingsListPatch, NamedChangesGiveTheListsAFreshReadGives) {
          [](PatchRig& rig) {
              rig.testing.model->swipeDeleteMeeting("m3");
              rig.testing.executor.runQueued();
-             rig.testing.model->dismissToast(true);
+             rig.testing.model->toasts().dismissToast(true);
          }},
         {"a move that empties its group",
          [](PatchRig& rig) { rig.testing.store->moveMeeting("m2", "f1"); }},
@@ -507,7 +508,7 @@ TEST(MeetingsListPatch, NamedChangesGiveTheListsAFreshReadGives) {
              rig.testing.executor.runQueued();
              rig.testing.model->swipeDeleteMeeting("m3");
              rig.testing.executor.runQueued();
-             rig.testing.model->dismissToast(true);
+             rig.testing.model->toasts().dismissToast(true);
          }},
         {"a move into a workspace with no group yet, first in order",
          [](PatchRig& rig) {

@@ -10,6 +10,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/App/Window/RootLayout.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -300,7 +301,7 @@ TEST(RootView, ToastShowsOverSettingsAndTheGateButNotUnderTheEndOfMeetingSheet) 
             testing->screen.set(Screen{Screen::Kind::settings});
             testing->sheet.set(SheetKind::of(SheetKind::Kind::palette));
         });
-        settings.testing->showToast("Saved");
+        settings.testing->toasts().showToast("Saved");
         settings.settle();
         EXPECT_TRUE(settings.shows("toast"));
         // No sheet over settings.
@@ -309,14 +310,14 @@ TEST(RootView, ToastShowsOverSettingsAndTheGateButNotUnderTheEndOfMeetingSheet) 
     }
     {
         RootScene gate(1440, 880, true, gateWithSignIn);
-        gate.testing->showToast("Deleted", [] {});
+        gate.testing->toasts().showToast("Deleted", [] {});
         gate.settle();
         EXPECT_TRUE(gate.shows("screen.accountGate"));
         EXPECT_TRUE(gate.shows("toast"));
         EXPECT_TRUE(gate.shows("toast.undo"));
     }
     RootScene frame;
-    frame.testing->showToast("Moved to “Work”");
+    frame.testing->toasts().showToast("Moved to “Work”");
     frame.settle();
     EXPECT_TRUE(frame.shows("toast"));
     EXPECT_FALSE(frame.shows("toast.undo"));
@@ -713,7 +714,7 @@ TEST(RootViewRender, SampleSizesKeepCardsAndToastInsideTheContent) {
                 EXPECT_LE(rect.bottom(), size.height) << name;
             };
             settle();
-            testing->showToast("Moved to “Work”", [] {});
+            testing->toasts().showToast("Moved to “Work”", [] {});
             settle();
             inside("toast", contentLeft());
             render("frame-toast");
@@ -728,7 +729,7 @@ TEST(RootViewRender, SampleSizesKeepCardsAndToastInsideTheContent) {
             render(sizeClass <= SizeClass::s ? "floating" : "docked-other");
             testing->sidebarOverlay.set(false);
             testing->sidebarOverride.set(std::nullopt);
-            testing->dismissToast(false);
+            testing->toasts().dismissToast(false);
             settle();
 
             // A popup reads its window's layout once it is drawn there.

@@ -4,6 +4,7 @@
 // writes with their failures and texts, and the revision snapshots.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 
@@ -98,7 +99,7 @@ struct AIRig {
         rig->updateAIConsentSlide(1.0);
         return id;
     }
-    std::string toast() { return rig->toast().value_or("<none>"); }
+    std::string toast() { return rig->toasts().toast().value_or("<none>"); }
 };
 
 std::vector<std::string> aiMeetingIDs(const std::vector<Meeting>& meetings) {
@@ -277,7 +278,7 @@ TEST(AppModelAIAccessChecks, RequireAIAllowsAsksOrExplains) {
                 EXPECT_EQ(request->target, Target{Target::Scope{c.scope}});
             }
         }
-        EXPECT_EQ(r.model().toast(), c.toast);
+        EXPECT_EQ(r.model().toasts().toast(), c.toast);
     }
 }
 
@@ -391,7 +392,7 @@ TEST(AppModelAIAccessSlide, ClampsSnapsAndConfirmsOnlyAtTheEnd) {
     EXPECT_FALSE(model.newMeetingsAIOn.get());
     EXPECT_TRUE(model.aiAccessRequest.get().has_value());
     EXPECT_EQ(model.aiConsentProgress.get(), 0.99);
-    EXPECT_EQ(model.toast(), std::nullopt);
+    EXPECT_EQ(model.toasts().toast(), std::nullopt);
     model.finishAIConsentSlide();
     EXPECT_TRUE(model.confirmAIConsent(id));
     EXPECT_TRUE(model.newMeetingsAIOn.get());
@@ -441,7 +442,7 @@ TEST(AppModelAIAccessConfirm, TargetSessionAndGenerationDecideTheOutcome) {
         const bool nextBefore = r.rig.live->aiEnabled();
         if (c.generationChanged) r.aiRecordingBoundary();
         EXPECT_EQ(model.confirmAIConsent(id), c.result);
-        EXPECT_EQ(model.toast(), c.toast);
+        EXPECT_EQ(model.toasts().toast(), c.toast);
         EXPECT_EQ(model.aiAccessRequest.get().has_value(), c.request == Kept::kept);
         if (c.request == Kept::kept) {
             EXPECT_EQ(model.aiConsentProgress.get(), 1.0);
@@ -465,7 +466,7 @@ TEST(AppModelAIAccessConfirm, ARecordingStartDropsTheRequestSoItsIDConfirmsNothi
     model.cancelAIConsent();
     r.rig.live->start();
     EXPECT_FALSE(model.confirmAIConsent(id));
-    EXPECT_EQ(model.toast(), std::nullopt);
+    EXPECT_EQ(model.toasts().toast(), std::nullopt);
     EXPECT_FALSE(r.rig.live->aiEnabled());
 }
 
@@ -527,7 +528,7 @@ TEST(AppModelAIAccessApply, ARefusedWriteKeepsTheRequestAndRetryingSucceeds) {
             model.requestAIChange(c.target, "");
         }
         EXPECT_EQ(model.aiConsentProblem.get(), c.problem);
-        EXPECT_EQ(model.toast(), c.toast);
+        EXPECT_EQ(model.toasts().toast(), c.toast);
         EXPECT_EQ(model.aiAccessRevisions, revisions);
         EXPECT_EQ(r.rig.store->isAIAllowed("m1"), !c.on);
         EXPECT_EQ(r.rig.live->aiEnabled(), !c.on);
@@ -816,7 +817,7 @@ TEST(AppModelAIAccess, WithoutAServiceEveryAIActionSaysWhyAndOpensNothing) {
             while (r.rig.store->heldAICount() > 0) r.rig.store->finishAI();
             r.rig.executor.runQueued();
             if (service) continue;
-            EXPECT_EQ(r.rig->toast(), refusal);
+            EXPECT_EQ(r.rig->toasts().toast(), refusal);
             EXPECT_FALSE(r.rig->aiAccessRequest.get());
             EXPECT_FALSE(r.rig->sheet.get());
             EXPECT_TRUE(r.rig.ask->calls.empty());
@@ -834,7 +835,7 @@ TEST(AppModelAIAccess, AnAgentGoalWithoutAServiceSaysWhy) {
         r.rig->noService = !service;
         r.model().agent().start("Tidy the notes");
         EXPECT_TRUE(r.model().agent().turns().empty());
-        EXPECT_EQ(r.rig->toast(),
+        EXPECT_EQ(r.rig->toasts().toast(),
                   service ? std::nullopt
                           : std::optional<std::string>("AI needs an Orvo account on a configured "
                                                        "service."));
@@ -848,7 +849,7 @@ TEST(AppModelAIAccess, WithoutAServiceAIStillTurnsOff) {
     r.rig->noService = true;
     r.model().requestAIChange(Target{Target::Meeting{"m1"}}, "");
     EXPECT_FALSE(r.rig.store->isAIAllowed("m1"));
-    EXPECT_EQ(r.rig->toast(), offText);
+    EXPECT_EQ(r.rig->toasts().toast(), offText);
 }
 
 }  // namespace

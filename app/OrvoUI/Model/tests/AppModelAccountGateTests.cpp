@@ -1,6 +1,7 @@
 // What covers the main window before it can be used, and the speech model
 // setup operations the gate's setup screen drives.
 
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <gtest/gtest.h>
@@ -112,7 +113,7 @@ TEST(AppModelAccountGate, DownloadCancelAndDoneFollowTheSetupsStep) {
 
     // Signed out: a toast and nothing else.
     testing->downloadSpeechFiles();
-    EXPECT_EQ(testing->toast(), std::optional<std::string>("Sign in to download"));
+    EXPECT_EQ(testing->toasts().toast(), std::optional<std::string>("Sign in to download"));
     EXPECT_EQ(testing->modelSetup.get(), ModelSetup::idle());
     EXPECT_EQ(downloads, 0);
 
@@ -221,7 +222,7 @@ TEST(AppModelAccountGate, RepositoryDownloadsNeedNoAccountAndImportsWaitForARunn
     testing->speechDownloadNeedsAccount = false;
 
     testing->downloadSpeechFiles();
-    EXPECT_EQ(testing->toast(), std::nullopt);
+    EXPECT_EQ(testing->toasts().toast(), std::nullopt);
     EXPECT_EQ(downloads, 1);
     // Neither during a download nor during another import.
     testing->importSpeechModels("/media/models");

@@ -3,6 +3,7 @@
 // that leaves settings when a required account is lost.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AudioRetention.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
@@ -117,7 +118,7 @@ TEST(AppModelHousekeeping, AShorterRetentionIsToldOnceAndRemovesNothingAtOnce) {
     EXPECT_EQ(settings.integer(audioRetentionDefaultsKey), 7);
     EXPECT_EQ(counter.of(AppModelTopic::audioRetention), 1u);
     EXPECT_TRUE(cleanUps.empty());
-    EXPECT_EQ(rig->toast(), std::nullopt);
+    EXPECT_EQ(rig->toasts().toast(), std::nullopt);
 }
 
 TEST(AppModelHousekeeping, TheAudioCleanUpAsksForTheRetentionsDaysAndToastsItsOutcome) {
@@ -156,8 +157,8 @@ TEST(AppModelHousekeeping, TheAudioCleanUpAsksForTheRetentionsDaysAndToastsItsOu
         platform::testing::LogCapture log;
         rig->cleanUpAudioNow();
         EXPECT_EQ(asked, std::vector<std::int64_t>{c.asked}) << c.toast;
-        EXPECT_EQ(rig->toast(), c.toast);
-        EXPECT_EQ(rig->toastUndo(), nullptr) << c.toast;
+        EXPECT_EQ(rig->toasts().toast(), c.toast);
+        EXPECT_EQ(rig->toasts().toastUndo(), nullptr) << c.toast;
         EXPECT_EQ(rig.analytics->texts(), c.sent) << c.toast;
         for (const auto& record : log.records()) {
             EXPECT_EQ(record.message.find("/home/ann"), std::string::npos) << record.message;
@@ -166,7 +167,7 @@ TEST(AppModelHousekeeping, TheAudioCleanUpAsksForTheRetentionsDaysAndToastsItsOu
 
     AppModelTesting idle;
     idle->cleanUpAudioNow();
-    EXPECT_EQ(idle->toast(), std::nullopt);
+    EXPECT_EQ(idle->toasts().toast(), std::nullopt);
 }
 
 TEST(AppModelHousekeeping, TheModelCleanUpToastsWhatItFreedAndRefreshesTheDeviceUnlessItFailed) {
@@ -188,14 +189,14 @@ TEST(AppModelHousekeeping, TheModelCleanUpToastsWhatItFreedAndRefreshesTheDevice
             return *c.freed;
         };
         rig->cleanUpModelsNow();
-        EXPECT_EQ(rig->toast(), c.toast);
+        EXPECT_EQ(rig->toasts().toast(), c.toast);
         EXPECT_EQ(rig.device->refreshCount, c.refreshes) << c.toast;
         EXPECT_EQ(rig.analytics->texts(), c.sent) << c.toast;
     }
 
     AppModelTesting idle;
     idle->cleanUpModelsNow();
-    EXPECT_EQ(idle->toast(), std::nullopt);
+    EXPECT_EQ(idle->toasts().toast(), std::nullopt);
     EXPECT_EQ(idle.device->refreshCount, 0u);
 }
 
@@ -203,7 +204,7 @@ TEST(AppModelHousekeeping, SampleMeetingsLoadIntoAnEmptyLibraryOnlyWithALoader) 
     AppModelTesting rig;
     EXPECT_FALSE(rig->canLoadSampleMeetings());  // no loader
     rig->importSampleMeetings();
-    EXPECT_EQ(rig->toast(), std::nullopt);
+    EXPECT_EQ(rig->toasts().toast(), std::nullopt);
 
     bool fails = true;
     rig->hooks.loadSampleMeetings = [&] {
@@ -213,13 +214,13 @@ TEST(AppModelHousekeeping, SampleMeetingsLoadIntoAnEmptyLibraryOnlyWithALoader) 
     EXPECT_TRUE(rig->canLoadSampleMeetings());
     rig->homeEmpty.set(true);
     rig->importSampleMeetings();
-    EXPECT_EQ(rig->toast(), "Couldn\u2019t load the sample meetings");
+    EXPECT_EQ(rig->toasts().toast(), "Couldn\u2019t load the sample meetings");
     EXPECT_TRUE(rig->homeEmpty.get());
     EXPECT_EQ(rig.analytics->texts(), Texts{settingsFailure});
 
     fails = false;
     rig->importSampleMeetings();
-    EXPECT_EQ(rig->toast(), "Sample meetings loaded");
+    EXPECT_EQ(rig->toasts().toast(), "Sample meetings loaded");
     EXPECT_FALSE(rig->homeEmpty.get());
     EXPECT_FALSE(rig->canLoadSampleMeetings());  // one meeting now
 }

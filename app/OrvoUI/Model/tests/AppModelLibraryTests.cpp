@@ -4,6 +4,7 @@
 // exporting, the filtered lists, smart folders and the sidebar outline.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleDataScreens.h"
 
@@ -60,7 +61,7 @@ struct LibraryRig {
         return ids;
     }
     bool stored(const std::string& id) const { return rig.store->meeting(id).has_value(); }
-    std::string toast() const { return rig->toast().value_or("<none>"); }
+    std::string toast() const { return rig->toasts().toast().value_or("<none>"); }
     // A chat turn and a summary job for each meeting named.
     void seedPerMeetingState(const std::vector<std::string>& ids) {
         for (const std::string& id : ids) {
@@ -107,7 +108,7 @@ TEST(AppModelLibrary, ASecondSwipeDeletesTheFirstMeetingInsideItsToastAndKeepsIt
     EXPECT_EQ(r->pendingMeetingDeletions.get(), std::set<std::string>{"b"});
     EXPECT_EQ(r.listed(), std::vector<std::string>{"c"});
     EXPECT_EQ(r.toast(), "Deleted \u201CBeta\u201D");
-    EXPECT_EQ(r->toastCountdown(), (ToastCountdown{3, 8}));
+    EXPECT_EQ(r->toasts().toastCountdown(), (ToastCountdown{3, 8}));
 
     r.rig.executor.advanceTo(10.999);
     EXPECT_TRUE(r.stored("b"));
@@ -124,10 +125,10 @@ TEST(AppModelLibrary, SwipesOfAPendingOrUnknownMeetingShowNoToast) {
     r->swipeDeleteMeeting("a");
     r.rig.executor.advanceTo(2);
     r->swipeDeleteMeeting("a");
-    EXPECT_EQ(r->toastCountdown(), (ToastCountdown{0, 8}));  // still the first toast
+    EXPECT_EQ(r->toasts().toastCountdown(), (ToastCountdown{0, 8}));  // still the first toast
     EXPECT_TRUE(r.stored("a"));
     r->swipeDeleteMeeting("nope");
-    EXPECT_EQ(r->toastCountdown(), (ToastCountdown{0, 8}));
+    EXPECT_EQ(r->toasts().toastCountdown(), (ToastCountdown{0, 8}));
     EXPECT_EQ(r->pendingMeetingDeletions.get(), std::set<std::string>{"a"});
 }
 
@@ -135,7 +136,7 @@ TEST(AppModelLibrary, UndoListsTheMeetingAgainAndNothingIsDeletedLater) {
     LibraryRig r;
     r.seedPerMeetingState({"a"});
     r->swipeDeleteMeeting("a");
-    r->dismissToast(true);
+    r->toasts().dismissToast(true);
     EXPECT_TRUE(r->pendingMeetingDeletions.get().empty());
     EXPECT_EQ(r.listed(), (std::vector<std::string>{"a", "b", "c"}));
     r.rig.executor.advanceTo(20);
@@ -146,10 +147,10 @@ TEST(AppModelLibrary, UndoListsTheMeetingAgainAndNothingIsDeletedLater) {
 TEST(AppModelLibrary, FlushingTheToastCommitsTheSwipe) {
     LibraryRig r;
     r->swipeDeleteMeeting("c");
-    r->flushToast();
+    r->toasts().flushToast();
     EXPECT_FALSE(r.stored("c"));
     EXPECT_TRUE(r->pendingMeetingDeletions.get().empty());
-    EXPECT_EQ(r->toast(), std::nullopt);
+    EXPECT_EQ(r->toasts().toast(), std::nullopt);
 }
 
 TEST(AppModelLibrary, AMeetingTheStoreFailedToDeleteIsListedAgainAndTheFailureLogged) {
@@ -157,7 +158,7 @@ TEST(AppModelLibrary, AMeetingTheStoreFailedToDeleteIsListedAgainAndTheFailureLo
     platform::testing::LogCapture log;
     r.rig.store->failWrites = true;
     r->swipeDeleteMeeting("a");
-    r->flushToast();
+    r->toasts().flushToast();
     EXPECT_TRUE(r.stored("a"));
     EXPECT_TRUE(r->pendingMeetingDeletions.get().empty());
     EXPECT_EQ(r.listed(), (std::vector<std::string>{"a", "b", "c"}));
@@ -196,7 +197,7 @@ TEST(AppModelLibrary, AConfirmedDeletionClosesTheSheetForgetsTheMeetingAndGoesTo
     EXPECT_EQ(r.jobKeys(), std::vector<std::string>{"b"});
     EXPECT_EQ(r->screen.get(), Screen{Screen::Kind::meetings});
     EXPECT_EQ(r.toast(), "Meeting deleted");
-    EXPECT_FALSE(r->toastUndo());
+    EXPECT_FALSE(r->toasts().toastUndo());
 }
 
 TEST(AppModelLibrary, DeletingAudioSaysWhatHappenedAndItsUndoBringsTheFilesBack) {
@@ -205,7 +206,7 @@ TEST(AppModelLibrary, DeletingAudioSaysWhatHappenedAndItsUndoBringsTheFilesBack)
     r->deleteAudio("a");
     EXPECT_EQ(r->sheet.get(), std::nullopt);
     EXPECT_EQ(r.toast(), "No audio to delete");
-    EXPECT_FALSE(r->toastUndo());
+    EXPECT_FALSE(r->toasts().toastUndo());
 
     r.rig.store->addAudio("a", {7, 8});
     r->sheet.set(SheetKind::deleteAudio("a"));
@@ -213,13 +214,13 @@ TEST(AppModelLibrary, DeletingAudioSaysWhatHappenedAndItsUndoBringsTheFilesBack)
     EXPECT_EQ(r->sheet.get(), std::nullopt);
     EXPECT_EQ(r.toast(), "Audio deleted \u00B7 transcript kept");
     EXPECT_FALSE(r.rig.store->hasAudio("a"));  // gone while the toast shows
-    r->dismissToast(true);
+    r->toasts().dismissToast(true);
     EXPECT_TRUE(r.rig.store->hasAudio("a"));
 
     // The timer only closes the toast: the files stay deleted.
     r->deleteAudio("a");
     r.rig.executor.advanceTo(30);
-    EXPECT_EQ(r->toast(), std::nullopt);
+    EXPECT_EQ(r->toasts().toast(), std::nullopt);
     EXPECT_FALSE(r.rig.store->hasAudio("a"));
 }
 
@@ -249,7 +250,7 @@ TEST(AppModelLibrary, LongTitlesAndTasksAreCutByUserPerceivedCharacters) {
         meeting.title = c.title;
         rig.store->addMeeting(meeting);
         rig->swipeDeleteMeeting("m");
-        EXPECT_EQ(rig->toast(), "Deleted \u201C" + c.shown + "\u201D") << c.what;
+        EXPECT_EQ(rig->toasts().toast(), "Deleted \u201C" + c.shown + "\u201D") << c.what;
     }
     const Case tasks[] = {
         {"36", std::string(36, 't'), std::string(36, 't')},
@@ -263,7 +264,7 @@ TEST(AppModelLibrary, LongTitlesAndTasksAreCutByUserPerceivedCharacters) {
         item.aiSuggested = true;
         rig.store->addActionItem(item);
         rig->swipeDeleteActionItem("i");
-        EXPECT_EQ(rig->toast(), "Deleted \u201C" + c.shown + "\u201D") << c.what;
+        EXPECT_EQ(rig->toasts().toast(), "Deleted \u201C" + c.shown + "\u201D") << c.what;
     }
 }
 
@@ -276,12 +277,12 @@ TEST(AppModelLibrary, ASwipedActionItemLeavesTheListsUntilUndoneOrRejected) {
     EXPECT_EQ(r->openActionItemCount(), std::nullopt);  // only the done one is left
     r->swipeDeleteActionItem("i1");                     // pending: nothing more
     r->swipeDeleteActionItem("nope");
-    r->dismissToast(true);
+    r->toasts().dismissToast(true);
     EXPECT_EQ(r.items(), (std::vector<std::string>{"i1", "i2"}));
     EXPECT_EQ(r->openActionItemCount(), 1);
 
     r->swipeDeleteActionItem("i1");
-    r->flushToast();
+    r->toasts().flushToast();
     EXPECT_TRUE(r->pendingActionDeletions.get().empty());
     EXPECT_EQ(r.items(), std::vector<std::string>{"i2"});
     EXPECT_EQ(r.rig.store->actionItems().size(), 1u);  // rejected in the store

@@ -3,6 +3,7 @@
 // scripted session and store.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 
@@ -123,7 +124,7 @@ TEST(AppModelLifecycle, AStartFollowsTheSpeechModelsState) {
         EXPECT_EQ(rig->screen.get().kind, c.screen);
         EXPECT_EQ(rig->pendingStart.get(), c.pending);
         EXPECT_EQ(rig->startBlockedReason.get(), c.blocked);
-        EXPECT_EQ(rig->toast(), c.toast);
+        EXPECT_EQ(rig->toasts().toast(), c.toast);
     }
 }
 
@@ -189,7 +190,7 @@ TEST(AppModelLifecycle, APendingStartRecordsAudioWhenTheModelsFailAndEndsWhenCan
         rig.executor.runQueued();
         EXPECT_FALSE(rig->pendingStart.get());
         EXPECT_EQ(rig->startBlockedReason.get(), std::nullopt);
-        EXPECT_EQ(rig->toast(), std::nullopt) << "nothing was refused";
+        EXPECT_EQ(rig->toasts().toast(), std::nullopt) << "nothing was refused";
         const Texts expected =
             cancelled ? Texts{"loadSpeechModels"} : Texts{"loadSpeechModels", "start"};
         EXPECT_EQ(rig.live->commandCalls, expected);
@@ -224,7 +225,7 @@ TEST(AppModelLifecycle, APendingStartBeginsOnceNothingLoadsTheModelsForIt) {
         EXPECT_EQ(eventNames(rig), Texts{"recording_started"});
         EXPECT_TRUE(lastEventHas(rig, "trigger=shortcut"));
         EXPECT_EQ(rig->screen.get().kind, Screen::Kind::live);
-        EXPECT_EQ(rig->toast(), std::nullopt);
+        EXPECT_EQ(rig->toasts().toast(), std::nullopt);
         EXPECT_EQ(rig->startBlockedReason.get(), std::nullopt);
         // The poll is gone.
         rig.executor.advance(AppModel::pendingStartPollSeconds * 2);
@@ -248,7 +249,7 @@ TEST(AppModelLifecycle, AStartWhoseModelsTurnOutMissingBeginsAtOnce) {
     EXPECT_FALSE(rig->pendingStart.get());
     EXPECT_EQ(shown, std::vector<Screen::Kind>{Screen::Kind::live});
     EXPECT_EQ(rig.executor.timerCount(), 0u);
-    EXPECT_EQ(rig->toast(), std::nullopt);
+    EXPECT_EQ(rig->toasts().toast(), std::nullopt);
     EXPECT_EQ(eventNames(rig), Texts{"recording_started"});
 }
 
@@ -290,7 +291,7 @@ TEST(AppModelLifecycle, AStartWhileActiveOnlyShowsTheRecording) {
         EXPECT_EQ(rig->liveAIConsentGeneration, generation);
         EXPECT_EQ(rig->aiAccessRevisions, revisions);
         EXPECT_EQ(eventNames(rig), Texts{"recording_started"});
-        EXPECT_EQ(rig->toast(), std::nullopt);
+        EXPECT_EQ(rig->toasts().toast(), std::nullopt);
     }
 }
 
@@ -437,7 +438,7 @@ TEST(AppModelLifecycle, ACompletionWithoutAStoredMeetingOpensTheMeetingsList) {
         EXPECT_EQ(rig->screen.get().kind, Screen::Kind::meetings);
         EXPECT_EQ(rig.store->templateCalls, Texts{});
         EXPECT_EQ(rig.store->aiRequests, Texts{});
-        EXPECT_EQ(rig->toast(), std::nullopt);
+        EXPECT_EQ(rig->toasts().toast(), std::nullopt);
         EXPECT_FALSE(rig->endOfMeetingTemplate.get());
     }
 }
@@ -517,7 +518,7 @@ TEST(AppModelLifecycle, TheSummaryIsAskedForOnlyWithAIOnAndAllowed) {
         EXPECT_EQ(rig.store->aiRequests, asked ? Texts{"summary m1 "} : Texts{});
         EXPECT_EQ(rig->screen.get(), Screen::detail("m1", DetailTab::summary));
         EXPECT_EQ(rig->aiAccessRequest.get(), std::nullopt);
-        EXPECT_EQ(rig->toast(), std::nullopt);
+        EXPECT_EQ(rig->toasts().toast(), std::nullopt);
     }
 }
 

@@ -3,6 +3,7 @@
 // each scope and recording state, the toast texts, and what each undo reverts.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SpeakerKeys.h"
 
@@ -181,7 +182,7 @@ TEST(AppModelSpeakers, UnusableInputChangesNothingCallsNoEditAndShowsNothing) {
             EXPECT_EQ(s.rig.live->speakerCalls, Calls{}) << where << ": " << c.what;
             EXPECT_EQ(s.storeSpeakers(), storeBefore) << where << ": " << c.what;
             EXPECT_EQ(s.rig.live->speakerOverrides(), overridesBefore) << where << ": " << c.what;
-            EXPECT_EQ(s.model().toast(), std::nullopt) << where << ": " << c.what;
+            EXPECT_EQ(s.model().toasts().toast(), std::nullopt) << where << ": " << c.what;
             EXPECT_EQ(s.model().renamePopoverGroup.get(), "t.l9") << where << ": " << c.what;
         }
     }
@@ -301,12 +302,12 @@ TEST(AppModelSpeakers, MergingUnknownMovesItsLinesAndTheUndoGivesThemBack) {
                   spokenLine("l4", "unknown"), spokenLine("l5", "unknown")});
     s.model().renamePopoverGroup.set("t.l1");
     ASSERT_TRUE(s.model().mergeSpeaker("unknown", "s1", s.m1, true));
-    EXPECT_EQ(s.model().toast(), "Moved 3 lines to Host");
+    EXPECT_EQ(s.model().toasts().toast(), "Moved 3 lines to Host");
     EXPECT_EQ(s.rig.store->speakerCalls, Calls{"reassignLines(m1, [l2 l4 l5], s1)"});
     EXPECT_EQ(s.storeSpeakers(), (std::vector<std::string>{"s1", "s1", "s2", "s1", "s1"}));
     EXPECT_EQ(s.model().renamePopoverGroup.get(), "t.l1");  // a move leaves the popover
 
-    s.model().dismissToast(true);
+    s.model().toasts().dismissToast(true);
     EXPECT_EQ(s.storeSpeakers(),
               (std::vector<std::string>{"s1", "unknown", "s2", "unknown", "unknown"}));
     EXPECT_EQ(s.rig.store->speakerCalls.back(), "undoSpeakerEdit(m1, 1)");
@@ -317,7 +318,7 @@ TEST(AppModelSpeakers, MergeToastsNameTheSourceApartAndCarryItsNameToAnUnnamedTa
     SpeakerRig same;
     same.rig.store->addPerson(Person{"s2", " HOST ", "H", "", 2});
     ASSERT_TRUE(same.model().mergeSpeaker("s2", "s1", same.m1, true));
-    EXPECT_EQ(same.model().toast(), "Merged Speaker 2 into Host");
+    EXPECT_EQ(same.model().toasts().toast(), "Merged Speaker 2 into Host");
 
     // While recording, a named source gives its name to an unnamed target in
     // the session; the toast keeps the target's old name.
@@ -326,7 +327,7 @@ TEST(AppModelSpeakers, MergeToastsNameTheSourceApartAndCarryItsNameToAnUnnamedTa
     live.rig.live->rename("s4", "Lan");
     live.clearCalls();
     ASSERT_TRUE(live.model().mergeSpeaker("s4", "s3", live.live, true));
-    EXPECT_EQ(live.model().toast(), "Merged Lan into Speaker 3");
+    EXPECT_EQ(live.model().toasts().toast(), "Merged Lan into Speaker 3");
     const auto overrides = live.rig.live->speakerOverrides();
     EXPECT_EQ(overrides.names, (std::map<std::string, std::string>{{"s3", "Lan"}}));
     EXPECT_EQ(overrides.merged, (std::map<std::string, std::string>{{"s4", "s3"}}));
@@ -391,7 +392,7 @@ TEST(AppModelSpeakers, AMergeReachesTheSidesItsScopeAndTheRecordingName) {
                   c.sessionChanged ? Calls{"setSpeakerOverrides()"} : Calls{})
             << c.what;
         EXPECT_EQ(s.rig.live->speakerOverrides().merged.contains("s2"), c.sessionChanged) << c.what;
-        EXPECT_EQ(s.model().toast(), std::nullopt) << c.what;  // applyMerge shows nothing
+        EXPECT_EQ(s.model().toasts().toast(), std::nullopt) << c.what;  // applyMerge shows nothing
 
         s.clearCalls();
         change->undo();
@@ -411,10 +412,10 @@ TEST(AppModelSpeakers, AStoreThatRefusesLeavesTheChangeToTheSession) {
     SpeakerRig live(SpeakerRig::defaultLines(), Recording::recordingM1);
     live.rig.store->failWrites = true;
     ASSERT_TRUE(live.model().mergeSpeaker("s2", "s1", live.live, true));
-    EXPECT_EQ(live.model().toast(), "Merged Speaker 2 into Host");
+    EXPECT_EQ(live.model().toasts().toast(), "Merged Speaker 2 into Host");
     EXPECT_EQ(live.rig.store->speakerCalls, Calls{"mergeSpeaker(m1, s2, s1)"});
     live.clearCalls();
-    live.model().dismissToast(true);
+    live.model().toasts().dismissToast(true);
     EXPECT_EQ(live.rig.store->speakerCalls, Calls{});  // no edit to undo
     EXPECT_EQ(live.rig.live->speakerOverrides(), SpeakerOverrides{});
 
@@ -424,7 +425,7 @@ TEST(AppModelSpeakers, AStoreThatRefusesLeavesTheChangeToTheSession) {
     stored.model().renamePopoverGroup.set("t.l2");
     EXPECT_FALSE(stored.model().mergeSpeaker("s2", "s1", stored.m1, true));
     EXPECT_FALSE(stored.model().reassignLines({"l2"}, "s1", stored.m1, true));
-    EXPECT_EQ(stored.model().toast(), std::nullopt);
+    EXPECT_EQ(stored.model().toasts().toast(), std::nullopt);
     EXPECT_EQ(stored.model().renamePopoverGroup.get(), "t.l2");
 }
 
@@ -438,14 +439,14 @@ TEST(AppModelSpeakers, SeveralMergesShowOneToastAndUndoLastFirst) {
     s.clearCalls();
     // The third pair only works on what the first left: s2's lines are s1's.
     ASSERT_TRUE(s.model().mergeSpeakers({{"s3", "s2"}, {"s7", "s1"}, {"s2", "s1"}}, s.m1));
-    EXPECT_EQ(s.model().toast(), "Merged 2 speakers");
+    EXPECT_EQ(s.model().toasts().toast(), "Merged 2 speakers");
     EXPECT_EQ(s.storeSpeakers(), (std::vector<std::string>{"s1", "s1", "s1", "s4"}));
     EXPECT_EQ(s.liveSpeakers(), (std::vector<std::string>{"s1", "s1", "s1", "s4"}));
     EXPECT_EQ(s.rig.store->speakerCalls,
               (Calls{"mergeSpeaker(m1, s3, s2)", "mergeSpeaker(m1, s2, s1)"}));
 
     s.clearCalls();
-    s.model().dismissToast(true);
+    s.model().toasts().dismissToast(true);
     EXPECT_EQ(s.rig.store->speakerCalls,
               (Calls{"undoSpeakerEdit(m1, 2)", "undoSpeakerEdit(m1, 1)"}));
     EXPECT_EQ(s.storeSpeakers(), (std::vector<std::string>{"s1", "s2", "s3", "s4"}));
@@ -454,26 +455,26 @@ TEST(AppModelSpeakers, SeveralMergesShowOneToastAndUndoLastFirst) {
 
     SpeakerRig one;
     ASSERT_TRUE(one.model().mergeSpeakers({{"s7", "s1"}, {"s2", "s1"}, {"me", "s1"}}, one.m1));
-    EXPECT_EQ(one.model().toast(), "Merged Speaker 2 into Host");
-    one.model().dismissToast(true);
+    EXPECT_EQ(one.model().toasts().toast(), "Merged Speaker 2 into Host");
+    one.model().toasts().dismissToast(true);
     EXPECT_EQ(one.storeSpeakers(), speakersOf(SpeakerRig::defaultLines()));
 }
 
 TEST(AppModelSpeakers, MovingLinesTellsTheCountAndReachesBothSidesOfARecording) {
     SpeakerRig one;
     ASSERT_TRUE(one.model().reassignLines({"l2", "l1"}, "s1", one.m1, true));
-    EXPECT_EQ(one.model().toast(), "Moved 1 line to Host");
+    EXPECT_EQ(one.model().toasts().toast(), "Moved 1 line to Host");
     EXPECT_EQ(one.rig.store->speakerCalls, Calls{"reassignLines(m1, [l2], s1)"});
 
     // Live, with the meeting stored: both sides, taken in transcript order.
     SpeakerRig live(SpeakerRig::defaultLines(), Recording::recordingM1);
     ASSERT_TRUE(live.model().reassignLines({"l6", "l3", "l2"}, "s1", live.live, true));
-    EXPECT_EQ(live.model().toast(), "Moved 3 lines to Host");
+    EXPECT_EQ(live.model().toasts().toast(), "Moved 3 lines to Host");
     EXPECT_EQ(live.rig.store->speakerCalls, Calls{"reassignLines(m1, [l2 l3 l6], s1)"});
     const auto moved = std::vector<std::string>{"s1", "s1", "s1", "pending", "me", "s1"};
     EXPECT_EQ(live.storeSpeakers(), moved);
     EXPECT_EQ(live.liveSpeakers(), moved);
-    live.model().dismissToast(true);
+    live.model().toasts().dismissToast(true);
     EXPECT_EQ(live.storeSpeakers(), speakersOf(SpeakerRig::defaultLines()));
     EXPECT_EQ(live.liveSpeakers(), speakersOf(SpeakerRig::defaultLines()));
 
@@ -516,8 +517,8 @@ TEST(AppModelSpeakers, LinesToANewSpeakerOpenTheRenamePopoverOnTheirFirstTurn) {
         s.model().moveLinesToNewSpeaker({"l5", "x1", "l2"}, c.live ? s.live : s.m1);
         EXPECT_EQ(s.rig.store->speakerCalls, c.storeCalls) << c.what;
         EXPECT_EQ(s.rig.live->speakerCalls, c.sessionCalls) << c.what;
-        EXPECT_EQ(s.model().toast(), "Moved 2 lines to Speaker 3") << c.what;
-        EXPECT_TRUE(s.model().toastUndo()) << c.what;
+        EXPECT_EQ(s.model().toasts().toast(), "Moved 2 lines to Speaker 3") << c.what;
+        EXPECT_TRUE(s.model().toasts().toastUndo()) << c.what;
         EXPECT_EQ(s.model().renamePopoverGroup.get(), "t.l2") << c.what;
     }
 }
@@ -541,8 +542,8 @@ TEST(AppModelSpeakers, DropsOfASpeakerOrOfLines) {
     for (const Case& c : cases) {
         SpeakerRig s;
         EXPECT_EQ(s.model().dropOnSpeaker(c.dragged, "s1", s.m1), c.changed) << c.dragged;
-        EXPECT_EQ(s.model().toast(), c.toast) << c.dragged;
-        EXPECT_EQ(static_cast<bool>(s.model().toastUndo()), c.changed) << c.dragged;
+        EXPECT_EQ(s.model().toasts().toast(), c.toast) << c.dragged;
+        EXPECT_EQ(static_cast<bool>(s.model().toasts().toastUndo()), c.changed) << c.dragged;
         EXPECT_EQ(s.rig.store->speakerCalls, c.storeCalls) << c.dragged;
     }
 }
@@ -593,7 +594,7 @@ TEST(AppModelSpeakers, ANameMergesIntoItsBearerOrRenames) {
         SpeakerRig s;
         s.model().renamePopoverGroup.set("t.l2");
         EXPECT_EQ(s.model().nameOrMergeSpeaker(c.id, c.name, s.m1), c.merged) << c.what;
-        EXPECT_EQ(s.model().toast(), c.toast) << c.what;
+        EXPECT_EQ(s.model().toasts().toast(), c.toast) << c.what;
         EXPECT_EQ(s.rig.store->speakerCalls, c.storeCalls) << c.what;
         EXPECT_EQ(s.rig.live->speakerCalls, Calls{}) << c.what;
         EXPECT_EQ(s.model().renamePopoverGroup.get(), std::nullopt) << c.what;
@@ -690,10 +691,10 @@ TEST(AppModelSpeakers, ParagraphActionsActInTheirScopeWhileTheModelLives) {
 
     actions.move({"l2", "l6"}, "s1");
     EXPECT_EQ(s.rig.store->speakerCalls, Calls{"reassignLines(m1, [l2 l6], s1)"});
-    EXPECT_EQ(s.model().toast(), "Moved 2 lines to Host");
-    EXPECT_TRUE(s.model().toastCountdown().has_value());
+    EXPECT_EQ(s.model().toasts().toast(), "Moved 2 lines to Host");
+    EXPECT_TRUE(s.model().toasts().toastCountdown().has_value());
     actions.move({"l1"}, "s1");  // already there: nothing, no toast
-    EXPECT_EQ(s.model().toast(), "Moved 2 lines to Host");
+    EXPECT_EQ(s.model().toasts().toast(), "Moved 2 lines to Host");
 
     s.clearCalls();
     actions.new_({"l5"});

@@ -4,6 +4,7 @@
 // rewrite, and the three kept preferences.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include "Error/Error.h"
@@ -65,7 +66,7 @@ struct JobDesk {
                std::string(rawValue(error.failureKind().value_or(AIFailureKind::unknown))) + ")";
     }
     bool started(const std::string& id) { return model().summaryJobStarted.get().count(id) > 0; }
-    std::string toast() { return model().toast().value_or("<none>"); }
+    std::string toast() { return model().toasts().toast().value_or("<none>"); }
     void seedPage(const std::string& id, WebSummaryLayout layout, std::string html) {
         rig.store->setWebSummary(id, WebSummary{.layout = layout,
                                                 .title = "Page",
@@ -325,11 +326,11 @@ TEST(AppModelSummaries, ARewriteCanBeUndoneAndAFailedUndoSaysSo) {
     EXPECT_TRUE(*done);
     EXPECT_TRUE(desk.model().webPartBusy.get().empty());
     EXPECT_EQ(desk.toast(), "Changed that part");
-    ASSERT_TRUE(desk.model().toastCountdown().has_value());
+    ASSERT_TRUE(desk.model().toasts().toastCountdown().has_value());
     EXPECT_EQ(desk.pageHTML("m1", WebSummaryLayout::report), "<p>edited</p>");
     EXPECT_EQ(desk.status("m1"), "generating");  // rewrites leave jobs alone
 
-    desk.model().dismissToast(true);
+    desk.model().toasts().dismissToast(true);
     desk.rig.executor.runQueued();
     EXPECT_EQ(desk.pageHTML("m1", WebSummaryLayout::report), "<p>before</p>");
     EXPECT_EQ(desk.toast(), "<none>");
@@ -338,11 +339,11 @@ TEST(AppModelSummaries, ARewriteCanBeUndoneAndAFailedUndoSaysSo) {
     desk.start(desk.model().editWebSelection("m1", "before", "again"));
     desk.rig.store->finishAI();
     desk.rig.store->failWrites = true;
-    desk.model().dismissToast(true);
+    desk.model().toasts().dismissToast(true);
     desk.rig.executor.runQueued();
     EXPECT_EQ(desk.pageHTML("m1", WebSummaryLayout::report), "<p>edited</p>");
     EXPECT_EQ(desk.toast(), "Couldn\u2019t save the page.");
-    EXPECT_FALSE(desk.model().toastCountdown().has_value());
+    EXPECT_FALSE(desk.model().toasts().toastCountdown().has_value());
 }
 
 TEST(AppModelSummaries, AFailedRewriteShowsItsMessageWithoutUndo) {
@@ -353,7 +354,7 @@ TEST(AppModelSummaries, AFailedRewriteShowsItsMessageWithoutUndo) {
         AIServiceError::failed("The page changed while the edit was made; select the part again.",
                                AIFailureKind::conflict)));
     EXPECT_EQ(desk.toast(), "The page changed while the edit was made; select the part again.");
-    EXPECT_FALSE(desk.model().toastCountdown().has_value());
+    EXPECT_FALSE(desk.model().toasts().toastCountdown().has_value());
     EXPECT_TRUE(desk.model().webPartBusy.get().empty());
     EXPECT_EQ(desk.status("m1"), "none");
 }
@@ -364,7 +365,7 @@ TEST(AppModelSummaries, RestoringAVersionEndsTheComparison) {
     desk.model().restoreSummaryVersion("m1", 2);
     EXPECT_EQ(desk.rig.store->restoreCalls, std::vector<std::string>{"restore m1 2"});
     EXPECT_EQ(desk.toast(), "Restored version 2");
-    EXPECT_FALSE(desk.model().toastCountdown().has_value());
+    EXPECT_FALSE(desk.model().toasts().toastCountdown().has_value());
     EXPECT_EQ(desk.model().summaryCompare.get(), (std::map<std::string, std::int64_t>{{"m2", 3}}));
 }
 

@@ -2,6 +2,7 @@
 // callback slots and watches, on the contract kit's fakes.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 
@@ -56,8 +57,8 @@ TEST(AppModelConstruction, HoldsTheGivenServicesAndStartsWithItsDefaults) {
     EXPECT_TRUE(rig->agent().turns().empty());
     EXPECT_FALSE(rig->agent().isAvailable());
     EXPECT_FALSE(rig->newMeetingsAIOn.get());
-    EXPECT_EQ(rig->undoSeconds.get(), 8.0);
-    EXPECT_EQ(rig->toast(), std::nullopt);
+    EXPECT_EQ(rig->toasts().undoSeconds.get(), 8.0);
+    EXPECT_EQ(rig->toasts().toast(), std::nullopt);
     EXPECT_EQ(rig->aiConsentProgress.get(), 0.0);
     EXPECT_EQ(rig->aiAccessRequest.get(), std::nullopt);
     EXPECT_TRUE(rig->pendingContext.get().empty());
@@ -122,7 +123,8 @@ TEST(AppModelConstruction, CallsOffTheMainThreadStopDebugBuilds) {
     GTEST_SKIP() << "the main-thread check runs in debug builds only";
 #else
     AppModelTesting rig;
-    EXPECT_DEATH(std::thread([&] { rig->showToast("Saved"); }).join(), "off the main thread");
+    EXPECT_DEATH(std::thread([&] { rig->toasts().showToast("Saved"); }).join(),
+                 "off the main thread");
     EXPECT_DEATH(std::thread([&] { (void)rig->contextReading.get(); }).join(),
                  "off the main thread");
     EXPECT_DEATH(std::thread([&] { rig->pendingContext.modify([](auto&) {}); }).join(),

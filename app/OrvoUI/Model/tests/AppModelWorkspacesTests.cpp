@@ -3,6 +3,7 @@
 // workspace order and the recording's workspace.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +129,7 @@ TEST(AppModelWorkspaces, NamesAreCheckedBeforeTheStoreSeesThemAsTyped) {
     failing.store().failWrites = true;
     EXPECT_EQ(failing->createFolder("Q9", std::nullopt, false),
               "Couldn\u2019t create the workspace.");
-    EXPECT_EQ(failing->toast(), std::nullopt);
+    EXPECT_EQ(failing->toasts().toast(), std::nullopt);
     EXPECT_TRUE(failing.outlines.empty());
 }
 
@@ -143,7 +144,7 @@ TEST(AppModelWorkspaces, CreatingFromAMeetingShowsOnlyTheMoveAndLeavesTheScreen)
     EXPECT_EQ(w->createFolder("Q9", "u1", false), std::nullopt);
 
     EXPECT_EQ(w.filedIn("u1"), "folder-1");
-    EXPECT_EQ(w->toast(), "Moved to \u201CQ9\u201D");
+    EXPECT_EQ(w->toasts().toast(), "Moved to \u201CQ9\u201D");
     EXPECT_EQ(w->screen.get(), Screen{});
     EXPECT_EQ(w->libraryFolder.get(), std::nullopt);
     EXPECT_EQ(w->sheet.get(), std::nullopt);
@@ -162,7 +163,7 @@ TEST(AppModelWorkspaces, CreatingForRecordingFilesTheRecordedMeetingAtOnce) {
     EXPECT_EQ(w->recordingFolderChoice.get(), FolderScope::folder("folder-1"));
     EXPECT_EQ(w.store().newMeetingFolderID(), "folder-1");
     EXPECT_EQ(w.filedIn("u1"), "folder-1");
-    EXPECT_EQ(w->toast(), "Workspace \u201CQ9\u201D created");
+    EXPECT_EQ(w->toasts().toast(), "Workspace \u201CQ9\u201D created");
     EXPECT_EQ(w->screen.get(), Screen{});
     EXPECT_EQ(w->sheet.get(), std::nullopt);
 }
@@ -174,7 +175,7 @@ TEST(AppModelWorkspaces, CreatingOtherwiseOpensTheLibraryOnIt) {
 
     EXPECT_EQ(w->createFolder(" Q9 ", std::nullopt, false), std::nullopt);
 
-    EXPECT_EQ(w->toast(), "Workspace \u201CQ9\u201D created");
+    EXPECT_EQ(w->toasts().toast(), "Workspace \u201CQ9\u201D created");
     EXPECT_EQ(w->screen.get(), Screen{Screen::Kind::meetings});
     EXPECT_EQ(w->libraryFolder.get(), FolderScope::folder("folder-1"));
     EXPECT_EQ(w->searchFilters.get().folder, FolderScope::folder("folder-1"));
@@ -201,8 +202,8 @@ TEST(AppModelWorkspaces, DeletingCountsTheLibrarysMeetingsInIt) {
         w.store().moveMeeting("m2", "f3");
         w->pendingMeetingDeletions.set(std::set<std::string>{"m2"});
         w->deleteFolder("f3");
-        EXPECT_EQ(w->toast(), c.toast);
-        EXPECT_EQ(w->toastUndo(), nullptr);
+        EXPECT_EQ(w->toasts().toast(), c.toast);
+        EXPECT_EQ(w->toasts().toastUndo(), nullptr);
         for (const auto& id : c.filed) EXPECT_EQ(w->folderID(id), std::nullopt) << id;
     }
 }
@@ -263,7 +264,7 @@ TEST(AppModelWorkspaces, DeletingAMissingWorkspaceOnlyClosesTheSheet) {
     w->deleteFolder("zz");
     EXPECT_EQ(w->sheet.get(), std::nullopt);
     EXPECT_TRUE(w.store().folderCalls.empty());
-    EXPECT_EQ(w->toast(), std::nullopt);
+    EXPECT_EQ(w->toasts().toast(), std::nullopt);
     EXPECT_TRUE(w.outlines.empty());
 }
 
@@ -289,7 +290,7 @@ TEST(AppModelWorkspaces, MovesThatChangeNothingCallNothingAndSayNothing) {
         WorkspaceRig w;
         w->moveMeeting(c.meeting, c.target);
         EXPECT_EQ(w.store().folderCalls, c.calls) << c.what;
-        EXPECT_EQ(w->toast(), c.toast) << c.what;
+        EXPECT_EQ(w->toasts().toast(), c.toast) << c.what;
         if (!c.calls.empty()) {
             EXPECT_EQ(w.filedIn(c.meeting), c.target) << c.what;
         }
@@ -304,12 +305,12 @@ TEST(AppModelWorkspaces, MovingTheRecordedMeetingMovesTheRecordingChoiceEvenInPl
         w->moveMeeting("m1", "f1");
         EXPECT_EQ(w->recordingFolderChoice.get(), FolderScope::folder("f1"));
         EXPECT_EQ(w.store().folderCalls, std::vector<std::string>{"newMeetingFolder f1"});
-        EXPECT_EQ(w->toast(), std::nullopt);
+        EXPECT_EQ(w->toasts().toast(), std::nullopt);
 
         w->moveMeeting("m1", std::nullopt);
         EXPECT_EQ(w->recordingFolderChoice.get(), FolderScope::unfiled());
         EXPECT_EQ(w.store().newMeetingFolderID(), std::nullopt);
-        EXPECT_EQ(w->toast(), "Moved to Unfiled");
+        EXPECT_EQ(w->toasts().toast(), "Moved to Unfiled");
     }
     // Another meeting, or no recording, leaves the choice alone.
     WorkspaceRig w;
@@ -356,7 +357,7 @@ TEST(AppModelWorkspaces, DropsAreTakenOnlyForAKnownMeetingOnAnExistingTarget) {
 
         EXPECT_EQ(w->dropMeeting(c.dragged, c.target), c.taken) << c.what;
         EXPECT_EQ(w.store().folderCalls, c.calls) << c.what;
-        EXPECT_EQ(w->toast(), c.toast) << c.what;
+        EXPECT_EQ(w->toasts().toast(), c.toast) << c.what;
         const SidebarOutlineState& outline = w->sidebarOutline.get();
         if (!c.taken) {
             EXPECT_EQ(outline, collapsed) << c.what;
@@ -455,7 +456,7 @@ TEST(AppModelWorkspaces, ChoosingTheRecordingWorkspaceTellsTheStoreAndMovesTheRe
     w->setRecordingFolder(std::nullopt);
     EXPECT_EQ(w->recordingFolderChoice.get(), FolderScope::unfiled());
     EXPECT_EQ(w.filedIn("m1"), std::nullopt);
-    EXPECT_EQ(w->toast(), std::nullopt);
+    EXPECT_EQ(w->toasts().toast(), std::nullopt);
     // Already in place: no move.
     w.store().folderCalls.clear();
     w->applyRecordingFolder();

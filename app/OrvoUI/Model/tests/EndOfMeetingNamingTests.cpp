@@ -5,6 +5,7 @@
 
 #include "OrvoUI/Model/EndOfMeetingNaming.h"
 
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 
@@ -338,7 +339,7 @@ TEST(EndOfMeetingNaming, OnTheModelContinueMergesAfterNamingWithOneToast) {
     naming.setFieldText("r1", "ME");
     naming.commitSpeakers();
 
-    EXPECT_EQ(testing.model->toast(), "Merged 2 speakers");
+    EXPECT_EQ(testing.model->toasts().toast(), "Merged 2 speakers");
     EXPECT_EQ(testing.live->displayName("s1"), "Lân");
     std::vector<std::string> keys;
     for (const auto& row : naming.rows()) keys.push_back(row.speakerID);

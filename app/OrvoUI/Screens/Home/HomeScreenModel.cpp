@@ -5,6 +5,7 @@
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Screens/Home/HomeScreenRules.h"
 
 namespace OrvoUI::Screens {
@@ -299,7 +300,7 @@ void HomeScreenModel::toggleSource(int track, bool shownOn) {
     if (const auto sources = Home::toggledSources(model->captureSources(), which, shownOn)) {
         model->setCaptureSources(*sources);
     } else {
-        model->showToast(std::string(Home::lastSourceToast));
+        model->toasts().showToast(std::string(Home::lastSourceToast));
     }
 }
 

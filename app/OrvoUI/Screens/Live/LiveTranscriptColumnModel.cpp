@@ -4,6 +4,7 @@
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/DesignSystem/Components/TranscriptRules.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/SpeakerPresence.h"
 #include "OrvoUI/Screens/Live/LiveTranscriptRules.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailTranscriptRules.h"
@@ -368,7 +369,7 @@ void LiveTranscriptColumnModel::runBannerAction() {
     switch (Rules::bannerAction(*kind)) {
         case Rules::BannerAction::soundSettings:
             if (!launcher_ || !App::SoundSettings::open(*launcher_))
-                model->showToast(App::SoundSettings::unavailableMessage);
+                model->toasts().showToast(App::SoundSettings::unavailableMessage);
             break;
         case Rules::BannerAction::storageSettings:
             model->openSettings(Model::SettingsTab::storage);

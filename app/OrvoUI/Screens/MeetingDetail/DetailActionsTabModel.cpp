@@ -3,6 +3,7 @@
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/Icon.h"
 
 #include <algorithm>
@@ -179,7 +180,7 @@ void DetailActionsTabModel::copySelected() {
     const Copy copy = selectionCopy();
     if (clipboard_) clipboard_->setPlainText(qtText(copy.text));
     // Ids of items gone meanwhile are not copied, so they are not counted.
-    model->showToast("Copied " + tabPlural(static_cast<std::size_t>(copy.lines), "item"));
+    model->toasts().showToast("Copied " + tabPlural(static_cast<std::size_t>(copy.lines), "item"));
 }
 
 void DetailActionsTabModel::setDone(const QString& itemID, bool drawnDone) {

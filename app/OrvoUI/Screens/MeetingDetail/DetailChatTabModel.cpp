@@ -3,6 +3,7 @@
 #include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Model/SampleDataScreens.h"
 #include "OrvoUI/Model/TokenEstimate.h"
@@ -126,7 +127,7 @@ void DetailChatTabModel::reviewAccess() {
 void DetailChatTabModel::copySample() {
     const auto model = held();
     if (clipboard_) clipboard_->setPlainText(sampleCopy);
-    if (model) model->showToast("Copied");
+    if (model) model->toasts().showToast("Copied");
 }
 
 }  // namespace OrvoUI::Screens

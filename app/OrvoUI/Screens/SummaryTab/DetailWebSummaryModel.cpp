@@ -2,6 +2,7 @@
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Screens/WebSummary/WebSummaryHost.h"
 
@@ -321,10 +322,10 @@ void DetailWebSummaryModel::saveEdit(const QString& html) {
     } catch (const std::exception& error) {
         // The page still shows the edit, and its next edit carries it again.
         webSummaryLogger().error("page edit not saved: {}", error.what());
-        model->showToast(std::string(saveFailedToast));
+        model->toasts().showToast(std::string(saveFailedToast));
     } catch (...) {
         webSummaryLogger().error("page edit not saved");
-        model->showToast(std::string(saveFailedToast));
+        model->toasts().showToast(std::string(saveFailedToast));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "OrvoUI/App/Areas/BridgeArea.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/TemplateScreens.h"
 
 #include <QStringList>
@@ -167,7 +168,7 @@ void TemplateLibrary::search() {
 }
 
 void TemplateLibrary::save() {
-    if (const auto model = held()) model->showToast("Template saved");
+    if (const auto model = held()) model->toasts().showToast("Template saved");
 }
 
 SampleTemplateDraft::SampleTemplateDraft(QObject* parent)

@@ -10,6 +10,7 @@
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/DesignSystem/Components/SwipeDeleteRow.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/ActionItems/ActionItemsScreenModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -467,7 +468,7 @@ TEST(ActionItemsScreenQml, SwipeAndMenuDeleteRemoveTheGroupAndUndoBringsItBack) 
     EXPECT_EQ(testing->pendingActionDeletions.get(), std::set<std::string>{"i2"});
     EXPECT_EQ(headingCount(*rig.model()), 2);
     EXPECT_EQ(rig.harness.findItem("actionItems.row.i2"), nullptr);
-    testing->dismissToast(true);
+    testing->toasts().dismissToast(true);
     rig.harness.settle();
     rig.harness.grab();
     EXPECT_EQ(headingCount(*rig.model()), 3);

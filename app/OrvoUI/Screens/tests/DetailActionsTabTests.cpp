@@ -5,6 +5,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailActionsTabModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -72,7 +73,7 @@ struct ActionsTabRig {
             out.push_back(row.toMap().value("id").toString().toStdString());
         return out;
     }
-    std::string toast() const { return testing.model->toast().value_or(""); }
+    std::string toast() const { return testing.model->toasts().toast().value_or(""); }
 };
 
 TEST(DetailActionsTabModel, ListsTheMeetingsItemsInLibraryOrderWithoutPendingDeletions) {

@@ -9,6 +9,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/FakeMeetingStore.h"
 #include "OrvoUI/Screens/Ask/AskTurnPresenter.h"
@@ -298,7 +299,7 @@ TEST(DetailChatTabQml, TheDemoExchangeCopiesWithAToastAndItsChipsOpenTheirLines)
     ASSERT_EQ(rig.clipboard->texts.size(), 1u);
     EXPECT_EQ(rig.clipboard->texts[0], DetailChatTabModel::sampleCopy);
     EXPECT_FALSE(rig.clipboard->texts[0].contains("PNG"));
-    EXPECT_EQ(rig.testing->toast(), "Copied");
+    EXPECT_EQ(rig.testing->toasts().toast(), "Copied");
 
     rig.harness.click(rig.item("answer.cite.l10"));
     EXPECT_EQ(rig.testing->playingLineID.get(), "l10");
@@ -410,7 +411,7 @@ TEST(DetailChatTabQml, AnAnswerShowsItsTextChipsNotesAndActions) {
     rig.harness.click(copy);
     ASSERT_EQ(rig.clipboard->texts.size(), 1u);
     EXPECT_EQ(rig.clipboard->texts[0], "We ship on Friday.");
-    EXPECT_EQ(rig.testing->toast(), std::nullopt);
+    EXPECT_EQ(rig.testing->toasts().toast(), std::nullopt);
 }
 
 TEST(DetailChatTabQml, AFailureShowsItsFix) {

@@ -7,6 +7,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AIServiceError.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 
@@ -449,14 +450,14 @@ TEST(DetailSummaryTabAutosave, ScriptedEditsSaveAfterAPauseOrAtOnceOnLeaving) {
              const QString unsafe = stored + "\n\n![chart](https://example.com/c.png)";
              desk.type(unsafe);
              desk.advance(0.35);
-             EXPECT_EQ(desk.rig->toast(), std::optional<std::string>(unsafeToast));
-             desk.rig->dismissToast(false);
+             EXPECT_EQ(desk.rig->toasts().toast(), std::optional<std::string>(unsafeToast));
+             desk.rig->toasts().dismissToast(false);
              desk.rig->summaryViewMode.set(SummaryViewMode::document);
-             EXPECT_EQ(desk.rig->toast(), std::optional<std::string>(unsafeToast));
-             desk.rig->dismissToast(false);
+             EXPECT_EQ(desk.rig->toasts().toast(), std::optional<std::string>(unsafeToast));
+             desk.rig->toasts().dismissToast(false);
              desk.type(unsafe + " again");
              desk.advance(0.35);
-             EXPECT_EQ(desk.rig->toast(), std::optional<std::string>(unsafeToast));
+             EXPECT_EQ(desk.rig->toasts().toast(), std::optional<std::string>(unsafeToast));
              EXPECT_EQ(desk.tab->draft(), unsafe + " again");
          },
          {}},
@@ -530,7 +531,7 @@ TEST(DetailSummaryTabAutosave, AFailedWriteKeepsTheDraftAndTheNextPauseTriesAgai
     desk.rig.store->failWrites = true;
     desk.type("Start, edited");
     desk.advance(0.35);
-    EXPECT_EQ(desk.rig->toast(),
+    EXPECT_EQ(desk.rig->toasts().toast(),
               std::optional<std::string>(
                   "Couldn\u2019t save the summary. Your text is still in the editor."));
     EXPECT_EQ(desk.tab->draft(), QStringLiteral("Start, edited"));
@@ -646,7 +647,7 @@ TEST(DetailSummaryTabTranslation, TheModelsRunIsAwaitedAndCancelledWithTheTab) {
         desk.advance(0.1);
         // Without an engine a run that goes on says so; a cancelled one
         // never starts.
-        EXPECT_EQ(desk.rig->toast(),
+        EXPECT_EQ(desk.rig->toasts().toast(),
                   cancelled ? std::nullopt : std::optional<std::string>(preparing));
     }
 }

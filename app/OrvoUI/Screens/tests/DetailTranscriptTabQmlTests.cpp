@@ -9,6 +9,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailTranscriptTabModel.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
@@ -472,7 +473,7 @@ TEST(DetailTranscriptTabQml, SegmentsTakeThisProcesssSpeakersButNotOnAllOrFromEl
     EXPECT_EQ(rig.tab()->filterIDs().size(), 4);
     EXPECT_TRUE(dropOnTranscriptSegment(rig, "detail.speakerFilter.s3", own.get()));
     EXPECT_EQ(rig.tab()->filterIDs(), (QStringList{"all", "s1", "s3"})) << "s2 merged into s3";
-    EXPECT_TRUE(rig.testing->toast().has_value()) << "with its undo toast";
+    EXPECT_TRUE(rig.testing->toasts().toast().has_value()) << "with its undo toast";
 }
 
 // The scene root: the detail screen on the model's screen with the

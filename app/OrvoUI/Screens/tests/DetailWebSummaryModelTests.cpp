@@ -8,6 +8,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AIServiceError.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/Screen.h"
 
@@ -254,11 +255,11 @@ TEST(DetailWebSummaryEdits, AnEditIsSavedOnlyWhileEditingAndARefusedOneSaysSo) {
     ASSERT_TRUE(desk.web->callbacks().onEdit);
     desk.web->callbacks().onEdit("<p>changed</p>");
     EXPECT_EQ(desk.rig.store->webSummary("m1", WebSummaryLayout::report)->html, "<p>changed</p>");
-    EXPECT_FALSE(desk.model().toast());
+    EXPECT_FALSE(desk.model().toasts().toast());
 
     desk.rig.store->failWrites = true;
     desk.web->saveEdit(QStringLiteral("<p>again</p>"));
-    EXPECT_EQ(desk.model().toast(),
+    EXPECT_EQ(desk.model().toasts().toast(),
               "Couldn\u2019t save the page edit. Your change is still on the page.");
     EXPECT_TRUE(desk.web->editing()) << "the page keeps the edit, and the next one retries";
     EXPECT_EQ(desk.rig.store->webSummary("m1", WebSummaryLayout::report)->html, "<p>changed</p>");

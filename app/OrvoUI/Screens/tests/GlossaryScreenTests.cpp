@@ -8,6 +8,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/Components/SwipeDeleteRow.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SheetKind.h"
 #include "OrvoUI/Screens/Glossary/GlossaryScreenModel.h"
@@ -246,7 +247,7 @@ TEST(GlossaryScreenQml, TheMenuKeyOpensTheTermMenuWhoseEntriesEditAndDelete) {
     rig.harness.settle();
     EXPECT_EQ(rig.sheet(), std::nullopt);
     ASSERT_EQ(rig.testing.store->glossary().size(), 1u);
-    EXPECT_EQ(rig.testing.model->toast(), "Deleted \u201Ce-KYC\u201D");
+    EXPECT_EQ(rig.testing.model->toasts().toast(), "Deleted \u201Ce-KYC\u201D");
 }
 
 TEST(GlossaryScreenQml, ToolbarButtonsOpenTheSheets) {
@@ -293,9 +294,9 @@ TEST(GlossaryScreenQml, ASwipeDeletesATableRowAndUndoRestoresEveryField) {
     ASSERT_NE(rig.root, nullptr);
     ASSERT_TRUE(swipeGlossaryRow(rig, rig.row("e-KYC")));
     EXPECT_EQ(rig.testing.store->glossary().size(), 1u);
-    EXPECT_EQ(rig.testing.model->toast(), "Deleted \u201Ce-KYC\u201D");
-    ASSERT_TRUE(static_cast<bool>(rig.testing.model->toastUndo()));
-    rig.testing.model->dismissToast(true);
+    EXPECT_EQ(rig.testing.model->toasts().toast(), "Deleted \u201Ce-KYC\u201D");
+    ASSERT_TRUE(static_cast<bool>(rig.testing.model->toasts().toastUndo()));
+    rig.testing.model->toasts().dismissToast(true);
     rig.harness.settle();
     const auto glossary = rig.testing.store->glossary();
     ASSERT_EQ(glossary.size(), 2u);
@@ -322,12 +323,13 @@ TEST(GlossaryScreenQml, ASuggestionsAddSavesOnceAndASecondPressShowsNothing) {
     ASSERT_EQ(glossary.size(), 3u);
     EXPECT_EQ(glossary.back(),
               (GlossaryTerm{term, "Term", "", first["note"].toString().toStdString(), "EN", "0"}));
-    EXPECT_EQ(rig.testing.model->toast(), "Added \u201C" + term + "\u201D to the glossary");
-    rig.testing.model->dismissToast(false);
+    EXPECT_EQ(rig.testing.model->toasts().toast(),
+              "Added \u201C" + term + "\u201D to the glossary");
+    rig.testing.model->toasts().dismissToast(false);
     model->addSuggestion(first["term"].toString());
     rig.harness.settle();
     EXPECT_EQ(rig.testing.store->glossary().size(), 3u);
-    EXPECT_EQ(rig.testing.model->toast(), std::nullopt);
+    EXPECT_EQ(rig.testing.model->toasts().toast(), std::nullopt);
     EXPECT_EQ(model->suggestions().size(), 3);
 }
 

@@ -9,6 +9,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -127,7 +128,7 @@ struct HomeRig {
         harness.click(item, at);
         sync();
     }
-    std::string toast() const { return testing.model->toast().value_or(""); }
+    std::string toast() const { return testing.model->toasts().toast().value_or(""); }
     // The kit's store seeds without telling; a test that seeds after the
     // screen is made tells for it.
     void announce(Model::MeetingStore::Topic topic) {

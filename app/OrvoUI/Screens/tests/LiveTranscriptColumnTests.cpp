@@ -8,6 +8,7 @@
 
 #include "OrvoUI/App/SoundSettings.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleDataLive.h"
 #include "OrvoUI/Screens/Live/LiveTranscriptColumnModel.h"
@@ -408,7 +409,7 @@ TEST_F(LiveTranscriptColumnTest, BannerActionsOpenSoundSettingsOrTheStorageTab) 
     testing.live->setBanner(LiveBannerKind::micDenied);
     column.runBannerAction();
     EXPECT_TRUE(launcher->started.empty());
-    EXPECT_EQ(testing.model->toast(), App::SoundSettings::unavailableMessage);
+    EXPECT_EQ(testing.model->toasts().toast(), App::SoundSettings::unavailableMessage);
     launcher->installed = {"gnome-control-center", "pavucontrol"};
     column.runBannerAction();
     testing.live->setBanner(LiveBannerKind::silent);

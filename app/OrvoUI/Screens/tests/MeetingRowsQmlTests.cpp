@@ -11,6 +11,7 @@
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/DesignSystem/Components/SwipeDeleteRow.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -239,7 +240,7 @@ TEST(MoveDropQml, AnAcceptedDropPerformsOnceAfterItReturnedWithThePayloadsInOrde
               (QStringList{"orvo-meeting:m3", "orvo-meeting:m1"}));
     EXPECT_EQ(rig.testing->store().meeting("m3")->folderID, "f2");
     EXPECT_EQ(rig.testing->store().meeting("m1")->folderID, "f2");
-    EXPECT_EQ(rig.testing->toast(), "Moved to “Design”");
+    EXPECT_EQ(rig.testing->toasts().toast(), "Moved to “Design”");
 }
 
 TEST(MoveDropQml, ForeignDropsChangeNothingAndShowNoToast) {
@@ -256,7 +257,7 @@ TEST(MoveDropQml, ForeignDropsChangeNothingAndShowNoToast) {
     EXPECT_TRUE(rig.targetedLog().isEmpty());
     EXPECT_TRUE(rig.performed().isEmpty());
     EXPECT_EQ(rig.testing->store().meeting("m1")->folderID, "f1");
-    EXPECT_FALSE(rig.testing->toast().has_value());
+    EXPECT_FALSE(rig.testing->toasts().toast().has_value());
 }
 
 struct ViewCase {
@@ -288,7 +289,7 @@ TEST(MeetingInteractionsQml, AClickOpensTheSummaryOnceAndTheStarOnlyToggles) {
         EXPECT_TRUE(rig.testing->store().meeting("m3")->starred);
         EXPECT_EQ(starName(), "Starred");
         EXPECT_EQ(rig.testing->screen.get(), before);
-        EXPECT_FALSE(rig.testing->toast().has_value());
+        EXPECT_FALSE(rig.testing->toasts().toast().has_value());
 
         QTest::mouseDClick(rig.harness.window(), Qt::LeftButton, Qt::NoModifier, rig.inRow(m3));
         rig.harness.settle();
@@ -333,8 +334,8 @@ TEST(MeetingInteractionsQml, ReturnOpensAndACompletedSwipeDeletesOnceBehindTheUn
         rig.harness.executor().advance(0.2);
         rig.harness.settle();
         EXPECT_EQ(rig.testing->pendingMeetingDeletions.get(), std::set<std::string>{"m1"});
-        EXPECT_EQ(rig.testing->toast(), "Deleted “Weekly sync”");
-        EXPECT_TRUE(static_cast<bool>(rig.testing->toastUndo()));
+        EXPECT_EQ(rig.testing->toasts().toast(), "Deleted “Weekly sync”");
+        EXPECT_TRUE(static_cast<bool>(rig.testing->toasts().toastUndo()));
         rig.harness.executor().advance(1);
         rig.harness.settle();
         EXPECT_EQ(rig.testing->pendingMeetingDeletions.get(), std::set<std::string>{"m1"});
@@ -525,7 +526,7 @@ TEST(MeetingMenuItemsQml, EachEntryCallsItsOperation) {
         {"delete",
          [](AppModelTesting& t) {
              EXPECT_EQ(t->pendingMeetingDeletions.get(), std::set<std::string>{"m1"});
-             EXPECT_EQ(t->toast(), "Deleted “Weekly sync”");
+             EXPECT_EQ(t->toasts().toast(), "Deleted “Weekly sync”");
          }},
     };
     for (const Case& c : cases) {
@@ -549,7 +550,7 @@ TEST(MeetingMenuItemsQml, EachEntryCallsItsOperation) {
     QMetaObject::invokeMethod(submenu, "choose", Q_ARG(QString, "f2"));
     rig.harness.settle();
     EXPECT_EQ(rig.testing->store().meeting("m1")->folderID, "f2");
-    EXPECT_EQ(rig.testing->toast(), "Moved to “Design”");
+    EXPECT_EQ(rig.testing->toasts().toast(), "Moved to “Design”");
     QMetaObject::invokeMethod(submenu, "newFolder");
     rig.harness.settle();
     EXPECT_EQ(rig.testing->sheet.get(), Model::SheetKind::newFolder("m1"));

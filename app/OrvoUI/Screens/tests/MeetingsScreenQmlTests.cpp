@@ -10,6 +10,7 @@
 #include "OrvoUI/App/Lists/MeetingEntry.h"
 #include "OrvoUI/App/Lists/MeetingsListModel.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -370,7 +371,7 @@ TEST(MeetingsScreenQml, ADropOnAGroupHeaderMovesTheMeetingWithItsToast) {
     QCoreApplication::sendEvent(rig.harness.window(), &drop);
     rig.sync();
     EXPECT_EQ(rig.testing->store().meeting("m1")->folderID, "f2");
-    EXPECT_EQ(rig.testing.model->toast(), "Moved to \u201CDesign\u201D");
+    EXPECT_EQ(rig.testing.model->toasts().toast(), "Moved to \u201CDesign\u201D");
     EXPECT_EQ(accessibleText(rig.group("f2"), QAccessible::Name), "Design, 2 meetings");
     EXPECT_EQ(accessibleText(rig.group("f1"), QAccessible::Name), "Sales, 1 meeting");
     EXPECT_FALSE(rig.group("f2")->property("targeted").toBool());

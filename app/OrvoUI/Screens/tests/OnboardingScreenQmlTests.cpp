@@ -7,6 +7,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/SoundSettings.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Onboarding/OnboardingPresenter.h"
 #include "OrvoUI/Screens/tests/EnteredScreenPage.h"
@@ -409,7 +410,7 @@ TEST(OnboardingScreen, WithNoSoundSettingsProgramTheOpenerSaysSo) {
     });
     rig.presenter->setLauncher(std::make_shared<RecordingLauncher>(QStringList{}));
     rig.press(QStringLiteral("onboarding.openSoundSettings.Privacy_Microphone"));
-    EXPECT_EQ(rig.testing->toast(),
+    EXPECT_EQ(rig.testing->toasts().toast(),
               std::optional<std::string>(App::SoundSettings::unavailableMessage));
 }
 
@@ -459,7 +460,8 @@ TEST(OnboardingScreen, DownloadStartsTheSpeechFilesOnceOrAsksToSignIn) {
             EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.speech.progress")),
                       QStringLiteral("Connecting"));
         } else {
-            EXPECT_EQ(rig.testing->toast(), std::optional<std::string>("Sign in to download"));
+            EXPECT_EQ(rig.testing->toasts().toast(),
+                      std::optional<std::string>("Sign in to download"));
             EXPECT_TRUE(rig.shows(QStringLiteral("onboarding.speech.card.missing")));
         }
     }
@@ -542,7 +544,8 @@ TEST(OnboardingScreen, TheLanguagesPageStartsAllOnAndKeepsTheLastTranslationLang
         rig.press(id);
     }
     EXPECT_EQ(rig.testing->enabledTranslationLanguages.get().size(), 1u);
-    EXPECT_EQ(rig.testing->toast(), std::optional<std::string>("At least one language stays on"));
+    EXPECT_EQ(rig.testing->toasts().toast(),
+              std::optional<std::string>("At least one language stays on"));
     int downloads = 0;
     rig.testing->hooks.onDownloadTranslator = [&] { ++downloads; };
     rig.press(QStringLiteral("settings.translation.download"));

@@ -8,6 +8,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Lists/MeetingEntry.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -337,20 +338,20 @@ TEST(SidebarOutlineQml, ADragOverARowOpensTheGapAndTheDropStoresTheOrder) {
     EXPECT_EQ(scene.designOrder(), (std::vector<std::string>{"m3", "m2", "m4", "m5", "m1"}));
     scene.dropOn(scene.item("sidebar.meeting.m4"), App::meetingDragData("m4").get());
     EXPECT_EQ(scene.designOrder(), (std::vector<std::string>{"m3", "m2", "m4", "m5", "m1"}));
-    EXPECT_FALSE(scene.testing->toast().has_value());
+    EXPECT_FALSE(scene.testing->toasts().toast().has_value());
 
     // From another workspace, before the second row: filed with one toast.
     scene.dropOn(scene.item("sidebar.meeting.m2"), App::meetingDragData("s1").get());
     EXPECT_EQ(scene.designOrder(), (std::vector<std::string>{"m3", "s1", "m2", "m4", "m5", "m1"}));
-    EXPECT_EQ(scene.testing->toast(), "Moved to “Design”");
+    EXPECT_EQ(scene.testing->toasts().toast(), "Moved to “Design”");
     EXPECT_EQ(scene.name("sidebar.library.folder.f2"), "Sales, 0 meetings");
 
     // Text dragged in from another program moves nothing.
-    scene.testing->dismissToast(false);
+    scene.testing->toasts().dismissToast(false);
     const auto plain = plainTextDrag("orvo-meeting:m5");
     scene.dropOn(first, plain.get());
     EXPECT_EQ(scene.designOrder(), (std::vector<std::string>{"m3", "s1", "m2", "m4", "m5", "m1"}));
-    EXPECT_FALSE(scene.testing->toast().has_value());
+    EXPECT_FALSE(scene.testing->toasts().toast().has_value());
     EXPECT_EQ(list->height(), height + 28);  // s1 is one more row
 }
 
@@ -413,15 +414,15 @@ TEST(SidebarOutlineQml, TheClosedSectionsOpenFromADragAndMeetingsUnfilesADrop) {
 
     scene.dropOn(scene.head("sidebar.meetings"), App::meetingDragData("d1").get());
     EXPECT_EQ(scene.testing.store->meeting("d1")->folderID, std::nullopt);
-    EXPECT_EQ(scene.testing->toast(), "Moved to Unfiled");
+    EXPECT_EQ(scene.testing->toasts().toast(), "Moved to Unfiled");
     EXPECT_TRUE(scene.testing->sidebarOutline.get().meetingsExpanded);
     EXPECT_TRUE(scene.shows("sidebar.meeting.d1"));
 
     // Plain text changes nothing.
-    scene.testing->dismissToast(false);
+    scene.testing->toasts().dismissToast(false);
     scene.dropOn(scene.head("sidebar.meetings"), plainTextDrag("orvo-meeting:s1").get());
     EXPECT_EQ(scene.testing.store->meeting("s1")->folderID, "f2");
-    EXPECT_FALSE(scene.testing->toast().has_value());
+    EXPECT_FALSE(scene.testing->toasts().toast().has_value());
 }
 
 TEST(SidebarOutlineQml, UnderReduceMotionTargetingLightsTheRowAtOnceWithoutGrowing) {

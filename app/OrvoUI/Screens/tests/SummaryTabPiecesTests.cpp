@@ -10,6 +10,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AIServiceError.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 
@@ -471,7 +472,7 @@ TEST(SummaryTranslationControl, RemovingDuringARunLeavesNoTranslationOnceTheRunE
     desk.rig.executor.runQueued();
     translation.translateDocument();
     desk.rig.executor.runQueued();
-    ASSERT_GT(desk.rig.executor.heldCount(), 0u) << desk.rig->toast().value_or("no toast");
+    ASSERT_GT(desk.rig.executor.heldCount(), 0u) << desk.rig->toasts().toast().value_or("no toast");
     ASSERT_TRUE(translation.hasDraft());
 
     translation.removeTranslation(true);

@@ -7,6 +7,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleDataResults.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -648,7 +649,7 @@ TEST(SampleTemplateEditorQml, ResetKeepsFieldsAndSaveStoresNothing) {
     QObject::connect(rig.testing.store.get(), &Model::MeetingStore::changed, editor,
                      [&storeChanges] { ++storeChanges; });
     rig.click(rig.part(editor, "saveButton"));
-    EXPECT_EQ(rig.testing.model->toast(), std::optional<std::string>("Template saved"));
+    EXPECT_EQ(rig.testing.model->toasts().toast(), std::optional<std::string>("Template saved"));
     EXPECT_TRUE(rig.testing.store->templateCalls.empty());
     EXPECT_EQ(storeChanges, 0);
     EXPECT_EQ(draft->property("name").toString(), "Kickoff");
@@ -741,7 +742,7 @@ TEST(SampleTemplateEditorQml, TabReachesBackAndSave) {
     }
     EXPECT_TRUE(reachedSave);
     rig.key(Qt::Key_Space);
-    EXPECT_EQ(rig.testing.model->toast(), std::optional<std::string>("Template saved"));
+    EXPECT_EQ(rig.testing.model->toasts().toast(), std::optional<std::string>("Template saved"));
 }
 
 TEST(SampleTemplateEditorQml, RendersLightAndDark) {

@@ -2,6 +2,7 @@
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/PDF/MeetingPDF.h"
 #include "OrvoUI/Model/SettingsAnalytics.h"
@@ -333,7 +334,7 @@ void ExportSheetModel::exportMeeting() {
         shown ? Model::MeetingExport::render(format_, shown->id, model->store(), renderingOptions())
               : std::nullopt;
     if (!text) {
-        model->showToast("Couldn\u2019t export this meeting");
+        model->toasts().showToast("Couldn\u2019t export this meeting");
         return;
     }
     if (copy_) {
@@ -346,7 +347,7 @@ void ExportSheetModel::exportMeeting() {
 void ExportSheetModel::copyOut(AppModel& model, const std::string& text) {
     if (clipboard_) clipboard_->setPlainText(qml(text));
     model.closeSheet();
-    model.showToast("Copied to the clipboard");
+    model.toasts().showToast("Copied to the clipboard");
     trackUsage(model, format_, true);
 }
 
@@ -354,7 +355,7 @@ void ExportSheetModel::save(AppModel& model, const Meeting& meeting) {
     auto bytes = fileBytes_ ? fileBytes_(format_, meeting.id, model.store(), renderingOptions())
                             : std::nullopt;
     if (!bytes) {
-        model.showToast("Couldn\u2019t prepare this export");
+        model.toasts().showToast("Couldn\u2019t prepare this export");
         return;
     }
     const QUrl folder = proposedFolder();
@@ -399,7 +400,7 @@ void ExportSheetModel::saveChosen(const QUrl& url) {
     const auto model = held();
     if (!model) return;
     const auto failed = [&](const QString& reason) {
-        model->showToast("Couldn\u2019t save the file: " + reason.toStdString());
+        model->toasts().showToast("Couldn\u2019t save the file: " + reason.toStdString());
     };
     const std::optional<QString> path = savePath(url, saving.folder, saving.format);
     if (!path) {
@@ -420,7 +421,7 @@ void ExportSheetModel::saveChosen(const QUrl& url) {
         return;
     }
     model->closeSheet();
-    model->showToast("Exported " + QFileInfo(*path).fileName().toStdString());
+    model->toasts().showToast("Exported " + QFileInfo(*path).fileName().toStdString());
     trackUsage(*model, saving.format, false);
 }
 

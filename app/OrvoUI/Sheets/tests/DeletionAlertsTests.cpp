@@ -3,6 +3,7 @@
 // "this meeting" and only closes; the audio alert's lead by library, its
 // toast after it closed and the undo; buttons, order and keys.
 
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "SheetRig.h"
 
 #include <QDir>
@@ -45,7 +46,7 @@ TEST(DeleteMeetingAlert, DeletesTheMeetingItWasOpenedWithAfterTheScreenMoved) {
 
     rig.testing->go(Model::Screen::detail("m2", Model::DetailTab::summary));
     rig.harness.click(rig.harness.findItem("deleteMeeting.confirm"));
-    EXPECT_EQ(rig.testing->toast().value_or(""), "Meeting deleted");
+    EXPECT_EQ(rig.testing->toasts().toast().value_or(""), "Meeting deleted");
     rig.runAll();
     EXPECT_FALSE(rig.testing.store->meeting("m1").has_value());
     EXPECT_TRUE(rig.testing.store->meeting("m2").has_value());
@@ -62,7 +63,7 @@ TEST(DeleteMeetingAlert, WithoutAMeetingNamesThisMeetingAndOnlyCloses) {
     rig.runAll();
     EXPECT_EQ(rig.testing.store->meetings().size(), before);
     EXPECT_EQ(rig.testing->sheet.get(), std::nullopt);
-    EXPECT_EQ(rig.testing->toast(), std::nullopt);
+    EXPECT_EQ(rig.testing->toasts().toast(), std::nullopt);
     EXPECT_FALSE(rig.harness.find("popup")->property("opened").toBool());
 }
 
@@ -83,8 +84,8 @@ TEST(DeleteAudioAlert, ClosesBeforeItsToastAndTheUndoRestoresTheFiles) {
     EXPECT_FALSE(rig.testing.store->hasAudio("m1"));
     ASSERT_FALSE(sheetOpenAtToast.empty());
     EXPECT_FALSE(sheetOpenAtToast.front());
-    EXPECT_EQ(rig.testing->toast().value_or(""), "Audio deleted · transcript kept");
-    rig.testing->dismissToast(true);
+    EXPECT_EQ(rig.testing->toasts().toast().value_or(""), "Audio deleted · transcript kept");
+    rig.testing->toasts().dismissToast(true);
     EXPECT_TRUE(rig.testing.store->hasAudio("m1"));
 }
 

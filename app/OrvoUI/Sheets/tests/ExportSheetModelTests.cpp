@@ -6,6 +6,7 @@
 #include "OrvoUI/Sheets/Export/ExportSheetModel.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/MeetingExport.h"
@@ -114,7 +115,7 @@ struct ExportRig {
         return Model::MeetingExport::render(format, "m1", *testing.store, sheet->renderingOptions())
             .value_or("(none)");
     }
-    std::string toast() const { return testing.model->toast().value_or(""); }
+    std::string toast() const { return testing.model->toasts().toast().value_or(""); }
     bool sheetOpen() const { return testing.model->sheet.get().has_value(); }
 
     Model::ContractKit::AppModelTesting testing;

@@ -8,6 +8,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/MeetingExport.h"
 #include "OrvoUI/Screens/tests/TestMeetings.h"
@@ -295,7 +296,7 @@ TEST(ExportSheet, TheKeyboardWalksEveryControlAndReturnExports) {
                                            rig.model->renderingOptions())
                   .value_or("(none)"));
     EXPECT_FALSE(rig.testing.model->sheet.get().has_value());
-    EXPECT_EQ(rig.testing.model->toast().value_or(""), "Copied to the clipboard");
+    EXPECT_EQ(rig.testing.model->toasts().toast().value_or(""), "Copied to the clipboard");
 }
 
 TEST(ExportSheet, TabAndShiftTabStayInsideTheHostedSheet) {
@@ -355,7 +356,7 @@ TEST(ExportSheet, TheFileDialogSavesUnderExportOffersOneFilterAndCancelsQuietly)
     QMetaObject::invokeMethod(dialog, "reject");
     rig.harness.settle();
     EXPECT_TRUE(rig.testing.model->sheet.get().has_value());
-    EXPECT_EQ(rig.testing.model->toast().value_or(""), "");
+    EXPECT_EQ(rig.testing.model->toasts().toast().value_or(""), "");
 }
 
 TEST(ExportSheet, ANameTypedInTheFileDialogIsSavedWithTheFormatsExtension) {
@@ -386,7 +387,8 @@ TEST(ExportSheet, ANameTypedInTheFileDialogIsSavedWithTheFormatsExtension) {
         rig.harness.type(QString::fromUtf8(c.typed));
         QMetaObject::invokeMethod(dialog, "accept");
         rig.harness.settle();
-        EXPECT_EQ(rig.testing.model->toast().value_or(""), std::string("Exported ") + c.written);
+        EXPECT_EQ(rig.testing.model->toasts().toast().value_or(""),
+                  std::string("Exported ") + c.written);
         EXPECT_EQ(folder.read(c.written),
                   Model::MeetingExport::render(Model::ExportFormat::markdown, "m1",
                                                *rig.testing.store, rig.model->renderingOptions())

@@ -7,6 +7,7 @@
 
 #include "SheetRig.h"
 
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/SheetKind.h"
 #include "testing/TemporaryFolder.h"
 
@@ -181,7 +182,7 @@ TEST(GlossaryImportSheet, AFileAnsweredAfterTheSheetClosedLoadsNothing) {
     rig.harness.settle();
     rig.finishReads();
     EXPECT_EQ(rig.testing.store->glossary().size(), 3u);
-    EXPECT_EQ(rig.testing.model->toast(), std::nullopt);
+    EXPECT_EQ(rig.testing.model->toasts().toast(), std::nullopt);
 }
 
 TEST(GlossaryImportSheet, ApplyWritesClosesAndUndoRestoresTheGlossary) {
@@ -201,9 +202,9 @@ TEST(GlossaryImportSheet, ApplyWritesClosesAndUndoRestoresTheGlossary) {
     EXPECT_EQ(rig.get("applyTitle").toString(), "Import 2 terms");
     QMetaObject::invokeMethod(rig.draft(), "apply");
     EXPECT_FALSE(rig.open());
-    EXPECT_EQ(rig.testing.model->toast(), "Imported 2 terms \u00B7 2 updated");
+    EXPECT_EQ(rig.testing.model->toasts().toast(), "Imported 2 terms \u00B7 2 updated");
     EXPECT_EQ(rig.testing.store->glossary()[0].aliases, "a, x");
-    rig.testing.model->dismissToast(true);
+    rig.testing.model->toasts().dismissToast(true);
     EXPECT_EQ(rig.testing.store->glossary(), before);
 }
 

@@ -7,6 +7,7 @@
 
 #include "SheetRig.h"
 
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/SheetKind.h"
 
 #include <QDir>
@@ -84,7 +85,7 @@ TEST(GlossaryTermSheet, OpensOnTheExactTermWithTheFocusInTermAndEmptyForAGoneOne
     EXPECT_FALSE(gone.open());
     EXPECT_EQ(gone.testing.store->glossary().back(),
               (GlossaryTerm{"Fresh", "Term", "", "", "EN", "0"}));
-    EXPECT_EQ(gone.testing.model->toast(), "Saved \u201CFresh\u201D");
+    EXPECT_EQ(gone.testing.model->toasts().toast(), "Saved \u201CFresh\u201D");
 
     TermSheetRig adding;
     ASSERT_NE(adding.load(termSheet()), nullptr);
@@ -164,7 +165,7 @@ TEST(GlossaryTermSheet, AnEditIntoAnotherCaseKeepsSeenAndAFailedWriteKeepsTheOld
         ASSERT_EQ(glossary.size(), 1u);
         EXPECT_EQ(glossary[0].term, "eKYC");
         EXPECT_EQ(glossary[0].seen, "9");
-        EXPECT_EQ(rig.testing.model->toast(), "Saved \u201CeKYC\u201D");
+        EXPECT_EQ(rig.testing.model->toasts().toast(), "Saved \u201CeKYC\u201D");
     }
     {
         TermSheetRig rig({storedTerm("ekyc", "EN", "9")});

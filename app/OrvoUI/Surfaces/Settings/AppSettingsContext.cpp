@@ -3,6 +3,7 @@
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppUpdater.h"
 #include "OrvoUI/Model/DeviceStatus.h"
 #include "OrvoUI/Model/LiveSession.h"
@@ -156,7 +157,8 @@ void AppSettingsContext::signOut() {
 void AppSettingsContext::openPrivacyPane(const std::string& anchor) {
     if (anchor != "Privacy_Microphone" && anchor != "Privacy_ScreenCapture") return;
     if (App::SoundSettings::open(*launcher_)) return;
-    if (const auto model = model_.lock()) model->showToast(App::SoundSettings::unavailableMessage);
+    if (const auto model = model_.lock())
+        model->toasts().showToast(App::SoundSettings::unavailableMessage);
 }
 
 void AppSettingsContext::resetAnalyticsID() {

@@ -5,6 +5,7 @@
 #include "OrvoUI/App/Areas/TranslationLanguageEntries.h"
 #include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppUpdater.h"
 #include "OrvoUI/Model/DeviceStatus.h"
 #include "OrvoUI/Model/LiveSession.h"
@@ -502,7 +503,7 @@ void SettingsRowControls::clearStoredTranslations() {
     if (!model) return;
     model->store().forgetAllTranslations();
     model->translationTargetChanged();
-    model->showToast("Stored translations deleted");
+    model->toasts().showToast("Stored translations deleted");
 }
 
 void SettingsRowControls::setBudgetPosition(double position) {
@@ -527,7 +528,7 @@ bool SettingsRowControls::setLanguageAllowed(const QString& raw, bool allowed) {
     const auto language = platform::fromRawValue<Model::SpokenLanguage>(raw.toStdString());
     if (!language) return false;
     if (model->setLanguage(*language, allowed)) return true;
-    model->showToast(lastLanguageNote);
+    model->toasts().showToast(lastLanguageNote);
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppUpdater.h"
 #include "OrvoUI/Model/DeviceStatus.h"
 #include "OrvoUI/Model/LiveSession.h"
@@ -350,7 +351,7 @@ void SettingsViewModel::press(int group, int row) {
         case A::copyText:
             if (!clipboard_) break;
             clipboard_->setPlainText(qtText(action.argument));
-            if (const auto model = held()) model->showToast("Copied to the clipboard");
+            if (const auto model = held()) model->toasts().showToast("Copied to the clipboard");
             break;
     }
 }

@@ -6,6 +6,7 @@
 // through General, Privacy and Models (PNGs go to $ORVO_SURFACE_PNGS).
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Surfaces/Settings/SettingsRowControls.h"
 #include "OrvoUI/Surfaces/Settings/SettingsViewModel.h"
@@ -162,7 +163,7 @@ TEST(SettingsModelControls, ClearingStoredTranslationsAsksFirst) {
     rig.harness.key(Qt::Key_Escape);
     rig.settle();
     EXPECT_EQ(rig.testing.store->translationStorage().count, 1);
-    EXPECT_FALSE(rig.testing.model->toast());
+    EXPECT_FALSE(rig.testing.model->toasts().toast());
 
     // From the keyboard: Cancel has the focus, Tab reaches the destructive button.
     clear->forceActiveFocus();
@@ -174,7 +175,7 @@ TEST(SettingsModelControls, ClearingStoredTranslationsAsksFirst) {
     rig.settle();
     EXPECT_EQ(rig.testing.store->translationStorage().count, 0);
     EXPECT_TRUE(rig.testing.model->translatedParagraphs.get().empty()) << "not re-targeted";
-    EXPECT_EQ(rig.testing.model->toast(), "Stored translations deleted");
+    EXPECT_EQ(rig.testing.model->toasts().toast(), "Stored translations deleted");
     EXPECT_EQ(count->property("text").toString(), "None");
     EXPECT_FALSE(clear->isEnabled());
 }
@@ -288,7 +289,7 @@ TEST(SettingsPickers, TheLastAllowedLanguageStays) {
     rig.harness.click(english);
     rig.settle();
     EXPECT_EQ(rig.testing.model->allowedLanguages(), (std::set<L>{L::vi}));
-    EXPECT_FALSE(rig.testing.model->toast());
+    EXPECT_FALSE(rig.testing.model->toasts().toast());
     EXPECT_FALSE(english->property("checked").toBool());
     EXPECT_EQ(vietnamese->property("note").toString(), "At least one language stays allowed");
 
@@ -297,15 +298,15 @@ TEST(SettingsPickers, TheLastAllowedLanguageStays) {
     rig.settle();
     EXPECT_EQ(rig.testing.model->allowedLanguages(), (std::set<L>{L::vi}));
     EXPECT_TRUE(vietnamese->property("checked").toBool());
-    EXPECT_EQ(rig.testing.model->toast(), "At least one language stays allowed");
+    EXPECT_EQ(rig.testing.model->toasts().toast(), "At least one language stays allowed");
 
     // Checking never warns, from the keyboard too.
-    rig.testing.model->dismissToast(false);
+    rig.testing.model->toasts().dismissToast(false);
     french->forceActiveFocus();
     rig.harness.key(Qt::Key_Space);
     rig.settle();
     EXPECT_EQ(rig.testing.model->allowedLanguages(), (std::set<L>{L::vi, L::fr}));
-    EXPECT_FALSE(rig.testing.model->toast());
+    EXPECT_FALSE(rig.testing.model->toasts().toast());
     EXPECT_TRUE(vietnamese->property("note").toString().isEmpty());
 }
 
@@ -356,8 +357,8 @@ TEST(SettingsPickers, NotesShowFiftyCountTheRestAndComeBackOnUndo) {
     rig.settle();
     EXPECT_FALSE(rig.named("note.row.n1"));
     EXPECT_TRUE(rig.named("note.row.empty"));
-    EXPECT_EQ(rig.testing.model->toast(), "Note deleted");
-    rig.testing.model->dismissToast(true);
+    EXPECT_EQ(rig.testing.model->toasts().toast(), "Note deleted");
+    rig.testing.model->toasts().dismissToast(true);
     rig.settle();
     EXPECT_TRUE(rig.named("note.row.n1"));
 }

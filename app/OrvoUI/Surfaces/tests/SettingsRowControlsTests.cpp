@@ -4,6 +4,7 @@
 // their confirmation, and the Storage and AI tabs drawn in light, dark and
 // increased contrast (PNGs go to $ORVO_SURFACE_PNGS).
 
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Surfaces/Settings/SettingsRowControls.h"
 #include "SettingsViewRig.h"
 
@@ -180,7 +181,7 @@ TEST(SettingsRowControls, TheStartKeysCommandIsShownAndCopied) {
     rig.harness.click(copy);
     rig.settle();
     EXPECT_EQ(clipboard->texts, std::vector<QString>{QString::fromStdString(command)});
-    EXPECT_EQ(rig.testing.model->toast().value_or(""), "Copied to the clipboard");
+    EXPECT_EQ(rig.testing.model->toasts().toast().value_or(""), "Copied to the clipboard");
 
     // Once the desktop binds it, the key works from any app: nothing to bind.
     rig.testing.model->globalStartKey.set({Model::GlobalStartKey::Reach::anyApp, command});

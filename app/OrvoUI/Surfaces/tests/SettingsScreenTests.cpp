@@ -8,6 +8,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/SoundSettings.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ScriptedAccountService.h"
 #include "OrvoUI/Surfaces/Settings/AppSettingsContext.h"
@@ -445,7 +446,7 @@ TEST(SettingsScreen, ResetAnalyticsRunsTheHookThenSaysSo) {
     rig.harness.click(button);
     rig.settle();
     EXPECT_EQ(resets, 1);
-    EXPECT_EQ(rig.testing.model->toast(), "New analytics ID · unsent events deleted");
+    EXPECT_EQ(rig.testing.model->toasts().toast(), "New analytics ID · unsent events deleted");
 }
 
 TEST(SettingsScreen, RefreshesTheDeviceOncePerShowing) {
@@ -551,9 +552,9 @@ TEST(SettingsSoundSettings, ExactProgramsNoShellAndTheToast) {
         AppSettingsContext context(testing.model, nullptr, nullptr, launcher);
         context.openPrivacyPane("Privacy_Microphone");
         EXPECT_EQ(launcher->started, c.started);
-        EXPECT_EQ(testing.model->toast().has_value(), c.toast);
+        EXPECT_EQ(testing.model->toasts().toast().has_value(), c.toast);
         if (c.toast) {
-            EXPECT_EQ(testing.model->toast(), App::SoundSettings::unavailableMessage);
+            EXPECT_EQ(testing.model->toasts().toast(), App::SoundSettings::unavailableMessage);
         }
         launcher->started.clear();
         context.openPrivacyPane("Privacy_Camera");
