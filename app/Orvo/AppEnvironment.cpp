@@ -38,6 +38,7 @@
 #include "OrvoEngine/EngineModule.h"
 #include "OrvoStore/SQLite/StoreError.h"
 #include "OrvoStore/SampleDataImporter.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
 #include "OrvoUI/Model/SampleAccountService.h"
@@ -703,11 +704,11 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     // 22. Presets: sample data shows an answered question and a search.
     model->askHasAnswer.set(!persistent);
     if (persistent) {
-        model->searchQuery.set(std::string());
+        model->navigation().searchQuery.set(std::string());
         model->playingLineID.set(std::nullopt);
         model->playPosition.set(0);
     } else {
-        model->searchQuery.set(std::string(SampleData::searchQuery));
+        model->navigation().searchQuery.set(std::string(SampleData::searchQuery));
         model->playingLineID.set(std::string(AppModel::samplePlayingLineID));
         model->playPosition.set(AppModel::samplePlayPosition);
     }

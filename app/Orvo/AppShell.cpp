@@ -6,6 +6,7 @@
 #include "OrvoUI/App/Window/RootLayout.h"
 #include "OrvoUI/DesignSystem/BrandImages.h"
 #include "OrvoUI/DesignSystem/Environment.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/SampleMeetingStore.h"
 #include "OrvoUI/Surfaces/Overlay/OverlayAnchorView.h"
 
@@ -436,7 +437,8 @@ void AppShell::mainWindowClosing() {
         } else {
             // Without a tray the overlay is what is left of the app.
             recordingWithoutWindow_ = true;
-            if (!model_->overlay.get()) model_->overlay.set(OverlayMode::standard);
+            if (!model_->navigation().overlay.get())
+                model_->navigation().overlay.set(OverlayMode::standard);
         }
         return;
     }
@@ -483,7 +485,7 @@ QQuickWindow* AppShell::createWindow(const char* file, QQmlComponent* content) {
 }
 
 void AppShell::overlayChanged() {
-    const auto mode = model_->overlay.get();
+    const auto mode = model_->navigation().overlay.get();
     if (!mode) {
         closeOverlay();
         return;

@@ -5,6 +5,7 @@
 
 #include "Log/Log.h"
 #include "OrvoCapture/LinuxDeviceStatus.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AudioRetention.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
 #include "OrvoUI/Model/ModelResidency.h"
@@ -48,12 +49,13 @@ E rawValueOr(const Settings& settings, std::string_view key, E fallback) {
 }
 
 // A Boolean under its own key, read as such and written back as such.
-Row booleanRow(Observed<AppModel, bool> AppModel::*field,
-               std::function<void(bool)> AppModelHooks::*hook, std::string_view key, bool fallback,
-               std::optional<bool> uiValue) {
+// `field` gives the model's field: a member pointer or a function of the model.
+template <class Field>
+Row booleanRow(Field field, std::function<void(bool)> AppModelHooks::*hook, std::string_view key,
+               bool fallback, std::optional<bool> uiValue) {
     return {[=](AppModel& model, Settings& settings, bool ui) {
                 if (ui && !uiValue) return;
-                (model.*field).set(ui ? *uiValue : booleanOr(settings, key, fallback));
+                std::invoke(field, model).set(ui ? *uiValue : booleanOr(settings, key, fallback));
             },
             [=](AppModel& model, const std::shared_ptr<Settings>& settings) {
                 model.hooks.*hook = [settings, key](bool on) { settings->setBoolean(key, on); };
@@ -125,8 +127,10 @@ std::vector<Row> captureRows() {
 // Rows 15 to 20: the layout, read and kept outside UI tests only.
 std::vector<Row> layoutRows() {
     return {
-        booleanRow(&AppModel::workspaceExpanded, &AppModelHooks::onWorkspaceExpandedChange,
-                   AppModel::workspaceExpandedKey, true, std::nullopt),
+        booleanRow(
+            [](AppModel & model) -> auto& { return model.navigation().workspaceExpanded; },
+            &AppModelHooks::onWorkspaceExpandedChange, AppModelNavigation::workspaceExpandedKey,
+            true, std::nullopt),
         {[](AppModel& model, Settings& settings, bool) {
              model.summaryViewMode.set(settings.string(AppModel::summaryViewModeKey) == "document"
                                            ? SummaryViewMode::document
@@ -147,12 +151,13 @@ std::vector<Row> layoutRows() {
              };
          }},
         {[](AppModel& model, Settings& settings, bool) {
-             model.meetingsLayout.set(
-                 storedMeetingsLayout(settings.string(AppModel::meetingsLayoutKey)));
+             model.navigation().meetingsLayout.set(
+                 storedMeetingsLayout(settings.string(AppModelNavigation::meetingsLayoutKey)));
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
              model.hooks.onMeetingsLayoutChange = [settings](MeetingsLayout layout) {
-                 settings->setString(AppModel::meetingsLayoutKey, platform::rawValue(layout));
+                 settings->setString(AppModelNavigation::meetingsLayoutKey,
+                                     platform::rawValue(layout));
              };
          }},
         {[](AppModel& model, Settings& settings, bool) {

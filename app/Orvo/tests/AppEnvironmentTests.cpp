@@ -25,6 +25,7 @@
 #include "OrvoEngine/Module/LibtorchEngine.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "OrvoStore/SQLite/StoreError.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/OnboardingController.h"
@@ -377,7 +378,7 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             EXPECT_TRUE(startsWithAny(appLines(logs, platform::LogLevel::info),
                                       "data mode: " + c.dataMode));
             const auto screen = onboarded ? Screen::Kind::home : c.freshScreen;
-            EXPECT_EQ(model->screen.get().kind, screen);
+            EXPECT_EQ(model->navigation().screen.get().kind, screen);
             EXPECT_EQ(model->requiresAccount.get(), c.requiresAccount);
             EXPECT_EQ(model->modelsRequired.get(), c.modelsRequired);
             // A finished speech setup is kept by every run with a service
@@ -393,7 +394,8 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
                 EXPECT_EQ(settings->boolean("OrvoSpeechSetupDone"), true);
             }
             EXPECT_EQ(model->askHasAnswer.get(), c.store == StoreKind::sample);
-            EXPECT_EQ(model->searchQuery.get(), c.store == StoreKind::sample ? "e-KYC" : "");
+            EXPECT_EQ(model->navigation().searchQuery.get(),
+                      c.store == StoreKind::sample ? "e-KYC" : "");
             // Sample data opens with a line playing; a library with none.
             EXPECT_EQ(model->playingLineID.get(), c.store == StoreKind::sample
                                                       ? std::optional<std::string>("l8")
@@ -416,9 +418,9 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
                       uiTest ? std::nullopt : std::optional(std::vector<std::string>{"f9"}));
             // The meetings layout as stored; one the app does not know is the
             // list. Each change is stored, outside UI tests.
-            EXPECT_EQ(model->meetingsLayout.get(),
+            EXPECT_EQ(model->navigation().meetingsLayout.get(),
                       onboarded && !uiTest ? MeetingsLayout::cards : MeetingsLayout::list);
-            model->meetingsLayout.set(MeetingsLayout::compact);
+            model->navigation().meetingsLayout.set(MeetingsLayout::compact);
             EXPECT_EQ(settings->string("OrvoMeetingsLayout"),
                       uiTest ? (onboarded ? "cards" : "bogus") : "compact");
             EXPECT_EQ(model->newMeetingsAIOn.get(), standalone  ? false
@@ -746,7 +748,7 @@ TEST(AppEnvironment, TheStartScreenIsTheGivenOneElseHomeForTestAndSampleRunsElse
         if (c.onboarded) settings->setBoolean("OrvoOnboardingCompleted", *c.onboarded);
         AppEnvironment environment(executor);
         const auto model = environment.makeModel(c.environment, settings, factories.dependencies());
-        EXPECT_EQ(model->screen.get().kind, c.screen);
+        EXPECT_EQ(model->navigation().screen.get().kind, c.screen);
     }
     // A value that is no Boolean is no finished onboarding.
     OrvoRuntime::ManualMainExecutor executor;
@@ -754,7 +756,10 @@ TEST(AppEnvironment, TheStartScreenIsTheGivenOneElseHomeForTestAndSampleRunsElse
     auto settings = std::make_shared<MemorySettings>();
     settings->setString("OrvoOnboardingCompleted", "yes");
     AppEnvironment environment(executor);
-    EXPECT_EQ(environment.makeModel({}, settings, factories.dependencies())->screen.get().kind,
+    EXPECT_EQ(environment.makeModel({}, settings, factories.dependencies())
+                  ->navigation()
+                  .screen.get()
+                  .kind,
               Screen::Kind::onboarding);
 }
 

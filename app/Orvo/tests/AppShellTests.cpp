@@ -4,6 +4,7 @@
 #include "OrvoUI/App/OrvoCommands.h"
 
 #include "OrvoUI/DesignSystem/Environment.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleData.h"
 #include "OrvoUI/Surfaces/Overlay/OverlayPositions.h"
@@ -200,7 +201,7 @@ TEST(AppShell, TheOverlayOpensOnAModeSwitchesContentAndClosesOnNone) {
     rig.harness.settle();
     EXPECT_EQ(rig.shell->overlayWindow(), nullptr);
 
-    rig.testing->overlay.set(OverlayMode::compact);
+    rig.testing->navigation().overlay.set(OverlayMode::compact);
     rig.harness.settle();
     QQuickWindow* overlay = rig.shell->overlayWindow();
     ASSERT_NE(overlay, nullptr);
@@ -219,7 +220,7 @@ TEST(AppShell, TheOverlayOpensOnAModeSwitchesContentAndClosesOnNone) {
     EXPECT_FALSE(overlay->mask().isEmpty());
     EXPECT_FALSE(overlay->mask().contains(QPoint(0, 0)));
 
-    rig.testing->overlay.set(OverlayMode::ask);
+    rig.testing->navigation().overlay.set(OverlayMode::ask);
     rig.harness.settle();
     EXPECT_EQ(rig.shell->overlayWindow(), overlay);
     EXPECT_EQ(rig.overlayText(), "ask");
@@ -228,10 +229,10 @@ TEST(AppShell, TheOverlayOpensOnAModeSwitchesContentAndClosesOnNone) {
     overlay->setPosition(area.topLeft() + QPoint(40, 50));
     rig.harness.settle();
     rig.testing.executor.advance(1);
-    rig.testing->overlay.set(std::nullopt);
+    rig.testing->navigation().overlay.set(std::nullopt);
     rig.harness.settle();
     EXPECT_EQ(rig.shell->overlayWindow(), nullptr);
-    rig.testing->overlay.set(OverlayMode::standard);
+    rig.testing->navigation().overlay.set(OverlayMode::standard);
     rig.harness.settle();
     ASSERT_NE(rig.shell->overlayWindow(), nullptr);
     EXPECT_EQ(rig.shell->overlayWindow()->position(), area.topLeft() + QPoint(40, 50));
@@ -257,7 +258,7 @@ TEST(AppShell, TheOverlayDragsByItsBackgroundAndKeepsItsPlacePerScreen) {
     ShellRig rig;
     rig.shell->installSurfaces();
     ASSERT_NE(rig.shell->openMainWindow(), nullptr);
-    rig.testing->overlay.set(OverlayMode::standard);
+    rig.testing->navigation().overlay.set(OverlayMode::standard);
     rig.harness.settle();
     QQuickWindow* overlay = rig.shell->overlayWindow();
     ASSERT_NE(overlay, nullptr);
@@ -285,9 +286,9 @@ TEST(AppShell, TheOverlayDragsByItsBackgroundAndKeepsItsPlacePerScreen) {
     ASSERT_EQ(saved.byDisplay.count(key), 1u) << key;
 
     // Opened again: where it was left on this screen.
-    rig.testing->overlay.set(std::nullopt);
+    rig.testing->navigation().overlay.set(std::nullopt);
     rig.harness.settle();
-    rig.testing->overlay.set(OverlayMode::standard);
+    rig.testing->navigation().overlay.set(OverlayMode::standard);
     rig.harness.settle();
     ASSERT_NE(rig.shell->overlayWindow(), nullptr);
     EXPECT_EQ(rig.shell->overlayWindow()->position(), standard + QPoint(-300, 150));
@@ -301,9 +302,9 @@ TEST(AppShell, TheOverlayDragsByItsBackgroundAndKeepsItsPlacePerScreen) {
     elsewhere.byDisplay[key] =
         Anchor{Anchor::Horizontal::leading, Anchor::Vertical::top, 50000, 12};
     elsewhere.save(*rig.settings);
-    rig.testing->overlay.set(std::nullopt);
+    rig.testing->navigation().overlay.set(std::nullopt);
     rig.harness.settle();
-    rig.testing->overlay.set(OverlayMode::standard);
+    rig.testing->navigation().overlay.set(OverlayMode::standard);
     rig.harness.settle();
     QQuickWindow* reopened = rig.shell->overlayWindow();
     ASSERT_NE(reopened, nullptr);
@@ -313,13 +314,13 @@ TEST(AppShell, TheOverlayDragsByItsBackgroundAndKeepsItsPlacePerScreen) {
 TEST(AppShell, AModeSetBeforeTheShellOpensNothingUntilItChanges) {
     OrvoUI::Testing::QmlHarness harness;
     AppModelTesting testing;
-    testing->overlay.set(OverlayMode::standard);
+    testing->navigation().overlay.set(OverlayMode::standard);
     AppShell::Setup setup;
     AppShell shell(harness.engine(), testing.model, std::move(setup));
     ASSERT_NE(shell.openMainWindow(), nullptr);
     harness.settle();
     EXPECT_EQ(shell.overlayWindow(), nullptr);
-    testing->overlay.set(OverlayMode::compact);
+    testing->navigation().overlay.set(OverlayMode::compact);
     harness.settle();
     EXPECT_NE(shell.overlayWindow(), nullptr);
 }
@@ -384,7 +385,7 @@ TEST(AppShell, EscapeAndEveryItemPutThePanelAway) {
     QCoreApplication::sendEvent(panel, &escape);
     rig.harness.settle();
     EXPECT_FALSE(rig.panelShown());
-    EXPECT_EQ(rig.testing->overlay.get(), std::nullopt);
+    EXPECT_EQ(rig.testing->navigation().overlay.get(), std::nullopt);
 
     rig.clickIcon();
     ASSERT_TRUE(rig.panelShown());
@@ -392,7 +393,7 @@ TEST(AppShell, EscapeAndEveryItemPutThePanelAway) {
     ASSERT_NE(overlay, nullptr);
     QMetaObject::invokeMethod(overlay, "activate");
     rig.harness.settle();
-    EXPECT_EQ(rig.testing->overlay.get(), OverlayMode::standard);
+    EXPECT_EQ(rig.testing->navigation().overlay.get(), OverlayMode::standard);
     EXPECT_FALSE(rig.panelShown());
 }
 
@@ -508,7 +509,7 @@ TEST(AppShell, TheMainWindowShowsTheCommandTableAndItsQuitIsAQuitRequest) {
     ASSERT_NE(overlay, nullptr);
     QMetaObject::invokeMethod(overlay, "triggered");
     rig.harness.settle();
-    EXPECT_EQ(rig.testing->overlay.get(), OverlayMode::standard);
+    EXPECT_EQ(rig.testing->navigation().overlay.get(), OverlayMode::standard);
 }
 
 TEST(AppShell, TheSurfacesShowTheirViewsAndReachTheMainWindowAndTheQuitPath) {
@@ -516,7 +517,7 @@ TEST(AppShell, TheSurfacesShowTheirViewsAndReachTheMainWindowAndTheQuitPath) {
     rig.shell->installSurfaces();
     QQuickWindow* main = rig.shell->openMainWindow();
     ASSERT_NE(main, nullptr);
-    rig.testing->overlay.set(OverlayMode::compact);
+    rig.testing->navigation().overlay.set(OverlayMode::compact);
     rig.harness.settle();
     QQuickWindow* overlay = rig.shell->overlayWindow();
     ASSERT_NE(overlay, nullptr);
@@ -568,14 +569,16 @@ TEST(AppShell, TheMainWindowShowsTheRootViewWithTheAppsRoutes) {
     rig.harness.settle();
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("sidebar.library.all")), nullptr);
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("sidebar.folders.new")), nullptr);
-    rig.testing->screen.set(OrvoUI::Model::Screen::detail("m1", OrvoUI::Model::DetailTab::summary));
+    rig.testing->navigation().screen.set(
+        OrvoUI::Model::Screen::detail("m1", OrvoUI::Model::DetailTab::summary));
     rig.harness.settle();
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("screen.detail")), nullptr);
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("detail.back")), nullptr);
-    rig.testing->screen.set(OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::home});
+    rig.testing->navigation().screen.set(OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::home});
     rig.harness.settle();
     // A registered sheet is the app's own view, not an empty stand-in.
-    rig.testing->sheet.set(OrvoUI::Model::SheetKind::of(OrvoUI::Model::SheetKind::Kind::palette));
+    rig.testing->navigation().sheet.set(
+        OrvoUI::Model::SheetKind::of(OrvoUI::Model::SheetKind::Kind::palette));
     rig.harness.settle();
     EXPECT_NE(rig.harness.find(QStringLiteral("palette.field")), nullptr);
     rig.testing->requiresAccount.set(true);
@@ -628,7 +631,7 @@ TEST(AppShell, ClosingTheMainWindowQuitsOnlyAnIdleAppWithoutATray) {
         EXPECT_FALSE(main->isVisible());
         EXPECT_EQ(rig.quitRequests, c.quits);
         EXPECT_EQ(rig.tray->messages, c.messages);
-        EXPECT_EQ(rig.testing.model->overlay.get().has_value(), c.overlay);
+        EXPECT_EQ(rig.testing.model->navigation().overlay.get().has_value(), c.overlay);
         EXPECT_EQ(rig.shell->overlayWindow() != nullptr, c.overlay);
     }
 }
@@ -668,11 +671,13 @@ TEST(AppShell, AnotherLaunchsActionsRunAsTheShortcutDoesAndAnswerTheState) {
 
     rig.testing.live->setSpeechModels(OrvoUI::Model::SpeechModelState::ready());
     EXPECT_EQ(rig.shell->perform(InstanceAction::toggleRecording), "recording");
-    EXPECT_EQ(rig.testing.model->screen.get().kind, OrvoUI::Model::Screen::Kind::live);
+    EXPECT_EQ(rig.testing.model->navigation().screen.get().kind, OrvoUI::Model::Screen::Kind::live);
     // A second start leaves the running recording alone.
-    rig.testing.model->go(OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::meetings});
+    rig.testing.model->navigation().go(
+        OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::meetings});
     EXPECT_EQ(rig.shell->perform(InstanceAction::startRecording), "recording");
-    EXPECT_EQ(rig.testing.model->screen.get().kind, OrvoUI::Model::Screen::Kind::meetings);
+    EXPECT_EQ(rig.testing.model->navigation().screen.get().kind,
+              OrvoUI::Model::Screen::Kind::meetings);
     rig.testing.live->pause();
     EXPECT_EQ(rig.shell->recordingState(), "paused");
     // The shortcut shows a paused recording; asked to record, it goes on.

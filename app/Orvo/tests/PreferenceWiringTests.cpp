@@ -12,6 +12,7 @@
 #include "OrvoEngine/EngineModule.h"
 #include "OrvoEngine/Module/LibtorchEngine.h"
 
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ModelResidency.h"
 #include "OrvoUI/Model/ModelThreads.h"
@@ -216,7 +217,7 @@ std::vector<KeyCase> keyCases() {
          },
          "vi", false, std::string("tlh"), std::string("ja"), "ja"},
         {"OrvoSidebarWorkspaceExpanded",
-         [](const AppModel& m) { return onOff(m.workspaceExpanded.get()); }, "true",
+         [](const AppModel& m) { return onOff(m.navigation().workspaceExpanded.get()); }, "true",
          std::string("no"), std::nullopt, false, "false"},
         {"OrvoSummaryViewMode",
          [](const AppModel& m) { return std::string(platform::rawValue(m.summaryViewMode.get())); },
@@ -227,7 +228,9 @@ std::vector<KeyCase> keyCases() {
          },
          "report", std::int64_t{2}, std::string("poster"), std::string("dashboard"), "dashboard"},
         {"OrvoMeetingsLayout",
-         [](const AppModel& m) { return std::string(platform::rawValue(m.meetingsLayout.get())); },
+         [](const AppModel& m) {
+             return std::string(platform::rawValue(m.navigation().meetingsLayout.get()));
+         },
          "list", true, std::string("grid"), std::string("compact"), "compact"},
         {"OrvoUIScale", [](const AppModel& m) { return std::to_string(m.uiScale.get()); },
          std::to_string(1.0), std::string("1.2"), -0.5, 1.2, std::to_string(1.2)},
@@ -289,10 +292,10 @@ TEST(PreferenceWiring, AFirstLaunchGetsTheDefaults) {
                               .physicalMemory = m.environment().physicalMemory}));
     EXPECT_EQ(m.translationDestination.get(), TranslationDestination::vietnamese);
     EXPECT_EQ(m.enabledTranslationLanguages.get(), fresh->enabledTranslationLanguages.get());
-    EXPECT_TRUE(m.workspaceExpanded.get());
+    EXPECT_TRUE(m.navigation().workspaceExpanded.get());
     EXPECT_EQ(m.summaryViewMode.get(), SummaryViewMode::overview);
     EXPECT_EQ(m.webSummaryLayout.get(), WebSummaryLayout::report);
-    EXPECT_EQ(m.meetingsLayout.get(), MeetingsLayout::list);
+    EXPECT_EQ(m.navigation().meetingsLayout.get(), MeetingsLayout::list);
     EXPECT_EQ(m.sidebarOutline.get(), SidebarOutlineState::saved(MemorySettings()));
     EXPECT_DOUBLE_EQ(m.uiScale.get(), 1.0);
     EXPECT_EQ(m.audioRetention.get(), AudioRetention::forever_);
@@ -376,7 +379,7 @@ TEST(PreferenceWiring, EachChangeWritesItsOwnKeys) {
          },
          {"OrvoModelMemoryBudget:string"}},
         {"workspace",
-         [](AppModel& m) { m.workspaceExpanded.set(false); },
+         [](AppModel& m) { m.navigation().workspaceExpanded.set(false); },
          {"OrvoSidebarWorkspaceExpanded:bool"}},
         {"summary view",
          [](AppModel& m) { m.summaryViewMode.set(SummaryViewMode::document); },
@@ -385,7 +388,7 @@ TEST(PreferenceWiring, EachChangeWritesItsOwnKeys) {
          [](AppModel& m) { m.webSummaryLayout.set(WebSummaryLayout::free); },
          {"OrvoWebSummaryLayout:string"}},
         {"meetings layout",
-         [](AppModel& m) { m.meetingsLayout.set(MeetingsLayout::cards); },
+         [](AppModel& m) { m.navigation().meetingsLayout.set(MeetingsLayout::cards); },
          {"OrvoMeetingsLayout:string"}},
         {"ui scale", [](AppModel& m) { m.uiScale.set(1.2); }, {"OrvoUIScale:double"}},
         {"keep speech models",
@@ -484,8 +487,8 @@ TEST(PreferenceWiring, UITestsTakeFixedValuesAndWriteNothing) {
     EXPECT_FALSE(m.refineParagraphTranslations.get());
     EXPECT_EQ(m.modelResidency.get().budget, ModelMemoryBudget::automatic);
     EXPECT_EQ(m.translationDestination.get(), TranslationDestination::japanese);
-    EXPECT_TRUE(m.workspaceExpanded.get());
-    EXPECT_EQ(m.meetingsLayout.get(), MeetingsLayout::list);
+    EXPECT_TRUE(m.navigation().workspaceExpanded.get());
+    EXPECT_EQ(m.navigation().meetingsLayout.get(), MeetingsLayout::list);
     EXPECT_DOUBLE_EQ(m.uiScale.get(), 1.0);
     EXPECT_EQ(m.audioRetention.get(), AudioRetention::forever_);
 

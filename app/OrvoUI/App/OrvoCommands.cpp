@@ -1,6 +1,7 @@
 #include "OrvoUI/App/OrvoCommands.h"
 
 #include "OrvoUI/DesignSystem/ShortcutHint.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/NavSection.h"
 
 #include <QGuiApplication>
@@ -311,7 +312,7 @@ std::vector<CommandItem> OrvoCommands::table() const {
     };
 
     add(C::settings, "Settings\u2026", !model->accountGate(),
-        with([](AppModel& m) { m.openSettings(std::nullopt); }));
+        with([](AppModel& m) { m.navigation().openSettings(std::nullopt); }));
     add(C::quit, "Quit Orvo", true, [this] {
         if (quit) quit();
     });
@@ -331,15 +332,17 @@ std::vector<CommandItem> OrvoCommands::table() const {
         with([](AppModel& m) { m.togglePause(); }));
     add(C::bookmark, "Bookmark", state != LiveState::idle,
         with([](AppModel& m) { m.live().bookmarkNow(); }));
-    add(C::toggleOverlay, model->overlay.get() ? "Hide Overlay" : "Show Overlay", true,
+    add(C::toggleOverlay, model->navigation().overlay.get() ? "Hide Overlay" : "Show Overlay", true,
         with([](AppModel& m) {
-            if (m.overlay.get())
-                m.overlay.set(std::nullopt);
+            if (m.navigation().overlay.get())
+                m.navigation().overlay.set(std::nullopt);
             else
-                m.overlay.set(Model::OverlayMode::standard);
+                m.navigation().overlay.set(Model::OverlayMode::standard);
         }));
-    add(C::exportMeeting, "Export\u2026", true, with([](AppModel& m) { m.openExport(); }));
-    add(C::commandPalette, "Command Palette", true, with([](AppModel& m) { m.togglePalette(); }));
+    add(C::exportMeeting, "Export\u2026", true,
+        with([](AppModel& m) { m.navigation().openExport(); }));
+    add(C::commandPalette, "Command Palette", true,
+        with([](AppModel& m) { m.navigation().togglePalette(); }));
 
     add(C::increaseUIScale, "Increase UI Scale", !(scale >= AppModel::uiScaleMaximum),
         with([](AppModel& m) { m.adjustUIScale(AppModel::uiScaleStep); }));
@@ -349,9 +352,12 @@ std::vector<CommandItem> OrvoCommands::table() const {
         with([](AppModel& m) { m.toggleSidebar(m.sizeClass.get()); }));
     add(C::toggleInspector, "Toggle Inspector", true,
         with([](AppModel& m) { m.toggleInspector(); }));
-    add(C::back, "Back", model->canGoBack(), with([](AppModel& m) { m.back(); }));
-    add(C::forward, "Forward", model->canGoForward(), with([](AppModel& m) { m.forward(); }));
-    add(C::search, "Search", true, with([](AppModel& m) { m.go({Model::Screen::Kind::search}); }));
+    add(C::back, "Back", model->navigation().canGoBack(),
+        with([](AppModel& m) { m.navigation().back(); }));
+    add(C::forward, "Forward", model->navigation().canGoForward(),
+        with([](AppModel& m) { m.navigation().forward(); }));
+    add(C::search, "Search", true,
+        with([](AppModel& m) { m.navigation().go({Model::Screen::Kind::search}); }));
     const bool scrolls = model->canScrollTranscript();
     add(C::scrollToTop, "Scroll to Top", scrolls,
         with([](AppModel& m) { m.scrollTranscript(Model::ScrollRequest::Edge::top); }));
@@ -364,25 +370,25 @@ std::vector<CommandItem> OrvoCommands::table() const {
                     m.meetingsFolder.set(std::nullopt);
                     m.selectLibraryFolder(std::nullopt);
                 }
-                m.go(Model::screen(section));
+                m.navigation().go(Model::screen(section));
             }));
     }
 
     add(C::keyboardShortcuts, "Keyboard Shortcuts", !model->accountGate(),
-        with([](AppModel& m) { m.openSettings(Model::SettingsTab::shortcuts); }));
+        with([](AppModel& m) { m.navigation().openSettings(Model::SettingsTab::shortcuts); }));
     add(C::about, "About Orvo", !model->accountGate(),
-        with([](AppModel& m) { m.openSettings(Model::SettingsTab::about); }));
+        with([](AppModel& m) { m.navigation().openSettings(Model::SettingsTab::about); }));
 
     // The player of the meeting on screen, where it shows: under the
     // transcript tab and in the transcript inspector. Whether the audio can
     // be played is the player's to decide, not worth a store read on every
     // change the table follows.
-    const Model::Screen& shown = model->screen.get();
+    const Model::Screen& shown = model->navigation().screen.get();
     const bool plays = shown.kind == Model::Screen::Kind::detail &&
                        (shown.tab == DetailTab::transcript || model->inspectorOpen());
     const auto player = [&](std::function<void(AppModel&, const std::string&)> body) {
         return with([body = std::move(body)](AppModel& m) {
-            const Model::Screen& now = m.screen.get();
+            const Model::Screen& now = m.navigation().screen.get();
             if (now.kind == Model::Screen::Kind::detail) body(m, now.meetingID);
         });
     };

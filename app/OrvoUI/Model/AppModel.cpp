@@ -1,5 +1,6 @@
 #include "OrvoUI/Model/AppModel.h"
 
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 
 #include "Error/ProgrammingError.h"
@@ -26,8 +27,7 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
                    std::shared_ptr<LiveSession> live, std::shared_ptr<AskService> ask,
                    std::shared_ptr<AccountService> account, std::shared_ptr<AppUpdater> updater,
                    std::shared_ptr<DeviceStatus> device, AppModelEnvironment environment)
-    : screen(*this, Topic::screen, std::move(start)),
-      store_(std::move(store)),
+    : store_(std::move(store)),
       live_(std::move(live)),
       ask_(std::move(ask)),
       account_(std::move(account)),
@@ -37,6 +37,7 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
       player_(std::make_unique<MeetingPlayer>(environment_.executor, environment_.makeComposition)),
       agent_(std::make_unique<AgentSession>(environment_.executor)),
       toasts_(std::make_unique<AppModelToasts>(*this)),
+      navigation_(std::make_unique<AppModelNavigation>(*this, std::move(start))),
       analytics_(OrvoAnalytics::NoAnalytics::shared()) {
     assertMainThread();
     if (!store_ || !live_ || !ask_ || !account_ || !updater_ || !device_) {
@@ -92,8 +93,7 @@ void AppModel::installHooks() {
         if (!on) discardContext();
     });
     tellChanges(sidebarOutline, hooks.onSidebarOutlineChange);
-    tellChanges(workspaceExpanded, hooks.onWorkspaceExpandedChange);
-    tellChanges(meetingsLayout, hooks.onMeetingsLayoutChange);
+    navigation_->installHooks(hooks);
     tellChanges(uiScale, hooks.onUIScaleChange);
     tellChanges(groupTranscriptParagraphs, hooks.onGroupParagraphsChange);
     tellChanges(shareDiagnostics, hooks.onShareDiagnosticsChange);

@@ -13,7 +13,10 @@
 //   nobody.
 // - Its tasks and the closures it hands out hold it weakly: after its release
 //   they do nothing. Releasing it cancels no task and calls no callback.
-// The operations of each area live in AppModel<Area>.cpp.
+// The operations of each area live in AppModel<Area>.cpp. An area split out
+// of the model is a class of its own in AppModel<Area>.h, reached through
+// the model (`model.toasts()`, `model.navigation()`): it owns its fields and
+// operations, and its fields announce through this model's `changed(topic)`.
 
 #include "OrvoUI/Model/AIAccessRequest.h"
 #include "OrvoUI/Model/AIJobStatus.h"
@@ -98,6 +101,7 @@
 
 namespace OrvoUI::Model {
 
+class AppModelNavigation;
 class AppModelToasts;
 
 class AppModel final : public QObject,
@@ -158,8 +162,6 @@ class AppModel final : public QObject,
     // services it owns (AppModelHooks.h). All run on the main thread.
     AppModelHooks hooks;
 
-    // Observable state.
-    Observed<AppModel, Screen> screen;
     // Whether new recordings start with AI on; a change is told to
     // onNewMeetingsAIChange.
     Observed<AppModel, bool> newMeetingsAIOn{*this, Topic::newMeetingsAIOn, false};
@@ -333,78 +335,9 @@ class AppModel final : public QObject,
     // left.
     void appendDescription(const std::string& description, const PictureOffer& offer);
 
-    // Navigation (AppModelNavigation.cpp): which screen the main window shows
-    // (`screen` above; go keeps the history), its back and forward history,
-    // the one sheet (`sheet`, among the workspaces' state below) and the
-    // overlay over it, and the small fields the screens keep here instead of
-    // in themselves. No screen keeps a history of its own. Ids are taken as
-    // given; nothing looks them up in the library.
-    //
-    // The floating overlay's form; none while its window is closed.
-    Observed<AppModel, std::optional<OverlayMode>> overlay{*this, Topic::overlay};
-    Observed<AppModel, SettingsTab> settingsTab{*this, Topic::settingsTab, SettingsTab::general};
-    // The live screen's segment in xs and s: 0 transcript, 1 summary.
-    Observed<AppModel, std::int64_t> liveSegment{*this, Topic::liveSegment, 0};
-    Observed<AppModel, ActionView> actionView{*this, Topic::actionView, ActionView::list};
-    // The home screen shows its empty state even when there are meetings.
-    Observed<AppModel, bool> homeEmpty{*this, Topic::homeEmpty, false};
-    // The template editor shows its preview instead of its form.
-    Observed<AppModel, bool> templatePreview{*this, Topic::templatePreview, false};
-    // The detail screen's "Split" toggle in l: its inspector beside the content.
-    Observed<AppModel, bool> splitDetail{*this, Topic::splitDetail, false};
-    // Empty for a real library; sample mode sets its own at start.
-    Observed<AppModel, std::string> searchQuery{*this, Topic::searchQuery};
-    // The template open in the editor; none for a new one.
-    Observed<AppModel, std::optional<std::string>> editingTemplate{*this, Topic::editingTemplate};
-    // A meeting whose title the detail screen should put into editing.
-    Observed<AppModel, std::optional<std::string>> titleEditRequest{*this, Topic::titleEditRequest};
-    // The onboarding screen shows that the microphone was refused.
-    Observed<AppModel, bool> permissionDenied{*this, Topic::permissionDenied, false};
-    // Kept between runs: each change is told to onWorkspaceExpandedChange and
-    // onMeetingsLayoutChange, which store it under these keys.
-    static constexpr std::string_view workspaceExpandedKey = "OrvoSidebarWorkspaceExpanded";
-    static constexpr std::string_view meetingsLayoutKey = "OrvoMeetingsLayout";
-    Observed<AppModel, bool> workspaceExpanded{*this, Topic::workspaceExpanded, true};
-    Observed<AppModel, MeetingsLayout> meetingsLayout{*this, Topic::meetingsLayout,
-                                                      MeetingsLayout::list};
-
-    // The shown screen changes nothing at all. Another one goes after the
-    // shown one on the back history, the forward history empties, and the
-    // floating sidebar and the rename popover close.
-    void go(Screen target);
-    // Each does nothing with its history empty, and closes nothing.
-    void back();
-    void forward();
-    bool canGoBack() const { return !backStack_.get().empty(); }
-    bool canGoForward() const { return !forwardStack_.get().empty(); }
-    // Most recent last.
-    const std::vector<Screen>& backStack() const { return backStack_.get(); }
-    const std::vector<Screen>& forwardStack() const { return forwardStack_.get(); }
-    // On `tab` when given, else the tab last shown; closes any sheet. With
-    // settings on screen only the tab changes.
-    void openSettings(std::optional<SettingsTab> tab);
-    // Back to where settings was opened from (forward reopens it), else home
-    // with no history; away from settings it does nothing.
-    void closeSettings();
-    // The one sheet: these are its only writers outside the model, so each
-    // way of opening or closing one reads the same.
-    void openSheet(SheetKind kind);
-    void closeSheet();
-    // The export sheet over what is on screen (exportMeeting goes to the
-    // meeting first).
-    void openExport();
-    void openPalette();
-    // Closes the palette when it is open, else opens it over any other sheet.
-    void togglePalette();
-    // The confirmation alerts before a deletion.
-    void requestDeleteMeeting(const std::string& meetingID);
-    void requestDeleteAudio(const std::string& meetingID);
-    void openMeeting(std::string meetingID, DetailTab tab);
-    // Another tab of the meeting on screen, without history; on any other
-    // screen nothing.
-    void setDetailTab(DetailTab tab);
-    // The meeting of a detail screen.
-    std::optional<std::string> currentMeetingID() const;
+    // Navigation (AppModelNavigation.h): the screen, its history, the one
+    // sheet and the overlay.
+    AppModelNavigation& navigation() const { return *navigation_; }
 
     // Window layout (AppModelLayout.cpp): how the sidebar shows per width
     // class, the open inspectors and the panels' widths, the interface scale
@@ -491,8 +424,6 @@ class AppModel final : public QObject,
     // drop rely on. Ids that name nothing and foreign drag texts do nothing.
     //
     // The neighbouring state they read and write:
-    // The sheet on screen, none when no sheet is open.
-    Observed<AppModel, std::optional<SheetKind>> sheet{*this, Topic::sheet};
     Observed<AppModel, SearchFilters> searchFilters{*this, Topic::searchFilters};
     // The Ask screen's conversation and scope: choosing a workspace clears
     // the whole-library choice, and choosing the whole library clears the
@@ -1570,6 +1501,7 @@ class AppModel final : public QObject,
     std::unique_ptr<MeetingPlayer> player_;
     std::unique_ptr<AgentSession> agent_;
     std::unique_ptr<AppModelToasts> toasts_;
+    std::unique_ptr<AppModelNavigation> navigation_;
     std::shared_ptr<OrvoAnalytics::AnalyticsSink> analytics_;
     TranslationCoordinator::Engine translateTexts_;
     // contextItems as last announced.
@@ -1589,11 +1521,6 @@ class AppModel final : public QObject,
     mutable std::weak_ptr<const std::vector<Meeting>> smartTallyOf_;
     mutable NamedMeetingChanges smartTallyChanges_;
     mutable std::set<std::string> smartTallyHidden_;
-
-    // The screens to return to and those left by going back, the most recent
-    // last.
-    Observed<AppModel, std::vector<Screen>> backStack_{*this, Topic::backStack};
-    Observed<AppModel, std::vector<Screen>> forwardStack_{*this, Topic::forwardStack};
 
     Observed<AppModel, CaptureSources> captureSources_{*this, Topic::captureSources,
                                                        CaptureSources::both()};

@@ -3,6 +3,7 @@
 // revision counters by which an action that waited sees a change of access.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 
 #include "OrvoUI/Model/FreshID.h"
@@ -72,7 +73,7 @@ std::optional<AskScope> AppModel::askScope() const {
 
 AIAccessTarget AppModel::currentAITarget() const {
     assertMainThread();
-    const Screen& shown = screen.get();
+    const Screen& shown = navigation().screen.get();
     if (shown.kind == Screen::Kind::detail) return {Target::Meeting{shown.meetingID}};
     if (shown.kind == Screen::Kind::ask) {
         if (auto scope = askScope()) {

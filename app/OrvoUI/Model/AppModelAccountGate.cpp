@@ -2,6 +2,7 @@
 // what covers the main window before it can be used.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 
 namespace OrvoUI::Model {
@@ -48,10 +49,11 @@ std::optional<AppModel::AccountGate> AppModel::accountGate() const {
     assertMainThread();
     if (live_->state() != LiveState::idle || isFinishing.get()) return std::nullopt;
     // A meeting just recorded is shown before anything is asked of the user.
-    if (const auto& shown = sheet.get(); shown && shown->kind == SheetKind::Kind::endOfMeeting)
+    if (const auto& shown = navigation().sheet.get();
+        shown && shown->kind == SheetKind::Kind::endOfMeeting)
         return std::nullopt;
     // The live screen stays until the finished meeting opens.
-    const Screen& shown = screen.get();
+    const Screen& shown = navigation().screen.get();
     if (const auto& finished = finishedMeetingID;
         finished && (shown.kind == Screen::Kind::live ||
                      (shown.kind == Screen::Kind::detail && shown.meetingID == *finished)))

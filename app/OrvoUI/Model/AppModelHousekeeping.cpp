@@ -3,6 +3,7 @@
 // a required account is lost.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/CountFormat.h"
 
@@ -106,7 +107,7 @@ void AppModel::importSampleMeetings() {
         sendEvent(Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
-    homeEmpty.set(false);
+    navigation().homeEmpty.set(false);
     toasts().showToast("Sample meetings loaded");
 }
 
@@ -131,7 +132,7 @@ void AppModel::signIn(AnalyticsEvent::SignInTrigger trigger) {
     if (account_->isSignedIn() || refusesWithoutService()) return;
     signInTrigger.set(trigger);
     const auto sheetKind = SheetKind::of(SheetKind::Kind::signIn);
-    if (sheet.get() != sheetKind) sheet.set(sheetKind);
+    if (navigation().sheet.get() != sheetKind) navigation().sheet.set(sheetKind);
 }
 
 QCoro::Task<void> AppModel::signInNow(std::string username, std::string password,
@@ -146,9 +147,9 @@ QCoro::Task<void> AppModel::signInNow(std::string username, std::string password
     const auto self = model.lock();
     if (!self) co_return;
     self->trackSignIn(trigger);
-    if (account->isSignedIn() && self->sheet.get() &&
-        self->sheet.get()->kind == SheetKind::Kind::signIn) {
-        self->sheet.set(std::nullopt);
+    if (account->isSignedIn() && self->navigation().sheet.get() &&
+        self->navigation().sheet.get()->kind == SheetKind::Kind::signIn) {
+        self->navigation().sheet.set(std::nullopt);
     }
 }
 
@@ -157,7 +158,7 @@ void AppModel::watchAccountForSettings(AccountState previous) {
                                                                AppModel& model) {
         auto current = model.account().state();
         if (model.requiresAccount.get() && previous.isSignedIn() && !current.isSignedIn()) {
-            model.closeSettings();
+            model.navigation().closeSettings();
         }
         model.watchAccountForSettings(std::move(current));
     });

@@ -2,6 +2,7 @@
 // panels' widths, the interface scale and the transcript requests.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +71,7 @@ void AppModel::setPanelWidth(Panel panel, SizeClass inClass, double width, bool 
 }
 
 std::optional<Panel> AppModel::inspectorPanel() const {
-    const Screen& shown = screen.get();
+    const Screen& shown = navigation().screen.get();
     switch (shown.kind) {
         case Screen::Kind::live:
             return Panel::liveInspector;
@@ -132,7 +133,7 @@ int AppModel::uiScalePercent() const {
 }
 
 bool AppModel::canScrollTranscript() const {
-    const Screen& shown = screen.get();
+    const Screen& shown = navigation().screen.get();
     return shown.kind == Screen::Kind::live ||
            (shown.kind == Screen::Kind::detail && shown.tab == DetailTab::transcript);
 }
@@ -145,7 +146,7 @@ void AppModel::scrollTranscript(ScrollRequest::Edge edge) {
 }
 
 bool AppModel::canFindInTranscript() const {
-    const Screen& shown = screen.get();
+    const Screen& shown = navigation().screen.get();
     return shown.kind == Screen::Kind::detail && shown.tab == DetailTab::transcript;
 }
 

@@ -4,6 +4,7 @@
 // screens and the sidebar show.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/SampleDataScreens.h"
 
@@ -110,7 +111,8 @@ void AppModel::swipeDeleteMeeting(const std::string& meetingID) {
     const std::optional<Meeting> meeting = store_->meeting(meetingID);
     if (!meeting || pendingMeetingDeletions.get().contains(meetingID)) return;
     pendingMeetingDeletions.update([&](std::set<std::string>& ids) { ids.insert(meetingID); });
-    if (showsDetailOf(screen.get(), meetingID)) go(Screen{Screen::Kind::meetings});
+    if (showsDetailOf(navigation().screen.get(), meetingID))
+        navigation().go(Screen{Screen::Kind::meetings});
     toasts().showToast(
         "Deleted " + libraryQuoted(cut(meeting->title, titleCharacters)),
         weakAction([meetingID](AppModel& m) { release(m.pendingMeetingDeletions, meetingID); }),
@@ -144,16 +146,16 @@ void AppModel::swipeDeleteActionItem(const std::string& itemID) {
 
 void AppModel::deleteMeeting(const std::string& meetingID) {
     assertMainThread();
-    sheet.set(std::nullopt);
+    navigation().sheet.set(std::nullopt);
     store_->deleteMeeting(meetingID);
     forgetMeeting(*this, meetingID);
-    go(Screen{Screen::Kind::meetings});
+    navigation().go(Screen{Screen::Kind::meetings});
     toasts().showToast("Meeting deleted");
 }
 
 void AppModel::deleteAudio(const std::string& meetingID) {
     assertMainThread();
-    sheet.set(std::nullopt);
+    navigation().sheet.set(std::nullopt);
     std::optional<AudioDeletion> deletion = store_->deleteAudio(meetingID);
     if (!deletion) {
         toasts().showToast("No audio to delete");
@@ -178,11 +180,11 @@ void AppModel::renameMeeting(const std::string& meetingID, const std::string& ti
 void AppModel::requestRenameMeeting(const std::string& meetingID) {
     assertMainThread();
     if (!store_->meeting(meetingID)) return;
-    titleEditRequest.set(meetingID);
-    const Screen& shown = screen.get();
+    navigation().titleEditRequest.set(meetingID);
+    const Screen& shown = navigation().screen.get();
     if (showsDetailOf(shown, meetingID)) return;
     const DetailTab tab = shown.kind == Screen::Kind::detail ? shown.tab : DetailTab::summary;
-    go(Screen::detail(meetingID, tab));
+    navigation().go(Screen::detail(meetingID, tab));
 }
 
 void AppModel::toggleStar(const std::string& meetingID) {
@@ -194,8 +196,9 @@ void AppModel::toggleStar(const std::string& meetingID) {
 void AppModel::exportMeeting(const std::string& meetingID) {
     assertMainThread();
     if (!store_->meeting(meetingID)) return;
-    if (!showsDetailOf(screen.get(), meetingID)) go(Screen::detail(meetingID, DetailTab::summary));
-    sheet.set(SheetKind::of(SheetKind::Kind::export_));
+    if (!showsDetailOf(navigation().screen.get(), meetingID))
+        navigation().go(Screen::detail(meetingID, DetailTab::summary));
+    navigation().sheet.set(SheetKind::of(SheetKind::Kind::export_));
 }
 
 void AppModel::moveActionItem(const std::string& itemID, ActionStatus status) {
@@ -212,7 +215,7 @@ void AppModel::openFolder(const std::optional<SmartFolder>& folder) {
     assertMainThread();
     meetingsFolder.set(folder);
     selectLibraryFolder(std::nullopt);
-    go(Screen{Screen::Kind::meetings});
+    navigation().go(Screen{Screen::Kind::meetings});
 }
 
 }  // namespace OrvoUI::Model

@@ -3,6 +3,7 @@
 // undo.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 
 #include "OrvoUI/Model/FreshID.h"
@@ -37,7 +38,8 @@ std::optional<std::string> AppModel::knowledgeMeetingID(const AskTurn& turn) con
         case AskScope::Kind::live: {
             if (auto recorded = live_->recordedMeetingID(); recorded && store_->meeting(*recorded))
                 return recorded;
-            if (screen.get().kind == Screen::Kind::detail) return screen.get().meetingID;
+            if (navigation().screen.get().kind == Screen::Kind::detail)
+                return navigation().screen.get().meetingID;
             return std::nullopt;
         }
         case AskScope::Kind::folder:

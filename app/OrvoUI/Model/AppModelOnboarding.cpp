@@ -2,6 +2,7 @@
 // reports capture conditions and a recording that stopped by itself.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 
 #include <algorithm>
 
@@ -95,7 +96,7 @@ void AppModel::finishOnboarding(bool startRecording) {
     if (startRecording) {
         this->startRecording(RecordingTrigger::manual);
     } else {
-        go(Screen{Screen::Kind::home});
+        navigation().go(Screen{Screen::Kind::home});
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "OrvoUI/Model/AppModel.h"
 
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/TimelineSegment.h"
 
 #include <algorithm>
@@ -140,7 +141,8 @@ void AppModel::openCitation(const Citation& citation, bool inspectorVisible) {
     }
     // Marked even when the seek picked another line of the same second.
     playingLineID.set(citation.lineID);
-    if (!inspectorVisible) go(Screen::detail(citation.meetingID, DetailTab::transcript));
+    if (!inspectorVisible)
+        navigation().go(Screen::detail(citation.meetingID, DetailTab::transcript));
 }
 
 void AppModel::openSearchHit(const SearchHit& hit) {
@@ -157,7 +159,8 @@ void AppModel::openSearchHit(const SearchHit& hit) {
         openCitation(Citation(*hit.lineID, hit.time, meetingID), false);
         return;
     }
-    go(Screen::detail(meetingID, hit.actionItemID ? DetailTab::actions : DetailTab::summary));
+    navigation().go(
+        Screen::detail(meetingID, hit.actionItemID ? DetailTab::actions : DetailTab::summary));
 }
 
 std::optional<TranscriptLine> AppModel::transcriptLine(const std::string& lineID) const {

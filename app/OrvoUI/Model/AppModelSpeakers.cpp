@@ -2,6 +2,7 @@
 // recording, keeping the two sides in step and handing back toasts with undo.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 
 #include "OrvoUI/Model/SpeakerKeys.h"
@@ -88,7 +89,7 @@ std::optional<std::string> trimmedName(const std::optional<std::string>& name) {
 }  // namespace
 
 bool AppModel::isShowingEndOfMeeting() const {
-    const auto& shown = sheet.get();
+    const auto& shown = navigation().sheet.get();
     return shown && shown->kind == SheetKind::Kind::endOfMeeting;
 }
 

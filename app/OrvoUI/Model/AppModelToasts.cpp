@@ -3,6 +3,7 @@
 #include "OrvoUI/Model/AppModelToasts.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 
 #include "Error/Error.h"
 
@@ -117,7 +118,7 @@ void AppModelToasts::showNextAnnouncement() {
         if (!meeting) continue;  // deleted meanwhile
         present("Recovered the recording of " + meeting->title + " after Orvo closed unexpectedly",
                 ToastKind::confirmation, {}, {}, model_.weakAction([id](AppModel& model) {
-                    model.openMeeting(id, DetailTab::transcript);
+                    model.navigation().openMeeting(id, DetailTab::transcript);
                 }));
     }
 }

@@ -3,6 +3,7 @@
 // paragraphs kept in the store and restored from it.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 
 #include "OrvoUI/Model/TranslationGrammar.h"
@@ -113,7 +114,7 @@ std::string AppModel::spanKey(const TranscriptParagraph& paragraph, const std::s
 
 void AppModel::translateAll() {
     assertMainThread();
-    if (const auto shown = currentMeetingID()) {
+    if (const auto shown = navigation().currentMeetingID()) {
         translateLines(store_->transcript(*shown), shown,
                        TranslationCoordinator::Priority::backlog);
         return;
@@ -445,7 +446,7 @@ void AppModel::translationTargetChanged() {
     clearField(translatedSelections);
     paragraphTranslationRequests.clear();
     paragraphTranslationResults.clear();
-    if (const auto shown = currentMeetingID()) restoreStoredTranslations(*shown);
+    if (const auto shown = navigation().currentMeetingID()) restoreStoredTranslations(*shown);
     // The recording's lines are fed again under the new target.
     liveTranslationFed.clear();
     liveLinesChanged();
@@ -464,7 +465,7 @@ void AppModel::clearAllTranslations() {
 std::optional<std::string> AppModel::meetingID(const std::string& lineID) const {
     assertMainThread();
     if (holdsLine(live_->lines(), lineID)) return live_->recordedMeetingID();
-    const auto shown = currentMeetingID();
+    const auto shown = navigation().currentMeetingID();
     if (shown && holdsLine(store_->transcript(*shown), lineID)) return shown;
     for (const Meeting& meeting : store_->meetings()) {
         if (shown && meeting.id == *shown) continue;
@@ -478,7 +479,7 @@ std::optional<AppModel::StoredParagraph> AppModel::storedParagraph(const std::st
     if (key.size() < 2) return std::nullopt;
     const std::string lineID = key.substr(2);
     std::vector<std::string> candidates;
-    if (const auto shown = currentMeetingID()) {
+    if (const auto shown = navigation().currentMeetingID()) {
         candidates.push_back(*shown);
         for (const Meeting& meeting : store_->meetings()) {
             if (meeting.id != *shown) candidates.push_back(meeting.id);

@@ -6,6 +6,7 @@
 
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/SampleAccountService.h"
 #include "OrvoUI/Model/SampleAppUpdater.h"
@@ -61,8 +62,9 @@ Screen loan(DetailTab tab) {
 }
 
 Configure openSheet(SheetKind sheet) {
-    return
-        [sheet = std::move(sheet)](AppModel& model, SampleLiveSession&) { model.openSheet(sheet); };
+    return [sheet = std::move(sheet)](AppModel& model, SampleLiveSession&) {
+        model.navigation().openSheet(sheet);
+    };
 }
 
 // A view of its own QML text over a service set of its own, drawn at one
@@ -141,7 +143,7 @@ Configure speechSetup(bool downloading) {
 // or did not (the key then works in Orvo, and Settings has the command).
 Configure emptyHome(GlobalStartKey::Reach reach) {
     return [reach](AppModel& model, SampleLiveSession&) {
-        model.homeEmpty.set(true);
+        model.navigation().homeEmpty.set(true);
         model.globalStartKey.set({reach, "orvo --toggle-recording"});
     };
 }
@@ -155,7 +157,7 @@ Scenes homeScenes() {
         // Where that hint points: the command to bind, with its copy button.
         mainWindow("settings-shortcuts-command", on(Screen::Kind::settings),
                    [](AppModel& model, SampleLiveSession&) {
-                       model.settingsTab.set(SettingsTab::shortcuts);
+                       model.navigation().settingsTab.set(SettingsTab::shortcuts);
                        model.globalStartKey.set(
                            {GlobalStartKey::Reach::insideOrvo, "/usr/bin/orvo --toggle-recording"});
                    }),
@@ -260,7 +262,7 @@ Configure showFolder(std::string folderID) {
     return [folderID = std::move(folderID)](AppModel& model, SampleLiveSession&) {
         model.meetingsFolder.set(std::nullopt);
         model.selectLibraryFolder(FolderScope::folder(folderID));
-        model.go(Screen{Screen::Kind::meetings});
+        model.navigation().go(Screen{Screen::Kind::meetings});
     };
 }
 
@@ -274,7 +276,7 @@ Scenes libraryScenes() {
         mainWindow("folder-delete", meetings,
                    [](AppModel& model, SampleLiveSession& live) {
                        showFolder("f-kelvara")(model, live);
-                       model.openSheet(SheetKind::deleteFolder("f-kelvara"));
+                       model.navigation().openSheet(SheetKind::deleteFolder("f-kelvara"));
                    }),
         mainWindow("search", on(Screen::Kind::search)),
         mainWindow("search-filtered", on(Screen::Kind::search),
@@ -286,9 +288,10 @@ Scenes libraryScenes() {
                                                              .folder = std::nullopt});
                    }),
         mainWindow("actions-list", on(Screen::Kind::actions)),
-        mainWindow(
-            "actions-board", on(Screen::Kind::actions),
-            [](AppModel& model, SampleLiveSession&) { model.actionView.set(ActionView::board); }),
+        mainWindow("actions-board", on(Screen::Kind::actions),
+                   [](AppModel& model, SampleLiveSession&) {
+                       model.navigation().actionView.set(ActionView::board);
+                   }),
         mainWindow("people", Screen::people("me")),
         mainWindow("person", Screen::people("zofia")),
         mainWindow("templates", on(Screen::Kind::templates)),
@@ -508,7 +511,7 @@ Scenes onboardingScenes() {
     scenes.push_back(mainWindow("onb6-signed-in", onboarding, atStep(6)));
     scenes.push_back(mainWindow("onb2-denied", onboarding, [](AppModel& model, SampleLiveSession&) {
         model.onboardingStep.set(2);
-        model.permissionDenied.set(true);
+        model.navigation().permissionDenied.set(true);
     }));
     return scenes;
 }
@@ -541,7 +544,7 @@ Configure catchUpMiss(bool answered, std::optional<AIServiceError> error) {
 Configure endOfMeetingStep(std::int64_t step) {
     return [step](AppModel& model, SampleLiveSession& live) {
         live.pause();
-        model.openSheet(SheetKind::endOfMeeting(step));
+        model.navigation().openSheet(SheetKind::endOfMeeting(step));
     };
 }
 

@@ -5,6 +5,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/SampleAccountService.h"
 #include "OrvoUI/Model/SampleAppUpdater.h"
 #include "OrvoUI/Model/SampleAskService.h"
@@ -135,7 +136,7 @@ SnapshotServices SnapshotServices::make(OrvoRuntime::ManualMainExecutor& executo
                             .redactor = &OrvoBackend::Adapters::TranscriptPayload::redact});
     // The sample mode's presets: a search under way, and the sample
     // meeting's player part-way in, at one of its lines.
-    services.model->searchQuery.set(std::string(SampleData::searchQuery));
+    services.model->navigation().searchQuery.set(std::string(SampleData::searchQuery));
     services.model->playPosition.set(AppModel::samplePlayPosition);
     services.model->playingLineID.set(std::string(AppModel::samplePlayingLineID));
     return services;

@@ -1,6 +1,7 @@
 #include "OrvoUI/App/Drafts/GlossaryImportDraft.h"
 
 #include "OrvoRuntime/MainExecutor.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/UnicodeText.h"
 
 #include <QCoroTask>
@@ -269,14 +270,14 @@ void GlossaryImportDraft::apply() {
     const int written = library_->importGlossary(*sheet_.plan(), defaultLanguage());
     if (written > 0) {
         ++loadGeneration_;
-        model->closeSheet();
+        model->navigation().closeSheet();
     }
 }
 
 void GlossaryImportDraft::cancel() {
     ++loadGeneration_;
     const auto model = library_ ? library_->heldModel().lock() : nullptr;
-    if (model) model->closeSheet();
+    if (model) model->navigation().closeSheet();
 }
 
 }  // namespace OrvoUI::App

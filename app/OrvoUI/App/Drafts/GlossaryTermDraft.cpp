@@ -1,4 +1,5 @@
 #include "OrvoUI/App/Drafts/GlossaryTermDraft.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 
 #include "Text/Text.h"
 
@@ -89,7 +90,7 @@ void GlossaryTermDraft::save() {
         emit problemChanged();
     }
     if (answer.isEmpty()) {
-        held->closeSheet();
+        held->navigation().closeSheet();
         saved_ = true;
         emit savedChanged();
     }

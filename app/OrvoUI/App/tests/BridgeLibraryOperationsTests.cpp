@@ -4,6 +4,7 @@
 // they change, and the glossary and meeting edits forwarded to the model.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
@@ -125,10 +126,12 @@ TEST(BridgeLibraryOperations, MeetingAndGlossaryEditsReachTheModel) {
     library.moveActionItem("i1", AppEnums::ActionStatus::Done);
     EXPECT_TRUE(r.testing.store->isDone(r.testing.store->actionItems().front()));
     library.exportMeeting("m2");
-    EXPECT_EQ(r.testing->screen.get(), Model::Screen::detail("m2", Model::DetailTab::summary));
-    EXPECT_EQ(r.testing->sheet.get(), Model::SheetKind::of(Model::SheetKind::Kind::export_));
+    EXPECT_EQ(r.testing->navigation().screen.get(),
+              Model::Screen::detail("m2", Model::DetailTab::summary));
+    EXPECT_EQ(r.testing->navigation().sheet.get(),
+              Model::SheetKind::of(Model::SheetKind::Kind::export_));
     library.requestRenameMeeting("m1");
-    EXPECT_EQ(r.testing->titleEditRequest.get(), "m1");
+    EXPECT_EQ(r.testing->navigation().titleEditRequest.get(), "m1");
     library.deleteAudio("m1");
     EXPECT_EQ(r.testing->toasts().toast(), "No audio to delete");
     library.deleteMeeting("m2");

@@ -1,4 +1,5 @@
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -77,7 +78,7 @@ TEST(BridgeScene, ButtonsReachTheModelAndBindingsFollowIt) {
     EXPECT_EQ(textOf(harness, "scale"), "100 %");
 
     harness.click(harness.findItem("goAsk"));
-    EXPECT_EQ(testing->screen.get().kind, Model::Screen::Kind::ask);
+    EXPECT_EQ(testing->navigation().screen.get().kind, Model::Screen::Kind::ask);
     EXPECT_EQ(textOf(harness, "screen"), "Ask");
     harness.click(harness.findItem("back"));
     EXPECT_EQ(textOf(harness, "screen"), "Home");

@@ -1,6 +1,7 @@
 #include "AreaSignals.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
@@ -149,8 +150,8 @@ TEST(BridgeSignals, QmlWritesRunTheModelsHooks) {
 TEST(BridgeSignals, ModelChangesGiveOneSignalEachAndEqualAssignmentsNone) {
     BridgeRig rig;
     AppModel& model = *rig.testing;
-    model.searchQuery.set(std::string("e-KYC"));
-    model.searchQuery.set(std::string("e-KYC"));
+    model.navigation().searchQuery.set(std::string("e-KYC"));
+    model.navigation().searchQuery.set(std::string("e-KYC"));
     model.uiScale.set(1.0);  // the value it has
     model.toasts().toast();
     EXPECT_EQ(rig.spies.take(), Signals({{"navigation.searchQueryChanged", 1}}));
@@ -197,7 +198,7 @@ TEST(BridgeSignals, TheConsentFlowIsSignalledByTheAIAccessArea) {
     meeting.id = "m1";
     meeting.title = "Planning";
     rig.testing.store->addMeeting(meeting);
-    model.screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
+    model.navigation().screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
     rig.spies.take();
 
     access.requestChange();
@@ -236,7 +237,7 @@ TEST(BridgeSignals, TheConsentFlowIsSignalledByTheAIAccessArea) {
     EXPECT_TRUE(access.currentEnabled());
 
     // The session's flag is the next recording's on other screens.
-    model.screen.set(Model::Screen{Model::Screen::Kind::home});
+    model.navigation().screen.set(Model::Screen{Model::Screen::Kind::home});
     EXPECT_FALSE(access.currentEnabled());
     rig.spies.take();
     rig.testing.live->setAIEnabled(true);
@@ -303,7 +304,7 @@ TEST(BridgeSignals, TheAIAccessAreaGivesTargetsByKindTheRequestAndThePickersMeet
     EXPECT_FALSE(rig.testing.store->isAIAllowed("m2"));
     EXPECT_TRUE(access.pickerMeetings().isEmpty());
 
-    model.screen.set(Model::Screen::detail("m3", Model::DetailTab::summary));
+    model.navigation().screen.set(Model::Screen::detail("m3", Model::DetailTab::summary));
     EXPECT_EQ(access.currentKind(), static_cast<int>(Kind::Meeting));
     EXPECT_EQ(access.currentID(), "m3");
 }
@@ -312,7 +313,7 @@ TEST(BridgeSignals, TheBridgeSignalsWhatTheModelAnnouncedAndNothingElse) {
     BridgeRig rig;
     Model::ContractKit::ChangeCounter<AppModel> announced(*rig.testing.model);
     AppModel& model = *rig.testing;
-    model.go(Model::Screen{Model::Screen::Kind::ask});
+    model.navigation().go(Model::Screen{Model::Screen::Kind::ask});
     // Announced: backStack (an edit in place) and screen; the forward list
     // and the overlay were already empty and off.
     EXPECT_EQ(announced.total(), 2u);
@@ -321,7 +322,7 @@ TEST(BridgeSignals, TheBridgeSignalsWhatTheModelAnnouncedAndNothingElse) {
                                          {"layout.inspectorOpenChanged", 1},
                                          {"layout.canScrollTranscriptChanged", 1},
                                          {"aiAccess.enabledChanged", 1}}));
-    model.go(Model::Screen{Model::Screen::Kind::ask});
+    model.navigation().go(Model::Screen{Model::Screen::Kind::ask});
     EXPECT_EQ(rig.spies.take(), Signals{});
 }
 
@@ -332,20 +333,21 @@ TEST(BridgeSignals, InvokablesReachTheModel) {
     LayoutArea& layout = *rig.bridge.layout();
 
     navigation.go(AppEnums::Screen::Meetings);
-    EXPECT_EQ(model.screen.get(), Model::Screen{Model::Screen::Kind::meetings});
+    EXPECT_EQ(model.navigation().screen.get(), Model::Screen{Model::Screen::Kind::meetings});
     navigation.openMeeting("m1", AppEnums::DetailTab::Transcript);
-    EXPECT_EQ(model.screen.get(), Model::Screen::detail("m1", Model::DetailTab::transcript));
+    EXPECT_EQ(model.navigation().screen.get(),
+              Model::Screen::detail("m1", Model::DetailTab::transcript));
     EXPECT_EQ(navigation.currentMeetingID(), "m1");
     EXPECT_TRUE(layout.canScrollTranscript());
     navigation.back();
-    EXPECT_EQ(model.screen.get(), Model::Screen{Model::Screen::Kind::meetings});
+    EXPECT_EQ(model.navigation().screen.get(), Model::Screen{Model::Screen::Kind::meetings});
     EXPECT_TRUE(navigation.canGoForward());
     navigation.forward();
     EXPECT_EQ(navigation.screen().kind(), AppEnums::Screen::Detail);
     EXPECT_EQ(navigation.screen().tab(), AppEnums::DetailTab::Transcript);
     navigation.openSettingsTab(AppEnums::SettingsTab::Models);
-    EXPECT_EQ(model.screen.get().kind, Model::Screen::Kind::settings);
-    EXPECT_EQ(model.settingsTab.get(), Model::SettingsTab::models);
+    EXPECT_EQ(model.navigation().screen.get().kind, Model::Screen::Kind::settings);
+    EXPECT_EQ(model.navigation().settingsTab.get(), Model::SettingsTab::models);
     navigation.openSheet(AppEnums::Sheet::Palette);
     EXPECT_EQ(navigation.sheet().kind(), AppEnums::Sheet::Palette);
     navigation.closeSheet();
@@ -363,10 +365,10 @@ TEST(BridgeSignals, InvokablesReachTheModel) {
     EXPECT_EQ(layout.panelWidth(AppEnums::Panel::Sidebar), 320);
     EXPECT_EQ(layout.panelWidths().value("sidebar.M").toDouble(), 320);
 
-    model.toasts().showToast("Deleted", [&model] { model.homeEmpty.set(true); });
+    model.toasts().showToast("Deleted", [&model] { model.navigation().homeEmpty.set(true); });
     rig.bridge.toast()->dismissToast(true);
     EXPECT_FALSE(model.toasts().toast().has_value());
-    EXPECT_TRUE(model.homeEmpty.get());
+    EXPECT_TRUE(model.navigation().homeEmpty.get());
 }
 
 TEST(BridgeSignals, SummaryJobsAreSignalledByTheirArea) {
@@ -403,10 +405,10 @@ TEST(BridgeSignals, SummaryJobsAreSignalledByTheirArea) {
 TEST(BridgeSignals, AfterTheModelIsReleasedReadsGiveDefaultsAndCallsDoNothing) {
     BridgeRig rig;
     AppModel& model = *rig.testing;
-    model.go(Model::Screen{Model::Screen::Kind::ask});
+    model.navigation().go(Model::Screen{Model::Screen::Kind::ask});
     model.uiScale.set(1.2);
     model.toasts().showToast("Saved");
-    model.searchQuery.set(std::string("q"));
+    model.navigation().searchQuery.set(std::string("q"));
     rig.spies.take();
 
     const std::weak_ptr<AppModel> weak = rig.testing.release();
@@ -512,16 +514,17 @@ TEST(BridgeSignals, TheGateWaitsWhileAMeetingJustRecordedIsShown) {
         {"landed on the meeting",
          [&] {
              model.finishedMeetingID = "m1";
-             model.go(Model::Screen::detail("m1", Model::DetailTab::summary));
+             model.navigation().go(Model::Screen::detail("m1", Model::DetailTab::summary));
              model.isFinishing.set(false);
          },
          AppEnums::AccountGate::None, 0},
-        {"left it", [&] { model.go(Model::Screen{Model::Screen::Kind::meetings}); },
+        {"left it", [&] { model.navigation().go(Model::Screen{Model::Screen::Kind::meetings}); },
          AppEnums::AccountGate::SignIn, 1},
-        {"the end-of-meeting sheet", [&] { model.sheet.set(Model::SheetKind::endOfMeeting(1)); },
+        {"the end-of-meeting sheet",
+         [&] { model.navigation().sheet.set(Model::SheetKind::endOfMeeting(1)); },
          AppEnums::AccountGate::None, 1},
-        {"the sheet closed", [&] { model.sheet.set(std::nullopt); }, AppEnums::AccountGate::SignIn,
-         1},
+        {"the sheet closed", [&] { model.navigation().sheet.set(std::nullopt); },
+         AppEnums::AccountGate::SignIn, 1},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);

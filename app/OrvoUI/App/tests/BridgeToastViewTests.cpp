@@ -1,5 +1,6 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -107,7 +108,7 @@ TEST(BridgeToastView, ARecoveredRecordingsToastOpensItsMeetingOnClick) {
     EXPECT_EQ(button->property("text").toString(), QStringLiteral("Open"));
     harness.click(button);
     testing.executor.drain();
-    EXPECT_EQ(testing->currentMeetingID(), "m1");
+    EXPECT_EQ(testing->navigation().currentMeetingID(), "m1");
     EXPECT_FALSE(testing->toasts().toast());
 }
 

@@ -7,6 +7,7 @@
 // the player's keys, which a text field or a focused button keeps.
 
 #include "OrvoUI/App/OrvoCommands.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -131,7 +132,7 @@ TEST(OrvoMenuBar, ShowsTheTablesMenusAndFollowsItsTitlesAndStates) {
     // An item runs its command.
     QMetaObject::invokeMethod(rig.item("toggleOverlay"), "triggered");
     rig.harness.settle();
-    EXPECT_EQ(rig.testing->overlay.get(), Model::OverlayMode::standard);
+    EXPECT_EQ(rig.testing->navigation().overlay.get(), Model::OverlayMode::standard);
     EXPECT_EQ(rig.title("toggleOverlay"), QStringLiteral("Hide Overlay"));
 }
 
@@ -156,12 +157,13 @@ TEST(OrvoMenuBar, ShortcutsRunOverAFocusedFieldAndADisabledOneDoesNot) {
     rig.harness.settle();
 
     rig.press(rig.main, Qt::Key_K, Qt::ControlModifier);
-    EXPECT_EQ(rig.testing->sheet.get(), Model::SheetKind::of(Model::SheetKind::Kind::palette));
+    EXPECT_EQ(rig.testing->navigation().sheet.get(),
+              Model::SheetKind::of(Model::SheetKind::Kind::palette));
     rig.press(rig.main, Qt::Key_K, Qt::ControlModifier);
-    EXPECT_FALSE(rig.testing->sheet.get().has_value());
+    EXPECT_FALSE(rig.testing->navigation().sheet.get().has_value());
 
     rig.press(rig.main, Qt::Key_7, Qt::ControlModifier);
-    EXPECT_EQ(rig.testing->screen.get(), ModelScreen::people("me"));
+    EXPECT_EQ(rig.testing->navigation().screen.get(), ModelScreen::people("me"));
     // The text field did not take the keys as text.
     EXPECT_EQ(field->property("text").toString(), QString());
 
@@ -188,21 +190,21 @@ TEST(OrvoMenuBar, ShortcutsReachTheAppFromASecondWindow) {
     rig.harness.settle();
 
     rig.press(window, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(rig.testing->overlay.get(), Model::OverlayMode::standard);
+    EXPECT_EQ(rig.testing->navigation().overlay.get(), Model::OverlayMode::standard);
     rig.press(window, Qt::Key_2, Qt::ControlModifier);
-    EXPECT_EQ(rig.testing->screen.get(), ModelScreen{ModelScreen::Kind::meetings});
+    EXPECT_EQ(rig.testing->navigation().screen.get(), ModelScreen{ModelScreen::Kind::meetings});
 }
 
 TEST(OrvoMenuBar, CtrlUpScrollsTheLiveTranscriptAndNotTheSummaryTab) {
     MenuRig rig;
     ASSERT_NE(rig.main, nullptr);
-    rig.testing->screen.set(ModelScreen::detail("m1", Model::DetailTab::summary));
+    rig.testing->navigation().screen.set(ModelScreen::detail("m1", Model::DetailTab::summary));
     rig.harness.settle();
     EXPECT_FALSE(rig.enabled("scrollToTop"));
     rig.press(rig.main, Qt::Key_Up, Qt::ControlModifier);
     EXPECT_FALSE(rig.testing->scrollRequest.get().has_value());
 
-    rig.testing->screen.set({ModelScreen::Kind::live});
+    rig.testing->navigation().screen.set({ModelScreen::Kind::live});
     rig.harness.settle();
     EXPECT_TRUE(rig.enabled("scrollToTop"));
     rig.press(rig.main, Qt::Key_Up, Qt::ControlModifier);
@@ -297,8 +299,8 @@ TEST(OrvoMenuBar, F10AndAltLettersOpenTheMenusAndAnItemsLetterRunsIt) {
     rig.press(Qt::Key_H, Qt::AltModifier);
     rig.press(Qt::Key_K);
     EXPECT_FALSE(rig.shown(helpMenu));
-    EXPECT_EQ(rig.testing->screen.get(), ModelScreen{ModelScreen::Kind::settings});
-    EXPECT_EQ(rig.testing->settingsTab.get(), Model::SettingsTab::shortcuts);
+    EXPECT_EQ(rig.testing->navigation().screen.get(), ModelScreen{ModelScreen::Kind::settings});
+    EXPECT_EQ(rig.testing->navigation().settingsTab.get(), Model::SettingsTab::shortcuts);
     // A closed menu's letters are no keys: V opens nothing and is typed.
     rig.field()->forceActiveFocus();
     rig.press(Qt::Key_V);
@@ -328,10 +330,10 @@ TEST(OrvoMenuBar, AMenuClosedByEscapeOpensAgainWithOneClick) {
     rig.harness.settle();
     EXPECT_FALSE(title->property("highlighted").toBool());
     // Nor does the bar keep the arrow keys.
-    rig.testing->go({ModelScreen::Kind::meetings});
+    rig.testing->navigation().go({ModelScreen::Kind::meetings});
     rig.harness.settle();
     rig.press(Qt::Key_Left, Qt::AltModifier);
-    EXPECT_EQ(rig.testing->screen.get(), ModelScreen{ModelScreen::Kind::home});
+    EXPECT_EQ(rig.testing->navigation().screen.get(), ModelScreen{ModelScreen::Kind::home});
     // A click on the open menu's title still closes it.
     QTest::mouseMove(rig.main, centre);
     QTest::mouseClick(rig.main, Qt::LeftButton, Qt::NoModifier, centre);
@@ -404,7 +406,7 @@ TEST(OrvoMenuBar, ThePlayerKeysSkipTextFieldsAndFocusedControls) {
     audio.isAvailable = true;
     rig.testing.store->setAudioFiles("m1", {audio});
     rig.testing.store->addAudio("m1", {1});
-    rig.testing->screen.set(ModelScreen::detail("m1", Model::DetailTab::transcript));
+    rig.testing->navigation().screen.set(ModelScreen::detail("m1", Model::DetailTab::transcript));
     rig.harness.settle();
     const auto playing = [&rig] {
         rig.testing.executor.releaseBackground();
@@ -446,18 +448,18 @@ TEST(OrvoMenuBar, AltArrowsWalkTheHistoryAndCtrlFFindsOnTheTranscript) {
     MenuRig rig;
     ASSERT_NE(rig.main, nullptr);
     rig.field()->forceActiveFocus();
-    rig.testing->go({ModelScreen::Kind::meetings});
+    rig.testing->navigation().go({ModelScreen::Kind::meetings});
     rig.harness.settle();
     rig.press(Qt::Key_Left, Qt::AltModifier);
-    EXPECT_EQ(rig.testing->screen.get(), ModelScreen{ModelScreen::Kind::home});
+    EXPECT_EQ(rig.testing->navigation().screen.get(), ModelScreen{ModelScreen::Kind::home});
     rig.press(Qt::Key_Right, Qt::AltModifier);
-    EXPECT_EQ(rig.testing->screen.get(), ModelScreen{ModelScreen::Kind::meetings});
+    EXPECT_EQ(rig.testing->navigation().screen.get(), ModelScreen{ModelScreen::Kind::meetings});
     rig.press(Qt::Key_BracketLeft, Qt::ControlModifier);
-    EXPECT_EQ(rig.testing->screen.get(), ModelScreen{ModelScreen::Kind::home});
+    EXPECT_EQ(rig.testing->navigation().screen.get(), ModelScreen{ModelScreen::Kind::home});
 
     rig.press(Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(rig.testing->findRequest.get(), 0);
-    rig.testing->go(ModelScreen::detail("m1", Model::DetailTab::transcript));
+    rig.testing->navigation().go(ModelScreen::detail("m1", Model::DetailTab::transcript));
     rig.harness.settle();
     rig.press(Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(rig.testing->findRequest.get(), 1);

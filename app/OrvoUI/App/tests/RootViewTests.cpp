@@ -10,6 +10,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/App/Window/RootLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
@@ -259,7 +260,7 @@ TEST(RootView, GateWinsOverSettingsOverOnboardingOverTheFrame) {
         SCOPED_TRACE(c.shown);
         RootScene scene(1440, 880, true, [&](AppModelTesting& testing) {
             if (c.gated) gateWithSignIn(testing);
-            testing->screen.set(Screen{c.screen});
+            testing->navigation().screen.set(Screen{c.screen});
         });
         for (const QString& name : all)
             EXPECT_EQ(scene.count(name), name == c.shown ? 1 : 0) << name.toStdString();
@@ -298,8 +299,8 @@ TEST(RootView, WritesTheWidthClassOnlyWhenItChangesAndDropsTheOverlayPastS) {
 TEST(RootView, ToastShowsOverSettingsAndTheGateButNotUnderTheEndOfMeetingSheet) {
     {
         RootScene settings(1440, 880, true, [](AppModelTesting& testing) {
-            testing->screen.set(Screen{Screen::Kind::settings});
-            testing->sheet.set(SheetKind::of(SheetKind::Kind::palette));
+            testing->navigation().screen.set(Screen{Screen::Kind::settings});
+            testing->navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
         });
         settings.testing->toasts().showToast("Saved");
         settings.settle();
@@ -321,14 +322,14 @@ TEST(RootView, ToastShowsOverSettingsAndTheGateButNotUnderTheEndOfMeetingSheet) 
     frame.settle();
     EXPECT_TRUE(frame.shows("toast"));
     EXPECT_FALSE(frame.shows("toast.undo"));
-    frame.testing->sheet.set(SheetKind::endOfMeeting(0));
+    frame.testing->navigation().sheet.set(SheetKind::endOfMeeting(0));
     frame.settle();
     EXPECT_FALSE(frame.shows("toast"));
-    frame.testing->sheet.set(std::nullopt);
+    frame.testing->navigation().sheet.set(std::nullopt);
     frame.settle();
     EXPECT_TRUE(frame.shows("toast"));
     // Under any other sheet the toast stays.
-    frame.testing->sheet.set(SheetKind::of(SheetKind::Kind::palette));
+    frame.testing->navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
     frame.settle();
     EXPECT_TRUE(frame.shows("toast"));
 }
@@ -358,7 +359,7 @@ TEST(RootView, EverySheetKindGivesOneViewAtItsPaddingOverTheContent) {
     RootScene scene(1440, 880);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        scene.testing->sheet.set(c.sheet);
+        scene.testing->navigation().sheet.set(c.sheet);
         scene.settle();
         const QString name = QStringLiteral("standIn.sheet.") + c.name;
         int shownSheets = 0;
@@ -375,7 +376,7 @@ TEST(RootView, EverySheetKindGivesOneViewAtItsPaddingOverTheContent) {
         EXPECT_TRUE(scene.shows("root.sheetScrim"));
     }
     // A confirmation carries the meeting it was opened for.
-    scene.testing->sheet.set(SheetKind::deleteMeeting("m3"));
+    scene.testing->navigation().sheet.set(SheetKind::deleteMeeting("m3"));
     scene.settle();
     EXPECT_EQ(
         scene.item("standIn.sheet.deleteMeeting")->property("sheet").value<App::SheetKind>().id(),
@@ -390,14 +391,14 @@ TEST(RootView, ScrimClickClosesEverySheetButTheEndOfMeetingOne) {
          {SheetKind::of(SheetKind::Kind::palette), SheetKind::deleteMeeting("m1"),
           SheetKind::newFolder(std::nullopt), SheetKind::endOfMeeting(0)}) {
         SCOPED_TRACE(std::string(sheetName(sheet.kind)));
-        scene.testing->sheet.set(sheet);
+        scene.testing->navigation().sheet.set(sheet);
         scene.settle();
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, outside);
         scene.settle();
         if (sheet.kind == SheetKind::Kind::endOfMeeting) {
-            EXPECT_EQ(scene.testing->sheet.get(), sheet);
+            EXPECT_EQ(scene.testing->navigation().sheet.get(), sheet);
         } else {
-            EXPECT_EQ(scene.testing->sheet.get(), std::nullopt);
+            EXPECT_EQ(scene.testing->navigation().sheet.get(), std::nullopt);
         }
     }
     EXPECT_EQ(scene.root->property("underClicks").toInt(), 0);
@@ -412,13 +413,13 @@ TEST(RootView, ClosingASheetTakesItsFocusAwayWithIt) {
     for (const SheetKind& sheet :
          {SheetKind::deleteMeeting("m1"), SheetKind::of(SheetKind::Kind::palette)}) {
         SCOPED_TRACE(std::string(sheetName(sheet.kind)));
-        scene.testing->sheet.set(sheet);
+        scene.testing->navigation().sheet.set(sheet);
         scene.settle();
         QQuickItem* view = scene.item(QStringLiteral("standIn.sheet.") +
                                       QString::fromStdString(std::string(sheetName(sheet.kind))));
         ASSERT_NE(view, nullptr);
         ASSERT_TRUE(view->hasActiveFocus());
-        scene.testing->sheet.set(std::nullopt);
+        scene.testing->navigation().sheet.set(std::nullopt);
         // The layer is released but not yet deleted.
         EXPECT_FALSE(view->hasActiveFocus());
         QQuickItem* focused = window->activeFocusItem();
@@ -448,7 +449,7 @@ TEST(RootView, EveryScreenGivesOneViewAndPayloadChangesKeepIt) {
     };
     for (const auto& [screen, name] : cases) {
         SCOPED_TRACE(name);
-        scene.testing->screen.set(screen);
+        scene.testing->navigation().screen.set(screen);
         scene.settle();
         int identified = 0;
         for (const char* other : screenNames)
@@ -457,30 +458,30 @@ TEST(RootView, EveryScreenGivesOneViewAndPayloadChangesKeepIt) {
         EXPECT_EQ(scene.count(QStringLiteral("screen.") + name), 1);
     }
 
-    scene.testing->screen.set(Screen::detail("m1", Model::DetailTab::summary));
+    scene.testing->navigation().screen.set(Screen::detail("m1", Model::DetailTab::summary));
     scene.settle();
     const int detailBuilds = scene.builds("detail");
     QQuickItem* detail = scene.item("standIn.detail");
     ASSERT_NE(detail, nullptr);
-    scene.testing->screen.set(Screen::detail("m2", Model::DetailTab::summary));
+    scene.testing->navigation().screen.set(Screen::detail("m2", Model::DetailTab::summary));
     scene.settle();
-    scene.testing->screen.set(Screen::detail("m2", Model::DetailTab::transcript));
+    scene.testing->navigation().screen.set(Screen::detail("m2", Model::DetailTab::transcript));
     scene.settle();
     EXPECT_EQ(scene.builds("detail"), detailBuilds);
     EXPECT_EQ(scene.item("standIn.detail"), detail);
     const auto shown = detail->property("screen").value<App::Screen>();
     EXPECT_EQ(shown.value(), Screen::detail("m2", Model::DetailTab::transcript));
 
-    scene.testing->screen.set(Screen::people("p1"));
+    scene.testing->navigation().screen.set(Screen::people("p1"));
     scene.settle();
     const int peopleBuilds = scene.builds("people");
-    scene.testing->screen.set(Screen::people("p2"));
+    scene.testing->navigation().screen.set(Screen::people("p2"));
     scene.settle();
     EXPECT_EQ(scene.builds("people"), peopleBuilds);
     EXPECT_EQ(scene.item("standIn.people")->property("screen").value<App::Screen>().personID(),
               "p2");
     // Another case is a fresh view.
-    scene.testing->screen.set(Screen::detail("m1", Model::DetailTab::summary));
+    scene.testing->navigation().screen.set(Screen::detail("m1", Model::DetailTab::summary));
     scene.settle();
     EXPECT_EQ(scene.builds("detail"), detailBuilds + 1);
 }
@@ -489,14 +490,14 @@ TEST(RootView, UnregisteredScreensAreEmptyAreasWithTheirIdentifier) {
     RootScene scene(1440, 880, false);
     for (const Screen& screen :
          {Screen{Screen::Kind::home}, Screen::detail("m1", {}), Screen{Screen::Kind::settings}}) {
-        scene.testing->screen.set(screen);
+        scene.testing->navigation().screen.set(screen);
         scene.settle();
         const QString name =
             QStringLiteral("screen.") + QString::fromUtf8(accessibilityName(screen.kind).data());
         EXPECT_TRUE(scene.shows(name)) << name.toStdString();
     }
-    scene.testing->sheet.set(SheetKind::of(SheetKind::Kind::palette));
-    scene.testing->screen.set(Screen{Screen::Kind::home});
+    scene.testing->navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
+    scene.testing->navigation().screen.set(Screen{Screen::Kind::home});
     scene.settle();
     EXPECT_TRUE(scene.shows("root.sheetScrim"));
 }
@@ -733,19 +734,19 @@ TEST(RootViewRender, SampleSizesKeepCardsAndToastInsideTheContent) {
             settle();
 
             // A popup reads its window's layout once it is drawn there.
-            testing->sheet.set(SheetKind::of(SheetKind::Kind::palette));
+            testing->navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
             settle();
             render("palette");
             harness.grab();
             settle();
             inside("palette", 0);
-            testing->sheet.set(SheetKind::newFolder(std::nullopt));
+            testing->navigation().sheet.set(SheetKind::newFolder(std::nullopt));
             settle();
             render("folder-new");
             harness.grab();
             settle();
             inside("folderSheet", 0);
-            testing->sheet.set(std::nullopt);
+            testing->navigation().sheet.set(std::nullopt);
             settle();
         }
     }
@@ -783,8 +784,8 @@ TEST(RootViewRoutes, TheSearchFieldTakesTheKeysRightAfterItsCommand) {
     OrvoCommands commands(scene.testing.model);
     for (const char* from : {"sidebar.home", "toolbar.search"}) {
         SCOPED_TRACE(from);
-        scene.testing->go({Model::Screen::Kind::home});
-        scene.testing->searchQuery.set("");
+        scene.testing->navigation().go({Model::Screen::Kind::home});
+        scene.testing->navigation().searchQuery.set("");
         scene.settle();
         QQuickItem* start = scene.harness.findItem(QString::fromLatin1(from));
         ASSERT_NE(start, nullptr);
@@ -797,7 +798,7 @@ TEST(RootViewRoutes, TheSearchFieldTakesTheKeysRightAfterItsCommand) {
         EXPECT_EQ(focused->objectName(), "search.field");
         scene.harness.type("budget");
         scene.settle();
-        EXPECT_EQ(scene.testing->searchQuery.get(), "budget");
+        EXPECT_EQ(scene.testing->navigation().searchQuery.get(), "budget");
     }
 }
 

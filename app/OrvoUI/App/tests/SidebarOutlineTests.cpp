@@ -6,6 +6,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Window/SidebarOutline.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
@@ -222,7 +223,7 @@ TEST(SidebarOutline, OpeningAnEntrySelectsItAndNothingElse) {
     OutlineRig rig;
     EXPECT_FALSE(rig.outline.meetingsSelected());
     rig.outline.openFolder("f1");
-    EXPECT_EQ(rig.testing->screen.get().kind, Model::Screen::Kind::meetings);
+    EXPECT_EQ(rig.testing->navigation().screen.get().kind, Model::Screen::Kind::meetings);
     EXPECT_TRUE(rig.outline.folderSelected("f1"));
     EXPECT_FALSE(rig.outline.folderSelected("f2"));
     EXPECT_FALSE(rig.outline.meetingsSelected());
@@ -232,10 +233,11 @@ TEST(SidebarOutline, OpeningAnEntrySelectsItAndNothingElse) {
     EXPECT_FALSE(rig.outline.folderSelected("f1"));
 
     rig.outline.openMeeting("m2");
-    EXPECT_EQ(rig.testing->screen.get(), Model::Screen::detail("m2", Model::DetailTab::summary));
+    EXPECT_EQ(rig.testing->navigation().screen.get(),
+              Model::Screen::detail("m2", Model::DetailTab::summary));
     EXPECT_TRUE(rig.outline.meetingSelected("m2"));
     EXPECT_FALSE(rig.outline.meetingsSelected());
-    rig.testing->go(Model::Screen::detail("m2", Model::DetailTab::transcript));
+    rig.testing->navigation().go(Model::Screen::detail("m2", Model::DetailTab::transcript));
     EXPECT_TRUE(rig.outline.meetingSelected("m2"));
     EXPECT_FALSE(rig.outline.meetingSelected("m1"));
 }

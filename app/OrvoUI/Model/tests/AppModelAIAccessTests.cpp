@@ -4,6 +4,7 @@
 // writes with their failures and texts, and the revision snapshots.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
@@ -116,42 +117,44 @@ TEST(AppModelAIAccessTarget, FollowsTheScreenTheAskScopeAndTheSession) {
     };
     const std::vector<Case> cases = {
         {"a detail screen",
-         [](AIRig& r) { r.model().screen.set(Screen::detail("m2", DetailTab::transcript)); },
+         [](AIRig& r) {
+             r.model().navigation().screen.set(Screen::detail("m2", DetailTab::transcript));
+         },
          {Target::Meeting{"m2"}}},
         {"a detail screen while recording",
          [](AIRig& r) {
              r.enter(Session::recording);
-             r.model().screen.set(Screen::detail("m1", DetailTab::summary));
+             r.model().navigation().screen.set(Screen::detail("m1", DetailTab::summary));
          },
          {Target::Meeting{"m1"}}},
         {"ask, a workspace",
          [](AIRig& r) {
-             r.model().screen.set(Screen{Screen::Kind::ask});
+             r.model().navigation().screen.set(Screen{Screen::Kind::ask});
              r.model().askFolderID.set(std::string("f1"));
          },
          {Target::Scope{AskScope::folder("f1")}}},
         {"ask, all meetings",
          [](AIRig& r) {
-             r.model().screen.set(Screen{Screen::Kind::ask});
+             r.model().navigation().screen.set(Screen{Screen::Kind::ask});
              r.model().askAllMeetings.set(true);
          },
          {Target::Scope{AskScope::allMeetings()}}},
         {"ask, the chosen meeting",
          [](AIRig& r) {
-             r.model().screen.set(Screen{Screen::Kind::ask});
+             r.model().navigation().screen.set(Screen{Screen::Kind::ask});
              r.model().askMeetingID.set(std::string("m3"));
          },
          {Target::Meeting{"m3"}}},
         {"ask, a gone workspace falls back to the library's first meeting",
          [](AIRig& r) {
-             r.model().screen.set(Screen{Screen::Kind::ask});
+             r.model().navigation().screen.set(Screen{Screen::Kind::ask});
              r.model().askFolderID.set(std::string("gone"));
          },
          {Target::Meeting{"m1"}}},
         {"ask with no scope (empty library), recording",
          [](AIRig& r) {
              for (const char* id : {"m1", "m2", "m3"}) r.rig.store->deleteMeeting(id);
-             r.model().screen.set(Screen{Screen::Kind::ask});
+             r.model().navigation().screen.set(Screen{Screen::Kind::ask});
              r.model().askAllMeetings.set(true);
              r.enter(Session::recording);
          },
@@ -159,14 +162,14 @@ TEST(AppModelAIAccessTarget, FollowsTheScreenTheAskScopeAndTheSession) {
         {"ask with no scope (empty library), idle",
          [](AIRig& r) {
              for (const char* id : {"m1", "m2", "m3"}) r.rig.store->deleteMeeting(id);
-             r.model().screen.set(Screen{Screen::Kind::ask});
+             r.model().navigation().screen.set(Screen{Screen::Kind::ask});
          },
          {Target::NextRecording{}}},
         {"home, idle", [](AIRig&) {}, {Target::NextRecording{}}},
         {"home, recording", [](AIRig& r) { r.enter(Session::recording); }, {Target::Live{}}},
         {"meetings, paused",
          [](AIRig& r) {
-             r.model().screen.set(Screen{Screen::Kind::meetings});
+             r.model().navigation().screen.set(Screen{Screen::Kind::meetings});
              r.enter(Session::paused);
          },
          {Target::Live{}}},
@@ -291,7 +294,9 @@ TEST(AppModelAIAccessRequests, RequestChangeTurnsOffAtOnceOrAsksWithTheTargetsTi
     };
     const std::vector<Case> cases = {
         {"the detail screen's meeting, off",
-         [](AIRig& r) { r.model().screen.set(Screen::detail("m2", DetailTab::summary)); },
+         [](AIRig& r) {
+             r.model().navigation().screen.set(Screen::detail("m2", DetailTab::summary));
+         },
          std::nullopt, "Retro"},
         {"a scope", {}, Target{Target::Scope{AskScope::allMeetings()}}, "Choose a meeting"},
         {"a scope even with a meeting on", [](AIRig& r) { r.rig.store->setAIAllowed("m1", true); },
@@ -318,7 +323,7 @@ TEST(AppModelAIAccessRequests, RequestChangeTurnsOffAtOnceOrAsksWithTheTargetsTi
     // With AI on: off at once, no sheet.
     AIRig r;
     r.rig.store->setAIAllowed("m1", true);
-    r.model().screen.set(Screen::detail("m1", DetailTab::summary));
+    r.model().navigation().screen.set(Screen::detail("m1", DetailTab::summary));
     r.model().requestAIChange(std::nullopt, "");
     EXPECT_FALSE(r.model().aiAccessRequest.get().has_value());
     EXPECT_FALSE(r.rig.store->isAIAllowed("m1"));
@@ -769,7 +774,7 @@ TEST(AppModelAIAccess, WithoutAServiceEveryAIActionSaysWhyAndOpensNothing) {
     };
     const auto consent = [](AIRig& r) { return r.rig->aiAccessRequest.get().has_value(); };
     const auto signInSheet = [](AIRig& r) {
-        return r.rig->sheet.get() == SheetKind::of(SheetKind::Kind::signIn);
+        return r.rig->navigation().sheet.get() == SheetKind::of(SheetKind::Kind::signIn);
     };
     const auto asked = [](AIRig& r) { return !r.rig.ask->calls.empty(); };
     const auto summarized = [](AIRig& r) { return !r.rig.store->aiRequests.empty(); };
@@ -819,7 +824,7 @@ TEST(AppModelAIAccess, WithoutAServiceEveryAIActionSaysWhyAndOpensNothing) {
             if (service) continue;
             EXPECT_EQ(r.rig->toasts().toast(), refusal);
             EXPECT_FALSE(r.rig->aiAccessRequest.get());
-            EXPECT_FALSE(r.rig->sheet.get());
+            EXPECT_FALSE(r.rig->navigation().sheet.get());
             EXPECT_TRUE(r.rig.ask->calls.empty());
             EXPECT_TRUE(r.rig.store->aiRequests.empty());
             EXPECT_TRUE(r.rig.account->signInCalls.empty());

@@ -3,6 +3,7 @@
 // transcript's scroll and reveal requests.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 
@@ -299,7 +300,7 @@ TEST(AppModelLayout, ScrollRequestsNeedATranscriptAndEachGetsANewToken) {
     AppModel& m = *rig;
     ContractKit::ChangeCounter<AppModel> changes(m);
     for (const Screen& away : {homeScreen, summaryScreen, Screen{Screen::Kind::ask}}) {
-        m.go(away);
+        m.navigation().go(away);
         EXPECT_FALSE(m.canScrollTranscript());
         m.scrollTranscript(ScrollRequest::Edge::bottom);
     }
@@ -307,7 +308,7 @@ TEST(AppModelLayout, ScrollRequestsNeedATranscriptAndEachGetsANewToken) {
     EXPECT_EQ(m.scrollRequestCount, 0);
     EXPECT_EQ(changes.of(LayoutTopic::scrollRequest), 0u);
 
-    m.go(liveScreen);
+    m.navigation().go(liveScreen);
     ASSERT_TRUE(m.canScrollTranscript());
     m.scrollTranscript(ScrollRequest::Edge::bottom);
     EXPECT_EQ(m.scrollRequest.get(), (ScrollRequest{ScrollRequest::Edge::bottom, 1}));
@@ -315,7 +316,7 @@ TEST(AppModelLayout, ScrollRequestsNeedATranscriptAndEachGetsANewToken) {
     EXPECT_EQ(m.scrollRequest.get(), (ScrollRequest{ScrollRequest::Edge::bottom, 2}));
     EXPECT_EQ(changes.of(LayoutTopic::scrollRequest), 2u);
 
-    m.go(transcriptScreen);
+    m.navigation().go(transcriptScreen);
     ASSERT_TRUE(m.canScrollTranscript());
     m.scrollTranscript(ScrollRequest::Edge::top);
     EXPECT_EQ(m.scrollRequest.get(), (ScrollRequest{ScrollRequest::Edge::top, 3}));

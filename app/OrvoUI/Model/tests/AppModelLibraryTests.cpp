@@ -4,6 +4,7 @@
 // exporting, the filtered lists, smart folders and the sidebar outline.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleDataScreens.h"
@@ -168,7 +169,7 @@ TEST(AppModelLibrary, AMeetingTheStoreFailedToDeleteIsListedAgainAndTheFailureLo
 
 TEST(AppModelLibrary, SwipingTheOpenMeetingLeavesItsDetailBeforeTheToastShows) {
     LibraryRig r;
-    r->openMeeting("a", DetailTab::transcript);
+    r->navigation().openMeeting("a", DetailTab::transcript);
     std::vector<AppModel::Topic> order;
     QObject::connect(r.rig.model.get(), &AppModel::changed, [&](AppModel::Topic topic) {
         if (topic == AppModel::Topic::screen || topic == AppModel::Topic::toast)
@@ -177,41 +178,41 @@ TEST(AppModelLibrary, SwipingTheOpenMeetingLeavesItsDetailBeforeTheToastShows) {
     r->swipeDeleteMeeting("a");
     EXPECT_EQ(order,
               (std::vector<AppModel::Topic>{AppModel::Topic::screen, AppModel::Topic::toast}));
-    EXPECT_EQ(r->screen.get(), Screen{Screen::Kind::meetings});
+    EXPECT_EQ(r->navigation().screen.get(), Screen{Screen::Kind::meetings});
 
     // Another meeting's detail stays.
-    r->openMeeting("b", DetailTab::summary);
+    r->navigation().openMeeting("b", DetailTab::summary);
     r->swipeDeleteMeeting("c");
-    EXPECT_EQ(r->screen.get(), Screen::detail("b", DetailTab::summary));
+    EXPECT_EQ(r->navigation().screen.get(), Screen::detail("b", DetailTab::summary));
 }
 
 TEST(AppModelLibrary, AConfirmedDeletionClosesTheSheetForgetsTheMeetingAndGoesToMeetings) {
     LibraryRig r;
     r.seedPerMeetingState({"a", "b"});
-    r->openMeeting("a", DetailTab::summary);
-    r->sheet.set(SheetKind::deleteMeeting("a"));
+    r->navigation().openMeeting("a", DetailTab::summary);
+    r->navigation().sheet.set(SheetKind::deleteMeeting("a"));
     r->deleteMeeting("a");
-    EXPECT_EQ(r->sheet.get(), std::nullopt);
+    EXPECT_EQ(r->navigation().sheet.get(), std::nullopt);
     EXPECT_FALSE(r.stored("a"));
     EXPECT_EQ(r.chatKeys(), std::vector<std::string>{"b"});
     EXPECT_EQ(r.jobKeys(), std::vector<std::string>{"b"});
-    EXPECT_EQ(r->screen.get(), Screen{Screen::Kind::meetings});
+    EXPECT_EQ(r->navigation().screen.get(), Screen{Screen::Kind::meetings});
     EXPECT_EQ(r.toast(), "Meeting deleted");
     EXPECT_FALSE(r->toasts().toastUndo());
 }
 
 TEST(AppModelLibrary, DeletingAudioSaysWhatHappenedAndItsUndoBringsTheFilesBack) {
     LibraryRig r;
-    r->sheet.set(SheetKind::deleteAudio("a"));
+    r->navigation().sheet.set(SheetKind::deleteAudio("a"));
     r->deleteAudio("a");
-    EXPECT_EQ(r->sheet.get(), std::nullopt);
+    EXPECT_EQ(r->navigation().sheet.get(), std::nullopt);
     EXPECT_EQ(r.toast(), "No audio to delete");
     EXPECT_FALSE(r->toasts().toastUndo());
 
     r.rig.store->addAudio("a", {7, 8});
-    r->sheet.set(SheetKind::deleteAudio("a"));
+    r->navigation().sheet.set(SheetKind::deleteAudio("a"));
     r->deleteAudio("a");
-    EXPECT_EQ(r->sheet.get(), std::nullopt);
+    EXPECT_EQ(r->navigation().sheet.get(), std::nullopt);
     EXPECT_EQ(r.toast(), "Audio deleted \u00B7 transcript kept");
     EXPECT_FALSE(r.rig.store->hasAudio("a"));  // gone while the toast shows
     r->toasts().dismissToast(true);
@@ -337,35 +338,35 @@ TEST(AppModelLibrary, ARenameRequestOpensTheMeetingKeepingAnotherMeetingsTab) {
     };
     for (const auto& c : cases) {
         LibraryRig r;
-        r->screen.set(c.from);
+        r->navigation().screen.set(c.from);
         r->requestRenameMeeting("a");
-        EXPECT_EQ(r->titleEditRequest.get(), "a") << c.what;
-        EXPECT_EQ(r->screen.get(), c.to) << c.what;
-        EXPECT_EQ(r->backStack().size(), c.history) << c.what;
+        EXPECT_EQ(r->navigation().titleEditRequest.get(), "a") << c.what;
+        EXPECT_EQ(r->navigation().screen.get(), c.to) << c.what;
+        EXPECT_EQ(r->navigation().backStack().size(), c.history) << c.what;
     }
     LibraryRig r;
     r->requestRenameMeeting("nope");
-    EXPECT_EQ(r->titleEditRequest.get(), std::nullopt);
-    EXPECT_EQ(r->screen.get(), Screen{});
+    EXPECT_EQ(r->navigation().titleEditRequest.get(), std::nullopt);
+    EXPECT_EQ(r->navigation().screen.get(), Screen{});
 }
 
 TEST(AppModelLibrary, ExportOpensTheMeetingThenTheExportSheet) {
     const SheetKind exportSheet = SheetKind::of(SheetKind::Kind::export_);
     LibraryRig r;
     r->exportMeeting("a");
-    EXPECT_EQ(r->screen.get(), Screen::detail("a", DetailTab::summary));
-    EXPECT_EQ(r->sheet.get(), exportSheet);
+    EXPECT_EQ(r->navigation().screen.get(), Screen::detail("a", DetailTab::summary));
+    EXPECT_EQ(r->navigation().sheet.get(), exportSheet);
 
     LibraryRig onTab;
-    onTab->openMeeting("a", DetailTab::transcript);
+    onTab->navigation().openMeeting("a", DetailTab::transcript);
     onTab->exportMeeting("a");
-    EXPECT_EQ(onTab->screen.get(), Screen::detail("a", DetailTab::transcript));
-    EXPECT_EQ(onTab->sheet.get(), exportSheet);
+    EXPECT_EQ(onTab->navigation().screen.get(), Screen::detail("a", DetailTab::transcript));
+    EXPECT_EQ(onTab->navigation().sheet.get(), exportSheet);
 
     LibraryRig unknown;
     unknown->exportMeeting("nope");
-    EXPECT_EQ(unknown->screen.get(), Screen{});
-    EXPECT_EQ(unknown->sheet.get(), std::nullopt);
+    EXPECT_EQ(unknown->navigation().screen.get(), Screen{});
+    EXPECT_EQ(unknown->navigation().sheet.get(), std::nullopt);
 }
 
 TEST(AppModelLibrary, StarsToggleKnownMeetingsAndItemMovesReachTheStore) {
@@ -555,7 +556,7 @@ TEST(AppModelLibrary, OpeningASmartFolderShowsEveryWorkspaceOnTheMeetingsScreen)
     EXPECT_EQ(rig->meetingsFolder.get(), starred);
     EXPECT_EQ(rig->libraryFolder.get(), std::nullopt);
     EXPECT_EQ(rig->searchFilters.get().folder, std::nullopt);
-    EXPECT_EQ(rig->screen.get(), Screen{Screen::Kind::meetings});
+    EXPECT_EQ(rig->navigation().screen.get(), Screen{Screen::Kind::meetings});
     rig->openFolder(std::nullopt);
     EXPECT_EQ(rig->meetingsFolder.get(), std::nullopt);
 }

@@ -3,6 +3,7 @@
 // save, dismissal, and deletion with undo.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
@@ -157,7 +158,7 @@ TEST(AppModelNotes, ANoteGoesWithTheMeetingItWasAbout) {
          [](NoteRig& r) { return r.liveAnswer(std::string("m2")); }, std::string("m2")},
         {"live, the meeting on screen",
          [](NoteRig& r) {
-             r.model().screen.set(Screen::detail("m1", DetailTab::chat));
+             r.model().navigation().screen.set(Screen::detail("m1", DetailTab::chat));
              return r.liveAnswer(std::nullopt);
          },
          std::string("m1")},

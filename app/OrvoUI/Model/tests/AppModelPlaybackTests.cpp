@@ -4,6 +4,7 @@
 // duration, and citations and search hits that open a meeting at a line.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 
@@ -143,7 +144,7 @@ TEST(AppModelPlayback, ACitationOnAnUnloadedMeetingPlaysFromItsLine) {
     EXPECT_TRUE(desk.player().isPlaying());
     EXPECT_DOUBLE_EQ(desk.model().playPosition.get(), 20.0 / 60);
     EXPECT_EQ(desk.line(), "a3");
-    EXPECT_EQ(desk.model().screen.get(), Screen::detail("a", DetailTab::transcript));
+    EXPECT_EQ(desk.model().navigation().screen.get(), Screen::detail("a", DetailTab::transcript));
 }
 
 TEST(AppModelPlayback, TheLoadedPlayerTakesThePositionHeldWhenTheLoadEnds) {
@@ -253,15 +254,15 @@ TEST(AppModelPlayback, FollowingThePlayerWritesOnlyWhatChanged) {
 
 TEST(AppModelPlayback, ACitationOpensTheTranscriptUnlessTheInspectorShowsIt) {
     PlaybackDesk desk;
-    desk.model().go(Screen::detail("b", DetailTab::summary));
+    desk.model().navigation().go(Screen::detail("b", DetailTab::summary));
     desk.model().openCitation(Citation("c2", "00:10", "c"), true);
-    EXPECT_EQ(desk.model().screen.get(), Screen::detail("b", DetailTab::summary));
+    EXPECT_EQ(desk.model().navigation().screen.get(), Screen::detail("b", DetailTab::summary));
     EXPECT_EQ(desk.line(), "c2");
     EXPECT_DOUBLE_EQ(desk.model().playPosition.get(), 0.1);
 
     // A line no longer in the transcript is still marked; nothing moves.
     desk.model().openCitation(Citation("gone", "00:30", "c"), false);
-    EXPECT_EQ(desk.model().screen.get(), Screen::detail("c", DetailTab::transcript));
+    EXPECT_EQ(desk.model().navigation().screen.get(), Screen::detail("c", DetailTab::transcript));
     EXPECT_EQ(desk.line(), "gone");
     EXPECT_DOUBLE_EQ(desk.model().playPosition.get(), 0.1);
     EXPECT_FALSE(desk.player().isPlaying());
@@ -295,14 +296,14 @@ TEST(AppModelPlayback, SearchHitsOpenTheirLineOrTab) {
         SCOPED_TRACE(c.name);
         PlaybackDesk desk;
         desk.model().openSearchHit(c.hit);
-        EXPECT_EQ(desk.model().screen.get(), *c.screen);
+        EXPECT_EQ(desk.model().navigation().screen.get(), *c.screen);
         EXPECT_EQ(desk.line(), c.line);
     }
 
     AppModelTesting empty;
-    const Screen before = empty->screen.get();
+    const Screen before = empty->navigation().screen.get();
     empty->openSearchHit(hit(std::nullopt, "l1", std::nullopt));
-    EXPECT_EQ(empty->screen.get(), before);
+    EXPECT_EQ(empty->navigation().screen.get(), before);
     EXPECT_FALSE(empty->playingLineID.get().has_value());
 }
 

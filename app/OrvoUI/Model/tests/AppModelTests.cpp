@@ -2,6 +2,7 @@
 // callback slots and watches, on the contract kit's fakes.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
@@ -51,7 +52,7 @@ TEST(AppModelConstruction, HoldsTheGivenServicesAndStartsWithItsDefaults) {
     EXPECT_EQ(&rig->updater(), rig.updater.get());
     EXPECT_EQ(&rig->device(), rig.device.get());
     EXPECT_EQ(rig->environment().physicalMemory, 16ULL << 30);
-    EXPECT_EQ(rig->screen.get(), Screen::detail("m1", DetailTab::transcript));
+    EXPECT_EQ(rig->navigation().screen.get(), Screen::detail("m1", DetailTab::transcript));
     EXPECT_EQ(rig->analytics(), OrvoAnalytics::NoAnalytics::shared());
     EXPECT_EQ(rig->player().meetingID(), std::nullopt);
     EXPECT_TRUE(rig->agent().turns().empty());

@@ -2,6 +2,7 @@
 // and that a replaced or dismissed toast's timer touches nothing.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
@@ -221,7 +222,7 @@ TEST(AppModelToasts, EachRecoveredRecordingIsAnnouncedOnceInTurnAndItsClickOpens
     EXPECT_EQ(rig->toasts().toast(),
               "Recovered the recording of Design review after Orvo closed unexpectedly");
     rig->toasts().openToast();
-    EXPECT_EQ(rig->currentMeetingID(), "m2");
+    EXPECT_EQ(rig->navigation().currentMeetingID(), "m2");
     EXPECT_EQ(rig->toasts().toast(), std::nullopt);
     EXPECT_FALSE(rig->toasts().toastOpens());
 
@@ -231,6 +232,6 @@ TEST(AppModelToasts, EachRecoveredRecordingIsAnnouncedOnceInTurnAndItsClickOpens
     rig->toasts().showToast("Copied");
     EXPECT_FALSE(rig->toasts().toastOpens());
     rig->toasts().openToast();
-    EXPECT_EQ(rig->currentMeetingID(), "m2");
+    EXPECT_EQ(rig->navigation().currentMeetingID(), "m2");
     EXPECT_EQ(rig->toasts().toast(), std::nullopt);
 }

@@ -3,6 +3,7 @@
 // re-targeting and deleting every stored translation.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
@@ -455,7 +456,7 @@ TEST(AppModelTranscriptTranslation,
     EXPECT_FALSE(rig->storedParagraph("p.a2"));
     EXPECT_FALSE(rig->storedParagraph("p"));
     // Away from a meeting, only the recording's meeting is looked in.
-    rig->go(Screen{Screen::Kind::home});
+    rig->navigation().go(Screen{Screen::Kind::home});
     EXPECT_FALSE(rig->storedParagraph("p.a1"));
     rig.live->setRecordedMeetingID("m1");
     EXPECT_EQ(rig->storedParagraph("p.a1")->meetingID, "m1");

@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/ActionItems/ActionItemsScreenModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
@@ -441,7 +442,8 @@ void ActionItemsScreenModel::setDone(const QString& itemID, bool drawnDone) {
 
 void ActionItemsScreenModel::openSource(const QString& meetingID) {
     if (const auto model = held())
-        model->go(Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::transcript));
+        model->navigation().go(
+            Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::transcript));
 }
 
 void ActionItemsScreenModel::swipeDelete(const QString& itemID) {
@@ -449,7 +451,8 @@ void ActionItemsScreenModel::swipeDelete(const QString& itemID) {
 }
 
 void ActionItemsScreenModel::search() {
-    if (const auto model = held()) model->go(Model::Screen{Model::Screen::Kind::search});
+    if (const auto model = held())
+        model->navigation().go(Model::Screen{Model::Screen::Kind::search});
 }
 
 void ActionItemsScreenModel::moveTo(const QString& itemID, int status) {

@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/Ask/AskScopeModels.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/BridgeValues.h"
@@ -202,7 +203,7 @@ void AskSourceCards::open(int index) {
         model->openCitation(*row.cite, false);
         return;
     }
-    model->go(Model::Screen::detail("loan", Model::DetailTab::transcript));
+    model->navigation().go(Model::Screen::detail("loan", Model::DetailTab::transcript));
 }
 
 }  // namespace OrvoUI::Screens

@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/Ask/AskScreenModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/BridgeValues.h"
@@ -308,7 +309,7 @@ void AskScreenModel::chooseMode(const QString& mode) {
 
 void AskScreenModel::openDemoCitation() {
     if (const auto model = held())
-        model->go(Model::Screen::detail("loan", Model::DetailTab::transcript));
+        model->navigation().go(Model::Screen::detail("loan", Model::DetailTab::transcript));
 }
 
 }  // namespace OrvoUI::Screens

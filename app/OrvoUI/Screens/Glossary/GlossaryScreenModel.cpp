@@ -1,5 +1,6 @@
 #include "OrvoUI/Screens/Glossary/GlossaryScreenModel.h"
 
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/GlossaryScreenText.h"
 #include "OrvoUI/Model/SampleDataGlossary.h"
 #include "OrvoUI/Model/SheetKind.h"
@@ -87,7 +88,7 @@ QString GlossaryScreenModel::secondLine(const QString& definition, const QString
 void GlossaryScreenModel::openTerm(const QString& term) {
     const auto held = library_ ? library_->heldModel().lock() : nullptr;
     if (!held) return;
-    held->openSheet(Model::SheetKind::glossaryTerm(
+    held->navigation().openSheet(Model::SheetKind::glossaryTerm(
         term.isEmpty() ? std::nullopt : std::optional<std::string>(term.toStdString())));
 }
 

@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/Home/HomeScreenModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/Lists/MeetingEntry.h"
@@ -82,8 +83,8 @@ QString HomeScreenModel::dayLine() const {
 
 bool HomeScreenModel::showsEmpty() const {
     const auto model = held();
-    return !model ||
-           Home::showsEmptyState(model->homeEmpty.get(), model->sharedLibraryMeetings()->size());
+    return !model || Home::showsEmptyState(model->navigation().homeEmpty.get(),
+                                           model->sharedLibraryMeetings()->size());
 }
 
 bool HomeScreenModel::showsSampleButton() const {

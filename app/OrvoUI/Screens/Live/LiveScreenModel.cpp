@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/Live/LiveScreenModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
@@ -67,7 +68,7 @@ LiveFrame frameOf(const AppModel& model, SizeClass sizeClass, Model::HeightClass
                       .heightClass = heightClass,
                       .state = model.live().state(),
                       .lineCount = model.live().lines().size(),
-                      .liveSegment = model.liveSegment.get(),
+                      .liveSegment = model.navigation().liveSegment.get(),
                       .inspectorOpen = model.inspectorOpen()});
 }
 
@@ -268,11 +269,11 @@ double LiveScreenModel::summaryWidth() const {
 
 int LiveScreenModel::liveSegment() const {
     const auto model = held();
-    return model ? static_cast<int>(model->liveSegment.get()) : 0;
+    return model ? static_cast<int>(model->navigation().liveSegment.get()) : 0;
 }
 
 void LiveScreenModel::setLiveSegment(int segment) {
-    if (const auto model = held()) model->liveSegment.set(std::int64_t{segment});
+    if (const auto model = held()) model->navigation().liveSegment.set(std::int64_t{segment});
 }
 
 bool LiveScreenModel::inspectorOpen() const {
@@ -351,8 +352,8 @@ QVariantList LiveScreenModel::moreItems() const {
     const auto model = held();
     QVariantList items;
     for (const LiveMoreItem& item :
-         liveMoreItems(sizeClass(), model ? model->overlay.get() : std::nullopt,
-                       model ? model->liveSegment.get() : 0)) {
+         liveMoreItems(sizeClass(), model ? model->navigation().overlay.get() : std::nullopt,
+                       model ? model->navigation().liveSegment.get() : 0)) {
         items.push_back(QVariantMap{{QStringLiteral("action"), liveActionName(item.action)},
                                     {QStringLiteral("title"), qtText(item.title)},
                                     {QStringLiteral("keyText"), qtText(item.keyText)},
@@ -389,21 +390,22 @@ void LiveScreenModel::toggleInspector() {
 }
 
 void LiveScreenModel::showOverlay() {
-    if (const auto model = held()) model->overlay.set(Model::OverlayMode::standard);
+    if (const auto model = held()) model->navigation().overlay.set(Model::OverlayMode::standard);
 }
 
 void LiveScreenModel::runMoreItem(const QString& action) {
     const auto model = held();
     if (!model) return;
     if (action == QLatin1String("toggleOverlay")) {
-        if (model->overlay.get())
-            model->overlay.set(std::nullopt);
+        if (model->navigation().overlay.get())
+            model->navigation().overlay.set(std::nullopt);
         else
-            model->overlay.set(Model::OverlayMode::standard);
+            model->navigation().overlay.set(Model::OverlayMode::standard);
     } else if (action == QLatin1String("toggleSummary")) {
-        model->liveSegment.set(std::int64_t{model->liveSegment.get() == 1 ? 0 : 1});
+        model->navigation().liveSegment.set(
+            std::int64_t{model->navigation().liveSegment.get() == 1 ? 0 : 1});
     } else if (action == QLatin1String("commandPalette")) {
-        model->openPalette();
+        model->navigation().openPalette();
     }
 }
 

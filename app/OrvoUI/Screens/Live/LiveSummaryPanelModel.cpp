@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/Live/LiveSummaryPanelModel.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/RawValues.h"
@@ -610,7 +611,7 @@ void LiveSummaryPanelModel::cardAction() {
     if (!model) return;
     if (aiOn() && !signedIn()) {
         model->signInTrigger.set(OrvoAnalytics::AnalyticsEvent::SignInTrigger::aiPrompt);
-        model->openSheet(Model::SheetKind::of(Model::SheetKind::Kind::signIn));
+        model->navigation().openSheet(Model::SheetKind::of(Model::SheetKind::Kind::signIn));
     } else if (aiOn() && stateOf(model) != State::off) {
         model->live().retrySummary();
     } else {

@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/Live/LiveTranscriptColumnModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
@@ -372,7 +373,7 @@ void LiveTranscriptColumnModel::runBannerAction() {
                 model->toasts().showToast(App::SoundSettings::unavailableMessage);
             break;
         case Rules::BannerAction::storageSettings:
-            model->openSettings(Model::SettingsTab::storage);
+            model->navigation().openSettings(Model::SettingsTab::storage);
             break;
         case Rules::BannerAction::none:
             break;

@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/MeetingDetail/DetailActionsTabModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
@@ -197,7 +198,8 @@ void DetailActionsTabModel::rejectSuggestion(const QString& itemID) {
 
 void DetailActionsTabModel::openSource(const QString& meetingID) {
     if (const auto model = held())
-        model->go(Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::transcript));
+        model->navigation().go(
+            Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::transcript));
 }
 
 }  // namespace OrvoUI::Screens

@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/MeetingDetail/DetailInfoTabModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
@@ -251,11 +252,12 @@ bool DetailInfoTabModel::hasAudio() const {
 }
 
 void DetailInfoTabModel::requestDeleteAudio() {
-    if (const auto model = held()) model->requestDeleteAudio(meetingID_.toStdString());
+    if (const auto model = held()) model->navigation().requestDeleteAudio(meetingID_.toStdString());
 }
 
 void DetailInfoTabModel::requestDeleteMeeting() {
-    if (const auto model = held()) model->requestDeleteMeeting(meetingID_.toStdString());
+    if (const auto model = held())
+        model->navigation().requestDeleteMeeting(meetingID_.toStdString());
 }
 
 }  // namespace OrvoUI::Screens

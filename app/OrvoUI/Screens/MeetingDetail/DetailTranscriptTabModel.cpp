@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/MeetingDetail/DetailTranscriptTabModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
@@ -239,7 +240,7 @@ TranscriptParagraphView DetailTranscriptTabModel::paragraphView(
             m->store().toggleMark(Model::LineMark::highlight, meetingID, lineID);
     };
     actions.onAsk = [weak](const std::string&) {
-        if (const auto m = weak.lock()) m->setDetailTab(Model::DetailTab::chat);
+        if (const auto m = weak.lock()) m->navigation().setDetailTab(Model::DetailTab::chat);
     };
     if (model) {
         actions.translation = model->translationActions(

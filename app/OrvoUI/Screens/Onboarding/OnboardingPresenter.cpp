@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/Onboarding/OnboardingPresenter.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
@@ -161,7 +162,7 @@ int OnboardingPresenter::navigationDirection() const {
 
 bool OnboardingPresenter::permissionDenied() const {
     const auto model = held();
-    return model && model->permissionDenied.get();
+    return model && model->navigation().permissionDenied.get();
 }
 
 QVariantMap OnboardingPresenter::microphone() const {

@@ -4,6 +4,7 @@
 #include "OrvoUI/DesignSystem/OrvoColor.h"
 #include "OrvoUI/DesignSystem/Tok.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Model/SearchScreenText.h"
 
@@ -164,7 +165,7 @@ void SearchScreenModel::searchNow() {
     const auto model = held();
     std::vector<Model::SearchResultGroup> groups;
     if (model) {
-        query_ = model->searchQuery.get();
+        query_ = model->navigation().searchQuery.get();
         searchFilters_ = model->searchFilters.get();
         groups = model->store().searchFiltered(query_, searchFilters_);
     } else {

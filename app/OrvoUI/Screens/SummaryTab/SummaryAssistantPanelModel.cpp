@@ -2,6 +2,7 @@
 
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/SummaryRichText.h"
 #include "OrvoUI/Model/UnicodeText.h"
@@ -146,7 +147,7 @@ void SummaryAssistantPanelModel::run(const std::string& operation, const std::st
 }
 
 bool SummaryAssistantPanelModel::stillFits(const AppModel& model, const Noted& noted) {
-    const Model::Screen& screen = model.screen.get();
+    const Model::Screen& screen = model.navigation().screen.get();
     return screen.kind == Model::Screen::Kind::detail && screen.meetingID == noted.meetingID &&
            model.summaryDocumentKey(noted.meetingID) == noted.documentKey &&
            model.aiPermissionSnapshot(Model::AskScope::meeting(noted.meetingID)) ==

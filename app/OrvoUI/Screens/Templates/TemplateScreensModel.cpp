@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/Templates/TemplateScreensModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/Areas/BridgeArea.h"
@@ -88,13 +89,14 @@ QVariantMap TemplateLibrary::page() const {
     if (!model) return {};
     const auto templates = model->store().templates();
     const Model::SummaryTemplate* found =
-        Model::findTemplate(templates, model->editingTemplate.get());
+        Model::findTemplate(templates, model->navigation().editingTemplate.get());
     return found ? templateMap(*found) : QVariantMap{};
 }
 
 bool TemplateLibrary::pageFound() const {
     const auto model = held();
-    return model && Model::findTemplate(model->store().templates(), model->editingTemplate.get());
+    return model && Model::findTemplate(model->store().templates(),
+                                        model->navigation().editingTemplate.get());
 }
 
 bool TemplateLibrary::autoDetectChecked() const {
@@ -148,23 +150,23 @@ void TemplateLibrary::chooseAutoDetect() {
 void TemplateLibrary::open(const QString& name) {
     const auto model = held();
     if (!model) return;
-    model->editingTemplate.set(name.toStdString());
-    model->go(screenOf(Model::Screen::Kind::templateEditor));
+    model->navigation().editingTemplate.set(name.toStdString());
+    model->navigation().go(screenOf(Model::Screen::Kind::templateEditor));
 }
 
 void TemplateLibrary::newTemplate() {
     const auto model = held();
     if (!model) return;
-    model->editingTemplate.set(std::nullopt);
-    model->go(screenOf(Model::Screen::Kind::templateEditor));
+    model->navigation().editingTemplate.set(std::nullopt);
+    model->navigation().go(screenOf(Model::Screen::Kind::templateEditor));
 }
 
 void TemplateLibrary::backToTemplates() {
-    if (const auto model = held()) model->go(screenOf(Model::Screen::Kind::templates));
+    if (const auto model = held()) model->navigation().go(screenOf(Model::Screen::Kind::templates));
 }
 
 void TemplateLibrary::search() {
-    if (const auto model = held()) model->go(screenOf(Model::Screen::Kind::search));
+    if (const auto model = held()) model->navigation().go(screenOf(Model::Screen::Kind::search));
 }
 
 void TemplateLibrary::save() {

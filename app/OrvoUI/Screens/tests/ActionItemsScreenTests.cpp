@@ -10,6 +10,7 @@
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/DesignSystem/Components/SwipeDeleteRow.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/ActionItems/ActionItemsScreenModel.h"
@@ -357,7 +358,7 @@ struct ActionItemsViewRig {
         return item && item->isVisible();
     }
     void showBoard() {
-        fixture.testing->actionView.set(Model::ActionView::board);
+        fixture.testing->navigation().actionView.set(Model::ActionView::board);
         harness.settle();
         harness.grab();
     }
@@ -384,7 +385,7 @@ TEST(ActionItemsScreenQml, ListRowsByWidthClassCheckboxAndSource) {
     EXPECT_EQ(store.setDoneCalls.back(), (std::pair<std::string, bool>{"i1", false}));
 
     rig.harness.click(rig.harness.findItem("toolbar.search"));
-    EXPECT_EQ(rig.fixture.testing->screen.get().kind, Model::Screen::Kind::search);
+    EXPECT_EQ(rig.fixture.testing->navigation().screen.get().kind, Model::Screen::Kind::search);
 }
 
 TEST(ActionItemsScreenQml, ALongListMakesTheRowsInViewAndTabStillWalksEveryRow) {
@@ -532,7 +533,7 @@ TEST(ActionItemsScreenQml, NarrowBoardShowsThePickedColumnAndWideningShowsAll) {
                                                "Open source line at 12:04"}));
     ASSERT_NE(last, nullptr);
     QMetaObject::invokeMethod(last, "triggered");
-    EXPECT_EQ(rig.fixture.testing->screen.get(),
+    EXPECT_EQ(rig.fixture.testing->navigation().screen.get(),
               Model::Screen::detail("mw", Model::DetailTab::transcript));
 }
 

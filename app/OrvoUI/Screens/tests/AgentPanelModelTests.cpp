@@ -5,6 +5,7 @@
 // the Markdown source and opening a citation.
 
 #include "AgentPanelRig.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "OrvoUI/Screens/Ask/AgentPanelModel.h"
@@ -240,7 +241,8 @@ TEST(AgentPanelModel, CopyPutsTheMarkdownSourceAndAChipOpensItsLine) {
     EXPECT_FALSE(rig.testing->playingLineID.get().has_value());
     rig.panel->openCitation(turnID, 0);
     EXPECT_EQ(rig.testing->playingLineID.get(), "l8");
-    EXPECT_EQ(rig.testing->screen.get(), Model::Screen::detail("m1", Model::DetailTab::transcript));
+    EXPECT_EQ(rig.testing->navigation().screen.get(),
+              Model::Screen::detail("m1", Model::DetailTab::transcript));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 #include "TestMeetings.h"
@@ -236,7 +237,7 @@ TEST(AskSourcesPanelQml, CardsOpenTheirLineAndTheWidthFollowsTheClass) {
     EXPECT_EQ(panel->width(), 420);
 
     rig.click(first);
-    EXPECT_EQ(rig.testing->screen.get(),
+    EXPECT_EQ(rig.testing->navigation().screen.get(),
               Model::Screen::detail("loan", Model::DetailTab::transcript));
 }
 

@@ -6,6 +6,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Ask/AskScopeModels.h"
 #include "OrvoUI/Screens/Ask/AskScopeRules.h"
@@ -235,10 +236,11 @@ TEST(AskSourceCards, CardsNameTheSpeakerAndAClickOpensTheLine) {
     EXPECT_EQ(cards.countText(), "2 excerpts");
 
     cards.open(5);  // no such card: nothing happens
-    EXPECT_EQ(testing->screen.get().kind, Model::Screen::Kind::home);
+    EXPECT_EQ(testing->navigation().screen.get().kind, Model::Screen::Kind::home);
     cards.open(0);
     testing.executor.runQueued();
-    EXPECT_EQ(testing->screen.get(), Model::Screen::detail("loan", Model::DetailTab::transcript));
+    EXPECT_EQ(testing->navigation().screen.get(),
+              Model::Screen::detail("loan", Model::DetailTab::transcript));
 }
 
 TEST(AskSourceCards, TheSampleLibraryShowsItsDemonstrationUntilAQuestion) {
@@ -256,7 +258,8 @@ TEST(AskSourceCards, TheSampleLibraryShowsItsDemonstrationUntilAQuestion) {
 
     cards.open(3);
     testing.executor.runQueued();
-    EXPECT_EQ(testing->screen.get(), Model::Screen::detail("loan", Model::DetailTab::transcript));
+    EXPECT_EQ(testing->navigation().screen.get(),
+              Model::Screen::detail("loan", Model::DetailTab::transcript));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/FakeMeetingStore.h"
@@ -149,7 +150,7 @@ struct ChatTabRig {
         if (!options.turns.empty()) {
             testing->chatTurns.set({{meetingID, options.turns}});
         }
-        testing->go(Model::Screen::detail(meetingID, Model::DetailTab::chat));
+        testing->navigation().go(Model::Screen::detail(meetingID, Model::DetailTab::chat));
         harness.setEnvironment(options.environment);
         App::AppBridge::install(harness.engine(), bridge);
         root = harness.loadInline(
@@ -303,7 +304,7 @@ TEST(DetailChatTabQml, TheDemoExchangeCopiesWithAToastAndItsChipsOpenTheirLines)
 
     rig.harness.click(rig.item("answer.cite.l10"));
     EXPECT_EQ(rig.testing->playingLineID.get(), "l10");
-    EXPECT_EQ(rig.testing->screen.get(),
+    EXPECT_EQ(rig.testing->navigation().screen.get(),
               Model::Screen::detail("loan", Model::DetailTab::transcript));
 }
 
@@ -587,7 +588,7 @@ TEST(DetailChatTabQml, AChipSeeksInPlaceWithTheInspectorAndOpensTheTranscriptWit
         ASSERT_NE(rig.root, nullptr);
         rig.harness.click(rig.item("answer.cite.l8"));
         EXPECT_EQ(rig.testing->playingLineID.get(), "l8");
-        EXPECT_EQ(rig.testing->screen.get(),
+        EXPECT_EQ(rig.testing->navigation().screen.get(),
                   Model::Screen::detail(
                       "m1", inspector ? Model::DetailTab::chat : Model::DetailTab::transcript));
     }

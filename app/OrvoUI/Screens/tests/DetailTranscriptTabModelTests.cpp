@@ -6,6 +6,7 @@
 #include "TestMeetings.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "OrvoUI/Model/SpeakerOverrides.h"
@@ -49,7 +50,7 @@ class DetailTranscriptTabModelTest : public ::testing::Test {
         testing.store->addPerson(Model::Person{"s1", "Design Review Lead", "D", "", 1});
         testing.store->addPerson(Model::Person{"s2", "Speaker 2", "S2", "", 2});
         testing.store->addPerson(Model::Person{"s3", "Room 12", "R", "", 3});
-        testing->screen.set(Model::Screen::detail("m1", Model::DetailTab::transcript));
+        testing->navigation().screen.set(Model::Screen::detail("m1", Model::DetailTab::transcript));
         tab.setModel(testing.model);
         tab.setMeetingID("m1");
     }
@@ -108,13 +109,15 @@ TEST_F(DetailTranscriptTabModelTest, SegmentsOfSpeakersTakeDropsAndAllOrNoSegmen
 TEST_F(DetailTranscriptTabModelTest, ATapPlaysTheLineAndAskOpensChatOnlyOnADetailScreen) {
     row(1).view().actions().onTap("b");
     EXPECT_EQ(testing->playingLineID.get(), std::optional<std::string>("b"));
-    EXPECT_EQ(testing->screen.get().tab, Model::DetailTab::transcript) << "no navigation";
+    EXPECT_EQ(testing->navigation().screen.get().tab, Model::DetailTab::transcript)
+        << "no navigation";
 
     row(0).view().actions().onAsk("a");
-    EXPECT_EQ(testing->screen.get(), Model::Screen::detail("m1", Model::DetailTab::chat));
-    testing->screen.set(Model::Screen{Model::Screen::Kind::meetings});
+    EXPECT_EQ(testing->navigation().screen.get(),
+              Model::Screen::detail("m1", Model::DetailTab::chat));
+    testing->navigation().screen.set(Model::Screen{Model::Screen::Kind::meetings});
     row(0).view().actions().onAsk("a");
-    EXPECT_EQ(testing->screen.get().kind, Model::Screen::Kind::meetings);
+    EXPECT_EQ(testing->navigation().screen.get().kind, Model::Screen::Kind::meetings);
 }
 
 TEST_F(DetailTranscriptTabModelTest, TheRenameToggleOpensClosesAndMovesThePopover) {

@@ -9,6 +9,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailTranscriptTabModel.h"
@@ -393,7 +394,7 @@ TEST(DetailTranscriptTabQml, FindTakesTheKeysToTheFindFieldWhichKeepsTheLinesHol
     EXPECT_FALSE(shown());
 
     // Away from the transcript tab the request is dropped.
-    rig.testing->screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
+    rig.testing->navigation().screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
     rig.testing->findInTranscript();
     rig.settle();
     EXPECT_FALSE(find->hasActiveFocus());

@@ -8,6 +8,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AIServiceError.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/Screen.h"
@@ -233,15 +234,16 @@ TEST(DetailWebSummaryCitations, ALineOpensAtItsShortTimeAndAMissingOneOpensNothi
     EXPECT_FALSE(desk.model().playingLineID.get());
 
     desk.web->setInspectorVisible(true);
-    const Model::Screen before = desk.model().screen.get();
+    const Model::Screen before = desk.model().navigation().screen.get();
     desk.web->openLine(QStringLiteral("l2"));
     EXPECT_EQ(desk.model().playingLineID.get(), "l2");
-    EXPECT_EQ(desk.model().screen.get(), before) << "the inspector shows the line";
+    EXPECT_EQ(desk.model().navigation().screen.get(), before) << "the inspector shows the line";
 
     desk.web->setInspectorVisible(false);
     desk.web->openLine(QStringLiteral("l3"));
     EXPECT_EQ(desk.model().playingLineID.get(), "l3");
-    EXPECT_EQ(desk.model().screen.get(), Model::Screen::detail("m1", Model::DetailTab::transcript));
+    EXPECT_EQ(desk.model().navigation().screen.get(),
+              Model::Screen::detail("m1", Model::DetailTab::transcript));
 }
 
 TEST(DetailWebSummaryEdits, AnEditIsSavedOnlyWhileEditingAndARefusedOneSaysSo) {

@@ -8,6 +8,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/Components/SwipeDeleteRow.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SheetKind.h"
@@ -85,7 +86,9 @@ struct GlossaryScreenRig {
     QQuickItem* row(const std::string& term) const {
         return harness.findItem(QString::fromStdString("glossary.row." + term));
     }
-    std::optional<Model::SheetKind> sheet() const { return testing.model->sheet.get(); }
+    std::optional<Model::SheetKind> sheet() const {
+        return testing.model->navigation().sheet.get();
+    }
     void doubleClick(QQuickItem* item) {
         const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseDClick(harness.window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
@@ -211,7 +214,7 @@ TEST(GlossaryScreenQml, ADoubleClickOrReturnOpensTheTermAndASingleClickNothing) 
         rig.doubleClick(row);
         EXPECT_EQ(rig.sheet(), Model::SheetKind::glossaryTerm("Đà Nẵng"));
 
-        rig.testing.model->sheet.set(std::nullopt);
+        rig.testing.model->navigation().sheet.set(std::nullopt);
         rig.part("list")->forceActiveFocus();
         rig.harness.key(Qt::Key_Down);
         rig.harness.key(Qt::Key_Up);
@@ -237,7 +240,7 @@ TEST(GlossaryScreenQml, TheMenuKeyOpensTheTermMenuWhoseEntriesEditAndDelete) {
     rig.harness.settle();
     EXPECT_EQ(rig.sheet(), Model::SheetKind::glossaryTerm("e-KYC"));
 
-    rig.testing.model->sheet.set(std::nullopt);
+    rig.testing.model->navigation().sheet.set(std::nullopt);
     rig.part("list")->forceActiveFocus();
     rig.harness.key(Qt::Key_F10, Qt::ShiftModifier);
     rig.harness.settle();

@@ -9,6 +9,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -187,7 +188,7 @@ TEST(HomeScreenEmptyState, ShowsByLibraryAndFlagAndOffersSamplesOnlyToAnEmptySto
                             testing.model->hooks.loadSampleMeetings = [&loads] { ++loads; };
                     });
         ASSERT_NE(rig.page, nullptr);
-        rig.testing.model->homeEmpty.set(c.homeEmpty);
+        rig.testing.model->navigation().homeEmpty.set(c.homeEmpty);
         if (c.allPendingDeletion) {
             for (const Model::Meeting& m : rig.testing.store->meetings()) {
                 rig.testing.model->swipeDeleteMeeting(m.id);
@@ -405,7 +406,7 @@ TEST(HomeMeetingCard, ClickAnywhereOpensTheSummaryAndTheCardShowsItsParts) {
     const QPointF between =
         title->mapToItem(card, QPointF(title->width() - 2, title->height() + 3));
     rig.click(card, between);
-    EXPECT_EQ(rig.testing.model->screen.get(),
+    EXPECT_EQ(rig.testing.model->navigation().screen.get(),
               Model::Screen::detail("m1", Model::DetailTab::summary));
 }
 
@@ -585,7 +586,7 @@ TEST(HomeScreenKeyboard, TabReachesEveryControlAndReturnActs) {
     rig.find("home.askBar")->forceActiveFocus();
     rig.harness.key(Qt::Key_Return);
     rig.sync();
-    EXPECT_EQ(rig.testing.model->screen.get().kind, Model::Screen::Kind::ask);
+    EXPECT_EQ(rig.testing.model->navigation().screen.get().kind, Model::Screen::Kind::ask);
 }
 
 TEST(HomeScreenRender, EverySizeClassLightAndDarkDemoAndEmpty) {

@@ -8,6 +8,7 @@
 
 #include "OrvoUI/App/SoundSettings.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleDataLive.h"
@@ -424,13 +425,13 @@ TEST_F(LiveTranscriptColumnTest, BannerActionsOpenSoundSettingsOrTheStorageTab) 
     column.runBannerAction();
     EXPECT_EQ(launcher->started.size(), 2u);
 
-    testing->sheet.set(Model::SheetKind::of(Model::SheetKind::Kind::palette));
+    testing->navigation().sheet.set(Model::SheetKind::of(Model::SheetKind::Kind::palette));
     testing.live->setBanner(LiveBannerKind::modelMissing);
     EXPECT_EQ(column.banner().value("action").toString(), "Open Settings");
     column.runBannerAction();
-    EXPECT_EQ(testing->settingsTab.get(), Model::SettingsTab::storage);
-    EXPECT_EQ(testing->sheet.get(), std::nullopt);
-    EXPECT_EQ(testing->screen.get().kind, Model::Screen::Kind::settings);
+    EXPECT_EQ(testing->navigation().settingsTab.get(), Model::SettingsTab::storage);
+    EXPECT_EQ(testing->navigation().sheet.get(), std::nullopt);
+    EXPECT_EQ(testing->navigation().screen.get().kind, Model::Screen::Kind::settings);
 }
 
 TEST_F(LiveTranscriptColumnTest, DismissClearsTheSessionsBannerAndAConditionsWordsReplaceTheTable) {

@@ -10,6 +10,7 @@
 
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/Panel.h"
 
@@ -287,12 +288,13 @@ TEST(MeetingDetailModel, RegenerateIsDisabledOnlyWhileThisMeetingsJobRuns) {
 
 TEST(MeetingDetailModel, RegenerateOpensTheSummaryAndAsksForTheComposerOnlyWithAI) {
     DetailRig rig;
-    rig.testing->setDetailTab(DetailTab::info);
+    rig.testing->navigation().setDetailTab(DetailTab::info);
     rig.detail.regenerate();
-    EXPECT_EQ(rig.testing->screen.get(), Model::Screen::detail("m1", DetailTab::summary));
+    EXPECT_EQ(rig.testing->navigation().screen.get(),
+              Model::Screen::detail("m1", DetailTab::summary));
     EXPECT_FALSE(rig.testing->summaryGenerationRequest.get().has_value());
     EXPECT_TRUE(rig.testing->aiAccessRequest.get().has_value()) << "the consent flow opened";
-    EXPECT_TRUE(rig.testing->backStack().empty());
+    EXPECT_TRUE(rig.testing->navigation().backStack().empty());
 
     rig.testing->aiAccessRequest.set(std::nullopt);
     rig.testing.store->setAIAllowed("m1", true);
@@ -303,11 +305,12 @@ TEST(MeetingDetailModel, RegenerateOpensTheSummaryAndAsksForTheComposerOnlyWithA
 TEST(MeetingDetailModel, TheMenuOpensSheetsThatCarryThisMeeting) {
     DetailRig rig;
     rig.detail.deleteMeeting();
-    EXPECT_EQ(rig.testing->sheet.get(), Model::SheetKind::deleteMeeting("m1"));
+    EXPECT_EQ(rig.testing->navigation().sheet.get(), Model::SheetKind::deleteMeeting("m1"));
     rig.detail.newFolder();
-    EXPECT_EQ(rig.testing->sheet.get(), Model::SheetKind::newFolder("m1"));
+    EXPECT_EQ(rig.testing->navigation().sheet.get(), Model::SheetKind::newFolder("m1"));
     rig.detail.share();
-    EXPECT_EQ(rig.testing->sheet.get(), Model::SheetKind::of(Model::SheetKind::Kind::export_));
+    EXPECT_EQ(rig.testing->navigation().sheet.get(),
+              Model::SheetKind::of(Model::SheetKind::Kind::export_));
     rig.detail.moveTo("f2");
     EXPECT_EQ(rig.testing.store->meeting("m1")->folderID, "f2");
     EXPECT_EQ(rig.detail.folderID(), "f2");
@@ -317,14 +320,14 @@ TEST(MeetingDetailModel, TheMenuOpensSheetsThatCarryThisMeeting) {
 
 TEST(MeetingDetailModel, StartingAnEditClearsOnlyThisMeetingsRequest) {
     DetailRig rig;
-    rig.testing->titleEditRequest.set("m2");
+    rig.testing->navigation().titleEditRequest.set("m2");
     EXPECT_FALSE(rig.detail.titleEditRequested());
     rig.detail.startedEditing();
-    EXPECT_EQ(rig.testing->titleEditRequest.get(), "m2");
-    rig.testing->titleEditRequest.set("m1");
+    EXPECT_EQ(rig.testing->navigation().titleEditRequest.get(), "m2");
+    rig.testing->navigation().titleEditRequest.set("m1");
     EXPECT_TRUE(rig.detail.titleEditRequested());
     rig.detail.startedEditing();
-    EXPECT_FALSE(rig.testing->titleEditRequest.get().has_value());
+    EXPECT_FALSE(rig.testing->navigation().titleEditRequest.get().has_value());
     EXPECT_FALSE(rig.detail.titleEditRequested());
 }
 
@@ -332,16 +335,18 @@ TEST(MeetingDetailModel, TheNarrowTranscriptButtonOpensTheTabAndTheWideOneToggle
     DetailRig rig;
     rig.detail.setSizeClass(static_cast<int>(SizeClass::s));
     rig.detail.toggleTranscript();
-    EXPECT_EQ(rig.testing->screen.get(), Model::Screen::detail("m1", DetailTab::transcript));
+    EXPECT_EQ(rig.testing->navigation().screen.get(),
+              Model::Screen::detail("m1", DetailTab::transcript));
     EXPECT_FALSE(rig.testing->summaryTranscriptVisible.get());
 
-    rig.testing->setDetailTab(DetailTab::summary);
+    rig.testing->navigation().setDetailTab(DetailTab::summary);
     rig.detail.setSizeClass(static_cast<int>(SizeClass::m));
     rig.detail.toggleTranscript();
-    EXPECT_EQ(rig.testing->screen.get(), Model::Screen::detail("m1", DetailTab::summary));
+    EXPECT_EQ(rig.testing->navigation().screen.get(),
+              Model::Screen::detail("m1", DetailTab::summary));
     EXPECT_TRUE(rig.testing->summaryTranscriptVisible.get());
     EXPECT_TRUE(rig.detail.inspectorVisible());
-    EXPECT_TRUE(rig.testing->backStack().empty());
+    EXPECT_TRUE(rig.testing->navigation().backStack().empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/SoundSettings.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Onboarding/OnboardingPresenter.h"
@@ -269,7 +270,7 @@ TEST(OnboardingScreen, ReadyReportsThenStoresThenLeavesForBothButtons) {
         rig.testing->hooks.onOnboardingFinished = [&] {
             ++hooks;
             seenAtHook = rig.testing.analytics->texts();
-            screenAtHook = rig.testing->screen.get().kind;
+            screenAtHook = rig.testing->navigation().screen.get().kind;
         };
         rig.press(QString::fromLatin1(c.button));
         rig.testing.executor.runQueued();
@@ -277,7 +278,7 @@ TEST(OnboardingScreen, ReadyReportsThenStoresThenLeavesForBothButtons) {
         ASSERT_FALSE(seenAtHook.empty());
         EXPECT_EQ(seenAtHook.back(), "onboarding_step_completed(step=ready)");
         EXPECT_EQ(screenAtHook, Model::Screen::Kind::onboarding);
-        EXPECT_EQ(rig.testing->screen.get().kind, c.lands);
+        EXPECT_EQ(rig.testing->navigation().screen.get().kind, c.lands);
     }
 }
 
@@ -306,7 +307,7 @@ TEST(OnboardingScreen, MissingModelsStillStartTheFirstMeetingWithItsAudio) {
     ASSERT_TRUE(button);
     EXPECT_TRUE(button->isEnabled());
     rig.press(QStringLiteral("onboarding.startFirstMeeting"));
-    EXPECT_EQ(rig.testing->screen.get().kind, Model::Screen::Kind::live);
+    EXPECT_EQ(rig.testing->navigation().screen.get().kind, Model::Screen::Kind::live);
     EXPECT_EQ(rig.testing.live->commandCalls, std::vector<std::string>{"start"});
 }
 
@@ -429,7 +430,7 @@ TEST(OnboardingScreen, TheDemoPermissionsPageShowsTheRefusedSystemAudioWithItsHi
     for (const bool denied : {false, true}) {
         SCOPED_TRACE(denied ? "denied" : "granted");
         OnboardingRig rig(2, true, [&](AppModelTesting& t) {
-            t->permissionDenied.set(denied);
+            t->navigation().permissionDenied.set(denied);
             t.device->refreshCount = 0;
         });
         // System audio asks no permission here: it arrives or stays silent.
@@ -635,7 +636,7 @@ TEST(OnboardingScreen, EveryPageRendersInLightAndDarkAtEachWidth) {
         {"ai-signed-in", 6, false, {}},
         {"ready", 8, false, {}},
         {"demo-permissions-denied", 2, true,
-         [](AppModelTesting& t) { t->permissionDenied.set(true); }},
+         [](AppModelTesting& t) { t->navigation().permissionDenied.set(true); }},
         {"demo-speech", 3, true, {}},
         {"demo-languages", 4, true,
          [](AppModelTesting& t) {

@@ -8,6 +8,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Lists/MeetingEntry.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -251,9 +252,9 @@ TEST(SidebarOutlineQml, WithoutWorkspacesOnlyTheHeaderAndCreateAWorkspaceShow) {
     create->forceActiveFocus();
     scene.harness.key(Qt::Key_Return);
     scene.settle();
-    EXPECT_EQ(scene.testing->sheet.get(), Model::SheetKind::newFolder(std::nullopt));
+    EXPECT_EQ(scene.testing->navigation().sheet.get(), Model::SheetKind::newFolder(std::nullopt));
 
-    scene.testing->sheet.set(std::nullopt);
+    scene.testing->navigation().sheet.set(std::nullopt);
     scene.harness.click(scene.item("sidebar.foldersDisclosure"));
     scene.settle();
     EXPECT_FALSE(scene.testing->sidebarOutline.get().foldersExpanded);
@@ -454,7 +455,8 @@ TEST(SidebarOutlineQml, MeetingRowsTakeTabReturnAndOpenTheirMeeting) {
     row->forceActiveFocus();
     scene.harness.key(Qt::Key_Return);
     scene.settle();
-    EXPECT_EQ(scene.testing->screen.get(), Model::Screen::detail("u1", Model::DetailTab::summary));
+    EXPECT_EQ(scene.testing->navigation().screen.get(),
+              Model::Screen::detail("u1", Model::DetailTab::summary));
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(row)->state().selected);
     // Shift+F10 opens the meeting's shared menu.
     EXPECT_EQ(scene.harness.find("meetings.menu"), nullptr);
@@ -476,7 +478,7 @@ TEST(SidebarOutlineQml, MeetingRowsTakeTabReturnAndOpenTheirMeeting) {
     scene.item("sidebar.library.folder.f1")->forceActiveFocus();
     scene.harness.key(Qt::Key_Return);
     scene.settle();
-    EXPECT_EQ(scene.testing->screen.get().kind, Model::Screen::Kind::meetings);
+    EXPECT_EQ(scene.testing->navigation().screen.get().kind, Model::Screen::Kind::meetings);
     EXPECT_EQ(scene.testing->libraryFolder.get(), Model::FolderScope::folder("f1"));
     scene.item("sidebar.folderDisclosure.f1")->forceActiveFocus();
     scene.harness.key(Qt::Key_Space);

@@ -5,6 +5,7 @@
 // keyboard; long texts; then the overview drawn light and dark.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/SummaryTab/SummaryOverviewModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -329,7 +330,7 @@ TEST(SummaryOverviewJump, ChipsOpenCitationsForTheClass) {
         ASSERT_NE(rig.overview, nullptr);
         rig.testing.model->summarySourcesVisible.set(true);
         rig.testing.model->summaryTranscriptVisible.set(false);
-        const auto before = rig.testing.model->screen.get();
+        const auto before = rig.testing.model->navigation().screen.get();
         QQuickItem* row = rig.row("Cited six times");
         ASSERT_NE(row, nullptr);
         std::vector<QQuickItem*> chips;
@@ -342,7 +343,7 @@ TEST(SummaryOverviewJump, ChipsOpenCitationsForTheClass) {
         EXPECT_TRUE(rig.testing.model->summaryTranscriptVisible.get());
         EXPECT_EQ(rig.testing.model->playingLineID.get(), "six-1");
         // The stored citation names no meeting: the one on screen opens.
-        EXPECT_EQ(rig.testing.model->screen.get(),
+        EXPECT_EQ(rig.testing.model->navigation().screen.get(),
                   c.goesToTranscript ? Model::Screen::detail("m1", Model::DetailTab::transcript)
                                      : before);
     }

@@ -3,6 +3,7 @@
 // handles, driven by keys and clicks, and drawn light and dark.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Mermaid/MermaidDiagramState.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
@@ -106,7 +107,7 @@ struct PiecesQmlRig {
             "release note");
         testing.store->setAIAllowed("m1", true);
         testing->summaryViewMode.set(Model::SummaryViewMode::document);
-        testing->screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
+        testing->navigation().screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
         testing->translationEngine.set(Model::TranslationEngineState::ready());
         if (prepare) prepare(testing);
         testing.executor.runQueued();

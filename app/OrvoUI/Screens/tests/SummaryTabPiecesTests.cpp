@@ -10,6 +10,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AIServiceError.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SummaryDocument.h"
@@ -90,7 +91,7 @@ struct PiecesDesk {
         rig.store->setStoredSummaryMarkdown("m1", std::move(markdown));
         rig.store->setAIAllowed("m1", true);
         rig.store->setAIAllowed("m2", true);
-        rig->screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
+        rig->navigation().screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
         bridge = std::make_unique<App::AppBridge>(rig.model);
         tab = std::make_unique<DetailSummaryTabState>();
         tab->setBridge(bridge.get());
@@ -200,7 +201,7 @@ TEST(SummarySourceRail, OpeningASectionSourceHidesTheRailAndShowsTheLineByWidthC
         const Model::Screen expected =
             c.inInspector ? Model::Screen::detail("m1", Model::DetailTab::summary)
                           : Model::Screen::detail("m1", Model::DetailTab::transcript);
-        EXPECT_EQ(desk.rig->screen.get(), expected);
+        EXPECT_EQ(desk.rig->navigation().screen.get(), expected);
     }
 }
 
@@ -209,9 +210,10 @@ TEST(SummarySourceRail, ACitationWithoutAMeetingOpensTheMeetingOnScreen) {
     SummarySourceRailModel rail;
     rail.setTabState(desk.tab.get());
     desk.rig->sizeClass.set(SizeClass::s);
-    desk.rig->screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
+    desk.rig->navigation().screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
     rail.openSection(1, 0);
-    EXPECT_EQ(desk.rig->screen.get(), Model::Screen::detail("m1", Model::DetailTab::transcript));
+    EXPECT_EQ(desk.rig->navigation().screen.get(),
+              Model::Screen::detail("m1", Model::DetailTab::transcript));
     EXPECT_EQ(desk.rig->playingLineID.get(), std::optional<std::string>("l2"));
 }
 
@@ -240,7 +242,8 @@ TEST(SummarySourceRail, TheProposalsCitationsListWithTheirMeetingsAndOpenInTheTr
     rail.openProposal(0);
     EXPECT_FALSE(desk.rig->summarySourcesVisible.get());
     EXPECT_FALSE(desk.rig->summaryTranscriptVisible.get());
-    EXPECT_EQ(desk.rig->screen.get(), Model::Screen::detail("m2", Model::DetailTab::transcript));
+    EXPECT_EQ(desk.rig->navigation().screen.get(),
+              Model::Screen::detail("m2", Model::DetailTab::transcript));
 
     // A chip goes back to the summary's sections.
     rail.chooseAll();
@@ -553,7 +556,8 @@ TEST(SummaryAssistantPanel, AnAnswerOrErrorLandsOnlyWhileTheRequestStillFits) {
                     desk.rig->aiAccessRevisions["meeting.m1"] += 1;
                     break;
                 case Change::otherScreen:
-                    desk.rig->screen.set(Model::Screen::detail("m2", Model::DetailTab::summary));
+                    desk.rig->navigation().screen.set(
+                        Model::Screen::detail("m2", Model::DetailTab::summary));
                     break;
             }
             desk.rig.executor.advance(1.0);

@@ -3,6 +3,7 @@
 #include "Log/Log.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/EndOfMeetingTemplates.h"
 
@@ -57,7 +58,7 @@ void EndOfMeetingSheetModel::following(const std::shared_ptr<AppModel>&) {
 bool EndOfMeetingSheetModel::open() const {
     const auto model = held();
     if (!model) return false;
-    const auto& sheet = model->sheet.get();
+    const auto& sheet = model->navigation().sheet.get();
     return sheet && sheet->kind == Model::SheetKind::Kind::endOfMeeting;
 }
 
@@ -151,7 +152,7 @@ QString EndOfMeetingSheetModel::finishText() const {
 void EndOfMeetingSheetModel::goToStep(int step) {
     const auto model = held();
     if (!model || !open() || step < 1 || step > 3) return;
-    model->openSheet(Model::SheetKind::endOfMeeting(step));
+    model->navigation().openSheet(Model::SheetKind::endOfMeeting(step));
 }
 
 void EndOfMeetingSheetModel::choose(const QString& name) {
@@ -180,10 +181,10 @@ void EndOfMeetingSheetModel::reportShown() {
         [weak = std::weak_ptr<AppModel>(model)] {
             const auto held = weak.lock();
             if (!held) return;
-            const auto& sheet = held->sheet.get();
+            const auto& sheet = held->navigation().sheet.get();
             if (sheet && sheet->kind == Model::SheetKind::Kind::endOfMeeting &&
                 held->live().state() != Model::LiveState::paused)
-                held->closeSheet();
+                held->navigation().closeSheet();
         },
         Qt::QueuedConnection);
 }

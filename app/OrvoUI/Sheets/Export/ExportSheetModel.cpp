@@ -2,6 +2,7 @@
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/PDF/MeetingPDF.h"
@@ -159,7 +160,7 @@ void ExportSheetModel::following(const std::shared_ptr<AppModel>& model) {
 std::optional<Meeting> ExportSheetModel::meeting() const {
     const auto model = held();
     if (!model) return std::nullopt;
-    const Model::Screen& screen = model->screen.get();
+    const Model::Screen& screen = model->navigation().screen.get();
     std::optional<std::string> id;
     if (screen.kind == Model::Screen::Kind::detail)
         id = screen.meetingID;
@@ -323,7 +324,7 @@ void ExportSheetModel::toggleOption(const QString& name) {
 
 void ExportSheetModel::close() {
     pending_.reset();
-    if (const auto model = held()) model->closeSheet();
+    if (const auto model = held()) model->navigation().closeSheet();
 }
 
 void ExportSheetModel::exportMeeting() {
@@ -346,7 +347,7 @@ void ExportSheetModel::exportMeeting() {
 
 void ExportSheetModel::copyOut(AppModel& model, const std::string& text) {
     if (clipboard_) clipboard_->setPlainText(qml(text));
-    model.closeSheet();
+    model.navigation().closeSheet();
     model.toasts().showToast("Copied to the clipboard");
     trackUsage(model, format_, true);
 }
@@ -420,7 +421,7 @@ void ExportSheetModel::saveChosen(const QUrl& url) {
         failed(*reason);
         return;
     }
-    model->closeSheet();
+    model->navigation().closeSheet();
     model->toasts().showToast("Exported " + QFileInfo(*path).fileName().toStdString());
     trackUsage(*model, saving.format, false);
 }

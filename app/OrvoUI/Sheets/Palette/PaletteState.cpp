@@ -1,4 +1,5 @@
 #include "OrvoUI/Sheets/Palette/PaletteState.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 
 #include <algorithm>
 
@@ -56,8 +57,8 @@ void PaletteState::follow() {
 
 void PaletteState::rebuild() {
     const auto held = model();
-    const bool shown =
-        held && held->sheet.get() && held->sheet.get()->kind == Model::SheetKind::Kind::palette;
+    const bool shown = held && held->navigation().sheet.get() &&
+                       held->navigation().sheet.get()->kind == Model::SheetKind::Kind::palette;
     std::vector<PaletteCommand> list;
     if (held) {
         list = moving_ ? PaletteCommands::folderCommands(*held, *moving_)
@@ -135,7 +136,7 @@ void PaletteState::escape() {
         setMoving(std::nullopt);
         return;
     }
-    if (const auto held = model()) held->closeSheet();
+    if (const auto held = model()) held->navigation().closeSheet();
 }
 
 double PaletteState::cardWidth(double contentWidth) {

@@ -6,6 +6,7 @@
 #include "OrvoUI/Sheets/Export/ExportSheetModel.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/CountFormat.h"
@@ -91,7 +92,7 @@ struct ExportRig {
         item.task = "Send the notes";
         item.meetingID = "m1";
         testing.store->addActionItem(item);
-        testing.model->sheet.set(SheetKind::of(SheetKind::Kind::export_));
+        testing.model->navigation().sheet.set(SheetKind::of(SheetKind::Kind::export_));
         sheet = std::make_unique<ExportSheetModel>(testing.model);
         sheet->setClipboard(clipboard);
         sheet->setSaveDialog(dialog);
@@ -116,7 +117,7 @@ struct ExportRig {
             .value_or("(none)");
     }
     std::string toast() const { return testing.model->toasts().toast().value_or(""); }
-    bool sheetOpen() const { return testing.model->sheet.get().has_value(); }
+    bool sheetOpen() const { return testing.model->navigation().sheet.get().has_value(); }
 
     Model::ContractKit::AppModelTesting testing;
     std::shared_ptr<RecordingClipboard> clipboard = std::make_shared<RecordingClipboard>();

@@ -8,6 +8,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/MeetingExport.h"
@@ -58,7 +59,8 @@ struct ExportSheetRig {
         item.task = "Send the notes";
         item.meetingID = "m1";
         testing.store->addActionItem(item);
-        testing.model->sheet.set(Model::SheetKind::of(Model::SheetKind::Kind::export_));
+        testing.model->navigation().sheet.set(
+            Model::SheetKind::of(Model::SheetKind::Kind::export_));
         App::AppBridge::install(harness.engine(), bridge);
     }
 
@@ -226,7 +228,7 @@ TEST(ExportSheet, CarriesItsIdentifiersInBothStates) {
         EXPECT_EQ(rig.harness.findItem(QStringLiteral("export.option.paragraphs")), nullptr);
         // Escape closes it from wherever the focus is.
         rig.harness.key(Qt::Key_Escape);
-        EXPECT_FALSE(rig.testing.model->sheet.get().has_value());
+        EXPECT_FALSE(rig.testing.model->navigation().sheet.get().has_value());
     }
     {
         ExportSheetRig rig(Screen{Screen::Kind::home});
@@ -238,7 +240,7 @@ TEST(ExportSheet, CarriesItsIdentifiersInBothStates) {
         EXPECT_FALSE(rig.harness.findItem(QStringLiteral("export.main"))->isVisible());
         EXPECT_EQ(rig.focused(), QStringLiteral("export.close"));
         rig.harness.key(Qt::Key_Space);
-        EXPECT_FALSE(rig.testing.model->sheet.get().has_value());
+        EXPECT_FALSE(rig.testing.model->navigation().sheet.get().has_value());
     }
 }
 
@@ -295,7 +297,7 @@ TEST(ExportSheet, TheKeyboardWalksEveryControlAndReturnExports) {
               Model::MeetingExport::render(Model::ExportFormat::markdown, "m1", *rig.testing.store,
                                            rig.model->renderingOptions())
                   .value_or("(none)"));
-    EXPECT_FALSE(rig.testing.model->sheet.get().has_value());
+    EXPECT_FALSE(rig.testing.model->navigation().sheet.get().has_value());
     EXPECT_EQ(rig.testing.model->toasts().toast().value_or(""), "Copied to the clipboard");
 }
 
@@ -355,7 +357,7 @@ TEST(ExportSheet, TheFileDialogSavesUnderExportOffersOneFilterAndCancelsQuietly)
               QStringLiteral("Quarterly planning with the design team.txt"));
     QMetaObject::invokeMethod(dialog, "reject");
     rig.harness.settle();
-    EXPECT_TRUE(rig.testing.model->sheet.get().has_value());
+    EXPECT_TRUE(rig.testing.model->navigation().sheet.get().has_value());
     EXPECT_EQ(rig.testing.model->toasts().toast().value_or(""), "");
 }
 

@@ -7,6 +7,7 @@
 
 #include "SheetRig.h"
 
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/SheetKind.h"
 #include "testing/TemporaryFolder.h"
@@ -38,7 +39,8 @@ struct ImportSheetRig {
         testing.store->setGlossary({{"Alpha", "Term", "a", "", "EN|VI", "2"},
                                     {"Beta", "Term", "b", "Second letter", "EN", "1"},
                                     {"Same", "Term", "s", "", "EN", "0"}});
-        testing.model->sheet.set(Model::SheetKind::of(Model::SheetKind::Kind::glossaryImport));
+        testing.model->navigation().sheet.set(
+            Model::SheetKind::of(Model::SheetKind::Kind::glossaryImport));
         harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);
         const QByteArray scene = QStringLiteral(R"(
@@ -89,7 +91,7 @@ struct ImportSheetRig {
         testing.executor.releaseBackground();
         turn();
     }
-    bool open() const { return testing.model->sheet.get().has_value(); }
+    bool open() const { return testing.model->navigation().sheet.get().has_value(); }
 };
 
 std::string writeGlossaryFile(const std::filesystem::path& folder, const std::string& name,

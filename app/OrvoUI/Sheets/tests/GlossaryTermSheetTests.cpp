@@ -7,6 +7,7 @@
 
 #include "SheetRig.h"
 
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/SheetKind.h"
 
@@ -38,14 +39,14 @@ QString termSheet(const char* editing = nullptr) {
 struct TermSheetRig : SheetRig {
     explicit TermSheetRig(std::vector<GlossaryTerm> glossary = {}) : SheetRig(false) {
         testing.store->setGlossary(std::move(glossary));
-        testing.model->sheet.set(Model::SheetKind::glossaryTerm(std::nullopt));
+        testing.model->navigation().sheet.set(Model::SheetKind::glossaryTerm(std::nullopt));
     }
     QObject* draft() const {
         QObject* sheet = harness.find("glossary.sheet");
         return sheet ? sheet->property("draft").value<QObject*>() : nullptr;
     }
     QString problem() const { return draft()->property("problem").toString(); }
-    bool open() const { return testing.model->sheet.get().has_value(); }
+    bool open() const { return testing.model->navigation().sheet.get().has_value(); }
     void focusField(const char* name) {
         harness.findItem(QString::fromLatin1(name))->forceActiveFocus();
         harness.settle();

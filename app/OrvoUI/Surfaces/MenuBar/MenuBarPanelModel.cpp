@@ -1,6 +1,7 @@
 #include "OrvoUI/Surfaces/MenuBar/MenuBarPanelModel.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/Icon.h"
 #include "OrvoUI/Model/RawValues.h"
@@ -57,7 +58,7 @@ MenuBarContent menuBarContent(const AppModel& model) {
     const auto& meetings = *library;
     for (std::size_t i = 0; i < meetings.size() && i < 3; ++i)
         content.recent.push_back({meetings[i].id, meetings[i].title, meetings[i].duration});
-    content.overlayShown = model.overlay.get().has_value();
+    content.overlayShown = model.navigation().overlay.get().has_value();
     content.aiOn = model.aiEnabled(model.currentAITarget());
     return content;
 }
@@ -141,10 +142,10 @@ void MenuBarPanelModel::stop() {
 
 void MenuBarPanelModel::toggleOverlay() {
     if (const auto model = held()) {
-        if (model->overlay.get()) {
-            model->overlay.set(std::nullopt);
+        if (model->navigation().overlay.get()) {
+            model->navigation().overlay.set(std::nullopt);
         } else {
-            model->overlay.set(Model::OverlayMode::standard);
+            model->navigation().overlay.set(Model::OverlayMode::standard);
         }
     }
     dismiss();
@@ -174,7 +175,7 @@ void MenuBarPanelModel::changeAI() {
 void MenuBarPanelModel::openSettings() {
     if (held()) {
         bringForward();
-        if (const auto model = held()) model->openSettings(std::nullopt);
+        if (const auto model = held()) model->navigation().openSettings(std::nullopt);
     }
     dismiss();
 }
@@ -186,7 +187,8 @@ void MenuBarPanelModel::quit() {
 
 void MenuBarPanelModel::openMeeting(const QString& meetingID) {
     if (const auto model = held())
-        model->go(Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::summary));
+        model->navigation().go(
+            Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::summary));
     dismiss();
 }
 

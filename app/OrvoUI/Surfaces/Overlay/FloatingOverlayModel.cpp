@@ -2,6 +2,7 @@
 
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/Icon.h"
 #include "OrvoUI/Model/RawValues.h"
@@ -209,7 +210,7 @@ QString FloatingOverlayModel::sampleAnswer() {
 }
 
 void FloatingOverlayModel::setMode(OverlayMode mode) {
-    if (const auto model = held()) model->overlay.set(mode);
+    if (const auto model = held()) model->navigation().overlay.set(mode);
 }
 
 void FloatingOverlayModel::expand() {
@@ -235,8 +236,8 @@ void FloatingOverlayModel::stop() {
 void FloatingOverlayModel::openMainWindow() {
     const auto model = held();
     if (!model) return;
-    if (model->overlay.get()) model->overlay.set(std::nullopt);
-    model->go(Model::Screen{Model::Screen::Kind::live});
+    if (model->navigation().overlay.get()) model->navigation().overlay.set(std::nullopt);
+    model->navigation().go(Model::Screen{Model::Screen::Kind::live});
 }
 
 void FloatingOverlayModel::askMiss(AppModel& model) {
@@ -275,8 +276,8 @@ void FloatingOverlayModel::openCitation(int index) {
     const auto model = held();
     if (!model || index < 0 || index >= static_cast<int>(content_.citations.size())) return;
     const OverlayCitation cite = content_.citations[static_cast<std::size_t>(index)];
-    if (model->overlay.get()) model->overlay.set(std::nullopt);
-    model->go(Model::Screen{Model::Screen::Kind::live});
+    if (model->navigation().overlay.get()) model->navigation().overlay.set(std::nullopt);
+    model->navigation().go(Model::Screen{Model::Screen::Kind::live});
     model->openCitation(Model::Citation(cite.lineID, cite.time, cite.meetingID), true);
 }
 

@@ -8,6 +8,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/SoundSettings.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ScriptedAccountService.h"
@@ -197,7 +198,7 @@ TEST(SettingsScreen, WidthPicksTheLayoutAndKeepsTheTab) {
     EXPECT_FALSE(rig.view()->property("narrow").toBool());
     EXPECT_EQ(rig.named("settings.title").size(), 1u);
     EXPECT_EQ(rig.viewModel()->tab(), "storage");
-    EXPECT_EQ(rig.testing.model->settingsTab.get(), Model::SettingsTab::storage);
+    EXPECT_EQ(rig.testing.model->navigation().settingsTab.get(), Model::SettingsTab::storage);
     rig.setWidth(500);
     EXPECT_EQ(rig.viewModel()->tab(), "storage");
 }
@@ -220,7 +221,7 @@ TEST(SettingsScreen, RealModeListsTwelveTabsAndSampleModeFourteen) {
 
 TEST(SettingsScreen, AnUnlistedTabFromOutsideFillsThePaneWithNothingSelected) {
     SettingsRig rig(900);
-    rig.testing.model->settingsTab.set(Model::SettingsTab::integrations);
+    rig.testing.model->navigation().settingsTab.set(Model::SettingsTab::integrations);
     rig.settle();
     EXPECT_TRUE(rig.hasRow("No integrations yet"));
     for (auto* tab : rig.named("settings.pane.")) {
@@ -233,10 +234,10 @@ TEST(SettingsScreen, BackOnlyWithAModelOnTheSettingsScreen) {
         SettingsRig rig(900);
         auto* back = rig.one("settings.back");
         ASSERT_TRUE(back);
-        rig.testing.model->settingsTab.set(Model::SettingsTab::about);
+        rig.testing.model->navigation().settingsTab.set(Model::SettingsTab::about);
         rig.harness.click(back);
         rig.settle();
-        EXPECT_NE(rig.testing.model->screen.get().kind, Model::Screen::Kind::settings);
+        EXPECT_NE(rig.testing.model->navigation().screen.get().kind, Model::Screen::Kind::settings);
     }
     {
         // Elsewhere the model's tab is not the view's.
@@ -245,7 +246,7 @@ TEST(SettingsScreen, BackOnlyWithAModelOnTheSettingsScreen) {
         rig.viewModel()->selectTab("privacy");
         rig.settle();
         EXPECT_EQ(rig.viewModel()->tab(), "privacy");
-        EXPECT_EQ(rig.testing.model->settingsTab.get(), Model::SettingsTab::general);
+        EXPECT_EQ(rig.testing.model->navigation().settingsTab.get(), Model::SettingsTab::general);
     }
     SettingsRig bare(900, settingsOptions(true), false);
     EXPECT_FALSE(bare.one("settings.back"));
@@ -513,7 +514,7 @@ TEST(SettingsScreen, TheMainWindowShowsItAndBackLeavesIt) {
         })");
     ASSERT_NE(root, nullptr);
     harness.settle();
-    testing.model->openSettings(Model::SettingsTab::privacy);
+    testing.model->navigation().openSettings(Model::SettingsTab::privacy);
     harness.settle();
     testing.executor.runQueued();
     harness.settle();
@@ -526,7 +527,7 @@ TEST(SettingsScreen, TheMainWindowShowsItAndBackLeavesIt) {
     harness.settle();
     testing.executor.runQueued();
     harness.settle();
-    EXPECT_NE(testing.model->screen.get().kind, Model::Screen::Kind::settings);
+    EXPECT_NE(testing.model->navigation().screen.get().kind, Model::Screen::Kind::settings);
 }
 
 TEST(SettingsSoundSettings, ExactProgramsNoShellAndTheToast) {

@@ -3,6 +3,7 @@
 // citations opens that line of the meeting.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Mermaid/MermaidDiagramState.h"
 #include "OrvoUI/Screens/WebSummary/WebSummaryHost.h"
@@ -129,7 +130,8 @@ TEST(DetailWebSummaryWeb, AStoredPageShowsAndACitationClickOpensItsLine) {
 
     evaluate(QStringLiteral("document.querySelector('cite').click()"));
     EXPECT_TRUE(settle([&] { return rig.model->playingLineID.get() == "l2"; }));
-    EXPECT_EQ(rig.model->screen.get(), Model::Screen::detail("m1", Model::DetailTab::transcript));
+    EXPECT_EQ(rig.model->navigation().screen.get(),
+              Model::Screen::detail("m1", Model::DetailTab::transcript));
 }
 
 }  // namespace
