@@ -38,6 +38,7 @@
 #include "OrvoEngine/EngineModule.h"
 #include "OrvoStore/SQLite/StoreError.h"
 #include "OrvoStore/SampleDataImporter.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
@@ -957,10 +958,10 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
 
     // 33. The panels keep the widths the user gave them.
     if (!options.uiTesting) {
-        if (auto widths = settings->numberMap(AppModel::panelWidthsKey))
-            model->panelWidths.set(std::move(*widths));
+        if (auto widths = settings->numberMap(AppModelLayout::panelWidthsKey))
+            model->layout().panelWidths.set(std::move(*widths));
         model->hooks.onPanelWidthsChange = [settings](const std::map<std::string, double>& widths) {
-            settings->setNumberMap(AppModel::panelWidthsKey, widths);
+            settings->setNumberMap(AppModelLayout::panelWidthsKey, widths);
         };
     }
 

@@ -6,6 +6,7 @@
 #include "OrvoUI/App/Window/RootLayout.h"
 #include "OrvoUI/DesignSystem/BrandImages.h"
 #include "OrvoUI/DesignSystem/Environment.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/SampleMeetingStore.h"
 #include "OrvoUI/Surfaces/Overlay/OverlayAnchorView.h"
@@ -279,10 +280,10 @@ void AppShell::showUIScale(OrvoUI::DesignSystem::Environment& environment) {
         if (!held || !target) return;
         // Restored settings can hold anything; the views stay within the
         // scale's bounds.
-        const double scale = held->uiScale.get();
+        const double scale = held->layout().uiScale.get();
         auto overrides = target->overrides();
-        overrides.uiScale = std::isfinite(scale) ? std::clamp(scale, AppModel::uiScaleMinimum,
-                                                              AppModel::uiScaleMaximum)
+        overrides.uiScale = std::isfinite(scale) ? std::clamp(scale, AppModelLayout::uiScaleMinimum,
+                                                              AppModelLayout::uiScaleMaximum)
                                                  : 1.0;
         target->setOverrides(overrides);
     };

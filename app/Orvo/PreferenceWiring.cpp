@@ -5,6 +5,7 @@
 
 #include "Log/Log.h"
 #include "OrvoCapture/LinuxDeviceStatus.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AudioRetention.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
@@ -169,12 +170,12 @@ std::vector<Row> layoutRows() {
              };
          }},
         {[](AppModel& model, Settings& settings, bool) {
-             const double scale = settings.number(AppModel::uiScaleKey).value_or(0);
-             model.uiScale.set(scale > 0 ? scale : 1.0);
+             const double scale = settings.number(AppModelLayout::uiScaleKey).value_or(0);
+             model.layout().uiScale.set(scale > 0 ? scale : 1.0);
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
              model.hooks.onUIScaleChange = [settings](double scale) {
-                 settings->setNumber(AppModel::uiScaleKey, scale);
+                 settings->setNumber(AppModelLayout::uiScaleKey, scale);
              };
          }},
     };

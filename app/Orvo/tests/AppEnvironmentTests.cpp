@@ -25,6 +25,7 @@
 #include "OrvoEngine/Module/LibtorchEngine.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "OrvoStore/SQLite/StoreError.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
@@ -408,7 +409,7 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
                       c.backend || c.environment.contains("ORVO_UITEST"));
             // UI tests start from the default widths and keep none.
             const bool uiTest = c.environment.contains("ORVO_UITEST");
-            EXPECT_EQ(model->panelWidths.get(),
+            EXPECT_EQ(model->layout().panelWidths.get(),
                       (onboarded && !uiTest ? widths : std::map<std::string, double>{}));
             EXPECT_EQ(static_cast<bool>(model->hooks.onPanelWidthsChange), !uiTest);
             // So does the sidebar's outline; a change is written at once.
@@ -1876,7 +1877,7 @@ TEST(AppEnvironment, ARunLoadsTheSettingsAndCleansTheAppsOwnDataFolder) {
     const auto model =
         environment.makeModel({{"ORVO_STORE_ROOT", (factories.folder.path() / "custom").string()}},
                               settings, dependencies);
-    EXPECT_DOUBLE_EQ(model->uiScale.get(), 1.2);
+    EXPECT_DOUBLE_EQ(model->layout().uiScale.get(), 1.2);
     EXPECT_EQ(model->audioRetention.get(), AudioRetention::month);
     EXPECT_TRUE(model->hooks.cleanUpAudio);
     EXPECT_TRUE(model->hooks.cleanUpModels);
@@ -1994,7 +1995,7 @@ TEST(AppEnvironment, TheChoicesKeptBetweenRunsComeBackAndEachChangeIsWrittenByIt
     const auto model = environment.makeModel({}, settings, factories.dependencies());
     executor.drain();
 
-    EXPECT_TRUE(model->panelWidths.get().empty()) << "a width that is no number was taken";
+    EXPECT_TRUE(model->layout().panelWidths.get().empty()) << "a width that is no number was taken";
     EXPECT_EQ(model->agent().roots(),
               (std::vector<std::filesystem::path>{"/srv/notes", "/srv/specs"}));
     EXPECT_EQ(model->agent().mode(), AgentApprovalMode::manual);

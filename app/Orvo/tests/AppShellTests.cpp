@@ -4,6 +4,7 @@
 #include "OrvoUI/App/OrvoCommands.h"
 
 #include "OrvoUI/DesignSystem/Environment.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleData.h"
@@ -565,7 +566,7 @@ TEST(AppShell, TheMainWindowShowsTheRootViewWithTheAppsRoutes) {
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("sidebar")), nullptr);
     // The registered screens and the sidebar's outline (in the full column)
     // are the app's views.
-    rig.testing->sidebarOverride.set(OrvoUI::Model::SidebarMode::full);
+    rig.testing->layout().sidebarOverride.set(OrvoUI::Model::SidebarMode::full);
     rig.harness.settle();
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("sidebar.library.all")), nullptr);
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("sidebar.folders.new")), nullptr);
@@ -598,7 +599,7 @@ TEST(AppShell, TheViewsScaleFollowsTheModelWithinItsBounds) {
     for (const Case& c : {Case{1.2, 1.2}, Case{5, 1.3}, Case{0.1, 0.8},
                           Case{std::numeric_limits<double>::quiet_NaN(), 1.0}}) {
         SCOPED_TRACE(c.model);
-        rig.testing->uiScale.set(c.model);
+        rig.testing->layout().uiScale.set(c.model);
         rig.harness.settle();
         EXPECT_DOUBLE_EQ(environment.uiScale(), c.shown);
     }

@@ -12,6 +12,7 @@
 #include "OrvoEngine/EngineModule.h"
 #include "OrvoEngine/Module/LibtorchEngine.h"
 
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ModelResidency.h"
@@ -232,7 +233,7 @@ std::vector<KeyCase> keyCases() {
              return std::string(platform::rawValue(m.navigation().meetingsLayout.get()));
          },
          "list", true, std::string("grid"), std::string("compact"), "compact"},
-        {"OrvoUIScale", [](const AppModel& m) { return std::to_string(m.uiScale.get()); },
+        {"OrvoUIScale", [](const AppModel& m) { return std::to_string(m.layout().uiScale.get()); },
          std::to_string(1.0), std::string("1.2"), -0.5, 1.2, std::to_string(1.2)},
         {"OrvoKeepSpeechModelsLoaded",
          [](const AppModel& m) { return onOff(m.keepSpeechModelsLoaded()); }, "true",
@@ -297,7 +298,7 @@ TEST(PreferenceWiring, AFirstLaunchGetsTheDefaults) {
     EXPECT_EQ(m.webSummaryLayout.get(), WebSummaryLayout::report);
     EXPECT_EQ(m.navigation().meetingsLayout.get(), MeetingsLayout::list);
     EXPECT_EQ(m.sidebarOutline.get(), SidebarOutlineState::saved(MemorySettings()));
-    EXPECT_DOUBLE_EQ(m.uiScale.get(), 1.0);
+    EXPECT_DOUBLE_EQ(m.layout().uiScale.get(), 1.0);
     EXPECT_EQ(m.audioRetention.get(), AudioRetention::forever_);
     EXPECT_TRUE(rig.settings->writes.empty());
 }
@@ -390,7 +391,7 @@ TEST(PreferenceWiring, EachChangeWritesItsOwnKeys) {
         {"meetings layout",
          [](AppModel& m) { m.navigation().meetingsLayout.set(MeetingsLayout::cards); },
          {"OrvoMeetingsLayout:string"}},
-        {"ui scale", [](AppModel& m) { m.uiScale.set(1.2); }, {"OrvoUIScale:double"}},
+        {"ui scale", [](AppModel& m) { m.layout().uiScale.set(1.2); }, {"OrvoUIScale:double"}},
         {"keep speech models",
          [](AppModel& m) { m.setKeepSpeechModelsLoaded(false); },
          {"OrvoKeepSpeechModelsLoaded:bool"}},
@@ -489,14 +490,14 @@ TEST(PreferenceWiring, UITestsTakeFixedValuesAndWriteNothing) {
     EXPECT_EQ(m.translationDestination.get(), TranslationDestination::japanese);
     EXPECT_TRUE(m.navigation().workspaceExpanded.get());
     EXPECT_EQ(m.navigation().meetingsLayout.get(), MeetingsLayout::list);
-    EXPECT_DOUBLE_EQ(m.uiScale.get(), 1.0);
+    EXPECT_DOUBLE_EQ(m.layout().uiScale.get(), 1.0);
     EXPECT_EQ(m.audioRetention.get(), AudioRetention::forever_);
 
     rig.rig->groupTranscriptParagraphs.set(false);
     rig.rig->agentEnabled.set(true);
     rig.rig->audioRetention.set(AudioRetention::week);
     rig.rig->setCaptureSources(CaptureSources::microphoneOnly());
-    rig.rig->uiScale.set(1.1);
+    rig.rig->layout().uiScale.set(1.1);
     EXPECT_TRUE(rig.settings->writes.empty());
 }
 

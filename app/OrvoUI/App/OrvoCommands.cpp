@@ -1,6 +1,7 @@
 #include "OrvoUI/App/OrvoCommands.h"
 
 #include "OrvoUI/DesignSystem/ShortcutHint.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/NavSection.h"
 
@@ -15,6 +16,7 @@ namespace OrvoUI::App {
 namespace {
 
 using Model::AppModel;
+using Model::AppModelLayout;
 using Model::DetailTab;
 using Model::LiveState;
 using Model::NavSection;
@@ -297,7 +299,7 @@ std::vector<CommandItem> OrvoCommands::table() const {
     };
     using C = CommandID;
     const LiveState state = model->live().state();
-    const double scale = model->uiScale.get();
+    const double scale = model->layout().uiScale.get();
     std::vector<CommandItem> items;
     const auto add = [&](C id, std::string title, bool enabled, std::function<void()> action) {
         const Placement& at = placement(id);
@@ -323,8 +325,8 @@ std::vector<CommandItem> OrvoCommands::table() const {
     add(C::copy, "Copy", editTarget_.can(Edit::copy), edit(Edit::copy));
     add(C::paste, "Paste", editTarget_.can(Edit::paste), edit(Edit::paste));
     add(C::selectAll, "Select All", editTarget_.can(Edit::selectAll), edit(Edit::selectAll));
-    add(C::find, "Find", model->canFindInTranscript(),
-        with([](AppModel& m) { m.findInTranscript(); }));
+    add(C::find, "Find", model->layout().canFindInTranscript(),
+        with([](AppModel& m) { m.layout().findInTranscript(); }));
 
     add(C::toggleRecording, state == LiveState::recording ? "Stop Recording" : "Start Recording",
         true, with([](AppModel& m) { m.toggleRecording(Model::RecordingTrigger::shortcut); }));
@@ -344,25 +346,25 @@ std::vector<CommandItem> OrvoCommands::table() const {
     add(C::commandPalette, "Command Palette", true,
         with([](AppModel& m) { m.navigation().togglePalette(); }));
 
-    add(C::increaseUIScale, "Increase UI Scale", !(scale >= AppModel::uiScaleMaximum),
-        with([](AppModel& m) { m.adjustUIScale(AppModel::uiScaleStep); }));
-    add(C::decreaseUIScale, "Decrease UI Scale", !(scale <= AppModel::uiScaleMinimum),
-        with([](AppModel& m) { m.adjustUIScale(-AppModel::uiScaleStep); }));
+    add(C::increaseUIScale, "Increase UI Scale", !(scale >= AppModelLayout::uiScaleMaximum),
+        with([](AppModel& m) { m.layout().adjustUIScale(AppModelLayout::uiScaleStep); }));
+    add(C::decreaseUIScale, "Decrease UI Scale", !(scale <= AppModelLayout::uiScaleMinimum),
+        with([](AppModel& m) { m.layout().adjustUIScale(-AppModelLayout::uiScaleStep); }));
     add(C::toggleSidebar, "Toggle Sidebar", true,
-        with([](AppModel& m) { m.toggleSidebar(m.sizeClass.get()); }));
+        with([](AppModel& m) { m.layout().toggleSidebar(m.layout().sizeClass.get()); }));
     add(C::toggleInspector, "Toggle Inspector", true,
-        with([](AppModel& m) { m.toggleInspector(); }));
+        with([](AppModel& m) { m.layout().toggleInspector(); }));
     add(C::back, "Back", model->navigation().canGoBack(),
         with([](AppModel& m) { m.navigation().back(); }));
     add(C::forward, "Forward", model->navigation().canGoForward(),
         with([](AppModel& m) { m.navigation().forward(); }));
     add(C::search, "Search", true,
         with([](AppModel& m) { m.navigation().go({Model::Screen::Kind::search}); }));
-    const bool scrolls = model->canScrollTranscript();
+    const bool scrolls = model->layout().canScrollTranscript();
     add(C::scrollToTop, "Scroll to Top", scrolls,
-        with([](AppModel& m) { m.scrollTranscript(Model::ScrollRequest::Edge::top); }));
+        with([](AppModel& m) { m.layout().scrollTranscript(Model::ScrollRequest::Edge::top); }));
     add(C::scrollToBottom, "Scroll to Bottom", scrolls,
-        with([](AppModel& m) { m.scrollTranscript(Model::ScrollRequest::Edge::bottom); }));
+        with([](AppModel& m) { m.layout().scrollTranscript(Model::ScrollRequest::Edge::bottom); }));
     for (const auto& [id, section] : sectionCommands) {
         add(id, std::string(Model::label(section)), true, with([section = section](AppModel& m) {
                 // The whole library, whatever workspace was chosen.
@@ -385,7 +387,7 @@ std::vector<CommandItem> OrvoCommands::table() const {
     // change the table follows.
     const Model::Screen& shown = model->navigation().screen.get();
     const bool plays = shown.kind == Model::Screen::Kind::detail &&
-                       (shown.tab == DetailTab::transcript || model->inspectorOpen());
+                       (shown.tab == DetailTab::transcript || model->layout().inspectorOpen());
     const auto player = [&](std::function<void(AppModel&, const std::string&)> body) {
         return with([body = std::move(body)](AppModel& m) {
             const Model::Screen& now = m.navigation().screen.get();

@@ -1,5 +1,6 @@
 #include "OrvoUI/Model/AppModel.h"
 
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 
@@ -38,6 +39,7 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
       agent_(std::make_unique<AgentSession>(environment_.executor)),
       toasts_(std::make_unique<AppModelToasts>(*this)),
       navigation_(std::make_unique<AppModelNavigation>(*this, std::move(start))),
+      layout_(std::make_unique<AppModelLayout>(*this)),
       analytics_(OrvoAnalytics::NoAnalytics::shared()) {
     assertMainThread();
     if (!store_ || !live_ || !ask_ || !account_ || !updater_ || !device_) {
@@ -94,7 +96,7 @@ void AppModel::installHooks() {
     });
     tellChanges(sidebarOutline, hooks.onSidebarOutlineChange);
     navigation_->installHooks(hooks);
-    tellChanges(uiScale, hooks.onUIScaleChange);
+    layout_->installHooks(hooks);
     tellChanges(groupTranscriptParagraphs, hooks.onGroupParagraphsChange);
     tellChanges(shareDiagnostics, hooks.onShareDiagnosticsChange);
     tellChanges(audioRetention, hooks.onAudioRetentionChange);

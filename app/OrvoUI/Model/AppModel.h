@@ -15,7 +15,7 @@
 //   they do nothing. Releasing it cancels no task and calls no callback.
 // The operations of each area live in AppModel<Area>.cpp. An area split out
 // of the model is a class of its own in AppModel<Area>.h, reached through
-// the model (`model.toasts()`, `model.navigation()`): it owns its fields and
+// the model (`model.toasts()`, `model.navigation()`, `model.layout()`): it owns its fields and
 // operations, and its fields announce through this model's `changed(topic)`.
 
 #include "OrvoUI/Model/AIAccessRequest.h"
@@ -101,6 +101,7 @@
 
 namespace OrvoUI::Model {
 
+class AppModelLayout;
 class AppModelNavigation;
 class AppModelToasts;
 
@@ -165,8 +166,6 @@ class AppModel final : public QObject,
     // Whether new recordings start with AI on; a change is told to
     // onNewMeetingsAIChange.
     Observed<AppModel, bool> newMeetingsAIOn{*this, Topic::newMeetingsAIOn, false};
-    Observed<AppModel, std::optional<TranscriptReveal>, Announce::always> transcriptReveal{
-        *this, Topic::transcriptReveal};
     // By translation key: summary translations under way, and failed ones
     // kept for the next run to resume (AppModelSummaryTranslation.cpp).
     Observed<AppModel, std::map<std::string, SummaryTranslationDraft>, Announce::always>
@@ -339,81 +338,9 @@ class AppModel final : public QObject,
     // sheet and the overlay.
     AppModelNavigation& navigation() const { return *navigation_; }
 
-    // Window layout (AppModelLayout.cpp): how the sidebar shows per width
-    // class, the open inspectors and the panels' widths, the interface scale
-    // and the one-shot transcript requests (with `transcriptReveal` above).
-    // Nothing here fails: a width is clamped into its panel's range and
-    // adjustUIScale keeps the scale within its bounds.
-    using ScrollRequest = OrvoUI::Model::ScrollRequest;
-    static constexpr std::string_view uiScaleKey = "OrvoUIScale";
-    static constexpr std::string_view panelWidthsKey = "OrvoPanelWidths";
-    static constexpr double uiScaleMinimum = 0.8;
-    static constexpr double uiScaleMaximum = 1.3;
-    static constexpr double uiScaleStep = 0.1;
-    // Written by the root view from the window's width.
-    Observed<AppModel, SizeClass> sizeClass{*this, Topic::sizeClass, SizeClass::m};
-    // The user's choice for m, l and xl alike; none keeps each class's default.
-    Observed<AppModel, std::optional<SidebarMode>> sidebarOverride{*this, Topic::sidebarOverride};
-    // In xs and s, the sidebar floats over the content.
-    Observed<AppModel, bool> sidebarOverlay{*this, Topic::sidebarOverlay, false};
-    // The inspector of a detail screen's summary tab: the transcript beside it.
-    Observed<AppModel, bool> summaryTranscriptVisible{*this, Topic::summaryTranscriptVisible,
-                                                      false};
-    // Never holds the sidebar.
-    Observed<AppModel, std::set<Panel>> openInspectors{
-        *this,
-        Topic::openInspectors,
-        {Panel::liveInspector, Panel::transcriptInspector, Panel::askSources}};
-    // The user's widths by key(panel, class); only setPanelWidth with
-    // `persist` tells onPanelWidthsChange.
-    Observed<AppModel, std::map<std::string, double>> panelWidths{*this, Topic::panelWidths};
-    // Not clamped on assignment; each change is told to onUIScaleChange.
-    Observed<AppModel, double> uiScale{*this, Topic::uiScale, 1.0};
-    // The part of the playback the detail transcript shows, in fractions 0...1.
-    Observed<AppModel, std::optional<ClosedRange>> transcriptViewport{*this,
-                                                                      Topic::transcriptViewport};
-    Observed<AppModel, std::optional<ScrollRequest>> scrollRequest{*this, Topic::scrollRequest};
-    // Moves on each request to find in the transcript on screen; its find
-    // field takes the keys.
-    Observed<AppModel, std::int64_t> findRequest{*this, Topic::findRequest, 0};
-    // Not observed: the last tokens handed out.
-    std::int64_t transcriptRevealCount = 0;
-    std::int64_t scrollRequestCount = 0;
-
-    // In xs and s: full while the sidebar floats, else hidden. Wider: the
-    // override, else rail in m and full in l and xl.
-    SidebarMode sidebarMode(SizeClass inClass) const;
-    // In xs and s the floating sidebar opens or closes; wider, the override
-    // moves between full and rail.
-    void toggleSidebar(SizeClass inClass);
-    // The sidebar toggles; an inspector closes (the transcript one also
-    // beside the summary).
-    void collapsePanel(Panel panel, SizeClass inClass);
-    // The stored width as stored, else the panel's default.
-    double panelWidth(Panel panel, SizeClass inClass) const;
-    // Clamped into the panel's range and rounded to a whole point, halves
-    // away from zero; a width that is not a finite number is ignored.
-    void setPanelWidth(Panel panel, SizeClass inClass, double width, bool persist);
-    // The inspector of the screen on show: liveInspector on live, askSources
-    // on ask, the transcript beside the summary on a detail screen's summary
-    // tab, transcriptInspector everywhere else.
-    bool inspectorOpen() const;
-    void setInspectorOpen(bool open);
-    void toggleInspector();
-    // In whole tenths, within the bounds. A step that is not a finite number
-    // changes nothing; a scale that is not one counts as 1.
-    void adjustUIScale(double step);
-    int uiScalePercent() const;
-    // On live, and on a detail screen's transcript tab.
-    bool canScrollTranscript() const;
-    // Dropped without a token where no transcript can scroll.
-    void scrollTranscript(ScrollRequest::Edge edge);
-    // On any screen; the transcript views on screen act on it.
-    void revealTranscriptLine(std::string lineID);
-    // On a detail screen's transcript tab, which has a find field.
-    bool canFindInTranscript() const;
-    // Dropped where no transcript can be searched.
-    void findInTranscript();
+    // Window layout (AppModelLayout.h): the sidebar, the inspectors, the
+    // panels' widths, the interface scale and the transcript requests.
+    AppModelLayout& layout() const { return *layout_; }
 
     // Workspaces: listing, naming, deleting and reordering them, filing
     // meetings in them (by menu, command or drop), the workspace the library
@@ -1487,7 +1414,6 @@ class AppModel final : public QObject,
     std::optional<std::string> knowledgeMeetingID(const AskTurn& turn) const;
     // Applies the change to every held copy of the turn.
     void updateTurn(const AskTurn& turn, const TurnChange& change);
-    std::optional<Panel> inspectorPanel() const;
     void setSearchFolder(const std::optional<FolderScope>& scope);
 
     std::shared_ptr<MeetingStore> store_;
@@ -1502,6 +1428,7 @@ class AppModel final : public QObject,
     std::unique_ptr<AgentSession> agent_;
     std::unique_ptr<AppModelToasts> toasts_;
     std::unique_ptr<AppModelNavigation> navigation_;
+    std::unique_ptr<AppModelLayout> layout_;
     std::shared_ptr<OrvoAnalytics::AnalyticsSink> analytics_;
     TranslationCoordinator::Engine translateTexts_;
     // contextItems as last announced.

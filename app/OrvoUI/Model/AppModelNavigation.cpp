@@ -4,6 +4,7 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelHooks.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 
 namespace OrvoUI::Model {
 
@@ -26,7 +27,7 @@ void AppModelNavigation::go(Screen target) {
     forwardStack_.set(std::vector<Screen>{});
     screen.set(std::move(target));
     // A new screen leaves what floated over the old one behind.
-    model_.sidebarOverlay.set(false);
+    model_.layout().sidebarOverlay.set(false);
     model_.renamePopoverGroup.set(std::nullopt);
 }
 

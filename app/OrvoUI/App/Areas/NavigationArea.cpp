@@ -1,4 +1,5 @@
 #include "OrvoUI/App/Areas/NavigationArea.h"
+
 #include "OrvoUI/Model/AppModelNavigation.h"
 
 namespace OrvoUI::App {

@@ -1,4 +1,5 @@
 #include "OrvoUI/App/Drafts/GlossaryTermDraft.h"
+
 #include "OrvoUI/Model/AppModelNavigation.h"
 
 #include "Text/Text.h"

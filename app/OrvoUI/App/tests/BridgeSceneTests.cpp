@@ -1,4 +1,5 @@
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -86,7 +87,7 @@ TEST(BridgeScene, ButtonsReachTheModelAndBindingsFollowIt) {
 
     harness.click(harness.findItem("bigger"));
     harness.click(harness.findItem("bigger"));
-    EXPECT_DOUBLE_EQ(testing->uiScale.get(), 1.2);
+    EXPECT_DOUBLE_EQ(testing->layout().uiScale.get(), 1.2);
     EXPECT_EQ(textOf(harness, "scale"), "120 %");
     EXPECT_DOUBLE_EQ(harness.findItem("scale")->scale(), 1.2);
 

@@ -1,6 +1,7 @@
 #include "AreaSignals.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -152,7 +153,7 @@ TEST(BridgeSignals, ModelChangesGiveOneSignalEachAndEqualAssignmentsNone) {
     AppModel& model = *rig.testing;
     model.navigation().searchQuery.set(std::string("e-KYC"));
     model.navigation().searchQuery.set(std::string("e-KYC"));
-    model.uiScale.set(1.0);  // the value it has
+    model.layout().uiScale.set(1.0);  // the value it has
     model.toasts().toast();
     EXPECT_EQ(rig.spies.take(), Signals({{"navigation.searchQueryChanged", 1}}));
 
@@ -168,8 +169,8 @@ TEST(BridgeSignals, ModelChangesGiveOneSignalEachAndEqualAssignmentsNone) {
     EXPECT_EQ(rig.bridge.toast()->countdown().seconds(), 8.0);
 
     // A reveal has no equality: every request is announced.
-    model.revealTranscriptLine("l1");
-    model.revealTranscriptLine("l1");
+    model.layout().revealTranscriptLine("l1");
+    model.layout().revealTranscriptLine("l1");
     EXPECT_EQ(rig.spies.take(), Signals({{"layout.transcriptRevealChanged", 2}}));
     EXPECT_EQ(rig.bridge.layout()->transcriptReveal().token(), 2);
 }
@@ -356,10 +357,10 @@ TEST(BridgeSignals, InvokablesReachTheModel) {
     // The width class m shows the rail; the toggle takes the window's class.
     EXPECT_EQ(layout.sidebarMode(), AppEnums::SidebarMode::Rail);
     layout.toggleSidebar();
-    EXPECT_EQ(model.sidebarOverride.get(), Model::SidebarMode::full);
+    EXPECT_EQ(model.layout().sidebarOverride.get(), Model::SidebarMode::full);
     EXPECT_EQ(layout.sidebarMode(), AppEnums::SidebarMode::Full);
     layout.adjustUIScale(0.1);
-    EXPECT_DOUBLE_EQ(model.uiScale.get(), 1.1);
+    EXPECT_DOUBLE_EQ(model.layout().uiScale.get(), 1.1);
     EXPECT_EQ(layout.uiScalePercent(), 110);
     layout.setPanelWidth(AppEnums::Panel::Sidebar, 500, false);
     EXPECT_EQ(layout.panelWidth(AppEnums::Panel::Sidebar), 320);
@@ -406,7 +407,7 @@ TEST(BridgeSignals, AfterTheModelIsReleasedReadsGiveDefaultsAndCallsDoNothing) {
     BridgeRig rig;
     AppModel& model = *rig.testing;
     model.navigation().go(Model::Screen{Model::Screen::Kind::ask});
-    model.uiScale.set(1.2);
+    model.layout().uiScale.set(1.2);
     model.toasts().showToast("Saved");
     model.navigation().searchQuery.set(std::string("q"));
     rig.spies.take();

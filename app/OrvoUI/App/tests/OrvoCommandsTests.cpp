@@ -4,6 +4,7 @@
 // change.
 
 #include "OrvoUI/App/OrvoCommands.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
@@ -130,11 +131,11 @@ TEST(OrvoCommands, TitlesAndEnabledStatesFollowTheModel) {
          },
          {}},
         {"scale 0.8",
-         [](Rig& rig) { rig.testing->uiScale.set(0.8); },
+         [](Rig& rig) { rig.testing->layout().uiScale.set(0.8); },
          {{C::decreaseUIScale, "Decrease UI Scale (disabled)"}}},
-        {"scale 1.2", [](Rig& rig) { rig.testing->uiScale.set(1.2); }, {}},
+        {"scale 1.2", [](Rig& rig) { rig.testing->layout().uiScale.set(1.2); }, {}},
         {"scale 1.3",
-         [](Rig& rig) { rig.testing->uiScale.set(1.3); },
+         [](Rig& rig) { rig.testing->layout().uiScale.set(1.3); },
          {{C::increaseUIScale, "Increase UI Scale (disabled)"}}},
         {"after one navigation",
          [](Rig& rig) { rig.testing->navigation().go({ModelScreen::Kind::meetings}); },
@@ -151,19 +152,19 @@ TEST(OrvoCommands, TitlesAndEnabledStatesFollowTheModel) {
         {"summary tab with the transcript beside",
          [](Rig& rig) {
              rig.testing->navigation().screen.set(ModelScreen::detail("m1", DetailTab::summary));
-             rig.testing->setInspectorOpen(true);
+             rig.testing->layout().setInspectorOpen(true);
          },
          playing},
         {"summary tab alone",
          [](Rig& rig) {
              rig.testing->navigation().screen.set(ModelScreen::detail("m1", DetailTab::summary));
-             rig.testing->setInspectorOpen(false);
+             rig.testing->layout().setInspectorOpen(false);
          },
          {}},
         {"transcript tab",
          [](Rig& rig) {
              rig.testing->navigation().screen.set(ModelScreen::detail("m1", DetailTab::transcript));
-             rig.testing->setInspectorOpen(false);
+             rig.testing->layout().setInspectorOpen(false);
          },
          {{C::scrollToTop, "Scroll to Top"},
           {C::scrollToBottom, "Scroll to Bottom"},
@@ -250,13 +251,13 @@ TEST(OrvoCommands, EachCommandDoesWhatItsMenuItemSays) {
     EXPECT_TRUE(model.navigation().forwardStack().empty());
 
     // From 1.2 one step gives exactly 1.3, and then the step is disabled.
-    model.uiScale.set(1.2);
+    model.layout().uiScale.set(1.2);
     EXPECT_TRUE(rig.commands.trigger(C::increaseUIScale));
-    EXPECT_EQ(model.uiScale.get(), 1.3);
+    EXPECT_EQ(model.layout().uiScale.get(), 1.3);
     EXPECT_FALSE(rig.commands.trigger(C::increaseUIScale));
-    EXPECT_EQ(model.uiScale.get(), 1.3);
+    EXPECT_EQ(model.layout().uiScale.get(), 1.3);
     EXPECT_TRUE(rig.commands.trigger(C::decreaseUIScale));
-    EXPECT_EQ(model.uiScale.get(), 1.2);
+    EXPECT_EQ(model.layout().uiScale.get(), 1.2);
 
     // The palette opens over no sheet, replaces another and closes itself.
     const auto palette = ModelSheet::of(ModelSheet::Kind::palette);
@@ -357,16 +358,16 @@ TEST(OrvoCommands, ScrollRequestsOnlyWhereATranscriptScrolls) {
     AppModel& model = *rig.testing;
     model.navigation().screen.set(ModelScreen::detail("m1", DetailTab::summary));
     EXPECT_FALSE(rig.commands.trigger(C::scrollToTop));
-    EXPECT_FALSE(model.scrollRequest.get().has_value());
+    EXPECT_FALSE(model.layout().scrollRequest.get().has_value());
 
     model.navigation().screen.set({ModelScreen::Kind::live});
     EXPECT_TRUE(rig.commands.trigger(C::scrollToTop));
-    ASSERT_TRUE(model.scrollRequest.get().has_value());
-    EXPECT_EQ(model.scrollRequest.get()->edge, Model::ScrollRequest::Edge::top);
-    const auto first = model.scrollRequest.get()->token;
+    ASSERT_TRUE(model.layout().scrollRequest.get().has_value());
+    EXPECT_EQ(model.layout().scrollRequest.get()->edge, Model::ScrollRequest::Edge::top);
+    const auto first = model.layout().scrollRequest.get()->token;
     EXPECT_TRUE(rig.commands.trigger(C::scrollToBottom));
-    EXPECT_EQ(model.scrollRequest.get()->edge, Model::ScrollRequest::Edge::bottom);
-    EXPECT_NE(model.scrollRequest.get()->token, first);
+    EXPECT_EQ(model.layout().scrollRequest.get()->edge, Model::ScrollRequest::Edge::bottom);
+    EXPECT_NE(model.layout().scrollRequest.get()->token, first);
 }
 
 TEST(OrvoCommands, QuitGoesThroughTheShellsHookAndSettingsWaitForTheGate) {
@@ -557,11 +558,11 @@ TEST(OrvoCommands, HelpOpensSettingsOnItsTabsAndFindAsksTheTranscriptOnScreen) {
 
     model.navigation().screen.set(ModelScreen::detail("m1", DetailTab::summary));
     EXPECT_FALSE(rig.commands.trigger(C::find));
-    EXPECT_EQ(model.findRequest.get(), 0);
+    EXPECT_EQ(model.layout().findRequest.get(), 0);
     model.navigation().screen.set(ModelScreen::detail("m1", DetailTab::transcript));
     EXPECT_TRUE(rig.commands.trigger(C::find));
     EXPECT_TRUE(rig.commands.trigger(C::find));
-    EXPECT_EQ(model.findRequest.get(), 2);
+    EXPECT_EQ(model.layout().findRequest.get(), 2);
 }
 
 TEST(OrvoCommands, ThePlayerKeysRunUnmodifiedOnTheMeetingOnScreen) {

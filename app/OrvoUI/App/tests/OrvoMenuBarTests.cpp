@@ -7,6 +7,7 @@
 // the player's keys, which a text field or a focused button keeps.
 
 #include "OrvoUI/App/OrvoCommands.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -202,30 +203,30 @@ TEST(OrvoMenuBar, CtrlUpScrollsTheLiveTranscriptAndNotTheSummaryTab) {
     rig.harness.settle();
     EXPECT_FALSE(rig.enabled("scrollToTop"));
     rig.press(rig.main, Qt::Key_Up, Qt::ControlModifier);
-    EXPECT_FALSE(rig.testing->scrollRequest.get().has_value());
+    EXPECT_FALSE(rig.testing->layout().scrollRequest.get().has_value());
 
     rig.testing->navigation().screen.set({ModelScreen::Kind::live});
     rig.harness.settle();
     EXPECT_TRUE(rig.enabled("scrollToTop"));
     rig.press(rig.main, Qt::Key_Up, Qt::ControlModifier);
-    ASSERT_TRUE(rig.testing->scrollRequest.get().has_value());
-    EXPECT_EQ(rig.testing->scrollRequest.get()->edge, Model::ScrollRequest::Edge::top);
+    ASSERT_TRUE(rig.testing->layout().scrollRequest.get().has_value());
+    EXPECT_EQ(rig.testing->layout().scrollRequest.get()->edge, Model::ScrollRequest::Edge::top);
     rig.press(rig.main, Qt::Key_Down, Qt::ControlModifier);
-    EXPECT_EQ(rig.testing->scrollRequest.get()->edge, Model::ScrollRequest::Edge::bottom);
+    EXPECT_EQ(rig.testing->layout().scrollRequest.get()->edge, Model::ScrollRequest::Edge::bottom);
 }
 
 TEST(OrvoMenuBar, EveryKeyOfIncreaseScalesUp) {
     MenuRig rig;
     ASSERT_NE(rig.main, nullptr);
-    rig.testing->uiScale.set(0.8);
+    rig.testing->layout().uiScale.set(0.8);
     rig.press(rig.main, Qt::Key_Plus, Qt::ControlModifier);
-    EXPECT_EQ(rig.testing->uiScale.get(), 0.9);
+    EXPECT_EQ(rig.testing->layout().uiScale.get(), 0.9);
     rig.press(rig.main, Qt::Key_Equal, Qt::ControlModifier);
-    EXPECT_EQ(rig.testing->uiScale.get(), 1.0);
+    EXPECT_EQ(rig.testing->layout().uiScale.get(), 1.0);
     rig.press(rig.main, Qt::Key_Equal, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(rig.testing->uiScale.get(), 1.1);
+    EXPECT_EQ(rig.testing->layout().uiScale.get(), 1.1);
     rig.press(rig.main, Qt::Key_Minus, Qt::ControlModifier);
-    EXPECT_EQ(rig.testing->uiScale.get(), 1.0);
+    EXPECT_EQ(rig.testing->layout().uiScale.get(), 1.0);
 }
 
 TEST(OrvoMenuBar, AnOpenMenuDrawsItsItemsInTheSchemesColours) {
@@ -458,11 +459,11 @@ TEST(OrvoMenuBar, AltArrowsWalkTheHistoryAndCtrlFFindsOnTheTranscript) {
     EXPECT_EQ(rig.testing->navigation().screen.get(), ModelScreen{ModelScreen::Kind::home});
 
     rig.press(Qt::Key_F, Qt::ControlModifier);
-    EXPECT_EQ(rig.testing->findRequest.get(), 0);
+    EXPECT_EQ(rig.testing->layout().findRequest.get(), 0);
     rig.testing->navigation().go(ModelScreen::detail("m1", Model::DetailTab::transcript));
     rig.harness.settle();
     rig.press(Qt::Key_F, Qt::ControlModifier);
-    EXPECT_EQ(rig.testing->findRequest.get(), 1);
+    EXPECT_EQ(rig.testing->layout().findRequest.get(), 1);
     EXPECT_EQ(rig.text(), QString());
 }
 

@@ -10,6 +10,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/App/Window/RootLayout.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -273,8 +274,8 @@ TEST(RootView, GateWinsOverSettingsOverOnboardingOverTheFrame) {
 
 TEST(RootView, WritesTheWidthClassOnlyWhenItChangesAndDropsTheOverlayPastS) {
     RootScene scene(760, 820);
-    EXPECT_EQ(scene.testing->sizeClass.get(), SizeClass::s);
-    scene.testing->sidebarOverlay.set(true);
+    EXPECT_EQ(scene.testing->layout().sizeClass.get(), SizeClass::s);
+    scene.testing->layout().sidebarOverlay.set(true);
     scene.settle();
     EXPECT_TRUE(scene.shows("root.floatingSidebar"));
 
@@ -282,12 +283,12 @@ TEST(RootView, WritesTheWidthClassOnlyWhenItChangesAndDropsTheOverlayPastS) {
     scene.resize(800, 820);
     scene.resize(959, 700);
     EXPECT_EQ(changes.of(Model::AppModel::Topic::sizeClass), 0u);
-    EXPECT_TRUE(scene.testing->sidebarOverlay.get());
+    EXPECT_TRUE(scene.testing->layout().sidebarOverlay.get());
 
     scene.resize(960, 700);
     EXPECT_EQ(changes.of(Model::AppModel::Topic::sizeClass), 1u);
-    EXPECT_EQ(scene.testing->sizeClass.get(), SizeClass::m);
-    EXPECT_FALSE(scene.testing->sidebarOverlay.get());
+    EXPECT_EQ(scene.testing->layout().sizeClass.get(), SizeClass::m);
+    EXPECT_FALSE(scene.testing->layout().sidebarOverlay.get());
     EXPECT_FALSE(scene.shows("root.floatingSidebar"));
     // Narrowing again does not bring the floating sidebar back.
     scene.resize(900, 700);
@@ -520,13 +521,13 @@ TEST(RootView, NarrowWindowHidesTheSidebarBehindTheControlGroup) {
 
     scene.harness.click(show);
     scene.settle();
-    EXPECT_TRUE(scene.testing->sidebarOverlay.get());
+    EXPECT_TRUE(scene.testing->layout().sidebarOverlay.get());
     EXPECT_TRUE(scene.shows("root.sidebarScrim"));
     EXPECT_TRUE(scene.shows("root.floatingSidebar"));
     EXPECT_EQ(home->width(), 560);
     scene.harness.key(Qt::Key_Escape);
     scene.settle();
-    EXPECT_FALSE(scene.testing->sidebarOverlay.get());
+    EXPECT_FALSE(scene.testing->layout().sidebarOverlay.get());
     EXPECT_FALSE(scene.shows("root.floatingSidebar"));
 
     // From the keyboard too.
@@ -536,14 +537,14 @@ TEST(RootView, NarrowWindowHidesTheSidebarBehindTheControlGroup) {
     ASSERT_TRUE(scene.shows("root.floatingSidebar"));
     QTest::mouseClick(scene.harness.window(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 400));
     scene.settle();
-    EXPECT_FALSE(scene.testing->sidebarOverlay.get());
+    EXPECT_FALSE(scene.testing->layout().sidebarOverlay.get());
     EXPECT_FALSE(scene.shows("root.sidebarScrim"));
     EXPECT_EQ(scene.root->property("underClicks").toInt(), 0);
 }
 
 TEST(RootView, DockedSidebarTakesItsStoredWidthAndLeavesNoInset) {
     RootScene scene(1440, 880, true, [](AppModelTesting& testing) {
-        testing->setPanelWidth(Model::Panel::sidebar, SizeClass::l, 300, false);
+        testing->layout().setPanelWidth(Model::Panel::sidebar, SizeClass::l, 300, false);
     });
     EXPECT_TRUE(scene.shows("sidebar"));
     EXPECT_EQ(scene.item("sidebar")->width(), 300);
@@ -694,7 +695,8 @@ TEST(RootViewRender, SampleSizesKeepCardsAndToastInsideTheContent) {
             };
             const auto contentLeft = [&] {
                 QQuickItem* sidebar = harness.findItem("sidebar");
-                if (!sidebar || !sidebar->isVisible() || testing->sidebarOverlay.get()) return 0.0;
+                if (!sidebar || !sidebar->isVisible() || testing->layout().sidebarOverlay.get())
+                    return 0.0;
                 return sidebar->width();
             };
             const auto inside = [&](const char* name, double left) {
@@ -721,15 +723,16 @@ TEST(RootViewRender, SampleSizesKeepCardsAndToastInsideTheContent) {
             render("frame-toast");
 
             if (sizeClass <= SizeClass::s) {
-                testing->sidebarOverlay.set(true);
+                testing->layout().sidebarOverlay.set(true);
             } else {
-                testing->sidebarOverride.set(sizeClass == SizeClass::m ? Model::SidebarMode::full
-                                                                       : Model::SidebarMode::rail);
+                testing->layout().sidebarOverride.set(sizeClass == SizeClass::m
+                                                          ? Model::SidebarMode::full
+                                                          : Model::SidebarMode::rail);
             }
             settle();
             render(sizeClass <= SizeClass::s ? "floating" : "docked-other");
-            testing->sidebarOverlay.set(false);
-            testing->sidebarOverride.set(std::nullopt);
+            testing->layout().sidebarOverlay.set(false);
+            testing->layout().sidebarOverride.set(std::nullopt);
             testing->toasts().dismissToast(false);
             settle();
 

@@ -6,6 +6,7 @@
 // ORVO_SIDEBAR_RENDERS names a folder.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -61,7 +62,7 @@ struct SidebarScene {
                           bool withWidth = false,
                           const std::function<void(AppModelTesting&)>& seed = {})
         : testing(options(sampleStore)) {
-        testing->sizeClass.set(sizeClass);
+        testing->layout().sizeClass.set(sizeClass);
         if (seed) seed(testing);
         AppBridge::install(harness.engine(), bridge);
         EXPECT_NE(harness.loadInline(sidebarScene(withWidth)), nullptr);
@@ -149,7 +150,7 @@ TEST(SidebarView, TheExpandButtonSwitchesTheRailToTheFullColumnByKeyboard) {
     expand->forceActiveFocus(Qt::TabFocusReason);
     scene.harness.key(Qt::Key_Return);
     scene.settle();
-    EXPECT_EQ(scene.testing->sidebarMode(SizeClass::m), Model::SidebarMode::full);
+    EXPECT_EQ(scene.testing->layout().sidebarMode(SizeClass::m), Model::SidebarMode::full);
     EXPECT_EQ(scene.sidebar()->width(), 220);
 }
 

@@ -3,6 +3,7 @@
 // value types that name screens, sections, tabs and layouts.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
@@ -64,31 +65,31 @@ TEST(AppModelNavigation, StartsFromTheInitialValuesOfEveryScreenAndLayoutField) 
     EXPECT_FALSE(m.hooks.onMeetingsLayoutChange);
     EXPECT_EQ(m.navigation().currentMeetingID(), std::nullopt);
 
-    EXPECT_EQ(m.sizeClass.get(), SizeClass::m);
-    EXPECT_EQ(m.sidebarOverride.get(), std::nullopt);
-    EXPECT_FALSE(m.sidebarOverlay.get());
-    EXPECT_FALSE(m.summaryTranscriptVisible.get());
+    EXPECT_EQ(m.layout().sizeClass.get(), SizeClass::m);
+    EXPECT_EQ(m.layout().sidebarOverride.get(), std::nullopt);
+    EXPECT_FALSE(m.layout().sidebarOverlay.get());
+    EXPECT_FALSE(m.layout().summaryTranscriptVisible.get());
     EXPECT_EQ(
-        m.openInspectors.get(),
+        m.layout().openInspectors.get(),
         (std::set<Panel>{Panel::liveInspector, Panel::transcriptInspector, Panel::askSources}));
-    EXPECT_TRUE(m.panelWidths.get().empty());
+    EXPECT_TRUE(m.layout().panelWidths.get().empty());
     EXPECT_FALSE(m.hooks.onPanelWidthsChange);
-    EXPECT_EQ(m.uiScale.get(), 1.0);
-    EXPECT_EQ(m.uiScalePercent(), 100);
+    EXPECT_EQ(m.layout().uiScale.get(), 1.0);
+    EXPECT_EQ(m.layout().uiScalePercent(), 100);
     EXPECT_FALSE(m.hooks.onUIScaleChange);
-    EXPECT_EQ(m.transcriptViewport.get(), std::nullopt);
-    EXPECT_FALSE(m.transcriptReveal.get().has_value());
-    EXPECT_EQ(m.transcriptRevealCount, 0);
-    EXPECT_EQ(m.scrollRequest.get(), std::nullopt);
-    EXPECT_EQ(m.scrollRequestCount, 0);
+    EXPECT_EQ(m.layout().transcriptViewport.get(), std::nullopt);
+    EXPECT_FALSE(m.layout().transcriptReveal.get().has_value());
+    EXPECT_EQ(AppModelTesting::transcriptRevealCount(m), 0);
+    EXPECT_EQ(m.layout().scrollRequest.get(), std::nullopt);
+    EXPECT_EQ(AppModelTesting::scrollRequestCount(m), 0);
 
     EXPECT_EQ(AppModelNavigation::workspaceExpandedKey, "OrvoSidebarWorkspaceExpanded");
     EXPECT_EQ(AppModelNavigation::meetingsLayoutKey, "OrvoMeetingsLayout");
-    EXPECT_EQ(AppModel::uiScaleKey, "OrvoUIScale");
-    EXPECT_EQ(AppModel::panelWidthsKey, "OrvoPanelWidths");
-    EXPECT_EQ(AppModel::uiScaleMinimum, 0.8);
-    EXPECT_EQ(AppModel::uiScaleMaximum, 1.3);
-    EXPECT_EQ(AppModel::uiScaleStep, 0.1);
+    EXPECT_EQ(AppModelLayout::uiScaleKey, "OrvoUIScale");
+    EXPECT_EQ(AppModelLayout::panelWidthsKey, "OrvoPanelWidths");
+    EXPECT_EQ(AppModelLayout::uiScaleMinimum, 0.8);
+    EXPECT_EQ(AppModelLayout::uiScaleMaximum, 1.3);
+    EXPECT_EQ(AppModelLayout::uiScaleStep, 0.1);
 }
 
 TEST(AppModelNavigation, HistoryScenarios) {
@@ -111,7 +112,7 @@ TEST(AppModelNavigation, HistoryScenarios) {
     const auto none = [](AppModel&) {};
     const auto floating = [&](AppModel& m) {
         walkHomeMeetingsAsk(m);
-        m.sidebarOverlay.set(true);
+        m.layout().sidebarOverlay.set(true);
         m.renamePopoverGroup.set("t.l1");
     };
     const Case cases[] = {
@@ -240,7 +241,7 @@ TEST(AppModelNavigation, HistoryScenarios) {
         AppModelTesting rig({.screen = c.start});
         AppModel& m = *rig;
         c.before(m);
-        const bool overlay = m.sidebarOverlay.get();
+        const bool overlay = m.layout().sidebarOverlay.get();
         const auto popover = m.renamePopoverGroup.get();
         c.act(m);
         EXPECT_EQ(m.navigation().screen.get(), c.screen);
@@ -249,10 +250,10 @@ TEST(AppModelNavigation, HistoryScenarios) {
         EXPECT_EQ(m.navigation().canGoBack(), !c.back.empty());
         EXPECT_EQ(m.navigation().canGoForward(), !c.forward.empty());
         if (c.overlayAndPopoverKept) {
-            EXPECT_EQ(m.sidebarOverlay.get(), overlay);
+            EXPECT_EQ(m.layout().sidebarOverlay.get(), overlay);
             EXPECT_EQ(m.renamePopoverGroup.get(), popover);
         } else {
-            EXPECT_FALSE(m.sidebarOverlay.get());
+            EXPECT_FALSE(m.layout().sidebarOverlay.get());
             EXPECT_EQ(m.renamePopoverGroup.get(), std::nullopt);
         }
     }
@@ -261,7 +262,7 @@ TEST(AppModelNavigation, HistoryScenarios) {
 TEST(AppModelNavigation, TheShownScreenAnnouncesNothingAndAnEmptyPopStillAnnouncesItsList) {
     AppModelTesting rig;
     ContractKit::ChangeCounter<AppModel> changes(*rig);
-    rig->sidebarOverlay.set(true);
+    rig->layout().sidebarOverlay.set(true);
     changes.reset();
     rig->navigation().go(shownAs(Screen::Kind::home));
     EXPECT_EQ(changes.total(), 0u);
@@ -356,15 +357,15 @@ TEST(AppModelNavigation, PersistedFieldsTellTheirCallbackOnlyOfAChange) {
 
     m.navigation().workspaceExpanded.set(true);
     m.navigation().meetingsLayout.set(MeetingsLayout::list);
-    m.uiScale.set(1.0);
+    m.layout().uiScale.set(1.0);
     EXPECT_TRUE(expanded.empty());
     EXPECT_TRUE(layouts.empty());
     EXPECT_TRUE(scales.empty());
 
     m.navigation().workspaceExpanded.set(false);
     m.navigation().meetingsLayout.set(MeetingsLayout::cards);
-    m.uiScale.set(1.2);
-    m.uiScale.set(1.2);
+    m.layout().uiScale.set(1.2);
+    m.layout().uiScale.set(1.2);
     EXPECT_EQ(expanded, std::vector<bool>{false});
     EXPECT_EQ(layouts, std::vector<MeetingsLayout>{MeetingsLayout::cards});
     EXPECT_EQ(scales, std::vector<double>{1.2});

@@ -2,6 +2,7 @@
 // callback slots and watches, on the contract kit's fakes.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -184,12 +185,12 @@ TEST(AppModelObservation, AnnouncesRealChangesEveryEditInPlaceAndEveryUncompared
          [&] { model.contextProposal.set(ticked); }, 1},
         {"reveal", AppModelTopic::transcriptReveal,
          [&] {
-             model.transcriptReveal.set(TranscriptReveal{"l7", 1});
+             model.layout().transcriptReveal.set(TranscriptReveal{"l7", 1});
          },
          1},
         {"reveal, the same line and token again", AppModelTopic::transcriptReveal,
          [&] {
-             model.transcriptReveal.set(TranscriptReveal{"l7", 1});
+             model.layout().transcriptReveal.set(TranscriptReveal{"l7", 1});
          },
          1},
         {"text", AppModelTopic::aiConsentProblem, [&] { model.aiConsentProblem.set(precomposed); },

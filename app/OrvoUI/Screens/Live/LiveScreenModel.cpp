@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/Live/LiveScreenModel.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
@@ -69,7 +70,7 @@ LiveFrame frameOf(const AppModel& model, SizeClass sizeClass, Model::HeightClass
                       .state = model.live().state(),
                       .lineCount = model.live().lines().size(),
                       .liveSegment = model.navigation().liveSegment.get(),
-                      .inspectorOpen = model.inspectorOpen()});
+                      .inspectorOpen = model.layout().inspectorOpen()});
 }
 
 }  // namespace
@@ -263,7 +264,7 @@ QString LiveScreenModel::summaryPlacement() const {
 double LiveScreenModel::summaryWidth() const {
     const auto model = held();
     const auto width = liveSummaryWidth(
-        sizeClass(), model ? model->panelWidths.get() : std::map<std::string, double>{});
+        sizeClass(), model ? model->layout().panelWidths.get() : std::map<std::string, double>{});
     return width ? *width : std::numeric_limits<double>::quiet_NaN();
 }
 
@@ -278,7 +279,7 @@ void LiveScreenModel::setLiveSegment(int segment) {
 
 bool LiveScreenModel::inspectorOpen() const {
     const auto model = held();
-    return model && model->inspectorOpen();
+    return model && model->layout().inspectorOpen();
 }
 
 QString LiveScreenModel::summaryBadge() const {
@@ -386,7 +387,8 @@ void LiveScreenModel::togglePrivacy() {
 }
 
 void LiveScreenModel::toggleInspector() {
-    if (const auto model = held()) model->setInspectorOpen(!model->inspectorOpen());
+    if (const auto model = held())
+        model->layout().setInspectorOpen(!model->layout().inspectorOpen());
 }
 
 void LiveScreenModel::showOverlay() {

@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/Live/LiveTranscriptColumnModel.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
@@ -48,8 +49,9 @@ App::Presenter::TopicTable LiveTranscriptColumnModel::topics() {
         on({T::scrollRequest},
            [this] {
                const auto m = held();
-               if (!m || !m->scrollRequest.get()) return;
-               const bool top = m->scrollRequest.get()->edge == Model::ScrollRequest::Edge::top;
+               if (!m || !m->layout().scrollRequest.get()) return;
+               const bool top =
+                   m->layout().scrollRequest.get()->edge == Model::ScrollRequest::Edge::top;
                if (top)
                    follow_.scrollToTop(lineCount_);
                else

@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/MeetingDetail/DetailTranscriptTabModel.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
@@ -75,17 +76,17 @@ App::Presenter::TopicTable DetailTranscriptTabModel::topics() {
         on({T::scrollRequest},
            [this] {
                const auto m = held();
-               if (m && m->scrollRequest.get())
-                   emit scrollRequested(m->scrollRequest.get()->edge ==
+               if (m && m->layout().scrollRequest.get())
+                   emit scrollRequested(m->layout().scrollRequest.get()->edge ==
                                         Model::ScrollRequest::Edge::top);
            }),
         on({T::findRequest}, &DetailTranscriptTabModel::findRequested),
         on({T::transcriptReveal},
            [this] {
                const auto m = held();
-               if (m && m->transcriptReveal.get())
-                   emit revealRequested(QString::fromStdString(m->transcriptReveal.get()->lineID),
-                                        false);
+               if (m && m->layout().transcriptReveal.get())
+                   emit revealRequested(
+                       QString::fromStdString(m->layout().transcriptReveal.get()->lineID), false);
            }),
         on({T::renamePopoverGroup}, &DetailTranscriptTabModel::popoverTurnChanged),
         on({C::progress}, &DetailTranscriptTabModel::translateChanged),
@@ -377,10 +378,10 @@ void DetailTranscriptTabModel::reportViewport(const QStringList& turnIDs) {
         Rules::viewport(ids, turns, lines, model->playbackDuration(meetingID_));
     switch (outcome.kind) {
         case Rules::Viewport::Kind::clear:
-            model->transcriptViewport.set(std::nullopt);
+            model->layout().transcriptViewport.set(std::nullopt);
             break;
         case Rules::Viewport::Kind::set:
-            model->transcriptViewport.set(outcome.range);
+            model->layout().transcriptViewport.set(outcome.range);
             break;
         case Rules::Viewport::Kind::keep:
             break;
@@ -388,7 +389,7 @@ void DetailTranscriptTabModel::reportViewport(const QStringList& turnIDs) {
 }
 
 void DetailTranscriptTabModel::clearViewport() {
-    if (const auto model = held()) model->transcriptViewport.set(std::nullopt);
+    if (const auto model = held()) model->layout().transcriptViewport.set(std::nullopt);
 }
 
 void DetailTranscriptTabModel::appear() {

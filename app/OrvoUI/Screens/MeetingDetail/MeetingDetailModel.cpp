@@ -4,6 +4,7 @@
 #include "OrvoUI/DesignSystem/AccessibilityID.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/Panel.h"
 #include "OrvoUI/Model/RawValues.h"
@@ -212,12 +213,13 @@ void MeetingDetailModel::refresh() {
         next.durationText =
             QString::fromStdString(sample ? sampleDuration : next.meeting.value().duration);
         next.folderID = App::qmlText(model->folderID(meetingID_));
-        next.summaryTranscriptVisible = model->summaryTranscriptVisible.get();
+        next.summaryTranscriptVisible = model->layout().summaryTranscriptVisible.get();
         next.splitDetail = model->navigation().splitDetail.get();
         next.inspectorVisible = detailInspectorVisible(
             {tab_, sizeClass_, next.summaryTranscriptVisible, next.splitDetail,
-             model->openInspectors.get().contains(Model::Panel::transcriptInspector)});
-        next.inspectorWidth = model->panelWidth(Model::Panel::transcriptInspector, sizeClass_);
+             model->layout().openInspectors.get().contains(Model::Panel::transcriptInspector)});
+        next.inspectorWidth =
+            model->layout().panelWidth(Model::Panel::transcriptInspector, sizeClass_);
         const auto& jobs = model->summaryJobs.get();
         const auto job = jobs.find(meetingID_);
         next.regenerateEnabled = job == jobs.end() || !job->second.isGenerating();
@@ -313,7 +315,7 @@ void MeetingDetailModel::openMeeting(const QString& meetingID) {
 void MeetingDetailModel::toggleTranscript() {
     act([&](AppModel& m) {
         if (wide()) {
-            m.summaryTranscriptVisible.set(!m.summaryTranscriptVisible.get());
+            m.layout().summaryTranscriptVisible.set(!m.layout().summaryTranscriptVisible.get());
         } else {
             m.navigation().setDetailTab(DetailTab::transcript);
         }

@@ -4,6 +4,7 @@
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/DesignSystem/Components/TimelineSpans.h"
 #include "OrvoUI/DesignSystem/Components/WaveformBars.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/MeetingPlayer.h"
 #include "OrvoUI/Model/SampleDataLive.h"
 #include "OrvoUI/Model/TimelineSegment.h"
@@ -117,7 +118,7 @@ double MeetingPlayerModel::position() const {
 QVariant MeetingPlayerModel::viewport() const {
     const auto model = held();
     if (!model) return {};
-    const auto& range = model->transcriptViewport.get();
+    const auto& range = model->layout().transcriptViewport.get();
     if (!range) return {};
     return QVariantList{range->lower, range->upper};
 }

@@ -1,5 +1,6 @@
 #include "OrvoUI/Screens/Player/PlayerContext.h"
 
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/SampleData.h"
 #include "OrvoUI/Model/SampleDataLive.h"
@@ -121,8 +122,7 @@ void PlayerContext::seek(double fraction) const {
     const auto line = Model::lineAt(model->store().transcript(meetingID),
                                     clamped * model->playbackDuration(meetingID));
     if (!line) return;
-    model->transcriptRevealCount += 1;
-    model->transcriptReveal.set(Model::TranscriptReveal{line->id, model->transcriptRevealCount});
+    model->layout().revealTranscriptLine(line->id);
 }
 
 void PlayerContext::skip(double seconds) const {

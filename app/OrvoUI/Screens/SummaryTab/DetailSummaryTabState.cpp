@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/MermaidDiagram.h"
 #include "OrvoUI/Model/RawValues.h"
 
@@ -382,7 +383,7 @@ void DetailSummaryTabState::derive() {
         if (before.*member != next.*member) emit(this->*signal)();
     }
 
-    const Model::SizeClass size = model ? model->sizeClass.get() : Model::SizeClass::m;
+    const Model::SizeClass size = model ? model->layout().sizeClass.get() : Model::SizeClass::m;
     const auto rail = known ? SummaryTabRules::railPlacement(model->summarySourcesVisible.get(),
                                                              size, inspectorVisible_)
                             : SummaryTabRules::RailPlacement::none;

@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/SummaryTab/SummarySourceRailModel.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
 
 #include <QVariantMap>
@@ -201,8 +202,9 @@ void SummarySourceRailModel::openSection(int group, int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) return;
     const Model::Citation citation = rows[static_cast<std::size_t>(row)].citation;
     model->summarySourcesVisible.set(false);
-    model->summaryTranscriptVisible.set(true);
-    model->openCitation(citation, SummarySourceRules::opensInInspector(model->sizeClass.get()));
+    model->layout().summaryTranscriptVisible.set(true);
+    model->openCitation(citation,
+                        SummarySourceRules::opensInInspector(model->layout().sizeClass.get()));
 }
 
 void SummarySourceRailModel::openProposal(int index) {

@@ -6,6 +6,7 @@
 // screen model tells a change only when something it shows moved (a
 // workspace deleted in the store included).
 
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Ask/AskScreenModel.h"
@@ -255,7 +256,7 @@ TEST(AskScreenRules, SourcesNeedAWideWindowAnAnswerTheInspectorAndCitations) {
         testing->askHasAnswer.set(c.hasAnswer);
         std::set<Model::Panel> open;
         if (c.inspector) open.insert(Model::Panel::askSources);
-        testing->openInspectors.set(open);
+        testing->layout().openInspectors.set(open);
         EXPECT_EQ(askScreenView(*testing, c.sizeClass, false).showsSources, c.shows);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AIServiceError.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 #include "OrvoUI/Screens/Mermaid/MermaidDiagramState.h"
@@ -360,7 +361,8 @@ TEST(DetailSummaryTabScenes, RenderLightAndDarkNarrowAndWide) {
                 scene.look.reduceMotion = true;
                 SummaryTabQmlRig rig(
                     [&](AppModelTesting& t) {
-                        t->sizeClass.set(width < 700 ? Model::SizeClass::xs : Model::SizeClass::m);
+                        t->layout().sizeClass.set(width < 700 ? Model::SizeClass::xs
+                                                              : Model::SizeClass::m);
                         form.prepare(t);
                     },
                     scene);

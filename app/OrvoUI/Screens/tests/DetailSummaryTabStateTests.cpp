@@ -7,6 +7,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AIServiceError.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SummaryDocument.h"
@@ -369,7 +370,7 @@ TEST(DetailSummaryTabRail, TheRailSitsBesideTheColumnFromMWithoutTheInspectorEls
                      << " the inspector");
         SummaryTabDesk desk;
         desk.rig.store->setSummary("m1", summaryTabSections());
-        desk.rig->sizeClass.set(c.size);
+        desk.rig->layout().sizeClass.set(c.size);
         desk.open();
         desk.tab->setInspectorVisible(c.inspector);
         EXPECT_FALSE(desk.tab->railInline());

@@ -6,6 +6,7 @@
 #include "TestMeetings.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
@@ -149,10 +150,10 @@ TEST_F(DetailTranscriptTabModelTest, AnEqualViewportIsNotWrittenAgainAndNoTurnsC
     tab.reportViewport({"t.a"});
     tab.reportViewport({"t.a"});
     EXPECT_EQ(counter.of(AppModel::Topic::transcriptViewport), 1u);
-    ASSERT_TRUE(testing->transcriptViewport.get().has_value());
-    EXPECT_DOUBLE_EQ(testing->transcriptViewport.get()->lower, 0);
+    ASSERT_TRUE(testing->layout().transcriptViewport.get().has_value());
+    EXPECT_DOUBLE_EQ(testing->layout().transcriptViewport.get()->lower, 0);
     tab.reportViewport({});
-    EXPECT_FALSE(testing->transcriptViewport.get().has_value());
+    EXPECT_FALSE(testing->layout().transcriptViewport.get().has_value());
 }
 
 TEST_F(DetailTranscriptTabModelTest, TranslateAllFromOffShowsSideBySideAndTheMenuNamesTheMode) {
@@ -172,11 +173,11 @@ TEST_F(DetailTranscriptTabModelTest, TranslateAllFromOffShowsSideBySideAndTheMen
 TEST_F(DetailTranscriptTabModelTest, RequestsReachTheListEachTimeTheyAreMade) {
     QSignalSpy reveals(&tab, &DetailTranscriptTabModel::revealRequested);
     QSignalSpy scrolls(&tab, &DetailTranscriptTabModel::scrollRequested);
-    testing->revealTranscriptLine("c");
-    testing->revealTranscriptLine("c");
+    testing->layout().revealTranscriptLine("c");
+    testing->layout().revealTranscriptLine("c");
     EXPECT_EQ(reveals.count(), 2);
-    testing->scrollTranscript(Model::ScrollRequest::Edge::top);
-    testing->scrollTranscript(Model::ScrollRequest::Edge::top);
+    testing->layout().scrollTranscript(Model::ScrollRequest::Edge::top);
+    testing->layout().scrollTranscript(Model::ScrollRequest::Edge::top);
     ASSERT_EQ(scrolls.count(), 2);
     EXPECT_TRUE(scrolls.at(1).at(0).toBool());
 }

@@ -9,6 +9,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -146,18 +147,18 @@ struct TranscriptTabRig {
 TEST(DetailTranscriptTabQml, RevealingALineCentresItsParagraphEachTimeItIsAsked) {
     TranscriptTabRig rig;
     ASSERT_NE(rig.host, nullptr);
-    rig.testing->revealTranscriptLine("t30b");
+    rig.testing->layout().revealTranscriptLine("t30b");
     rig.settle();
     EXPECT_NEAR(rig.centreOf("t30b"), rig.listMiddle(), 4);
 
     rig.list()->setProperty("contentY", 0);
     rig.settle();
-    rig.testing->revealTranscriptLine("t30b");
+    rig.testing->layout().revealTranscriptLine("t30b");
     rig.settle();
     EXPECT_NEAR(rig.centreOf("t30b"), rig.listMiddle(), 4) << "the same line asked again";
 
     const double before = rig.contentY();
-    rig.testing->revealTranscriptLine("nowhere");
+    rig.testing->layout().revealTranscriptLine("nowhere");
     rig.settle();
     EXPECT_EQ(rig.contentY(), before) << "a line the tab does not hold";
 }
@@ -172,7 +173,7 @@ TEST(DetailTranscriptTabQml, UnderBookmarksOnlyARevealAfterAViewportReportStillL
     rig.settle();
     EXPECT_EQ(rig.tab()->rows()->rowCount(), 20);
     rig.tab()->reportViewport({"t.t0a"});
-    rig.testing->revealTranscriptLine("t30b");
+    rig.testing->layout().revealTranscriptLine("t30b");
     rig.settle();
     EXPECT_NEAR(rig.centreOf("t30b"), rig.listMiddle(), 4);
 }
@@ -216,18 +217,18 @@ TEST(DetailTranscriptTabQml, WhilePlayingANewPlayingLineIsScrolledToTheMiddle) {
 
 TEST(DetailTranscriptTabQml, ScrollRequestsReachBothEnds) {
     TranscriptTabRig rig;
-    rig.testing->scrollTranscript(Model::ScrollRequest::Edge::bottom);
+    rig.testing->layout().scrollTranscript(Model::ScrollRequest::Edge::bottom);
     rig.settle();
     EXPECT_GT(rig.contentY(), 1000);
     EXPECT_TRUE(rig.list()->property("atYEnd").toBool());
-    rig.testing->scrollTranscript(Model::ScrollRequest::Edge::top);
+    rig.testing->layout().scrollTranscript(Model::ScrollRequest::Edge::top);
     rig.settle();
     EXPECT_TRUE(rig.list()->property("atYBeginning").toBool());
 }
 
 TEST(DetailTranscriptTabQml, ARenamePopoverPinsItsTurnToTheTopAndStopsFlicking) {
     TranscriptTabRig rig;
-    rig.testing->revealTranscriptLine("t12a");
+    rig.testing->layout().revealTranscriptLine("t12a");
     rig.settle();
     rig.tab()->toggleRename("t.t14a");
     rig.settle();
@@ -249,23 +250,24 @@ TEST(DetailTranscriptTabQml, AppearingPreparesPlaybackThenRevealsThePlayingLine)
     });
     EXPECT_EQ(rig.testing->playbackMeetingID.get(), std::optional<std::string>("m1"));
     EXPECT_NEAR(rig.centreOf("t33a"), rig.listMiddle(), 4);
-    EXPECT_TRUE(rig.testing->transcriptViewport.get().has_value());
+    EXPECT_TRUE(rig.testing->layout().transcriptViewport.get().has_value());
 }
 
 TEST(DetailTranscriptTabQml, TheViewportFollowsTheVisibleTurnsAndGoesWithTheTab) {
     TranscriptTabRig rig;
-    const auto first = rig.testing->transcriptViewport.get();
+    const auto first = rig.testing->layout().transcriptViewport.get();
     ASSERT_TRUE(first.has_value());
     EXPECT_DOUBLE_EQ(first->lower, 0);
-    rig.testing->revealTranscriptLine("t30b");
+    rig.testing->layout().revealTranscriptLine("t30b");
     rig.settle();
-    const auto later = rig.testing->transcriptViewport.get();
+    const auto later = rig.testing->layout().transcriptViewport.get();
     ASSERT_TRUE(later.has_value());
     EXPECT_GT(later->lower, 0.5);
     EXPECT_LE(later->lower, later->upper);
     rig.harness.findItem("tab")->setVisible(false);
     rig.settle();
-    EXPECT_FALSE(rig.testing->transcriptViewport.get().has_value()) << "off screen gives none";
+    EXPECT_FALSE(rig.testing->layout().transcriptViewport.get().has_value())
+        << "off screen gives none";
 }
 
 QString transcriptTabSpoken(QQuickItem* item) {
@@ -370,7 +372,7 @@ TEST(DetailTranscriptTabQml, FindTakesTheKeysToTheFindFieldWhichKeepsTheLinesHol
     };
     const int all = rig.tab()->rows()->rowCount();
     EXPECT_FALSE(shown()) << "narrow: no field until it is asked for";
-    rig.testing->findInTranscript();
+    rig.testing->layout().findInTranscript();
     rig.settle();
     EXPECT_TRUE(shown());
     EXPECT_TRUE(find->hasActiveFocus());
@@ -395,7 +397,7 @@ TEST(DetailTranscriptTabQml, FindTakesTheKeysToTheFindFieldWhichKeepsTheLinesHol
 
     // Away from the transcript tab the request is dropped.
     rig.testing->navigation().screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
-    rig.testing->findInTranscript();
+    rig.testing->layout().findInTranscript();
     rig.settle();
     EXPECT_FALSE(find->hasActiveFocus());
 }

@@ -7,6 +7,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AIServiceError.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Mermaid/MermaidDiagramState.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
@@ -381,7 +382,8 @@ TEST(DetailWebSummaryScenes, RenderLightAndDarkNarrowAndWide) {
                              (dark ? " dark" : " light"));
                 WebTabQmlRig rig(
                     [&](AppModelTesting& t) {
-                        t->sizeClass.set(width < 700 ? Model::SizeClass::xs : Model::SizeClass::m);
+                        t->layout().sizeClass.set(width < 700 ? Model::SizeClass::xs
+                                                              : Model::SizeClass::m);
                         s.prepare(t);
                     },
                     WebTabScene{.width = width, .height = 720, .dark = dark});

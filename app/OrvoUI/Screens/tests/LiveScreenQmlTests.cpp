@@ -9,6 +9,7 @@
 // scenes at every class.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleLiveSession.h"
@@ -140,7 +141,7 @@ TEST(LiveScreenFrame, RowsAndThePanelFollowTheWindowSegmentAndInspector) {
         LiveScreenRig rig;
         if (c.recording) rig.record();
         rig.testing->navigation().liveSegment.set(c.segment);
-        rig.testing->setInspectorOpen(c.inspector);
+        rig.testing->layout().setInspectorOpen(c.inspector);
         rig.load(c.width, c.height);
         EXPECT_EQ(rig.shows(QStringLiteral("live.captionHeader")), c.caption);
         EXPECT_EQ(rig.shows(QStringLiteral("live.segmentRow")), c.segmentRow);
@@ -194,8 +195,8 @@ TEST(LiveScreenFrame, ThePanelWidthIsTheStoredOneForItsClassFromM) {
         SCOPED_TRACE(::testing::Message() << c.width << " " << c.storedInM.value_or(-1));
         LiveScreenRig rig;
         rig.record();
-        rig.testing->setInspectorOpen(true);
-        if (c.storedInM) rig.testing->panelWidths.set({{"liveInspector.M", *c.storedInM}});
+        rig.testing->layout().setInspectorOpen(true);
+        if (c.storedInM) rig.testing->layout().panelWidths.set({{"liveInspector.M", *c.storedInM}});
         rig.load(c.width, 800);
         QQuickItem* panel = rig.item(QStringLiteral("live.summaryPanel"));
         ASSERT_NE(panel, nullptr);
@@ -480,11 +481,11 @@ TEST(LiveToolbarView, TheKeyboardReachesAndPressesTheButtons) {
     ASSERT_TRUE(tabTo(QStringLiteral("live.pause")));
     rig.harness.key(Qt::Key_Return);
     EXPECT_EQ(rig.testing.live->state(), LiveState::paused);
-    const bool open = rig.testing->inspectorOpen();
+    const bool open = rig.testing->layout().inspectorOpen();
     EXPECT_EQ(rig.shows(QStringLiteral("live.summaryPanel")), open);
     ASSERT_TRUE(tabTo(QStringLiteral("live.summaryPanelButton")));
     rig.harness.key(Qt::Key_Return);
-    EXPECT_EQ(rig.testing->inspectorOpen(), !open);
+    EXPECT_EQ(rig.testing->layout().inspectorOpen(), !open);
     rig.draw();
     EXPECT_EQ(rig.shows(QStringLiteral("live.summaryPanel")), !open);
     ASSERT_TRUE(tabTo(QStringLiteral("live.more")));
@@ -645,7 +646,7 @@ TEST(LiveScreenPictures, RenderEachClassRecordingPausedAndFinishingLightAndDark)
                                             liveScreenLine("l2", "00:04:00", "s1"),
                                             liveScreenLine("l3", "00:09:30", "s2")});
                 rig.testing.live->toggleBookmark("l2");
-                rig.testing->setInspectorOpen(true);
+                rig.testing->layout().setInspectorOpen(true);
                 if (phase == Phase::paused || phase == Phase::finishing) rig.testing.live->pause();
                 if (phase == Phase::summary) rig.testing->navigation().liveSegment.set(1);
                 if (phase == Phase::finishing) {

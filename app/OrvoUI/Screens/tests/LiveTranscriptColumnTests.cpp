@@ -8,6 +8,7 @@
 
 #include "OrvoUI/App/SoundSettings.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -482,13 +483,13 @@ TEST_F(LiveTranscriptColumnTest, TheJumpLabelCountsFromLeavingAndScrollToTopKeep
 
     // "Scroll to Top" while following counts from the lines of that moment.
     QSignalSpy requests(&column, &LiveTranscriptColumnModel::scrollRequested);
-    testing->scrollTranscript(Model::ScrollRequest::Edge::top);
+    testing->layout().scrollTranscript(Model::ScrollRequest::Edge::top);
     ASSERT_EQ(requests.count(), 1);
     EXPECT_TRUE(requests.at(0).at(0).toBool());
     EXPECT_TRUE(column.scrolledUp());
     testing.live->addLine(liveColumnLine(13, "s1"));
     EXPECT_EQ(column.jumpLabel(), "Jump to live \u00b7 1 new line");
-    testing->scrollTranscript(Model::ScrollRequest::Edge::bottom);
+    testing->layout().scrollTranscript(Model::ScrollRequest::Edge::bottom);
     EXPECT_FALSE(column.scrolledUp());
     EXPECT_FALSE(requests.at(1).at(0).toBool());
 }

@@ -10,6 +10,7 @@
 
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/Panel.h"
@@ -179,7 +180,8 @@ TEST(MeetingDetailModel, TheInspectorIsAsWideAsStoredForTheClassElseItsDefault) 
         rig.detail.setSizeClass(static_cast<int>(c.sizeClass));
         EXPECT_EQ(rig.detail.inspectorWidth(), c.unstored) << Model::label(c.sizeClass);
     }
-    rig.testing->setPanelWidth(Model::Panel::transcriptInspector, SizeClass::xl, 500, false);
+    rig.testing->layout().setPanelWidth(Model::Panel::transcriptInspector, SizeClass::xl, 500,
+                                        false);
     EXPECT_EQ(rig.detail.inspectorWidth(), 500);
     rig.detail.setSizeClass(static_cast<int>(SizeClass::l));
     EXPECT_EQ(rig.detail.inspectorWidth(), 360);
@@ -337,14 +339,14 @@ TEST(MeetingDetailModel, TheNarrowTranscriptButtonOpensTheTabAndTheWideOneToggle
     rig.detail.toggleTranscript();
     EXPECT_EQ(rig.testing->navigation().screen.get(),
               Model::Screen::detail("m1", DetailTab::transcript));
-    EXPECT_FALSE(rig.testing->summaryTranscriptVisible.get());
+    EXPECT_FALSE(rig.testing->layout().summaryTranscriptVisible.get());
 
     rig.testing->navigation().setDetailTab(DetailTab::summary);
     rig.detail.setSizeClass(static_cast<int>(SizeClass::m));
     rig.detail.toggleTranscript();
     EXPECT_EQ(rig.testing->navigation().screen.get(),
               Model::Screen::detail("m1", DetailTab::summary));
-    EXPECT_TRUE(rig.testing->summaryTranscriptVisible.get());
+    EXPECT_TRUE(rig.testing->layout().summaryTranscriptVisible.get());
     EXPECT_TRUE(rig.detail.inspectorVisible());
     EXPECT_TRUE(rig.testing->navigation().backStack().empty());
 }

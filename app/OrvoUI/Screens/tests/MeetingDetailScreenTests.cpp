@@ -11,6 +11,7 @@
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/Model/AIAccessRequest.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SheetKind.h"
@@ -234,7 +235,7 @@ TEST(MeetingDetailScreenQml, EachWidthClassShowsItsButtonsColumnsAndInspector) {
     EXPECT_EQ(detailSpoken(rig.item("detail.tab.actions")), "Actions");
     rig.harness.click(rig.item("summary.toggleTranscript"));
     EXPECT_EQ(rig.shown(), Model::Screen::detail("m1", DetailTab::transcript));
-    EXPECT_FALSE(rig.testing->summaryTranscriptVisible.get());
+    EXPECT_FALSE(rig.testing->layout().summaryTranscriptVisible.get());
     EXPECT_FALSE(rig.item("summary.toggleTranscript")->isVisible()) << "summary tab only";
 
     rig.testing->navigation().setDetailTab(DetailTab::actions);

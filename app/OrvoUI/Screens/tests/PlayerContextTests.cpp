@@ -4,6 +4,7 @@
 // never reveal, the rate cycle, play on one meeting while another plays,
 // and the mini player's label.
 
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleData.h"
 #include "OrvoUI/Model/SampleDataLive.h"
@@ -85,7 +86,7 @@ struct Desk {
         rig.executor.runQueued();
     }
     std::int64_t token() {
-        const auto& reveal = rig->transcriptReveal.get();
+        const auto& reveal = rig->layout().transcriptReveal.get();
         return reveal ? reveal->token : 0;
     }
 };
@@ -221,13 +222,13 @@ TEST(PlayerContext, SeeksClampAndRevealWithANewTokenEachTime) {
     const auto player = desk.context("a");
     player.seek(1.7);
     EXPECT_EQ(desk.rig->playPosition.get(), 1.0);
-    EXPECT_EQ(desk.rig->transcriptReveal.get()->lineID, "a3");
+    EXPECT_EQ(desk.rig->layout().transcriptReveal.get()->lineID, "a3");
     const auto first = desk.token();
     player.seek(1.0);
     EXPECT_GT(desk.token(), first) << "the same line again";
     player.seek(-0.2);
     EXPECT_EQ(desk.rig->playPosition.get(), 0.0);
-    EXPECT_EQ(desk.rig->transcriptReveal.get()->lineID, "a1");
+    EXPECT_EQ(desk.rig->layout().transcriptReveal.get()->lineID, "a1");
     player.seek(0.5);
     player.seek(std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(desk.rig->playPosition.get(), 0.0);
@@ -247,15 +248,15 @@ TEST(PlayerContext, SkipsClampAndNeverReveal) {
     const std::string id = Model::SampleData::meetings().front().id;
     MeetingPlayerModel player(rig.model, id);
     rig->seek(id, 52 * 60);
-    const auto reveal = rig->transcriptReveal.get();
+    const auto reveal = rig->layout().transcriptReveal.get();
     player.forward();
     EXPECT_EQ(player.currentTimeText(), "52:08");
     rig->seek(id, 4);
     player.back();
     EXPECT_EQ(player.currentTimeText(), "00:00");
     EXPECT_EQ(player.waveformValue(), "00:00 of 52:08");
-    EXPECT_EQ(rig->transcriptReveal.get().has_value(), reveal.has_value());
-    EXPECT_EQ(rig->transcriptRevealCount, 0);
+    EXPECT_EQ(rig->layout().transcriptReveal.get().has_value(), reveal.has_value());
+    EXPECT_EQ(AppModelTesting::transcriptRevealCount(*rig), 0);
 }
 
 TEST(PlayerContext, FivePressesOfTheRateComeBackToOne) {
@@ -332,7 +333,7 @@ TEST(PlayerContext, TheModelAnnouncesThePlayheadApartFromTheRest) {
     desk.rig->player().cycleRate();
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(ticks, 3);
-    desk.rig->transcriptViewport.set(Model::ClosedRange{0.1, 0.2});
+    desk.rig->layout().transcriptViewport.set(Model::ClosedRange{0.1, 0.2});
     EXPECT_EQ(changes, 2);
     Model::MeetingWaveform waveform;
     waveform.peaks = {0.2, 0.4};

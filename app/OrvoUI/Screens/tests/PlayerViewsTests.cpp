@@ -6,6 +6,7 @@
 // the scenes drawn light and dark.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -113,7 +114,7 @@ struct BarsRig {
         return found->mapToScene(QPointF(x, y)).toPoint();
     }
     std::int64_t token() const {
-        const auto& reveal = testing->transcriptReveal.get();
+        const auto& reveal = testing->layout().transcriptReveal.get();
         return reveal ? reveal->token : 0;
     }
 };
@@ -461,7 +462,7 @@ constexpr const char* detailScene = R"(
 
 void playPartWay(Model::AppModel& model, Model::SampleLiveSession&) {
     model.seek("loan", 760);
-    model.transcriptViewport.set(Model::ClosedRange{0.2, 0.32});
+    model.layout().transcriptViewport.set(Model::ClosedRange{0.2, 0.32});
 }
 
 TEST(PlayerViewsScenes, RenderLightAndDarkAtEveryClass) {

@@ -8,6 +8,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Lists/MeetingEntry.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -97,7 +98,7 @@ struct OutlineScene {
                 testing.store->addMeeting(outlineRowMeeting("u1", std::nullopt));
                 break;
         }
-        testing->sizeClass.set(Model::SizeClass::l);
+        testing->layout().sizeClass.set(Model::SizeClass::l);
         harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);
         root = harness.loadInline(outlineSidebarScene(mode));

@@ -6,6 +6,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AIServiceError.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -69,7 +70,7 @@ struct MakingQmlRig {
         testing.store->addMeeting(meeting);
         testing.store->setTranscript("m1", {{"l1", "00:00:01", "me"}, {"l2", "00:00:05", "me"}});
         testing.store->setAIAllowed("m1", true);
-        testing.model->sizeClass.set(scene.sizeClass);
+        testing.model->layout().sizeClass.set(scene.sizeClass);
         if (prepare) prepare(testing);
         testing.executor.runQueued();
         DesignSystem::EnvironmentOverrides look;

@@ -5,6 +5,7 @@
 // keyboard; long texts; then the overview drawn light and dark.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/SummaryTab/SummaryOverviewModel.h"
@@ -121,7 +122,7 @@ struct OverviewRig {
             environment.staticMotion = true;
             harness.setEnvironment(environment);
         }
-        testing.model->sizeClass.set(sizeClass);
+        testing.model->layout().sizeClass.set(sizeClass);
         testing.store->setStoredSummaryMarkdown("m1", markdown);
         testing.store->setSummary("m1", std::move(stored));
         testing.executor.runQueued();
@@ -329,7 +330,7 @@ TEST(SummaryOverviewJump, ChipsOpenCitationsForTheClass) {
         OverviewRig rig(c.sizeClass);
         ASSERT_NE(rig.overview, nullptr);
         rig.testing.model->summarySourcesVisible.set(true);
-        rig.testing.model->summaryTranscriptVisible.set(false);
+        rig.testing.model->layout().summaryTranscriptVisible.set(false);
         const auto before = rig.testing.model->navigation().screen.get();
         QQuickItem* row = rig.row("Cited six times");
         ASSERT_NE(row, nullptr);
@@ -340,7 +341,7 @@ TEST(SummaryOverviewJump, ChipsOpenCitationsForTheClass) {
         rig.harness.click(chips[1]);
         rig.settle();
         EXPECT_FALSE(rig.testing.model->summarySourcesVisible.get());
-        EXPECT_TRUE(rig.testing.model->summaryTranscriptVisible.get());
+        EXPECT_TRUE(rig.testing.model->layout().summaryTranscriptVisible.get());
         EXPECT_EQ(rig.testing.model->playingLineID.get(), "six-1");
         // The stored citation names no meeting: the one on screen opens.
         EXPECT_EQ(rig.testing.model->navigation().screen.get(),

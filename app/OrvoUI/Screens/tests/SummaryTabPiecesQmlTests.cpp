@@ -3,6 +3,7 @@
 // handles, driven by keys and clicks, and drawn light and dark.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Mermaid/MermaidDiagramState.h"
@@ -209,7 +210,7 @@ TEST(SummaryTabPiecesQml, TheRailSitsBesideTheColumnWhenWideAndOpensALine) {
     rig.harness.click(rig.item(QStringLiteral("summary.source.l3")));
     rig.settle();
     EXPECT_FALSE(rig.testing->summarySourcesVisible.get());
-    EXPECT_TRUE(rig.testing->summaryTranscriptVisible.get());
+    EXPECT_TRUE(rig.testing->layout().summaryTranscriptVisible.get());
     EXPECT_EQ(rig.testing->playingLineID.get(), std::optional<std::string>("l3"));
     EXPECT_FALSE(rig.state->railInline());
 }
@@ -397,7 +398,7 @@ TEST(SummaryTabPiecesScenes, RenderLightAndDark) {
          700,
          false,
          [](AppModelTesting& t) {
-             t->sizeClass.set(Model::SizeClass::s);
+             t->layout().sizeClass.set(Model::SizeClass::s);
              t->summarySourcesVisible.set(true);
          },
          {}},
@@ -406,7 +407,7 @@ TEST(SummaryTabPiecesScenes, RenderLightAndDark) {
          700,
          false,
          [&](AppModelTesting& t) {
-             t->sizeClass.set(Model::SizeClass::s);
+             t->layout().sizeClass.set(Model::SizeClass::s);
              drafted(t, true);
          },
          {}},

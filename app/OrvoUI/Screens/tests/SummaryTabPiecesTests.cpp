@@ -10,6 +10,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AIServiceError.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -191,11 +192,11 @@ TEST(SummarySourceRail, OpeningASectionSourceHidesTheRailAndShowsTheLineByWidthC
         PiecesDesk desk;
         SummarySourceRailModel rail;
         rail.setTabState(desk.tab.get());
-        desk.rig->sizeClass.set(c.size);
+        desk.rig->layout().sizeClass.set(c.size);
         desk.rig->summarySourcesVisible.set(true);
         rail.openSection(0, 2);
         EXPECT_FALSE(desk.rig->summarySourcesVisible.get());
-        EXPECT_TRUE(desk.rig->summaryTranscriptVisible.get());
+        EXPECT_TRUE(desk.rig->layout().summaryTranscriptVisible.get());
         EXPECT_EQ(desk.rig->playingLineID.get(), std::optional<std::string>("l2"));
         // Without the inspector the meeting's transcript tab opens.
         const Model::Screen expected =
@@ -209,7 +210,7 @@ TEST(SummarySourceRail, ACitationWithoutAMeetingOpensTheMeetingOnScreen) {
     PiecesDesk desk;
     SummarySourceRailModel rail;
     rail.setTabState(desk.tab.get());
-    desk.rig->sizeClass.set(SizeClass::s);
+    desk.rig->layout().sizeClass.set(SizeClass::s);
     desk.rig->navigation().screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
     rail.openSection(1, 0);
     EXPECT_EQ(desk.rig->navigation().screen.get(),
@@ -237,11 +238,11 @@ TEST(SummarySourceRail, TheProposalsCitationsListWithTheirMeetingsAndOpenInTheTr
     EXPECT_EQ(piecesAt(rows, 2)["title"].toString(), "Meeting");
     EXPECT_FALSE(piecesAt(rows, 2)["found"].toBool());
 
-    desk.rig->sizeClass.set(SizeClass::xl);
+    desk.rig->layout().sizeClass.set(SizeClass::xl);
     desk.rig->summarySourcesVisible.set(true);
     rail.openProposal(0);
     EXPECT_FALSE(desk.rig->summarySourcesVisible.get());
-    EXPECT_FALSE(desk.rig->summaryTranscriptVisible.get());
+    EXPECT_FALSE(desk.rig->layout().summaryTranscriptVisible.get());
     EXPECT_EQ(desk.rig->navigation().screen.get(),
               Model::Screen::detail("m2", Model::DetailTab::transcript));
 

@@ -1,4 +1,5 @@
 #include "OrvoUI/Sheets/Palette/PaletteState.h"
+
 #include "OrvoUI/Model/AppModelNavigation.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 // through General, Privacy and Models (PNGs go to $ORVO_SURFACE_PNGS).
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Surfaces/Settings/SettingsRowControls.h"
@@ -440,7 +441,7 @@ TEST(SettingsModelControls, AKeyboardPassThroughGeneralPrivacyAndModels) {
     ASSERT_TRUE(rig.tabTo("settings.uiScale.plus"));
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_DOUBLE_EQ(rig.testing.model->uiScale.get(), 1.1);
+    EXPECT_DOUBLE_EQ(rig.testing.model->layout().uiScale.get(), 1.1);
 
     rig.open("privacy");
     pane = rig.named("settings.pane.privacy");

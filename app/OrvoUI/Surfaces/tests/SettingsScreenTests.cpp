@@ -8,6 +8,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/SoundSettings.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -334,7 +335,7 @@ TEST(SettingsScreen, RowsUpdateInPlaceAndTheFormSurvivesARebuild) {
     username->forceActiveFocus();
     rig.harness.type("ana@example.com");
     rig.settle();
-    rig.testing.model->uiScale.set(1.2);
+    rig.testing.model->layout().uiScale.set(1.2);
     rig.settle();
     username = rig.one("signIn.settings.username");
     ASSERT_TRUE(username);
