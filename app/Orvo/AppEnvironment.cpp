@@ -40,6 +40,7 @@
 #include "OrvoStore/SampleDataImporter.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
 #include "OrvoUI/Model/SampleAccountService.h"
@@ -706,12 +707,12 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     model->askHasAnswer.set(!persistent);
     if (persistent) {
         model->navigation().searchQuery.set(std::string());
-        model->playingLineID.set(std::nullopt);
-        model->playPosition.set(0);
+        model->playback().playingLineID.set(std::nullopt);
+        model->playback().playPosition.set(0);
     } else {
         model->navigation().searchQuery.set(std::string(SampleData::searchQuery));
-        model->playingLineID.set(std::string(AppModel::samplePlayingLineID));
-        model->playPosition.set(AppModel::samplePlayPosition);
+        model->playback().playingLineID.set(std::string(AppModelPlayback::samplePlayingLineID));
+        model->playback().playPosition.set(AppModelPlayback::samplePlayPosition);
     }
 
     // 23. New meetings' AI.

@@ -27,6 +27,7 @@
 #include "OrvoStore/SQLite/StoreError.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/OnboardingController.h"
@@ -398,10 +399,11 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             EXPECT_EQ(model->navigation().searchQuery.get(),
                       c.store == StoreKind::sample ? "e-KYC" : "");
             // Sample data opens with a line playing; a library with none.
-            EXPECT_EQ(model->playingLineID.get(), c.store == StoreKind::sample
-                                                      ? std::optional<std::string>("l8")
-                                                      : std::nullopt);
-            EXPECT_EQ(model->playPosition.get(), c.store == StoreKind::sample ? 0.245 : 0.0);
+            EXPECT_EQ(model->playback().playingLineID.get(), c.store == StoreKind::sample
+                                                                 ? std::optional<std::string>("l8")
+                                                                 : std::nullopt);
+            EXPECT_EQ(model->playback().playPosition.get(),
+                      c.store == StoreKind::sample ? 0.245 : 0.0);
             EXPECT_EQ(model->summaryViewMode.get(), c.summaryView);
             EXPECT_EQ(static_cast<bool>(model->hooks.loadSampleMeetings), c.sampleLoader);
             EXPECT_EQ(static_cast<bool>(model->hooks.pictureReader), c.backend);

@@ -3,6 +3,7 @@
 #include "OrvoUI/DesignSystem/ShortcutHint.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/NavSection.h"
 
 #include <QGuiApplication>
@@ -395,11 +396,11 @@ std::vector<CommandItem> OrvoCommands::table() const {
         });
     };
     add(C::playPause, "Play/Pause", plays,
-        player([](AppModel& m, const std::string& id) { m.togglePlayback(id); }));
+        player([](AppModel& m, const std::string& id) { m.playback().togglePlayback(id); }));
     add(C::skipBack, "Skip Back 10 s", plays,
-        player([](AppModel& m, const std::string& id) { m.skip(id, -10); }));
+        player([](AppModel& m, const std::string& id) { m.playback().skip(id, -10); }));
     add(C::skipForward, "Skip Forward 10 s", plays,
-        player([](AppModel& m, const std::string& id) { m.skip(id, 10); }));
+        player([](AppModel& m, const std::string& id) { m.playback().skip(id, 10); }));
     return items;
 }
 

@@ -2,6 +2,7 @@
 
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 
 #include "Error/ProgrammingError.h"
@@ -40,6 +41,7 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
       toasts_(std::make_unique<AppModelToasts>(*this)),
       navigation_(std::make_unique<AppModelNavigation>(*this, std::move(start))),
       layout_(std::make_unique<AppModelLayout>(*this)),
+      playback_(std::make_unique<AppModelPlayback>(*this)),
       analytics_(OrvoAnalytics::NoAnalytics::shared()) {
     assertMainThread();
     if (!store_ || !live_ || !ask_ || !account_ || !updater_ || !device_) {
@@ -128,7 +130,7 @@ void AppModel::startLoops() {
     watchContextItems();
     watchAIEnabled();
     watchLiveLinesForTranslation();
-    followPlayer();
+    playback_->followPlayer();
 }
 
 }  // namespace OrvoUI::Model

@@ -15,8 +15,9 @@
 //   they do nothing. Releasing it cancels no task and calls no callback.
 // The operations of each area live in AppModel<Area>.cpp. An area split out
 // of the model is a class of its own in AppModel<Area>.h, reached through
-// the model (`model.toasts()`, `model.navigation()`, `model.layout()`): it owns its fields and
-// operations, and its fields announce through this model's `changed(topic)`.
+// the model (`model.toasts()`, `model.playback()` and the like): it owns its
+// fields and operations, and its fields announce through this model's
+// `changed(topic)`.
 
 #include "OrvoUI/Model/AIAccessRequest.h"
 #include "OrvoUI/Model/AIJobStatus.h"
@@ -103,6 +104,7 @@ namespace OrvoUI::Model {
 
 class AppModelLayout;
 class AppModelNavigation;
+class AppModelPlayback;
 class AppModelToasts;
 
 class AppModel final : public QObject,
@@ -1106,20 +1108,9 @@ class AppModel final : public QObject,
     // Also the new default for meetings without a choice.
     void chooseWebLayout(WebSummaryLayout layout, const std::string& meetingID);
 
-    // Playback (AppModelPlayback.cpp): which meeting the one player holds,
-    // the position as a fraction of the playback duration, the line played
-    // or cited, and citations and search hits that open a meeting at a line
-    // and play it. A meeting without available audio is never loaded; its
-    // position and line still follow seeks. A failed load is retried only
-    // after another meeting was prepared.
-    //
-    // What sample mode starts from; the composition root sets them there.
-    static constexpr double samplePlayPosition = 0.245;
-    static constexpr std::string_view samplePlayingLineID = "l8";
-    Observed<AppModel, std::optional<std::string>> playbackMeetingID{*this,
-                                                                     Topic::playbackMeetingID};
-    Observed<AppModel, double> playPosition{*this, Topic::playPosition, 0.0};  // 0...1
-    Observed<AppModel, std::optional<std::string>> playingLineID{*this, Topic::playingLineID};
+    // Playback (AppModelPlayback.h): the meeting the one player holds, the
+    // position and the line played, and what opens a meeting at a line.
+    AppModelPlayback& playback() const { return *playback_; }
 
     // Meetings recorded without their speech models, waiting for their
     // transcript: how far each has got, 0 to 1. The composition root keeps
@@ -1129,36 +1120,6 @@ class AppModel final : public QObject,
     // Whether the start/stop key works from any app here, and what to bind
     // where it does not; the composition root keeps it as the desktop says.
     Observed<AppModel, GlobalStartKey> globalStartKey{*this, Topic::globalStartKey};
-    // Not observed: the lines the current line is found in, those of
-    // playbackMeetingID.
-    std::vector<TranscriptLine> playbackLines;
-
-    // Makes the meeting the playback meeting (another one resets the
-    // position and line) and loads its audio once. No lines: the stored ones.
-    void preparePlayback(const std::string& meetingID,
-                         const std::optional<std::vector<TranscriptLine>>& lines = std::nullopt);
-    // Clamped into the duration; the current line moves only to a line at or
-    // before the time.
-    void seek(const std::string& meetingID, double seconds,
-              const std::optional<std::vector<TranscriptLine>>& lines = std::nullopt);
-    void seekFraction(const std::string& meetingID, double fraction);
-    // Negative goes back.
-    void skip(const std::string& meetingID, double seconds);
-    void togglePlayback(const std::string& meetingID);
-    bool hasPlayableAudio(const std::string& meetingID) const;
-    // Seconds, never below 1: the player's, the sample length, the
-    // waveform's, else the longest of the meeting's and its lines'.
-    double playbackDuration(const std::string& meetingID) const;
-    // Plays from the cited line and marks it; the transcript tab opens
-    // unless the inspector already shows it.
-    void openCitation(const Citation& citation, bool inspectorVisible);
-    // At its line, else its action item's tab, else the summary; without a
-    // meeting the library's first.
-    void openSearchHit(const SearchHit& hit);
-    // The running recording's line first, then each stored meeting's.
-    std::optional<TranscriptLine> transcriptLine(const std::string& lineID) const;
-    // The player's time callback.
-    void playerDidMove(double seconds);
 
     // The recording lifecycle (AppModelLifecycle.cpp): a start that begins
     // now, waits for the speech models or is refused; stop, toggle and
@@ -1309,10 +1270,6 @@ class AppModel final : public QObject,
                          const std::string& reason);
     void endSummaryJob(const std::string& meetingID, double started,
                        const std::optional<AIServiceError>& error);
-    static QCoro::Task<void> loadPlayback(std::weak_ptr<AppModel> model, std::string meetingID,
-                                          std::vector<std::filesystem::path> files);
-    // The player tells the model each new time while both exist.
-    void followPlayer();
     // The recording lifecycle (AppModelLifecycle.cpp).
     void installRecordingHooks();
     void beginRecording(RecordingTrigger trigger);
@@ -1429,6 +1386,7 @@ class AppModel final : public QObject,
     std::unique_ptr<AppModelToasts> toasts_;
     std::unique_ptr<AppModelNavigation> navigation_;
     std::unique_ptr<AppModelLayout> layout_;
+    std::unique_ptr<AppModelPlayback> playback_;
     std::shared_ptr<OrvoAnalytics::AnalyticsSink> analytics_;
     TranslationCoordinator::Engine translateTexts_;
     // contextItems as last announced.

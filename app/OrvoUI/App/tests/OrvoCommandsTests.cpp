@@ -6,6 +6,7 @@
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QSignalSpy>
@@ -584,7 +585,7 @@ TEST(OrvoCommands, ThePlayerKeysRunUnmodifiedOnTheMeetingOnScreen) {
     }
     rig.testing.store->addMeeting(meeting, lines);
     model.navigation().screen.set(ModelScreen::detail("m1", DetailTab::transcript));
-    const auto position = [&model] { return model.playPosition.get(); };
+    const auto position = [&model] { return model.playback().playPosition.get(); };
 
     // With a modifier the key is another command's, or none.
     EXPECT_FALSE(rig.commands.triggerUnclaimedKey(Qt::Key_Right, Qt::ShiftModifier, false));

@@ -9,6 +9,7 @@
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -423,7 +424,7 @@ TEST(OrvoMenuBar, ThePlayerKeysSkipTextFieldsAndFocusedControls) {
     rig.press(Qt::Key_Home);
     rig.press(Qt::Key_Left);
     EXPECT_FALSE(playing());
-    EXPECT_EQ(rig.testing->playPosition.get(), 0);
+    EXPECT_EQ(rig.testing->playback().playPosition.get(), 0);
 
     // A focused button keeps Space for itself.
     QQuickItem* button = rig.harness.findItem(QStringLiteral("button"));
@@ -436,9 +437,9 @@ TEST(OrvoMenuBar, ThePlayerKeysSkipTextFieldsAndFocusedControls) {
     rig.harness.findItem(QStringLiteral("quiet"))->forceActiveFocus();
     rig.harness.settle();
     rig.press(Qt::Key_Right);
-    EXPECT_GT(rig.testing->playPosition.get(), 0);
+    EXPECT_GT(rig.testing->playback().playPosition.get(), 0);
     rig.press(Qt::Key_Left);
-    EXPECT_EQ(rig.testing->playPosition.get(), 0);
+    EXPECT_EQ(rig.testing->playback().playPosition.get(), 0);
     rig.press(Qt::Key_Space);
     EXPECT_TRUE(playing());
     rig.press(Qt::Key_Space);

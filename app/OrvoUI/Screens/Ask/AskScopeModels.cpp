@@ -5,6 +5,7 @@
 #include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Screens/Ask/AskScopeRules.h"
 
@@ -200,7 +201,7 @@ void AskSourceCards::open(int index) {
     if (!model || index < 0 || static_cast<std::size_t>(index) >= built_->rows.size()) return;
     const AskSourceRow& row = built_->rows[static_cast<std::size_t>(index)];
     if (row.cite) {
-        model->openCitation(*row.cite, false);
+        model->playback().openCitation(*row.cite, false);
         return;
     }
     model->navigation().go(Model::Screen::detail("loan", Model::DetailTab::transcript));

@@ -2,6 +2,7 @@
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/RawValues.h"
@@ -626,7 +627,7 @@ void LiveSummaryPanelModel::openCitation(const QString& itemID) {
     for (const Model::LiveSummarySection& section : model->live().summary()) {
         for (const Model::LiveSummaryItem& item : section.items) {
             if (item.id == id) {
-                model->openCitation(item.cite, true);
+                model->playback().openCitation(item.cite, true);
                 return;
             }
         }

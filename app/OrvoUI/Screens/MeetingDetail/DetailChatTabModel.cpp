@@ -3,6 +3,7 @@
 #include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Model/SampleDataScreens.h"
@@ -108,7 +109,7 @@ void DetailChatTabModel::openSampleCitation(int index, bool inspectorVisible) {
     const auto model = held();
     const auto& cites = Model::SampleData::chatCites();
     if (!model || index < 0 || index >= static_cast<int>(cites.size())) return;
-    model->openCitation(cites[static_cast<std::size_t>(index)], inspectorVisible);
+    model->playback().openCitation(cites[static_cast<std::size_t>(index)], inspectorVisible);
 }
 
 bool DetailChatTabModel::send(const QString& question) {

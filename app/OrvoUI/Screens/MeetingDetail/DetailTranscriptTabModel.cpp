@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/MeetingDetail/DetailTranscriptTabModel.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
@@ -69,7 +70,7 @@ App::Presenter::TopicTable DetailTranscriptTabModel::topics() {
         on({T::playingLineID},
            [this] {
                const auto m = held();
-               const auto& line = m ? m->playingLineID.get() : std::nullopt;
+               const auto& line = m ? m->playback().playingLineID.get() : std::nullopt;
                if (m && line && m->player().isPlaying())
                    emit revealRequested(QString::fromStdString(*line), true);
            }),
@@ -230,7 +231,8 @@ TranscriptParagraphView DetailTranscriptTabModel::paragraphView(
         const auto found = std::find_if(lines.begin(), lines.end(),
                                         [&](const TranscriptLine& l) { return l.id == lineID; });
         const TranscriptLine& line = found == lines.end() ? lines.front() : *found;
-        m->openCitation(Model::Citation(lineID, Rules::citationTime(line), meetingID), true);
+        m->playback().openCitation(Model::Citation(lineID, Rules::citationTime(line), meetingID),
+                                   true);
     };
     actions.onBookmark = [weak, meetingID](const std::string& lineID) {
         if (const auto m = weak.lock())
@@ -275,7 +277,7 @@ void DetailTranscriptTabModel::refresh() {
         lines = store.transcript(meetingID_);
         bookmarks_ = store.marks(Model::LineMark::bookmark, meetingID_);
         highlights_ = store.marks(Model::LineMark::highlight, meetingID_);
-        playing_ = model->playingLineID.get();
+        playing_ = model->playback().playingLineID.get();
     } else {
         bookmarks_.clear();
         highlights_.clear();
@@ -375,7 +377,7 @@ void DetailTranscriptTabModel::reportViewport(const QStringList& turnIDs) {
     const auto turns = Model::TranscriptTurn::group(
         viewportCache_.paragraphs(lines, model->groupTranscriptParagraphs.get()));
     const Rules::Viewport outcome =
-        Rules::viewport(ids, turns, lines, model->playbackDuration(meetingID_));
+        Rules::viewport(ids, turns, lines, model->playback().playbackDuration(meetingID_));
     switch (outcome.kind) {
         case Rules::Viewport::Kind::clear:
             model->layout().transcriptViewport.set(std::nullopt);
@@ -395,8 +397,8 @@ void DetailTranscriptTabModel::clearViewport() {
 void DetailTranscriptTabModel::appear() {
     const auto model = held();
     if (!model || meetingID_.empty()) return;
-    model->preparePlayback(meetingID_);
-    if (const auto& line = model->playingLineID.get())
+    model->playback().preparePlayback(meetingID_);
+    if (const auto& line = model->playback().playingLineID.get())
         emit revealRequested(QString::fromStdString(*line), false);
 }
 

@@ -5,6 +5,7 @@
 #include "OrvoUI/DesignSystem/Tok.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Model/SearchScreenText.h"
 
@@ -257,7 +258,7 @@ void SearchScreenModel::openHit(int row) {
     if (!model || row < 0 || static_cast<std::size_t>(row) >= rows.size()) return;
     const SearchResultRow& chosen = rows[static_cast<std::size_t>(row)];
     if (chosen.header) return;
-    model->openSearchHit(chosen.hit);
+    model->playback().openSearchHit(chosen.hit);
 }
 
 }  // namespace OrvoUI::Screens

@@ -2,6 +2,7 @@
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Screens/WebSummary/WebSummaryHost.h"
@@ -310,8 +311,8 @@ void DetailWebSummaryModel::openLine(const QString& lineID) {
     const std::vector<Model::TranscriptLine> lines = model->store().transcript(meetingID_);
     const Model::TranscriptLine* line = WebSummaryRules::findLine(lines, lineID.toStdString());
     if (!line) return;
-    model->openCitation(Model::Citation(line->id, line->shortTime(), meetingID_),
-                        inspectorVisible_);
+    model->playback().openCitation(Model::Citation(line->id, line->shortTime(), meetingID_),
+                                   inspectorVisible_);
 }
 
 void DetailWebSummaryModel::saveEdit(const QString& html) {

@@ -2,6 +2,7 @@
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/RawValues.h"
 
 #include "Error/Error.h"
@@ -304,7 +305,7 @@ void SummaryOverviewModel::openCitation(const QString& lineID, const QString& ti
     const Model::Citation citation = Overview::inMeeting(
         Model::Citation(lineID.toStdString(), time.toStdString(), meetingID.toStdString()),
         meetingID_.toStdString());
-    model->openCitation(citation, opensInspector());
+    model->playback().openCitation(citation, opensInspector());
 }
 
 void SummaryOverviewModel::copy(int sectionID, int itemID, const QString& text) {

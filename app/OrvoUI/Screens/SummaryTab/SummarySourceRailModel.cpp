@@ -2,6 +2,7 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
 
 #include <QVariantMap>
@@ -203,8 +204,8 @@ void SummarySourceRailModel::openSection(int group, int row) {
     const Model::Citation citation = rows[static_cast<std::size_t>(row)].citation;
     model->summarySourcesVisible.set(false);
     model->layout().summaryTranscriptVisible.set(true);
-    model->openCitation(citation,
-                        SummarySourceRules::opensInInspector(model->layout().sizeClass.get()));
+    model->playback().openCitation(
+        citation, SummarySourceRules::opensInInspector(model->layout().sizeClass.get()));
 }
 
 void SummarySourceRailModel::openProposal(int index) {
@@ -214,7 +215,7 @@ void SummarySourceRailModel::openProposal(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= citations.size()) return;
     const Model::Citation citation = citations[static_cast<std::size_t>(index)];
     model->summarySourcesVisible.set(false);
-    model->openCitation(citation, false);
+    model->playback().openCitation(citation, false);
 }
 
 }  // namespace OrvoUI::Screens

@@ -7,6 +7,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleLiveSession.h"
 #include "OrvoUI/Screens/Live/CatchUpPresenter.h"
@@ -248,7 +249,7 @@ TEST(AnswerCardView, ShowsEachStateAndTheFooterOnlyWhenComplete) {
     // holds the test between the press and the release.
     ASSERT_TRUE(QMetaObject::invokeMethod(rig.item(QStringLiteral("answer.cite.l4")), "press"));
     rig.draw();
-    EXPECT_EQ(rig.testing->playingLineID.get(), std::optional<std::string>("l4"));
+    EXPECT_EQ(rig.testing->playback().playingLineID.get(), std::optional<std::string>("l4"));
     EXPECT_EQ(rig.testing->navigation().screen.get().kind, Model::Screen::Kind::home)
         << "no screen change";
 }

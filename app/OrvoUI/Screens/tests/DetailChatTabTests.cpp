@@ -10,6 +10,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/FakeMeetingStore.h"
@@ -303,7 +304,7 @@ TEST(DetailChatTabQml, TheDemoExchangeCopiesWithAToastAndItsChipsOpenTheirLines)
     EXPECT_EQ(rig.testing->toasts().toast(), "Copied");
 
     rig.harness.click(rig.item("answer.cite.l10"));
-    EXPECT_EQ(rig.testing->playingLineID.get(), "l10");
+    EXPECT_EQ(rig.testing->playback().playingLineID.get(), "l10");
     EXPECT_EQ(rig.testing->navigation().screen.get(),
               Model::Screen::detail("loan", Model::DetailTab::transcript));
 }
@@ -587,7 +588,7 @@ TEST(DetailChatTabQml, AChipSeeksInPlaceWithTheInspectorAndOpensTheTranscriptWit
              .turns = {chatTurn(1, chatAnswer("Friday.", {Citation("l8", "12:41", "m1")}))}});
         ASSERT_NE(rig.root, nullptr);
         rig.harness.click(rig.item("answer.cite.l8"));
-        EXPECT_EQ(rig.testing->playingLineID.get(), "l8");
+        EXPECT_EQ(rig.testing->playback().playingLineID.get(), "l8");
         EXPECT_EQ(rig.testing->navigation().screen.get(),
                   Model::Screen::detail(
                       "m1", inspector ? Model::DetailTab::chat : Model::DetailTab::transcript));
@@ -618,7 +619,7 @@ TEST(DetailChatTabQml, TabReachesTheFieldSendChipsCopyAndRegenerate) {
     // Return on a chip opens its line.
     rig.item("answer.cite.l8")->forceActiveFocus(Qt::TabFocusReason);
     rig.harness.key(Qt::Key_Return);
-    EXPECT_EQ(rig.testing->playingLineID.get(), "l8");
+    EXPECT_EQ(rig.testing->playback().playingLineID.get(), "l8");
 }
 
 TEST(DetailChatTabQml, RendersEmptyAndWithTurnsInLightAndDark) {

@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "OrvoUI/Model/SpeakerOverrides.h"
@@ -109,7 +110,7 @@ TEST_F(DetailTranscriptTabModelTest, SegmentsOfSpeakersTakeDropsAndAllOrNoSegmen
 
 TEST_F(DetailTranscriptTabModelTest, ATapPlaysTheLineAndAskOpensChatOnlyOnADetailScreen) {
     row(1).view().actions().onTap("b");
-    EXPECT_EQ(testing->playingLineID.get(), std::optional<std::string>("b"));
+    EXPECT_EQ(testing->playback().playingLineID.get(), std::optional<std::string>("b"));
     EXPECT_EQ(testing->navigation().screen.get().tab, Model::DetailTab::transcript)
         << "no navigation";
 

@@ -11,6 +11,7 @@
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailTranscriptTabModel.h"
@@ -181,12 +182,12 @@ TEST(DetailTranscriptTabQml, UnderBookmarksOnlyARevealAfterAViewportReportStillL
 TEST(DetailTranscriptTabQml, ThePlayingLineIsFollowedOnlyWhilePlaying) {
     TranscriptTabRig rig;
     const double before = rig.contentY();
-    rig.testing->playingLineID.set(std::string("t25a"));
+    rig.testing->playback().playingLineID.set(std::string("t25a"));
     rig.settle();
     EXPECT_EQ(rig.contentY(), before) << "paused";
 
     QSignalSpy changed(rig.tab()->rows(), &QAbstractItemModel::dataChanged);
-    rig.testing->playingLineID.set(std::string("t25b"));
+    rig.testing->playback().playingLineID.set(std::string("t25b"));
     rig.settle();
     int touched = 0;
     for (const auto& args : changed)
@@ -205,12 +206,12 @@ TEST(DetailTranscriptTabQml, WhilePlayingANewPlayingLineIsScrolledToTheMiddle) {
     });
     rig.testing.executor.releaseBackground();
     rig.testing.executor.runQueued();
-    rig.testing->togglePlayback("m1");
+    rig.testing->playback().togglePlayback("m1");
     rig.testing.executor.releaseBackground();
     rig.testing.executor.runQueued();
     rig.settle();
     ASSERT_TRUE(rig.testing->player().isPlaying());
-    rig.testing->playingLineID.set(std::string("t28b"));
+    rig.testing->playback().playingLineID.set(std::string("t28b"));
     rig.settle();
     EXPECT_NEAR(rig.centreOf("t28b"), rig.listMiddle(), 4);
 }
@@ -245,10 +246,10 @@ TEST(DetailTranscriptTabQml, ARenamePopoverPinsItsTurnToTheTopAndStopsFlicking) 
 
 TEST(DetailTranscriptTabQml, AppearingPreparesPlaybackThenRevealsThePlayingLine) {
     TranscriptTabRig rig(1000, [](AppModelTesting& testing) {
-        testing->playbackMeetingID.set(std::string("m1"));
-        testing->playingLineID.set(std::string("t33a"));
+        testing->playback().playbackMeetingID.set(std::string("m1"));
+        testing->playback().playingLineID.set(std::string("t33a"));
     });
-    EXPECT_EQ(rig.testing->playbackMeetingID.get(), std::optional<std::string>("m1"));
+    EXPECT_EQ(rig.testing->playback().playbackMeetingID.get(), std::optional<std::string>("m1"));
     EXPECT_NEAR(rig.centreOf("t33a"), rig.listMiddle(), 4);
     EXPECT_TRUE(rig.testing->layout().transcriptViewport.get().has_value());
 }

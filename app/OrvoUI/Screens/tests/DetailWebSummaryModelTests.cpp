@@ -9,6 +9,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/Screen.h"
@@ -231,17 +232,17 @@ TEST(DetailWebSummaryCitations, ALineOpensAtItsShortTimeAndAMissingOneOpensNothi
     EXPECT_EQ(desk.web->allowedLines(), (QStringList{"l1", "l2", "l3"}));
 
     desk.web->openLine(QStringLiteral("gone"));
-    EXPECT_FALSE(desk.model().playingLineID.get());
+    EXPECT_FALSE(desk.model().playback().playingLineID.get());
 
     desk.web->setInspectorVisible(true);
     const Model::Screen before = desk.model().navigation().screen.get();
     desk.web->openLine(QStringLiteral("l2"));
-    EXPECT_EQ(desk.model().playingLineID.get(), "l2");
+    EXPECT_EQ(desk.model().playback().playingLineID.get(), "l2");
     EXPECT_EQ(desk.model().navigation().screen.get(), before) << "the inspector shows the line";
 
     desk.web->setInspectorVisible(false);
     desk.web->openLine(QStringLiteral("l3"));
-    EXPECT_EQ(desk.model().playingLineID.get(), "l3");
+    EXPECT_EQ(desk.model().playback().playingLineID.get(), "l3");
     EXPECT_EQ(desk.model().navigation().screen.get(),
               Model::Screen::detail("m1", Model::DetailTab::transcript));
 }

@@ -4,6 +4,7 @@
 // outline's rows and the hover.
 
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Live/LiveSummaryPanelModel.h"
 
@@ -512,7 +513,7 @@ TEST(LiveSummaryPanelModelTest, HoverAndCitation) {
 
     rig.panel->openCitation("b");
     rig.testing.executor.runQueued();
-    EXPECT_EQ(rig.testing->playingLineID.get(), "l2");
+    EXPECT_EQ(rig.testing->playback().playingLineID.get(), "l2");
     EXPECT_EQ(rig.testing->navigation().screen.get(), screen)
         << "the inspector shows the line in place";
 }

@@ -7,6 +7,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/SummaryTab/SummaryOverviewModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -342,7 +343,7 @@ TEST(SummaryOverviewJump, ChipsOpenCitationsForTheClass) {
         rig.settle();
         EXPECT_FALSE(rig.testing.model->summarySourcesVisible.get());
         EXPECT_TRUE(rig.testing.model->layout().summaryTranscriptVisible.get());
-        EXPECT_EQ(rig.testing.model->playingLineID.get(), "six-1");
+        EXPECT_EQ(rig.testing.model->playback().playingLineID.get(), "six-1");
         // The stored citation names no meeting: the one on screen opens.
         EXPECT_EQ(rig.testing.model->navigation().screen.get(),
                   c.goesToTranscript ? Model::Screen::detail("m1", Model::DetailTab::transcript)

@@ -5,6 +5,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Mermaid/MermaidDiagramState.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
@@ -211,7 +212,7 @@ TEST(SummaryTabPiecesQml, TheRailSitsBesideTheColumnWhenWideAndOpensALine) {
     rig.settle();
     EXPECT_FALSE(rig.testing->summarySourcesVisible.get());
     EXPECT_TRUE(rig.testing->layout().summaryTranscriptVisible.get());
-    EXPECT_EQ(rig.testing->playingLineID.get(), std::optional<std::string>("l3"));
+    EXPECT_EQ(rig.testing->playback().playingLineID.get(), std::optional<std::string>("l3"));
     EXPECT_FALSE(rig.state->railInline());
 }
 

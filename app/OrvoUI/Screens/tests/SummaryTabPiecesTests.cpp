@@ -12,6 +12,7 @@
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SummaryDocument.h"
@@ -197,7 +198,7 @@ TEST(SummarySourceRail, OpeningASectionSourceHidesTheRailAndShowsTheLineByWidthC
         rail.openSection(0, 2);
         EXPECT_FALSE(desk.rig->summarySourcesVisible.get());
         EXPECT_TRUE(desk.rig->layout().summaryTranscriptVisible.get());
-        EXPECT_EQ(desk.rig->playingLineID.get(), std::optional<std::string>("l2"));
+        EXPECT_EQ(desk.rig->playback().playingLineID.get(), std::optional<std::string>("l2"));
         // Without the inspector the meeting's transcript tab opens.
         const Model::Screen expected =
             c.inInspector ? Model::Screen::detail("m1", Model::DetailTab::summary)
@@ -215,7 +216,7 @@ TEST(SummarySourceRail, ACitationWithoutAMeetingOpensTheMeetingOnScreen) {
     rail.openSection(1, 0);
     EXPECT_EQ(desk.rig->navigation().screen.get(),
               Model::Screen::detail("m1", Model::DetailTab::transcript));
-    EXPECT_EQ(desk.rig->playingLineID.get(), std::optional<std::string>("l2"));
+    EXPECT_EQ(desk.rig->playback().playingLineID.get(), std::optional<std::string>("l2"));
 }
 
 TEST(SummarySourceRail, TheProposalsCitationsListWithTheirMeetingsAndOpenInTheTranscriptTab) {

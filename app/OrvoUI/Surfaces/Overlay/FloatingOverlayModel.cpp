@@ -3,6 +3,7 @@
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/Icon.h"
 #include "OrvoUI/Model/RawValues.h"
@@ -278,7 +279,7 @@ void FloatingOverlayModel::openCitation(int index) {
     const OverlayCitation cite = content_.citations[static_cast<std::size_t>(index)];
     if (model->navigation().overlay.get()) model->navigation().overlay.set(std::nullopt);
     model->navigation().go(Model::Screen{Model::Screen::Kind::live});
-    model->openCitation(Model::Citation(cite.lineID, cite.time, cite.meetingID), true);
+    model->playback().openCitation(Model::Citation(cite.lineID, cite.time, cite.meetingID), true);
 }
 
 }  // namespace OrvoUI::Surfaces

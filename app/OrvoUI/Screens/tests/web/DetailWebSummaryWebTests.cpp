@@ -4,6 +4,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Mermaid/MermaidDiagramState.h"
 #include "OrvoUI/Screens/WebSummary/WebSummaryHost.h"
@@ -129,7 +130,7 @@ TEST(DetailWebSummaryWeb, AStoredPageShowsAndACitationClickOpensItsLine) {
     EXPECT_EQ(*drawn, std::vector<std::string>{"graph TD; A-->B"});
 
     evaluate(QStringLiteral("document.querySelector('cite').click()"));
-    EXPECT_TRUE(settle([&] { return rig.model->playingLineID.get() == "l2"; }));
+    EXPECT_TRUE(settle([&] { return rig.model->playback().playingLineID.get() == "l2"; }));
     EXPECT_EQ(rig.model->navigation().screen.get(),
               Model::Screen::detail("m1", Model::DetailTab::transcript));
 }
