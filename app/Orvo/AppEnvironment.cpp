@@ -41,6 +41,7 @@
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
 #include "OrvoUI/Model/SampleAccountService.h"
@@ -679,7 +680,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         model->modelsRequired.set(false);
     }
     model->noService = standalone;
-    if (options.summaryView) model->summaryViewMode.set(*options.summaryView);
+    if (options.summaryView) model->summaries().summaryViewMode.set(*options.summaryView);
 
     // 18, 20. The model is there for the hooks.
     modelRef->model = model;

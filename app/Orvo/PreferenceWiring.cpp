@@ -7,6 +7,7 @@
 #include "OrvoCapture/LinuxDeviceStatus.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AudioRetention.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
 #include "OrvoUI/Model/ModelResidency.h"
@@ -133,22 +134,25 @@ std::vector<Row> layoutRows() {
             &AppModelHooks::onWorkspaceExpandedChange, AppModelNavigation::workspaceExpandedKey,
             true, std::nullopt),
         {[](AppModel& model, Settings& settings, bool) {
-             model.summaryViewMode.set(settings.string(AppModel::summaryViewModeKey) == "document"
-                                           ? SummaryViewMode::document
-                                           : SummaryViewMode::overview);
+             model.summaries().summaryViewMode.set(
+                 settings.string(AppModelSummaries::summaryViewModeKey) == "document"
+                     ? SummaryViewMode::document
+                     : SummaryViewMode::overview);
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
              model.hooks.onSummaryViewModeChange = [settings](SummaryViewMode mode) {
-                 settings->setString(AppModel::summaryViewModeKey, platform::rawValue(mode));
+                 settings->setString(AppModelSummaries::summaryViewModeKey,
+                                     platform::rawValue(mode));
              };
          }},
         {[](AppModel& model, Settings& settings, bool) {
-             model.webSummaryLayout.set(
-                 rawValueOr(settings, AppModel::webSummaryLayoutKey, WebSummaryLayout::report));
+             model.summaries().webSummaryLayout.set(rawValueOr(
+                 settings, AppModelSummaries::webSummaryLayoutKey, WebSummaryLayout::report));
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
              model.hooks.onWebSummaryLayoutChange = [settings](WebSummaryLayout layout) {
-                 settings->setString(AppModel::webSummaryLayoutKey, platform::rawValue(layout));
+                 settings->setString(AppModelSummaries::webSummaryLayoutKey,
+                                     platform::rawValue(layout));
              };
          }},
         {[](AppModel& model, Settings& settings, bool) {
@@ -256,9 +260,10 @@ void applyCapturePreferences(AppModel& model, std::shared_ptr<Settings> settings
     const Row paragraphs =
         booleanRow(&AppModel::groupTranscriptParagraphs, &AppModelHooks::onGroupParagraphsChange,
                    AppModel::groupParagraphsKey, true, true);
-    const Row citations =
-        booleanRow(&AppModel::showWebCitations, &AppModelHooks::onShowWebCitationsChange,
-                   AppModel::showWebCitationsKey, false, false);
+    const Row citations = booleanRow(
+        [](AppModel & model) -> auto& { return model.summaries().showWebCitations; },
+        &AppModelHooks::onShowWebCitationsChange, AppModelSummaries::showWebCitationsKey, false,
+        false);
     paragraphs.load(model, stored, uiTesting);
     citations.load(model, stored, uiTesting);
     loadTranslationPreferences(model, stored, uiTesting);

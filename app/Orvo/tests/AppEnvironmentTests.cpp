@@ -28,6 +28,7 @@
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/OnboardingController.h"
@@ -404,7 +405,7 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
                                                                  : std::nullopt);
             EXPECT_EQ(model->playback().playPosition.get(),
                       c.store == StoreKind::sample ? 0.245 : 0.0);
-            EXPECT_EQ(model->summaryViewMode.get(), c.summaryView);
+            EXPECT_EQ(model->summaries().summaryViewMode.get(), c.summaryView);
             EXPECT_EQ(static_cast<bool>(model->hooks.loadSampleMeetings), c.sampleLoader);
             EXPECT_EQ(static_cast<bool>(model->hooks.pictureReader), c.backend);
             EXPECT_EQ(static_cast<bool>(model->hooks.summaryAssistant),

@@ -14,6 +14,7 @@
 
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ModelResidency.h"
 #include "OrvoUI/Model/ModelThreads.h"
@@ -186,8 +187,9 @@ std::vector<KeyCase> keyCases() {
         {"OrvoGroupParagraphs",
          [](const AppModel& m) { return onOff(m.groupTranscriptParagraphs.get()); }, "true",
          std::string("false"), std::nullopt, false, "false"},
-        {"OrvoShowWebCitations", [](const AppModel& m) { return onOff(m.showWebCitations.get()); },
-         "false", std::int64_t{1}, std::nullopt, true, "true"},
+        {"OrvoShowWebCitations",
+         [](const AppModel& m) { return onOff(m.summaries().showWebCitations.get()); }, "false",
+         std::int64_t{1}, std::nullopt, true, "true"},
         {"OrvoSuggestAnswers", [](const AppModel& m) { return onOff(m.suggestAnswers.get()); },
          "true", std::int64_t{0}, std::nullopt, false, "false"},
         {"OrvoAgentEnabled", [](const AppModel& m) { return onOff(m.agentEnabled.get()); }, "false",
@@ -221,11 +223,13 @@ std::vector<KeyCase> keyCases() {
          [](const AppModel& m) { return onOff(m.navigation().workspaceExpanded.get()); }, "true",
          std::string("no"), std::nullopt, false, "false"},
         {"OrvoSummaryViewMode",
-         [](const AppModel& m) { return std::string(platform::rawValue(m.summaryViewMode.get())); },
+         [](const AppModel& m) {
+             return std::string(platform::rawValue(m.summaries().summaryViewMode.get()));
+         },
          "overview", true, std::string("doc"), std::string("document"), "document"},
         {"OrvoWebSummaryLayout",
          [](const AppModel& m) {
-             return std::string(platform::rawValue(m.webSummaryLayout.get()));
+             return std::string(platform::rawValue(m.summaries().webSummaryLayout.get()));
          },
          "report", std::int64_t{2}, std::string("poster"), std::string("dashboard"), "dashboard"},
         {"OrvoMeetingsLayout",
@@ -282,7 +286,7 @@ TEST(PreferenceWiring, AFirstLaunchGetsTheDefaults) {
     EXPECT_TRUE(m.keepSpeechModelsLoaded());
     EXPECT_EQ(m.captureFrontEnd(), CaptureFrontEnd::standard());
     EXPECT_TRUE(m.groupTranscriptParagraphs.get());
-    EXPECT_FALSE(m.showWebCitations.get());
+    EXPECT_FALSE(m.summaries().showWebCitations.get());
     EXPECT_TRUE(m.suggestAnswers.get());
     EXPECT_FALSE(m.agentEnabled.get());
     EXPECT_FALSE(m.autoTranslateTranscript.get());
@@ -294,8 +298,8 @@ TEST(PreferenceWiring, AFirstLaunchGetsTheDefaults) {
     EXPECT_EQ(m.translationDestination.get(), TranslationDestination::vietnamese);
     EXPECT_EQ(m.enabledTranslationLanguages.get(), fresh->enabledTranslationLanguages.get());
     EXPECT_TRUE(m.navigation().workspaceExpanded.get());
-    EXPECT_EQ(m.summaryViewMode.get(), SummaryViewMode::overview);
-    EXPECT_EQ(m.webSummaryLayout.get(), WebSummaryLayout::report);
+    EXPECT_EQ(m.summaries().summaryViewMode.get(), SummaryViewMode::overview);
+    EXPECT_EQ(m.summaries().webSummaryLayout.get(), WebSummaryLayout::report);
     EXPECT_EQ(m.navigation().meetingsLayout.get(), MeetingsLayout::list);
     EXPECT_EQ(m.sidebarOutline.get(), SidebarOutlineState::saved(MemorySettings()));
     EXPECT_DOUBLE_EQ(m.layout().uiScale.get(), 1.0);
@@ -370,7 +374,7 @@ TEST(PreferenceWiring, EachChangeWritesItsOwnKeys) {
          [](AppModel& m) { m.groupTranscriptParagraphs.set(false); },
          {"OrvoGroupParagraphs:bool"}},
         {"web citations",
-         [](AppModel& m) { m.showWebCitations.set(true); },
+         [](AppModel& m) { m.summaries().showWebCitations.set(true); },
          {"OrvoShowWebCitations:bool"}},
         {"budget",
          [](AppModel& m) {
@@ -383,10 +387,10 @@ TEST(PreferenceWiring, EachChangeWritesItsOwnKeys) {
          [](AppModel& m) { m.navigation().workspaceExpanded.set(false); },
          {"OrvoSidebarWorkspaceExpanded:bool"}},
         {"summary view",
-         [](AppModel& m) { m.summaryViewMode.set(SummaryViewMode::document); },
+         [](AppModel& m) { m.summaries().summaryViewMode.set(SummaryViewMode::document); },
          {"OrvoSummaryViewMode:string"}},
         {"web layout",
-         [](AppModel& m) { m.webSummaryLayout.set(WebSummaryLayout::free); },
+         [](AppModel& m) { m.summaries().webSummaryLayout.set(WebSummaryLayout::free); },
          {"OrvoWebSummaryLayout:string"}},
         {"meetings layout",
          [](AppModel& m) { m.navigation().meetingsLayout.set(MeetingsLayout::cards); },
@@ -480,7 +484,7 @@ TEST(PreferenceWiring, UITestsTakeFixedValuesAndWriteNothing) {
     EXPECT_EQ(m.captureSources(), CaptureSources::both());
     EXPECT_TRUE(m.keepSpeechModelsLoaded());
     EXPECT_TRUE(m.groupTranscriptParagraphs.get());
-    EXPECT_FALSE(m.showWebCitations.get());
+    EXPECT_FALSE(m.summaries().showWebCitations.get());
     EXPECT_FALSE(m.suggestAnswers.get()) << "read as outside UI tests";
     EXPECT_FALSE(m.agentEnabled.get());
     EXPECT_FALSE(m.autoTranslateTranscript.get());

@@ -3,6 +3,7 @@
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 
 #include "Error/ProgrammingError.h"
@@ -42,6 +43,7 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
       navigation_(std::make_unique<AppModelNavigation>(*this, std::move(start))),
       layout_(std::make_unique<AppModelLayout>(*this)),
       playback_(std::make_unique<AppModelPlayback>(*this)),
+      summaries_(std::make_unique<AppModelSummaries>(*this)),
       analytics_(OrvoAnalytics::NoAnalytics::shared()) {
     assertMainThread();
     if (!store_ || !live_ || !ask_ || !account_ || !updater_ || !device_) {
@@ -96,16 +98,14 @@ void AppModel::installHooks() {
         live_->setAIEnabled(on);
         if (!on) discardContext();
     });
-    tellChanges(sidebarOutline, hooks.onSidebarOutlineChange);
+    sidebarOutline.tellChanges(hooks.onSidebarOutlineChange);
     navigation_->installHooks(hooks);
     layout_->installHooks(hooks);
-    tellChanges(groupTranscriptParagraphs, hooks.onGroupParagraphsChange);
-    tellChanges(shareDiagnostics, hooks.onShareDiagnosticsChange);
-    tellChanges(audioRetention, hooks.onAudioRetentionChange);
-    tellChanges(modelThreads, hooks.onModelThreadsChange);
-    tellChanges(webSummaryLayout, hooks.onWebSummaryLayoutChange);
-    tellChanges(summaryViewMode, hooks.onSummaryViewModeChange);
-    tellChanges(showWebCitations, hooks.onShowWebCitationsChange);
+    groupTranscriptParagraphs.tellChanges(hooks.onGroupParagraphsChange);
+    shareDiagnostics.tellChanges(hooks.onShareDiagnosticsChange);
+    audioRetention.tellChanges(hooks.onAudioRetentionChange);
+    modelThreads.tellChanges(hooks.onModelThreadsChange);
+    summaries_->installHooks(hooks);
     installTranslationHooks();
     installRecordingHooks();
     // Set after every assignment, equal or not.

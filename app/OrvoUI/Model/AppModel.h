@@ -105,6 +105,7 @@ namespace OrvoUI::Model {
 class AppModelLayout;
 class AppModelNavigation;
 class AppModelPlayback;
+class AppModelSummaries;
 class AppModelToasts;
 
 class AppModel final : public QObject,
@@ -1046,67 +1047,9 @@ class AppModel final : public QObject,
     // `stop` fires or the text, its version or the target changes.
     QCoro::Task<void> translateSummary(std::string meetingID, std::stop_token stop = {});
 
-    // Summaries and summary pages (AppModelSummaries.cpp): one tracked job
-    // per meeting, written or page, that the store runs; rewrites of a part
-    // of a page with an undo; version restores; and how each meeting's
-    // summary shows. The asynchronous operations never throw: every check
-    // and the job's entry come before their first wait, so of two calls for
-    // one meeting only the first starts. Generation keeps its failure in
-    // summaryJobs and shows no toast; a rewrite's failure is a toast.
-    static constexpr std::string_view showWebCitationsKey = "OrvoShowWebCitations";
-    static constexpr std::string_view summaryViewModeKey = "OrvoSummaryViewMode";
-    static constexpr std::string_view webSummaryLayoutKey = "OrvoWebSummaryLayout";
-    // Holds an entry while a job runs and after it failed.
-    Observed<AppModel, std::map<std::string, AIJobStatus>> summaryJobs{*this, Topic::summaryJobs};
-    // Wall-clock seconds since 1970, exactly while the meeting's job runs.
-    Observed<AppModel, std::map<std::string, double>> summaryJobStarted{*this,
-                                                                        Topic::summaryJobStarted};
-    // The meeting whose generation composer is open.
-    Observed<AppModel, std::optional<std::string>> summaryGenerationRequest{
-        *this, Topic::summaryGenerationRequest};
-    // The meeting whose page-rewrite composer is open; the screens set it.
-    Observed<AppModel, std::optional<std::string>> webRewriteRequest{*this,
-                                                                     Topic::webRewriteRequest};
-    // Exactly while a rewrite of the meeting's page is awaited.
-    Observed<AppModel, std::set<std::string>> webPartBusy{*this, Topic::webPartBusy};
-    // The version the screen compares the current one with.
-    Observed<AppModel, std::map<std::string, std::int64_t>> summaryCompare{*this,
-                                                                           Topic::summaryCompare};
-    Observed<AppModel, std::optional<std::string>> summarySourceScope{*this,
-                                                                      Topic::summarySourceScope};
-    Observed<AppModel, bool> summarySourcesVisible{*this, Topic::summarySourcesVisible, false};
-    Observed<AppModel, std::map<std::string, SummaryStyle>> summaryStyleChoice{
-        *this, Topic::summaryStyleChoice};
-    // The layout picked, or that of the last page generated.
-    Observed<AppModel, std::map<std::string, WebSummaryLayout>> webLayoutChoice{
-        *this, Topic::webLayoutChoice};
-    // Kept between runs: each change of these three is told to its
-    // on…Change callback, which stores it under its key.
-    Observed<AppModel, WebSummaryLayout> webSummaryLayout{*this, Topic::webSummaryLayout,
-                                                          WebSummaryLayout::report};
-    Observed<AppModel, SummaryViewMode> summaryViewMode{*this, Topic::summaryViewMode,
-                                                        SummaryViewMode::overview};
-    Observed<AppModel, bool> showWebCitations{*this, Topic::showWebCitations, false};
-
-    // An empty instruction is valid. Closes the composer even when a job of
-    // the meeting already runs.
-    QCoro::Task<void> generateSummary(std::string meetingID, std::string instruction);
-    // In the meeting's current layout; success makes the page the meeting's
-    // style and its layout the meeting's.
-    QCoro::Task<void> generateWebSummary(std::string meetingID, std::string instruction);
-    // Rewrites the selected part of the current page; the toast's undo puts
-    // the earlier page back.
-    QCoro::Task<void> editWebSelection(std::string meetingID, std::string selection,
-                                       std::string instruction);
-    // Opens the composer once AI is allowed for the meeting.
-    void requestRegenerate(const std::string& meetingID);
-    void restoreSummaryVersion(const std::string& meetingID, std::int64_t version);
-    // The choice, else web when a page is stored, else text.
-    SummaryStyle summaryStyle(const std::string& meetingID) const;
-    // The choice, else the most recently stored page's, else webSummaryLayout.
-    WebSummaryLayout webLayout(const std::string& meetingID) const;
-    // Also the new default for meetings without a choice.
-    void chooseWebLayout(WebSummaryLayout layout, const std::string& meetingID);
+    // Summaries and summary pages (AppModelSummaries.h): each meeting's
+    // summary job, page rewrites, version restores and how a summary shows.
+    AppModelSummaries& summaries() const { return *summaries_; }
 
     // Playback (AppModelPlayback.h): the meeting the one player holds, the
     // position and the line played, and what opens a meeting at a line.
@@ -1216,6 +1159,8 @@ class AppModel final : public QObject,
   private:
     template <class, class, Announce>
     friend class Observed;
+    // Holds the store across its waits.
+    friend class AppModelSummaries;
 
     void announce(Topic topic);
     void installHooks();
@@ -1264,12 +1209,6 @@ class AppModel final : public QObject,
     void recordSummaryStep(SummaryRun& run, std::size_t step, const std::string& translation);
     void finishSummaryRun(const SummaryRun& run);
     void endSummaryRun(const SummaryRun& run, bool failed);
-    // Summary jobs (AppModelSummaries.cpp): the checks and entry before the
-    // first wait; false when the job does not start.
-    bool startSummaryJob(const std::string& meetingID, const std::string& instruction,
-                         const std::string& reason);
-    void endSummaryJob(const std::string& meetingID, double started,
-                       const std::optional<AIServiceError>& error);
     // The recording lifecycle (AppModelLifecycle.cpp).
     void installRecordingHooks();
     void beginRecording(RecordingTrigger trigger);
@@ -1340,14 +1279,6 @@ class AppModel final : public QObject,
     static QCoro::Task<void> describeOffers(
         std::weak_ptr<AppModel> model, std::vector<PictureOffer> offers, std::int64_t generation,
         std::function<QCoro::Task<std::string>(std::vector<std::uint8_t>, std::string)> reader);
-    // Calls `callback` with the field's new value after each assignment that
-    // changes it, when the slot is set.
-    template <class T, Announce rule, class Callback>
-    void tellChanges(Observed<AppModel, T, rule>& field, const Callback& callback) {
-        field.setHook([&field, &callback](const T& old) {
-            if (!(old == field.get()) && callback) callback(field.get());
-        });
-    }
     using TurnChange = std::function<void(AskTurn&)>;
     // Applies one change to the turn wherever its list holds it now.
     using TurnApply = std::function<void(AppModel&, std::int64_t turnID, const TurnChange&)>;
@@ -1387,6 +1318,7 @@ class AppModel final : public QObject,
     std::unique_ptr<AppModelNavigation> navigation_;
     std::unique_ptr<AppModelLayout> layout_;
     std::unique_ptr<AppModelPlayback> playback_;
+    std::unique_ptr<AppModelSummaries> summaries_;
     std::shared_ptr<OrvoAnalytics::AnalyticsSink> analytics_;
     TranslationCoordinator::Engine translateTexts_;
     // contextItems as last announced.

@@ -29,7 +29,7 @@ void AppModelLayout::announce(Topic topic) {
 }
 
 void AppModelLayout::installHooks(const AppModelHooks& hooks) {
-    tellChanges(uiScale, hooks.onUIScaleChange);
+    uiScale.tellChanges(hooks.onUIScaleChange);
 }
 
 SidebarMode AppModelLayout::sidebarMode(SizeClass inClass) const {

@@ -121,14 +121,6 @@ class AppModelLayout final : public MainThreadBound {
     void announce(Topic topic);
     // Tells the scale's changes to the root's slot.
     void installHooks(const AppModelHooks& hooks);
-    // Calls `callback` with the field's new value after each assignment that
-    // changes it, when the slot is set.
-    template <class T, Announce rule, class Callback>
-    static void tellChanges(Observed<AppModelLayout, T, rule>& field, const Callback& callback) {
-        field.setHook([&field, &callback](const T& old) {
-            if (!(old == field.get()) && callback) callback(field.get());
-        });
-    }
     std::optional<Panel> inspectorPanel() const;
 
     AppModel& model_;

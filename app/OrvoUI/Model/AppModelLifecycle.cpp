@@ -4,6 +4,7 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/TemplateSuggestion.h"
 
@@ -264,7 +265,8 @@ QCoro::Task<void> AppModel::completeMeeting(std::shared_ptr<AppModel> model, boo
         m.store_->setTemplate(meeting->id, *chosenTemplate);
     m.navigation().go(Screen::detail(meeting->id, DetailTab::summary));
     if (summarize && aiWasOn && m.store_->isAIAllowed(meeting->id))
-        OrvoRuntime::spawn(m.generateSummary(meeting->id, ""), "summary after recording");
+        OrvoRuntime::spawn(m.summaries().generateSummary(meeting->id, ""),
+                           "summary after recording");
 }
 
 std::vector<EndOfMeetingSpeaker> AppModel::endOfMeetingSpeakers() const {

@@ -16,8 +16,8 @@ void AppModelNavigation::announce(Topic topic) {
 }
 
 void AppModelNavigation::installHooks(const AppModelHooks& hooks) {
-    tellChanges(workspaceExpanded, hooks.onWorkspaceExpandedChange);
-    tellChanges(meetingsLayout, hooks.onMeetingsLayoutChange);
+    workspaceExpanded.tellChanges(hooks.onWorkspaceExpandedChange);
+    meetingsLayout.tellChanges(hooks.onMeetingsLayoutChange);
 }
 
 void AppModelNavigation::go(Screen target) {

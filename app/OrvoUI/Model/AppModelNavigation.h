@@ -122,15 +122,6 @@ class AppModelNavigation final : public MainThreadBound {
     void setScreenHook(Observed<AppModelNavigation, Screen>::Hook hook) {
         screen.setHook(std::move(hook));
     }
-    // Calls `callback` with the field's new value after each assignment that
-    // changes it, when the slot is set.
-    template <class T, Announce rule, class Callback>
-    static void tellChanges(Observed<AppModelNavigation, T, rule>& field,
-                            const Callback& callback) {
-        field.setHook([&field, &callback](const T& old) {
-            if (!(old == field.get()) && callback) callback(field.get());
-        });
-    }
 
     AppModel& model_;
     // The screens to return to and those left by going back, the most recent

@@ -7,6 +7,7 @@
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/SampleAccountService.h"
 #include "OrvoUI/Model/SampleAppUpdater.h"
@@ -174,12 +175,14 @@ Scenes homeScenes() {
 }
 
 template <class Value>
-Configure forLoan(Observed<AppModel, std::map<std::string, Value>> AppModel::*property,
-                  Value value) {
+Configure forLoan(
+    Observed<AppModelSummaries, std::map<std::string, Value>> AppModelSummaries::*property,
+    Value value) {
     return [property, value = std::move(value)](AppModel& model, SampleLiveSession&) {
-        auto map = (model.*property).get();
+        auto& field = model.summaries().*property;
+        auto map = field.get();
         map["loan"] = value;
-        (model.*property).set(std::move(map));
+        field.set(std::move(map));
     };
 }
 
@@ -213,7 +216,7 @@ void dropLoanAudio(AppModel& model, SampleLiveSession&) {
 void askForSummaryInstructions(AppModel& model, SampleLiveSession&) {
     if (model.requireAI(AskScope::meeting("loan"),
                         "Enable AI, then choose Generate summary when you’re ready.")) {
-        model.summaryGenerationRequest.set(std::string("loan"));
+        model.summaries().summaryGenerationRequest.set(std::string("loan"));
     }
 }
 
@@ -234,7 +237,7 @@ Scenes detailScenes() {
         mainWindow("detail-chat", loan(DetailTab::chat)),
         mainWindow("detail-info", loan(DetailTab::info)),
         mainWindow("detail-compare", loan(DetailTab::summary),
-                   forLoan(&AppModel::summaryCompare, std::int64_t{2})),
+                   forLoan(&AppModelSummaries::summaryCompare, std::int64_t{2})),
         mainWindow("detail-noaudio", transcript, dropLoanAudio),
         mainWindow("detail-delete", loan(DetailTab::info),
                    openSheet(SheetKind::deleteAudio("loan"))),
@@ -242,19 +245,20 @@ Scenes detailScenes() {
                    openSheet(SheetKind::of(SheetKind::Kind::export_))),
         mainWindow("detail-instructions", loan(DetailTab::summary), askForSummaryInstructions),
         mainWindow("detail-generating", loan(DetailTab::summary),
-                   forLoan(&AppModel::summaryJobs, AIJobStatus::generating())),
-        mainWindow(
-            "detail-failed", loan(DetailTab::summary),
-            forLoan(&AppModel::summaryJobs, AIJobStatus::failed(AIServiceError::signInRequired()))),
+                   forLoan(&AppModelSummaries::summaryJobs, AIJobStatus::generating())),
+        mainWindow("detail-failed", loan(DetailTab::summary),
+                   forLoan(&AppModelSummaries::summaryJobs,
+                           AIJobStatus::failed(AIServiceError::signInRequired()))),
         mainWindow("detail-web-empty", loan(DetailTab::summary),
-                   forLoan(&AppModel::summaryStyleChoice, SummaryStyle::web)),
-        mainWindow("detail-web-generating", loan(DetailTab::summary),
-                   [](AppModel& model, SampleLiveSession& live) {
-                       forLoan(&AppModel::summaryStyleChoice, SummaryStyle::web)(model, live);
-                       forLoan(&AppModel::summaryJobs, AIJobStatus::generating())(model, live);
-                       forLoan(&AppModel::summaryJobStarted, model.environment().wallClock() - 7)(
-                           model, live);
-                   }),
+                   forLoan(&AppModelSummaries::summaryStyleChoice, SummaryStyle::web)),
+        mainWindow(
+            "detail-web-generating", loan(DetailTab::summary),
+            [](AppModel& model, SampleLiveSession& live) {
+                forLoan(&AppModelSummaries::summaryStyleChoice, SummaryStyle::web)(model, live);
+                forLoan(&AppModelSummaries::summaryJobs, AIJobStatus::generating())(model, live);
+                forLoan(&AppModelSummaries::summaryJobStarted, model.environment().wallClock() - 7)(
+                    model, live);
+            }),
     };
 }
 

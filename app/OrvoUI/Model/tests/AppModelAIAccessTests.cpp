@@ -5,6 +5,7 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
@@ -793,13 +794,17 @@ TEST(AppModelAIAccess, WithoutAServiceEveryAIActionSaysWhyAndOpensNothing) {
         {"a question about a meeting with AI off",
          [](AIRig& r) { r.model().askAboutMeeting("m3", "Who decides?"); }, consent},
         {"a summary",
-         [](AIRig& r) { OrvoRuntime::spawn(r.model().generateSummary("m1", ""), "summary"); },
+         [](AIRig& r) {
+             OrvoRuntime::spawn(r.model().summaries().generateSummary("m1", ""), "summary");
+         },
          summarized},
         {"a summary page",
-         [](AIRig& r) { OrvoRuntime::spawn(r.model().generateWebSummary("m1", ""), "page"); },
+         [](AIRig& r) {
+             OrvoRuntime::spawn(r.model().summaries().generateWebSummary("m1", ""), "page");
+         },
          summarized},
-        {"a summary again", [](AIRig& r) { r.model().requestRegenerate("m1"); },
-         [](AIRig& r) { return r.rig->summaryGenerationRequest.get().has_value(); }},
+        {"a summary again", [](AIRig& r) { r.model().summaries().requestRegenerate("m1"); },
+         [](AIRig& r) { return r.rig->summaries().summaryGenerationRequest.get().has_value(); }},
         {"the sign-in sheet", [](AIRig& r) { r.model().signIn(Trigger::aiPrompt); }, signInSheet},
         {"a password sign-in",
          [](AIRig& r) {

@@ -5,6 +5,7 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleDataScreens.h"
@@ -67,7 +68,7 @@ struct LibraryRig {
     void seedPerMeetingState(const std::vector<std::string>& ids) {
         for (const std::string& id : ids) {
             rig->chatTurns.update([&](auto& chats) { chats[id].push_back(AskTurn{1, "Why?"}); });
-            rig->summaryJobs.update(
+            rig->summaries().summaryJobs.update(
                 [&](auto& jobs) { jobs.insert_or_assign(id, AIJobStatus::generating()); });
         }
     }
@@ -78,7 +79,7 @@ struct LibraryRig {
     }
     std::vector<std::string> jobKeys() const {
         std::vector<std::string> keys;
-        for (const auto& [id, job] : rig->summaryJobs.get()) keys.push_back(id);
+        for (const auto& [id, job] : rig->summaries().summaryJobs.get()) keys.push_back(id);
         return keys;
     }
 };

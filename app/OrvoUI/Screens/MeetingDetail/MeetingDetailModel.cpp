@@ -6,6 +6,7 @@
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/Panel.h"
 #include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Model/Screen.h"
@@ -220,7 +221,7 @@ void MeetingDetailModel::refresh() {
              model->layout().openInspectors.get().contains(Model::Panel::transcriptInspector)});
         next.inspectorWidth =
             model->layout().panelWidth(Model::Panel::transcriptInspector, sizeClass_);
-        const auto& jobs = model->summaryJobs.get();
+        const auto& jobs = model->summaries().summaryJobs.get();
         const auto job = jobs.find(meetingID_);
         next.regenerateEnabled = job == jobs.end() || !job->second.isGenerating();
         next.titleEditRequested =
@@ -329,7 +330,7 @@ void MeetingDetailModel::toggleSplit() {
 void MeetingDetailModel::regenerate() {
     act([&](AppModel& m) {
         m.navigation().setDetailTab(DetailTab::summary);
-        m.requestRegenerate(meetingID_);
+        m.summaries().requestRegenerate(meetingID_);
     });
 }
 

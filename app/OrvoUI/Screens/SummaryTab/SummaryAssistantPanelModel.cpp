@@ -3,6 +3,7 @@
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/SummaryRichText.h"
 #include "OrvoUI/Model/UnicodeText.h"
@@ -213,7 +214,7 @@ void SummaryAssistantPanelModel::showSources() {
     const auto model = held_.lock();
     if (!model || !tab_ || !tab_->proposal()) return;
     tab_->setProposalSources(true);
-    model->summarySourcesVisible.set(true);
+    model->summaries().summarySourcesVisible.set(true);
 }
 
 }  // namespace OrvoUI::Screens

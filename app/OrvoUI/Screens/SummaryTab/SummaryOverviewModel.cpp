@@ -3,6 +3,7 @@
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/RawValues.h"
 
 #include "Error/Error.h"
@@ -300,7 +301,7 @@ void SummaryOverviewModel::openCitation(const QString& lineID, const QString& ti
                                         const QString& meetingID) {
     const auto model = held();
     if (!model) return;
-    model->summarySourcesVisible.set(false);
+    model->summaries().summarySourcesVisible.set(false);
     model->layout().summaryTranscriptVisible.set(true);
     const Model::Citation citation = Overview::inMeeting(
         Model::Citation(lineID.toStdString(), time.toStdString(), meetingID.toStdString()),

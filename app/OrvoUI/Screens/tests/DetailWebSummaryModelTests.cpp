@@ -10,6 +10,7 @@
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/Screen.h"
@@ -132,7 +133,7 @@ TEST(DetailWebSummaryPieces, AFailedJobShowsOnlyItsCardWhoseRetryMakesThePageAga
 TEST(DetailWebSummaryPieces, AGeneratingJobHidesThePageComposerAndTurnsPartEditingOff) {
     WebDesk desk;
     desk.seed(webDeskPage(WebSummaryLayout::report));
-    desk.model().webRewriteRequest.set("m1");
+    desk.model().summaries().webRewriteRequest.set("m1");
     desk.rig.executor.runQueued();
     EXPECT_TRUE(desk.web->showsPageComposer());
     EXPECT_TRUE(desk.web->partEditing());
@@ -148,18 +149,18 @@ TEST(DetailWebSummaryPieces, AGeneratingJobHidesThePageComposerAndTurnsPartEditi
 TEST(DetailWebSummaryComposers, APartClosesThePageComposerAndNoPartChangesNothing) {
     WebDesk desk;
     desk.seed(webDeskPage(WebSummaryLayout::report));
-    desk.model().webRewriteRequest.set("m1");
+    desk.model().summaries().webRewriteRequest.set("m1");
     desk.rig.executor.runQueued();
     QSignalSpy changes(desk.web.get(), &DetailWebSummaryModel::changed);
 
     desk.web->pick(std::nullopt);
     desk.web->pickPart(QVariant());
     EXPECT_EQ(changes.count(), 0);
-    EXPECT_EQ(desk.model().webRewriteRequest.get(), "m1");
+    EXPECT_EQ(desk.model().summaries().webRewriteRequest.get(), "m1");
 
     desk.web->pickPart(QVariantMap{{QStringLiteral("html"), QStringLiteral("<li>a</li>")},
                                    {QStringLiteral("preview"), QStringLiteral("a")}});
-    EXPECT_FALSE(desk.model().webRewriteRequest.get());
+    EXPECT_FALSE(desk.model().summaries().webRewriteRequest.get());
     EXPECT_TRUE(desk.web->showsPartComposer());
     EXPECT_FALSE(desk.web->showsPageComposer());
     EXPECT_EQ(desk.web->partPreview(), QStringLiteral("a"));
@@ -170,29 +171,29 @@ TEST(DetailWebSummaryComposers, APartClosesThePageComposerAndNoPartChangesNothin
 TEST(DetailWebSummaryComposers, APageRewriteClosesTheComposerAndSendsTheTrimmedInstruction) {
     WebDesk desk;
     desk.seed(webDeskPage(WebSummaryLayout::report));
-    desk.model().webRewriteRequest.set("m1");
+    desk.model().summaries().webRewriteRequest.set("m1");
     desk.web->setEditing(true);
     desk.web->rewritePage(QStringLiteral("  \n Shorter please \n"));
     desk.rig.executor.runQueued();
-    EXPECT_FALSE(desk.model().webRewriteRequest.get());
+    EXPECT_FALSE(desk.model().summaries().webRewriteRequest.get());
     EXPECT_FALSE(desk.web->editing());
     ASSERT_EQ(desk.rig.store->aiRequests.size(), 1U);
     EXPECT_EQ(desk.rig.store->aiRequests[0], "page m1 report Shorter please");
 
-    desk.model().webRewriteRequest.set("m1");
+    desk.model().summaries().webRewriteRequest.set("m1");
     desk.web->cancelPageRewrite();
-    EXPECT_FALSE(desk.model().webRewriteRequest.get());
+    EXPECT_FALSE(desk.model().summaries().webRewriteRequest.get());
 }
 
 TEST(DetailWebSummaryComposers, ALayoutChangeClearsThePart) {
     WebDesk desk;
     desk.seed(webDeskPage(WebSummaryLayout::report));
     desk.seed(webDeskPage(WebSummaryLayout::brief));
-    desk.model().chooseWebLayout(WebSummaryLayout::report, "m1");
+    desk.model().summaries().chooseWebLayout(WebSummaryLayout::report, "m1");
     desk.rig.executor.runQueued();
     desk.choosePart();
     ASSERT_TRUE(desk.web->showsPartComposer());
-    desk.model().chooseWebLayout(WebSummaryLayout::brief, "m1");
+    desk.model().summaries().chooseWebLayout(WebSummaryLayout::brief, "m1");
     desk.rig.executor.runQueued();
     EXPECT_FALSE(desk.web->part());
     EXPECT_FALSE(desk.web->showsPartComposer());
@@ -273,7 +274,7 @@ TEST(DetailWebSummaryEdits, TheCitationsToggleFlipsTheKeptSetting) {
     desk.seed(webDeskPage(WebSummaryLayout::report));
     EXPECT_FALSE(desk.web->inputs().showCitations);
     desk.web->callbacks().onToggleCitations();
-    EXPECT_TRUE(desk.model().showWebCitations.get());
+    EXPECT_TRUE(desk.model().summaries().showWebCitations.get());
     EXPECT_TRUE(desk.web->inputs().showCitations);
 }
 
@@ -285,10 +286,11 @@ TEST(DetailWebSummaryStyleBar, TheSegmentFollowsTheStoredChoiceElseWhetherAPageE
     EXPECT_EQ(desk.web->styleSegment(), 0);
 
     desk.web->chooseStyle(1);
-    EXPECT_EQ(desk.model().summaryStyleChoice.get().at("m1"), Model::SummaryStyle::text);
+    EXPECT_EQ(desk.model().summaries().summaryStyleChoice.get().at("m1"),
+              Model::SummaryStyle::text);
     EXPECT_EQ(desk.web->styleSegment(), 1);
     desk.web->chooseStyle(0);
-    EXPECT_EQ(desk.model().summaryStyleChoice.get().at("m1"), Model::SummaryStyle::web);
+    EXPECT_EQ(desk.model().summaries().summaryStyleChoice.get().at("m1"), Model::SummaryStyle::web);
     EXPECT_EQ(desk.web->styleSegment(), 0);
 }
 
@@ -322,9 +324,9 @@ TEST(DetailWebSummaryStyleBar, OnlyALayoutNotMadeWithAIOnAndNoJobIsMade) {
 
         desk.web->chooseLayout(static_cast<int>(row.chosen));
         desk.rig.executor.runQueued();
-        EXPECT_EQ(desk.model().webLayout("m1"), row.chosen);
+        EXPECT_EQ(desk.model().summaries().webLayout("m1"), row.chosen);
         EXPECT_EQ(kept, std::vector<WebSummaryLayout>{row.chosen}) << "the default is kept";
-        EXPECT_EQ(desk.model().webLayout("m2"), row.chosen) << "other meetings follow";
+        EXPECT_EQ(desk.model().summaries().webLayout("m2"), row.chosen) << "other meetings follow";
         EXPECT_EQ(desk.rig.store->aiRequests.size() - before, row.makes ? 1U : 0U);
         EXPECT_EQ(desk.web->editing(), !row.makes);
         if (row.makes) {

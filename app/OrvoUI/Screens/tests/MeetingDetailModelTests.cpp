@@ -12,6 +12,7 @@
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/Panel.h"
 
@@ -277,13 +278,13 @@ TEST(MeetingDetailModel, RegenerateIsDisabledOnlyWhileThisMeetingsJobRuns) {
     DetailRig rig;
     QSignalSpy changed(&rig.detail, &MeetingDetailModel::changed);
     EXPECT_TRUE(rig.detail.regenerateEnabled());
-    rig.testing->summaryJobs.set({{"m2", Model::AIJobStatus::generating()}});
+    rig.testing->summaries().summaryJobs.set({{"m2", Model::AIJobStatus::generating()}});
     EXPECT_TRUE(rig.detail.regenerateEnabled());
     EXPECT_EQ(changed.count(), 0) << "another meeting's job changes nothing shown";
-    rig.testing->summaryJobs.set({{"m1", Model::AIJobStatus::generating()}});
+    rig.testing->summaries().summaryJobs.set({{"m1", Model::AIJobStatus::generating()}});
     EXPECT_FALSE(rig.detail.regenerateEnabled());
     EXPECT_EQ(changed.count(), 1);
-    rig.testing->summaryJobs.set(
+    rig.testing->summaries().summaryJobs.set(
         {{"m1", Model::AIJobStatus::failed(Model::AIServiceError::signInRequired())}});
     EXPECT_TRUE(rig.detail.regenerateEnabled());
 }
@@ -294,14 +295,14 @@ TEST(MeetingDetailModel, RegenerateOpensTheSummaryAndAsksForTheComposerOnlyWithA
     rig.detail.regenerate();
     EXPECT_EQ(rig.testing->navigation().screen.get(),
               Model::Screen::detail("m1", DetailTab::summary));
-    EXPECT_FALSE(rig.testing->summaryGenerationRequest.get().has_value());
+    EXPECT_FALSE(rig.testing->summaries().summaryGenerationRequest.get().has_value());
     EXPECT_TRUE(rig.testing->aiAccessRequest.get().has_value()) << "the consent flow opened";
     EXPECT_TRUE(rig.testing->navigation().backStack().empty());
 
     rig.testing->aiAccessRequest.set(std::nullopt);
     rig.testing.store->setAIAllowed("m1", true);
     rig.detail.regenerate();
-    EXPECT_EQ(rig.testing->summaryGenerationRequest.get(), "m1");
+    EXPECT_EQ(rig.testing->summaries().summaryGenerationRequest.get(), "m1");
 }
 
 TEST(MeetingDetailModel, TheMenuOpensSheetsThatCarryThisMeeting) {

@@ -13,6 +13,7 @@
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SheetKind.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
@@ -206,10 +207,10 @@ TEST(MeetingDetailScreenQml, RegenerateWaitsForARunningJobAndAsksForAIFirst) {
     ASSERT_NE(rig.host, nullptr);
     QQuickItem* regenerate = rig.item("detail.regenerate");
     EXPECT_TRUE(regenerate->isEnabled());
-    rig.testing->summaryJobs.set({{"m1", Model::AIJobStatus::generating()}});
+    rig.testing->summaries().summaryJobs.set({{"m1", Model::AIJobStatus::generating()}});
     rig.harness.settle();
     EXPECT_FALSE(regenerate->isEnabled());
-    rig.testing->summaryJobs.set(
+    rig.testing->summaries().summaryJobs.set(
         {{"m1", Model::AIJobStatus::failed(Model::AIServiceError::signInRequired())}});
     rig.harness.settle();
     EXPECT_TRUE(regenerate->isEnabled());
@@ -218,7 +219,7 @@ TEST(MeetingDetailScreenQml, RegenerateWaitsForARunningJobAndAsksForAIFirst) {
     rig.harness.settle();
     rig.harness.click(regenerate);
     EXPECT_EQ(rig.shown(), Model::Screen::detail("m1", DetailTab::summary));
-    EXPECT_FALSE(rig.testing->summaryGenerationRequest.get().has_value());
+    EXPECT_FALSE(rig.testing->summaries().summaryGenerationRequest.get().has_value());
     EXPECT_TRUE(rig.testing->aiAccessRequest.get().has_value());
 }
 
@@ -596,12 +597,13 @@ TEST(MeetingDetailScenes, RenderLightAndDarkAtEveryClass) {
         scene("detail-info", DetailTab::info, {}),
         scene("detail-generating", DetailTab::summary,
               [](Model::AppModel& model, Model::SampleLiveSession&) {
-                  model.summaryJobs.set({{"loan", Model::AIJobStatus::generating()}});
+                  model.summaries().summaryJobs.set({{"loan", Model::AIJobStatus::generating()}});
               }),
         scene("detail-failed", DetailTab::summary,
               [](Model::AppModel& model, Model::SampleLiveSession&) {
-                  model.summaryJobs.set({{"loan", Model::AIJobStatus::failed(
-                                                      Model::AIServiceError::signInRequired())}});
+                  model.summaries().summaryJobs.set(
+                      {{"loan",
+                        Model::AIJobStatus::failed(Model::AIServiceError::signInRequired())}});
               }),
         scene("detail-transcribing", DetailTab::summary,
               [](Model::AppModel& model, Model::SampleLiveSession&) {

@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/SummaryTab/SummaryOverviewModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -330,7 +331,7 @@ TEST(SummaryOverviewJump, ChipsOpenCitationsForTheClass) {
         SCOPED_TRACE(static_cast<int>(c.sizeClass));
         OverviewRig rig(c.sizeClass);
         ASSERT_NE(rig.overview, nullptr);
-        rig.testing.model->summarySourcesVisible.set(true);
+        rig.testing.model->summaries().summarySourcesVisible.set(true);
         rig.testing.model->layout().summaryTranscriptVisible.set(false);
         const auto before = rig.testing.model->navigation().screen.get();
         QQuickItem* row = rig.row("Cited six times");
@@ -341,7 +342,7 @@ TEST(SummaryOverviewJump, ChipsOpenCitationsForTheClass) {
         ASSERT_EQ(chips.size(), 4u);
         rig.harness.click(chips[1]);
         rig.settle();
-        EXPECT_FALSE(rig.testing.model->summarySourcesVisible.get());
+        EXPECT_FALSE(rig.testing.model->summaries().summarySourcesVisible.get());
         EXPECT_TRUE(rig.testing.model->layout().summaryTranscriptVisible.get());
         EXPECT_EQ(rig.testing.model->playback().playingLineID.get(), "six-1");
         // The stored citation names no meeting: the one on screen opens.

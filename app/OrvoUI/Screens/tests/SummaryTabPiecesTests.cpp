@@ -13,6 +13,7 @@
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SummaryDocument.h"
@@ -126,9 +127,9 @@ TEST(SummarySourceRail, WidthIsAThirdOfTheContentWithinItsBoundsAndASwipeOf56Clo
         bool open;
     } drags[] = {{55, true}, {-80, true}, {56, false}};
     for (const auto& c : drags) {
-        desk.rig->summarySourcesVisible.set(true);
+        desk.rig->summaries().summarySourcesVisible.set(true);
         rail.dragEnded(c.drag);
-        EXPECT_EQ(desk.rig->summarySourcesVisible.get(), c.open) << c.drag;
+        EXPECT_EQ(desk.rig->summaries().summarySourcesVisible.get(), c.open) << c.drag;
     }
 }
 
@@ -169,12 +170,12 @@ TEST(SummarySourceRail, GroupsListEveryCitationInOrderWithItsLineReadAsSpoken) {
     ASSERT_EQ(rail.groups().size(), 1);
     EXPECT_EQ(piecesAt(rail.groups(), 0)["title"].toString(), "Actions");
     EXPECT_FALSE(rail.allSelected());
-    EXPECT_TRUE(desk.rig->summarySourcesVisible.get());
+    EXPECT_TRUE(desk.rig->summaries().summarySourcesVisible.get());
     const QVariantList scopes = rail.scopes();
     ASSERT_EQ(scopes.size(), 3);
     EXPECT_FALSE(piecesAt(scopes, 0)["selected"].toBool());
     EXPECT_TRUE(piecesAt(scopes, 1)["selected"].toBool());
-    desk.rig->summarySourceScope.set(std::string("Risks"));
+    desk.rig->summaries().summarySourceScope.set(std::string("Risks"));
     EXPECT_TRUE(rail.groups().isEmpty());
     EXPECT_EQ(rail.scopes().size(), 3);
     rail.chooseAll();
@@ -194,9 +195,9 @@ TEST(SummarySourceRail, OpeningASectionSourceHidesTheRailAndShowsTheLineByWidthC
         SummarySourceRailModel rail;
         rail.setTabState(desk.tab.get());
         desk.rig->layout().sizeClass.set(c.size);
-        desk.rig->summarySourcesVisible.set(true);
+        desk.rig->summaries().summarySourcesVisible.set(true);
         rail.openSection(0, 2);
-        EXPECT_FALSE(desk.rig->summarySourcesVisible.get());
+        EXPECT_FALSE(desk.rig->summaries().summarySourcesVisible.get());
         EXPECT_TRUE(desk.rig->layout().summaryTranscriptVisible.get());
         EXPECT_EQ(desk.rig->playback().playingLineID.get(), std::optional<std::string>("l2"));
         // Without the inspector the meeting's transcript tab opens.
@@ -240,9 +241,9 @@ TEST(SummarySourceRail, TheProposalsCitationsListWithTheirMeetingsAndOpenInTheTr
     EXPECT_FALSE(piecesAt(rows, 2)["found"].toBool());
 
     desk.rig->layout().sizeClass.set(SizeClass::xl);
-    desk.rig->summarySourcesVisible.set(true);
+    desk.rig->summaries().summarySourcesVisible.set(true);
     rail.openProposal(0);
-    EXPECT_FALSE(desk.rig->summarySourcesVisible.get());
+    EXPECT_FALSE(desk.rig->summaries().summarySourcesVisible.get());
     EXPECT_FALSE(desk.rig->layout().summaryTranscriptVisible.get());
     EXPECT_EQ(desk.rig->navigation().screen.get(),
               Model::Screen::detail("m2", Model::DetailTab::transcript));
@@ -666,7 +667,7 @@ TEST(SummaryAssistantPanel, AnAnswerToAQuestionOffersNoApplyAndCopiesAsPlainText
 
     panel.showSources();
     EXPECT_TRUE(desk.tab->proposalSources());
-    EXPECT_TRUE(desk.rig->summarySourcesVisible.get());
+    EXPECT_TRUE(desk.rig->summaries().summarySourcesVisible.get());
     SummarySourceRailModel rail;
     rail.setTabState(desk.tab.get());
     EXPECT_EQ(rail.proposalRows().size(), 3);
