@@ -3,6 +3,7 @@
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 
@@ -44,6 +45,7 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
       layout_(std::make_unique<AppModelLayout>(*this)),
       playback_(std::make_unique<AppModelPlayback>(*this)),
       summaries_(std::make_unique<AppModelSummaries>(*this)),
+      speakers_(std::make_unique<AppModelSpeakers>(*this)),
       analytics_(OrvoAnalytics::NoAnalytics::shared()) {
     assertMainThread();
     if (!store_ || !live_ || !ask_ || !account_ || !updater_ || !device_) {

@@ -5,6 +5,7 @@
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelHooks.h"
 #include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelSpeakers.h"
 
 namespace OrvoUI::Model {
 
@@ -28,7 +29,7 @@ void AppModelNavigation::go(Screen target) {
     screen.set(std::move(target));
     // A new screen leaves what floated over the old one behind.
     model_.layout().sidebarOverlay.set(false);
-    model_.renamePopoverGroup.set(std::nullopt);
+    model_.speakers().renamePopoverGroup.set(std::nullopt);
 }
 
 namespace {

@@ -42,8 +42,8 @@ class AppModelSummaries final : public MainThreadBound {
     static constexpr std::string_view summaryViewModeKey = "OrvoSummaryViewMode";
     static constexpr std::string_view webSummaryLayoutKey = "OrvoWebSummaryLayout";
     // Holds an entry while a job runs and after it failed.
-    Observed<AppModelSummaries, std::map<std::string, AIJobStatus>> summaryJobs{
-        *this, Topic::summaryJobs};
+    Observed<AppModelSummaries, std::map<std::string, AIJobStatus>> summaryJobs{*this,
+                                                                                Topic::summaryJobs};
     // Wall-clock seconds since 1970, exactly while the meeting's job runs.
     Observed<AppModelSummaries, std::map<std::string, double>> summaryJobStarted{
         *this, Topic::summaryJobStarted};

@@ -7,6 +7,7 @@
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/SampleAccountService.h"
@@ -557,7 +558,7 @@ Scenes liveScenes() {
         liveWindow("live"),
         liveWindow("live-popover",
                    [](AppModel& model, SampleLiveSession&) {
-                       model.renamePopoverGroup.set(std::string("t.l4"));
+                       model.speakers().renamePopoverGroup.set(std::string("t.l4"));
                    }),
         liveWindow("live-answer", catchUpMiss(true, std::nullopt)),
         liveWindow("live-answer-generating", catchUpMiss(false, std::nullopt)),

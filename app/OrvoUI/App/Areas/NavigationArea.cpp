@@ -1,6 +1,7 @@
 #include "OrvoUI/App/Areas/NavigationArea.h"
 
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSpeakers.h"
 
 namespace OrvoUI::App {
 
@@ -88,11 +89,12 @@ void NavigationArea::setSettingsTab(AppEnums::SettingsTab tab) {
 }
 
 QString NavigationArea::renamePopoverGroup() const {
-    return read<QString>([](const AppModel& m) { return qmlText(m.renamePopoverGroup.get()); });
+    return read<QString>(
+        [](const AppModel& m) { return qmlText(m.speakers().renamePopoverGroup.get()); });
 }
 
 void NavigationArea::setRenamePopoverGroup(const QString& group) {
-    act([&group](AppModel& m) { m.renamePopoverGroup.set(modelText(group)); });
+    act([&group](AppModel& m) { m.speakers().renamePopoverGroup.set(modelText(group)); });
 }
 
 int NavigationArea::liveSegment() const {

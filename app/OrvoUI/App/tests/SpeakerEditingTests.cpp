@@ -7,6 +7,7 @@
 #include "OrvoUI/App/Areas/SpeakersArea.h"
 #include "OrvoUI/App/ScreenModels/SpeakerEditing.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
+#include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
@@ -233,7 +234,7 @@ TEST(SpeakersArea, ParagraphActionsWorkWhileTheModelLivesAndAreEmptyAfter) {
     actions->move({"l2"}, "s1");
     EXPECT_EQ(rig->testing->toasts().toast(), "Moved 1 line to Ann");
     actions->moveToNew({"l3"});
-    EXPECT_EQ(rig->testing->renamePopoverGroup.get(), "t.l3");
+    EXPECT_EQ(rig->testing->speakers().renamePopoverGroup.get(), "t.l3");
 
     rig->testing.store->speakerCalls.clear();
     auto store = rig->testing.store;

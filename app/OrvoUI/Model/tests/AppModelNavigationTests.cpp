@@ -5,6 +5,7 @@
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 
@@ -46,7 +47,7 @@ TEST(AppModelNavigation, StartsFromTheInitialValuesOfEveryScreenAndLayoutField) 
     EXPECT_EQ(m.navigation().sheet.get(), std::nullopt);
     EXPECT_EQ(m.navigation().overlay.get(), std::nullopt);
     EXPECT_EQ(m.navigation().settingsTab.get(), SettingsTab::general);
-    EXPECT_EQ(m.renamePopoverGroup.get(), std::nullopt);
+    EXPECT_EQ(m.speakers().renamePopoverGroup.get(), std::nullopt);
     EXPECT_EQ(m.navigation().liveSegment.get(), 0);
     EXPECT_EQ(m.navigation().actionView.get(), ActionView::list);
     EXPECT_FALSE(m.navigation().homeEmpty.get());
@@ -113,7 +114,7 @@ TEST(AppModelNavigation, HistoryScenarios) {
     const auto floating = [&](AppModel& m) {
         walkHomeMeetingsAsk(m);
         m.layout().sidebarOverlay.set(true);
-        m.renamePopoverGroup.set("t.l1");
+        m.speakers().renamePopoverGroup.set("t.l1");
     };
     const Case cases[] = {
         {"go to the shown screen",
@@ -242,7 +243,7 @@ TEST(AppModelNavigation, HistoryScenarios) {
         AppModel& m = *rig;
         c.before(m);
         const bool overlay = m.layout().sidebarOverlay.get();
-        const auto popover = m.renamePopoverGroup.get();
+        const auto popover = m.speakers().renamePopoverGroup.get();
         c.act(m);
         EXPECT_EQ(m.navigation().screen.get(), c.screen);
         EXPECT_EQ(m.navigation().backStack(), c.back);
@@ -251,10 +252,10 @@ TEST(AppModelNavigation, HistoryScenarios) {
         EXPECT_EQ(m.navigation().canGoForward(), !c.forward.empty());
         if (c.overlayAndPopoverKept) {
             EXPECT_EQ(m.layout().sidebarOverlay.get(), overlay);
-            EXPECT_EQ(m.renamePopoverGroup.get(), popover);
+            EXPECT_EQ(m.speakers().renamePopoverGroup.get(), popover);
         } else {
             EXPECT_FALSE(m.layout().sidebarOverlay.get());
-            EXPECT_EQ(m.renamePopoverGroup.get(), std::nullopt);
+            EXPECT_EQ(m.speakers().renamePopoverGroup.get(), std::nullopt);
         }
     }
 }
@@ -341,7 +342,7 @@ TEST(AppModelNavigation, TheEndOfMeetingSheetShowsOnEveryPage) {
     for (const Case& c : cases) {
         AppModelTesting rig;
         rig->navigation().sheet.set(c.sheet);
-        EXPECT_EQ(rig->isShowingEndOfMeeting(), c.showing);
+        EXPECT_EQ(rig->speakers().isShowingEndOfMeeting(), c.showing);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "OrvoUI/Model/EndOfMeetingNaming.h"
 
+#include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
@@ -52,16 +53,16 @@ struct SessionHost : EndOfMeetingNaming::Host {
         calls.push_back("name(" + key + ", " + name.value_or("none") + ")");
         live.rename(key, name);
     }
-    std::optional<AppModel::SpeakerChange> applyMerge(const std::string& source,
-                                                      const std::string& target,
-                                                      const SpeakerScope& scope) override {
+    std::optional<AppModelSpeakers::SpeakerChange> applyMerge(const std::string& source,
+                                                              const std::string& target,
+                                                              const SpeakerScope& scope) override {
         calls.push_back("applyMerge(" + source + ", " + target +
                         (scope.isLive() ? ", live)" : ")"));
         if (!mergesSucceed) return std::nullopt;
-        return AppModel::SpeakerChange{"Merged " + source + " into " + target,
-                                       [this] { calls.push_back("undo"); }};
+        return AppModelSpeakers::SpeakerChange{"Merged " + source + " into " + target,
+                                               [this] { calls.push_back("undo"); }};
     }
-    bool mergeSpeakers(const std::vector<AppModel::SpeakerMerge>& merges,
+    bool mergeSpeakers(const std::vector<AppModelSpeakers::SpeakerMerge>& merges,
                        const SpeakerScope& scope) override {
         std::string text = "mergeSpeakers(";
         for (const auto& merge : merges) text += merge.source + ">" + merge.target + " ";

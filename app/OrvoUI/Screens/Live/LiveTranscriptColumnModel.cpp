@@ -6,6 +6,7 @@
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/DesignSystem/Components/TranscriptRules.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/SpeakerPresence.h"
 #include "OrvoUI/Screens/Live/LiveTranscriptRules.h"
@@ -159,7 +160,7 @@ TranscriptParagraphView LiveTranscriptColumnModel::paragraphView(
                 return m ? m->live().lines() : std::vector<TranscriptLine>{};
             },
             model->live().recordedMeetingID());
-        auto speakers = model->paragraphSpeakerActions(Model::SpeakerScope::live());
+        auto speakers = model->speakers().paragraphSpeakerActions(Model::SpeakerScope::live());
         actions.speakers = std::move(speakers.menu);
         actions.onMoveLines = std::move(speakers.move);
         actions.onNewSpeaker = std::move(speakers.new_);
@@ -287,8 +288,8 @@ int LiveTranscriptColumnModel::lineCount(const QString& speakerID) const {
 
 void LiveTranscriptColumnModel::toggleRename(const QString& turnID) {
     if (const auto model = held())
-        model->renamePopoverGroup.set(DetailTranscriptRules::toggledPopover(
-            model->renamePopoverGroup.get(), turnID.toStdString()));
+        model->speakers().renamePopoverGroup.set(DetailTranscriptRules::toggledPopover(
+            model->speakers().renamePopoverGroup.get(), turnID.toStdString()));
 }
 
 int LiveTranscriptColumnModel::turnRow(const QString& turnID) const {
@@ -302,7 +303,7 @@ int LiveTranscriptColumnModel::turnRow(const QString& turnID) const {
 
 QString LiveTranscriptColumnModel::popoverTurn() const {
     const auto model = held();
-    return model ? App::qmlText(model->renamePopoverGroup.get()) : QString();
+    return model ? App::qmlText(model->speakers().renamePopoverGroup.get()) : QString();
 }
 
 double LiveTranscriptColumnModel::popoverRoom() const {

@@ -2,6 +2,7 @@
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
@@ -253,7 +254,8 @@ TranscriptParagraphView DetailTranscriptTabModel::paragraphView(
                 return m ? m->store().transcript(meetingID) : std::vector<TranscriptLine>{};
             },
             meetingID);
-        auto speakers = model->paragraphSpeakerActions(Model::SpeakerScope::meeting(meetingID));
+        auto speakers =
+            model->speakers().paragraphSpeakerActions(Model::SpeakerScope::meeting(meetingID));
         actions.speakers = std::move(speakers.menu);
         actions.onMoveLines = std::move(speakers.move);
         actions.onNewSpeaker = std::move(speakers.new_);
@@ -332,20 +334,21 @@ int DetailTranscriptTabModel::lineCount(const QString& speakerID) const {
 
 QString DetailTranscriptTabModel::popoverTurn() const {
     const auto model = held();
-    return model ? App::qmlText(model->renamePopoverGroup.get()) : QString();
+    return model ? App::qmlText(model->speakers().renamePopoverGroup.get()) : QString();
 }
 
 void DetailTranscriptTabModel::toggleRename(const QString& turnID) {
     if (const auto model = held())
-        model->renamePopoverGroup.set(
-            Rules::toggledPopover(model->renamePopoverGroup.get(), turnID.toStdString()));
+        model->speakers().renamePopoverGroup.set(Rules::toggledPopover(
+            model->speakers().renamePopoverGroup.get(), turnID.toStdString()));
 }
 
 bool DetailTranscriptTabModel::dropOnSegment(int index, const QString& text) {
     const auto model = held();
     if (!model || !Rules::segmentTakesDrop(filterIDs_, index)) return false;
-    return model->dropOnSpeaker(text.toStdString(), filterIDs_[static_cast<std::size_t>(index)],
-                                Model::SpeakerScope::meeting(meetingID_));
+    return model->speakers().dropOnSpeaker(text.toStdString(),
+                                           filterIDs_[static_cast<std::size_t>(index)],
+                                           Model::SpeakerScope::meeting(meetingID_));
 }
 
 int DetailTranscriptTabModel::turnRow(const QString& lineID) const {

@@ -9,6 +9,7 @@
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "OrvoUI/Model/SpeakerOverrides.h"
@@ -90,10 +91,10 @@ TEST_F(DetailTranscriptTabModelTest, TheFilterDimsOtherSpeakersAndAnIndexOutside
 
 TEST_F(DetailTranscriptTabModelTest, TheSelectionStaysOnItsSpeakerUntilItIsMergedAway) {
     tab.setSpeakerFilter(2);  // s2
-    ASSERT_TRUE(testing->mergeSpeaker("s1", "s3", scope(), false));
+    ASSERT_TRUE(testing->speakers().mergeSpeaker("s1", "s3", scope(), false));
     EXPECT_EQ(tab.filterIDs(), (QStringList{"all", "s2", "s3"}));
     EXPECT_EQ(tab.speakerFilter(), 1);
-    ASSERT_TRUE(testing->mergeSpeaker("s2", "s3", scope(), false));
+    ASSERT_TRUE(testing->speakers().mergeSpeaker("s2", "s3", scope(), false));
     EXPECT_EQ(tab.speakerFilter(), 0);
 }
 
@@ -124,11 +125,11 @@ TEST_F(DetailTranscriptTabModelTest, ATapPlaysTheLineAndAskOpensChatOnlyOnADetai
 
 TEST_F(DetailTranscriptTabModelTest, TheRenameToggleOpensClosesAndMovesThePopover) {
     tab.toggleRename("t.a");
-    EXPECT_EQ(testing->renamePopoverGroup.get(), std::optional<std::string>("t.a"));
+    EXPECT_EQ(testing->speakers().renamePopoverGroup.get(), std::optional<std::string>("t.a"));
     tab.toggleRename("t.c");
-    EXPECT_EQ(testing->renamePopoverGroup.get(), std::optional<std::string>("t.c"));
+    EXPECT_EQ(testing->speakers().renamePopoverGroup.get(), std::optional<std::string>("t.c"));
     tab.toggleRename("t.c");
-    EXPECT_EQ(testing->renamePopoverGroup.get(), std::nullopt);
+    EXPECT_EQ(testing->speakers().renamePopoverGroup.get(), std::nullopt);
 }
 
 TEST_F(DetailTranscriptTabModelTest, BookmarksOnlyShowsMarkedLinesButCountsAndPresenceUseAll) {

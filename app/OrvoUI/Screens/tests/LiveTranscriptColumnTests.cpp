@@ -10,6 +10,7 @@
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleDataLive.h"
@@ -319,15 +320,15 @@ TEST_F(LiveTranscriptColumnTest, AHeaderClickTogglesThePopoverAndItsRoom) {
     testing.live->setLines(liveColumnFixture());
     EXPECT_EQ(column.popoverRoom(), 0);
     column.toggleRename("t.l5");
-    EXPECT_EQ(testing->renamePopoverGroup.get(), "t.l5");
+    EXPECT_EQ(testing->speakers().renamePopoverGroup.get(), "t.l5");
     EXPECT_EQ(column.popoverRoom(), 320);
     EXPECT_EQ(column.turnRow("t.l5"), 1);
     EXPECT_FALSE(column.geometry(1000, 1000, false));
     EXPECT_FALSE(column.geometry(1400, 1000, false)) << "no pin while the popover is open";
     column.toggleRename("t.l10");
-    EXPECT_EQ(testing->renamePopoverGroup.get(), "t.l10");
+    EXPECT_EQ(testing->speakers().renamePopoverGroup.get(), "t.l10");
     column.toggleRename("t.l10");
-    EXPECT_EQ(testing->renamePopoverGroup.get(), std::nullopt);
+    EXPECT_EQ(testing->speakers().renamePopoverGroup.get(), std::nullopt);
     EXPECT_EQ(column.popoverRoom(), 0);
 }
 

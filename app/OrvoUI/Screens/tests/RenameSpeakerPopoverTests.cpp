@@ -4,6 +4,7 @@
 // the prefill, and the keys.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -88,7 +89,7 @@ struct PopoverRig {
             testing.live->rename("s2", "Guest");
         }
         if (prepare) prepare(testing);
-        testing->renamePopoverGroup.set("t.l2");
+        testing->speakers().renamePopoverGroup.set("t.l2");
         App::AppBridge::install(harness.engine(), bridge);
         root = harness.loadInline(popoverScene);
         if (!root) return;
@@ -119,7 +120,7 @@ struct PopoverRig {
         QCoreApplication::sendEvent(field(), &typing);
         layOut();
     }
-    bool open() const { return testing->renamePopoverGroup.get().has_value(); }
+    bool open() const { return testing->speakers().renamePopoverGroup.get().has_value(); }
     std::vector<std::string> edits() const {
         std::vector<std::string> kept;
         for (const auto& call : testing.store->speakerCalls)

@@ -6,6 +6,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/ScreenModels/SpeakerEditing.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
+#include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -351,7 +352,7 @@ TEST(SpeakerPopoverLayerQml, RenameOpensThePopoverUnderItsHeaderAndClearingHides
     ASSERT_NE(rename, nullptr);
     rig.harness.click(rename);
     rig.harness.settle();
-    EXPECT_EQ(rig.testing->renamePopoverGroup.get(), "t.l2");
+    EXPECT_EQ(rig.testing->speakers().renamePopoverGroup.get(), "t.l2");
     EXPECT_TRUE(box->isVisible());
     QQuickItem* header = rig.header("l2");
     const QRectF bounds = header->mapRectToScene(QRectF(0, 0, header->width(), header->height()));
@@ -363,12 +364,12 @@ TEST(SpeakerPopoverLayerQml, RenameOpensThePopoverUnderItsHeaderAndClearingHides
     EXPECT_EQ(standIn->property("speakerID").toString(), "s2");
     EXPECT_EQ(standIn->property("lineCount").toInt(), 2);
 
-    rig.testing->renamePopoverGroup.set(std::nullopt);
+    rig.testing->speakers().renamePopoverGroup.set(std::nullopt);
     rig.harness.settle();
     EXPECT_FALSE(box->isVisible());
 
     // A turn with no header laid out shows nothing until its header comes.
-    rig.testing->renamePopoverGroup.set("t.l7");
+    rig.testing->speakers().renamePopoverGroup.set("t.l7");
     rig.harness.settle();
     EXPECT_FALSE(box->isVisible());
     rig.root->setProperty("lateTurn", true);
@@ -385,7 +386,7 @@ TEST(SpeakerPopoverLayerQml, ThePopoverFadesWithMotionOn) {
     ScreenRig rig;
     ASSERT_NE(rig.root, nullptr);
     QQuickItem* box = rig.harness.findItem("speaker.rename");
-    rig.testing->renamePopoverGroup.set("t.l1");
+    rig.testing->speakers().renamePopoverGroup.set("t.l1");
     rig.harness.settle();
     EXPECT_NE(rig.harness.findItem("renameStandIn"), nullptr);
     EXPECT_LT(box->opacity(), 1.0);  // fading in
