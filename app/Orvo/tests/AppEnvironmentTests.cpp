@@ -27,6 +27,7 @@
 #include "OrvoStore/SQLite/StoreError.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelOnboarding.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -522,7 +523,7 @@ TEST(AppEnvironment, ABuildNamingNoServiceGatesQueuesAndChecksNothing) {
         EXPECT_FALSE(asksForAnAccount());
         EXPECT_FALSE(model->newMeetingsAIOn.get());
         // The first-run skip offers staying on this computer.
-        model->onboardingStep.set(6);
+        model->onboarding().onboardingStep.set(6);
         const OnboardingController onboarding(model, executor);
         EXPECT_EQ(onboarding.footer().skipLabel, "Skip, stay on this computer");
 

@@ -2,6 +2,7 @@
 
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelOnboarding.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
@@ -46,6 +47,7 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
       playback_(std::make_unique<AppModelPlayback>(*this)),
       summaries_(std::make_unique<AppModelSummaries>(*this)),
       speakers_(std::make_unique<AppModelSpeakers>(*this)),
+      onboarding_(std::make_unique<AppModelOnboarding>(*this)),
       analytics_(OrvoAnalytics::NoAnalytics::shared()) {
     assertMainThread();
     if (!store_ || !live_ || !ask_ || !account_ || !updater_ || !device_) {

@@ -104,6 +104,7 @@ namespace OrvoUI::Model {
 
 class AppModelLayout;
 class AppModelNavigation;
+class AppModelOnboarding;
 class AppModelPlayback;
 class AppModelSpeakers;
 class AppModelSummaries;
@@ -1073,21 +1074,8 @@ class AppModel final : public QObject,
     // recording's stored meeting follows.
     void nameSpeakerAtEnd(const std::string& speakerKey, const std::optional<std::string>& name);
 
-    // Onboarding steps (AppModelOnboarding.cpp): the page number and its
-    // step events. Step 7 is never shown; the sample library also shows the
-    // languages and glossary pages.
-    Observed<AppModel, std::int64_t> onboardingStep{*this, Topic::onboardingStep, 1};
-    std::vector<std::int64_t> onboardingSteps() const;
-    // The listed step `offset` places from `step`, clamped to the list; a
-    // step not listed counts from the last listed one below it.
-    std::int64_t onboardingStepAfter(std::int64_t step, std::int64_t offset) const;
-    // Once per page per run.
-    void onboardingStepShown();
-    void continueOnboarding();
-    void skipOnboardingStep();
-    void previousOnboardingStep();
-    // Completes the last page, then starts a manual recording or goes home.
-    void finishOnboarding(bool startRecording);
+    // Onboarding (AppModelOnboarding.h): the page number and its step events.
+    AppModelOnboarding& onboarding() const { return *onboarding_; }
 
   signals:
     void changed(OrvoUI::Model::AppModel::Topic topic);
@@ -1097,6 +1085,8 @@ class AppModel final : public QObject,
     friend class Observed;
     // Holds the store across its waits.
     friend class AppModelSummaries;
+    // Sends the onboarding's step events.
+    friend class AppModelOnboarding;
 
     void announce(Topic topic);
     void installHooks();
@@ -1256,6 +1246,7 @@ class AppModel final : public QObject,
     std::unique_ptr<AppModelPlayback> playback_;
     std::unique_ptr<AppModelSummaries> summaries_;
     std::unique_ptr<AppModelSpeakers> speakers_;
+    std::unique_ptr<AppModelOnboarding> onboarding_;
     std::shared_ptr<OrvoAnalytics::AnalyticsSink> analytics_;
     TranslationCoordinator::Engine translateTexts_;
     // contextItems as last announced.

@@ -7,6 +7,7 @@
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelOnboarding.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AskScope.h"
@@ -506,7 +507,9 @@ Scenes singleViewScenes() {
 Scenes onboardingScenes() {
     const Screen onboarding = on(Screen::Kind::onboarding);
     const auto atStep = [](std::int64_t step) -> Configure {
-        return [step](AppModel& model, SampleLiveSession&) { model.onboardingStep.set(step); };
+        return [step](AppModel& model, SampleLiveSession&) {
+            model.onboarding().onboardingStep.set(step);
+        };
     };
     Scenes scenes;
     for (std::int64_t step = 1; step <= 8; ++step) {
@@ -515,7 +518,7 @@ Scenes onboardingScenes() {
     }
     scenes.push_back(mainWindow("onb6-signed-in", onboarding, atStep(6)));
     scenes.push_back(mainWindow("onb2-denied", onboarding, [](AppModel& model, SampleLiveSession&) {
-        model.onboardingStep.set(2);
+        model.onboarding().onboardingStep.set(2);
         model.navigation().permissionDenied.set(true);
     }));
     return scenes;

@@ -4,6 +4,7 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelOnboarding.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
@@ -634,7 +635,7 @@ TEST(AppModelLifecycle, OnboardingFinishesWithItsEventAndARecordingOrHome) {
         rig.live->setSpeechModels(SpeechModelState::notLoaded());
         int finished = 0;
         rig->hooks.onOnboardingFinished = [&] { ++finished; };
-        rig->finishOnboarding(start);
+        rig->onboarding().finishOnboarding(start);
         EXPECT_EQ(finished, 1);
         // A start that waits for the models goes home as well.
         EXPECT_EQ(rig->navigation().screen.get().kind, Screen::Kind::home);
@@ -654,7 +655,7 @@ TEST(AppModelLifecycle, OnboardingFinishedWithTheModelsReadyStartsARecordingOrGo
         int finished = 0;
         rig->hooks.onOnboardingFinished = [&finished] { ++finished; };
         rig.live->setSpeechModels(SpeechModelState::ready());
-        rig->finishOnboarding(start);
+        rig->onboarding().finishOnboarding(start);
         EXPECT_EQ(finished, 1);
         EXPECT_EQ(rig->navigation().screen.get().kind,
                   start ? Screen::Kind::live : Screen::Kind::home);

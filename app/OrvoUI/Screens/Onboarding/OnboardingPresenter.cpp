@@ -4,6 +4,7 @@
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelOnboarding.h"
 #include "OrvoUI/Model/OnboardingController.h"
 #include "OrvoUI/Model/OnboardingPages.h"
 #include "OrvoUI/Surfaces/Settings/AppSettingsContext.h"
@@ -248,11 +249,11 @@ void OnboardingPresenter::jump(int step) {
 }
 
 void OnboardingPresenter::stepShown() {
-    if (const auto model = held()) model->onboardingStepShown();
+    if (const auto model = held()) model->onboarding().onboardingStepShown();
 }
 
 void OnboardingPresenter::finish(bool startRecording) {
-    if (const auto model = held()) model->finishOnboarding(startRecording);
+    if (const auto model = held()) model->onboarding().finishOnboarding(startRecording);
 }
 
 void OnboardingPresenter::refreshDevice() {

@@ -8,6 +8,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/SoundSettings.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelOnboarding.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Onboarding/OnboardingPresenter.h"
@@ -71,7 +72,7 @@ struct OnboardingRig {
         : testing(options(sample)), bridge(testing.model) {
         testing.account->setAccountState(AccountState::signedIn("Ann", "ann@example.com"));
         testing.device->setSpeechModels(onboardingSpeech({}));
-        testing->onboardingStep.set(step);
+        testing->onboarding().onboardingStep.set(step);
         if (prepare) prepare(testing);
         bridge.layout()->setSizeClass(width < 600 ? App::AppEnums::SizeClass::XS
                                                   : App::AppEnums::SizeClass::M);
@@ -208,7 +209,7 @@ TEST(OnboardingScreen, TheDotsAreNamedByStepAndJumpWithoutEvents) {
     OnboardingRig rig(1);
     ASSERT_TRUE(rig.item(QStringLiteral("onboarding.dot.6")));
     rig.press(QStringLiteral("onboarding.dot.6"));
-    EXPECT_EQ(rig.testing->onboardingStep.get(), 6);
+    EXPECT_EQ(rig.testing->onboarding().onboardingStep.get(), 6);
     for (const std::string& text : rig.testing.analytics->texts()) {
         EXPECT_EQ(text.find("completed"), std::string::npos) << text;
         EXPECT_EQ(text.find("skipped"), std::string::npos) << text;
@@ -226,7 +227,7 @@ TEST(OnboardingScreen, ReturnContinuesButNotWhileTheSpeechDecisionIsOpenNorFromA
         rig.harness.key(Qt::Key_Return);
         rig.testing.executor.advance(0.2);
         rig.draw();
-        EXPECT_EQ(rig.testing->onboardingStep.get(), 3);
+        EXPECT_EQ(rig.testing->onboarding().onboardingStep.get(), 3);
     }
     {
         OnboardingRig rig(3, false,
@@ -235,7 +236,7 @@ TEST(OnboardingScreen, ReturnContinuesButNotWhileTheSpeechDecisionIsOpenNorFromA
         rig.harness.key(Qt::Key_Return);
         rig.testing.executor.advance(1);
         rig.draw();
-        EXPECT_EQ(rig.testing->onboardingStep.get(), 3);
+        EXPECT_EQ(rig.testing->onboarding().onboardingStep.get(), 3);
     }
     {
         OnboardingRig rig(6, false, [](AppModelTesting& t) {
@@ -249,7 +250,7 @@ TEST(OnboardingScreen, ReturnContinuesButNotWhileTheSpeechDecisionIsOpenNorFromA
         rig.harness.key(Qt::Key_Return);
         rig.testing.executor.advance(1);
         rig.draw();
-        EXPECT_EQ(rig.testing->onboardingStep.get(), 6);
+        EXPECT_EQ(rig.testing->onboarding().onboardingStep.get(), 6);
     }
 }
 
@@ -369,7 +370,7 @@ TEST(OnboardingScreen, TheDemoSpeechPageKeepsItsChoiceAndFlipsPauseAlone) {
     rig.draw();
     EXPECT_EQ(pause->property("text").toString(), QStringLiteral("Pause"));
     EXPECT_EQ(page->property("choice").toInt(), 0);
-    EXPECT_EQ(rig.testing->onboardingStep.get(), 3);
+    EXPECT_EQ(rig.testing->onboarding().onboardingStep.get(), 3);
 }
 
 TEST(OnboardingScreen, ThePermissionsPageFollowsTheMicrophoneAndOpensSoundSettings) {
@@ -575,7 +576,7 @@ TEST(OnboardingScreen, AFailedSignInOnTheAIPageLogsNoPassword) {
     for (const auto& record : log.records()) {
         EXPECT_EQ(record.message.find("hunter2-secret"), std::string::npos) << record.message;
     }
-    EXPECT_EQ(rig.testing->onboardingStep.get(), 6);
+    EXPECT_EQ(rig.testing->onboarding().onboardingStep.get(), 6);
 }
 
 TEST(OnboardingScreen, SignedInTheAIPageNamesTheAccountAndOffersSignOut) {
