@@ -8,6 +8,7 @@
 // `SettingsBindings` and `SettingsDetails`; `changed` follows every service
 // the values read. Main thread only.
 
+#include "OrvoUI/Surfaces/Settings/SettingsControlFaces.h"
 #include "OrvoUI/Surfaces/Settings/SettingsViewModel.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -29,40 +30,38 @@ class SettingsRowControls : public QObject {
     Q_PROPERTY(bool hasModel READ hasModel NOTIFY changed)
     // The window's account is signed in (the cadence is changed only then).
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
-    // items (texts), checked (-1 for none), face.
-    Q_PROPERTY(QVariantMap keepAudioMenu READ keepAudioMenu NOTIFY changed)
-    Q_PROPERTY(QVariantMap speakerEngineMenu READ speakerEngineMenu NOTIFY changed)
-    Q_PROPERTY(QVariantMap noiseFilterMenu READ noiseFilterMenu NOTIFY changed)
-    Q_PROPERTY(QVariantMap translationDisplayMenu READ translationDisplayMenu NOTIFY changed)
-    Q_PROPERTY(QVariantMap regionMenu READ regionMenu NOTIFY changed)
-    // text, ink (a colour token), icon, showsBar, hasProgress, progress,
-    // checkEnabled.
-    Q_PROPERTY(QVariantMap updateStatus READ updateStatus NOTIFY changed)
+    // The menus are empty without a model.
+    Q_PROPERTY(OrvoUI::Surfaces::SettingsMenuFace keepAudioMenu READ keepAudioMenu NOTIFY changed)
+    Q_PROPERTY(
+        OrvoUI::Surfaces::SettingsMenuFace speakerEngineMenu READ speakerEngineMenu NOTIFY changed)
+    Q_PROPERTY(
+        OrvoUI::Surfaces::SettingsMenuFace noiseFilterMenu READ noiseFilterMenu NOTIFY changed)
+    Q_PROPERTY(OrvoUI::Surfaces::SettingsMenuFace translationDisplayMenu READ translationDisplayMenu
+                   NOTIFY changed)
+    Q_PROPERTY(OrvoUI::Surfaces::SettingsMenuFace regionMenu READ regionMenu NOTIFY changed)
+    Q_PROPERTY(OrvoUI::Surfaces::SettingsUpdateFace updateStatus READ updateStatus NOTIFY changed)
     Q_PROPERTY(bool usageKnown READ usageKnown NOTIFY changed)
-    // known, text, accessibleValue, danger, fillWidth, warnFill.
-    Q_PROPERTY(QVariantMap tokenMeter READ tokenMeter NOTIFY changed)
+    Q_PROPERTY(OrvoUI::Surfaces::SettingsTokenMeterFace tokenMeter READ tokenMeter NOTIFY changed)
     // Per kept slice: id, title, detail, size, bytes.
     Q_PROPERTY(QVariantList storageSlices READ storageSlices NOTIFY changed)
-    // running, progressLine, hasFraction, fraction, byteLine, status,
-    // button ("none", "cancel", "download", "remove"), buttonEnabled,
-    // buttonID, failure.
-    Q_PROPERTY(QVariantMap speechFiles READ speechFiles NOTIFY changed)
+    Q_PROPERTY(OrvoUI::Surfaces::SettingsFilesFace speechFiles READ speechFiles NOTIFY changed)
     // The same for the translation files, under the Storage row and beside
     // the translation model row (only the buttons' identifiers differ).
-    Q_PROPERTY(QVariantMap translationFiles READ translationFiles NOTIFY changed)
-    Q_PROPERTY(QVariantMap translationFilesBeside READ translationFilesBeside NOTIFY changed)
-    // badge, tone (a ReadinessBadge tone), action ("none", "load", "unload",
-    // "download", "cancel"), actionTitle, primary, showsProgress,
-    // progressLine, hasFraction, fraction.
-    Q_PROPERTY(QVariantMap translationEngine READ translationEngine NOTIFY changed)
-    // text ("None", "3 · 1.2 MB"), count, clearEnabled.
-    Q_PROPERTY(QVariantMap storedTranslations READ storedTranslations NOTIFY changed)
-    // label, position (0 … lastPosition), lastPosition.
-    Q_PROPERTY(QVariantMap modelBudget READ modelBudget NOTIFY changed)
-    // text, warning.
-    Q_PROPERTY(QVariantMap translationPlan READ translationPlan NOTIFY changed)
+    Q_PROPERTY(
+        OrvoUI::Surfaces::SettingsFilesFace translationFiles READ translationFiles NOTIFY changed)
+    Q_PROPERTY(OrvoUI::Surfaces::SettingsFilesFace translationFilesBeside READ
+                   translationFilesBeside NOTIFY changed)
+    // The faces below are empty without a model.
+    Q_PROPERTY(OrvoUI::Surfaces::SettingsEngineFace translationEngine READ translationEngine NOTIFY
+                   changed)
+    Q_PROPERTY(OrvoUI::Surfaces::SettingsStoredTranslationsFace storedTranslations READ
+                   storedTranslations NOTIFY changed)
+    Q_PROPERTY(OrvoUI::Surfaces::SettingsBudgetFace modelBudget READ modelBudget NOTIFY changed)
+    Q_PROPERTY(
+        OrvoUI::Surfaces::SettingsPlanFace translationPlan READ translationPlan NOTIFY changed)
     // The speech models' threads, as a pop-up menu.
-    Q_PROPERTY(QVariantMap modelThreadsMenu READ modelThreadsMenu NOTIFY changed)
+    Q_PROPERTY(
+        OrvoUI::Surfaces::SettingsMenuFace modelThreadsMenu READ modelThreadsMenu NOTIFY changed)
     // The usage chart's bars (height, ink, tooltip) and its caption.
     Q_PROPERTY(QVariantList usageBars READ usageBars CONSTANT)
     Q_PROPERTY(QString usageCaption READ usageCaption NOTIFY changed)
@@ -89,23 +88,23 @@ class SettingsRowControls : public QObject {
 
     bool hasModel() const { return static_cast<bool>(model()); }
     bool signedIn() const;
-    bool usageKnown() const { return tokenMeter().value("known").toBool(); }
-    QVariantMap keepAudioMenu() const;
-    QVariantMap speakerEngineMenu() const;
-    QVariantMap noiseFilterMenu() const;
-    QVariantMap translationDisplayMenu() const;
-    QVariantMap regionMenu() const;
-    QVariantMap updateStatus() const;
-    QVariantMap tokenMeter() const;
+    bool usageKnown() const { return tokenMeter().known(); }
+    SettingsMenuFace keepAudioMenu() const;
+    SettingsMenuFace speakerEngineMenu() const;
+    SettingsMenuFace noiseFilterMenu() const;
+    SettingsMenuFace translationDisplayMenu() const;
+    SettingsMenuFace regionMenu() const;
+    SettingsUpdateFace updateStatus() const;
+    SettingsTokenMeterFace tokenMeter() const;
     QVariantList storageSlices() const;
-    QVariantMap speechFiles() const;
-    QVariantMap translationFiles() const { return translationFilesFor(false); }
-    QVariantMap translationFilesBeside() const { return translationFilesFor(true); }
-    QVariantMap translationEngine() const;
-    QVariantMap storedTranslations() const;
-    QVariantMap modelBudget() const;
-    QVariantMap translationPlan() const;
-    QVariantMap modelThreadsMenu() const;
+    SettingsFilesFace speechFiles() const;
+    SettingsFilesFace translationFiles() const { return translationFilesFor(false); }
+    SettingsFilesFace translationFilesBeside() const { return translationFilesFor(true); }
+    SettingsEngineFace translationEngine() const;
+    SettingsStoredTranslationsFace storedTranslations() const;
+    SettingsBudgetFace modelBudget() const;
+    SettingsPlanFace translationPlan() const;
+    SettingsMenuFace modelThreadsMenu() const;
     QVariantList usageBars() const;
     QString usageCaption() const;
     QVariantList swatches() const;
@@ -126,11 +125,10 @@ class SettingsRowControls : public QObject {
     Q_INVOKABLE void pressTranslationFiles();
     Q_INVOKABLE void deleteSpeechFiles();
     Q_INVOKABLE void deleteTranslationFiles();
-    // A status row's icon (raw name) and ink by its tone.
-    Q_INVOKABLE QVariantMap statusTone(int tone) const;
-    // A status row's label and button identifiers (status, button): the
-    // row's id with ".status" and ".button"; none without an id.
-    Q_INVOKABLE QVariantMap statusIDs(const QString& rowID) const;
+    // A status row's icon and ink by its tone.
+    Q_INVOKABLE OrvoUI::Surfaces::SettingsToneFace statusTone(int tone) const;
+    // A status row's label and button identifiers.
+    Q_INVOKABLE OrvoUI::Surfaces::SettingsStatusIDs statusIDs(const QString& rowID) const;
     // The fixed storage bar's three widths in a bar that wide.
     Q_INVOKABLE QVariantList fixedStorageWidths(double width) const;
     // The translation engine's button as it was shown (translationEngine's
@@ -160,7 +158,7 @@ class SettingsRowControls : public QObject {
   private:
     std::shared_ptr<Model::AppModel> model() const;
     void follow();
-    QVariantMap translationFilesFor(bool besideModelRow) const;
+    SettingsFilesFace translationFilesFor(bool besideModelRow) const;
 
     QPointer<SettingsViewModel> viewModel_;
     std::vector<QMetaObject::Connection> connections_;

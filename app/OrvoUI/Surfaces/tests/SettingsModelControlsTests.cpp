@@ -88,9 +88,9 @@ TEST(SettingsModelControls, TheEngineOffersWhatItsStateAllowsAndRunsWhatWasShown
         SCOPED_TRACE(c.name);
         rig.testing.model->translationEngine.set(c.state);
         const auto face = rig.controls.translationEngine();
-        EXPECT_EQ(face.value("action").toString(), c.action);
-        EXPECT_EQ(face.value("buttonID").toString(), c.buttonID);
-        EXPECT_EQ(face.value("badge").toString(), QString::fromStdString(c.state.label()));
+        EXPECT_EQ(face.action(), c.action);
+        EXPECT_EQ(face.buttonID(), c.buttonID);
+        EXPECT_EQ(face.badge(), QString::fromStdString(c.state.label()));
     }
 
     int loads = 0;
@@ -193,10 +193,10 @@ TEST(SettingsModelControls, TheBudgetSliderStandsOnItsStops) {
         EXPECT_EQ(rig.testing.model->modelResidency.get().budget, c.budget);
     }
     rig.controls.setBudgetPosition(0);
-    EXPECT_EQ(rig.controls.modelBudget().value("position").toInt(), 0);
+    EXPECT_EQ(rig.controls.modelBudget().position(), 0);
     rig.controls.setBudgetPosition(6);
-    EXPECT_EQ(rig.controls.modelBudget().value("position").toInt(), 6);
-    EXPECT_EQ(rig.controls.modelBudget().value("label").toString(), "No limit");
+    EXPECT_EQ(rig.controls.modelBudget().position(), 6);
+    EXPECT_EQ(rig.controls.modelBudget().label(), "No limit");
 
     // The arrows move one stop, and the text follows.
     rig.controls.setBudgetPosition(0);
@@ -213,12 +213,12 @@ TEST(SettingsModelControls, TheBudgetSliderStandsOnItsStops) {
     ASSERT_TRUE(value);
     EXPECT_EQ(value->property("text").toString(), "2 GB");
     // With 2 GB translation waits for the recording: the line warns.
-    EXPECT_TRUE(rig.controls.translationPlan().value("warning").toBool());
+    EXPECT_TRUE(rig.controls.translationPlan().warning());
     rig.harness.key(Qt::Key_Left);
     rig.harness.key(Qt::Key_Left);
     rig.settle();
     EXPECT_EQ(rig.testing.model->modelResidency.get().budget, ModelMemoryBudget::automatic);
-    EXPECT_FALSE(rig.controls.translationPlan().value("warning").toBool());
+    EXPECT_FALSE(rig.controls.translationPlan().warning());
 }
 
 TEST(SettingsPickers, TheTargetPickerChecksOneRowAndClosesOnAnyChoice) {
@@ -374,11 +374,11 @@ TEST(SettingsRowControls, StatusTonesAndTheirPartsNames) {
           Case{0, "radio_button_unchecked", "t2"}, Case{7, "radio_button_unchecked", "t2"}}) {
         SCOPED_TRACE(c.tone);
         const auto face = rig.controls.statusTone(c.tone);
-        EXPECT_EQ(face.value("icon").toString(), c.icon);
-        EXPECT_EQ(face.value("ink").toString(), c.ink);
+        EXPECT_EQ(face.icon(), c.icon);
+        EXPECT_EQ(face.ink(), c.ink);
     }
-    EXPECT_EQ(rig.controls.statusIDs("").value("status").toString(), "");
-    EXPECT_EQ(rig.controls.statusIDs("").value("button").toString(), "");
+    EXPECT_EQ(rig.controls.statusIDs("").status(), "");
+    EXPECT_EQ(rig.controls.statusIDs("").button(), "");
 
     rig.testing.account->setAccountState(Model::AccountState::signedOut());
     rig.open("ai");
@@ -509,7 +509,7 @@ TEST(SettingsModelControls, TheThreadsMenuChoosesAutomaticOrACount) {
     ASSERT_TRUE(accessible);
     EXPECT_EQ(accessible->text(QAccessible::Name), "Threads for models");
     EXPECT_EQ(accessible->text(QAccessible::Description), "Automatic");
-    EXPECT_EQ(rig.controls.modelThreadsMenu().value("items").toList().size(), 7);
+    EXPECT_EQ(rig.controls.modelThreadsMenu().items().size(), 7);
     rig.harness.key(Qt::Key_Return);
     rig.settle();
     rig.harness.key(Qt::Key_Down);
