@@ -132,24 +132,20 @@ SettingsTokenMeterFace SettingsRowControls::tokenMeter() const {
     return SettingsTokenMeterFace(Details::tokenMeter(*usage));
 }
 
-QVariantList SettingsRowControls::storageSlices() const {
+QList<SettingsStorageSlice> SettingsRowControls::storageSlices() const {
     const auto model = this->model();
     if (!model) return {};
-    QVariantList slices;
-    for (const auto& slice :
+    QList<SettingsStorageSlice> slices;
+    for (auto& slice :
          Details::storageSlices(model->device().storage(), model->device().speechModels()))
-        slices.push_back(QVariantMap{{"id", qtText(slice.id)},
-                                     {"title", qtText(slice.title)},
-                                     {"detail", qtText(slice.detail)},
-                                     {"size", qtText(slice.size)},
-                                     {"bytes", static_cast<qlonglong>(slice.bytes)}});
+        slices.push_back(SettingsStorageSlice(std::move(slice)));
     return slices;
 }
 
-QVariantList SettingsRowControls::sliceWidths(const QVariantList& slices, double width) const {
+QVariantList SettingsRowControls::sliceWidths(const QList<SettingsStorageSlice>& slices,
+                                              double width) const {
     std::vector<Details::StorageSlice> values;
-    for (const auto& slice : slices)
-        values.push_back({{}, {}, {}, slice.toMap().value("bytes").toLongLong(), {}});
+    for (const auto& slice : slices) values.push_back(slice.value());
     QVariantList widths;
     for (const double w : Details::sliceWidths(values, width)) widths.push_back(w);
     return widths;
@@ -265,12 +261,9 @@ SettingsMenuFace SettingsRowControls::modelThreadsMenu() const {
                  : SettingsMenuFace();
 }
 
-QVariantList SettingsRowControls::usageBars() const {
-    QVariantList bars;
-    for (int day = 0; day < Details::usageChartDays; ++day)
-        bars.push_back(QVariantMap{{"height", Details::usageBarHeight(day)},
-                                   {"ink", inkName(Details::usageBarInk(day))},
-                                   {"tooltip", qtText(Details::usageTooltip(day))}});
+QList<SettingsUsageBar> SettingsRowControls::usageBars() const {
+    QList<SettingsUsageBar> bars;
+    for (int day = 0; day < Details::usageChartDays; ++day) bars.push_back(SettingsUsageBar(day));
     return bars;
 }
 
@@ -282,8 +275,8 @@ QString SettingsRowControls::usageCaption() const {
     return qtText(SettingsTables::usageCaption(facts));
 }
 
-QVariantList SettingsRowControls::swatches() const {
-    QVariantList colours;
+QList<QColor> SettingsRowControls::swatches() const {
+    QList<QColor> colours;
     for (const auto& swatch : Details::swatchPalette())
         colours.push_back(QColor::fromRgbF(static_cast<float>(swatch.r),
                                            static_cast<float>(swatch.g),
@@ -291,31 +284,28 @@ QVariantList SettingsRowControls::swatches() const {
     return colours;
 }
 
-QVariantMap SettingsRowControls::translationDestination() const {
+SettingsDestinationFace SettingsRowControls::translationDestination() const {
     const auto model = this->model();
     if (!model) return {};
     const auto current = model->translationDestination.get();
-    QVariantList choices;
+    QList<SettingsDestinationChoice> choices;
     for (const auto choice : model->translationChoices())
-        choices.push_back(QVariantMap{{"raw", qtText(std::string(platform::rawValue(choice)))},
-                                      {"label", qtText(std::string(Model::label(choice)))},
-                                      {"selected", choice == current}});
-    return {{"label", qtText(std::string(Model::label(current)))}, {"choices", choices}};
+        choices.push_back({qtText(std::string(platform::rawValue(choice))),
+                           qtText(std::string(Model::label(choice))), choice == current});
+    return {qtText(std::string(Model::label(current))), std::move(choices)};
 }
 
-QVariantList SettingsRowControls::allowedLanguages() const {
+QList<SettingsLanguageBox> SettingsRowControls::allowedLanguages() const {
     const auto model = this->model();
     if (!model) return {};
     const auto& allowed = model->allowedLanguages();
-    QVariantList languages;
+    QList<SettingsLanguageBox> languages;
     for (const auto language : platform::allCases<Model::SpokenLanguage>()) {
         const bool checked = allowed.count(language) > 0;
         const bool last = checked && allowed.size() == 1;
-        languages.push_back(
-            QVariantMap{{"raw", qtText(std::string(platform::rawValue(language)))},
-                        {"name", qtText(std::string(Model::name(language)))},
-                        {"checked", checked},
-                        {"note", last ? QString::fromUtf8(lastLanguageNote) : QString()}});
+        languages.push_back({qtText(std::string(platform::rawValue(language))),
+                             qtText(std::string(Model::name(language))), checked,
+                             last ? QString::fromUtf8(lastLanguageNote) : QString()});
     }
     return languages;
 }
@@ -325,23 +315,19 @@ QVariantList SettingsRowControls::translationLanguages() const {
     return model ? App::translationLanguageEntries(*model) : QVariantList{};
 }
 
-QVariantMap SettingsRowControls::knowledgeNotes() const {
+SettingsNotesFace SettingsRowControls::knowledgeNotes() const {
     const auto model = this->model();
     if (!model) return {};
     const auto notes = model->store().knowledge();
-    QVariantList rows;
+    QList<SettingsNoteRow> rows;
     for (std::size_t i = 0; i < notes.size() && i < shownNotes; ++i) {
         const auto& note = notes[i];
         const auto meeting = model->store().meeting(note.meetingID);
-        rows.push_back(
-            QVariantMap{{"id", qtText(note.id)},
-                        {"question", qtText(note.question)},
-                        {"answer", qtText(note.answer)},
-                        {"meeting", meeting ? qtText(meeting->title) : QString("Meeting")}});
+        rows.push_back({qtText(note.id), qtText(note.question), qtText(note.answer),
+                        meeting ? qtText(meeting->title) : QString("Meeting")});
     }
     const auto past = notes.size() > shownNotes ? notes.size() - shownNotes : 0;
-    return {{"rows", rows},
-            {"more", past > 0 ? tr("%n more", nullptr, static_cast<int>(past)) : QString()}};
+    return {std::move(rows), past > 0 ? tr("%n more", nullptr, static_cast<int>(past)) : QString()};
 }
 
 SettingsToneFace SettingsRowControls::statusTone(int tone) const {

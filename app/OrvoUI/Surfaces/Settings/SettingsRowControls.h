@@ -12,6 +12,8 @@
 #include "OrvoUI/Surfaces/Settings/SettingsViewModel.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QColor>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -42,8 +44,8 @@ class SettingsRowControls : public QObject {
     Q_PROPERTY(OrvoUI::Surfaces::SettingsUpdateFace updateStatus READ updateStatus NOTIFY changed)
     Q_PROPERTY(bool usageKnown READ usageKnown NOTIFY changed)
     Q_PROPERTY(OrvoUI::Surfaces::SettingsTokenMeterFace tokenMeter READ tokenMeter NOTIFY changed)
-    // Per kept slice: id, title, detail, size, bytes.
-    Q_PROPERTY(QVariantList storageSlices READ storageSlices NOTIFY changed)
+    Q_PROPERTY(QList<OrvoUI::Surfaces::SettingsStorageSlice> storageSlices READ storageSlices NOTIFY
+                   changed)
     Q_PROPERTY(OrvoUI::Surfaces::SettingsFilesFace speechFiles READ speechFiles NOTIFY changed)
     // The same for the translation files, under the Storage row and beside
     // the translation model row (only the buttons' identifiers differ).
@@ -63,22 +65,22 @@ class SettingsRowControls : public QObject {
     Q_PROPERTY(
         OrvoUI::Surfaces::SettingsMenuFace modelThreadsMenu READ modelThreadsMenu NOTIFY changed)
     // The usage chart's bars (height, ink, tooltip) and its caption.
-    Q_PROPERTY(QVariantList usageBars READ usageBars CONSTANT)
+    Q_PROPERTY(QList<OrvoUI::Surfaces::SettingsUsageBar> usageBars READ usageBars CONSTANT)
     Q_PROPERTY(QString usageCaption READ usageCaption NOTIFY changed)
     // The mock table's colour dots, in order.
-    Q_PROPERTY(QVariantList swatches READ swatches CONSTANT)
-    // The translation target: label (the current one's), choices (raw,
-    // label, selected) in display order.
-    Q_PROPERTY(QVariantMap translationDestination READ translationDestination NOTIFY changed)
-    // Per spoken language in its fixed order: raw, name, checked, note.
-    Q_PROPERTY(QVariantList allowedLanguages READ allowedLanguages NOTIFY changed)
+    Q_PROPERTY(QList<QColor> swatches READ swatches CONSTANT)
+    Q_PROPERTY(OrvoUI::Surfaces::SettingsDestinationFace translationDestination READ
+                   translationDestination NOTIFY changed)
+    // Per spoken language in its fixed order; none without a model.
+    Q_PROPERTY(QList<OrvoUI::Surfaces::SettingsLanguageBox> allowedLanguages READ allowedLanguages
+                   NOTIFY changed)
     // The translation target chips, as the kit's language picker takes
     // them (code, label, nativeName, on, last, help, value); none without
     // a model.
     Q_PROPERTY(QVariantList translationLanguages READ translationLanguages NOTIFY changed)
-    // rows (id, question, answer, meeting) of the first 50 notes, and more
-    // ("1 more", or empty).
-    Q_PROPERTY(QVariantMap knowledgeNotes READ knowledgeNotes NOTIFY changed)
+    // The first 50 notes and the count of the rest.
+    Q_PROPERTY(
+        OrvoUI::Surfaces::SettingsNotesFace knowledgeNotes READ knowledgeNotes NOTIFY changed)
 
   public:
     explicit SettingsRowControls(QObject* parent = nullptr);
@@ -96,7 +98,7 @@ class SettingsRowControls : public QObject {
     SettingsMenuFace regionMenu() const;
     SettingsUpdateFace updateStatus() const;
     SettingsTokenMeterFace tokenMeter() const;
-    QVariantList storageSlices() const;
+    QList<SettingsStorageSlice> storageSlices() const;
     SettingsFilesFace speechFiles() const;
     SettingsFilesFace translationFiles() const { return translationFilesFor(false); }
     SettingsFilesFace translationFilesBeside() const { return translationFilesFor(true); }
@@ -105,16 +107,17 @@ class SettingsRowControls : public QObject {
     SettingsBudgetFace modelBudget() const;
     SettingsPlanFace translationPlan() const;
     SettingsMenuFace modelThreadsMenu() const;
-    QVariantList usageBars() const;
+    QList<SettingsUsageBar> usageBars() const;
     QString usageCaption() const;
-    QVariantList swatches() const;
-    QVariantMap translationDestination() const;
-    QVariantList allowedLanguages() const;
+    QList<QColor> swatches() const;
+    SettingsDestinationFace translationDestination() const;
+    QList<SettingsLanguageBox> allowedLanguages() const;
     QVariantList translationLanguages() const;
-    QVariantMap knowledgeNotes() const;
+    SettingsNotesFace knowledgeNotes() const;
 
     // The slices' widths in a bar that wide; `slices` is storageSlices.
-    Q_INVOKABLE QVariantList sliceWidths(const QVariantList& slices, double width) const;
+    Q_INVOKABLE QVariantList
+    sliceWidths(const QList<OrvoUI::Surfaces::SettingsStorageSlice>& slices, double width) const;
 
     // Turns the menu's item on: assigns its option unless it is the
     // current one. kind is "keepAudio", "speakerEngine", "noiseFilter",

@@ -564,11 +564,11 @@ Item {
             id: translationDestinationControl
 
             TranslationDestinationPicker {
-                readonly property var face: root.controls.translationDestination
+                readonly property settingsDestinationFace face: root.controls.translationDestination
                 objectName: root.rowID
                 title: root.row.label
-                selectionLabel: face.label !== undefined ? face.label : ""
-                choices: face.choices !== undefined ? face.choices : []
+                selectionLabel: face.label
+                choices: face.choices
                 onSelected: (index) => root.controls.chooseDestination(index)
             }
         }

@@ -230,12 +230,12 @@ TEST(SettingsPickers, TheTargetPickerChecksOneRowAndClosesOnAnyChoice) {
     EXPECT_EQ(picker->property("selectionLabel").toString(),
               QString::fromStdString(std::string(Model::label(current))));
 
-    const auto choices = rig.controls.translationDestination().value("choices").toList();
+    const auto choices = rig.controls.translationDestination().choices();
     ASSERT_GE(choices.size(), 2);
     int checked = 0;
     int selectedAt = -1;
     for (int i = 0; i < choices.size(); ++i) {
-        if (choices[i].toMap().value("selected").toBool()) {
+        if (choices[i].selected()) {
             ++checked;
             selectedAt = i;
         }
@@ -248,7 +248,7 @@ TEST(SettingsPickers, TheTargetPickerChecksOneRowAndClosesOnAnyChoice) {
     rig.settle();
     ASSERT_TRUE(picker->property("showing").toBool());
     SettingsTesting::keepPicture(rig.harness.grab(), "settings-translation-target-open");
-    const QString selectedLabel = choices[selectedAt].toMap().value("label").toString();
+    const QString selectedLabel = choices[selectedAt].label();
     auto* selectedRow = rig.find([&](QQuickItem* item) {
         return item->inherits("QQuickAbstractButton") && item->property("title") == selectedLabel;
     });
@@ -259,7 +259,7 @@ TEST(SettingsPickers, TheTargetPickerChecksOneRowAndClosesOnAnyChoice) {
     EXPECT_EQ(rig.testing.model->translationDestination.get(), current);
 
     const int other = selectedAt == 0 ? 1 : 0;
-    const QString otherLabel = choices[other].toMap().value("label").toString();
+    const QString otherLabel = choices[other].label();
     rig.harness.click(picker);
     rig.settle();
     auto* otherRow = rig.find([&](QQuickItem* item) {
@@ -331,16 +331,15 @@ TEST(SettingsPickers, NotesShowFiftyCountTheRestAndComeBackOnUndo) {
         for (int n = 0; n < c.notes; ++n)
             rig.testing.store->saveKnowledge(settingsNote(n, "gone"), "typed");
         const auto notes = rig.controls.knowledgeNotes();
-        EXPECT_EQ(notes.value("rows").toList().size(), c.rows);
-        EXPECT_EQ(notes.value("more").toString(), c.more);
+        EXPECT_EQ(notes.rows().size(), c.rows);
+        EXPECT_EQ(notes.more(), c.more);
         rig.open("ai");
         EXPECT_EQ(rig.named("note.row.empty") != nullptr, c.notes == 0);
         if (c.notes > 0) {
             // Newest first; a meeting the library does not hold reads "Meeting".
-            const auto first = notes.value("rows").toList().front().toMap();
-            EXPECT_EQ(first.value("id").toString(),
-                      QString::fromStdString("n" + std::to_string(c.notes - 1)));
-            EXPECT_EQ(first.value("meeting").toString(), "Meeting");
+            const auto first = notes.rows().front();
+            EXPECT_EQ(first.id(), QString::fromStdString("n" + std::to_string(c.notes - 1)));
+            EXPECT_EQ(first.meeting(), "Meeting");
         }
     }
 
@@ -423,8 +422,8 @@ TEST(SettingsRowControls, PicturesUnderRowsDrawWithoutAModel) {
     SettingsRowControls controls;
     const auto bars = controls.usageBars();
     ASSERT_EQ(bars.size(), 31);
-    EXPECT_EQ(bars[6].toMap().value("tooltip").toString(), "Oct 7");
-    EXPECT_EQ(bars[7].toMap().value("ink").toString(), "fill");
+    EXPECT_EQ(bars[6].tooltip(), "Oct 7");
+    EXPECT_EQ(bars[7].ink(), "fill");
     EXPECT_EQ(controls.usageCaption(), "6.7M of 10M tokens this week");
     EXPECT_EQ(controls.swatches().size(), 6);
     SettingsTesting::keepPicture(harness.grab(), "settings-below-pictures");
