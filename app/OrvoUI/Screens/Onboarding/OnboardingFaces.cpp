@@ -2,8 +2,6 @@
 
 namespace OrvoUI::Screens {
 
-
-
 QString OnboardingFooterFace::skip() const {
     using Skip = Model::OnboardingFooter::Skip;
     switch (value_.skip) {

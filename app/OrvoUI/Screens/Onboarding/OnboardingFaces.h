@@ -59,7 +59,8 @@ class OnboardingMicrophoneFace {
 
   public:
     OnboardingMicrophoneFace() = default;
-    explicit OnboardingMicrophoneFace(Model::OnboardingPages::MicrophoneCard value) : value_(std::move(value)) {}
+    explicit OnboardingMicrophoneFace(Model::OnboardingPages::MicrophoneCard value)
+        : value_(std::move(value)) {}
 
     const Model::OnboardingPages::MicrophoneCard& value() const { return value_; }
     QString icon() const { return QString::fromStdString(value_.icon); }
@@ -90,7 +91,8 @@ class OnboardingSpeechFace {
 
   public:
     OnboardingSpeechFace() = default;
-    explicit OnboardingSpeechFace(Model::OnboardingPages::SpeechCard value) : value_(std::move(value)) {}
+    explicit OnboardingSpeechFace(Model::OnboardingPages::SpeechCard value)
+        : value_(std::move(value)) {}
 
     const Model::OnboardingPages::SpeechCard& value() const { return value_; }
     QString state() const;
@@ -119,7 +121,8 @@ class OnboardingTranslationPromptFace {
 
   public:
     OnboardingTranslationPromptFace() = default;
-    explicit OnboardingTranslationPromptFace(Model::OnboardingPages::TranslationPrompt value) : value_(std::move(value)) {}
+    explicit OnboardingTranslationPromptFace(Model::OnboardingPages::TranslationPrompt value)
+        : value_(std::move(value)) {}
 
     const Model::OnboardingPages::TranslationPrompt& value() const { return value_; }
     QString card() const;
@@ -145,7 +148,8 @@ class OnboardingTranslationRowFace {
 
   public:
     OnboardingTranslationRowFace() = default;
-    explicit OnboardingTranslationRowFace(Model::OnboardingPages::TranslationModelRow value) : value_(std::move(value)) {}
+    explicit OnboardingTranslationRowFace(Model::OnboardingPages::TranslationModelRow value)
+        : value_(std::move(value)) {}
 
     const Model::OnboardingPages::TranslationModelRow& value() const { return value_; }
     bool shown() const { return value_.shown; }
@@ -174,7 +178,8 @@ class OnboardingAccountFace {
 
   public:
     OnboardingAccountFace() = default;
-    explicit OnboardingAccountFace(Model::OnboardingPages::AccountCard value) : value_(std::move(value)) {}
+    explicit OnboardingAccountFace(Model::OnboardingPages::AccountCard value)
+        : value_(std::move(value)) {}
 
     const Model::OnboardingPages::AccountCard& value() const { return value_; }
     QString title() const { return QString::fromStdString(value_.title); }
