@@ -60,12 +60,26 @@ inline constexpr double sidebar = 220;
 inline constexpr double rail = 64;
 inline constexpr double readingWidth = 720;
 inline constexpr double hitTarget = 28;
+// The compact buttons and pickers of cards, composers and control rows.
+inline constexpr double compactControl = 26;
+// An entry of a menu.
+inline constexpr double menuRow = 26;
 inline constexpr Extent minWindow{420, 480};
 inline constexpr Extent firstLaunchWindow{1200, 780};
 // What the screen toolbar leaves at its leading edge while the sidebar is
 // hidden.
 inline constexpr double hiddenSidebarInset = 104;
 }  // namespace Dim
+
+// The rows of a transcript, the same in the live and the detail views: the
+// room above a turn (none above the first), between the paragraphs of one
+// turn, and a turn's header row with the room under it.
+namespace TranscriptRows {
+inline constexpr double turnGap = 14;
+inline constexpr double paragraphGap = 6;
+inline constexpr double headerHeight = 26;
+inline constexpr double headerGap = 6;
+}  // namespace TranscriptRows
 
 // A cubic Bezier ease from (0, 0) to (1, 1) through two control points, or
 // an ease that overshoots its target and settles back.

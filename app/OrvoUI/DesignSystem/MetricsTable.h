@@ -1,7 +1,7 @@
 #pragma once
 // The metrics for QML, by group: Metrics.space.m, Metrics.radius.card,
-// Metrics.inset.row.leading, Metrics.dim.toolbar, and the motion rules,
-// whose timings QML animations take in milliseconds:
+// Metrics.inset.row.leading, Metrics.dim.toolbar, Metrics.transcript.turnGap,
+// and the motion rules, whose timings QML animations take in milliseconds:
 //
 //     NumberAnimation {
 //         duration: Metrics.motion.panel(Environment.reduceMotion).duration
@@ -124,6 +124,8 @@ class DimMetrics : public QObject {
     Q_PROPERTY(qreal rail READ rail CONSTANT)
     Q_PROPERTY(qreal readingWidth READ readingWidth CONSTANT)
     Q_PROPERTY(qreal hitTarget READ hitTarget CONSTANT)
+    Q_PROPERTY(qreal compactControl READ compactControl CONSTANT)
+    Q_PROPERTY(qreal menuRow READ menuRow CONSTANT)
     Q_PROPERTY(QSizeF minWindow READ minWindow CONSTANT)
     Q_PROPERTY(QSizeF firstLaunchWindow READ firstLaunchWindow CONSTANT)
     Q_PROPERTY(qreal hiddenSidebarInset READ hiddenSidebarInset CONSTANT)
@@ -136,11 +138,29 @@ class DimMetrics : public QObject {
     static qreal rail() { return Dim::rail; }
     static qreal readingWidth() { return Dim::readingWidth; }
     static qreal hitTarget() { return Dim::hitTarget; }
+    static qreal compactControl() { return Dim::compactControl; }
+    static qreal menuRow() { return Dim::menuRow; }
     static QSizeF minWindow() { return {Dim::minWindow.width, Dim::minWindow.height}; }
     static QSizeF firstLaunchWindow() {
         return {Dim::firstLaunchWindow.width, Dim::firstLaunchWindow.height};
     }
     static qreal hiddenSidebarInset() { return Dim::hiddenSidebarInset; }
+};
+
+class TranscriptRowMetrics : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(qreal turnGap READ turnGap CONSTANT)
+    Q_PROPERTY(qreal paragraphGap READ paragraphGap CONSTANT)
+    Q_PROPERTY(qreal headerHeight READ headerHeight CONSTANT)
+    Q_PROPERTY(qreal headerGap READ headerGap CONSTANT)
+
+  public:
+    using QObject::QObject;
+    static qreal turnGap() { return TranscriptRows::turnGap; }
+    static qreal paragraphGap() { return TranscriptRows::paragraphGap; }
+    static qreal headerHeight() { return TranscriptRows::headerHeight; }
+    static qreal headerGap() { return TranscriptRows::headerGap; }
 };
 
 class MotionMetrics : public QObject {
@@ -183,6 +203,7 @@ class MetricsTable : public QObject {
     Q_PROPERTY(OrvoUI::DesignSystem::RadiusMetrics* radius READ radius CONSTANT)
     Q_PROPERTY(OrvoUI::DesignSystem::InsetMetrics* inset READ inset CONSTANT)
     Q_PROPERTY(OrvoUI::DesignSystem::DimMetrics* dim READ dim CONSTANT)
+    Q_PROPERTY(OrvoUI::DesignSystem::TranscriptRowMetrics* transcript READ transcript CONSTANT)
     Q_PROPERTY(OrvoUI::DesignSystem::MotionMetrics* motion READ motion CONSTANT)
 
   public:
@@ -192,6 +213,7 @@ class MetricsTable : public QObject {
     RadiusMetrics* radius() { return &radius_; }
     InsetMetrics* inset() { return &inset_; }
     DimMetrics* dim() { return &dim_; }
+    TranscriptRowMetrics* transcript() { return &transcript_; }
     MotionMetrics* motion() { return &motion_; }
 
   private:
@@ -199,6 +221,7 @@ class MetricsTable : public QObject {
     RadiusMetrics radius_;
     InsetMetrics inset_;
     DimMetrics dim_;
+    TranscriptRowMetrics transcript_;
     MotionMetrics motion_;
 };
 

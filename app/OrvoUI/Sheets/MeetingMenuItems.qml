@@ -34,7 +34,7 @@ Menu {
             x: submenuEntry.width - width - 6
             y: (submenuEntry.height - height) / 2
             implicitWidth: 14
-            implicitHeight: 14
+            implicitHeight: implicitWidth
 
             IconView {
                 anchors.centerIn: parent
@@ -102,7 +102,7 @@ Menu {
 
             Item {
                 width: 14
-                height: 14
+                height: width
                 anchors.verticalCenter: parent.verticalCenter
             }
             IconView {

@@ -10,7 +10,7 @@ MenuItem {
     property string glyph: ""
     property bool marked: false
 
-    implicitHeight: 26
+    implicitHeight: Metrics.dim.menuRow
     leftPadding: Metrics.space.s
     rightPadding: Metrics.space.m
     Accessible.role: Accessible.MenuItem
@@ -24,7 +24,7 @@ MenuItem {
         Item {
             anchors.verticalCenter: parent.verticalCenter
             width: 14
-            height: 14
+            height: width
 
             IconView {
                 anchors.centerIn: parent

@@ -32,9 +32,10 @@ Item {
                                                               Environment.reduceTransparency)
     readonly property real uiScale: Environment.uiScale
     readonly property real horizontalPadding: compact ? 11 : 12
+    readonly property real verticalPadding: compact ? 9 : 10
 
-    implicitWidth: row.implicitWidth + 2 * horizontalPadding
-    implicitHeight: row.implicitHeight + 2 * (compact ? 9 : 10)
+    implicitWidth: row.implicitWidth + horizontalPadding * 2
+    implicitHeight: row.implicitHeight + verticalPadding * 2
     Accessible.role: Accessible.Grouping
     Accessible.name: title
 
@@ -49,8 +50,8 @@ Item {
         anchors.fill: parent
         anchors.leftMargin: root.horizontalPadding
         anchors.rightMargin: root.horizontalPadding
-        anchors.topMargin: root.compact ? 9 : 10
-        anchors.bottomMargin: root.compact ? 9 : 10
+        anchors.topMargin: root.verticalPadding
+        anchors.bottomMargin: root.verticalPadding
         spacing: root.compact ? Metrics.space.s : 10
 
         IconView {

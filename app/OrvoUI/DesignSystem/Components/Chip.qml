@@ -17,7 +17,9 @@ Item {
         root.action();
     }
 
-    implicitWidth: text.implicitWidth + 20
+    // How far the label stands in from the chip's ends.
+    readonly property real labelInsetX: 10
+    implicitWidth: text.implicitWidth + labelInsetX * 2
     implicitHeight: 24
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
@@ -39,7 +41,7 @@ Item {
     Text {
         id: text
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, root.width - 20)
+        width: Math.min(implicitWidth, root.width - root.labelInsetX * 2)
         text: root.label
         textFormat: Text.PlainText
         maximumLineCount: 1

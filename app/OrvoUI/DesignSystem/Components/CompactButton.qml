@@ -8,7 +8,7 @@ import Orvo.DesignSystem
 //     CompactButton { text: qsTr("Retry"); onActivated: retry() }
 OrvoButton {
     kind: "secondary"
-    styleHeight: 26
+    styleHeight: Metrics.dim.compactControl
     paddingX: 10
     fontSize: 13
     fontWeight: Font.Normal

@@ -8,7 +8,7 @@ import Orvo.DesignSystem
 //     CompactPrimaryButton { text: qsTr("Generate"); onActivated: submit() }
 OrvoButton {
     kind: "primary"
-    styleHeight: 26
+    styleHeight: Metrics.dim.compactControl
     paddingX: 10
     fontSize: 13
     fontWeight: Font.DemiBold

@@ -18,7 +18,7 @@ Item {
 
     objectName: AccessibilityID.toastCountdown
     implicitWidth: 20
-    implicitHeight: 20
+    implicitHeight: implicitWidth
     Accessible.role: Accessible.StaticText
     Accessible.name: qsTr("Undo available for %1 seconds").arg(shownSeconds)
 

@@ -12,8 +12,10 @@ Item {
     property bool mono: false
 
     readonly property real uiScale: Environment.uiScale
+    // The least room between the key and the value.
+    readonly property real gap: 10
 
-    implicitWidth: keyText.implicitWidth + 10 + valueText.implicitWidth
+    implicitWidth: keyText.implicitWidth + root.gap + valueText.implicitWidth
     implicitHeight: Math.max(keyText.y + keyText.height, valueText.height) + 8
 
     Hairline {
@@ -25,7 +27,7 @@ Item {
         y: 4
         x: root.width - width
         // The key keeps at least half the row before the value wraps.
-        width: Math.min(implicitWidth, Math.max(root.width / 2, root.width - 10 - keyText.implicitWidth))
+        width: Math.min(implicitWidth, Math.max(root.width / 2, root.width - root.gap - keyText.implicitWidth))
         text: root.value
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
@@ -37,7 +39,7 @@ Item {
         id: keyText
         // Set on the first line's baseline of the value.
         y: 4 + valueText.baselineOffset - baselineOffset
-        width: Math.max(0, root.width - valueText.width - 10)
+        width: Math.max(0, root.width - valueText.width - root.gap)
         text: root.key
         textFormat: Text.PlainText
         elide: Text.ElideRight

@@ -11,7 +11,7 @@ PopShadow {
     readonly property real uiScale: Environment.uiScale
 
     radius: Metrics.radius.button
-    implicitWidth: row.implicitWidth + 16
+    implicitWidth: row.implicitWidth + row.x * 2
     implicitHeight: row.implicitHeight + 10
 
     ContinuousRect {

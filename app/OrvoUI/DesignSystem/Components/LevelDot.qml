@@ -10,12 +10,12 @@ Item {
     required property bool active
 
     implicitWidth: 9
-    implicitHeight: 9
+    implicitHeight: implicitWidth
 
     ContinuousRect {
         anchors.centerIn: parent
         width: 15
-        height: 15
+        height: width
         radius: width / 2
         color: Tok.localSoft
     }
@@ -23,7 +23,7 @@ Item {
     ContinuousRect {
         anchors.centerIn: parent
         width: 9
-        height: 9
+        height: width
         radius: width / 2
         color: root.active ? Tok.local : Tok.t3
     }

@@ -21,17 +21,11 @@ Item {
 
     readonly property real buttonSide: 25
 
-    implicitWidth: row.implicitWidth + 4
-    implicitHeight: row.implicitHeight + 4
+    implicitWidth: row.implicitWidth + row.x * 2
+    implicitHeight: row.implicitHeight + row.y * 2
 
-    PopShadow {
+    MenuCard {
         anchors.fill: parent
-        radius: 8
-        ContinuousRect {
-            anchors.fill: parent
-            radius: 8
-            color: Tok.pop
-        }
     }
     Row {
         id: row

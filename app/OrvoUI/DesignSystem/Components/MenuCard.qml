@@ -1,9 +1,10 @@
 import QtQuick
 import Orvo.DesignSystem
 
-// The card a menu stands on: the popover's outline and shadow around a
-// ground of the pop colour with corners of 8. A menu names its least width
-// (220 unless it says otherwise) and keeps its own padding:
+// The card a menu stands on, and a line's floating toolbar: the popover's
+// outline and shadow around a ground of the pop colour with corners of 8.
+// A menu names its least width (220 unless it says otherwise) and keeps its
+// own padding:
 //
 //     Menu { padding: 5; background: MenuCard { implicitWidth: 200 } }
 PopShadow {

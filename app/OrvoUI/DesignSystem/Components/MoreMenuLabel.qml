@@ -5,7 +5,7 @@ import Orvo.DesignSystem
 // points in Tok.t2, centred in a 28-point square that is all hit area.
 Item {
     implicitWidth: 28
-    implicitHeight: 28
+    implicitHeight: implicitWidth
     Accessible.role: Accessible.StaticText
     Accessible.name: qsTr("More")
 

@@ -56,7 +56,7 @@ T.AbstractButton {
             id: box
             anchors.verticalCenter: parent.verticalCenter
             width: 16
-            height: 16
+            height: width
             radius: Metrics.radius.tag
             checked: root.checked
             glyphSize: 9

@@ -8,7 +8,7 @@ ContinuousRect {
     property bool selected: false
 
     implicitWidth: 16
-    implicitHeight: 16
+    implicitHeight: implicitWidth
     radius: 8
     color: "transparent"
     borderColor: selected ? Tok.accentButton : Tok.controlEdge

@@ -63,7 +63,7 @@ T.AbstractButton {
             x: root.isOn ? 14 : 2
             y: 2
             width: 12
-            height: 12
+            height: width
 
             Behavior on x {
                 id: knobMotion
@@ -75,8 +75,8 @@ T.AbstractButton {
             }
             Rectangle {
                 width: 12
-                height: 12
-                radius: 6
+                height: width
+                radius: width / 2
                 color: "white"
             }
         }

@@ -11,8 +11,8 @@ Item {
     signal translate()
 
     objectName: AccessibilityID.transcriptSelectionToolbar
-    implicitWidth: row.implicitWidth + 8
-    implicitHeight: row.implicitHeight + 8
+    implicitWidth: row.implicitWidth + Metrics.space.xs * 2
+    implicitHeight: row.implicitHeight + Metrics.space.xs * 2
     Accessible.role: Accessible.ToolBar
     Accessible.name: qsTr("Selected text")
 
@@ -29,8 +29,8 @@ Item {
     }
     Row {
         id: row
-        x: 4
-        y: 4
+        x: Metrics.space.xs
+        y: Metrics.space.xs
         spacing: 6
 
         Text {

@@ -17,10 +17,12 @@ Item {
 
     readonly property real maxWidth: 700
     readonly property bool hovering: hover.hovered
+    // How far the bar, the texts and the buttons stand in from the top and bottom.
+    readonly property real insetY: 2
 
     objectName: AccessibilityID.transcriptParagraphSelectionTranslation(firstLineID)
     implicitWidth: maxWidth
-    implicitHeight: Math.max(column.height, buttons.height) + 4
+    implicitHeight: Math.max(column.height, buttons.height) + insetY * 2
     width: parent ? Math.min(parent.width, maxWidth) : implicitWidth
     height: implicitHeight
     Accessible.role: Accessible.Grouping
@@ -29,16 +31,16 @@ Item {
     HoverHandler { id: hover }
 
     Rectangle {
-        y: 2
+        y: root.insetY
         width: 2
-        height: root.height - 4
-        radius: 1
+        height: root.height - root.insetY * 2
+        radius: width / 2
         color: Tok.translation
     }
     Column {
         id: column
         x: 10
-        y: 2
+        y: root.insetY
         width: root.width - x - 8 - buttons.width
         spacing: Metrics.space.xs
 
@@ -72,10 +74,10 @@ Item {
         Item {
             visible: root.translated === ""
             width: Math.min(column.width, 360)
-            height: skeleton.height + 8
+            height: skeleton.height + Metrics.space.xs * 2
             SkeletonText {
                 id: skeleton
-                y: 4
+                y: Metrics.space.xs
                 width: parent.width
                 lines: 1
                 lastWidth: 0.6
@@ -85,7 +87,7 @@ Item {
     Row {
         id: buttons
         x: root.width - width
-        y: 2
+        y: root.insetY
         opacity: root.hovering ? 1 : 0.35
         Behavior on opacity {
             enabled: Environment.motionAllowed

@@ -25,7 +25,7 @@ Item {
         x: 8 - width / 2
         y: 7 - height / 2
         width: 10
-        height: 10
+        height: width
         rotation: 45
         antialiasing: true
         color: Tok.pop

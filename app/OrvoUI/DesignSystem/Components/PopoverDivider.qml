@@ -10,9 +10,9 @@ Item {
     Accessible.ignored: true
 
     Rectangle {
-        x: 4
+        x: Metrics.space.xs
         y: 5
-        width: parent.width - 8
+        width: parent.width - Metrics.space.xs * 2
         height: 1
         color: Tok.border
     }

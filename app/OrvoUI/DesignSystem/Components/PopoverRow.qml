@@ -69,7 +69,7 @@ T.AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             visible: root.hasIcon
             width: 18
-            height: 18
+            height: width
 
             IconView {
                 anchors.centerIn: parent

@@ -34,8 +34,8 @@ Item {
         x: root.isOn ? root.width - width - 2 : 2
         y: 2
         width: 12
-        height: 12
-        radius: 6
+        height: width
+        radius: width / 2
         color: Tok.onAccent
 
         Behavior on x {

@@ -65,8 +65,10 @@ Item {
     }
 
     width: fullWidth && parent ? parent.width : implicitWidth
-    implicitWidth: row.implicitWidth + 4
-    implicitHeight: segmentHeight + 4
+    // How far the segments stand in from the track's edge.
+    readonly property real trackInset: 2
+    implicitWidth: row.implicitWidth + trackInset * 2
+    implicitHeight: segmentHeight + trackInset * 2
 
     SegmentDropState { id: dropState }
 
@@ -77,8 +79,8 @@ Item {
     }
     Row {
         id: row
-        x: 2
-        y: 2
+        x: root.trackInset
+        y: root.trackInset
         spacing: 2
 
         Repeater {
@@ -132,14 +134,14 @@ Item {
                         }
                         ContinuousRect {
                             anchors.fill: parent
-                            radius: root.radius - 2
+                            radius: root.radius - root.trackInset
                             color: Tok.elev
                             borderColor: Tok.border
                             borderWidth: 0.5
                         }
                         FocusRing {
                             anchors.fill: parent
-                            radius: root.radius - 2
+                            radius: root.radius - root.trackInset
                             visible: button.visualFocus
                         }
                     }
@@ -148,7 +150,7 @@ Item {
                             anchors.fill: parent
                             anchors.leftMargin: -root.paddingX
                             anchors.rightMargin: -root.paddingX
-                            radius: root.radius - 2
+                            radius: root.radius - root.trackInset
                             visible: button.visualFocus && !segment.isSelected
                         }
                     }
@@ -188,7 +190,7 @@ Item {
                     id: dropRing
                     anchors.fill: parent
                     visible: root.dropTarget === segment.index
-                    radius: root.radius - 2
+                    radius: root.radius - root.trackInset
                     color: "transparent"
                     borderColor: Tok.accent
                     borderWidth: 1.5

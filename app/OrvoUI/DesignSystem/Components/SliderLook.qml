@@ -12,44 +12,49 @@ Row {
     readonly property alias rail: rail
     readonly property alias filled: filled
     readonly property alias knob: knob
+    // The rail's length and thickness, and the knob's side, which the
+    // rail's row is as tall as.
+    readonly property real railLength: 140
+    readonly property real railThickness: 4
+    readonly property real knobSide: 16
 
     spacing: Metrics.space.s
     Accessible.ignored: true
 
     Item {
-        width: 140
-        height: 16
+        width: root.railLength
+        height: root.knobSide
         anchors.verticalCenter: parent.verticalCenter
 
         ContinuousRect {
             id: rail
             anchors.verticalCenter: parent.verticalCenter
-            width: 140
-            height: 4
-            radius: 2
+            width: root.railLength
+            height: root.railThickness
+            radius: height / 2
             color: Tok.sel
         }
         ContinuousRect {
             id: filled
             anchors.verticalCenter: parent.verticalCenter
-            width: root.fraction * 140
-            height: 4
-            radius: 2
+            width: root.fraction * root.railLength
+            height: root.railThickness
+            radius: height / 2
             color: Tok.accent
         }
         // The knob and, a point below it, its soft shadow.
         Item {
             id: knob
-            x: root.fraction * 140 - 8
-            width: 16
-            height: 16
+            x: root.fraction * root.railLength - width / 2
+            width: root.knobSide
+            height: width
 
             ShadowImage {
                 look: ShadowImages.drop(8, 0.25, 1.5, 1)
             }
             ContinuousRect {
                 anchors.fill: parent
-                radius: 8
+                radius: width / 2
                 color: "white"
                 borderColor: Qt.rgba(0, 0, 0, 0.2)
                 borderWidth: 0.5

@@ -23,6 +23,8 @@ Row {
     readonly property alias renameButton: renameButton
     readonly property bool offersRename: renameable && !pending
     readonly property color capsuleFill: Tok.resolve(Qt.rgba(0, 0, 0, 0.05), Qt.rgba(1, 1, 1, 0.08), null, null)
+    // The widest a name stands before it is cut short.
+    readonly property real nameMaxWidth: 400
 
     spacing: Metrics.space.s
     Accessible.role: Accessible.StaticText
@@ -109,7 +111,7 @@ Row {
             spacing: 3
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, 400)
+                width: Math.min(implicitWidth, root.nameMaxWidth)
                 text: root.name
                 textFormat: Text.PlainText
                 maximumLineCount: 1
@@ -134,7 +136,7 @@ Row {
     Text {
         visible: !root.pending && !root.offersRename
         anchors.verticalCenter: parent.verticalCenter
-        width: Math.min(implicitWidth, 400)
+        width: Math.min(implicitWidth, root.nameMaxWidth)
         text: root.name
         textFormat: Text.PlainText
         maximumLineCount: 1

@@ -21,7 +21,7 @@ Rectangle {
 
     implicitWidth: row.implicitWidth + 20
     implicitHeight: 24
-    height: 24
+    height: implicitHeight
     radius: height / 2
     color: Tok[look.bg]
     Accessible.role: Accessible.StaticText

@@ -35,8 +35,8 @@ PopShadow {
 
     objectName: AccessibilityID.toast
     radius: Metrics.radius.popover
-    implicitWidth: row.implicitWidth + 24
-    implicitHeight: row.implicitHeight + 16
+    implicitWidth: row.implicitWidth + Metrics.space.m * 2
+    implicitHeight: row.implicitHeight + Metrics.space.s * 2
     Accessible.role: Accessible.Grouping
     Accessible.name: message
 
@@ -48,7 +48,7 @@ PopShadow {
 
     Row {
         id: row
-        x: 12
+        x: Metrics.space.m
         anchors.verticalCenter: parent.verticalCenter
         spacing: 10
 

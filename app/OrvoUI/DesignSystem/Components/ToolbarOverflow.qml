@@ -57,7 +57,7 @@ Row {
         hoverEnabled: true
         focusPolicy: Qt.StrongFocus
         implicitWidth: 28
-        implicitHeight: 28
+        implicitHeight: implicitWidth
         padding: 0
         Accessible.role: Accessible.ButtonMenu
         Accessible.name: qsTr("More")

@@ -26,12 +26,12 @@ Row {
         signal activated()
 
         width: 12
-        height: 12
+        height: width
         Accessible.ignored: true
 
         Rectangle {
             anchors.fill: parent
-            radius: 6
+            radius: width / 2
             visible: slot.inactive
             color: slot.idleColor
         }

@@ -48,12 +48,16 @@ Item {
     }
 
     objectName: AccessibilityID.transcriptLine(line.id ?? "")
-    implicitWidth: metrics.gutter + lineText.implicitWidth + 14
+    implicitWidth: metrics.gutter + lineText.implicitWidth + root.textTrailing
     implicitHeight: Math.max(metrics.timeLineHeight, lineText.height + 2 * textPad) + 6
     opacity: lineState.dimmed === true ? 0.3 : 1
     activeFocusOnTab: true
 
     readonly property real textPad: fontSize * 0.21
+    // Room kept after the text, and how far the bookmark's bar stands in
+    // from the line's top and bottom.
+    readonly property real textTrailing: 14
+    readonly property real markerInsetY: 6
 
     Accessible.role: Accessible.StaticText
     Accessible.name: TranscriptRules.accessibleLabel(line, showFiller)
@@ -126,7 +130,7 @@ Item {
         LineTextItem {
             id: lineText
             y: root.textPad
-            width: Math.max(0, textPart.width - 14)
+            width: Math.max(0, textPart.width - root.textTrailing)
             height: implicitHeight
             text: root.line.text ?? ""
             language: root.line.language ?? ""
@@ -143,9 +147,9 @@ Item {
         id: markerBar
         visible: root.lineState.bookmarked === true || root.lineState.playing === true
         x: 2
-        y: 6
+        y: root.markerInsetY
         width: 3
-        height: Math.max(0, root.height - 12)
+        height: Math.max(0, root.height - root.markerInsetY * 2)
         radius: 2
         color: Tok.accent
     }

@@ -87,7 +87,7 @@ Menu {
 
             Item {
                 implicitWidth: 14
-                implicitHeight: 14
+                implicitHeight: implicitWidth
 
                 IconView {
                     anchors.centerIn: parent

@@ -23,9 +23,11 @@ Item {
     readonly property real maxWidth: TranslationBlockRules.maxWidth(beside, leadingInset)
     readonly property bool actionsShown: hover.hovered || copyButton.activeFocus
                                          || retranslateButton.activeFocus || hideButton.activeFocus
+    // How far the bar and the texts stand in from the top and bottom.
+    readonly property real insetY: 2
 
     implicitWidth: maxWidth > 0 ? maxWidth : row.implicitWidth + leadingInset
-    implicitHeight: Math.max(column.height, actions.height) + 4
+    implicitHeight: Math.max(column.height, actions.height) + insetY * 2
     width: parent ? (maxWidth > 0 ? Math.min(parent.width, maxWidth) : parent.width)
                   : implicitWidth
     height: implicitHeight
@@ -36,7 +38,7 @@ Item {
 
     Column {
         x: root.leadingInset
-        y: 2
+        y: root.insetY
         Repeater {
             model: root.translation.elements(root.firstLineID)
             delegate: Item {
@@ -54,20 +56,21 @@ Item {
     Row {
         id: row
         x: root.leadingInset
-        y: 2
+        y: root.insetY
         width: root.width - root.leadingInset
         spacing: Metrics.space.s
 
         Rectangle {
+            id: bar
             width: 2
             height: column.height
-            radius: 1
+            radius: width / 2
             color: root.failed ? Tok.warn : Tok.translation
         }
 
         Column {
             id: column
-            width: row.width - 2 - actions.width - 2 * row.spacing
+            width: row.width - bar.width - actions.width - row.spacing * 2
             spacing: Metrics.space.xs
 
             Item {

@@ -71,7 +71,7 @@ FlowRow {
             focusPolicy: Qt.StrongFocus
             hoverEnabled: true
             padding: 0
-            implicitWidth: content.implicitWidth + 20
+            implicitWidth: content.implicitWidth + content.x * 2
             implicitHeight: 30
             scale: chip.on && root.animates ? 1 : 0.98
             onClicked: activate()

@@ -155,8 +155,8 @@ Item {
                 x: parent.width - inset - width + 3
                 y: inset - 2
                 width: 7
-                height: 7
-                radius: 3.5
+                height: width
+                radius: width / 2
                 color: Tok.accent
                 border.width: 1.5
                 border.color: Tok.fill

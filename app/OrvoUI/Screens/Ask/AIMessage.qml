@@ -26,7 +26,7 @@ Item {
     ContinuousRect {
         id: avatar
         width: 24
-        height: 24
+        height: width
         radius: Metrics.radius.button
         color: Tok.accentSoft
         Accessible.ignored: true

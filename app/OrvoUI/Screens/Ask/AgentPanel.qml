@@ -126,8 +126,8 @@ Item {
             ContinuousRect {
                 id: modePicker
                 anchors.verticalCenter: parent.verticalCenter
-                width: modes.implicitWidth + 4
-                height: modes.implicitHeight + 4
+                width: modes.implicitWidth + modes.x * 2
+                height: modes.implicitHeight + modes.y * 2
                 radius: height / 2
                 color: Tok.fill
 
@@ -243,8 +243,8 @@ Item {
                 }
 
                 Column {
-                    x: 8
-                    width: parent.width - 16
+                    x: Metrics.space.s
+                    width: parent.width - Metrics.space.s * 2
                     topPadding: Metrics.space.s
                     bottomPadding: Metrics.space.s
                     spacing: 10
@@ -392,7 +392,7 @@ Item {
                 ContinuousRect {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 44
-                    height: 44
+                    height: width
                     radius: Metrics.radius.card
                     color: Tok.accentSoft
 
@@ -510,7 +510,7 @@ Item {
             x: 28
             y: 10
             width: root.contentWidth
-            height: Math.max(field.implicitHeight, 26) + 16
+            height: Math.max(field.implicitHeight, action.height) + Metrics.space.s * 2
             radius: Metrics.radius.card
             color: Tok.surface
             border.color: Tok.controlEdge
@@ -556,7 +556,7 @@ Item {
                 anchors.rightMargin: 10
                 anchors.verticalCenter: parent.verticalCenter
                 width: 26
-                height: 26
+                height: width
 
                 T.AbstractButton {
                     id: stopButton

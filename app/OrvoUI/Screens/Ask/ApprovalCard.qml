@@ -24,7 +24,9 @@ ContinuousRect {
     readonly property alias denyButton: denyButton
 
     objectName: AccessibilityID.agentApproval
-    implicitHeight: column.implicitHeight + 28
+    // How far the content stands in from the card's edges.
+    readonly property real contentInset: 14
+    implicitHeight: column.implicitHeight + root.contentInset * 2
     radius: Metrics.radius.card
     color: Tok.warnSoft
     borderColor: Tok.alpha("warn", 0.5)
@@ -52,9 +54,9 @@ ContinuousRect {
 
     Column {
         id: column
-        x: 14
-        y: 14
-        width: root.width - 28
+        x: root.contentInset
+        y: root.contentInset
+        width: root.width - root.contentInset * 2
         spacing: 10
 
         Row {

@@ -36,7 +36,7 @@ Item {
             root.draftEdited("");
     }
 
-    implicitHeight: 10 + card.height + 16
+    implicitHeight: card.y + card.height + 16
 
     Rectangle {
         id: card
@@ -44,7 +44,7 @@ Item {
         y: 10
         width: Math.min(Metrics.dim.readingWidth,
                         Math.max(0, root.width - 2 * root.screen.composerPadding))
-        height: column.implicitHeight + 16
+        height: column.implicitHeight + Metrics.space.s * 2
         radius: Metrics.radius.card
         color: Tok.surface
         border.color: Tok.controlEdge
@@ -53,8 +53,8 @@ Item {
         Column {
             id: column
             x: 10
-            y: 8
-            width: card.width - 20
+            y: Metrics.space.s
+            width: card.width - x * 2
             spacing: Metrics.space.s
 
             FlowRow {

@@ -62,8 +62,8 @@ Flickable {
                         // On the first line's middle.
                         y: Math.max(0, (pointText.lineHeight - height) / 2)
                         width: 5
-                        height: 5
-                        radius: 2.5
+                        height: width
+                        radius: width / 2
                         color: Tok.t3
                     }
                     CitationText {
@@ -103,7 +103,7 @@ Flickable {
             }
             Rectangle {
                 width: message.column.width
-                implicitHeight: box.implicitHeight + 16
+                implicitHeight: box.implicitHeight + Metrics.space.s * 2
                 radius: 9
                 color: "transparent"
                 border.color: Tok.border
@@ -112,8 +112,8 @@ Flickable {
                 Column {
                     id: box
                     x: 10
-                    y: 8
-                    width: parent.width - 20
+                    y: Metrics.space.s
+                    width: parent.width - x * 2
                     spacing: Metrics.space.xs
 
                     Text {

@@ -71,7 +71,7 @@ Item {
         Column {
             id: rows
             x: 8
-            width: list.width - 16
+            width: list.width - x * 2
             spacing: 1
 
             Repeater {
@@ -91,7 +91,7 @@ Item {
                         visible: row.modelData.header
                         x: 8
                         y: 10
-                        width: row.width - 16
+                        width: row.width - x * 2
                         text: row.modelData.label
                         textFormat: Text.PlainText
                         elide: Text.ElideRight

@@ -15,8 +15,8 @@ Rectangle {
     required property string mode
     signal chosen(string mode)
 
-    implicitWidth: row.implicitWidth + 4
-    implicitHeight: 26
+    implicitWidth: row.implicitWidth + row.x * 2
+    implicitHeight: Metrics.dim.compactControl
     radius: height / 2
     color: Tok.fill
     Accessible.role: Accessible.PageTabList

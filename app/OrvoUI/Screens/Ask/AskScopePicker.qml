@@ -42,6 +42,8 @@ FocusScope {
     }
 
     objectName: AccessibilityID.askScopePicker
+    // How far the list's rows stand in from its edges, all round.
+    readonly property real listInset: 6
     implicitWidth: 340
     implicitHeight: column.implicitHeight
     Accessible.role: Accessible.Grouping
@@ -122,7 +124,7 @@ FocusScope {
                 x: parent.width - 14 - width
                 anchors.verticalCenter: parent.verticalCenter
                 implicitWidth: 20
-                implicitHeight: 20
+                implicitHeight: implicitWidth
                 focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("Clear search")
@@ -164,10 +166,10 @@ FocusScope {
 
             width: column.width
             height: count > 0 ? Math.min(380, contentHeight + topMargin + bottomMargin) : 0
-            topMargin: 6
-            bottomMargin: 6
-            leftMargin: 6
-            rightMargin: 6
+            topMargin: root.listInset
+            bottomMargin: root.listInset
+            leftMargin: root.listInset
+            rightMargin: root.listInset
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             // Enough rows made ahead that Tab finds the next one.

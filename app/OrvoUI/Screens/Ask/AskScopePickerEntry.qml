@@ -74,7 +74,7 @@ Item {
                 Item {
                     visible: entry.isAll
                     width: 18
-                    height: 18
+                    height: width
                     anchors.verticalCenter: parent.verticalCenter
                     IconView {
                         anchors.centerIn: parent

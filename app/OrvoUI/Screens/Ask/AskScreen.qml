@@ -171,7 +171,7 @@ Item {
                         ContinuousRect {
                             anchors.horizontalCenter: parent.horizontalCenter
                             width: 44
-                            height: 44
+                            height: width
                             radius: Metrics.radius.card
                             color: Tok.accentSoft
                             Accessible.ignored: true
@@ -235,7 +235,7 @@ Item {
                                             ? (card.index % 2 === 0 ? card.index + 1 : card.index - 1) : -1;
                                         return mate >= 0 && mate < cards.count ? cards.itemAt(mate) : null;
                                     }
-                                    implicitHeight: cardColumn.implicitHeight + 20
+                                    implicitHeight: cardColumn.implicitHeight + cardColumn.y * 2
                                     hoverEnabled: true
                                     focusPolicy: Qt.StrongFocus
                                     onClicked: screenModel.suggest(card.index)
@@ -259,7 +259,7 @@ Item {
                                         id: cardColumn
                                         x: 12
                                         y: 10
-                                        width: card.width - 24
+                                        width: card.width - x * 2
                                         spacing: Metrics.space.xs
 
                                         Text {

@@ -17,7 +17,11 @@ T.AbstractButton {
     readonly property alias quoteText: quoteText
 
     objectName: AccessibilityID.askSource(index)
-    implicitHeight: content.implicitHeight + 18
+    // The card's corners, and how far its content stands in from its edges.
+    readonly property real cornerRadius: 9
+    readonly property real insetX: 11
+    readonly property real insetY: 9
+    implicitHeight: content.implicitHeight + insetY * 2
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
@@ -28,14 +32,14 @@ T.AbstractButton {
     background: Item {
         ContinuousRect {
             anchors.fill: parent
-            radius: 9
+            radius: card.cornerRadius
             color: card.hovered ? Tok.fill : Tok.surface
             borderColor: Tok.border
             borderWidth: 1
         }
         FocusRing {
             anchors.fill: parent
-            radius: 9
+            radius: card.cornerRadius
             visible: card.visualFocus
         }
     }
@@ -45,9 +49,9 @@ T.AbstractButton {
 
         Column {
             id: content
-            x: 11
-            y: 9
-            width: Math.max(0, card.width - 22)
+            x: card.insetX
+            y: card.insetY
+            width: Math.max(0, card.width - card.insetX * 2)
             spacing: 5
 
             Row {
@@ -79,7 +83,7 @@ T.AbstractButton {
 
                     Item {
                         width: 12
-                        height: 12
+                        height: width
                         anchors.verticalCenter: parent.verticalCenter
                         IconView {
                             anchors.centerIn: parent
@@ -111,7 +115,7 @@ T.AbstractButton {
                 }
                 InlineMarkdownText {
                     id: quoteText
-                    width: Math.max(0, content.width - avatar.width - 7)
+                    width: Math.max(0, content.width - avatar.width - parent.spacing)
                     // The bold name leads the quote in one wrapping paragraph.
                     lead: card.modelData.name
                     markdown: card.modelData.quote

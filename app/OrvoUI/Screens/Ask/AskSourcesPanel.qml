@@ -19,6 +19,8 @@ InspectorPanel {
     property var citations: []
     readonly property alias cards: cards
     readonly property alias list: list
+    // How far the cards stand in from the list's edges, all round.
+    readonly property real listInset: 10
 
     // The width stored for the current width class, 300 without one.
     panelWidth: {
@@ -70,10 +72,10 @@ InspectorPanel {
         highlightResizeDuration: 0
         width: root.width
         height: Math.max(0, root.height - Metrics.dim.toolbar)
-        topMargin: 10
-        bottomMargin: 10
-        leftMargin: 10
-        rightMargin: 10
+        topMargin: root.listInset
+        bottomMargin: root.listInset
+        leftMargin: root.listInset
+        rightMargin: root.listInset
         spacing: Metrics.space.s
         clip: true
         boundsBehavior: Flickable.StopAtBounds

@@ -16,7 +16,7 @@ T.AbstractButton {
     }
 
     implicitWidth: 26
-    implicitHeight: 26
+    implicitHeight: implicitWidth
     padding: 0
     focusPolicy: Qt.StrongFocus
     onClicked: activate()

@@ -26,8 +26,8 @@ Item {
     Rectangle {
         id: badge
         width: 22
-        height: 22
-        radius: 11
+        height: width
+        radius: width / 2
         color: Tok.alpha(root.tone, 0.12)
 
         IconView {

@@ -19,8 +19,8 @@ Item {
     Item {
         id: bubble
         anchors.right: parent.right
-        width: Math.min(Math.ceil(measure.implicitWidth) + 24, root.maxBubbleWidth)
-        height: label.implicitHeight + 16
+        width: Math.min(Math.ceil(measure.implicitWidth) + Metrics.space.m * 2, root.maxBubbleWidth)
+        height: label.implicitHeight + Metrics.space.s * 2
 
         Shape {
             anchors.fill: parent
@@ -53,9 +53,9 @@ Item {
         }
         Text {
             id: label
-            x: 12
-            y: 8
-            width: bubble.width - 24
+            x: Metrics.space.m
+            y: Metrics.space.s
+            width: bubble.width - Metrics.space.m * 2
             text: root.text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap

@@ -32,7 +32,7 @@ ScreenToolbar {
     Item {
         Layout.fillWidth: true
     }
-    OrvoButton {
+    CompactButton {
         id: importButton
         objectName: AccessibilityID.glossaryImport
         text: toolbar.iconsOnly ? "" : qsTr("Import")
@@ -40,12 +40,7 @@ ScreenToolbar {
         ToolTip.visible: toolbar.iconsOnly && importButton.hovered
         ToolTip.delay: ComponentRules.tooltipDelay
         ToolTip.text: qsTr("Import")
-        kind: "secondary"
-        styleHeight: 26
-        paddingX: 10
         fontSize: 12
-        fontWeight: Font.Normal
-        radius: Metrics.radius.control
         leadingSpacing: toolbar.iconsOnly ? 0 : 4
         leading: IconView {
             icon: "upload_file"
@@ -54,7 +49,7 @@ ScreenToolbar {
         }
         onActivated: AppBridge.navigation.openSheet(AppEnums.Sheet.GlossaryImport)
     }
-    OrvoButton {
+    CompactPrimaryButton {
         id: addButton
         objectName: AccessibilityID.glossaryAdd
         text: toolbar.iconsOnly ? "" : qsTr("Add term")
@@ -62,12 +57,7 @@ ScreenToolbar {
         ToolTip.visible: toolbar.iconsOnly && addButton.hovered
         ToolTip.delay: ComponentRules.tooltipDelay
         ToolTip.text: qsTr("Add term")
-        kind: "primary"
-        styleHeight: 26
-        paddingX: 10
         fontSize: 12
-        fontWeight: Font.DemiBold
-        radius: Metrics.radius.control
         leadingSpacing: toolbar.iconsOnly ? 0 : 4
         leading: IconView {
             icon: "add"

@@ -19,7 +19,7 @@ PopShadow {
 
     objectName: AccessibilityID.answerTurn(presenter.turnID)
     radius: Metrics.radius.card
-    implicitHeight: body.implicitHeight + 28
+    implicitHeight: body.implicitHeight + body.anchors.topMargin + body.anchors.bottomMargin
     Accessible.role: Accessible.Grouping
     Accessible.name: presenter.question
 

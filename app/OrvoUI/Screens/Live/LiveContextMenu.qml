@@ -20,7 +20,7 @@ ToolbarPopover {
     onPresentedChangeRequested: (presented) => root.open = presented
     leftPadding: 6
     rightPadding: 6
-    implicitHeight: 26
+    implicitHeight: Metrics.dim.compactControl
     ToolTip.visible: hovered && !root.open
     ToolTip.delay: ComponentRules.tooltipDelay
     ToolTip.text: qsTr("Context: files, folders and notes for this meeting")
@@ -46,7 +46,7 @@ ToolbarPopover {
 
     label: Row {
         spacing: Metrics.space.xs
-        height: 26
+        height: Metrics.dim.compactControl
 
         IconView {
             anchors.verticalCenter: parent.verticalCenter
@@ -74,13 +74,13 @@ ToolbarPopover {
     // 6 make its 12 points of padding.
     Item {
         width: parent ? parent.width : 0
-        implicitHeight: panelLoader.implicitHeight + 12
+        implicitHeight: panelLoader.implicitHeight + panelLoader.y * 2
 
         Loader {
             id: panelLoader
             x: 6
             y: 6
-            width: parent.width - 12
+            width: parent.width - x * 2
             active: root.open
             sourceComponent: MeetingContextPanel {}
         }

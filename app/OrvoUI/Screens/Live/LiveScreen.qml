@@ -139,12 +139,12 @@ Rectangle {
                     objectName: AccessibilityID.liveSegmentRow
                     visible: root.live.segmentRow
                     Layout.fillWidth: true
-                    implicitHeight: segments.implicitHeight + 16
+                    implicitHeight: segments.implicitHeight + Metrics.space.s * 2
 
                     SegmentedControl {
                         id: segments
                         anchors.centerIn: parent
-                        width: Math.min(360, parent.width - 32)
+                        width: Math.min(360, parent.width - Metrics.space.l * 2)
                         options: [
                             {label: qsTr("Transcript")},
                             {label: qsTr("Summary"), badge: root.live.summaryBadge !== ""
@@ -168,7 +168,8 @@ Rectangle {
                     objectName: AccessibilityID.liveCaptionHeader
                     visible: root.live.captionHeader
                     Layout.fillWidth: true
-                    implicitHeight: captionRow.implicitHeight + 12
+                    implicitHeight: captionRow.implicitHeight + captionRow.anchors.topMargin
+                                    + captionRow.anchors.bottomMargin
 
                     RowLayout {
                         id: captionRow

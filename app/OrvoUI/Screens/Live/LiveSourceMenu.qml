@@ -21,7 +21,7 @@ ToolbarPopover {
     onPresentedChangeRequested: (presented) => root.open = presented
     leftPadding: 6
     rightPadding: Metrics.space.xs
-    implicitHeight: 26
+    implicitHeight: Metrics.dim.compactControl
     ToolTip.visible: hovered && !root.open
     ToolTip.delay: ComponentRules.tooltipDelay
     ToolTip.text: qsTr("Audio sources")
@@ -60,7 +60,7 @@ ToolbarPopover {
 
     label: Row {
         spacing: Metrics.space.xs
-        height: 26
+        height: Metrics.dim.compactControl
 
         IconView {
             anchors.verticalCenter: parent.verticalCenter

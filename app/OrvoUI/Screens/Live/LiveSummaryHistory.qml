@@ -66,7 +66,7 @@ Item {
             Column {
                 id: cards
                 x: 10
-                width: list.width - 20
+                width: list.width - x * 2
                 spacing: Metrics.space.s
                 Repeater {
                     model: root.answers
@@ -74,7 +74,7 @@ Item {
                         id: card
                         required property var modelData
                         width: cards.width
-                        implicitHeight: answer.implicitHeight + 18
+                        implicitHeight: answer.implicitHeight + answer.y * 2
                         radius: 9
                         Accessible.role: Accessible.Grouping
                         Accessible.name: card.modelData.question
@@ -82,7 +82,7 @@ Item {
                             id: answer
                             x: 11
                             y: 9
-                            width: parent.width - 22
+                            width: parent.width - x * 2
                             spacing: 5
                             RowLayout {
                                 Layout.fillWidth: true

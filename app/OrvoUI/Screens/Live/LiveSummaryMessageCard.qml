@@ -24,7 +24,7 @@ Item {
         ContinuousRect {
             Layout.alignment: Qt.AlignHCenter
             implicitWidth: 44
-            implicitHeight: 44
+            implicitHeight: implicitWidth
             radius: Metrics.radius.card
             color: Tok[root.panel.messageBg]
             IconView {
@@ -67,11 +67,7 @@ Item {
             text: root.panel.messageCta
             enabled: root.panel.messageCtaEnabled
             kind: "primary"
-            styleHeight: 28
-            paddingX: 12
             fontSize: 13
-            fontWeight: Font.DemiBold
-            radius: Metrics.radius.button
             onActivated: root.panel.cardAction()
         }
         Text {

@@ -23,7 +23,7 @@ ContinuousRect {
 
     radius: 8
     color: fill
-    implicitHeight: row.implicitHeight + 18
+    implicitHeight: row.implicitHeight + row.y * 2
     Accessible.role: Accessible.Grouping
     Accessible.name: leadName
 
@@ -31,7 +31,7 @@ ContinuousRect {
         id: row
         x: 10
         y: 9
-        width: parent.width - 20
+        width: parent.width - x * 2
         spacing: Metrics.space.s
 
         IconView {

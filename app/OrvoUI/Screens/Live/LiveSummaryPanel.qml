@@ -21,6 +21,8 @@ Item {
     signal done()
     readonly property LiveSummaryPanelModel panel: panelModel
     readonly property real sheetRadius: 12
+    // The room the sheet's shadow is drawn in, past its top and sides.
+    readonly property real shadowRoom: 24
 
     objectName: AccessibilityID.liveSummaryPanel
     Accessible.role: Accessible.Grouping
@@ -39,15 +41,15 @@ Item {
     // top corners round.
     Item {
         anchors.fill: parent
-        anchors.topMargin: -24
-        anchors.leftMargin: -24
-        anchors.rightMargin: -24
+        anchors.topMargin: -root.shadowRoom
+        anchors.leftMargin: -root.shadowRoom
+        anchors.rightMargin: -root.shadowRoom
         clip: root.sheetStyle
 
         PopShadow {
             visible: root.sheetStyle
-            x: 24
-            y: 24
+            x: root.shadowRoom
+            y: root.shadowRoom
             width: root.width
             height: root.height + root.sheetRadius
             radius: root.sheetRadius
@@ -84,7 +86,7 @@ Item {
                 id: header
                 x: 14
                 y: 12
-                width: parent.width - 28
+                width: parent.width - x * 2
                 spacing: Metrics.space.xs
 
                 RowLayout {
@@ -168,7 +170,7 @@ Item {
                     spacing: 5
                     Rectangle {
                         implicitWidth: 6
-                        implicitHeight: 6
+                        implicitHeight: implicitWidth
                         radius: 3
                         color: Tok[panelModel.statusDot]
                     }
@@ -207,7 +209,7 @@ Item {
                 id: scrolled
                 x: 10
                 y: 10
-                width: scroller.width - 20
+                width: scroller.width - x * 2
                 spacing: 14
 
                 LiveSummaryNote {
@@ -273,13 +275,13 @@ Item {
         // Footer: the cadence and the tokens sent.
         Item {
             Layout.fillWidth: true
-            implicitHeight: footer.implicitHeight + 16
+            implicitHeight: footer.implicitHeight + footer.y * 2
 
             RowLayout {
                 id: footer
                 x: 12
                 y: 8
-                width: parent.width - 24
+                width: parent.width - x * 2
                 spacing: Metrics.space.s
 
                 Text {

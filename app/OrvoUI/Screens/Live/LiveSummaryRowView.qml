@@ -38,7 +38,7 @@ Item {
         visible: root.header
         x: 6
         y: root.topGap
-        width: parent.width - 12
+        width: parent.width - x * 2
         spacing: 6
         IconView {
             icon: root.header ? root.icon : "notes"
@@ -77,7 +77,7 @@ Item {
         visible: !root.header
         x: 8
         y: 6
-        width: parent.width - 16
+        width: parent.width - x * 2
         spacing: Metrics.space.s
 
         SpeakerAvatar {

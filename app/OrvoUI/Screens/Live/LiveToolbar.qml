@@ -323,8 +323,8 @@ ScreenToolbar {
         Layout.alignment: Qt.AlignVCenter
         hoverEnabled: true
         focusPolicy: Qt.StrongFocus
-        implicitWidth: 28
-        implicitHeight: 28
+        implicitWidth: Metrics.dim.hitTarget
+        implicitHeight: implicitWidth
         padding: 0
         Accessible.role: Accessible.ButtonMenu
         Accessible.name: qsTr("More")

@@ -80,7 +80,7 @@ Item {
             id: holder
             x: 16
             y: 10
-            width: strip.width - 32
+            width: strip.width - x * 2
             transform: Translate {
                 y: Environment.reduceMotion ? 0 : 8 * (1 - strip.opacity)
             }
@@ -253,8 +253,9 @@ Item {
                     required property string turnID
                     required property bool turnStart
                     required property int index
-                    readonly property real gap: index === 0 ? 0 : (turnStart ? 14 : 6)
-                    readonly property real headerHeight: turnStart ? headerRow.height + 6 : 0
+                    readonly property real gap: index === 0 ? 0 : (turnStart ? Metrics.transcript.turnGap
+                                                                             : Metrics.transcript.paragraphGap)
+                    readonly property real headerHeight: turnStart ? headerRow.height + Metrics.transcript.headerGap : 0
 
                     x: root.insets.leading
                     width: list.contentWidthLimit
@@ -275,7 +276,7 @@ Item {
                         x: columnModel.gutter
                         y: entry.gap
                         width: entry.width - columnModel.gutter
-                        height: entry.turnStart ? 26 : 0
+                        height: entry.turnStart ? Metrics.transcript.headerHeight : 0
 
                         MadeWhile {
                             when: entry.turnStart
@@ -317,7 +318,7 @@ Item {
                     y: list.count > 0 ? list.lastRowEnd : list.originY
                     width: list.contentWidthLimit
                     visible: hasBlock
-                    topPadding: list.count > 0 ? 14 : 0
+                    topPadding: list.count > 0 ? Metrics.transcript.turnGap : 0
                     spacing: 2
 
                     SpeakerHeader {

@@ -29,7 +29,7 @@ ToolbarPopover {
     onPresentedChangeRequested: (presented) => root.setOpen(presented)
     leftPadding: 6
     rightPadding: Metrics.space.xs
-    implicitHeight: 26
+    implicitHeight: Metrics.dim.compactControl
     ToolTip.visible: hovered && !root.open
     ToolTip.delay: ComponentRules.tooltipDelay
     ToolTip.text: menus.translationHelp
@@ -59,7 +59,7 @@ ToolbarPopover {
 
     label: Row {
         spacing: 5
-        height: 26
+        height: Metrics.dim.compactControl
 
         IconView {
             anchors.verticalCenter: parent.verticalCenter
@@ -80,7 +80,7 @@ ToolbarPopover {
             anchors.verticalCenter: parent.verticalCenter
             visible: menus.translationMark !== "none"
             width: 10
-            height: 10
+            height: width
             ToolTip.visible: markHover.hovered
             ToolTip.delay: ComponentRules.tooltipDelay
             ToolTip.text: menus.translationMarkTooltip
@@ -92,16 +92,16 @@ ToolbarPopover {
                 anchors.centerIn: parent
                 visible: menus.translationMark === "dot" || menus.translationMark === "warningDot"
                 width: 6
-                height: 6
-                radius: 3
+                height: width
+                radius: width / 2
                 color: menus.translationMark === "warningDot" ? Tok.warn : Tok.translation
             }
             Rectangle {
                 anchors.centerIn: parent
                 visible: menus.translationMark === "ring"
                 width: 7
-                height: 7
-                radius: 3.5
+                height: width
+                radius: width / 2
                 color: "transparent"
                 border.width: 1.5
                 border.color: Tok.translation
@@ -185,7 +185,7 @@ ToolbarPopover {
                 id: modes
                 objectName: AccessibilityID.liveTranslationMode
                 x: 8
-                width: parent.width - 16
+                width: parent.width - x * 2
                 options: [
                     {label: qsTr("Inline")},
                     {label: qsTr("Side by side")},

@@ -26,8 +26,7 @@ Item {
     readonly property alias clearButton: clearButton
     readonly property alias table: table
     readonly property alias stacked: stacked
-    readonly property string sizeClassLabel: WindowLayout.context.sizeClassLabel
-    readonly property bool wide: root.sizeClassLabel !== "XS" && root.sizeClassLabel !== "S"
+    readonly property bool wide: WindowLayout.context.atLeastM
     readonly property bool still: Environment.reduceMotion || Environment.staticMotion
 
     DetailActionsTabModel {
@@ -38,6 +37,10 @@ Item {
 
     // The cells of a table row or of the header row, by column.
     readonly property var columnWidths: [30, 26, -1, 130, 100, 76, 96, 84, 96]
+    // The page's inset from the tab's sides, and the table's cells' from the
+    // table's.
+    readonly property real pageInsetX: 20
+    readonly property real tableInsetX: 10
 
     component OwnerAvatar: SpeakerAvatar {
         required property var entry
@@ -83,8 +86,8 @@ Item {
         ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
         ColumnLayout {
-            x: 20
-            width: scroller.availableWidth - 40
+            x: root.pageInsetX
+            width: scroller.availableWidth - root.pageInsetX * 2
             spacing: 10
 
             Item {
@@ -204,8 +207,8 @@ Item {
                         }
                         RowLayout {
                             anchors.fill: parent
-                            anchors.leftMargin: 10
-                            anchors.rightMargin: 10
+                            anchors.leftMargin: root.tableInsetX
+                            anchors.rightMargin: root.tableInsetX
                             spacing: 0
 
                             Repeater {
@@ -251,12 +254,12 @@ Item {
                             RowLayout {
                                 id: cells
                                 anchors.fill: parent
-                                anchors.leftMargin: 10
-                                anchors.rightMargin: 10
+                                anchors.leftMargin: root.tableInsetX
+                                anchors.rightMargin: root.tableInsetX
                                 spacing: 0
 
                                 Item {
-                                    Layout.preferredWidth: 30
+                                    Layout.preferredWidth: root.columnWidths[0]
                                     Layout.preferredHeight: 14
                                     OrvoCheckbox {
                                         checked: tableRow.picked
@@ -266,7 +269,7 @@ Item {
                                     }
                                 }
                                 Item {
-                                    Layout.preferredWidth: 26
+                                    Layout.preferredWidth: root.columnWidths[1]
                                     Layout.preferredHeight: 16
                                     DoneBox {
                                         entry: tableRow.entry
@@ -294,8 +297,8 @@ Item {
                                     }
                                 }
                                 RowLayout {
-                                    Layout.preferredWidth: 130
-                                    Layout.maximumWidth: 130
+                                    Layout.preferredWidth: root.columnWidths[3]
+                                    Layout.maximumWidth: root.columnWidths[3]
                                     spacing: 6
                                     OwnerAvatar {
                                         entry: tableRow.entry
@@ -311,7 +314,7 @@ Item {
                                     }
                                 }
                                 Text {
-                                    Layout.preferredWidth: 100
+                                    Layout.preferredWidth: root.columnWidths[4]
                                     text: tableRow.entry.due
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
@@ -319,7 +322,7 @@ Item {
                                     Styled.textStyle: Type.Secondary
                                 }
                                 Item {
-                                    Layout.preferredWidth: 76
+                                    Layout.preferredWidth: root.columnWidths[5]
                                     Layout.preferredHeight: priority.implicitHeight
                                     PriorityText {
                                         id: priority
@@ -329,7 +332,7 @@ Item {
                                     }
                                 }
                                 Text {
-                                    Layout.preferredWidth: 96
+                                    Layout.preferredWidth: root.columnWidths[6]
                                     text: tableRow.entry.status
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
@@ -337,7 +340,7 @@ Item {
                                     Styled.textStyle: Type.Secondary
                                 }
                                 Item {
-                                    Layout.preferredWidth: 84
+                                    Layout.preferredWidth: root.columnWidths[7]
                                     Layout.preferredHeight: chip.implicitHeight
                                     SourceChip {
                                         id: chip
@@ -345,7 +348,7 @@ Item {
                                     }
                                 }
                                 Item {
-                                    Layout.preferredWidth: 96
+                                    Layout.preferredWidth: root.columnWidths[8]
                                     Layout.preferredHeight: sync.implicitHeight
                                     SyncLabel {
                                         id: sync
@@ -393,7 +396,7 @@ Item {
                             id: stackedLine
                             x: 2
                             y: 10
-                            width: parent.width - 4
+                            width: parent.width - x * 2
                             spacing: 10
 
                             DoneBox {

@@ -20,8 +20,12 @@ Item {
     property string meetingID
     property bool inspectorVisible: false
     readonly property DetailInfoTabModel info: info
-    readonly property string sizeClassLabel: WindowLayout.context.sizeClassLabel
-    readonly property bool narrow: root.sizeClassLabel === "XS" || root.sizeClassLabel === "S"
+    readonly property bool narrow: WindowLayout.context.atMostS
+    // The page's inset from the tab's sides, the room between its cards, and
+    // a card's inset from its sides (from its top and bottom, the space scale's m).
+    readonly property real pageInsetX: narrow ? Metrics.space.l : Metrics.space.xl
+    readonly property real cardGap: 14
+    readonly property real cardInsetX: 14
     readonly property alias grid: grid
 
     DetailInfoTabModel {
@@ -98,17 +102,17 @@ Item {
         contentWidth: availableWidth
 
         ColumnLayout {
-            x: root.narrow ? 16 : 24
+            x: root.pageInsetX
             y: root.narrow ? 14 : 18
-            width: Math.min(820, scroller.availableWidth - (root.narrow ? 32 : 48))
-            spacing: 14
+            width: Math.min(820, scroller.availableWidth - root.pageInsetX * 2)
+            spacing: root.cardGap
 
             GridLayout {
                 id: grid
                 Layout.fillWidth: true
                 columns: root.narrow ? 1 : 2
-                columnSpacing: 14
-                rowSpacing: 14
+                columnSpacing: root.cardGap
+                rowSpacing: root.cardGap
 
                 Repeater {
                     model: info.cards
@@ -124,15 +128,15 @@ Item {
                         Layout.fillHeight: true
                         Layout.preferredWidth: 1
                         Layout.alignment: Qt.AlignTop
-                        implicitHeight: cardColumn.implicitHeight + 24
+                        implicitHeight: cardColumn.implicitHeight + Metrics.space.m * 2
                         Accessible.role: Accessible.Grouping
                         Accessible.name: card.title
 
                         ColumnLayout {
                             id: cardColumn
-                            x: 14
-                            y: 12
-                            width: parent.width - 28
+                            x: root.cardInsetX
+                            y: Metrics.space.m
+                            width: parent.width - root.cardInsetX * 2
                             spacing: 2
 
                             SectionLabel {
@@ -160,15 +164,15 @@ Item {
             CardFrame {
                 objectName: AccessibilityID.detailInfoCard("speakers")
                 Layout.fillWidth: true
-                implicitHeight: talkColumn.implicitHeight + 24
+                implicitHeight: talkColumn.implicitHeight + Metrics.space.m * 2
                 Accessible.role: Accessible.Grouping
                 Accessible.name: qsTr("SPEAKERS · TALK TIME")
 
                 ColumnLayout {
                     id: talkColumn
-                    x: 14
-                    y: 12
-                    width: parent.width - 28
+                    x: root.cardInsetX
+                    y: Metrics.space.m
+                    width: parent.width - root.cardInsetX * 2
                     spacing: 6
 
                     SectionLabel {
@@ -222,13 +226,13 @@ Item {
                                 Layout.preferredHeight: 6
                                 ContinuousRect {
                                     anchors.fill: parent
-                                    radius: 3
+                                    radius: height / 2
                                     color: Tok.fill
                                 }
                                 ContinuousRect {
                                     width: Math.max(track.width * talkRow.share, 4)
                                     height: parent.height
-                                    radius: 3
+                                    radius: height / 2
                                     color: talkRow.slot === 0
                                         ? Tok.me : Tok.speaker(talkRow.slot)
                                 }

@@ -35,6 +35,8 @@ Item {
         void AppBridge.speakers.revision;
         return AppBridge.speakers.choices(root.scope);
     }
+    // The transcript metrics the paragraphs are drawn at (their view's own).
+    readonly property var metrics: TranscriptRules.standard
 
     Accessible.role: Accessible.Pane
     Accessible.name: qsTr("Transcript")
@@ -107,7 +109,7 @@ Item {
             Row {
                 id: banner
                 x: 20
-                width: parent.width - 40
+                width: parent.width - x * 2
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 6
 
@@ -315,8 +317,9 @@ Item {
                     required property string turnID
                     required property bool turnStart
                     required property int index
-                    readonly property real gap: turnStart ? (index === 0 ? 0 : 14) : 6
-                    readonly property real headerHeight: turnStart ? headerRow.height + 6 : 0
+                    readonly property real gap: turnStart ? (index === 0 ? 0 : Metrics.transcript.turnGap)
+                                                          : Metrics.transcript.paragraphGap
+                    readonly property real headerHeight: turnStart ? headerRow.height + Metrics.transcript.headerGap : 0
 
                     x: 12
                     width: Math.max(Math.min(780, list.width - 36), 0)
@@ -325,10 +328,10 @@ Item {
                     Item {
                         id: headerRow
                         visible: entry.turnStart
-                        x: 62
+                        x: root.metrics.gutter
                         y: entry.gap
-                        width: entry.width - 62
-                        height: entry.turnStart ? 26 : 0
+                        width: entry.width - x
+                        height: entry.turnStart ? Metrics.transcript.headerHeight : 0
 
                         MadeWhile {
                             when: entry.turnStart

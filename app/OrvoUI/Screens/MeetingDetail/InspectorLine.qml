@@ -11,6 +11,8 @@ Item {
     required property string text
     property bool playing: false
     signal action()
+    // How far the wash and the text stand in from the row's top and bottom.
+    readonly property real insetY: 2
 
     implicitHeight: body.implicitHeight + 8
     activeFocusOnTab: false
@@ -21,8 +23,8 @@ Item {
 
     ContinuousRect {
         anchors.fill: parent
-        anchors.topMargin: 2
-        anchors.bottomMargin: 2
+        anchors.topMargin: root.insetY
+        anchors.bottomMargin: root.insetY
         radius: Metrics.radius.control
         color: root.playing ? Tok.accentSoft : (pointer.containsMouse ? Tok.hover : "transparent")
     }
@@ -31,14 +33,14 @@ Item {
         x: 1
         y: 7
         width: 3
-        height: parent.height - 14
+        height: parent.height - y * 2
         radius: 2
         color: Tok.accent
     }
     RowLayout {
         anchors.fill: parent
-        anchors.topMargin: 2
-        anchors.bottomMargin: 2
+        anchors.topMargin: root.insetY
+        anchors.bottomMargin: root.insetY
         spacing: 0
 
         Text {

@@ -196,8 +196,8 @@ Item {
                     Layout.alignment: Qt.AlignVCenter
                     hoverEnabled: true
                     focusPolicy: Qt.StrongFocus
-                    implicitWidth: 28
-                    implicitHeight: 28
+                    implicitWidth: Metrics.dim.hitTarget
+                    implicitHeight: implicitWidth
                     padding: 0
                     Accessible.role: Accessible.ButtonMenu
                     Accessible.name: qsTr("More")
@@ -517,7 +517,7 @@ Item {
             hoverEnabled: true
             focusPolicy: Qt.StrongFocus
             implicitWidth: 26
-            implicitHeight: 26
+            implicitHeight: implicitWidth
             padding: 0
             onClicked: detail.toggleStar()
             Keys.onReturnPressed: detail.toggleStar()
@@ -560,7 +560,7 @@ Item {
                 x: submenuEntry.width - width - 6
                 y: (submenuEntry.height - height) / 2
                 implicitWidth: 14
-                implicitHeight: 14
+                implicitHeight: implicitWidth
 
                 IconView {
                     anchors.centerIn: parent
@@ -596,7 +596,7 @@ Item {
 
                 Item {
                     width: 14
-                    height: 14
+                    height: width
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 IconView {
@@ -633,7 +633,7 @@ Item {
                 id: listTitle
                 objectName: AccessibilityID.detailListTitle
                 x: 16
-                width: parent.width - 32
+                width: parent.width - x * 2
                 height: Metrics.dim.toolbar
                 verticalAlignment: Text.AlignVCenter
                 text: detail.listTitle
@@ -658,7 +658,7 @@ Item {
                 Column {
                     id: listRows
                     x: 8
-                    width: listScroll.width - 16
+                    width: listScroll.width - x * 2
                     spacing: 2
                     // A group opening or closing eases the rows below it
                     // into place; at once under reduced motion.

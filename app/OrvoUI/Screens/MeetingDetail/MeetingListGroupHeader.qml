@@ -31,7 +31,7 @@ Item {
     readonly property alias drop: drop
 
     implicitWidth: 200
-    implicitHeight: 6 + 28
+    implicitHeight: button.y + button.height
 
     FolderLookup {
         id: lookup

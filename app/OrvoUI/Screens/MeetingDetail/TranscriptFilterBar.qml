@@ -21,7 +21,9 @@ Item {
     readonly property alias translateMenu: translateMenu
     readonly property alias findField: find
 
-    implicitHeight: row.implicitHeight + 16
+    // How far the buttons stand in from the bar's sides.
+    readonly property real insetX: 20
+    implicitHeight: row.implicitHeight + Metrics.space.s * 2
 
     // The buttons' row alone is not enough for every speaker's segment
     // (a narrow window, many speakers): the segments take a row of their
@@ -32,9 +34,9 @@ Item {
 
     GridLayout {
         id: row
-        x: 20
-        y: 8
-        width: root.width - 40
+        x: root.insetX
+        y: Metrics.space.s
+        width: root.width - root.insetX * 2
         columns: 6
         columnSpacing: Metrics.space.s
         rowSpacing: Metrics.space.s

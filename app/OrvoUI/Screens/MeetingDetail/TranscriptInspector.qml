@@ -156,7 +156,7 @@ InspectorPanel {
                 Row {
                     visible: entry.groupStart
                     x: 52
-                    y: entry.headerHeight - 24
+                    y: entry.headerHeight - height
                     height: 24
                     spacing: 7
 

@@ -20,7 +20,7 @@ T.AbstractButton {
     objectName: AccessibilityID.detailTranslate
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
-    implicitWidth: face.implicitWidth + 14
+    implicitWidth: face.implicitWidth + face.x * 2
     implicitHeight: 24
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: qsTr("Translate")
@@ -92,7 +92,7 @@ T.AbstractButton {
                 x: submenuEntry.width - width - 6
                 y: (submenuEntry.height - height) / 2
                 implicitWidth: 14
-                implicitHeight: 14
+                implicitHeight: implicitWidth
 
                 IconView {
                     anchors.centerIn: parent
@@ -156,7 +156,7 @@ T.AbstractButton {
     component MenuNote: MenuItem {
         id: note
         enabled: false
-        implicitHeight: 26
+        implicitHeight: Metrics.dim.menuRow
         implicitWidth: leftPadding + rightPadding + implicitContentWidth
         leftPadding: 48
         rightPadding: Metrics.space.m

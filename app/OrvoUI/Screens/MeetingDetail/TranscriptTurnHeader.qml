@@ -26,6 +26,10 @@ SpeakerPopoverAnchor {
     lineCount: () => root.tab.lineCount(root.speakerID)
     implicitWidth: editing.implicitWidth
     implicitHeight: editing.implicitHeight
+    // The widest a name stands before it is cut short, and how far its hover
+    // wash and focus ring reach past it towards the leading side.
+    readonly property real nameMaxWidth: 400
+    readonly property real nameWashLead: 6
 
     SpeakerHeaderEditing {
         id: editing
@@ -64,15 +68,15 @@ SpeakerPopoverAnchor {
                 Keys.onEnterPressed: root.tab.toggleRename(root.turnID)
 
                 ContinuousRect {
-                    x: -6
-                    width: parent.width + 6
+                    x: -root.nameWashLead
+                    width: parent.width + root.nameWashLead
                     height: parent.height
                     radius: 5
                     color: nameHover.hovered ? ControlRules.hoverWash(Environment.colorScheme) : "transparent"
                 }
                 FocusRing {
-                    x: -6
-                    width: parent.width + 6
+                    x: -root.nameWashLead
+                    width: parent.width + root.nameWashLead
                     height: parent.height
                     radius: 5
                     visible: nameButton.activeFocus
@@ -85,7 +89,7 @@ SpeakerPopoverAnchor {
 
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        width: Math.min(implicitWidth, 400)
+                        width: Math.min(implicitWidth, root.nameMaxWidth)
                         text: root.header.name
                         textFormat: Text.PlainText
                         maximumLineCount: 1
@@ -115,7 +119,7 @@ SpeakerPopoverAnchor {
             Text {
                 visible: !root.editable
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, 400)
+                width: Math.min(implicitWidth, root.nameMaxWidth)
                 text: root.header.name
                 textFormat: Text.PlainText
                 maximumLineCount: 1

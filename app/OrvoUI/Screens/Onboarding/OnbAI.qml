@@ -33,7 +33,7 @@ Item {
         }
         Card {
             width: column.width
-            height: accountColumn.height + 24
+            height: accountColumn.height + accountColumn.y * 2
             radius: Metrics.radius.popover
             fill: Tok.surface
             border: Tok.border
@@ -42,7 +42,7 @@ Item {
                 id: accountColumn
                 x: 14
                 y: 12
-                width: parent.width - 28
+                width: parent.width - x * 2
                 spacing: Metrics.space.m
 
                 Item {
@@ -52,7 +52,7 @@ Item {
                     Rectangle {
                         id: badge
                         width: 36
-                        height: 36
+                        height: width
                         radius: 9
                         anchors.verticalCenter: parent.verticalCenter
                         color: Tok.accentSoft
@@ -137,7 +137,7 @@ Item {
         }
         Rectangle {
             width: column.width
-            height: privacy.implicitHeight + 20
+            height: privacy.implicitHeight + privacy.y * 2
             radius: Metrics.radius.popover
             color: "transparent"
             border.width: 1
@@ -147,7 +147,7 @@ Item {
                 id: privacy
                 x: 14
                 y: 10
-                width: parent.width - 28
+                width: parent.width - x * 2
                 columns: 2
                 columnSpacing: 10
                 rowSpacing: Metrics.space.xs

@@ -100,7 +100,7 @@ Item {
                     id: example
                     x: 12
                     y: 10
-                    width: parent.width - 24
+                    width: parent.width - x * 2
                     text: "LOS = Loan Origination System\nKestrel Pay\nLotus Bank, Riverside Bank, Harbor Commercial Bank\nCIC check"
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap

@@ -28,7 +28,7 @@ Rectangle {
         id: content
         x: 12
         y: 12
-        width: root.width - 24
+        width: root.width - x * 2
         spacing: 6
 
         Row {

@@ -153,7 +153,7 @@ Item {
         }
         Card {
             width: column.width
-            height: options.height + 8
+            height: options.height + options.y * 2
             radius: Metrics.radius.card
             fill: Tok.surface
             border: Tok.border
@@ -162,7 +162,7 @@ Item {
                 id: options
                 x: 16
                 y: 4
-                width: parent.width - 32
+                width: parent.width - x * 2
                 SwitchRow {
                     width: options.width
                     title: qsTr("Mixed language in the same sentence")
@@ -209,7 +209,7 @@ Item {
             }
             Rectangle {
                 width: column.width
-                height: modelRow.height + 18
+                height: modelRow.height + modelRow.y * 2
                 visible: root.row.shown
                 radius: Metrics.radius.popover
                 color: Tok.translationSoft
@@ -218,7 +218,7 @@ Item {
                     id: modelRow
                     x: 12
                     y: 9
-                    width: parent.width - 24
+                    width: parent.width - x * 2
                     height: Math.max(rowTexts.height, 26)
 
                     IconView {
@@ -258,7 +258,7 @@ Item {
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         width: root.row.download ? rowDownload.implicitWidth : 120
-                        height: 26
+                        height: Metrics.dim.compactControl
 
                         OrvoButton {
                             id: rowDownload
@@ -268,7 +268,7 @@ Item {
                             visible: root.row.download
                             text: qsTr("Download")
                             kind: "secondary"
-                            styleHeight: 26
+                            styleHeight: Metrics.dim.compactControl
                             paddingX: 12
                             fontSize: 12.5
                             fontWeight: Font.Normal
@@ -276,7 +276,7 @@ Item {
                             onActivated: root.presenter.downloadTranslationModel()
                         }
                         ProgressBar {
-                            width: 120
+                            width: parent.width
                             height: 4
                             anchors.verticalCenter: parent.verticalCenter
                             visible: !root.row.download && root.row.determinate
@@ -284,7 +284,7 @@ Item {
                             label: qsTr("Translation model download")
                         }
                         IndeterminateBar {
-                            width: 120
+                            width: parent.width
                             height: 4
                             anchors.verticalCenter: parent.verticalCenter
                             visible: !root.row.download && !root.row.determinate
@@ -295,7 +295,7 @@ Item {
         }
         Rectangle {
             width: column.width
-            height: example.height + 20
+            height: example.height + example.y * 2
             radius: Metrics.radius.popover
             color: Tok.fill
 
@@ -303,7 +303,7 @@ Item {
                 id: example
                 x: 14
                 y: 10
-                width: parent.width - 28
+                width: parent.width - x * 2
                 spacing: 6
 
                 Rectangle {

@@ -44,7 +44,7 @@ Item {
                 readonly property bool selected: root.choice === option.index
 
                 width: column.width
-                height: optionColumn.height + 28
+                height: optionColumn.height + optionColumn.y * 2
                 radius: Metrics.radius.card
                 color: option.selected ? Tok.accentSoft : Tok.surface
                 border.width: 1.5
@@ -129,7 +129,7 @@ Item {
         }
         Rectangle {
             width: column.width
-            height: download.height + 24
+            height: download.height + download.y * 2
             radius: Metrics.radius.popover
             color: Tok.fill
 
@@ -137,7 +137,7 @@ Item {
                 id: download
                 x: 14
                 y: 12
-                width: parent.width - 28
+                width: parent.width - x * 2
                 spacing: Metrics.space.s
 
                 Item {

@@ -29,7 +29,7 @@ Card {
     signal allow()
     signal open(string pane)
 
-    implicitHeight: column.height + 28
+    implicitHeight: column.height + column.y * 2
     radius: Metrics.radius.card
     fill: Tok.surface
     border: Tok.border
@@ -40,7 +40,7 @@ Card {
         id: column
         x: 16
         y: 14
-        width: root.width - 32
+        width: root.width - x * 2
         spacing: 10
 
         // In a narrow card the state and its buttons go under the title.
@@ -48,12 +48,12 @@ Card {
             id: headerRow
             readonly property bool stacked: column.width < 480
             width: column.width
-            height: headerRow.stacked ? 34 + 8 + trailing.height : 34
+            height: headerRow.stacked ? tile.height + Metrics.space.s + trailing.height : tile.height
 
             Rectangle {
                 id: tile
                 width: 34
-                height: 34
+                height: width
                 radius: 9
                 color: Tok.fill
 
@@ -93,7 +93,7 @@ Card {
             Row {
                 id: trailing
                 x: headerRow.stacked ? 0 : headerRow.width - trailing.width
-                y: headerRow.stacked ? 34 + 8 : (34 - trailing.height) / 2
+                y: headerRow.stacked ? tile.height + Metrics.space.s : (tile.height - trailing.height) / 2
                 spacing: Metrics.space.m
 
                 StatusLabel {
@@ -105,30 +105,22 @@ Card {
                     size: 12
                     weight: Font.DemiBold
                 }
-                OrvoButton {
+                CompactPrimaryButton {
                     objectName: AccessibilityID.onboardingAllowMicrophone
                     anchors.verticalCenter: parent.verticalCenter
                     visible: root.allowButton
                     text: qsTr("Allow microphone")
-                    kind: "primary"
-                    styleHeight: 26
-                    paddingX: 10
                     fontSize: 12
-                    fontWeight: Font.DemiBold
-                    radius: Metrics.radius.control
                     onActivated: root.allow()
                 }
-                OrvoButton {
+                CompactButton {
                     objectName: AccessibilityID.onboardingOpenSoundSettings(root.pane)
                     anchors.verticalCenter: parent.verticalCenter
                     visible: root.pane !== ""
                     text: qsTr("Open Sound Settings")
                     kind: root.primaryOpen ? "primary" : "secondary"
-                    styleHeight: 26
-                    paddingX: 10
                     fontSize: 12
                     fontWeight: root.primaryOpen ? Font.DemiBold : Font.Normal
-                    radius: Metrics.radius.control
                     onActivated: root.open(root.pane)
                 }
             }
@@ -179,13 +171,13 @@ Card {
                     anchors.rightMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
                     height: 6
-                    radius: 3
+                    radius: height / 2
                     color: Tok.fill
 
                     Rectangle {
                         width: track.width * Math.max(0, Math.min(1, root.level))
                         height: track.height
-                        radius: 3
+                        radius: height / 2
                         color: Tok.local
                     }
                 }

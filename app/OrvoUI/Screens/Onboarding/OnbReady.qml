@@ -49,8 +49,8 @@ Item {
         Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 64
-            height: 64
-            radius: 32
+            height: width
+            radius: width / 2
             color: Tok.localSoft
 
             IconView {
@@ -90,7 +90,7 @@ Item {
         Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: hintRow.width
-            height: hintRow.height + 12
+            height: hintRow.height + hintRow.y * 2
 
             Row {
                 id: hintRow

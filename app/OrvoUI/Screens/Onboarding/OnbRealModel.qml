@@ -35,7 +35,7 @@ Item {
         Rectangle {
             objectName: AccessibilityID.onboardingSpeechCard(root.speech.state)
             width: column.width
-            height: card.height + 24
+            height: card.height + card.y * 2
             radius: Metrics.radius.popover
             color: Tok.fill
             Accessible.role: Accessible.Grouping
@@ -45,7 +45,7 @@ Item {
                 id: card
                 x: 14
                 y: 12
-                width: parent.width - 28
+                width: parent.width - x * 2
                 spacing: Metrics.space.s
 
                 // Running.

@@ -58,7 +58,7 @@ Item {
         Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 84
-            height: 84
+            height: width
 
             ShadowImage {
                 look: ShadowImages.drop(20, 0.3, 15, 10)
@@ -126,7 +126,7 @@ Item {
 
                     Rectangle {
                         width: 32
-                        height: 32
+                        height: width
                         radius: 9
                         color: promise.modelData.tile !== "" ? Tok[promise.modelData.tile]
                              : Environment.colorScheme === "dark" ? Qt.rgba(1, 1, 1, 0.08)

@@ -37,7 +37,7 @@ Item {
     readonly property bool animates: !root.reduceMotion && !Environment.staticMotion
 
     implicitWidth: 56
-    implicitHeight: 56
+    implicitHeight: implicitWidth
     activeFocusOnTab: true
     ToolTip.visible: mouse.containsMouse
     ToolTip.delay: ComponentRules.tooltipDelay

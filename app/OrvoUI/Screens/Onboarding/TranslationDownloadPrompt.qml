@@ -29,7 +29,7 @@ Item {
         id: offer
         x: 12
         y: 10
-        width: root.width - 24
+        width: root.width - x * 2
         height: Math.max(offerText.height, offerButton.implicitHeight)
         visible: root.prompt.card === "offer"
 
@@ -85,7 +85,7 @@ Item {
         id: download
         x: 12
         y: 10
-        width: root.width - 24
+        width: root.width - x * 2
         spacing: 6
         visible: root.prompt.card === "download"
 

@@ -24,14 +24,8 @@ Item {
     property bool pushed: false
 
     readonly property bool narrow: WindowLayout.context.atMostS
-    readonly property real listWidth: {
-        const label = WindowLayout.context.sizeClassLabel;
-        if (label === "M")
-            return 250;
-        if (label === "L" || label === "XL")
-            return 300;
-        return width;
-    }
+    readonly property real listWidth: WindowLayout.context.atLeastL ? 300
+        : WindowLayout.context.atLeastM ? 250 : width
     readonly property alias directory: directory
     readonly property alias list: list
     readonly property alias detailView: detailView

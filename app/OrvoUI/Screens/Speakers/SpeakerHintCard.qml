@@ -67,26 +67,16 @@ ContinuousRect {
                 Accessible.ignored: true
             }
         }
-        OrvoButton {
+        CompactButton {
             objectName: AccessibilityID.speakerHintDecline(root.hint.id)
             text: qsTr("Not the same")
-            kind: "secondary"
-            styleHeight: 26
-            paddingX: 10
             fontSize: 12
-            fontWeight: Font.Normal
-            radius: Metrics.radius.control
             onActivated: AppBridge.speakers.declineHint(root.hint, root.scope)
         }
-        OrvoButton {
+        CompactPrimaryButton {
             objectName: AccessibilityID.speakerHintMerge(root.hint.id)
             text: qsTr("Merge")
-            kind: "primary"
-            styleHeight: 26
-            paddingX: 10
             fontSize: 12
-            fontWeight: Font.DemiBold
-            radius: Metrics.radius.control
             onActivated: AppBridge.speakers.acceptHint(root.hint, root.scope)
         }
     }

@@ -83,7 +83,7 @@ Item {
 
             objectName: AccessibilityID.summaryWebFailure
             Layout.fillWidth: true
-            implicitHeight: failureColumn.implicitHeight + 28
+            implicitHeight: failureColumn.implicitHeight + failureColumn.y * 2
             visible: root.web.showsJob && !root.web.jobGenerating
             Accessible.role: Accessible.Grouping
             Accessible.name: failureTitle.text
@@ -99,7 +99,7 @@ Item {
                 id: failureColumn
                 x: 14
                 y: 14
-                width: Math.max(0, failure.width - 28)
+                width: Math.max(0, failure.width - x * 2)
                 spacing: Metrics.space.s
 
                 RowLayout {
@@ -213,7 +213,7 @@ Item {
 
             objectName: AccessibilityID.summaryWebEmpty
             Layout.fillWidth: true
-            implicitHeight: emptyColumn.implicitHeight + 56
+            implicitHeight: emptyColumn.implicitHeight + emptyColumn.y * 2
             visible: root.web.showsEmpty
             Accessible.role: Accessible.Grouping
             Accessible.name: emptyTitle.text
@@ -222,13 +222,13 @@ Item {
                 id: emptyColumn
                 x: 18
                 y: 28
-                width: Math.max(0, empty.width - 36)
+                width: Math.max(0, empty.width - x * 2)
                 spacing: 10
 
                 ContinuousRect {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 44
-                    height: 44
+                    height: width
                     radius: Metrics.radius.card
                     color: root.web.aiAllowed ? Tok.accentSoft : Tok.localSoft
 
@@ -274,11 +274,7 @@ Item {
                     text: qsTr("Make summary page")
                     kind: "primary"
                     enabled: root.web.lineCount > 0
-                    styleHeight: 28
-                    paddingX: 12
                     fontSize: 13
-                    fontWeight: Font.DemiBold
-                    radius: Metrics.radius.button
                     Accessible.name: text
                     onActivated: root.web.make()
                 }

@@ -28,7 +28,9 @@ FocusScope {
 
     objectName: AccessibilityID.summaryGenerationComposer
     implicitWidth: 560
-    implicitHeight: column.implicitHeight + 28
+    // How far the content stands in from the card's edges.
+    readonly property real contentInset: 14
+    implicitHeight: column.implicitHeight + root.contentInset * 2
     Accessible.role: Accessible.Grouping
     Accessible.name: title.text
     Component.onCompleted: field.forceActiveFocus()
@@ -50,9 +52,9 @@ FocusScope {
 
     Column {
         id: column
-        x: 14
-        y: 14
-        width: Math.max(0, root.width - 28)
+        x: root.contentInset
+        y: root.contentInset
+        width: Math.max(0, root.width - root.contentInset * 2)
         spacing: 9
 
         Text {
@@ -103,7 +105,7 @@ FocusScope {
 
         Item {
             width: column.width
-            height: 26
+            height: Metrics.dim.compactControl
 
             Text {
                 id: counter

@@ -50,7 +50,12 @@ Item {
             root.overview.copy(root.sectionID, root.item.id, root.item.text);
     }
 
-    implicitHeight: line.implicitHeight + 12
+    // The row's text stands 6 below its top; the owner and due chips are
+    // pills of one height with 7 at their ends.
+    readonly property real insetY: 6
+    readonly property real chipHeight: 22
+    readonly property real chipInsetX: 7
+    implicitHeight: line.implicitHeight + root.insetY * 2
     Accessible.role: Accessible.ListItem
     Accessible.name: root.item.text
 
@@ -69,16 +74,16 @@ Item {
 
     Row {
         id: line
-        x: 8
-        y: 6
-        width: root.width - 16
+        x: Metrics.space.s
+        y: root.insetY
+        width: root.width - Metrics.space.s * 2
         spacing: 10
 
         Item {
             id: markerBox
             visible: root.marker !== ""
             width: 20
-            height: 20
+            height: width
             Accessible.ignored: true
             IconView {
                 anchors.centerIn: parent
@@ -104,8 +109,8 @@ Item {
                 anchors.centerIn: parent
                 visible: root.marker === "dot"
                 width: 6
-                height: 6
-                radius: 3
+                height: width
+                radius: width / 2
                 color: Qt.rgba(root.fg.r, root.fg.g, root.fg.b, 0.7)
             }
         }
@@ -132,8 +137,8 @@ Item {
                 Rectangle {
                     id: ownerChip
                     visible: root.item.owner !== ""
-                    height: 22
-                    width: ownerRow.implicitWidth + 14
+                    height: root.chipHeight
+                    width: ownerRow.implicitWidth + root.chipInsetX * 2
                     radius: height / 2
                     color: Tok.fill
                     Row {
@@ -142,8 +147,8 @@ Item {
                         spacing: 5
                         Rectangle {
                             width: 16
-                            height: 16
-                            radius: 8
+                            height: width
+                            radius: width / 2
                             color: root.bg
                             anchors.verticalCenter: parent.verticalCenter
                             Text {
@@ -167,8 +172,8 @@ Item {
                 Rectangle {
                     id: dueChip
                     visible: root.item.due !== ""
-                    height: 22
-                    width: dueRow.implicitWidth + 14
+                    height: root.chipHeight
+                    width: dueRow.implicitWidth + root.chipInsetX * 2
                     radius: height / 2
                     color: Tok.warnSoft
                     Row {
@@ -215,7 +220,7 @@ Item {
         Item {
             id: copyButton
             width: 24
-            height: 24
+            height: width
             opacity: root.hovering || root.copied || activeFocus ? 1 : 0
             activeFocusOnTab: true
             Behavior on opacity {

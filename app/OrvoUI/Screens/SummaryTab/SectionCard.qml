@@ -31,6 +31,8 @@ Item {
     readonly property alias header: headerButton
     readonly property alias titleText: title
 
+    // How far the item rows stand in from the card's sides.
+    readonly property real itemsInsetX: 6
     implicitHeight: stack.implicitHeight
     opacity: root.shown ? 1 : 0
     transform: Translate {
@@ -78,7 +80,7 @@ Item {
             id: headerButton
             objectName: AccessibilityID.summaryOverviewHeader(root.section.id)
             width: stack.width
-            height: headerRow.implicitHeight + 20
+            height: headerRow.implicitHeight + headerRow.y * 2
             activeFocusOnTab: true
             readonly property bool hovering: headerHover.hovered
             Accessible.role: Accessible.Button
@@ -108,14 +110,15 @@ Item {
 
             Row {
                 id: headerRow
-                x: 12
+                x: Metrics.space.m
                 y: 10
-                width: headerButton.width - 24
+                width: headerButton.width - Metrics.space.m * 2
                 spacing: 10
 
                 ContinuousRect {
+                    id: tile
                     width: 30
-                    height: 30
+                    height: width
                     radius: 9
                     color: root.bg
                     anchors.verticalCenter: parent.verticalCenter
@@ -131,7 +134,7 @@ Item {
                 Text {
                     id: title
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, headerRow.width - 30 - badge.width - chevron.width
+                    width: Math.min(implicitWidth, headerRow.width - tile.width - badge.width - chevron.width
                                     - 3 * headerRow.spacing)
                     text: root.section.title
                     textFormat: Text.PlainText
@@ -164,7 +167,7 @@ Item {
                     }
                 }
                 Item {
-                    width: Math.max(0, headerRow.width - 30 - title.width - badge.width - chevron.width
+                    width: Math.max(0, headerRow.width - tile.width - title.width - badge.width - chevron.width
                                     - 4 * headerRow.spacing)
                     height: 1
                 }
@@ -181,8 +184,8 @@ Item {
 
         Column {
             visible: !root.folded
-            x: 6
-            width: stack.width - 12
+            x: root.itemsInsetX
+            width: stack.width - root.itemsInsetX * 2
             spacing: 1
             bottomPadding: root.diagramCount > 0 ? Metrics.space.xs : Metrics.space.s
             Repeater {
@@ -203,8 +206,8 @@ Item {
 
         Column {
             visible: !root.folded && root.diagramCount > 0 && root.renderers !== null
-            x: 12
-            width: stack.width - 24
+            x: Metrics.space.m
+            width: stack.width - Metrics.space.m * 2
             spacing: Metrics.space.s
             bottomPadding: Metrics.space.m
             Repeater {

@@ -64,7 +64,7 @@ Item {
     objectName: card.identifier
     visible: card.shown
     implicitWidth: 320
-    implicitHeight: card.shown ? column.implicitHeight + 24 : 0
+    implicitHeight: card.shown ? column.implicitHeight + Metrics.space.m * 2 : 0
     Accessible.role: Accessible.Grouping
     Accessible.name: (card.open ? qsTr("Suggested") : card.confirmed ? qsTr("Saved") : qsTr("Dismissed"))
                      + " " + qsTr("answer")
@@ -111,9 +111,9 @@ Item {
 
     Column {
         id: column
-        x: 12
-        y: 12
-        width: Math.max(0, card.width - 24)
+        x: Metrics.space.m
+        y: Metrics.space.m
+        width: Math.max(0, card.width - Metrics.space.m * 2)
         spacing: Metrics.space.s
 
         Row {
@@ -228,7 +228,7 @@ Item {
                 focusPolicy: Qt.StrongFocus
                 hoverEnabled: true
                 implicitWidth: dismissText.implicitWidth + 8
-                implicitHeight: 26
+                implicitHeight: Metrics.dim.compactControl
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 onClicked: card.dismiss()

@@ -52,7 +52,9 @@ FocusScope {
 
     objectName: AccessibilityID.summaryAssistant
     implicitWidth: 460
-    implicitHeight: column.implicitHeight + 28
+    // How far the content stands in from the card's edges.
+    readonly property real contentInset: 14
+    implicitHeight: column.implicitHeight + root.contentInset * 2
     Accessible.role: Accessible.Grouping
     Accessible.name: header.title
     Component.onCompleted: {
@@ -80,9 +82,9 @@ FocusScope {
 
     Column {
         id: column
-        x: 14
-        y: 14
-        width: Math.max(0, root.width - 28)
+        x: root.contentInset
+        y: root.contentInset
+        width: Math.max(0, root.width - root.contentInset * 2)
         spacing: 10
 
         Item {
@@ -148,7 +150,7 @@ FocusScope {
                     id: chip
                     required property var modelData
                     objectName: AccessibilityID.summaryMentionChip(chip.modelData.id)
-                    implicitWidth: chipRow.implicitWidth + 16
+                    implicitWidth: chipRow.implicitWidth + Metrics.space.s * 2
                     implicitHeight: 24
                     Accessible.role: Accessible.Grouping
                     Accessible.name: chip.modelData.label
@@ -160,7 +162,7 @@ FocusScope {
                     }
                     Row {
                         id: chipRow
-                        x: 8
+                        x: Metrics.space.s
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 5
 
@@ -185,7 +187,7 @@ FocusScope {
                             objectName: AccessibilityID.summaryMentionRemove(chip.modelData.id)
                             anchors.verticalCenter: parent.verticalCenter
                             implicitWidth: 16
-                            implicitHeight: 16
+                            implicitHeight: implicitWidth
                             focusPolicy: Qt.StrongFocus
                             Accessible.role: Accessible.Button
                             Accessible.name: qsTr("Remove %1").arg(chip.modelData.label)
@@ -274,7 +276,7 @@ FocusScope {
                     anchors.top: parent.top
                     anchors.topMargin: 6
                     implicitWidth: 24
-                    implicitHeight: 24
+                    implicitHeight: implicitWidth
                     focusPolicy: Qt.StrongFocus
                     Accessible.role: Accessible.Button
                     Accessible.name: qsTr("Add context")
@@ -343,7 +345,7 @@ FocusScope {
                 id: pickerColumn
                 x: 6
                 y: 6
-                width: Math.max(0, picker.width - 12)
+                width: Math.max(0, picker.width - x * 2)
                 spacing: 2
 
                 Text {
@@ -480,7 +482,7 @@ FocusScope {
         // The action row.
         Item {
             width: column.width
-            height: 26
+            height: Metrics.dim.compactControl
 
             Text {
                 visible: root.aiAllowed

@@ -82,8 +82,8 @@ Column {
                 required property string modelData
                 x: 10
                 y: 10
-                width: proposal.width - 20
-                height: proposal.height - 20
+                width: proposal.width - x * 2
+                height: proposal.height - y * 2
                 clip: true
                 editable: false
                 identifier: AccessibilityID.summaryProposalText
@@ -100,7 +100,7 @@ Column {
         focusPolicy: Qt.StrongFocus
         hoverEnabled: true
         implicitWidth: implicitContentWidth + 12
-        implicitHeight: 26
+        implicitHeight: Metrics.dim.compactControl
         Accessible.role: Accessible.Button
         Accessible.name: action.text
         Keys.onReturnPressed: action.clicked()

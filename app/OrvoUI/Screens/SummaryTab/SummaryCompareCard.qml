@@ -17,7 +17,9 @@ Item {
     required property SummaryMakingModel maker
 
     objectName: AccessibilityID.summaryCompareContent
-    implicitHeight: column.implicitHeight + 24
+    // How far the content stands in from the card's sides.
+    readonly property real contentInsetX: 14
+    implicitHeight: column.implicitHeight + Metrics.space.m * 2
     Accessible.role: Accessible.Grouping
     Accessible.name: title.text
 
@@ -31,9 +33,9 @@ Item {
 
     Column {
         id: column
-        x: 14
-        y: 12
-        width: Math.max(0, root.width - 28)
+        x: root.contentInsetX
+        y: Metrics.space.m
+        width: Math.max(0, root.width - root.contentInsetX * 2)
         spacing: Metrics.space.s
 
         Item {
@@ -110,7 +112,7 @@ Item {
                 leftPadding: 10
                 rightPadding: 10
                 implicitWidth: implicitContentWidth + leftPadding + rightPadding
-                implicitHeight: 26
+                implicitHeight: Metrics.dim.compactControl
                 focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.Button
                 Accessible.name: text

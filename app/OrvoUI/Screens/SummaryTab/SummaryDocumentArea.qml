@@ -23,6 +23,11 @@ ColumnLayout {
                                                     ? editors.itemAt(0) as SummaryMarkdownEditor
                                                     : null
 
+    // The line over a translated document (its language, or "Original"
+    // beside it) and the room under it; the least height of a document.
+    readonly property real headerHeight: 22
+    readonly property real headerGap: 6
+    readonly property real documentMinimumHeight: 180
     spacing: 10
 
     // What the translation's header names and removes.
@@ -33,7 +38,7 @@ ColumnLayout {
 
     // Over the translated document: its language and "Remove translation".
     component TranslationHeader: RowLayout {
-        implicitHeight: 22
+        implicitHeight: root.headerHeight
         spacing: Metrics.space.s
 
         Text {
@@ -79,7 +84,7 @@ ColumnLayout {
 
         Layout.fillWidth: true
         Layout.fillHeight: true
-        Layout.minimumHeight: 180
+        Layout.minimumHeight: root.documentMinimumHeight
 
         TranslationHeader {
             objectName: AccessibilityID.summaryTranslation
@@ -94,7 +99,7 @@ ColumnLayout {
             id: alone
 
             anchors.fill: parent
-            anchors.topMargin: 28
+            anchors.topMargin: root.headerHeight + root.headerGap
             visible: root.tabState.translationAlone
             editable: false
             identifier: AccessibilityID.summaryTranslationCanvas
@@ -120,10 +125,10 @@ ColumnLayout {
                 // Side by side, the two halves share the width evenly
                 // whatever their texts ask for.
                 Layout.preferredWidth: 1
-                spacing: 6
+                spacing: root.headerGap
 
                 Text {
-                    Layout.preferredHeight: 22
+                    Layout.preferredHeight: root.headerHeight
                     visible: root.tabState.sideBySide
                     text: qsTr("Original")
                     textFormat: Text.PlainText
@@ -144,7 +149,7 @@ ColumnLayout {
 
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        Layout.minimumHeight: 180
+                        Layout.minimumHeight: root.documentMinimumHeight
                         clip: true
                         editable: true
                         Component.onCompleted: editor.markdown = Qt.binding(() => root.tabState.draft)
@@ -181,13 +186,13 @@ ColumnLayout {
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
                 visible: root.tabState.sideBySide
-                spacing: 6
+                spacing: root.headerGap
                 Accessible.role: Accessible.Grouping
                 Accessible.name: qsTr("Translation")
 
                 TranslationHeader {
                     Layout.fillWidth: true
-                    Layout.preferredHeight: 22
+                    Layout.preferredHeight: root.headerHeight
                 }
 
                 SummaryMarkdownEditor {

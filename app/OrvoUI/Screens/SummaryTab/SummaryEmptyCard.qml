@@ -14,7 +14,7 @@ Item {
     readonly property bool aiOn: root.maker.aiAllowed
 
     objectName: AccessibilityID.summaryEmptyCard
-    implicitHeight: column.implicitHeight + 56
+    implicitHeight: column.implicitHeight + column.y * 2
     Accessible.role: Accessible.Grouping
     Accessible.name: title.text
 
@@ -22,13 +22,13 @@ Item {
         id: column
         x: 18
         y: 28
-        width: Math.max(0, root.width - 36)
+        width: Math.max(0, root.width - x * 2)
         spacing: 10
 
         ContinuousRect {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 44
-            height: 44
+            height: width
             radius: Metrics.radius.card
             color: root.aiOn ? Tok.accentSoft : Tok.localSoft
 
@@ -71,11 +71,7 @@ Item {
             text: qsTr("Generate summary")
             kind: "primary"
             enabled: root.maker.hasLines
-            styleHeight: 28
-            paddingX: 12
             fontSize: 13
-            fontWeight: Font.DemiBold
-            radius: Metrics.radius.button
             onActivated: root.maker.openComposer()
         }
         CompactButton {

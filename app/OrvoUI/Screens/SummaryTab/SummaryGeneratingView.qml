@@ -33,7 +33,11 @@ Card {
     fill: Tok.surface
     border: Tok.border
     implicitWidth: 640
-    implicitHeight: content.implicitHeight + 36
+    // How far the content stands in from the card's edges.
+    readonly property real contentInset: 18
+    // The side of a step's mark, which the line to the next step is centred under.
+    readonly property real stepMarkSide: 24
+    implicitHeight: content.implicitHeight + root.contentInset * 2
     Accessible.role: Accessible.StaticText
     Accessible.name: root.presenter.accessibilityLabel
 
@@ -50,9 +54,9 @@ Card {
     Row {
         id: content
 
-        x: 18
-        y: 18
-        width: root.width - 36
+        x: root.contentInset
+        y: root.contentInset
+        width: root.width - root.contentInset * 2
         spacing: 22
 
         Column {
@@ -117,9 +121,9 @@ Card {
 
                     Column {
                         Rectangle {
-                            width: 24
-                            height: 24
-                            radius: 12
+                            width: root.stepMarkSide
+                            height: width
+                            radius: width / 2
                             color: row.state === "done" ? Tok.localSoft
                                    : row.state === "current" ? Tok.accentSoft : Tok.fill
 
@@ -144,20 +148,20 @@ Card {
                         }
                         Item {
                             visible: !row.last
-                            width: 24
+                            width: root.stepMarkSide
                             height: 14
 
                             Rectangle {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 width: 2
-                                height: 14
+                                height: parent.height
                                 color: row.state === "done" ? Tok.alpha("localText", 0.5) : Tok.border
                             }
                         }
                     }
                     Text {
                         topPadding: 3
-                        width: left.width - 34
+                        width: left.width - root.stepMarkSide - row.spacing
                         text: row.modelData.title
                         textFormat: Text.PlainText
                         color: row.state === "upcoming" ? Tok.t3 : Tok.t1

@@ -18,7 +18,9 @@ Item {
     readonly property bool generating: root.maker.jobGenerating
 
     objectName: AccessibilityID.summaryJobCard
-    implicitHeight: column.implicitHeight + 24
+    // How far the content stands in from the card's sides.
+    readonly property real contentInsetX: 14
+    implicitHeight: column.implicitHeight + Metrics.space.m * 2
     Accessible.role: Accessible.Grouping
     Accessible.name: heading.text
 
@@ -32,9 +34,9 @@ Item {
 
     ColumnLayout {
         id: column
-        x: 14
-        y: 12
-        width: Math.max(0, root.width - 28)
+        x: root.contentInsetX
+        y: Metrics.space.m
+        width: Math.max(0, root.width - root.contentInsetX * 2)
         spacing: Metrics.space.s
 
         RowLayout {

@@ -13,7 +13,7 @@ Item {
     required property SummaryMakingModel maker
 
     objectName: AccessibilityID.summarySpeakersChanged
-    implicitHeight: row.implicitHeight + 16
+    implicitHeight: row.implicitHeight + Metrics.space.s * 2
     Accessible.role: Accessible.Grouping
     Accessible.name: note.text
 
@@ -24,9 +24,9 @@ Item {
     }
     RowLayout {
         id: row
-        x: 12
-        y: 8
-        width: Math.max(0, root.width - 24)
+        x: Metrics.space.m
+        y: Metrics.space.s
+        width: Math.max(0, root.width - Metrics.space.m * 2)
         spacing: Metrics.space.s
 
         IconView {

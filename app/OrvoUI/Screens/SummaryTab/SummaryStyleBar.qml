@@ -116,7 +116,7 @@ Item {
             leftPadding: Metrics.space.s
             rightPadding: Metrics.space.s
             implicitWidth: implicitContentWidth + leftPadding + rightPadding
-            implicitHeight: 26
+            implicitHeight: Metrics.dim.compactControl
             opacity: enabled ? 1 : 0.5
             Accessible.role: Accessible.ButtonMenu
             Accessible.name: layoutButton.label
@@ -237,7 +237,7 @@ Item {
         property int layout: 0
 
         implicitWidth: Math.max(240, leftPadding + rightPadding + implicitContentWidth)
-        implicitHeight: 26
+        implicitHeight: Metrics.dim.menuRow
         leftPadding: Metrics.space.s
         rightPadding: 10
         Accessible.role: Accessible.MenuItem

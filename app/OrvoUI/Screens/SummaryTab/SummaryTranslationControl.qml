@@ -42,7 +42,7 @@ ToolbarPopover {
 
     label: Item {
         implicitWidth: face.implicitWidth
-        implicitHeight: 26
+        implicitHeight: Metrics.dim.compactControl
 
         Row {
             id: face
@@ -52,7 +52,7 @@ ToolbarPopover {
             Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 15
-                height: 15
+                height: width
 
                 Spinner {
                     anchors.centerIn: parent
@@ -94,8 +94,8 @@ ToolbarPopover {
             clip: true
 
             Rectangle {
-                height: 2
-                radius: 1
+                height: parent.height
+                radius: height / 2
                 width: translation.lineWidth(parent.width, translation.fraction)
                 color: Tok.translation
                 Behavior on width {
@@ -123,7 +123,7 @@ ToolbarPopover {
         }
         Row {
             spacing: Metrics.space.s
-            width: parent.width - 16
+            width: parent.width - parent.leftPadding - parent.rightPadding
 
             IconView {
                 anchors.verticalCenter: parent.verticalCenter
@@ -154,7 +154,7 @@ ToolbarPopover {
         }
         Column {
             objectName: AccessibilityID.summaryTranslationDownloadProgress
-            width: parent.width - 16
+            width: parent.width - parent.leftPadding - parent.rightPadding
             visible: translation.downloading
             spacing: 5
             Accessible.role: Accessible.ProgressBar
@@ -180,15 +180,11 @@ ToolbarPopover {
                 label: qsTr("Translation files download")
             }
         }
-        OrvoButton {
+        CompactButton {
             objectName: AccessibilityID.summaryTranslationDownloadCancel
             visible: translation.downloading
             text: qsTr("Cancel")
-            kind: "secondary"
-            styleHeight: 26
-            paddingX: 10
             fontSize: 12
-            radius: Metrics.radius.control
             Accessible.name: text
             onActivated: translation.cancelDownload()
         }
@@ -224,8 +220,8 @@ ToolbarPopover {
             SegmentedControl {
                 id: modes
                 objectName: AccessibilityID.summaryTranslationDisplay
-                x: 8
-                width: parent.width - 16
+                x: Metrics.space.s
+                width: parent.width - Metrics.space.s * 2
                 options: [
                     {label: qsTr("Inline")},
                     {label: qsTr("Side by side")},

@@ -65,7 +65,7 @@ T.AbstractButton {
     leftPadding: 7
     rightPadding: 7
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
-    implicitHeight: 26
+    implicitHeight: Metrics.dim.compactControl
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: qsTr("Summary version")
     Accessible.description: root.maker.faceLabel
@@ -124,7 +124,7 @@ T.AbstractButton {
         property string trailingIcon: ""
 
         implicitWidth: Math.max(180, leftPadding + rightPadding + implicitContentWidth)
-        implicitHeight: 26
+        implicitHeight: Metrics.dim.menuRow
         leftPadding: Metrics.space.s
         rightPadding: 10
         Accessible.role: Accessible.MenuItem
@@ -140,7 +140,7 @@ T.AbstractButton {
 
             Item {
                 implicitWidth: 14
-                implicitHeight: 14
+                implicitHeight: implicitWidth
 
                 IconView {
                     anchors.centerIn: parent

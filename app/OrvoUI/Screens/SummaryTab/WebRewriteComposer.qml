@@ -38,7 +38,9 @@ FocusScope {
 
     objectName: AccessibilityID.summaryWebRewrite
     implicitWidth: 460
-    implicitHeight: column.implicitHeight + 28
+    // How far the content stands in from the card's edges.
+    readonly property real contentInset: 14
+    implicitHeight: column.implicitHeight + root.contentInset * 2
     Accessible.role: Accessible.Grouping
     Accessible.name: root.title
     Component.onCompleted: field.forceActiveFocus()
@@ -58,9 +60,9 @@ FocusScope {
 
     Column {
         id: column
-        x: 14
-        y: 14
-        width: Math.max(0, root.width - 28)
+        x: root.contentInset
+        y: root.contentInset
+        width: Math.max(0, root.width - root.contentInset * 2)
         spacing: 10
 
         Item {
@@ -134,7 +136,7 @@ FocusScope {
                 objectName: AccessibilityID.summaryWebRewritePart
                 x: 10
                 y: 7
-                width: parent.width - 20
+                width: parent.width - x * 2
                 text: root.preview
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -193,7 +195,7 @@ FocusScope {
 
         Item {
             width: column.width
-            height: 26
+            height: Metrics.dim.compactControl
 
             Text {
                 visible: root.aiAllowed

@@ -18,8 +18,8 @@ Rectangle {
     id: root
 
     // 0 for XS up to 4 for XL.
-    readonly property int sizeClass: WindowLayout.context.sizeClass
-    readonly property bool narrow: sizeClass <= 1
+    readonly property bool narrow: WindowLayout.context.atMostS
+    readonly property bool wide: WindowLayout.context.atLeastL
     readonly property bool showsEditor: !narrow || !AppBridge.navigation.templatePreview
     readonly property bool showsPreview: !narrow || AppBridge.navigation.templatePreview
     readonly property real padX: WindowLayout.context.padX
@@ -153,7 +153,7 @@ Rectangle {
             }
             Text {
                 id: caption
-                visible: root.sizeClass >= 3
+                visible: root.wide
                 text: "Built-in · edited"
                 textFormat: Text.PlainText
                 color: Tok.t3
@@ -161,7 +161,7 @@ Rectangle {
             }
             ToolbarTextButton {
                 id: resetButton
-                visible: root.sizeClass >= 3
+                visible: root.wide
                 title: "Reset to default"
                 fontSize: 12
                 onActivated: draft.reset()

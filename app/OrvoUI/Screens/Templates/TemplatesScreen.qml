@@ -48,16 +48,11 @@ Rectangle {
             Item {
                 Layout.fillWidth: true
             }
-            OrvoButton {
+            CompactPrimaryButton {
                 id: newTemplate
                 visible: library.sampleMode
                 text: "New template"
-                kind: "primary"
-                styleHeight: 26
-                paddingX: 10
                 fontSize: 12
-                fontWeight: Font.DemiBold
-                radius: Metrics.radius.control
                 leadingSpacing: 4
                 leading: IconView {
                     icon: "add"

@@ -23,6 +23,8 @@ FocusScope {
     readonly property bool scrolls: AIConsent.cardScrolls(card.implicitHeight, root.height)
     readonly property alias card: card
     readonly property alias scroller: scroller
+    // How far the card's rows stand in from its sides.
+    readonly property real sideInset: 20
 
     function cancel() {
         AppBridge.aiAccess.cancel();
@@ -99,14 +101,14 @@ FocusScope {
                 RowLayout {
                     Layout.fillWidth: true
                     Layout.topMargin: 18
-                    Layout.leftMargin: 20
+                    Layout.leftMargin: root.sideInset
                     Layout.bottomMargin: Metrics.space.l
                     Layout.rightMargin: 14
                     spacing: Metrics.space.m
 
                     ContinuousRect {
                         implicitWidth: 40
-                        implicitHeight: 40
+                        implicitHeight: implicitWidth
                         radius: Metrics.radius.popover
                         color: Tok.accentSoft
                         Accessible.ignored: true
@@ -164,8 +166,8 @@ FocusScope {
 
                     ColumnLayout {
                         Layout.fillWidth: true
-                        Layout.leftMargin: 20
-                        Layout.rightMargin: 20
+                        Layout.leftMargin: root.sideInset
+                        Layout.rightMargin: root.sideInset
                         Layout.bottomMargin: Metrics.space.l
                         spacing: Metrics.space.m
 
@@ -181,7 +183,7 @@ FocusScope {
                             ColumnLayout {
                                 id: facts
                                 x: 14
-                                width: parent.width - 28
+                                width: parent.width - x * 2
                                 spacing: 0
 
                                 AIFactRow {
@@ -219,8 +221,8 @@ FocusScope {
                     Text {
                         objectName: AccessibilityID.aiAccessProblem
                         Layout.fillWidth: true
-                        Layout.leftMargin: 20
-                        Layout.rightMargin: 20
+                        Layout.leftMargin: root.sideInset
+                        Layout.rightMargin: root.sideInset
                         Layout.bottomMargin: 10
                         visible: AppBridge.aiAccess.problem.length > 0
                         text: AppBridge.aiAccess.problem
@@ -231,16 +233,16 @@ FocusScope {
                     }
                     AIConsentSlide {
                         Layout.fillWidth: true
-                        Layout.leftMargin: 20
-                        Layout.rightMargin: 20
+                        Layout.leftMargin: root.sideInset
+                        Layout.rightMargin: root.sideInset
                         requestID: root.request.id
                     }
                     RowLayout {
                         Layout.fillWidth: true
                         Layout.topMargin: 14
-                        Layout.leftMargin: 20
+                        Layout.leftMargin: root.sideInset
                         Layout.bottomMargin: 18
-                        Layout.rightMargin: 20
+                        Layout.rightMargin: root.sideInset
                         spacing: Metrics.space.m
 
                         Text {
@@ -278,8 +280,8 @@ FocusScope {
 
                     Text {
                         Layout.fillWidth: true
-                        Layout.leftMargin: 20
-                        Layout.rightMargin: 20
+                        Layout.leftMargin: root.sideInset
+                        Layout.rightMargin: root.sideInset
                         Layout.bottomMargin: Metrics.space.m
                         text: qsTr("AI answers only from meetings you allow. The rest stay private until you approve each one.")
                         textFormat: Text.PlainText
@@ -316,11 +318,11 @@ FocusScope {
                                         objectName: AccessibilityID.aiAccessSeparator
                                         visible: row.index > 0
                                         x: 20
-                                        width: parent.width - 40
+                                        width: parent.width - x * 2
                                     }
                                     RowLayout {
                                         x: 20
-                                        width: parent.width - 40
+                                        width: parent.width - x * 2
                                         height: Math.max(title.implicitHeight, button.implicitHeight) + 20
                                         spacing: 10
 
@@ -350,8 +352,8 @@ FocusScope {
                     Text {
                         objectName: AccessibilityID.aiAccessEmpty
                         Layout.fillWidth: true
-                        Layout.leftMargin: 20
-                        Layout.rightMargin: 20
+                        Layout.leftMargin: root.sideInset
+                        Layout.rightMargin: root.sideInset
                         Layout.bottomMargin: 20
                         visible: pickerColumn.meetings.length === 0
                         text: qsTr("There are no meetings in this scope.")

@@ -12,7 +12,7 @@ Item {
     required property string title
     required property string detail
 
-    implicitHeight: row.implicitHeight + 24
+    implicitHeight: row.implicitHeight + row.y * 2
     Accessible.role: Accessible.StaticText
     Accessible.name: root.title + ". " + root.detail
 
@@ -26,7 +26,7 @@ Item {
             Layout.alignment: Qt.AlignTop
             Layout.topMargin: 1
             implicitWidth: 20
-            implicitHeight: 20
+            implicitHeight: implicitWidth
             Accessible.ignored: true
 
             IconView {

@@ -50,7 +50,7 @@ Popup {
     FocusScope {
         anchors.fill: parent
         focus: true
-        implicitHeight: column.implicitHeight + 20 + 16
+        implicitHeight: column.y + column.implicitHeight + Metrics.space.l
         Keys.onEscapePressed: event => {
             event.accepted = true;
             root.dismiss();
@@ -62,7 +62,7 @@ Popup {
             id: column
             x: 18
             y: 20
-            width: parent.width - 36
+            width: parent.width - x * 2
             spacing: Metrics.space.s
 
             BrandMark {
@@ -97,34 +97,19 @@ Popup {
                 Layout.topMargin: Metrics.space.s
                 spacing: 6
 
-                OrvoButton {
+                AlertButton {
                     id: confirmButton
                     objectName: AccessibilityID.deleteAudioConfirm
-                    Layout.fillWidth: true
-                    // The label is centred across the whole width.
-                    Layout.preferredWidth: 0
-                    leftPadding: Math.max(10, (width - contentItem.implicitWidth) / 2)
-                    rightPadding: leftPadding
                     text: qsTr("Delete audio")
                     kind: "destructive"
-                    styleHeight: 28
-                    paddingX: 10
-                    fontSize: 13
-                    fontWeight: Font.DemiBold
-                    radius: Metrics.radius.control
                     KeyNavigation.tab: cancelButton
                     KeyNavigation.backtab: cancelButton
                     onActivated: root.confirm()
                 }
-                FooterButton {
+                AlertButton {
                     id: cancelButton
                     objectName: AccessibilityID.deleteAudioCancel
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 0
-                    leftPadding: Math.max(10, (width - contentItem.implicitWidth) / 2)
-                    rightPadding: leftPadding
                     text: qsTr("Cancel")
-                    paddingX: 10
                     KeyNavigation.tab: confirmButton
                     KeyNavigation.backtab: confirmButton
                     onActivated: root.dismiss()

@@ -47,7 +47,7 @@ Popup {
     FocusScope {
         anchors.fill: parent
         focus: true
-        implicitHeight: column.implicitHeight + 20 + 16
+        implicitHeight: column.y + column.implicitHeight + Metrics.space.l
         Keys.onEscapePressed: event => {
             event.accepted = true;
             root.dismiss();
@@ -59,14 +59,14 @@ Popup {
             id: column
             x: 18
             y: 20
-            width: parent.width - 36
+            width: parent.width - x * 2
             spacing: Metrics.space.s
 
             ContinuousRect {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.bottomMargin: Metrics.space.xs
                 implicitWidth: 48
-                implicitHeight: 48
+                implicitHeight: implicitWidth
                 radius: Metrics.radius.card
                 color: Tok.fill
 
@@ -104,34 +104,19 @@ Popup {
                 Layout.topMargin: Metrics.space.s
                 spacing: 6
 
-                OrvoButton {
+                AlertButton {
                     id: confirmButton
                     objectName: AccessibilityID.deleteFolderConfirm
-                    Layout.fillWidth: true
-                    // The label is centred across the whole width.
-                    Layout.preferredWidth: 0
-                    leftPadding: Math.max(10, (width - contentItem.implicitWidth) / 2)
-                    rightPadding: leftPadding
                     text: qsTr("Delete workspace")
                     kind: "destructive"
-                    styleHeight: 28
-                    paddingX: 10
-                    fontSize: 13
-                    fontWeight: Font.DemiBold
-                    radius: Metrics.radius.control
                     KeyNavigation.tab: cancelButton
                     KeyNavigation.backtab: cancelButton
                     onActivated: root.confirm()
                 }
-                FooterButton {
+                AlertButton {
                     id: cancelButton
                     objectName: AccessibilityID.deleteFolderCancel
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 0
-                    leftPadding: Math.max(10, (width - contentItem.implicitWidth) / 2)
-                    rightPadding: leftPadding
                     text: qsTr("Cancel")
-                    paddingX: 10
                     KeyNavigation.tab: confirmButton
                     KeyNavigation.backtab: confirmButton
                     onActivated: root.dismiss()

@@ -15,13 +15,13 @@ Item {
 
     objectName: AccessibilityID.endOfMeetingGenerate
     implicitWidth: 600
-    implicitHeight: column.implicitHeight + 28
+    implicitHeight: column.implicitHeight + column.y * 2
 
     ColumnLayout {
         id: column
         x: 22
         y: 14
-        width: parent.width - 44
+        width: parent.width - x * 2
         spacing: Metrics.space.m
 
         RowLayout {
@@ -101,7 +101,7 @@ Item {
                     id: explain
                     x: 12
                     y: 10
-                    width: parent.width - 24
+                    width: parent.width - x * 2
                     spacing: 6
 
                     Text {

@@ -136,7 +136,7 @@ SheetCard {
                 id: header
                 x: 22
                 y: 18
-                width: parent.width - 44
+                width: parent.width - x * 2
                 spacing: Metrics.space.m
 
                 RowLayout {
@@ -297,7 +297,7 @@ SheetCard {
                 id: footer
                 x: 22
                 y: 12
-                width: parent.width - 44
+                width: parent.width - x * 2
                 spacing: Metrics.space.s
 
                 PlainButton {
@@ -332,29 +332,17 @@ SheetCard {
                     Accessible.name: text
                     onActivated: sheetModel.resume()
                 }
-                OrvoButton {
+                FooterPrimaryButton {
                     objectName: AccessibilityID.endOfMeetingContinue
                     visible: root.shownStep < 3
                     text: qsTr("Continue")
-                    kind: "primary"
-                    styleHeight: 28
-                    paddingX: 14
-                    fontSize: 13
-                    fontWeight: Font.DemiBold
-                    radius: Metrics.radius.control
                     Accessible.name: text
                     onActivated: root.next()
                 }
-                OrvoButton {
+                FooterPrimaryButton {
                     objectName: AccessibilityID.endOfMeetingOpenMeeting
                     visible: root.shownStep === 3
                     text: sheetModel.finishText
-                    kind: "primary"
-                    styleHeight: 28
-                    paddingX: 14
-                    fontSize: 13
-                    fontWeight: Font.DemiBold
-                    radius: Metrics.radius.control
                     Accessible.name: text
                     onActivated: sheetModel.finish(true)
                 }

@@ -19,7 +19,7 @@ FocusScope {
     readonly property alias emptyNote: emptyNote
 
     implicitWidth: 600
-    implicitHeight: column.implicitHeight + 28
+    implicitHeight: column.implicitHeight + column.y * 2
 
     function toneColor(tone: string): color {
         switch (tone) {
@@ -48,7 +48,7 @@ FocusScope {
             id: noteRow
             x: 10
             y: 6
-            width: parent.width - 20
+            width: parent.width - x * 2
             spacing: Metrics.space.s
 
             IconView {
@@ -271,7 +271,7 @@ FocusScope {
                 Item {
                     Layout.alignment: Qt.AlignTop
                     implicitWidth: 26
-                    implicitHeight: 26
+                    implicitHeight: implicitWidth
 
                     ToolButton {
                         id: mergeButton
@@ -321,7 +321,7 @@ FocusScope {
                                     id: entry
                                     required property var modelData
                                     text: modelData.menuName
-                                    implicitHeight: 26
+                                    implicitHeight: Metrics.dim.menuRow
                                     Accessible.role: Accessible.MenuItem
                                     Accessible.name: text
                                     onTriggered: root.draft.mergeNow(row.speakerID,
@@ -394,7 +394,7 @@ FocusScope {
         id: column
         x: 22
         y: 14
-        width: parent.width - 44
+        width: parent.width - x * 2
         spacing: 2
 
         Text {

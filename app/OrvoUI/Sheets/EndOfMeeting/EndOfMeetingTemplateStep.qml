@@ -16,7 +16,7 @@ FocusScope {
     required property EndOfMeetingSheetModel sheetModel
 
     implicitWidth: 600
-    implicitHeight: column.implicitHeight + 28
+    implicitHeight: column.implicitHeight + column.y * 2
 
     component Entry: T.AbstractButton {
         id: entry
@@ -60,7 +60,7 @@ FocusScope {
             visible: entry.suggested
             x: 14
             y: 12
-            width: parent.width - 28
+            width: parent.width - x * 2
             spacing: Metrics.space.m
 
             IconView {
@@ -113,7 +113,7 @@ FocusScope {
             visible: !entry.suggested
             x: 14
             y: 9
-            width: parent.width - 28
+            width: parent.width - x * 2
             spacing: Metrics.space.m
 
             IconView {
@@ -172,7 +172,7 @@ FocusScope {
         id: column
         x: 22
         y: 14
-        width: parent.width - 44
+        width: parent.width - x * 2
         spacing: Metrics.space.s
 
         Text {

@@ -331,15 +331,9 @@ SheetCard {
                     text: qsTr("Cancel")
                     onActivated: sheetModel.close()
                 }
-                OrvoButton {
+                FooterPrimaryButton {
                     objectName: AccessibilityID.exportMain
                     text: sheetModel.mainTitle
-                    kind: "primary"
-                    styleHeight: 28
-                    paddingX: 14
-                    fontSize: 13
-                    fontWeight: Font.DemiBold
-                    radius: Metrics.radius.control
                     onActivated: sheetModel.exportMeeting()
                 }
             }

@@ -54,7 +54,7 @@ Popup {
     FocusScope {
         anchors.fill: parent
         focus: true
-        implicitHeight: column.implicitHeight + 18 + 14
+        implicitHeight: column.y + column.implicitHeight + 14
         Keys.onEscapePressed: event => {
             event.accepted = true;
             root.dismiss();
@@ -66,7 +66,7 @@ Popup {
             id: column
             x: 18
             y: 18
-            width: parent.width - 36
+            width: parent.width - x * 2
             spacing: Metrics.space.m
 
             RowLayout {
@@ -76,7 +76,7 @@ Popup {
                 ContinuousRect {
                     Layout.alignment: Qt.AlignTop
                     implicitWidth: 36
-                    implicitHeight: 36
+                    implicitHeight: implicitWidth
                     radius: 9
                     color: Tok.accentSoft
 
@@ -210,16 +210,12 @@ Popup {
                     KeyNavigation.backtab: field
                     onActivated: root.dismiss()
                 }
-                OrvoButton {
+                FooterPrimaryButton {
                     id: save
                     objectName: AccessibilityID.folderSheetSave
                     text: draft.saveLabel
-                    kind: "primary"
                     enabled: draft.canSave
-                    styleHeight: 28
-                    paddingX: 14
                     fontSize: 12.5
-                    fontWeight: Font.DemiBold
                     radius: Metrics.radius.button
                     KeyNavigation.tab: field
                     KeyNavigation.backtab: cancel

@@ -28,6 +28,8 @@ Item {
     readonly property bool skipped: root.kind === "skipped"
     readonly property alias choice: choice
     readonly property var resolutionLabels: root.draft.resolutionLabels
+    // The width of a conflict's line label (Term, Definition, ...).
+    readonly property real comparisonLabelWidth: 62
 
     implicitHeight: root.skipped ? skippedRow.implicitHeight + 10 : column.implicitHeight + 14
     Accessible.role: Accessible.ListItem
@@ -59,7 +61,7 @@ Item {
         visible: !root.skipped
         x: 10
         y: 7
-        width: root.width - 20
+        width: root.width - x * 2
         spacing: Metrics.space.xs
 
         RowLayout {
@@ -126,7 +128,7 @@ Item {
 
                     Text {
                         Layout.alignment: Qt.AlignBaseline
-                        Layout.preferredWidth: 62
+                        Layout.preferredWidth: root.comparisonLabelWidth
                         text: line.modelData.label
                         textFormat: Text.PlainText
                         color: Tok.t3
@@ -134,7 +136,8 @@ Item {
                     }
                     Text {
                         Layout.alignment: Qt.AlignBaseline
-                        Layout.preferredWidth: Math.max(0, (root.width - 20 - 62 - 12) / 2)
+                        Layout.preferredWidth: Math.max(0, (root.width - 20 - root.comparisonLabelWidth
+                                                            - line.spacing * 2) / 2)
                         text: "Yours: " + line.modelData.yours
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
@@ -145,7 +148,8 @@ Item {
                     }
                     Text {
                         Layout.alignment: Qt.AlignBaseline
-                        Layout.preferredWidth: Math.max(0, (root.width - 20 - 62 - 12) / 2)
+                        Layout.preferredWidth: Math.max(0, (root.width - 20 - root.comparisonLabelWidth
+                                                            - line.spacing * 2) / 2)
                         text: "File: " + line.modelData.file
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap

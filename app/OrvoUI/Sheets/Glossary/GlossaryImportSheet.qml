@@ -36,7 +36,7 @@ FocusScope {
 
     objectName: AccessibilityID.glossaryImportSheet
     width: 560
-    implicitHeight: column.implicitHeight + 18 + 14
+    implicitHeight: column.y + column.implicitHeight + 14
     height: implicitHeight
     focus: true
     Accessible.role: Accessible.Dialog
@@ -71,7 +71,7 @@ FocusScope {
         id: column
         x: 18
         y: 18
-        width: parent.width - 36
+        width: parent.width - x * 2
         spacing: Metrics.space.m
 
         RowLayout {
@@ -81,7 +81,7 @@ FocusScope {
             ContinuousRect {
                 Layout.alignment: Qt.AlignTop
                 implicitWidth: 36
-                implicitHeight: 36
+                implicitHeight: implicitWidth
                 radius: 9
                 color: Tok.accentSoft
 
@@ -123,17 +123,12 @@ FocusScope {
             Layout.fillWidth: true
             spacing: Metrics.space.s
 
-            OrvoButton {
+            CompactButton {
                 id: fileButton
                 objectName: AccessibilityID.glossaryImportFile
                 Layout.maximumWidth: 220
                 text: draft.fileLabel
-                kind: "secondary"
-                styleHeight: 26
-                paddingX: 10
                 fontSize: 12
-                fontWeight: Font.Normal
-                radius: Metrics.radius.control
                 leadingSpacing: 5
                 leading: IconView {
                     icon: "upload_file"
@@ -389,16 +384,12 @@ FocusScope {
                 KeyNavigation.tab: apply.enabled ? apply as Item : fileButton as Item
                 onActivated: draft.cancel()
             }
-            OrvoButton {
+            FooterPrimaryButton {
                 id: apply
                 objectName: AccessibilityID.glossaryImportApply
                 text: draft.applyTitle
-                kind: "primary"
                 enabled: draft.canApply
-                styleHeight: 28
-                paddingX: 14
                 fontSize: 12.5
-                fontWeight: Font.DemiBold
                 radius: Metrics.radius.button
                 KeyNavigation.tab: fileButton
                 KeyNavigation.backtab: cancel

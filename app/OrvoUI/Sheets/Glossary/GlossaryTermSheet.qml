@@ -28,7 +28,7 @@ FocusScope {
 
     objectName: AccessibilityID.glossarySheet
     width: 400
-    implicitHeight: column.implicitHeight + 18 + 14
+    implicitHeight: column.y + column.implicitHeight + 14
     height: implicitHeight
     focus: true
     Accessible.role: Accessible.Dialog
@@ -54,7 +54,7 @@ FocusScope {
         id: column
         x: 18
         y: 18
-        width: parent.width - 36
+        width: parent.width - x * 2
         spacing: Metrics.space.m
 
         RowLayout {
@@ -64,7 +64,7 @@ FocusScope {
             ContinuousRect {
                 Layout.alignment: Qt.AlignTop
                 implicitWidth: 36
-                implicitHeight: 36
+                implicitHeight: implicitWidth
                 radius: 9
                 color: Tok.accentSoft
 
@@ -206,16 +206,12 @@ FocusScope {
                 KeyNavigation.tab: save.enabled ? save as Item : termField.field as Item
                 onActivated: root.dismiss()
             }
-            OrvoButton {
+            FooterPrimaryButton {
                 id: save
                 objectName: AccessibilityID.glossarySheetSave
                 text: draft.saveLabel
-                kind: "primary"
                 enabled: draft.canSave
-                styleHeight: 28
-                paddingX: 14
                 fontSize: 12.5
-                fontWeight: Font.DemiBold
                 radius: Metrics.radius.button
                 KeyNavigation.tab: termField.field
                 KeyNavigation.backtab: cancel

@@ -109,7 +109,7 @@ FocusScope {
             radius: Metrics.radius.button
             leading: GoogleMark {
                 width: 16
-                height: 16
+                height: width
             }
             leadingSpacing: 8
             KeyNavigation.tab: username.visible ? username as Item : submit as Item
@@ -147,7 +147,7 @@ FocusScope {
             objectName: AccessibilityID.signInProgress(root.context)
             Layout.fillWidth: true
             visible: root.signingIn
-            implicitHeight: progressRow.implicitHeight + 24
+            implicitHeight: progressRow.implicitHeight + progressRow.y * 2
             radius: 9
             color: Tok.accentSoft
             borderColor: Tok.border
@@ -159,7 +159,7 @@ FocusScope {
                 id: progressRow
                 x: 12
                 y: 12
-                width: parent.width - 24
+                width: parent.width - x * 2
                 spacing: 9
 
                 Spinner {

@@ -50,7 +50,7 @@ Popup {
     FocusScope {
         anchors.fill: parent
         focus: true
-        implicitHeight: column.implicitHeight + 20 + 16
+        implicitHeight: column.y + column.implicitHeight + Metrics.space.l
         Keys.onEscapePressed: event => {
             event.accepted = true;
             root.dismiss();
@@ -62,7 +62,7 @@ Popup {
             id: column
             x: 20
             y: 20
-            width: parent.width - 40
+            width: parent.width - x * 2
             spacing: 14
 
             RowLayout {
@@ -72,7 +72,7 @@ Popup {
                 BrandMark {
                     Layout.alignment: Qt.AlignVCenter
                     implicitWidth: 36
-                    implicitHeight: 36
+                    implicitHeight: implicitWidth
                     size: 36
                 }
                 ColumnLayout {
