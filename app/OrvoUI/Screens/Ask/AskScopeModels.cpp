@@ -177,16 +177,13 @@ void AskSourceCards::rebuild() {
         built = demonstration ? askDemonstrationSourceRows() : askSourceRows(cites, store);
         count = qtText(askSourceCountText(cites.size(), demonstration));
     }
-    QVariantList rows;
+    QList<AskSourceFace> rows;
     if (const auto model = held()) {
         for (const AskSourceRow& row : built) {
             const Model::Person person = model->store().person(row.personID);
-            rows.append(QVariantMap{{"meeting", qtText(row.meeting)},
-                                    {"time", qtText(row.time)},
-                                    {"quote", qtText(row.quote)},
-                                    {"name", qtText(person.name)},
-                                    {"initials", qtText(person.initials)},
-                                    {"slot", static_cast<int>(person.slot)}});
+            rows.append(AskSourceFace({qtText(row.meeting), qtText(row.time), qtText(row.quote),
+                                       qtText(person.name), qtText(person.initials),
+                                       static_cast<int>(person.slot)}));
         }
     }
     built_->rows = std::move(built);

@@ -42,29 +42,27 @@ QString GlossaryScreenModel::countText() const {
         Model::glossaryCountText(static_cast<std::size_t>(count_), sampleStore_));
 }
 
-QVariantList GlossaryScreenModel::suggestions() const {
-    QVariantList list;
+QString GlossarySuggestionFace::heard() const {
+    return QString::fromStdString("heard " + std::to_string(value_.count) + "\u00D7 \u00B7 " +
+                                  value_.meeting);
+}
+
+QString GlossaryPackFace::icon() const {
+    return QString::fromUtf8(std::string(rawValue(value_.icon)));
+}
+
+QList<GlossarySuggestionFace> GlossaryScreenModel::suggestions() const {
+    QList<GlossarySuggestionFace> list;
     if (!sampleStore_) return list;
-    for (const auto& s : Model::SampleData::glossarySuggestions()) {
-        list.push_back(QVariantMap{
-            {QStringLiteral("term"), QString::fromStdString(s.term)},
-            {QStringLiteral("heard"), QString::fromStdString("heard " + std::to_string(s.count) +
-                                                             "\u00D7 \u00B7 " + s.meeting)},
-            {QStringLiteral("note"), QString::fromStdString(s.note)}});
-    }
+    for (const auto& s : Model::SampleData::glossarySuggestions())
+        list.push_back(GlossarySuggestionFace(s));
     return list;
 }
 
-QVariantList GlossaryScreenModel::packs() const {
-    QVariantList list;
+QList<GlossaryPackFace> GlossaryScreenModel::packs() const {
+    QList<GlossaryPackFace> list;
     if (!sampleStore_) return list;
-    for (const auto& p : Model::SampleData::packs()) {
-        list.push_back(
-            QVariantMap{{QStringLiteral("icon"), QString::fromUtf8(std::string(rawValue(p.icon)))},
-                        {QStringLiteral("name"), QString::fromStdString(p.name)},
-                        {QStringLiteral("count"), QString::fromStdString(p.count)},
-                        {QStringLiteral("installed"), p.installed}});
-    }
+    for (const auto& p : Model::SampleData::packs()) list.push_back(GlossaryPackFace(p));
     return list;
 }
 

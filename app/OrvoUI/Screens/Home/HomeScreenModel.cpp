@@ -110,25 +110,18 @@ QVariantList HomeScreenModel::recents() const {
     return list;
 }
 
-QVariantList HomeScreenModel::myItems() const {
-    QVariantList list;
+QString HomeItemFace::due() const {
+    return qtText(Home::dueText(item_));
+}
+
+QList<HomeItemFace> HomeScreenModel::myItems() const {
+    QList<HomeItemFace> list;
     const auto model = held();
     if (!model) return list;
     const Model::MeetingStore& store = model->store();
     for (const Model::ActionItem& item : Home::myItems(actionItems(*model))) {
         const auto meeting = store.meeting(item.meetingID);
-        const QString task = qtText(item.task);
-        list.append(QVariantMap{
-            {"id", qtText(item.id)},
-            {"task", task},
-            {"done", store.isDone(item)},
-            {"due", qtText(Home::dueText(item))},
-            {"overdue", item.overdue},
-            {"sourceTime", qtText(item.sourceTime)},
-            {"meetingID", qtText(item.meetingID)},
-            {"prefix", meeting ? qtText(meeting->short_) : QString()},
-            {"label", QStringLiteral("Mark done: ") + task},
-        });
+        list.append(HomeItemFace(item, store.isDone(item), meeting ? meeting->short_ : ""));
     }
     return list;
 }
@@ -145,17 +138,13 @@ QString HomeScreenModel::actionsLinkTitle() const {
     return qtText(Home::actionsLinkTitle(actionItems(*model).size(), model->isSampleData()));
 }
 
-QVariantList HomeScreenModel::upcoming() const {
-    QVariantList list;
+QList<HomeUpcomingFace> HomeScreenModel::upcoming() const {
+    QList<HomeUpcomingFace> list;
     const auto model = held();
     if (!model) return list;
     for (const Model::UpcomingMeeting& entry :
-         model->device().upcomingMeetings().value_or(std::vector<Model::UpcomingMeeting>{})) {
-        list.append(QVariantMap{{"time", qtText(entry.time)},
-                                {"title", qtText(entry.title)},
-                                {"subtitle", qtText(entry.subtitle)},
-                                {"autoRecord", entry.autoRecord}});
-    }
+         model->device().upcomingMeetings().value_or(std::vector<Model::UpcomingMeeting>{}))
+        list.append(HomeUpcomingFace(entry));
     return list;
 }
 

@@ -84,13 +84,27 @@ bool TemplateLibrary::sampleMode() const {
     return model && model->store().isSampleStore();
 }
 
-QVariantMap TemplateLibrary::page() const {
+QString TemplateFace::icon() const {
+    return qtText(Model::rawValue(value_.icon));
+}
+
+QStringList TemplateFace::sections() const {
+    QStringList sections;
+    for (const std::string& s : value_.sections) sections.append(qtText(s));
+    return sections;
+}
+
+QString TemplateRuleFace::icon() const {
+    return qtText(Model::rawValue(rule_.icon));
+}
+
+TemplateFace TemplateLibrary::page() const {
     const auto model = held();
     if (!model) return {};
     const auto templates = model->store().templates();
     const Model::SummaryTemplate* found =
         Model::findTemplate(templates, model->navigation().editingTemplate.get());
-    return found ? templateMap(*found) : QVariantMap{};
+    return found ? TemplateFace(*found) : TemplateFace();
 }
 
 bool TemplateLibrary::pageFound() const {
@@ -124,8 +138,8 @@ QString TemplateLibrary::pickerIcon() const {
         Model::templatePickerIcon(model ? model->endOfMeetingTemplate.get() : std::nullopt)));
 }
 
-QVariantList TemplateLibrary::checks() const {
-    QVariantList list;
+QList<bool> TemplateLibrary::checks() const {
+    QList<bool> list;
     const auto model = held();
     if (!model) return list;
     const auto chosen = model->endOfMeetingTemplate.get();
@@ -203,11 +217,9 @@ void SampleTemplateDraft::setLanguage(int index) {
     emit languageChanged();
 }
 
-QVariantList SampleTemplateDraft::sections() const {
-    QVariantList list;
-    for (const auto& s : sections_)
-        list.append(
-            QVariantMap{{"title", qtText(s.title)}, {"instruction", qtText(s.instruction)}});
+QList<TemplateSectionFace> SampleTemplateDraft::sections() const {
+    QList<TemplateSectionFace> list;
+    for (const auto& s : sections_) list.append(TemplateSectionFace(s));
     return list;
 }
 
@@ -218,13 +230,9 @@ QVariantList SampleTemplateDraft::languages() const {
     return options;
 }
 
-QVariantList SampleTemplateDraft::rules() const {
-    QVariantList list;
-    for (const auto& r : Model::SampleData::templateRules()) {
-        list.append(QVariantMap{{"icon", qtText(Model::rawValue(r.icon))},
-                                {"key", qtText(r.key)},
-                                {"value", qtText(r.value)}});
-    }
+QList<TemplateRuleFace> SampleTemplateDraft::rules() const {
+    QList<TemplateRuleFace> list;
+    for (const auto& r : Model::SampleData::templateRules()) list.append(TemplateRuleFace(r));
     return list;
 }
 

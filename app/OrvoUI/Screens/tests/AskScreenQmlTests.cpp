@@ -333,7 +333,7 @@ TEST(AskScreenQml, TabReachesEveryControlAndThePickerOpensWithSpaceAndClosesWith
     EXPECT_TRUE(rig.tabTo([](QQuickItem* at) { return isNamed(at, "ask.newChat"); }));
     // A suggestion card.
     EXPECT_TRUE(rig.tabTo([](QQuickItem* at) {
-        return at->property("modelData").toMap().contains(QStringLiteral("question"));
+        return at->property("modelData").metaType() == QMetaType::fromType<AskSuggestionFace>();
     }));
     EXPECT_TRUE(rig.tabTo([](QQuickItem* at) { return isNamed(at, "ask.scope"); }));
     rig.harness.key(Qt::Key_Space);

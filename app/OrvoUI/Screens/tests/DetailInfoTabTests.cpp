@@ -240,12 +240,12 @@ TEST(DetailInfoTabModel, TalkRowsRoundASmallShareToZeroPercent) {
     DetailInfoTabModel tab;
     tab.setBridge(&bridge);
     tab.setMeetingID("m1");
-    const QVariantList talk = tab.talk();
-    ASSERT_EQ(talk.size(), 2);
-    EXPECT_EQ(talk[0].toMap().value("lines").toString(), "10 lines");
-    EXPECT_EQ(talk[1].toMap().value("lines").toString(), "1 line");
-    EXPECT_EQ(talk[1].toMap().value("percent").toString(), "0%");
-    EXPECT_EQ(talk[1].toMap().value("clock").toString(), "00:01");
+    const auto& talk = tab.talk()->rows();
+    ASSERT_EQ(talk.size(), 2u);
+    EXPECT_EQ(talk[0].lines, "10 lines");
+    EXPECT_EQ(talk[1].lines, "1 line");
+    EXPECT_EQ(talk[1].percent, "0%");
+    EXPECT_EQ(talk[1].clock, "00:01");
 }
 
 // The tab in a window of one width.

@@ -316,20 +316,20 @@ TEST(GlossaryScreenQml, ASuggestionsAddSavesOnceAndASecondPressShowsNothing) {
     ASSERT_NE(rig.root, nullptr);
     auto* model = rig.screen()->property("screenModel").value<Screens::GlossaryScreenModel*>();
     ASSERT_NE(model, nullptr);
-    const QVariantList suggestions = model->suggestions();
+    const QList<Screens::GlossarySuggestionFace> suggestions = model->suggestions();
     ASSERT_EQ(suggestions.size(), 3);
-    const QVariantMap first = suggestions[0].toMap();
-    const std::string term = first["term"].toString().toStdString();
-    model->addSuggestion(first["term"].toString());
+    const Screens::GlossarySuggestionFace first = suggestions[0];
+    const std::string term = first.term().toStdString();
+    model->addSuggestion(first.term());
     rig.harness.settle();
     const auto glossary = rig.testing.store->glossary();
     ASSERT_EQ(glossary.size(), 3u);
     EXPECT_EQ(glossary.back(),
-              (GlossaryTerm{term, "Term", "", first["note"].toString().toStdString(), "EN", "0"}));
+              (GlossaryTerm{term, "Term", "", first.note().toStdString(), "EN", "0"}));
     EXPECT_EQ(rig.testing.model->toasts().toast(),
               "Added \u201C" + term + "\u201D to the glossary");
     rig.testing.model->toasts().dismissToast(false);
-    model->addSuggestion(first["term"].toString());
+    model->addSuggestion(first.term());
     rig.harness.settle();
     EXPECT_EQ(rig.testing.store->glossary().size(), 3u);
     EXPECT_EQ(rig.testing.model->toasts().toast(), std::nullopt);

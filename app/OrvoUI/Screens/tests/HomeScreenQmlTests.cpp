@@ -12,6 +12,7 @@
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Screens/Home/HomeScreenModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QCoreApplication>
@@ -429,13 +430,13 @@ TEST(HomeScreenActions, MyItemsDoneOverdueAndTheLinks) {
     rig.announce(Model::MeetingStore::Topic::actionItems);
     EXPECT_EQ(home->property("actionsLinkTitle").toString(), "All 8");
     EXPECT_EQ(home->property("myItemsEmptyText").toString(), "");
-    const QVariantList items = home->property("myItems").toList();
+    const auto items = home->property("myItems").value<QList<HomeItemFace>>();
     ASSERT_EQ(items.size(), 5);
-    EXPECT_EQ(items[0].toMap()["id"].toString(), "a1");
-    EXPECT_EQ(items[4].toMap()["id"].toString(), "a5");
-    EXPECT_EQ(items[1].toMap()["due"].toString(), "Fri \u00b7 overdue");
-    EXPECT_TRUE(items[2].toMap()["done"].toBool());
-    EXPECT_EQ(items[3].toMap()["prefix"].toString(), "");
+    EXPECT_EQ(items[0].id(), "a1");
+    EXPECT_EQ(items[4].id(), "a5");
+    EXPECT_EQ(items[1].due(), "Fri \u00b7 overdue");
+    EXPECT_TRUE(items[2].done());
+    EXPECT_EQ(items[3].prefix(), "");
 
     const QStringList texts = homeTexts(rig.child("scroller"));
     EXPECT_TRUE(texts.contains("Task a5"));

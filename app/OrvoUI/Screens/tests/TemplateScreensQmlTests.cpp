@@ -11,6 +11,7 @@
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleDataResults.h"
+#include "OrvoUI/Screens/Templates/TemplateScreensModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QAccessible>
@@ -580,8 +581,8 @@ TEST(TemplateDetailQml, RendersLightAndDark) {
 QStringList draftTitles(QQuickItem* editor) {
     QStringList titles;
     QObject* draft = editor->property("draft").value<QObject*>();
-    for (const QVariant& v : draft->property("sections").toList())
-        titles.append(v.toMap().value("title").toString());
+    const auto sections = draft->property("sections").value<QList<TemplateSectionFace>>();
+    for (const TemplateSectionFace& section : sections) titles.append(section.title());
     return titles;
 }
 

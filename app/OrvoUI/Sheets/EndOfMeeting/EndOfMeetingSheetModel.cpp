@@ -7,8 +7,6 @@
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/EndOfMeetingTemplates.h"
 
-#include <QVariantMap>
-
 namespace OrvoUI::Sheets {
 
 using Model::AppModel;
@@ -84,16 +82,14 @@ bool EndOfMeetingSheetModel::aiEnabled() const {
 }
 
 void EndOfMeetingSheetModel::refreshTemplates() {
-    QVariantList list;
+    QList<EndOfMeetingEntryFace> list;
     if (const auto model = held()) {
         for (const EOM::Entry& e : EOM::entries(model->store().templates(),
                                                 model->suggestedEndTemplate(), std::nullopt)) {
             const Model::SummaryTemplate& t = e.summaryTemplate;
-            list.append(QVariantMap{{"icon", utf8(std::string(Model::rawValue(t.icon)))},
-                                    {"name", utf8(t.name)},
-                                    {"kind", utf8(t.kind)},
-                                    {"secondLine", utf8(EOM::secondLine(t))},
-                                    {"suggested", e.suggested}});
+            list.append(EndOfMeetingEntryFace(utf8(std::string(Model::rawValue(t.icon))),
+                                              utf8(t.name), utf8(t.kind), utf8(EOM::secondLine(t)),
+                                              e.suggested));
         }
     }
     if (list == templates_) return;

@@ -186,12 +186,11 @@ QString ExportSheetModel::title() const {
     return QStringLiteral("Export \u201C") + qml(shown->title) + QStringLiteral("\u201D");
 }
 
-QVariantList ExportSheetModel::formats() {
-    QVariantList list;
+QList<ExportFormatFace> ExportSheetModel::formats() {
+    QList<ExportFormatFace> list;
     for (const FormatRow& row : formatRows) {
-        list.append(QVariantMap{{QStringLiteral("label"), qml(labelOf(row.format))},
-                                {QStringLiteral("icon"), QString::fromLatin1(row.icon)},
-                                {QStringLiteral("extension"), qml(fileExtension(row.format))}});
+        list.append(ExportFormatFace(qml(labelOf(row.format)), QString::fromLatin1(row.icon),
+                                     qml(fileExtension(row.format))));
     }
     return list;
 }
@@ -202,7 +201,7 @@ int ExportSheetModel::formatIndex() const {
     return 0;
 }
 
-QVariantList ExportSheetModel::optionRows() const {
+QList<ExportOptionFace> ExportSheetModel::optionRows() const {
     static const std::map<std::string_view, const char*> titles = {
         {"summary", "Summary"},
         {"transcript", "Transcript"},
@@ -213,7 +212,7 @@ QVariantList ExportSheetModel::optionRows() const {
         {"paragraphs", "Paragraphs"},
     };
     const bool translationRows = rowOf(format_).translationRows;
-    QVariantList rows;
+    QList<ExportOptionFace> rows;
     for (const OptionField& f : optionFields) {
         const std::string_view name = f.name;
         if ((name == "translations" || name == "paragraphs") && !translationRows) continue;
@@ -227,8 +226,7 @@ QVariantList ExportSheetModel::optionRows() const {
         } else {
             title = QString::fromUtf8(titles.at(name));
         }
-        rows.append(QVariantMap{{QStringLiteral("field"), QString::fromLatin1(f.name)},
-                                {QStringLiteral("title"), title}});
+        rows.append(ExportOptionFace(QString::fromLatin1(f.name), title));
     }
     return rows;
 }

@@ -11,6 +11,7 @@
 #include "OrvoUI/App/Window/RootLayout.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Sheets/EndOfMeeting/EndOfMeetingSheetModel.h"
 
 #include <QColor>
 #include <QFont>
@@ -144,9 +145,11 @@ struct EndSheetRig {
         return shown && shown->kind == SheetKind::Kind::endOfMeeting ? int(shown->step) : 0;
     }
     QString templateName(int index) const {
-        const QVariantList list =
-            sheet->property("sheetModel").value<QObject*>()->property("templates").toList();
-        return index < list.size() ? list[index].toMap().value("name").toString() : QString();
+        const auto list = sheet->property("sheetModel")
+                              .value<QObject*>()
+                              ->property("templates")
+                              .value<QList<EndOfMeetingEntryFace>>();
+        return index < list.size() ? list[index].name() : QString();
     }
     QQuickItem* entry(const char* name) const {
         return item(QStringLiteral("endOfMeeting.template.") + QString::fromUtf8(name));

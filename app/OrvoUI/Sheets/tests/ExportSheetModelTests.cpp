@@ -57,9 +57,9 @@ class RecordingSaveDialog : public SaveDialog {
 
 // Index of each format in the sheet's order.
 int exportFormatIndex(ExportFormat format) {
-    const QVariantList formats = ExportSheetModel::formats();
+    const QList<ExportFormatFace> formats = ExportSheetModel::formats();
     for (int i = 0; i < formats.size(); ++i)
-        if (formats[i].toMap()[QStringLiteral("label")].toString() ==
+        if (formats[i].label() ==
             QString::fromUtf8(std::string(platform::rawValue(format)).c_str()))
             return i;
     return -1;
@@ -67,8 +67,7 @@ int exportFormatIndex(ExportFormat format) {
 
 QStringList exportRowTitles(const ExportSheetModel& sheet) {
     QStringList titles;
-    for (const QVariant& row : sheet.optionRows())
-        titles.append(row.toMap()[QStringLiteral("title")].toString());
+    for (const ExportOptionFace& row : sheet.optionRows()) titles.append(row.title());
     return titles;
 }
 

@@ -7,6 +7,7 @@
 
 #include "SheetRig.h"
 
+#include "OrvoUI/App/Drafts/GlossaryImportDraft.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/SheetKind.h"
@@ -126,11 +127,11 @@ TEST(GlossaryImportSheet, TheTextIsPlannedOncePerTurnAndLongTextsAfterAPause) {
     rig.setText(longText + "More\n");
     rig.testing.executor.advance(0.1);
     rig.harness.settle();
-    EXPECT_EQ(rig.get("counts").toMap()["duplicateCount"].toLongLong(), 0);
+    EXPECT_EQ(rig.get("counts").value<App::GlossaryImportCounts>().duplicateCount(), 0);
     rig.testing.executor.advance(0.06);
     rig.harness.settle();
     EXPECT_EQ(rig.get("applyTitle").toString(), "Import 2 terms");  // one new, one repeated 14000×
-    EXPECT_EQ(rig.get("counts").toMap()["duplicateCount"].toLongLong(), 13999);
+    EXPECT_EQ(rig.get("counts").value<App::GlossaryImportCounts>().duplicateCount(), 13999);
 
     rig.setText(" \n ");
     rig.turn();

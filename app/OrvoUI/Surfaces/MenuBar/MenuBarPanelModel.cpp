@@ -7,8 +7,6 @@
 #include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Surfaces/SurfaceWindows.h"
 
-#include <QVariantMap>
-
 namespace OrvoUI::Surfaces {
 
 namespace {
@@ -100,13 +98,9 @@ void MenuBarPanelModel::refresh() {
     emit changed();
 }
 
-QVariantList MenuBarPanelModel::recent() const {
-    QVariantList rows;
-    for (const auto& row : content_.recent)
-        rows.append(
-            QVariantMap{{QStringLiteral("id"), QString::fromStdString(row.id)},
-                        {QStringLiteral("title"), QString::fromStdString(row.title)},
-                        {QStringLiteral("duration"), QString::fromStdString(row.duration)}});
+QList<RecentMeetingFace> MenuBarPanelModel::recent() const {
+    QList<RecentMeetingFace> rows;
+    for (const auto& row : content_.recent) rows.append(RecentMeetingFace(row));
     return rows;
 }
 

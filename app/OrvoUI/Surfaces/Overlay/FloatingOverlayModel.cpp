@@ -9,8 +9,6 @@
 #include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Surfaces/SurfaceWindows.h"
 
-#include <QVariantMap>
-
 namespace OrvoUI::Surfaces {
 
 namespace {
@@ -19,10 +17,6 @@ using Model::AppModel;
 using Model::CatchUpPrompt;
 using Model::LiveState;
 using Model::OverlayMode;
-
-QString text(const std::string& value) {
-    return QString::fromStdString(value);
-}
 
 QString iconName(Model::Icon icon) {
     return QString::fromUtf8(std::string(Model::rawValue(icon)));
@@ -153,18 +147,9 @@ QString FloatingOverlayModel::state() const {
     return {};
 }
 
-QVariantList FloatingOverlayModel::lines() const {
-    QVariantList rows;
-    for (const auto& row : content_.lines)
-        rows.append(QVariantMap{{QStringLiteral("id"), text(row.id)},
-                                {QStringLiteral("name"), text(row.name)},
-                                {QStringLiteral("initials"), text(row.initials)},
-                                {QStringLiteral("slot"), static_cast<int>(row.slot)},
-                                {QStringLiteral("text"), text(row.text)},
-                                // Escaped for the row's one StyledText.
-                                {QStringLiteral("nameMarkup"), text(row.name).toHtmlEscaped()},
-                                {QStringLiteral("textMarkup"), text(row.text).toHtmlEscaped()},
-                                {QStringLiteral("dim"), row.dim}});
+QList<OverlayLineFace> FloatingOverlayModel::lines() const {
+    QList<OverlayLineFace> rows;
+    for (const auto& row : content_.lines) rows.append(OverlayLineFace(row));
     return rows;
 }
 
@@ -195,11 +180,9 @@ QString FloatingOverlayModel::cardState() const {
     return {};
 }
 
-QVariantList FloatingOverlayModel::citations() const {
-    QVariantList chips;
-    for (const auto& cite : content_.citations)
-        chips.append(QVariantMap{{QStringLiteral("lineID"), text(cite.lineID)},
-                                 {QStringLiteral("time"), text(cite.time)}});
+QList<OverlayCitationFace> FloatingOverlayModel::citations() const {
+    QList<OverlayCitationFace> chips;
+    for (const auto& cite : content_.citations) chips.append(OverlayCitationFace(cite));
     return chips;
 }
 

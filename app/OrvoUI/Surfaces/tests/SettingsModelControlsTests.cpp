@@ -90,9 +90,9 @@ TEST(SettingsModelControls, TheEngineOffersWhatItsStateAllowsAndRunsWhatWasShown
         SCOPED_TRACE(c.name);
         rig.testing.model->translationEngine.set(c.state);
         const auto face = rig.controls.translationEngine();
-        EXPECT_EQ(face.value("action").toString(), c.action);
-        EXPECT_EQ(face.value("buttonID").toString(), c.buttonID);
-        EXPECT_EQ(face.value("badge").toString(), QString::fromStdString(c.state.label()));
+        EXPECT_EQ(face.action(), c.action);
+        EXPECT_EQ(face.buttonID(), c.buttonID);
+        EXPECT_EQ(face.badge(), QString::fromStdString(c.state.label()));
     }
 
     int loads = 0;
@@ -195,10 +195,10 @@ TEST(SettingsModelControls, TheBudgetSliderStandsOnItsStops) {
         EXPECT_EQ(rig.testing.model->modelResidency.get().budget, c.budget);
     }
     rig.controls.setBudgetPosition(0);
-    EXPECT_EQ(rig.controls.modelBudget().value("position").toInt(), 0);
+    EXPECT_EQ(rig.controls.modelBudget().position(), 0);
     rig.controls.setBudgetPosition(6);
-    EXPECT_EQ(rig.controls.modelBudget().value("position").toInt(), 6);
-    EXPECT_EQ(rig.controls.modelBudget().value("label").toString(), "No limit");
+    EXPECT_EQ(rig.controls.modelBudget().position(), 6);
+    EXPECT_EQ(rig.controls.modelBudget().label(), "No limit");
 
     // The arrows move one stop, and the text follows.
     rig.controls.setBudgetPosition(0);
@@ -215,12 +215,12 @@ TEST(SettingsModelControls, TheBudgetSliderStandsOnItsStops) {
     ASSERT_TRUE(value);
     EXPECT_EQ(value->property("text").toString(), "2 GB");
     // With 2 GB translation waits for the recording: the line warns.
-    EXPECT_TRUE(rig.controls.translationPlan().value("warning").toBool());
+    EXPECT_TRUE(rig.controls.translationPlan().warning());
     rig.harness.key(Qt::Key_Left);
     rig.harness.key(Qt::Key_Left);
     rig.settle();
     EXPECT_EQ(rig.testing.model->modelResidency.get().budget, ModelMemoryBudget::automatic);
-    EXPECT_FALSE(rig.controls.translationPlan().value("warning").toBool());
+    EXPECT_FALSE(rig.controls.translationPlan().warning());
 }
 
 TEST(SettingsPickers, TheTargetPickerChecksOneRowAndClosesOnAnyChoice) {
@@ -232,12 +232,12 @@ TEST(SettingsPickers, TheTargetPickerChecksOneRowAndClosesOnAnyChoice) {
     EXPECT_EQ(picker->property("selectionLabel").toString(),
               QString::fromStdString(std::string(Model::label(current))));
 
-    const auto choices = rig.controls.translationDestination().value("choices").toList();
+    const auto choices = rig.controls.translationDestination().choices();
     ASSERT_GE(choices.size(), 2);
     int checked = 0;
     int selectedAt = -1;
     for (int i = 0; i < choices.size(); ++i) {
-        if (choices[i].toMap().value("selected").toBool()) {
+        if (choices[i].selected()) {
             ++checked;
             selectedAt = i;
         }
@@ -250,7 +250,7 @@ TEST(SettingsPickers, TheTargetPickerChecksOneRowAndClosesOnAnyChoice) {
     rig.settle();
     ASSERT_TRUE(picker->property("showing").toBool());
     SettingsTesting::keepPicture(rig.harness.grab(), "settings-translation-target-open");
-    const QString selectedLabel = choices[selectedAt].toMap().value("label").toString();
+    const QString selectedLabel = choices[selectedAt].label();
     auto* selectedRow = rig.find([&](QQuickItem* item) {
         return item->inherits("QQuickAbstractButton") && item->property("title") == selectedLabel;
     });
@@ -261,7 +261,7 @@ TEST(SettingsPickers, TheTargetPickerChecksOneRowAndClosesOnAnyChoice) {
     EXPECT_EQ(rig.testing.model->translationDestination.get(), current);
 
     const int other = selectedAt == 0 ? 1 : 0;
-    const QString otherLabel = choices[other].toMap().value("label").toString();
+    const QString otherLabel = choices[other].label();
     rig.harness.click(picker);
     rig.settle();
     auto* otherRow = rig.find([&](QQuickItem* item) {
@@ -333,16 +333,15 @@ TEST(SettingsPickers, NotesShowFiftyCountTheRestAndComeBackOnUndo) {
         for (int n = 0; n < c.notes; ++n)
             rig.testing.store->saveKnowledge(settingsNote(n, "gone"), "typed");
         const auto notes = rig.controls.knowledgeNotes();
-        EXPECT_EQ(notes.value("rows").toList().size(), c.rows);
-        EXPECT_EQ(notes.value("more").toString(), c.more);
+        EXPECT_EQ(notes.rows().size(), c.rows);
+        EXPECT_EQ(notes.more(), c.more);
         rig.open("ai");
         EXPECT_EQ(rig.named("note.row.empty") != nullptr, c.notes == 0);
         if (c.notes > 0) {
             // Newest first; a meeting the library does not hold reads "Meeting".
-            const auto first = notes.value("rows").toList().front().toMap();
-            EXPECT_EQ(first.value("id").toString(),
-                      QString::fromStdString("n" + std::to_string(c.notes - 1)));
-            EXPECT_EQ(first.value("meeting").toString(), "Meeting");
+            const auto first = notes.rows().front();
+            EXPECT_EQ(first.id(), QString::fromStdString("n" + std::to_string(c.notes - 1)));
+            EXPECT_EQ(first.meeting(), "Meeting");
         }
     }
 
@@ -376,11 +375,11 @@ TEST(SettingsRowControls, StatusTonesAndTheirPartsNames) {
           Case{0, "radio_button_unchecked", "t2"}, Case{7, "radio_button_unchecked", "t2"}}) {
         SCOPED_TRACE(c.tone);
         const auto face = rig.controls.statusTone(c.tone);
-        EXPECT_EQ(face.value("icon").toString(), c.icon);
-        EXPECT_EQ(face.value("ink").toString(), c.ink);
+        EXPECT_EQ(face.icon(), c.icon);
+        EXPECT_EQ(face.ink(), c.ink);
     }
-    EXPECT_EQ(rig.controls.statusIDs("").value("status").toString(), "");
-    EXPECT_EQ(rig.controls.statusIDs("").value("button").toString(), "");
+    EXPECT_EQ(rig.controls.statusIDs("").status(), "");
+    EXPECT_EQ(rig.controls.statusIDs("").button(), "");
 
     rig.testing.account->setAccountState(Model::AccountState::signedOut());
     rig.open("ai");
@@ -425,8 +424,8 @@ TEST(SettingsRowControls, PicturesUnderRowsDrawWithoutAModel) {
     SettingsRowControls controls;
     const auto bars = controls.usageBars();
     ASSERT_EQ(bars.size(), 31);
-    EXPECT_EQ(bars[6].toMap().value("tooltip").toString(), "Oct 7");
-    EXPECT_EQ(bars[7].toMap().value("ink").toString(), "fill");
+    EXPECT_EQ(bars[6].tooltip(), "Oct 7");
+    EXPECT_EQ(bars[7].ink(), "fill");
     EXPECT_EQ(controls.usageCaption(), "6.7M of 10M tokens this week");
     EXPECT_EQ(controls.swatches().size(), 6);
     SettingsTesting::keepPicture(harness.grab(), "settings-below-pictures");
@@ -511,7 +510,7 @@ TEST(SettingsModelControls, TheThreadsMenuChoosesAutomaticOrACount) {
     ASSERT_TRUE(accessible);
     EXPECT_EQ(accessible->text(QAccessible::Name), "Threads for models");
     EXPECT_EQ(accessible->text(QAccessible::Description), "Automatic");
-    EXPECT_EQ(rig.controls.modelThreadsMenu().value("items").toList().size(), 7);
+    EXPECT_EQ(rig.controls.modelThreadsMenu().items().size(), 7);
     rig.harness.key(Qt::Key_Return);
     rig.settle();
     rig.harness.key(Qt::Key_Down);
