@@ -38,6 +38,11 @@
 #include "OrvoEngine/EngineModule.h"
 #include "OrvoStore/SQLite/StoreError.h"
 #include "OrvoStore/SampleDataImporter.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
 #include "OrvoUI/Model/SampleAccountService.h"
 #include "OrvoUI/Model/SampleAgent.h"
@@ -619,7 +624,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                             .physicalCores = cores,
                             .makeComposition = soundServerComposition,
                             .redactor = &OrvoBackend::Adapters::TranscriptPayload::redact});
-    if (persistent) model->announceRecoveredRecordings(persistent->recoveredMeetingIDs());
+    if (persistent) model->toasts().announceRecoveredRecordings(persistent->recoveredMeetingIDs());
 
     // 13, 15. The agent.
     auto kept = std::make_shared<KeptAlive>();
@@ -675,7 +680,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         model->modelsRequired.set(false);
     }
     model->noService = standalone;
-    if (options.summaryView) model->summaryViewMode.set(*options.summaryView);
+    if (options.summaryView) model->summaries().summaryViewMode.set(*options.summaryView);
 
     // 18, 20. The model is there for the hooks.
     modelRef->model = model;
@@ -702,13 +707,13 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     // 22. Presets: sample data shows an answered question and a search.
     model->askHasAnswer.set(!persistent);
     if (persistent) {
-        model->searchQuery.set(std::string());
-        model->playingLineID.set(std::nullopt);
-        model->playPosition.set(0);
+        model->navigation().searchQuery.set(std::string());
+        model->playback().playingLineID.set(std::nullopt);
+        model->playback().playPosition.set(0);
     } else {
-        model->searchQuery.set(std::string(SampleData::searchQuery));
-        model->playingLineID.set(std::string(AppModel::samplePlayingLineID));
-        model->playPosition.set(AppModel::samplePlayPosition);
+        model->navigation().searchQuery.set(std::string(SampleData::searchQuery));
+        model->playback().playingLineID.set(std::string(AppModelPlayback::samplePlayingLineID));
+        model->playback().playPosition.set(AppModelPlayback::samplePlayPosition);
     }
 
     // 23. New meetings' AI.
@@ -928,7 +933,8 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                             model->transcriptProgress.set(progress);
                     },
                     [modelRef](const std::string& message) {
-                        if (const auto model = modelRef->get()) model->showFailureToast(message);
+                        if (const auto model = modelRef->get())
+                            model->toasts().showFailureToast(message);
                     });
             });
 
@@ -936,8 +942,8 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     later([modelRef] {
         if (const auto target = modelRef->get()) target->device().refresh();
     });
-    if (library.temporary) model->showToast(std::string(temporaryLibraryToast));
-    if (library.bothFailed) model->showToast(std::string(sampleFallbackToast));
+    if (library.temporary) model->toasts().showToast(std::string(temporaryLibraryToast));
+    if (library.bothFailed) model->toasts().showToast(std::string(sampleFallbackToast));
 
     // 32. Runs that start empty may fill the library with the demo meetings.
     if (persistent && (options.uiTesting || options.realE2E)) {
@@ -954,10 +960,10 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
 
     // 33. The panels keep the widths the user gave them.
     if (!options.uiTesting) {
-        if (auto widths = settings->numberMap(AppModel::panelWidthsKey))
-            model->panelWidths.set(std::move(*widths));
+        if (auto widths = settings->numberMap(AppModelLayout::panelWidthsKey))
+            model->layout().panelWidths.set(std::move(*widths));
         model->hooks.onPanelWidthsChange = [settings](const std::map<std::string, double>& widths) {
-            settings->setNumberMap(AppModel::panelWidthsKey, widths);
+            settings->setNumberMap(AppModelLayout::panelWidthsKey, widths);
         };
     }
 

@@ -2,6 +2,7 @@
 
 #include "Error/Error.h"
 #include "Log/Log.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 
 #include <algorithm>
 #include <chrono>
@@ -168,7 +169,7 @@ QCoro::Task<void> AppLifecycle::quit(AppLifecycle* self) {
     auto saved = std::make_shared<std::stop_source>();
     bool saving = false;
     if (const auto model = self->model_.lock()) {
-        model->flushToast();
+        model->toasts().flushToast();
         // A running recording keeps its lines and readable audio files; a
         // session that does not answer in time is left to the next launch's
         // recovery as it stands.

@@ -6,6 +6,8 @@
 #include "OrvoUI/App/Window/RootLayout.h"
 #include "OrvoUI/DesignSystem/BrandImages.h"
 #include "OrvoUI/DesignSystem/Environment.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/SampleMeetingStore.h"
 #include "OrvoUI/Surfaces/Overlay/OverlayAnchorView.h"
 
@@ -279,10 +281,10 @@ void AppShell::showUIScale(OrvoUI::DesignSystem::Environment& environment) {
         if (!held || !target) return;
         // Restored settings can hold anything; the views stay within the
         // scale's bounds.
-        const double scale = held->uiScale.get();
+        const double scale = held->layout().uiScale.get();
         auto overrides = target->overrides();
-        overrides.uiScale = std::isfinite(scale) ? std::clamp(scale, AppModel::uiScaleMinimum,
-                                                              AppModel::uiScaleMaximum)
+        overrides.uiScale = std::isfinite(scale) ? std::clamp(scale, AppModelLayout::uiScaleMinimum,
+                                                              AppModelLayout::uiScaleMaximum)
                                                  : 1.0;
         target->setOverrides(overrides);
     };
@@ -437,7 +439,8 @@ void AppShell::mainWindowClosing() {
         } else {
             // Without a tray the overlay is what is left of the app.
             recordingWithoutWindow_ = true;
-            if (!model_->overlay.get()) model_->overlay.set(OverlayMode::standard);
+            if (!model_->navigation().overlay.get())
+                model_->navigation().overlay.set(OverlayMode::standard);
         }
         return;
     }
@@ -486,7 +489,7 @@ QQuickWindow* AppShell::createWindow(const char* file, QQmlComponent* content) {
 }
 
 void AppShell::overlayChanged() {
-    const auto mode = model_->overlay.get();
+    const auto mode = model_->navigation().overlay.get();
     if (!mode) {
         closeOverlay();
         return;

@@ -11,6 +11,7 @@
 #include "Error/ExceptionTypeName.h"
 #include "Log/Log.h"
 #include "OrvoBackend/Adapters/SummaryAssistantAdapter.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 
 #include <filesystem>
 #include <string>
@@ -188,7 +189,8 @@ QCoro::Task<void> importTask(SpeechSourceSetup setup, std::string folder) {
     } catch (const std::exception& error) {
         publishSources(setup.modelRef, done);
         if (const auto model = setup.modelRef->get())
-            model->showToast("Couldn\u2019t use the models in that folder: " + sentenceOf(error));
+            model->toasts().showToast("Couldn\u2019t use the models in that folder: " +
+                                      sentenceOf(error));
         co_return;
     }
     const bool installed = std::any_of(done.items.begin(), done.items.end(), [](const auto& item) {

@@ -5,6 +5,9 @@
 
 #include "Log/Log.h"
 #include "OrvoCapture/LinuxDeviceStatus.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AudioRetention.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
 #include "OrvoUI/Model/ModelResidency.h"
@@ -48,12 +51,13 @@ E rawValueOr(const Settings& settings, std::string_view key, E fallback) {
 }
 
 // A Boolean under its own key, read as such and written back as such.
-Row booleanRow(Observed<AppModel, bool> AppModel::*field,
-               std::function<void(bool)> AppModelHooks::*hook, std::string_view key, bool fallback,
-               std::optional<bool> uiValue) {
+// `field` gives the model's field: a member pointer or a function of the model.
+template <class Field>
+Row booleanRow(Field field, std::function<void(bool)> AppModelHooks::*hook, std::string_view key,
+               bool fallback, std::optional<bool> uiValue) {
     return {[=](AppModel& model, Settings& settings, bool ui) {
                 if (ui && !uiValue) return;
-                (model.*field).set(ui ? *uiValue : booleanOr(settings, key, fallback));
+                std::invoke(field, model).set(ui ? *uiValue : booleanOr(settings, key, fallback));
             },
             [=](AppModel& model, const std::shared_ptr<Settings>& settings) {
                 model.hooks.*hook = [settings, key](bool on) { settings->setBoolean(key, on); };
@@ -125,34 +129,40 @@ std::vector<Row> captureRows() {
 // Rows 15 to 20: the layout, read and kept outside UI tests only.
 std::vector<Row> layoutRows() {
     return {
-        booleanRow(&AppModel::workspaceExpanded, &AppModelHooks::onWorkspaceExpandedChange,
-                   AppModel::workspaceExpandedKey, true, std::nullopt),
+        booleanRow(
+            [](AppModel & model) -> auto& { return model.navigation().workspaceExpanded; },
+            &AppModelHooks::onWorkspaceExpandedChange, AppModelNavigation::workspaceExpandedKey,
+            true, std::nullopt),
         {[](AppModel& model, Settings& settings, bool) {
-             model.summaryViewMode.set(settings.string(AppModel::summaryViewModeKey) == "document"
-                                           ? SummaryViewMode::document
-                                           : SummaryViewMode::overview);
+             model.summaries().summaryViewMode.set(
+                 settings.string(AppModelSummaries::summaryViewModeKey) == "document"
+                     ? SummaryViewMode::document
+                     : SummaryViewMode::overview);
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
              model.hooks.onSummaryViewModeChange = [settings](SummaryViewMode mode) {
-                 settings->setString(AppModel::summaryViewModeKey, platform::rawValue(mode));
+                 settings->setString(AppModelSummaries::summaryViewModeKey,
+                                     platform::rawValue(mode));
              };
          }},
         {[](AppModel& model, Settings& settings, bool) {
-             model.webSummaryLayout.set(
-                 rawValueOr(settings, AppModel::webSummaryLayoutKey, WebSummaryLayout::report));
+             model.summaries().webSummaryLayout.set(rawValueOr(
+                 settings, AppModelSummaries::webSummaryLayoutKey, WebSummaryLayout::report));
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
              model.hooks.onWebSummaryLayoutChange = [settings](WebSummaryLayout layout) {
-                 settings->setString(AppModel::webSummaryLayoutKey, platform::rawValue(layout));
+                 settings->setString(AppModelSummaries::webSummaryLayoutKey,
+                                     platform::rawValue(layout));
              };
          }},
         {[](AppModel& model, Settings& settings, bool) {
-             model.meetingsLayout.set(
-                 storedMeetingsLayout(settings.string(AppModel::meetingsLayoutKey)));
+             model.navigation().meetingsLayout.set(
+                 storedMeetingsLayout(settings.string(AppModelNavigation::meetingsLayoutKey)));
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
              model.hooks.onMeetingsLayoutChange = [settings](MeetingsLayout layout) {
-                 settings->setString(AppModel::meetingsLayoutKey, platform::rawValue(layout));
+                 settings->setString(AppModelNavigation::meetingsLayoutKey,
+                                     platform::rawValue(layout));
              };
          }},
         {[](AppModel& model, Settings& settings, bool) {
@@ -164,12 +174,12 @@ std::vector<Row> layoutRows() {
              };
          }},
         {[](AppModel& model, Settings& settings, bool) {
-             const double scale = settings.number(AppModel::uiScaleKey).value_or(0);
-             model.uiScale.set(scale > 0 ? scale : 1.0);
+             const double scale = settings.number(AppModelLayout::uiScaleKey).value_or(0);
+             model.layout().uiScale.set(scale > 0 ? scale : 1.0);
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
              model.hooks.onUIScaleChange = [settings](double scale) {
-                 settings->setNumber(AppModel::uiScaleKey, scale);
+                 settings->setNumber(AppModelLayout::uiScaleKey, scale);
              };
          }},
     };
@@ -250,9 +260,10 @@ void applyCapturePreferences(AppModel& model, std::shared_ptr<Settings> settings
     const Row paragraphs =
         booleanRow(&AppModel::groupTranscriptParagraphs, &AppModelHooks::onGroupParagraphsChange,
                    AppModel::groupParagraphsKey, true, true);
-    const Row citations =
-        booleanRow(&AppModel::showWebCitations, &AppModelHooks::onShowWebCitationsChange,
-                   AppModel::showWebCitationsKey, false, false);
+    const Row citations = booleanRow(
+        [](AppModel & model) -> auto& { return model.summaries().showWebCitations; },
+        &AppModelHooks::onShowWebCitationsChange, AppModelSummaries::showWebCitationsKey, false,
+        false);
     paragraphs.load(model, stored, uiTesting);
     citations.load(model, stored, uiTesting);
     loadTranslationPreferences(model, stored, uiTesting);

@@ -17,6 +17,8 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Lists/MeetingsListModel.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -83,7 +85,7 @@ MeetingsLayout layoutOf(const benchmark::State& state) {
 void FirstBuild(benchmark::State& state) {
     AppModelTesting testing;
     fillLibrary(testing, libraryMeetings);
-    testing.model->meetingsLayout.set(layoutOf(state));
+    testing.model->navigation().meetingsLayout.set(layoutOf(state));
     AppBridge bridge(testing.model);
     double teardown = 0;
     int rounds = 0;
@@ -123,7 +125,7 @@ OrvoUI::Model::Meeting newMeeting(int n) {
 void OneChange(benchmark::State& state, const char* what) {
     AppModelTesting testing;
     fillLibrary(testing, libraryMeetings);
-    testing.model->meetingsLayout.set(layoutOf(state));
+    testing.model->navigation().meetingsLayout.set(layoutOf(state));
     AppBridge bridge(testing.model);
     MeetingsList list;
     list.setWidth(1300);
@@ -161,7 +163,7 @@ void OneChange(benchmark::State& state, const char* what) {
         // The change's own items: the undo that puts a deleted meeting back
         // for the next round is not part of it.
         items += touched.rows;
-        if (kind == "delete") testing.model->dismissToast(true);
+        if (kind == "delete") testing.model->toasts().dismissToast(true);
         testing.executor.runQueued();
         ++changes;
         ++n;
@@ -282,7 +284,7 @@ void OneStoredChange(benchmark::State& state, const char* what) {
     auto facade = std::make_shared<OrvoStore::UI::PersistentMeetingStore>(
         library.store, orvo_bench::mainExecutor(), true, [] { return 1'700'000'000.0; });
     auto model = orvo_bench::benchAppModel(OrvoUI::Model::Screen{}, facade);
-    model->meetingsLayout.set(layoutOf(state));
+    model->navigation().meetingsLayout.set(layoutOf(state));
     {
         WideList screen(model, *facade);
         ListRowsTouched touched(*screen.list.items());
@@ -354,7 +356,7 @@ void RestPages(benchmark::State& state) {
             OrvoStore::UI::MeetingPaging{
                 .later = [&](std::function<void()> work) { later = std::move(work); }});
         auto model = orvo_bench::benchAppModel(OrvoUI::Model::Screen{}, facade);
-        model->meetingsLayout.set(layoutOf(state));
+        model->navigation().meetingsLayout.set(layoutOf(state));
         {
             WideList screen(model, *facade);
             const auto first = facade->meetings().size();
@@ -403,7 +405,7 @@ double medianOf(std::vector<double> values) {
 void FlickFrames(benchmark::State& state) {
     AppModelTesting testing;
     fillLibrary(testing, libraryMeetings);
-    testing.model->meetingsLayout.set(layoutOf(state));
+    testing.model->navigation().meetingsLayout.set(layoutOf(state));
     AppBridge bridge(testing.model);
     OrvoUI::Testing::QmlHarness harness;
     AppBridge::install(harness.engine(), bridge);
@@ -459,7 +461,7 @@ BENCHMARK(FlickFrames)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterati
 void ScreenFirstBuild(benchmark::State& state) {
     AppModelTesting testing;
     fillLibrary(testing, libraryMeetings);
-    testing.model->meetingsLayout.set(layoutOf(state));
+    testing.model->navigation().meetingsLayout.set(layoutOf(state));
     AppBridge bridge(testing.model);
     std::vector<double> create;
     std::vector<double> settle;
@@ -521,7 +523,7 @@ void HeapBesideEmpty(benchmark::State& state) {
         for (const int meetings : {0, libraryMeetings}) {
             AppModelTesting testing;
             fillLibrary(testing, meetings);
-            testing.model->meetingsLayout.set(layoutOf(state));
+            testing.model->navigation().meetingsLayout.set(layoutOf(state));
             AppBridge bridge(testing.model);
             const std::size_t before = mallinfo2().uordblks;
             auto list = std::make_unique<MeetingsList>();

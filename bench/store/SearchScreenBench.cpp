@@ -11,6 +11,7 @@
 
 #include "OrvoStore/UI/PersistentMeetingStore.h"
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Screens/Search/SearchScreenModel.h"
 
 #include <cstddef>
@@ -78,7 +79,7 @@ void KeystrokeThroughTheScreen(benchmark::State& state) {
     SearchBench& s = searchScreen();
     const std::string& query = next(at);
     orvo_bench::timed(state, [&] {
-        s.model->searchQuery.set(query);
+        s.model->navigation().searchQuery.set(query);
         s.screen.searchNow();
         benchmark::DoNotOptimize(s.screen.resultCount());
     });

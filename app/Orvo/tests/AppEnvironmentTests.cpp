@@ -25,6 +25,12 @@
 #include "OrvoEngine/Module/LibtorchEngine.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "OrvoStore/SQLite/StoreError.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelOnboarding.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/OnboardingController.h"
 #include "OrvoUI/Model/SampleAccountService.h"
@@ -376,7 +382,7 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             EXPECT_TRUE(startsWithAny(appLines(logs, platform::LogLevel::info),
                                       "data mode: " + c.dataMode));
             const auto screen = onboarded ? Screen::Kind::home : c.freshScreen;
-            EXPECT_EQ(model->screen.get().kind, screen);
+            EXPECT_EQ(model->navigation().screen.get().kind, screen);
             EXPECT_EQ(model->requiresAccount.get(), c.requiresAccount);
             EXPECT_EQ(model->modelsRequired.get(), c.modelsRequired);
             // A finished speech setup is kept by every run with a service
@@ -392,20 +398,22 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
                 EXPECT_EQ(settings->boolean("OrvoSpeechSetupDone"), true);
             }
             EXPECT_EQ(model->askHasAnswer.get(), c.store == StoreKind::sample);
-            EXPECT_EQ(model->searchQuery.get(), c.store == StoreKind::sample ? "e-KYC" : "");
+            EXPECT_EQ(model->navigation().searchQuery.get(),
+                      c.store == StoreKind::sample ? "e-KYC" : "");
             // Sample data opens with a line playing; a library with none.
-            EXPECT_EQ(model->playingLineID.get(), c.store == StoreKind::sample
-                                                      ? std::optional<std::string>("l8")
-                                                      : std::nullopt);
-            EXPECT_EQ(model->playPosition.get(), c.store == StoreKind::sample ? 0.245 : 0.0);
-            EXPECT_EQ(model->summaryViewMode.get(), c.summaryView);
+            EXPECT_EQ(model->playback().playingLineID.get(), c.store == StoreKind::sample
+                                                                 ? std::optional<std::string>("l8")
+                                                                 : std::nullopt);
+            EXPECT_EQ(model->playback().playPosition.get(),
+                      c.store == StoreKind::sample ? 0.245 : 0.0);
+            EXPECT_EQ(model->summaries().summaryViewMode.get(), c.summaryView);
             EXPECT_EQ(static_cast<bool>(model->hooks.loadSampleMeetings), c.sampleLoader);
             EXPECT_EQ(static_cast<bool>(model->hooks.pictureReader), c.backend);
             EXPECT_EQ(static_cast<bool>(model->hooks.summaryAssistant),
                       c.backend || c.environment.contains("ORVO_UITEST"));
             // UI tests start from the default widths and keep none.
             const bool uiTest = c.environment.contains("ORVO_UITEST");
-            EXPECT_EQ(model->panelWidths.get(),
+            EXPECT_EQ(model->layout().panelWidths.get(),
                       (onboarded && !uiTest ? widths : std::map<std::string, double>{}));
             EXPECT_EQ(static_cast<bool>(model->hooks.onPanelWidthsChange), !uiTest);
             // So does the sidebar's outline; a change is written at once.
@@ -415,15 +423,15 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
                       uiTest ? std::nullopt : std::optional(std::vector<std::string>{"f9"}));
             // The meetings layout as stored; one the app does not know is the
             // list. Each change is stored, outside UI tests.
-            EXPECT_EQ(model->meetingsLayout.get(),
+            EXPECT_EQ(model->navigation().meetingsLayout.get(),
                       onboarded && !uiTest ? MeetingsLayout::cards : MeetingsLayout::list);
-            model->meetingsLayout.set(MeetingsLayout::compact);
+            model->navigation().meetingsLayout.set(MeetingsLayout::compact);
             EXPECT_EQ(settings->string("OrvoMeetingsLayout"),
                       uiTest ? (onboarded ? "cards" : "bogus") : "compact");
             EXPECT_EQ(model->newMeetingsAIOn.get(), standalone  ? false
                                                     : c.capture ? onboarded
                                                                 : model->live().aiEnabled());
-            EXPECT_EQ(model->toast(),
+            EXPECT_EQ(model->toasts().toast(),
                       c.toast ? std::optional(std::string(*c.toast)) : std::nullopt);
             const auto errors = appLines(logs, platform::LogLevel::error);
             EXPECT_EQ(errors.size(), c.errorLines.size());
@@ -515,7 +523,7 @@ TEST(AppEnvironment, ABuildNamingNoServiceGatesQueuesAndChecksNothing) {
         EXPECT_FALSE(asksForAnAccount());
         EXPECT_FALSE(model->newMeetingsAIOn.get());
         // The first-run skip offers staying on this computer.
-        model->onboardingStep.set(6);
+        model->onboarding().onboardingStep.set(6);
         const OnboardingController onboarding(model, executor);
         EXPECT_EQ(onboarding.footer().skipLabel, "Skip, stay on this computer");
 
@@ -745,7 +753,7 @@ TEST(AppEnvironment, TheStartScreenIsTheGivenOneElseHomeForTestAndSampleRunsElse
         if (c.onboarded) settings->setBoolean("OrvoOnboardingCompleted", *c.onboarded);
         AppEnvironment environment(executor);
         const auto model = environment.makeModel(c.environment, settings, factories.dependencies());
-        EXPECT_EQ(model->screen.get().kind, c.screen);
+        EXPECT_EQ(model->navigation().screen.get().kind, c.screen);
     }
     // A value that is no Boolean is no finished onboarding.
     OrvoRuntime::ManualMainExecutor executor;
@@ -753,7 +761,10 @@ TEST(AppEnvironment, TheStartScreenIsTheGivenOneElseHomeForTestAndSampleRunsElse
     auto settings = std::make_shared<MemorySettings>();
     settings->setString("OrvoOnboardingCompleted", "yes");
     AppEnvironment environment(executor);
-    EXPECT_EQ(environment.makeModel({}, settings, factories.dependencies())->screen.get().kind,
+    EXPECT_EQ(environment.makeModel({}, settings, factories.dependencies())
+                  ->navigation()
+                  .screen.get()
+                  .kind,
               Screen::Kind::onboarding);
 }
 
@@ -1014,7 +1025,7 @@ TEST(AppEnvironment, ARunSendsNothingPlantedAndLogsWhatItSent) {
     const auto model = environment.makeModel({}, std::make_shared<MemorySettings>(), dependencies);
     EXPECT_TRUE(startsWithAny(appLines(logs, platform::LogLevel::info),
                               "finished 1 interrupted recording(s) from what was saved"));
-    EXPECT_EQ(model->toast(),
+    EXPECT_EQ(model->toasts().toast(),
               "Recovered the recording of Left recording after Orvo closed unexpectedly");
     ASSERT_TRUE(capture);
     ASSERT_TRUE(capture->makeSummarizer());
@@ -1870,7 +1881,7 @@ TEST(AppEnvironment, ARunLoadsTheSettingsAndCleansTheAppsOwnDataFolder) {
     const auto model =
         environment.makeModel({{"ORVO_STORE_ROOT", (factories.folder.path() / "custom").string()}},
                               settings, dependencies);
-    EXPECT_DOUBLE_EQ(model->uiScale.get(), 1.2);
+    EXPECT_DOUBLE_EQ(model->layout().uiScale.get(), 1.2);
     EXPECT_EQ(model->audioRetention.get(), AudioRetention::month);
     EXPECT_TRUE(model->hooks.cleanUpAudio);
     EXPECT_TRUE(model->hooks.cleanUpModels);
@@ -1988,7 +1999,7 @@ TEST(AppEnvironment, TheChoicesKeptBetweenRunsComeBackAndEachChangeIsWrittenByIt
     const auto model = environment.makeModel({}, settings, factories.dependencies());
     executor.drain();
 
-    EXPECT_TRUE(model->panelWidths.get().empty()) << "a width that is no number was taken";
+    EXPECT_TRUE(model->layout().panelWidths.get().empty()) << "a width that is no number was taken";
     EXPECT_EQ(model->agent().roots(),
               (std::vector<std::filesystem::path>{"/srv/notes", "/srv/specs"}));
     EXPECT_EQ(model->agent().mode(), AgentApprovalMode::manual);

@@ -4,6 +4,8 @@
 #include "OrvoUI/App/OrvoCommands.h"
 
 #include "OrvoUI/DesignSystem/Environment.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleData.h"
 #include "OrvoUI/Surfaces/Overlay/OverlayPositions.h"
@@ -201,7 +203,7 @@ TEST(AppShell, TheOverlayOpensOnAModeSwitchesContentAndClosesOnNone) {
     rig.harness.settle();
     EXPECT_EQ(rig.shell->overlayWindow(), nullptr);
 
-    rig.testing->overlay.set(OverlayMode::compact);
+    rig.testing->navigation().overlay.set(OverlayMode::compact);
     rig.harness.settle();
     QQuickWindow* overlay = rig.shell->overlayWindow();
     ASSERT_NE(overlay, nullptr);
@@ -220,7 +222,7 @@ TEST(AppShell, TheOverlayOpensOnAModeSwitchesContentAndClosesOnNone) {
     EXPECT_FALSE(overlay->mask().isEmpty());
     EXPECT_FALSE(overlay->mask().contains(QPoint(0, 0)));
 
-    rig.testing->overlay.set(OverlayMode::ask);
+    rig.testing->navigation().overlay.set(OverlayMode::ask);
     rig.harness.settle();
     EXPECT_EQ(rig.shell->overlayWindow(), overlay);
     EXPECT_EQ(rig.overlayText(), "ask");
@@ -229,10 +231,10 @@ TEST(AppShell, TheOverlayOpensOnAModeSwitchesContentAndClosesOnNone) {
     overlay->setPosition(area.topLeft() + QPoint(40, 50));
     rig.harness.settle();
     rig.testing.executor.advance(1);
-    rig.testing->overlay.set(std::nullopt);
+    rig.testing->navigation().overlay.set(std::nullopt);
     rig.harness.settle();
     EXPECT_EQ(rig.shell->overlayWindow(), nullptr);
-    rig.testing->overlay.set(OverlayMode::standard);
+    rig.testing->navigation().overlay.set(OverlayMode::standard);
     rig.harness.settle();
     ASSERT_NE(rig.shell->overlayWindow(), nullptr);
     EXPECT_EQ(rig.shell->overlayWindow()->position(), area.topLeft() + QPoint(40, 50));
@@ -258,7 +260,7 @@ TEST(AppShell, TheOverlayDragsByItsBackgroundAndKeepsItsPlacePerScreen) {
     ShellRig rig;
     rig.shell->installSurfaces();
     ASSERT_NE(rig.shell->openMainWindow(), nullptr);
-    rig.testing->overlay.set(OverlayMode::standard);
+    rig.testing->navigation().overlay.set(OverlayMode::standard);
     rig.harness.settle();
     QQuickWindow* overlay = rig.shell->overlayWindow();
     ASSERT_NE(overlay, nullptr);
@@ -286,9 +288,9 @@ TEST(AppShell, TheOverlayDragsByItsBackgroundAndKeepsItsPlacePerScreen) {
     ASSERT_EQ(saved.byDisplay.count(key), 1u) << key;
 
     // Opened again: where it was left on this screen.
-    rig.testing->overlay.set(std::nullopt);
+    rig.testing->navigation().overlay.set(std::nullopt);
     rig.harness.settle();
-    rig.testing->overlay.set(OverlayMode::standard);
+    rig.testing->navigation().overlay.set(OverlayMode::standard);
     rig.harness.settle();
     ASSERT_NE(rig.shell->overlayWindow(), nullptr);
     EXPECT_EQ(rig.shell->overlayWindow()->position(), standard + QPoint(-300, 150));
@@ -302,9 +304,9 @@ TEST(AppShell, TheOverlayDragsByItsBackgroundAndKeepsItsPlacePerScreen) {
     elsewhere.byDisplay[key] =
         Anchor{Anchor::Horizontal::leading, Anchor::Vertical::top, 50000, 12};
     elsewhere.save(*rig.settings);
-    rig.testing->overlay.set(std::nullopt);
+    rig.testing->navigation().overlay.set(std::nullopt);
     rig.harness.settle();
-    rig.testing->overlay.set(OverlayMode::standard);
+    rig.testing->navigation().overlay.set(OverlayMode::standard);
     rig.harness.settle();
     QQuickWindow* reopened = rig.shell->overlayWindow();
     ASSERT_NE(reopened, nullptr);
@@ -314,13 +316,13 @@ TEST(AppShell, TheOverlayDragsByItsBackgroundAndKeepsItsPlacePerScreen) {
 TEST(AppShell, AModeSetBeforeTheShellOpensNothingUntilItChanges) {
     OrvoUI::Testing::QmlHarness harness;
     AppModelTesting testing;
-    testing->overlay.set(OverlayMode::standard);
+    testing->navigation().overlay.set(OverlayMode::standard);
     AppShell::Setup setup;
     AppShell shell(harness.engine(), testing.model, std::move(setup));
     ASSERT_NE(shell.openMainWindow(), nullptr);
     harness.settle();
     EXPECT_EQ(shell.overlayWindow(), nullptr);
-    testing->overlay.set(OverlayMode::compact);
+    testing->navigation().overlay.set(OverlayMode::compact);
     harness.settle();
     EXPECT_NE(shell.overlayWindow(), nullptr);
 }
@@ -385,7 +387,7 @@ TEST(AppShell, EscapeAndEveryItemPutThePanelAway) {
     QCoreApplication::sendEvent(panel, &escape);
     rig.harness.settle();
     EXPECT_FALSE(rig.panelShown());
-    EXPECT_EQ(rig.testing->overlay.get(), std::nullopt);
+    EXPECT_EQ(rig.testing->navigation().overlay.get(), std::nullopt);
 
     rig.clickIcon();
     ASSERT_TRUE(rig.panelShown());
@@ -393,7 +395,7 @@ TEST(AppShell, EscapeAndEveryItemPutThePanelAway) {
     ASSERT_NE(overlay, nullptr);
     QMetaObject::invokeMethod(overlay, "activate");
     rig.harness.settle();
-    EXPECT_EQ(rig.testing->overlay.get(), OverlayMode::standard);
+    EXPECT_EQ(rig.testing->navigation().overlay.get(), OverlayMode::standard);
     EXPECT_FALSE(rig.panelShown());
 }
 
@@ -518,7 +520,7 @@ TEST(AppShell, TheMainWindowShowsTheCommandTableAndItsQuitIsAQuitRequest) {
     ASSERT_NE(overlay, nullptr);
     QMetaObject::invokeMethod(overlay, "triggered");
     rig.harness.settle();
-    EXPECT_EQ(rig.testing->overlay.get(), OverlayMode::standard);
+    EXPECT_EQ(rig.testing->navigation().overlay.get(), OverlayMode::standard);
 }
 
 TEST(AppShell, TheSurfacesShowTheirViewsAndReachTheMainWindowAndTheQuitPath) {
@@ -526,7 +528,7 @@ TEST(AppShell, TheSurfacesShowTheirViewsAndReachTheMainWindowAndTheQuitPath) {
     rig.shell->installSurfaces();
     QQuickWindow* main = rig.shell->openMainWindow();
     ASSERT_NE(main, nullptr);
-    rig.testing->overlay.set(OverlayMode::compact);
+    rig.testing->navigation().overlay.set(OverlayMode::compact);
     rig.harness.settle();
     QQuickWindow* overlay = rig.shell->overlayWindow();
     ASSERT_NE(overlay, nullptr);
@@ -574,18 +576,20 @@ TEST(AppShell, TheMainWindowShowsTheRootViewWithTheAppsRoutes) {
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("sidebar")), nullptr);
     // The registered screens and the sidebar's outline (in the full column)
     // are the app's views.
-    rig.testing->sidebarOverride.set(OrvoUI::Model::SidebarMode::full);
+    rig.testing->layout().sidebarOverride.set(OrvoUI::Model::SidebarMode::full);
     rig.harness.settle();
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("sidebar.library.all")), nullptr);
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("sidebar.folders.new")), nullptr);
-    rig.testing->screen.set(OrvoUI::Model::Screen::detail("m1", OrvoUI::Model::DetailTab::summary));
+    rig.testing->navigation().screen.set(
+        OrvoUI::Model::Screen::detail("m1", OrvoUI::Model::DetailTab::summary));
     rig.harness.settle();
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("screen.detail")), nullptr);
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("detail.back")), nullptr);
-    rig.testing->screen.set(OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::home});
+    rig.testing->navigation().screen.set(OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::home});
     rig.harness.settle();
     // A registered sheet is the app's own view, not an empty stand-in.
-    rig.testing->sheet.set(OrvoUI::Model::SheetKind::of(OrvoUI::Model::SheetKind::Kind::palette));
+    rig.testing->navigation().sheet.set(
+        OrvoUI::Model::SheetKind::of(OrvoUI::Model::SheetKind::Kind::palette));
     rig.harness.settle();
     EXPECT_NE(rig.harness.find(QStringLiteral("palette.field")), nullptr);
     rig.testing->requiresAccount.set(true);
@@ -605,7 +609,7 @@ TEST(AppShell, TheViewsScaleFollowsTheModelWithinItsBounds) {
     for (const Case& c : {Case{1.2, 1.2}, Case{5, 1.3}, Case{0.1, 0.8},
                           Case{std::numeric_limits<double>::quiet_NaN(), 1.0}}) {
         SCOPED_TRACE(c.model);
-        rig.testing->uiScale.set(c.model);
+        rig.testing->layout().uiScale.set(c.model);
         rig.harness.settle();
         EXPECT_DOUBLE_EQ(environment.uiScale(), c.shown);
     }
@@ -638,7 +642,7 @@ TEST(AppShell, ClosingTheMainWindowQuitsOnlyAnIdleAppWithoutATray) {
         EXPECT_FALSE(main->isVisible());
         EXPECT_EQ(rig.quitRequests, c.quits);
         EXPECT_EQ(rig.tray->messages, c.messages);
-        EXPECT_EQ(rig.testing.model->overlay.get().has_value(), c.overlay);
+        EXPECT_EQ(rig.testing.model->navigation().overlay.get().has_value(), c.overlay);
         EXPECT_EQ(rig.shell->overlayWindow() != nullptr, c.overlay);
     }
 }
@@ -678,11 +682,13 @@ TEST(AppShell, AnotherLaunchsActionsRunAsTheShortcutDoesAndAnswerTheState) {
 
     rig.testing.live->setSpeechModels(OrvoUI::Model::SpeechModelState::ready());
     EXPECT_EQ(rig.shell->perform(InstanceAction::toggleRecording), "recording");
-    EXPECT_EQ(rig.testing.model->screen.get().kind, OrvoUI::Model::Screen::Kind::live);
+    EXPECT_EQ(rig.testing.model->navigation().screen.get().kind, OrvoUI::Model::Screen::Kind::live);
     // A second start leaves the running recording alone.
-    rig.testing.model->go(OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::meetings});
+    rig.testing.model->navigation().go(
+        OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::meetings});
     EXPECT_EQ(rig.shell->perform(InstanceAction::startRecording), "recording");
-    EXPECT_EQ(rig.testing.model->screen.get().kind, OrvoUI::Model::Screen::Kind::meetings);
+    EXPECT_EQ(rig.testing.model->navigation().screen.get().kind,
+              OrvoUI::Model::Screen::Kind::meetings);
     rig.testing.live->pause();
     EXPECT_EQ(rig.shell->recordingState(), "paused");
     // The shortcut shows a paused recording; asked to record, it goes on.

@@ -16,6 +16,7 @@
 #include "OrvoCapture/MicrophoneAccess.h"
 #include "OrvoCapture/SpeechModelWarmup.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/Settings.h"
@@ -216,7 +217,8 @@ TEST(ModelDownloads, TheSpeechBundleComesOnSignInIsAskedForConditionallyAndGoesW
     // what that freed and frees the loaded networks.
     run.write(run.bundles / "versions" / "0.zip", std::string(100, 'z'));
     model->deleteFiles(AppModel::DownloadedFiles::speech);
-    EXPECT_EQ(model->toast(), "Freed " + OrvoUI::Model::CountFormat::bytes(bytesOf(files) + 100));
+    EXPECT_EQ(model->toasts().toast(),
+              "Freed " + OrvoUI::Model::CountFormat::bytes(bytesOf(files) + 100));
     EXPECT_FALSE(fs::exists(run.speechModels / "kestrova"));
     EXPECT_FALSE(fs::exists(run.bundles / "versions" / "0.zip"));
     EXPECT_FALSE(run.settings->contains(keys.status));
@@ -259,7 +261,7 @@ TEST(ModelDownloads, DeletingRefusesWhileRecordingAndTakesOnlyTheKindAsked) {
     for (const auto kind :
          {AppModel::DownloadedFiles::speech, AppModel::DownloadedFiles::translation}) {
         model->deleteFiles(kind);
-        EXPECT_EQ(model->toast(), "Stop the recording first");
+        EXPECT_EQ(model->toasts().toast(), "Stop the recording first");
     }
     EXPECT_TRUE(ModelBundleInstaller::translationInstalled(run.translationModel));
     EXPECT_TRUE(speechReady(*model));
@@ -268,7 +270,7 @@ TEST(ModelDownloads, DeletingRefusesWhileRecordingAndTakesOnlyTheKindAsked) {
     run.executor.runUntilDone(fake.finish());
     ASSERT_EQ(fake.state(), OrvoUI::Model::LiveState::idle);
     model->deleteFiles(AppModel::DownloadedFiles::translation);
-    EXPECT_EQ(model->toast(), "Freed " + OrvoUI::Model::CountFormat::bytes(5000));
+    EXPECT_EQ(model->toasts().toast(), "Freed " + OrvoUI::Model::CountFormat::bytes(5000));
     EXPECT_FALSE(fs::exists(run.translationModel));
     EXPECT_FALSE(run.settings->contains(translationKeys.status));
     EXPECT_FALSE(run.settings->contains(translationKeys.etag));
@@ -283,7 +285,7 @@ TEST(ModelDownloads, DeletingRefusesWhileRecordingAndTakesOnlyTheKindAsked) {
 
     // Nothing left: nothing freed, and said so.
     model->deleteFiles(AppModel::DownloadedFiles::translation);
-    EXPECT_EQ(model->toast(), "Nothing to delete");
+    EXPECT_EQ(model->toasts().toast(), "Nothing to delete");
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 #include "OrvoEngine/EngineModule.h"
 #include "OrvoEngine/Module/LibtorchEngine.h"
 
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ModelResidency.h"
 #include "OrvoUI/Model/ModelThreads.h"
@@ -184,8 +187,9 @@ std::vector<KeyCase> keyCases() {
         {"OrvoGroupParagraphs",
          [](const AppModel& m) { return onOff(m.groupTranscriptParagraphs.get()); }, "true",
          std::string("false"), std::nullopt, false, "false"},
-        {"OrvoShowWebCitations", [](const AppModel& m) { return onOff(m.showWebCitations.get()); },
-         "false", std::int64_t{1}, std::nullopt, true, "true"},
+        {"OrvoShowWebCitations",
+         [](const AppModel& m) { return onOff(m.summaries().showWebCitations.get()); }, "false",
+         std::int64_t{1}, std::nullopt, true, "true"},
         {"OrvoSuggestAnswers", [](const AppModel& m) { return onOff(m.suggestAnswers.get()); },
          "true", std::int64_t{0}, std::nullopt, false, "false"},
         {"OrvoAgentEnabled", [](const AppModel& m) { return onOff(m.agentEnabled.get()); }, "false",
@@ -216,20 +220,24 @@ std::vector<KeyCase> keyCases() {
          },
          "vi", false, std::string("tlh"), std::string("ja"), "ja"},
         {"OrvoSidebarWorkspaceExpanded",
-         [](const AppModel& m) { return onOff(m.workspaceExpanded.get()); }, "true",
+         [](const AppModel& m) { return onOff(m.navigation().workspaceExpanded.get()); }, "true",
          std::string("no"), std::nullopt, false, "false"},
         {"OrvoSummaryViewMode",
-         [](const AppModel& m) { return std::string(platform::rawValue(m.summaryViewMode.get())); },
+         [](const AppModel& m) {
+             return std::string(platform::rawValue(m.summaries().summaryViewMode.get()));
+         },
          "overview", true, std::string("doc"), std::string("document"), "document"},
         {"OrvoWebSummaryLayout",
          [](const AppModel& m) {
-             return std::string(platform::rawValue(m.webSummaryLayout.get()));
+             return std::string(platform::rawValue(m.summaries().webSummaryLayout.get()));
          },
          "report", std::int64_t{2}, std::string("poster"), std::string("dashboard"), "dashboard"},
         {"OrvoMeetingsLayout",
-         [](const AppModel& m) { return std::string(platform::rawValue(m.meetingsLayout.get())); },
+         [](const AppModel& m) {
+             return std::string(platform::rawValue(m.navigation().meetingsLayout.get()));
+         },
          "list", true, std::string("grid"), std::string("compact"), "compact"},
-        {"OrvoUIScale", [](const AppModel& m) { return std::to_string(m.uiScale.get()); },
+        {"OrvoUIScale", [](const AppModel& m) { return std::to_string(m.layout().uiScale.get()); },
          std::to_string(1.0), std::string("1.2"), -0.5, 1.2, std::to_string(1.2)},
         {"OrvoKeepSpeechModelsLoaded",
          [](const AppModel& m) { return onOff(m.keepSpeechModelsLoaded()); }, "true",
@@ -278,7 +286,7 @@ TEST(PreferenceWiring, AFirstLaunchGetsTheDefaults) {
     EXPECT_TRUE(m.keepSpeechModelsLoaded());
     EXPECT_EQ(m.captureFrontEnd(), CaptureFrontEnd::standard());
     EXPECT_TRUE(m.groupTranscriptParagraphs.get());
-    EXPECT_FALSE(m.showWebCitations.get());
+    EXPECT_FALSE(m.summaries().showWebCitations.get());
     EXPECT_TRUE(m.suggestAnswers.get());
     EXPECT_FALSE(m.agentEnabled.get());
     EXPECT_FALSE(m.autoTranslateTranscript.get());
@@ -289,12 +297,12 @@ TEST(PreferenceWiring, AFirstLaunchGetsTheDefaults) {
                               .physicalMemory = m.environment().physicalMemory}));
     EXPECT_EQ(m.translationDestination.get(), TranslationDestination::vietnamese);
     EXPECT_EQ(m.enabledTranslationLanguages.get(), fresh->enabledTranslationLanguages.get());
-    EXPECT_TRUE(m.workspaceExpanded.get());
-    EXPECT_EQ(m.summaryViewMode.get(), SummaryViewMode::overview);
-    EXPECT_EQ(m.webSummaryLayout.get(), WebSummaryLayout::report);
-    EXPECT_EQ(m.meetingsLayout.get(), MeetingsLayout::list);
+    EXPECT_TRUE(m.navigation().workspaceExpanded.get());
+    EXPECT_EQ(m.summaries().summaryViewMode.get(), SummaryViewMode::overview);
+    EXPECT_EQ(m.summaries().webSummaryLayout.get(), WebSummaryLayout::report);
+    EXPECT_EQ(m.navigation().meetingsLayout.get(), MeetingsLayout::list);
     EXPECT_EQ(m.sidebarOutline.get(), SidebarOutlineState::saved(MemorySettings()));
-    EXPECT_DOUBLE_EQ(m.uiScale.get(), 1.0);
+    EXPECT_DOUBLE_EQ(m.layout().uiScale.get(), 1.0);
     EXPECT_EQ(m.audioRetention.get(), AudioRetention::forever_);
     EXPECT_TRUE(rig.settings->writes.empty());
 }
@@ -366,7 +374,7 @@ TEST(PreferenceWiring, EachChangeWritesItsOwnKeys) {
          [](AppModel& m) { m.groupTranscriptParagraphs.set(false); },
          {"OrvoGroupParagraphs:bool"}},
         {"web citations",
-         [](AppModel& m) { m.showWebCitations.set(true); },
+         [](AppModel& m) { m.summaries().showWebCitations.set(true); },
          {"OrvoShowWebCitations:bool"}},
         {"budget",
          [](AppModel& m) {
@@ -376,18 +384,18 @@ TEST(PreferenceWiring, EachChangeWritesItsOwnKeys) {
          },
          {"OrvoModelMemoryBudget:string"}},
         {"workspace",
-         [](AppModel& m) { m.workspaceExpanded.set(false); },
+         [](AppModel& m) { m.navigation().workspaceExpanded.set(false); },
          {"OrvoSidebarWorkspaceExpanded:bool"}},
         {"summary view",
-         [](AppModel& m) { m.summaryViewMode.set(SummaryViewMode::document); },
+         [](AppModel& m) { m.summaries().summaryViewMode.set(SummaryViewMode::document); },
          {"OrvoSummaryViewMode:string"}},
         {"web layout",
-         [](AppModel& m) { m.webSummaryLayout.set(WebSummaryLayout::free); },
+         [](AppModel& m) { m.summaries().webSummaryLayout.set(WebSummaryLayout::free); },
          {"OrvoWebSummaryLayout:string"}},
         {"meetings layout",
-         [](AppModel& m) { m.meetingsLayout.set(MeetingsLayout::cards); },
+         [](AppModel& m) { m.navigation().meetingsLayout.set(MeetingsLayout::cards); },
          {"OrvoMeetingsLayout:string"}},
-        {"ui scale", [](AppModel& m) { m.uiScale.set(1.2); }, {"OrvoUIScale:double"}},
+        {"ui scale", [](AppModel& m) { m.layout().uiScale.set(1.2); }, {"OrvoUIScale:double"}},
         {"keep speech models",
          [](AppModel& m) { m.setKeepSpeechModelsLoaded(false); },
          {"OrvoKeepSpeechModelsLoaded:bool"}},
@@ -476,7 +484,7 @@ TEST(PreferenceWiring, UITestsTakeFixedValuesAndWriteNothing) {
     EXPECT_EQ(m.captureSources(), CaptureSources::both());
     EXPECT_TRUE(m.keepSpeechModelsLoaded());
     EXPECT_TRUE(m.groupTranscriptParagraphs.get());
-    EXPECT_FALSE(m.showWebCitations.get());
+    EXPECT_FALSE(m.summaries().showWebCitations.get());
     EXPECT_FALSE(m.suggestAnswers.get()) << "read as outside UI tests";
     EXPECT_FALSE(m.agentEnabled.get());
     EXPECT_FALSE(m.autoTranslateTranscript.get());
@@ -484,16 +492,16 @@ TEST(PreferenceWiring, UITestsTakeFixedValuesAndWriteNothing) {
     EXPECT_FALSE(m.refineParagraphTranslations.get());
     EXPECT_EQ(m.modelResidency.get().budget, ModelMemoryBudget::automatic);
     EXPECT_EQ(m.translationDestination.get(), TranslationDestination::japanese);
-    EXPECT_TRUE(m.workspaceExpanded.get());
-    EXPECT_EQ(m.meetingsLayout.get(), MeetingsLayout::list);
-    EXPECT_DOUBLE_EQ(m.uiScale.get(), 1.0);
+    EXPECT_TRUE(m.navigation().workspaceExpanded.get());
+    EXPECT_EQ(m.navigation().meetingsLayout.get(), MeetingsLayout::list);
+    EXPECT_DOUBLE_EQ(m.layout().uiScale.get(), 1.0);
     EXPECT_EQ(m.audioRetention.get(), AudioRetention::forever_);
 
     rig.rig->groupTranscriptParagraphs.set(false);
     rig.rig->agentEnabled.set(true);
     rig.rig->audioRetention.set(AudioRetention::week);
     rig.rig->setCaptureSources(CaptureSources::microphoneOnly());
-    rig.rig->uiScale.set(1.1);
+    rig.rig->layout().uiScale.set(1.1);
     EXPECT_TRUE(rig.settings->writes.empty());
 }
 

@@ -1,6 +1,9 @@
 #include "OrvoUI/App/OrvoCommands.h"
 
 #include "OrvoUI/DesignSystem/ShortcutHint.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/NavSection.h"
 
 #include <QGuiApplication>
@@ -14,6 +17,7 @@ namespace OrvoUI::App {
 namespace {
 
 using Model::AppModel;
+using Model::AppModelLayout;
 using Model::DetailTab;
 using Model::LiveState;
 using Model::NavSection;
@@ -296,7 +300,7 @@ std::vector<CommandItem> OrvoCommands::table() const {
     };
     using C = CommandID;
     const LiveState state = model->live().state();
-    const double scale = model->uiScale.get();
+    const double scale = model->layout().uiScale.get();
     std::vector<CommandItem> items;
     const auto add = [&](C id, std::string title, bool enabled, std::function<void()> action) {
         const Placement& at = placement(id);
@@ -311,7 +315,7 @@ std::vector<CommandItem> OrvoCommands::table() const {
     };
 
     add(C::settings, "Settings\u2026", !model->accountGate(),
-        with([](AppModel& m) { m.openSettings(std::nullopt); }));
+        with([](AppModel& m) { m.navigation().openSettings(std::nullopt); }));
     add(C::quit, "Quit Orvo", true, [this] {
         if (quit) quit();
     });
@@ -322,8 +326,8 @@ std::vector<CommandItem> OrvoCommands::table() const {
     add(C::copy, "Copy", editTarget_.can(Edit::copy), edit(Edit::copy));
     add(C::paste, "Paste", editTarget_.can(Edit::paste), edit(Edit::paste));
     add(C::selectAll, "Select All", editTarget_.can(Edit::selectAll), edit(Edit::selectAll));
-    add(C::find, "Find", model->canFindInTranscript(),
-        with([](AppModel& m) { m.findInTranscript(); }));
+    add(C::find, "Find", model->layout().canFindInTranscript(),
+        with([](AppModel& m) { m.layout().findInTranscript(); }));
 
     add(C::toggleRecording, state == LiveState::recording ? "Stop Recording" : "Start Recording",
         true, with([](AppModel& m) { m.toggleRecording(Model::RecordingTrigger::shortcut); }));
@@ -331,32 +335,37 @@ std::vector<CommandItem> OrvoCommands::table() const {
         with([](AppModel& m) { m.togglePause(); }));
     add(C::bookmark, "Bookmark", state != LiveState::idle,
         with([](AppModel& m) { m.live().bookmarkNow(); }));
-    add(C::toggleOverlay, model->overlay.get() ? "Hide Overlay" : "Show Overlay", true,
+    add(C::toggleOverlay, model->navigation().overlay.get() ? "Hide Overlay" : "Show Overlay", true,
         with([](AppModel& m) {
-            if (m.overlay.get())
-                m.overlay.set(std::nullopt);
+            if (m.navigation().overlay.get())
+                m.navigation().overlay.set(std::nullopt);
             else
-                m.overlay.set(Model::OverlayMode::standard);
+                m.navigation().overlay.set(Model::OverlayMode::standard);
         }));
-    add(C::exportMeeting, "Export\u2026", true, with([](AppModel& m) { m.openExport(); }));
-    add(C::commandPalette, "Command Palette", true, with([](AppModel& m) { m.togglePalette(); }));
+    add(C::exportMeeting, "Export\u2026", true,
+        with([](AppModel& m) { m.navigation().openExport(); }));
+    add(C::commandPalette, "Command Palette", true,
+        with([](AppModel& m) { m.navigation().togglePalette(); }));
 
-    add(C::increaseUIScale, "Increase UI Scale", !(scale >= AppModel::uiScaleMaximum),
-        with([](AppModel& m) { m.adjustUIScale(AppModel::uiScaleStep); }));
-    add(C::decreaseUIScale, "Decrease UI Scale", !(scale <= AppModel::uiScaleMinimum),
-        with([](AppModel& m) { m.adjustUIScale(-AppModel::uiScaleStep); }));
+    add(C::increaseUIScale, "Increase UI Scale", !(scale >= AppModelLayout::uiScaleMaximum),
+        with([](AppModel& m) { m.layout().adjustUIScale(AppModelLayout::uiScaleStep); }));
+    add(C::decreaseUIScale, "Decrease UI Scale", !(scale <= AppModelLayout::uiScaleMinimum),
+        with([](AppModel& m) { m.layout().adjustUIScale(-AppModelLayout::uiScaleStep); }));
     add(C::toggleSidebar, "Toggle Sidebar", true,
-        with([](AppModel& m) { m.toggleSidebar(m.sizeClass.get()); }));
+        with([](AppModel& m) { m.layout().toggleSidebar(m.layout().sizeClass.get()); }));
     add(C::toggleInspector, "Toggle Inspector", true,
-        with([](AppModel& m) { m.toggleInspector(); }));
-    add(C::back, "Back", model->canGoBack(), with([](AppModel& m) { m.back(); }));
-    add(C::forward, "Forward", model->canGoForward(), with([](AppModel& m) { m.forward(); }));
-    add(C::search, "Search", true, with([](AppModel& m) { m.go({Model::Screen::Kind::search}); }));
-    const bool scrolls = model->canScrollTranscript();
+        with([](AppModel& m) { m.layout().toggleInspector(); }));
+    add(C::back, "Back", model->navigation().canGoBack(),
+        with([](AppModel& m) { m.navigation().back(); }));
+    add(C::forward, "Forward", model->navigation().canGoForward(),
+        with([](AppModel& m) { m.navigation().forward(); }));
+    add(C::search, "Search", true,
+        with([](AppModel& m) { m.navigation().go({Model::Screen::Kind::search}); }));
+    const bool scrolls = model->layout().canScrollTranscript();
     add(C::scrollToTop, "Scroll to Top", scrolls,
-        with([](AppModel& m) { m.scrollTranscript(Model::ScrollRequest::Edge::top); }));
+        with([](AppModel& m) { m.layout().scrollTranscript(Model::ScrollRequest::Edge::top); }));
     add(C::scrollToBottom, "Scroll to Bottom", scrolls,
-        with([](AppModel& m) { m.scrollTranscript(Model::ScrollRequest::Edge::bottom); }));
+        with([](AppModel& m) { m.layout().scrollTranscript(Model::ScrollRequest::Edge::bottom); }));
     for (const auto& [id, section] : sectionCommands) {
         add(id, std::string(Model::label(section)), true, with([section = section](AppModel& m) {
                 // The whole library, whatever workspace was chosen.
@@ -364,34 +373,34 @@ std::vector<CommandItem> OrvoCommands::table() const {
                     m.meetingsFolder.set(std::nullopt);
                     m.selectLibraryFolder(std::nullopt);
                 }
-                m.go(Model::screen(section));
+                m.navigation().go(Model::screen(section));
             }));
     }
 
     add(C::keyboardShortcuts, "Keyboard Shortcuts", !model->accountGate(),
-        with([](AppModel& m) { m.openSettings(Model::SettingsTab::shortcuts); }));
+        with([](AppModel& m) { m.navigation().openSettings(Model::SettingsTab::shortcuts); }));
     add(C::about, "About Orvo", !model->accountGate(),
-        with([](AppModel& m) { m.openSettings(Model::SettingsTab::about); }));
+        with([](AppModel& m) { m.navigation().openSettings(Model::SettingsTab::about); }));
 
     // The player of the meeting on screen, where it shows: under the
     // transcript tab and in the transcript inspector. Whether the audio can
     // be played is the player's to decide, not worth a store read on every
     // change the table follows.
-    const Model::Screen& shown = model->screen.get();
+    const Model::Screen& shown = model->navigation().screen.get();
     const bool plays = shown.kind == Model::Screen::Kind::detail &&
-                       (shown.tab == DetailTab::transcript || model->inspectorOpen());
+                       (shown.tab == DetailTab::transcript || model->layout().inspectorOpen());
     const auto player = [&](std::function<void(AppModel&, const std::string&)> body) {
         return with([body = std::move(body)](AppModel& m) {
-            const Model::Screen& now = m.screen.get();
+            const Model::Screen& now = m.navigation().screen.get();
             if (now.kind == Model::Screen::Kind::detail) body(m, now.meetingID);
         });
     };
     add(C::playPause, "Play/Pause", plays,
-        player([](AppModel& m, const std::string& id) { m.togglePlayback(id); }));
+        player([](AppModel& m, const std::string& id) { m.playback().togglePlayback(id); }));
     add(C::skipBack, "Skip Back 10 s", plays,
-        player([](AppModel& m, const std::string& id) { m.skip(id, -10); }));
+        player([](AppModel& m, const std::string& id) { m.playback().skip(id, -10); }));
     add(C::skipForward, "Skip Forward 10 s", plays,
-        player([](AppModel& m, const std::string& id) { m.skip(id, 10); }));
+        player([](AppModel& m, const std::string& id) { m.playback().skip(id, 10); }));
     return items;
 }
 

@@ -1,5 +1,13 @@
 #include "OrvoUI/Model/AppModel.h"
 
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelOnboarding.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelSpeakers.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelToasts.h"
+
 #include "Error/ProgrammingError.h"
 
 namespace OrvoUI::Model {
@@ -24,8 +32,7 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
                    std::shared_ptr<LiveSession> live, std::shared_ptr<AskService> ask,
                    std::shared_ptr<AccountService> account, std::shared_ptr<AppUpdater> updater,
                    std::shared_ptr<DeviceStatus> device, AppModelEnvironment environment)
-    : screen(*this, Topic::screen, std::move(start)),
-      store_(std::move(store)),
+    : store_(std::move(store)),
       live_(std::move(live)),
       ask_(std::move(ask)),
       account_(std::move(account)),
@@ -34,6 +41,13 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
       environment_(std::move(environment)),
       player_(std::make_unique<MeetingPlayer>(environment_.executor, environment_.makeComposition)),
       agent_(std::make_unique<AgentSession>(environment_.executor)),
+      toasts_(std::make_unique<AppModelToasts>(*this)),
+      navigation_(std::make_unique<AppModelNavigation>(*this, std::move(start))),
+      layout_(std::make_unique<AppModelLayout>(*this)),
+      playback_(std::make_unique<AppModelPlayback>(*this)),
+      summaries_(std::make_unique<AppModelSummaries>(*this)),
+      speakers_(std::make_unique<AppModelSpeakers>(*this)),
+      onboarding_(std::make_unique<AppModelOnboarding>(*this)),
       analytics_(OrvoAnalytics::NoAnalytics::shared()) {
     assertMainThread();
     if (!store_ || !live_ || !ask_ || !account_ || !updater_ || !device_) {
@@ -59,6 +73,12 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
 
 AppModel::~AppModel() = default;
 
+AppModel::Action AppModel::weakAction(std::function<void(AppModel&)> body) {
+    return [model = weak_from_this(), body = std::move(body)] {
+        if (const auto self = model.lock()) body(*self);
+    };
+}
+
 void AppModel::setAnalytics(std::shared_ptr<OrvoAnalytics::AnalyticsSink> sink) {
     assertMainThread();
     analytics_ = sink ? std::move(sink) : OrvoAnalytics::NoAnalytics::shared();
@@ -82,17 +102,14 @@ void AppModel::installHooks() {
         live_->setAIEnabled(on);
         if (!on) discardContext();
     });
-    tellChanges(sidebarOutline, hooks.onSidebarOutlineChange);
-    tellChanges(workspaceExpanded, hooks.onWorkspaceExpandedChange);
-    tellChanges(meetingsLayout, hooks.onMeetingsLayoutChange);
-    tellChanges(uiScale, hooks.onUIScaleChange);
-    tellChanges(groupTranscriptParagraphs, hooks.onGroupParagraphsChange);
-    tellChanges(shareDiagnostics, hooks.onShareDiagnosticsChange);
-    tellChanges(audioRetention, hooks.onAudioRetentionChange);
-    tellChanges(modelThreads, hooks.onModelThreadsChange);
-    tellChanges(webSummaryLayout, hooks.onWebSummaryLayoutChange);
-    tellChanges(summaryViewMode, hooks.onSummaryViewModeChange);
-    tellChanges(showWebCitations, hooks.onShowWebCitationsChange);
+    sidebarOutline.tellChanges(hooks.onSidebarOutlineChange);
+    navigation_->installHooks(hooks);
+    layout_->installHooks(hooks);
+    groupTranscriptParagraphs.tellChanges(hooks.onGroupParagraphsChange);
+    shareDiagnostics.tellChanges(hooks.onShareDiagnosticsChange);
+    audioRetention.tellChanges(hooks.onAudioRetentionChange);
+    modelThreads.tellChanges(hooks.onModelThreadsChange);
+    summaries_->installHooks(hooks);
     installTranslationHooks();
     installRecordingHooks();
     // Set after every assignment, equal or not.
@@ -117,7 +134,7 @@ void AppModel::startLoops() {
     watchContextItems();
     watchAIEnabled();
     watchLiveLinesForTranslation();
-    followPlayer();
+    playback_->followPlayer();
 }
 
 }  // namespace OrvoUI::Model

@@ -13,7 +13,11 @@
 //   nobody.
 // - Its tasks and the closures it hands out hold it weakly: after its release
 //   they do nothing. Releasing it cancels no task and calls no callback.
-// The operations of each area live in AppModel<Area>.cpp.
+// The operations of each area live in AppModel<Area>.cpp. An area split out
+// of the model is a class of its own in AppModel<Area>.h, reached through
+// the model (`model.toasts()`, `model.playback()` and the like): it owns its
+// fields and operations, and its fields announce through this model's
+// `changed(topic)`.
 
 #include "OrvoUI/Model/AIAccessRequest.h"
 #include "OrvoUI/Model/AIJobStatus.h"
@@ -24,6 +28,7 @@
 #include "OrvoUI/Model/Answer.h"
 #include "OrvoUI/Model/AppModelEnvironment.h"
 #include "OrvoUI/Model/AppModelHooks.h"
+#include "OrvoUI/Model/AppModelTopic.h"
 #include "OrvoUI/Model/AppUpdater.h"
 #include "OrvoUI/Model/AskService.h"
 #include "OrvoUI/Model/AskTurn.h"
@@ -67,7 +72,6 @@
 #include "OrvoUI/Model/SummaryDocument.h"
 #include "OrvoUI/Model/SummaryTranslationDraft.h"
 #include "OrvoUI/Model/SummaryViewMode.h"
-#include "OrvoUI/Model/ToastCountdown.h"
 #include "OrvoUI/Model/TranscriptParagraph.h"
 #include "OrvoUI/Model/TranscriptReveal.h"
 #include "OrvoUI/Model/TranslationBlock.h"
@@ -84,7 +88,6 @@
 #include <QObject>
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -99,6 +102,14 @@
 
 namespace OrvoUI::Model {
 
+class AppModelLayout;
+class AppModelNavigation;
+class AppModelOnboarding;
+class AppModelPlayback;
+class AppModelSpeakers;
+class AppModelSummaries;
+class AppModelToasts;
+
 class AppModel final : public QObject,
                        public virtual MainThreadBound,
                        public std::enable_shared_from_this<AppModel> {
@@ -107,144 +118,8 @@ class AppModel final : public QObject,
     struct Key {};
 
   public:
-    // One topic per observable property, named as the property.
-    enum class Topic {
-        screen,
-        renamePopoverGroup,
-        newMeetingsAIOn,
-        transcriptReveal,
-        summaryTranslationDrafts,
-        summaryDocuments,
-        summaryTranslations,
-        summaryTranslationBusy,
-        aiAccessRequest,
-        aiConsentProgress,
-        aiConsentProblem,
-        aiEnabled,  // derived: some target's flag changed
-        isFinishing,
-        // The recording's start and finish.
-        finishingSince,
-        pendingStart,
-        startBlockedReason,
-        enforcesModelReadiness,
-        endOfMeetingTemplate,
-        pendingContext,
-        contextDiscovery,
-        contextProposal,
-        contextProblem,
-        contextReading,
-        contextPictureOffers,
-        contextDescribing,
-        contextItems,  // derived: the target's items, announced when they differ
-        toast,
-        toastCountdown,
-        undoSeconds,
-        backStack,
-        forwardStack,
-        sheet,
-        searchFilters,
-        askTurns,
-        askHasAnswer,
-        askAllMeetings,
-        askFolderID,
-        askMeetingID,
-        chatTurns,
-        catchUpTurn,
-        catchUp,
-        agentEnabled,
-        askMode,
-        suggestAnswers,
-        pendingMeetingDeletions,
-        pendingActionDeletions,
-        meetingsFolder,
-        libraryFolder,
-        recordingFolderChoice,
-        sidebarOutline,
-        // Navigation and the screens' own fields.
-        overlay,
-        settingsTab,
-        liveSegment,
-        actionView,
-        homeEmpty,
-        templatePreview,
-        splitDetail,
-        searchQuery,
-        editingTemplate,
-        titleEditRequest,
-        permissionDenied,
-        workspaceExpanded,
-        meetingsLayout,
-        // Window layout.
-        sizeClass,
-        sidebarOverride,
-        sidebarOverlay,
-        summaryTranscriptVisible,
-        openInspectors,
-        panelWidths,
-        uiScale,
-        transcriptViewport,
-        scrollRequest,
-        findRequest,
-        // Settings mirrors.
-        captureSources,
-        allowedLanguages,
-        keepSpeechModelsLoaded,
-        captureFrontEnd,
-        groupTranscriptParagraphs,
-        // Usage analytics.
-        shareDiagnostics,
-        // Retention, housekeeping, service regions and sign-in.
-        audioRetention,
-        dataModeDescription,
-        requiresAccount,
-        signInTrigger,
-        serverRegions,
-        serverPreference,
-        serverRegionInUse,
-        // The first-run speech model setup.
-        modelSetup,
-        modelsRequired,
-        modelsSetupDone,
-        speechModelSources,
-        // On-device translation.
-        translationEngine,
-        modelResidency,
-        modelThreads,
-        translationPlan,
-        translationDestination,
-        autoTranslateTranscript,
-        translatedParagraphs,
-        translatingParagraphs,
-        failedParagraphs,
-        translatedSelections,
-        translationDisplayMode,
-        refineParagraphTranslations,
-        enabledTranslationLanguages,
-        // Summaries and summary pages.
-        summaryJobs,
-        summaryJobStarted,
-        summaryGenerationRequest,
-        webRewriteRequest,
-        webPartBusy,
-        summaryCompare,
-        summarySourceScope,
-        summarySourcesVisible,
-        summaryStyleChoice,
-        webLayoutChoice,
-        webSummaryLayout,
-        summaryViewMode,
-        showWebCitations,
-        // Playback.
-        playbackMeetingID,
-        playPosition,
-        playingLineID,
-        // Onboarding.
-        onboardingStep,
-        transcriptProgress,
-        // The desktop.
-        globalStartKey,
-    };
-    Q_ENUM(Topic)
+    // One topic per observable property, named as the property (AppModelTopic.h).
+    using Topic = AppModelTopic;
 
     // Runs on the main thread; takes no arguments and gives no result.
     using Action = std::function<void()>;
@@ -293,13 +168,9 @@ class AppModel final : public QObject,
     // services it owns (AppModelHooks.h). All run on the main thread.
     AppModelHooks hooks;
 
-    // Observable state.
-    Observed<AppModel, Screen> screen;
     // Whether new recordings start with AI on; a change is told to
     // onNewMeetingsAIChange.
     Observed<AppModel, bool> newMeetingsAIOn{*this, Topic::newMeetingsAIOn, false};
-    Observed<AppModel, std::optional<TranscriptReveal>, Announce::always> transcriptReveal{
-        *this, Topic::transcriptReveal};
     // By translation key: summary translations under way, and failed ones
     // kept for the next run to resume (AppModelSummaryTranslation.cpp).
     Observed<AppModel, std::map<std::string, SummaryTranslationDraft>, Announce::always>
@@ -468,154 +339,13 @@ class AppModel final : public QObject,
     // left.
     void appendDescription(const std::string& description, const PictureOffer& offer);
 
-    // Navigation (AppModelNavigation.cpp): which screen the main window shows
-    // (`screen` above; go keeps the history), its back and forward history,
-    // the one sheet (`sheet`, among the workspaces' state below) and the
-    // overlay over it, and the small fields the screens keep here instead of
-    // in themselves. No screen keeps a history of its own. Ids are taken as
-    // given; nothing looks them up in the library.
-    //
-    // The floating overlay's form; none while its window is closed.
-    Observed<AppModel, std::optional<OverlayMode>> overlay{*this, Topic::overlay};
-    Observed<AppModel, SettingsTab> settingsTab{*this, Topic::settingsTab, SettingsTab::general};
-    // The live screen's segment in xs and s: 0 transcript, 1 summary.
-    Observed<AppModel, std::int64_t> liveSegment{*this, Topic::liveSegment, 0};
-    Observed<AppModel, ActionView> actionView{*this, Topic::actionView, ActionView::list};
-    // The home screen shows its empty state even when there are meetings.
-    Observed<AppModel, bool> homeEmpty{*this, Topic::homeEmpty, false};
-    // The template editor shows its preview instead of its form.
-    Observed<AppModel, bool> templatePreview{*this, Topic::templatePreview, false};
-    // The detail screen's "Split" toggle in l: its inspector beside the content.
-    Observed<AppModel, bool> splitDetail{*this, Topic::splitDetail, false};
-    // Empty for a real library; sample mode sets its own at start.
-    Observed<AppModel, std::string> searchQuery{*this, Topic::searchQuery};
-    // The template open in the editor; none for a new one.
-    Observed<AppModel, std::optional<std::string>> editingTemplate{*this, Topic::editingTemplate};
-    // A meeting whose title the detail screen should put into editing.
-    Observed<AppModel, std::optional<std::string>> titleEditRequest{*this, Topic::titleEditRequest};
-    // The onboarding screen shows that the microphone was refused.
-    Observed<AppModel, bool> permissionDenied{*this, Topic::permissionDenied, false};
-    // Kept between runs: each change is told to onWorkspaceExpandedChange and
-    // onMeetingsLayoutChange, which store it under these keys.
-    static constexpr std::string_view workspaceExpandedKey = "OrvoSidebarWorkspaceExpanded";
-    static constexpr std::string_view meetingsLayoutKey = "OrvoMeetingsLayout";
-    Observed<AppModel, bool> workspaceExpanded{*this, Topic::workspaceExpanded, true};
-    Observed<AppModel, MeetingsLayout> meetingsLayout{*this, Topic::meetingsLayout,
-                                                      MeetingsLayout::list};
+    // Navigation (AppModelNavigation.h): the screen, its history, the one
+    // sheet and the overlay.
+    AppModelNavigation& navigation() const { return *navigation_; }
 
-    // The shown screen changes nothing at all. Another one goes after the
-    // shown one on the back history, the forward history empties, and the
-    // floating sidebar and the rename popover close.
-    void go(Screen target);
-    // Each does nothing with its history empty, and closes nothing.
-    void back();
-    void forward();
-    bool canGoBack() const { return !backStack_.get().empty(); }
-    bool canGoForward() const { return !forwardStack_.get().empty(); }
-    // Most recent last.
-    const std::vector<Screen>& backStack() const { return backStack_.get(); }
-    const std::vector<Screen>& forwardStack() const { return forwardStack_.get(); }
-    // On `tab` when given, else the tab last shown; closes any sheet. With
-    // settings on screen only the tab changes.
-    void openSettings(std::optional<SettingsTab> tab);
-    // Back to where settings was opened from (forward reopens it), else home
-    // with no history; away from settings it does nothing.
-    void closeSettings();
-    // The one sheet: these are its only writers outside the model, so each
-    // way of opening or closing one reads the same.
-    void openSheet(SheetKind kind);
-    void closeSheet();
-    // The export sheet over what is on screen (exportMeeting goes to the
-    // meeting first).
-    void openExport();
-    void openPalette();
-    // Closes the palette when it is open, else opens it over any other sheet.
-    void togglePalette();
-    // The confirmation alerts before a deletion.
-    void requestDeleteMeeting(const std::string& meetingID);
-    void requestDeleteAudio(const std::string& meetingID);
-    void openMeeting(std::string meetingID, DetailTab tab);
-    // Another tab of the meeting on screen, without history; on any other
-    // screen nothing.
-    void setDetailTab(DetailTab tab);
-    // The meeting of a detail screen.
-    std::optional<std::string> currentMeetingID() const;
-
-    // Window layout (AppModelLayout.cpp): how the sidebar shows per width
-    // class, the open inspectors and the panels' widths, the interface scale
-    // and the one-shot transcript requests (with `transcriptReveal` above).
-    // Nothing here fails: a width is clamped into its panel's range and
-    // adjustUIScale keeps the scale within its bounds.
-    using ScrollRequest = OrvoUI::Model::ScrollRequest;
-    static constexpr std::string_view uiScaleKey = "OrvoUIScale";
-    static constexpr std::string_view panelWidthsKey = "OrvoPanelWidths";
-    static constexpr double uiScaleMinimum = 0.8;
-    static constexpr double uiScaleMaximum = 1.3;
-    static constexpr double uiScaleStep = 0.1;
-    // Written by the root view from the window's width.
-    Observed<AppModel, SizeClass> sizeClass{*this, Topic::sizeClass, SizeClass::m};
-    // The user's choice for m, l and xl alike; none keeps each class's default.
-    Observed<AppModel, std::optional<SidebarMode>> sidebarOverride{*this, Topic::sidebarOverride};
-    // In xs and s, the sidebar floats over the content.
-    Observed<AppModel, bool> sidebarOverlay{*this, Topic::sidebarOverlay, false};
-    // The inspector of a detail screen's summary tab: the transcript beside it.
-    Observed<AppModel, bool> summaryTranscriptVisible{*this, Topic::summaryTranscriptVisible,
-                                                      false};
-    // Never holds the sidebar.
-    Observed<AppModel, std::set<Panel>> openInspectors{
-        *this,
-        Topic::openInspectors,
-        {Panel::liveInspector, Panel::transcriptInspector, Panel::askSources}};
-    // The user's widths by key(panel, class); only setPanelWidth with
-    // `persist` tells onPanelWidthsChange.
-    Observed<AppModel, std::map<std::string, double>> panelWidths{*this, Topic::panelWidths};
-    // Not clamped on assignment; each change is told to onUIScaleChange.
-    Observed<AppModel, double> uiScale{*this, Topic::uiScale, 1.0};
-    // The part of the playback the detail transcript shows, in fractions 0...1.
-    Observed<AppModel, std::optional<ClosedRange>> transcriptViewport{*this,
-                                                                      Topic::transcriptViewport};
-    Observed<AppModel, std::optional<ScrollRequest>> scrollRequest{*this, Topic::scrollRequest};
-    // Moves on each request to find in the transcript on screen; its find
-    // field takes the keys.
-    Observed<AppModel, std::int64_t> findRequest{*this, Topic::findRequest, 0};
-    // Not observed: the last tokens handed out.
-    std::int64_t transcriptRevealCount = 0;
-    std::int64_t scrollRequestCount = 0;
-
-    // In xs and s: full while the sidebar floats, else hidden. Wider: the
-    // override, else rail in m and full in l and xl.
-    SidebarMode sidebarMode(SizeClass inClass) const;
-    // In xs and s the floating sidebar opens or closes; wider, the override
-    // moves between full and rail.
-    void toggleSidebar(SizeClass inClass);
-    // The sidebar toggles; an inspector closes (the transcript one also
-    // beside the summary).
-    void collapsePanel(Panel panel, SizeClass inClass);
-    // The stored width as stored, else the panel's default.
-    double panelWidth(Panel panel, SizeClass inClass) const;
-    // Clamped into the panel's range and rounded to a whole point, halves
-    // away from zero; a width that is not a finite number is ignored.
-    void setPanelWidth(Panel panel, SizeClass inClass, double width, bool persist);
-    // The inspector of the screen on show: liveInspector on live, askSources
-    // on ask, the transcript beside the summary on a detail screen's summary
-    // tab, transcriptInspector everywhere else.
-    bool inspectorOpen() const;
-    void setInspectorOpen(bool open);
-    void toggleInspector();
-    // In whole tenths, within the bounds. A step that is not a finite number
-    // changes nothing; a scale that is not one counts as 1.
-    void adjustUIScale(double step);
-    int uiScalePercent() const;
-    // On live, and on a detail screen's transcript tab.
-    bool canScrollTranscript() const;
-    // Dropped without a token where no transcript can scroll.
-    void scrollTranscript(ScrollRequest::Edge edge);
-    // On any screen; the transcript views on screen act on it.
-    void revealTranscriptLine(std::string lineID);
-    // On a detail screen's transcript tab, which has a find field.
-    bool canFindInTranscript() const;
-    // Dropped where no transcript can be searched.
-    void findInTranscript();
+    // Window layout (AppModelLayout.h): the sidebar, the inspectors, the
+    // panels' widths, the interface scale and the transcript requests.
+    AppModelLayout& layout() const { return *layout_; }
 
     // Workspaces: listing, naming, deleting and reordering them, filing
     // meetings in them (by menu, command or drop), the workspace the library
@@ -626,8 +356,6 @@ class AppModel final : public QObject,
     // drop rely on. Ids that name nothing and foreign drag texts do nothing.
     //
     // The neighbouring state they read and write:
-    // The sheet on screen, none when no sheet is open.
-    Observed<AppModel, std::optional<SheetKind>> sheet{*this, Topic::sheet};
     Observed<AppModel, SearchFilters> searchFilters{*this, Topic::searchFilters};
     // The Ask screen's conversation and scope: choosing a workspace clears
     // the whole-library choice, and choosing the whole library clears the
@@ -839,36 +567,8 @@ class AppModel final : public QObject,
     // while the library shows one list.
     std::optional<std::vector<FolderMeetingGroup>> folderMeetingGroups() const;
 
-    // Toasts: at most one on screen, with an optional undo action and an
-    // optional commit that becomes final when the toast goes (its timer, the
-    // next toast, or flushToast). Undo drops the commit.
-    static constexpr double toastSeconds = 4.0;  // shown for, without undo
-    const std::optional<std::string>& toast() const { return toast_.get(); }
-    // Set exactly while the toast has an undo action.
-    const std::optional<ToastCountdown>& toastCountdown() const { return toastCountdown_.get(); }
-    // Announced with `toast`.
-    ToastKind toastKind() const { return toastKind_.get(); }
-    const Action& toastUndo() const;
-    Observed<AppModel, double> undoSeconds{*this, Topic::undoSeconds, 8.0};
-
-    // Runs the pending commit first, then shows `message` for undoSeconds
-    // with an undo action, or toastSeconds without one.
-    void showToast(std::string message, Action undo = {}, Action commit = {});
-    // The same without undo or commit, for something that went wrong.
-    void showFailureToast(std::string message);
-    // undo: drops the commit and runs the undo action; otherwise runs the
-    // commit. Either way the toast closes.
-    void dismissToast(bool undo);
-    // Makes a pending commit final now and closes the toast: the quit path
-    // calls it, since a commit still pending when the process ends never runs.
-    void flushToast();
-    // Whether a click on the toast leads somewhere; openToast follows it
-    // and closes the toast as dismissToast(false) does.
-    bool toastOpens() const;
-    void openToast();
-    // One toast each, in turn, for meetings a launch recovered after the
-    // last run ended without stopping them; a click opens the meeting.
-    void announceRecoveredRecordings(const std::vector<std::string>& meetingIDs);
+    // Toasts (AppModelToasts.h).
+    AppModelToasts& toasts() const { return *toasts_; }
 
     // An action that runs `body` with the model while it exists, and does
     // nothing after its release: what the model hands to toasts and callers.
@@ -1068,74 +768,9 @@ class AppModel final : public QObject,
     };
     std::optional<AccountGate> accountGate() const;
 
-    // Speakers of one transcript, a stored meeting's or the live recording's
-    // (AppModelSpeakers.cpp). An edit of the meeting being recorded (the
-    // session recording or paused, its recordedMeetingID that meeting) also
-    // reaches the session's overrides; an edit of the live recording also
-    // reaches its stored meeting once the store holds it, recording or not.
-    // Renames stay in their own scope. Unusable input changes nothing, calls
-    // no edit and shows nothing.
-    //
-    // A merge or move that changed something: the toast's text and the undo,
-    // which holds the model weakly and does nothing once it is gone.
-    struct SpeakerChange {
-        std::string message;
-        Action undo;
-    };
-    struct SpeakerMerge {
-        std::string source;
-        std::string target;
-    };
-    // The turn ("t." and its first line's id) whose rename popover is open.
-    Observed<AppModel, std::optional<std::string>> renamePopoverGroup{*this,
-                                                                      Topic::renamePopoverGroup};
-    // While the end-of-meeting sheet is open, on any page; announced as `sheet`.
-    bool isShowingEndOfMeeting() const;
-    std::vector<TranscriptLine> speakerLines(const SpeakerScope& scope) const;
-    std::string speakerName(const std::string& speakerID, const SpeakerScope& scope) const;
-    bool isSpeakerNamed(const std::string& speakerID, const SpeakerScope& scope) const;
-    // "me" first, then by first line; "pending" and "unknown" never.
-    std::vector<SpeakerChoice> speakerChoices(
-        const SpeakerScope& scope, const std::optional<std::string>& excluding = {}) const;
-    // The offered speaker, other than `excluding`, whose name has the name's
-    // comparison key; none for a blank name.
-    std::optional<SpeakerChoice> speaker(const std::string& name, const SpeakerScope& scope,
-                                         const std::string& excluding) const;
-    std::optional<SpeakerChange> applyMerge(const std::string& source, const std::string& target,
-                                            const SpeakerScope& scope);
-    // applyMerge, shown with its undo when `toast`; whether anything changed.
-    bool mergeSpeaker(const std::string& source, const std::string& into, const SpeakerScope& scope,
-                      bool toast);
-    // In order, each on the transcript the previous ones left; one toast.
-    bool mergeSpeakers(const std::vector<SpeakerMerge>& merges, const SpeakerScope& scope);
-    std::optional<SpeakerChange> applyMove(const std::vector<std::string>& lineIDs,
-                                           const std::string& target, const SpeakerScope& scope);
-    bool reassignLines(const std::vector<std::string>& lineIDs, const std::string& to,
-                       const SpeakerScope& scope, bool toast);
-    // Opens the rename popover on the moved lines' first turn.
-    void moveLinesToNewSpeaker(const std::vector<std::string>& lineIDs, const SpeakerScope& scope);
-    // What a transcript's paragraph views offer for their lines' speaker:
-    // the menu's speakers, a move to one of them (its toast shown with
-    // undo) and a move to a fresh speaker. Each holds the model weakly:
-    // once it is gone the menu is empty and the moves do nothing.
-    struct ParagraphSpeakerActions {
-        std::function<std::vector<SpeakerChoice>()> menu;
-        std::function<void(const std::vector<std::string>& lineIDs, const std::string& target)>
-            move;
-        std::function<void(const std::vector<std::string>& lineIDs)> new_;
-    };
-    ParagraphSpeakerActions paragraphSpeakerActions(const SpeakerScope& scope);
-    // A dragged speaker or dragged lines, as their drag text.
-    bool dropOnSpeaker(const std::string& dragged, const std::string& target,
-                       const SpeakerScope& scope);
-    std::vector<SpeakerHint> speakerHints(const SpeakerScope& scope) const;
-    void declineSpeakerHint(const SpeakerHint& hint, const SpeakerScope& scope);
-    // Merges into the speaker who bears the name (true), else renames.
-    bool nameOrMergeSpeaker(const std::string& speakerID, const std::string& name,
-                            const SpeakerScope& scope);
-    // Trimmed; none or blank clears. No toast.
-    void renameSpeaker(const std::string& speakerID, const std::optional<std::string>& name,
-                       const SpeakerScope& scope);
+    // Speakers (AppModelSpeakers.h): naming, merging and moving the
+    // speakers of a stored meeting or of the live recording.
+    AppModelSpeakers& speakers() const { return *speakers_; }
 
     // On-device translation. The engine's state, the gate every operation the
     // user starts passes before any engine work, and the memory plan beside a
@@ -1349,82 +984,13 @@ class AppModel final : public QObject,
     // `stop` fires or the text, its version or the target changes.
     QCoro::Task<void> translateSummary(std::string meetingID, std::stop_token stop = {});
 
-    // Summaries and summary pages (AppModelSummaries.cpp): one tracked job
-    // per meeting, written or page, that the store runs; rewrites of a part
-    // of a page with an undo; version restores; and how each meeting's
-    // summary shows. The asynchronous operations never throw: every check
-    // and the job's entry come before their first wait, so of two calls for
-    // one meeting only the first starts. Generation keeps its failure in
-    // summaryJobs and shows no toast; a rewrite's failure is a toast.
-    static constexpr std::string_view showWebCitationsKey = "OrvoShowWebCitations";
-    static constexpr std::string_view summaryViewModeKey = "OrvoSummaryViewMode";
-    static constexpr std::string_view webSummaryLayoutKey = "OrvoWebSummaryLayout";
-    // Holds an entry while a job runs and after it failed.
-    Observed<AppModel, std::map<std::string, AIJobStatus>> summaryJobs{*this, Topic::summaryJobs};
-    // Wall-clock seconds since 1970, exactly while the meeting's job runs.
-    Observed<AppModel, std::map<std::string, double>> summaryJobStarted{*this,
-                                                                        Topic::summaryJobStarted};
-    // The meeting whose generation composer is open.
-    Observed<AppModel, std::optional<std::string>> summaryGenerationRequest{
-        *this, Topic::summaryGenerationRequest};
-    // The meeting whose page-rewrite composer is open; the screens set it.
-    Observed<AppModel, std::optional<std::string>> webRewriteRequest{*this,
-                                                                     Topic::webRewriteRequest};
-    // Exactly while a rewrite of the meeting's page is awaited.
-    Observed<AppModel, std::set<std::string>> webPartBusy{*this, Topic::webPartBusy};
-    // The version the screen compares the current one with.
-    Observed<AppModel, std::map<std::string, std::int64_t>> summaryCompare{*this,
-                                                                           Topic::summaryCompare};
-    Observed<AppModel, std::optional<std::string>> summarySourceScope{*this,
-                                                                      Topic::summarySourceScope};
-    Observed<AppModel, bool> summarySourcesVisible{*this, Topic::summarySourcesVisible, false};
-    Observed<AppModel, std::map<std::string, SummaryStyle>> summaryStyleChoice{
-        *this, Topic::summaryStyleChoice};
-    // The layout picked, or that of the last page generated.
-    Observed<AppModel, std::map<std::string, WebSummaryLayout>> webLayoutChoice{
-        *this, Topic::webLayoutChoice};
-    // Kept between runs: each change of these three is told to its
-    // on…Change callback, which stores it under its key.
-    Observed<AppModel, WebSummaryLayout> webSummaryLayout{*this, Topic::webSummaryLayout,
-                                                          WebSummaryLayout::report};
-    Observed<AppModel, SummaryViewMode> summaryViewMode{*this, Topic::summaryViewMode,
-                                                        SummaryViewMode::overview};
-    Observed<AppModel, bool> showWebCitations{*this, Topic::showWebCitations, false};
+    // Summaries and summary pages (AppModelSummaries.h): each meeting's
+    // summary job, page rewrites, version restores and how a summary shows.
+    AppModelSummaries& summaries() const { return *summaries_; }
 
-    // An empty instruction is valid. Closes the composer even when a job of
-    // the meeting already runs.
-    QCoro::Task<void> generateSummary(std::string meetingID, std::string instruction);
-    // In the meeting's current layout; success makes the page the meeting's
-    // style and its layout the meeting's.
-    QCoro::Task<void> generateWebSummary(std::string meetingID, std::string instruction);
-    // Rewrites the selected part of the current page; the toast's undo puts
-    // the earlier page back.
-    QCoro::Task<void> editWebSelection(std::string meetingID, std::string selection,
-                                       std::string instruction);
-    // Opens the composer once AI is allowed for the meeting.
-    void requestRegenerate(const std::string& meetingID);
-    void restoreSummaryVersion(const std::string& meetingID, std::int64_t version);
-    // The choice, else web when a page is stored, else text.
-    SummaryStyle summaryStyle(const std::string& meetingID) const;
-    // The choice, else the most recently stored page's, else webSummaryLayout.
-    WebSummaryLayout webLayout(const std::string& meetingID) const;
-    // Also the new default for meetings without a choice.
-    void chooseWebLayout(WebSummaryLayout layout, const std::string& meetingID);
-
-    // Playback (AppModelPlayback.cpp): which meeting the one player holds,
-    // the position as a fraction of the playback duration, the line played
-    // or cited, and citations and search hits that open a meeting at a line
-    // and play it. A meeting without available audio is never loaded; its
-    // position and line still follow seeks. A failed load is retried only
-    // after another meeting was prepared.
-    //
-    // What sample mode starts from; the composition root sets them there.
-    static constexpr double samplePlayPosition = 0.245;
-    static constexpr std::string_view samplePlayingLineID = "l8";
-    Observed<AppModel, std::optional<std::string>> playbackMeetingID{*this,
-                                                                     Topic::playbackMeetingID};
-    Observed<AppModel, double> playPosition{*this, Topic::playPosition, 0.0};  // 0...1
-    Observed<AppModel, std::optional<std::string>> playingLineID{*this, Topic::playingLineID};
+    // Playback (AppModelPlayback.h): the meeting the one player holds, the
+    // position and the line played, and what opens a meeting at a line.
+    AppModelPlayback& playback() const { return *playback_; }
 
     // Meetings recorded without their speech models, waiting for their
     // transcript: how far each has got, 0 to 1. The composition root keeps
@@ -1434,36 +1000,6 @@ class AppModel final : public QObject,
     // Whether the start/stop key works from any app here, and what to bind
     // where it does not; the composition root keeps it as the desktop says.
     Observed<AppModel, GlobalStartKey> globalStartKey{*this, Topic::globalStartKey};
-    // Not observed: the lines the current line is found in, those of
-    // playbackMeetingID.
-    std::vector<TranscriptLine> playbackLines;
-
-    // Makes the meeting the playback meeting (another one resets the
-    // position and line) and loads its audio once. No lines: the stored ones.
-    void preparePlayback(const std::string& meetingID,
-                         const std::optional<std::vector<TranscriptLine>>& lines = std::nullopt);
-    // Clamped into the duration; the current line moves only to a line at or
-    // before the time.
-    void seek(const std::string& meetingID, double seconds,
-              const std::optional<std::vector<TranscriptLine>>& lines = std::nullopt);
-    void seekFraction(const std::string& meetingID, double fraction);
-    // Negative goes back.
-    void skip(const std::string& meetingID, double seconds);
-    void togglePlayback(const std::string& meetingID);
-    bool hasPlayableAudio(const std::string& meetingID) const;
-    // Seconds, never below 1: the player's, the sample length, the
-    // waveform's, else the longest of the meeting's and its lines'.
-    double playbackDuration(const std::string& meetingID) const;
-    // Plays from the cited line and marks it; the transcript tab opens
-    // unless the inspector already shows it.
-    void openCitation(const Citation& citation, bool inspectorVisible);
-    // At its line, else its action item's tab, else the summary; without a
-    // meeting the library's first.
-    void openSearchHit(const SearchHit& hit);
-    // The running recording's line first, then each stored meeting's.
-    std::optional<TranscriptLine> transcriptLine(const std::string& lineID) const;
-    // The player's time callback.
-    void playerDidMove(double seconds);
 
     // The recording lifecycle (AppModelLifecycle.cpp): a start that begins
     // now, waits for the speech models or is refused; stop, toggle and
@@ -1538,21 +1074,8 @@ class AppModel final : public QObject,
     // recording's stored meeting follows.
     void nameSpeakerAtEnd(const std::string& speakerKey, const std::optional<std::string>& name);
 
-    // Onboarding steps (AppModelOnboarding.cpp): the page number and its
-    // step events. Step 7 is never shown; the sample library also shows the
-    // languages and glossary pages.
-    Observed<AppModel, std::int64_t> onboardingStep{*this, Topic::onboardingStep, 1};
-    std::vector<std::int64_t> onboardingSteps() const;
-    // The listed step `offset` places from `step`, clamped to the list; a
-    // step not listed counts from the last listed one below it.
-    std::int64_t onboardingStepAfter(std::int64_t step, std::int64_t offset) const;
-    // Once per page per run.
-    void onboardingStepShown();
-    void continueOnboarding();
-    void skipOnboardingStep();
-    void previousOnboardingStep();
-    // Completes the last page, then starts a manual recording or goes home.
-    void finishOnboarding(bool startRecording);
+    // Onboarding (AppModelOnboarding.h): the page number and its step events.
+    AppModelOnboarding& onboarding() const { return *onboarding_; }
 
   signals:
     void changed(OrvoUI::Model::AppModel::Topic topic);
@@ -1560,6 +1083,10 @@ class AppModel final : public QObject,
   private:
     template <class, class, Announce>
     friend class Observed;
+    // Holds the store across its waits.
+    friend class AppModelSummaries;
+    // Sends the onboarding's step events.
+    friend class AppModelOnboarding;
 
     void announce(Topic topic);
     void installHooks();
@@ -1608,16 +1135,6 @@ class AppModel final : public QObject,
     void recordSummaryStep(SummaryRun& run, std::size_t step, const std::string& translation);
     void finishSummaryRun(const SummaryRun& run);
     void endSummaryRun(const SummaryRun& run, bool failed);
-    // Summary jobs (AppModelSummaries.cpp): the checks and entry before the
-    // first wait; false when the job does not start.
-    bool startSummaryJob(const std::string& meetingID, const std::string& instruction,
-                         const std::string& reason);
-    void endSummaryJob(const std::string& meetingID, double started,
-                       const std::optional<AIServiceError>& error);
-    static QCoro::Task<void> loadPlayback(std::weak_ptr<AppModel> model, std::string meetingID,
-                                          std::vector<std::filesystem::path> files);
-    // The player tells the model each new time while both exist.
-    void followPlayer();
     // The recording lifecycle (AppModelLifecycle.cpp).
     void installRecordingHooks();
     void beginRecording(RecordingTrigger trigger);
@@ -1688,14 +1205,6 @@ class AppModel final : public QObject,
     static QCoro::Task<void> describeOffers(
         std::weak_ptr<AppModel> model, std::vector<PictureOffer> offers, std::int64_t generation,
         std::function<QCoro::Task<std::string>(std::vector<std::uint8_t>, std::string)> reader);
-    // Calls `callback` with the field's new value after each assignment that
-    // changes it, when the slot is set.
-    template <class T, Announce rule, class Callback>
-    void tellChanges(Observed<AppModel, T, rule>& field, const Callback& callback) {
-        field.setHook([&field, &callback](const T& old) {
-            if (!(old == field.get()) && callback) callback(field.get());
-        });
-    }
     using TurnChange = std::function<void(AskTurn&)>;
     // Applies one change to the turn wherever its list holds it now.
     using TurnApply = std::function<void(AppModel&, std::int64_t turnID, const TurnChange&)>;
@@ -1719,15 +1228,7 @@ class AppModel final : public QObject,
     std::optional<std::string> knowledgeMeetingID(const AskTurn& turn) const;
     // Applies the change to every held copy of the turn.
     void updateTurn(const AskTurn& turn, const TurnChange& change);
-    std::optional<Panel> inspectorPanel() const;
-    void closeToast();
-    void present(std::string message, ToastKind kind, Action undo, Action commit, Action open = {});
-    void closeToastNow(bool undo);
-    void showNextAnnouncement();
     void setSearchFolder(const std::optional<FolderScope>& scope);
-    static QCoro::Task<void> toastTimer(OrvoRuntime::MainExecutor& executor,
-                                        std::weak_ptr<AppModel> model, std::string message,
-                                        double seconds, std::stop_token stop);
 
     std::shared_ptr<MeetingStore> store_;
     std::shared_ptr<LiveSession> live_;
@@ -1739,6 +1240,13 @@ class AppModel final : public QObject,
     std::unique_ptr<TranslationCoordinator> translations_;
     std::unique_ptr<MeetingPlayer> player_;
     std::unique_ptr<AgentSession> agent_;
+    std::unique_ptr<AppModelToasts> toasts_;
+    std::unique_ptr<AppModelNavigation> navigation_;
+    std::unique_ptr<AppModelLayout> layout_;
+    std::unique_ptr<AppModelPlayback> playback_;
+    std::unique_ptr<AppModelSummaries> summaries_;
+    std::unique_ptr<AppModelSpeakers> speakers_;
+    std::unique_ptr<AppModelOnboarding> onboarding_;
     std::shared_ptr<OrvoAnalytics::AnalyticsSink> analytics_;
     TranslationCoordinator::Engine translateTexts_;
     // contextItems as last announced.
@@ -1759,21 +1267,6 @@ class AppModel final : public QObject,
     mutable NamedMeetingChanges smartTallyChanges_;
     mutable std::set<std::string> smartTallyHidden_;
 
-    Observed<AppModel, std::optional<std::string>> toast_{*this, Topic::toast};
-    Observed<AppModel, std::optional<ToastCountdown>> toastCountdown_{*this, Topic::toastCountdown};
-    Observed<AppModel, ToastKind> toastKind_{*this, Topic::toast, ToastKind::confirmation};
-    Action toastUndo_;
-    Action toastCommit_;
-    Action toastOpen_;
-    std::deque<std::string> recoveredAnnouncements_;
-    // The timer that closes the current toast; stopping it cancels the timer.
-    std::optional<std::stop_source> toastDismissal_;
-
-    // The screens to return to and those left by going back, the most recent
-    // last.
-    Observed<AppModel, std::vector<Screen>> backStack_{*this, Topic::backStack};
-    Observed<AppModel, std::vector<Screen>> forwardStack_{*this, Topic::forwardStack};
-
     Observed<AppModel, CaptureSources> captureSources_{*this, Topic::captureSources,
                                                        CaptureSources::both()};
     Observed<AppModel, std::set<SpokenLanguage>> allowedLanguages_{*this, Topic::allowedLanguages,
@@ -1782,133 +1275,5 @@ class AppModel final : public QObject,
     Observed<AppModel, CaptureFrontEnd> captureFrontEnd_{*this, Topic::captureFrontEnd,
                                                          CaptureFrontEnd::standard()};
 };
-
-constexpr auto rawValueTable(AppModel::Topic) {
-    using T = AppModel::Topic;
-    return platform::rawValues<T>({
-        {T::screen, "screen"},
-        {T::renamePopoverGroup, "renamePopoverGroup"},
-        {T::newMeetingsAIOn, "newMeetingsAIOn"},
-        {T::transcriptReveal, "transcriptReveal"},
-        {T::summaryTranslationDrafts, "summaryTranslationDrafts"},
-        {T::summaryDocuments, "summaryDocuments"},
-        {T::summaryTranslations, "summaryTranslations"},
-        {T::summaryTranslationBusy, "summaryTranslationBusy"},
-        {T::aiAccessRequest, "aiAccessRequest"},
-        {T::aiConsentProgress, "aiConsentProgress"},
-        {T::aiConsentProblem, "aiConsentProblem"},
-        {T::aiEnabled, "aiEnabled"},
-        {T::isFinishing, "isFinishing"},
-        {T::finishingSince, "finishingSince"},
-        {T::pendingStart, "pendingStart"},
-        {T::startBlockedReason, "startBlockedReason"},
-        {T::enforcesModelReadiness, "enforcesModelReadiness"},
-        {T::endOfMeetingTemplate, "endOfMeetingTemplate"},
-        {T::pendingContext, "pendingContext"},
-        {T::contextDiscovery, "contextDiscovery"},
-        {T::contextProposal, "contextProposal"},
-        {T::contextProblem, "contextProblem"},
-        {T::contextReading, "contextReading"},
-        {T::contextPictureOffers, "contextPictureOffers"},
-        {T::contextDescribing, "contextDescribing"},
-        {T::contextItems, "contextItems"},
-        {T::toast, "toast"},
-        {T::toastCountdown, "toastCountdown"},
-        {T::undoSeconds, "undoSeconds"},
-        {T::backStack, "backStack"},
-        {T::forwardStack, "forwardStack"},
-        {T::sheet, "sheet"},
-        {T::searchFilters, "searchFilters"},
-        {T::askTurns, "askTurns"},
-        {T::askHasAnswer, "askHasAnswer"},
-        {T::askAllMeetings, "askAllMeetings"},
-        {T::askFolderID, "askFolderID"},
-        {T::askMeetingID, "askMeetingID"},
-        {T::chatTurns, "chatTurns"},
-        {T::catchUpTurn, "catchUpTurn"},
-        {T::catchUp, "catchUp"},
-        {T::agentEnabled, "agentEnabled"},
-        {T::askMode, "askMode"},
-        {T::suggestAnswers, "suggestAnswers"},
-        {T::pendingMeetingDeletions, "pendingMeetingDeletions"},
-        {T::pendingActionDeletions, "pendingActionDeletions"},
-        {T::meetingsFolder, "meetingsFolder"},
-        {T::libraryFolder, "libraryFolder"},
-        {T::recordingFolderChoice, "recordingFolderChoice"},
-        {T::sidebarOutline, "sidebarOutline"},
-        {T::overlay, "overlay"},
-        {T::settingsTab, "settingsTab"},
-        {T::liveSegment, "liveSegment"},
-        {T::actionView, "actionView"},
-        {T::homeEmpty, "homeEmpty"},
-        {T::templatePreview, "templatePreview"},
-        {T::splitDetail, "splitDetail"},
-        {T::searchQuery, "searchQuery"},
-        {T::editingTemplate, "editingTemplate"},
-        {T::titleEditRequest, "titleEditRequest"},
-        {T::permissionDenied, "permissionDenied"},
-        {T::workspaceExpanded, "workspaceExpanded"},
-        {T::meetingsLayout, "meetingsLayout"},
-        {T::sizeClass, "sizeClass"},
-        {T::sidebarOverride, "sidebarOverride"},
-        {T::sidebarOverlay, "sidebarOverlay"},
-        {T::summaryTranscriptVisible, "summaryTranscriptVisible"},
-        {T::openInspectors, "openInspectors"},
-        {T::panelWidths, "panelWidths"},
-        {T::uiScale, "uiScale"},
-        {T::transcriptViewport, "transcriptViewport"},
-        {T::scrollRequest, "scrollRequest"},
-        {T::findRequest, "findRequest"},
-        {T::captureSources, "captureSources"},
-        {T::allowedLanguages, "allowedLanguages"},
-        {T::keepSpeechModelsLoaded, "keepSpeechModelsLoaded"},
-        {T::captureFrontEnd, "captureFrontEnd"},
-        {T::groupTranscriptParagraphs, "groupTranscriptParagraphs"},
-        {T::shareDiagnostics, "shareDiagnostics"},
-        {T::audioRetention, "audioRetention"},
-        {T::dataModeDescription, "dataModeDescription"},
-        {T::requiresAccount, "requiresAccount"},
-        {T::signInTrigger, "signInTrigger"},
-        {T::serverRegions, "serverRegions"},
-        {T::serverPreference, "serverPreference"},
-        {T::serverRegionInUse, "serverRegionInUse"},
-        {T::modelSetup, "modelSetup"},
-        {T::modelsRequired, "modelsRequired"},
-        {T::modelsSetupDone, "modelsSetupDone"},
-        {T::speechModelSources, "speechModelSources"},
-        {T::translationEngine, "translationEngine"},
-        {T::modelResidency, "modelResidency"},
-        {T::modelThreads, "modelThreads"},
-        {T::translationPlan, "translationPlan"},
-        {T::translationDestination, "translationDestination"},
-        {T::autoTranslateTranscript, "autoTranslateTranscript"},
-        {T::translatedParagraphs, "translatedParagraphs"},
-        {T::translatingParagraphs, "translatingParagraphs"},
-        {T::failedParagraphs, "failedParagraphs"},
-        {T::translatedSelections, "translatedSelections"},
-        {T::translationDisplayMode, "translationDisplayMode"},
-        {T::refineParagraphTranslations, "refineParagraphTranslations"},
-        {T::enabledTranslationLanguages, "enabledTranslationLanguages"},
-        {T::summaryJobs, "summaryJobs"},
-        {T::summaryJobStarted, "summaryJobStarted"},
-        {T::summaryGenerationRequest, "summaryGenerationRequest"},
-        {T::webRewriteRequest, "webRewriteRequest"},
-        {T::webPartBusy, "webPartBusy"},
-        {T::summaryCompare, "summaryCompare"},
-        {T::summarySourceScope, "summarySourceScope"},
-        {T::summarySourcesVisible, "summarySourcesVisible"},
-        {T::summaryStyleChoice, "summaryStyleChoice"},
-        {T::webLayoutChoice, "webLayoutChoice"},
-        {T::webSummaryLayout, "webSummaryLayout"},
-        {T::summaryViewMode, "summaryViewMode"},
-        {T::showWebCitations, "showWebCitations"},
-        {T::playbackMeetingID, "playbackMeetingID"},
-        {T::playPosition, "playPosition"},
-        {T::playingLineID, "playingLineID"},
-        {T::onboardingStep, "onboardingStep"},
-        {T::transcriptProgress, "transcriptProgress"},
-        {T::globalStartKey, "globalStartKey"},
-    });
-}
 
 }  // namespace OrvoUI::Model

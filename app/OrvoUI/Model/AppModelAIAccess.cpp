@@ -3,6 +3,8 @@
 // revision counters by which an action that waited sees a change of access.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 
 #include "OrvoUI/Model/FreshID.h"
 
@@ -71,7 +73,7 @@ std::optional<AskScope> AppModel::askScope() const {
 
 AIAccessTarget AppModel::currentAITarget() const {
     assertMainThread();
-    const Screen& shown = screen.get();
+    const Screen& shown = navigation().screen.get();
     if (shown.kind == Screen::Kind::detail) return {Target::Meeting{shown.meetingID}};
     if (shown.kind == Screen::Kind::ask) {
         if (auto scope = askScope()) {
@@ -144,7 +146,7 @@ void AppModel::presentAIConsent(const AIAccessTarget& target, const std::string&
     if (const auto* meeting = std::get_if<Target::Meeting>(&target.kind)) {
         const auto stored = store_->meeting(meeting->id);
         if (!stored) {
-            showToast(std::string(goneText));
+            toasts().showToast(std::string(goneText));
             return;
         }
         title = stored->title;
@@ -201,7 +203,7 @@ bool AppModel::confirmAIConsent(const std::string& requestID) {
                            isFinishing.get();
         if (stale) {
             cancelAIConsent();
-            showToast(std::string(staleText));
+            toasts().showToast(std::string(staleText));
             return false;
         }
     }
@@ -214,7 +216,7 @@ bool AppModel::applyAI(bool on, const AIAccessTarget& target) {
         const std::string meetingID = meeting->id;
         if (!store_->setAIEnabled(on, meetingID)) {
             aiConsentProblem.set(std::string(meetingWriteText));
-            if (!on) showFailureToast(std::string(offFailedText));
+            if (!on) toasts().showFailureToast(std::string(offFailedText));
             return false;
         }
         bumpAIRevision(meetingKey(meetingID));
@@ -242,13 +244,13 @@ bool AppModel::applyRecordingAI(bool on, const AIAccessTarget& target) {
         const auto meetingID = live_->recordedMeetingID();
         if (meetingID && store_->meeting(*meetingID) && !store_->setAIEnabled(on, *meetingID)) {
             aiConsentProblem.set(std::string(recordingWriteText));
-            if (!on) showFailureToast(std::string(offFailedText));
+            if (!on) toasts().showFailureToast(std::string(offFailedText));
             return false;
         }
     }
     setMeetingAI(on);
     if (!on && hadContext) {
-        showToast(std::string(offContextText));
+        toasts().showToast(std::string(offContextText));
         return true;
     }
     return endAIChange(on, target);
@@ -257,13 +259,13 @@ bool AppModel::applyRecordingAI(bool on, const AIAccessTarget& target) {
 bool AppModel::endAIChange(bool on, const AIAccessTarget& target) {
     cancelAIConsent();
     if (!on) {
-        showToast(std::string(offText));
+        toasts().showToast(std::string(offText));
         return true;
     }
     std::string what = "this meeting";
     if (std::holds_alternative<Target::NextRecording>(target.kind)) what = "the next meeting";
     if (std::holds_alternative<Target::NewMeetings>(target.kind)) what = "new meetings";
-    showToast("AI enabled for " + what);
+    toasts().showToast("AI enabled for " + what);
     return true;
 }
 
@@ -274,7 +276,7 @@ bool AppModel::requireAI(const AskScope& scope, const std::string& reason) {
     switch (scope.kind) {
         case AskScope::Kind::meeting:
             if (!store_->meeting(scope.id)) {
-                showToast(std::string(goneText));
+                toasts().showToast(std::string(goneText));
                 return false;
             }
             if (store_->isAIAllowed(scope.id)) return true;
@@ -282,7 +284,7 @@ bool AppModel::requireAI(const AskScope& scope, const std::string& reason) {
             return false;
         case AskScope::Kind::live:
             if (!isLiveActive()) {
-                showToast(std::string(noLiveText));
+                toasts().showToast(std::string(noLiveText));
                 return false;
             }
             if (live_->aiEnabled()) return true;

@@ -2,6 +2,8 @@
 // what covers the main window before it can be used.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 
 namespace OrvoUI::Model {
 
@@ -9,7 +11,7 @@ void AppModel::downloadSpeechFiles() {
     assertMainThread();
     if (modelSetup.get().isRunning()) return;
     if (speechDownloadNeedsAccount && !account_->isSignedIn()) {
-        showToast("Sign in to download");
+        toasts().showToast("Sign in to download");
         return;
     }
     modelSetup.set(ModelSetup::starting());
@@ -39,7 +41,7 @@ void AppModel::markModelsSetupDone(bool restoring) {
 bool AppModel::refusesWithoutService() {
     assertMainThread();
     if (!noService) return false;
-    showToast(std::string(noServiceText));
+    toasts().showToast(std::string(noServiceText));
     return true;
 }
 
@@ -47,10 +49,11 @@ std::optional<AppModel::AccountGate> AppModel::accountGate() const {
     assertMainThread();
     if (live_->state() != LiveState::idle || isFinishing.get()) return std::nullopt;
     // A meeting just recorded is shown before anything is asked of the user.
-    if (const auto& shown = sheet.get(); shown && shown->kind == SheetKind::Kind::endOfMeeting)
+    if (const auto& shown = navigation().sheet.get();
+        shown && shown->kind == SheetKind::Kind::endOfMeeting)
         return std::nullopt;
     // The live screen stays until the finished meeting opens.
-    const Screen& shown = screen.get();
+    const Screen& shown = navigation().screen.get();
     if (const auto& finished = finishedMeetingID;
         finished && (shown.kind == Screen::Kind::live ||
                      (shown.kind == Screen::Kind::detail && shown.meetingID == *finished)))

@@ -3,6 +3,7 @@
 // mapping from the model's kinds to the events' is one table here.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/SettingsAnalytics.h"
 
 #include <set>
@@ -229,7 +230,7 @@ void AppModel::trackSignIn(AnalyticsEvent::SignInTrigger trigger) {
 void AppModel::resetAnalyticsID() {
     assertMainThread();
     if (hooks.onResetAnalyticsID) hooks.onResetAnalyticsID();
-    showToast("New analytics ID \u00b7 unsent events deleted");
+    toasts().showToast("New analytics ID \u00b7 unsent events deleted");
 }
 
 }  // namespace OrvoUI::Model

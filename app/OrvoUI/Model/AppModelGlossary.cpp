@@ -3,6 +3,7 @@
 // told in a toast with undo where something can be put back.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 
 #include "Text/Text.h"
 
@@ -68,11 +69,12 @@ std::optional<std::string> AppModel::saveGlossaryTerm(const std::string& term,
     store_->saveGlossaryTerm(saved);
     if (!holds(store_->glossary(), saved)) {
         std::string problem = "Couldn\u2019t save " + quoted(t);
-        showToast(problem);
+        toasts().showToast(problem);
         return problem;
     }
     if (replacing && !sameLibraryTermKey(*replacing, t)) store_->deleteGlossaryTerm(*replacing);
-    showToast(replacing ? "Saved " + quoted(t) : "Added " + quoted(t) + " to the glossary");
+    toasts().showToast(replacing ? "Saved " + quoted(t)
+                                 : "Added " + quoted(t) + " to the glossary");
     return std::nullopt;
 }
 
@@ -93,16 +95,17 @@ std::int64_t AppModel::importGlossary(const GlossaryImport::Plan& plan,
     }
     const std::size_t count = added.size() + replaced.size();
     if (count == 0) {
-        showToast("Nothing to import");
+        toasts().showToast("Nothing to import");
         return 0;
     }
     std::string message = "Imported " + std::to_string(count) + (count == 1 ? " term" : " terms");
     if (!replaced.empty()) message += " \u00B7 " + std::to_string(replaced.size()) + " updated";
-    showToast(std::move(message),
-              weakAction([added = std::move(added), replaced = std::move(replaced)](AppModel& m) {
-                  for (const std::string& term : added) m.store().deleteGlossaryTerm(term);
-                  for (const GlossaryTerm& term : replaced) m.store().saveGlossaryTerm(term);
-              }));
+    toasts().showToast(
+        std::move(message),
+        weakAction([added = std::move(added), replaced = std::move(replaced)](AppModel& m) {
+            for (const std::string& term : added) m.store().deleteGlossaryTerm(term);
+            for (const GlossaryTerm& term : replaced) m.store().saveGlossaryTerm(term);
+        }));
     return static_cast<std::int64_t>(count);
 }
 
@@ -113,8 +116,9 @@ void AppModel::deleteGlossaryTerm(const std::string& term) {
                                     [&](const GlossaryTerm& g) { return g.term == term; });
     if (found == glossary.end()) return;
     store_->deleteGlossaryTerm(term);
-    showToast("Deleted " + quoted(term),
-              weakAction([copy = *found](AppModel& m) { m.store().saveGlossaryTerm(copy); }));
+    toasts().showToast("Deleted " + quoted(term), weakAction([copy = *found](AppModel& m) {
+                           m.store().saveGlossaryTerm(copy);
+                       }));
 }
 
 }  // namespace OrvoUI::Model

@@ -3,6 +3,8 @@
 // a required account is lost.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/CountFormat.h"
 
 #include "Log/Log.h"
@@ -52,15 +54,15 @@ void AppModel::cleanUpAudioNow() {
     const auto keepDays = cleanUpDays();
     std::int64_t meetings = 0;
     if (!ranWithoutThrowing("audio clean-up", [&] { meetings = hooks.cleanUpAudio(keepDays); })) {
-        showFailureToast("Couldn\u2019t clean up audio");
+        toasts().showFailureToast("Couldn\u2019t clean up audio");
         sendEvent(Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
     if (meetings != 0) {
-        showToast("Audio deleted from " + std::to_string(meetings) + " meeting" +
-                  (meetings == 1 ? "" : "s") + " \u00b7 transcripts kept");
+        toasts().showToast("Audio deleted from " + std::to_string(meetings) + " meeting" +
+                           (meetings == 1 ? "" : "s") + " \u00b7 transcripts kept");
     } else {
-        showToast("No audio older than " + std::to_string(keepDays) + " days");
+        toasts().showToast("No audio older than " + std::to_string(keepDays) + " days");
     }
 }
 
@@ -69,30 +71,31 @@ void AppModel::cleanUpModelsNow() {
     if (!hooks.cleanUpModels) return;
     std::int64_t freed = 0;
     if (!ranWithoutThrowing("model clean-up", [&] { freed = hooks.cleanUpModels(); })) {
-        showFailureToast("Couldn\u2019t clean up models");
+        toasts().showFailureToast("Couldn\u2019t clean up models");
         sendEvent(Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
-    showToast(freed != 0 ? "Freed " + CountFormat::bytes(freed) + " of unused models"
-                         : std::string("Nothing to clean up"));
+    toasts().showToast(freed != 0 ? "Freed " + CountFormat::bytes(freed) + " of unused models"
+                                  : std::string("Nothing to clean up"));
     device_->refresh();
 }
 
 void AppModel::deleteFiles(DownloadedFiles kind) {
     assertMainThread();
     if (live_->state() != LiveState::idle) {
-        showToast("Stop the recording first");
+        toasts().showToast("Stop the recording first");
         return;
     }
     if (!deleteDownloadedFiles) return;
     std::int64_t freed = 0;
     if (!ranWithoutThrowing("deleting downloaded files",
                             [&] { freed = deleteDownloadedFiles(kind); })) {
-        showFailureToast("Couldn\u2019t delete the files");
+        toasts().showFailureToast("Couldn\u2019t delete the files");
         sendEvent(Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
-    showToast(freed != 0 ? "Freed " + CountFormat::bytes(freed) : std::string("Nothing to delete"));
+    toasts().showToast(freed != 0 ? "Freed " + CountFormat::bytes(freed)
+                                  : std::string("Nothing to delete"));
     device_->refresh();
 }
 
@@ -100,12 +103,12 @@ void AppModel::importSampleMeetings() {
     assertMainThread();
     if (!hooks.loadSampleMeetings) return;
     if (!ranWithoutThrowing("loading the sample meetings", [&] { hooks.loadSampleMeetings(); })) {
-        showFailureToast("Couldn\u2019t load the sample meetings");
+        toasts().showFailureToast("Couldn\u2019t load the sample meetings");
         sendEvent(Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
-    homeEmpty.set(false);
-    showToast("Sample meetings loaded");
+    navigation().homeEmpty.set(false);
+    toasts().showToast("Sample meetings loaded");
 }
 
 void AppModel::chooseServer(const std::string& regionID) {
@@ -129,7 +132,7 @@ void AppModel::signIn(AnalyticsEvent::SignInTrigger trigger) {
     if (account_->isSignedIn() || refusesWithoutService()) return;
     signInTrigger.set(trigger);
     const auto sheetKind = SheetKind::of(SheetKind::Kind::signIn);
-    if (sheet.get() != sheetKind) sheet.set(sheetKind);
+    if (navigation().sheet.get() != sheetKind) navigation().sheet.set(sheetKind);
 }
 
 QCoro::Task<void> AppModel::signInNow(std::string username, std::string password,
@@ -144,9 +147,9 @@ QCoro::Task<void> AppModel::signInNow(std::string username, std::string password
     const auto self = model.lock();
     if (!self) co_return;
     self->trackSignIn(trigger);
-    if (account->isSignedIn() && self->sheet.get() &&
-        self->sheet.get()->kind == SheetKind::Kind::signIn) {
-        self->sheet.set(std::nullopt);
+    if (account->isSignedIn() && self->navigation().sheet.get() &&
+        self->navigation().sheet.get()->kind == SheetKind::Kind::signIn) {
+        self->navigation().sheet.set(std::nullopt);
     }
 }
 
@@ -155,7 +158,7 @@ void AppModel::watchAccountForSettings(AccountState previous) {
                                                                AppModel& model) {
         auto current = model.account().state();
         if (model.requiresAccount.get() && previous.isSignedIn() && !current.isSignedIn()) {
-            model.closeSettings();
+            model.navigation().closeSettings();
         }
         model.watchAccountForSettings(std::move(current));
     });

@@ -1,7 +1,11 @@
 // The main window's layout state: the sidebar, the inspectors and the
 // panels' widths, the interface scale and the transcript requests.
 
+#include "OrvoUI/Model/AppModelLayout.h"
+
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelHooks.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,11 +22,21 @@ bool floatsSidebar(SizeClass sizeClass) {
 
 }  // namespace
 
-SidebarMode AppModel::sidebarMode(SizeClass inClass) const {
+AppModelLayout::AppModelLayout(AppModel& model) : model_(model) {}
+
+void AppModelLayout::announce(Topic topic) {
+    emit model_.changed(topic);
+}
+
+void AppModelLayout::installHooks(const AppModelHooks& hooks) {
+    uiScale.tellChanges(hooks.onUIScaleChange);
+}
+
+SidebarMode AppModelLayout::sidebarMode(SizeClass inClass) const {
     return Model::sidebarMode(inClass, sidebarOverlay.get(), sidebarOverride.get());
 }
 
-void AppModel::toggleSidebar(SizeClass inClass) {
+void AppModelLayout::toggleSidebar(SizeClass inClass) {
     assertMainThread();
     if (floatsSidebar(inClass)) {
         sidebarOverlay.set(!sidebarOverlay.get());
@@ -32,7 +46,7 @@ void AppModel::toggleSidebar(SizeClass inClass) {
                                                                   : SidebarMode::full);
 }
 
-void AppModel::collapsePanel(Panel panel, SizeClass inClass) {
+void AppModelLayout::collapsePanel(Panel panel, SizeClass inClass) {
     assertMainThread();
     switch (panel) {
         case Panel::sidebar:
@@ -48,7 +62,7 @@ void AppModel::collapsePanel(Panel panel, SizeClass inClass) {
     openInspectors.modify([panel](std::set<Panel>& open) { open.erase(panel); });
 }
 
-double AppModel::panelWidth(Panel panel, SizeClass inClass) const {
+double AppModelLayout::panelWidth(Panel panel, SizeClass inClass) const {
     const auto& widths = panelWidths.get();
     const auto stored = widths.find(key(panel, inClass));
     // Restored settings can hold anything; a width out of range would break
@@ -58,7 +72,7 @@ double AppModel::panelWidth(Panel panel, SizeClass inClass) const {
                       stored == widths.end() ? std::nullopt : std::optional(stored->second));
 }
 
-void AppModel::setPanelWidth(Panel panel, SizeClass inClass, double width, bool persist) {
+void AppModelLayout::setPanelWidth(Panel panel, SizeClass inClass, double width, bool persist) {
     assertMainThread();
     // A divider that measured nothing sends no width worth keeping.
     if (!std::isfinite(width)) return;
@@ -66,11 +80,12 @@ void AppModel::setPanelWidth(Panel panel, SizeClass inClass, double width, bool 
     const double kept = std::round(std::clamp(width, bounds.lower, bounds.upper));
     panelWidths.modify(
         [&](std::map<std::string, double>& widths) { widths[key(panel, inClass)] = kept; });
-    if (persist && hooks.onPanelWidthsChange) hooks.onPanelWidthsChange(panelWidths.get());
+    if (persist && model_.hooks.onPanelWidthsChange)
+        model_.hooks.onPanelWidthsChange(panelWidths.get());
 }
 
-std::optional<Panel> AppModel::inspectorPanel() const {
-    const Screen& shown = screen.get();
+std::optional<Panel> AppModelLayout::inspectorPanel() const {
+    const Screen& shown = model_.navigation().screen.get();
     switch (shown.kind) {
         case Screen::Kind::live:
             return Panel::liveInspector;
@@ -85,13 +100,13 @@ std::optional<Panel> AppModel::inspectorPanel() const {
     }
 }
 
-bool AppModel::inspectorOpen() const {
+bool AppModelLayout::inspectorOpen() const {
     const auto panel = inspectorPanel();
     if (!panel) return summaryTranscriptVisible.get();
     return openInspectors.get().contains(*panel);
 }
 
-void AppModel::setInspectorOpen(bool open) {
+void AppModelLayout::setInspectorOpen(bool open) {
     assertMainThread();
     const auto panel = inspectorPanel();
     if (!panel) {
@@ -107,11 +122,11 @@ void AppModel::setInspectorOpen(bool open) {
     });
 }
 
-void AppModel::toggleInspector() {
+void AppModelLayout::toggleInspector() {
     setInspectorOpen(!inspectorOpen());
 }
 
-void AppModel::adjustUIScale(double step) {
+void AppModelLayout::adjustUIScale(double step) {
     assertMainThread();
     if (!std::isfinite(step)) return;
     const double current = std::isfinite(uiScale.get()) ? uiScale.get() : 1.0;
@@ -122,7 +137,7 @@ void AppModel::adjustUIScale(double step) {
         std::clamp(tenths, std::round(uiScaleMinimum * 10), std::round(uiScaleMaximum * 10)) / 10);
 }
 
-int AppModel::uiScalePercent() const {
+int AppModelLayout::uiScalePercent() const {
     const double scale = uiScale.get();
     if (!std::isfinite(scale)) return 100;
     // A stored scale is not clamped, so a huge one must not overflow.
@@ -131,34 +146,34 @@ int AppModel::uiScalePercent() const {
                                        double(std::numeric_limits<int>::max())));
 }
 
-bool AppModel::canScrollTranscript() const {
-    const Screen& shown = screen.get();
+bool AppModelLayout::canScrollTranscript() const {
+    const Screen& shown = model_.navigation().screen.get();
     return shown.kind == Screen::Kind::live ||
            (shown.kind == Screen::Kind::detail && shown.tab == DetailTab::transcript);
 }
 
-void AppModel::scrollTranscript(ScrollRequest::Edge edge) {
+void AppModelLayout::scrollTranscript(ScrollRequest::Edge edge) {
     assertMainThread();
     if (!canScrollTranscript()) return;
-    ++scrollRequestCount;
-    scrollRequest.set(ScrollRequest{edge, scrollRequestCount});
+    ++scrollRequestCount_;
+    scrollRequest.set(ScrollRequest{edge, scrollRequestCount_});
 }
 
-bool AppModel::canFindInTranscript() const {
-    const Screen& shown = screen.get();
+bool AppModelLayout::canFindInTranscript() const {
+    const Screen& shown = model_.navigation().screen.get();
     return shown.kind == Screen::Kind::detail && shown.tab == DetailTab::transcript;
 }
 
-void AppModel::findInTranscript() {
+void AppModelLayout::findInTranscript() {
     assertMainThread();
     if (!canFindInTranscript()) return;
     findRequest.set(findRequest.get() + 1);
 }
 
-void AppModel::revealTranscriptLine(std::string lineID) {
+void AppModelLayout::revealTranscriptLine(std::string lineID) {
     assertMainThread();
-    ++transcriptRevealCount;
-    transcriptReveal.set(TranscriptReveal{std::move(lineID), transcriptRevealCount});
+    ++transcriptRevealCount_;
+    transcriptReveal.set(TranscriptReveal{std::move(lineID), transcriptRevealCount_});
 }
 
 }  // namespace OrvoUI::Model

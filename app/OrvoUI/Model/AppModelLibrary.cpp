@@ -4,6 +4,9 @@
 // screens and the sidebar show.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/SampleDataScreens.h"
 
 #include "Log/Log.h"
@@ -40,7 +43,7 @@ std::string cut(const std::string& text, std::size_t limit) {
 // A deleted meeting leaves nothing behind in the model's per-meeting maps.
 void forgetMeeting(AppModel& model, const std::string& meetingID) {
     model.chatTurns.update([&](auto& turns) { turns.erase(meetingID); });
-    model.summaryJobs.update([&](auto& jobs) { jobs.erase(meetingID); });
+    model.summaries().summaryJobs.update([&](auto& jobs) { jobs.erase(meetingID); });
 }
 
 template <class Field>
@@ -109,8 +112,9 @@ void AppModel::swipeDeleteMeeting(const std::string& meetingID) {
     const std::optional<Meeting> meeting = store_->meeting(meetingID);
     if (!meeting || pendingMeetingDeletions.get().contains(meetingID)) return;
     pendingMeetingDeletions.update([&](std::set<std::string>& ids) { ids.insert(meetingID); });
-    if (showsDetailOf(screen.get(), meetingID)) go(Screen{Screen::Kind::meetings});
-    showToast(
+    if (showsDetailOf(navigation().screen.get(), meetingID))
+        navigation().go(Screen{Screen::Kind::meetings});
+    toasts().showToast(
         "Deleted " + libraryQuoted(cut(meeting->title, titleCharacters)),
         weakAction([meetingID](AppModel& m) { release(m.pendingMeetingDeletions, meetingID); }),
         weakAction([meetingID](AppModel& m) {
@@ -132,36 +136,37 @@ void AppModel::swipeDeleteActionItem(const std::string& itemID) {
                                    [&](const ActionItem& i) { return i.id == itemID; });
     if (item == items.end() || pendingActionDeletions.get().contains(itemID)) return;
     pendingActionDeletions.update([&](std::set<std::string>& ids) { ids.insert(itemID); });
-    showToast("Deleted " + libraryQuoted(cut(item->task, taskCharacters)),
-              weakAction([itemID](AppModel& m) { release(m.pendingActionDeletions, itemID); }),
-              weakAction([itemID](AppModel& m) {
-                  m.store().rejectSuggestion(itemID);
-                  release(m.pendingActionDeletions, itemID);
-              }));
+    toasts().showToast(
+        "Deleted " + libraryQuoted(cut(item->task, taskCharacters)),
+        weakAction([itemID](AppModel& m) { release(m.pendingActionDeletions, itemID); }),
+        weakAction([itemID](AppModel& m) {
+            m.store().rejectSuggestion(itemID);
+            release(m.pendingActionDeletions, itemID);
+        }));
 }
 
 void AppModel::deleteMeeting(const std::string& meetingID) {
     assertMainThread();
-    sheet.set(std::nullopt);
+    navigation().sheet.set(std::nullopt);
     store_->deleteMeeting(meetingID);
     forgetMeeting(*this, meetingID);
-    go(Screen{Screen::Kind::meetings});
-    showToast("Meeting deleted");
+    navigation().go(Screen{Screen::Kind::meetings});
+    toasts().showToast("Meeting deleted");
 }
 
 void AppModel::deleteAudio(const std::string& meetingID) {
     assertMainThread();
-    sheet.set(std::nullopt);
+    navigation().sheet.set(std::nullopt);
     std::optional<AudioDeletion> deletion = store_->deleteAudio(meetingID);
     if (!deletion) {
-        showToast("No audio to delete");
+        toasts().showToast("No audio to delete");
         return;
     }
     // The files are gone already; the toast's timer only closes it.
-    showToast("Audio deleted \u00B7 transcript kept",
-              weakAction([deletion = std::move(*deletion)](AppModel& m) {
-                  m.store().undoDeleteAudio(deletion);
-              }));
+    toasts().showToast("Audio deleted \u00B7 transcript kept",
+                       weakAction([deletion = std::move(*deletion)](AppModel& m) {
+                           m.store().undoDeleteAudio(deletion);
+                       }));
 }
 
 void AppModel::renameMeeting(const std::string& meetingID, const std::string& title) {
@@ -176,11 +181,11 @@ void AppModel::renameMeeting(const std::string& meetingID, const std::string& ti
 void AppModel::requestRenameMeeting(const std::string& meetingID) {
     assertMainThread();
     if (!store_->meeting(meetingID)) return;
-    titleEditRequest.set(meetingID);
-    const Screen& shown = screen.get();
+    navigation().titleEditRequest.set(meetingID);
+    const Screen& shown = navigation().screen.get();
     if (showsDetailOf(shown, meetingID)) return;
     const DetailTab tab = shown.kind == Screen::Kind::detail ? shown.tab : DetailTab::summary;
-    go(Screen::detail(meetingID, tab));
+    navigation().go(Screen::detail(meetingID, tab));
 }
 
 void AppModel::toggleStar(const std::string& meetingID) {
@@ -192,8 +197,9 @@ void AppModel::toggleStar(const std::string& meetingID) {
 void AppModel::exportMeeting(const std::string& meetingID) {
     assertMainThread();
     if (!store_->meeting(meetingID)) return;
-    if (!showsDetailOf(screen.get(), meetingID)) go(Screen::detail(meetingID, DetailTab::summary));
-    sheet.set(SheetKind::of(SheetKind::Kind::export_));
+    if (!showsDetailOf(navigation().screen.get(), meetingID))
+        navigation().go(Screen::detail(meetingID, DetailTab::summary));
+    navigation().sheet.set(SheetKind::of(SheetKind::Kind::export_));
 }
 
 void AppModel::moveActionItem(const std::string& itemID, ActionStatus status) {
@@ -210,7 +216,7 @@ void AppModel::openFolder(const std::optional<SmartFolder>& folder) {
     assertMainThread();
     meetingsFolder.set(folder);
     selectLibraryFolder(std::nullopt);
-    go(Screen{Screen::Kind::meetings});
+    navigation().go(Screen{Screen::Kind::meetings});
 }
 
 }  // namespace OrvoUI::Model

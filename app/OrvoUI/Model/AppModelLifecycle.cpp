@@ -3,6 +3,9 @@
 // on its summary tab.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/TemplateSuggestion.h"
 
 #include "Error/Error.h"
@@ -82,7 +85,8 @@ void AppModel::startRecording(RecordingTrigger trigger) {
             }
             break;
     }
-    if (screen.get().kind == Screen::Kind::onboarding) go(Screen{Screen::Kind::home});
+    if (navigation().screen.get().kind == Screen::Kind::onboarding)
+        navigation().go(Screen{Screen::Kind::home});
 }
 
 void AppModel::cancelPendingStart() {
@@ -93,7 +97,7 @@ void AppModel::cancelPendingStart() {
 void AppModel::refuseStart(const std::string& reason) {
     pendingStart.set(std::nullopt);
     startBlockedReason.set(reason);
-    showFailureToast(std::string(startRefusedPrefix) + reason);
+    toasts().showFailureToast(std::string(startRefusedPrefix) + reason);
 }
 
 void AppModel::watchPendingStart() {
@@ -180,8 +184,8 @@ void AppModel::beginRecording(RecordingTrigger trigger) {
         live_->start();
         applyRecordingFolder();
     }
-    sheet.set(std::nullopt);
-    go(Screen{Screen::Kind::live});
+    navigation().sheet.set(std::nullopt);
+    navigation().go(Screen{Screen::Kind::live});
     if (!wasActive) recordingDidStart(trigger);
 }
 
@@ -211,14 +215,14 @@ void AppModel::toggleRecording(RecordingTrigger trigger) {
 
 void AppModel::resumeRecording() {
     assertMainThread();
-    sheet.set(std::nullopt);
+    navigation().sheet.set(std::nullopt);
     live_->resume();
 }
 
 void AppModel::finishMeeting(bool summarize) {
     assertMainThread();
     if (isFinishing.get()) return;
-    sheet.set(std::nullopt);
+    navigation().sheet.set(std::nullopt);
     isFinishing.set(true);
     // Taken now: once the session has stored the meeting and reset, its
     // title and meeting no longer suggest what the user saw.
@@ -235,7 +239,7 @@ QCoro::Task<void> AppModel::completeMeeting(std::shared_ptr<AppModel> model, boo
     if (const auto& request = m.aiAccessRequest.get();
         request && isRecordingTarget(request->target))
         m.cancelAIConsent();
-    m.sheet.set(std::nullopt);
+    m.navigation().sheet.set(std::nullopt);
     const bool aiWasOn = m.live_->aiEnabled();
     m.recordingDidEnd(Event::EndReason::user);
     const auto live = m.live_;
@@ -254,14 +258,15 @@ QCoro::Task<void> AppModel::completeMeeting(std::shared_ptr<AppModel> model, boo
     m.device_->refresh();
 
     if (!meeting) {
-        m.go(Screen{Screen::Kind::meetings});
+        m.navigation().go(Screen{Screen::Kind::meetings});
         co_return;
     }
     if (chosenTemplate && meeting->template_ != *chosenTemplate)
         m.store_->setTemplate(meeting->id, *chosenTemplate);
-    m.go(Screen::detail(meeting->id, DetailTab::summary));
+    m.navigation().go(Screen::detail(meeting->id, DetailTab::summary));
     if (summarize && aiWasOn && m.store_->isAIAllowed(meeting->id))
-        OrvoRuntime::spawn(m.generateSummary(meeting->id, ""), "summary after recording");
+        OrvoRuntime::spawn(m.summaries().generateSummary(meeting->id, ""),
+                           "summary after recording");
 }
 
 std::vector<EndOfMeetingSpeaker> AppModel::endOfMeetingSpeakers() const {

@@ -1,18 +1,35 @@
 // Which screen the main window shows, and its history.
 
+#include "OrvoUI/Model/AppModelNavigation.h"
+
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelHooks.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelSpeakers.h"
 
 namespace OrvoUI::Model {
 
-void AppModel::go(Screen target) {
+AppModelNavigation::AppModelNavigation(AppModel& model, Screen start)
+    : screen(*this, Topic::screen, std::move(start)), model_(model) {}
+
+void AppModelNavigation::announce(Topic topic) {
+    emit model_.changed(topic);
+}
+
+void AppModelNavigation::installHooks(const AppModelHooks& hooks) {
+    workspaceExpanded.tellChanges(hooks.onWorkspaceExpandedChange);
+    meetingsLayout.tellChanges(hooks.onMeetingsLayoutChange);
+}
+
+void AppModelNavigation::go(Screen target) {
     assertMainThread();
     if (target == screen.get()) return;
     backStack_.modify([&](std::vector<Screen>& stack) { stack.push_back(screen.get()); });
     forwardStack_.set(std::vector<Screen>{});
     screen.set(std::move(target));
     // A new screen leaves what floated over the old one behind.
-    sidebarOverlay.set(false);
-    renamePopoverGroup.set(std::nullopt);
+    model_.layout().sidebarOverlay.set(false);
+    model_.speakers().renamePopoverGroup.set(std::nullopt);
 }
 
 namespace {
@@ -34,42 +51,42 @@ void stepThroughHistory(Stack& from, Stack& to, Shown& screen) {
 
 }  // namespace
 
-void AppModel::back() {
+void AppModelNavigation::back() {
     assertMainThread();
     stepThroughHistory(backStack_, forwardStack_, screen);
 }
 
-void AppModel::forward() {
+void AppModelNavigation::forward() {
     assertMainThread();
     stepThroughHistory(forwardStack_, backStack_, screen);
 }
 
-void AppModel::openSettings(std::optional<SettingsTab> tab) {
+void AppModelNavigation::openSettings(std::optional<SettingsTab> tab) {
     assertMainThread();
     if (tab) settingsTab.set(*tab);
     sheet.set(std::nullopt);
     go(Screen{Screen::Kind::settings});
 }
 
-void AppModel::openSheet(SheetKind kind) {
+void AppModelNavigation::openSheet(SheetKind kind) {
     assertMainThread();
     sheet.set(std::move(kind));
 }
 
-void AppModel::closeSheet() {
+void AppModelNavigation::closeSheet() {
     assertMainThread();
     sheet.set(std::nullopt);
 }
 
-void AppModel::openExport() {
+void AppModelNavigation::openExport() {
     openSheet(SheetKind::of(SheetKind::Kind::export_));
 }
 
-void AppModel::openPalette() {
+void AppModelNavigation::openPalette() {
     openSheet(SheetKind::of(SheetKind::Kind::palette));
 }
 
-void AppModel::togglePalette() {
+void AppModelNavigation::togglePalette() {
     const auto& open = sheet.get();
     if (open && open->kind == SheetKind::Kind::palette)
         closeSheet();
@@ -77,15 +94,15 @@ void AppModel::togglePalette() {
         openPalette();
 }
 
-void AppModel::requestDeleteMeeting(const std::string& meetingID) {
+void AppModelNavigation::requestDeleteMeeting(const std::string& meetingID) {
     openSheet(SheetKind::deleteMeeting(meetingID));
 }
 
-void AppModel::requestDeleteAudio(const std::string& meetingID) {
+void AppModelNavigation::requestDeleteAudio(const std::string& meetingID) {
     openSheet(SheetKind::deleteAudio(meetingID));
 }
 
-void AppModel::closeSettings() {
+void AppModelNavigation::closeSettings() {
     assertMainThread();
     if (screen.get().kind != Screen::Kind::settings) return;
     if (canGoBack()) {
@@ -95,18 +112,18 @@ void AppModel::closeSettings() {
     }
 }
 
-void AppModel::openMeeting(std::string meetingID, DetailTab tab) {
+void AppModelNavigation::openMeeting(std::string meetingID, DetailTab tab) {
     go(Screen::detail(std::move(meetingID), tab));
 }
 
-void AppModel::setDetailTab(DetailTab tab) {
+void AppModelNavigation::setDetailTab(DetailTab tab) {
     assertMainThread();
     const Screen& shown = screen.get();
     if (shown.kind != Screen::Kind::detail) return;
     screen.set(Screen::detail(shown.meetingID, tab));
 }
 
-std::optional<std::string> AppModel::currentMeetingID() const {
+std::optional<std::string> AppModelNavigation::currentMeetingID() const {
     const Screen& shown = screen.get();
     if (shown.kind != Screen::Kind::detail) return std::nullopt;
     return shown.meetingID;

@@ -3,6 +3,8 @@
 // undo.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 
 #include "OrvoUI/Model/FreshID.h"
 
@@ -36,7 +38,8 @@ std::optional<std::string> AppModel::knowledgeMeetingID(const AskTurn& turn) con
         case AskScope::Kind::live: {
             if (auto recorded = live_->recordedMeetingID(); recorded && store_->meeting(*recorded))
                 return recorded;
-            if (screen.get().kind == Screen::Kind::detail) return screen.get().meetingID;
+            if (navigation().screen.get().kind == Screen::Kind::detail)
+                return navigation().screen.get().meetingID;
             return std::nullopt;
         }
         case AskScope::Kind::folder:
@@ -80,7 +83,7 @@ void AppModel::confirmSuggestion(const AskTurn& turn, const std::optional<std::s
     const std::string noteText(platform::text::trimmedWhiteSpace(text ? *text : suggestion));
     const std::optional<std::string> meetingID = knowledgeMeetingID(turn);
     if (noteText.empty() || !meetingID) {
-        showToast(std::string(noMeetingToast));
+        toasts().showToast(std::string(noMeetingToast));
         return;
     }
     KnowledgeNote note;
@@ -96,7 +99,7 @@ void AppModel::confirmSuggestion(const AskTurn& turn, const std::optional<std::s
     const auto saved = store_->knowledge();
     if (std::none_of(saved.begin(), saved.end(),
                      [&](const KnowledgeNote& n) { return n.id == note.id; })) {
-        showToast(std::string(notSavedToast));
+        toasts().showToast(std::string(notSavedToast));
         return;
     }
     updateTurn(turn, [&note](AskTurn& t) {
@@ -104,7 +107,7 @@ void AppModel::confirmSuggestion(const AskTurn& turn, const std::optional<std::s
         t.answer->suggestionState = Answer::SuggestionState::confirmed;
         t.answer->suggestion = note.answer;
     });
-    showToast(std::string(savedToast));
+    toasts().showToast(std::string(savedToast));
 }
 
 void AppModel::dismissSuggestion(const AskTurn& turn) {
@@ -129,8 +132,9 @@ void AppModel::deleteNote(const std::string& noteID) {
                                     [&](const KnowledgeNote& n) { return n.id == noteID; });
     if (found == notes.end()) return;
     store_->deleteKnowledge(noteID);
-    showToast(std::string(deletedToast),
-              weakAction([note = *found](AppModel& m) { m.store_->saveKnowledge(note, "typed"); }));
+    toasts().showToast(std::string(deletedToast), weakAction([note = *found](AppModel& m) {
+                           m.store_->saveKnowledge(note, "typed");
+                       }));
 }
 
 }  // namespace OrvoUI::Model

@@ -1,7 +1,10 @@
 // The onboarding page number with its step events, and the watch that
 // reports capture conditions and a recording that stopped by itself.
 
+#include "OrvoUI/Model/AppModelOnboarding.h"
+
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 
 #include <algorithm>
 
@@ -37,13 +40,19 @@ std::optional<Event::CaptureConditionKind> conditionOf(LiveBannerKind banner) {
 
 }  // namespace
 
-std::vector<std::int64_t> AppModel::onboardingSteps() const {
+AppModelOnboarding::AppModelOnboarding(AppModel& model) : model_(model) {}
+
+void AppModelOnboarding::announce(Topic topic) {
+    emit model_.changed(topic);
+}
+
+std::vector<std::int64_t> AppModelOnboarding::onboardingSteps() const {
     assertMainThread();
-    if (store_->isSampleStore()) return {1, 2, 3, 4, 5, 6, 8};
+    if (model_.store().isSampleStore()) return {1, 2, 3, 4, 5, 6, 8};
     return {1, 2, 3, 6, 8};
 }
 
-std::int64_t AppModel::onboardingStepAfter(std::int64_t step, std::int64_t offset) const {
+std::int64_t AppModelOnboarding::onboardingStepAfter(std::int64_t step, std::int64_t offset) const {
     assertMainThread();
     const auto steps = onboardingSteps();
     const auto last = static_cast<std::int64_t>(steps.size()) - 1;
@@ -58,44 +67,44 @@ std::int64_t AppModel::onboardingStepAfter(std::int64_t step, std::int64_t offse
     return steps[static_cast<std::size_t>(std::clamp(index + offset, std::int64_t{0}, last))];
 }
 
-void AppModel::onboardingStepShown() {
+void AppModelOnboarding::onboardingStepShown() {
     assertMainThread();
     const std::int64_t number = onboardingStep.get();
     const auto step = Event::onboardingStep(number);
-    if (step && analyticsViewedSteps.insert(number).second) {
-        sendEvent(Event::OnboardingStepViewed{*step});
+    if (step && model_.analyticsViewedSteps.insert(number).second) {
+        model_.sendEvent(Event::OnboardingStepViewed{*step});
     }
 }
 
-void AppModel::continueOnboarding() {
+void AppModelOnboarding::continueOnboarding() {
     assertMainThread();
     if (const auto step = Event::onboardingStep(onboardingStep.get())) {
-        sendEvent(Event::OnboardingStepCompleted{*step});
+        model_.sendEvent(Event::OnboardingStepCompleted{*step});
     }
     onboardingStep.set(onboardingStepAfter(onboardingStep.get(), 1));
 }
 
-void AppModel::skipOnboardingStep() {
+void AppModelOnboarding::skipOnboardingStep() {
     assertMainThread();
     if (const auto step = Event::onboardingStep(onboardingStep.get())) {
-        sendEvent(Event::OnboardingStepSkipped{*step});
+        model_.sendEvent(Event::OnboardingStepSkipped{*step});
     }
     onboardingStep.set(onboardingStepAfter(onboardingStep.get(), 1));
 }
 
-void AppModel::previousOnboardingStep() {
+void AppModelOnboarding::previousOnboardingStep() {
     assertMainThread();
     onboardingStep.set(onboardingStepAfter(onboardingStep.get(), -1));
 }
 
-void AppModel::finishOnboarding(bool startRecording) {
+void AppModelOnboarding::finishOnboarding(bool startRecording) {
     assertMainThread();
-    sendEvent(Event::OnboardingStepCompleted{Event::OnboardingStep::ready});
-    if (hooks.onOnboardingFinished) hooks.onOnboardingFinished();
+    model_.sendEvent(Event::OnboardingStepCompleted{Event::OnboardingStep::ready});
+    if (model_.hooks.onOnboardingFinished) model_.hooks.onOnboardingFinished();
     if (startRecording) {
-        this->startRecording(RecordingTrigger::manual);
+        model_.startRecording(RecordingTrigger::manual);
     } else {
-        go(Screen{Screen::Kind::home});
+        model_.navigation().go(Screen{Screen::Kind::home});
     }
 }
 

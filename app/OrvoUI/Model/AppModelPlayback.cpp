@@ -2,8 +2,10 @@
 // one player holds, where it is, the line being played, and citations and
 // search hits that open a meeting at a line and play it.
 
-#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/TimelineSegment.h"
 
 #include <algorithm>
@@ -25,14 +27,20 @@ std::optional<TranscriptLine> lineWithID(const std::vector<TranscriptLine>& line
 
 }  // namespace
 
-void AppModel::followPlayer() {
-    player_->setOnTime([model = weak_from_this()](double seconds) {
-        if (const auto self = model.lock()) self->playerDidMove(seconds);
+AppModelPlayback::AppModelPlayback(AppModel& model) : model_(model) {}
+
+void AppModelPlayback::announce(Topic topic) {
+    emit model_.changed(topic);
+}
+
+void AppModelPlayback::followPlayer() {
+    model_.player().setOnTime([model = model_.weak_from_this()](double seconds) {
+        if (const auto self = model.lock()) self->playback().playerDidMove(seconds);
     });
 }
 
-void AppModel::preparePlayback(const std::string& meetingID,
-                               const std::optional<std::vector<TranscriptLine>>& lines) {
+void AppModelPlayback::preparePlayback(const std::string& meetingID,
+                                       const std::optional<std::vector<TranscriptLine>>& lines) {
     assertMainThread();
     if (playbackMeetingID.get() != meetingID) {
         if (playbackMeetingID.get()) {
@@ -40,22 +48,23 @@ void AppModel::preparePlayback(const std::string& meetingID,
             playingLineID.set(std::nullopt);
         }
         playbackMeetingID.set(meetingID);
-        player_->unload();
+        model_.player().unload();
     }
-    playbackLines = lines ? *lines : store_->transcript(meetingID);
+    playbackLines = lines ? *lines : model_.store().transcript(meetingID);
     // Loaded or loading; a load that failed waits for another meeting.
-    if (player_->meetingID() == meetingID) return;
+    if (model_.player().meetingID() == meetingID) return;
     std::vector<std::filesystem::path> files;
-    for (const AudioFileInfo& file : store_->audioFiles(meetingID)) {
+    for (const AudioFileInfo& file : model_.store().audioFiles(meetingID)) {
         if (file.isAvailable) files.push_back(file.url);
     }
     if (files.empty()) return;
-    OrvoRuntime::spawn(loadPlayback(weak_from_this(), meetingID, std::move(files)),
+    OrvoRuntime::spawn(loadPlayback(model_.weak_from_this(), meetingID, std::move(files)),
                        "playback load");
 }
 
-QCoro::Task<void> AppModel::loadPlayback(std::weak_ptr<AppModel> model, std::string meetingID,
-                                         std::vector<std::filesystem::path> files) {
+QCoro::Task<void> AppModelPlayback::loadPlayback(std::weak_ptr<AppModel> model,
+                                                 std::string meetingID,
+                                                 std::vector<std::filesystem::path> files) {
     auto self = model.lock();
     if (!self) co_return;
     // Takes the meeting id before its first wait.
@@ -64,92 +73,97 @@ QCoro::Task<void> AppModel::loadPlayback(std::weak_ptr<AppModel> model, std::str
     const bool loaded = co_await std::move(loading);
     if (!loaded) co_return;
     self = model.lock();
-    if (!self || self->playbackMeetingID.get() != meetingID) co_return;
+    if (!self || self->playback().playbackMeetingID.get() != meetingID) co_return;
     // A seek made while the audio loaded already reached the player, in
     // seconds; the fraction was worked out against an estimated length.
     if (self->player().currentTime() > 0) co_return;
     // Read now, not when the load began: seeks and the start values move it
     // meanwhile.
-    const double at = self->playPosition.get() * self->playbackDuration(meetingID);
+    const double at =
+        self->playback().playPosition.get() * self->playback().playbackDuration(meetingID);
     if (at > 0) self->player().seek(at);
 }
 
-void AppModel::seek(const std::string& meetingID, double seconds,
-                    const std::optional<std::vector<TranscriptLine>>& lines) {
+void AppModelPlayback::seek(const std::string& meetingID, double seconds,
+                            const std::optional<std::vector<TranscriptLine>>& lines) {
     assertMainThread();
     preparePlayback(meetingID, lines);
     const double duration = playbackDuration(meetingID);
     const double target = std::isnan(seconds) ? 0.0 : std::clamp(seconds, 0.0, duration);
     playPosition.set(std::min(target / duration, 1.0));
     if (const auto line = lineAt(playbackLines, target)) playingLineID.set(line->id);
-    if (player_->meetingID() == meetingID) player_->seek(target);
+    if (model_.player().meetingID() == meetingID) model_.player().seek(target);
 }
 
-void AppModel::seekFraction(const std::string& meetingID, double fraction) {
+void AppModelPlayback::seekFraction(const std::string& meetingID, double fraction) {
     assertMainThread();
     const double clamped = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
     seek(meetingID, clamped * playbackDuration(meetingID));
 }
 
-void AppModel::skip(const std::string& meetingID, double seconds) {
+void AppModelPlayback::skip(const std::string& meetingID, double seconds) {
     assertMainThread();
     seek(meetingID, seconds + playPosition.get() * playbackDuration(meetingID));
 }
 
-void AppModel::togglePlayback(const std::string& meetingID) {
+void AppModelPlayback::togglePlayback(const std::string& meetingID) {
     assertMainThread();
     preparePlayback(meetingID);
     if (!hasPlayableAudio(meetingID)) return;
-    if (player_->isPlaying()) {
-        player_->pause();
+    MeetingPlayer& player = model_.player();
+    if (player.isPlaying()) {
+        player.pause();
     } else {
-        player_->play();
+        player.play();
     }
 }
 
-bool AppModel::hasPlayableAudio(const std::string& meetingID) const {
+bool AppModelPlayback::hasPlayableAudio(const std::string& meetingID) const {
     assertMainThread();
-    const auto files = store_->audioFiles(meetingID);
+    const auto files = model_.store().audioFiles(meetingID);
     return std::any_of(files.begin(), files.end(),
                        [](const AudioFileInfo& file) { return file.isAvailable; });
 }
 
-double AppModel::playbackDuration(const std::string& meetingID) const {
+double AppModelPlayback::playbackDuration(const std::string& meetingID) const {
     assertMainThread();
-    if (player_->meetingID() == meetingID && player_->duration() > 0) return player_->duration();
-    if (store_->isSampleStore()) return sampleDurationSeconds;
-    if (const auto waveform = store_->waveform(meetingID);
+    const MeetingPlayer& player = model_.player();
+    MeetingStore& store = model_.store();
+    if (player.meetingID() == meetingID && player.duration() > 0) return player.duration();
+    if (store.isSampleStore()) return sampleDurationSeconds;
+    if (const auto waveform = store.waveform(meetingID);
         waveform && waveform->durationSeconds > 0) {
         return waveform->durationSeconds;
     }
-    const auto meeting = store_->meeting(meetingID);
+    const auto meeting = store.meeting(meetingID);
     const double stored = meeting ? static_cast<double>(meeting->durationSeconds) : 0.0;
     // Another meeting's lines say nothing about this one's length.
     const bool ownLines = playbackMeetingID.get() == meetingID && !playbackLines.empty();
-    const auto lines = ownLines ? playbackLines : store_->transcript(meetingID);
+    const auto lines = ownLines ? playbackLines : store.transcript(meetingID);
     const double lastLine = lines.empty() ? 1.0 : static_cast<double>(lines.back().seconds()) + 1;
     return std::max({stored, lastLine, 1.0});
 }
 
-void AppModel::openCitation(const Citation& citation, bool inspectorVisible) {
+void AppModelPlayback::openCitation(const Citation& citation, bool inspectorVisible) {
     assertMainThread();
-    const auto lines = store_->transcript(citation.meetingID);
+    const auto lines = model_.store().transcript(citation.meetingID);
     if (const auto line = lineWithID(lines, citation.lineID)) {
         seek(citation.meetingID, static_cast<double>(line->seconds()), lines);
-        if (hasPlayableAudio(citation.meetingID)) player_->play();
+        if (hasPlayableAudio(citation.meetingID)) model_.player().play();
     }
     // Marked even when the seek picked another line of the same second.
     playingLineID.set(citation.lineID);
-    if (!inspectorVisible) go(Screen::detail(citation.meetingID, DetailTab::transcript));
+    if (!inspectorVisible)
+        model_.navigation().go(Screen::detail(citation.meetingID, DetailTab::transcript));
 }
 
-void AppModel::openSearchHit(const SearchHit& hit) {
+void AppModelPlayback::openSearchHit(const SearchHit& hit) {
     assertMainThread();
     std::string meetingID;
     if (hit.meetingID) {
         meetingID = *hit.meetingID;
     } else {
-        const auto meetings = store_->sharedMeetings();
+        const auto meetings = model_.store().sharedMeetings();
         if (meetings->empty()) return;
         meetingID = meetings->front().id;
     }
@@ -157,26 +171,27 @@ void AppModel::openSearchHit(const SearchHit& hit) {
         openCitation(Citation(*hit.lineID, hit.time, meetingID), false);
         return;
     }
-    go(Screen::detail(meetingID, hit.actionItemID ? DetailTab::actions : DetailTab::summary));
+    model_.navigation().go(
+        Screen::detail(meetingID, hit.actionItemID ? DetailTab::actions : DetailTab::summary));
 }
 
-std::optional<TranscriptLine> AppModel::transcriptLine(const std::string& lineID) const {
+std::optional<TranscriptLine> AppModelPlayback::transcriptLine(const std::string& lineID) const {
     assertMainThread();
-    if (auto line = lineWithID(live_->lines(), lineID)) return line;
-    for (const Meeting& meeting : store_->meetings()) {
-        if (auto line = lineWithID(store_->transcript(meeting.id), lineID)) return line;
+    if (auto line = lineWithID(model_.live().lines(), lineID)) return line;
+    for (const Meeting& meeting : model_.store().meetings()) {
+        if (auto line = lineWithID(model_.store().transcript(meeting.id), lineID)) return line;
     }
     return std::nullopt;
 }
 
-void AppModel::playerDidMove(double seconds) {
+void AppModelPlayback::playerDidMove(double seconds) {
     assertMainThread();
     const auto& meetingID = playbackMeetingID.get();
-    if (!meetingID || player_->meetingID() != meetingID) return;
+    if (!meetingID || model_.player().meetingID() != meetingID) return;
     const double duration = playbackDuration(*meetingID);
     const double fraction = std::isnan(seconds) ? 0.0 : std::clamp(seconds / duration, 0.0, 1.0);
     playPosition.set(fraction);  // announced only when it changed
-    if (!player_->isPlaying()) return;
+    if (!model_.player().isPlaying()) return;
     if (const auto line = lineAt(playbackLines, seconds); line && line->id != playingLineID.get()) {
         playingLineID.set(line->id);
     }

@@ -1,7 +1,11 @@
 // Naming, merging and moving the speakers of a stored meeting or of the live
 // recording, keeping the two sides in step and handing back toasts with undo.
 
+#include "OrvoUI/Model/AppModelSpeakers.h"
+
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 
 #include "OrvoUI/Model/SpeakerKeys.h"
 #include "OrvoUI/Model/SpeakerName.h"
@@ -55,7 +59,7 @@ void editOverrides(LiveSession& live, const UndoHolders& held, Edit&& edit) {
 
 // Reverts a change while the model exists: the store's edit first, then the
 // session's overrides as they were before the change.
-AppModel::Action undoOf(std::weak_ptr<AppModel> model, const UndoHolders& held) {
+AppModelSpeakers::Action undoOf(std::weak_ptr<AppModel> model, const UndoHolders& held) {
     return [model = std::move(model), edit = held.edit, overrides = held.overrides] {
         const auto self = model.lock();
         if (!self) return;
@@ -66,9 +70,9 @@ AppModel::Action undoOf(std::weak_ptr<AppModel> model, const UndoHolders& held) 
 
 // The source's name in a merge toast; one that shares the target's name
 // would read "Merged Host into Host", so it is told apart by its default name.
-std::string toastLabel(const AppModel& model, const std::string& speakerID,
+std::string toastLabel(const AppModelSpeakers& speakers, const std::string& speakerID,
                        const SpeakerScope& scope, const std::string& against) {
-    std::string name = model.speakerName(speakerID, scope);
+    std::string name = speakers.speakerName(speakerID, scope);
     if (!SpeakerName::matches(name, against)) return name;
     return SpeakerKeys::defaultName(speakerID).value_or(std::move(name));
 }
@@ -86,31 +90,40 @@ std::optional<std::string> trimmedName(const std::optional<std::string>& name) {
 
 }  // namespace
 
-bool AppModel::isShowingEndOfMeeting() const {
-    const auto& shown = sheet.get();
+AppModelSpeakers::AppModelSpeakers(AppModel& model) : model_(model) {}
+
+void AppModelSpeakers::announce(Topic topic) {
+    emit model_.changed(topic);
+}
+
+bool AppModelSpeakers::isShowingEndOfMeeting() const {
+    const auto& shown = model_.navigation().sheet.get();
     return shown && shown->kind == SheetKind::Kind::endOfMeeting;
 }
 
-std::vector<TranscriptLine> AppModel::speakerLines(const SpeakerScope& scope) const {
+std::vector<TranscriptLine> AppModelSpeakers::speakerLines(const SpeakerScope& scope) const {
     assertMainThread();
-    return scope.isLive() ? live_->lines() : store_->transcript(*scope.meetingID);
+    return scope.isLive() ? model_.live().lines() : model_.store().transcript(*scope.meetingID);
 }
 
-std::string AppModel::speakerName(const std::string& speakerID, const SpeakerScope& scope) const {
+std::string AppModelSpeakers::speakerName(const std::string& speakerID,
+                                          const SpeakerScope& scope) const {
     assertMainThread();
-    return scope.isLive() ? live_->displayName(speakerID) : store_->person(speakerID).name;
+    return scope.isLive() ? model_.live().displayName(speakerID)
+                          : model_.store().person(speakerID).name;
 }
 
-bool AppModel::isSpeakerNamed(const std::string& speakerID, const SpeakerScope& scope) const {
+bool AppModelSpeakers::isSpeakerNamed(const std::string& speakerID,
+                                      const SpeakerScope& scope) const {
     assertMainThread();
     if (speakerID == SpeakerKeys::me) return true;
     if (speakerID == SpeakerKeys::pending || speakerID == SpeakerKeys::unknown) return false;
-    if (scope.isLive()) return !live_->isUnnamed(speakerID);
+    if (scope.isLive()) return !model_.live().isUnnamed(speakerID);
     const auto defaultName = SpeakerKeys::defaultName(speakerID);
     return !defaultName || speakerName(speakerID, scope) != *defaultName;
 }
 
-std::vector<SpeakerChoice> AppModel::speakerChoices(
+std::vector<SpeakerChoice> AppModelSpeakers::speakerChoices(
     const SpeakerScope& scope, const std::optional<std::string>& excluding) const {
     assertMainThread();
     std::map<std::string, std::int64_t> counts;
@@ -135,8 +148,9 @@ std::vector<SpeakerChoice> AppModel::speakerChoices(
     return choices;
 }
 
-std::optional<SpeakerChoice> AppModel::speaker(const std::string& name, const SpeakerScope& scope,
-                                               const std::string& excluding) const {
+std::optional<SpeakerChoice> AppModelSpeakers::speaker(const std::string& name,
+                                                       const SpeakerScope& scope,
+                                                       const std::string& excluding) const {
     assertMainThread();
     if (SpeakerName::key(name).empty()) return std::nullopt;
     for (auto& choice : speakerChoices(scope, excluding)) {
@@ -145,9 +159,8 @@ std::optional<SpeakerChoice> AppModel::speaker(const std::string& name, const Sp
     return std::nullopt;
 }
 
-std::optional<AppModel::SpeakerChange> AppModel::applyMerge(const std::string& source,
-                                                            const std::string& target,
-                                                            const SpeakerScope& scope) {
+std::optional<AppModelSpeakers::SpeakerChange> AppModelSpeakers::applyMerge(
+    const std::string& source, const std::string& target, const SpeakerScope& scope) {
     assertMainThread();
     const auto sourceRole = SpeakerKeys::role(source);
     if (source == target || !sourceRole.canMerge || !SpeakerKeys::role(target).canReceive) {
@@ -169,21 +182,21 @@ std::optional<AppModel::SpeakerChange> AppModel::applyMerge(const std::string& s
 
     UndoHolders held;
     const auto sessionStep = [&](const std::vector<TranscriptLine>& liveLines) {
-        editOverrides(*live_, held, [&](SpeakerOverrides& overrides) {
+        editOverrides(model_.live(), held, [&](SpeakerOverrides& overrides) {
             overrides.merge(source, target, liveLines);
             if (carriedName) overrides.names[target] = *carriedName;
         });
     };
     if (scope.isLive()) {
-        if (const auto stored = recordingMeetingID(*store_, *live_)) {
-            *held.edit = store_->mergeSpeaker(*stored, source, target);
+        if (const auto stored = recordingMeetingID(model_.store(), model_.live())) {
+            *held.edit = model_.store().mergeSpeaker(*stored, source, target);
         }
-        sessionStep(live_->lines());
+        sessionStep(model_.live().lines());
     } else {
         const std::string& meetingID = *scope.meetingID;
-        *held.edit = store_->mergeSpeaker(meetingID, source, target);
-        if (recordingMatches(*live_, meetingID)) {
-            const auto liveLines = live_->lines();
+        *held.edit = model_.store().mergeSpeaker(meetingID, source, target);
+        if (recordingMatches(model_.live(), meetingID)) {
+            const auto liveLines = model_.live().lines();
             if (std::any_of(liveLines.begin(), liveLines.end(),
                             [&](const TranscriptLine& line) { return line.speakerID == source; })) {
                 sessionStep(liveLines);
@@ -194,12 +207,11 @@ std::optional<AppModel::SpeakerChange> AppModel::applyMerge(const std::string& s
 
     renamePopoverGroup.set(std::nullopt);
     return SpeakerChange{"Merged " + sourceLabel + " into " + targetName,
-                         undoOf(weak_from_this(), held)};
+                         undoOf(model_.weak_from_this(), held)};
 }
 
-std::optional<AppModel::SpeakerChange> AppModel::applyMove(const std::vector<std::string>& lineIDs,
-                                                           const std::string& target,
-                                                           const SpeakerScope& scope) {
+std::optional<AppModelSpeakers::SpeakerChange> AppModelSpeakers::applyMove(
+    const std::vector<std::string>& lineIDs, const std::string& target, const SpeakerScope& scope) {
     assertMainThread();
     if (!SpeakerKeys::role(target).canReceive) return std::nullopt;
     const std::unordered_set<std::string> wanted(lineIDs.begin(), lineIDs.end());
@@ -212,33 +224,35 @@ std::optional<AppModel::SpeakerChange> AppModel::applyMove(const std::vector<std
 
     UndoHolders held;
     const auto sessionStep = [&] {
-        editOverrides(*live_, held,
+        editOverrides(model_.live(), held,
                       [&](SpeakerOverrides& overrides) { overrides.move(taken, target); });
     };
     if (scope.isLive()) {
-        if (const auto stored = recordingMeetingID(*store_, *live_)) {
-            *held.edit = store_->reassignLines(*stored, taken, target);
+        if (const auto stored = recordingMeetingID(model_.store(), model_.live())) {
+            *held.edit = model_.store().reassignLines(*stored, taken, target);
         }
         sessionStep();
     } else {
-        *held.edit = store_->reassignLines(*scope.meetingID, taken, target);
+        *held.edit = model_.store().reassignLines(*scope.meetingID, taken, target);
         // Lines the session does not hold yet take the move once they arrive.
-        if (recordingMatches(*live_, *scope.meetingID)) sessionStep();
+        if (recordingMatches(model_.live(), *scope.meetingID)) sessionStep();
     }
     if (!held.changedSomething()) return std::nullopt;
     return SpeakerChange{"Moved " + lineCountText(taken.size()) + " to " + targetName,
-                         undoOf(weak_from_this(), held)};
+                         undoOf(model_.weak_from_this(), held)};
 }
 
-bool AppModel::mergeSpeaker(const std::string& source, const std::string& into,
-                            const SpeakerScope& scope, bool toast) {
+bool AppModelSpeakers::mergeSpeaker(const std::string& source, const std::string& into,
+                                    const SpeakerScope& scope, bool toast) {
     assertMainThread();
     auto change = applyMerge(source, into, scope);
-    if (change && toast) showToast(std::move(change->message), std::move(change->undo));
+    if (change && toast)
+        model_.toasts().showToast(std::move(change->message), std::move(change->undo));
     return change.has_value();
 }
 
-bool AppModel::mergeSpeakers(const std::vector<SpeakerMerge>& merges, const SpeakerScope& scope) {
+bool AppModelSpeakers::mergeSpeakers(const std::vector<SpeakerMerge>& merges,
+                                     const SpeakerScope& scope) {
     assertMainThread();
     std::vector<SpeakerChange> changes;
     for (const auto& merge : merges) {
@@ -248,27 +262,31 @@ bool AppModel::mergeSpeakers(const std::vector<SpeakerMerge>& merges, const Spea
     }
     if (changes.empty()) return false;
     if (changes.size() == 1) {
-        showToast(std::move(changes.front().message), std::move(changes.front().undo));
+        model_.toasts().showToast(std::move(changes.front().message),
+                                  std::move(changes.front().undo));
         return true;
     }
     std::vector<Action> undos;
     for (auto& change : changes) undos.push_back(std::move(change.undo));
-    showToast("Merged " + std::to_string(changes.size()) + " speakers", [undos = std::move(undos)] {
-        for (auto undo = undos.rbegin(); undo != undos.rend(); ++undo) (*undo)();
-    });
+    model_.toasts().showToast("Merged " + std::to_string(changes.size()) + " speakers",
+                              [undos = std::move(undos)] {
+                                  for (auto undo = undos.rbegin(); undo != undos.rend(); ++undo)
+                                      (*undo)();
+                              });
     return true;
 }
 
-bool AppModel::reassignLines(const std::vector<std::string>& lineIDs, const std::string& to,
-                             const SpeakerScope& scope, bool toast) {
+bool AppModelSpeakers::reassignLines(const std::vector<std::string>& lineIDs, const std::string& to,
+                                     const SpeakerScope& scope, bool toast) {
     assertMainThread();
     auto change = applyMove(lineIDs, to, scope);
-    if (change && toast) showToast(std::move(change->message), std::move(change->undo));
+    if (change && toast)
+        model_.toasts().showToast(std::move(change->message), std::move(change->undo));
     return change.has_value();
 }
 
-void AppModel::moveLinesToNewSpeaker(const std::vector<std::string>& lineIDs,
-                                     const SpeakerScope& scope) {
+void AppModelSpeakers::moveLinesToNewSpeaker(const std::vector<std::string>& lineIDs,
+                                             const SpeakerScope& scope) {
     assertMainThread();
     const std::unordered_set<std::string> wanted(lineIDs.begin(), lineIDs.end());
     std::optional<std::string> firstLine;
@@ -279,17 +297,17 @@ void AppModel::moveLinesToNewSpeaker(const std::vector<std::string>& lineIDs,
         }
     }
     if (!firstLine) return;
-    const std::string newID =
-        scope.isLive() ? live_->newSpeakerID() : store_->newSpeakerID(*scope.meetingID);
+    const std::string newID = scope.isLive() ? model_.live().newSpeakerID()
+                                             : model_.store().newSpeakerID(*scope.meetingID);
     auto change = applyMove(lineIDs, newID, scope);
     if (!change) return;
-    showToast(std::move(change->message), std::move(change->undo));
+    model_.toasts().showToast(std::move(change->message), std::move(change->undo));
     // The id of the turn that begins with the first moved line.
     renamePopoverGroup.set("t." + *firstLine);
 }
 
-bool AppModel::dropOnSpeaker(const std::string& dragged, const std::string& target,
-                             const SpeakerScope& scope) {
+bool AppModelSpeakers::dropOnSpeaker(const std::string& dragged, const std::string& target,
+                                     const SpeakerScope& scope) {
     assertMainThread();
     const auto payload = SpeakerDragPayload::fromString(dragged);
     if (!payload) return false;
@@ -300,56 +318,59 @@ bool AppModel::dropOnSpeaker(const std::string& dragged, const std::string& targ
         change = applyMove(std::get<SpeakerDragPayload::Lines>(payload->value).ids, target, scope);
     }
     if (!change) return false;
-    showToast(std::move(change->message), std::move(change->undo));
+    model_.toasts().showToast(std::move(change->message), std::move(change->undo));
     return true;
 }
 
-AppModel::ParagraphSpeakerActions AppModel::paragraphSpeakerActions(const SpeakerScope& scope) {
+AppModelSpeakers::ParagraphSpeakerActions AppModelSpeakers::paragraphSpeakerActions(
+    const SpeakerScope& scope) {
     assertMainThread();
-    const std::weak_ptr<AppModel> model = weak_from_this();
+    const std::weak_ptr<AppModel> model = model_.weak_from_this();
     return {
         [model, scope] {
             const auto self = model.lock();
-            return self ? self->speakerChoices(scope) : std::vector<SpeakerChoice>{};
+            return self ? self->speakers().speakerChoices(scope) : std::vector<SpeakerChoice>{};
         },
         [model, scope](const std::vector<std::string>& lineIDs, const std::string& target) {
             const auto self = model.lock();
-            if (self) self->reassignLines(lineIDs, target, scope, true);
+            if (self) self->speakers().reassignLines(lineIDs, target, scope, true);
         },
         [model, scope](const std::vector<std::string>& lineIDs) {
-            if (const auto self = model.lock()) self->moveLinesToNewSpeaker(lineIDs, scope);
+            if (const auto self = model.lock())
+                self->speakers().moveLinesToNewSpeaker(lineIDs, scope);
         },
     };
 }
 
-std::vector<SpeakerHint> AppModel::speakerHints(const SpeakerScope& scope) const {
+std::vector<SpeakerHint> AppModelSpeakers::speakerHints(const SpeakerScope& scope) const {
     assertMainThread();
-    if (scope.isLive() || recordingMatches(*live_, *scope.meetingID)) return live_->speakerHints();
-    return store_->speakerHints(*scope.meetingID);
+    if (scope.isLive() || recordingMatches(model_.live(), *scope.meetingID))
+        return model_.live().speakerHints();
+    return model_.store().speakerHints(*scope.meetingID);
 }
 
-void AppModel::declineSpeakerHint(const SpeakerHint& hint, const SpeakerScope& scope) {
+void AppModelSpeakers::declineSpeakerHint(const SpeakerHint& hint, const SpeakerScope& scope) {
     assertMainThread();
     if (scope.isLive()) {
-        live_->declineSpeakerHint(hint);
-        if (const auto stored = recordingMeetingID(*store_, *live_)) {
-            store_->declineSpeakerHint(*stored, hint);
+        model_.live().declineSpeakerHint(hint);
+        if (const auto stored = recordingMeetingID(model_.store(), model_.live())) {
+            model_.store().declineSpeakerHint(*stored, hint);
         }
         return;
     }
-    store_->declineSpeakerHint(*scope.meetingID, hint);
-    if (recordingMatches(*live_, *scope.meetingID)) live_->declineSpeakerHint(hint);
+    model_.store().declineSpeakerHint(*scope.meetingID, hint);
+    if (recordingMatches(model_.live(), *scope.meetingID)) model_.live().declineSpeakerHint(hint);
 }
 
-bool AppModel::nameOrMergeSpeaker(const std::string& speakerID, const std::string& name,
-                                  const SpeakerScope& scope) {
+bool AppModelSpeakers::nameOrMergeSpeaker(const std::string& speakerID, const std::string& name,
+                                          const SpeakerScope& scope) {
     assertMainThread();
     // Only a speaker that may be merged away is merged by a name; "me" and
     // "pending" take the name.
     if (SpeakerKeys::canMerge(speakerID)) {
         if (const auto bearer = speaker(name, scope, speakerID)) {
             if (auto change = applyMerge(speakerID, bearer->id, scope)) {
-                showToast(std::move(change->message), std::move(change->undo));
+                model_.toasts().showToast(std::move(change->message), std::move(change->undo));
                 renamePopoverGroup.set(std::nullopt);
                 return true;
             }
@@ -359,14 +380,15 @@ bool AppModel::nameOrMergeSpeaker(const std::string& speakerID, const std::strin
     return false;
 }
 
-void AppModel::renameSpeaker(const std::string& speakerID, const std::optional<std::string>& name,
-                             const SpeakerScope& scope) {
+void AppModelSpeakers::renameSpeaker(const std::string& speakerID,
+                                     const std::optional<std::string>& name,
+                                     const SpeakerScope& scope) {
     assertMainThread();
     const auto trimmed = trimmedName(name);
     if (scope.isLive()) {
-        live_->rename(speakerID, trimmed);
+        model_.live().rename(speakerID, trimmed);
     } else {
-        store_->renameSpeaker(*scope.meetingID, speakerID, trimmed);
+        model_.store().renameSpeaker(*scope.meetingID, speakerID, trimmed);
     }
     renamePopoverGroup.set(std::nullopt);
 }

@@ -2,7 +2,11 @@
 // of a part of a page with an undo; version restores; and the choices of how
 // a summary shows.
 
+#include "OrvoUI/Model/AppModelSummaries.h"
+
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelHooks.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 
 #include "Text/Text.h"
 
@@ -32,42 +36,55 @@ bool isGenerating(const std::map<std::string, AIJobStatus>& jobs, const std::str
 
 }  // namespace
 
-bool AppModel::startSummaryJob(const std::string& meetingID, const std::string& instruction,
-                               const std::string& reason) {
+AppModelSummaries::AppModelSummaries(AppModel& model) : model_(model) {}
+
+void AppModelSummaries::announce(Topic topic) {
+    emit model_.changed(topic);
+}
+
+void AppModelSummaries::installHooks(const AppModelHooks& hooks) {
+    webSummaryLayout.tellChanges(hooks.onWebSummaryLayoutChange);
+    summaryViewMode.tellChanges(hooks.onSummaryViewModeChange);
+    showWebCitations.tellChanges(hooks.onShowWebCitationsChange);
+}
+
+bool AppModelSummaries::startSummaryJob(const std::string& meetingID,
+                                        const std::string& instruction, const std::string& reason) {
     if (!SummaryDocument::instructionIsValid(instruction)) {
-        showToast(std::string(instructionToast));
+        model_.toasts().showToast(std::string(instructionToast));
         return false;
     }
-    if (!requireAI(AskScope::meeting(meetingID), reason)) return false;
+    if (!model_.requireAI(AskScope::meeting(meetingID), reason)) return false;
     summaryGenerationRequest.set(std::nullopt);
     // One job per meeting, written or page.
     if (isGenerating(summaryJobs.get(), meetingID)) return false;
     summaryJobs.update(
         [&](auto& jobs) { jobs.insert_or_assign(meetingID, AIJobStatus::generating()); });
-    const double startedAt = environment_.wallClock();
+    const double startedAt = model_.environment().wallClock();
     summaryJobStarted.update(
         [&](auto& started) { started.insert_or_assign(meetingID, startedAt); });
     return true;
 }
 
-void AppModel::endSummaryJob(const std::string& meetingID, double started,
-                             const std::optional<AIServiceError>& error) {
+void AppModelSummaries::endSummaryJob(const std::string& meetingID, double started,
+                                      const std::optional<AIServiceError>& error) {
     if (error) {
         summaryJobs.update(
             [&](auto& jobs) { jobs.insert_or_assign(meetingID, AIJobStatus::failed(*error)); });
     } else {
         summaryJobs.update([&](auto& jobs) { jobs.erase(meetingID); });
     }
-    trackSummary(meetingID, started, error);
+    model_.trackSummary(meetingID, started, error);
     summaryJobStarted.update([&](auto& all) { all.erase(meetingID); });
 }
 
-QCoro::Task<void> AppModel::generateSummary(std::string meetingID, std::string instruction) {
+QCoro::Task<void> AppModelSummaries::generateSummary(std::string meetingID,
+                                                     std::string instruction) {
     assertMainThread();
     if (!startSummaryJob(meetingID, instruction, std::string(summaryReason))) co_return;
-    const double started = environment_.executor.now();
-    const auto model = weak_from_this();
-    const auto store = store_;
+    const double started = model_.environment().executor.now();
+    const auto model = model_.weak_from_this();
+    const auto store = model_.store_;
     std::optional<AIServiceError> error;
     try {
         co_await store->regenerateSummaryWithInstruction(meetingID, instruction);
@@ -78,16 +95,17 @@ QCoro::Task<void> AppModel::generateSummary(std::string meetingID, std::string i
     }
     const auto self = model.lock();
     if (!self) co_return;
-    self->endSummaryJob(meetingID, started, error);
+    self->summaries().endSummaryJob(meetingID, started, error);
 }
 
-QCoro::Task<void> AppModel::generateWebSummary(std::string meetingID, std::string instruction) {
+QCoro::Task<void> AppModelSummaries::generateWebSummary(std::string meetingID,
+                                                        std::string instruction) {
     assertMainThread();
     if (!startSummaryJob(meetingID, instruction, std::string(pageReason))) co_return;
-    const double started = environment_.executor.now();
+    const double started = model_.environment().executor.now();
     const WebSummaryLayout layout = webLayout(meetingID);
-    const auto model = weak_from_this();
-    const auto store = store_;
+    const auto model = model_.weak_from_this();
+    const auto store = model_.store_;
     std::optional<AIServiceError> error;
     try {
         co_await store->generateWebSummary(meetingID, layout, instruction);
@@ -97,32 +115,33 @@ QCoro::Task<void> AppModel::generateWebSummary(std::string meetingID, std::strin
     const auto self = model.lock();
     if (!self) co_return;
     if (!error) {
-        self->webLayoutChoice.update(
+        self->summaries().webLayoutChoice.update(
             [&](auto& choices) { choices.insert_or_assign(meetingID, layout); });
         // The stored page now answers the style.
-        self->summaryStyleChoice.update([&](auto& choices) { choices.erase(meetingID); });
+        self->summaries().summaryStyleChoice.update(
+            [&](auto& choices) { choices.erase(meetingID); });
     }
-    self->endSummaryJob(meetingID, started, error);
+    self->summaries().endSummaryJob(meetingID, started, error);
 }
 
-QCoro::Task<void> AppModel::editWebSelection(std::string meetingID, std::string selection,
-                                             std::string instruction) {
+QCoro::Task<void> AppModelSummaries::editWebSelection(std::string meetingID, std::string selection,
+                                                      std::string instruction) {
     assertMainThread();
     if (!SummaryDocument::instructionIsValid(instruction) ||
         platform::text::trimmedWhiteSpace(instruction).empty()) {
-        showToast(std::string(rewriteInstructionToast));
+        model_.toasts().showToast(std::string(rewriteInstructionToast));
         co_return;
     }
-    if (!requireAI(AskScope::meeting(meetingID), std::string(rewriteReason))) co_return;
+    if (!model_.requireAI(AskScope::meeting(meetingID), std::string(rewriteReason))) co_return;
     if (webPartBusy.get().count(meetingID) || isGenerating(summaryJobs.get(), meetingID)) {
         co_return;
     }
     const WebSummaryLayout layout = webLayout(meetingID);
-    std::optional<WebSummary> before = store_->webSummary(meetingID, layout);
+    std::optional<WebSummary> before = model_.store().webSummary(meetingID, layout);
     if (!before) co_return;
     webPartBusy.update([&](auto& busy) { busy.insert(meetingID); });
-    const auto model = weak_from_this();
-    const auto store = store_;
+    const auto model = model_.weak_from_this();
+    const auto store = model_.store_;
     std::optional<std::string> failure;
     try {
         // The store saves the new page itself.
@@ -133,9 +152,9 @@ QCoro::Task<void> AppModel::editWebSelection(std::string meetingID, std::string 
     const auto self = model.lock();
     if (!self) co_return;
     if (failure) {
-        self->showFailureToast(std::move(*failure));
+        self->toasts().showFailureToast(std::move(*failure));
     } else {
-        self->showToast(
+        self->toasts().showToast(
             std::string(rewriteDoneToast),
             self->weakAction([meetingID, layout, html = std::move(before->html)](AppModel& m) {
                 try {
@@ -146,44 +165,45 @@ QCoro::Task<void> AppModel::editWebSelection(std::string meetingID, std::string 
                     m.environment().executor.post(
                         [model = m.weak_from_this(),
                          text = AIServiceError::from(std::current_exception()).message()] {
-                            if (const auto self = model.lock()) self->showToast(text);
+                            if (const auto self = model.lock()) self->toasts().showToast(text);
                         });
                 }
             }));
     }
-    self->webPartBusy.update([&](auto& busy) { busy.erase(meetingID); });
+    self->summaries().webPartBusy.update([&](auto& busy) { busy.erase(meetingID); });
 }
 
-void AppModel::requestRegenerate(const std::string& meetingID) {
+void AppModelSummaries::requestRegenerate(const std::string& meetingID) {
     assertMainThread();
-    if (requireAI(AskScope::meeting(meetingID), std::string(regenerateReason))) {
+    if (model_.requireAI(AskScope::meeting(meetingID), std::string(regenerateReason))) {
         summaryGenerationRequest.set(meetingID);
     }
 }
 
-void AppModel::restoreSummaryVersion(const std::string& meetingID, std::int64_t version) {
+void AppModelSummaries::restoreSummaryVersion(const std::string& meetingID, std::int64_t version) {
     assertMainThread();
-    store_->restoreSummary(meetingID, version);
+    model_.store().restoreSummary(meetingID, version);
     summaryCompare.update([&](auto& compare) { compare.erase(meetingID); });
-    showToast("Restored version " + std::to_string(version));
+    model_.toasts().showToast("Restored version " + std::to_string(version));
 }
 
-SummaryStyle AppModel::summaryStyle(const std::string& meetingID) const {
+SummaryStyle AppModelSummaries::summaryStyle(const std::string& meetingID) const {
     assertMainThread();
     const auto& choices = summaryStyleChoice.get();
     if (const auto found = choices.find(meetingID); found != choices.end()) return found->second;
-    return store_->webSummaryLayouts(meetingID).empty() ? SummaryStyle::text : SummaryStyle::web;
+    return model_.store().webSummaryLayouts(meetingID).empty() ? SummaryStyle::text
+                                                               : SummaryStyle::web;
 }
 
-WebSummaryLayout AppModel::webLayout(const std::string& meetingID) const {
+WebSummaryLayout AppModelSummaries::webLayout(const std::string& meetingID) const {
     assertMainThread();
     const auto& choices = webLayoutChoice.get();
     if (const auto found = choices.find(meetingID); found != choices.end()) return found->second;
-    const auto stored = store_->webSummaryLayouts(meetingID);
+    const auto stored = model_.store().webSummaryLayouts(meetingID);
     return stored.empty() ? webSummaryLayout.get() : stored.front();
 }
 
-void AppModel::chooseWebLayout(WebSummaryLayout layout, const std::string& meetingID) {
+void AppModelSummaries::chooseWebLayout(WebSummaryLayout layout, const std::string& meetingID) {
     assertMainThread();
     webLayoutChoice.update([&](auto& choices) { choices.insert_or_assign(meetingID, layout); });
     webSummaryLayout.set(layout);

@@ -3,6 +3,7 @@
 // by piece into a draft that a failed run leaves for the next one to resume.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 
 #include "OrvoUI/Model/FreshID.h"
 #include "OrvoUI/Model/PostedResume.h"
@@ -105,13 +106,13 @@ std::string AppModel::summaryMarkdown(const std::string& meetingID) const {
 bool AppModel::saveSummaryMarkdown(const std::string& markdown, const std::string& meetingID) {
     assertMainThread();
     if (!SummaryDocument::isSafe(markdown)) {
-        showToast(std::string(unsafeSummaryToast));
+        toasts().showToast(std::string(unsafeSummaryToast));
         return false;
     }
     try {
         store_->saveSummaryMarkdown(markdown, meetingID);
     } catch (...) {
-        showFailureToast(std::string(summarySaveFailedToast));
+        toasts().showFailureToast(std::string(summarySaveFailedToast));
         return false;
     }
     summaryDocuments.update(
@@ -221,12 +222,12 @@ std::optional<TranslationCoordinator::Engine> AppModel::summaryEngine(const std:
     if (summaryTranslations.get().count(key)) return std::nullopt;
     warmUpTranslation();
     if (translationEngine.get().kind == TranslationEngineState::Kind::needsDownload) {
-        showToast(std::string(summaryNeedsModelToast));
+        toasts().showToast(std::string(summaryNeedsModelToast));
         downloadTranslationModel();
         return std::nullopt;
     }
     if (!translateTexts_) {
-        showToast(std::string(summaryPreparingToast));
+        toasts().showToast(std::string(summaryPreparingToast));
         return std::nullopt;
     }
     return translateTexts_;
@@ -310,7 +311,7 @@ void AppModel::endSummaryRun(const SummaryRun& run, bool failed) {
             }
         });
     }
-    if (failed) showFailureToast(std::string(summaryFailedToast));
+    if (failed) toasts().showFailureToast(std::string(summaryFailedToast));
 }
 
 }  // namespace OrvoUI::Model

@@ -1,28 +1,37 @@
 // One toast at a time, with an undo action and a deferred commit.
 
+#include "OrvoUI/Model/AppModelToasts.h"
+
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 
 #include "Error/Error.h"
 
 namespace OrvoUI::Model {
 
-const AppModel::Action& AppModel::toastUndo() const {
+AppModelToasts::AppModelToasts(AppModel& model) : model_(model) {}
+
+void AppModelToasts::announce(Topic topic) {
+    emit model_.changed(topic);
+}
+
+const AppModelToasts::Action& AppModelToasts::toastUndo() const {
     assertMainThread();
     return toastUndo_;
 }
 
-void AppModel::showFailureToast(std::string message) {
+void AppModelToasts::showFailureToast(std::string message) {
     assertMainThread();
     present(std::move(message), ToastKind::failure, {}, {});
 }
 
-void AppModel::showToast(std::string message, Action undo, Action commit) {
+void AppModelToasts::showToast(std::string message, Action undo, Action commit) {
     assertMainThread();
     present(std::move(message), ToastKind::confirmation, std::move(undo), std::move(commit));
 }
 
-void AppModel::present(std::string message, ToastKind kind, Action undo, Action commit,
-                       Action open) {
+void AppModelToasts::present(std::string message, ToastKind kind, Action undo, Action commit,
+                             Action open) {
     // A new toast makes the previous one's commit final before anything
     // changes; its undo is dropped.
     if (auto previous = std::exchange(toastCommit_, {})) previous();
@@ -39,25 +48,25 @@ void AppModel::present(std::string message, ToastKind kind, Action undo, Action 
     if (withUndo) {
         // On the clock of the removal timer, so the ring empties exactly as
         // the toast goes, even when the wall clock steps.
-        toastCountdown_.set(ToastCountdown{environment_.executor.now(), seconds});
+        toastCountdown_.set(ToastCountdown{model_.environment().executor.now(), seconds});
     } else {
         toastCountdown_.set(std::nullopt);
     }
 
     if (toastDismissal_) toastDismissal_->request_stop();
     toastDismissal_.emplace();
-    OrvoRuntime::spawn(toastTimer(environment_.executor, weak_from_this(), std::move(message),
-                                  seconds, toastDismissal_->get_token()),
+    OrvoRuntime::spawn(toastTimer(model_.environment().executor, model_.weak_from_this(),
+                                  std::move(message), seconds, toastDismissal_->get_token()),
                        "toast timer");
 }
 
-void AppModel::dismissToast(bool undo) {
+void AppModelToasts::dismissToast(bool undo) {
     assertMainThread();
     closeToastNow(undo);
     showNextAnnouncement();
 }
 
-void AppModel::closeToastNow(bool undo) {
+void AppModelToasts::closeToastNow(bool undo) {
     auto commit = std::exchange(toastCommit_, {});
     if (undo) {
         if (toastUndo_) toastUndo_();
@@ -68,32 +77,32 @@ void AppModel::closeToastNow(bool undo) {
     if (toastDismissal_) toastDismissal_->request_stop();
 }
 
-void AppModel::flushToast() {
+void AppModelToasts::flushToast() {
     assertMainThread();
     // The quit path: nothing new is shown.
     closeToastNow(false);
 }
 
-void AppModel::closeToast() {
+void AppModelToasts::closeToast() {
     toast_.set(std::nullopt);
     toastUndo_ = {};
     toastOpen_ = {};
     toastCountdown_.set(std::nullopt);
 }
 
-bool AppModel::toastOpens() const {
+bool AppModelToasts::toastOpens() const {
     assertMainThread();
     return static_cast<bool>(toastOpen_);
 }
 
-void AppModel::openToast() {
+void AppModelToasts::openToast() {
     assertMainThread();
     auto open = std::exchange(toastOpen_, {});
     dismissToast(false);
     if (open) open();
 }
 
-void AppModel::announceRecoveredRecordings(const std::vector<std::string>& meetingIDs) {
+void AppModelToasts::announceRecoveredRecordings(const std::vector<std::string>& meetingIDs) {
     assertMainThread();
     recoveredAnnouncements_.insert(recoveredAnnouncements_.end(), meetingIDs.begin(),
                                    meetingIDs.end());
@@ -101,28 +110,22 @@ void AppModel::announceRecoveredRecordings(const std::vector<std::string>& meeti
     if (!toast_.get()) showNextAnnouncement();
 }
 
-void AppModel::showNextAnnouncement() {
+void AppModelToasts::showNextAnnouncement() {
     while (!toast_.get() && !recoveredAnnouncements_.empty()) {
         const std::string id = std::move(recoveredAnnouncements_.front());
         recoveredAnnouncements_.pop_front();
-        const auto meeting = store_->meeting(id);
+        const auto meeting = model_.store().meeting(id);
         if (!meeting) continue;  // deleted meanwhile
         present("Recovered the recording of " + meeting->title + " after Orvo closed unexpectedly",
-                ToastKind::confirmation, {}, {}, weakAction([id](AppModel& model) {
-                    model.openMeeting(id, DetailTab::transcript);
+                ToastKind::confirmation, {}, {}, model_.weakAction([id](AppModel& model) {
+                    model.navigation().openMeeting(id, DetailTab::transcript);
                 }));
     }
 }
 
-AppModel::Action AppModel::weakAction(std::function<void(AppModel&)> body) {
-    return [model = weak_from_this(), body = std::move(body)] {
-        if (const auto self = model.lock()) body(*self);
-    };
-}
-
-QCoro::Task<void> AppModel::toastTimer(OrvoRuntime::MainExecutor& executor,
-                                       std::weak_ptr<AppModel> model, std::string message,
-                                       double seconds, std::stop_token stop) {
+QCoro::Task<void> AppModelToasts::toastTimer(OrvoRuntime::MainExecutor& executor,
+                                             std::weak_ptr<AppModel> model, std::string message,
+                                             double seconds, std::stop_token stop) {
     try {
         co_await executor.sleep(seconds, stop);
     } catch (const platform::CancellationError&) {
@@ -132,10 +135,10 @@ QCoro::Task<void> AppModel::toastTimer(OrvoRuntime::MainExecutor& executor,
     const auto self = model.lock();
     // A timer that outlived its toast (the text changed) leaves the new one
     // alone; that one has a timer of its own.
-    if (!self || self->toast_.get() != message) co_return;
-    if (auto commit = std::exchange(self->toastCommit_, {})) commit();
-    self->closeToast();
-    self->showNextAnnouncement();
+    if (!self || self->toasts().toast_.get() != message) co_return;
+    if (auto commit = std::exchange(self->toasts().toastCommit_, {})) commit();
+    self->toasts().closeToast();
+    self->toasts().showNextAnnouncement();
 }
 
 }  // namespace OrvoUI::Model

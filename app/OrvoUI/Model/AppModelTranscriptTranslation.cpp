@@ -3,6 +3,8 @@
 // paragraphs kept in the store and restored from it.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 
 #include "OrvoUI/Model/TranslationGrammar.h"
 #include "OrvoUI/Model/TranslationHash.h"
@@ -112,7 +114,7 @@ std::string AppModel::spanKey(const TranscriptParagraph& paragraph, const std::s
 
 void AppModel::translateAll() {
     assertMainThread();
-    if (const auto shown = currentMeetingID()) {
+    if (const auto shown = navigation().currentMeetingID()) {
         translateLines(store_->transcript(*shown), shown,
                        TranslationCoordinator::Priority::backlog);
         return;
@@ -246,7 +248,7 @@ void AppModel::translationDidFail(const std::string& key, bool quietly) {
     paragraphTranslationRequests.erase(key);
     eraseEntry(translatingParagraphs, key);
     insertKey(failedParagraphs, key);
-    if (!quietly) showFailureToast(std::string(failedToast));
+    if (!quietly) toasts().showFailureToast(std::string(failedToast));
 }
 
 void AppModel::failTranslatingParagraphs() {
@@ -345,7 +347,7 @@ QCoro::Task<void> AppModel::selectionRequestTask(std::weak_ptr<AppModel> model, 
         co_return;
     }
     if (current) eraseEntry(self->translatedSelections, key);
-    self->showFailureToast(std::string(failedToast));
+    self->toasts().showFailureToast(std::string(failedToast));
 }
 
 void AppModel::revealSelectionTranslation(const std::string& text, const std::string& original,
@@ -444,7 +446,7 @@ void AppModel::translationTargetChanged() {
     clearField(translatedSelections);
     paragraphTranslationRequests.clear();
     paragraphTranslationResults.clear();
-    if (const auto shown = currentMeetingID()) restoreStoredTranslations(*shown);
+    if (const auto shown = navigation().currentMeetingID()) restoreStoredTranslations(*shown);
     // The recording's lines are fed again under the new target.
     liveTranslationFed.clear();
     liveLinesChanged();
@@ -455,7 +457,7 @@ void AppModel::clearAllTranslations() {
     assertMainThread();
     store_->forgetAllTranslations();
     translationTargetChanged();
-    showToast("Stored translations deleted");
+    toasts().showToast("Stored translations deleted");
 }
 
 // Finding the meeting of a line or paragraph.
@@ -463,7 +465,7 @@ void AppModel::clearAllTranslations() {
 std::optional<std::string> AppModel::meetingID(const std::string& lineID) const {
     assertMainThread();
     if (holdsLine(live_->lines(), lineID)) return live_->recordedMeetingID();
-    const auto shown = currentMeetingID();
+    const auto shown = navigation().currentMeetingID();
     if (shown && holdsLine(store_->transcript(*shown), lineID)) return shown;
     for (const Meeting& meeting : store_->meetings()) {
         if (shown && meeting.id == *shown) continue;
@@ -477,7 +479,7 @@ std::optional<AppModel::StoredParagraph> AppModel::storedParagraph(const std::st
     if (key.size() < 2) return std::nullopt;
     const std::string lineID = key.substr(2);
     std::vector<std::string> candidates;
-    if (const auto shown = currentMeetingID()) {
+    if (const auto shown = navigation().currentMeetingID()) {
         candidates.push_back(*shown);
         for (const Meeting& meeting : store_->meetings()) {
             if (meeting.id != *shown) candidates.push_back(meeting.id);

@@ -3,6 +3,7 @@
 // may hold while a recording runs.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 
 namespace OrvoUI::Model {
 
@@ -63,13 +64,13 @@ bool AppModel::translatorAvailable() {
             return true;
         case EngineKind::unavailable:
         case EngineKind::failed:
-            showToast(state.label());
+            toasts().showToast(state.label());
             return false;
         case EngineKind::downloading:
-            showToast("The translation model is still downloading.");
+            toasts().showToast("The translation model is still downloading.");
             return false;
         case EngineKind::needsDownload:
-            showToast(
+            toasts().showToast(
                 "Downloading the translation model (1.7 GB). Translating starts when it is ready.");
             downloadTranslationModel();
             return false;
@@ -92,7 +93,7 @@ void AppModel::setTranslationUnavailable(const std::string& reason) {
     const bool waiting = translations_->isBusy() || !translatingParagraphs.get().empty();
     translations_->failWaiting();
     failTranslatingParagraphs();
-    if (waiting) showToast(reason);
+    if (waiting) toasts().showToast(reason);
 }
 
 void AppModel::setTranslationNeedsDownload() {

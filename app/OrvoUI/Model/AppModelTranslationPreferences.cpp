@@ -4,6 +4,7 @@
 // stored translations.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 
 namespace OrvoUI::Model {
 
@@ -23,8 +24,8 @@ void AppModel::installTranslationPreferenceHooks() {
         });
     // Construction stores the first screen without this hook: a meeting given
     // at launch is restored when a later assignment shows it.
-    screen.setHook([this](const Screen& old) {
-        const Screen& shown = screen.get();
+    navigation().setScreenHook([this](const Screen& old) {
+        const Screen& shown = navigation().screen.get();
         if (shown.kind != Screen::Kind::detail || shown == old) return;
         restoreStoredTranslations(shown.meetingID);
     });

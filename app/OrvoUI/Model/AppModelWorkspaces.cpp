@@ -2,6 +2,8 @@
 // the library's workspace and the one new recordings go into.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 
 #include <algorithm>
 #include <iterator>
@@ -109,22 +111,22 @@ void AppModel::openLibraryFolder(const std::optional<FolderScope>& scope) {
     assertMainThread();
     meetingsFolder.set(std::nullopt);
     selectLibraryFolder(scope);
-    go(Screen{Screen::Kind::meetings});
+    navigation().go(Screen{Screen::Kind::meetings});
 }
 
 void AppModel::requestNewFolder(const std::optional<std::string>& moving) {
     assertMainThread();
-    sheet.set(SheetKind::newFolder(moving));
+    navigation().sheet.set(SheetKind::newFolder(moving));
 }
 
 void AppModel::requestRenameFolder(const std::string& id) {
     assertMainThread();
-    if (folder(id)) sheet.set(SheetKind::renameFolder(id));
+    if (folder(id)) navigation().sheet.set(SheetKind::renameFolder(id));
 }
 
 void AppModel::requestDeleteFolder(const std::string& id) {
     assertMainThread();
-    if (folder(id)) sheet.set(SheetKind::deleteFolder(id));
+    if (folder(id)) navigation().sheet.set(SheetKind::deleteFolder(id));
 }
 
 std::optional<std::string> AppModel::createFolder(const std::string& name,
@@ -139,7 +141,7 @@ std::optional<std::string> AppModel::createFolder(const std::string& name,
     outline.foldersExpanded = true;
     outline.expandedFolderIDs.insert(made->id);
     sidebarOutline.set(std::move(outline));
-    sheet.set(std::nullopt);
+    navigation().sheet.set(std::nullopt);
 
     if (moving) {
         moveMeeting(*moving, made->id);
@@ -151,9 +153,9 @@ std::optional<std::string> AppModel::createFolder(const std::string& name,
     } else {
         meetingsFolder.set(std::nullopt);
         selectLibraryFolder(FolderScope::folder(made->id));
-        go(Screen{Screen::Kind::meetings});
+        navigation().go(Screen{Screen::Kind::meetings});
     }
-    showToast("Workspace " + workspaceQuoted(made->name) + " created");
+    toasts().showToast("Workspace " + workspaceQuoted(made->name) + " created");
     return std::nullopt;
 }
 
@@ -162,7 +164,8 @@ std::optional<std::string> AppModel::renameFolder(const std::string& id, const s
     if (!folder(id)) return std::string("This workspace no longer exists.");
     if (auto problem = FolderName::problem(name, folders(), id)) return problem;
     store_->renameFolder(id, name);
-    if (sheet.get() == SheetKind::renameFolder(id)) sheet.set(std::nullopt);
+    if (navigation().sheet.get() == SheetKind::renameFolder(id))
+        navigation().sheet.set(std::nullopt);
     return std::nullopt;
 }
 
@@ -170,7 +173,7 @@ void AppModel::deleteFolder(const std::string& id) {
     assertMainThread();
     const auto gone = folder(id);
     if (!gone) {
-        sheet.set(std::nullopt);
+        navigation().sheet.set(std::nullopt);
         return;
     }
     const std::int64_t moved = folderCounts().count(FolderScope::folder(id));
@@ -180,7 +183,8 @@ void AppModel::deleteFolder(const std::string& id) {
     SidebarOutlineState outline = sidebarOutline.get();
     outline.expandedFolderIDs.erase(id);
     sidebarOutline.set(std::move(outline));
-    if (sheet.get() == SheetKind::deleteFolder(id)) sheet.set(std::nullopt);
+    if (navigation().sheet.get() == SheetKind::deleteFolder(id))
+        navigation().sheet.set(std::nullopt);
     const FolderScope scope = FolderScope::folder(id);
     if (libraryFolder.get() == scope) libraryFolder.set(FolderScope::unfiled());
     if (searchFilters.get().folder == scope) setSearchFolder(libraryFolder.get());
@@ -196,7 +200,7 @@ void AppModel::deleteFolder(const std::string& id) {
         message += " \u00B7 " + std::to_string(moved) + (moved == 1 ? " meeting" : " meetings") +
                    " moved to Unfiled";
     }
-    showToast(std::move(message));
+    toasts().showToast(std::move(message));
 }
 
 void AppModel::moveMeeting(const std::string& meetingID, const std::optional<std::string>& target) {
@@ -210,7 +214,8 @@ void AppModel::moveMeeting(const std::string& meetingID, const std::optional<std
     if (folderID(meetingID) == target) return;
     store_->moveMeeting(meetingID, target);
     const auto now = folder(target);
-    showToast("Moved to " + (now ? workspaceQuoted(now->name) : std::string(FolderName::unfiled)));
+    toasts().showToast("Moved to " +
+                       (now ? workspaceQuoted(now->name) : std::string(FolderName::unfiled)));
 }
 
 bool AppModel::dropMeeting(const std::string& dragged, const std::optional<std::string>& target) {
@@ -301,7 +306,7 @@ void AppModel::askAcrossFolder(const std::string& id) {
     if (!folder(id)) return;
     askFolderID.set(id);
     if (askTurns.get().empty()) askHasAnswer.set(false);
-    go(Screen{Screen::Kind::ask});
+    navigation().go(Screen{Screen::Kind::ask});
 }
 
 }  // namespace OrvoUI::Model

@@ -1,5 +1,7 @@
 #include "OrvoUI/Model/EndOfMeetingNaming.h"
 
+#include "OrvoUI/Model/AppModelSpeakers.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/Initials.h"
 #include "OrvoUI/Model/SpeakerKeys.h"
 #include "OrvoUI/Model/SpeakerName.h"
@@ -33,20 +35,20 @@ class ModelHost final : public EndOfMeetingNaming::Host {
     void nameSpeakerAtEnd(const std::string& key, const std::optional<std::string>& name) override {
         if (const auto model = model_.lock()) model->nameSpeakerAtEnd(key, name);
     }
-    std::optional<AppModel::SpeakerChange> applyMerge(const std::string& source,
-                                                      const std::string& target,
-                                                      const SpeakerScope& scope) override {
+    std::optional<AppModelSpeakers::SpeakerChange> applyMerge(const std::string& source,
+                                                              const std::string& target,
+                                                              const SpeakerScope& scope) override {
         const auto model = model_.lock();
-        return model ? model->applyMerge(source, target, scope) : std::nullopt;
+        return model ? model->speakers().applyMerge(source, target, scope) : std::nullopt;
     }
-    bool mergeSpeakers(const std::vector<AppModel::SpeakerMerge>& merges,
+    bool mergeSpeakers(const std::vector<AppModelSpeakers::SpeakerMerge>& merges,
                        const SpeakerScope& scope) override {
         const auto model = model_.lock();
-        return model && model->mergeSpeakers(merges, scope);
+        return model && model->speakers().mergeSpeakers(merges, scope);
     }
     void showToast(std::string message, AppModel::Action undo, AppModel::Action commit) override {
         if (const auto model = model_.lock())
-            model->showToast(std::move(message), std::move(undo), std::move(commit));
+            model->toasts().showToast(std::move(message), std::move(undo), std::move(commit));
     }
 
   private:
@@ -187,7 +189,7 @@ void EndOfMeetingNaming::commitNames() {
 }
 
 void EndOfMeetingNaming::commitSpeakers() {
-    std::vector<AppModel::SpeakerMerge> pairs;
+    std::vector<AppModelSpeakers::SpeakerMerge> pairs;
     for (const auto& [source, target] : plannedMerges()) {
         pairs.push_back({source.speakerID, target.speakerID});
     }

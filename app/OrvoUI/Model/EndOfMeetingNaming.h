@@ -13,6 +13,7 @@
 // committed before it stay. Main thread only, like the model behind it.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/EndOfMeetingSpeaker.h"
 #include "OrvoUI/Model/Person.h"
 #include "OrvoUI/Model/SpeakerOverrides.h"
@@ -43,10 +44,9 @@ class EndOfMeetingNaming {
         virtual Person person(const std::string& key) const = 0;
         virtual void nameSpeakerAtEnd(const std::string& key,
                                       const std::optional<std::string>& name) = 0;
-        virtual std::optional<AppModel::SpeakerChange> applyMerge(const std::string& source,
-                                                                  const std::string& target,
-                                                                  const SpeakerScope& scope) = 0;
-        virtual bool mergeSpeakers(const std::vector<AppModel::SpeakerMerge>& merges,
+        virtual std::optional<AppModelSpeakers::SpeakerChange> applyMerge(
+            const std::string& source, const std::string& target, const SpeakerScope& scope) = 0;
+        virtual bool mergeSpeakers(const std::vector<AppModelSpeakers::SpeakerMerge>& merges,
                                    const SpeakerScope& scope) = 0;
         virtual void showToast(std::string message, AppModel::Action undo,
                                AppModel::Action commit) = 0;

@@ -1,6 +1,7 @@
 #include "OrvoUI/Model/MeetingsFlattening.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +69,7 @@ MeetingsFlattening::Input MeetingsFlattening::read(const AppModel& model) {
     input.groups = model.folderMeetingGroups();
     if (!input.groups) input.shown = model.folderMeetings();
     input.folders = model.folders();
-    input.layout = model.meetingsLayout.get();
+    input.layout = model.navigation().meetingsLayout.get();
     return input;
 }
 

@@ -79,6 +79,15 @@ class Observed {
     friend Owner;
 
     void setHook(Hook hook) { hook_ = std::move(hook); }
+    // Calls `callback` with the new value after each assignment or edit that
+    // changes the value, when the slot is set. The slot is read at each
+    // change, so one the root fills later is called too.
+    template <class Callback>
+    void tellChanges(const Callback& callback) {
+        setHook([this, &callback](const T& old) {
+            if (!(old == get()) && callback) callback(get());
+        });
+    }
 
     template <class U>
     void assign(U&& value) {

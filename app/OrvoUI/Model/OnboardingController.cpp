@@ -1,6 +1,7 @@
 #include "OrvoUI/Model/OnboardingController.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelOnboarding.h"
 #include "OrvoUI/Model/CountFormat.h"
 
 #include "Error/Error.h"
@@ -163,8 +164,8 @@ OnboardingFacts OnboardingController::facts() const {
     const auto model = model_.lock();
     if (!model) return facts;
     facts.sample = model->store().isSampleStore();
-    facts.step = model->onboardingStep.get();
-    facts.steps = model->onboardingSteps();
+    facts.step = model->onboarding().onboardingStep.get();
+    facts.steps = model->onboarding().onboardingSteps();
     facts.speechModels = model->device().speechModels();
     facts.requiresAccount = model->requiresAccount.get();
     return facts;
@@ -186,15 +187,15 @@ void OnboardingController::advance(bool reduceMotion) {
     state_->direction = 1;
     if (reduceMotion) {
         if (turned) state_->notify();
-        model->continueOnboarding();
+        model->onboarding().continueOnboarding();
         return;
     }
     state_->busy = true;
     state_->travel = true;
     state_->notify();
-    OrvoRuntime::spawn(
-        advanceTask(model_, executor_, state_, model->onboardingStep.get(), stop_.get_token()),
-        "onboarding.advance");
+    OrvoRuntime::spawn(advanceTask(model_, executor_, state_,
+                                   model->onboarding().onboardingStep.get(), stop_.get_token()),
+                       "onboarding.advance");
 }
 
 QCoro::Task<void> OnboardingController::advanceTask(std::weak_ptr<AppModel> model,
@@ -207,8 +208,9 @@ QCoro::Task<void> OnboardingController::advanceTask(std::weak_ptr<AppModel> mode
         co_return;
     }
     // A Skip or a dot in the window already moved on from the pressed step.
-    if (const auto held = model.lock(); held && held->onboardingStep.get() == pressedOn) {
-        held->continueOnboarding();
+    if (const auto held = model.lock();
+        held && held->onboarding().onboardingStep.get() == pressedOn) {
+        held->onboarding().continueOnboarding();
     }
     state->travel = false;
     state->notify();
@@ -229,21 +231,21 @@ void OnboardingController::back() {
         state_->direction = -1;
         state_->notify();
     }
-    model->previousOnboardingStep();
+    model->onboarding().previousOnboardingStep();
 }
 
 void OnboardingController::skip() {
     executor_.assertMainThread();
-    if (const auto model = model_.lock()) model->skipOnboardingStep();
+    if (const auto model = model_.lock()) model->onboarding().skipOnboardingStep();
 }
 
 void OnboardingController::jump(std::int64_t step) {
     executor_.assertMainThread();
     const auto model = model_.lock();
-    if (!model || model->onboardingStep.get() == step) return;
-    const auto steps = model->onboardingSteps();
+    if (!model || model->onboarding().onboardingStep.get() == step) return;
+    const auto steps = model->onboarding().onboardingSteps();
     if (std::find(steps.begin(), steps.end(), step) == steps.end()) return;
-    model->onboardingStep.set(step);
+    model->onboarding().onboardingStep.set(step);
 }
 
 }  // namespace OrvoUI::Model

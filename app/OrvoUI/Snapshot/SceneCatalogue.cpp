@@ -6,6 +6,10 @@
 
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelOnboarding.h"
+#include "OrvoUI/Model/AppModelSpeakers.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/SampleAccountService.h"
 #include "OrvoUI/Model/SampleAppUpdater.h"
@@ -61,8 +65,9 @@ Screen loan(DetailTab tab) {
 }
 
 Configure openSheet(SheetKind sheet) {
-    return
-        [sheet = std::move(sheet)](AppModel& model, SampleLiveSession&) { model.openSheet(sheet); };
+    return [sheet = std::move(sheet)](AppModel& model, SampleLiveSession&) {
+        model.navigation().openSheet(sheet);
+    };
 }
 
 // A view of its own QML text over a service set of its own, drawn at one
@@ -141,7 +146,7 @@ Configure speechSetup(bool downloading) {
 // or did not (the key then works in Orvo, and Settings has the command).
 Configure emptyHome(GlobalStartKey::Reach reach) {
     return [reach](AppModel& model, SampleLiveSession&) {
-        model.homeEmpty.set(true);
+        model.navigation().homeEmpty.set(true);
         model.globalStartKey.set({reach, "orvo --toggle-recording"});
     };
 }
@@ -155,7 +160,7 @@ Scenes homeScenes() {
         // Where that hint points: the command to bind, with its copy button.
         mainWindow("settings-shortcuts-command", on(Screen::Kind::settings),
                    [](AppModel& model, SampleLiveSession&) {
-                       model.settingsTab.set(SettingsTab::shortcuts);
+                       model.navigation().settingsTab.set(SettingsTab::shortcuts);
                        model.globalStartKey.set(
                            {GlobalStartKey::Reach::insideOrvo, "/usr/bin/orvo --toggle-recording"});
                    }),
@@ -172,12 +177,14 @@ Scenes homeScenes() {
 }
 
 template <class Value>
-Configure forLoan(Observed<AppModel, std::map<std::string, Value>> AppModel::*property,
-                  Value value) {
+Configure forLoan(
+    Observed<AppModelSummaries, std::map<std::string, Value>> AppModelSummaries::*property,
+    Value value) {
     return [property, value = std::move(value)](AppModel& model, SampleLiveSession&) {
-        auto map = (model.*property).get();
+        auto& field = model.summaries().*property;
+        auto map = field.get();
         map["loan"] = value;
-        (model.*property).set(std::move(map));
+        field.set(std::move(map));
     };
 }
 
@@ -211,7 +218,7 @@ void dropLoanAudio(AppModel& model, SampleLiveSession&) {
 void askForSummaryInstructions(AppModel& model, SampleLiveSession&) {
     if (model.requireAI(AskScope::meeting("loan"),
                         "Enable AI, then choose Generate summary when you’re ready.")) {
-        model.summaryGenerationRequest.set(std::string("loan"));
+        model.summaries().summaryGenerationRequest.set(std::string("loan"));
     }
 }
 
@@ -232,7 +239,7 @@ Scenes detailScenes() {
         mainWindow("detail-chat", loan(DetailTab::chat)),
         mainWindow("detail-info", loan(DetailTab::info)),
         mainWindow("detail-compare", loan(DetailTab::summary),
-                   forLoan(&AppModel::summaryCompare, std::int64_t{2})),
+                   forLoan(&AppModelSummaries::summaryCompare, std::int64_t{2})),
         mainWindow("detail-noaudio", transcript, dropLoanAudio),
         mainWindow("detail-delete", loan(DetailTab::info),
                    openSheet(SheetKind::deleteAudio("loan"))),
@@ -240,19 +247,20 @@ Scenes detailScenes() {
                    openSheet(SheetKind::of(SheetKind::Kind::export_))),
         mainWindow("detail-instructions", loan(DetailTab::summary), askForSummaryInstructions),
         mainWindow("detail-generating", loan(DetailTab::summary),
-                   forLoan(&AppModel::summaryJobs, AIJobStatus::generating())),
-        mainWindow(
-            "detail-failed", loan(DetailTab::summary),
-            forLoan(&AppModel::summaryJobs, AIJobStatus::failed(AIServiceError::signInRequired()))),
+                   forLoan(&AppModelSummaries::summaryJobs, AIJobStatus::generating())),
+        mainWindow("detail-failed", loan(DetailTab::summary),
+                   forLoan(&AppModelSummaries::summaryJobs,
+                           AIJobStatus::failed(AIServiceError::signInRequired()))),
         mainWindow("detail-web-empty", loan(DetailTab::summary),
-                   forLoan(&AppModel::summaryStyleChoice, SummaryStyle::web)),
-        mainWindow("detail-web-generating", loan(DetailTab::summary),
-                   [](AppModel& model, SampleLiveSession& live) {
-                       forLoan(&AppModel::summaryStyleChoice, SummaryStyle::web)(model, live);
-                       forLoan(&AppModel::summaryJobs, AIJobStatus::generating())(model, live);
-                       forLoan(&AppModel::summaryJobStarted, model.environment().wallClock() - 7)(
-                           model, live);
-                   }),
+                   forLoan(&AppModelSummaries::summaryStyleChoice, SummaryStyle::web)),
+        mainWindow(
+            "detail-web-generating", loan(DetailTab::summary),
+            [](AppModel& model, SampleLiveSession& live) {
+                forLoan(&AppModelSummaries::summaryStyleChoice, SummaryStyle::web)(model, live);
+                forLoan(&AppModelSummaries::summaryJobs, AIJobStatus::generating())(model, live);
+                forLoan(&AppModelSummaries::summaryJobStarted, model.environment().wallClock() - 7)(
+                    model, live);
+            }),
     };
 }
 
@@ -260,7 +268,7 @@ Configure showFolder(std::string folderID) {
     return [folderID = std::move(folderID)](AppModel& model, SampleLiveSession&) {
         model.meetingsFolder.set(std::nullopt);
         model.selectLibraryFolder(FolderScope::folder(folderID));
-        model.go(Screen{Screen::Kind::meetings});
+        model.navigation().go(Screen{Screen::Kind::meetings});
     };
 }
 
@@ -274,7 +282,7 @@ Scenes libraryScenes() {
         mainWindow("folder-delete", meetings,
                    [](AppModel& model, SampleLiveSession& live) {
                        showFolder("f-kelvara")(model, live);
-                       model.openSheet(SheetKind::deleteFolder("f-kelvara"));
+                       model.navigation().openSheet(SheetKind::deleteFolder("f-kelvara"));
                    }),
         mainWindow("search", on(Screen::Kind::search)),
         mainWindow("search-filtered", on(Screen::Kind::search),
@@ -286,9 +294,10 @@ Scenes libraryScenes() {
                                                              .folder = std::nullopt});
                    }),
         mainWindow("actions-list", on(Screen::Kind::actions)),
-        mainWindow(
-            "actions-board", on(Screen::Kind::actions),
-            [](AppModel& model, SampleLiveSession&) { model.actionView.set(ActionView::board); }),
+        mainWindow("actions-board", on(Screen::Kind::actions),
+                   [](AppModel& model, SampleLiveSession&) {
+                       model.navigation().actionView.set(ActionView::board);
+                   }),
         mainWindow("people", Screen::people("me")),
         mainWindow("person", Screen::people("zofia")),
         mainWindow("templates", on(Screen::Kind::templates)),
@@ -498,7 +507,9 @@ Scenes singleViewScenes() {
 Scenes onboardingScenes() {
     const Screen onboarding = on(Screen::Kind::onboarding);
     const auto atStep = [](std::int64_t step) -> Configure {
-        return [step](AppModel& model, SampleLiveSession&) { model.onboardingStep.set(step); };
+        return [step](AppModel& model, SampleLiveSession&) {
+            model.onboarding().onboardingStep.set(step);
+        };
     };
     Scenes scenes;
     for (std::int64_t step = 1; step <= 8; ++step) {
@@ -507,8 +518,8 @@ Scenes onboardingScenes() {
     }
     scenes.push_back(mainWindow("onb6-signed-in", onboarding, atStep(6)));
     scenes.push_back(mainWindow("onb2-denied", onboarding, [](AppModel& model, SampleLiveSession&) {
-        model.onboardingStep.set(2);
-        model.permissionDenied.set(true);
+        model.onboarding().onboardingStep.set(2);
+        model.navigation().permissionDenied.set(true);
     }));
     return scenes;
 }
@@ -541,7 +552,7 @@ Configure catchUpMiss(bool answered, std::optional<AIServiceError> error) {
 Configure endOfMeetingStep(std::int64_t step) {
     return [step](AppModel& model, SampleLiveSession& live) {
         live.pause();
-        model.openSheet(SheetKind::endOfMeeting(step));
+        model.navigation().openSheet(SheetKind::endOfMeeting(step));
     };
 }
 
@@ -550,7 +561,7 @@ Scenes liveScenes() {
         liveWindow("live"),
         liveWindow("live-popover",
                    [](AppModel& model, SampleLiveSession&) {
-                       model.renamePopoverGroup.set(std::string("t.l4"));
+                       model.speakers().renamePopoverGroup.set(std::string("t.l4"));
                    }),
         liveWindow("live-answer", catchUpMiss(true, std::nullopt)),
         liveWindow("live-answer-generating", catchUpMiss(false, std::nullopt)),

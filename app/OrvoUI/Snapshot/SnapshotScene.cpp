@@ -5,6 +5,8 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/SampleAccountService.h"
 #include "OrvoUI/Model/SampleAppUpdater.h"
 #include "OrvoUI/Model/SampleAskService.h"
@@ -135,9 +137,10 @@ SnapshotServices SnapshotServices::make(OrvoRuntime::ManualMainExecutor& executo
                             .redactor = &OrvoBackend::Adapters::TranscriptPayload::redact});
     // The sample mode's presets: a search under way, and the sample
     // meeting's player part-way in, at one of its lines.
-    services.model->searchQuery.set(std::string(SampleData::searchQuery));
-    services.model->playPosition.set(AppModel::samplePlayPosition);
-    services.model->playingLineID.set(std::string(AppModel::samplePlayingLineID));
+    services.model->navigation().searchQuery.set(std::string(SampleData::searchQuery));
+    services.model->playback().playPosition.set(AppModelPlayback::samplePlayPosition);
+    services.model->playback().playingLineID.set(
+        std::string(AppModelPlayback::samplePlayingLineID));
     return services;
 }
 

@@ -1,5 +1,6 @@
 #include "OrvoUI/App/Areas/LayoutArea.h"
 
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/Panel.h"
 
 namespace OrvoUI::App {
@@ -41,31 +42,36 @@ LayoutArea::LayoutArea(std::weak_ptr<AppModel> model, QObject* parent)
 
 AppEnums::SizeClass LayoutArea::sizeClass() const {
     return read<AppEnums::SizeClass>(
-        [](const AppModel& m) { return convertEnum<AppEnums::SizeClass>(m.sizeClass.get()); },
+        [](const AppModel& m) {
+            return convertEnum<AppEnums::SizeClass>(m.layout().sizeClass.get());
+        },
         AppEnums::SizeClass::M);
 }
 
 void LayoutArea::setSizeClass(AppEnums::SizeClass sizeClass) {
-    act([sizeClass](AppModel& m) { m.sizeClass.set(convertEnum<Model::SizeClass>(sizeClass)); });
+    act([sizeClass](AppModel& m) {
+        m.layout().sizeClass.set(convertEnum<Model::SizeClass>(sizeClass));
+    });
 }
 
 bool LayoutArea::hasSidebarOverride() const {
-    return read<bool>([](const AppModel& m) { return m.sidebarOverride.get().has_value(); });
+    return read<bool>(
+        [](const AppModel& m) { return m.layout().sidebarOverride.get().has_value(); });
 }
 
 AppEnums::SidebarMode LayoutArea::sidebarOverride() const {
     return read<AppEnums::SidebarMode>([](const AppModel& m) {
         return convertEnum<AppEnums::SidebarMode>(
-            m.sidebarOverride.get().value_or(Model::SidebarMode::full));
+            m.layout().sidebarOverride.get().value_or(Model::SidebarMode::full));
     });
 }
 
 bool LayoutArea::sidebarOverlay() const {
-    return read<bool>([](const AppModel& m) { return m.sidebarOverlay.get(); });
+    return read<bool>([](const AppModel& m) { return m.layout().sidebarOverlay.get(); });
 }
 
 void LayoutArea::setSidebarOverlay(bool overlay) {
-    act([overlay](AppModel& m) { m.sidebarOverlay.set(overlay); });
+    act([overlay](AppModel& m) { m.layout().sidebarOverlay.set(overlay); });
 }
 
 AppEnums::SidebarMode LayoutArea::sidebarMode() const {
@@ -77,23 +83,23 @@ AppEnums::SidebarMode LayoutArea::sidebarModeIn(AppEnums::SizeClass sizeClass) c
     return read<AppEnums::SidebarMode>(
         [sizeClass](const AppModel& m) {
             return convertEnum<AppEnums::SidebarMode>(
-                m.sidebarMode(convertEnum<Model::SizeClass>(sizeClass)));
+                m.layout().sidebarMode(convertEnum<Model::SizeClass>(sizeClass)));
         },
         AppEnums::SidebarMode::Rail);
 }
 
 bool LayoutArea::summaryTranscriptVisible() const {
-    return read<bool>([](const AppModel& m) { return m.summaryTranscriptVisible.get(); });
+    return read<bool>([](const AppModel& m) { return m.layout().summaryTranscriptVisible.get(); });
 }
 
 void LayoutArea::setSummaryTranscriptVisible(bool visible) {
-    act([visible](AppModel& m) { m.summaryTranscriptVisible.set(visible); });
+    act([visible](AppModel& m) { m.layout().summaryTranscriptVisible.set(visible); });
 }
 
 QStringList LayoutArea::openInspectors() const {
     return read<QStringList>([](const AppModel& m) {
         QStringList panels;
-        for (Model::Panel panel : m.openInspectors.get()) {
+        for (Model::Panel panel : m.layout().openInspectors.get()) {
             panels.push_back(QString::fromUtf8(Model::rawValue(panel)));
         }
         return panels;
@@ -101,17 +107,17 @@ QStringList LayoutArea::openInspectors() const {
 }
 
 bool LayoutArea::inspectorOpen() const {
-    return read<bool>([](const AppModel& m) { return m.inspectorOpen(); });
+    return read<bool>([](const AppModel& m) { return m.layout().inspectorOpen(); });
 }
 
 void LayoutArea::setInspectorOpen(bool open) {
-    act([open](AppModel& m) { m.setInspectorOpen(open); });
+    act([open](AppModel& m) { m.layout().setInspectorOpen(open); });
 }
 
 QVariantMap LayoutArea::panelWidths() const {
     return read<QVariantMap>([](const AppModel& m) {
         QVariantMap widths;
-        for (const auto& [key, width] : m.panelWidths.get()) {
+        for (const auto& [key, width] : m.layout().panelWidths.get()) {
             widths.insert(QString::fromStdString(key), width);
         }
         return widths;
@@ -119,40 +125,41 @@ QVariantMap LayoutArea::panelWidths() const {
 }
 
 double LayoutArea::uiScale() const {
-    return read<double>([](const AppModel& m) { return m.uiScale.get(); }, 1.0);
+    return read<double>([](const AppModel& m) { return m.layout().uiScale.get(); }, 1.0);
 }
 
 void LayoutArea::setUIScale(double scale) {
-    act([scale](AppModel& m) { m.uiScale.set(scale); });
+    act([scale](AppModel& m) { m.layout().uiScale.set(scale); });
 }
 
 int LayoutArea::uiScalePercent() const {
-    return read<int>([](const AppModel& m) { return m.uiScalePercent(); }, 100);
+    return read<int>([](const AppModel& m) { return m.layout().uiScalePercent(); }, 100);
 }
 
 FractionRange LayoutArea::transcriptViewport() const {
     return read<FractionRange>(
-        [](const AppModel& m) { return FractionRange(m.transcriptViewport.get()); });
+        [](const AppModel& m) { return FractionRange(m.layout().transcriptViewport.get()); });
 }
 
 qint64 LayoutArea::findRequest() const {
-    return read<qint64>([](const AppModel& m) { return qint64(m.findRequest.get()); });
+    return read<qint64>([](const AppModel& m) { return qint64(m.layout().findRequest.get()); });
 }
 
 ScrollRequest LayoutArea::scrollRequest() const {
     return read<ScrollRequest>([](const AppModel& m) {
-        return ScrollRequest(m.scrollRequest.get().value_or(Model::ScrollRequest{}));
+        return ScrollRequest(m.layout().scrollRequest.get().value_or(Model::ScrollRequest{}));
     });
 }
 
 TranscriptReveal LayoutArea::transcriptReveal() const {
     return read<TranscriptReveal>([](const AppModel& m) {
-        return TranscriptReveal(m.transcriptReveal.get().value_or(Model::TranscriptReveal{}));
+        return TranscriptReveal(
+            m.layout().transcriptReveal.get().value_or(Model::TranscriptReveal{}));
     });
 }
 
 bool LayoutArea::canScrollTranscript() const {
-    return read<bool>([](const AppModel& m) { return m.canScrollTranscript(); });
+    return read<bool>([](const AppModel& m) { return m.layout().canScrollTranscript(); });
 }
 
 void LayoutArea::toggleSidebar() {
@@ -160,24 +167,28 @@ void LayoutArea::toggleSidebar() {
 }
 
 void LayoutArea::toggleSidebarIn(AppEnums::SizeClass sizeClass) {
-    act([sizeClass](AppModel& m) { m.toggleSidebar(convertEnum<Model::SizeClass>(sizeClass)); });
+    act([sizeClass](AppModel& m) {
+        m.layout().toggleSidebar(convertEnum<Model::SizeClass>(sizeClass));
+    });
 }
 
 void LayoutArea::collapsePanel(AppEnums::Panel panel) {
     act([panel](AppModel& m) {
-        m.collapsePanel(convertEnum<Model::Panel>(panel), m.sizeClass.get());
+        m.layout().collapsePanel(convertEnum<Model::Panel>(panel), m.layout().sizeClass.get());
     });
 }
 
 double LayoutArea::panelWidth(AppEnums::Panel panel) const {
     const Model::Panel p = convertEnum<Model::Panel>(panel);
-    return read<double>([p](const AppModel& m) { return m.panelWidth(p, m.sizeClass.get()); },
-                        Model::defaultWidth(p, Model::SizeClass::m));
+    return read<double>(
+        [p](const AppModel& m) { return m.layout().panelWidth(p, m.layout().sizeClass.get()); },
+        Model::defaultWidth(p, Model::SizeClass::m));
 }
 
 void LayoutArea::setPanelWidth(AppEnums::Panel panel, double width, bool persist) {
     act([=](AppModel& m) {
-        m.setPanelWidth(convertEnum<Model::Panel>(panel), m.sizeClass.get(), width, persist);
+        m.layout().setPanelWidth(convertEnum<Model::Panel>(panel), m.layout().sizeClass.get(),
+                                 width, persist);
     });
 }
 
@@ -200,27 +211,29 @@ QString LayoutArea::dividerLabel(AppEnums::Panel panel) const {
 }
 
 void LayoutArea::toggleInspector() {
-    act([](AppModel& m) { m.toggleInspector(); });
+    act([](AppModel& m) { m.layout().toggleInspector(); });
 }
 
 void LayoutArea::adjustUIScale(double step) {
-    act([step](AppModel& m) { m.adjustUIScale(step); });
+    act([step](AppModel& m) { m.layout().adjustUIScale(step); });
 }
 
 void LayoutArea::scrollTranscript(AppEnums::ScrollEdge edge) {
-    act([edge](AppModel& m) { m.scrollTranscript(convertEnum<Model::ScrollRequest::Edge>(edge)); });
+    act([edge](AppModel& m) {
+        m.layout().scrollTranscript(convertEnum<Model::ScrollRequest::Edge>(edge));
+    });
 }
 
 void LayoutArea::revealTranscriptLine(const QString& lineID) {
-    act([&lineID](AppModel& m) { m.revealTranscriptLine(lineID.toStdString()); });
+    act([&lineID](AppModel& m) { m.layout().revealTranscriptLine(lineID.toStdString()); });
 }
 
 void LayoutArea::setTranscriptViewport(double lower, double upper) {
-    act([=](AppModel& m) { m.transcriptViewport.set(Model::ClosedRange{lower, upper}); });
+    act([=](AppModel& m) { m.layout().transcriptViewport.set(Model::ClosedRange{lower, upper}); });
 }
 
 void LayoutArea::clearTranscriptViewport() {
-    act([](AppModel& m) { m.transcriptViewport.set(std::nullopt); });
+    act([](AppModel& m) { m.layout().transcriptViewport.set(std::nullopt); });
 }
 
 }  // namespace OrvoUI::App

@@ -1,5 +1,6 @@
 #include "OrvoUI/App/Areas/LibraryArea.h"
 
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
 
 #include <algorithm>
@@ -407,7 +408,7 @@ bool LibraryArea::patchMeetings(const std::vector<std::string>& meetingIDs) {
 
 void LibraryArea::refreshTranscript() {
     act([this](AppModel& m) {
-        const std::optional<std::string> meetingID = m.currentMeetingID();
+        const std::optional<std::string> meetingID = m.navigation().currentMeetingID();
         if (!meetingID) {
             transcript_.show(std::string{}, {});
             return;

@@ -1,5 +1,8 @@
 #include "OrvoUI/App/Areas/NavigationArea.h"
 
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSpeakers.h"
+
 namespace OrvoUI::App {
 
 namespace {
@@ -36,97 +39,106 @@ NavigationArea::NavigationArea(std::weak_ptr<AppModel> model, QObject* parent)
 }
 
 Screen NavigationArea::screen() const {
-    return read<Screen>([](const AppModel& m) { return Screen(m.screen.get()); });
+    return read<Screen>([](const AppModel& m) { return Screen(m.navigation().screen.get()); });
 }
 
 QString NavigationArea::currentMeetingID() const {
-    return read<QString>([](const AppModel& m) { return qmlText(m.currentMeetingID()); });
+    return read<QString>(
+        [](const AppModel& m) { return qmlText(m.navigation().currentMeetingID()); });
 }
 
 bool NavigationArea::canGoBack() const {
-    return read<bool>([](const AppModel& m) { return m.canGoBack(); });
+    return read<bool>([](const AppModel& m) { return m.navigation().canGoBack(); });
 }
 
 bool NavigationArea::canGoForward() const {
-    return read<bool>([](const AppModel& m) { return m.canGoForward(); });
+    return read<bool>([](const AppModel& m) { return m.navigation().canGoForward(); });
 }
 
 bool NavigationArea::sheetOpen() const {
-    return read<bool>([](const AppModel& m) { return m.sheet.get().has_value(); });
+    return read<bool>([](const AppModel& m) { return m.navigation().sheet.get().has_value(); });
 }
 
 SheetKind NavigationArea::sheet() const {
-    return read<SheetKind>(
-        [](const AppModel& m) { return m.sheet.get() ? SheetKind(*m.sheet.get()) : SheetKind(); });
+    return read<SheetKind>([](const AppModel& m) {
+        return m.navigation().sheet.get() ? SheetKind(*m.navigation().sheet.get()) : SheetKind();
+    });
 }
 
 bool NavigationArea::overlayOpen() const {
-    return read<bool>([](const AppModel& m) { return m.overlay.get().has_value(); });
+    return read<bool>([](const AppModel& m) { return m.navigation().overlay.get().has_value(); });
 }
 
 AppEnums::OverlayMode NavigationArea::overlay() const {
     return read<AppEnums::OverlayMode>([](const AppModel& m) {
         return convertEnum<AppEnums::OverlayMode>(
-            m.overlay.get().value_or(Model::OverlayMode::compact));
+            m.navigation().overlay.get().value_or(Model::OverlayMode::compact));
     });
 }
 
 AppEnums::SettingsTab NavigationArea::settingsTab() const {
-    return read<AppEnums::SettingsTab>(
-        [](const AppModel& m) { return convertEnum<AppEnums::SettingsTab>(m.settingsTab.get()); });
+    return read<AppEnums::SettingsTab>([](const AppModel& m) {
+        return convertEnum<AppEnums::SettingsTab>(m.navigation().settingsTab.get());
+    });
 }
 
 void NavigationArea::setSettingsTab(AppEnums::SettingsTab tab) {
-    act([tab](AppModel& m) { m.settingsTab.set(convertEnum<Model::SettingsTab>(tab)); });
+    act([tab](AppModel& m) {
+        m.navigation().settingsTab.set(convertEnum<Model::SettingsTab>(tab));
+    });
 }
 
 QString NavigationArea::renamePopoverGroup() const {
-    return read<QString>([](const AppModel& m) { return qmlText(m.renamePopoverGroup.get()); });
+    return read<QString>(
+        [](const AppModel& m) { return qmlText(m.speakers().renamePopoverGroup.get()); });
 }
 
 void NavigationArea::setRenamePopoverGroup(const QString& group) {
-    act([&group](AppModel& m) { m.renamePopoverGroup.set(modelText(group)); });
+    act([&group](AppModel& m) { m.speakers().renamePopoverGroup.set(modelText(group)); });
 }
 
 int NavigationArea::liveSegment() const {
-    return read<int>([](const AppModel& m) { return m.liveSegment.get(); });
+    return read<int>([](const AppModel& m) { return m.navigation().liveSegment.get(); });
 }
 
 void NavigationArea::setLiveSegment(int segment) {
-    act([segment](AppModel& m) { m.liveSegment.set(std::int64_t{segment}); });
+    act([segment](AppModel& m) { m.navigation().liveSegment.set(std::int64_t{segment}); });
 }
 
 AppEnums::ActionView NavigationArea::actionView() const {
-    return read<AppEnums::ActionView>(
-        [](const AppModel& m) { return convertEnum<AppEnums::ActionView>(m.actionView.get()); });
+    return read<AppEnums::ActionView>([](const AppModel& m) {
+        return convertEnum<AppEnums::ActionView>(m.navigation().actionView.get());
+    });
 }
 
 void NavigationArea::setActionView(AppEnums::ActionView view) {
-    act([view](AppModel& m) { m.actionView.set(convertEnum<Model::ActionView>(view)); });
+    act([view](AppModel& m) {
+        m.navigation().actionView.set(convertEnum<Model::ActionView>(view));
+    });
 }
 
 bool NavigationArea::homeEmpty() const {
-    return read<bool>([](const AppModel& m) { return m.homeEmpty.get(); });
+    return read<bool>([](const AppModel& m) { return m.navigation().homeEmpty.get(); });
 }
 
 void NavigationArea::setHomeEmpty(bool empty) {
-    act([empty](AppModel& m) { m.homeEmpty.set(empty); });
+    act([empty](AppModel& m) { m.navigation().homeEmpty.set(empty); });
 }
 
 bool NavigationArea::templatePreview() const {
-    return read<bool>([](const AppModel& m) { return m.templatePreview.get(); });
+    return read<bool>([](const AppModel& m) { return m.navigation().templatePreview.get(); });
 }
 
 void NavigationArea::setTemplatePreview(bool preview) {
-    act([preview](AppModel& m) { m.templatePreview.set(preview); });
+    act([preview](AppModel& m) { m.navigation().templatePreview.set(preview); });
 }
 
 bool NavigationArea::splitDetail() const {
-    return read<bool>([](const AppModel& m) { return m.splitDetail.get(); });
+    return read<bool>([](const AppModel& m) { return m.navigation().splitDetail.get(); });
 }
 
 void NavigationArea::setSplitDetail(bool split) {
-    act([split](AppModel& m) { m.splitDetail.set(split); });
+    act([split](AppModel& m) { m.navigation().splitDetail.set(split); });
 }
 
 SearchFilters NavigationArea::searchFilters() const {
@@ -136,99 +148,106 @@ SearchFilters NavigationArea::searchFilters() const {
 
 QString NavigationArea::searchQuery() const {
     return read<QString>(
-        [](const AppModel& m) { return QString::fromStdString(m.searchQuery.get()); });
+        [](const AppModel& m) { return QString::fromStdString(m.navigation().searchQuery.get()); });
 }
 
 void NavigationArea::setSearchQuery(const QString& query) {
-    act([&query](AppModel& m) { m.searchQuery.set(query.toStdString()); });
+    act([&query](AppModel& m) { m.navigation().searchQuery.set(query.toStdString()); });
 }
 
 QString NavigationArea::editingTemplate() const {
-    return read<QString>([](const AppModel& m) { return qmlText(m.editingTemplate.get()); });
+    return read<QString>(
+        [](const AppModel& m) { return qmlText(m.navigation().editingTemplate.get()); });
 }
 
 QString NavigationArea::titleEditRequest() const {
-    return read<QString>([](const AppModel& m) { return qmlText(m.titleEditRequest.get()); });
+    return read<QString>(
+        [](const AppModel& m) { return qmlText(m.navigation().titleEditRequest.get()); });
 }
 
 bool NavigationArea::permissionDenied() const {
-    return read<bool>([](const AppModel& m) { return m.permissionDenied.get(); });
+    return read<bool>([](const AppModel& m) { return m.navigation().permissionDenied.get(); });
 }
 
 void NavigationArea::setPermissionDenied(bool denied) {
-    act([denied](AppModel& m) { m.permissionDenied.set(denied); });
+    act([denied](AppModel& m) { m.navigation().permissionDenied.set(denied); });
 }
 
 bool NavigationArea::workspaceExpanded() const {
-    return read<bool>([](const AppModel& m) { return m.workspaceExpanded.get(); }, true);
+    return read<bool>([](const AppModel& m) { return m.navigation().workspaceExpanded.get(); },
+                      true);
 }
 
 void NavigationArea::setWorkspaceExpanded(bool expanded) {
-    act([expanded](AppModel& m) { m.workspaceExpanded.set(expanded); });
+    act([expanded](AppModel& m) { m.navigation().workspaceExpanded.set(expanded); });
 }
 
 AppEnums::MeetingsLayout NavigationArea::meetingsLayout() const {
     return read<AppEnums::MeetingsLayout>([](const AppModel& m) {
-        return convertEnum<AppEnums::MeetingsLayout>(m.meetingsLayout.get());
+        return convertEnum<AppEnums::MeetingsLayout>(m.navigation().meetingsLayout.get());
     });
 }
 
 void NavigationArea::setMeetingsLayout(AppEnums::MeetingsLayout layout) {
     act([layout](AppModel& m) {
-        m.meetingsLayout.set(convertEnum<Model::MeetingsLayout>(layout));
+        m.navigation().meetingsLayout.set(convertEnum<Model::MeetingsLayout>(layout));
     });
 }
 
 void NavigationArea::go(AppEnums::Screen kind) {
-    act([kind](AppModel& m) { m.go(Model::Screen{convertEnum<Model::Screen::Kind>(kind)}); });
+    act([kind](AppModel& m) {
+        m.navigation().go(Model::Screen{convertEnum<Model::Screen::Kind>(kind)});
+    });
 }
 
 void NavigationArea::goToSection(AppEnums::NavSection section) {
-    act([section](AppModel& m) { m.go(Model::screen(convertEnum<Model::NavSection>(section))); });
+    act([section](AppModel& m) {
+        m.navigation().go(Model::screen(convertEnum<Model::NavSection>(section)));
+    });
 }
 
 void NavigationArea::openMeeting(const QString& meetingID, AppEnums::DetailTab tab) {
     act([&](AppModel& m) {
-        m.openMeeting(meetingID.toStdString(), convertEnum<Model::DetailTab>(tab));
+        m.navigation().openMeeting(meetingID.toStdString(), convertEnum<Model::DetailTab>(tab));
     });
 }
 
 void NavigationArea::openPerson(const QString& personID) {
-    act([&](AppModel& m) { m.go(Model::Screen::people(personID.toStdString())); });
+    act([&](AppModel& m) { m.navigation().go(Model::Screen::people(personID.toStdString())); });
 }
 
 void NavigationArea::back() {
-    act([](AppModel& m) { m.back(); });
+    act([](AppModel& m) { m.navigation().back(); });
 }
 
 void NavigationArea::forward() {
-    act([](AppModel& m) { m.forward(); });
+    act([](AppModel& m) { m.navigation().forward(); });
 }
 
 void NavigationArea::openSettings() {
-    act([](AppModel& m) { m.openSettings(std::nullopt); });
+    act([](AppModel& m) { m.navigation().openSettings(std::nullopt); });
 }
 
 void NavigationArea::openSettingsTab(AppEnums::SettingsTab tab) {
-    act([tab](AppModel& m) { m.openSettings(convertEnum<Model::SettingsTab>(tab)); });
+    act([tab](AppModel& m) { m.navigation().openSettings(convertEnum<Model::SettingsTab>(tab)); });
 }
 
 void NavigationArea::closeSettings() {
-    act([](AppModel& m) { m.closeSettings(); });
+    act([](AppModel& m) { m.navigation().closeSettings(); });
 }
 
 void NavigationArea::setDetailTab(AppEnums::DetailTab tab) {
-    act([tab](AppModel& m) { m.setDetailTab(convertEnum<Model::DetailTab>(tab)); });
+    act([tab](AppModel& m) { m.navigation().setDetailTab(convertEnum<Model::DetailTab>(tab)); });
 }
 
 void NavigationArea::openSheet(AppEnums::Sheet kind) {
     act([kind](AppModel& m) {
-        m.openSheet(Model::SheetKind::of(convertEnum<Model::SheetKind::Kind>(kind)));
+        m.navigation().openSheet(Model::SheetKind::of(convertEnum<Model::SheetKind::Kind>(kind)));
     });
 }
 
 void NavigationArea::closeSheet() {
-    act([](AppModel& m) { m.closeSheet(); });
+    act([](AppModel& m) { m.navigation().closeSheet(); });
 }
 
 void NavigationArea::clearSearchFilters() {

@@ -1,6 +1,7 @@
 #include "OrvoUI/App/Areas/SpeakersArea.h"
 
 #include "OrvoUI/App/ScreenModels/SpeakerEditing.h"
+#include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/SampleMeetingStore.h"
 #include "OrvoUI/Model/SpeakerKeys.h"
 
@@ -17,6 +18,7 @@ namespace OrvoUI::App {
 namespace {
 
 using Model::AppModel;
+using Model::AppModelSpeakers;
 using Model::LiveSession;
 using Model::MeetingStore;
 
@@ -48,7 +50,7 @@ std::vector<std::string> idsOf(const QStringList& ids) {
 
 }  // namespace
 
-ParagraphSpeakerActions::ParagraphSpeakerActions(AppModel::ParagraphSpeakerActions actions,
+ParagraphSpeakerActions::ParagraphSpeakerActions(AppModelSpeakers::ParagraphSpeakerActions actions,
                                                  QObject* parent)
     : QObject(parent), actions_(std::move(actions)) {}
 
@@ -119,13 +121,13 @@ QVariantMap SpeakersArea::person(const QString& key) const {
 
 QString SpeakersArea::displayName(const QString& key, const SpeakerScope& scope) const {
     return read<QString>([&](const AppModel& m) {
-        return QString::fromStdString(m.speakerName(key.toStdString(), scope.value()));
+        return QString::fromStdString(m.speakers().speakerName(key.toStdString(), scope.value()));
     });
 }
 
 QVariantList SpeakersArea::choices(const SpeakerScope& scope) const {
     return read<QVariantList>(
-        [&](const AppModel& m) { return choiceList(m.speakerChoices(scope.value())); });
+        [&](const AppModel& m) { return choiceList(m.speakers().speakerChoices(scope.value())); });
 }
 
 QVariantList SpeakersArea::mergeChoices(const QVariantList& choices, const QString& key) {
@@ -138,7 +140,7 @@ QVariantList SpeakersArea::mergeChoices(const QVariantList& choices, const QStri
 
 QVariantList SpeakersArea::offeredChoices(const SpeakerScope& scope, const QString& key) const {
     return read<QVariantList>([&](const AppModel& m) {
-        return choiceList(m.speakerChoices(scope.value(), key.toStdString()));
+        return choiceList(m.speakers().speakerChoices(scope.value(), key.toStdString()));
     });
 }
 
@@ -147,7 +149,7 @@ QVariant SpeakersArea::speakerNamed(const QString& name, const SpeakerScope& sco
     return read<QVariant>(
         [&](const AppModel& m) -> QVariant {
             const auto found =
-                m.speaker(name.toStdString(), scope.value(), excluding.toStdString());
+                m.speakers().speaker(name.toStdString(), scope.value(), excluding.toStdString());
             return found ? QVariant(choiceValue(*found)) : QVariant::fromValue(nullptr);
         },
         QVariant::fromValue(nullptr));
@@ -174,7 +176,8 @@ QVariantMap SpeakersArea::savedPeople(const QString& key) const {
 
 bool SpeakersArea::nameOrMerge(const QString& key, const QString& name, const SpeakerScope& scope) {
     return call<bool>([&](AppModel& m) {
-        return m.nameOrMergeSpeaker(key.toStdString(), name.toStdString(), scope.value());
+        return m.speakers().nameOrMergeSpeaker(key.toStdString(), name.toStdString(),
+                                               scope.value());
     });
 }
 
@@ -184,7 +187,8 @@ QString SpeakersArea::lineCountText(qint64 count) {
 
 bool SpeakersArea::merge(const QString& source, const QString& target, const SpeakerScope& scope) {
     return call<bool>([&](AppModel& m) {
-        return m.mergeSpeaker(source.toStdString(), target.toStdString(), scope.value(), true);
+        return m.speakers().mergeSpeaker(source.toStdString(), target.toStdString(), scope.value(),
+                                         true);
     });
 }
 
@@ -196,7 +200,7 @@ bool SpeakersArea::drop(const QVariantMap& data, const QString& target, const Sp
     const std::optional<QString> text = SpeakerEditing::droppedText(data);
     if (!text) return false;
     return call<bool>([&](AppModel& m) {
-        return m.dropOnSpeaker(text->toStdString(), target.toStdString(), scope.value());
+        return m.speakers().dropOnSpeaker(text->toStdString(), target.toStdString(), scope.value());
     });
 }
 
@@ -218,7 +222,7 @@ void SpeakersArea::startDrag(QQuickItem* source, const QString& key, const QImag
 QVariantList SpeakersArea::hints(const SpeakerScope& scope) const {
     return read<QVariantList>([&](const AppModel& m) {
         QVariantList list;
-        for (const Model::SpeakerHint& hint : m.speakerHints(scope.value())) {
+        for (const Model::SpeakerHint& hint : m.speakers().speakerHints(scope.value())) {
             list.push_back(QVariant::fromValue(SpeakerHint(hint)));
         }
         return list;
@@ -227,9 +231,9 @@ QVariantList SpeakersArea::hints(const SpeakerScope& scope) const {
 
 QString SpeakersArea::hintTitle(const SpeakerHint& hint, const SpeakerScope& scope) const {
     return read<QString>([&](const AppModel& m) {
-        return QString::fromStdString(
-            SpeakerEditing::hintTitle(m.speakerName(hint.value().dropKey, scope.value()),
-                                      m.speakerName(hint.value().keepKey, scope.value())));
+        return QString::fromStdString(SpeakerEditing::hintTitle(
+            m.speakers().speakerName(hint.value().dropKey, scope.value()),
+            m.speakers().speakerName(hint.value().keepKey, scope.value())));
     });
 }
 
@@ -239,21 +243,22 @@ QString SpeakersArea::hintDetail(const SpeakerHint& hint) {
 
 bool SpeakersArea::acceptHint(const SpeakerHint& hint, const SpeakerScope& scope) {
     return call<bool>([&](AppModel& m) {
-        return m.mergeSpeaker(hint.value().dropKey, hint.value().keepKey, scope.value(), true);
+        return m.speakers().mergeSpeaker(hint.value().dropKey, hint.value().keepKey, scope.value(),
+                                         true);
     });
 }
 
 void SpeakersArea::declineHint(const SpeakerHint& hint, const SpeakerScope& scope) {
-    act([&](AppModel& m) { m.declineSpeakerHint(hint.value(), scope.value()); });
+    act([&](AppModel& m) { m.speakers().declineSpeakerHint(hint.value(), scope.value()); });
 }
 
 ParagraphSpeakerActions* SpeakersArea::paragraphActions(const SpeakerScope& scope) {
-    AppModel::ParagraphSpeakerActions actions{
+    AppModelSpeakers::ParagraphSpeakerActions actions{
         [] { return std::vector<Model::SpeakerChoice>{}; },
         [](const std::vector<std::string>&, const std::string&) {},
         [](const std::vector<std::string>&) {},
     };
-    act([&](AppModel& m) { actions = m.paragraphSpeakerActions(scope.value()); });
+    act([&](AppModel& m) { actions = m.speakers().paragraphSpeakerActions(scope.value()); });
     auto* object = new ParagraphSpeakerActions(std::move(actions), nullptr);
     QQmlEngine::setObjectOwnership(object, QQmlEngine::JavaScriptOwnership);
     return object;

@@ -11,6 +11,7 @@
 
 #include "OrvoUI/App/Areas/BridgeArea.h"
 #include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/Model/AppModelSpeakers.h"
 
 #include <QImage>
 #include <QPointF>
@@ -33,7 +34,8 @@ class ParagraphSpeakerActions : public QObject {
     QML_UNCREATABLE("made by AppBridge.speakers")
 
   public:
-    ParagraphSpeakerActions(Model::AppModel::ParagraphSpeakerActions actions, QObject* parent);
+    ParagraphSpeakerActions(Model::AppModelSpeakers::ParagraphSpeakerActions actions,
+                            QObject* parent);
 
     // [{id, name, lineCount}]; empty once the model is gone.
     Q_INVOKABLE QVariantList menu() const;
@@ -41,7 +43,7 @@ class ParagraphSpeakerActions : public QObject {
     Q_INVOKABLE void moveToNew(const QStringList& lineIDs) const;
 
   private:
-    Model::AppModel::ParagraphSpeakerActions actions_;
+    Model::AppModelSpeakers::ParagraphSpeakerActions actions_;
 };
 
 class SpeakersArea : public BridgeArea {

@@ -1,6 +1,7 @@
 #include "OrvoUI/App/Areas/SummariesArea.h"
 
 #include "OrvoRuntime/MainExecutor.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 
 namespace OrvoUI::App {
 
@@ -72,7 +73,7 @@ bool SummariesArea::translationBusy() const {
 
 QVariantMap SummariesArea::jobs() const {
     return read<QVariantMap>([](const AppModel& m) {
-        return variantMap(m.summaryJobs.get(), [](const Model::AIJobStatus& status) {
+        return variantMap(m.summaries().summaryJobs.get(), [](const Model::AIJobStatus& status) {
             return QVariantMap{
                 {"generating", status.isGenerating()},
                 {"error",
@@ -84,61 +85,65 @@ QVariantMap SummariesArea::jobs() const {
 
 QVariantMap SummariesArea::jobStarted() const {
     return read<QVariantMap>([](const AppModel& m) {
-        return variantMap(m.summaryJobStarted.get(), [](double at) { return QVariant(at); });
+        return variantMap(m.summaries().summaryJobStarted.get(),
+                          [](double at) { return QVariant(at); });
     });
 }
 
 QString SummariesArea::generationRequest() const {
     return read<QString>(
-        [](const AppModel& m) { return qmlText(m.summaryGenerationRequest.get()); });
+        [](const AppModel& m) { return qmlText(m.summaries().summaryGenerationRequest.get()); });
 }
 
 void SummariesArea::setGenerationRequest(const QString& meetingID) {
-    act([&](AppModel& m) { m.summaryGenerationRequest.set(modelText(meetingID)); });
+    act([&](AppModel& m) { m.summaries().summaryGenerationRequest.set(modelText(meetingID)); });
 }
 
 QString SummariesArea::rewriteRequest() const {
-    return read<QString>([](const AppModel& m) { return qmlText(m.webRewriteRequest.get()); });
+    return read<QString>(
+        [](const AppModel& m) { return qmlText(m.summaries().webRewriteRequest.get()); });
 }
 
 void SummariesArea::setRewriteRequest(const QString& meetingID) {
-    act([&](AppModel& m) { m.webRewriteRequest.set(modelText(meetingID)); });
+    act([&](AppModel& m) { m.summaries().webRewriteRequest.set(modelText(meetingID)); });
 }
 
 QStringList SummariesArea::partBusy() const {
     return read<QStringList>([](const AppModel& m) {
         QStringList ids;
-        for (const auto& id : m.webPartBusy.get()) ids.push_back(QString::fromStdString(id));
+        for (const auto& id : m.summaries().webPartBusy.get())
+            ids.push_back(QString::fromStdString(id));
         return ids;
     });
 }
 
 QVariantMap SummariesArea::compare() const {
     return read<QVariantMap>([](const AppModel& m) {
-        return variantMap(m.summaryCompare.get(),
+        return variantMap(m.summaries().summaryCompare.get(),
                           [](std::int64_t version) { return QVariant(static_cast<int>(version)); });
     });
 }
 
 QString SummariesArea::sourceScope() const {
-    return read<QString>([](const AppModel& m) { return qmlText(m.summarySourceScope.get()); });
+    return read<QString>(
+        [](const AppModel& m) { return qmlText(m.summaries().summarySourceScope.get()); });
 }
 
 void SummariesArea::setSourceScope(const QString& scope) {
-    act([&](AppModel& m) { m.summarySourceScope.set(modelText(scope)); });
+    act([&](AppModel& m) { m.summaries().summarySourceScope.set(modelText(scope)); });
 }
 
 bool SummariesArea::sourcesVisible() const {
-    return read<bool>([](const AppModel& m) { return m.summarySourcesVisible.get(); });
+    return read<bool>([](const AppModel& m) { return m.summaries().summarySourcesVisible.get(); });
 }
 
 void SummariesArea::setSourcesVisible(bool visible) {
-    act([visible](AppModel& m) { m.summarySourcesVisible.set(visible); });
+    act([visible](AppModel& m) { m.summaries().summarySourcesVisible.set(visible); });
 }
 
 QVariantMap SummariesArea::styleChoices() const {
     return read<QVariantMap>([](const AppModel& m) {
-        return variantMap(m.summaryStyleChoice.get(), [](Model::SummaryStyle style) {
+        return variantMap(m.summaries().summaryStyleChoice.get(), [](Model::SummaryStyle style) {
             return QVariant::fromValue(convertEnum<AppEnums::SummaryStyle>(style));
         });
     });
@@ -146,7 +151,7 @@ QVariantMap SummariesArea::styleChoices() const {
 
 QVariantMap SummariesArea::layoutChoices() const {
     return read<QVariantMap>([](const AppModel& m) {
-        return variantMap(m.webLayoutChoice.get(), [](Model::WebSummaryLayout layout) {
+        return variantMap(m.summaries().webLayoutChoice.get(), [](Model::WebSummaryLayout layout) {
             return QVariant::fromValue(convertEnum<AppEnums::WebSummaryLayout>(layout));
         });
     });
@@ -155,103 +160,113 @@ QVariantMap SummariesArea::layoutChoices() const {
 AppEnums::WebSummaryLayout SummariesArea::defaultLayout() const {
     return read<AppEnums::WebSummaryLayout>(
         [](const AppModel& m) {
-            return convertEnum<AppEnums::WebSummaryLayout>(m.webSummaryLayout.get());
+            return convertEnum<AppEnums::WebSummaryLayout>(m.summaries().webSummaryLayout.get());
         },
         AppEnums::WebSummaryLayout::Report);
 }
 
 void SummariesArea::setDefaultLayout(AppEnums::WebSummaryLayout layout) {
     act([layout](AppModel& m) {
-        m.webSummaryLayout.set(convertEnum<Model::WebSummaryLayout>(layout));
+        m.summaries().webSummaryLayout.set(convertEnum<Model::WebSummaryLayout>(layout));
     });
 }
 
 AppEnums::SummaryViewMode SummariesArea::viewMode() const {
     return read<AppEnums::SummaryViewMode>([](const AppModel& m) {
-        return convertEnum<AppEnums::SummaryViewMode>(m.summaryViewMode.get());
+        return convertEnum<AppEnums::SummaryViewMode>(m.summaries().summaryViewMode.get());
     });
 }
 
 void SummariesArea::setViewMode(AppEnums::SummaryViewMode mode) {
-    act([mode](AppModel& m) { m.summaryViewMode.set(convertEnum<Model::SummaryViewMode>(mode)); });
+    act([mode](AppModel& m) {
+        m.summaries().summaryViewMode.set(convertEnum<Model::SummaryViewMode>(mode));
+    });
 }
 
 bool SummariesArea::showCitations() const {
-    return read<bool>([](const AppModel& m) { return m.showWebCitations.get(); });
+    return read<bool>([](const AppModel& m) { return m.summaries().showWebCitations.get(); });
 }
 
 void SummariesArea::setShowCitations(bool show) {
-    act([show](AppModel& m) { m.showWebCitations.set(show); });
+    act([show](AppModel& m) { m.summaries().showWebCitations.set(show); });
 }
 
 void SummariesArea::generateSummary(const QString& meetingID, const QString& instruction) {
     act([&](AppModel& m) {
-        OrvoRuntime::spawn(m.generateSummary(meetingID.toStdString(), instruction.toStdString()),
-                           "summary");
+        OrvoRuntime::spawn(
+            m.summaries().generateSummary(meetingID.toStdString(), instruction.toStdString()),
+            "summary");
     });
 }
 
 void SummariesArea::generateWebSummary(const QString& meetingID, const QString& instruction) {
     act([&](AppModel& m) {
-        OrvoRuntime::spawn(m.generateWebSummary(meetingID.toStdString(), instruction.toStdString()),
-                           "summary page");
+        OrvoRuntime::spawn(
+            m.summaries().generateWebSummary(meetingID.toStdString(), instruction.toStdString()),
+            "summary page");
     });
 }
 
 void SummariesArea::editWebSelection(const QString& meetingID, const QString& selection,
                                      const QString& instruction) {
     act([&](AppModel& m) {
-        OrvoRuntime::spawn(m.editWebSelection(meetingID.toStdString(), selection.toStdString(),
-                                              instruction.toStdString()),
-                           "page rewrite");
+        OrvoRuntime::spawn(
+            m.summaries().editWebSelection(meetingID.toStdString(), selection.toStdString(),
+                                           instruction.toStdString()),
+            "page rewrite");
     });
 }
 
 void SummariesArea::requestRegenerate(const QString& meetingID) {
-    act([&](AppModel& m) { m.requestRegenerate(meetingID.toStdString()); });
+    act([&](AppModel& m) { m.summaries().requestRegenerate(meetingID.toStdString()); });
 }
 
 void SummariesArea::restoreVersion(const QString& meetingID, int version) {
-    act([&](AppModel& m) { m.restoreSummaryVersion(meetingID.toStdString(), version); });
+    act([&](AppModel& m) {
+        m.summaries().restoreSummaryVersion(meetingID.toStdString(), version);
+    });
 }
 
 void SummariesArea::setCompare(const QString& meetingID, int version) {
     act([&](AppModel& m) {
-        auto compare = m.summaryCompare.get();
+        auto compare = m.summaries().summaryCompare.get();
         if (version < 1) {
             compare.erase(meetingID.toStdString());
         } else {
             compare.insert_or_assign(meetingID.toStdString(), version);
         }
-        m.summaryCompare.set(std::move(compare));
+        m.summaries().summaryCompare.set(std::move(compare));
     });
 }
 
 AppEnums::SummaryStyle SummariesArea::summaryStyle(const QString& meetingID) const {
     return call<AppEnums::SummaryStyle>([&](const AppModel& m) {
-        return convertEnum<AppEnums::SummaryStyle>(m.summaryStyle(meetingID.toStdString()));
+        return convertEnum<AppEnums::SummaryStyle>(
+            m.summaries().summaryStyle(meetingID.toStdString()));
     });
 }
 
 void SummariesArea::chooseStyle(const QString& meetingID, AppEnums::SummaryStyle style) {
     act([&](AppModel& m) {
-        auto choices = m.summaryStyleChoice.get();
+        auto choices = m.summaries().summaryStyleChoice.get();
         choices.insert_or_assign(meetingID.toStdString(), convertEnum<Model::SummaryStyle>(style));
-        m.summaryStyleChoice.set(std::move(choices));
+        m.summaries().summaryStyleChoice.set(std::move(choices));
     });
 }
 
 AppEnums::WebSummaryLayout SummariesArea::webLayout(const QString& meetingID) const {
     return call<AppEnums::WebSummaryLayout>(
         [&](const AppModel& m) {
-            return convertEnum<AppEnums::WebSummaryLayout>(m.webLayout(meetingID.toStdString()));
+            return convertEnum<AppEnums::WebSummaryLayout>(
+                m.summaries().webLayout(meetingID.toStdString()));
         },
         AppEnums::WebSummaryLayout::Report);
 }
 
 void SummariesArea::chooseWebLayout(AppEnums::WebSummaryLayout layout, const QString& meetingID) {
     act([&](AppModel& m) {
-        m.chooseWebLayout(convertEnum<Model::WebSummaryLayout>(layout), meetingID.toStdString());
+        m.summaries().chooseWebLayout(convertEnum<Model::WebSummaryLayout>(layout),
+                                      meetingID.toStdString());
     });
 }
 

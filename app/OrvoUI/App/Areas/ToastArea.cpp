@@ -1,5 +1,7 @@
 #include "OrvoUI/App/Areas/ToastArea.h"
 
+#include "OrvoUI/Model/AppModelToasts.h"
+
 namespace OrvoUI::App {
 
 namespace {
@@ -20,47 +22,48 @@ ToastArea::ToastArea(std::weak_ptr<AppModel> model, QObject* parent)
 }
 
 bool ToastArea::shown() const {
-    return read<bool>([](const AppModel& m) { return m.toast().has_value(); });
+    return read<bool>([](const AppModel& m) { return m.toasts().toast().has_value(); });
 }
 
 QString ToastArea::text() const {
     return read<QString>([](const AppModel& m) {
-        return QString::fromStdString(m.toast().value_or(std::string{}));
+        return QString::fromStdString(m.toasts().toast().value_or(std::string{}));
     });
 }
 
 bool ToastArea::failure() const {
-    return read<bool>([](const AppModel& m) { return m.toastKind() == Model::ToastKind::failure; });
+    return read<bool>(
+        [](const AppModel& m) { return m.toasts().toastKind() == Model::ToastKind::failure; });
 }
 
 bool ToastArea::opens() const {
-    return read<bool>([](const AppModel& m) { return m.toastOpens(); });
+    return read<bool>([](const AppModel& m) { return m.toasts().toastOpens(); });
 }
 
 bool ToastArea::hasUndo() const {
-    return read<bool>([](const AppModel& m) { return m.toastCountdown().has_value(); });
+    return read<bool>([](const AppModel& m) { return m.toasts().toastCountdown().has_value(); });
 }
 
 ToastCountdown ToastArea::countdown() const {
     return read<ToastCountdown>([](const AppModel& m) {
-        return ToastCountdown(m.toastCountdown().value_or(Model::ToastCountdown{}));
+        return ToastCountdown(m.toasts().toastCountdown().value_or(Model::ToastCountdown{}));
     });
 }
 
 double ToastArea::undoSeconds() const {
-    return read<double>([](const AppModel& m) { return m.undoSeconds.get(); }, 8.0);
+    return read<double>([](const AppModel& m) { return m.toasts().undoSeconds.get(); }, 8.0);
 }
 
 void ToastArea::setUndoSeconds(double seconds) {
-    act([seconds](AppModel& m) { m.undoSeconds.set(seconds); });
+    act([seconds](AppModel& m) { m.toasts().undoSeconds.set(seconds); });
 }
 
 void ToastArea::dismissToast(bool undo) {
-    act([undo](AppModel& m) { m.dismissToast(undo); });
+    act([undo](AppModel& m) { m.toasts().dismissToast(undo); });
 }
 
 void ToastArea::openToast() {
-    act([](AppModel& m) { m.openToast(); });
+    act([](AppModel& m) { m.toasts().openToast(); });
 }
 
 }  // namespace OrvoUI::App

@@ -2,6 +2,7 @@
 // paragraph's translation state for the block, and its commands.
 
 #include "OrvoUI/App/Areas/TranslationArea.h"
+#include "OrvoUI/Model/AppModelSpeakers.h"
 
 #include <QQmlEngine>
 
@@ -108,7 +109,7 @@ std::optional<Model::TranscriptParagraph> TranslationArea::paragraph(
             std::set<std::string> wanted;
             for (const QString& id : lineIDs) wanted.insert(id.toStdString());
             std::vector<Model::TranscriptLine> lines;
-            for (Model::TranscriptLine& line : m.speakerLines(scope.value())) {
+            for (Model::TranscriptLine& line : m.speakers().speakerLines(scope.value())) {
                 if (wanted.count(line.id)) lines.push_back(std::move(line));
             }
             if (lines.empty()) return std::nullopt;
@@ -172,7 +173,7 @@ ParagraphTranslationActions* TranslationArea::paragraphActions(const SpeakerScop
         *found,
         [weak, where] {
             const auto m = weak.lock();
-            return m ? m->speakerLines(where) : std::vector<Model::TranscriptLine>{};
+            return m ? m->speakers().speakerLines(where) : std::vector<Model::TranscriptLine>{};
         },
         where.meetingID);
     auto* object = new ParagraphTranslationActions(std::move(actions), nullptr);

@@ -2,6 +2,7 @@
 
 #include "OrvoUI/DesignSystem/Fonts.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/TranslationLanguageChips.h"
 
 #include <QVariantMap>
@@ -39,7 +40,7 @@ void toggleTranslationLanguage(Model::AppModel& model, const QString& code) {
     if (!language) return;
     const bool on = model.enabledTranslationLanguages.get().count(*language) > 0;
     if (!model.setTranslationLanguage(*language, !on))
-        model.showToast(std::string(Model::lastTranslationLanguageText));
+        model.toasts().showToast(std::string(Model::lastTranslationLanguageText));
 }
 
 }  // namespace OrvoUI::App

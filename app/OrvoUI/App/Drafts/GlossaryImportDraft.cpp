@@ -1,6 +1,7 @@
 #include "OrvoUI/App/Drafts/GlossaryImportDraft.h"
 
 #include "OrvoRuntime/MainExecutor.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/UnicodeText.h"
 
 #include <QCoroTask>
@@ -35,29 +36,21 @@ QString kindName(ImportKind::Case kind) {
     return QStringLiteral("new");
 }
 
-QVariantMap itemMap(const ImportItem& item) {
+GlossaryImportLine itemLine(const ImportItem& item) {
     using Sheet = Model::GlossaryImportSheetModel;
-    QVariantList comparison;
-    if (item.kind.case_ == ImportKind::Case::conflict) {
-        for (const Sheet::Comparison& line : Sheet::comparison(item)) {
-            comparison.push_back(QVariantMap{{QStringLiteral("label"), qs(line.label)},
-                                             {QStringLiteral("yours"), qs(line.yours)},
-                                             {QStringLiteral("file"), qs(line.file)}});
-        }
-    }
-    const QString note = item.kind.case_ == ImportKind::Case::duplicateInFile
-                             ? QStringLiteral("Same term as line %1: only that one is used.")
-                                   .arg(item.kind.firstLine)
-                             : QString();
-    return {{QStringLiteral("id"), static_cast<qint64>(item.id())},
-            {QStringLiteral("term"), qs(item.row.term)},
-            {QStringLiteral("languages"), qs(Model::unicode::join(item.row.languages, " "))},
-            {QStringLiteral("line"), static_cast<qint64>(item.row.line)},
-            {QStringLiteral("kind"), kindName(item.kind.case_)},
-            {QStringLiteral("kindLabel"), qs(Sheet::kindLabel(item))},
-            {QStringLiteral("kindToken"), qs(Sheet::kindToken(item))},
-            {QStringLiteral("note"), note},
-            {QStringLiteral("comparison"), comparison}};
+    GlossaryImportLine line;
+    line.itemID = item.id();
+    line.term = item.row.term;
+    line.languages = Model::unicode::join(item.row.languages, " ");
+    line.line = item.row.line;
+    line.kind = kindName(item.kind.case_).toStdString();
+    line.kindLabel = Sheet::kindLabel(item);
+    line.kindToken = Sheet::kindToken(item);
+    if (item.kind.case_ == ImportKind::Case::duplicateInFile)
+        line.note =
+            "Same term as line " + std::to_string(item.kind.firstLine) + ": only that one is used.";
+    if (item.kind.case_ == ImportKind::Case::conflict) line.comparison = Sheet::comparison(item);
+    return line;
 }
 
 constexpr Resolution resolutions[] = {Resolution::keepExisting, Resolution::useImported,
@@ -65,7 +58,41 @@ constexpr Resolution resolutions[] = {Resolution::keepExisting, Resolution::useI
 
 }  // namespace
 
-GlossaryImportDraft::GlossaryImportDraft(QObject* parent) : QObject(parent) {}
+GlossaryImportCounts::GlossaryImportCounts(const Model::GlossaryImport::Plan& plan)
+    : new_(static_cast<int>(plan.newCount())),
+      conflict_(static_cast<int>(plan.conflictCount())),
+      same_(static_cast<int>(plan.sameCount())),
+      duplicate_(static_cast<int>(plan.duplicateCount())),
+      skipped_(static_cast<int>(plan.skipped.size())) {}
+
+GlossaryImportLines::GlossaryImportLines(QObject* parent)
+    : RecordListModel(
+          [](const GlossaryImportLine& line) { return std::to_string(line.itemID); },
+          {
+              field("itemID", &GlossaryImportLine::itemID),
+              field("term", &GlossaryImportLine::term),
+              field("languages", &GlossaryImportLine::languages),
+              field("line", &GlossaryImportLine::line),
+              field("kind", &GlossaryImportLine::kind),
+              field("kindLabel", &GlossaryImportLine::kindLabel),
+              field("kindToken", &GlossaryImportLine::kindToken),
+              field("note", &GlossaryImportLine::note),
+              // A conflict's fields, as GlossaryImportComparison values.
+              {"comparison",
+               [](const GlossaryImportLine& line) {
+                   QVariantList values;
+                   for (const auto& part : line.comparison)
+                       values.push_back(QVariant::fromValue(GlossaryImportComparison(part)));
+                   return QVariant(values);
+               },
+               [](const GlossaryImportLine& a, const GlossaryImportLine& b) {
+                   return a.comparison == b.comparison;
+               }},
+              field("reason", &GlossaryImportLine::reason),
+          },
+          parent) {}
+
+GlossaryImportDraft::GlossaryImportDraft(QObject* parent) : QObject(parent), items_(this) {}
 
 GlossaryImportDraft::~GlossaryImportDraft() = default;
 
@@ -108,14 +135,9 @@ QString GlossaryImportDraft::problem() const {
     return sheet_.problem() ? qs(*sheet_.problem()) : QString();
 }
 
-QVariantMap GlossaryImportDraft::counts() const {
+GlossaryImportCounts GlossaryImportDraft::counts() const {
     const auto& plan = sheet_.plan();
-    const auto n = [&](std::size_t value) { return static_cast<qint64>(plan ? value : 0); };
-    return {{QStringLiteral("newCount"), n(plan ? plan->newCount() : 0)},
-            {QStringLiteral("conflictCount"), n(plan ? plan->conflictCount() : 0)},
-            {QStringLiteral("sameCount"), n(plan ? plan->sameCount() : 0)},
-            {QStringLiteral("duplicateCount"), n(plan ? plan->duplicateCount() : 0)},
-            {QStringLiteral("skippedCount"), n(plan ? plan->skipped.size() : 0)}};
+    return plan ? GlossaryImportCounts(*plan) : GlossaryImportCounts();
 }
 
 QString GlossaryImportDraft::conflictLabel() const {
@@ -130,16 +152,6 @@ QString GlossaryImportDraft::summary() const {
 
 QString GlossaryImportDraft::applyTitle() const {
     return qs(sheet_.applyTitle());
-}
-
-QVariantList GlossaryImportDraft::skipped() const {
-    QVariantList list;
-    if (!sheet_.plan()) return list;
-    for (const auto& line : sheet_.plan()->skipped) {
-        list.push_back(QVariantMap{{QStringLiteral("line"), static_cast<qint64>(line.line)},
-                                   {QStringLiteral("reason"), qs(line.reason)}});
-    }
-    return list;
 }
 
 QStringList GlossaryImportDraft::resolutionLabels() const {
@@ -161,6 +173,13 @@ void GlossaryImportDraft::setChoice(qint64 itemID, int resolution) {
     sheet_.setChoice(itemID, resolutions[resolution]);
     ++choiceRevision_;
     emit choicesChanged();
+}
+
+void GlossaryImportDraft::stepChoice(int row, int step) {
+    if (row < 0 || static_cast<std::size_t>(row) >= items_.rows().size()) return;
+    const GlossaryImportLine& line = items_.rows()[static_cast<std::size_t>(row)];
+    if (line.kind != "conflict") return;
+    setChoice(line.itemID, std::clamp(choiceOf(line.itemID) + step, 0, 2));
 }
 
 void GlossaryImportDraft::setAll(int resolution) {
@@ -208,24 +227,22 @@ void GlossaryImportDraft::replan() {
 }
 
 void GlossaryImportDraft::publish() {
-    items_.clear();
-    for (const ImportItem* item : sheet_.shownItems()) items_.push_back(itemMap(*item));
+    std::vector<GlossaryImportLine> lines;
+    for (const ImportItem* item : sheet_.shownItems()) lines.push_back(itemLine(*item));
     // The skipped lines follow the rows in the same list, whatever the filter.
     if (sheet_.plan()) {
-        qint64 position = 0;
-        for (const auto& line : sheet_.plan()->skipped) {
-            items_.push_back(QVariantMap{{QStringLiteral("id"), -(++position)},
-                                         {QStringLiteral("term"), QString()},
-                                         {QStringLiteral("languages"), QString()},
-                                         {QStringLiteral("line"), static_cast<qint64>(line.line)},
-                                         {QStringLiteral("kind"), QStringLiteral("skipped")},
-                                         {QStringLiteral("kindLabel"), QString()},
-                                         {QStringLiteral("kindToken"), QStringLiteral("t3")},
-                                         {QStringLiteral("note"), QString()},
-                                         {QStringLiteral("comparison"), QVariantList()},
-                                         {QStringLiteral("reason"), qs(line.reason)}});
+        std::int64_t position = 0;
+        for (const auto& skipped : sheet_.plan()->skipped) {
+            GlossaryImportLine line;
+            line.itemID = -(++position);
+            line.line = skipped.line;
+            line.kind = "skipped";
+            line.kindToken = "t3";
+            line.reason = skipped.reason;
+            lines.push_back(std::move(line));
         }
     }
+    items_.show(std::move(lines));
     ++choiceRevision_;
     emit changed();
     emit choicesChanged();
@@ -269,14 +286,14 @@ void GlossaryImportDraft::apply() {
     const int written = library_->importGlossary(*sheet_.plan(), defaultLanguage());
     if (written > 0) {
         ++loadGeneration_;
-        model->closeSheet();
+        model->navigation().closeSheet();
     }
 }
 
 void GlossaryImportDraft::cancel() {
     ++loadGeneration_;
     const auto model = library_ ? library_->heldModel().lock() : nullptr;
-    if (model) model->closeSheet();
+    if (model) model->navigation().closeSheet();
 }
 
 }  // namespace OrvoUI::App

@@ -10,6 +10,7 @@
 // Main thread only.
 
 #include "OrvoUI/App/Areas/LibraryArea.h"
+#include "OrvoUI/App/Lists/KeyedListModel.h"
 #include "OrvoUI/Model/GlossaryImportSheetModel.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -30,6 +31,85 @@ class MainExecutor;
 
 namespace OrvoUI::App {
 
+// The planned import's counts by kind, and the skipped lines'.
+class GlossaryImportCounts {
+    Q_GADGET
+    QML_VALUE_TYPE(glossaryImportCounts)
+    Q_PROPERTY(int newCount READ newCount CONSTANT)
+    Q_PROPERTY(int conflictCount READ conflictCount CONSTANT)
+    Q_PROPERTY(int sameCount READ sameCount CONSTANT)
+    Q_PROPERTY(int duplicateCount READ duplicateCount CONSTANT)
+    Q_PROPERTY(int skippedCount READ skippedCount CONSTANT)
+
+  public:
+    GlossaryImportCounts() = default;
+    explicit GlossaryImportCounts(const Model::GlossaryImport::Plan& plan);
+
+    int newCount() const { return new_; }
+    int conflictCount() const { return conflict_; }
+    int sameCount() const { return same_; }
+    int duplicateCount() const { return duplicate_; }
+    int skippedCount() const { return skipped_; }
+
+  private:
+    int new_ = 0;
+    int conflict_ = 0;
+    int same_ = 0;
+    int duplicate_ = 0;
+    int skipped_ = 0;
+};
+
+// One field of a conflict, the glossary's value beside the file's.
+class GlossaryImportComparison {
+    Q_GADGET
+    QML_VALUE_TYPE(glossaryImportComparison)
+    Q_PROPERTY(QString label READ label CONSTANT)
+    Q_PROPERTY(QString yours READ yours CONSTANT)
+    Q_PROPERTY(QString file READ file CONSTANT)
+
+  public:
+    GlossaryImportComparison() = default;
+    explicit GlossaryImportComparison(Model::GlossaryImportSheetModel::Comparison line)
+        : value_(std::move(line)) {}
+
+    QString label() const { return QString::fromStdString(value_.label); }
+    QString yours() const { return QString::fromStdString(value_.yours); }
+    QString file() const { return QString::fromStdString(value_.file); }
+
+    bool operator==(const GlossaryImportComparison& other) const { return value_ == other.value_; }
+
+  private:
+    Model::GlossaryImportSheetModel::Comparison value_;
+};
+
+// One row of the sheet's list: a planned item, or a skipped line (kind
+// "skipped", with its line and reason and a negative id).
+struct GlossaryImportLine {
+    std::int64_t itemID = 0;  // what choiceOf and setChoice take
+    std::string term{};
+    std::string languages{};  // codes separated by spaces, "" for none
+    std::int64_t line = 0;
+    std::string kind{};  // "new", "same", "conflict", "duplicate" or "skipped"
+    std::string kindLabel{};
+    std::string kindToken{};                                                // a colour token's name
+    std::string note{};                                                     // a duplicate's
+    std::vector<Model::GlossaryImportSheetModel::Comparison> comparison{};  // a conflict's
+    std::string reason{};                                                   // a skipped line's
+
+    bool operator==(const GlossaryImportLine&) const = default;
+};
+
+// Keyed by itemID. Roles: itemID, term, languages, line, kind, kindLabel,
+// kindToken, note, comparison, reason.
+class GlossaryImportLines : public RecordListModel<GlossaryImportLine> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by GlossaryImportDraft")
+
+  public:
+    explicit GlossaryImportLines(QObject* parent = nullptr);
+};
+
 class GlossaryImportDraft : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -42,8 +122,7 @@ class GlossaryImportDraft : public QObject {
     Q_PROPERTY(QString problem READ problem NOTIFY changed)
     Q_PROPERTY(bool hasPlan READ hasPlan NOTIFY changed)
     Q_PROPERTY(int editorHeight READ editorHeight NOTIFY changed)
-    // newCount, conflictCount, sameCount, duplicateCount, skippedCount.
-    Q_PROPERTY(QVariantMap counts READ counts NOTIFY changed)
+    Q_PROPERTY(OrvoUI::App::GlossaryImportCounts counts READ counts NOTIFY changed)
     Q_PROPERTY(QString conflictLabel READ conflictLabel NOTIFY changed)
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
     Q_PROPERTY(bool filterShown READ filterShown NOTIFY changed)
@@ -51,15 +130,8 @@ class GlossaryImportDraft : public QObject {
     Q_PROPERTY(bool setAllShown READ setAllShown NOTIFY changed)
     Q_PROPERTY(QString applyTitle READ applyTitle NOTIFY choicesChanged)
     Q_PROPERTY(bool canApply READ canApply NOTIFY choicesChanged)
-    // The rows shown, each a map of "id", "term", "languages" (codes
-    // separated by spaces, "" for none), "line", "kind" ("new", "same",
-    // "conflict", "duplicate"), "kindLabel", "kindToken" (a colour token's
-    // name), "note" (a duplicate's) and "comparison" (maps of "label",
-    // "yours", "file"). Their choices are read by id. The skipped lines
-    // follow, each of kind "skipped" with "line" and "reason".
-    Q_PROPERTY(QVariantList items READ items NOTIFY changed)
-    // Each a map of "line" and "reason".
-    Q_PROPERTY(QVariantList skipped READ skipped NOTIFY changed)
+    // The rows shown, then the skipped lines. Their choices are read by id.
+    Q_PROPERTY(OrvoUI::App::GlossaryImportLines* items READ items CONSTANT)
     Q_PROPERTY(QStringList resolutionLabels READ resolutionLabels CONSTANT)
     // Moves with every change of a choice, for bindings over choiceOf.
     Q_PROPERTY(int choiceRevision READ choiceRevision NOTIFY choicesChanged)
@@ -80,7 +152,7 @@ class GlossaryImportDraft : public QObject {
     QString problem() const;
     bool hasPlan() const { return sheet_.plan().has_value(); }
     int editorHeight() const { return sheet_.editorHeight(); }
-    QVariantMap counts() const;
+    GlossaryImportCounts counts() const;
     QString conflictLabel() const;
     QString summary() const;
     bool filterShown() const { return sheet_.filterShown(); }
@@ -88,8 +160,7 @@ class GlossaryImportDraft : public QObject {
     bool setAllShown() const { return sheet_.setAllShown(); }
     QString applyTitle() const;
     bool canApply() const { return sheet_.canApply(); }
-    QVariantList items() const { return items_; }
-    QVariantList skipped() const;
+    GlossaryImportLines* items() { return &items_; }
     QStringList resolutionLabels() const;
     int choiceRevision() const { return choiceRevision_; }
 
@@ -99,6 +170,9 @@ class GlossaryImportDraft : public QObject {
     Q_INVOKABLE int choiceOf(qint64 itemID) const;
     Q_INVOKABLE void setChoice(qint64 itemID, int resolution);
     Q_INVOKABLE void setAll(int resolution);
+    // Moves the choice of the conflict on row `row` of the items by `step`,
+    // within the three resolutions; nothing for a row of another kind.
+    Q_INVOKABLE void stepChoice(int row, int step);
     // Reads the chosen file on a worker, then loads it.
     Q_INVOKABLE void load(const QUrl& file);
     // Re-plans now, as a settled edit would.
@@ -127,7 +201,7 @@ class GlossaryImportDraft : public QObject {
     QPointer<LibraryArea> library_;
     Model::GlossaryImportSheetModel sheet_;
     QString text_;
-    QVariantList items_;
+    GlossaryImportLines items_;
     std::uint64_t editGeneration_ = 0;
     std::uint64_t loadGeneration_ = 0;
     bool scheduled_ = false;

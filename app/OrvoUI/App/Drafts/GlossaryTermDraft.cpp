@@ -1,5 +1,7 @@
 #include "OrvoUI/App/Drafts/GlossaryTermDraft.h"
 
+#include "OrvoUI/Model/AppModelNavigation.h"
+
 #include "Text/Text.h"
 
 namespace OrvoUI::App {
@@ -89,7 +91,7 @@ void GlossaryTermDraft::save() {
         emit problemChanged();
     }
     if (answer.isEmpty()) {
-        held->closeSheet();
+        held->navigation().closeSheet();
         saved_ = true;
         emit savedChanged();
     }

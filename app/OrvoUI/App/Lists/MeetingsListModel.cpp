@@ -2,6 +2,7 @@
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/Calendar.h"
 
 #include "Error/Error.h"
@@ -299,7 +300,7 @@ MeetingsRow MeetingsList::listRow(const AppModel& model, const std::string& grou
     row.groupKey = group;
     if (grouped_) {
         row.headerKey = "group:" + group;
-    } else if (model.meetingsLayout.get() == Model::MeetingsLayout::list) {
+    } else if (model.navigation().meetingsLayout.get() == Model::MeetingsLayout::list) {
         row.headerKey = "columns";
     }
     row.entries.push_back(entryOf(model, meeting));
@@ -326,7 +327,7 @@ bool MeetingsList::join(const AppModel& model, std::vector<Joining> joining) {
         if (!rank || (grouped_ && !spanOf(j.group))) return false;
         ranks.push_back(*rank);
     }
-    const bool cards = model.meetingsLayout.get() == Model::MeetingsLayout::cards;
+    const bool cards = model.navigation().meetingsLayout.get() == Model::MeetingsLayout::cards;
     if (cards) {
         std::map<std::string, std::vector<RankedEntry>> byGroup;
         for (std::size_t at = 0; at < joining.size(); ++at) {
@@ -470,7 +471,7 @@ bool MeetingsList::relocate(const AppModel& model, const std::string& id,
     };
     // Cards fill grid rows, so the card rows of the groups it leaves and
     // joins are laid again.
-    if (model.meetingsLayout.get() == Model::MeetingsLayout::cards) {
+    if (model.navigation().meetingsLayout.get() == Model::MeetingsLayout::cards) {
         if (leaves && headerGoes) {
             const std::size_t header = *groupRow(oldGroup);
             items_.takeRows(header, cardsEnd(header + 1) - 1);
@@ -563,7 +564,7 @@ void MeetingsList::putGroup(const AppModel& model, const std::string& group,
                                                                : Model::FolderScope::unfiled(),
                                       {meeting}});
     input.folders = folders_;
-    input.layout = model.meetingsLayout.get();
+    input.layout = model.navigation().meetingsLayout.get();
     for (const QString& key : collapsed_) input.collapsed.insert(key.toStdString());
     input.cardColumns = grid_.columns;
     items_.putRows(before.value_or(items_.rows().size()),
@@ -704,7 +705,7 @@ bool MeetingsList::foldGroup(const AppModel& model, const std::string& groupKey)
         if (static_cast<std::int64_t>(group.meetings.size()) != groupCount(groupKey)) return false;
         Model::MeetingsFlattening::Input input;
         input.groups.emplace().push_back(std::move(group));
-        input.layout = model.meetingsLayout.get();
+        input.layout = model.navigation().meetingsLayout.get();
         input.cardColumns = grid_.columns;
         std::vector<MeetingsRow> block =
             rowsOf(model, Model::MeetingsFlattening::flatten(std::move(input)));
@@ -913,7 +914,7 @@ void MeetingsList::clearFolderFilter() {
     if (!model) return;
     model->meetingsFolder.set(std::nullopt);
     model->selectLibraryFolder(std::nullopt);
-    model->go(Model::Screen{Model::Screen::Kind::meetings});
+    model->navigation().go(Model::Screen{Model::Screen::Kind::meetings});
 }
 
 void MeetingsList::clearSmartFolder() {
@@ -927,7 +928,8 @@ void MeetingsList::askAcrossFolder() {
 }
 
 void MeetingsList::openSearch() {
-    if (const auto model = Presenter::held()) model->go(Model::Screen{Model::Screen::Kind::search});
+    if (const auto model = Presenter::held())
+        model->navigation().go(Model::Screen{Model::Screen::Kind::search});
 }
 
 void MeetingsList::restartMidnight(AppModel& model) {

@@ -1,6 +1,7 @@
 #include "OrvoUI/App/Window/SidebarOutline.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/MeetingFolder.h"
 
 #include <algorithm>
@@ -109,8 +110,8 @@ int SidebarOutline::allCount() const {
 
 bool SidebarOutline::meetingsSelected() const {
     const auto m = model();
-    return m && m->screen.get().kind == Model::Screen::Kind::meetings && !m->libraryFolder.get() &&
-           !m->meetingsFolder.get();
+    return m && m->navigation().screen.get().kind == Model::Screen::Kind::meetings &&
+           !m->libraryFolder.get() && !m->meetingsFolder.get();
 }
 
 bool SidebarOutline::folderExpanded(const QString& folderID) const {
@@ -120,7 +121,8 @@ bool SidebarOutline::folderExpanded(const QString& folderID) const {
 
 bool SidebarOutline::folderSelected(const QString& folderID) const {
     const auto m = model();
-    return m && !folderID.isEmpty() && m->screen.get().kind == Model::Screen::Kind::meetings &&
+    return m && !folderID.isEmpty() &&
+           m->navigation().screen.get().kind == Model::Screen::Kind::meetings &&
            m->libraryFolder.get() == Model::FolderScope::folder(folderID.toStdString());
 }
 
@@ -132,7 +134,7 @@ bool SidebarOutline::canMoveFolder(const QString& folderID, int offset) const {
 bool SidebarOutline::meetingSelected(const QString& meetingID) const {
     const auto m = model();
     if (!m || meetingID.isEmpty()) return false;
-    const Model::Screen& screen = m->screen.get();
+    const Model::Screen& screen = m->navigation().screen.get();
     return screen.kind == Model::Screen::Kind::detail &&
            screen.meetingID == meetingID.toStdString();
 }
@@ -177,7 +179,8 @@ void SidebarOutline::openFolder(const QString& folderID) {
 void SidebarOutline::openMeeting(const QString& meetingID) {
     if (meetingID.isEmpty()) return;
     if (const auto m = model())
-        m->go(Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::summary));
+        m->navigation().go(
+            Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::summary));
 }
 
 void SidebarOutline::newFolder() {

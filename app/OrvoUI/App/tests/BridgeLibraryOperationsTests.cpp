@@ -4,6 +4,8 @@
 // they change, and the glossary and meeting edits forwarded to the model.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QAbstractItemModelTester>
@@ -74,13 +76,13 @@ TEST(BridgeLibraryOperations, SwipedRowsLeaveTheirListsAndComeBackOnUndo) {
     EXPECT_EQ(pendingItems.count(), 1);
     EXPECT_EQ(r.library().openActionItemCount(), 1);
     EXPECT_EQ(badge.count(), 1);
-    r.testing->dismissToast(true);
+    r.testing->toasts().dismissToast(true);
     EXPECT_EQ(ids(items), (std::vector<std::string>{"i1", "i2"}));
     EXPECT_EQ(badge.count(), 2);
 
     r.library().swipeDeleteMeeting("m1");
     EXPECT_EQ(ids(meetings), std::vector<std::string>{"m2"});
-    r.testing->flushToast();
+    r.testing->toasts().flushToast();
     EXPECT_FALSE(r.testing.store->meeting("m1"));
     EXPECT_EQ(ids(meetings), std::vector<std::string>{"m2"});
     EXPECT_EQ(reset.count(), 0);
@@ -124,12 +126,14 @@ TEST(BridgeLibraryOperations, MeetingAndGlossaryEditsReachTheModel) {
     library.moveActionItem("i1", AppEnums::ActionStatus::Done);
     EXPECT_TRUE(r.testing.store->isDone(r.testing.store->actionItems().front()));
     library.exportMeeting("m2");
-    EXPECT_EQ(r.testing->screen.get(), Model::Screen::detail("m2", Model::DetailTab::summary));
-    EXPECT_EQ(r.testing->sheet.get(), Model::SheetKind::of(Model::SheetKind::Kind::export_));
+    EXPECT_EQ(r.testing->navigation().screen.get(),
+              Model::Screen::detail("m2", Model::DetailTab::summary));
+    EXPECT_EQ(r.testing->navigation().sheet.get(),
+              Model::SheetKind::of(Model::SheetKind::Kind::export_));
     library.requestRenameMeeting("m1");
-    EXPECT_EQ(r.testing->titleEditRequest.get(), "m1");
+    EXPECT_EQ(r.testing->navigation().titleEditRequest.get(), "m1");
     library.deleteAudio("m1");
-    EXPECT_EQ(r.testing->toast(), "No audio to delete");
+    EXPECT_EQ(r.testing->toasts().toast(), "No audio to delete");
     library.deleteMeeting("m2");
     EXPECT_FALSE(r.testing.store->meeting("m2"));
 

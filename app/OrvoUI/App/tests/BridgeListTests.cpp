@@ -1,4 +1,5 @@
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QSignalSpy>
@@ -183,7 +184,7 @@ TEST(BridgeLibrary, OperationsWithAResultReturnItAtOnce) {
     library.showAllMeetings();
     EXPECT_TRUE(library.libraryFolder().all());
     library.requestNewFolder("m1");
-    EXPECT_EQ(testing->sheet.get(), Model::SheetKind::newFolder(std::string("m1")));
+    EXPECT_EQ(testing->navigation().sheet.get(), Model::SheetKind::newFolder(std::string("m1")));
 
     testing.release();
     EXPECT_EQ(library.createFolder("  ", "", false), "");

@@ -4,6 +4,8 @@
 #include "AreaSignals.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +53,7 @@ TEST(BridgeRecording, AStartWaitsForTheModelsThenBeginsWithItsTrigger) {
           "recording.recordingFolderChoiceChanged", "navigation.screenChanged"}) {
         EXPECT_EQ(begun.count(signal), 1u) << signal;
     }
-    EXPECT_EQ(testing->screen.get().kind, Model::Screen::Kind::live);
+    EXPECT_EQ(testing->navigation().screen.get().kind, Model::Screen::Kind::live);
     const auto events = testing.analytics->texts();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_NE(events.front().find("trigger=overlay"), std::string::npos) << events.front();
@@ -66,7 +68,7 @@ TEST(BridgeRecording, MissingModelsStartAnAudioRecordingAndACancelEndsTheWait) {
         EXPECT_EQ(recording.startAvailability(), AppEnums::StartAvailability::Now);
         recording.startRecording(Trigger::Shortcut);
         EXPECT_EQ(recording.startBlockedReason(), "");
-        EXPECT_EQ(missing->toast(), std::nullopt);
+        EXPECT_EQ(missing->toasts().toast(), std::nullopt);
         EXPECT_EQ(missing.live->commandCalls, std::vector<std::string>{"start"});
     }
     AppModelTesting testing;
@@ -130,7 +132,8 @@ TEST(BridgeRecording, AFinishAppliesTheChosenTemplateAndOpensTheMeeting) {
     EXPECT_EQ(recording.finishingSince(), 0.0);
     EXPECT_FALSE(recording.isRecordingActive());
     EXPECT_EQ(testing.store->templateCalls, std::vector<std::string>{"setTemplate(m1, Standup)"});
-    EXPECT_EQ(testing->screen.get(), Model::Screen::detail("m1", Model::DetailTab::summary));
+    EXPECT_EQ(testing->navigation().screen.get(),
+              Model::Screen::detail("m1", Model::DetailTab::summary));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "AreaSignals.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +100,8 @@ TEST(BridgeAccount, SignInOpensTheSheetAndSigningInIsStartedNotAwaited) {
 
     account.signIn(AppEnums::SignInTrigger::Settings);
     EXPECT_EQ(account.signInTrigger(), AppEnums::SignInTrigger::Settings);
-    EXPECT_EQ(testing->sheet.get(), Model::SheetKind::of(Model::SheetKind::Kind::signIn));
+    EXPECT_EQ(testing->navigation().sheet.get(),
+              Model::SheetKind::of(Model::SheetKind::Kind::signIn));
     EXPECT_EQ(spies.take(),
               SignalCounts({{"account.signInTriggerChanged", 1}, {"navigation.sheetChanged", 1}}));
 

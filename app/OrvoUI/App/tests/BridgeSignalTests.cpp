@@ -1,6 +1,9 @@
 #include "AreaSignals.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 
@@ -148,26 +151,26 @@ TEST(BridgeSignals, QmlWritesRunTheModelsHooks) {
 TEST(BridgeSignals, ModelChangesGiveOneSignalEachAndEqualAssignmentsNone) {
     BridgeRig rig;
     AppModel& model = *rig.testing;
-    model.searchQuery.set(std::string("e-KYC"));
-    model.searchQuery.set(std::string("e-KYC"));
-    model.uiScale.set(1.0);  // the value it has
-    model.toast();
+    model.navigation().searchQuery.set(std::string("e-KYC"));
+    model.navigation().searchQuery.set(std::string("e-KYC"));
+    model.layout().uiScale.set(1.0);  // the value it has
+    model.toasts().toast();
     EXPECT_EQ(rig.spies.take(), Signals({{"navigation.searchQueryChanged", 1}}));
 
-    model.showToast("Saved");
+    model.toasts().showToast("Saved");
     EXPECT_EQ(rig.spies.take(), Signals({{"toast.textChanged", 1}}));
     EXPECT_EQ(rig.bridge.toast()->text(), "Saved");
     EXPECT_TRUE(rig.bridge.toast()->shown());
     EXPECT_FALSE(rig.bridge.toast()->hasUndo());
 
-    model.showToast("Moved", [] {});
+    model.toasts().showToast("Moved", [] {});
     EXPECT_EQ(rig.spies.take(), Signals({{"toast.textChanged", 1}, {"toast.countdownChanged", 1}}));
     EXPECT_TRUE(rig.bridge.toast()->hasUndo());
     EXPECT_EQ(rig.bridge.toast()->countdown().seconds(), 8.0);
 
     // A reveal has no equality: every request is announced.
-    model.revealTranscriptLine("l1");
-    model.revealTranscriptLine("l1");
+    model.layout().revealTranscriptLine("l1");
+    model.layout().revealTranscriptLine("l1");
     EXPECT_EQ(rig.spies.take(), Signals({{"layout.transcriptRevealChanged", 2}}));
     EXPECT_EQ(rig.bridge.layout()->transcriptReveal().token(), 2);
 }
@@ -196,7 +199,7 @@ TEST(BridgeSignals, TheConsentFlowIsSignalledByTheAIAccessArea) {
     meeting.id = "m1";
     meeting.title = "Planning";
     rig.testing.store->addMeeting(meeting);
-    model.screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
+    model.navigation().screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
     rig.spies.take();
 
     access.requestChange();
@@ -235,7 +238,7 @@ TEST(BridgeSignals, TheConsentFlowIsSignalledByTheAIAccessArea) {
     EXPECT_TRUE(access.currentEnabled());
 
     // The session's flag is the next recording's on other screens.
-    model.screen.set(Model::Screen{Model::Screen::Kind::home});
+    model.navigation().screen.set(Model::Screen{Model::Screen::Kind::home});
     EXPECT_FALSE(access.currentEnabled());
     rig.spies.take();
     rig.testing.live->setAIEnabled(true);
@@ -302,7 +305,7 @@ TEST(BridgeSignals, TheAIAccessAreaGivesTargetsByKindTheRequestAndThePickersMeet
     EXPECT_FALSE(rig.testing.store->isAIAllowed("m2"));
     EXPECT_TRUE(access.pickerMeetings().isEmpty());
 
-    model.screen.set(Model::Screen::detail("m3", Model::DetailTab::summary));
+    model.navigation().screen.set(Model::Screen::detail("m3", Model::DetailTab::summary));
     EXPECT_EQ(access.currentKind(), static_cast<int>(Kind::Meeting));
     EXPECT_EQ(access.currentID(), "m3");
 }
@@ -311,7 +314,7 @@ TEST(BridgeSignals, TheBridgeSignalsWhatTheModelAnnouncedAndNothingElse) {
     BridgeRig rig;
     Model::ContractKit::ChangeCounter<AppModel> announced(*rig.testing.model);
     AppModel& model = *rig.testing;
-    model.go(Model::Screen{Model::Screen::Kind::ask});
+    model.navigation().go(Model::Screen{Model::Screen::Kind::ask});
     // Announced: backStack (an edit in place) and screen; the forward list
     // and the overlay were already empty and off.
     EXPECT_EQ(announced.total(), 2u);
@@ -320,7 +323,7 @@ TEST(BridgeSignals, TheBridgeSignalsWhatTheModelAnnouncedAndNothingElse) {
                                          {"layout.inspectorOpenChanged", 1},
                                          {"layout.canScrollTranscriptChanged", 1},
                                          {"aiAccess.enabledChanged", 1}}));
-    model.go(Model::Screen{Model::Screen::Kind::ask});
+    model.navigation().go(Model::Screen{Model::Screen::Kind::ask});
     EXPECT_EQ(rig.spies.take(), Signals{});
 }
 
@@ -331,20 +334,21 @@ TEST(BridgeSignals, InvokablesReachTheModel) {
     LayoutArea& layout = *rig.bridge.layout();
 
     navigation.go(AppEnums::Screen::Meetings);
-    EXPECT_EQ(model.screen.get(), Model::Screen{Model::Screen::Kind::meetings});
+    EXPECT_EQ(model.navigation().screen.get(), Model::Screen{Model::Screen::Kind::meetings});
     navigation.openMeeting("m1", AppEnums::DetailTab::Transcript);
-    EXPECT_EQ(model.screen.get(), Model::Screen::detail("m1", Model::DetailTab::transcript));
+    EXPECT_EQ(model.navigation().screen.get(),
+              Model::Screen::detail("m1", Model::DetailTab::transcript));
     EXPECT_EQ(navigation.currentMeetingID(), "m1");
     EXPECT_TRUE(layout.canScrollTranscript());
     navigation.back();
-    EXPECT_EQ(model.screen.get(), Model::Screen{Model::Screen::Kind::meetings});
+    EXPECT_EQ(model.navigation().screen.get(), Model::Screen{Model::Screen::Kind::meetings});
     EXPECT_TRUE(navigation.canGoForward());
     navigation.forward();
     EXPECT_EQ(navigation.screen().kind(), AppEnums::Screen::Detail);
     EXPECT_EQ(navigation.screen().tab(), AppEnums::DetailTab::Transcript);
     navigation.openSettingsTab(AppEnums::SettingsTab::Models);
-    EXPECT_EQ(model.screen.get().kind, Model::Screen::Kind::settings);
-    EXPECT_EQ(model.settingsTab.get(), Model::SettingsTab::models);
+    EXPECT_EQ(model.navigation().screen.get().kind, Model::Screen::Kind::settings);
+    EXPECT_EQ(model.navigation().settingsTab.get(), Model::SettingsTab::models);
     navigation.openSheet(AppEnums::Sheet::Palette);
     EXPECT_EQ(navigation.sheet().kind(), AppEnums::Sheet::Palette);
     navigation.closeSheet();
@@ -353,19 +357,19 @@ TEST(BridgeSignals, InvokablesReachTheModel) {
     // The width class m shows the rail; the toggle takes the window's class.
     EXPECT_EQ(layout.sidebarMode(), AppEnums::SidebarMode::Rail);
     layout.toggleSidebar();
-    EXPECT_EQ(model.sidebarOverride.get(), Model::SidebarMode::full);
+    EXPECT_EQ(model.layout().sidebarOverride.get(), Model::SidebarMode::full);
     EXPECT_EQ(layout.sidebarMode(), AppEnums::SidebarMode::Full);
     layout.adjustUIScale(0.1);
-    EXPECT_DOUBLE_EQ(model.uiScale.get(), 1.1);
+    EXPECT_DOUBLE_EQ(model.layout().uiScale.get(), 1.1);
     EXPECT_EQ(layout.uiScalePercent(), 110);
     layout.setPanelWidth(AppEnums::Panel::Sidebar, 500, false);
     EXPECT_EQ(layout.panelWidth(AppEnums::Panel::Sidebar), 320);
     EXPECT_EQ(layout.panelWidths().value("sidebar.M").toDouble(), 320);
 
-    model.showToast("Deleted", [&model] { model.homeEmpty.set(true); });
+    model.toasts().showToast("Deleted", [&model] { model.navigation().homeEmpty.set(true); });
     rig.bridge.toast()->dismissToast(true);
-    EXPECT_FALSE(model.toast().has_value());
-    EXPECT_TRUE(model.homeEmpty.get());
+    EXPECT_FALSE(model.toasts().toast().has_value());
+    EXPECT_TRUE(model.navigation().homeEmpty.get());
 }
 
 TEST(BridgeSignals, SummaryJobsAreSignalledByTheirArea) {
@@ -402,10 +406,10 @@ TEST(BridgeSignals, SummaryJobsAreSignalledByTheirArea) {
 TEST(BridgeSignals, AfterTheModelIsReleasedReadsGiveDefaultsAndCallsDoNothing) {
     BridgeRig rig;
     AppModel& model = *rig.testing;
-    model.go(Model::Screen{Model::Screen::Kind::ask});
-    model.uiScale.set(1.2);
-    model.showToast("Saved");
-    model.searchQuery.set(std::string("q"));
+    model.navigation().go(Model::Screen{Model::Screen::Kind::ask});
+    model.layout().uiScale.set(1.2);
+    model.toasts().showToast("Saved");
+    model.navigation().searchQuery.set(std::string("q"));
     rig.spies.take();
 
     const std::weak_ptr<AppModel> weak = rig.testing.release();
@@ -511,16 +515,17 @@ TEST(BridgeSignals, TheGateWaitsWhileAMeetingJustRecordedIsShown) {
         {"landed on the meeting",
          [&] {
              model.finishedMeetingID = "m1";
-             model.go(Model::Screen::detail("m1", Model::DetailTab::summary));
+             model.navigation().go(Model::Screen::detail("m1", Model::DetailTab::summary));
              model.isFinishing.set(false);
          },
          AppEnums::AccountGate::None, 0},
-        {"left it", [&] { model.go(Model::Screen{Model::Screen::Kind::meetings}); },
+        {"left it", [&] { model.navigation().go(Model::Screen{Model::Screen::Kind::meetings}); },
          AppEnums::AccountGate::SignIn, 1},
-        {"the end-of-meeting sheet", [&] { model.sheet.set(Model::SheetKind::endOfMeeting(1)); },
+        {"the end-of-meeting sheet",
+         [&] { model.navigation().sheet.set(Model::SheetKind::endOfMeeting(1)); },
          AppEnums::AccountGate::None, 1},
-        {"the sheet closed", [&] { model.sheet.set(std::nullopt); }, AppEnums::AccountGate::SignIn,
-         1},
+        {"the sheet closed", [&] { model.navigation().sheet.set(std::nullopt); },
+         AppEnums::AccountGate::SignIn, 1},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);

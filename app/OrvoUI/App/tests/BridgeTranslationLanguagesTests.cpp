@@ -5,6 +5,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Areas/TranslationLanguageEntries.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QVariant>
@@ -131,7 +132,7 @@ TEST(BridgeTranslationLanguages, TheToggleOffersWithdrawsAndRefusesTheLastWithAT
         rig.area.toggleLanguage(c.toggled);
         EXPECT_EQ(rig.testing->enabledTranslationLanguages.get(), c.after) << c.what;
         EXPECT_EQ(rig.testing->translationDestination.get(), c.targetAfter) << c.what;
-        EXPECT_EQ(rig.testing->toast(), c.toast) << c.what;
+        EXPECT_EQ(rig.testing->toasts().toast(), c.toast) << c.what;
         const bool changed = c.after != c.enabled;
         EXPECT_EQ(rig.spies.take().count("translation.languagesChanged"), changed ? 1u : 0u)
             << c.what;

@@ -4,6 +4,7 @@
 #include "AreaSignals.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QVariant>
@@ -120,7 +121,7 @@ TEST(BridgeTranslation, TheParagraphMapsReadByKeyAndTheInvokablesReachTheModel) 
     rig.area.downloadTranslationModel();
     EXPECT_EQ(downloads, 1);
     rig.area.clearAllTranslations();
-    EXPECT_EQ(model.toast(), "Stored translations deleted");
+    EXPECT_EQ(model.toasts().toast(), "Stored translations deleted");
     EXPECT_EQ(rig.area.failedParagraphs(), QStringList{});
 }
 

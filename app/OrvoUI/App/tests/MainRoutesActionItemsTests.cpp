@@ -5,6 +5,7 @@
 #include "MainRoutesWindow.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -43,26 +44,26 @@ TEST(MainRoutesActionItems, TabsScreenAndAlertsAreRouted) {
     Testing::QmlHarness& harness = window.harness;
     const auto settle = [&] { window.settle(); };
 
-    testing->go(Screen::detail("m1", Model::DetailTab::actions));
+    testing->navigation().go(Screen::detail("m1", Model::DetailTab::actions));
     settle();
     EXPECT_NE(harness.findItem("actions.done.a1"), nullptr);
 
-    testing->go(Screen::detail("m1", Model::DetailTab::info));
+    testing->navigation().go(Screen::detail("m1", Model::DetailTab::info));
     settle();
     QQuickItem* deleteAudio = harness.findItem("detail.info.deleteAudio");
     ASSERT_NE(deleteAudio, nullptr);
     harness.click(deleteAudio);
     settle();
-    EXPECT_EQ(testing->sheet.get(), SheetKind::deleteAudio("m1"));
+    EXPECT_EQ(testing->navigation().sheet.get(), SheetKind::deleteAudio("m1"));
     EXPECT_NE(harness.findItem("deleteAudio.confirm"), nullptr);
     harness.key(Qt::Key_Escape);
     settle();
-    EXPECT_EQ(testing->sheet.get(), std::nullopt);
+    EXPECT_EQ(testing->navigation().sheet.get(), std::nullopt);
     EXPECT_TRUE(store.hasAudio("m1"));
 
     // The alert keeps its meeting after the screen has moved on.
-    testing->sheet.set(SheetKind::deleteMeeting("m1"));
-    testing->go(Screen{Screen::Kind::actions});
+    testing->navigation().sheet.set(SheetKind::deleteMeeting("m1"));
+    testing->navigation().go(Screen{Screen::Kind::actions});
     settle();
     EXPECT_NE(harness.findItem("actionItems.list"), nullptr);
     EXPECT_NE(harness.findItem("actionItems.row.a1"), nullptr);

@@ -5,6 +5,7 @@
 #include "MainRoutesWindow.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -34,14 +35,14 @@ TEST(MainRoutesEndOfMeeting, TheSheetFollowsItsCaseAndStaysOpen) {
     Testing::QmlHarness& harness = window.harness;
     const auto settle = [&] { window.settle(); };
 
-    testing->sheet.set(SheetKind::endOfMeeting(1));
+    testing->navigation().sheet.set(SheetKind::endOfMeeting(1));
     settle();
     QQuickItem* sheet = harness.findItem("endOfMeeting.sheet");
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_NE(harness.findItem("endOfMeeting.skipNaming"), nullptr);
 
-    testing->sheet.set(SheetKind::endOfMeeting(2));
+    testing->navigation().sheet.set(SheetKind::endOfMeeting(2));
     settle();
     // The same card, now at the template step.
     EXPECT_EQ(harness.findItem("endOfMeeting.sheet"), sheet);
@@ -50,14 +51,14 @@ TEST(MainRoutesEndOfMeeting, TheSheetFollowsItsCaseAndStaysOpen) {
     harness.click(harness.findItem("root.sheetScrim"), QPointF(4, 700));
     harness.key(Qt::Key_Escape);
     settle();
-    EXPECT_EQ(testing->sheet.get(), SheetKind::endOfMeeting(2));
+    EXPECT_EQ(testing->navigation().sheet.get(), SheetKind::endOfMeeting(2));
 
     harness.click(harness.findItem("endOfMeeting.back"));
     settle();
-    EXPECT_EQ(testing->sheet.get(), SheetKind::endOfMeeting(1));
+    EXPECT_EQ(testing->navigation().sheet.get(), SheetKind::endOfMeeting(1));
     harness.click(harness.findItem("endOfMeeting.resume"));
     settle();
-    EXPECT_EQ(testing->sheet.get(), std::nullopt);
+    EXPECT_EQ(testing->navigation().sheet.get(), std::nullopt);
     EXPECT_EQ(harness.findItem("endOfMeeting.sheet"), nullptr);
     EXPECT_EQ(testing.live->state(), Model::LiveState::recording);
 }

@@ -8,6 +8,8 @@
 #include "OrvoUI/App/Lists/MeetingsListModel.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QAbstractItemModelTester>
@@ -250,7 +252,7 @@ TEST(MeetingsList, ChangesOfOneTurnApplyOnce) {
 TEST(MeetingsList, LayoutsFiltersAndWidthsRebuildWithoutAReset) {
     MeetingsListRig rig;
     MeetingsListEvents events(*rig.list.items());
-    rig.testing.model->meetingsLayout.set(Model::MeetingsLayout::cards);
+    rig.testing.model->navigation().meetingsLayout.set(Model::MeetingsLayout::cards);
     rig.testing.executor.runQueued();
     // 1200 at M: three cards a row.
     EXPECT_EQ(rig.list.cardColumns(), 3);
@@ -268,7 +270,7 @@ TEST(MeetingsList, LayoutsFiltersAndWidthsRebuildWithoutAReset) {
     EXPECT_EQ(events.take(), Events{});
 
     rig.testing.model->selectLibraryFolder(Model::FolderScope::folder("f1"));
-    rig.testing.model->meetingsLayout.set(Model::MeetingsLayout::list);
+    rig.testing.model->navigation().meetingsLayout.set(Model::MeetingsLayout::list);
     rig.testing.executor.runQueued();
     EXPECT_EQ(rig.keys(), (Keys{"columns", "meeting:m1", "meeting:m3"}));
     EXPECT_FALSE(rig.list.grouped());
@@ -328,7 +330,7 @@ struct PatchRig : MeetingsListRig {
         emit testing.store->changed(Model::MeetingStore::Topic::meetings);
         testing.store->setStarred("m2", true);
         testing.store->setStarred("m5", true);
-        testing.model->meetingsLayout.set(layout);
+        testing.model->navigation().meetingsLayout.set(layout);
         testing.model->selectLibraryFolder(scope);
         if (starred) {
             testing.model->meetingsFolder.set(
@@ -404,7 +406,7 @@ TEST(MeetingsListPatch, NamedChangesGiveTheListsAFreshReadGives) {
          [](PatchRig& rig) {
              rig.testing.model->swipeDeleteMeeting("m3");
              rig.testing.executor.runQueued();
-             rig.testing.model->dismissToast(true);
+             rig.testing.model->toasts().dismissToast(true);
          }},
         {"a move that empties its group",
          [](PatchRig& rig) { rig.testing.store->moveMeeting("m2", "f1"); }},
@@ -507,7 +509,7 @@ TEST(MeetingsListPatch, NamedChangesGiveTheListsAFreshReadGives) {
              rig.testing.executor.runQueued();
              rig.testing.model->swipeDeleteMeeting("m3");
              rig.testing.executor.runQueued();
-             rig.testing.model->dismissToast(true);
+             rig.testing.model->toasts().dismissToast(true);
          }},
         {"a move into a workspace with no group yet, first in order",
          [](PatchRig& rig) {

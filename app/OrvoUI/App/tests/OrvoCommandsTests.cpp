@@ -4,6 +4,9 @@
 // change.
 
 #include "OrvoUI/App/OrvoCommands.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QSignalSpy>
@@ -90,7 +93,7 @@ TEST(OrvoCommands, TitlesAndEnabledStatesFollowTheModel) {
         {C::skipForward, "Skip Forward 10 s"},
     };
     const auto setScreen = [](ModelScreen screen) {
-        return [screen](Rig& rig) { rig.testing->screen.set(screen); };
+        return [screen](Rig& rig) { rig.testing->navigation().screen.set(screen); };
     };
     const std::vector<Case> cases = {
         {"live idle", [](Rig&) {}, {}},
@@ -116,28 +119,32 @@ TEST(OrvoCommands, TitlesAndEnabledStatesFollowTheModel) {
           {C::pauseResume, "Pause"},
           {C::bookmark, "Bookmark"}}},
         {"overlay shown",
-         [](Rig& rig) { rig.testing->overlay.set(Model::OverlayMode::compact); },
+         [](Rig& rig) { rig.testing->navigation().overlay.set(Model::OverlayMode::compact); },
          {{C::toggleOverlay, "Hide Overlay"}}},
         {"palette open",
-         [](Rig& rig) { rig.testing->sheet.set(ModelSheet::of(ModelSheet::Kind::palette)); },
+         [](Rig& rig) {
+             rig.testing->navigation().sheet.set(ModelSheet::of(ModelSheet::Kind::palette));
+         },
          {}},
         {"export open",
-         [](Rig& rig) { rig.testing->sheet.set(ModelSheet::of(ModelSheet::Kind::export_)); },
+         [](Rig& rig) {
+             rig.testing->navigation().sheet.set(ModelSheet::of(ModelSheet::Kind::export_));
+         },
          {}},
         {"scale 0.8",
-         [](Rig& rig) { rig.testing->uiScale.set(0.8); },
+         [](Rig& rig) { rig.testing->layout().uiScale.set(0.8); },
          {{C::decreaseUIScale, "Decrease UI Scale (disabled)"}}},
-        {"scale 1.2", [](Rig& rig) { rig.testing->uiScale.set(1.2); }, {}},
+        {"scale 1.2", [](Rig& rig) { rig.testing->layout().uiScale.set(1.2); }, {}},
         {"scale 1.3",
-         [](Rig& rig) { rig.testing->uiScale.set(1.3); },
+         [](Rig& rig) { rig.testing->layout().uiScale.set(1.3); },
          {{C::increaseUIScale, "Increase UI Scale (disabled)"}}},
         {"after one navigation",
-         [](Rig& rig) { rig.testing->go({ModelScreen::Kind::meetings}); },
+         [](Rig& rig) { rig.testing->navigation().go({ModelScreen::Kind::meetings}); },
          {{C::back, "Back"}}},
         {"after back",
          [](Rig& rig) {
-             rig.testing->go({ModelScreen::Kind::meetings});
-             rig.testing->back();
+             rig.testing->navigation().go({ModelScreen::Kind::meetings});
+             rig.testing->navigation().back();
          },
          {{C::forward, "Forward"}}},
         {"live screen",
@@ -145,20 +152,20 @@ TEST(OrvoCommands, TitlesAndEnabledStatesFollowTheModel) {
          {{C::scrollToTop, "Scroll to Top"}, {C::scrollToBottom, "Scroll to Bottom"}}},
         {"summary tab with the transcript beside",
          [](Rig& rig) {
-             rig.testing->screen.set(ModelScreen::detail("m1", DetailTab::summary));
-             rig.testing->setInspectorOpen(true);
+             rig.testing->navigation().screen.set(ModelScreen::detail("m1", DetailTab::summary));
+             rig.testing->layout().setInspectorOpen(true);
          },
          playing},
         {"summary tab alone",
          [](Rig& rig) {
-             rig.testing->screen.set(ModelScreen::detail("m1", DetailTab::summary));
-             rig.testing->setInspectorOpen(false);
+             rig.testing->navigation().screen.set(ModelScreen::detail("m1", DetailTab::summary));
+             rig.testing->layout().setInspectorOpen(false);
          },
          {}},
         {"transcript tab",
          [](Rig& rig) {
-             rig.testing->screen.set(ModelScreen::detail("m1", DetailTab::transcript));
-             rig.testing->setInspectorOpen(false);
+             rig.testing->navigation().screen.set(ModelScreen::detail("m1", DetailTab::transcript));
+             rig.testing->layout().setInspectorOpen(false);
          },
          {{C::scrollToTop, "Scroll to Top"},
           {C::scrollToBottom, "Scroll to Bottom"},
@@ -231,58 +238,58 @@ TEST(OrvoCommands, EachCommandDoesWhatItsMenuItemSays) {
     EXPECT_TRUE(rig.commands.trigger(C::meetings));
     EXPECT_FALSE(model.meetingsFolder.get().has_value());
     EXPECT_FALSE(model.libraryFolder.get().has_value());
-    EXPECT_EQ(model.screen.get(), ModelScreen{ModelScreen::Kind::meetings});
+    EXPECT_EQ(model.navigation().screen.get(), ModelScreen{ModelScreen::Kind::meetings});
 
     // People opens the user's own page.
     EXPECT_TRUE(rig.commands.trigger(C::people));
-    EXPECT_EQ(model.screen.get(), ModelScreen::people("me"));
+    EXPECT_EQ(model.navigation().screen.get(), ModelScreen::people("me"));
 
     // Home on home changes nothing, not even the history.
-    model.go({ModelScreen::Kind::home});
-    const auto history = model.backStack();
+    model.navigation().go({ModelScreen::Kind::home});
+    const auto history = model.navigation().backStack();
     EXPECT_TRUE(rig.commands.trigger(C::home));
-    EXPECT_EQ(model.backStack(), history);
-    EXPECT_TRUE(model.forwardStack().empty());
+    EXPECT_EQ(model.navigation().backStack(), history);
+    EXPECT_TRUE(model.navigation().forwardStack().empty());
 
     // From 1.2 one step gives exactly 1.3, and then the step is disabled.
-    model.uiScale.set(1.2);
+    model.layout().uiScale.set(1.2);
     EXPECT_TRUE(rig.commands.trigger(C::increaseUIScale));
-    EXPECT_EQ(model.uiScale.get(), 1.3);
+    EXPECT_EQ(model.layout().uiScale.get(), 1.3);
     EXPECT_FALSE(rig.commands.trigger(C::increaseUIScale));
-    EXPECT_EQ(model.uiScale.get(), 1.3);
+    EXPECT_EQ(model.layout().uiScale.get(), 1.3);
     EXPECT_TRUE(rig.commands.trigger(C::decreaseUIScale));
-    EXPECT_EQ(model.uiScale.get(), 1.2);
+    EXPECT_EQ(model.layout().uiScale.get(), 1.2);
 
     // The palette opens over no sheet, replaces another and closes itself.
     const auto palette = ModelSheet::of(ModelSheet::Kind::palette);
     EXPECT_TRUE(rig.commands.trigger(C::commandPalette));
-    EXPECT_EQ(model.sheet.get(), palette);
+    EXPECT_EQ(model.navigation().sheet.get(), palette);
     EXPECT_TRUE(rig.commands.trigger(C::exportMeeting));
-    EXPECT_EQ(model.sheet.get(), ModelSheet::of(ModelSheet::Kind::export_));
+    EXPECT_EQ(model.navigation().sheet.get(), ModelSheet::of(ModelSheet::Kind::export_));
     EXPECT_TRUE(rig.commands.trigger(C::commandPalette));
-    EXPECT_EQ(model.sheet.get(), palette);
+    EXPECT_EQ(model.navigation().sheet.get(), palette);
     EXPECT_TRUE(rig.commands.trigger(C::commandPalette));
-    EXPECT_FALSE(model.sheet.get().has_value());
+    EXPECT_FALSE(model.navigation().sheet.get().has_value());
 
     // Settings closes the sheet first.
-    model.sheet.set(ModelSheet::of(ModelSheet::Kind::export_));
+    model.navigation().sheet.set(ModelSheet::of(ModelSheet::Kind::export_));
     EXPECT_TRUE(rig.commands.trigger(C::settings));
-    EXPECT_FALSE(model.sheet.get().has_value());
-    EXPECT_EQ(model.screen.get(), ModelScreen{ModelScreen::Kind::settings});
+    EXPECT_FALSE(model.navigation().sheet.get().has_value());
+    EXPECT_EQ(model.navigation().screen.get(), ModelScreen{ModelScreen::Kind::settings});
 
     // The overlay between hidden and its standard form.
     EXPECT_TRUE(rig.commands.trigger(C::toggleOverlay));
-    EXPECT_EQ(model.overlay.get(), Model::OverlayMode::standard);
+    EXPECT_EQ(model.navigation().overlay.get(), Model::OverlayMode::standard);
     EXPECT_TRUE(rig.commands.trigger(C::toggleOverlay));
-    EXPECT_FALSE(model.overlay.get().has_value());
+    EXPECT_FALSE(model.navigation().overlay.get().has_value());
 
     // Back and forward walk the history.
-    const ModelScreen before = model.screen.get();
-    model.go({ModelScreen::Kind::search});
+    const ModelScreen before = model.navigation().screen.get();
+    model.navigation().go({ModelScreen::Kind::search});
     EXPECT_TRUE(rig.commands.trigger(C::back));
-    EXPECT_EQ(model.screen.get(), before);
+    EXPECT_EQ(model.navigation().screen.get(), before);
     EXPECT_TRUE(rig.commands.trigger(C::forward));
-    EXPECT_EQ(model.screen.get(), ModelScreen{ModelScreen::Kind::search});
+    EXPECT_EQ(model.navigation().screen.get(), ModelScreen{ModelScreen::Kind::search});
     EXPECT_FALSE(rig.commands.trigger(C::forward));
 }
 
@@ -319,7 +326,7 @@ TEST(OrvoCommands, TheRecordingItemTogglesThroughTheModelWithTheShortcutTrigger)
     live.setSpeechModels(Model::SpeechModelState::ready());
     EXPECT_TRUE(rig.commands.trigger(C::toggleRecording));
     EXPECT_EQ(live.state(), LiveState::recording);
-    EXPECT_EQ(rig.testing->screen.get(), ModelScreen{ModelScreen::Kind::live});
+    EXPECT_EQ(rig.testing->navigation().screen.get(), ModelScreen{ModelScreen::Kind::live});
     ASSERT_EQ(starts(rig.testing), 1);
     EXPECT_NE(rig.testing.analytics->texts().back().find("trigger=shortcut"), std::string::npos);
 
@@ -332,11 +339,11 @@ TEST(OrvoCommands, TheRecordingItemTogglesThroughTheModelWithTheShortcutTrigger)
     // Paused, the item reads "Start Recording" and takes the start path: the
     // live screen again, no second start.
     live.pause();
-    rig.testing->go({ModelScreen::Kind::home});
+    rig.testing->navigation().go({ModelScreen::Kind::home});
     EXPECT_EQ(rig.shown(C::toggleRecording), "Start Recording");
     EXPECT_TRUE(rig.commands.trigger(C::toggleRecording));
     EXPECT_EQ(live.state(), LiveState::paused);
-    EXPECT_EQ(rig.testing->screen.get(), ModelScreen{ModelScreen::Kind::live});
+    EXPECT_EQ(rig.testing->navigation().screen.get(), ModelScreen{ModelScreen::Kind::live});
     EXPECT_EQ(starts(rig.testing), 1);
 
     // Recording: the item stops and finishes.
@@ -350,18 +357,18 @@ TEST(OrvoCommands, TheRecordingItemTogglesThroughTheModelWithTheShortcutTrigger)
 TEST(OrvoCommands, ScrollRequestsOnlyWhereATranscriptScrolls) {
     Rig rig;
     AppModel& model = *rig.testing;
-    model.screen.set(ModelScreen::detail("m1", DetailTab::summary));
+    model.navigation().screen.set(ModelScreen::detail("m1", DetailTab::summary));
     EXPECT_FALSE(rig.commands.trigger(C::scrollToTop));
-    EXPECT_FALSE(model.scrollRequest.get().has_value());
+    EXPECT_FALSE(model.layout().scrollRequest.get().has_value());
 
-    model.screen.set({ModelScreen::Kind::live});
+    model.navigation().screen.set({ModelScreen::Kind::live});
     EXPECT_TRUE(rig.commands.trigger(C::scrollToTop));
-    ASSERT_TRUE(model.scrollRequest.get().has_value());
-    EXPECT_EQ(model.scrollRequest.get()->edge, Model::ScrollRequest::Edge::top);
-    const auto first = model.scrollRequest.get()->token;
+    ASSERT_TRUE(model.layout().scrollRequest.get().has_value());
+    EXPECT_EQ(model.layout().scrollRequest.get()->edge, Model::ScrollRequest::Edge::top);
+    const auto first = model.layout().scrollRequest.get()->token;
     EXPECT_TRUE(rig.commands.trigger(C::scrollToBottom));
-    EXPECT_EQ(model.scrollRequest.get()->edge, Model::ScrollRequest::Edge::bottom);
-    EXPECT_NE(model.scrollRequest.get()->token, first);
+    EXPECT_EQ(model.layout().scrollRequest.get()->edge, Model::ScrollRequest::Edge::bottom);
+    EXPECT_NE(model.layout().scrollRequest.get()->token, first);
 }
 
 TEST(OrvoCommands, QuitGoesThroughTheShellsHookAndSettingsWaitForTheGate) {
@@ -375,7 +382,7 @@ TEST(OrvoCommands, QuitGoesThroughTheShellsHookAndSettingsWaitForTheGate) {
     rig.testing->requiresAccount.set(true);
     rig.testing.account->setAccountState({Model::AccountState::Kind::signedOut});
     EXPECT_FALSE(rig.commands.trigger(C::settings));
-    EXPECT_NE(rig.testing->screen.get(), ModelScreen{ModelScreen::Kind::settings});
+    EXPECT_NE(rig.testing->navigation().screen.get(), ModelScreen{ModelScreen::Kind::settings});
     EXPECT_FALSE(rig.commands.trigger(QStringLiteral("no such command")));
 }
 
@@ -469,8 +476,8 @@ TEST(OrvoCommands, TheEditorsFormatKeysAreInTheTableButBoundByNoMenu) {
 TEST(OrvoCommands, TellsAChangeOnlyWhenATitleOrStateMoved) {
     Rig rig;
     QSignalSpy changes(&rig.commands, &OrvoCommands::changed);
-    rig.testing->searchQuery.set("standup");
-    rig.testing->sheet.set(ModelSheet::of(ModelSheet::Kind::export_));
+    rig.testing->navigation().searchQuery.set("standup");
+    rig.testing->navigation().sheet.set(ModelSheet::of(ModelSheet::Kind::export_));
     EXPECT_EQ(changes.count(), 0);
     rig.testing.live->start();
     EXPECT_EQ(changes.count(), 1);
@@ -480,7 +487,7 @@ TEST(OrvoCommands, TellsAChangeOnlyWhenATitleOrStateMoved) {
                   .value(QStringLiteral("title"))
                   .toString(),
               QStringLiteral("Stop Recording"));
-    rig.testing->overlay.set(Model::OverlayMode::standard);
+    rig.testing->navigation().overlay.set(Model::OverlayMode::standard);
     EXPECT_EQ(changes.count(), 2);
 }
 
@@ -505,7 +512,7 @@ TEST(OrvoCommands, EachMenuAndItemHasAnAccessKeyOfItsOwnInEveryTitle) {
         [](Rig& rig) {
             rig.testing.live->start();
             rig.testing.live->pause();
-            rig.testing->overlay.set(Model::OverlayMode::standard);
+            rig.testing->navigation().overlay.set(Model::OverlayMode::standard);
         },
     };
     for (const auto& setUp : states) {
@@ -542,21 +549,21 @@ TEST(OrvoCommands, EachMenuAndItemHasAnAccessKeyOfItsOwnInEveryTitle) {
 TEST(OrvoCommands, HelpOpensSettingsOnItsTabsAndFindAsksTheTranscriptOnScreen) {
     Rig rig;
     AppModel& model = *rig.testing;
-    model.sheet.set(ModelSheet::of(ModelSheet::Kind::export_));
+    model.navigation().sheet.set(ModelSheet::of(ModelSheet::Kind::export_));
     EXPECT_TRUE(rig.commands.trigger(C::keyboardShortcuts));
-    EXPECT_EQ(model.screen.get(), ModelScreen{ModelScreen::Kind::settings});
-    EXPECT_EQ(model.settingsTab.get(), Model::SettingsTab::shortcuts);
-    EXPECT_FALSE(model.sheet.get().has_value());
+    EXPECT_EQ(model.navigation().screen.get(), ModelScreen{ModelScreen::Kind::settings});
+    EXPECT_EQ(model.navigation().settingsTab.get(), Model::SettingsTab::shortcuts);
+    EXPECT_FALSE(model.navigation().sheet.get().has_value());
     EXPECT_TRUE(rig.commands.trigger(C::about));
-    EXPECT_EQ(model.settingsTab.get(), Model::SettingsTab::about);
+    EXPECT_EQ(model.navigation().settingsTab.get(), Model::SettingsTab::about);
 
-    model.screen.set(ModelScreen::detail("m1", DetailTab::summary));
+    model.navigation().screen.set(ModelScreen::detail("m1", DetailTab::summary));
     EXPECT_FALSE(rig.commands.trigger(C::find));
-    EXPECT_EQ(model.findRequest.get(), 0);
-    model.screen.set(ModelScreen::detail("m1", DetailTab::transcript));
+    EXPECT_EQ(model.layout().findRequest.get(), 0);
+    model.navigation().screen.set(ModelScreen::detail("m1", DetailTab::transcript));
     EXPECT_TRUE(rig.commands.trigger(C::find));
     EXPECT_TRUE(rig.commands.trigger(C::find));
-    EXPECT_EQ(model.findRequest.get(), 2);
+    EXPECT_EQ(model.layout().findRequest.get(), 2);
 }
 
 TEST(OrvoCommands, ThePlayerKeysRunUnmodifiedOnTheMeetingOnScreen) {
@@ -577,8 +584,8 @@ TEST(OrvoCommands, ThePlayerKeysRunUnmodifiedOnTheMeetingOnScreen) {
         lines.push_back(line);
     }
     rig.testing.store->addMeeting(meeting, lines);
-    model.screen.set(ModelScreen::detail("m1", DetailTab::transcript));
-    const auto position = [&model] { return model.playPosition.get(); };
+    model.navigation().screen.set(ModelScreen::detail("m1", DetailTab::transcript));
+    const auto position = [&model] { return model.playback().playPosition.get(); };
 
     // With a modifier the key is another command's, or none.
     EXPECT_FALSE(rig.commands.triggerUnclaimedKey(Qt::Key_Right, Qt::ShiftModifier, false));
@@ -593,7 +600,7 @@ TEST(OrvoCommands, ThePlayerKeysRunUnmodifiedOnTheMeetingOnScreen) {
     EXPECT_NEAR(position(), ten, 1e-9);
 
     // Away from a meeting nothing runs.
-    model.go({ModelScreen::Kind::home});
+    model.navigation().go({ModelScreen::Kind::home});
     EXPECT_FALSE(rig.commands.triggerUnclaimedKey(Qt::Key_Left, 0, false));
     EXPECT_FALSE(rig.commands.triggerUnclaimedKey(Qt::Key_Space, 0, false));
 }

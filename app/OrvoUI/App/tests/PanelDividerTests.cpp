@@ -4,6 +4,7 @@
 // and out-of-range stored widths are shown within range.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -61,8 +62,8 @@ struct DividerScene {
     int saves = 0;
 
     explicit DividerScene(std::map<std::string, double> stored = {}) {
-        testing->sizeClass.set(SizeClass::m);
-        testing->panelWidths.set(std::move(stored));
+        testing->layout().sizeClass.set(SizeClass::m);
+        testing->layout().panelWidths.set(std::move(stored));
         testing->hooks.onPanelWidthsChange = [this](const std::map<std::string, double>&) {
             ++saves;
         };
@@ -100,7 +101,7 @@ struct DividerScene {
     }
 
     double stored(const std::string& key) {
-        const auto& widths = testing->panelWidths.get();
+        const auto& widths = testing->layout().panelWidths.get();
         const auto found = widths.find(key);
         return found == widths.end() ? std::nan("") : found->second;
     }
@@ -143,13 +144,13 @@ TEST(PanelDivider, DraggingTowardsTheContentWidensAndWidthsRoundToWholePoints) {
 
 TEST(PanelDivider, DoubleClickAndTheMenuCollapse) {
     DividerScene scene;
-    const Model::SidebarMode before = scene.testing->sidebarMode(SizeClass::m);
+    const Model::SidebarMode before = scene.testing->layout().sidebarMode(SizeClass::m);
     const Model::SidebarMode toggled =
         before == Model::SidebarMode::full ? Model::SidebarMode::rail : Model::SidebarMode::full;
     QTest::mouseDClick(scene.harness.window(), Qt::LeftButton, Qt::NoModifier,
                        scene.centreOf("divider.sidebar").toPoint());
     scene.harness.settle();
-    EXPECT_EQ(scene.testing->sidebarMode(SizeClass::m), toggled);
+    EXPECT_EQ(scene.testing->layout().sidebarMode(SizeClass::m), toggled);
 
     // From the keyboard: Tab's focus, Shift+F10, then Down and Return on
     // "Collapse".
@@ -164,7 +165,7 @@ TEST(PanelDivider, DoubleClickAndTheMenuCollapse) {
     scene.harness.key(Qt::Key_Down);
     scene.harness.key(Qt::Key_Return);
     scene.harness.settle();
-    EXPECT_EQ(scene.testing->sidebarMode(SizeClass::m), before);
+    EXPECT_EQ(scene.testing->layout().sidebarMode(SizeClass::m), before);
     EXPECT_FALSE(divider->property("menu").value<QObject*>()->property("opened").toBool());
 }
 
@@ -214,7 +215,7 @@ TEST(PanelDivider, ShowsDefaultsAndRestoredWidthsWithinRange) {
           Case{{{"sidebar.M", std::nan("")}}, "divider.sidebar", SizeClass::m, "220 points"}}) {
         SCOPED_TRACE(c.spoken);
         DividerScene scene(c.stored);
-        scene.testing->sizeClass.set(c.sizeClass);
+        scene.testing->layout().sizeClass.set(c.sizeClass);
         QQuickItem* divider = scene.divider(c.divider);
         EXPECT_EQ(QAccessible::queryAccessibleInterface(divider)->text(QAccessible::Description),
                   c.spoken);

@@ -10,6 +10,9 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/App/Window/RootLayout.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -258,7 +261,7 @@ TEST(RootView, GateWinsOverSettingsOverOnboardingOverTheFrame) {
         SCOPED_TRACE(c.shown);
         RootScene scene(1440, 880, true, [&](AppModelTesting& testing) {
             if (c.gated) gateWithSignIn(testing);
-            testing->screen.set(Screen{c.screen});
+            testing->navigation().screen.set(Screen{c.screen});
         });
         for (const QString& name : all)
             EXPECT_EQ(scene.count(name), name == c.shown ? 1 : 0) << name.toStdString();
@@ -271,8 +274,8 @@ TEST(RootView, GateWinsOverSettingsOverOnboardingOverTheFrame) {
 
 TEST(RootView, WritesTheWidthClassOnlyWhenItChangesAndDropsTheOverlayPastS) {
     RootScene scene(760, 820);
-    EXPECT_EQ(scene.testing->sizeClass.get(), SizeClass::s);
-    scene.testing->sidebarOverlay.set(true);
+    EXPECT_EQ(scene.testing->layout().sizeClass.get(), SizeClass::s);
+    scene.testing->layout().sidebarOverlay.set(true);
     scene.settle();
     EXPECT_TRUE(scene.shows("root.floatingSidebar"));
 
@@ -280,12 +283,12 @@ TEST(RootView, WritesTheWidthClassOnlyWhenItChangesAndDropsTheOverlayPastS) {
     scene.resize(800, 820);
     scene.resize(959, 700);
     EXPECT_EQ(changes.of(Model::AppModel::Topic::sizeClass), 0u);
-    EXPECT_TRUE(scene.testing->sidebarOverlay.get());
+    EXPECT_TRUE(scene.testing->layout().sidebarOverlay.get());
 
     scene.resize(960, 700);
     EXPECT_EQ(changes.of(Model::AppModel::Topic::sizeClass), 1u);
-    EXPECT_EQ(scene.testing->sizeClass.get(), SizeClass::m);
-    EXPECT_FALSE(scene.testing->sidebarOverlay.get());
+    EXPECT_EQ(scene.testing->layout().sizeClass.get(), SizeClass::m);
+    EXPECT_FALSE(scene.testing->layout().sidebarOverlay.get());
     EXPECT_FALSE(scene.shows("root.floatingSidebar"));
     // Narrowing again does not bring the floating sidebar back.
     scene.resize(900, 700);
@@ -297,10 +300,10 @@ TEST(RootView, WritesTheWidthClassOnlyWhenItChangesAndDropsTheOverlayPastS) {
 TEST(RootView, ToastShowsOverSettingsAndTheGateButNotUnderTheEndOfMeetingSheet) {
     {
         RootScene settings(1440, 880, true, [](AppModelTesting& testing) {
-            testing->screen.set(Screen{Screen::Kind::settings});
-            testing->sheet.set(SheetKind::of(SheetKind::Kind::palette));
+            testing->navigation().screen.set(Screen{Screen::Kind::settings});
+            testing->navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
         });
-        settings.testing->showToast("Saved");
+        settings.testing->toasts().showToast("Saved");
         settings.settle();
         EXPECT_TRUE(settings.shows("toast"));
         // No sheet over settings.
@@ -309,25 +312,25 @@ TEST(RootView, ToastShowsOverSettingsAndTheGateButNotUnderTheEndOfMeetingSheet) 
     }
     {
         RootScene gate(1440, 880, true, gateWithSignIn);
-        gate.testing->showToast("Deleted", [] {});
+        gate.testing->toasts().showToast("Deleted", [] {});
         gate.settle();
         EXPECT_TRUE(gate.shows("screen.accountGate"));
         EXPECT_TRUE(gate.shows("toast"));
         EXPECT_TRUE(gate.shows("toast.undo"));
     }
     RootScene frame;
-    frame.testing->showToast("Moved to “Work”");
+    frame.testing->toasts().showToast("Moved to “Work”");
     frame.settle();
     EXPECT_TRUE(frame.shows("toast"));
     EXPECT_FALSE(frame.shows("toast.undo"));
-    frame.testing->sheet.set(SheetKind::endOfMeeting(0));
+    frame.testing->navigation().sheet.set(SheetKind::endOfMeeting(0));
     frame.settle();
     EXPECT_FALSE(frame.shows("toast"));
-    frame.testing->sheet.set(std::nullopt);
+    frame.testing->navigation().sheet.set(std::nullopt);
     frame.settle();
     EXPECT_TRUE(frame.shows("toast"));
     // Under any other sheet the toast stays.
-    frame.testing->sheet.set(SheetKind::of(SheetKind::Kind::palette));
+    frame.testing->navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
     frame.settle();
     EXPECT_TRUE(frame.shows("toast"));
 }
@@ -357,7 +360,7 @@ TEST(RootView, EverySheetKindGivesOneViewAtItsPaddingOverTheContent) {
     RootScene scene(1440, 880);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        scene.testing->sheet.set(c.sheet);
+        scene.testing->navigation().sheet.set(c.sheet);
         scene.settle();
         const QString name = QStringLiteral("standIn.sheet.") + c.name;
         int shownSheets = 0;
@@ -374,7 +377,7 @@ TEST(RootView, EverySheetKindGivesOneViewAtItsPaddingOverTheContent) {
         EXPECT_TRUE(scene.shows("root.sheetScrim"));
     }
     // A confirmation carries the meeting it was opened for.
-    scene.testing->sheet.set(SheetKind::deleteMeeting("m3"));
+    scene.testing->navigation().sheet.set(SheetKind::deleteMeeting("m3"));
     scene.settle();
     EXPECT_EQ(
         scene.item("standIn.sheet.deleteMeeting")->property("sheet").value<App::SheetKind>().id(),
@@ -389,14 +392,14 @@ TEST(RootView, ScrimClickClosesEverySheetButTheEndOfMeetingOne) {
          {SheetKind::of(SheetKind::Kind::palette), SheetKind::deleteMeeting("m1"),
           SheetKind::newFolder(std::nullopt), SheetKind::endOfMeeting(0)}) {
         SCOPED_TRACE(std::string(sheetName(sheet.kind)));
-        scene.testing->sheet.set(sheet);
+        scene.testing->navigation().sheet.set(sheet);
         scene.settle();
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, outside);
         scene.settle();
         if (sheet.kind == SheetKind::Kind::endOfMeeting) {
-            EXPECT_EQ(scene.testing->sheet.get(), sheet);
+            EXPECT_EQ(scene.testing->navigation().sheet.get(), sheet);
         } else {
-            EXPECT_EQ(scene.testing->sheet.get(), std::nullopt);
+            EXPECT_EQ(scene.testing->navigation().sheet.get(), std::nullopt);
         }
     }
     EXPECT_EQ(scene.root->property("underClicks").toInt(), 0);
@@ -411,13 +414,13 @@ TEST(RootView, ClosingASheetTakesItsFocusAwayWithIt) {
     for (const SheetKind& sheet :
          {SheetKind::deleteMeeting("m1"), SheetKind::of(SheetKind::Kind::palette)}) {
         SCOPED_TRACE(std::string(sheetName(sheet.kind)));
-        scene.testing->sheet.set(sheet);
+        scene.testing->navigation().sheet.set(sheet);
         scene.settle();
         QQuickItem* view = scene.item(QStringLiteral("standIn.sheet.") +
                                       QString::fromStdString(std::string(sheetName(sheet.kind))));
         ASSERT_NE(view, nullptr);
         ASSERT_TRUE(view->hasActiveFocus());
-        scene.testing->sheet.set(std::nullopt);
+        scene.testing->navigation().sheet.set(std::nullopt);
         // The layer is released but not yet deleted.
         EXPECT_FALSE(view->hasActiveFocus());
         QQuickItem* focused = window->activeFocusItem();
@@ -447,7 +450,7 @@ TEST(RootView, EveryScreenGivesOneViewAndPayloadChangesKeepIt) {
     };
     for (const auto& [screen, name] : cases) {
         SCOPED_TRACE(name);
-        scene.testing->screen.set(screen);
+        scene.testing->navigation().screen.set(screen);
         scene.settle();
         int identified = 0;
         for (const char* other : screenNames)
@@ -456,30 +459,30 @@ TEST(RootView, EveryScreenGivesOneViewAndPayloadChangesKeepIt) {
         EXPECT_EQ(scene.count(QStringLiteral("screen.") + name), 1);
     }
 
-    scene.testing->screen.set(Screen::detail("m1", Model::DetailTab::summary));
+    scene.testing->navigation().screen.set(Screen::detail("m1", Model::DetailTab::summary));
     scene.settle();
     const int detailBuilds = scene.builds("detail");
     QQuickItem* detail = scene.item("standIn.detail");
     ASSERT_NE(detail, nullptr);
-    scene.testing->screen.set(Screen::detail("m2", Model::DetailTab::summary));
+    scene.testing->navigation().screen.set(Screen::detail("m2", Model::DetailTab::summary));
     scene.settle();
-    scene.testing->screen.set(Screen::detail("m2", Model::DetailTab::transcript));
+    scene.testing->navigation().screen.set(Screen::detail("m2", Model::DetailTab::transcript));
     scene.settle();
     EXPECT_EQ(scene.builds("detail"), detailBuilds);
     EXPECT_EQ(scene.item("standIn.detail"), detail);
     const auto shown = detail->property("screen").value<App::Screen>();
     EXPECT_EQ(shown.value(), Screen::detail("m2", Model::DetailTab::transcript));
 
-    scene.testing->screen.set(Screen::people("p1"));
+    scene.testing->navigation().screen.set(Screen::people("p1"));
     scene.settle();
     const int peopleBuilds = scene.builds("people");
-    scene.testing->screen.set(Screen::people("p2"));
+    scene.testing->navigation().screen.set(Screen::people("p2"));
     scene.settle();
     EXPECT_EQ(scene.builds("people"), peopleBuilds);
     EXPECT_EQ(scene.item("standIn.people")->property("screen").value<App::Screen>().personID(),
               "p2");
     // Another case is a fresh view.
-    scene.testing->screen.set(Screen::detail("m1", Model::DetailTab::summary));
+    scene.testing->navigation().screen.set(Screen::detail("m1", Model::DetailTab::summary));
     scene.settle();
     EXPECT_EQ(scene.builds("detail"), detailBuilds + 1);
 }
@@ -488,14 +491,14 @@ TEST(RootView, UnregisteredScreensAreEmptyAreasWithTheirIdentifier) {
     RootScene scene(1440, 880, false);
     for (const Screen& screen :
          {Screen{Screen::Kind::home}, Screen::detail("m1", {}), Screen{Screen::Kind::settings}}) {
-        scene.testing->screen.set(screen);
+        scene.testing->navigation().screen.set(screen);
         scene.settle();
         const QString name =
             QStringLiteral("screen.") + QString::fromUtf8(accessibilityName(screen.kind).data());
         EXPECT_TRUE(scene.shows(name)) << name.toStdString();
     }
-    scene.testing->sheet.set(SheetKind::of(SheetKind::Kind::palette));
-    scene.testing->screen.set(Screen{Screen::Kind::home});
+    scene.testing->navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
+    scene.testing->navigation().screen.set(Screen{Screen::Kind::home});
     scene.settle();
     EXPECT_TRUE(scene.shows("root.sheetScrim"));
 }
@@ -518,13 +521,13 @@ TEST(RootView, NarrowWindowHidesTheSidebarBehindTheControlGroup) {
 
     scene.harness.click(show);
     scene.settle();
-    EXPECT_TRUE(scene.testing->sidebarOverlay.get());
+    EXPECT_TRUE(scene.testing->layout().sidebarOverlay.get());
     EXPECT_TRUE(scene.shows("root.sidebarScrim"));
     EXPECT_TRUE(scene.shows("root.floatingSidebar"));
     EXPECT_EQ(home->width(), 560);
     scene.harness.key(Qt::Key_Escape);
     scene.settle();
-    EXPECT_FALSE(scene.testing->sidebarOverlay.get());
+    EXPECT_FALSE(scene.testing->layout().sidebarOverlay.get());
     EXPECT_FALSE(scene.shows("root.floatingSidebar"));
 
     // From the keyboard too.
@@ -534,14 +537,14 @@ TEST(RootView, NarrowWindowHidesTheSidebarBehindTheControlGroup) {
     ASSERT_TRUE(scene.shows("root.floatingSidebar"));
     QTest::mouseClick(scene.harness.window(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 400));
     scene.settle();
-    EXPECT_FALSE(scene.testing->sidebarOverlay.get());
+    EXPECT_FALSE(scene.testing->layout().sidebarOverlay.get());
     EXPECT_FALSE(scene.shows("root.sidebarScrim"));
     EXPECT_EQ(scene.root->property("underClicks").toInt(), 0);
 }
 
 TEST(RootView, DockedSidebarTakesItsStoredWidthAndLeavesNoInset) {
     RootScene scene(1440, 880, true, [](AppModelTesting& testing) {
-        testing->setPanelWidth(Model::Panel::sidebar, SizeClass::l, 300, false);
+        testing->layout().setPanelWidth(Model::Panel::sidebar, SizeClass::l, 300, false);
     });
     EXPECT_TRUE(scene.shows("sidebar"));
     EXPECT_EQ(scene.item("sidebar")->width(), 300);
@@ -692,7 +695,8 @@ TEST(RootViewRender, SampleSizesKeepCardsAndToastInsideTheContent) {
             };
             const auto contentLeft = [&] {
                 QQuickItem* sidebar = harness.findItem("sidebar");
-                if (!sidebar || !sidebar->isVisible() || testing->sidebarOverlay.get()) return 0.0;
+                if (!sidebar || !sidebar->isVisible() || testing->layout().sidebarOverlay.get())
+                    return 0.0;
                 return sidebar->width();
             };
             const auto inside = [&](const char* name, double left) {
@@ -713,38 +717,39 @@ TEST(RootViewRender, SampleSizesKeepCardsAndToastInsideTheContent) {
                 EXPECT_LE(rect.bottom(), size.height) << name;
             };
             settle();
-            testing->showToast("Moved to “Work”", [] {});
+            testing->toasts().showToast("Moved to “Work”", [] {});
             settle();
             inside("toast", contentLeft());
             render("frame-toast");
 
             if (sizeClass <= SizeClass::s) {
-                testing->sidebarOverlay.set(true);
+                testing->layout().sidebarOverlay.set(true);
             } else {
-                testing->sidebarOverride.set(sizeClass == SizeClass::m ? Model::SidebarMode::full
-                                                                       : Model::SidebarMode::rail);
+                testing->layout().sidebarOverride.set(sizeClass == SizeClass::m
+                                                          ? Model::SidebarMode::full
+                                                          : Model::SidebarMode::rail);
             }
             settle();
             render(sizeClass <= SizeClass::s ? "floating" : "docked-other");
-            testing->sidebarOverlay.set(false);
-            testing->sidebarOverride.set(std::nullopt);
-            testing->dismissToast(false);
+            testing->layout().sidebarOverlay.set(false);
+            testing->layout().sidebarOverride.set(std::nullopt);
+            testing->toasts().dismissToast(false);
             settle();
 
             // A popup reads its window's layout once it is drawn there.
-            testing->sheet.set(SheetKind::of(SheetKind::Kind::palette));
+            testing->navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
             settle();
             render("palette");
             harness.grab();
             settle();
             inside("palette", 0);
-            testing->sheet.set(SheetKind::newFolder(std::nullopt));
+            testing->navigation().sheet.set(SheetKind::newFolder(std::nullopt));
             settle();
             render("folder-new");
             harness.grab();
             settle();
             inside("folderSheet", 0);
-            testing->sheet.set(std::nullopt);
+            testing->navigation().sheet.set(std::nullopt);
             settle();
         }
     }
@@ -782,8 +787,8 @@ TEST(RootViewRoutes, TheSearchFieldTakesTheKeysRightAfterItsCommand) {
     OrvoCommands commands(scene.testing.model);
     for (const char* from : {"sidebar.home", "toolbar.search"}) {
         SCOPED_TRACE(from);
-        scene.testing->go({Model::Screen::Kind::home});
-        scene.testing->searchQuery.set("");
+        scene.testing->navigation().go({Model::Screen::Kind::home});
+        scene.testing->navigation().searchQuery.set("");
         scene.settle();
         QQuickItem* start = scene.harness.findItem(QString::fromLatin1(from));
         ASSERT_NE(start, nullptr);
@@ -796,7 +801,7 @@ TEST(RootViewRoutes, TheSearchFieldTakesTheKeysRightAfterItsCommand) {
         EXPECT_EQ(focused->objectName(), "search.field");
         scene.harness.type("budget");
         scene.settle();
-        EXPECT_EQ(scene.testing->searchQuery.get(), "budget");
+        EXPECT_EQ(scene.testing->navigation().searchQuery.get(), "budget");
     }
 }
 
@@ -819,10 +824,10 @@ TEST(RootViewRoutes, ViewsNamedByFileShowAgainAfterACollection) {
         scene.testing->go({Model::Screen::Kind::search});
         scene.settle();
         EXPECT_NE(scene.harness.findItem("search.field"), nullptr);
-        scene.testing->sheet.set(SheetKind::of(SheetKind::Kind::palette));
+        scene.testing->navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
         scene.settle();
         EXPECT_NE(scene.harness.find("palette"), nullptr);
-        scene.testing->sheet.set(std::nullopt);
+        scene.testing->navigation().sheet.set(std::nullopt);
         scene.testing->go({Model::Screen::Kind::settings});
         scene.settle();
         EXPECT_NE(scene.harness.findItem("settings.back"), nullptr);

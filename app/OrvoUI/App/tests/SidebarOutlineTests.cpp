@@ -6,6 +6,8 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Window/SidebarOutline.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 
@@ -169,7 +171,7 @@ TEST(SidebarMeetingList, ADropOrdersOrFilesWhatLandedAndAlwaysClosesTheGap) {
         EXPECT_EQ(rig.shown(), c.shown) << c.what;
         EXPECT_EQ(rig.design.dropBefore(), "") << c.what;
         EXPECT_EQ(changes.of(Model::AppModel::Topic::toast), c.toasts) << c.what;
-        EXPECT_EQ(rig.testing->toast(), c.toast) << c.what;
+        EXPECT_EQ(rig.testing->toasts().toast(), c.toast) << c.what;
         // Only a real move stores an order; what was there stays otherwise.
         const bool ordered = c.shown != std::vector<std::string>{"m1", "m2", "m3", "m4", "m5"};
         EXPECT_EQ(rig.testing->sidebarOutline.get().meetingOrder.contains("f1"), ordered) << c.what;
@@ -197,7 +199,7 @@ TEST(SidebarOutline, ListsTheWorkspacesWithCountsAndDropsOnAnEntryFileAndOpenIt)
         o.foldersExpanded = false;
     });
     EXPECT_TRUE(rig.outline.dropOn({"orvo-meeting:s1"}, ""));
-    EXPECT_EQ(rig.testing->toast(), "Moved to Unfiled");
+    EXPECT_EQ(rig.testing->toasts().toast(), "Moved to Unfiled");
     EXPECT_TRUE(rig.outline.meetingsExpanded());
     EXPECT_FALSE(rig.outline.foldersExpanded());
     EXPECT_EQ(entries(),
@@ -207,7 +209,7 @@ TEST(SidebarOutline, ListsTheWorkspacesWithCountsAndDropsOnAnEntryFileAndOpenIt)
     ChangeCounter<Model::AppModel> changes(*rig.testing.model);
     EXPECT_TRUE(rig.outline.dropOn({"orvo-meeting:m1", "plain", "orvo-meeting:m1"}, "f2"));
     EXPECT_EQ(changes.of(Model::AppModel::Topic::toast), 1u);
-    EXPECT_EQ(rig.testing->toast(), "Moved to \u201CSales\u201D");
+    EXPECT_EQ(rig.testing->toasts().toast(), "Moved to \u201CSales\u201D");
     EXPECT_TRUE(rig.outline.foldersExpanded());
     EXPECT_TRUE(rig.outline.folderExpanded("f2"));
     EXPECT_FALSE(rig.outline.dropOn({"m1", "orvo-meeting:nobody"}, "f1"));
@@ -221,7 +223,7 @@ TEST(SidebarOutline, OpeningAnEntrySelectsItAndNothingElse) {
     OutlineRig rig;
     EXPECT_FALSE(rig.outline.meetingsSelected());
     rig.outline.openFolder("f1");
-    EXPECT_EQ(rig.testing->screen.get().kind, Model::Screen::Kind::meetings);
+    EXPECT_EQ(rig.testing->navigation().screen.get().kind, Model::Screen::Kind::meetings);
     EXPECT_TRUE(rig.outline.folderSelected("f1"));
     EXPECT_FALSE(rig.outline.folderSelected("f2"));
     EXPECT_FALSE(rig.outline.meetingsSelected());
@@ -231,10 +233,11 @@ TEST(SidebarOutline, OpeningAnEntrySelectsItAndNothingElse) {
     EXPECT_FALSE(rig.outline.folderSelected("f1"));
 
     rig.outline.openMeeting("m2");
-    EXPECT_EQ(rig.testing->screen.get(), Model::Screen::detail("m2", Model::DetailTab::summary));
+    EXPECT_EQ(rig.testing->navigation().screen.get(),
+              Model::Screen::detail("m2", Model::DetailTab::summary));
     EXPECT_TRUE(rig.outline.meetingSelected("m2"));
     EXPECT_FALSE(rig.outline.meetingsSelected());
-    rig.testing->go(Model::Screen::detail("m2", Model::DetailTab::transcript));
+    rig.testing->navigation().go(Model::Screen::detail("m2", Model::DetailTab::transcript));
     EXPECT_TRUE(rig.outline.meetingSelected("m2"));
     EXPECT_FALSE(rig.outline.meetingSelected("m1"));
 }

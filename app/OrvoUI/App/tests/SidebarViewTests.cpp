@@ -6,6 +6,8 @@
 // ORVO_SIDEBAR_RENDERS names a folder.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -60,7 +62,7 @@ struct SidebarScene {
                           bool withWidth = false,
                           const std::function<void(AppModelTesting&)>& seed = {})
         : testing(options(sampleStore)) {
-        testing->sizeClass.set(sizeClass);
+        testing->layout().sizeClass.set(sizeClass);
         if (seed) seed(testing);
         AppBridge::install(harness.engine(), bridge);
         EXPECT_NE(harness.loadInline(sidebarScene(withWidth)), nullptr);
@@ -148,7 +150,7 @@ TEST(SidebarView, TheExpandButtonSwitchesTheRailToTheFullColumnByKeyboard) {
     expand->forceActiveFocus(Qt::TabFocusReason);
     scene.harness.key(Qt::Key_Return);
     scene.settle();
-    EXPECT_EQ(scene.testing->sidebarMode(SizeClass::m), Model::SidebarMode::full);
+    EXPECT_EQ(scene.testing->layout().sidebarMode(SizeClass::m), Model::SidebarMode::full);
     EXPECT_EQ(scene.sidebar()->width(), 220);
 }
 
@@ -167,7 +169,7 @@ TEST(SidebarView, TheWayBackToTheRecordingShowsOnlyWhileOneRuns) {
     scene.item("sidebar.live")->forceActiveFocus(Qt::TabFocusReason);
     scene.harness.key(Qt::Key_Return);
     scene.settle();
-    EXPECT_EQ(scene.testing->screen.get().kind, Screen::Kind::live);
+    EXPECT_EQ(scene.testing->navigation().screen.get().kind, Screen::Kind::live);
     EXPECT_TRUE(scene.accessible("sidebar.live")->state().selected);
     scene.render("full-live-light");
 
@@ -210,7 +212,7 @@ TEST(SidebarView, CollapsingTheLibraryHidesOnlyPeopleTemplatesAndGlossary) {
     scene.item("sidebar.workspace")->forceActiveFocus(Qt::TabFocusReason);
     scene.harness.key(Qt::Key_Return);
     scene.settle();
-    EXPECT_FALSE(scene.testing->workspaceExpanded.get());
+    EXPECT_FALSE(scene.testing->navigation().workspaceExpanded.get());
     for (const char* row : {"sidebar.people", "sidebar.templates", "sidebar.glossary"})
         EXPECT_FALSE(scene.shows(row)) << row;
     for (const char* row : {"sidebar.home", "sidebar.meetings", "sidebar.ask", "sidebar.actions"})
@@ -256,7 +258,7 @@ TEST(SidebarView, SmartWorkspacesComeFromTheModelInOrderAndFollowTheChosenFolder
     sample.item("sidebar.folder.starred")->forceActiveFocus(Qt::TabFocusReason);
     sample.harness.key(Qt::Key_Return);
     sample.settle();
-    EXPECT_EQ(sample.testing->screen.get().kind, Screen::Kind::meetings);
+    EXPECT_EQ(sample.testing->navigation().screen.get().kind, Screen::Kind::meetings);
     ASSERT_TRUE(sample.testing->meetingsFolder.get().has_value());
     EXPECT_EQ(sample.testing->meetingsFolder.get()->id(), "starred");
     EXPECT_TRUE(sample.accessible("sidebar.folder.starred")->state().selected);
@@ -287,7 +289,7 @@ TEST(SidebarView, RowSelectionFollowsTheScreensSection) {
                           "sidebar.glossary"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selected ? c.selected : "none");
-        scene.testing->go(c.screen);
+        scene.testing->navigation().go(c.screen);
         scene.settle();
         for (const char* row : rows) {
             const bool expected = c.selected && std::string(row) == c.selected;
@@ -346,7 +348,7 @@ TEST(SidebarView, TheCardOffersAnUpdateOnlyWhenThisCopyCanInstallIt) {
 
     scene.harness.click(scene.item("sidebar.settings"));
     scene.settle();
-    EXPECT_EQ(scene.testing->screen.get().kind, Screen::Kind::settings);
+    EXPECT_EQ(scene.testing->navigation().screen.get().kind, Screen::Kind::settings);
 }
 
 constexpr const char* folderRows = R"(

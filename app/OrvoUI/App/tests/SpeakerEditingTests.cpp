@@ -7,6 +7,8 @@
 #include "OrvoUI/App/Areas/SpeakersArea.h"
 #include "OrvoUI/App/ScreenModels/SpeakerEditing.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
+#include "OrvoUI/Model/AppModelSpeakers.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QMimeData>
@@ -186,7 +188,7 @@ struct SpeakerAreaRig {
 TEST(SpeakersArea, ADroppedSpeakerMergesIntoItsTargetWithAToastAndItsOwnHeaderRefuses) {
     SpeakerAreaRig rig;
     EXPECT_FALSE(rig.speakers().drop(rig.speakerDrop("s2"), "s2", rig.m1));
-    EXPECT_FALSE(rig.testing->toast().has_value());
+    EXPECT_FALSE(rig.testing->toasts().toast().has_value());
     EXPECT_FALSE(
         rig.speakers().drop({{"text/plain", QByteArray("orvo-speaker:s2")}}, "s1", rig.m1));
     EXPECT_TRUE(rig.testing.store->speakerCalls.empty());
@@ -194,8 +196,8 @@ TEST(SpeakersArea, ADroppedSpeakerMergesIntoItsTargetWithAToastAndItsOwnHeaderRe
     EXPECT_TRUE(rig.speakers().drop(rig.speakerDrop("s2"), "s1", rig.m1));
     EXPECT_EQ(rig.testing.store->speakerCalls,
               std::vector<std::string>{"mergeSpeaker(m1, s2, s1)"});
-    EXPECT_EQ(rig.testing->toast(), "Merged Speaker 2 into Ann");
-    EXPECT_TRUE(rig.testing->toastCountdown().has_value());  // with undo
+    EXPECT_EQ(rig.testing->toasts().toast(), "Merged Speaker 2 into Ann");
+    EXPECT_TRUE(rig.testing->toasts().toastCountdown().has_value());  // with undo
 }
 
 TEST(SpeakersArea, AHintReadsItsNamesMergesDropIntoKeepAndDeclinesWithoutAToast) {
@@ -211,14 +213,14 @@ TEST(SpeakersArea, AHintReadsItsNamesMergesDropIntoKeepAndDeclinesWithoutAToast)
               "Their voices are 82% alike. Merge them if it is one person.");
 
     rig.speakers().declineHint(shown, rig.m1);
-    EXPECT_FALSE(rig.testing->toast().has_value());
+    EXPECT_FALSE(rig.testing->toasts().toast().has_value());
     EXPECT_TRUE(rig.speakers().hints(rig.m1).isEmpty());
 
     rig.testing.store->speakerCalls.clear();
     EXPECT_TRUE(rig.speakers().acceptHint(shown, rig.m1));
     EXPECT_EQ(rig.testing.store->speakerCalls,
               std::vector<std::string>{"mergeSpeaker(m1, s3, s1)"});
-    EXPECT_EQ(rig.testing->toast(), "Merged Speaker 3 into Ann");
+    EXPECT_EQ(rig.testing->toasts().toast(), "Merged Speaker 3 into Ann");
 }
 
 TEST(SpeakersArea, ParagraphActionsWorkWhileTheModelLivesAndAreEmptyAfter) {
@@ -230,9 +232,9 @@ TEST(SpeakersArea, ParagraphActionsWorkWhileTheModelLivesAndAreEmptyAfter) {
     EXPECT_EQ(ids, (QStringList{"me", "s1", "s2", "s3"}));
 
     actions->move({"l2"}, "s1");
-    EXPECT_EQ(rig->testing->toast(), "Moved 1 line to Ann");
+    EXPECT_EQ(rig->testing->toasts().toast(), "Moved 1 line to Ann");
     actions->moveToNew({"l3"});
-    EXPECT_EQ(rig->testing->renamePopoverGroup.get(), "t.l3");
+    EXPECT_EQ(rig->testing->speakers().renamePopoverGroup.get(), "t.l3");
 
     rig->testing.store->speakerCalls.clear();
     auto store = rig->testing.store;

@@ -8,6 +8,7 @@
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/DesignSystem/SteppedAnimationDriver.h"
 #include "OrvoUI/DesignSystem/Tok.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -298,7 +299,7 @@ TEST(TranslationLanguagePicker, TabMovesFromChipToChipSpaceTogglesAndTheLastOneR
     rig.harness.settle();
     EXPECT_EQ(rig.testing->enabledTranslationLanguages.get(), std::set<D>{D::vietnamese});
     EXPECT_EQ(rig.testing->translationDestination.get(), D::vietnamese);
-    EXPECT_EQ(rig.testing->toast(), "At least one language stays on");
+    EXPECT_EQ(rig.testing->toasts().toast(), "At least one language stays on");
     EXPECT_TRUE(pickerAttached(vietnamese, "Accessible.checked").toBool());
 }
 

@@ -1,5 +1,7 @@
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
+#include "OrvoUI/Model/AppModelLayout.h"
+
 namespace OrvoUI::Model::ContractKit {
 
 AppModelTesting::AppModelTesting(Options options)
@@ -58,6 +60,14 @@ std::weak_ptr<AppModel> AppModelTesting::release() {
     std::weak_ptr<AppModel> weak = model;
     model.reset();
     return weak;
+}
+
+std::int64_t AppModelTesting::transcriptRevealCount(const AppModel& model) {
+    return model.layout().transcriptRevealCount_;
+}
+
+std::int64_t AppModelTesting::scrollRequestCount(const AppModel& model) {
+    return model.layout().scrollRequestCount_;
 }
 
 }  // namespace OrvoUI::Model::ContractKit

@@ -86,6 +86,11 @@ class AppModelTesting {
     // Lets go of the test's model; what else still holds it decides whether
     // it lives on. The services stay.
     std::weak_ptr<AppModel> release();
+
+    // The model's bookkeeping, which nothing observes: the last tokens the
+    // layout handed out.
+    static std::int64_t transcriptRevealCount(const AppModel& model);
+    static std::int64_t scrollRequestCount(const AppModel& model);
 };
 
 }  // namespace OrvoUI::Model::ContractKit

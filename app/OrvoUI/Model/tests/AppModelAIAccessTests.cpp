@@ -4,6 +4,9 @@
 // writes with their failures and texts, and the revision snapshots.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 
@@ -98,7 +101,7 @@ struct AIRig {
         rig->updateAIConsentSlide(1.0);
         return id;
     }
-    std::string toast() { return rig->toast().value_or("<none>"); }
+    std::string toast() { return rig->toasts().toast().value_or("<none>"); }
 };
 
 std::vector<std::string> aiMeetingIDs(const std::vector<Meeting>& meetings) {
@@ -115,42 +118,44 @@ TEST(AppModelAIAccessTarget, FollowsTheScreenTheAskScopeAndTheSession) {
     };
     const std::vector<Case> cases = {
         {"a detail screen",
-         [](AIRig& r) { r.model().screen.set(Screen::detail("m2", DetailTab::transcript)); },
+         [](AIRig& r) {
+             r.model().navigation().screen.set(Screen::detail("m2", DetailTab::transcript));
+         },
          {Target::Meeting{"m2"}}},
         {"a detail screen while recording",
          [](AIRig& r) {
              r.enter(Session::recording);
-             r.model().screen.set(Screen::detail("m1", DetailTab::summary));
+             r.model().navigation().screen.set(Screen::detail("m1", DetailTab::summary));
          },
          {Target::Meeting{"m1"}}},
         {"ask, a workspace",
          [](AIRig& r) {
-             r.model().screen.set(Screen{Screen::Kind::ask});
+             r.model().navigation().screen.set(Screen{Screen::Kind::ask});
              r.model().askFolderID.set(std::string("f1"));
          },
          {Target::Scope{AskScope::folder("f1")}}},
         {"ask, all meetings",
          [](AIRig& r) {
-             r.model().screen.set(Screen{Screen::Kind::ask});
+             r.model().navigation().screen.set(Screen{Screen::Kind::ask});
              r.model().askAllMeetings.set(true);
          },
          {Target::Scope{AskScope::allMeetings()}}},
         {"ask, the chosen meeting",
          [](AIRig& r) {
-             r.model().screen.set(Screen{Screen::Kind::ask});
+             r.model().navigation().screen.set(Screen{Screen::Kind::ask});
              r.model().askMeetingID.set(std::string("m3"));
          },
          {Target::Meeting{"m3"}}},
         {"ask, a gone workspace falls back to the library's first meeting",
          [](AIRig& r) {
-             r.model().screen.set(Screen{Screen::Kind::ask});
+             r.model().navigation().screen.set(Screen{Screen::Kind::ask});
              r.model().askFolderID.set(std::string("gone"));
          },
          {Target::Meeting{"m1"}}},
         {"ask with no scope (empty library), recording",
          [](AIRig& r) {
              for (const char* id : {"m1", "m2", "m3"}) r.rig.store->deleteMeeting(id);
-             r.model().screen.set(Screen{Screen::Kind::ask});
+             r.model().navigation().screen.set(Screen{Screen::Kind::ask});
              r.model().askAllMeetings.set(true);
              r.enter(Session::recording);
          },
@@ -158,14 +163,14 @@ TEST(AppModelAIAccessTarget, FollowsTheScreenTheAskScopeAndTheSession) {
         {"ask with no scope (empty library), idle",
          [](AIRig& r) {
              for (const char* id : {"m1", "m2", "m3"}) r.rig.store->deleteMeeting(id);
-             r.model().screen.set(Screen{Screen::Kind::ask});
+             r.model().navigation().screen.set(Screen{Screen::Kind::ask});
          },
          {Target::NextRecording{}}},
         {"home, idle", [](AIRig&) {}, {Target::NextRecording{}}},
         {"home, recording", [](AIRig& r) { r.enter(Session::recording); }, {Target::Live{}}},
         {"meetings, paused",
          [](AIRig& r) {
-             r.model().screen.set(Screen{Screen::Kind::meetings});
+             r.model().navigation().screen.set(Screen{Screen::Kind::meetings});
              r.enter(Session::paused);
          },
          {Target::Live{}}},
@@ -277,7 +282,7 @@ TEST(AppModelAIAccessChecks, RequireAIAllowsAsksOrExplains) {
                 EXPECT_EQ(request->target, Target{Target::Scope{c.scope}});
             }
         }
-        EXPECT_EQ(r.model().toast(), c.toast);
+        EXPECT_EQ(r.model().toasts().toast(), c.toast);
     }
 }
 
@@ -290,7 +295,9 @@ TEST(AppModelAIAccessRequests, RequestChangeTurnsOffAtOnceOrAsksWithTheTargetsTi
     };
     const std::vector<Case> cases = {
         {"the detail screen's meeting, off",
-         [](AIRig& r) { r.model().screen.set(Screen::detail("m2", DetailTab::summary)); },
+         [](AIRig& r) {
+             r.model().navigation().screen.set(Screen::detail("m2", DetailTab::summary));
+         },
          std::nullopt, "Retro"},
         {"a scope", {}, Target{Target::Scope{AskScope::allMeetings()}}, "Choose a meeting"},
         {"a scope even with a meeting on", [](AIRig& r) { r.rig.store->setAIAllowed("m1", true); },
@@ -317,7 +324,7 @@ TEST(AppModelAIAccessRequests, RequestChangeTurnsOffAtOnceOrAsksWithTheTargetsTi
     // With AI on: off at once, no sheet.
     AIRig r;
     r.rig.store->setAIAllowed("m1", true);
-    r.model().screen.set(Screen::detail("m1", DetailTab::summary));
+    r.model().navigation().screen.set(Screen::detail("m1", DetailTab::summary));
     r.model().requestAIChange(std::nullopt, "");
     EXPECT_FALSE(r.model().aiAccessRequest.get().has_value());
     EXPECT_FALSE(r.rig.store->isAIAllowed("m1"));
@@ -391,7 +398,7 @@ TEST(AppModelAIAccessSlide, ClampsSnapsAndConfirmsOnlyAtTheEnd) {
     EXPECT_FALSE(model.newMeetingsAIOn.get());
     EXPECT_TRUE(model.aiAccessRequest.get().has_value());
     EXPECT_EQ(model.aiConsentProgress.get(), 0.99);
-    EXPECT_EQ(model.toast(), std::nullopt);
+    EXPECT_EQ(model.toasts().toast(), std::nullopt);
     model.finishAIConsentSlide();
     EXPECT_TRUE(model.confirmAIConsent(id));
     EXPECT_TRUE(model.newMeetingsAIOn.get());
@@ -441,7 +448,7 @@ TEST(AppModelAIAccessConfirm, TargetSessionAndGenerationDecideTheOutcome) {
         const bool nextBefore = r.rig.live->aiEnabled();
         if (c.generationChanged) r.aiRecordingBoundary();
         EXPECT_EQ(model.confirmAIConsent(id), c.result);
-        EXPECT_EQ(model.toast(), c.toast);
+        EXPECT_EQ(model.toasts().toast(), c.toast);
         EXPECT_EQ(model.aiAccessRequest.get().has_value(), c.request == Kept::kept);
         if (c.request == Kept::kept) {
             EXPECT_EQ(model.aiConsentProgress.get(), 1.0);
@@ -465,7 +472,7 @@ TEST(AppModelAIAccessConfirm, ARecordingStartDropsTheRequestSoItsIDConfirmsNothi
     model.cancelAIConsent();
     r.rig.live->start();
     EXPECT_FALSE(model.confirmAIConsent(id));
-    EXPECT_EQ(model.toast(), std::nullopt);
+    EXPECT_EQ(model.toasts().toast(), std::nullopt);
     EXPECT_FALSE(r.rig.live->aiEnabled());
 }
 
@@ -527,7 +534,7 @@ TEST(AppModelAIAccessApply, ARefusedWriteKeepsTheRequestAndRetryingSucceeds) {
             model.requestAIChange(c.target, "");
         }
         EXPECT_EQ(model.aiConsentProblem.get(), c.problem);
-        EXPECT_EQ(model.toast(), c.toast);
+        EXPECT_EQ(model.toasts().toast(), c.toast);
         EXPECT_EQ(model.aiAccessRevisions, revisions);
         EXPECT_EQ(r.rig.store->isAIAllowed("m1"), !c.on);
         EXPECT_EQ(r.rig.live->aiEnabled(), !c.on);
@@ -768,7 +775,7 @@ TEST(AppModelAIAccess, WithoutAServiceEveryAIActionSaysWhyAndOpensNothing) {
     };
     const auto consent = [](AIRig& r) { return r.rig->aiAccessRequest.get().has_value(); };
     const auto signInSheet = [](AIRig& r) {
-        return r.rig->sheet.get() == SheetKind::of(SheetKind::Kind::signIn);
+        return r.rig->navigation().sheet.get() == SheetKind::of(SheetKind::Kind::signIn);
     };
     const auto asked = [](AIRig& r) { return !r.rig.ask->calls.empty(); };
     const auto summarized = [](AIRig& r) { return !r.rig.store->aiRequests.empty(); };
@@ -787,13 +794,17 @@ TEST(AppModelAIAccess, WithoutAServiceEveryAIActionSaysWhyAndOpensNothing) {
         {"a question about a meeting with AI off",
          [](AIRig& r) { r.model().askAboutMeeting("m3", "Who decides?"); }, consent},
         {"a summary",
-         [](AIRig& r) { OrvoRuntime::spawn(r.model().generateSummary("m1", ""), "summary"); },
+         [](AIRig& r) {
+             OrvoRuntime::spawn(r.model().summaries().generateSummary("m1", ""), "summary");
+         },
          summarized},
         {"a summary page",
-         [](AIRig& r) { OrvoRuntime::spawn(r.model().generateWebSummary("m1", ""), "page"); },
+         [](AIRig& r) {
+             OrvoRuntime::spawn(r.model().summaries().generateWebSummary("m1", ""), "page");
+         },
          summarized},
-        {"a summary again", [](AIRig& r) { r.model().requestRegenerate("m1"); },
-         [](AIRig& r) { return r.rig->summaryGenerationRequest.get().has_value(); }},
+        {"a summary again", [](AIRig& r) { r.model().summaries().requestRegenerate("m1"); },
+         [](AIRig& r) { return r.rig->summaries().summaryGenerationRequest.get().has_value(); }},
         {"the sign-in sheet", [](AIRig& r) { r.model().signIn(Trigger::aiPrompt); }, signInSheet},
         {"a password sign-in",
          [](AIRig& r) {
@@ -816,9 +827,9 @@ TEST(AppModelAIAccess, WithoutAServiceEveryAIActionSaysWhyAndOpensNothing) {
             while (r.rig.store->heldAICount() > 0) r.rig.store->finishAI();
             r.rig.executor.runQueued();
             if (service) continue;
-            EXPECT_EQ(r.rig->toast(), refusal);
+            EXPECT_EQ(r.rig->toasts().toast(), refusal);
             EXPECT_FALSE(r.rig->aiAccessRequest.get());
-            EXPECT_FALSE(r.rig->sheet.get());
+            EXPECT_FALSE(r.rig->navigation().sheet.get());
             EXPECT_TRUE(r.rig.ask->calls.empty());
             EXPECT_TRUE(r.rig.store->aiRequests.empty());
             EXPECT_TRUE(r.rig.account->signInCalls.empty());
@@ -834,7 +845,7 @@ TEST(AppModelAIAccess, AnAgentGoalWithoutAServiceSaysWhy) {
         r.rig->noService = !service;
         r.model().agent().start("Tidy the notes");
         EXPECT_TRUE(r.model().agent().turns().empty());
-        EXPECT_EQ(r.rig->toast(),
+        EXPECT_EQ(r.rig->toasts().toast(),
                   service ? std::nullopt
                           : std::optional<std::string>("AI needs an Orvo account on a configured "
                                                        "service."));
@@ -848,7 +859,7 @@ TEST(AppModelAIAccess, WithoutAServiceAIStillTurnsOff) {
     r.rig->noService = true;
     r.model().requestAIChange(Target{Target::Meeting{"m1"}}, "");
     EXPECT_FALSE(r.rig.store->isAIAllowed("m1"));
-    EXPECT_EQ(r.rig->toast(), offText);
+    EXPECT_EQ(r.rig->toasts().toast(), offText);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // What covers the main window before it can be used, and the speech model
 // setup operations the gate's setup screen drives.
 
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <gtest/gtest.h>
@@ -112,7 +114,7 @@ TEST(AppModelAccountGate, DownloadCancelAndDoneFollowTheSetupsStep) {
 
     // Signed out: a toast and nothing else.
     testing->downloadSpeechFiles();
-    EXPECT_EQ(testing->toast(), std::optional<std::string>("Sign in to download"));
+    EXPECT_EQ(testing->toasts().toast(), std::optional<std::string>("Sign in to download"));
     EXPECT_EQ(testing->modelSetup.get(), ModelSetup::idle());
     EXPECT_EQ(downloads, 0);
 
@@ -156,14 +158,18 @@ TEST(AppModelAccountGate, NeverCoversAMeetingJustFinishedOrItsEndOfMeetingSheet)
     const std::vector<Case> cases{
         {"landed on the meeting", "m1", {}, std::nullopt},
         {"another tab of it", "m1",
-         [](AppModelTesting& t) { t->go(Screen::detail("m1", DetailTab::transcript)); },
+         [](AppModelTesting& t) {
+             t->navigation().go(Screen::detail("m1", DetailTab::transcript));
+         },
          std::nullopt},
         {"the end-of-meeting sheet", "m1",
-         [](AppModelTesting& t) { t->sheet.set(SheetKind::endOfMeeting(0)); }, std::nullopt},
+         [](AppModelTesting& t) { t->navigation().sheet.set(SheetKind::endOfMeeting(0)); },
+         std::nullopt},
         {"moved on to the library", "m1",
-         [](AppModelTesting& t) { t->go(Screen{Screen::Kind::meetings}); }, Gate::Kind::signIn},
+         [](AppModelTesting& t) { t->navigation().go(Screen{Screen::Kind::meetings}); },
+         Gate::Kind::signIn},
         {"moved on to another meeting", "m1",
-         [](AppModelTesting& t) { t->go(Screen::detail("m2", DetailTab::summary)); },
+         [](AppModelTesting& t) { t->navigation().go(Screen::detail("m2", DetailTab::summary)); },
          Gate::Kind::signIn},
         {"a later recording stored nothing, then the first meeting opened", "m1",
          [](AppModelTesting& t) {
@@ -172,7 +178,7 @@ TEST(AppModelAccountGate, NeverCoversAMeetingJustFinishedOrItsEndOfMeetingSheet)
              t->stopRecording();
              t.live->releaseFinish();
              t.executor.runQueued();
-             t->go(Screen::detail("m1", DetailTab::summary));
+             t->navigation().go(Screen::detail("m1", DetailTab::summary));
          },
          Gate::Kind::signIn},
         {"nothing stored to land on", std::nullopt, {}, Gate::Kind::signIn},
@@ -198,7 +204,8 @@ TEST(AppModelAccountGate, NeverCoversAMeetingJustFinishedOrItsEndOfMeetingSheet)
         t.executor.runQueued();
         ASSERT_FALSE(t->isFinishing.get());
         if (c.recorded) {
-            EXPECT_EQ(t->screen.get(), Screen::detail(*c.recorded, DetailTab::summary));
+            EXPECT_EQ(t->navigation().screen.get(),
+                      Screen::detail(*c.recorded, DetailTab::summary));
         }
         if (c.after) c.after(t);
         t.executor.runQueued();
@@ -221,7 +228,7 @@ TEST(AppModelAccountGate, RepositoryDownloadsNeedNoAccountAndImportsWaitForARunn
     testing->speechDownloadNeedsAccount = false;
 
     testing->downloadSpeechFiles();
-    EXPECT_EQ(testing->toast(), std::nullopt);
+    EXPECT_EQ(testing->toasts().toast(), std::nullopt);
     EXPECT_EQ(downloads, 1);
     // Neither during a download nor during another import.
     testing->importSpeechModels("/media/models");

@@ -3,6 +3,7 @@
 // outcome, read back from the kit's recording sink as sent texts.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SettingsAnalytics.h"
 
@@ -363,6 +364,6 @@ TEST(AppModelAnalytics, ConsentIsToldOnlyOfAChangeAndAResetTellsTheClientAndTheU
 
     rig->resetAnalyticsID();
     EXPECT_EQ(resets, 1);
-    EXPECT_EQ(rig->toast(), "New analytics ID \u00b7 unsent events deleted");
+    EXPECT_EQ(rig->toasts().toast(), "New analytics ID \u00b7 unsent events deleted");
     EXPECT_TRUE(rig.analytics->events().empty());
 }

@@ -4,6 +4,7 @@
 // with their undo, and deletion with undo.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include "GlossaryRows.h"
@@ -40,7 +41,7 @@ struct GlossaryRig {
         for (const GlossaryTerm& t : stored()) out.push_back(t.term);
         return out;
     }
-    std::string toast() const { return rig->toast().value_or("<none>"); }
+    std::string toast() const { return rig->toasts().toast().value_or("<none>"); }
     std::optional<std::string> save(const std::string& text,
                                     const std::optional<std::string>& replacing = std::nullopt) {
         return rig->saveGlossaryTerm(text, " know your customer ", "  Checks  ", "EN|VI",
@@ -78,7 +79,7 @@ TEST(AppModelGlossary, TheTermSheetIsAnsweredWithoutTouchingTheGlossary) {
         const auto before = r.stored();
         EXPECT_EQ(r.save(c.term, c.replacing), c.problem) << c.what;
         EXPECT_EQ(r.stored(), before) << c.what;
-        EXPECT_EQ(r->toast(), std::nullopt) << c.what;
+        EXPECT_EQ(r->toasts().toast(), std::nullopt) << c.what;
     }
 }
 
@@ -178,11 +179,11 @@ TEST(AppModelGlossary, AnImportSaysWhatItWroteAndItsUndoPutsTheGlossaryBack) {
         EXPECT_EQ(r.toast(), c.toast) << c.what;
         if (c.written == 0) {
             EXPECT_EQ(r.stored(), before) << c.what;
-            EXPECT_FALSE(r->toastUndo()) << c.what;
+            EXPECT_FALSE(r->toasts().toastUndo()) << c.what;
             continue;
         }
         EXPECT_NE(r.stored(), before) << c.what;
-        r->dismissToast(true);
+        r->toasts().dismissToast(true);
         EXPECT_EQ(r.stored(), before) << c.what;
     }
 }
@@ -190,13 +191,13 @@ TEST(AppModelGlossary, AnImportSaysWhatItWroteAndItsUndoPutsTheGlossaryBack) {
 TEST(AppModelGlossary, ADeletionIsUndoneWithTheDeletedCopy) {
     GlossaryRig r({term("KYC", "12", "Know your customer"), term("SLA")});
     r->deleteGlossaryTerm("kyc");  // terms are named exactly
-    EXPECT_EQ(r->toast(), std::nullopt);
+    EXPECT_EQ(r->toasts().toast(), std::nullopt);
     EXPECT_EQ(r.terms(), (std::vector<std::string>{"KYC", "SLA"}));
 
     r->deleteGlossaryTerm("KYC");
     EXPECT_EQ(r.terms(), std::vector<std::string>{"SLA"});
     EXPECT_EQ(r.toast(), "Deleted \u201CKYC\u201D");
-    r->dismissToast(true);
+    r->toasts().dismissToast(true);
     EXPECT_EQ(r.stored().back(), term("KYC", "12", "Know your customer"));
 }
 

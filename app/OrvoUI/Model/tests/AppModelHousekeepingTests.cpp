@@ -3,6 +3,8 @@
 // that leaves settings when a required account is lost.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AudioRetention.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
@@ -117,7 +119,7 @@ TEST(AppModelHousekeeping, AShorterRetentionIsToldOnceAndRemovesNothingAtOnce) {
     EXPECT_EQ(settings.integer(audioRetentionDefaultsKey), 7);
     EXPECT_EQ(counter.of(AppModelTopic::audioRetention), 1u);
     EXPECT_TRUE(cleanUps.empty());
-    EXPECT_EQ(rig->toast(), std::nullopt);
+    EXPECT_EQ(rig->toasts().toast(), std::nullopt);
 }
 
 TEST(AppModelHousekeeping, TheAudioCleanUpAsksForTheRetentionsDaysAndToastsItsOutcome) {
@@ -156,8 +158,8 @@ TEST(AppModelHousekeeping, TheAudioCleanUpAsksForTheRetentionsDaysAndToastsItsOu
         platform::testing::LogCapture log;
         rig->cleanUpAudioNow();
         EXPECT_EQ(asked, std::vector<std::int64_t>{c.asked}) << c.toast;
-        EXPECT_EQ(rig->toast(), c.toast);
-        EXPECT_EQ(rig->toastUndo(), nullptr) << c.toast;
+        EXPECT_EQ(rig->toasts().toast(), c.toast);
+        EXPECT_EQ(rig->toasts().toastUndo(), nullptr) << c.toast;
         EXPECT_EQ(rig.analytics->texts(), c.sent) << c.toast;
         for (const auto& record : log.records()) {
             EXPECT_EQ(record.message.find("/home/ann"), std::string::npos) << record.message;
@@ -166,7 +168,7 @@ TEST(AppModelHousekeeping, TheAudioCleanUpAsksForTheRetentionsDaysAndToastsItsOu
 
     AppModelTesting idle;
     idle->cleanUpAudioNow();
-    EXPECT_EQ(idle->toast(), std::nullopt);
+    EXPECT_EQ(idle->toasts().toast(), std::nullopt);
 }
 
 TEST(AppModelHousekeeping, TheModelCleanUpToastsWhatItFreedAndRefreshesTheDeviceUnlessItFailed) {
@@ -188,14 +190,14 @@ TEST(AppModelHousekeeping, TheModelCleanUpToastsWhatItFreedAndRefreshesTheDevice
             return *c.freed;
         };
         rig->cleanUpModelsNow();
-        EXPECT_EQ(rig->toast(), c.toast);
+        EXPECT_EQ(rig->toasts().toast(), c.toast);
         EXPECT_EQ(rig.device->refreshCount, c.refreshes) << c.toast;
         EXPECT_EQ(rig.analytics->texts(), c.sent) << c.toast;
     }
 
     AppModelTesting idle;
     idle->cleanUpModelsNow();
-    EXPECT_EQ(idle->toast(), std::nullopt);
+    EXPECT_EQ(idle->toasts().toast(), std::nullopt);
     EXPECT_EQ(idle.device->refreshCount, 0u);
 }
 
@@ -203,7 +205,7 @@ TEST(AppModelHousekeeping, SampleMeetingsLoadIntoAnEmptyLibraryOnlyWithALoader) 
     AppModelTesting rig;
     EXPECT_FALSE(rig->canLoadSampleMeetings());  // no loader
     rig->importSampleMeetings();
-    EXPECT_EQ(rig->toast(), std::nullopt);
+    EXPECT_EQ(rig->toasts().toast(), std::nullopt);
 
     bool fails = true;
     rig->hooks.loadSampleMeetings = [&] {
@@ -211,16 +213,16 @@ TEST(AppModelHousekeeping, SampleMeetingsLoadIntoAnEmptyLibraryOnlyWithALoader) 
         rig.store->addMeeting(libraryMeeting("m1"));
     };
     EXPECT_TRUE(rig->canLoadSampleMeetings());
-    rig->homeEmpty.set(true);
+    rig->navigation().homeEmpty.set(true);
     rig->importSampleMeetings();
-    EXPECT_EQ(rig->toast(), "Couldn\u2019t load the sample meetings");
-    EXPECT_TRUE(rig->homeEmpty.get());
+    EXPECT_EQ(rig->toasts().toast(), "Couldn\u2019t load the sample meetings");
+    EXPECT_TRUE(rig->navigation().homeEmpty.get());
     EXPECT_EQ(rig.analytics->texts(), Texts{settingsFailure});
 
     fails = false;
     rig->importSampleMeetings();
-    EXPECT_EQ(rig->toast(), "Sample meetings loaded");
-    EXPECT_FALSE(rig->homeEmpty.get());
+    EXPECT_EQ(rig->toasts().toast(), "Sample meetings loaded");
+    EXPECT_FALSE(rig->navigation().homeEmpty.get());
     EXPECT_FALSE(rig->canLoadSampleMeetings());  // one meeting now
 }
 
@@ -260,17 +262,17 @@ TEST(AppModelSignIn, TheSheetOpensWithItsTriggerOnlyWhileSignedOut) {
     ChangeCounter<AppModel> counter(*rig);
     rig->signIn(Event::SignInTrigger::settings);
     EXPECT_EQ(rig->signInTrigger.get(), Event::SignInTrigger::settings);
-    EXPECT_EQ(rig->sheet.get(), SheetKind::of(SheetKind::Kind::signIn));
+    EXPECT_EQ(rig->navigation().sheet.get(), SheetKind::of(SheetKind::Kind::signIn));
     rig->signIn(Event::SignInTrigger::gate);  // already open: only the trigger
     EXPECT_EQ(rig->signInTrigger.get(), Event::SignInTrigger::gate);
     EXPECT_EQ(counter.of(AppModelTopic::sheet), 1u);
 
-    rig->sheet.set(std::nullopt);
+    rig->navigation().sheet.set(std::nullopt);
     rig.account->setAccountState(AccountState::signedIn("Ann", "me@example.com"));
     counter.reset();
     rig->signIn(Event::SignInTrigger::onboarding);
     EXPECT_EQ(rig->signInTrigger.get(), Event::SignInTrigger::gate);
-    EXPECT_EQ(rig->sheet.get(), std::nullopt);
+    EXPECT_EQ(rig->navigation().sheet.get(), std::nullopt);
     EXPECT_EQ(counter.total(), 0u);
 }
 
@@ -279,7 +281,7 @@ TEST(AppModelSignIn, APasswordSignInClosesTheSheetOnlyOnceSignedInAndNeverRunsTw
     rig->signIn(Event::SignInTrigger::aiPrompt);
     rig.executor.runUntilDone(
         rig->signInNow("me@example.com", "wrong", Event::SignInTrigger::aiPrompt));
-    EXPECT_EQ(rig->sheet.get(), SheetKind::of(SheetKind::Kind::signIn));
+    EXPECT_EQ(rig->navigation().sheet.get(), SheetKind::of(SheetKind::Kind::signIn));
     EXPECT_EQ(rig.analytics->texts(), (Texts{"sign_in_failed(reason=unknown trigger=ai_prompt)",
                                              "error_shown(code=unknown surface=sign_in)"}));
 
@@ -291,19 +293,19 @@ TEST(AppModelSignIn, APasswordSignInClosesTheSheetOnlyOnceSignedInAndNeverRunsTw
     EXPECT_EQ(rig.account->signInCalls, (Texts{"me@example.com", "me@example.com"}));
     rig.executor.runUntilDone(std::move(first));
     EXPECT_TRUE(rig.account->isSignedIn());
-    EXPECT_EQ(rig->sheet.get(), std::nullopt);
+    EXPECT_EQ(rig->navigation().sheet.get(), std::nullopt);
     const auto texts = rig.analytics->texts();
     EXPECT_EQ(texts.back(), "sign_in_completed(trigger=ai_prompt)");
     EXPECT_EQ(texts.size(), 3u);  // the refused second attempt reported nothing
     for (const auto& text : texts) EXPECT_EQ(text.find("horse"), std::string::npos) << text;
 
     // Signed in already: it still asks the account, and closes nothing else.
-    rig->openSettings(SettingsTab::general);
+    rig->navigation().openSettings(SettingsTab::general);
     rig.account->signInSeconds = 0;
     rig.executor.runUntilDone(
         rig->signInNow("me@example.com", "correct horse", Event::SignInTrigger::settings));
     EXPECT_EQ(rig.account->signInCalls.size(), 3u);
-    EXPECT_EQ(rig->screen.get().kind, Screen::Kind::settings);
+    EXPECT_EQ(rig->navigation().screen.get().kind, Screen::Kind::settings);
 }
 
 TEST(AppModelSignIn, APasswordSignInOutlivingTheModelTouchesNothing) {
@@ -341,11 +343,13 @@ TEST(AppModelAccountWatch, LosingARequiredAccountLeavesSettingsAndNothingElseDoe
         rig->requiresAccount.set(c.requiresAccount);
         rig.account->setAccountState(c.from);
         rig.executor.runQueued();  // the watch sees the state it starts from
-        rig->openSettings(SettingsTab::general);
+        rig->navigation().openSettings(SettingsTab::general);
         rig.account->setAccountState(c.to);
-        EXPECT_EQ(rig->screen.get().kind, Screen::Kind::settings) << c.what << ": not at once";
+        EXPECT_EQ(rig->navigation().screen.get().kind, Screen::Kind::settings)
+            << c.what << ": not at once";
         rig.executor.runQueued();
-        EXPECT_EQ(rig->screen.get().kind, c.leaves ? Screen::Kind::home : Screen::Kind::settings)
+        EXPECT_EQ(rig->navigation().screen.get().kind,
+                  c.leaves ? Screen::Kind::home : Screen::Kind::settings)
             << c.what;
     }
 }
@@ -357,10 +361,10 @@ TEST(AppModelAccountWatch, WatchesFromConstructionOnAndEndsWithTheModel) {
     for (int round = 0; round < 2; ++round) {
         rig.executor.runUntilDone(rig.account->signIn("me@example.com", "correct horse"));
         rig.executor.runQueued();
-        rig->openSettings(std::nullopt);
+        rig->navigation().openSettings(std::nullopt);
         rig.executor.runUntilDone(rig.account->signOut());
         rig.executor.runQueued();
-        EXPECT_EQ(rig->screen.get().kind, Screen::Kind::home) << round;
+        EXPECT_EQ(rig->navigation().screen.get().kind, Screen::Kind::home) << round;
     }
 
     ASSERT_TRUE(rig.release().expired());

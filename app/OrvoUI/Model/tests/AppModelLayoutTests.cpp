@@ -3,6 +3,8 @@
 // transcript's scroll and reveal requests.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 
@@ -54,9 +56,9 @@ TEST(AppModelLayout, SidebarModeFollowsTheClassTheOverlayAndTheOverride) {
         for (std::size_t i = 0; i < std::size(overrides); ++i) {
             SCOPED_TRACE(std::string(label(c.sizeClass)) + (c.overlay ? " floating " : " ") +
                          std::to_string(i));
-            rig->sidebarOverlay.set(c.overlay);
-            rig->sidebarOverride.set(overrides[i]);
-            EXPECT_EQ(rig->sidebarMode(c.sizeClass), c.modes[i]);
+            rig->layout().sidebarOverlay.set(c.overlay);
+            rig->layout().sidebarOverride.set(overrides[i]);
+            EXPECT_EQ(rig->layout().sidebarMode(c.sizeClass), c.modes[i]);
         }
     }
 }
@@ -64,13 +66,13 @@ TEST(AppModelLayout, SidebarModeFollowsTheClassTheOverlayAndTheOverride) {
 TEST(AppModelLayout, TheToggleFloatsTheNarrowSidebarAndMovesTheWideOneBetweenFullAndRail) {
     AppModelTesting rig;
     AppModel& m = *rig;
-    m.sidebarOverride.set(SidebarMode::full);
-    m.toggleSidebar(SizeClass::s);
-    EXPECT_TRUE(m.sidebarOverlay.get());
-    EXPECT_EQ(m.sidebarMode(SizeClass::s), SidebarMode::full);
-    EXPECT_EQ(m.sidebarOverride.get(), SidebarMode::full);  // untouched
-    m.toggleSidebar(SizeClass::xs);
-    EXPECT_FALSE(m.sidebarOverlay.get());
+    m.layout().sidebarOverride.set(SidebarMode::full);
+    m.layout().toggleSidebar(SizeClass::s);
+    EXPECT_TRUE(m.layout().sidebarOverlay.get());
+    EXPECT_EQ(m.layout().sidebarMode(SizeClass::s), SidebarMode::full);
+    EXPECT_EQ(m.layout().sidebarOverride.get(), SidebarMode::full);  // untouched
+    m.layout().toggleSidebar(SizeClass::xs);
+    EXPECT_FALSE(m.layout().sidebarOverlay.get());
 
     struct Case {
         SizeClass sizeClass;
@@ -85,21 +87,21 @@ TEST(AppModelLayout, TheToggleFloatsTheNarrowSidebarAndMovesTheWideOneBetweenFul
         {SizeClass::xl, SidebarMode::rail, SidebarMode::full},
     };
     for (const Case& c : cases) {
-        m.sidebarOverride.set(c.before);
-        m.toggleSidebar(c.sizeClass);
-        EXPECT_EQ(m.sidebarOverride.get(), c.after) << label(c.sizeClass);
-        EXPECT_FALSE(m.sidebarOverlay.get());
+        m.layout().sidebarOverride.set(c.before);
+        m.layout().toggleSidebar(c.sizeClass);
+        EXPECT_EQ(m.layout().sidebarOverride.get(), c.after) << label(c.sizeClass);
+        EXPECT_FALSE(m.layout().sidebarOverlay.get());
     }
 
     // An override chosen in one wide class holds in the others.
-    m.sidebarOverride.set(std::nullopt);
-    m.toggleSidebar(SizeClass::xl);
-    EXPECT_EQ(m.sidebarMode(SizeClass::l), SidebarMode::rail);
-    EXPECT_EQ(m.sidebarMode(SizeClass::m), SidebarMode::rail);
+    m.layout().sidebarOverride.set(std::nullopt);
+    m.layout().toggleSidebar(SizeClass::xl);
+    EXPECT_EQ(m.layout().sidebarMode(SizeClass::l), SidebarMode::rail);
+    EXPECT_EQ(m.layout().sidebarMode(SizeClass::m), SidebarMode::rail);
 
     // Collapsing the sidebar is its toggle.
-    m.collapsePanel(Panel::sidebar, SizeClass::l);
-    EXPECT_EQ(m.sidebarOverride.get(), SidebarMode::full);
+    m.layout().collapsePanel(Panel::sidebar, SizeClass::l);
+    EXPECT_EQ(m.layout().sidebarOverride.get(), SidebarMode::full);
 }
 
 TEST(AppModelLayout, PanelsHaveDefaultWidthsRangesAndKeysPerClass) {
@@ -120,7 +122,7 @@ TEST(AppModelLayout, PanelsHaveDefaultWidthsRangesAndKeysPerClass) {
         for (SizeClass sizeClass : allSizeClasses) {
             EXPECT_EQ(defaultWidth(c.panel, sizeClass), c.widths[rawValue(sizeClass)])
                 << rawValue(c.panel) << " " << label(sizeClass);
-            EXPECT_EQ(rig->panelWidth(c.panel, sizeClass), c.widths[rawValue(sizeClass)]);
+            EXPECT_EQ(rig->layout().panelWidth(c.panel, sizeClass), c.widths[rawValue(sizeClass)]);
         }
         EXPECT_EQ(range(c.panel), c.range);
     }
@@ -143,16 +145,16 @@ TEST(AppModelLayout, WidthsAreClampedAndRoundedAndOnlyAFinishedDragIsStored) {
     };
     const Case cases[] = {{500, 320}, {100, 180}, {250.5, 251}, {250.49, 250}, {-1e9, 180}};
     for (const Case& c : cases) {
-        m.setPanelWidth(Panel::sidebar, SizeClass::m, c.width, false);
-        EXPECT_EQ(m.panelWidths.get().at("sidebar.M"), c.stored) << c.width;
-        EXPECT_EQ(m.panelWidth(Panel::sidebar, SizeClass::m), c.stored);
+        m.layout().setPanelWidth(Panel::sidebar, SizeClass::m, c.width, false);
+        EXPECT_EQ(m.layout().panelWidths.get().at("sidebar.M"), c.stored) << c.width;
+        EXPECT_EQ(m.layout().panelWidth(Panel::sidebar, SizeClass::m), c.stored);
     }
     EXPECT_EQ(changes.of(LayoutTopic::panelWidths), std::size(cases));
     EXPECT_TRUE(told.empty());
     // Each class keeps its own width.
-    EXPECT_EQ(m.panelWidth(Panel::sidebar, SizeClass::l), 220);
+    EXPECT_EQ(m.layout().panelWidth(Panel::sidebar, SizeClass::l), 220);
 
-    m.setPanelWidth(Panel::liveInspector, SizeClass::xl, 400, true);
+    m.layout().setPanelWidth(Panel::liveInspector, SizeClass::xl, 400, true);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0],
               (std::map<std::string, double>{{"sidebar.M", 180}, {"liveInspector.XL", 400}}));
@@ -161,29 +163,29 @@ TEST(AppModelLayout, WidthsAreClampedAndRoundedAndOnlyAFinishedDragIsStored) {
     changes.reset();
     for (double odd : {std::nan(""), std::numeric_limits<double>::infinity(),
                        -std::numeric_limits<double>::infinity()}) {
-        m.setPanelWidth(Panel::liveInspector, SizeClass::xl, odd, true);
+        m.layout().setPanelWidth(Panel::liveInspector, SizeClass::xl, odd, true);
     }
-    EXPECT_EQ(m.panelWidth(Panel::liveInspector, SizeClass::xl), 400);
+    EXPECT_EQ(m.layout().panelWidth(Panel::liveInspector, SizeClass::xl), 400);
     EXPECT_EQ(changes.total(), 0u);
     EXPECT_EQ(told.size(), 1u);
 }
 
 TEST(AppModelLayout, ARestoredWidthIsReadBackWithinItsRange) {
     AppModelTesting rig;
-    rig->panelWidths.set(std::map<std::string, double>{{"transcriptInspector.L", 700},
-                                                       {"sidebar.M", 1000},
-                                                       {"sidebar.L", -50},
-                                                       {"sidebar.XL", std::nan("")},
-                                                       {"askSources.M", 301.5}});
-    EXPECT_EQ(rig->panelWidth(Panel::transcriptInspector, SizeClass::l), 560);
-    EXPECT_EQ(rig->panelWidth(Panel::transcriptInspector, SizeClass::m), 360);
-    EXPECT_EQ(rig->panelWidth(Panel::sidebar, SizeClass::m), 320);
-    EXPECT_EQ(rig->panelWidth(Panel::sidebar, SizeClass::l), 180);
-    EXPECT_EQ(rig->panelWidth(Panel::sidebar, SizeClass::xl), 220);
+    rig->layout().panelWidths.set(std::map<std::string, double>{{"transcriptInspector.L", 700},
+                                                                {"sidebar.M", 1000},
+                                                                {"sidebar.L", -50},
+                                                                {"sidebar.XL", std::nan("")},
+                                                                {"askSources.M", 301.5}});
+    EXPECT_EQ(rig->layout().panelWidth(Panel::transcriptInspector, SizeClass::l), 560);
+    EXPECT_EQ(rig->layout().panelWidth(Panel::transcriptInspector, SizeClass::m), 360);
+    EXPECT_EQ(rig->layout().panelWidth(Panel::sidebar, SizeClass::m), 320);
+    EXPECT_EQ(rig->layout().panelWidth(Panel::sidebar, SizeClass::l), 180);
+    EXPECT_EQ(rig->layout().panelWidth(Panel::sidebar, SizeClass::xl), 220);
     // Within range a stored width is read as stored.
-    EXPECT_EQ(rig->panelWidth(Panel::askSources, SizeClass::m), 301.5);
+    EXPECT_EQ(rig->layout().panelWidth(Panel::askSources, SizeClass::m), 301.5);
     // The stored values themselves stay until a resize replaces them.
-    EXPECT_EQ(rig->panelWidths.get().at("sidebar.M"), 1000);
+    EXPECT_EQ(rig->layout().panelWidths.get().at("sidebar.M"), 1000);
 }
 
 TEST(AppModelLayout, TheScaleMovesInTenthsWithinItsBounds) {
@@ -211,12 +213,12 @@ TEST(AppModelLayout, TheScaleMovesInTenthsWithinItsBounds) {
         SCOPED_TRACE(c.what);
         AppModelTesting rig;
         AppModel& m = *rig;
-        m.uiScale.set(c.scale);
+        m.layout().uiScale.set(c.scale);
         std::vector<double> told;
         m.hooks.onUIScaleChange = [&](double value) { told.push_back(value); };
-        m.adjustUIScale(c.step);
-        EXPECT_EQ(m.uiScale.get(), c.after);
-        EXPECT_EQ(m.uiScalePercent(), c.percent);
+        m.layout().adjustUIScale(c.step);
+        EXPECT_EQ(m.layout().uiScale.get(), c.after);
+        EXPECT_EQ(m.layout().uiScalePercent(), c.percent);
         const bool changed = !(c.scale == c.after);
         EXPECT_EQ(told, changed ? std::vector<double>{c.after} : std::vector<double>{});
     }
@@ -236,8 +238,8 @@ TEST(AppModelLayout, ThePercentOfARestoredScaleIsRoundedAndNeverOverflows) {
     };
     AppModelTesting rig;
     for (const Case& c : cases) {
-        rig->uiScale.set(c.scale);
-        EXPECT_EQ(rig->uiScalePercent(), c.percent) << c.scale;
+        rig->layout().uiScale.set(c.scale);
+        EXPECT_EQ(rig->layout().uiScalePercent(), c.percent) << c.scale;
     }
 }
 
@@ -261,20 +263,20 @@ TEST(AppModelLayout, EachScreenHasItsInspector) {
         AppModelTesting rig({.screen = c.screen});
         AppModel& m = *rig;
         ContractKit::ChangeCounter<AppModel> changes(m);
-        EXPECT_EQ(m.inspectorOpen(), c.panel.has_value());
-        m.toggleInspector();
+        EXPECT_EQ(m.layout().inspectorOpen(), c.panel.has_value());
+        m.layout().toggleInspector();
         std::set<Panel> closed = allOpen;
         if (c.panel) closed.erase(*c.panel);
-        EXPECT_EQ(m.openInspectors.get(), closed);
-        EXPECT_EQ(m.summaryTranscriptVisible.get(), !c.panel);
-        EXPECT_EQ(m.inspectorOpen(), !c.panel);
-        m.toggleInspector();
-        EXPECT_EQ(m.openInspectors.get(), allOpen);
-        EXPECT_FALSE(m.summaryTranscriptVisible.get());
+        EXPECT_EQ(m.layout().openInspectors.get(), closed);
+        EXPECT_EQ(m.layout().summaryTranscriptVisible.get(), !c.panel);
+        EXPECT_EQ(m.layout().inspectorOpen(), !c.panel);
+        m.layout().toggleInspector();
+        EXPECT_EQ(m.layout().openInspectors.get(), allOpen);
+        EXPECT_FALSE(m.layout().summaryTranscriptVisible.get());
         EXPECT_EQ(changes.of(LayoutTopic::openInspectors), c.panel ? 2u : 0u);
 
         // The set announces even when opening what is open.
-        m.setInspectorOpen(true);
+        m.layout().setInspectorOpen(true);
         EXPECT_EQ(changes.of(LayoutTopic::openInspectors), c.panel ? 3u : 0u);
     }
 }
@@ -282,16 +284,17 @@ TEST(AppModelLayout, EachScreenHasItsInspector) {
 TEST(AppModelLayout, CollapsingTheTranscriptInspectorAlsoHidesItBesideTheSummary) {
     AppModelTesting rig;
     AppModel& m = *rig;
-    m.summaryTranscriptVisible.set(true);
-    m.collapsePanel(Panel::transcriptInspector, SizeClass::m);
-    EXPECT_FALSE(m.summaryTranscriptVisible.get());
-    EXPECT_EQ(m.openInspectors.get(), (std::set<Panel>{Panel::liveInspector, Panel::askSources}));
+    m.layout().summaryTranscriptVisible.set(true);
+    m.layout().collapsePanel(Panel::transcriptInspector, SizeClass::m);
+    EXPECT_FALSE(m.layout().summaryTranscriptVisible.get());
+    EXPECT_EQ(m.layout().openInspectors.get(),
+              (std::set<Panel>{Panel::liveInspector, Panel::askSources}));
 
-    m.summaryTranscriptVisible.set(true);
-    m.collapsePanel(Panel::askSources, SizeClass::m);
-    m.collapsePanel(Panel::liveInspector, SizeClass::m);
-    EXPECT_TRUE(m.openInspectors.get().empty());
-    EXPECT_TRUE(m.summaryTranscriptVisible.get());
+    m.layout().summaryTranscriptVisible.set(true);
+    m.layout().collapsePanel(Panel::askSources, SizeClass::m);
+    m.layout().collapsePanel(Panel::liveInspector, SizeClass::m);
+    EXPECT_TRUE(m.layout().openInspectors.get().empty());
+    EXPECT_TRUE(m.layout().summaryTranscriptVisible.get());
 }
 
 TEST(AppModelLayout, ScrollRequestsNeedATranscriptAndEachGetsANewToken) {
@@ -299,40 +302,40 @@ TEST(AppModelLayout, ScrollRequestsNeedATranscriptAndEachGetsANewToken) {
     AppModel& m = *rig;
     ContractKit::ChangeCounter<AppModel> changes(m);
     for (const Screen& away : {homeScreen, summaryScreen, Screen{Screen::Kind::ask}}) {
-        m.go(away);
-        EXPECT_FALSE(m.canScrollTranscript());
-        m.scrollTranscript(ScrollRequest::Edge::bottom);
+        m.navigation().go(away);
+        EXPECT_FALSE(m.layout().canScrollTranscript());
+        m.layout().scrollTranscript(ScrollRequest::Edge::bottom);
     }
-    EXPECT_EQ(m.scrollRequest.get(), std::nullopt);
-    EXPECT_EQ(m.scrollRequestCount, 0);
+    EXPECT_EQ(m.layout().scrollRequest.get(), std::nullopt);
+    EXPECT_EQ(AppModelTesting::scrollRequestCount(m), 0);
     EXPECT_EQ(changes.of(LayoutTopic::scrollRequest), 0u);
 
-    m.go(liveScreen);
-    ASSERT_TRUE(m.canScrollTranscript());
-    m.scrollTranscript(ScrollRequest::Edge::bottom);
-    EXPECT_EQ(m.scrollRequest.get(), (ScrollRequest{ScrollRequest::Edge::bottom, 1}));
-    m.scrollTranscript(ScrollRequest::Edge::bottom);
-    EXPECT_EQ(m.scrollRequest.get(), (ScrollRequest{ScrollRequest::Edge::bottom, 2}));
+    m.navigation().go(liveScreen);
+    ASSERT_TRUE(m.layout().canScrollTranscript());
+    m.layout().scrollTranscript(ScrollRequest::Edge::bottom);
+    EXPECT_EQ(m.layout().scrollRequest.get(), (ScrollRequest{ScrollRequest::Edge::bottom, 1}));
+    m.layout().scrollTranscript(ScrollRequest::Edge::bottom);
+    EXPECT_EQ(m.layout().scrollRequest.get(), (ScrollRequest{ScrollRequest::Edge::bottom, 2}));
     EXPECT_EQ(changes.of(LayoutTopic::scrollRequest), 2u);
 
-    m.go(transcriptScreen);
-    ASSERT_TRUE(m.canScrollTranscript());
-    m.scrollTranscript(ScrollRequest::Edge::top);
-    EXPECT_EQ(m.scrollRequest.get(), (ScrollRequest{ScrollRequest::Edge::top, 3}));
-    EXPECT_EQ(m.scrollRequestCount, 3);
+    m.navigation().go(transcriptScreen);
+    ASSERT_TRUE(m.layout().canScrollTranscript());
+    m.layout().scrollTranscript(ScrollRequest::Edge::top);
+    EXPECT_EQ(m.layout().scrollRequest.get(), (ScrollRequest{ScrollRequest::Edge::top, 3}));
+    EXPECT_EQ(AppModelTesting::scrollRequestCount(m), 3);
 }
 
 TEST(AppModelLayout, RevealsWorkAnywhereWithConsecutiveTokens) {
     AppModelTesting rig;
     AppModel& m = *rig;
     ContractKit::ChangeCounter<AppModel> changes(m);
-    m.revealTranscriptLine("x");
-    ASSERT_TRUE(m.transcriptReveal.get().has_value());
-    EXPECT_EQ(m.transcriptReveal.get()->lineID, "x");
-    EXPECT_EQ(m.transcriptReveal.get()->token, 1);
-    m.revealTranscriptLine("x");
-    EXPECT_EQ(m.transcriptReveal.get()->lineID, "x");
-    EXPECT_EQ(m.transcriptReveal.get()->token, 2);
-    EXPECT_EQ(m.transcriptRevealCount, 2);
+    m.layout().revealTranscriptLine("x");
+    ASSERT_TRUE(m.layout().transcriptReveal.get().has_value());
+    EXPECT_EQ(m.layout().transcriptReveal.get()->lineID, "x");
+    EXPECT_EQ(m.layout().transcriptReveal.get()->token, 1);
+    m.layout().revealTranscriptLine("x");
+    EXPECT_EQ(m.layout().transcriptReveal.get()->lineID, "x");
+    EXPECT_EQ(m.layout().transcriptReveal.get()->token, 2);
+    EXPECT_EQ(AppModelTesting::transcriptRevealCount(m), 2);
     EXPECT_EQ(changes.of(LayoutTopic::transcriptReveal), 2u);
 }

@@ -4,6 +4,9 @@
 // exporting, the filtered lists, smart folders and the sidebar outline.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleDataScreens.h"
 
@@ -60,12 +63,12 @@ struct LibraryRig {
         return ids;
     }
     bool stored(const std::string& id) const { return rig.store->meeting(id).has_value(); }
-    std::string toast() const { return rig->toast().value_or("<none>"); }
+    std::string toast() const { return rig->toasts().toast().value_or("<none>"); }
     // A chat turn and a summary job for each meeting named.
     void seedPerMeetingState(const std::vector<std::string>& ids) {
         for (const std::string& id : ids) {
             rig->chatTurns.update([&](auto& chats) { chats[id].push_back(AskTurn{1, "Why?"}); });
-            rig->summaryJobs.update(
+            rig->summaries().summaryJobs.update(
                 [&](auto& jobs) { jobs.insert_or_assign(id, AIJobStatus::generating()); });
         }
     }
@@ -76,7 +79,7 @@ struct LibraryRig {
     }
     std::vector<std::string> jobKeys() const {
         std::vector<std::string> keys;
-        for (const auto& [id, job] : rig->summaryJobs.get()) keys.push_back(id);
+        for (const auto& [id, job] : rig->summaries().summaryJobs.get()) keys.push_back(id);
         return keys;
     }
 };
@@ -107,7 +110,7 @@ TEST(AppModelLibrary, ASecondSwipeDeletesTheFirstMeetingInsideItsToastAndKeepsIt
     EXPECT_EQ(r->pendingMeetingDeletions.get(), std::set<std::string>{"b"});
     EXPECT_EQ(r.listed(), std::vector<std::string>{"c"});
     EXPECT_EQ(r.toast(), "Deleted \u201CBeta\u201D");
-    EXPECT_EQ(r->toastCountdown(), (ToastCountdown{3, 8}));
+    EXPECT_EQ(r->toasts().toastCountdown(), (ToastCountdown{3, 8}));
 
     r.rig.executor.advanceTo(10.999);
     EXPECT_TRUE(r.stored("b"));
@@ -124,10 +127,10 @@ TEST(AppModelLibrary, SwipesOfAPendingOrUnknownMeetingShowNoToast) {
     r->swipeDeleteMeeting("a");
     r.rig.executor.advanceTo(2);
     r->swipeDeleteMeeting("a");
-    EXPECT_EQ(r->toastCountdown(), (ToastCountdown{0, 8}));  // still the first toast
+    EXPECT_EQ(r->toasts().toastCountdown(), (ToastCountdown{0, 8}));  // still the first toast
     EXPECT_TRUE(r.stored("a"));
     r->swipeDeleteMeeting("nope");
-    EXPECT_EQ(r->toastCountdown(), (ToastCountdown{0, 8}));
+    EXPECT_EQ(r->toasts().toastCountdown(), (ToastCountdown{0, 8}));
     EXPECT_EQ(r->pendingMeetingDeletions.get(), std::set<std::string>{"a"});
 }
 
@@ -135,7 +138,7 @@ TEST(AppModelLibrary, UndoListsTheMeetingAgainAndNothingIsDeletedLater) {
     LibraryRig r;
     r.seedPerMeetingState({"a"});
     r->swipeDeleteMeeting("a");
-    r->dismissToast(true);
+    r->toasts().dismissToast(true);
     EXPECT_TRUE(r->pendingMeetingDeletions.get().empty());
     EXPECT_EQ(r.listed(), (std::vector<std::string>{"a", "b", "c"}));
     r.rig.executor.advanceTo(20);
@@ -146,10 +149,10 @@ TEST(AppModelLibrary, UndoListsTheMeetingAgainAndNothingIsDeletedLater) {
 TEST(AppModelLibrary, FlushingTheToastCommitsTheSwipe) {
     LibraryRig r;
     r->swipeDeleteMeeting("c");
-    r->flushToast();
+    r->toasts().flushToast();
     EXPECT_FALSE(r.stored("c"));
     EXPECT_TRUE(r->pendingMeetingDeletions.get().empty());
-    EXPECT_EQ(r->toast(), std::nullopt);
+    EXPECT_EQ(r->toasts().toast(), std::nullopt);
 }
 
 TEST(AppModelLibrary, AMeetingTheStoreFailedToDeleteIsListedAgainAndTheFailureLogged) {
@@ -157,7 +160,7 @@ TEST(AppModelLibrary, AMeetingTheStoreFailedToDeleteIsListedAgainAndTheFailureLo
     platform::testing::LogCapture log;
     r.rig.store->failWrites = true;
     r->swipeDeleteMeeting("a");
-    r->flushToast();
+    r->toasts().flushToast();
     EXPECT_TRUE(r.stored("a"));
     EXPECT_TRUE(r->pendingMeetingDeletions.get().empty());
     EXPECT_EQ(r.listed(), (std::vector<std::string>{"a", "b", "c"}));
@@ -167,7 +170,7 @@ TEST(AppModelLibrary, AMeetingTheStoreFailedToDeleteIsListedAgainAndTheFailureLo
 
 TEST(AppModelLibrary, SwipingTheOpenMeetingLeavesItsDetailBeforeTheToastShows) {
     LibraryRig r;
-    r->openMeeting("a", DetailTab::transcript);
+    r->navigation().openMeeting("a", DetailTab::transcript);
     std::vector<AppModel::Topic> order;
     QObject::connect(r.rig.model.get(), &AppModel::changed, [&](AppModel::Topic topic) {
         if (topic == AppModel::Topic::screen || topic == AppModel::Topic::toast)
@@ -176,50 +179,50 @@ TEST(AppModelLibrary, SwipingTheOpenMeetingLeavesItsDetailBeforeTheToastShows) {
     r->swipeDeleteMeeting("a");
     EXPECT_EQ(order,
               (std::vector<AppModel::Topic>{AppModel::Topic::screen, AppModel::Topic::toast}));
-    EXPECT_EQ(r->screen.get(), Screen{Screen::Kind::meetings});
+    EXPECT_EQ(r->navigation().screen.get(), Screen{Screen::Kind::meetings});
 
     // Another meeting's detail stays.
-    r->openMeeting("b", DetailTab::summary);
+    r->navigation().openMeeting("b", DetailTab::summary);
     r->swipeDeleteMeeting("c");
-    EXPECT_EQ(r->screen.get(), Screen::detail("b", DetailTab::summary));
+    EXPECT_EQ(r->navigation().screen.get(), Screen::detail("b", DetailTab::summary));
 }
 
 TEST(AppModelLibrary, AConfirmedDeletionClosesTheSheetForgetsTheMeetingAndGoesToMeetings) {
     LibraryRig r;
     r.seedPerMeetingState({"a", "b"});
-    r->openMeeting("a", DetailTab::summary);
-    r->sheet.set(SheetKind::deleteMeeting("a"));
+    r->navigation().openMeeting("a", DetailTab::summary);
+    r->navigation().sheet.set(SheetKind::deleteMeeting("a"));
     r->deleteMeeting("a");
-    EXPECT_EQ(r->sheet.get(), std::nullopt);
+    EXPECT_EQ(r->navigation().sheet.get(), std::nullopt);
     EXPECT_FALSE(r.stored("a"));
     EXPECT_EQ(r.chatKeys(), std::vector<std::string>{"b"});
     EXPECT_EQ(r.jobKeys(), std::vector<std::string>{"b"});
-    EXPECT_EQ(r->screen.get(), Screen{Screen::Kind::meetings});
+    EXPECT_EQ(r->navigation().screen.get(), Screen{Screen::Kind::meetings});
     EXPECT_EQ(r.toast(), "Meeting deleted");
-    EXPECT_FALSE(r->toastUndo());
+    EXPECT_FALSE(r->toasts().toastUndo());
 }
 
 TEST(AppModelLibrary, DeletingAudioSaysWhatHappenedAndItsUndoBringsTheFilesBack) {
     LibraryRig r;
-    r->sheet.set(SheetKind::deleteAudio("a"));
+    r->navigation().sheet.set(SheetKind::deleteAudio("a"));
     r->deleteAudio("a");
-    EXPECT_EQ(r->sheet.get(), std::nullopt);
+    EXPECT_EQ(r->navigation().sheet.get(), std::nullopt);
     EXPECT_EQ(r.toast(), "No audio to delete");
-    EXPECT_FALSE(r->toastUndo());
+    EXPECT_FALSE(r->toasts().toastUndo());
 
     r.rig.store->addAudio("a", {7, 8});
-    r->sheet.set(SheetKind::deleteAudio("a"));
+    r->navigation().sheet.set(SheetKind::deleteAudio("a"));
     r->deleteAudio("a");
-    EXPECT_EQ(r->sheet.get(), std::nullopt);
+    EXPECT_EQ(r->navigation().sheet.get(), std::nullopt);
     EXPECT_EQ(r.toast(), "Audio deleted \u00B7 transcript kept");
     EXPECT_FALSE(r.rig.store->hasAudio("a"));  // gone while the toast shows
-    r->dismissToast(true);
+    r->toasts().dismissToast(true);
     EXPECT_TRUE(r.rig.store->hasAudio("a"));
 
     // The timer only closes the toast: the files stay deleted.
     r->deleteAudio("a");
     r.rig.executor.advanceTo(30);
-    EXPECT_EQ(r->toast(), std::nullopt);
+    EXPECT_EQ(r->toasts().toast(), std::nullopt);
     EXPECT_FALSE(r.rig.store->hasAudio("a"));
 }
 
@@ -249,7 +252,7 @@ TEST(AppModelLibrary, LongTitlesAndTasksAreCutByUserPerceivedCharacters) {
         meeting.title = c.title;
         rig.store->addMeeting(meeting);
         rig->swipeDeleteMeeting("m");
-        EXPECT_EQ(rig->toast(), "Deleted \u201C" + c.shown + "\u201D") << c.what;
+        EXPECT_EQ(rig->toasts().toast(), "Deleted \u201C" + c.shown + "\u201D") << c.what;
     }
     const Case tasks[] = {
         {"36", std::string(36, 't'), std::string(36, 't')},
@@ -263,7 +266,7 @@ TEST(AppModelLibrary, LongTitlesAndTasksAreCutByUserPerceivedCharacters) {
         item.aiSuggested = true;
         rig.store->addActionItem(item);
         rig->swipeDeleteActionItem("i");
-        EXPECT_EQ(rig->toast(), "Deleted \u201C" + c.shown + "\u201D") << c.what;
+        EXPECT_EQ(rig->toasts().toast(), "Deleted \u201C" + c.shown + "\u201D") << c.what;
     }
 }
 
@@ -276,12 +279,12 @@ TEST(AppModelLibrary, ASwipedActionItemLeavesTheListsUntilUndoneOrRejected) {
     EXPECT_EQ(r->openActionItemCount(), std::nullopt);  // only the done one is left
     r->swipeDeleteActionItem("i1");                     // pending: nothing more
     r->swipeDeleteActionItem("nope");
-    r->dismissToast(true);
+    r->toasts().dismissToast(true);
     EXPECT_EQ(r.items(), (std::vector<std::string>{"i1", "i2"}));
     EXPECT_EQ(r->openActionItemCount(), 1);
 
     r->swipeDeleteActionItem("i1");
-    r->flushToast();
+    r->toasts().flushToast();
     EXPECT_TRUE(r->pendingActionDeletions.get().empty());
     EXPECT_EQ(r.items(), std::vector<std::string>{"i2"});
     EXPECT_EQ(r.rig.store->actionItems().size(), 1u);  // rejected in the store
@@ -336,35 +339,35 @@ TEST(AppModelLibrary, ARenameRequestOpensTheMeetingKeepingAnotherMeetingsTab) {
     };
     for (const auto& c : cases) {
         LibraryRig r;
-        r->screen.set(c.from);
+        r->navigation().screen.set(c.from);
         r->requestRenameMeeting("a");
-        EXPECT_EQ(r->titleEditRequest.get(), "a") << c.what;
-        EXPECT_EQ(r->screen.get(), c.to) << c.what;
-        EXPECT_EQ(r->backStack().size(), c.history) << c.what;
+        EXPECT_EQ(r->navigation().titleEditRequest.get(), "a") << c.what;
+        EXPECT_EQ(r->navigation().screen.get(), c.to) << c.what;
+        EXPECT_EQ(r->navigation().backStack().size(), c.history) << c.what;
     }
     LibraryRig r;
     r->requestRenameMeeting("nope");
-    EXPECT_EQ(r->titleEditRequest.get(), std::nullopt);
-    EXPECT_EQ(r->screen.get(), Screen{});
+    EXPECT_EQ(r->navigation().titleEditRequest.get(), std::nullopt);
+    EXPECT_EQ(r->navigation().screen.get(), Screen{});
 }
 
 TEST(AppModelLibrary, ExportOpensTheMeetingThenTheExportSheet) {
     const SheetKind exportSheet = SheetKind::of(SheetKind::Kind::export_);
     LibraryRig r;
     r->exportMeeting("a");
-    EXPECT_EQ(r->screen.get(), Screen::detail("a", DetailTab::summary));
-    EXPECT_EQ(r->sheet.get(), exportSheet);
+    EXPECT_EQ(r->navigation().screen.get(), Screen::detail("a", DetailTab::summary));
+    EXPECT_EQ(r->navigation().sheet.get(), exportSheet);
 
     LibraryRig onTab;
-    onTab->openMeeting("a", DetailTab::transcript);
+    onTab->navigation().openMeeting("a", DetailTab::transcript);
     onTab->exportMeeting("a");
-    EXPECT_EQ(onTab->screen.get(), Screen::detail("a", DetailTab::transcript));
-    EXPECT_EQ(onTab->sheet.get(), exportSheet);
+    EXPECT_EQ(onTab->navigation().screen.get(), Screen::detail("a", DetailTab::transcript));
+    EXPECT_EQ(onTab->navigation().sheet.get(), exportSheet);
 
     LibraryRig unknown;
     unknown->exportMeeting("nope");
-    EXPECT_EQ(unknown->screen.get(), Screen{});
-    EXPECT_EQ(unknown->sheet.get(), std::nullopt);
+    EXPECT_EQ(unknown->navigation().screen.get(), Screen{});
+    EXPECT_EQ(unknown->navigation().sheet.get(), std::nullopt);
 }
 
 TEST(AppModelLibrary, StarsToggleKnownMeetingsAndItemMovesReachTheStore) {
@@ -554,7 +557,7 @@ TEST(AppModelLibrary, OpeningASmartFolderShowsEveryWorkspaceOnTheMeetingsScreen)
     EXPECT_EQ(rig->meetingsFolder.get(), starred);
     EXPECT_EQ(rig->libraryFolder.get(), std::nullopt);
     EXPECT_EQ(rig->searchFilters.get().folder, std::nullopt);
-    EXPECT_EQ(rig->screen.get(), Screen{Screen::Kind::meetings});
+    EXPECT_EQ(rig->navigation().screen.get(), Screen{Screen::Kind::meetings});
     rig->openFolder(std::nullopt);
     EXPECT_EQ(rig->meetingsFolder.get(), std::nullopt);
 }

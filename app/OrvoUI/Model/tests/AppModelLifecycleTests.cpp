@@ -3,6 +3,9 @@
 // scripted session and store.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelOnboarding.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 
@@ -120,10 +123,10 @@ TEST(AppModelLifecycle, AStartFollowsTheSpeechModelsState) {
             EXPECT_EQ(calls, c.calls);
             EXPECT_EQ(eventNames(rig), Texts{});
         }
-        EXPECT_EQ(rig->screen.get().kind, c.screen);
+        EXPECT_EQ(rig->navigation().screen.get().kind, c.screen);
         EXPECT_EQ(rig->pendingStart.get(), c.pending);
         EXPECT_EQ(rig->startBlockedReason.get(), c.blocked);
-        EXPECT_EQ(rig->toast(), c.toast);
+        EXPECT_EQ(rig->toasts().toast(), c.toast);
     }
 }
 
@@ -168,7 +171,7 @@ TEST(AppModelLifecycle, APendingStartBeginsOnceWithTheFirstTrigger) {
         EXPECT_EQ(rig.live->commandCalls, (Texts{"loadSpeechModels", "start"}));
         EXPECT_EQ(eventNames(rig), Texts{"recording_started"});
         EXPECT_TRUE(lastEventHas(rig, "trigger=calendar"));
-        EXPECT_EQ(rig->screen.get().kind, Screen::Kind::live);
+        EXPECT_EQ(rig->navigation().screen.get().kind, Screen::Kind::live);
         // The poll is gone.
         rig.executor.runQueued();
         EXPECT_EQ(rig.executor.timerCount(), 0u);
@@ -189,11 +192,12 @@ TEST(AppModelLifecycle, APendingStartRecordsAudioWhenTheModelsFailAndEndsWhenCan
         rig.executor.runQueued();
         EXPECT_FALSE(rig->pendingStart.get());
         EXPECT_EQ(rig->startBlockedReason.get(), std::nullopt);
-        EXPECT_EQ(rig->toast(), std::nullopt) << "nothing was refused";
+        EXPECT_EQ(rig->toasts().toast(), std::nullopt) << "nothing was refused";
         const Texts expected =
             cancelled ? Texts{"loadSpeechModels"} : Texts{"loadSpeechModels", "start"};
         EXPECT_EQ(rig.live->commandCalls, expected);
-        EXPECT_EQ(rig->screen.get().kind, cancelled ? Screen::Kind::home : Screen::Kind::live);
+        EXPECT_EQ(rig->navigation().screen.get().kind,
+                  cancelled ? Screen::Kind::home : Screen::Kind::live);
         // The poll is gone; models ready later start nothing more.
         rig.live->setSpeechModels(SpeechModelState::ready());
         rig.executor.advance(AppModel::pendingStartPollSeconds * 3);
@@ -223,8 +227,8 @@ TEST(AppModelLifecycle, APendingStartBeginsOnceNothingLoadsTheModelsForIt) {
         EXPECT_EQ(rig.live->commandCalls, (Texts{"loadSpeechModels", "start"}));
         EXPECT_EQ(eventNames(rig), Texts{"recording_started"});
         EXPECT_TRUE(lastEventHas(rig, "trigger=shortcut"));
-        EXPECT_EQ(rig->screen.get().kind, Screen::Kind::live);
-        EXPECT_EQ(rig->toast(), std::nullopt);
+        EXPECT_EQ(rig->navigation().screen.get().kind, Screen::Kind::live);
+        EXPECT_EQ(rig->toasts().toast(), std::nullopt);
         EXPECT_EQ(rig->startBlockedReason.get(), std::nullopt);
         // The poll is gone.
         rig.executor.advance(AppModel::pendingStartPollSeconds * 2);
@@ -237,18 +241,18 @@ TEST(AppModelLifecycle, APendingStartBeginsOnceNothingLoadsTheModelsForIt) {
 // window goes from the onboarding straight to the live screen.
 TEST(AppModelLifecycle, AStartWhoseModelsTurnOutMissingBeginsAtOnce) {
     AppModelTesting rig;
-    rig->go(screenOf(Screen::Kind::onboarding));
+    rig->navigation().go(screenOf(Screen::Kind::onboarding));
     rig.live->modelsOnLoad = SpeechModelState::unavailable("Speech models not installed");
     std::vector<Screen::Kind> shown;
     QObject::connect(rig.model.get(), &AppModel::changed, [&](AppModel::Topic topic) {
-        if (topic == AppModel::Topic::screen) shown.push_back(rig->screen.get().kind);
+        if (topic == AppModel::Topic::screen) shown.push_back(rig->navigation().screen.get().kind);
     });
     rig->startRecording(Trigger::shortcut);
     EXPECT_EQ(rig.live->commandCalls, (Texts{"loadSpeechModels", "start"}));
     EXPECT_FALSE(rig->pendingStart.get());
     EXPECT_EQ(shown, std::vector<Screen::Kind>{Screen::Kind::live});
     EXPECT_EQ(rig.executor.timerCount(), 0u);
-    EXPECT_EQ(rig->toast(), std::nullopt);
+    EXPECT_EQ(rig->toasts().toast(), std::nullopt);
     EXPECT_EQ(eventNames(rig), Texts{"recording_started"});
 }
 
@@ -273,8 +277,8 @@ TEST(AppModelLifecycle, AStartWhileActiveOnlyShowsTheRecording) {
         rig->startRecording(Trigger::manual);
         rig.live->addLine(TranscriptLine{.id = "l1"});
         if (paused) rig.live->pause();
-        rig->go(screenOf(Screen::Kind::meetings));
-        rig->sheet.set(SheetKind::of(SheetKind::Kind::palette));
+        rig->navigation().go(screenOf(Screen::Kind::meetings));
+        rig->navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
         const auto generation = rig->liveAIConsentGeneration;
         const auto revisions = rig->aiAccessRevisions;
         rig.live->setSpeechModels(SpeechModelState::unavailable("gone"));  // not asked
@@ -283,14 +287,14 @@ TEST(AppModelLifecycle, AStartWhileActiveOnlyShowsTheRecording) {
         } else {
             rig->startRecording(Trigger::shortcut);
         }
-        EXPECT_EQ(rig->screen.get().kind, Screen::Kind::live);
-        EXPECT_FALSE(rig->sheet.get());
+        EXPECT_EQ(rig->navigation().screen.get().kind, Screen::Kind::live);
+        EXPECT_FALSE(rig->navigation().sheet.get());
         EXPECT_EQ(rig.live->state(), paused ? LiveState::paused : LiveState::recording);
         EXPECT_EQ(rig.live->lines().size(), 1u);
         EXPECT_EQ(rig->liveAIConsentGeneration, generation);
         EXPECT_EQ(rig->aiAccessRevisions, revisions);
         EXPECT_EQ(eventNames(rig), Texts{"recording_started"});
-        EXPECT_EQ(rig->toast(), std::nullopt);
+        EXPECT_EQ(rig->toasts().toast(), std::nullopt);
     }
 }
 
@@ -327,14 +331,14 @@ TEST(AppModelLifecycle, BeginningFromIdleStartsAFreshRecordingBoundary) {
     rig.live->setSpeechModels(SpeechModelState::ready());
     rig->aiAccessRequest.set(AIAccessRequest{.target = {AIAccessTarget::NextRecording{}}});
     rig->aiConsentProgress.set(0.5);
-    rig->sheet.set(SheetKind::of(SheetKind::Kind::palette));
+    rig->navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
     rig->startRecording(Trigger::manual);
     EXPECT_EQ(rig->liveAIConsentGeneration, 1);
     EXPECT_EQ(rig->aiAccessRevisions.at("live"), 1);
     EXPECT_FALSE(rig->aiAccessRequest.get());
     EXPECT_EQ(rig->aiConsentProgress.get(), 0.0);
     EXPECT_EQ(rig->recordingFolderChoice.get(), FolderScope::unfiled());
-    EXPECT_FALSE(rig->sheet.get());
+    EXPECT_FALSE(rig->navigation().sheet.get());
     EXPECT_TRUE(rig->isRecordingActive());
     EXPECT_TRUE(lastEventHas(rig, "trigger=manual"));
 }
@@ -417,7 +421,7 @@ TEST(AppModelLifecycle, CompletionRunsItsStepsInOrder) {
                           "recordingFolderChoice", "screen", "summaryJobs"}));
     EXPECT_EQ(rig.device->refreshCount, 1u);
     EXPECT_EQ(rig.store->templateCalls, Texts{"setTemplate(m1, Interview)"});
-    EXPECT_EQ(rig->screen.get(), Screen::detail("m1", DetailTab::summary));
+    EXPECT_EQ(rig->navigation().screen.get(), Screen::detail("m1", DetailTab::summary));
     EXPECT_EQ(rig.store->aiRequests, Texts{"summary m1 "});
     EXPECT_FALSE(rig->recordingFolderChoice.get());
 }
@@ -434,10 +438,10 @@ TEST(AppModelLifecycle, ACompletionWithoutAStoredMeetingOpensTheMeetingsList) {
         rig->stopRecording();
         rig.live->releaseFinish();
         rig.executor.runQueued();
-        EXPECT_EQ(rig->screen.get().kind, Screen::Kind::meetings);
+        EXPECT_EQ(rig->navigation().screen.get().kind, Screen::Kind::meetings);
         EXPECT_EQ(rig.store->templateCalls, Texts{});
         EXPECT_EQ(rig.store->aiRequests, Texts{});
-        EXPECT_EQ(rig->toast(), std::nullopt);
+        EXPECT_EQ(rig->toasts().toast(), std::nullopt);
         EXPECT_FALSE(rig->endOfMeetingTemplate.get());
     }
 }
@@ -483,7 +487,7 @@ TEST(AppModelLifecycle, TheTemplateIsTheOneChosenOrSuggestedWhenTheFinishBegan) 
         rig.executor.runQueued();
         EXPECT_EQ(rig.store->templateCalls, c.calls);
         EXPECT_FALSE(rig->endOfMeetingTemplate.get());
-        EXPECT_EQ(rig->screen.get(), Screen::detail("m1", DetailTab::summary));
+        EXPECT_EQ(rig->navigation().screen.get(), Screen::detail("m1", DetailTab::summary));
     }
 }
 
@@ -515,9 +519,9 @@ TEST(AppModelLifecycle, TheSummaryIsAskedForOnlyWithAIOnAndAllowed) {
         rig.executor.runQueued();
         const bool asked = c.summarize && c.aiOn && c.allowed;
         EXPECT_EQ(rig.store->aiRequests, asked ? Texts{"summary m1 "} : Texts{});
-        EXPECT_EQ(rig->screen.get(), Screen::detail("m1", DetailTab::summary));
+        EXPECT_EQ(rig->navigation().screen.get(), Screen::detail("m1", DetailTab::summary));
         EXPECT_EQ(rig->aiAccessRequest.get(), std::nullopt);
-        EXPECT_EQ(rig->toast(), std::nullopt);
+        EXPECT_EQ(rig->toasts().toast(), std::nullopt);
     }
 }
 
@@ -551,9 +555,9 @@ TEST(AppModelLifecycle, ResumingClosesTheSheetAndResumesTheSession) {
     Recording recording;
     AppModelTesting& rig = recording.rig;
     rig.live->pause();
-    rig->sheet.set(SheetKind::of(SheetKind::Kind::endOfMeeting));
+    rig->navigation().sheet.set(SheetKind::of(SheetKind::Kind::endOfMeeting));
     rig->resumeRecording();
-    EXPECT_FALSE(rig->sheet.get());
+    EXPECT_FALSE(rig->navigation().sheet.get());
     EXPECT_EQ(rig.live->state(), LiveState::recording);
     EXPECT_EQ(rig.live->commandCalls, Texts{"resume"});
 }
@@ -574,7 +578,7 @@ TEST(AppModelLifecycleAI, TurnedOffMidRecordingItCountsDiscardsTheContextAndSkip
     rig.live->releaseFinish();
     rig.executor.runQueued();
     EXPECT_EQ(rig.store->aiRequests, Texts{});
-    EXPECT_EQ(rig->screen.get(), Screen::detail("m1", DetailTab::summary));
+    EXPECT_EQ(rig->navigation().screen.get(), Screen::detail("m1", DetailTab::summary));
 }
 
 TEST(AppModelLifecycleAI, TheNewMeetingDefaultWaitsForTheRecordingToEnd) {
@@ -631,10 +635,10 @@ TEST(AppModelLifecycle, OnboardingFinishesWithItsEventAndARecordingOrHome) {
         rig.live->setSpeechModels(SpeechModelState::notLoaded());
         int finished = 0;
         rig->hooks.onOnboardingFinished = [&] { ++finished; };
-        rig->finishOnboarding(start);
+        rig->onboarding().finishOnboarding(start);
         EXPECT_EQ(finished, 1);
         // A start that waits for the models goes home as well.
-        EXPECT_EQ(rig->screen.get().kind, Screen::Kind::home);
+        EXPECT_EQ(rig->navigation().screen.get().kind, Screen::Kind::home);
         EXPECT_EQ(rig->pendingStart.get(),
                   start ? std::optional<PendingStart>(PendingStart{Trigger::manual, loading})
                         : std::nullopt);
@@ -651,9 +655,10 @@ TEST(AppModelLifecycle, OnboardingFinishedWithTheModelsReadyStartsARecordingOrGo
         int finished = 0;
         rig->hooks.onOnboardingFinished = [&finished] { ++finished; };
         rig.live->setSpeechModels(SpeechModelState::ready());
-        rig->finishOnboarding(start);
+        rig->onboarding().finishOnboarding(start);
         EXPECT_EQ(finished, 1);
-        EXPECT_EQ(rig->screen.get().kind, start ? Screen::Kind::live : Screen::Kind::home);
+        EXPECT_EQ(rig->navigation().screen.get().kind,
+                  start ? Screen::Kind::live : Screen::Kind::home);
         const Texts events = rig.analytics->texts();
         ASSERT_EQ(events.size(), start ? 2u : 1u);
         EXPECT_EQ(events.front(), "onboarding_step_completed(step=ready)");

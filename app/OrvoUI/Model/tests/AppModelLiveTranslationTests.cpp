@@ -2,6 +2,7 @@
 // transcript views read and do with a paragraph's translation.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "TranslationRig.h"
 
@@ -100,7 +101,7 @@ TEST(AppModelLiveTranslation, OnlyALoadingEngineQueuesWithoutAnEngine) {
         world.rig->translationEngine.set(c.state);
         world.add(translationLine("l1", "00:00:01", "Hello"));
         EXPECT_EQ(world.kind("l1"), c.queued ? std::optional<Kind>(Kind::pending) : std::nullopt);
-        EXPECT_EQ(world.rig->toast(), std::nullopt);
+        EXPECT_EQ(world.rig->toasts().toast(), std::nullopt);
     }
 }
 

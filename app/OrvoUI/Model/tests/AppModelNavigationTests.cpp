@@ -3,6 +3,9 @@
 // value types that name screens, sections, tabs and layouts.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 
@@ -26,9 +29,9 @@ Screen shownAs(Screen::Kind kind) {
 // A history of one screen each way: home was left for meetings, and ask was
 // left by going back.
 void walkHomeMeetingsAsk(AppModel& model) {
-    model.go(shownAs(Screen::Kind::meetings));
-    model.go(shownAs(Screen::Kind::ask));
-    model.back();
+    model.navigation().go(shownAs(Screen::Kind::meetings));
+    model.navigation().go(shownAs(Screen::Kind::ask));
+    model.navigation().back();
 }
 
 }  // namespace
@@ -36,58 +39,58 @@ void walkHomeMeetingsAsk(AppModel& model) {
 TEST(AppModelNavigation, StartsFromTheInitialValuesOfEveryScreenAndLayoutField) {
     AppModelTesting rig({.screen = shownAs(Screen::Kind::onboarding)});
     AppModel& m = *rig;
-    EXPECT_EQ(m.screen.get(), shownAs(Screen::Kind::onboarding));
-    EXPECT_TRUE(m.backStack().empty());
-    EXPECT_TRUE(m.forwardStack().empty());
-    EXPECT_FALSE(m.canGoBack());
-    EXPECT_FALSE(m.canGoForward());
-    EXPECT_EQ(m.sheet.get(), std::nullopt);
-    EXPECT_EQ(m.overlay.get(), std::nullopt);
-    EXPECT_EQ(m.settingsTab.get(), SettingsTab::general);
-    EXPECT_EQ(m.renamePopoverGroup.get(), std::nullopt);
-    EXPECT_EQ(m.liveSegment.get(), 0);
-    EXPECT_EQ(m.actionView.get(), ActionView::list);
-    EXPECT_FALSE(m.homeEmpty.get());
-    EXPECT_FALSE(m.templatePreview.get());
-    EXPECT_FALSE(m.splitDetail.get());
+    EXPECT_EQ(m.navigation().screen.get(), shownAs(Screen::Kind::onboarding));
+    EXPECT_TRUE(m.navigation().backStack().empty());
+    EXPECT_TRUE(m.navigation().forwardStack().empty());
+    EXPECT_FALSE(m.navigation().canGoBack());
+    EXPECT_FALSE(m.navigation().canGoForward());
+    EXPECT_EQ(m.navigation().sheet.get(), std::nullopt);
+    EXPECT_EQ(m.navigation().overlay.get(), std::nullopt);
+    EXPECT_EQ(m.navigation().settingsTab.get(), SettingsTab::general);
+    EXPECT_EQ(m.speakers().renamePopoverGroup.get(), std::nullopt);
+    EXPECT_EQ(m.navigation().liveSegment.get(), 0);
+    EXPECT_EQ(m.navigation().actionView.get(), ActionView::list);
+    EXPECT_FALSE(m.navigation().homeEmpty.get());
+    EXPECT_FALSE(m.navigation().templatePreview.get());
+    EXPECT_FALSE(m.navigation().splitDetail.get());
     EXPECT_EQ(m.searchFilters.get(), SearchFilters::none());
     // No sample query leaks into a real library.
-    EXPECT_EQ(m.searchQuery.get(), "");
-    EXPECT_EQ(m.editingTemplate.get(), std::nullopt);
-    EXPECT_EQ(m.titleEditRequest.get(), std::nullopt);
-    EXPECT_FALSE(m.permissionDenied.get());
+    EXPECT_EQ(m.navigation().searchQuery.get(), "");
+    EXPECT_EQ(m.navigation().editingTemplate.get(), std::nullopt);
+    EXPECT_EQ(m.navigation().titleEditRequest.get(), std::nullopt);
+    EXPECT_FALSE(m.navigation().permissionDenied.get());
     EXPECT_FALSE(m.hooks.onOnboardingFinished);
-    EXPECT_TRUE(m.workspaceExpanded.get());
+    EXPECT_TRUE(m.navigation().workspaceExpanded.get());
     EXPECT_FALSE(m.hooks.onWorkspaceExpandedChange);
-    EXPECT_EQ(m.meetingsLayout.get(), MeetingsLayout::list);
+    EXPECT_EQ(m.navigation().meetingsLayout.get(), MeetingsLayout::list);
     EXPECT_FALSE(m.hooks.onMeetingsLayoutChange);
-    EXPECT_EQ(m.currentMeetingID(), std::nullopt);
+    EXPECT_EQ(m.navigation().currentMeetingID(), std::nullopt);
 
-    EXPECT_EQ(m.sizeClass.get(), SizeClass::m);
-    EXPECT_EQ(m.sidebarOverride.get(), std::nullopt);
-    EXPECT_FALSE(m.sidebarOverlay.get());
-    EXPECT_FALSE(m.summaryTranscriptVisible.get());
+    EXPECT_EQ(m.layout().sizeClass.get(), SizeClass::m);
+    EXPECT_EQ(m.layout().sidebarOverride.get(), std::nullopt);
+    EXPECT_FALSE(m.layout().sidebarOverlay.get());
+    EXPECT_FALSE(m.layout().summaryTranscriptVisible.get());
     EXPECT_EQ(
-        m.openInspectors.get(),
+        m.layout().openInspectors.get(),
         (std::set<Panel>{Panel::liveInspector, Panel::transcriptInspector, Panel::askSources}));
-    EXPECT_TRUE(m.panelWidths.get().empty());
+    EXPECT_TRUE(m.layout().panelWidths.get().empty());
     EXPECT_FALSE(m.hooks.onPanelWidthsChange);
-    EXPECT_EQ(m.uiScale.get(), 1.0);
-    EXPECT_EQ(m.uiScalePercent(), 100);
+    EXPECT_EQ(m.layout().uiScale.get(), 1.0);
+    EXPECT_EQ(m.layout().uiScalePercent(), 100);
     EXPECT_FALSE(m.hooks.onUIScaleChange);
-    EXPECT_EQ(m.transcriptViewport.get(), std::nullopt);
-    EXPECT_FALSE(m.transcriptReveal.get().has_value());
-    EXPECT_EQ(m.transcriptRevealCount, 0);
-    EXPECT_EQ(m.scrollRequest.get(), std::nullopt);
-    EXPECT_EQ(m.scrollRequestCount, 0);
+    EXPECT_EQ(m.layout().transcriptViewport.get(), std::nullopt);
+    EXPECT_FALSE(m.layout().transcriptReveal.get().has_value());
+    EXPECT_EQ(AppModelTesting::transcriptRevealCount(m), 0);
+    EXPECT_EQ(m.layout().scrollRequest.get(), std::nullopt);
+    EXPECT_EQ(AppModelTesting::scrollRequestCount(m), 0);
 
-    EXPECT_EQ(AppModel::workspaceExpandedKey, "OrvoSidebarWorkspaceExpanded");
-    EXPECT_EQ(AppModel::meetingsLayoutKey, "OrvoMeetingsLayout");
-    EXPECT_EQ(AppModel::uiScaleKey, "OrvoUIScale");
-    EXPECT_EQ(AppModel::panelWidthsKey, "OrvoPanelWidths");
-    EXPECT_EQ(AppModel::uiScaleMinimum, 0.8);
-    EXPECT_EQ(AppModel::uiScaleMaximum, 1.3);
-    EXPECT_EQ(AppModel::uiScaleStep, 0.1);
+    EXPECT_EQ(AppModelNavigation::workspaceExpandedKey, "OrvoSidebarWorkspaceExpanded");
+    EXPECT_EQ(AppModelNavigation::meetingsLayoutKey, "OrvoMeetingsLayout");
+    EXPECT_EQ(AppModelLayout::uiScaleKey, "OrvoUIScale");
+    EXPECT_EQ(AppModelLayout::panelWidthsKey, "OrvoPanelWidths");
+    EXPECT_EQ(AppModelLayout::uiScaleMinimum, 0.8);
+    EXPECT_EQ(AppModelLayout::uiScaleMaximum, 1.3);
+    EXPECT_EQ(AppModelLayout::uiScaleStep, 0.1);
 }
 
 TEST(AppModelNavigation, HistoryScenarios) {
@@ -110,14 +113,14 @@ TEST(AppModelNavigation, HistoryScenarios) {
     const auto none = [](AppModel&) {};
     const auto floating = [&](AppModel& m) {
         walkHomeMeetingsAsk(m);
-        m.sidebarOverlay.set(true);
-        m.renamePopoverGroup.set("t.l1");
+        m.layout().sidebarOverlay.set(true);
+        m.speakers().renamePopoverGroup.set("t.l1");
     };
     const Case cases[] = {
         {"go to the shown screen",
          home,
          floating,
-         [&](AppModel& m) { m.go(meetings); },
+         [&](AppModel& m) { m.navigation().go(meetings); },
          meetings,
          {home},
          {ask},
@@ -125,16 +128,23 @@ TEST(AppModelNavigation, HistoryScenarios) {
         {"go elsewhere",
          home,
          floating,
-         [&](AppModel& m) { m.go(ask); },
+         [&](AppModel& m) { m.navigation().go(ask); },
          ask,
          {home, meetings},
          {},
          false},
-        {"back", home, floating, [](AppModel& m) { m.back(); }, home, {}, {ask, meetings}, true},
+        {"back",
+         home,
+         floating,
+         [](AppModel& m) { m.navigation().back(); },
+         home,
+         {},
+         {ask, meetings},
+         true},
         {"forward",
          home,
          floating,
-         [](AppModel& m) { m.forward(); },
+         [](AppModel& m) { m.navigation().forward(); },
          ask,
          {home, meetings},
          {},
@@ -142,7 +152,7 @@ TEST(AppModelNavigation, HistoryScenarios) {
         {"another tab is another screen",
          summaryOfA,
          none,
-         [&](AppModel& m) { m.go(transcriptOfA); },
+         [&](AppModel& m) { m.navigation().go(transcriptOfA); },
          transcriptOfA,
          {summaryOfA},
          {},
@@ -150,7 +160,7 @@ TEST(AppModelNavigation, HistoryScenarios) {
         {"the tab switched in place",
          summaryOfA,
          none,
-         [](AppModel& m) { m.setDetailTab(DetailTab::transcript); },
+         [](AppModel& m) { m.navigation().setDetailTab(DetailTab::transcript); },
          transcriptOfA,
          {},
          {},
@@ -158,7 +168,7 @@ TEST(AppModelNavigation, HistoryScenarios) {
         {"a tab away from a meeting",
          home,
          none,
-         [](AppModel& m) { m.setDetailTab(DetailTab::chat); },
+         [](AppModel& m) { m.navigation().setDetailTab(DetailTab::chat); },
          home,
          {},
          {},
@@ -167,21 +177,28 @@ TEST(AppModelNavigation, HistoryScenarios) {
          home,
          [](AppModel& m) {
              walkHomeMeetingsAsk(m);
-             m.back();
+             m.navigation().back();
          },
-         [](AppModel& m) { m.back(); },
+         [](AppModel& m) { m.navigation().back(); },
          home,
          {},
          {ask, meetings},
          true},
-        {"forward with no history", ask, none, [](AppModel& m) { m.forward(); }, ask, {}, {}, true},
+        {"forward with no history",
+         ask,
+         none,
+         [](AppModel& m) { m.navigation().forward(); },
+         ask,
+         {},
+         {},
+         true},
         {"ask, back, forward",
          meetings,
-         [&](AppModel& m) { m.go(home); },
+         [&](AppModel& m) { m.navigation().go(home); },
          [&](AppModel& m) {
-             m.go(ask);
-             m.back();
-             m.forward();
+             m.navigation().go(ask);
+             m.navigation().back();
+             m.navigation().forward();
          },
          ask,
          {meetings, home},
@@ -190,7 +207,7 @@ TEST(AppModelNavigation, HistoryScenarios) {
         {"close settings away from it",
          home,
          floating,
-         [](AppModel& m) { m.closeSettings(); },
+         [](AppModel& m) { m.navigation().closeSettings(); },
          meetings,
          {home},
          {ask},
@@ -198,15 +215,15 @@ TEST(AppModelNavigation, HistoryScenarios) {
         {"close settings with no history",
          settings,
          none,
-         [](AppModel& m) { m.closeSettings(); },
+         [](AppModel& m) { m.navigation().closeSettings(); },
          home,
          {},
          {},
          true},
         {"close settings goes back, and forward reopens",
          meetings,
-         [](AppModel& m) { m.openSettings(std::nullopt); },
-         [](AppModel& m) { m.closeSettings(); },
+         [](AppModel& m) { m.navigation().openSettings(std::nullopt); },
+         [](AppModel& m) { m.navigation().closeSettings(); },
          meetings,
          {},
          {settings},
@@ -214,7 +231,7 @@ TEST(AppModelNavigation, HistoryScenarios) {
         {"open a meeting",
          home,
          none,
-         [](AppModel& m) { m.openMeeting("a", DetailTab::summary); },
+         [](AppModel& m) { m.navigation().openMeeting("a", DetailTab::summary); },
          summaryOfA,
          {home},
          {},
@@ -225,20 +242,20 @@ TEST(AppModelNavigation, HistoryScenarios) {
         AppModelTesting rig({.screen = c.start});
         AppModel& m = *rig;
         c.before(m);
-        const bool overlay = m.sidebarOverlay.get();
-        const auto popover = m.renamePopoverGroup.get();
+        const bool overlay = m.layout().sidebarOverlay.get();
+        const auto popover = m.speakers().renamePopoverGroup.get();
         c.act(m);
-        EXPECT_EQ(m.screen.get(), c.screen);
-        EXPECT_EQ(m.backStack(), c.back);
-        EXPECT_EQ(m.forwardStack(), c.forward);
-        EXPECT_EQ(m.canGoBack(), !c.back.empty());
-        EXPECT_EQ(m.canGoForward(), !c.forward.empty());
+        EXPECT_EQ(m.navigation().screen.get(), c.screen);
+        EXPECT_EQ(m.navigation().backStack(), c.back);
+        EXPECT_EQ(m.navigation().forwardStack(), c.forward);
+        EXPECT_EQ(m.navigation().canGoBack(), !c.back.empty());
+        EXPECT_EQ(m.navigation().canGoForward(), !c.forward.empty());
         if (c.overlayAndPopoverKept) {
-            EXPECT_EQ(m.sidebarOverlay.get(), overlay);
-            EXPECT_EQ(m.renamePopoverGroup.get(), popover);
+            EXPECT_EQ(m.layout().sidebarOverlay.get(), overlay);
+            EXPECT_EQ(m.speakers().renamePopoverGroup.get(), popover);
         } else {
-            EXPECT_FALSE(m.sidebarOverlay.get());
-            EXPECT_EQ(m.renamePopoverGroup.get(), std::nullopt);
+            EXPECT_FALSE(m.layout().sidebarOverlay.get());
+            EXPECT_EQ(m.speakers().renamePopoverGroup.get(), std::nullopt);
         }
     }
 }
@@ -246,17 +263,17 @@ TEST(AppModelNavigation, HistoryScenarios) {
 TEST(AppModelNavigation, TheShownScreenAnnouncesNothingAndAnEmptyPopStillAnnouncesItsList) {
     AppModelTesting rig;
     ContractKit::ChangeCounter<AppModel> changes(*rig);
-    rig->sidebarOverlay.set(true);
+    rig->layout().sidebarOverlay.set(true);
     changes.reset();
-    rig->go(shownAs(Screen::Kind::home));
+    rig->navigation().go(shownAs(Screen::Kind::home));
     EXPECT_EQ(changes.total(), 0u);
 
-    rig->back();
+    rig->navigation().back();
     EXPECT_EQ(changes.of(NavTopic::backStack), 1u);
     EXPECT_EQ(changes.total(), 1u);
 
     changes.reset();
-    rig->go(shownAs(Screen::Kind::ask));
+    rig->navigation().go(shownAs(Screen::Kind::ask));
     EXPECT_EQ(changes.of(NavTopic::screen), 1u);
     EXPECT_EQ(changes.of(NavTopic::backStack), 1u);
     EXPECT_EQ(changes.of(NavTopic::sidebarOverlay), 1u);
@@ -266,46 +283,46 @@ TEST(AppModelNavigation, TheShownScreenAnnouncesNothingAndAnEmptyPopStillAnnounc
 TEST(AppModelNavigation, OpeningSettingsKeepsOrSwitchesTheTabAndClosesTheSheet) {
     AppModelTesting rig;
     AppModel& m = *rig;
-    m.settingsTab.set(SettingsTab::storage);
-    m.sheet.set(SheetKind::of(SheetKind::Kind::palette));
-    m.openSettings(std::nullopt);
-    EXPECT_EQ(m.settingsTab.get(), SettingsTab::storage);
-    EXPECT_EQ(m.sheet.get(), std::nullopt);
-    EXPECT_EQ(m.screen.get(), shownAs(Screen::Kind::settings));
-    EXPECT_EQ(m.backStack(), std::vector<Screen>{shownAs(Screen::Kind::home)});
+    m.navigation().settingsTab.set(SettingsTab::storage);
+    m.navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
+    m.navigation().openSettings(std::nullopt);
+    EXPECT_EQ(m.navigation().settingsTab.get(), SettingsTab::storage);
+    EXPECT_EQ(m.navigation().sheet.get(), std::nullopt);
+    EXPECT_EQ(m.navigation().screen.get(), shownAs(Screen::Kind::settings));
+    EXPECT_EQ(m.navigation().backStack(), std::vector<Screen>{shownAs(Screen::Kind::home)});
 
-    m.sheet.set(SheetKind::of(SheetKind::Kind::signIn));
-    m.openSettings(SettingsTab::models);
-    EXPECT_EQ(m.settingsTab.get(), SettingsTab::models);
-    EXPECT_EQ(m.sheet.get(), std::nullopt);
-    EXPECT_EQ(m.screen.get(), shownAs(Screen::Kind::settings));
-    EXPECT_EQ(m.backStack(), std::vector<Screen>{shownAs(Screen::Kind::home)});
+    m.navigation().sheet.set(SheetKind::of(SheetKind::Kind::signIn));
+    m.navigation().openSettings(SettingsTab::models);
+    EXPECT_EQ(m.navigation().settingsTab.get(), SettingsTab::models);
+    EXPECT_EQ(m.navigation().sheet.get(), std::nullopt);
+    EXPECT_EQ(m.navigation().screen.get(), shownAs(Screen::Kind::settings));
+    EXPECT_EQ(m.navigation().backStack(), std::vector<Screen>{shownAs(Screen::Kind::home)});
 }
 
 TEST(AppModelNavigation, TheCurrentMeetingIsTheDetailScreens) {
     AppModelTesting rig;
-    EXPECT_EQ(rig->currentMeetingID(), std::nullopt);
-    rig->openMeeting("m7", DetailTab::info);
-    EXPECT_EQ(rig->currentMeetingID(), "m7");
-    rig->go(Screen::people("p1"));
-    EXPECT_EQ(rig->currentMeetingID(), std::nullopt);
+    EXPECT_EQ(rig->navigation().currentMeetingID(), std::nullopt);
+    rig->navigation().openMeeting("m7", DetailTab::info);
+    EXPECT_EQ(rig->navigation().currentMeetingID(), "m7");
+    rig->navigation().go(Screen::people("p1"));
+    EXPECT_EQ(rig->navigation().currentMeetingID(), std::nullopt);
 }
 
 TEST(AppModelNavigation, DeleteConfirmationsKeepTheMeetingTheyWereOpenedFor) {
     for (const auto make : {&SheetKind::deleteMeeting, &SheetKind::deleteAudio}) {
         AppModelTesting rig;
         AppModel& m = *rig;
-        m.openMeeting("a", DetailTab::info);
+        m.navigation().openMeeting("a", DetailTab::info);
         const SheetKind forA = make("a");
         const SheetKind forB = make("b");
         EXPECT_NE(forA, forB);
         EXPECT_EQ(forA, make("a"));
         EXPECT_NE(forA, SheetKind::deleteFolder("a"));
 
-        m.sheet.set(forA);
-        m.openMeeting("b", DetailTab::info);
-        EXPECT_EQ(m.sheet.get(), forA);
-        EXPECT_EQ(m.sheet.get()->id, "a");
+        m.navigation().sheet.set(forA);
+        m.navigation().openMeeting("b", DetailTab::info);
+        EXPECT_EQ(m.navigation().sheet.get(), forA);
+        EXPECT_EQ(m.navigation().sheet.get()->id, "a");
         EXPECT_EQ(forB.id, "b");
     }
 }
@@ -324,8 +341,8 @@ TEST(AppModelNavigation, TheEndOfMeetingSheetShowsOnEveryPage) {
     };
     for (const Case& c : cases) {
         AppModelTesting rig;
-        rig->sheet.set(c.sheet);
-        EXPECT_EQ(rig->isShowingEndOfMeeting(), c.showing);
+        rig->navigation().sheet.set(c.sheet);
+        EXPECT_EQ(rig->speakers().isShowingEndOfMeeting(), c.showing);
     }
 }
 
@@ -339,17 +356,17 @@ TEST(AppModelNavigation, PersistedFieldsTellTheirCallbackOnlyOfAChange) {
     m.hooks.onMeetingsLayoutChange = [&](MeetingsLayout value) { layouts.push_back(value); };
     m.hooks.onUIScaleChange = [&](double value) { scales.push_back(value); };
 
-    m.workspaceExpanded.set(true);
-    m.meetingsLayout.set(MeetingsLayout::list);
-    m.uiScale.set(1.0);
+    m.navigation().workspaceExpanded.set(true);
+    m.navigation().meetingsLayout.set(MeetingsLayout::list);
+    m.layout().uiScale.set(1.0);
     EXPECT_TRUE(expanded.empty());
     EXPECT_TRUE(layouts.empty());
     EXPECT_TRUE(scales.empty());
 
-    m.workspaceExpanded.set(false);
-    m.meetingsLayout.set(MeetingsLayout::cards);
-    m.uiScale.set(1.2);
-    m.uiScale.set(1.2);
+    m.navigation().workspaceExpanded.set(false);
+    m.navigation().meetingsLayout.set(MeetingsLayout::cards);
+    m.layout().uiScale.set(1.2);
+    m.layout().uiScale.set(1.2);
     EXPECT_EQ(expanded, std::vector<bool>{false});
     EXPECT_EQ(layouts, std::vector<MeetingsLayout>{MeetingsLayout::cards});
     EXPECT_EQ(scales, std::vector<double>{1.2});
@@ -484,23 +501,23 @@ TEST(AppModelNavigation, ThePaletteTogglesOnlyItselfAndEachSheetOperationOpensIt
     for (const Toggle& c : {Toggle{std::nullopt, palette}, Toggle{palette, std::nullopt},
                             Toggle{exportSheet, palette}}) {
         AppModelTesting rig;
-        if (c.before) rig->openSheet(*c.before);
-        rig->togglePalette();
-        EXPECT_EQ(rig->sheet.get(), c.after);
+        if (c.before) rig->navigation().openSheet(*c.before);
+        rig->navigation().togglePalette();
+        EXPECT_EQ(rig->navigation().sheet.get(), c.after);
     }
 
     AppModelTesting rig;
-    const Screen before = rig->screen.get();
-    rig->openExport();
-    EXPECT_EQ(rig->sheet.get(), exportSheet);
-    EXPECT_EQ(rig->screen.get(), before);
-    rig->requestDeleteMeeting("m1");
-    EXPECT_EQ(rig->sheet.get(), SheetKind::deleteMeeting("m1"));
-    rig->requestDeleteAudio("m1");
-    EXPECT_EQ(rig->sheet.get(), SheetKind::deleteAudio("m1"));
-    rig->openPalette();
-    rig->openPalette();
-    EXPECT_EQ(rig->sheet.get(), palette);
-    rig->closeSheet();
-    EXPECT_EQ(rig->sheet.get(), std::nullopt);
+    const Screen before = rig->navigation().screen.get();
+    rig->navigation().openExport();
+    EXPECT_EQ(rig->navigation().sheet.get(), exportSheet);
+    EXPECT_EQ(rig->navigation().screen.get(), before);
+    rig->navigation().requestDeleteMeeting("m1");
+    EXPECT_EQ(rig->navigation().sheet.get(), SheetKind::deleteMeeting("m1"));
+    rig->navigation().requestDeleteAudio("m1");
+    EXPECT_EQ(rig->navigation().sheet.get(), SheetKind::deleteAudio("m1"));
+    rig->navigation().openPalette();
+    rig->navigation().openPalette();
+    EXPECT_EQ(rig->navigation().sheet.get(), palette);
+    rig->navigation().closeSheet();
+    EXPECT_EQ(rig->navigation().sheet.get(), std::nullopt);
 }

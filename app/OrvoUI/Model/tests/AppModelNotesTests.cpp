@@ -3,6 +3,8 @@
 // save, dismissal, and deletion with undo.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include "Text/Text.h"
@@ -65,7 +67,7 @@ struct NoteRig {
         rig.executor.runQueued();
         return *rig->catchUpTurn.get();
     }
-    std::string toast() const { return rig->toast().value_or("<none>"); }
+    std::string toast() const { return rig->toasts().toast().value_or("<none>"); }
 };
 
 std::string repeatedNoteText(const std::string& piece, std::size_t times) {
@@ -156,7 +158,7 @@ TEST(AppModelNotes, ANoteGoesWithTheMeetingItWasAbout) {
          [](NoteRig& r) { return r.liveAnswer(std::string("m2")); }, std::string("m2")},
         {"live, the meeting on screen",
          [](NoteRig& r) {
-             r.model().screen.set(Screen::detail("m1", DetailTab::chat));
+             r.model().navigation().screen.set(Screen::detail("m1", DetailTab::chat));
              return r.liveAnswer(std::nullopt);
          },
          std::string("m1")},
@@ -212,7 +214,7 @@ TEST(AppModelNotes, DeletingANoteOffersUndoThatSavesItBackAsTyped) {
     NoteRig r;
     r.model().confirmSuggestion(r.chatAnswer(), std::nullopt);
     const KnowledgeNote saved = r.model().notes("m1").at(0);
-    r.model().dismissToast(false);
+    r.model().toasts().dismissToast(false);
 
     r.model().deleteNote("no such note");
     EXPECT_EQ(r.toast(), "<none>");
@@ -220,7 +222,7 @@ TEST(AppModelNotes, DeletingANoteOffersUndoThatSavesItBackAsTyped) {
     r.model().deleteNote(saved.id);
     EXPECT_TRUE(r.model().notes("m1").empty());
     EXPECT_EQ(r.toast(), "Note deleted");
-    r.model().dismissToast(true);
+    r.model().toasts().dismissToast(true);
     ASSERT_EQ(r.rig.store->knowledgeCalls.size(), 3u);
     EXPECT_EQ(r.rig.store->knowledgeCalls[1].second, "delete");
     EXPECT_EQ(r.rig.store->knowledgeCalls[2].first, saved);

@@ -3,6 +3,7 @@
 // conditions as banners appear, and a recording that went idle by itself.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelOnboarding.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 
@@ -35,31 +36,31 @@ TEST(AppModelOnboarding, StepsMoveThroughTheLibrarysPagesAndStopAtTheEnds) {
         SCOPED_TRACE(std::to_string(c.from) + (c.sample ? " in the sample library" : ""));
         AppModelTesting rig;
         rig.store->sampleStore = c.sample;
-        EXPECT_EQ(rig->onboardingStepAfter(c.from, c.offset), c.to);
+        EXPECT_EQ(rig->onboarding().onboardingStepAfter(c.from, c.offset), c.to);
     }
     AppModelTesting rig;
-    EXPECT_EQ(rig->onboardingSteps(), (std::vector<std::int64_t>{1, 2, 3, 6, 8}));
+    EXPECT_EQ(rig->onboarding().onboardingSteps(), (std::vector<std::int64_t>{1, 2, 3, 6, 8}));
 }
 
 TEST(AppModelOnboarding, EachPageIsReportedOnceAndEachMoveAsItsKind) {
     AppModelTesting rig;
     AppModel& m = *rig;
     ChangeCounter<AppModel> changes(m);
-    m.onboardingStepShown();
-    m.onboardingStepShown();
-    m.continueOnboarding();  // 1 to 2
-    m.skipOnboardingStep();  // 2 to 3
-    m.continueOnboarding();  // 3 to 6
-    m.previousOnboardingStep();
-    m.onboardingStepShown();
-    EXPECT_EQ(m.onboardingStep.get(), 3);
-    m.onboardingStep.set(8);
+    m.onboarding().onboardingStepShown();
+    m.onboarding().onboardingStepShown();
+    m.onboarding().continueOnboarding();  // 1 to 2
+    m.onboarding().skipOnboardingStep();  // 2 to 3
+    m.onboarding().continueOnboarding();  // 3 to 6
+    m.onboarding().previousOnboardingStep();
+    m.onboarding().onboardingStepShown();
+    EXPECT_EQ(m.onboarding().onboardingStep.get(), 3);
+    m.onboarding().onboardingStep.set(8);
     changes.reset();
-    m.continueOnboarding();  // the last page stays
+    m.onboarding().continueOnboarding();  // the last page stays
     EXPECT_EQ(changes.of(AppModel::Topic::onboardingStep), 0u);
-    m.onboardingStep.set(9);  // no such step: nothing to report
-    m.onboardingStepShown();
-    m.skipOnboardingStep();
+    m.onboarding().onboardingStep.set(9);  // no such step: nothing to report
+    m.onboarding().onboardingStepShown();
+    m.onboarding().skipOnboardingStep();
     EXPECT_EQ(rig.analytics->texts(), (Texts{
                                           "onboarding_step_viewed(step=welcome)",
                                           "onboarding_step_completed(step=welcome)",
@@ -68,7 +69,7 @@ TEST(AppModelOnboarding, EachPageIsReportedOnceAndEachMoveAsItsKind) {
                                           "onboarding_step_viewed(step=speech_model)",
                                           "onboarding_step_completed(step=ready)",
                                       }));
-    EXPECT_EQ(m.onboardingStep.get(), 8);
+    EXPECT_EQ(m.onboarding().onboardingStep.get(), 8);
 }
 
 TEST(AppModelOnboarding, ABannerIsReportedWhenItAppearsAndAgainWhenItReturns) {

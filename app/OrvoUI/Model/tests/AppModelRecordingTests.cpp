@@ -2,6 +2,7 @@
 // and naming a speaker on the end-of-meeting sheet.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ TEST(AppModelRecording, TheSpeechDownloadNeedsAnAccountAndStartsOnceAtATime) {
     rig->hooks.onDownloadSpeechFiles = [&] { ++downloads; };
     rig->hooks.onCancelSpeechDownload = [&] { ++cancels; };
     rig->downloadSpeechFiles();
-    EXPECT_EQ(rig->toast(), "Sign in to download");
+    EXPECT_EQ(rig->toasts().toast(), "Sign in to download");
     EXPECT_EQ(rig->modelSetup.get(), ModelSetup::idle());
 
     rig.executor.runUntilDone(rig.account->signIn("me@example.com", "correct horse"));
@@ -106,7 +107,7 @@ TEST(AppModelRecording, DeletingFilesSaysWhatHappened) {
             return c.deletion(kind);
         };
         rig->deleteFiles(AppModel::DownloadedFiles::translation);
-        EXPECT_EQ(rig->toast(), c.toast);
+        EXPECT_EQ(rig->toasts().toast(), c.toast);
         EXPECT_EQ(rig.device->refreshCount, c.refreshes);
         EXPECT_EQ(asked.size(), c.recording ? 0u : 1u);
         EXPECT_EQ(rig.analytics->texts(), c.events);

@@ -4,6 +4,8 @@
 // rewrite, and the three kept preferences.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include "Error/Error.h"
@@ -56,7 +58,7 @@ struct JobDesk {
         return done;
     }
     std::string status(const std::string& id) {
-        const auto& jobs = model().summaryJobs.get();
+        const auto& jobs = model().summaries().summaryJobs.get();
         const auto found = jobs.find(id);
         if (found == jobs.end()) return "none";
         if (found->second.isGenerating()) return "generating";
@@ -64,8 +66,10 @@ struct JobDesk {
         return "failed: " + error.message() + " (" +
                std::string(rawValue(error.failureKind().value_or(AIFailureKind::unknown))) + ")";
     }
-    bool started(const std::string& id) { return model().summaryJobStarted.get().count(id) > 0; }
-    std::string toast() { return model().toast().value_or("<none>"); }
+    bool started(const std::string& id) {
+        return model().summaries().summaryJobStarted.get().count(id) > 0;
+    }
+    std::string toast() { return model().toasts().toast().value_or("<none>"); }
     void seedPage(const std::string& id, WebSummaryLayout layout, std::string html) {
         rig.store->setWebSummary(id, WebSummary{.layout = layout,
                                                 .title = "Page",
@@ -81,8 +85,10 @@ struct JobDesk {
 
 using Starter = std::function<QCoro::Task<void>(AppModel&, std::string instruction)>;
 const std::vector<std::pair<const char*, Starter>> starters = {
-    {"summary", [](AppModel& m, std::string i) { return m.generateSummary("m1", std::move(i)); }},
-    {"page", [](AppModel& m, std::string i) { return m.generateWebSummary("m1", std::move(i)); }},
+    {"summary",
+     [](AppModel& m, std::string i) { return m.summaries().generateSummary("m1", std::move(i)); }},
+    {"page", [](AppModel& m,
+                std::string i) { return m.summaries().generateWebSummary("m1", std::move(i)); }},
 };
 
 std::string instructionOf(const std::string& piece, int times) {
@@ -108,28 +114,29 @@ TEST(AppModelSummaries, InstructionsAreCountedInCharactersAndRefusedBeforeAnythi
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(kind) + ": " + c.name);
             JobDesk desk;
-            desk.model().summaryGenerationRequest.set("m1");
+            desk.model().summaries().summaryGenerationRequest.set("m1");
             desk.start(starter(desk.model(), c.instruction));
             EXPECT_EQ(desk.rig.store->aiRequests.size(), c.accepted ? 1u : 0u);
             EXPECT_EQ(desk.status("m1"), c.accepted ? "generating" : "none");
             EXPECT_EQ(desk.started("m1"), c.accepted);
             EXPECT_EQ(desk.toast(), c.accepted ? "<none>" : instructionToast);
             // A refused instruction leaves the composer open.
-            EXPECT_EQ(desk.model().summaryGenerationRequest.get().has_value(), !c.accepted);
+            EXPECT_EQ(desk.model().summaries().summaryGenerationRequest.get().has_value(),
+                      !c.accepted);
         }
     }
 }
 
 TEST(AppModelSummaries, OneJobPerMeetingWrittenOrPage) {
     JobDesk desk;
-    desk.start(desk.model().generateSummary("m1", "first"));
-    desk.model().summaryGenerationRequest.set("m1");
-    const auto second = desk.start(desk.model().generateWebSummary("m1", "second"));
+    desk.start(desk.model().summaries().generateSummary("m1", "first"));
+    desk.model().summaries().summaryGenerationRequest.set("m1");
+    const auto second = desk.start(desk.model().summaries().generateWebSummary("m1", "second"));
     EXPECT_TRUE(*second);
-    EXPECT_FALSE(desk.model().summaryGenerationRequest.get().has_value());
+    EXPECT_FALSE(desk.model().summaries().summaryGenerationRequest.get().has_value());
     EXPECT_EQ(desk.toast(), "<none>");
     // Another meeting's job runs beside it.
-    desk.start(desk.model().generateSummary("m2", ""));
+    desk.start(desk.model().summaries().generateSummary("m2", ""));
     EXPECT_EQ(desk.rig.store->aiRequests,
               (std::vector<std::string>{"summary m1 first", "summary m2 "}));
 }
@@ -137,10 +144,10 @@ TEST(AppModelSummaries, OneJobPerMeetingWrittenOrPage) {
 TEST(AppModelSummaries, AJobEndsFailedOrWithoutAnEntryAndIsTimedOnlyWhileItRuns) {
     JobDesk desk;
     desk.rig.wallTime = 1'700'000'500;
-    auto done = desk.start(desk.model().generateSummary("m1", "focus on risks"));
+    auto done = desk.start(desk.model().summaries().generateSummary("m1", "focus on risks"));
     EXPECT_FALSE(*done);
     EXPECT_EQ(desk.status("m1"), "generating");
-    EXPECT_EQ(desk.model().summaryJobStarted.get().at("m1"), 1'700'000'500);
+    EXPECT_EQ(desk.model().summaries().summaryJobStarted.get().at("m1"), 1'700'000'500);
 
     desk.rig.store->finishAI(std::make_exception_ptr(
         AIServiceError::failed("The service is busy.", AIFailureKind::rateLimited)));
@@ -149,7 +156,7 @@ TEST(AppModelSummaries, AJobEndsFailedOrWithoutAnEntryAndIsTimedOnlyWhileItRuns)
     EXPECT_FALSE(desk.started("m1"));
     EXPECT_EQ(desk.toast(), "<none>");
 
-    done = desk.start(desk.model().generateSummary("m1", ""));
+    done = desk.start(desk.model().summaries().generateSummary("m1", ""));
     EXPECT_EQ(desk.status("m1"), "generating");
     EXPECT_TRUE(desk.started("m1"));
     desk.rig.store->finishAI();
@@ -176,7 +183,7 @@ TEST(AppModelSummaries, OtherErrorsBecomeUnknownFailuresWithoutTheirLogText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         JobDesk desk;
-        desk.start(desk.model().generateWebSummary("m1", ""));
+        desk.start(desk.model().summaries().generateWebSummary("m1", ""));
         desk.rig.store->finishAI(c.thrown);
         EXPECT_EQ(desk.status("m1"), c.status);
         EXPECT_EQ(desk.status("m1").find("https"), std::string::npos);
@@ -185,72 +192,73 @@ TEST(AppModelSummaries, OtherErrorsBecomeUnknownFailuresWithoutTheirLogText) {
 
 TEST(AppModelSummaries, WithoutAIPermissionNothingStartsAndTheComposerStaysAsItWas) {
     JobDesk desk;
-    desk.model().summaryGenerationRequest.set("m2");
-    desk.start(desk.model().generateSummary("m3", ""));
-    desk.start(desk.model().generateWebSummary("m3", ""));
+    desk.model().summaries().summaryGenerationRequest.set("m2");
+    desk.start(desk.model().summaries().generateSummary("m3", ""));
+    desk.start(desk.model().summaries().generateWebSummary("m3", ""));
     EXPECT_EQ(desk.status("m3"), "none");
     EXPECT_TRUE(desk.rig.store->aiRequests.empty());
-    EXPECT_EQ(desk.model().summaryGenerationRequest.get(), "m2");
+    EXPECT_EQ(desk.model().summaries().summaryGenerationRequest.get(), "m2");
     ASSERT_TRUE(desk.model().aiAccessRequest.get().has_value());
 
-    desk.model().summaryGenerationRequest.set(std::nullopt);
-    desk.model().requestRegenerate("m3");
-    EXPECT_FALSE(desk.model().summaryGenerationRequest.get().has_value());
+    desk.model().summaries().summaryGenerationRequest.set(std::nullopt);
+    desk.model().summaries().requestRegenerate("m3");
+    EXPECT_FALSE(desk.model().summaries().summaryGenerationRequest.get().has_value());
     EXPECT_EQ(desk.model().aiAccessRequest.get()->reason,
               "Enable AI, then choose Generate summary when you\u2019re ready.");
-    desk.model().requestRegenerate("m1");
-    EXPECT_EQ(desk.model().summaryGenerationRequest.get(), "m1");
+    desk.model().summaries().requestRegenerate("m1");
+    EXPECT_EQ(desk.model().summaries().summaryGenerationRequest.get(), "m1");
 }
 
 TEST(AppModelSummaries, APageMadeBecomesTheMeetingsStyleAndLayout) {
     JobDesk desk;
-    desk.model().summaryStyleChoice.set({{"m1", SummaryStyle::text}});
-    desk.model().webSummaryLayout.set(WebSummaryLayout::dashboard);
-    EXPECT_EQ(desk.model().summaryStyle("m1"), SummaryStyle::text);
-    desk.start(desk.model().generateWebSummary("m1", "short"));
+    desk.model().summaries().summaryStyleChoice.set({{"m1", SummaryStyle::text}});
+    desk.model().summaries().webSummaryLayout.set(WebSummaryLayout::dashboard);
+    EXPECT_EQ(desk.model().summaries().summaryStyle("m1"), SummaryStyle::text);
+    desk.start(desk.model().summaries().generateWebSummary("m1", "short"));
     EXPECT_EQ(desk.rig.store->aiRequests, std::vector<std::string>{"page m1 dashboard short"});
     // The default changing meanwhile does not move the job's layout.
-    desk.model().webSummaryLayout.set(WebSummaryLayout::brief);
+    desk.model().summaries().webSummaryLayout.set(WebSummaryLayout::brief);
     desk.rig.store->finishAI();
-    EXPECT_EQ(desk.model().summaryStyle("m1"), SummaryStyle::web);
-    EXPECT_EQ(desk.model().webLayout("m1"), WebSummaryLayout::dashboard);
-    EXPECT_EQ(desk.model().webLayoutChoice.get().at("m1"), WebSummaryLayout::dashboard);
+    EXPECT_EQ(desk.model().summaries().summaryStyle("m1"), SummaryStyle::web);
+    EXPECT_EQ(desk.model().summaries().webLayout("m1"), WebSummaryLayout::dashboard);
+    EXPECT_EQ(desk.model().summaries().webLayoutChoice.get().at("m1"), WebSummaryLayout::dashboard);
 
     // A failed page changes neither.
-    desk.model().summaryStyleChoice.set({{"m2", SummaryStyle::text}});
-    desk.start(desk.model().generateWebSummary("m2", ""));
+    desk.model().summaries().summaryStyleChoice.set({{"m2", SummaryStyle::text}});
+    desk.start(desk.model().summaries().generateWebSummary("m2", ""));
     desk.rig.store->finishAI(std::make_exception_ptr(AIServiceError::nothingToSend()));
-    EXPECT_EQ(desk.model().summaryStyle("m2"), SummaryStyle::text);
-    EXPECT_FALSE(desk.model().webLayoutChoice.get().count("m2"));
+    EXPECT_EQ(desk.model().summaries().summaryStyle("m2"), SummaryStyle::text);
+    EXPECT_FALSE(desk.model().summaries().webLayoutChoice.get().count("m2"));
 }
 
 TEST(AppModelSummaries, TheLayoutIsTheChoiceElseTheNewestPageElseTheDefault) {
     JobDesk desk;
-    EXPECT_EQ(desk.model().webLayout("m1"), WebSummaryLayout::report);
-    EXPECT_EQ(desk.model().summaryStyle("m1"), SummaryStyle::text);
+    EXPECT_EQ(desk.model().summaries().webLayout("m1"), WebSummaryLayout::report);
+    EXPECT_EQ(desk.model().summaries().summaryStyle("m1"), SummaryStyle::text);
     desk.seedPage("m1", WebSummaryLayout::brief, "<p>a</p>");
     desk.seedPage("m1", WebSummaryLayout::free, "<p>b</p>");
-    EXPECT_EQ(desk.model().webLayout("m1"), WebSummaryLayout::free);
-    EXPECT_EQ(desk.model().summaryStyle("m1"), SummaryStyle::web);
+    EXPECT_EQ(desk.model().summaries().webLayout("m1"), WebSummaryLayout::free);
+    EXPECT_EQ(desk.model().summaries().summaryStyle("m1"), SummaryStyle::web);
 
     std::vector<WebSummaryLayout> told;
     desk.model().hooks.onWebSummaryLayoutChange = [&](WebSummaryLayout layout) {
         told.push_back(layout);
     };
-    desk.model().chooseWebLayout(WebSummaryLayout::report, "m1");  // already the default
-    EXPECT_EQ(desk.model().webLayout("m1"), WebSummaryLayout::report);
+    desk.model().summaries().chooseWebLayout(WebSummaryLayout::report,
+                                             "m1");  // already the default
+    EXPECT_EQ(desk.model().summaries().webLayout("m1"), WebSummaryLayout::report);
     EXPECT_TRUE(told.empty());
-    desk.model().chooseWebLayout(WebSummaryLayout::brief, "m2");
+    desk.model().summaries().chooseWebLayout(WebSummaryLayout::brief, "m2");
     EXPECT_EQ(told, std::vector<WebSummaryLayout>{WebSummaryLayout::brief});
-    EXPECT_EQ(desk.model().webLayout("m3"), WebSummaryLayout::brief);
+    EXPECT_EQ(desk.model().summaries().webLayout("m3"), WebSummaryLayout::brief);
 }
 
 TEST(AppModelSummaries, KeptPreferencesAreToldOnlyWhenTheyChange) {
     JobDesk desk;
     AppModel& m = desk.model();
-    EXPECT_EQ(AppModel::showWebCitationsKey, "OrvoShowWebCitations");
-    EXPECT_EQ(AppModel::summaryViewModeKey, "OrvoSummaryViewMode");
-    EXPECT_EQ(AppModel::webSummaryLayoutKey, "OrvoWebSummaryLayout");
+    EXPECT_EQ(AppModelSummaries::showWebCitationsKey, "OrvoShowWebCitations");
+    EXPECT_EQ(AppModelSummaries::summaryViewModeKey, "OrvoSummaryViewMode");
+    EXPECT_EQ(AppModelSummaries::webSummaryLayoutKey, "OrvoWebSummaryLayout");
     std::vector<std::string> told;
     m.hooks.onShowWebCitationsChange = [&](bool on) {
         told.push_back(on ? "citations on" : "citations off");
@@ -261,14 +269,14 @@ TEST(AppModelSummaries, KeptPreferencesAreToldOnlyWhenTheyChange) {
     m.hooks.onWebSummaryLayoutChange = [&](WebSummaryLayout layout) {
         told.push_back("layout " + std::string(rawValue(layout)));
     };
-    m.showWebCitations.set(false);
-    m.summaryViewMode.set(SummaryViewMode::overview);
-    m.webSummaryLayout.set(WebSummaryLayout::report);
+    m.summaries().showWebCitations.set(false);
+    m.summaries().summaryViewMode.set(SummaryViewMode::overview);
+    m.summaries().webSummaryLayout.set(WebSummaryLayout::report);
     EXPECT_TRUE(told.empty());
-    m.showWebCitations.set(true);
-    m.summaryViewMode.set(SummaryViewMode::document);
-    m.webSummaryLayout.set(WebSummaryLayout::free);
-    m.webSummaryLayout.set(WebSummaryLayout::free);
+    m.summaries().showWebCitations.set(true);
+    m.summaries().summaryViewMode.set(SummaryViewMode::document);
+    m.summaries().webSummaryLayout.set(WebSummaryLayout::free);
+    m.summaries().webSummaryLayout.set(WebSummaryLayout::free);
     EXPECT_EQ(told, (std::vector<std::string>{"citations on", "view document", "layout free"}));
 }
 
@@ -288,13 +296,13 @@ TEST(AppModelSummaries, ARewriteNeedsAnInstructionAPageAndNoWorkUnderWay) {
         {"a job generating",
          [](JobDesk& d) {
              d.seedPage("m1", WebSummaryLayout::report, "<p>x</p>");
-             d.start(d.model().generateSummary("m1", ""));
+             d.start(d.model().summaries().generateSummary("m1", ""));
          },
          "shorter", "<none>"},
         {"a rewrite running",
          [](JobDesk& d) {
              d.seedPage("m1", WebSummaryLayout::report, "<p>x</p>");
-             d.start(d.model().editWebSelection("m1", "x", "first"));
+             d.start(d.model().summaries().editWebSelection("m1", "x", "first"));
          },
          "shorter", "<none>"},
     };
@@ -302,10 +310,10 @@ TEST(AppModelSummaries, ARewriteNeedsAnInstructionAPageAndNoWorkUnderWay) {
         SCOPED_TRACE(c.name);
         JobDesk desk;
         // The rewrite works on the report page.
-        desk.model().webLayoutChoice.set({{"m1", WebSummaryLayout::report}});
+        desk.model().summaries().webLayoutChoice.set({{"m1", WebSummaryLayout::report}});
         c.setUp(desk);
         const auto before = desk.rig.store->aiRequests.size();
-        desk.start(desk.model().editWebSelection("m1", "x", c.instruction));
+        desk.start(desk.model().summaries().editWebSelection("m1", "x", c.instruction));
         EXPECT_EQ(desk.rig.store->aiRequests.size(), before);
         EXPECT_EQ(desk.toast(), c.toast);
     }
@@ -314,58 +322,59 @@ TEST(AppModelSummaries, ARewriteNeedsAnInstructionAPageAndNoWorkUnderWay) {
 TEST(AppModelSummaries, ARewriteCanBeUndoneAndAFailedUndoSaysSo) {
     JobDesk desk;
     desk.seedPage("m1", WebSummaryLayout::report, "<p>before</p>");
-    auto done = desk.start(desk.model().editWebSelection("m1", "before", " shorter "));
+    auto done = desk.start(desk.model().summaries().editWebSelection("m1", "before", " shorter "));
     EXPECT_EQ(desk.rig.store->aiRequests,
               std::vector<std::string>{"edit m1 report before  shorter "});
-    EXPECT_EQ(desk.model().webPartBusy.get(), std::set<std::string>{"m1"});
+    EXPECT_EQ(desk.model().summaries().webPartBusy.get(), std::set<std::string>{"m1"});
     // A generation may start while a rewrite runs.
-    desk.start(desk.model().generateSummary("m1", ""));
+    desk.start(desk.model().summaries().generateSummary("m1", ""));
     EXPECT_EQ(desk.status("m1"), "generating");
     desk.rig.store->finishAI();
     EXPECT_TRUE(*done);
-    EXPECT_TRUE(desk.model().webPartBusy.get().empty());
+    EXPECT_TRUE(desk.model().summaries().webPartBusy.get().empty());
     EXPECT_EQ(desk.toast(), "Changed that part");
-    ASSERT_TRUE(desk.model().toastCountdown().has_value());
+    ASSERT_TRUE(desk.model().toasts().toastCountdown().has_value());
     EXPECT_EQ(desk.pageHTML("m1", WebSummaryLayout::report), "<p>edited</p>");
     EXPECT_EQ(desk.status("m1"), "generating");  // rewrites leave jobs alone
 
-    desk.model().dismissToast(true);
+    desk.model().toasts().dismissToast(true);
     desk.rig.executor.runQueued();
     EXPECT_EQ(desk.pageHTML("m1", WebSummaryLayout::report), "<p>before</p>");
     EXPECT_EQ(desk.toast(), "<none>");
 
     desk.rig.store->finishAI();  // the generation
-    desk.start(desk.model().editWebSelection("m1", "before", "again"));
+    desk.start(desk.model().summaries().editWebSelection("m1", "before", "again"));
     desk.rig.store->finishAI();
     desk.rig.store->failWrites = true;
-    desk.model().dismissToast(true);
+    desk.model().toasts().dismissToast(true);
     desk.rig.executor.runQueued();
     EXPECT_EQ(desk.pageHTML("m1", WebSummaryLayout::report), "<p>edited</p>");
     EXPECT_EQ(desk.toast(), "Couldn\u2019t save the page.");
-    EXPECT_FALSE(desk.model().toastCountdown().has_value());
+    EXPECT_FALSE(desk.model().toasts().toastCountdown().has_value());
 }
 
 TEST(AppModelSummaries, AFailedRewriteShowsItsMessageWithoutUndo) {
     JobDesk desk;
     desk.seedPage("m1", WebSummaryLayout::report, "<p>before</p>");
-    desk.start(desk.model().editWebSelection("m1", "gone", "shorter"));
+    desk.start(desk.model().summaries().editWebSelection("m1", "gone", "shorter"));
     desk.rig.store->finishAI(std::make_exception_ptr(
         AIServiceError::failed("The page changed while the edit was made; select the part again.",
                                AIFailureKind::conflict)));
     EXPECT_EQ(desk.toast(), "The page changed while the edit was made; select the part again.");
-    EXPECT_FALSE(desk.model().toastCountdown().has_value());
-    EXPECT_TRUE(desk.model().webPartBusy.get().empty());
+    EXPECT_FALSE(desk.model().toasts().toastCountdown().has_value());
+    EXPECT_TRUE(desk.model().summaries().webPartBusy.get().empty());
     EXPECT_EQ(desk.status("m1"), "none");
 }
 
 TEST(AppModelSummaries, RestoringAVersionEndsTheComparison) {
     JobDesk desk;
-    desk.model().summaryCompare.set({{"m1", 1}, {"m2", 3}});
-    desk.model().restoreSummaryVersion("m1", 2);
+    desk.model().summaries().summaryCompare.set({{"m1", 1}, {"m2", 3}});
+    desk.model().summaries().restoreSummaryVersion("m1", 2);
     EXPECT_EQ(desk.rig.store->restoreCalls, std::vector<std::string>{"restore m1 2"});
     EXPECT_EQ(desk.toast(), "Restored version 2");
-    EXPECT_FALSE(desk.model().toastCountdown().has_value());
-    EXPECT_EQ(desk.model().summaryCompare.get(), (std::map<std::string, std::int64_t>{{"m2", 3}}));
+    EXPECT_FALSE(desk.model().toasts().toastCountdown().has_value());
+    EXPECT_EQ(desk.model().summaries().summaryCompare.get(),
+              (std::map<std::string, std::int64_t>{{"m2", 3}}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // stops when it is no longer current and waits for another run.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "TranslationRig.h"
@@ -137,13 +138,13 @@ TEST(AppModelSummaryTranslation, SavingRefusesUnsafeTextAndKeepsMemoryWhenTheSto
     ChangeCounter<AppModel> changes(*desk.rig);
 
     EXPECT_FALSE(desk.rig->saveSummaryMarkdown("See ![x](http://a/b.png)", "m1"));
-    EXPECT_EQ(desk.rig->toast(),
+    EXPECT_EQ(desk.rig->toasts().toast(),
               "Use plain Markdown without embedded images or executable content.");
     EXPECT_EQ(desk.rig.store->summaryMarkdown("m1"), sevenLines);
 
     desk.rig.store->failWrites = true;
     EXPECT_FALSE(desk.rig->saveSummaryMarkdown("Fine text", "m1"));
-    EXPECT_EQ(desk.rig->toast(),
+    EXPECT_EQ(desk.rig->toasts().toast(),
               "Couldn\u2019t save the summary. Your text is still in the editor.");
     EXPECT_EQ(changes.of(Topic::summaryDocuments), 0u);
     EXPECT_EQ(desk.rig->summaryDocuments.get(), Texts{});
@@ -186,7 +187,7 @@ TEST(AppModelSummaryTranslation, ALineFillsInPieceByPieceOnOneLine) {
     ASSERT_EQ(desk.engine.calls.size(), 3u);
     for (const auto& call : desk.engine.calls) ASSERT_EQ(call.size(), 1u);
     EXPECT_EQ(desk.engine.calls[1].front(), (Request{"First point.", "en", "vi"}));
-    EXPECT_EQ(desk.rig->toast(), std::nullopt);
+    EXPECT_EQ(desk.rig->toasts().toast(), std::nullopt);
 }
 
 TEST(AppModelSummaryTranslation, ASummaryWithNothingToTranslateIsFinishedAtOnceWithoutADraft) {
@@ -228,7 +229,7 @@ TEST(AppModelSummaryTranslation, AFailedStepLeavesAFailedDraftThatTheNextRunResu
     EXPECT_EQ(desk.draft()->total, 7);
     EXPECT_EQ(desk.draft()->markdown,
               "T(One.)\nT(Two.)\nT(Three.)\n\u2026\n\u2026\n\u2026\n\u2026");
-    EXPECT_EQ(desk.rig->toast(), failedRunToast);
+    EXPECT_EQ(desk.rig->toasts().toast(), failedRunToast);
     EXPECT_FALSE(desk.rig->summaryTranslationBusy.get());
 
     // The next run takes the draft's lines and asks only for the rest.
@@ -298,7 +299,7 @@ TEST(AppModelSummaryTranslation, EveryKindOfEngineFailureMarksTheDraftFailedWith
         ASSERT_TRUE(desk.draft()) << c.what;
         EXPECT_TRUE(desk.draft()->failed) << c.what;
         EXPECT_EQ(desk.draft()->completed, 0) << c.what;
-        EXPECT_EQ(desk.rig->toast(), failedRunToast) << c.what;
+        EXPECT_EQ(desk.rig->toasts().toast(), failedRunToast) << c.what;
         EXPECT_FALSE(desk.rig->summaryTranslationBusy.get()) << c.what;
         EXPECT_EQ(desk.engine.calls.size(), 1u) << c.what;
     }
@@ -334,7 +335,7 @@ TEST(AppModelSummaryTranslation, ARunThatIsNoLongerCurrentStopsQuietlyAndDropsIt
         EXPECT_TRUE(*done) << c.what;
         EXPECT_TRUE(desk.rig->summaryTranslationDrafts.get().empty()) << c.what;
         EXPECT_TRUE(desk.rig->summaryTranslations.get().empty()) << c.what;
-        EXPECT_EQ(desk.rig->toast(), std::nullopt) << c.what;
+        EXPECT_EQ(desk.rig->toasts().toast(), std::nullopt) << c.what;
         EXPECT_FALSE(desk.rig->summaryTranslationBusy.get()) << c.what;
         EXPECT_LE(desk.engine.calls.size(), 2u) << c.what;
     }
@@ -348,7 +349,7 @@ TEST(AppModelSummaryTranslation, AFailureThatComesBackForARemovedDraftBringsNoth
     desk.answerAll();
     EXPECT_TRUE(*done);
     EXPECT_TRUE(desk.rig->summaryTranslationDrafts.get().empty());
-    EXPECT_EQ(desk.rig->toast(), std::nullopt);
+    EXPECT_EQ(desk.rig->toasts().toast(), std::nullopt);
     EXPECT_FALSE(desk.rig->summaryTranslationBusy.get());
 }
 
@@ -361,14 +362,14 @@ TEST(AppModelSummaryTranslation, NoRunStartsWithoutAnEngineToServeIt) {
     desk.rig->setTranslationNeedsDownload();
     ChangeCounter<AppModel> changes(*desk.rig);
     EXPECT_TRUE(*desk.start());
-    EXPECT_EQ(desk.rig->toast(),
+    EXPECT_EQ(desk.rig->toasts().toast(),
               "Downloading the translation model (1.7 GB). Translate again when it is ready.");
     EXPECT_EQ(downloads, 1);
     EXPECT_EQ(desk.rig->translationEngine.get().kind, TranslationEngineState::Kind::downloading);
 
     desk.rig->translationEngine.set(TranslationEngineState::ready());
     EXPECT_TRUE(*desk.start());
-    EXPECT_EQ(desk.rig->toast(), "Translation is preparing. Try again when it is ready.");
+    EXPECT_EQ(desk.rig->toasts().toast(), "Translation is preparing. Try again when it is ready.");
     EXPECT_EQ(warmUps, 2);
     EXPECT_EQ(changes.of(Topic::summaryTranslationBusy), 0u);
     EXPECT_EQ(changes.of(Topic::summaryTranslationDrafts), 0u);

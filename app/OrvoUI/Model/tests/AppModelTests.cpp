@@ -2,6 +2,9 @@
 // callback slots and watches, on the contract kit's fakes.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 
@@ -50,14 +53,14 @@ TEST(AppModelConstruction, HoldsTheGivenServicesAndStartsWithItsDefaults) {
     EXPECT_EQ(&rig->updater(), rig.updater.get());
     EXPECT_EQ(&rig->device(), rig.device.get());
     EXPECT_EQ(rig->environment().physicalMemory, 16ULL << 30);
-    EXPECT_EQ(rig->screen.get(), Screen::detail("m1", DetailTab::transcript));
+    EXPECT_EQ(rig->navigation().screen.get(), Screen::detail("m1", DetailTab::transcript));
     EXPECT_EQ(rig->analytics(), OrvoAnalytics::NoAnalytics::shared());
     EXPECT_EQ(rig->player().meetingID(), std::nullopt);
     EXPECT_TRUE(rig->agent().turns().empty());
     EXPECT_FALSE(rig->agent().isAvailable());
     EXPECT_FALSE(rig->newMeetingsAIOn.get());
-    EXPECT_EQ(rig->undoSeconds.get(), 8.0);
-    EXPECT_EQ(rig->toast(), std::nullopt);
+    EXPECT_EQ(rig->toasts().undoSeconds.get(), 8.0);
+    EXPECT_EQ(rig->toasts().toast(), std::nullopt);
     EXPECT_EQ(rig->aiConsentProgress.get(), 0.0);
     EXPECT_EQ(rig->aiAccessRequest.get(), std::nullopt);
     EXPECT_TRUE(rig->pendingContext.get().empty());
@@ -122,7 +125,8 @@ TEST(AppModelConstruction, CallsOffTheMainThreadStopDebugBuilds) {
     GTEST_SKIP() << "the main-thread check runs in debug builds only";
 #else
     AppModelTesting rig;
-    EXPECT_DEATH(std::thread([&] { rig->showToast("Saved"); }).join(), "off the main thread");
+    EXPECT_DEATH(std::thread([&] { rig->toasts().showToast("Saved"); }).join(),
+                 "off the main thread");
     EXPECT_DEATH(std::thread([&] { (void)rig->contextReading.get(); }).join(),
                  "off the main thread");
     EXPECT_DEATH(std::thread([&] { rig->pendingContext.modify([](auto&) {}); }).join(),
@@ -181,12 +185,12 @@ TEST(AppModelObservation, AnnouncesRealChangesEveryEditInPlaceAndEveryUncompared
          [&] { model.contextProposal.set(ticked); }, 1},
         {"reveal", AppModelTopic::transcriptReveal,
          [&] {
-             model.transcriptReveal.set(TranscriptReveal{"l7", 1});
+             model.layout().transcriptReveal.set(TranscriptReveal{"l7", 1});
          },
          1},
         {"reveal, the same line and token again", AppModelTopic::transcriptReveal,
          [&] {
-             model.transcriptReveal.set(TranscriptReveal{"l7", 1});
+             model.layout().transcriptReveal.set(TranscriptReveal{"l7", 1});
          },
          1},
         {"text", AppModelTopic::aiConsentProblem, [&] { model.aiConsentProblem.set(precomposed); },

@@ -2,6 +2,8 @@
 // and that a replaced or dismissed toast's timer touches nothing.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 
@@ -23,7 +25,7 @@ struct ToastLog {
 
     AppModel::Action note(AppModelTesting& rig, std::string name) {
         return [this, &rig, name = std::move(name)] {
-            ran.push_back(name + " while " + rig->toast().value_or("no toast"));
+            ran.push_back(name + " while " + rig->toasts().toast().value_or("no toast"));
         };
     }
 };
@@ -48,26 +50,27 @@ TEST(AppModelToasts, ShowForFourSecondsOrTheUndoWindowWithItsCountdown) {
     for (const auto& c : cases) {
         AppModelTesting rig({.wallTime = 1'750'000'000, .startTime = 100});
         ToastLog log;
-        if (c.undoSeconds) rig->undoSeconds.set(*c.undoSeconds);
-        rig->showToast("Meeting deleted", c.undo ? log.note(rig, "undo") : AppModel::Action{},
-                       c.commit ? log.note(rig, "commit") : AppModel::Action{});
-        EXPECT_EQ(rig->toast(), "Meeting deleted") << c.what;
-        EXPECT_EQ(static_cast<bool>(rig->toastUndo()), c.undo) << c.what;
+        if (c.undoSeconds) rig->toasts().undoSeconds.set(*c.undoSeconds);
+        rig->toasts().showToast("Meeting deleted",
+                                c.undo ? log.note(rig, "undo") : AppModel::Action{},
+                                c.commit ? log.note(rig, "commit") : AppModel::Action{});
+        EXPECT_EQ(rig->toasts().toast(), "Meeting deleted") << c.what;
+        EXPECT_EQ(static_cast<bool>(rig->toasts().toastUndo()), c.undo) << c.what;
         if (c.undo) {
             // The ring starts on the executor's clock, which the removal
             // waits on, not on the wall clock.
-            EXPECT_EQ(rig->toastCountdown(), (ToastCountdown{100, c.closesAt})) << c.what;
+            EXPECT_EQ(rig->toasts().toastCountdown(), (ToastCountdown{100, c.closesAt})) << c.what;
         } else {
-            EXPECT_EQ(rig->toastCountdown(), std::nullopt) << c.what;
+            EXPECT_EQ(rig->toasts().toastCountdown(), std::nullopt) << c.what;
         }
 
         rig.executor.advanceTo(100 + c.closesAt - 0.001);
-        EXPECT_EQ(rig->toast(), "Meeting deleted") << c.what;
+        EXPECT_EQ(rig->toasts().toast(), "Meeting deleted") << c.what;
         EXPECT_TRUE(log.ran.empty()) << c.what;
         rig.executor.advanceTo(100 + c.closesAt);
-        EXPECT_EQ(rig->toast(), std::nullopt) << c.what;
-        EXPECT_EQ(rig->toastCountdown(), std::nullopt) << c.what;
-        EXPECT_FALSE(rig->toastUndo()) << c.what;
+        EXPECT_EQ(rig->toasts().toast(), std::nullopt) << c.what;
+        EXPECT_EQ(rig->toasts().toastCountdown(), std::nullopt) << c.what;
+        EXPECT_FALSE(rig->toasts().toastUndo()) << c.what;
         EXPECT_EQ(log.ran, c.commit ? std::vector<std::string>{"commit while Meeting deleted"}
                                     : std::vector<std::string>{})
             << c.what;
@@ -78,18 +81,18 @@ TEST(AppModelToasts, ShowForFourSecondsOrTheUndoWindowWithItsCountdown) {
 TEST(AppModelToasts, ANewToastMakesThePreviousCommitFinalBeforeItShowsAndKeepsItsOwnWindow) {
     AppModelTesting rig;
     ToastLog log;
-    rig->showToast("Meeting deleted", log.note(rig, "undo 1"), log.note(rig, "commit 1"));
+    rig->toasts().showToast("Meeting deleted", log.note(rig, "undo 1"), log.note(rig, "commit 1"));
     rig.executor.advanceTo(3);
-    rig->showToast("Audio deleted", log.note(rig, "undo 2"), log.note(rig, "commit 2"));
+    rig->toasts().showToast("Audio deleted", log.note(rig, "undo 2"), log.note(rig, "commit 2"));
     EXPECT_EQ(log.ran, std::vector<std::string>{"commit 1 while Meeting deleted"});
-    EXPECT_EQ(rig->toast(), "Audio deleted");
-    EXPECT_EQ(rig->toastCountdown()->seconds, 8.0);
+    EXPECT_EQ(rig->toasts().toast(), "Audio deleted");
+    EXPECT_EQ(rig->toasts().toastCountdown()->seconds, 8.0);
 
     // The first toast's time passes without effect; the second closes at its own.
     rig.executor.advanceTo(10.999);
-    EXPECT_EQ(rig->toast(), "Audio deleted");
+    EXPECT_EQ(rig->toasts().toast(), "Audio deleted");
     rig.executor.advanceTo(11);
-    EXPECT_EQ(rig->toast(), std::nullopt);
+    EXPECT_EQ(rig->toasts().toast(), std::nullopt);
     EXPECT_EQ(log.ran, (std::vector<std::string>{"commit 1 while Meeting deleted",
                                                  "commit 2 while Audio deleted"}));
 }
@@ -97,15 +100,15 @@ TEST(AppModelToasts, ANewToastMakesThePreviousCommitFinalBeforeItShowsAndKeepsIt
 TEST(AppModelToasts, AToastWithAnotherTextOutlivesTheTimerOfTheOneItReplaced) {
     AppModelTesting rig;
     ToastLog log;
-    rig->showToast("Copied");
+    rig->toasts().showToast("Copied");
     rig.executor.advanceTo(1);
-    rig->showToast("Moved to Design", log.note(rig, "undo"), log.note(rig, "commit"));
+    rig->toasts().showToast("Moved to Design", log.note(rig, "undo"), log.note(rig, "commit"));
     rig.executor.advanceTo(4);  // the first toast's time
-    EXPECT_EQ(rig->toast(), "Moved to Design");
+    EXPECT_EQ(rig->toasts().toast(), "Moved to Design");
     EXPECT_TRUE(log.ran.empty());
-    EXPECT_TRUE(rig->toastUndo());
+    EXPECT_TRUE(rig->toasts().toastUndo());
     rig.executor.advanceTo(9);
-    EXPECT_EQ(rig->toast(), std::nullopt);
+    EXPECT_EQ(rig->toasts().toast(), std::nullopt);
     EXPECT_EQ(log.ran, std::vector<std::string>{"commit while Moved to Design"});
 }
 
@@ -113,14 +116,14 @@ TEST(AppModelToasts, UndoDropsTheCommitAndItsCancelledTimerLeavesALaterToastOfTh
     AppModelTesting rig;
     ToastLog log;
     ContractKit::ChangeCounter<AppModel> counter(*rig);
-    rig->showToast("Meeting deleted", log.note(rig, "undo 1"), log.note(rig, "commit 1"));
+    rig->toasts().showToast("Meeting deleted", log.note(rig, "undo 1"), log.note(rig, "commit 1"));
     rig.executor.advanceTo(2);
     counter.reset();
-    rig->dismissToast(true);
+    rig->toasts().dismissToast(true);
     EXPECT_EQ(log.ran, std::vector<std::string>{"undo 1 while Meeting deleted"});
-    EXPECT_EQ(rig->toast(), std::nullopt);
-    EXPECT_EQ(rig->toastCountdown(), std::nullopt);
-    EXPECT_FALSE(rig->toastUndo());
+    EXPECT_EQ(rig->toasts().toast(), std::nullopt);
+    EXPECT_EQ(rig->toasts().toastCountdown(), std::nullopt);
+    EXPECT_FALSE(rig->toasts().toastUndo());
     EXPECT_EQ(counter.of(AppModelTopic::toast), 1u);
     EXPECT_EQ(counter.of(AppModelTopic::toastCountdown), 1u);
     rig.executor.runQueued();
@@ -129,29 +132,29 @@ TEST(AppModelToasts, UndoDropsTheCommitAndItsCancelledTimerLeavesALaterToastOfTh
     // Had the first timer survived, at 8 s it would close this one and run
     // its commit early.
     rig.executor.advanceTo(3);
-    rig->showToast("Meeting deleted", log.note(rig, "undo 2"), log.note(rig, "commit 2"));
+    rig->toasts().showToast("Meeting deleted", log.note(rig, "undo 2"), log.note(rig, "commit 2"));
     rig.executor.advanceTo(10.999);
-    EXPECT_EQ(rig->toast(), "Meeting deleted");
+    EXPECT_EQ(rig->toasts().toast(), "Meeting deleted");
     EXPECT_EQ(log.ran.size(), 1u);
     rig.executor.advanceTo(11);
     EXPECT_EQ(log.ran.back(), "commit 2 while Meeting deleted");
 
     // Dismissing without undo runs the commit; with no toast it does nothing.
-    rig->showToast("Audio deleted", log.note(rig, "undo 3"), log.note(rig, "commit 3"));
-    rig->dismissToast(false);
+    rig->toasts().showToast("Audio deleted", log.note(rig, "undo 3"), log.note(rig, "commit 3"));
+    rig->toasts().dismissToast(false);
     EXPECT_EQ(log.ran.back(), "commit 3 while Audio deleted");
-    rig->dismissToast(true);
+    rig->toasts().dismissToast(true);
     EXPECT_EQ(log.ran.size(), 3u);
 }
 
 TEST(AppModelToasts, FlushRunsAPendingCommitOnceAndClosesTheToast) {
     AppModelTesting rig;
     ToastLog log;
-    rig->showToast("Meeting deleted", log.note(rig, "undo"), log.note(rig, "commit"));
-    rig->flushToast();
+    rig->toasts().showToast("Meeting deleted", log.note(rig, "undo"), log.note(rig, "commit"));
+    rig->toasts().flushToast();
     EXPECT_EQ(log.ran, std::vector<std::string>{"commit while Meeting deleted"});
-    EXPECT_EQ(rig->toast(), std::nullopt);
-    rig->flushToast();
+    EXPECT_EQ(rig->toasts().toast(), std::nullopt);
+    rig->toasts().flushToast();
     rig.executor.advanceTo(60);
     EXPECT_EQ(log.ran.size(), 1u);
 }
@@ -164,7 +167,7 @@ TEST(AppModelToasts, NothingRunsForAReleasedModel) {
     EXPECT_EQ(ran, 1);
 
     // A pending commit is not run by the release, nor by the timer after it.
-    rig->showToast(
+    rig->toasts().showToast(
         "Meeting deleted", [] {}, [&] { ran += 10; });
     const auto model = rig.release();
     ASSERT_TRUE(model.expired());
@@ -175,23 +178,23 @@ TEST(AppModelToasts, NothingRunsForAReleasedModel) {
 
 TEST(AppModelToasts, AFailureHasTheErrorKindUntilAConfirmationReplacesIt) {
     AppModelTesting rig;
-    rig->showToast("Meeting deleted", [] {});
-    EXPECT_EQ(rig->toastKind(), ToastKind::confirmation);
+    rig->toasts().showToast("Meeting deleted", [] {});
+    EXPECT_EQ(rig->toasts().toastKind(), ToastKind::confirmation);
     ContractKit::ChangeCounter<AppModel> counter(*rig.model);
-    rig->showFailureToast("Couldn\u2019t delete the files");
-    EXPECT_EQ(rig->toast(), "Couldn\u2019t delete the files");
-    EXPECT_EQ(rig->toastKind(), ToastKind::failure);
+    rig->toasts().showFailureToast("Couldn\u2019t delete the files");
+    EXPECT_EQ(rig->toasts().toast(), "Couldn\u2019t delete the files");
+    EXPECT_EQ(rig->toasts().toastKind(), ToastKind::failure);
     // Never an undo: nothing that failed can be taken back.
-    EXPECT_FALSE(rig->toastUndo());
-    EXPECT_EQ(rig->toastCountdown(), std::nullopt);
+    EXPECT_FALSE(rig->toasts().toastUndo());
+    EXPECT_EQ(rig->toasts().toastCountdown(), std::nullopt);
     EXPECT_GE(counter.of(AppModelTopic::toast), 1u);
 
     // The same failure again still reads as one.
-    rig->showFailureToast("Couldn\u2019t delete the files");
-    EXPECT_EQ(rig->toastKind(), ToastKind::failure);
-    rig->showToast("Audio deleted");
-    EXPECT_EQ(rig->toastKind(), ToastKind::confirmation);
-    rig.executor.advance(AppModel::toastSeconds);
+    rig->toasts().showFailureToast("Couldn\u2019t delete the files");
+    EXPECT_EQ(rig->toasts().toastKind(), ToastKind::failure);
+    rig->toasts().showToast("Audio deleted");
+    EXPECT_EQ(rig->toasts().toastKind(), ToastKind::confirmation);
+    rig.executor.advance(AppModelToasts::toastSeconds);
 }
 
 TEST(AppModelToasts, EachRecoveredRecordingIsAnnouncedOnceInTurnAndItsClickOpensTheMeeting) {
@@ -204,30 +207,31 @@ TEST(AppModelToasts, EachRecoveredRecordingIsAnnouncedOnceInTurnAndItsClickOpens
     }
     // A toast already up keeps its time; a meeting deleted meanwhile is
     // skipped.
-    rig->showToast("Copied");
-    rig->announceRecoveredRecordings({"m1", "gone", "m2"});
-    EXPECT_EQ(rig->toast(), "Copied");
-    EXPECT_FALSE(rig->toastOpens());
+    rig->toasts().showToast("Copied");
+    rig->toasts().announceRecoveredRecordings({"m1", "gone", "m2"});
+    EXPECT_EQ(rig->toasts().toast(), "Copied");
+    EXPECT_FALSE(rig->toasts().toastOpens());
     rig.executor.advanceTo(4);
-    EXPECT_EQ(rig->toast(), "Recovered the recording of Standup after Orvo closed unexpectedly");
-    EXPECT_TRUE(rig->toastOpens());
+    EXPECT_EQ(rig->toasts().toast(),
+              "Recovered the recording of Standup after Orvo closed unexpectedly");
+    EXPECT_TRUE(rig->toasts().toastOpens());
 
     // Its time passes without a click; the next follows, and a click on it
     // opens its meeting and closes it.
     rig.executor.advanceTo(8);
-    EXPECT_EQ(rig->toast(),
+    EXPECT_EQ(rig->toasts().toast(),
               "Recovered the recording of Design review after Orvo closed unexpectedly");
-    rig->openToast();
-    EXPECT_EQ(rig->currentMeetingID(), "m2");
-    EXPECT_EQ(rig->toast(), std::nullopt);
-    EXPECT_FALSE(rig->toastOpens());
+    rig->toasts().openToast();
+    EXPECT_EQ(rig->navigation().currentMeetingID(), "m2");
+    EXPECT_EQ(rig->toasts().toast(), std::nullopt);
+    EXPECT_FALSE(rig->toasts().toastOpens());
 
     // Nothing is announced again, and a plain toast opens nothing.
     rig.executor.advanceTo(20);
-    EXPECT_EQ(rig->toast(), std::nullopt);
-    rig->showToast("Copied");
-    EXPECT_FALSE(rig->toastOpens());
-    rig->openToast();
-    EXPECT_EQ(rig->currentMeetingID(), "m2");
-    EXPECT_EQ(rig->toast(), std::nullopt);
+    EXPECT_EQ(rig->toasts().toast(), std::nullopt);
+    rig->toasts().showToast("Copied");
+    EXPECT_FALSE(rig->toasts().toastOpens());
+    rig->toasts().openToast();
+    EXPECT_EQ(rig->navigation().currentMeetingID(), "m2");
+    EXPECT_EQ(rig->toasts().toast(), std::nullopt);
 }

@@ -3,6 +3,8 @@
 // re-targeting and deleting every stored translation.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "OrvoUI/Model/TranslationGrammar.h"
@@ -178,7 +180,7 @@ TEST(AppModelTranscriptTranslation, AFailedRefinementIsMarkedFailedAndOnlyTheUse
         EXPECT_EQ(world.rig->failedParagraphs.get(), Keys{"p.l1"}) << automatic;
         EXPECT_EQ(world.rig->translatingParagraphs.get(), Keys{}) << automatic;
         EXPECT_TRUE(world.rig->paragraphTranslationRequests.empty()) << automatic;
-        EXPECT_EQ(world.rig->toast(),
+        EXPECT_EQ(world.rig->toasts().toast(),
                   automatic ? std::nullopt : std::optional<std::string>("Local translation failed"))
             << automatic;
     }
@@ -316,7 +318,7 @@ TEST(AppModelTranscriptTranslation, SelectionsAreTranslatedShownAndNeverStored) 
     world.rig->requestSelectionTranslation(world.first(), "world");
     answerEngineCalls(world.rig);
     EXPECT_TRUE(world.rig->translatedSelections.get().empty());
-    EXPECT_EQ(world.rig->toast(), "Local translation failed");
+    EXPECT_EQ(world.rig->toasts().toast(), "Local translation failed");
 }
 
 TEST(AppModelTranscriptTranslation,
@@ -380,16 +382,16 @@ TEST(AppModelTranscriptTranslation, TheUsersCommandsStopAtTheGate) {
     world.rig.executor.advance(1.0);
     answerEngineCalls(world.rig);
     EXPECT_TRUE(world.engine.calls.empty());
-    EXPECT_EQ(world.rig->toast(), "The translation model is still downloading.");
+    EXPECT_EQ(world.rig->toasts().toast(), "The translation model is still downloading.");
     EXPECT_EQ(world.rig->translatingParagraphs.get(), Keys{});
     EXPECT_TRUE(world.rig->translatedSelections.get().empty());
     // An automatic request goes ahead and fails quietly without an engine.
-    world.rig->showToast("Other");
+    world.rig->toasts().showToast("Other");
     world.rig->setTranslationNeedsDownload();
     world.rig->requestTranslation(world.first(), true);
     world.rig.executor.runQueued();
     EXPECT_EQ(world.rig->failedParagraphs.get(), Keys{"p.l1"});
-    EXPECT_EQ(world.rig->toast(), "Other");
+    EXPECT_EQ(world.rig->toasts().toast(), "Other");
 }
 
 TEST(AppModelTranscriptTranslation, TranslateAllQueuesTheTranscriptOnScreenAndTheLiveOneElsewhere) {
@@ -430,7 +432,7 @@ TEST(AppModelTranscriptTranslation, ClearingAllEmptiesTheStoreAndTheScreen) {
     EXPECT_TRUE(world.rig.store->storedParagraphTranslations("m1", "vi").empty());
     EXPECT_EQ(world.rig->translatedParagraphs.get(), Shown{});
     EXPECT_TRUE(world.rig->translatedSelections.get().empty());
-    EXPECT_EQ(world.rig->toast(), "Stored translations deleted");
+    EXPECT_EQ(world.rig->toasts().toast(), "Stored translations deleted");
     // Nothing held any more: asking again goes to the engine.
     world.rig->requestTranslation(world.first(), false);
     answerEngineCalls(world.rig);
@@ -454,7 +456,7 @@ TEST(AppModelTranscriptTranslation,
     EXPECT_FALSE(rig->storedParagraph("p.a2"));
     EXPECT_FALSE(rig->storedParagraph("p"));
     // Away from a meeting, only the recording's meeting is looked in.
-    rig->go(Screen{Screen::Kind::home});
+    rig->navigation().go(Screen{Screen::Kind::home});
     EXPECT_FALSE(rig->storedParagraph("p.a1"));
     rig.live->setRecordedMeetingID("m1");
     EXPECT_EQ(rig->storedParagraph("p.a1")->meetingID, "m1");

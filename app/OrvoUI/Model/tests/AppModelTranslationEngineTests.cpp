@@ -3,6 +3,7 @@
 // beside a recording.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "TranslationRig.h"
@@ -52,7 +53,7 @@ TEST(AppModelTranslationEngine, TheGateSaysWhyPerStateAndAMissingModelStartsItsD
         rig->hooks.onDownloadTranslator = [&] { ++downloads; };
         rig->translationEngine.set(c.state);
         EXPECT_EQ(rig->translatorAvailable(), c.available) << c.what;
-        EXPECT_EQ(rig->toast(), c.toast) << c.what;
+        EXPECT_EQ(rig->toasts().toast(), c.toast) << c.what;
         EXPECT_EQ(rig->translationEngine.get(), c.after) << c.what;
         EXPECT_EQ(downloads, c.downloads) << c.what;
     }
@@ -63,7 +64,7 @@ TEST(AppModelTranslationEngine, TheGateSaysWhyPerStateAndAMissingModelStartsItsD
     rig->translationEngine.set(EngineState::needsDownload());
     EXPECT_FALSE(rig->translatorAvailable());
     EXPECT_FALSE(rig->translatorAvailable());
-    EXPECT_EQ(rig->toast(), downloadingText);
+    EXPECT_EQ(rig->toasts().toast(), downloadingText);
     EXPECT_EQ(downloads, 1);
 }
 
@@ -91,7 +92,7 @@ TEST(AppModelTranslationEngine, ADownloadStartsOnlyFromAMissingOrFailedModel) {
         EXPECT_EQ(rig->translationEngine.get(), c.starts ? EngineState::downloading({}) : c.state)
             << c.what;
         EXPECT_EQ(downloads, c.starts ? 1 : 0) << c.what;
-        EXPECT_FALSE(rig->toast()) << c.what;
+        EXPECT_FALSE(rig->toasts().toast()) << c.what;
     }
     // Without the shell's hook the state still moves, so a second start is refused.
     AppModelTesting rig;
@@ -125,7 +126,7 @@ TEST(AppModelTranslationEngine, LosingTheEngineFailsWaitingWorkAndSaysWhyOnlyWhe
             lose(rig);
             EXPECT_EQ(rig->translationEngine.get(), lost) << what;
             EXPECT_FALSE(rig->translateTexts()) << what;
-            EXPECT_FALSE(rig->toast()) << what;
+            EXPECT_FALSE(rig->toasts().toast()) << what;
         }
         AppModelTesting rig;
         ScriptedTranslator engine;
@@ -146,9 +147,9 @@ TEST(AppModelTranslationEngine, LosingTheEngineFailsWaitingWorkAndSaysWhyOnlyWhe
                 << what;
         }
         EXPECT_FALSE(rig->translations().isBusy()) << what;
-        EXPECT_EQ(rig->toast(), needsDownload
-                                    ? std::nullopt
-                                    : std::optional<std::string>("Translation model not installed"))
+        EXPECT_EQ(rig->toasts().toast(),
+                  needsDownload ? std::nullopt
+                                : std::optional<std::string>("Translation model not installed"))
             << what;
         EXPECT_EQ(changes.of(AppModel::Topic::failedParagraphs), 1u) << what;
 

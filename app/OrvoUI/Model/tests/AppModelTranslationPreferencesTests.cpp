@@ -4,6 +4,7 @@
 // brings back a meeting's stored translations, and the picker's chips.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "OrvoUI/Model/TranslationLanguageChips.h"
@@ -364,17 +365,17 @@ TEST(AppModelTranslationPreferences, ShowingAMeetingOrAnotherOfItsTabsRestoresIt
     StoredMeetings world(Screen::detail("a", DetailTab::summary));
     EXPECT_EQ(world.takeRestored(), Shown{});
 
-    world.rig->screen.set(Screen::detail("a", DetailTab::transcript));
+    world.rig->navigation().screen.set(Screen::detail("a", DetailTab::transcript));
     EXPECT_EQ(world.takeRestored(), (Shown{{"p.a1", "Xin chào a"}}));
-    world.rig->screen.set(Screen::detail("a", DetailTab::transcript));
+    world.rig->navigation().screen.set(Screen::detail("a", DetailTab::transcript));
     EXPECT_EQ(world.takeRestored(), Shown{});
-    world.rig->setDetailTab(DetailTab::summary);
+    world.rig->navigation().setDetailTab(DetailTab::summary);
     EXPECT_EQ(world.takeRestored(), (Shown{{"p.a1", "Xin chào a"}}));
-    world.rig->openMeeting("b", DetailTab::summary);
+    world.rig->navigation().openMeeting("b", DetailTab::summary);
     EXPECT_EQ(world.takeRestored(), (Shown{{"p.b1", "Xin chào b"}}));
-    world.rig->go(Screen{Screen::Kind::home});
+    world.rig->navigation().go(Screen{Screen::Kind::home});
     EXPECT_EQ(world.takeRestored(), Shown{});
-    world.rig->back();
+    world.rig->navigation().back();
     EXPECT_EQ(world.takeRestored(), (Shown{{"p.b1", "Xin chào b"}}));
 }
 

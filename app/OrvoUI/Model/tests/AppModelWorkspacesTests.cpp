@@ -3,6 +3,8 @@
 // workspace order and the recording's workspace.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <gtest/gtest.h>
@@ -105,13 +107,14 @@ TEST(AppModelWorkspaces, NamesAreCheckedBeforeTheStoreSeesThemAsTyped) {
     };
     for (const auto& c : cases) {
         WorkspaceRig w;
-        w->sheet.set(c.renaming ? SheetKind::renameFolder(*c.renaming) : SheetKind::newFolder({}));
+        w->navigation().sheet.set(c.renaming ? SheetKind::renameFolder(*c.renaming)
+                                             : SheetKind::newFolder({}));
         const auto result = c.renaming ? w->renameFolder(*c.renaming, c.name)
                                        : w->createFolder(c.name, std::nullopt, false);
         EXPECT_EQ(result, c.problem) << c.what;
         EXPECT_EQ(w.store().folderCalls, c.calls) << c.what;
         // A refused name leaves the sheet open; a done one closes it.
-        EXPECT_EQ(w->sheet.get().has_value(), c.problem.has_value()) << c.what;
+        EXPECT_EQ(w->navigation().sheet.get().has_value(), c.problem.has_value()) << c.what;
     }
 
     WorkspaceRig w;
@@ -120,15 +123,15 @@ TEST(AppModelWorkspaces, NamesAreCheckedBeforeTheStoreSeesThemAsTyped) {
     EXPECT_EQ(w->renameFolder("f1", "q1"), std::nullopt);
     EXPECT_EQ(w->folder("f1")->name, "q1");
     // No toast for a rename; a rename sheet of another workspace stays open.
-    w->sheet.set(SheetKind::renameFolder("f3"));
+    w->navigation().sheet.set(SheetKind::renameFolder("f3"));
     EXPECT_EQ(w->renameFolder("f2", "Renamed"), std::nullopt);
-    EXPECT_EQ(w->sheet.get(), SheetKind::renameFolder("f3"));
+    EXPECT_EQ(w->navigation().sheet.get(), SheetKind::renameFolder("f3"));
 
     WorkspaceRig failing;
     failing.store().failWrites = true;
     EXPECT_EQ(failing->createFolder("Q9", std::nullopt, false),
               "Couldn\u2019t create the workspace.");
-    EXPECT_EQ(failing->toast(), std::nullopt);
+    EXPECT_EQ(failing->toasts().toast(), std::nullopt);
     EXPECT_TRUE(failing.outlines.empty());
 }
 
@@ -138,15 +141,15 @@ TEST(AppModelWorkspaces, CreatingFromAMeetingShowsOnlyTheMoveAndLeavesTheScreen)
     collapsed.foldersExpanded = false;
     w->sidebarOutline.set(collapsed);
     w.outlines.clear();
-    w->sheet.set(SheetKind::newFolder("u1"));
+    w->navigation().sheet.set(SheetKind::newFolder("u1"));
 
     EXPECT_EQ(w->createFolder("Q9", "u1", false), std::nullopt);
 
     EXPECT_EQ(w.filedIn("u1"), "folder-1");
-    EXPECT_EQ(w->toast(), "Moved to \u201CQ9\u201D");
-    EXPECT_EQ(w->screen.get(), Screen{});
+    EXPECT_EQ(w->toasts().toast(), "Moved to \u201CQ9\u201D");
+    EXPECT_EQ(w->navigation().screen.get(), Screen{});
     EXPECT_EQ(w->libraryFolder.get(), std::nullopt);
-    EXPECT_EQ(w->sheet.get(), std::nullopt);
+    EXPECT_EQ(w->navigation().sheet.get(), std::nullopt);
     ASSERT_EQ(w.outlines.size(), 1u);
     EXPECT_TRUE(w.outlines[0].foldersExpanded);
     EXPECT_EQ(w.outlines[0].expandedFolderIDs, std::set<std::string>{"folder-1"});
@@ -155,31 +158,31 @@ TEST(AppModelWorkspaces, CreatingFromAMeetingShowsOnlyTheMoveAndLeavesTheScreen)
 TEST(AppModelWorkspaces, CreatingForRecordingFilesTheRecordedMeetingAtOnce) {
     WorkspaceRig w;
     w.record("u1");
-    w->sheet.set(SheetKind::of(SheetKind::Kind::newRecordingFolder));
+    w->navigation().sheet.set(SheetKind::of(SheetKind::Kind::newRecordingFolder));
 
     EXPECT_EQ(w->createFolder("Q9", std::nullopt, true), std::nullopt);
 
     EXPECT_EQ(w->recordingFolderChoice.get(), FolderScope::folder("folder-1"));
     EXPECT_EQ(w.store().newMeetingFolderID(), "folder-1");
     EXPECT_EQ(w.filedIn("u1"), "folder-1");
-    EXPECT_EQ(w->toast(), "Workspace \u201CQ9\u201D created");
-    EXPECT_EQ(w->screen.get(), Screen{});
-    EXPECT_EQ(w->sheet.get(), std::nullopt);
+    EXPECT_EQ(w->toasts().toast(), "Workspace \u201CQ9\u201D created");
+    EXPECT_EQ(w->navigation().screen.get(), Screen{});
+    EXPECT_EQ(w->navigation().sheet.get(), std::nullopt);
 }
 
 TEST(AppModelWorkspaces, CreatingOtherwiseOpensTheLibraryOnIt) {
     WorkspaceRig w;
     w->meetingsFolder.set(SmartFolder(SmartFolder::Kind::starred()));
-    w->sheet.set(SheetKind::newFolder({}));
+    w->navigation().sheet.set(SheetKind::newFolder({}));
 
     EXPECT_EQ(w->createFolder(" Q9 ", std::nullopt, false), std::nullopt);
 
-    EXPECT_EQ(w->toast(), "Workspace \u201CQ9\u201D created");
-    EXPECT_EQ(w->screen.get(), Screen{Screen::Kind::meetings});
+    EXPECT_EQ(w->toasts().toast(), "Workspace \u201CQ9\u201D created");
+    EXPECT_EQ(w->navigation().screen.get(), Screen{Screen::Kind::meetings});
     EXPECT_EQ(w->libraryFolder.get(), FolderScope::folder("folder-1"));
     EXPECT_EQ(w->searchFilters.get().folder, FolderScope::folder("folder-1"));
     EXPECT_EQ(w->meetingsFolder.get(), std::nullopt);
-    EXPECT_EQ(w->sheet.get(), std::nullopt);
+    EXPECT_EQ(w->navigation().sheet.get(), std::nullopt);
     ASSERT_EQ(w.outlines.size(), 1u);
     EXPECT_EQ(w.outlines[0].expandedFolderIDs, std::set<std::string>{"folder-1"});
 }
@@ -201,8 +204,8 @@ TEST(AppModelWorkspaces, DeletingCountsTheLibrarysMeetingsInIt) {
         w.store().moveMeeting("m2", "f3");
         w->pendingMeetingDeletions.set(std::set<std::string>{"m2"});
         w->deleteFolder("f3");
-        EXPECT_EQ(w->toast(), c.toast);
-        EXPECT_EQ(w->toastUndo(), nullptr);
+        EXPECT_EQ(w->toasts().toast(), c.toast);
+        EXPECT_EQ(w->toasts().toastUndo(), nullptr);
         for (const auto& id : c.filed) EXPECT_EQ(w->folderID(id), std::nullopt) << id;
     }
 }
@@ -217,7 +220,7 @@ TEST(AppModelWorkspaces, DeletingLetsEveryChoiceThatNamedItGo) {
     outline.expandedFolderIDs = {"f1", "f2"};
     outline.meetingOrder["f1"] = {"m2", "m1"};
     w->sidebarOutline.set(outline);
-    w->sheet.set(SheetKind::deleteFolder("f1"));
+    w->navigation().sheet.set(SheetKind::deleteFolder("f1"));
 
     w->deleteFolder("f1");
 
@@ -227,7 +230,7 @@ TEST(AppModelWorkspaces, DeletingLetsEveryChoiceThatNamedItGo) {
     // Idle: new recordings follow the library again.
     EXPECT_EQ(w->recordingFolderChoice.get(), std::nullopt);
     EXPECT_EQ(w.store().newMeetingFolderID(), std::nullopt);
-    EXPECT_EQ(w->sheet.get(), std::nullopt);
+    EXPECT_EQ(w->navigation().sheet.get(), std::nullopt);
     EXPECT_EQ(w->sidebarOutline.get().expandedFolderIDs, std::set<std::string>{"f2"});
     EXPECT_EQ(w->sidebarOutline.get().meetingOrder.at("f1"),
               (std::vector<std::string>{"m2", "m1"}));
@@ -235,11 +238,11 @@ TEST(AppModelWorkspaces, DeletingLetsEveryChoiceThatNamedItGo) {
     // The search filter follows the library's new workspace, whatever it is.
     WorkspaceRig other;
     other->searchFilters.set(SearchFilters{.folder = FolderScope::folder("f2")});
-    other->sheet.set(SheetKind::renameFolder("f3"));
+    other->navigation().sheet.set(SheetKind::renameFolder("f3"));
     other->deleteFolder("f2");
     EXPECT_EQ(other->libraryFolder.get(), std::nullopt);
     EXPECT_EQ(other->searchFilters.get().folder, std::nullopt);
-    EXPECT_EQ(other->sheet.get(), SheetKind::renameFolder("f3"));
+    EXPECT_EQ(other->navigation().sheet.get(), SheetKind::renameFolder("f3"));
 }
 
 TEST(AppModelWorkspaces, DeletingTheRecordingWorkspaceLeavesTheRecordingUnfiledUntilCompletion) {
@@ -259,11 +262,11 @@ TEST(AppModelWorkspaces, DeletingTheRecordingWorkspaceLeavesTheRecordingUnfiledU
 
 TEST(AppModelWorkspaces, DeletingAMissingWorkspaceOnlyClosesTheSheet) {
     WorkspaceRig w;
-    w->sheet.set(SheetKind::deleteFolder("zz"));
+    w->navigation().sheet.set(SheetKind::deleteFolder("zz"));
     w->deleteFolder("zz");
-    EXPECT_EQ(w->sheet.get(), std::nullopt);
+    EXPECT_EQ(w->navigation().sheet.get(), std::nullopt);
     EXPECT_TRUE(w.store().folderCalls.empty());
-    EXPECT_EQ(w->toast(), std::nullopt);
+    EXPECT_EQ(w->toasts().toast(), std::nullopt);
     EXPECT_TRUE(w.outlines.empty());
 }
 
@@ -289,7 +292,7 @@ TEST(AppModelWorkspaces, MovesThatChangeNothingCallNothingAndSayNothing) {
         WorkspaceRig w;
         w->moveMeeting(c.meeting, c.target);
         EXPECT_EQ(w.store().folderCalls, c.calls) << c.what;
-        EXPECT_EQ(w->toast(), c.toast) << c.what;
+        EXPECT_EQ(w->toasts().toast(), c.toast) << c.what;
         if (!c.calls.empty()) {
             EXPECT_EQ(w.filedIn(c.meeting), c.target) << c.what;
         }
@@ -304,12 +307,12 @@ TEST(AppModelWorkspaces, MovingTheRecordedMeetingMovesTheRecordingChoiceEvenInPl
         w->moveMeeting("m1", "f1");
         EXPECT_EQ(w->recordingFolderChoice.get(), FolderScope::folder("f1"));
         EXPECT_EQ(w.store().folderCalls, std::vector<std::string>{"newMeetingFolder f1"});
-        EXPECT_EQ(w->toast(), std::nullopt);
+        EXPECT_EQ(w->toasts().toast(), std::nullopt);
 
         w->moveMeeting("m1", std::nullopt);
         EXPECT_EQ(w->recordingFolderChoice.get(), FolderScope::unfiled());
         EXPECT_EQ(w.store().newMeetingFolderID(), std::nullopt);
-        EXPECT_EQ(w->toast(), "Moved to Unfiled");
+        EXPECT_EQ(w->toasts().toast(), "Moved to Unfiled");
     }
     // Another meeting, or no recording, leaves the choice alone.
     WorkspaceRig w;
@@ -356,7 +359,7 @@ TEST(AppModelWorkspaces, DropsAreTakenOnlyForAKnownMeetingOnAnExistingTarget) {
 
         EXPECT_EQ(w->dropMeeting(c.dragged, c.target), c.taken) << c.what;
         EXPECT_EQ(w.store().folderCalls, c.calls) << c.what;
-        EXPECT_EQ(w->toast(), c.toast) << c.what;
+        EXPECT_EQ(w->toasts().toast(), c.toast) << c.what;
         const SidebarOutlineState& outline = w->sidebarOutline.get();
         if (!c.taken) {
             EXPECT_EQ(outline, collapsed) << c.what;
@@ -455,7 +458,7 @@ TEST(AppModelWorkspaces, ChoosingTheRecordingWorkspaceTellsTheStoreAndMovesTheRe
     w->setRecordingFolder(std::nullopt);
     EXPECT_EQ(w->recordingFolderChoice.get(), FolderScope::unfiled());
     EXPECT_EQ(w.filedIn("m1"), std::nullopt);
-    EXPECT_EQ(w->toast(), std::nullopt);
+    EXPECT_EQ(w->toasts().toast(), std::nullopt);
     // Already in place: no move.
     w.store().folderCalls.clear();
     w->applyRecordingFolder();
@@ -475,18 +478,18 @@ TEST(AppModelWorkspaces, LabelsLookupsAndSheetsOfWorkspaces) {
 
     w->requestRenameFolder("zz");
     w->requestDeleteFolder("zz");
-    EXPECT_EQ(w->sheet.get(), std::nullopt);
+    EXPECT_EQ(w->navigation().sheet.get(), std::nullopt);
     w->requestDeleteFolder("f2");
-    EXPECT_EQ(w->sheet.get(), SheetKind::deleteFolder("f2"));
+    EXPECT_EQ(w->navigation().sheet.get(), SheetKind::deleteFolder("f2"));
     w->requestNewFolder("m1");
-    EXPECT_EQ(w->sheet.get(), SheetKind::newFolder("m1"));
-    EXPECT_NE(w->sheet.get(), SheetKind::newFolder(std::nullopt));
+    EXPECT_EQ(w->navigation().sheet.get(), SheetKind::newFolder("m1"));
+    EXPECT_NE(w->navigation().sheet.get(), SheetKind::newFolder(std::nullopt));
 
     w->meetingsFolder.set(SmartFolder(SmartFolder::Kind::starred()));
     w->openLibraryFolder(FolderScope::unfiled());
     EXPECT_EQ(w->meetingsFolder.get(), std::nullopt);
     EXPECT_EQ(w->searchFilters.get().folder, FolderScope::unfiled());
-    EXPECT_EQ(w->screen.get(), Screen{Screen::Kind::meetings});
+    EXPECT_EQ(w->navigation().screen.get(), Screen{Screen::Kind::meetings});
 }
 
 TEST(AppModelWorkspaces, AskingAcrossAWorkspaceOpensAskOnIt) {
@@ -494,13 +497,13 @@ TEST(AppModelWorkspaces, AskingAcrossAWorkspaceOpensAskOnIt) {
     w->askAllMeetings.set(true);
     w->askAcrossFolder("zz");
     EXPECT_EQ(w->askFolderID.get(), std::nullopt);
-    EXPECT_EQ(w->screen.get(), Screen{});
+    EXPECT_EQ(w->navigation().screen.get(), Screen{});
 
     w->askAcrossFolder("f2");
     EXPECT_EQ(w->askFolderID.get(), "f2");
     EXPECT_FALSE(w->askAllMeetings.get());
     EXPECT_FALSE(w->askHasAnswer.get());
-    EXPECT_EQ(w->screen.get(), Screen{Screen::Kind::ask});
+    EXPECT_EQ(w->navigation().screen.get(), Screen{Screen::Kind::ask});
 
     WorkspaceRig talking;
     talking->askTurns.set(std::vector<AskTurn>{{1, "What next?", AskScope::allMeetings()}});

@@ -5,6 +5,8 @@
 
 #include "OrvoUI/Model/EndOfMeetingNaming.h"
 
+#include "OrvoUI/Model/AppModelSpeakers.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 
@@ -51,16 +53,16 @@ struct SessionHost : EndOfMeetingNaming::Host {
         calls.push_back("name(" + key + ", " + name.value_or("none") + ")");
         live.rename(key, name);
     }
-    std::optional<AppModel::SpeakerChange> applyMerge(const std::string& source,
-                                                      const std::string& target,
-                                                      const SpeakerScope& scope) override {
+    std::optional<AppModelSpeakers::SpeakerChange> applyMerge(const std::string& source,
+                                                              const std::string& target,
+                                                              const SpeakerScope& scope) override {
         calls.push_back("applyMerge(" + source + ", " + target +
                         (scope.isLive() ? ", live)" : ")"));
         if (!mergesSucceed) return std::nullopt;
-        return AppModel::SpeakerChange{"Merged " + source + " into " + target,
-                                       [this] { calls.push_back("undo"); }};
+        return AppModelSpeakers::SpeakerChange{"Merged " + source + " into " + target,
+                                               [this] { calls.push_back("undo"); }};
     }
-    bool mergeSpeakers(const std::vector<AppModel::SpeakerMerge>& merges,
+    bool mergeSpeakers(const std::vector<AppModelSpeakers::SpeakerMerge>& merges,
                        const SpeakerScope& scope) override {
         std::string text = "mergeSpeakers(";
         for (const auto& merge : merges) text += merge.source + ">" + merge.target + " ";
@@ -338,7 +340,7 @@ TEST(EndOfMeetingNaming, OnTheModelContinueMergesAfterNamingWithOneToast) {
     naming.setFieldText("r1", "ME");
     naming.commitSpeakers();
 
-    EXPECT_EQ(testing.model->toast(), "Merged 2 speakers");
+    EXPECT_EQ(testing.model->toasts().toast(), "Merged 2 speakers");
     EXPECT_EQ(testing.live->displayName("s1"), "Lân");
     std::vector<std::string> keys;
     for (const auto& row : naming.rows()) keys.push_back(row.speakerID);

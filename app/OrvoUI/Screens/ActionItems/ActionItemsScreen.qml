@@ -64,6 +64,7 @@ Rectangle {
         id: screenModel
         bridge: AppBridge
         showsBoard: root.boardMode
+        oneColumn: root.narrow
     }
 
     // The menus belong to the screen, not to the rows and cards they act on:
@@ -199,7 +200,7 @@ Rectangle {
             Layout.leftMargin: root.padX
             Layout.rightMargin: root.padX
             Layout.topMargin: Metrics.space.s
-            options: screenModel.pickerOptions
+            options: Array.from(screenModel.pickerLabels, label => ({label: label}))
             selection: screenModel.boardColumn
             segmentHeight: 24
             fontSize: 12
@@ -599,12 +600,12 @@ Rectangle {
         // focused; false when there is none.
         function focusCard(column: int, index: int, reason: int): bool {
             const shown = boardScroller.shownColumns[column];
-            if (!shown || index < 0 || index >= shown.cards.count)
+            if (!shown || index < 0 || index >= shown.cardsView.count)
                 return false;
             const card = shown.makeCard(index);
             if (card === null)
                 return false;
-            boardScroller.reveal(shown.cards.listTop + card.y, card.height);
+            boardScroller.reveal(shown.cardsView.listTop + card.y, card.height);
             // Shift+Tab comes in at its last stop, the chip after it.
             const stop = reason === Qt.BacktabFocusReason ? card.nextItemInFocusChain(true) : card;
             (stop !== null ? stop : card).forceActiveFocus(reason);
@@ -629,16 +630,15 @@ Rectangle {
             readonly property real columnWidth: Math.max(250,
                 (root.width - 2 * root.padX - 14 * (shown - 1)) / shown)
 
-            // By count, so a change of the items keeps the columns and
-            // their cards, which follow their keyed lists.
+            // The columns shown, as keyed rows: a change of the items keeps
+            // the columns and their cards, which follow their keyed lists.
             Repeater {
                 id: columns
-                model: columnsRow.shown
+                model: screenModel.columns
                 delegate: BoardColumn {
                     required property int index
                     place: index
                     width: columnsRow.columnWidth
-                    modelData: screenModel.board[root.narrow ? screenModel.boardColumn : index]
                     pane: boardScroller
                     contentTop: columnsRow.y
                 }
@@ -648,14 +648,19 @@ Rectangle {
 
     component BoardColumn: ContinuousRect {
         id: column
-        // The column's map of `board`.
-        property var modelData
+        required property string key
+        required property int status
+        required property string title
+        required property string dotTone
+        required property int count
+        required property string label
+        required property ActionBoardCards cards
         // Its place among the columns shown, the board that scrolls it and
         // where the columns begin in the board's content.
         property int place: 0
         property BoardPane pane: null
         property real contentTop: 0
-        readonly property alias cards: cardsList
+        readonly property alias cardsView: cardsList
 
         onPaneChanged: column.enlist()
         onPlaceChanged: column.enlist()
@@ -694,29 +699,29 @@ Rectangle {
             const step = forward ? 1 : -1;
             for (let at = column.place + step; at >= 0 && at < column.pane.columnCount; at += step) {
                 const other = column.pane.shownColumns[at];
-                if (other && other.cards.count > 0)
-                    return column.pane.focusCard(at, forward ? 0 : other.cards.count - 1, reason);
+                if (other && other.cardsView.count > 0)
+                    return column.pane.focusCard(at, forward ? 0 : other.cardsView.count - 1, reason);
             }
             return false;
         }
-        readonly property bool targeted: screenModel.dropTarget === column.modelData.status
-        objectName: AccessibilityID.actionItemsColumn(column.modelData.key)
+        readonly property bool targeted: screenModel.dropTarget === column.status
+        objectName: AccessibilityID.actionItemsColumn(column.key)
         implicitHeight: Math.max(300, cardsColumn.implicitHeight + 20)
         radius: Metrics.radius.popover
         color: column.targeted ? Tok.accentSoft : Tok.bg2
         borderColor: column.targeted ? Tok.accent : Tok.alpha("accent", 0)
         borderWidth: 1.5
         Accessible.role: Accessible.Grouping
-        Accessible.name: column.modelData.label
+        Accessible.name: column.label
 
         DropArea {
             anchors.fill: parent
             keys: ["application/x-orvo-action-item"]
-            onEntered: screenModel.dragEntered(column.modelData.status)
-            onExited: screenModel.dragLeft(column.modelData.status)
+            onEntered: screenModel.dragEntered(column.status)
+            onExited: screenModel.dragLeft(column.status)
             onDropped: drop => {
                 const type = "application/x-orvo-action-item";
-                const accepted = screenModel.dropData(column.modelData.status, type,
+                const accepted = screenModel.dropData(column.status, type,
                                                       drop.getDataAsArrayBuffer(type));
                 if (accepted)
                     drop.acceptProposedAction();
@@ -741,16 +746,16 @@ Rectangle {
                     implicitWidth: 8
                     implicitHeight: 8
                     radius: 4
-                    color: Tok[column.modelData.dotTone]
+                    color: Tok[column.dotTone]
                 }
                 Text {
-                    text: column.modelData.title
+                    text: column.title
                     textFormat: Text.PlainText
                     font: ComponentRules.font(false, 12.5, Font.Bold)
                     color: Tok.t1
                 }
                 Text {
-                    text: column.modelData.count
+                    text: column.count
                     textFormat: Text.PlainText
                     color: Tok.t3
                     Styled.textStyle: Type.Control
@@ -775,7 +780,7 @@ Rectangle {
                 displayMarginEnd: cardsList.flickable
                     ? Math.min(0, cardsList.flickable.contentY + cardsList.flickable.height
                                   - cardsList.listTop - cardsList.height) : 0
-                model: column.modelData.cards
+                model: column.cards
                 delegate: BoardCard {
                     width: cardsList.width
                     shownIn: column

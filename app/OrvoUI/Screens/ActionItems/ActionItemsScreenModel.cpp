@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/ActionItems/ActionItemsScreenModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
@@ -300,10 +301,26 @@ ActionBoardCards::ActionBoardCards(QObject* parent)
           },
           parent) {}
 
+ActionBoardColumns::ActionBoardColumns(QObject* parent)
+    : RecordListModel([](const ActionBoardColumn& column) { return column.key; },
+                      {
+                          field("key", &ActionBoardColumn::key),
+                          field("status", &ActionBoardColumn::status),
+                          field("title", &ActionBoardColumn::title),
+                          field("dotTone", &ActionBoardColumn::dotTone),
+                          field("count", &ActionBoardColumn::count),
+                          field("label", &ActionBoardColumn::label),
+                          field("cards", &ActionBoardColumn::cards),
+                      },
+                      parent) {}
+
 ActionItemsScreenModel::ActionItemsScreenModel(QObject* parent)
     : App::Presenter(parent),
       lines_(this),
-      cards_{ActionBoardCards(this), ActionBoardCards(this), ActionBoardCards(this)} {}
+      cards_{ActionBoardCards(this), ActionBoardCards(this), ActionBoardCards(this)},
+      columns_(this) {
+    showColumns();
+}
 
 App::Presenter::TopicTable ActionItemsScreenModel::topics() {
     using T = MeetingStore::Topic;
@@ -348,7 +365,27 @@ void ActionItemsScreenModel::refresh() {
         lines_.show({});
         for (ActionBoardCards& cards : cards_) cards.show({});
     }
+    showColumns();
     emit contentChanged();
+}
+
+void ActionItemsScreenModel::showColumns() {
+    std::vector<ActionBoardColumn> shown;
+    for (std::size_t c = 0; c < cards_.size(); ++c) {
+        if (oneColumn_ && static_cast<int>(c) != boardColumn_) continue;
+        const std::string title = std::string(Model::rawValue(statusAt(static_cast<int>(c))));
+        const auto count = static_cast<std::size_t>(counts_[c]);
+        shown.push_back({columnKeys[c], static_cast<int>(c), title, columnDots[c], counts_[c],
+                         title + " column, " + plural(count, "item"), &cards_[c]});
+    }
+    columns_.show(std::move(shown));
+}
+
+void ActionItemsScreenModel::setOneColumn(bool one) {
+    if (one == oneColumn_) return;
+    oneColumn_ = one;
+    showColumns();
+    emit oneColumnChanged();
 }
 
 void ActionItemsScreenModel::setShowsBoard(bool board) {
@@ -379,6 +416,7 @@ void ActionItemsScreenModel::setBoardColumn(int column) {
     column = std::clamp(column, 0, 2);
     if (column == boardColumn_) return;
     boardColumn_ = column;
+    showColumns();
     emit boardColumnChanged();
 }
 
@@ -401,32 +439,13 @@ QString ActionItemsScreenModel::emptyDetail() const {
     return QStringLiteral("No action items match this filter.");
 }
 
-QVariantList ActionItemsScreenModel::board() const {
-    QVariantList list;
-    for (std::size_t c = 0; c < cards_.size(); ++c) {
-        const QString title = qtText(std::string(Model::rawValue(statusAt(static_cast<int>(c)))));
-        const auto count = static_cast<std::size_t>(counts_[c]);
-        list.append(QVariantMap{
-            {"title", title},
-            {"key", QString::fromLatin1(columnKeys[c])},
-            {"status", static_cast<int>(c)},
-            {"dotTone", QString::fromLatin1(columnDots[c])},
-            {"count", counts_[c]},
-            {"label", title + " column, " + qtText(plural(count, "item"))},
-            {"cards", QVariant::fromValue(const_cast<ActionBoardCards*>(&cards_[c]))},
-        });
-    }
-    return list;
-}
-
-QVariantList ActionItemsScreenModel::pickerOptions() const {
-    QVariantList options;
+QStringList ActionItemsScreenModel::pickerLabels() const {
+    QStringList labels;
     for (std::size_t c = 0; c < counts_.size(); ++c) {
-        options.append(QVariantMap{
-            {"label", qtText(std::string(Model::rawValue(statusAt(static_cast<int>(c))))) + " · " +
-                          QString::number(counts_[c])}});
+        labels.append(qtText(std::string(Model::rawValue(statusAt(static_cast<int>(c))))) + " · " +
+                      QString::number(counts_[c]));
     }
-    return options;
+    return labels;
 }
 
 QVariantList ActionItemsScreenModel::rowColumns(int sizeClass) const {
@@ -441,7 +460,8 @@ void ActionItemsScreenModel::setDone(const QString& itemID, bool drawnDone) {
 
 void ActionItemsScreenModel::openSource(const QString& meetingID) {
     if (const auto model = held())
-        model->go(Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::transcript));
+        model->navigation().go(
+            Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::transcript));
 }
 
 void ActionItemsScreenModel::swipeDelete(const QString& itemID) {
@@ -449,7 +469,8 @@ void ActionItemsScreenModel::swipeDelete(const QString& itemID) {
 }
 
 void ActionItemsScreenModel::search() {
-    if (const auto model = held()) model->go(Model::Screen{Model::Screen::Kind::search});
+    if (const auto model = held())
+        model->navigation().go(Model::Screen{Model::Screen::Kind::search});
 }
 
 void ActionItemsScreenModel::moveTo(const QString& itemID, int status) {

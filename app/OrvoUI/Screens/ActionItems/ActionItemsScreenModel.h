@@ -2,9 +2,9 @@
 // What the action items screen reads and does, for QML: the six filters
 // over `AppModel::libraryActionItems` (done and column from the store,
 // never the item's own fields), the list grouped by meeting as one list
-// model of headings and rows with its empty texts, the board's three
-// columns with a list model of cards each, the drop-target claim of a drag
-// over the columns, the drops (only this process's private action item
+// model of headings and rows with its empty texts, the board's columns as
+// a list model with a list model of cards each, the drop-target claim of a
+// drag over the columns, the drops (only this process's private action item
 // payload), the card menus, and the row and card actions. The lists are
 // keyed diffs, so a view makes only the rows in sight and a change touches
 // only its rows; only the mode on show (`showsBoard`) is kept up to date.
@@ -161,6 +161,36 @@ class ActionBoardCards : public App::RecordListModel<ActionBoardCard> {
     explicit ActionBoardCards(QObject* parent = nullptr);
 };
 
+// A column's cards, as the columns' "cards" role.
+inline QVariant roleValue(ActionBoardCards* cards) {
+    return QVariant::fromValue(cards);
+}
+
+// One column of the board: its status (0 to do, 1 in progress, 2 done),
+// its heading and the list model of its cards, which lives as long as the
+// screen's presenter.
+struct ActionBoardColumn {
+    std::string key{};  // "todo", "inProgress" or "done"
+    int status = 0;
+    std::string title{};
+    std::string dotTone{};  // a colour token
+    int count = 0;
+    std::string label{};  // "To do column, 3 items"
+    ActionBoardCards* cards = nullptr;
+
+    bool operator==(const ActionBoardColumn&) const = default;
+};
+
+// Roles: key, status, title, dotTone, count, label, cards.
+class ActionBoardColumns : public App::RecordListModel<ActionBoardColumn> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by ActionItemsScreenModel")
+
+  public:
+    explicit ActionBoardColumns(QObject* parent = nullptr);
+};
+
 class ActionItemsScreenModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
@@ -174,17 +204,21 @@ class ActionItemsScreenModel : public OrvoUI::App::Presenter {
     // Whether the board is on show rather than the list: only the one on
     // show is filled.
     Q_PROPERTY(bool showsBoard READ showsBoard WRITE setShowsBoard NOTIFY showsBoardChanged)
+    // Whether the board shows only the column picked (`boardColumn`), as at
+    // xs and s, rather than all three.
+    Q_PROPERTY(bool oneColumn READ oneColumn WRITE setOneColumn NOTIFY oneColumnChanged)
     // The filtered items grouped by meeting: each meeting's heading, then
     // its items. Empty while the board shows.
     Q_PROPERTY(OrvoUI::Screens::ActionListLines* lines READ lines CONSTANT)
     Q_PROPERTY(bool listEmpty READ listEmpty NOTIFY contentChanged)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY contentChanged)
     Q_PROPERTY(QString emptyDetail READ emptyDetail NOTIFY contentChanged)
-    // Three maps of title, key, status, dotTone, count, label and cards
-    // (the column's ActionBoardCards, empty while the list shows).
-    Q_PROPERTY(QVariantList board READ board NOTIFY contentChanged)
-    // The narrow board's picker: maps of label ("To do · 3").
-    Q_PROPERTY(QVariantList pickerOptions READ pickerOptions NOTIFY contentChanged)
+    // The board's columns shown, in order; their cards are empty while the
+    // list shows. A change of the items changes the rows of the columns
+    // whose counts moved, never their place.
+    Q_PROPERTY(OrvoUI::Screens::ActionBoardColumns* columns READ columns CONSTANT)
+    // The narrow board's picker, a label per column ("To do · 3").
+    Q_PROPERTY(QStringList pickerLabels READ pickerLabels NOTIFY contentChanged)
 
   public:
     explicit ActionItemsScreenModel(QObject* parent = nullptr);
@@ -197,6 +231,8 @@ class ActionItemsScreenModel : public OrvoUI::App::Presenter {
     int dropTarget() const { return dropTarget_; }
     bool showsBoard() const { return showsBoard_; }
     void setShowsBoard(bool board);
+    bool oneColumn() const { return oneColumn_; }
+    void setOneColumn(bool one);
     ActionListLines* lines() { return &lines_; }
     const ActionListLines& lines() const { return lines_; }
     // The cards of the column of `status` (0, 1 or 2).
@@ -204,8 +240,9 @@ class ActionItemsScreenModel : public OrvoUI::App::Presenter {
     bool listEmpty() const { return listEmpty_; }
     QString emptyTitle() const;
     QString emptyDetail() const;
-    QVariantList board() const;
-    QVariantList pickerOptions() const;
+    ActionBoardColumns* columns() { return &columns_; }
+    const ActionBoardColumns& columns() const { return columns_; }
+    QStringList pickerLabels() const;
 
     Q_INVOKABLE QVariantList rowColumns(int sizeClass) const;
     // `drawnDone` is the state the row showed; the store gets its opposite.
@@ -239,6 +276,7 @@ class ActionItemsScreenModel : public OrvoUI::App::Presenter {
     void boardColumnChanged();
     void dropTargetChanged();
     void showsBoardChanged();
+    void oneColumnChanged();
     void contentChanged();
 
   private:
@@ -248,13 +286,17 @@ class ActionItemsScreenModel : public OrvoUI::App::Presenter {
     // Reads the items again into the mode on show, the counts and the
     // empty texts.
     void refresh();
+    // The columns shown, from the counts.
+    void showColumns();
 
     int filter_ = 1;
     int boardColumn_ = 0;
     int dropTarget_ = -1;
     bool showsBoard_ = false;
+    bool oneColumn_ = false;
     ActionListLines lines_;
     std::array<ActionBoardCards, 3> cards_;
+    ActionBoardColumns columns_;
     std::array<int, 3> counts_{};
     bool listEmpty_ = true;
     bool libraryEmpty_ = true;

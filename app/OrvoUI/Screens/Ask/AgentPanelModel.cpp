@@ -3,6 +3,7 @@
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/MeetingStore.h"
 
 #include <QFileInfo>
@@ -347,7 +348,7 @@ void AgentPanelModel::openCitation(const QString& turnID, int index) {
     const auto model = held();
     const auto current = row(turnID);
     if (!model || !current || index < 0 || index >= static_cast<int>(current->cites.size())) return;
-    model->openCitation(current->cites[static_cast<std::size_t>(index)], false);
+    model->playback().openCitation(current->cites[static_cast<std::size_t>(index)], false);
 }
 
 }  // namespace OrvoUI::Screens

@@ -189,7 +189,7 @@ Item {
                     model: root.screen.plainChips
 
                     AskScopeChip {
-                        required property var modelData
+                        required property askChipFace modelData
                         text: modelData.text
                         icon: modelData.icon
                         tone: modelData.tone

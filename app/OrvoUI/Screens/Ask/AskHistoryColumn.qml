@@ -79,7 +79,7 @@ Item {
 
                 Item {
                     id: row
-                    required property var modelData
+                    required property askHistoryFace modelData
                     required property int index
 
                     width: rows.width

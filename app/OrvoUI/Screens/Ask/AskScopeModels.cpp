@@ -1,9 +1,11 @@
 #include "OrvoUI/Screens/Ask/AskScopeModels.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Screens/Ask/AskScopeRules.h"
 
@@ -175,16 +177,13 @@ void AskSourceCards::rebuild() {
         built = demonstration ? askDemonstrationSourceRows() : askSourceRows(cites, store);
         count = qtText(askSourceCountText(cites.size(), demonstration));
     }
-    QVariantList rows;
+    QList<AskSourceFace> rows;
     if (const auto model = held()) {
         for (const AskSourceRow& row : built) {
             const Model::Person person = model->store().person(row.personID);
-            rows.append(QVariantMap{{"meeting", qtText(row.meeting)},
-                                    {"time", qtText(row.time)},
-                                    {"quote", qtText(row.quote)},
-                                    {"name", qtText(person.name)},
-                                    {"initials", qtText(person.initials)},
-                                    {"slot", static_cast<int>(person.slot)}});
+            rows.append(AskSourceFace({qtText(row.meeting), qtText(row.time), qtText(row.quote),
+                                       qtText(person.name), qtText(person.initials),
+                                       static_cast<int>(person.slot)}));
         }
     }
     built_->rows = std::move(built);
@@ -199,10 +198,10 @@ void AskSourceCards::open(int index) {
     if (!model || index < 0 || static_cast<std::size_t>(index) >= built_->rows.size()) return;
     const AskSourceRow& row = built_->rows[static_cast<std::size_t>(index)];
     if (row.cite) {
-        model->openCitation(*row.cite, false);
+        model->playback().openCitation(*row.cite, false);
         return;
     }
-    model->go(Model::Screen::detail("loan", Model::DetailTab::transcript));
+    model->navigation().go(Model::Screen::detail("loan", Model::DetailTab::transcript));
 }
 
 }  // namespace OrvoUI::Screens

@@ -12,6 +12,7 @@
 #include "OrvoUI/App/Presenter.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QString>
@@ -75,14 +76,48 @@ class AskScopeChoices : public OrvoUI::App::Presenter, public QQmlParserStatus {
     QString emptyText_;
 };
 
+// A source card: the meeting, the time and the quote, and the speaker's
+// name, initials and colour slot.
+class AskSourceFace {
+    Q_GADGET
+    QML_VALUE_TYPE(askSourceFace)
+    Q_PROPERTY(QString meeting READ meeting CONSTANT)
+    Q_PROPERTY(QString time READ time CONSTANT)
+    Q_PROPERTY(QString quote READ quote CONSTANT)
+    Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(QString initials READ initials CONSTANT)
+    Q_PROPERTY(int slot READ slot CONSTANT)
+
+  public:
+    struct Texts {
+        QString meeting, time, quote, name, initials;
+        int slot = 0;
+
+        bool operator==(const Texts&) const = default;
+    };
+
+    AskSourceFace() = default;
+    explicit AskSourceFace(Texts texts) : texts_(std::move(texts)) {}
+
+    QString meeting() const { return texts_.meeting; }
+    QString time() const { return texts_.time; }
+    QString quote() const { return texts_.quote; }
+    QString name() const { return texts_.name; }
+    QString initials() const { return texts_.initials; }
+    int slot() const { return texts_.slot; }
+
+    bool operator==(const AskSourceFace&) const = default;
+
+  private:
+    Texts texts_;
+};
+
 class AskSourceCards : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
     // `citation`s of the latest answer, in order.
     Q_PROPERTY(QVariantList citations READ citations WRITE setCitations NOTIFY citationsChanged)
-    // Maps with `meeting`, `time`, `quote`, and the speaker's `name`,
-    // `initials` and `slot`.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(QList<OrvoUI::Screens::AskSourceFace> rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY rowsChanged)
 
   public:
@@ -91,7 +126,7 @@ class AskSourceCards : public OrvoUI::App::Presenter {
 
     QVariantList citations() const { return citations_; }
     void setCitations(const QVariantList& citations);
-    QVariantList rows() const { return rows_; }
+    QList<AskSourceFace> rows() const { return rows_; }
     QString countText() const { return countText_; }
 
     // The card at that place: its line in the meeting's transcript, or for
@@ -109,7 +144,7 @@ class AskSourceCards : public OrvoUI::App::Presenter {
     void rebuild();
 
     QVariantList citations_;
-    QVariantList rows_;
+    QList<AskSourceFace> rows_;
     QString countText_;
     std::unique_ptr<Built> built_;
 };

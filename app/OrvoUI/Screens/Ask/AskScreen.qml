@@ -224,7 +224,7 @@ Item {
 
                                 T.AbstractButton {
                                     id: card
-                                    required property var modelData
+                                    required property askSuggestionFace modelData
                                     required property int index
 
                                     width: 280

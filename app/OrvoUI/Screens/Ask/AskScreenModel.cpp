@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/Ask/AskScreenModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/BridgeValues.h"
@@ -44,14 +45,15 @@ QString actionName(AskChipAction action) {
     return {};
 }
 
-QVariantMap chipMap(const AskChip& chip) {
-    return {{"text", qtText(chip.text)},
-            {"icon", qtText(chip.icon)},
-            {"tone", toneName(chip.tone)},
-            {"action", actionName(chip.action)}};
+}  // namespace
+
+QString AskChipFace::tone() const {
+    return toneName(value_.tone);
 }
 
-}  // namespace
+QString AskChipFace::action() const {
+    return actionName(value_.action);
+}
 
 AskScreenModel::AskScreenModel(QObject* parent) : App::Presenter(parent) {}
 
@@ -163,29 +165,21 @@ QString AskScreenModel::emptySubtitle() const {
     return qtText(view_.emptySubtitle);
 }
 
-QVariantList AskScreenModel::suggestions() const {
-    QVariantList list;
-    for (const auto& suggestion : view_.suggestions) {
-        list.push_back(QVariantMap{{"question", qtText(suggestion.question)},
-                                   {"scope", qtText(suggestion.scope)}});
-    }
+QList<AskSuggestionFace> AskScreenModel::suggestions() const {
+    QList<AskSuggestionFace> list;
+    for (const auto& suggestion : view_.suggestions) list.push_back(AskSuggestionFace(suggestion));
     return list;
 }
 
-QVariantList AskScreenModel::historyRows() const {
-    QVariantList list;
-    for (const AskHistoryRow& row : view_.historyRows) {
-        list.push_back(QVariantMap{{"label", qtText(row.label)},
-                                   {"header", row.header},
-                                   {"selected", row.selected},
-                                   {"pressable", row.pressable}});
-    }
+QList<AskHistoryFace> AskScreenModel::historyRows() const {
+    QList<AskHistoryFace> list;
+    for (const AskHistoryRow& row : view_.historyRows) list.push_back(AskHistoryFace(row));
     return list;
 }
 
-QVariantList AskScreenModel::chips() const {
-    QVariantList list;
-    for (const AskChip& chip : view_.chips) list.push_back(chipMap(chip));
+QList<AskChipFace> AskScreenModel::chips() const {
+    QList<AskChipFace> list;
+    for (const AskChip& chip : view_.chips) list.push_back(AskChipFace(chip));
     return list;
 }
 
@@ -210,10 +204,10 @@ QString AskScreenModel::actionChipTone() const {
     return acting() ? toneName(acting()->tone) : QString();
 }
 
-QVariantList AskScreenModel::plainChips() const {
-    QVariantList list;
+QList<AskChipFace> AskScreenModel::plainChips() const {
+    QList<AskChipFace> list;
     for (const AskChip& chip : view_.chips) {
-        if (chip.action == AskChipAction::none) list.push_back(chipMap(chip));
+        if (chip.action == AskChipAction::none) list.push_back(AskChipFace(chip));
     }
     return list;
 }
@@ -308,7 +302,7 @@ void AskScreenModel::chooseMode(const QString& mode) {
 
 void AskScreenModel::openDemoCitation() {
     if (const auto model = held())
-        model->go(Model::Screen::detail("loan", Model::DetailTab::transcript));
+        model->navigation().go(Model::Screen::detail("loan", Model::DetailTab::transcript));
 }
 
 }  // namespace OrvoUI::Screens

@@ -27,6 +27,76 @@ namespace OrvoUI::Screens {
 
 class TranscriptTokens;
 
+// A composer chip: `tone` "accent", "fill", "fillPrimary" or "local";
+// `action` "", "scopePicker" or "leaveWorkspace".
+class AskChipFace {
+    Q_GADGET
+    QML_VALUE_TYPE(askChipFace)
+    Q_PROPERTY(QString text READ text CONSTANT)
+    Q_PROPERTY(QString icon READ icon CONSTANT)
+    Q_PROPERTY(QString tone READ tone CONSTANT)
+    Q_PROPERTY(QString action READ action CONSTANT)
+
+  public:
+    AskChipFace() = default;
+    explicit AskChipFace(AskChip chip) : value_(std::move(chip)) {}
+
+    QString text() const { return QString::fromStdString(value_.text); }
+    QString icon() const { return QString::fromStdString(value_.icon); }
+    QString tone() const;
+    QString action() const;
+
+    bool operator==(const AskChipFace& other) const { return value_ == other.value_; }
+
+  private:
+    AskChip value_;
+};
+
+// A row of the history column: a header, or a question.
+class AskHistoryFace {
+    Q_GADGET
+    QML_VALUE_TYPE(askHistoryFace)
+    Q_PROPERTY(QString label READ label CONSTANT)
+    Q_PROPERTY(bool header READ header CONSTANT)
+    Q_PROPERTY(bool selected READ selected CONSTANT)
+    Q_PROPERTY(bool pressable READ pressable CONSTANT)
+
+  public:
+    AskHistoryFace() = default;
+    explicit AskHistoryFace(AskHistoryRow row) : value_(std::move(row)) {}
+
+    QString label() const { return QString::fromStdString(value_.label); }
+    bool header() const { return value_.header; }
+    bool selected() const { return value_.selected; }
+    bool pressable() const { return value_.pressable; }
+
+    bool operator==(const AskHistoryFace& other) const { return value_ == other.value_; }
+
+  private:
+    AskHistoryRow value_;
+};
+
+// A suggested question and the scope it is asked in.
+class AskSuggestionFace {
+    Q_GADGET
+    QML_VALUE_TYPE(askSuggestionFace)
+    Q_PROPERTY(QString question READ question CONSTANT)
+    Q_PROPERTY(QString scope READ scope CONSTANT)
+
+  public:
+    AskSuggestionFace() = default;
+    explicit AskSuggestionFace(Model::SampleData::Suggestion suggestion)
+        : value_(std::move(suggestion)) {}
+
+    QString question() const { return QString::fromStdString(value_.question); }
+    QString scope() const { return QString::fromStdString(value_.scope); }
+
+    bool operator==(const AskSuggestionFace& other) const { return value_ == other.value_; }
+
+  private:
+    Model::SampleData::Suggestion value_;
+};
+
 class AskScreenModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
@@ -53,13 +123,10 @@ class AskScreenModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString mode READ mode NOTIFY changed)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY changed)
     Q_PROPERTY(QString emptySubtitle READ emptySubtitle NOTIFY changed)
-    // Maps with `question` and `scope`.
-    Q_PROPERTY(QVariantList suggestions READ suggestions NOTIFY changed)
-    // Maps with `label`, `header`, `selected` and `pressable`.
-    Q_PROPERTY(QVariantList historyRows READ historyRows NOTIFY changed)
-    // Maps with `text`, `icon`, `tone` ("accent", "fill", "fillPrimary",
-    // "local") and `action` ("", "scopePicker", "leaveWorkspace").
-    Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
+    Q_PROPERTY(
+        QList<OrvoUI::Screens::AskSuggestionFace> suggestions READ suggestions NOTIFY changed)
+    Q_PROPERTY(QList<OrvoUI::Screens::AskHistoryFace> historyRows READ historyRows NOTIFY changed)
+    Q_PROPERTY(QList<OrvoUI::Screens::AskChipFace> chips READ chips NOTIFY changed)
     // The chip that acts, always the first: its action ("scopePicker",
     // "leaveWorkspace", or "" for none), text, icon and tone. Then the
     // chips that only show.
@@ -67,7 +134,7 @@ class AskScreenModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString actionChipText READ actionChipText NOTIFY changed)
     Q_PROPERTY(QString actionChipIcon READ actionChipIcon NOTIFY changed)
     Q_PROPERTY(QString actionChipTone READ actionChipTone NOTIFY changed)
-    Q_PROPERTY(QVariantList plainChips READ plainChips NOTIFY changed)
+    Q_PROPERTY(QList<OrvoUI::Screens::AskChipFace> plainChips READ plainChips NOTIFY changed)
     Q_PROPERTY(QString placeholder READ placeholder NOTIFY changed)
     Q_PROPERTY(QString figure READ figure NOTIFY changed)
     Q_PROPERTY(bool fieldEnabled READ fieldEnabled NOTIFY changed)
@@ -108,14 +175,14 @@ class AskScreenModel : public OrvoUI::App::Presenter {
     QString mode() const;
     QString emptyTitle() const;
     QString emptySubtitle() const;
-    QVariantList suggestions() const;
-    QVariantList historyRows() const;
-    QVariantList chips() const;
+    QList<AskSuggestionFace> suggestions() const;
+    QList<AskHistoryFace> historyRows() const;
+    QList<AskChipFace> chips() const;
     QString actionChip() const;
     QString actionChipText() const;
     QString actionChipIcon() const;
     QString actionChipTone() const;
-    QVariantList plainChips() const;
+    QList<AskChipFace> plainChips() const;
     QString placeholder() const;
     QString figure() const;
     bool fieldEnabled() const { return view_.fieldEnabled; }

@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/Ask/AskScreenRules.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Model/SampleData.h"
 #include "OrvoUI/Model/TokenEstimate.h"
@@ -137,7 +138,7 @@ AskScreenView askScreenView(const AppModel& model, SizeClass sizeClass, bool his
     view.showsHistory = wide(sizeClass) || (sizeClass == SizeClass::m && historyOpen);
     view.lastCites = newestCites(turns);
     view.showsSources = wide(sizeClass) && model.askHasAnswer.get() &&
-                        model.openInspectors.get().contains(Model::Panel::askSources) &&
+                        model.layout().openInspectors.get().contains(Model::Panel::askSources) &&
                         ((sample && turns.empty()) || !view.lastCites.empty());
 
     if (const auto meetingID = model.askScopeMeetingID())

@@ -10,7 +10,7 @@ T.AbstractButton {
     id: card
 
     required property int index
-    required property var modelData
+    required property askSourceFace modelData
     signal opened()
 
     readonly property alias meetingText: meetingText

@@ -4,6 +4,7 @@
 #include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/RawValues.h"
 
 #include <algorithm>
@@ -169,7 +170,8 @@ void AskTurnPresenter::openCitation(int index, bool inspectorVisible) {
     if (!model || !current || !current->answer || index < 0 ||
         index >= static_cast<int>(current->answer->cites.size()))
         return;
-    model->openCitation(current->answer->cites[static_cast<std::size_t>(index)], inspectorVisible);
+    model->playback().openCitation(current->answer->cites[static_cast<std::size_t>(index)],
+                                   inspectorVisible);
 }
 
 void AskTurnPresenter::signIn() {

@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Layouts
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // One pack of terms in the side panel: its icon, name and count, and
 // whether it is installed; read as one static text.
 Item {
     id: pack
 
-    required property var modelData
+    required property glossaryPackFace modelData
 
     implicitHeight: packRow.implicitHeight + 12
     Accessible.role: Accessible.StaticText

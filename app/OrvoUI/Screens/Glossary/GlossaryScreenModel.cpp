@@ -1,5 +1,6 @@
 #include "OrvoUI/Screens/Glossary/GlossaryScreenModel.h"
 
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/GlossaryScreenText.h"
 #include "OrvoUI/Model/SampleDataGlossary.h"
 #include "OrvoUI/Model/SheetKind.h"
@@ -41,29 +42,27 @@ QString GlossaryScreenModel::countText() const {
         Model::glossaryCountText(static_cast<std::size_t>(count_), sampleStore_));
 }
 
-QVariantList GlossaryScreenModel::suggestions() const {
-    QVariantList list;
+QString GlossarySuggestionFace::heard() const {
+    return QString::fromStdString("heard " + std::to_string(value_.count) + "\u00D7 \u00B7 " +
+                                  value_.meeting);
+}
+
+QString GlossaryPackFace::icon() const {
+    return QString::fromUtf8(std::string(rawValue(value_.icon)));
+}
+
+QList<GlossarySuggestionFace> GlossaryScreenModel::suggestions() const {
+    QList<GlossarySuggestionFace> list;
     if (!sampleStore_) return list;
-    for (const auto& s : Model::SampleData::glossarySuggestions()) {
-        list.push_back(QVariantMap{
-            {QStringLiteral("term"), QString::fromStdString(s.term)},
-            {QStringLiteral("heard"), QString::fromStdString("heard " + std::to_string(s.count) +
-                                                             "\u00D7 \u00B7 " + s.meeting)},
-            {QStringLiteral("note"), QString::fromStdString(s.note)}});
-    }
+    for (const auto& s : Model::SampleData::glossarySuggestions())
+        list.push_back(GlossarySuggestionFace(s));
     return list;
 }
 
-QVariantList GlossaryScreenModel::packs() const {
-    QVariantList list;
+QList<GlossaryPackFace> GlossaryScreenModel::packs() const {
+    QList<GlossaryPackFace> list;
     if (!sampleStore_) return list;
-    for (const auto& p : Model::SampleData::packs()) {
-        list.push_back(
-            QVariantMap{{QStringLiteral("icon"), QString::fromUtf8(std::string(rawValue(p.icon)))},
-                        {QStringLiteral("name"), QString::fromStdString(p.name)},
-                        {QStringLiteral("count"), QString::fromStdString(p.count)},
-                        {QStringLiteral("installed"), p.installed}});
-    }
+    for (const auto& p : Model::SampleData::packs()) list.push_back(GlossaryPackFace(p));
     return list;
 }
 
@@ -87,7 +86,7 @@ QString GlossaryScreenModel::secondLine(const QString& definition, const QString
 void GlossaryScreenModel::openTerm(const QString& term) {
     const auto held = library_ ? library_->heldModel().lock() : nullptr;
     if (!held) return;
-    held->openSheet(Model::SheetKind::glossaryTerm(
+    held->navigation().openSheet(Model::SheetKind::glossaryTerm(
         term.isEmpty() ? std::nullopt : std::optional<std::string>(term.toStdString())));
 }
 

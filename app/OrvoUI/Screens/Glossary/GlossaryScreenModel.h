@@ -6,15 +6,63 @@
 // lives and reads empty once it is gone. Main thread only.
 
 #include "OrvoUI/App/Areas/LibraryArea.h"
+#include "OrvoUI/Model/SampleDataGlossary.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 
 namespace OrvoUI::Screens {
+
+// A term the demo library suggests: `heard` reads "heard 4× · Standup".
+class GlossarySuggestionFace {
+    Q_GADGET
+    QML_VALUE_TYPE(glossarySuggestionFace)
+    Q_PROPERTY(QString term READ term CONSTANT)
+    Q_PROPERTY(QString heard READ heard CONSTANT)
+    Q_PROPERTY(QString note READ note CONSTANT)
+
+  public:
+    GlossarySuggestionFace() = default;
+    explicit GlossarySuggestionFace(Model::SampleData::GlossarySuggestion suggestion)
+        : value_(std::move(suggestion)) {}
+
+    QString term() const { return QString::fromStdString(value_.term); }
+    QString heard() const;
+    QString note() const { return QString::fromStdString(value_.note); }
+
+    bool operator==(const GlossarySuggestionFace& other) const { return value_ == other.value_; }
+
+  private:
+    Model::SampleData::GlossarySuggestion value_;
+};
+
+// A pack of terms in the demo library: `icon` the icon's raw name.
+class GlossaryPackFace {
+    Q_GADGET
+    QML_VALUE_TYPE(glossaryPackFace)
+    Q_PROPERTY(QString icon READ icon CONSTANT)
+    Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(QString count READ count CONSTANT)
+    Q_PROPERTY(bool installed READ installed CONSTANT)
+
+  public:
+    GlossaryPackFace() = default;
+    explicit GlossaryPackFace(Model::SampleData::Pack pack) : value_(std::move(pack)) {}
+
+    QString icon() const;
+    QString name() const { return QString::fromStdString(value_.name); }
+    QString count() const { return QString::fromStdString(value_.count); }
+    bool installed() const { return value_.installed; }
+
+    bool operator==(const GlossaryPackFace& other) const { return value_ == other.value_; }
+
+  private:
+    Model::SampleData::Pack value_;
+};
 
 class GlossaryScreenModel : public QObject {
     Q_OBJECT
@@ -26,11 +74,10 @@ class GlossaryScreenModel : public QObject {
     // Whether the store is the demo library's: only then do the suggestions
     // and packs show.
     Q_PROPERTY(bool sampleStore READ sampleStore NOTIFY changed)
-    // Each a map of "term", "heard" ("heard 4× · Standup") and "note";
-    // empty with any other store.
-    Q_PROPERTY(QVariantList suggestions READ suggestions NOTIFY changed)
-    // Each a map of "icon" (raw name), "name", "count" and "installed".
-    Q_PROPERTY(QVariantList packs READ packs NOTIFY changed)
+    // Both empty with any other store.
+    Q_PROPERTY(
+        QList<OrvoUI::Screens::GlossarySuggestionFace> suggestions READ suggestions NOTIFY changed)
+    Q_PROPERTY(QList<OrvoUI::Screens::GlossaryPackFace> packs READ packs NOTIFY changed)
 
   public:
     explicit GlossaryScreenModel(QObject* parent = nullptr) : QObject(parent) {}
@@ -40,8 +87,8 @@ class GlossaryScreenModel : public QObject {
     int count() const { return count_; }
     QString countText() const;
     bool sampleStore() const { return sampleStore_; }
-    QVariantList suggestions() const;
-    QVariantList packs() const;
+    QList<GlossarySuggestionFace> suggestions() const;
+    QList<GlossaryPackFace> packs() const;
 
     // Saves the suggestion of that term as a new term; a refusal (the term
     // is there already) is dropped, so a second press shows nothing.

@@ -8,7 +8,7 @@ import Orvo.Screens
 Card {
     id: card
 
-    required property var modelData
+    required property glossarySuggestionFace modelData
     // The side column's width, not the card's: the card's comes while the
     // side column lays itself out, too late for the card's height to
     // follow a note that wraps.

@@ -182,7 +182,7 @@ Flickable {
                     model: root.home.myItems
                     delegate: Item {
                         id: itemRow
-                        required property var modelData
+                        required property homeItemFace modelData
                         Layout.fillWidth: true
                         implicitHeight: itemLayout.implicitHeight + 16
 

@@ -1,10 +1,12 @@
 #include "OrvoUI/Screens/Home/HomeScreenModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/Lists/MeetingEntry.h"
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Screens/Home/HomeScreenRules.h"
 
 namespace OrvoUI::Screens {
@@ -81,8 +83,8 @@ QString HomeScreenModel::dayLine() const {
 
 bool HomeScreenModel::showsEmpty() const {
     const auto model = held();
-    return !model ||
-           Home::showsEmptyState(model->homeEmpty.get(), model->sharedLibraryMeetings()->size());
+    return !model || Home::showsEmptyState(model->navigation().homeEmpty.get(),
+                                           model->sharedLibraryMeetings()->size());
 }
 
 bool HomeScreenModel::showsSampleButton() const {
@@ -108,25 +110,18 @@ QVariantList HomeScreenModel::recents() const {
     return list;
 }
 
-QVariantList HomeScreenModel::myItems() const {
-    QVariantList list;
+QString HomeItemFace::due() const {
+    return qtText(Home::dueText(item_));
+}
+
+QList<HomeItemFace> HomeScreenModel::myItems() const {
+    QList<HomeItemFace> list;
     const auto model = held();
     if (!model) return list;
     const Model::MeetingStore& store = model->store();
     for (const Model::ActionItem& item : Home::myItems(actionItems(*model))) {
         const auto meeting = store.meeting(item.meetingID);
-        const QString task = qtText(item.task);
-        list.append(QVariantMap{
-            {"id", qtText(item.id)},
-            {"task", task},
-            {"done", store.isDone(item)},
-            {"due", qtText(Home::dueText(item))},
-            {"overdue", item.overdue},
-            {"sourceTime", qtText(item.sourceTime)},
-            {"meetingID", qtText(item.meetingID)},
-            {"prefix", meeting ? qtText(meeting->short_) : QString()},
-            {"label", QStringLiteral("Mark done: ") + task},
-        });
+        list.append(HomeItemFace(item, store.isDone(item), meeting ? meeting->short_ : ""));
     }
     return list;
 }
@@ -143,17 +138,13 @@ QString HomeScreenModel::actionsLinkTitle() const {
     return qtText(Home::actionsLinkTitle(actionItems(*model).size(), model->isSampleData()));
 }
 
-QVariantList HomeScreenModel::upcoming() const {
-    QVariantList list;
+QList<HomeUpcomingFace> HomeScreenModel::upcoming() const {
+    QList<HomeUpcomingFace> list;
     const auto model = held();
     if (!model) return list;
     for (const Model::UpcomingMeeting& entry :
-         model->device().upcomingMeetings().value_or(std::vector<Model::UpcomingMeeting>{})) {
-        list.append(QVariantMap{{"time", qtText(entry.time)},
-                                {"title", qtText(entry.title)},
-                                {"subtitle", qtText(entry.subtitle)},
-                                {"autoRecord", entry.autoRecord}});
-    }
+         model->device().upcomingMeetings().value_or(std::vector<Model::UpcomingMeeting>{}))
+        list.append(HomeUpcomingFace(entry));
     return list;
 }
 
@@ -299,7 +290,7 @@ void HomeScreenModel::toggleSource(int track, bool shownOn) {
     if (const auto sources = Home::toggledSources(model->captureSources(), which, shownOn)) {
         model->setCaptureSources(*sources);
     } else {
-        model->showToast(std::string(Home::lastSourceToast));
+        model->toasts().showToast(std::string(Home::lastSourceToast));
     }
 }
 

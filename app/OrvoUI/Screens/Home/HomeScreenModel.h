@@ -2,7 +2,7 @@
 // What the home screen reads and does, for QML. `HomeScreenModel`, made in
 // QML over `AppBridge`: the greeting and day line, the empty state's
 // switches and hint, the recent meetings as `meetingEntry` values, the
-// user's first action items as plain maps, the upcoming meetings, and the
+// user's first action items and the upcoming meetings, and the
 // start card's sources, AI box, workspace note, readiness and template row;
 // the rows' widths and columns by width class; and the start card's
 // actions, which refuse what the model would (turning the last source off
@@ -13,8 +13,10 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/ActionItem.h"
+#include "OrvoUI/Model/DeviceStatus.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -25,6 +27,68 @@
 #include <vector>
 
 namespace OrvoUI::Screens {
+
+// One of the user's action items as its row shows it: `prefix` the
+// meeting's short title ("" without the meeting), `label` the checkbox's.
+class HomeItemFace {
+    Q_GADGET
+    QML_VALUE_TYPE(homeItemFace)
+    Q_PROPERTY(QString id READ id CONSTANT)
+    Q_PROPERTY(QString task READ task CONSTANT)
+    Q_PROPERTY(bool done READ done CONSTANT)
+    Q_PROPERTY(QString due READ due CONSTANT)
+    Q_PROPERTY(bool overdue READ overdue CONSTANT)
+    Q_PROPERTY(QString sourceTime READ sourceTime CONSTANT)
+    Q_PROPERTY(QString meetingID READ meetingID CONSTANT)
+    Q_PROPERTY(QString prefix READ prefix CONSTANT)
+    Q_PROPERTY(QString label READ label CONSTANT)
+
+  public:
+    HomeItemFace() = default;
+    HomeItemFace(Model::ActionItem item, bool done, std::string prefix)
+        : item_(std::move(item)), done_(done), prefix_(std::move(prefix)) {}
+
+    QString id() const { return QString::fromStdString(item_.id); }
+    QString task() const { return QString::fromStdString(item_.task); }
+    bool done() const { return done_; }
+    QString due() const;
+    bool overdue() const { return item_.overdue; }
+    QString sourceTime() const { return QString::fromStdString(item_.sourceTime); }
+    QString meetingID() const { return QString::fromStdString(item_.meetingID); }
+    QString prefix() const { return QString::fromStdString(prefix_); }
+    QString label() const { return QStringLiteral("Mark done: ") + task(); }
+
+    bool operator==(const HomeItemFace&) const = default;
+
+  private:
+    Model::ActionItem item_{};
+    bool done_ = false;
+    std::string prefix_;
+};
+
+// One of the device's upcoming meetings.
+class HomeUpcomingFace {
+    Q_GADGET
+    QML_VALUE_TYPE(homeUpcomingFace)
+    Q_PROPERTY(QString time READ time CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString subtitle READ subtitle CONSTANT)
+    Q_PROPERTY(bool autoRecord READ autoRecord CONSTANT)
+
+  public:
+    HomeUpcomingFace() = default;
+    explicit HomeUpcomingFace(Model::UpcomingMeeting entry) : value_(std::move(entry)) {}
+
+    QString time() const { return QString::fromStdString(value_.time); }
+    QString title() const { return QString::fromStdString(value_.title); }
+    QString subtitle() const { return QString::fromStdString(value_.subtitle); }
+    bool autoRecord() const { return value_.autoRecord; }
+
+    bool operator==(const HomeUpcomingFace& other) const { return value_ == other.value_; }
+
+  private:
+    Model::UpcomingMeeting value_;
+};
 
 class HomeScreenModel : public OrvoUI::App::Presenter {
     Q_OBJECT
@@ -38,14 +102,13 @@ class HomeScreenModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString emptyHint READ emptyHint NOTIFY changed)
     // `meetingEntry` values, at most four.
     Q_PROPERTY(QVariantList recents READ recents NOTIFY changed)
-    // Maps of id, task, done, due, overdue, sourceTime, meetingID, prefix
-    // ("" without the meeting) and label (the checkbox's), at most five.
-    Q_PROPERTY(QVariantList myItems READ myItems NOTIFY changed)
+    // At most five.
+    Q_PROPERTY(QList<OrvoUI::Screens::HomeItemFace> myItems READ myItems NOTIFY changed)
     // "" while the user has items.
     Q_PROPERTY(QString myItemsEmptyText READ myItemsEmptyText NOTIFY changed)
     Q_PROPERTY(QString actionsLinkTitle READ actionsLinkTitle NOTIFY changed)
-    // Maps of time, title, subtitle and autoRecord, all of them in order.
-    Q_PROPERTY(QVariantList upcoming READ upcoming NOTIFY changed)
+    // All of them, in order.
+    Q_PROPERTY(QList<OrvoUI::Screens::HomeUpcomingFace> upcoming READ upcoming NOTIFY changed)
     // Recording or paused.
     Q_PROPERTY(bool live READ live NOTIFY changed)
     Q_PROPERTY(bool microphoneOn READ microphoneOn NOTIFY changed)
@@ -84,10 +147,10 @@ class HomeScreenModel : public OrvoUI::App::Presenter {
     bool showsSampleButton() const;
     QString emptyHint() const;
     QVariantList recents() const;
-    QVariantList myItems() const;
+    QList<HomeItemFace> myItems() const;
     QString myItemsEmptyText() const;
     QString actionsLinkTitle() const;
-    QVariantList upcoming() const;
+    QList<HomeUpcomingFace> upcoming() const;
     bool live() const;
     bool microphoneOn() const;
     bool systemAudioOn() const;

@@ -16,7 +16,7 @@ ContinuousRect {
     property var autoRecord: ({})
     signal autoRecordSet(string title, bool on)
 
-    function autoRecordOf(entry: var): bool {
+    function autoRecordOf(entry: homeUpcomingFace): bool {
         const chosen = root.autoRecord[entry.title];
         return chosen === undefined ? entry.autoRecord : chosen;
     }
@@ -73,7 +73,7 @@ ContinuousRect {
             model: root.home.upcoming
             delegate: Item {
                 id: entryRow
-                required property var modelData
+                required property homeUpcomingFace modelData
                 Layout.fillWidth: true
                 implicitHeight: entryLayout.implicitHeight + 18
 

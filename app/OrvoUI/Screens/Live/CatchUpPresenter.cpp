@@ -3,6 +3,7 @@
 #include "OrvoUI/Model/QtText.h"
 #include "OrvoUI/Screens/PresenterValues.h"
 
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Screens/Live/CatchUpRules.h"
 
@@ -258,7 +259,7 @@ void CatchUpPresenter::openCitation(const QString& lineID) {
     if (!model || !shown) return;
     for (const Model::Citation& cite : shown->cites) {
         if (qtText(cite.lineID) == lineID) {
-            model->openCitation(cite, true);
+            model->playback().openCitation(cite, true);
             return;
         }
     }

@@ -1,4 +1,6 @@
 #include "OrvoUI/Screens/Live/LiveScreenModel.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
@@ -67,8 +69,8 @@ LiveFrame frameOf(const AppModel& model, SizeClass sizeClass, Model::HeightClass
                       .heightClass = heightClass,
                       .state = model.live().state(),
                       .lineCount = model.live().lines().size(),
-                      .liveSegment = model.liveSegment.get(),
-                      .inspectorOpen = model.inspectorOpen()});
+                      .liveSegment = model.navigation().liveSegment.get(),
+                      .inspectorOpen = model.layout().inspectorOpen()});
 }
 
 }  // namespace
@@ -262,22 +264,22 @@ QString LiveScreenModel::summaryPlacement() const {
 double LiveScreenModel::summaryWidth() const {
     const auto model = held();
     const auto width = liveSummaryWidth(
-        sizeClass(), model ? model->panelWidths.get() : std::map<std::string, double>{});
+        sizeClass(), model ? model->layout().panelWidths.get() : std::map<std::string, double>{});
     return width ? *width : std::numeric_limits<double>::quiet_NaN();
 }
 
 int LiveScreenModel::liveSegment() const {
     const auto model = held();
-    return model ? static_cast<int>(model->liveSegment.get()) : 0;
+    return model ? static_cast<int>(model->navigation().liveSegment.get()) : 0;
 }
 
 void LiveScreenModel::setLiveSegment(int segment) {
-    if (const auto model = held()) model->liveSegment.set(std::int64_t{segment});
+    if (const auto model = held()) model->navigation().liveSegment.set(std::int64_t{segment});
 }
 
 bool LiveScreenModel::inspectorOpen() const {
     const auto model = held();
-    return model && model->inspectorOpen();
+    return model && model->layout().inspectorOpen();
 }
 
 QString LiveScreenModel::summaryBadge() const {
@@ -351,8 +353,8 @@ QVariantList LiveScreenModel::moreItems() const {
     const auto model = held();
     QVariantList items;
     for (const LiveMoreItem& item :
-         liveMoreItems(sizeClass(), model ? model->overlay.get() : std::nullopt,
-                       model ? model->liveSegment.get() : 0)) {
+         liveMoreItems(sizeClass(), model ? model->navigation().overlay.get() : std::nullopt,
+                       model ? model->navigation().liveSegment.get() : 0)) {
         items.push_back(QVariantMap{{QStringLiteral("action"), liveActionName(item.action)},
                                     {QStringLiteral("title"), qtText(item.title)},
                                     {QStringLiteral("keyText"), qtText(item.keyText)},
@@ -385,25 +387,27 @@ void LiveScreenModel::togglePrivacy() {
 }
 
 void LiveScreenModel::toggleInspector() {
-    if (const auto model = held()) model->setInspectorOpen(!model->inspectorOpen());
+    if (const auto model = held())
+        model->layout().setInspectorOpen(!model->layout().inspectorOpen());
 }
 
 void LiveScreenModel::showOverlay() {
-    if (const auto model = held()) model->overlay.set(Model::OverlayMode::standard);
+    if (const auto model = held()) model->navigation().overlay.set(Model::OverlayMode::standard);
 }
 
 void LiveScreenModel::runMoreItem(const QString& action) {
     const auto model = held();
     if (!model) return;
     if (action == QLatin1String("toggleOverlay")) {
-        if (model->overlay.get())
-            model->overlay.set(std::nullopt);
+        if (model->navigation().overlay.get())
+            model->navigation().overlay.set(std::nullopt);
         else
-            model->overlay.set(Model::OverlayMode::standard);
+            model->navigation().overlay.set(Model::OverlayMode::standard);
     } else if (action == QLatin1String("toggleSummary")) {
-        model->liveSegment.set(std::int64_t{model->liveSegment.get() == 1 ? 0 : 1});
+        model->navigation().liveSegment.set(
+            std::int64_t{model->navigation().liveSegment.get() == 1 ? 0 : 1});
     } else if (action == QLatin1String("commandPalette")) {
-        model->openPalette();
+        model->navigation().openPalette();
     }
 }
 

@@ -1,6 +1,8 @@
 #include "OrvoUI/Screens/Live/LiveSummaryPanelModel.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/RawValues.h"
@@ -610,7 +612,7 @@ void LiveSummaryPanelModel::cardAction() {
     if (!model) return;
     if (aiOn() && !signedIn()) {
         model->signInTrigger.set(OrvoAnalytics::AnalyticsEvent::SignInTrigger::aiPrompt);
-        model->openSheet(Model::SheetKind::of(Model::SheetKind::Kind::signIn));
+        model->navigation().openSheet(Model::SheetKind::of(Model::SheetKind::Kind::signIn));
     } else if (aiOn() && stateOf(model) != State::off) {
         model->live().retrySummary();
     } else {
@@ -625,7 +627,7 @@ void LiveSummaryPanelModel::openCitation(const QString& itemID) {
     for (const Model::LiveSummarySection& section : model->live().summary()) {
         for (const Model::LiveSummaryItem& item : section.items) {
             if (item.id == id) {
-                model->openCitation(item.cite, true);
+                model->playback().openCitation(item.cite, true);
                 return;
             }
         }

@@ -1,9 +1,13 @@
 #include "OrvoUI/Screens/Live/LiveTranscriptColumnModel.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/DesignSystem/Components/TranscriptRules.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelSpeakers.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/SpeakerPresence.h"
 #include "OrvoUI/Screens/Live/LiveTranscriptRules.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailTranscriptRules.h"
@@ -46,8 +50,9 @@ App::Presenter::TopicTable LiveTranscriptColumnModel::topics() {
         on({T::scrollRequest},
            [this] {
                const auto m = held();
-               if (!m || !m->scrollRequest.get()) return;
-               const bool top = m->scrollRequest.get()->edge == Model::ScrollRequest::Edge::top;
+               if (!m || !m->layout().scrollRequest.get()) return;
+               const bool top =
+                   m->layout().scrollRequest.get()->edge == Model::ScrollRequest::Edge::top;
                if (top)
                    follow_.scrollToTop(lineCount_);
                else
@@ -155,7 +160,7 @@ TranscriptParagraphView LiveTranscriptColumnModel::paragraphView(
                 return m ? m->live().lines() : std::vector<TranscriptLine>{};
             },
             model->live().recordedMeetingID());
-        auto speakers = model->paragraphSpeakerActions(Model::SpeakerScope::live());
+        auto speakers = model->speakers().paragraphSpeakerActions(Model::SpeakerScope::live());
         actions.speakers = std::move(speakers.menu);
         actions.onMoveLines = std::move(speakers.move);
         actions.onNewSpeaker = std::move(speakers.new_);
@@ -283,8 +288,8 @@ int LiveTranscriptColumnModel::lineCount(const QString& speakerID) const {
 
 void LiveTranscriptColumnModel::toggleRename(const QString& turnID) {
     if (const auto model = held())
-        model->renamePopoverGroup.set(DetailTranscriptRules::toggledPopover(
-            model->renamePopoverGroup.get(), turnID.toStdString()));
+        model->speakers().renamePopoverGroup.set(DetailTranscriptRules::toggledPopover(
+            model->speakers().renamePopoverGroup.get(), turnID.toStdString()));
 }
 
 int LiveTranscriptColumnModel::turnRow(const QString& turnID) const {
@@ -298,7 +303,7 @@ int LiveTranscriptColumnModel::turnRow(const QString& turnID) const {
 
 QString LiveTranscriptColumnModel::popoverTurn() const {
     const auto model = held();
-    return model ? App::qmlText(model->renamePopoverGroup.get()) : QString();
+    return model ? App::qmlText(model->speakers().renamePopoverGroup.get()) : QString();
 }
 
 double LiveTranscriptColumnModel::popoverRoom() const {
@@ -368,10 +373,10 @@ void LiveTranscriptColumnModel::runBannerAction() {
     switch (Rules::bannerAction(*kind)) {
         case Rules::BannerAction::soundSettings:
             if (!launcher_ || !App::SoundSettings::open(*launcher_))
-                model->showToast(App::SoundSettings::unavailableMessage);
+                model->toasts().showToast(App::SoundSettings::unavailableMessage);
             break;
         case Rules::BannerAction::storageSettings:
-            model->openSettings(Model::SettingsTab::storage);
+            model->navigation().openSettings(Model::SettingsTab::storage);
             break;
         case Rules::BannerAction::none:
             break;

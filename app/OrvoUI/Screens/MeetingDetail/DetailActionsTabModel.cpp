@@ -1,8 +1,10 @@
 #include "OrvoUI/Screens/MeetingDetail/DetailActionsTabModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/Icon.h"
 
 #include <algorithm>
@@ -179,7 +181,7 @@ void DetailActionsTabModel::copySelected() {
     const Copy copy = selectionCopy();
     if (clipboard_) clipboard_->setPlainText(qtText(copy.text));
     // Ids of items gone meanwhile are not copied, so they are not counted.
-    model->showToast("Copied " + tabPlural(static_cast<std::size_t>(copy.lines), "item"));
+    model->toasts().showToast("Copied " + tabPlural(static_cast<std::size_t>(copy.lines), "item"));
 }
 
 void DetailActionsTabModel::setDone(const QString& itemID, bool drawnDone) {
@@ -196,7 +198,8 @@ void DetailActionsTabModel::rejectSuggestion(const QString& itemID) {
 
 void DetailActionsTabModel::openSource(const QString& meetingID) {
     if (const auto model = held())
-        model->go(Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::transcript));
+        model->navigation().go(
+            Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::transcript));
 }
 
 }  // namespace OrvoUI::Screens

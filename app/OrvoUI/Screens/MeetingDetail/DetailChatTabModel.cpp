@@ -3,6 +3,8 @@
 #include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Model/SampleDataScreens.h"
 #include "OrvoUI/Model/TokenEstimate.h"
@@ -107,7 +109,7 @@ void DetailChatTabModel::openSampleCitation(int index, bool inspectorVisible) {
     const auto model = held();
     const auto& cites = Model::SampleData::chatCites();
     if (!model || index < 0 || index >= static_cast<int>(cites.size())) return;
-    model->openCitation(cites[static_cast<std::size_t>(index)], inspectorVisible);
+    model->playback().openCitation(cites[static_cast<std::size_t>(index)], inspectorVisible);
 }
 
 bool DetailChatTabModel::send(const QString& question) {
@@ -126,7 +128,7 @@ void DetailChatTabModel::reviewAccess() {
 void DetailChatTabModel::copySample() {
     const auto model = held();
     if (clipboard_) clipboard_->setPlainText(sampleCopy);
-    if (model) model->showToast("Copied");
+    if (model) model->toasts().showToast("Copied");
 }
 
 }  // namespace OrvoUI::Screens

@@ -118,15 +118,19 @@ Item {
                     model: info.cards
                     delegate: CardFrame {
                         id: card
-                        required property var modelData
-                        objectName: AccessibilityID.detailInfoCard(card.modelData.id)
+                        required property string cardID
+                        required property string icon
+                        required property string title
+                        // Its detailInfoFact values.
+                        required property var rows
+                        objectName: AccessibilityID.detailInfoCard(card.cardID)
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         Layout.preferredWidth: 1
                         Layout.alignment: Qt.AlignTop
                         implicitHeight: cardColumn.implicitHeight + Metrics.space.m * 2
                         Accessible.role: Accessible.Grouping
-                        Accessible.name: card.modelData.title
+                        Accessible.name: card.title
 
                         ColumnLayout {
                             id: cardColumn
@@ -137,15 +141,15 @@ Item {
 
                             SectionLabel {
                                 Layout.bottomMargin: 6
-                                text: card.modelData.title
-                                icon: card.modelData.icon
+                                text: card.title
+                                icon: card.icon
                                 tint: Tok.t2
                                 weight: Font.Bold
                             }
                             Repeater {
-                                model: card.modelData.rows
+                                model: card.rows
                                 delegate: InfoRow {
-                                    required property var modelData
+                                    required property detailInfoFact modelData
                                     Layout.fillWidth: true
                                     key: modelData.key
                                     value: modelData.value
@@ -179,31 +183,38 @@ Item {
                         weight: Font.Bold
                     }
                     Text {
-                        visible: info.talk.length === 0
+                        visible: talkRows.count === 0
                         text: qsTr("No transcript lines yet.")
                         textFormat: Text.PlainText
                         color: Tok.t2
                         Styled.textStyle: Type.Secondary
                     }
                     Repeater {
+                        id: talkRows
                         model: info.talk
                         delegate: RowLayout {
                             id: talkRow
-                            required property var modelData
+                            required property string name
+                            required property string initials
+                            required property int slot
+                            required property real share
+                            required property string clock
+                            required property string percent
+                            required property string lines
                             Layout.fillWidth: true
                             spacing: 10
                             Accessible.role: Accessible.StaticText
-                            Accessible.name: [talkRow.modelData.name, talkRow.modelData.clock,
-                                talkRow.modelData.percent, talkRow.modelData.lines].join(", ")
+                            Accessible.name: talkRow.name + ", " + talkRow.clock + ", "
+                                             + talkRow.percent + ", " + talkRow.lines
 
                             SpeakerAvatar {
-                                initials: talkRow.modelData.initials
-                                slot: talkRow.modelData.slot
+                                initials: talkRow.initials
+                                slot: talkRow.slot
                                 size: 20
                             }
                             Text {
                                 Layout.preferredWidth: 150
-                                text: talkRow.modelData.name
+                                text: talkRow.name
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 color: Tok.t1
@@ -219,17 +230,17 @@ Item {
                                     color: Tok.fill
                                 }
                                 ContinuousRect {
-                                    width: Math.max(track.width * talkRow.modelData.share, 4)
+                                    width: Math.max(track.width * talkRow.share, 4)
                                     height: parent.height
                                     radius: height / 2
-                                    color: talkRow.modelData.slot === 0
-                                        ? Tok.me : Tok.speaker(talkRow.modelData.slot)
+                                    color: talkRow.slot === 0
+                                        ? Tok.me : Tok.speaker(talkRow.slot)
                                 }
                             }
                             Text {
                                 Layout.preferredWidth: 52
                                 horizontalAlignment: Text.AlignRight
-                                text: talkRow.modelData.clock
+                                text: talkRow.clock
                                 textFormat: Text.PlainText
                                 font: ComponentRules.font(true, 12, Font.Normal)
                                 color: Tok.t1
@@ -237,7 +248,7 @@ Item {
                             Text {
                                 Layout.preferredWidth: 38
                                 horizontalAlignment: Text.AlignRight
-                                text: talkRow.modelData.percent
+                                text: talkRow.percent
                                 textFormat: Text.PlainText
                                 font: ComponentRules.font(true, 12, Font.Normal)
                                 color: Tok.t2
@@ -245,7 +256,7 @@ Item {
                             Text {
                                 Layout.preferredWidth: 64
                                 horizontalAlignment: Text.AlignRight
-                                text: talkRow.modelData.lines
+                                text: talkRow.lines
                                 textFormat: Text.PlainText
                                 color: Tok.t3
                                 Styled.textStyle: Type.Meta

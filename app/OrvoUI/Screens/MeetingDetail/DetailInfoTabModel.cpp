@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/MeetingDetail/DetailInfoTabModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
@@ -186,63 +187,79 @@ std::string shortPath(const std::string& path) {
 
 namespace {}  // namespace
 
-DetailInfoTabModel::DetailInfoTabModel(QObject* parent) : App::Presenter(parent) {}
+DetailInfoCards::DetailInfoCards(QObject* parent)
+    : RecordListModel([](const DetailInfo::Card& card) { return card.id; },
+                      {
+                          field("cardID", &DetailInfo::Card::id),
+                          field("icon", &DetailInfo::Card::icon),
+                          field("title", &DetailInfo::Card::title),
+                          {"rows",
+                           [](const DetailInfo::Card& card) {
+                               QVariantList facts;
+                               for (const DetailInfo::Row& row : card.rows)
+                                   facts.append(QVariant::fromValue(DetailInfoFact(row)));
+                               return QVariant(facts);
+                           },
+                           [](const DetailInfo::Card& a, const DetailInfo::Card& b) {
+                               return a.rows == b.rows;
+                           }},
+                      },
+                      parent) {}
+
+DetailInfoTalkRows::DetailInfoTalkRows(QObject* parent)
+    : RecordListModel([](const DetailInfo::Talk& talk) { return talk.speakerID; },
+                      {
+                          field("speakerID", &DetailInfo::Talk::speakerID),
+                          field("name", &DetailInfo::Talk::name),
+                          field("initials", &DetailInfo::Talk::initials),
+                          field("slot", &DetailInfo::Talk::slot),
+                          field("share", &DetailInfo::Talk::share),
+                          field("clock", &DetailInfo::Talk::clock),
+                          field("percent", &DetailInfo::Talk::percent),
+                          field("lines", &DetailInfo::Talk::lines),
+                      },
+                      parent) {}
+
+DetailInfoTabModel::DetailInfoTabModel(QObject* parent)
+    : App::Presenter(parent), cards_(this), talk_(this) {}
 
 void DetailInfoTabModel::setMeetingID(const QString& meetingID) {
     if (meetingID == meetingID_) return;
     meetingID_ = meetingID;
     emit meetingIDChanged();
-    emit contentChanged();
+    refresh();
 }
 
 App::Presenter::TopicTable DetailInfoTabModel::topics() {
     // Every list and per-meeting read may feed a card.
-    return {onAny<MeetingStore>(&DetailInfoTabModel::contentChanged)};
+    return {onAny<MeetingStore>(&DetailInfoTabModel::refresh)};
 }
 
 void DetailInfoTabModel::following(const std::shared_ptr<AppModel>&) {
-    emit contentChanged();
+    refresh();
 }
 
-QVariantList DetailInfoTabModel::cards() const {
-    QVariantList list;
+void DetailInfoTabModel::refresh() {
     const auto model = held();
-    if (!model) return list;
     const std::string id = meetingID_.toStdString();
-    const MeetingStore& store = model->store();
-    for (const DetailInfo::Card& card :
-         DetailInfo::cards(store, id, DetailInfo::stats(store, id), store.cloudLog(id))) {
-        QVariantList rows;
-        for (const DetailInfo::Row& row : card.rows)
-            rows.append(QVariantMap{
-                {"key", qtText(row.key)}, {"value", qtText(row.value)}, {"mono", row.mono}});
-        list.append(QVariantMap{{"id", qtText(card.id)},
-                                {"icon", qtText(card.icon)},
-                                {"title", qtText(card.title)},
-                                {"rows", rows}});
+    std::vector<DetailInfo::Card> cards;
+    std::vector<DetailInfo::Talk> talk;
+    if (model) {
+        const MeetingStore& store = model->store();
+        const Model::MeetingStats stats = DetailInfo::stats(store, id);
+        cards = DetailInfo::cards(store, id, stats, store.cloudLog(id));
+        for (const auto& speaker : stats.talk) {
+            const Model::Person person = store.person(speaker.speakerID);
+            talk.push_back(
+                {speaker.speakerID, person.name, person.initials, static_cast<int>(person.slot),
+                 speaker.share, Model::formatShortClock(speaker.seconds),
+                 std::to_string(std::lround(speaker.share * 100)) + "%",
+                 std::to_string(speaker.lines) + (speaker.lines == 1 ? " line" : " lines")});
+        }
     }
-    return list;
-}
-
-QVariantList DetailInfoTabModel::talk() const {
-    QVariantList list;
-    const auto model = held();
-    if (!model) return list;
-    const MeetingStore& store = model->store();
-    for (const auto& talk : DetailInfo::stats(store, meetingID_.toStdString()).talk) {
-        const Model::Person person = store.person(talk.speakerID);
-        list.append(QVariantMap{
-            {"speakerID", qtText(talk.speakerID)},
-            {"name", qtText(person.name)},
-            {"initials", qtText(person.initials)},
-            {"slot", static_cast<int>(person.slot)},
-            {"share", talk.share},
-            {"clock", qtText(Model::formatShortClock(talk.seconds))},
-            {"percent", QString::number(std::lround(talk.share * 100)) + "%"},
-            {"lines", qtText(std::to_string(talk.lines) + (talk.lines == 1 ? " line" : " lines"))},
-        });
-    }
-    return list;
+    cards_.show(id, std::move(cards));
+    talk_.show(id, std::move(talk));
+    emit contentChanged();
 }
 
 bool DetailInfoTabModel::hasAudio() const {
@@ -251,11 +268,12 @@ bool DetailInfoTabModel::hasAudio() const {
 }
 
 void DetailInfoTabModel::requestDeleteAudio() {
-    if (const auto model = held()) model->requestDeleteAudio(meetingID_.toStdString());
+    if (const auto model = held()) model->navigation().requestDeleteAudio(meetingID_.toStdString());
 }
 
 void DetailInfoTabModel::requestDeleteMeeting() {
-    if (const auto model = held()) model->requestDeleteMeeting(meetingID_.toStdString());
+    if (const auto model = held())
+        model->navigation().requestDeleteMeeting(meetingID_.toStdString());
 }
 
 }  // namespace OrvoUI::Screens

@@ -6,6 +6,7 @@
 // are tested without QML. Main thread only; the model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/Lists/KeyedListModel.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/CloudRequestLog.h"
 #include "OrvoUI/Model/MeetingStats.h"
@@ -39,6 +40,22 @@ struct Card {
     std::string icon{};  // the icon's raw name
     std::string title{};
     std::vector<Row> rows{};
+
+    bool operator==(const Card&) const = default;
+};
+
+// One speaker's talk time.
+struct Talk {
+    std::string speakerID{};
+    std::string name{};
+    std::string initials{};
+    int slot = 0;
+    double share = 0;       // 0…1
+    std::string clock{};    // "00:01"
+    std::string percent{};  // "12%"
+    std::string lines{};    // "1 line", "10 lines"
+
+    bool operator==(const Talk&) const = default;
 };
 
 // The meeting's statistics: its lines over its duration (at least 3128 s
@@ -54,15 +71,58 @@ std::string shortPath(const std::string& path);
 
 }  // namespace DetailInfo
 
+// One fact of a card.
+class DetailInfoFact {
+    Q_GADGET
+    QML_VALUE_TYPE(detailInfoFact)
+    Q_PROPERTY(QString key READ key CONSTANT)
+    Q_PROPERTY(QString value READ value CONSTANT)
+    Q_PROPERTY(bool mono READ mono CONSTANT)
+
+  public:
+    DetailInfoFact() = default;
+    explicit DetailInfoFact(DetailInfo::Row row) : value_(std::move(row)) {}
+
+    QString key() const { return QString::fromStdString(value_.key); }
+    QString value() const { return QString::fromStdString(value_.value); }
+    bool mono() const { return value_.mono; }
+
+    bool operator==(const DetailInfoFact& other) const { return value_ == other.value_; }
+
+  private:
+    DetailInfo::Row value_;
+};
+
+// Keyed by the card's id. Roles: cardID, icon, title, rows (its
+// detailInfoFact values).
+class DetailInfoCards : public App::RecordListModel<DetailInfo::Card> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by DetailInfoTabModel")
+
+  public:
+    explicit DetailInfoCards(QObject* parent = nullptr);
+};
+
+// Keyed by speaker. Roles: speakerID, name, initials, slot, share, clock,
+// percent, lines.
+class DetailInfoTalkRows : public App::RecordListModel<DetailInfo::Talk> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by DetailInfoTabModel")
+
+  public:
+    explicit DetailInfoTalkRows(QObject* parent = nullptr);
+};
+
 class DetailInfoTabModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
-    // Maps of id, icon, title and rows (maps of key, value, mono).
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY contentChanged)
-    // Maps of speakerID, name, initials, slot, share (0…1), clock, percent
-    // and lines, most talk time first.
-    Q_PROPERTY(QVariantList talk READ talk NOTIFY contentChanged)
+    // Audio, transcription, AI and storage.
+    Q_PROPERTY(OrvoUI::Screens::DetailInfoCards* cards READ cards CONSTANT)
+    // Most talk time first.
+    Q_PROPERTY(OrvoUI::Screens::DetailInfoTalkRows* talk READ talk CONSTANT)
     Q_PROPERTY(bool hasAudio READ hasAudio NOTIFY contentChanged)
 
   public:
@@ -70,8 +130,8 @@ class DetailInfoTabModel : public OrvoUI::App::Presenter {
 
     QString meetingID() const { return meetingID_; }
     void setMeetingID(const QString& meetingID);
-    QVariantList cards() const;
-    QVariantList talk() const;
+    DetailInfoCards* cards() { return &cards_; }
+    DetailInfoTalkRows* talk() { return &talk_; }
     bool hasAudio() const;
 
     // Open the alerts with this meeting as their payload.
@@ -85,8 +145,12 @@ class DetailInfoTabModel : public OrvoUI::App::Presenter {
   private:
     TopicTable topics() override;
     void following(const std::shared_ptr<Model::AppModel>& model) override;
+    // Reads the cards and the talk time again.
+    void refresh();
 
     QString meetingID_;
+    DetailInfoCards cards_;
+    DetailInfoTalkRows talk_;
 };
 
 }  // namespace OrvoUI::Screens

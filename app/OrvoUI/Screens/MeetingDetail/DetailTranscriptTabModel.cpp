@@ -1,4 +1,8 @@
 #include "OrvoUI/Screens/MeetingDetail/DetailTranscriptTabModel.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
@@ -67,24 +71,24 @@ App::Presenter::TopicTable DetailTranscriptTabModel::topics() {
         on({T::playingLineID},
            [this] {
                const auto m = held();
-               const auto& line = m ? m->playingLineID.get() : std::nullopt;
+               const auto& line = m ? m->playback().playingLineID.get() : std::nullopt;
                if (m && line && m->player().isPlaying())
                    emit revealRequested(QString::fromStdString(*line), true);
            }),
         on({T::scrollRequest},
            [this] {
                const auto m = held();
-               if (m && m->scrollRequest.get())
-                   emit scrollRequested(m->scrollRequest.get()->edge ==
+               if (m && m->layout().scrollRequest.get())
+                   emit scrollRequested(m->layout().scrollRequest.get()->edge ==
                                         Model::ScrollRequest::Edge::top);
            }),
         on({T::findRequest}, &DetailTranscriptTabModel::findRequested),
         on({T::transcriptReveal},
            [this] {
                const auto m = held();
-               if (m && m->transcriptReveal.get())
-                   emit revealRequested(QString::fromStdString(m->transcriptReveal.get()->lineID),
-                                        false);
+               if (m && m->layout().transcriptReveal.get())
+                   emit revealRequested(
+                       QString::fromStdString(m->layout().transcriptReveal.get()->lineID), false);
            }),
         on({T::renamePopoverGroup}, &DetailTranscriptTabModel::popoverTurnChanged),
         on({C::progress}, &DetailTranscriptTabModel::translateChanged),
@@ -228,7 +232,8 @@ TranscriptParagraphView DetailTranscriptTabModel::paragraphView(
         const auto found = std::find_if(lines.begin(), lines.end(),
                                         [&](const TranscriptLine& l) { return l.id == lineID; });
         const TranscriptLine& line = found == lines.end() ? lines.front() : *found;
-        m->openCitation(Model::Citation(lineID, Rules::citationTime(line), meetingID), true);
+        m->playback().openCitation(Model::Citation(lineID, Rules::citationTime(line), meetingID),
+                                   true);
     };
     actions.onBookmark = [weak, meetingID](const std::string& lineID) {
         if (const auto m = weak.lock())
@@ -239,7 +244,7 @@ TranscriptParagraphView DetailTranscriptTabModel::paragraphView(
             m->store().toggleMark(Model::LineMark::highlight, meetingID, lineID);
     };
     actions.onAsk = [weak](const std::string&) {
-        if (const auto m = weak.lock()) m->setDetailTab(Model::DetailTab::chat);
+        if (const auto m = weak.lock()) m->navigation().setDetailTab(Model::DetailTab::chat);
     };
     if (model) {
         actions.translation = model->translationActions(
@@ -249,7 +254,8 @@ TranscriptParagraphView DetailTranscriptTabModel::paragraphView(
                 return m ? m->store().transcript(meetingID) : std::vector<TranscriptLine>{};
             },
             meetingID);
-        auto speakers = model->paragraphSpeakerActions(Model::SpeakerScope::meeting(meetingID));
+        auto speakers =
+            model->speakers().paragraphSpeakerActions(Model::SpeakerScope::meeting(meetingID));
         actions.speakers = std::move(speakers.menu);
         actions.onMoveLines = std::move(speakers.move);
         actions.onNewSpeaker = std::move(speakers.new_);
@@ -273,7 +279,7 @@ void DetailTranscriptTabModel::refresh() {
         lines = store.transcript(meetingID_);
         bookmarks_ = store.marks(Model::LineMark::bookmark, meetingID_);
         highlights_ = store.marks(Model::LineMark::highlight, meetingID_);
-        playing_ = model->playingLineID.get();
+        playing_ = model->playback().playingLineID.get();
     } else {
         bookmarks_.clear();
         highlights_.clear();
@@ -328,20 +334,21 @@ int DetailTranscriptTabModel::lineCount(const QString& speakerID) const {
 
 QString DetailTranscriptTabModel::popoverTurn() const {
     const auto model = held();
-    return model ? App::qmlText(model->renamePopoverGroup.get()) : QString();
+    return model ? App::qmlText(model->speakers().renamePopoverGroup.get()) : QString();
 }
 
 void DetailTranscriptTabModel::toggleRename(const QString& turnID) {
     if (const auto model = held())
-        model->renamePopoverGroup.set(
-            Rules::toggledPopover(model->renamePopoverGroup.get(), turnID.toStdString()));
+        model->speakers().renamePopoverGroup.set(Rules::toggledPopover(
+            model->speakers().renamePopoverGroup.get(), turnID.toStdString()));
 }
 
 bool DetailTranscriptTabModel::dropOnSegment(int index, const QString& text) {
     const auto model = held();
     if (!model || !Rules::segmentTakesDrop(filterIDs_, index)) return false;
-    return model->dropOnSpeaker(text.toStdString(), filterIDs_[static_cast<std::size_t>(index)],
-                                Model::SpeakerScope::meeting(meetingID_));
+    return model->speakers().dropOnSpeaker(text.toStdString(),
+                                           filterIDs_[static_cast<std::size_t>(index)],
+                                           Model::SpeakerScope::meeting(meetingID_));
 }
 
 int DetailTranscriptTabModel::turnRow(const QString& lineID) const {
@@ -373,13 +380,13 @@ void DetailTranscriptTabModel::reportViewport(const QStringList& turnIDs) {
     const auto turns = Model::TranscriptTurn::group(
         viewportCache_.paragraphs(lines, model->groupTranscriptParagraphs.get()));
     const Rules::Viewport outcome =
-        Rules::viewport(ids, turns, lines, model->playbackDuration(meetingID_));
+        Rules::viewport(ids, turns, lines, model->playback().playbackDuration(meetingID_));
     switch (outcome.kind) {
         case Rules::Viewport::Kind::clear:
-            model->transcriptViewport.set(std::nullopt);
+            model->layout().transcriptViewport.set(std::nullopt);
             break;
         case Rules::Viewport::Kind::set:
-            model->transcriptViewport.set(outcome.range);
+            model->layout().transcriptViewport.set(outcome.range);
             break;
         case Rules::Viewport::Kind::keep:
             break;
@@ -387,14 +394,14 @@ void DetailTranscriptTabModel::reportViewport(const QStringList& turnIDs) {
 }
 
 void DetailTranscriptTabModel::clearViewport() {
-    if (const auto model = held()) model->transcriptViewport.set(std::nullopt);
+    if (const auto model = held()) model->layout().transcriptViewport.set(std::nullopt);
 }
 
 void DetailTranscriptTabModel::appear() {
     const auto model = held();
     if (!model || meetingID_.empty()) return;
-    model->preparePlayback(meetingID_);
-    if (const auto& line = model->playingLineID.get())
+    model->playback().preparePlayback(meetingID_);
+    if (const auto& line = model->playback().playingLineID.get())
         emit revealRequested(QString::fromStdString(*line), false);
 }
 

@@ -4,6 +4,9 @@
 #include "OrvoUI/DesignSystem/AccessibilityID.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/Panel.h"
 #include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Model/Screen.h"
@@ -211,17 +214,18 @@ void MeetingDetailModel::refresh() {
         next.durationText =
             QString::fromStdString(sample ? sampleDuration : next.meeting.value().duration);
         next.folderID = App::qmlText(model->folderID(meetingID_));
-        next.summaryTranscriptVisible = model->summaryTranscriptVisible.get();
-        next.splitDetail = model->splitDetail.get();
+        next.summaryTranscriptVisible = model->layout().summaryTranscriptVisible.get();
+        next.splitDetail = model->navigation().splitDetail.get();
         next.inspectorVisible = detailInspectorVisible(
             {tab_, sizeClass_, next.summaryTranscriptVisible, next.splitDetail,
-             model->openInspectors.get().contains(Model::Panel::transcriptInspector)});
-        next.inspectorWidth = model->panelWidth(Model::Panel::transcriptInspector, sizeClass_);
-        const auto& jobs = model->summaryJobs.get();
+             model->layout().openInspectors.get().contains(Model::Panel::transcriptInspector)});
+        next.inspectorWidth =
+            model->layout().panelWidth(Model::Panel::transcriptInspector, sizeClass_);
+        const auto& jobs = model->summaries().summaryJobs.get();
         const auto job = jobs.find(meetingID_);
         next.regenerateEnabled = job == jobs.end() || !job->second.isGenerating();
         next.titleEditRequested =
-            !meetingID_.empty() && model->titleEditRequest.get() == meetingID_;
+            !meetingID_.empty() && model->navigation().titleEditRequest.get() == meetingID_;
         next.listTitle = QString::fromStdString(
             detailListTitle(model->libraryFolder.get(), [&](const std::string& id) {
                 const auto folder = model->folder(id);
@@ -292,48 +296,50 @@ QStringList MeetingDetailModel::collapsedGroups() const {
 void MeetingDetailModel::selectTab(int index) {
     const auto tab = tabAt(index);
     if (!tab) return;
-    act([&](AppModel& m) { m.setDetailTab(*tab); });
+    act([&](AppModel& m) { m.navigation().setDetailTab(*tab); });
 }
 
 void MeetingDetailModel::back() {
-    act([](AppModel& m) { m.go(Model::Screen{Model::Screen::Kind::meetings}); });
+    act([](AppModel& m) { m.navigation().go(Model::Screen{Model::Screen::Kind::meetings}); });
 }
 
 void MeetingDetailModel::ask() {
-    act([](AppModel& m) { m.go(Model::Screen{Model::Screen::Kind::ask}); });
+    act([](AppModel& m) { m.navigation().go(Model::Screen{Model::Screen::Kind::ask}); });
 }
 
 void MeetingDetailModel::openMeeting(const QString& meetingID) {
-    act([&](AppModel& m) { m.go(Model::Screen::detail(meetingID.toStdString(), tab_)); });
+    act([&](AppModel& m) {
+        m.navigation().go(Model::Screen::detail(meetingID.toStdString(), tab_));
+    });
 }
 
 void MeetingDetailModel::toggleTranscript() {
     act([&](AppModel& m) {
         if (wide()) {
-            m.summaryTranscriptVisible.set(!m.summaryTranscriptVisible.get());
+            m.layout().summaryTranscriptVisible.set(!m.layout().summaryTranscriptVisible.get());
         } else {
-            m.setDetailTab(DetailTab::transcript);
+            m.navigation().setDetailTab(DetailTab::transcript);
         }
     });
 }
 
 void MeetingDetailModel::toggleSplit() {
-    act([](AppModel& m) { m.splitDetail.set(!m.splitDetail.get()); });
+    act([](AppModel& m) { m.navigation().splitDetail.set(!m.navigation().splitDetail.get()); });
 }
 
 void MeetingDetailModel::regenerate() {
     act([&](AppModel& m) {
-        m.setDetailTab(DetailTab::summary);
-        m.requestRegenerate(meetingID_);
+        m.navigation().setDetailTab(DetailTab::summary);
+        m.summaries().requestRegenerate(meetingID_);
     });
 }
 
 void MeetingDetailModel::share() {
-    act([](AppModel& m) { m.openExport(); });
+    act([](AppModel& m) { m.navigation().openExport(); });
 }
 
 void MeetingDetailModel::deleteMeeting() {
-    act([&](AppModel& m) { m.requestDeleteMeeting(meetingID_); });
+    act([&](AppModel& m) { m.navigation().requestDeleteMeeting(meetingID_); });
 }
 
 void MeetingDetailModel::moveTo(const QString& folderID) {
@@ -358,7 +364,8 @@ void MeetingDetailModel::rename(const QString& title) {
 void MeetingDetailModel::startedEditing() {
     const auto clear = [weak = std::weak_ptr<AppModel>(held()), id = meetingID_] {
         const auto model = weak.lock();
-        if (model && model->titleEditRequest.get() == id) model->titleEditRequest.set(std::nullopt);
+        if (model && model->navigation().titleEditRequest.get() == id)
+            model->navigation().titleEditRequest.set(std::nullopt);
     };
     // The request is answered from the change it raised; a view clears it a
     // turn later, so the binding that read it is not re-entered.

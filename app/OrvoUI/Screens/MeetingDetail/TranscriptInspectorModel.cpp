@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/MeetingDetail/TranscriptInspectorModel.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Model/SpeakerGroup.h"
 
@@ -67,7 +68,7 @@ void TranscriptInspectorModel::refresh() {
 
 QString TranscriptInspectorModel::playingLineID() const {
     const auto model = held();
-    return model ? App::qmlText(model->playingLineID.get()) : QString();
+    return model ? App::qmlText(model->playback().playingLineID.get()) : QString();
 }
 
 int TranscriptInspectorModel::rowOf(const QString& lineID) const {
@@ -84,7 +85,7 @@ void TranscriptInspectorModel::play(const QString& lineID) {
     const int row = rowOf(lineID);
     if (row < 0) return;
     const auto& shown = rows_.rows()[static_cast<std::size_t>(row)];
-    model->openCitation(Model::Citation(shown.lineID, shown.time, meetingID_), true);
+    model->playback().openCitation(Model::Citation(shown.lineID, shown.time, meetingID_), true);
 }
 
 }  // namespace OrvoUI::Screens

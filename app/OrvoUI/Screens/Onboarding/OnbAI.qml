@@ -14,7 +14,7 @@ Item {
     id: root
 
     required property OnboardingPresenter presenter
-    readonly property var account: root.presenter.account
+    readonly property onboardingAccount account: root.presenter.account
 
     implicitHeight: column.height
     Accessible.role: Accessible.Pane

@@ -17,7 +17,7 @@ Item {
     property bool vietnamese: true
     property bool mixed: true
     property bool autoDetect: true
-    readonly property var row: root.presenter.translationModelRow
+    readonly property onboardingTranslationRow row: root.presenter.translationModelRow
 
     implicitHeight: column.height
     Accessible.role: Accessible.Pane

@@ -13,7 +13,7 @@ Item {
     id: root
 
     required property OnboardingPresenter presenter
-    readonly property var speech: root.presenter.speech
+    readonly property onboardingSpeech speech: root.presenter.speech
     readonly property bool running: root.speech.state === "running"
 
     implicitHeight: column.height

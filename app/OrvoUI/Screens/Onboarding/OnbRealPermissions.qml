@@ -11,7 +11,7 @@ Item {
     id: root
 
     required property OnboardingPresenter presenter
-    readonly property var microphone: root.presenter.microphone
+    readonly property onboardingMicrophone microphone: root.presenter.microphone
 
     implicitHeight: column.height
     Accessible.role: Accessible.Pane

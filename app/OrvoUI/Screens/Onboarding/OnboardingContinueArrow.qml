@@ -24,12 +24,10 @@ Item {
     property real pulsePhase: 0
     readonly property bool pulses: root.presenter.arrowStartsPulse(root.enabled, root.reduceMotion,
                                                                    Environment.staticMotion)
-    readonly property var look: root.presenter.arrowLook(root.reduceMotion, mouse.pressed,
-                                                         root.advancing, mouse.containsMouse,
-                                                         false, root.enabled)
-    readonly property var pulseEnd: root.presenter.arrowLook(root.reduceMotion, mouse.pressed,
-                                                             root.advancing, mouse.containsMouse,
-                                                             true, root.enabled)
+    readonly property onboardingArrowLook look: root.presenter.arrowLook(
+        root.reduceMotion, mouse.pressed, root.advancing, mouse.containsMouse, false, root.enabled)
+    readonly property onboardingArrowLook pulseEnd: root.presenter.arrowLook(
+        root.reduceMotion, mouse.pressed, root.advancing, mouse.containsMouse, true, root.enabled)
     readonly property real shadowOpacity: root.look.shadowOpacity
                                           + (root.pulseEnd.shadowOpacity - root.look.shadowOpacity)
                                           * root.pulsePhase

@@ -1,8 +1,10 @@
 #include "OrvoUI/Screens/Onboarding/OnboardingPresenter.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelOnboarding.h"
 #include "OrvoUI/Model/OnboardingController.h"
 #include "OrvoUI/Model/OnboardingPages.h"
 #include "OrvoUI/Surfaces/Settings/AppSettingsContext.h"
@@ -22,50 +24,24 @@ using Topic = AppModel::Topic;
 namespace Rules = Model::OnboardingRules;
 namespace Pages = Model::OnboardingPages;
 
-QString skipName(OnboardingFooter::Skip skip) {
-    switch (skip) {
-        case OnboardingFooter::Skip::speech:
-            return QStringLiteral("speech");
-        case OnboardingFooter::Skip::plain:
-            return QStringLiteral("plain");
-        case OnboardingFooter::Skip::none:
-            break;
-    }
-    return QStringLiteral("none");
-}
-
-QString speechStateName(Pages::SpeechCard::State state) {
-    using State = Pages::SpeechCard::State;
-    switch (state) {
-        case State::running:
-            return QStringLiteral("running");
-        case State::missing:
-            return QStringLiteral("missing");
-        case State::installed:
-            return QStringLiteral("installed");
-        case State::checking:
-            break;
-    }
-    return QStringLiteral("checking");
-}
-
-QString promptCardName(Pages::TranslationPrompt::Card card) {
-    using Card = Pages::TranslationPrompt::Card;
-    switch (card) {
-        case Card::offer:
-            return QStringLiteral("offer");
-        case Card::download:
-            return QStringLiteral("download");
-        case Card::none:
-            break;
-    }
-    return QStringLiteral("none");
-}
-
 }  // namespace
 
+OnboardingDots::OnboardingDots(QObject* parent)
+    : RecordListModel([](const OnboardingDot& dot) { return std::to_string(dot.step); },
+                      {
+                          field("step", &OnboardingDot::step),
+                          field("name", &OnboardingDot::name),
+                          field("label", &OnboardingDot::label),
+                          field("current", &OnboardingDot::current),
+                          field("reached", &OnboardingDot::reached),
+                      },
+                      parent) {}
+
 OnboardingPresenter::OnboardingPresenter(QObject* parent)
-    : App::Presenter(parent), launcher_(App::ProgramLauncher::system()) {}
+    : App::Presenter(parent), dots_(this), launcher_(App::ProgramLauncher::system()) {
+    // Ahead of the views' bindings, which read the dots as they are then.
+    connect(this, &OnboardingPresenter::changed, this, &OnboardingPresenter::showDots);
+}
 
 OnboardingPresenter::OnboardingPresenter(const std::shared_ptr<AppModel>& model, QObject* parent)
     : OnboardingPresenter(parent) {
@@ -117,30 +93,20 @@ QString OnboardingPresenter::header() const {
     return qtText(Rules::headerText(facts.step, facts.steps));
 }
 
-QVariantList OnboardingPresenter::dots() const {
-    QVariantList dots;
-    if (!controller_) return dots;
-    const auto facts = controller_->facts();
-    for (const std::int64_t step : facts.steps) {
-        dots.push_back(QVariantMap{{"step", static_cast<int>(step)},
-                                   {"name", qtText(Rules::stepName(step))},
-                                   {"label", qtText(Rules::dotName(step))},
-                                   {"current", step == facts.step},
-                                   {"reached", step <= facts.step}});
+void OnboardingPresenter::showDots() {
+    std::vector<OnboardingDot> dots;
+    if (controller_) {
+        const auto facts = controller_->facts();
+        for (const std::int64_t step : facts.steps) {
+            dots.push_back({static_cast<int>(step), Rules::stepName(step), Rules::dotName(step),
+                            step == facts.step, step <= facts.step});
+        }
     }
-    return dots;
+    dots_.show(std::move(dots));
 }
 
-QVariantMap OnboardingPresenter::footer() const {
-    const auto footer = controller_ ? controller_->footer() : OnboardingFooter{};
-    return {{"back", footer.back},
-            {"skip", skipName(footer.skip)},
-            {"skipLabel", qtText(footer.skipLabel)},
-            {"skipID", qtText(footer.skipID)},
-            {"continueShown", footer.continueShown},
-            {"arrowShown", footer.arrowShown},
-            {"arrowEnabled", footer.arrowEnabled},
-            {"arrowOpacity", footer.arrowOpacity}};
+OnboardingFooterFace OnboardingPresenter::footer() const {
+    return OnboardingFooterFace(controller_ ? controller_->footer() : OnboardingFooter{});
 }
 
 bool OnboardingPresenter::speechDecisionRequired() const {
@@ -161,32 +127,20 @@ int OnboardingPresenter::navigationDirection() const {
 
 bool OnboardingPresenter::permissionDenied() const {
     const auto model = held();
-    return model && model->permissionDenied.get();
+    return model && model->navigation().permissionDenied.get();
 }
 
-QVariantMap OnboardingPresenter::microphone() const {
+OnboardingMicrophoneFace OnboardingPresenter::microphone() const {
     const auto model = held();
-    const auto card = Pages::microphoneCard(model ? model->device().microphone()
-                                                  : Model::MicrophonePermission::notDetermined);
-    return {{"icon", qtText(card.icon)},   {"status", qtText(card.status)},
-            {"color", qtText(card.color)}, {"note", qtText(card.note)},
-            {"pane", qtText(card.pane)},   {"allowButton", card.allowButton}};
+    return OnboardingMicrophoneFace(Pages::microphoneCard(
+        model ? model->device().microphone() : Model::MicrophonePermission::notDetermined));
 }
 
-QVariantMap OnboardingPresenter::speech() const {
+OnboardingSpeechFace OnboardingPresenter::speech() const {
     const auto model = held();
-    const auto card =
+    return OnboardingSpeechFace(
         model ? Pages::speechCard(model->modelSetup.get(), model->device().speechModels())
-              : Pages::SpeechCard{};
-    return {{"state", speechStateName(card.state)},
-            {"header", qtText(card.header)},
-            {"bar", card.bar},
-            {"determinate", card.determinate},
-            {"fraction", card.fraction},
-            {"byteLine", qtText(card.byteLine)},
-            {"size", qtText(card.size)},
-            {"download", card.download},
-            {"prompt", card.prompt}};
+              : Pages::SpeechCard{});
 }
 
 QString OnboardingPresenter::machineDescription() const {
@@ -194,40 +148,26 @@ QString OnboardingPresenter::machineDescription() const {
     return model ? qtText(model->device().macDescription()) : QString();
 }
 
-QVariantMap OnboardingPresenter::translationPrompt() const {
+OnboardingTranslationPromptFace OnboardingPresenter::translationPrompt() const {
     const auto model = held();
-    const auto prompt = model ? Pages::translationPrompt(model->translationEngine.get())
-                              : Pages::TranslationPrompt{};
-    return {{"card", promptCardName(prompt.card)},
-            {"button", qtText(prompt.button)},
-            {"progress", qtText(prompt.progress)},
-            {"determinate", prompt.determinate},
-            {"fraction", prompt.fraction}};
+    return OnboardingTranslationPromptFace(
+        model ? Pages::translationPrompt(model->translationEngine.get())
+              : Pages::TranslationPrompt{});
 }
 
-QVariantMap OnboardingPresenter::translationModelRow() const {
+OnboardingTranslationRowFace OnboardingPresenter::translationModelRow() const {
     const auto model = held();
-    const auto row = model ? Pages::translationModelRow(model->translationEngine.get())
-                           : Pages::TranslationModelRow{};
-    return {
-        {"shown", row.shown},       {"icon", qtText(row.icon)},       {"title", qtText(row.title)},
-        {"download", row.download}, {"determinate", row.determinate}, {"fraction", row.fraction}};
+    return OnboardingTranslationRowFace(
+        model ? Pages::translationModelRow(model->translationEngine.get())
+              : Pages::TranslationModelRow{});
 }
 
-QVariantMap OnboardingPresenter::account() const {
+OnboardingAccountFace OnboardingPresenter::account() const {
     const auto model = held();
-    const auto card =
-        model ? Pages::accountCard(model->account().state(), model->account().lastError(),
-                                   model->requiresAccount.get())
-              : Pages::accountCard({}, std::nullopt, false);
-    return {{"title", qtText(card.title)},
-            {"subtitle", qtText(card.subtitle)},
-            {"signOut", card.signOut},
-            {"form", card.form},
-            {"status", card.status},
-            {"statusIcon", qtText(card.statusIcon)},
-            {"statusText", qtText(card.statusText)},
-            {"statusColor", qtText(card.statusColor)}};
+    return OnboardingAccountFace(model ? Pages::accountCard(model->account().state(),
+                                                            model->account().lastError(),
+                                                            model->requiresAccount.get())
+                                       : Pages::accountCard({}, std::nullopt, false));
 }
 
 void OnboardingPresenter::advance(bool reduceMotion) {
@@ -247,11 +187,11 @@ void OnboardingPresenter::jump(int step) {
 }
 
 void OnboardingPresenter::stepShown() {
-    if (const auto model = held()) model->onboardingStepShown();
+    if (const auto model = held()) model->onboarding().onboardingStepShown();
 }
 
 void OnboardingPresenter::finish(bool startRecording) {
-    if (const auto model = held()) model->finishOnboarding(startRecording);
+    if (const auto model = held()) model->onboarding().finishOnboarding(startRecording);
 }
 
 void OnboardingPresenter::refreshDevice() {
@@ -285,15 +225,10 @@ void OnboardingPresenter::signOut() {
     Surfaces::AppSettingsContext(held(), nullptr, nullptr, launcher_).signOut();
 }
 
-QVariantMap OnboardingPresenter::arrowLook(bool reduceMotion, bool pressed, bool advancing,
-                                           bool hovering, bool pulse, bool enabled) const {
-    const auto look =
-        Rules::arrowLook({reduceMotion, pressed, advancing, hovering, pulse, enabled});
-    return {{"labelScale", look.labelScale},         {"labelOffset", look.labelOffset},
-            {"shadowOpacity", look.shadowOpacity},   {"shadowRadius", look.shadowRadius},
-            {"shadowOffsetY", look.shadowOffsetY},   {"circleScale", look.circleScale},
-            {"hoverRingWidth", look.hoverRingWidth}, {"hoverRingScale", look.hoverRingScale},
-            {"pulseRingScale", look.pulseRingScale}, {"pulseRingOpacity", look.pulseRingOpacity}};
+OnboardingArrowLook OnboardingPresenter::arrowLook(bool reduceMotion, bool pressed, bool advancing,
+                                                   bool hovering, bool pulse, bool enabled) const {
+    return OnboardingArrowLook(
+        Rules::arrowLook({reduceMotion, pressed, advancing, hovering, pulse, enabled}));
 }
 
 bool OnboardingPresenter::arrowStartsPulse(bool enabledWhenShown, bool reduceMotion,

@@ -6,15 +6,18 @@
 // translation prompt and model row, account). The views lay out only; each
 // press is one call here, which goes to the model.
 //
-// Groups are maps with the fields of the plain records of
-// OnboardingController.h and OnboardingPages.h; `changed` covers them all.
+// Groups are value types over the plain records of OnboardingController.h
+// and OnboardingPages.h (OnboardingFaces.h), the dots a keyed list model;
+// `changed` covers them all.
 // "Open Sound Settings" goes through the settings screen's pane opener with
 // a launcher a test may replace. It holds the model weakly. Main thread
 // only.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/Lists/KeyedListModel.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/App/SoundSettings.h"
+#include "OrvoUI/Screens/Onboarding/OnboardingFaces.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -31,6 +34,27 @@ class OnboardingController;
 
 namespace OrvoUI::Screens {
 
+// One listed step's dot.
+struct OnboardingDot {
+    int step = 0;
+    std::string name{};   // the tooltip
+    std::string label{};  // the accessible name
+    bool current = false;
+    bool reached = false;
+
+    bool operator==(const OnboardingDot&) const = default;
+};
+
+// Keyed by step. Roles: step, name, label, current, reached.
+class OnboardingDots : public App::RecordListModel<OnboardingDot> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by OnboardingPresenter")
+
+  public:
+    explicit OnboardingDots(QObject* parent = nullptr);
+};
+
 class OnboardingPresenter : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
@@ -41,29 +65,23 @@ class OnboardingPresenter : public OrvoUI::App::Presenter {
     // "aiFeatures" or "ready".
     Q_PROPERTY(QString page READ page NOTIFY changed)
     Q_PROPERTY(QString header READ header NOTIFY changed)
-    // One {step, name, current, reached} per listed step.
-    Q_PROPERTY(QVariantList dots READ dots NOTIFY changed)
-    // back, skip ("none", "speech", "plain"), skipLabel, skipID,
-    // continueShown, arrowShown, arrowEnabled, arrowOpacity.
-    Q_PROPERTY(QVariantMap footer READ footer NOTIFY changed)
+    // One per listed step.
+    Q_PROPERTY(OrvoUI::Screens::OnboardingDots* dots READ dots CONSTANT)
+    Q_PROPERTY(OrvoUI::Screens::OnboardingFooterFace footer READ footer NOTIFY changed)
     Q_PROPERTY(bool speechDecisionRequired READ speechDecisionRequired NOTIFY changed)
     Q_PROPERTY(bool transitionBusy READ transitionBusy NOTIFY changed)
     Q_PROPERTY(bool arrowTravel READ arrowTravel NOTIFY changed)
     Q_PROPERTY(int navigationDirection READ navigationDirection NOTIFY changed)
     Q_PROPERTY(bool permissionDenied READ permissionDenied NOTIFY changed)
 
-    // icon, status, color, note, pane, allowButton.
-    Q_PROPERTY(QVariantMap microphone READ microphone NOTIFY changed)
-    // state ("running", "checking", "missing", "installed"), header, bar,
-    // determinate, fraction, byteLine, size, download, prompt.
-    Q_PROPERTY(QVariantMap speech READ speech NOTIFY changed)
+    Q_PROPERTY(OrvoUI::Screens::OnboardingMicrophoneFace microphone READ microphone NOTIFY changed)
+    Q_PROPERTY(OrvoUI::Screens::OnboardingSpeechFace speech READ speech NOTIFY changed)
     Q_PROPERTY(QString machineDescription READ machineDescription NOTIFY changed)
-    // card ("none", "offer", "download"), button, progress, determinate, fraction.
-    Q_PROPERTY(QVariantMap translationPrompt READ translationPrompt NOTIFY changed)
-    // shown, icon, title, download, determinate, fraction.
-    Q_PROPERTY(QVariantMap translationModelRow READ translationModelRow NOTIFY changed)
-    // title, subtitle, signOut, form, status, statusIcon, statusText, statusColor.
-    Q_PROPERTY(QVariantMap account READ account NOTIFY changed)
+    Q_PROPERTY(OrvoUI::Screens::OnboardingTranslationPromptFace translationPrompt READ
+                   translationPrompt NOTIFY changed)
+    Q_PROPERTY(OrvoUI::Screens::OnboardingTranslationRowFace translationModelRow READ
+                   translationModelRow NOTIFY changed)
+    Q_PROPERTY(OrvoUI::Screens::OnboardingAccountFace account READ account NOTIFY changed)
 
   public:
     explicit OnboardingPresenter(QObject* parent = nullptr);
@@ -77,19 +95,19 @@ class OnboardingPresenter : public OrvoUI::App::Presenter {
     bool sample() const;
     QString page() const;
     QString header() const;
-    QVariantList dots() const;
-    QVariantMap footer() const;
+    OnboardingDots* dots() { return &dots_; }
+    OnboardingFooterFace footer() const;
     bool speechDecisionRequired() const;
     bool transitionBusy() const;
     bool arrowTravel() const;
     int navigationDirection() const;
     bool permissionDenied() const;
-    QVariantMap microphone() const;
-    QVariantMap speech() const;
+    OnboardingMicrophoneFace microphone() const;
+    OnboardingSpeechFace speech() const;
     QString machineDescription() const;
-    QVariantMap translationPrompt() const;
-    QVariantMap translationModelRow() const;
-    QVariantMap account() const;
+    OnboardingTranslationPromptFace translationPrompt() const;
+    OnboardingTranslationRowFace translationModelRow() const;
+    OnboardingAccountFace account() const;
 
     // Continue and the arrow; `reduceMotion` drops the busy window.
     Q_INVOKABLE void advance(bool reduceMotion);
@@ -109,9 +127,10 @@ class OnboardingPresenter : public OrvoUI::App::Presenter {
     Q_INVOKABLE void cancelTranslationDownload();
     Q_INVOKABLE void signOut();
 
-    // The continue arrow's look (OnboardingRules::arrowLook) as a map.
-    Q_INVOKABLE QVariantMap arrowLook(bool reduceMotion, bool pressed, bool advancing,
-                                      bool hovering, bool pulse, bool enabled) const;
+    // The continue arrow's look (OnboardingRules::arrowLook).
+    Q_INVOKABLE OrvoUI::Screens::OnboardingArrowLook arrowLook(bool reduceMotion, bool pressed,
+                                                               bool advancing, bool hovering,
+                                                               bool pulse, bool enabled) const;
     Q_INVOKABLE bool arrowStartsPulse(bool enabledWhenShown, bool reduceMotion,
                                       bool staticMotion) const;
 
@@ -121,7 +140,10 @@ class OnboardingPresenter : public OrvoUI::App::Presenter {
   private:
     TopicTable topics() override;
     void following(const std::shared_ptr<Model::AppModel>& model) override;
+    // The dots of the steps listed now.
+    void showDots();
 
+    OnboardingDots dots_;
     std::unique_ptr<Model::OnboardingController> controller_;
     std::shared_ptr<App::ProgramLauncher> launcher_;
 };

@@ -20,7 +20,7 @@ FocusScope {
     readonly property alias presenter: presenter
     property bool reduceMotion: Environment.reduceMotion
     readonly property bool animates: !Environment.staticMotion
-    readonly property var footer: presenter.footer
+    readonly property onboardingFooter footer: presenter.footer
     readonly property int step: presenter.step
     readonly property real padX: AppBridge.layout.sizeClass <= AppEnums.SizeClass.S ? 28 : 64
     readonly property real padTop: AppBridge.layout.sizeClass <= AppEnums.SizeClass.S ? 8 : 10
@@ -260,25 +260,28 @@ FocusScope {
                 delegate: Item {
                     id: dot
 
-                    required property var modelData
-                    readonly property bool current: dot.modelData.current
+                    required property int step
+                    required property string name
+                    required property string label
+                    required property bool current
+                    required property bool reached
 
-                    objectName: AccessibilityID.onboardingDot(dot.modelData.step)
+                    objectName: AccessibilityID.onboardingDot(dot.step)
                     width: dot.current ? 20 : 7
                     height: 7
                     activeFocusOnTab: true
                     ToolTip.visible: dotMouse.containsMouse
                     ToolTip.delay: ComponentRules.tooltipDelay
-                    ToolTip.text: dot.modelData.name
+                    ToolTip.text: dot.name
                     Accessible.role: Accessible.Button
-                    Accessible.name: dot.modelData.label
-                    Accessible.onPressAction: root.presenter.jump(dot.modelData.step)
-                    Keys.onSpacePressed: root.presenter.jump(dot.modelData.step)
+                    Accessible.name: dot.label
+                    Accessible.onPressAction: root.presenter.jump(dot.step)
+                    Keys.onSpacePressed: root.presenter.jump(dot.step)
 
                     Rectangle {
                         anchors.fill: parent
                         radius: height / 2
-                        color: dot.modelData.reached ? Tok.accent
+                        color: dot.reached ? Tok.accent
                              : Environment.colorScheme === "dark" ? Qt.rgba(1, 1, 1, 0.1)
                                                                   : Qt.rgba(0, 0, 0, 0.075)
                     }
@@ -292,7 +295,7 @@ FocusScope {
                         anchors.fill: parent
                         anchors.margins: -4
                         hoverEnabled: true
-                        onClicked: root.presenter.jump(dot.modelData.step)
+                        onClicked: root.presenter.jump(dot.step)
                     }
                 }
             }

@@ -11,7 +11,7 @@ Item {
     id: root
 
     required property OnboardingPresenter presenter
-    readonly property var prompt: root.presenter.translationPrompt
+    readonly property onboardingTranslationPrompt prompt: root.presenter.translationPrompt
 
     visible: root.prompt.card !== "none"
     implicitHeight: root.visible ? (root.prompt.card === "offer" ? offer.height : download.height) + 20

@@ -116,19 +116,12 @@ void PersonDetail::refresh() {
         sampleStore_ = store.isSampleStore();
         description_ = People::voiceDescription(summary.voice, sampleStore_);
         if (sampleStore_) {
-            for (const Model::SampleData::VoiceClip& clip : Model::SampleData::voiceClips()) {
-                clips_.push_back(
-                    QVariantMap{{QStringLiteral("quote"), QString::fromStdString(clip.quote)},
-                                {QStringLiteral("source"), QString::fromStdString(clip.source)}});
-            }
+            for (const Model::SampleData::VoiceClip& clip : Model::SampleData::voiceClips())
+                clips_.push_back(PersonClipFace(clip));
         }
         for (const Model::Meeting& meeting :
-             People::meetingsOf(*held->sharedLibraryMeetings(), personID_)) {
-            meetings_.push_back(
-                QVariantMap{{QStringLiteral("id"), QString::fromStdString(meeting.id)},
-                            {QStringLiteral("title"), QString::fromStdString(meeting.title)},
-                            {QStringLiteral("when"), QString::fromStdString(meeting.when)}});
-        }
+             People::meetingsOf(*held->sharedLibraryMeetings(), personID_))
+            meetings_.push_back(PersonMeetingFace(meeting));
     }
     emit changed();
 }

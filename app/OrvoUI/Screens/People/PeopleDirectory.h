@@ -11,11 +11,12 @@
 
 #include "OrvoUI/App/Areas/LibraryArea.h"
 #include "OrvoUI/App/Lists/KeyedListModel.h"
+#include "OrvoUI/Model/SampleDataScreens.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 
 #include <cstdint>
 #include <string>
@@ -50,6 +51,51 @@ class PeopleDirectoryRows : public App::RecordListModel<PeopleRow> {
 
   public:
     explicit PeopleDirectoryRows(QObject* parent = nullptr);
+};
+
+// A clip of the person's voice in the demo library.
+class PersonClipFace {
+    Q_GADGET
+    QML_VALUE_TYPE(personClipFace)
+    Q_PROPERTY(QString quote READ quote CONSTANT)
+    Q_PROPERTY(QString source READ source CONSTANT)
+
+  public:
+    PersonClipFace() = default;
+    explicit PersonClipFace(Model::SampleData::VoiceClip clip) : value_(std::move(clip)) {}
+
+    QString quote() const { return QString::fromStdString(value_.quote); }
+    QString source() const { return QString::fromStdString(value_.source); }
+
+    bool operator==(const PersonClipFace& other) const { return value_ == other.value_; }
+
+  private:
+    Model::SampleData::VoiceClip value_;
+};
+
+// A meeting the person takes part in, as its row names it.
+class PersonMeetingFace {
+    Q_GADGET
+    QML_VALUE_TYPE(personMeetingFace)
+    Q_PROPERTY(QString id READ id CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString when READ when CONSTANT)
+
+  public:
+    PersonMeetingFace() = default;
+    explicit PersonMeetingFace(const Model::Meeting& meeting)
+        : id_(meeting.id), title_(meeting.title), when_(meeting.when) {}
+
+    QString id() const { return QString::fromStdString(id_); }
+    QString title() const { return QString::fromStdString(title_); }
+    QString when() const { return QString::fromStdString(when_); }
+
+    bool operator==(const PersonMeetingFace&) const = default;
+
+  private:
+    std::string id_;
+    std::string title_;
+    std::string when_;
 };
 
 // The directory's rows (`rows`) over the library, read again on each change
@@ -99,12 +145,10 @@ class PersonDetail : public QObject {
     Q_PROPERTY(QString voiceDescription READ voiceDescription NOTIFY changed)
     // Whether the store is the demo library's: its clips show.
     Q_PROPERTY(bool sampleStore READ sampleStore NOTIFY changed)
-    // The demo library's clips, each a map of "quote" and "source"; empty
-    // with any other store.
-    Q_PROPERTY(QVariantList clips READ clips NOTIFY changed)
-    // The newest meetings the person takes part in, at most four, each a map
-    // of "id", "title" and "when".
-    Q_PROPERTY(QVariantList meetings READ meetings NOTIFY changed)
+    // The demo library's clips; empty with any other store.
+    Q_PROPERTY(QList<OrvoUI::Screens::PersonClipFace> clips READ clips NOTIFY changed)
+    // The newest meetings the person takes part in, at most four.
+    Q_PROPERTY(QList<OrvoUI::Screens::PersonMeetingFace> meetings READ meetings NOTIFY changed)
 
   public:
     explicit PersonDetail(QObject* parent = nullptr) : QObject(parent) {}
@@ -123,8 +167,8 @@ class PersonDetail : public QObject {
     QString voiceToken() const { return text(&PeopleRow::voiceToken); }
     QString voiceDescription() const { return QString::fromStdString(description_); }
     bool sampleStore() const { return sampleStore_; }
-    QVariantList clips() const { return clips_; }
-    QVariantList meetings() const { return meetings_; }
+    QList<PersonClipFace> clips() const { return clips_; }
+    QList<PersonMeetingFace> meetings() const { return meetings_; }
 
     // Reads the person, their entry and meetings again.
     void refresh();
@@ -144,8 +188,8 @@ class PersonDetail : public QObject {
     PeopleRow row_{};
     std::string description_;
     bool sampleStore_ = false;
-    QVariantList clips_;
-    QVariantList meetings_;
+    QList<PersonClipFace> clips_;
+    QList<PersonMeetingFace> meetings_;
 };
 
 }  // namespace OrvoUI::Screens

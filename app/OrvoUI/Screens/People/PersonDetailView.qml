@@ -224,7 +224,7 @@ Flickable {
                         model: detail.clips
                         delegate: Item {
                             id: clipRow
-                            required property var modelData
+                            required property personClipFace modelData
                             width: parent.width
                             implicitHeight: clipLine.implicitHeight + 12
                             Accessible.role: Accessible.StaticText
@@ -303,7 +303,7 @@ Flickable {
                 model: detail.meetings
                 delegate: T.AbstractButton {
                     id: meetingRow
-                    required property var modelData
+                    required property personMeetingFace modelData
                     width: meetingsSection.width
                     implicitHeight: meetingLine.implicitHeight + 14
                     focusPolicy: Qt.StrongFocus

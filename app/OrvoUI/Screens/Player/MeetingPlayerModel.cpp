@@ -4,6 +4,8 @@
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/DesignSystem/Components/TimelineSpans.h"
 #include "OrvoUI/DesignSystem/Components/WaveformBars.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/MeetingPlayer.h"
 #include "OrvoUI/Model/SampleDataLive.h"
 #include "OrvoUI/Model/TimelineSegment.h"
@@ -111,13 +113,13 @@ QString MeetingPlayerModel::rateText() const {
 
 double MeetingPlayerModel::position() const {
     const auto model = held();
-    return model ? model->playPosition.get() : 0.0;
+    return model ? model->playback().playPosition.get() : 0.0;
 }
 
 QVariant MeetingPlayerModel::viewport() const {
     const auto model = held();
     if (!model) return {};
-    const auto& range = model->transcriptViewport.get();
+    const auto& range = model->layout().transcriptViewport.get();
     if (!range) return {};
     return QVariantList{range->lower, range->upper};
 }
@@ -145,7 +147,7 @@ QVariantList MeetingPlayerModel::segments() const {
         return DesignSystem::TimelineSpans::toVariant(Model::SampleData::meetingTimeline());
     }
     return DesignSystem::TimelineSpans::toVariant(Model::TimelineSegment::from(
-        store.transcript(meetingID_), player->model->playbackDuration(meetingID_)));
+        store.transcript(meetingID_), player->model->playback().playbackDuration(meetingID_)));
 }
 
 QString MeetingPlayerModel::lineLabel() const {

@@ -1,5 +1,7 @@
 #include "OrvoUI/Screens/Player/PlayerContext.h"
 
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/SampleData.h"
 #include "OrvoUI/Model/SampleDataLive.h"
@@ -44,7 +46,7 @@ PlayerAudioState PlayerContext::audioState() const {
     if (store.isSampleStore()) {
         return store.hasAudio(meetingID) ? PlayerAudioState::playable : PlayerAudioState::absent;
     }
-    if (model->hasPlayableAudio(meetingID)) {
+    if (model->playback().hasPlayableAudio(meetingID)) {
         return unplayableReason().empty() ? PlayerAudioState::playable
                                           : PlayerAudioState::unplayable;
     }
@@ -64,11 +66,12 @@ std::string PlayerContext::durationText() const {
     if (model->store().isSampleStore())
         return Model::formatShortClock(Model::SampleData::meetingSeconds);
     return Model::formatShortClock(
-        static_cast<std::int64_t>(std::llround(model->playbackDuration(meetingID))));
+        static_cast<std::int64_t>(std::llround(model->playback().playbackDuration(meetingID))));
 }
 
 std::string PlayerContext::currentTimeText() const {
-    const double seconds = model->playPosition.get() * model->playbackDuration(meetingID);
+    const double seconds =
+        model->playback().playPosition.get() * model->playback().playbackDuration(meetingID);
     return Model::formatShortClock(static_cast<std::int64_t>(std::max(0.0, std::floor(seconds))));
 }
 
@@ -94,7 +97,7 @@ std::vector<double> PlayerContext::bookmarks() const {
     const auto& store = model->store();
     const auto marked = store.marks(Model::LineMark::bookmark, meetingID);
     if (marked.empty()) return {};
-    const double duration = model->playbackDuration(meetingID);
+    const double duration = model->playback().playbackDuration(meetingID);
     std::vector<double> fractions;
     for (const TranscriptLine& line : store.transcript(meetingID)) {
         if (marked.count(line.id)) {
@@ -106,34 +109,34 @@ std::vector<double> PlayerContext::bookmarks() const {
 
 std::optional<TranscriptLine> PlayerContext::playingLine() const {
     const auto lines = model->store().transcript(meetingID);
-    if (const auto& id = model->playingLineID.get()) {
+    if (const auto& id = model->playback().playingLineID.get()) {
         const auto found = std::find_if(lines.begin(), lines.end(),
                                         [&](const TranscriptLine& line) { return line.id == *id; });
         if (found != lines.end()) return *found;
     }
-    return Model::lineAt(lines, model->playPosition.get() * model->playbackDuration(meetingID));
+    return Model::lineAt(lines, model->playback().playPosition.get() *
+                                    model->playback().playbackDuration(meetingID));
 }
 
 void PlayerContext::seek(double fraction) const {
     const double clamped = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
-    model->seek(meetingID, clamped * model->playbackDuration(meetingID));
+    model->playback().seek(meetingID, clamped * model->playback().playbackDuration(meetingID));
     // Read again: the seek may have started a load that knows the length.
     const auto line = Model::lineAt(model->store().transcript(meetingID),
-                                    clamped * model->playbackDuration(meetingID));
+                                    clamped * model->playback().playbackDuration(meetingID));
     if (!line) return;
-    model->transcriptRevealCount += 1;
-    model->transcriptReveal.set(Model::TranscriptReveal{line->id, model->transcriptRevealCount});
+    model->layout().revealTranscriptLine(line->id);
 }
 
 void PlayerContext::skip(double seconds) const {
-    model->skip(meetingID, seconds);
+    model->playback().skip(meetingID, seconds);
 }
 
 void PlayerContext::togglePlayback() const {
     // Prepared first: another meeting's audio goes, so isPlaying below
     // speaks for this meeting only.
-    model->preparePlayback(meetingID);
-    if (!model->hasPlayableAudio(meetingID)) return;
+    model->playback().preparePlayback(meetingID);
+    if (!model->playback().hasPlayableAudio(meetingID)) return;
     if (isPlaying()) {
         model->player().pause();
     } else {

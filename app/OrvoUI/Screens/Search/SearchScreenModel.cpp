@@ -4,6 +4,8 @@
 #include "OrvoUI/DesignSystem/OrvoColor.h"
 #include "OrvoUI/DesignSystem/Tok.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Model/SearchScreenText.h"
 
@@ -164,7 +166,7 @@ void SearchScreenModel::searchNow() {
     const auto model = held();
     std::vector<Model::SearchResultGroup> groups;
     if (model) {
-        query_ = model->searchQuery.get();
+        query_ = model->navigation().searchQuery.get();
         searchFilters_ = model->searchFilters.get();
         groups = model->store().searchFiltered(query_, searchFilters_);
     } else {
@@ -256,7 +258,7 @@ void SearchScreenModel::openHit(int row) {
     if (!model || row < 0 || static_cast<std::size_t>(row) >= rows.size()) return;
     const SearchResultRow& chosen = rows[static_cast<std::size_t>(row)];
     if (chosen.header) return;
-    model->openSearchHit(chosen.hit);
+    model->playback().openSearchHit(chosen.hit);
 }
 
 }  // namespace OrvoUI::Screens

@@ -1,6 +1,8 @@
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/MermaidDiagram.h"
 #include "OrvoUI/Model/RawValues.h"
 
@@ -267,8 +269,9 @@ void DetailSummaryTabState::toggleRewrite() {
     setWebEditing(false);
     const auto model = held();
     if (!model || meetingID_.empty()) return;
-    const bool open = model->webRewriteRequest.get() == meetingID_;
-    model->webRewriteRequest.set(open ? std::nullopt : std::optional<std::string>(meetingID_));
+    const bool open = model->summaries().webRewriteRequest.get() == meetingID_;
+    model->summaries().webRewriteRequest.set(open ? std::nullopt
+                                                  : std::optional<std::string>(meetingID_));
 }
 
 // What the model and the store say.
@@ -301,14 +304,14 @@ void DetailSummaryTabState::refresh() {
         reload();
     }
 
-    const Model::SummaryViewMode mode = model->summaryViewMode.get();
+    const Model::SummaryViewMode mode = model->summaries().summaryViewMode.get();
     const bool modeSwitched = viewMode_ && *viewMode_ != mode;
     viewMode_ = mode;
     if (modeSwitched && formShown_) flushSave();
 
-    const auto& jobs = model->summaryJobs.get();
+    const auto& jobs = model->summaries().summaryJobs.get();
     const auto job = jobs.find(meetingID_);
-    const auto& compared = model->summaryCompare.get();
+    const auto& compared = model->summaries().summaryCompare.get();
     const auto comparedEntry = compared.find(meetingID_);
 
     translationKey_ = model->summaryTranslationKey(meetingID_, settledDraft_.toStdString());
@@ -322,7 +325,7 @@ void DetailSummaryTabState::refresh() {
     facts_.hasJob = job != jobs.end();
     facts_.speakersChanged = store.speakersChangedSinceSummary(meetingID_);
     facts_.comparing = comparedEntry != compared.end();
-    facts_.generationHere = model->summaryGenerationRequest.get() == meetingID_;
+    facts_.generationHere = model->summaries().summaryGenerationRequest.get() == meetingID_;
     facts_.assistantExpanded = assistantExpanded_;
     facts_.hasTranslation = done != finished.end() || running != drafts.end();
     facts_.hasTranslationDraft = running != drafts.end();
@@ -334,19 +337,19 @@ void DetailSummaryTabState::refresh() {
         if (job->second.failure) {
             nextJob.error = QString::fromStdString(job->second.failure->message());
         }
-        const auto& started = model->summaryJobStarted.get();
+        const auto& started = model->summaries().summaryJobStarted.get();
         if (const auto at = started.find(meetingID_); at != started.end()) {
             nextJob.started = at->second;
         }
-        nextJob.layout =
-            QString::fromStdString(std::string(Model::rawValue(model->webLayout(meetingID_))));
+        nextJob.layout = QString::fromStdString(
+            std::string(Model::rawValue(model->summaries().webLayout(meetingID_))));
         nextJob.lineCount = static_cast<int>(store.transcript(meetingID_).size());
     }
     assign(this, job_, std::move(nextJob), &DetailSummaryTabState::jobChanged);
     assign(this, comparedVersion_,
            comparedEntry == compared.end() ? 0 : static_cast<int>(comparedEntry->second),
            &DetailSummaryTabState::comparedVersionChanged);
-    assign(this, webForm_, model->summaryStyle(meetingID_) == Model::SummaryStyle::web,
+    assign(this, webForm_, model->summaries().summaryStyle(meetingID_) == Model::SummaryStyle::web,
            &DetailSummaryTabState::webFormChanged);
 
     translationFound_ = facts_.hasTranslation;
@@ -382,10 +385,11 @@ void DetailSummaryTabState::derive() {
         if (before.*member != next.*member) emit(this->*signal)();
     }
 
-    const Model::SizeClass size = model ? model->sizeClass.get() : Model::SizeClass::m;
-    const auto rail = known ? SummaryTabRules::railPlacement(model->summarySourcesVisible.get(),
-                                                             size, inspectorVisible_)
-                            : SummaryTabRules::RailPlacement::none;
+    const Model::SizeClass size = model ? model->layout().sizeClass.get() : Model::SizeClass::m;
+    const auto rail =
+        known ? SummaryTabRules::railPlacement(model->summaries().summarySourcesVisible.get(), size,
+                                               inspectorVisible_)
+              : SummaryTabRules::RailPlacement::none;
     const auto railBefore = std::exchange(rail_, rail);
     using P = SummaryTabRules::RailPlacement;
     if ((railBefore == P::inline_) != (rail == P::inline_)) emit railInlineChanged();

@@ -2,6 +2,9 @@
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Screens/WebSummary/WebSummaryHost.h"
 
@@ -46,10 +49,11 @@ QCoro::Task<void> rewriteThenClose(QPointer<DetailWebSummaryModel> self,
                                    std::weak_ptr<AppModel> weakModel, std::string meetingID,
                                    std::string html, std::string instruction) {
     if (const auto model = weakModel.lock()) {
-        co_await model->editWebSelection(meetingID, std::move(html), std::move(instruction));
+        co_await model->summaries().editWebSelection(meetingID, std::move(html),
+                                                     std::move(instruction));
     }
     const auto model = weakModel.lock();
-    if (!self || !model || model->webPartBusy.get().count(meetingID)) co_return;
+    if (!self || !model || model->summaries().webPartBusy.get().count(meetingID)) co_return;
     self->cancelPart();
 }
 
@@ -109,17 +113,17 @@ DetailWebSummaryModel::Shown DetailWebSummaryModel::read() const {
     if (!model || meetingID_.empty()) return next;
     const Model::MeetingStore& store = model->store();
 
-    next.layout = model->webLayout(meetingID_);
+    next.layout = model->summaries().webLayout(meetingID_);
     next.aiAllowed = store.isAIAllowed(meetingID_);
     const std::vector<Model::TranscriptLine> lines = store.transcript(meetingID_);
     next.lineCount = static_cast<int>(lines.size());
     next.page = store.webSummary(meetingID_, next.layout);
-    const auto& jobs = model->summaryJobs.get();
+    const auto& jobs = model->summaries().summaryJobs.get();
     const auto job = jobs.find(meetingID_);
     const bool hasJob = job != jobs.end();
     next.generating = hasJob && job->second.isGenerating();
-    next.partBusy = model->webPartBusy.get().count(meetingID_) > 0;
-    next.showCitations = model->showWebCitations.get();
+    next.partBusy = model->summaries().webPartBusy.get().count(meetingID_) > 0;
+    next.showCitations = model->summaries().showWebCitations.get();
     for (const Model::TranscriptLine& line : lines) next.lineIDs.push_back(line.id);
     if (next.page) {
         next.labels = WebSummaryRules::labels(*next.page, lines);
@@ -133,14 +137,14 @@ DetailWebSummaryModel::Shown DetailWebSummaryModel::read() const {
     }
     const std::vector<WebSummaryLayout> made = store.webSummaryLayouts(meetingID_);
     next.entries = WebSummaryRules::layoutEntries(next.layout, made);
-    next.pieces =
-        WebSummaryRules::pieces({.hasPage = next.page.has_value(),
-                                 .hasJob = hasJob,
-                                 .generating = next.generating,
-                                 .aiAllowed = next.aiAllowed,
-                                 .rewriteHere = model->webRewriteRequest.get() == meetingID_,
-                                 .hasPart = part_.has_value()});
-    next.bar = WebSummaryRules::bar(model->summaryStyle(meetingID_),
+    next.pieces = WebSummaryRules::pieces(
+        {.hasPage = next.page.has_value(),
+         .hasJob = hasJob,
+         .generating = next.generating,
+         .aiAllowed = next.aiAllowed,
+         .rewriteHere = model->summaries().webRewriteRequest.get() == meetingID_,
+         .hasPart = part_.has_value()});
+    next.bar = WebSummaryRules::bar(model->summaries().summaryStyle(meetingID_),
                                     WebSummaryRules::isMade(next.layout, made), next.aiAllowed,
                                     next.generating);
     return next;
@@ -249,7 +253,8 @@ void DetailWebSummaryModel::attachPage(QObject* page, MermaidRenderers* renderer
 void DetailWebSummaryModel::pick(const std::optional<SelectedPart>& part) {
     const auto model = held();
     if (!part || !model) return;
-    if (model->webRewriteRequest.get()) model->webRewriteRequest.set(std::nullopt);
+    if (model->summaries().webRewriteRequest.get())
+        model->summaries().webRewriteRequest.set(std::nullopt);
     part_ = part;
     refresh();
 }
@@ -277,24 +282,25 @@ void DetailWebSummaryModel::rewritePart(const QString& instruction) {
 
 void DetailWebSummaryModel::cancelPageRewrite() {
     const auto model = held();
-    if (!model || !model->webRewriteRequest.get()) return;
-    model->webRewriteRequest.set(std::nullopt);
+    if (!model || !model->summaries().webRewriteRequest.get()) return;
+    model->summaries().webRewriteRequest.set(std::nullopt);
 }
 
 void DetailWebSummaryModel::rewritePage(const QString& instruction) {
     const auto model = held();
     if (!model || meetingID_.empty()) return;
-    if (model->webRewriteRequest.get()) model->webRewriteRequest.set(std::nullopt);
+    if (model->summaries().webRewriteRequest.get())
+        model->summaries().webRewriteRequest.set(std::nullopt);
     setEditing(false);
     const std::string trimmed(platform::text::trimmedWhiteSpace(instruction.toStdString()));
-    OrvoRuntime::spawn(model->generateWebSummary(meetingID_, trimmed), "summary page");
+    OrvoRuntime::spawn(model->summaries().generateWebSummary(meetingID_, trimmed), "summary page");
 }
 
 void DetailWebSummaryModel::make() {
     const auto model = held();
     if (!model || meetingID_.empty()) return;
     setEditing(false);
-    OrvoRuntime::spawn(model->generateWebSummary(meetingID_, ""), "summary page");
+    OrvoRuntime::spawn(model->summaries().generateWebSummary(meetingID_, ""), "summary page");
 }
 
 void DetailWebSummaryModel::reviewAccess() {
@@ -309,8 +315,8 @@ void DetailWebSummaryModel::openLine(const QString& lineID) {
     const std::vector<Model::TranscriptLine> lines = model->store().transcript(meetingID_);
     const Model::TranscriptLine* line = WebSummaryRules::findLine(lines, lineID.toStdString());
     if (!line) return;
-    model->openCitation(Model::Citation(line->id, line->shortTime(), meetingID_),
-                        inspectorVisible_);
+    model->playback().openCitation(Model::Citation(line->id, line->shortTime(), meetingID_),
+                                   inspectorVisible_);
 }
 
 void DetailWebSummaryModel::saveEdit(const QString& html) {
@@ -321,16 +327,16 @@ void DetailWebSummaryModel::saveEdit(const QString& html) {
     } catch (const std::exception& error) {
         // The page still shows the edit, and its next edit carries it again.
         webSummaryLogger().error("page edit not saved: {}", error.what());
-        model->showToast(std::string(saveFailedToast));
+        model->toasts().showToast(std::string(saveFailedToast));
     } catch (...) {
         webSummaryLogger().error("page edit not saved");
-        model->showToast(std::string(saveFailedToast));
+        model->toasts().showToast(std::string(saveFailedToast));
     }
 }
 
 void DetailWebSummaryModel::toggleCitations() {
     if (const auto model = held()) {
-        model->showWebCitations.set(!model->showWebCitations.get());
+        model->summaries().showWebCitations.set(!model->summaries().showWebCitations.get());
     }
 }
 
@@ -339,7 +345,7 @@ void DetailWebSummaryModel::chooseStyle(int segment) {
     if (!model || meetingID_.empty()) return;
     const Model::SummaryStyle style =
         segment == 0 ? Model::SummaryStyle::web : Model::SummaryStyle::text;
-    model->summaryStyleChoice.update(
+    model->summaries().summaryStyleChoice.update(
         [&](auto& choices) { choices.insert_or_assign(meetingID_, style); });
 }
 
@@ -349,15 +355,15 @@ void DetailWebSummaryModel::chooseLayout(int index) {
     if (!model || meetingID_.empty() || !layout) return;
     const Model::MeetingStore& store = model->store();
     // Read before the switch: the answer is about the layout as it was.
-    const auto& jobs = model->summaryJobs.get();
+    const auto& jobs = model->summaries().summaryJobs.get();
     const auto job = jobs.find(meetingID_);
     const bool generating = job != jobs.end() && job->second.isGenerating();
     const bool makes = WebSummaryRules::choosingMakes(*layout, store.webSummaryLayouts(meetingID_),
                                                       store.isAIAllowed(meetingID_), generating);
-    model->chooseWebLayout(*layout, meetingID_);
+    model->summaries().chooseWebLayout(*layout, meetingID_);
     if (!makes) return;
     setEditing(false);
-    OrvoRuntime::spawn(model->generateWebSummary(meetingID_, ""), "summary page");
+    OrvoRuntime::spawn(model->summaries().generateWebSummary(meetingID_, ""), "summary page");
 }
 
 void DetailWebSummaryModel::toggleEditing() {

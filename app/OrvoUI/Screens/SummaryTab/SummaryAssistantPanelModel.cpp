@@ -2,6 +2,8 @@
 
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/SummaryRichText.h"
 #include "OrvoUI/Model/UnicodeText.h"
@@ -146,7 +148,7 @@ void SummaryAssistantPanelModel::run(const std::string& operation, const std::st
 }
 
 bool SummaryAssistantPanelModel::stillFits(const AppModel& model, const Noted& noted) {
-    const Model::Screen& screen = model.screen.get();
+    const Model::Screen& screen = model.navigation().screen.get();
     return screen.kind == Model::Screen::Kind::detail && screen.meetingID == noted.meetingID &&
            model.summaryDocumentKey(noted.meetingID) == noted.documentKey &&
            model.aiPermissionSnapshot(Model::AskScope::meeting(noted.meetingID)) ==
@@ -212,7 +214,7 @@ void SummaryAssistantPanelModel::showSources() {
     const auto model = held_.lock();
     if (!model || !tab_ || !tab_->proposal()) return;
     tab_->setProposalSources(true);
-    model->summarySourcesVisible.set(true);
+    model->summaries().summarySourcesVisible.set(true);
 }
 
 }  // namespace OrvoUI::Screens

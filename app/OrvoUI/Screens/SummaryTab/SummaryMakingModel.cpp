@@ -3,6 +3,7 @@
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/SummaryDiff.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
 #include "OrvoUI/Screens/SummaryTab/SummaryMakingRules.h"
@@ -63,8 +64,8 @@ SummaryMakingModel::Shown SummaryMakingModel::read() const {
 
     next.aiAllowed = store.isAIAllowed(meetingID_);
     next.lineCount = static_cast<int>(store.transcript(meetingID_).size());
-    next.composerOpen = model->summaryGenerationRequest.get() == meetingID_;
-    const auto& jobs = model->summaryJobs.get();
+    next.composerOpen = model->summaries().summaryGenerationRequest.get() == meetingID_;
+    const auto& jobs = model->summaries().summaryJobs.get();
     if (const auto job = jobs.find(meetingID_); job != jobs.end()) {
         next.jobGenerating = job->second.isGenerating();
         if (job->second.failure) {
@@ -74,13 +75,13 @@ SummaryMakingModel::Shown SummaryMakingModel::read() const {
         }
     }
     next.signingIn = model->account().state().kind == Model::AccountState::Kind::signingIn;
-    const auto& started = model->summaryJobStarted.get();
+    const auto& started = model->summaries().summaryJobStarted.get();
     if (const auto at = started.find(meetingID_); at != started.end()) {
         next.jobStarted = at->second;
     }
 
-    next.modeIndex = SummaryMakingRules::indexForMode(model->summaryViewMode.get());
-    next.sourcesVisible = model->summarySourcesVisible.get();
+    next.modeIndex = SummaryMakingRules::indexForMode(model->summaries().summaryViewMode.get());
+    next.sourcesVisible = model->summaries().summarySourcesVisible.get();
     const std::vector<Model::SummaryVersion> versions = store.summaryVersions(meetingID_);
     for (const SummaryMakingRules::VersionEntry& entry :
          SummaryMakingRules::versionEntries(versions)) {
@@ -93,7 +94,7 @@ SummaryMakingModel::Shown SummaryMakingModel::read() const {
         next.faceLabel = QString::fromStdString(face->label);
     }
 
-    const auto& compared = model->summaryCompare.get();
+    const auto& compared = model->summaries().summaryCompare.get();
     if (const auto entry = compared.find(meetingID_); entry != compared.end()) {
         next.comparedVersion = static_cast<int>(entry->second);
         // A version the store no longer holds has no sections: everything
@@ -122,7 +123,7 @@ QString GenerationComposerRules::counter(const QString& instruction) {
 void SummaryMakingModel::openComposer() {
     const auto model = held();
     if (!model || meetingID_.empty()) return;
-    model->requestRegenerate(meetingID_);
+    model->summaries().requestRegenerate(meetingID_);
 }
 
 void SummaryMakingModel::reviewAccess() {
@@ -139,19 +140,20 @@ void SummaryMakingModel::signIn() {
 
 void SummaryMakingModel::cancelComposer() {
     const auto model = held();
-    if (!model || model->summaryGenerationRequest.get() != meetingID_) return;
-    model->summaryGenerationRequest.set(std::nullopt);
+    if (!model || model->summaries().summaryGenerationRequest.get() != meetingID_) return;
+    model->summaries().summaryGenerationRequest.set(std::nullopt);
 }
 
 void SummaryMakingModel::generate(const QString& instruction) {
     const auto model = held();
     if (!model || meetingID_.empty()) return;
-    OrvoRuntime::spawn(model->generateSummary(meetingID_, instruction.toStdString()), "summary");
+    OrvoRuntime::spawn(model->summaries().generateSummary(meetingID_, instruction.toStdString()),
+                       "summary");
 }
 
 void SummaryMakingModel::chooseMode(int index) {
     if (const auto model = held()) {
-        model->summaryViewMode.set(SummaryMakingRules::modeForIndex(index));
+        model->summaries().summaryViewMode.set(SummaryMakingRules::modeForIndex(index));
     }
 }
 
@@ -159,27 +161,28 @@ void SummaryMakingModel::toggleSources(DetailSummaryTabState* tab) {
     const auto model = held();
     if (!model) return;
     if (tab) tab->setProposalSources(false);
-    if (model->summarySourceScope.get()) model->summarySourceScope.set(std::nullopt);
-    model->summarySourcesVisible.set(!model->summarySourcesVisible.get());
+    if (model->summaries().summarySourceScope.get())
+        model->summaries().summarySourceScope.set(std::nullopt);
+    model->summaries().summarySourcesVisible.set(!model->summaries().summarySourcesVisible.get());
 }
 
 void SummaryMakingModel::compareWith(int version) {
     const auto model = held();
     if (!model || meetingID_.empty()) return;
-    model->summaryCompare.update(
+    model->summaries().summaryCompare.update(
         [&](auto& compare) { compare.insert_or_assign(meetingID_, std::int64_t{version}); });
 }
 
 void SummaryMakingModel::restore(int version) {
     const auto model = held();
     if (!model || meetingID_.empty()) return;
-    model->restoreSummaryVersion(meetingID_, version);
+    model->summaries().restoreSummaryVersion(meetingID_, version);
 }
 
 void SummaryMakingModel::closeCompare() {
     const auto model = held();
-    if (!model || !model->summaryCompare.get().count(meetingID_)) return;
-    model->summaryCompare.update([&](auto& compare) { compare.erase(meetingID_); });
+    if (!model || !model->summaries().summaryCompare.get().count(meetingID_)) return;
+    model->summaries().summaryCompare.update([&](auto& compare) { compare.erase(meetingID_); });
 }
 
 }  // namespace OrvoUI::Screens

@@ -1,6 +1,9 @@
 #include "OrvoUI/Screens/SummaryTab/SummaryOverviewModel.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/RawValues.h"
 
 #include "Error/Error.h"
@@ -123,7 +126,7 @@ void SummaryOverviewModel::following(const std::shared_ptr<AppModel>&) {
 
 Model::SizeClass SummaryOverviewModel::sizeClass() const {
     const auto model = held();
-    return model ? model->sizeClass.get() : Model::SizeClass::m;
+    return model ? model->layout().sizeClass.get() : Model::SizeClass::m;
 }
 
 void SummaryOverviewModel::refresh() {
@@ -298,12 +301,12 @@ void SummaryOverviewModel::openCitation(const QString& lineID, const QString& ti
                                         const QString& meetingID) {
     const auto model = held();
     if (!model) return;
-    model->summarySourcesVisible.set(false);
-    model->summaryTranscriptVisible.set(true);
+    model->summaries().summarySourcesVisible.set(false);
+    model->layout().summaryTranscriptVisible.set(true);
     const Model::Citation citation = Overview::inMeeting(
         Model::Citation(lineID.toStdString(), time.toStdString(), meetingID.toStdString()),
         meetingID_.toStdString());
-    model->openCitation(citation, opensInspector());
+    model->playback().openCitation(citation, opensInspector());
 }
 
 void SummaryOverviewModel::copy(int sectionID, int itemID, const QString& text) {

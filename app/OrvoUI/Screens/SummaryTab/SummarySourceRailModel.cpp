@@ -1,6 +1,9 @@
 #include "OrvoUI/Screens/SummaryTab/SummarySourceRailModel.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
 
 #include <QVariantMap>
@@ -115,7 +118,7 @@ std::vector<SummarySourceRules::Group> SummarySourceRailModel::currentGroups() c
     if (!model || id.empty()) return {};
     const Model::MeetingStore& store = model->store();
     return SummarySourceRules::groups(
-        store.summary(id), model->summarySourceScope.get(), id,
+        store.summary(id), model->summaries().summarySourceScope.get(), id,
         [&store](const std::string& meetingID) { return store.transcript(meetingID); });
 }
 
@@ -132,7 +135,7 @@ SummarySourceRailModel::Shown SummarySourceRailModel::read() const {
     const std::string id = meetingID();
     if (!model || id.empty()) return next;
     const Model::MeetingStore& store = model->store();
-    const std::optional<std::string>& scope = model->summarySourceScope.get();
+    const std::optional<std::string>& scope = model->summaries().summarySourceScope.get();
     next.allSelected = !scope.has_value();
     for (const Model::SummarySection& section : store.summary(id)) {
         next.scopes.push_back(
@@ -173,19 +176,19 @@ void SummarySourceRailModel::chooseAll() {
     const auto model = held_.lock();
     if (!model) return;
     if (tab_) tab_->setProposalSources(false);
-    model->summarySourceScope.set(std::nullopt);
+    model->summaries().summarySourceScope.set(std::nullopt);
 }
 
 void SummarySourceRailModel::chooseScope(const QString& title) {
     const auto model = held_.lock();
     if (!model) return;
     if (tab_) tab_->setProposalSources(false);
-    model->summarySourceScope.set(title.toStdString());
-    model->summarySourcesVisible.set(true);
+    model->summaries().summarySourceScope.set(title.toStdString());
+    model->summaries().summarySourcesVisible.set(true);
 }
 
 void SummarySourceRailModel::hide() {
-    if (const auto model = held_.lock()) model->summarySourcesVisible.set(false);
+    if (const auto model = held_.lock()) model->summaries().summarySourcesVisible.set(false);
 }
 
 void SummarySourceRailModel::dragEnded(double dragX) {
@@ -200,9 +203,10 @@ void SummarySourceRailModel::openSection(int group, int row) {
     const auto& rows = listed[static_cast<std::size_t>(group)].rows;
     if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) return;
     const Model::Citation citation = rows[static_cast<std::size_t>(row)].citation;
-    model->summarySourcesVisible.set(false);
-    model->summaryTranscriptVisible.set(true);
-    model->openCitation(citation, SummarySourceRules::opensInInspector(model->sizeClass.get()));
+    model->summaries().summarySourcesVisible.set(false);
+    model->layout().summaryTranscriptVisible.set(true);
+    model->playback().openCitation(
+        citation, SummarySourceRules::opensInInspector(model->layout().sizeClass.get()));
 }
 
 void SummarySourceRailModel::openProposal(int index) {
@@ -211,8 +215,8 @@ void SummarySourceRailModel::openProposal(int index) {
     const auto& citations = tab_->proposal()->citations;
     if (index < 0 || static_cast<std::size_t>(index) >= citations.size()) return;
     const Model::Citation citation = citations[static_cast<std::size_t>(index)];
-    model->summarySourcesVisible.set(false);
-    model->openCitation(citation, false);
+    model->summaries().summarySourcesVisible.set(false);
+    model->playback().openCitation(citation, false);
 }
 
 }  // namespace OrvoUI::Screens

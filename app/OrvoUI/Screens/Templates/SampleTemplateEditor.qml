@@ -272,7 +272,7 @@ Rectangle {
                             model: draft.sections
                             delegate: Card {
                                 id: sectionRow
-                                required property var modelData
+                                required property templateSection modelData
                                 required property int index
                                 Layout.fillWidth: true
                                 implicitHeight: rowContent.implicitHeight + 16
@@ -452,7 +452,7 @@ Rectangle {
                                     model: draft.rules
                                     delegate: Row {
                                         id: ruleLine
-                                        required property var modelData
+                                        required property templateRule modelData
                                         spacing: 6
 
                                         IconView {

@@ -16,8 +16,8 @@ Item {
     id: root
 
     readonly property alias library: library
-    readonly property var page: library.page
-    readonly property bool found: page.name !== undefined
+    readonly property templateFace page: library.page
+    readonly property bool found: library.pageFound
     readonly property alias back: back
     readonly property alias titleText: titleText
     readonly property alias kindText: kindText

@@ -1,9 +1,11 @@
 #include "OrvoUI/Screens/Templates/TemplateScreensModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/Areas/BridgeArea.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/TemplateScreens.h"
 
 #include <QStringList>
@@ -82,18 +84,33 @@ bool TemplateLibrary::sampleMode() const {
     return model && model->store().isSampleStore();
 }
 
-QVariantMap TemplateLibrary::page() const {
+QString TemplateFace::icon() const {
+    return qtText(Model::rawValue(value_.icon));
+}
+
+QStringList TemplateFace::sections() const {
+    QStringList sections;
+    for (const std::string& s : value_.sections) sections.append(qtText(s));
+    return sections;
+}
+
+QString TemplateRuleFace::icon() const {
+    return qtText(Model::rawValue(rule_.icon));
+}
+
+TemplateFace TemplateLibrary::page() const {
     const auto model = held();
     if (!model) return {};
     const auto templates = model->store().templates();
     const Model::SummaryTemplate* found =
-        Model::findTemplate(templates, model->editingTemplate.get());
-    return found ? templateMap(*found) : QVariantMap{};
+        Model::findTemplate(templates, model->navigation().editingTemplate.get());
+    return found ? TemplateFace(*found) : TemplateFace();
 }
 
 bool TemplateLibrary::pageFound() const {
     const auto model = held();
-    return model && Model::findTemplate(model->store().templates(), model->editingTemplate.get());
+    return model && Model::findTemplate(model->store().templates(),
+                                        model->navigation().editingTemplate.get());
 }
 
 bool TemplateLibrary::autoDetectChecked() const {
@@ -121,8 +138,8 @@ QString TemplateLibrary::pickerIcon() const {
         Model::templatePickerIcon(model ? model->endOfMeetingTemplate.get() : std::nullopt)));
 }
 
-QVariantList TemplateLibrary::checks() const {
-    QVariantList list;
+QList<bool> TemplateLibrary::checks() const {
+    QList<bool> list;
     const auto model = held();
     if (!model) return list;
     const auto chosen = model->endOfMeetingTemplate.get();
@@ -147,27 +164,27 @@ void TemplateLibrary::chooseAutoDetect() {
 void TemplateLibrary::open(const QString& name) {
     const auto model = held();
     if (!model) return;
-    model->editingTemplate.set(name.toStdString());
-    model->go(screenOf(Model::Screen::Kind::templateEditor));
+    model->navigation().editingTemplate.set(name.toStdString());
+    model->navigation().go(screenOf(Model::Screen::Kind::templateEditor));
 }
 
 void TemplateLibrary::newTemplate() {
     const auto model = held();
     if (!model) return;
-    model->editingTemplate.set(std::nullopt);
-    model->go(screenOf(Model::Screen::Kind::templateEditor));
+    model->navigation().editingTemplate.set(std::nullopt);
+    model->navigation().go(screenOf(Model::Screen::Kind::templateEditor));
 }
 
 void TemplateLibrary::backToTemplates() {
-    if (const auto model = held()) model->go(screenOf(Model::Screen::Kind::templates));
+    if (const auto model = held()) model->navigation().go(screenOf(Model::Screen::Kind::templates));
 }
 
 void TemplateLibrary::search() {
-    if (const auto model = held()) model->go(screenOf(Model::Screen::Kind::search));
+    if (const auto model = held()) model->navigation().go(screenOf(Model::Screen::Kind::search));
 }
 
 void TemplateLibrary::save() {
-    if (const auto model = held()) model->showToast("Template saved");
+    if (const auto model = held()) model->toasts().showToast("Template saved");
 }
 
 SampleTemplateDraft::SampleTemplateDraft(QObject* parent)
@@ -200,11 +217,9 @@ void SampleTemplateDraft::setLanguage(int index) {
     emit languageChanged();
 }
 
-QVariantList SampleTemplateDraft::sections() const {
-    QVariantList list;
-    for (const auto& s : sections_)
-        list.append(
-            QVariantMap{{"title", qtText(s.title)}, {"instruction", qtText(s.instruction)}});
+QList<TemplateSectionFace> SampleTemplateDraft::sections() const {
+    QList<TemplateSectionFace> list;
+    for (const auto& s : sections_) list.append(TemplateSectionFace(s));
     return list;
 }
 
@@ -215,13 +230,9 @@ QVariantList SampleTemplateDraft::languages() const {
     return options;
 }
 
-QVariantList SampleTemplateDraft::rules() const {
-    QVariantList list;
-    for (const auto& r : Model::SampleData::templateRules()) {
-        list.append(QVariantMap{{"icon", qtText(Model::rawValue(r.icon))},
-                                {"key", qtText(r.key)},
-                                {"value", qtText(r.value)}});
-    }
+QList<TemplateRuleFace> SampleTemplateDraft::rules() const {
+    QList<TemplateRuleFace> list;
+    for (const auto& r : Model::SampleData::templateRules()) list.append(TemplateRuleFace(r));
     return list;
 }
 

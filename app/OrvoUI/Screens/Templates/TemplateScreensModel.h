@@ -10,6 +10,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/SampleDataResults.h"
+#include "OrvoUI/Model/SummaryTemplate.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -22,6 +23,78 @@
 
 namespace OrvoUI::Screens {
 
+// One template as its page reads it: `icon` the icon's raw name, the
+// section titles in order.
+class TemplateFace {
+    Q_GADGET
+    QML_VALUE_TYPE(templateFace)
+    Q_PROPERTY(QString icon READ icon CONSTANT)
+    Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(QString kind READ kind CONSTANT)
+    Q_PROPERTY(QString description READ description CONSTANT)
+    Q_PROPERTY(QStringList sections READ sections CONSTANT)
+    Q_PROPERTY(QString rule READ rule CONSTANT)
+
+  public:
+    TemplateFace() = default;
+    explicit TemplateFace(Model::SummaryTemplate value) : value_(std::move(value)) {}
+
+    QString icon() const;
+    QString name() const { return QString::fromStdString(value_.name); }
+    QString kind() const { return QString::fromStdString(value_.kind); }
+    QString description() const { return QString::fromStdString(value_.description); }
+    QStringList sections() const;
+    QString rule() const { return QString::fromStdString(value_.rule); }
+
+    bool operator==(const TemplateFace& other) const { return value_ == other.value_; }
+
+  private:
+    Model::SummaryTemplate value_;
+};
+
+// A section of the sample template being edited.
+class TemplateSectionFace {
+    Q_GADGET
+    QML_VALUE_TYPE(templateSection)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString instruction READ instruction CONSTANT)
+
+  public:
+    TemplateSectionFace() = default;
+    explicit TemplateSectionFace(Model::SampleData::TemplateSection value)
+        : value_(std::move(value)) {}
+
+    QString title() const { return QString::fromStdString(value_.title); }
+    QString instruction() const { return QString::fromStdString(value_.instruction); }
+
+    bool operator==(const TemplateSectionFace& other) const { return value_ == other.value_; }
+
+  private:
+    Model::SampleData::TemplateSection value_;
+};
+
+// A rule line of the sample template: `icon` the icon's raw name.
+class TemplateRuleFace {
+    Q_GADGET
+    QML_VALUE_TYPE(templateRule)
+    Q_PROPERTY(QString icon READ icon CONSTANT)
+    Q_PROPERTY(QString key READ key CONSTANT)
+    Q_PROPERTY(QString value READ value CONSTANT)
+
+  public:
+    TemplateRuleFace() = default;
+    explicit TemplateRuleFace(Model::SampleData::TemplateRule rule) : rule_(std::move(rule)) {}
+
+    QString icon() const;
+    QString key() const { return QString::fromStdString(rule_.key); }
+    QString value() const { return QString::fromStdString(rule_.value); }
+
+    bool operator==(const TemplateRuleFace& other) const { return rule_ == other.rule_; }
+
+  private:
+    Model::SampleData::TemplateRule rule_;
+};
+
 class TemplateLibrary : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
@@ -31,8 +104,8 @@ class TemplateLibrary : public OrvoUI::App::Presenter {
     Q_PROPERTY(int count READ count NOTIFY templatesChanged)
     // The store is the sample store; fixed for a run.
     Q_PROPERTY(bool sampleMode READ sampleMode NOTIFY bridgeChanged)
-    // The first template named by `editingTemplate`; an empty map for none.
-    Q_PROPERTY(QVariantMap page READ page NOTIFY pageChanged)
+    // The first template named by `editingTemplate`; an empty face for none.
+    Q_PROPERTY(OrvoUI::Screens::TemplateFace page READ page NOTIFY pageChanged)
     Q_PROPERTY(bool pageFound READ pageFound NOTIFY pageChanged)
     // The picker: whether a template is chosen, its face's texts without and
     // with the suggestion, its icon, and one check per template.
@@ -40,7 +113,7 @@ class TemplateLibrary : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString choiceText READ choiceText NOTIFY choiceChanged)
     Q_PROPERTY(QString suggestionText READ suggestionText NOTIFY choiceChanged)
     Q_PROPERTY(QString pickerIcon READ pickerIcon NOTIFY choiceChanged)
-    Q_PROPERTY(QVariantList checks READ checks NOTIFY choiceChanged)
+    Q_PROPERTY(QList<bool> checks READ checks NOTIFY choiceChanged)
 
   public:
     explicit TemplateLibrary(QObject* parent = nullptr);
@@ -48,13 +121,13 @@ class TemplateLibrary : public OrvoUI::App::Presenter {
     QVariantList templates() const;
     int count() const;
     bool sampleMode() const;
-    QVariantMap page() const;
+    TemplateFace page() const;
     bool pageFound() const;
     bool autoDetectChecked() const;
     QString choiceText() const;
     QString suggestionText() const;
     QString pickerIcon() const;
-    QVariantList checks() const;
+    QList<bool> checks() const;
 
     // 0 for XS up to 4 for XL.
     Q_INVOKABLE int columns(int sizeClass) const;
@@ -85,13 +158,13 @@ class SampleTemplateDraft : public QObject {
     Q_PROPERTY(bool extractActions READ extractActions WRITE setExtractActions NOTIFY
                    extractActionsChanged)
     Q_PROPERTY(int language READ language WRITE setLanguage NOTIFY languageChanged)
-    // Maps of title and instruction, in order.
-    Q_PROPERTY(QVariantList sections READ sections NOTIFY sectionsChanged)
+    // In order.
+    Q_PROPERTY(
+        QList<OrvoUI::Screens::TemplateSectionFace> sections READ sections NOTIFY sectionsChanged)
     Q_PROPERTY(int sectionCount READ sectionCount NOTIFY sectionsChanged)
     // The language control's options, maps of label.
     Q_PROPERTY(QVariantList languages READ languages CONSTANT)
-    // Maps of icon, key and value.
-    Q_PROPERTY(QVariantList rules READ rules CONSTANT)
+    Q_PROPERTY(QList<OrvoUI::Screens::TemplateRuleFace> rules READ rules CONSTANT)
     Q_PROPERTY(QString prompt READ prompt CONSTANT)
     Q_PROPERTY(QString schema READ schema CONSTANT)
 
@@ -106,10 +179,10 @@ class SampleTemplateDraft : public QObject {
     void setExtractActions(bool on);
     int language() const { return language_; }
     void setLanguage(int index);
-    QVariantList sections() const;
+    QList<TemplateSectionFace> sections() const;
     int sectionCount() const { return static_cast<int>(sections_.size()); }
     QVariantList languages() const;
-    QVariantList rules() const;
+    QList<TemplateRuleFace> rules() const;
     QString prompt() const;
     QString schema() const;
 

@@ -10,6 +10,8 @@
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/DesignSystem/Components/SwipeDeleteRow.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/ActionItems/ActionItemsScreenModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -20,6 +22,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -223,12 +226,76 @@ TEST(ActionItemsScreenModel, BoardColumnsComeFromTheStoreAndIgnoreFilters) {
         EXPECT_EQ(fixture.column(1), (std::vector<std::string>{"i6"}));
         EXPECT_EQ(fixture.column(2), (std::vector<std::string>{"i3"}));
     }
-    const QVariantMap todo = fixture.screen.board().at(0).toMap();
-    EXPECT_EQ(todo.value("count").toInt(), 3);
-    EXPECT_EQ(todo.value("label").toString(), "To do column, 3 items");
-    EXPECT_EQ(fixture.screen.pickerOptions().at(0).toMap().value("label").toString(), "To do · 3");
-    EXPECT_EQ(fixture.screen.pickerOptions().at(1).toMap().value("label").toString(),
-              "In progress · 1");
+    const auto& columns = fixture.screen.columns()->rows();
+    ASSERT_EQ(columns.size(), 3u);
+    EXPECT_EQ(columns[0].count, 3);
+    EXPECT_EQ(columns[0].label, "To do column, 3 items");
+    EXPECT_EQ(columns[1].label, "In progress column, 1 item");
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(columns[c].cards, &fixture.screen.cards(c)) << c;
+    EXPECT_EQ(fixture.screen.pickerLabels(),
+              (QStringList{"To do · 3", "In progress · 1", "Done · 1"}));
+
+    // The narrow board shows the column picked alone, and the next one
+    // picked in its place.
+    fixture.screen.setOneColumn(true);
+    fixture.screen.setBoardColumn(2);
+    ASSERT_EQ(fixture.screen.columns()->rows().size(), 1u);
+    EXPECT_EQ(fixture.screen.columns()->rows()[0].key, "done");
+    EXPECT_EQ(fixture.screen.columns()->rows()[0].cards, &fixture.screen.cards(2));
+    fixture.screen.setOneColumn(false);
+    EXPECT_EQ(fixture.screen.columns()->rows().size(), 3u);
+}
+
+// One item moved to another column takes one card out of its column and
+// puts one in the other, and changes the two columns' counts in their rows:
+// the other cards and the third column are left as they were.
+TEST(ActionItemsScreenModel, AStatusChangeTouchesOnlyItsCardsAndColumnsRows) {
+    ScreenFixture fixture;
+    auto& store = *fixture.testing.store;
+    fixture.screen.setShowsBoard(true);
+    ASSERT_EQ(fixture.column(0), (std::vector<std::string>{"i1", "i2", "i3", "i4", "i5"}));
+
+    struct Spies {
+        explicit Spies(QAbstractItemModel* model)
+            : inserted(model, &QAbstractItemModel::rowsInserted),
+              removed(model, &QAbstractItemModel::rowsRemoved),
+              moved(model, &QAbstractItemModel::rowsMoved),
+              changed(model, &QAbstractItemModel::dataChanged),
+              reset(model, &QAbstractItemModel::modelReset) {}
+        QSignalSpy inserted, removed, moved, changed, reset;
+    };
+    Spies todo(const_cast<ActionBoardCards*>(&fixture.screen.cards(0)));
+    Spies progress(const_cast<ActionBoardCards*>(&fixture.screen.cards(1)));
+    Spies done(const_cast<ActionBoardCards*>(&fixture.screen.cards(2)));
+    Spies columns(fixture.screen.columns());
+
+    store.setDone("i3", true);
+
+    // To do: i3's row out, alone; no other card changed.
+    ASSERT_EQ(todo.removed.count(), 1);
+    EXPECT_EQ(todo.removed.at(0).at(1).toInt(), 2);
+    EXPECT_EQ(todo.removed.at(0).at(2).toInt(), 2);
+    EXPECT_EQ(todo.inserted.count() + todo.moved.count() + todo.changed.count(), 0);
+    // Done: i3's row in, alone.
+    ASSERT_EQ(done.inserted.count(), 1);
+    EXPECT_EQ(done.inserted.at(0).at(1).toInt(), done.inserted.at(0).at(2).toInt());
+    EXPECT_EQ(done.removed.count() + done.moved.count() + done.changed.count(), 0);
+    EXPECT_EQ(progress.inserted.count() + progress.removed.count() + progress.moved.count() +
+                  progress.changed.count(),
+              0);
+    // The columns: the counts and labels of to do and done, in place.
+    EXPECT_EQ(columns.inserted.count() + columns.removed.count() + columns.moved.count(), 0);
+    ASSERT_EQ(columns.changed.count(), 2);
+    const auto model = fixture.screen.columns();
+    for (int i = 0; i < 2; ++i) {
+        const QModelIndex at = columns.changed.at(i).at(0).value<QModelIndex>();
+        EXPECT_EQ(at.row(), i == 0 ? 0 : 2);
+        const auto roles = columns.changed.at(i).at(2).value<QList<int>>();
+        EXPECT_EQ(roles, (QList<int>{model->role("count"), model->role("label")}));
+    }
+    EXPECT_EQ(fixture.screen.columns()->rows()[2].count, 1);
+    for (const Spies* spies : {&todo, &progress, &done, &columns})
+        EXPECT_EQ(spies->reset.count(), 0);
 }
 
 TEST(ActionItemsScreenModel, DropsMoveKnownItemsInDroppedOrder) {
@@ -356,7 +423,7 @@ struct ActionItemsViewRig {
         return item && item->isVisible();
     }
     void showBoard() {
-        fixture.testing->actionView.set(Model::ActionView::board);
+        fixture.testing->navigation().actionView.set(Model::ActionView::board);
         harness.settle();
         harness.grab();
     }
@@ -383,7 +450,7 @@ TEST(ActionItemsScreenQml, ListRowsByWidthClassCheckboxAndSource) {
     EXPECT_EQ(store.setDoneCalls.back(), (std::pair<std::string, bool>{"i1", false}));
 
     rig.harness.click(rig.harness.findItem("toolbar.search"));
-    EXPECT_EQ(rig.fixture.testing->screen.get().kind, Model::Screen::Kind::search);
+    EXPECT_EQ(rig.fixture.testing->navigation().screen.get().kind, Model::Screen::Kind::search);
 }
 
 TEST(ActionItemsScreenQml, ALongListMakesTheRowsInViewAndTabStillWalksEveryRow) {
@@ -467,7 +534,7 @@ TEST(ActionItemsScreenQml, SwipeAndMenuDeleteRemoveTheGroupAndUndoBringsItBack) 
     EXPECT_EQ(testing->pendingActionDeletions.get(), std::set<std::string>{"i2"});
     EXPECT_EQ(headingCount(*rig.model()), 2);
     EXPECT_EQ(rig.harness.findItem("actionItems.row.i2"), nullptr);
-    testing->dismissToast(true);
+    testing->toasts().dismissToast(true);
     rig.harness.settle();
     rig.harness.grab();
     EXPECT_EQ(headingCount(*rig.model()), 3);
@@ -531,7 +598,7 @@ TEST(ActionItemsScreenQml, NarrowBoardShowsThePickedColumnAndWideningShowsAll) {
                                                "Open source line at 12:04"}));
     ASSERT_NE(last, nullptr);
     QMetaObject::invokeMethod(last, "triggered");
-    EXPECT_EQ(rig.fixture.testing->screen.get(),
+    EXPECT_EQ(rig.fixture.testing->navigation().screen.get(),
               Model::Screen::detail("mw", Model::DetailTab::transcript));
 }
 

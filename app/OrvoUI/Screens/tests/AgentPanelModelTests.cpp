@@ -5,6 +5,8 @@
 // the Markdown source and opening a citation.
 
 #include "AgentPanelRig.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "OrvoUI/Screens/Ask/AgentPanelModel.h"
@@ -237,10 +239,11 @@ TEST(AgentPanelModel, CopyPutsTheMarkdownSourceAndAChipOpensItsLine) {
     EXPECT_EQ(rig.clipboard->texts[0], QString::fromStdString(rig.script->answer));
 
     rig.panel->openCitation(turnID, 1);
-    EXPECT_FALSE(rig.testing->playingLineID.get().has_value());
+    EXPECT_FALSE(rig.testing->playback().playingLineID.get().has_value());
     rig.panel->openCitation(turnID, 0);
-    EXPECT_EQ(rig.testing->playingLineID.get(), "l8");
-    EXPECT_EQ(rig.testing->screen.get(), Model::Screen::detail("m1", Model::DetailTab::transcript));
+    EXPECT_EQ(rig.testing->playback().playingLineID.get(), "l8");
+    EXPECT_EQ(rig.testing->navigation().screen.get(),
+              Model::Screen::detail("m1", Model::DetailTab::transcript));
 }
 
 }  // namespace

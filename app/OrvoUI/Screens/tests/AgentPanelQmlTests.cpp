@@ -10,6 +10,7 @@
 #include "AgentPanelRig.h"
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Ask/AgentPanelModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -419,7 +420,7 @@ TEST(AgentPanelQml, TheAnswerIsInlineMarkdownWithChipsOnlyForCitationsThatResolv
         EXPECT_EQ(rig.clipboard->texts[0], QString::fromStdString(rig.script->answer));
         if (!c.chips.empty()) {
             rig.harness.click(rig.shown(c.chips[0]));
-            EXPECT_EQ(rig.testing->playingLineID.get(), "l8");
+            EXPECT_EQ(rig.testing->playback().playingLineID.get(), "l8");
         }
     }
 }

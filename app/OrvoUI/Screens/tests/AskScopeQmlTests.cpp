@@ -8,6 +8,8 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 #include "TestMeetings.h"
@@ -62,7 +64,7 @@ struct PickerRig {
     explicit PickerRig(DesignSystem::EnvironmentOverrides environment = {},
                        Model::SizeClass sizeClass = Model::SizeClass::l) {
         const Model::LayoutSize size{1400, 900};
-        testing->sizeClass.set(sizeClass);
+        testing->layout().sizeClass.set(sizeClass);
         testing.store->addFolder({"w-client", "Client — Kelvara", std::nullopt, std::nullopt, 0});
         testing.store->addFolder({"w-empty", "Empty room", std::nullopt, std::nullopt, 1});
         testing.store->addPerson({"zofia", "Zofia Marsk", "ZM", "Product Owner", 1});
@@ -231,19 +233,19 @@ TEST(AskSourcesPanelQml, CardsOpenTheirLineAndTheWidthFollowsTheClass) {
     EXPECT_EQ(second->property("quoteText").value<QQuickItem*>()->property("markdown").toString(),
               "#2");
 
-    rig.testing->setPanelWidth(Model::Panel::askSources, Model::SizeClass::l, 420, true);
+    rig.testing->layout().setPanelWidth(Model::Panel::askSources, Model::SizeClass::l, 420, true);
     rig.sync();
     EXPECT_EQ(panel->width(), 420);
 
     rig.click(first);
-    EXPECT_EQ(rig.testing->screen.get(),
+    EXPECT_EQ(rig.testing->navigation().screen.get(),
               Model::Screen::detail("loan", Model::DetailTab::transcript));
 }
 
 TEST(AskSourcesPanelQml, AStoredWidthAppliesOnlyAtItsClass) {
     PickerRig rig({}, Model::SizeClass::m);
     ASSERT_NE(rig.page, nullptr);
-    rig.testing->setPanelWidth(Model::Panel::askSources, Model::SizeClass::l, 420, true);
+    rig.testing->layout().setPanelWidth(Model::Panel::askSources, Model::SizeClass::l, 420, true);
     rig.sync();
     EXPECT_EQ(rig.item("panel")->width(), 300);
 }

@@ -6,6 +6,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Ask/AskScopeModels.h"
 #include "OrvoUI/Screens/Ask/AskScopeRules.h"
@@ -227,18 +228,19 @@ TEST(AskSourceCards, CardsNameTheSpeakerAndAClickOpensTheLine) {
     cards.setBridge(&bridge);
     cards.setCitations(citationValues({{"l1", "12:04", "loan"}, {"l7", "12:09", "loan"}}));
     ASSERT_EQ(cards.rows().size(), 2);
-    const QVariantMap first = cards.rows()[0].toMap();
-    EXPECT_EQ(first["name"], "Zofia Marsk");
-    EXPECT_EQ(first["initials"], "ZM");
-    EXPECT_EQ(first["slot"], 2);
-    EXPECT_EQ(first["quote"], QString::fromUtf8("\u201CUpload first.\u201D"));
+    const AskSourceFace first = cards.rows()[0];
+    EXPECT_EQ(first.name(), "Zofia Marsk");
+    EXPECT_EQ(first.initials(), "ZM");
+    EXPECT_EQ(first.slot(), 2);
+    EXPECT_EQ(first.quote(), QString::fromUtf8("\u201CUpload first.\u201D"));
     EXPECT_EQ(cards.countText(), "2 excerpts");
 
     cards.open(5);  // no such card: nothing happens
-    EXPECT_EQ(testing->screen.get().kind, Model::Screen::Kind::home);
+    EXPECT_EQ(testing->navigation().screen.get().kind, Model::Screen::Kind::home);
     cards.open(0);
     testing.executor.runQueued();
-    EXPECT_EQ(testing->screen.get(), Model::Screen::detail("loan", Model::DetailTab::transcript));
+    EXPECT_EQ(testing->navigation().screen.get(),
+              Model::Screen::detail("loan", Model::DetailTab::transcript));
 }
 
 TEST(AskSourceCards, TheSampleLibraryShowsItsDemonstrationUntilAQuestion) {
@@ -248,15 +250,16 @@ TEST(AskSourceCards, TheSampleLibraryShowsItsDemonstrationUntilAQuestion) {
     cards.setBridge(&bridge);
     ASSERT_EQ(cards.rows().size(), 4);
     EXPECT_EQ(cards.countText(), QString::fromUtf8("4 excerpts · 2 meetings"));
-    const QVariantMap first = cards.rows()[0].toMap();
-    const QVariantMap third = cards.rows()[2].toMap();
-    EXPECT_EQ(first["name"], third["name"]);  // one person says the first and third
-    EXPECT_NE(first["name"], cards.rows()[1].toMap()["name"]);
-    EXPECT_FALSE(first["name"].toString().isEmpty());
+    const AskSourceFace first = cards.rows()[0];
+    const AskSourceFace third = cards.rows()[2];
+    EXPECT_EQ(first.name(), third.name());  // one person says the first and third
+    EXPECT_NE(first.name(), cards.rows()[1].name());
+    EXPECT_FALSE(first.name().isEmpty());
 
     cards.open(3);
     testing.executor.runQueued();
-    EXPECT_EQ(testing->screen.get(), Model::Screen::detail("loan", Model::DetailTab::transcript));
+    EXPECT_EQ(testing->navigation().screen.get(),
+              Model::Screen::detail("loan", Model::DetailTab::transcript));
 }
 
 }  // namespace

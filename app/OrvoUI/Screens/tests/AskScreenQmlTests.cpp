@@ -9,6 +9,7 @@
 #include "EnteredScreenPage.h"
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Ask/AskScreenModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -332,7 +333,7 @@ TEST(AskScreenQml, TabReachesEveryControlAndThePickerOpensWithSpaceAndClosesWith
     EXPECT_TRUE(rig.tabTo([](QQuickItem* at) { return isNamed(at, "ask.newChat"); }));
     // A suggestion card.
     EXPECT_TRUE(rig.tabTo([](QQuickItem* at) {
-        return at->property("modelData").toMap().contains(QStringLiteral("question"));
+        return at->property("modelData").metaType() == QMetaType::fromType<AskSuggestionFace>();
     }));
     EXPECT_TRUE(rig.tabTo([](QQuickItem* at) { return isNamed(at, "ask.scope"); }));
     rig.harness.key(Qt::Key_Space);
@@ -455,7 +456,7 @@ TEST(AskScreenQml, GeometryOnBothSidesOfEveryWidthClassBoundary) {
                               turn.answer = answer;
                               t->askTurns.set({turn});
                               t->askHasAnswer.set(true);
-                              t->openInspectors.set({Model::Panel::askSources});
+                              t->layout().openInspectors.set({Model::Panel::askSources});
                           }});
         ASSERT_NE(rig.root, nullptr);
         QQuickItem* card = rig.part("composer")->property("card").value<QQuickItem*>();
@@ -484,7 +485,7 @@ TEST(AskScreenQml, RendersLightAndDarkAtEachWidth) {
         {"workspace-l", 1400, false,
          [](AppModelTesting& t) { t->askFolderID.set(std::string("w1")); }},
         {"demo-xl", 1700, true,
-         [](AppModelTesting& t) { t->openInspectors.set({Model::Panel::askSources}); }},
+         [](AppModelTesting& t) { t->layout().openInspectors.set({Model::Panel::askSources}); }},
         {"demo-xs", 600, true, {}},
     };
     for (const Case& c : cases) {

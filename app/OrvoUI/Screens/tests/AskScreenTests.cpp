@@ -6,6 +6,8 @@
 // screen model tells a change only when something it shows moved (a
 // workspace deleted in the store included).
 
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Ask/AskScreenModel.h"
 #include "OrvoUI/Screens/Ask/AskScreenRules.h"
@@ -254,7 +256,7 @@ TEST(AskScreenRules, SourcesNeedAWideWindowAnAnswerTheInspectorAndCitations) {
         testing->askHasAnswer.set(c.hasAnswer);
         std::set<Model::Panel> open;
         if (c.inspector) open.insert(Model::Panel::askSources);
-        testing->openInspectors.set(open);
+        testing->layout().openInspectors.set(open);
         EXPECT_EQ(askScreenView(*testing, c.sizeClass, false).showsSources, c.shows);
     }
 }
@@ -508,7 +510,7 @@ TEST(AskScreenModelNotifications, TellsOnlyWhatMovedAndFollowsTheStore) {
     ASSERT_EQ(screen.view().chips[0].text, "Product");
 
     // A change the screen does not show tells nothing.
-    testing->searchQuery.set("budget");
+    testing->navigation().searchQuery.set("budget");
     EXPECT_EQ(changed.count(), 0);
     screen.setSizeClass(static_cast<int>(SizeClass::m));
     EXPECT_EQ(changed.count(), 0);

@@ -4,6 +4,7 @@
 // state and source note, copying, retrying, closing, signing in and what
 // the AI error message may offer.
 
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Live/AnswerStream.h"
 #include "OrvoUI/Screens/Live/CatchUpPresenter.h"
@@ -398,8 +399,8 @@ TEST(CatchUpPresenter, SignInOpensTheSheetOnlyWhenSignedOutAndIdle) {
         rig.settle();
         EXPECT_EQ(rig.presenter->signingIn(), c.account.kind == AccountState::Kind::signingIn);
         rig.presenter->signIn();
-        const bool open =
-            rig.testing->sheet.get() == Model::SheetKind::of(Model::SheetKind::Kind::signIn);
+        const bool open = rig.testing->navigation().sheet.get() ==
+                          Model::SheetKind::of(Model::SheetKind::Kind::signIn);
         EXPECT_EQ(open, c.sheet);
         if (c.sheet) {
             EXPECT_EQ(rig.testing->signInTrigger.get(),
@@ -434,7 +435,7 @@ TEST(CatchUpPresenter, AccessFollowsWhatIsOnScreenAndReviewNeverTurnsAIOff) {
             rig.testing->askAllMeetings.set(true);
             Model::Screen ask;
             ask.kind = Model::Screen::Kind::ask;
-            rig.testing->screen.set(ask);
+            rig.testing->navigation().screen.set(ask);
             rig.settle();
         }
         EXPECT_EQ(rig.presenter->accessAllowed(), c.allowed);

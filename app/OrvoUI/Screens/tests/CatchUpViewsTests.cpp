@@ -6,6 +6,8 @@
 // class.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleLiveSession.h"
 #include "OrvoUI/Screens/Live/CatchUpPresenter.h"
@@ -247,8 +249,9 @@ TEST(AnswerCardView, ShowsEachStateAndTheFooterOnlyWhenComplete) {
     // holds the test between the press and the release.
     ASSERT_TRUE(QMetaObject::invokeMethod(rig.item(QStringLiteral("answer.cite.l4")), "press"));
     rig.draw();
-    EXPECT_EQ(rig.testing->playingLineID.get(), std::optional<std::string>("l4"));
-    EXPECT_EQ(rig.testing->screen.get().kind, Model::Screen::Kind::home) << "no screen change";
+    EXPECT_EQ(rig.testing->playback().playingLineID.get(), std::optional<std::string>("l4"));
+    EXPECT_EQ(rig.testing->navigation().screen.get().kind, Model::Screen::Kind::home)
+        << "no screen change";
 }
 
 TEST(AnswerCardView, TheStreamHidesTheFooterUntilTheLastWord) {
@@ -339,7 +342,8 @@ TEST(AIErrorMessageView, ButtonsRunTheirFixesAndReviewNeverTurnsAIOff) {
         rig.show(catchUpViewTurn(5, std::nullopt, AIServiceError::signInRequired()));
         rig.harness.click(rig.item(QStringLiteral("ai.signIn")));
         rig.draw();
-        EXPECT_EQ(rig.testing->sheet.get(), Model::SheetKind::of(Model::SheetKind::Kind::signIn));
+        EXPECT_EQ(rig.testing->navigation().sheet.get(),
+                  Model::SheetKind::of(Model::SheetKind::Kind::signIn));
         EXPECT_EQ(rig.testing->signInTrigger.get(),
                   Model::AppModel::AnalyticsEvent::SignInTrigger::aiPrompt);
     }

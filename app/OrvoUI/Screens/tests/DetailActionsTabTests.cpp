@@ -5,6 +5,8 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailActionsTabModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -72,7 +74,7 @@ struct ActionsTabRig {
             out.push_back(row.toMap().value("id").toString().toStdString());
         return out;
     }
-    std::string toast() const { return testing.model->toast().value_or(""); }
+    std::string toast() const { return testing.model->toasts().toast().value_or(""); }
 };
 
 TEST(DetailActionsTabModel, ListsTheMeetingsItemsInLibraryOrderWithoutPendingDeletions) {
@@ -336,10 +338,10 @@ TEST(DetailActionsTabQml, DoneBoxSuggestionButtonsAndSourceChipAct) {
     QQuickItem* chip = visibleSourceChip(rig.tab());
     ASSERT_NE(chip, nullptr);
     rig.harness.click(chip);
-    const Model::Screen shown = rig.testing->screen.get();
+    const Model::Screen shown = rig.testing->navigation().screen.get();
     EXPECT_EQ(shown, Model::Screen::detail("m1", Model::DetailTab::transcript));
-    ASSERT_FALSE(rig.testing->backStack().empty());
-    EXPECT_EQ(rig.testing->backStack().back(),
+    ASSERT_FALSE(rig.testing->navigation().backStack().empty());
+    EXPECT_EQ(rig.testing->navigation().backStack().back(),
               Model::Screen::detail("m1", Model::DetailTab::actions));
 }
 

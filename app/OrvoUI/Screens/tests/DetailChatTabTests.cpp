@@ -9,6 +9,9 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/FakeMeetingStore.h"
 #include "OrvoUI/Screens/Ask/AskTurnPresenter.h"
@@ -148,7 +151,7 @@ struct ChatTabRig {
         if (!options.turns.empty()) {
             testing->chatTurns.set({{meetingID, options.turns}});
         }
-        testing->go(Model::Screen::detail(meetingID, Model::DetailTab::chat));
+        testing->navigation().go(Model::Screen::detail(meetingID, Model::DetailTab::chat));
         harness.setEnvironment(options.environment);
         App::AppBridge::install(harness.engine(), bridge);
         root = harness.loadInline(
@@ -298,11 +301,11 @@ TEST(DetailChatTabQml, TheDemoExchangeCopiesWithAToastAndItsChipsOpenTheirLines)
     ASSERT_EQ(rig.clipboard->texts.size(), 1u);
     EXPECT_EQ(rig.clipboard->texts[0], DetailChatTabModel::sampleCopy);
     EXPECT_FALSE(rig.clipboard->texts[0].contains("PNG"));
-    EXPECT_EQ(rig.testing->toast(), "Copied");
+    EXPECT_EQ(rig.testing->toasts().toast(), "Copied");
 
     rig.harness.click(rig.item("answer.cite.l10"));
-    EXPECT_EQ(rig.testing->playingLineID.get(), "l10");
-    EXPECT_EQ(rig.testing->screen.get(),
+    EXPECT_EQ(rig.testing->playback().playingLineID.get(), "l10");
+    EXPECT_EQ(rig.testing->navigation().screen.get(),
               Model::Screen::detail("loan", Model::DetailTab::transcript));
 }
 
@@ -410,7 +413,7 @@ TEST(DetailChatTabQml, AnAnswerShowsItsTextChipsNotesAndActions) {
     rig.harness.click(copy);
     ASSERT_EQ(rig.clipboard->texts.size(), 1u);
     EXPECT_EQ(rig.clipboard->texts[0], "We ship on Friday.");
-    EXPECT_EQ(rig.testing->toast(), std::nullopt);
+    EXPECT_EQ(rig.testing->toasts().toast(), std::nullopt);
 }
 
 TEST(DetailChatTabQml, AFailureShowsItsFix) {
@@ -585,8 +588,8 @@ TEST(DetailChatTabQml, AChipSeeksInPlaceWithTheInspectorAndOpensTheTranscriptWit
              .turns = {chatTurn(1, chatAnswer("Friday.", {Citation("l8", "12:41", "m1")}))}});
         ASSERT_NE(rig.root, nullptr);
         rig.harness.click(rig.item("answer.cite.l8"));
-        EXPECT_EQ(rig.testing->playingLineID.get(), "l8");
-        EXPECT_EQ(rig.testing->screen.get(),
+        EXPECT_EQ(rig.testing->playback().playingLineID.get(), "l8");
+        EXPECT_EQ(rig.testing->navigation().screen.get(),
                   Model::Screen::detail(
                       "m1", inspector ? Model::DetailTab::chat : Model::DetailTab::transcript));
     }
@@ -616,7 +619,7 @@ TEST(DetailChatTabQml, TabReachesTheFieldSendChipsCopyAndRegenerate) {
     // Return on a chip opens its line.
     rig.item("answer.cite.l8")->forceActiveFocus(Qt::TabFocusReason);
     rig.harness.key(Qt::Key_Return);
-    EXPECT_EQ(rig.testing->playingLineID.get(), "l8");
+    EXPECT_EQ(rig.testing->playback().playingLineID.get(), "l8");
 }
 
 TEST(DetailChatTabQml, RendersEmptyAndWithTurnsInLightAndDark) {

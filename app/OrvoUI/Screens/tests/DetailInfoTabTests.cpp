@@ -6,6 +6,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailInfoTabModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -239,12 +240,12 @@ TEST(DetailInfoTabModel, TalkRowsRoundASmallShareToZeroPercent) {
     DetailInfoTabModel tab;
     tab.setBridge(&bridge);
     tab.setMeetingID("m1");
-    const QVariantList talk = tab.talk();
-    ASSERT_EQ(talk.size(), 2);
-    EXPECT_EQ(talk[0].toMap().value("lines").toString(), "10 lines");
-    EXPECT_EQ(talk[1].toMap().value("lines").toString(), "1 line");
-    EXPECT_EQ(talk[1].toMap().value("percent").toString(), "0%");
-    EXPECT_EQ(talk[1].toMap().value("clock").toString(), "00:01");
+    const auto& talk = tab.talk()->rows();
+    ASSERT_EQ(talk.size(), 2u);
+    EXPECT_EQ(talk[0].lines, "10 lines");
+    EXPECT_EQ(talk[1].lines, "1 line");
+    EXPECT_EQ(talk[1].percent, "0%");
+    EXPECT_EQ(talk[1].clock, "00:01");
 }
 
 // The tab in a window of one width.
@@ -321,13 +322,13 @@ TEST(DetailInfoTabQml, CardsGridAndDeletionButtons) {
     ASSERT_NE(deleteAudio, nullptr);
     EXPECT_TRUE(deleteAudio->isEnabled());
     rig.harness.click(deleteAudio);
-    EXPECT_EQ(rig.testing->sheet.get(), Model::SheetKind::deleteAudio("m1"));
-    rig.testing->sheet.set(std::nullopt);
+    EXPECT_EQ(rig.testing->navigation().sheet.get(), Model::SheetKind::deleteAudio("m1"));
+    rig.testing->navigation().sheet.set(std::nullopt);
     // Keyboard: focus and Space.
     QQuickItem* deleteMeeting = rig.harness.findItem("detail.info.deleteMeeting");
     deleteMeeting->forceActiveFocus();
     rig.harness.key(Qt::Key_Space);
-    EXPECT_EQ(rig.testing->sheet.get(), Model::SheetKind::deleteMeeting("m1"));
+    EXPECT_EQ(rig.testing->navigation().sheet.get(), Model::SheetKind::deleteMeeting("m1"));
 
     InfoTabViewRig narrow(700, false);
     ASSERT_NE(narrow.root, nullptr);

@@ -5,6 +5,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/FakeAIServices.h"
 #include "OrvoUI/Model/ContractKit/ScriptedAccountService.h"
 #include "OrvoUI/Model/ContractKit/ScriptedComposition.h"
@@ -140,7 +141,7 @@ TEST(DetailSummaryTabLibrary, AnEditLivesInItsVersionThroughARegenerationAndARes
     EXPECT_EQ(desk.library->summaryMarkdown("m1"), std::nullopt);
 
     // The old version again, with the edit that was saved into it.
-    desk.model->restoreSummaryVersion("m1", 1);
+    desk.model->summaries().restoreSummaryVersion("m1", 1);
     desk.executor.runQueued();
     EXPECT_EQ(desk.tab->documentKey(), QStringLiteral("m1#1"));
     EXPECT_EQ(desk.tab->draft(), edited);

@@ -5,6 +5,8 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AIServiceError.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 #include "OrvoUI/Screens/Mermaid/MermaidDiagramState.h"
@@ -150,14 +152,14 @@ const std::string twoDiagrams =
 TEST(DetailSummaryTabQml, TheWorkspaceAndTheComparisonAreaAreFoundAndSized) {
     SummaryTabQmlRig rig([](AppModelTesting& t) {
         t.store->setStoredSummaryMarkdown("m1", "## Notes\n\nShip it.");
-        t->summaryViewMode.set(Model::SummaryViewMode::document);
+        t->summaries().summaryViewMode.set(Model::SummaryViewMode::document);
     });
     ASSERT_TRUE(rig.state);
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.workspace")));
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.compare.card")));
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.web")));
 
-    rig.testing->summaryCompare.update([](auto& map) { map["m1"] = 1; });
+    rig.testing->summaries().summaryCompare.update([](auto& map) { map["m1"] = 1; });
     rig.settle();
     QQuickItem* card = rig.item(QStringLiteral("summary.compare.card"));
     ASSERT_TRUE(card);
@@ -184,7 +186,7 @@ TEST(DetailSummaryTabQml, TheOverviewShowsFirstAndEditOpensTheDocument) {
 
     ASSERT_TRUE(QMetaObject::invokeMethod(overview, "edit"));
     rig.settle();
-    EXPECT_EQ(rig.testing->summaryViewMode.get(), Model::SummaryViewMode::document);
+    EXPECT_EQ(rig.testing->summaries().summaryViewMode.get(), Model::SummaryViewMode::document);
     canvas = rig.item(QStringLiteral("summary.documentCanvas"));
     ASSERT_TRUE(canvas);
     EXPECT_TRUE(canvas->isVisible());
@@ -194,7 +196,7 @@ TEST(DetailSummaryTabQml, TheOverviewShowsFirstAndEditOpensTheDocument) {
 TEST(DetailSummaryTabQml, ChoosingTheWebFormSavesAPendingEdit) {
     SummaryTabQmlRig rig([](AppModelTesting& t) {
         t.store->setStoredSummaryMarkdown("m1", "Ship it.");
-        t->summaryViewMode.set(Model::SummaryViewMode::document);
+        t->summaries().summaryViewMode.set(Model::SummaryViewMode::document);
     });
     ASSERT_TRUE(rig.state);
     QQuickItem* text = rig.editorText();
@@ -219,7 +221,7 @@ TEST(DetailSummaryTabQml, ChoosingTheWebFormSavesAPendingEdit) {
 TEST(DetailSummaryTabQml, EachMermaidBlockGetsAViewInOrderAndNoneGivesNoStrip) {
     SummaryTabQmlRig rig([](AppModelTesting& t) {
         t.store->setStoredSummaryMarkdown("m1", twoDiagrams);
-        t->summaryViewMode.set(Model::SummaryViewMode::document);
+        t->summaries().summaryViewMode.set(Model::SummaryViewMode::document);
     });
     ASSERT_TRUE(rig.state);
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.diagrams")));
@@ -254,8 +256,8 @@ TEST(DetailSummaryTabQml, TheLongestDocumentOpensScrollsAndSaves) {
     ASSERT_EQ(longText.size(), Model::SummaryDocument::maximumCharacters);
     SummaryTabQmlRig rig([&](AppModelTesting& t) {
         t.store->setStoredSummaryMarkdown("m1", longText);
-        t->summaryViewMode.set(Model::SummaryViewMode::document);
-        t->summaryCompare.update([](auto& map) { map["m1"] = 1; });
+        t->summaries().summaryViewMode.set(Model::SummaryViewMode::document);
+        t->summaries().summaryCompare.update([](auto& map) { map["m1"] = 1; });
     });
     ASSERT_TRUE(rig.state);
     EXPECT_EQ(rig.state->draft().size(), static_cast<qsizetype>(longText.size()));
@@ -289,8 +291,8 @@ TEST(DetailSummaryTabQml, TheLongestDocumentOpensScrollsAndSaves) {
 TEST(DetailSummaryTabQml, KeysReachTheDraftAndEveryControlIsNamed) {
     SummaryTabQmlRig rig([](AppModelTesting& t) {
         t.store->setStoredSummaryMarkdown("m1", "Ship it.");
-        t->summaryViewMode.set(Model::SummaryViewMode::document);
-        t->summaryCompare.update([](auto& map) { map["m1"] = 1; });
+        t->summaries().summaryViewMode.set(Model::SummaryViewMode::document);
+        t->summaries().summaryCompare.update([](auto& map) { map["m1"] = 1; });
     });
     ASSERT_TRUE(rig.state);
     // Keys typed into the document reach the draft.
@@ -327,24 +329,25 @@ TEST(DetailSummaryTabScenes, RenderLightAndDarkNarrowAndWide) {
         {"document",
          [&](AppModelTesting& t) {
              t.store->setStoredSummaryMarkdown("m1", document);
-             t->summaryViewMode.set(Model::SummaryViewMode::document);
+             t->summaries().summaryViewMode.set(Model::SummaryViewMode::document);
          }},
         {"compare",
          [&](AppModelTesting& t) {
              t.store->setStoredSummaryMarkdown("m1", document);
-             t->summaryCompare.update([](auto& map) { map["m1"] = 1; });
+             t->summaries().summaryCompare.update([](auto& map) { map["m1"] = 1; });
          }},
         {"generating",
          [&](AppModelTesting& t) {
-             t->summaryJobs.update(
+             t->summaries().summaryJobs.update(
                  [](auto& jobs) { jobs["m1"] = Model::AIJobStatus::generating(); });
-             t->summaryJobStarted.update([&](auto& map) { map["m1"] = t.wallTime - 12; });
+             t->summaries().summaryJobStarted.update(
+                 [&](auto& map) { map["m1"] = t.wallTime - 12; });
          }},
         {"diagrams",
          [&](AppModelTesting& t) { t.store->setStoredSummaryMarkdown("m1", twoDiagrams); }},
         {"web-empty",
          [&](AppModelTesting& t) {
-             t->summaryStyleChoice.update(
+             t->summaries().summaryStyleChoice.update(
                  [](auto& choices) { choices["m1"] = Model::SummaryStyle::web; });
          }},
     };
@@ -360,7 +363,8 @@ TEST(DetailSummaryTabScenes, RenderLightAndDarkNarrowAndWide) {
                 scene.look.reduceMotion = true;
                 SummaryTabQmlRig rig(
                     [&](AppModelTesting& t) {
-                        t->sizeClass.set(width < 700 ? Model::SizeClass::xs : Model::SizeClass::m);
+                        t->layout().sizeClass.set(width < 700 ? Model::SizeClass::xs
+                                                              : Model::SizeClass::m);
                         form.prepare(t);
                     },
                     scene);

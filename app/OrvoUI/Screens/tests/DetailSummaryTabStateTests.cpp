@@ -7,6 +7,9 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AIServiceError.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 
@@ -275,7 +278,7 @@ TEST(DetailSummaryTabPieces, EachStateOfTheMeetingShowsItsPiecesInColumnOrder) {
         if (c.sections) desk.rig.store->setSummary("m1", summaryTabSections());
         if (*c.stored) desk.rig.store->setStoredSummaryMarkdown("m1", c.stored);
         if (c.speakersChanged) desk.rig.store->speakersChangedMeetings.insert("m1");
-        desk.rig->summaryViewMode.set(c.mode);
+        desk.rig->summaries().summaryViewMode.set(c.mode);
         desk.open();
         const std::string key =
             desk.rig->summaryTranslationKey("m1", desk.tab->draft().toStdString());
@@ -288,14 +291,16 @@ TEST(DetailSummaryTabPieces, EachStateOfTheMeetingShowsItsPiecesInColumnOrder) {
             });
         }
         if (c.job != Job::none) {
-            desk.rig->summaryJobs.update([&](auto& jobs) {
+            desk.rig->summaries().summaryJobs.update([&](auto& jobs) {
                 jobs["m1"] = c.job == Job::generating
                                  ? AIJobStatus::generating()
                                  : AIJobStatus::failed(AIServiceError::signInRequired());
             });
         }
-        if (c.comparing) desk.rig->summaryCompare.update([](auto& map) { map["m1"] = 1; });
-        if (*c.generationFor) desk.rig->summaryGenerationRequest.set(std::string(c.generationFor));
+        if (c.comparing)
+            desk.rig->summaries().summaryCompare.update([](auto& map) { map["m1"] = 1; });
+        if (*c.generationFor)
+            desk.rig->summaries().summaryGenerationRequest.set(std::string(c.generationFor));
         desk.tab->setAssistantExpanded(c.assistant);
 
         EXPECT_EQ(desk.tab->shownPieces(), c.pieces);
@@ -318,7 +323,7 @@ TEST(DetailSummaryTabPieces, AStoredPageOpensTheWebFormUntilAStyleIsChosen) {
     EXPECT_TRUE(desk.tab->webForm());
 
     QSignalSpy form(desk.tab.get(), &DetailSummaryTabState::webFormChanged);
-    desk.rig->summaryStyleChoice.update(
+    desk.rig->summaries().summaryStyleChoice.update(
         [](auto& choices) { choices["m1"] = Model::SummaryStyle::text; });
     EXPECT_FALSE(desk.tab->webForm());
     EXPECT_EQ(desk.tab->shownPieces(), (QStringList{"controls", "overview"}));
@@ -334,16 +339,18 @@ TEST(DetailSummaryTabPieces, PiecesNotifyOnlyWhenTheirOwnValueChanges) {
     QSignalSpy controls(desk.tab.get(), &DetailSummaryTabState::showsControlsChanged);
 
     // Another meeting's job, then this meeting's twice.
-    desk.rig->summaryJobs.update([](auto& jobs) { jobs["m2"] = AIJobStatus::generating(); });
+    desk.rig->summaries().summaryJobs.update(
+        [](auto& jobs) { jobs["m2"] = AIJobStatus::generating(); });
     EXPECT_EQ(job.count(), 0);
-    desk.rig->summaryJobs.update([](auto& jobs) { jobs["m1"] = AIJobStatus::generating(); });
-    desk.rig->summaryJobs.update(
+    desk.rig->summaries().summaryJobs.update(
+        [](auto& jobs) { jobs["m1"] = AIJobStatus::generating(); });
+    desk.rig->summaries().summaryJobs.update(
         [](auto& jobs) { jobs["m1"] = AIJobStatus::failed(AIServiceError::aiOff()); });
     EXPECT_EQ(job.count(), 1);
     EXPECT_EQ(desk.tab->jobError().isEmpty(), false);
 
-    desk.rig->summaryViewMode.set(SummaryViewMode::document);
-    desk.rig->summaryViewMode.set(SummaryViewMode::overview);
+    desk.rig->summaries().summaryViewMode.set(SummaryViewMode::document);
+    desk.rig->summaries().summaryViewMode.set(SummaryViewMode::overview);
     EXPECT_EQ(overview.count(), 2);
     EXPECT_EQ(controls.count(), 0);
 }
@@ -368,13 +375,13 @@ TEST(DetailSummaryTabRail, TheRailSitsBesideTheColumnFromMWithoutTheInspectorEls
                      << " the inspector");
         SummaryTabDesk desk;
         desk.rig.store->setSummary("m1", summaryTabSections());
-        desk.rig->sizeClass.set(c.size);
+        desk.rig->layout().sizeClass.set(c.size);
         desk.open();
         desk.tab->setInspectorVisible(c.inspector);
         EXPECT_FALSE(desk.tab->railInline());
         EXPECT_FALSE(desk.tab->railFloating());
 
-        desk.rig->summarySourcesVisible.set(true);
+        desk.rig->summaries().summarySourcesVisible.set(true);
         EXPECT_EQ(desk.tab->railInline(), c.inlineRail);
         EXPECT_EQ(desk.tab->railFloating(), !c.inlineRail);
     }
@@ -422,7 +429,7 @@ TEST(DetailSummaryTabAutosave, ScriptedEditsSaveAfterAPauseOrAtOnceOnLeaving) {
          [&](SummaryTabDesk& desk) {
              desk.type(stored + " Done.");
              desk.advance(0.2);
-             desk.rig->summaryViewMode.set(SummaryViewMode::document);
+             desk.rig->summaries().summaryViewMode.set(SummaryViewMode::document);
              EXPECT_EQ(desk.saves().size(), 1u);
              desk.advance(2);
          },
@@ -438,7 +445,7 @@ TEST(DetailSummaryTabAutosave, ScriptedEditsSaveAfterAPauseOrAtOnceOnLeaving) {
         {"choosing the web form saves at once",
          [&](SummaryTabDesk& desk) {
              desk.type(stored + " Web.");
-             desk.rig->summaryStyleChoice.update(
+             desk.rig->summaries().summaryStyleChoice.update(
                  [](auto& choices) { choices["m1"] = Model::SummaryStyle::web; });
              EXPECT_EQ(desk.saves().size(), 1u);
              desk.advance(2);
@@ -449,14 +456,14 @@ TEST(DetailSummaryTabAutosave, ScriptedEditsSaveAfterAPauseOrAtOnceOnLeaving) {
              const QString unsafe = stored + "\n\n![chart](https://example.com/c.png)";
              desk.type(unsafe);
              desk.advance(0.35);
-             EXPECT_EQ(desk.rig->toast(), std::optional<std::string>(unsafeToast));
-             desk.rig->dismissToast(false);
-             desk.rig->summaryViewMode.set(SummaryViewMode::document);
-             EXPECT_EQ(desk.rig->toast(), std::optional<std::string>(unsafeToast));
-             desk.rig->dismissToast(false);
+             EXPECT_EQ(desk.rig->toasts().toast(), std::optional<std::string>(unsafeToast));
+             desk.rig->toasts().dismissToast(false);
+             desk.rig->summaries().summaryViewMode.set(SummaryViewMode::document);
+             EXPECT_EQ(desk.rig->toasts().toast(), std::optional<std::string>(unsafeToast));
+             desk.rig->toasts().dismissToast(false);
              desk.type(unsafe + " again");
              desk.advance(0.35);
-             EXPECT_EQ(desk.rig->toast(), std::optional<std::string>(unsafeToast));
+             EXPECT_EQ(desk.rig->toasts().toast(), std::optional<std::string>(unsafeToast));
              EXPECT_EQ(desk.tab->draft(), unsafe + " again");
          },
          {}},
@@ -465,12 +472,12 @@ TEST(DetailSummaryTabAutosave, ScriptedEditsSaveAfterAPauseOrAtOnceOnLeaving) {
              desk.type(stored + "x");
              desk.type(stored);
              desk.advance(0.35);
-             desk.rig->summaryViewMode.set(SummaryViewMode::document);
+             desk.rig->summaries().summaryViewMode.set(SummaryViewMode::document);
              desk.tab->setActive(false);
              desk.tab->setActive(true);
              desk.type(stored + " once");
              desk.advance(0.35);
-             desk.rig->summaryViewMode.set(SummaryViewMode::overview);
+             desk.rig->summaries().summaryViewMode.set(SummaryViewMode::overview);
              desk.tab->setActive(false);
          },
          {{"m1", (stored + " once").toStdString()}}},
@@ -507,7 +514,7 @@ TEST(DetailSummaryTabAutosave, ScriptedEditsSaveAfterAPauseOrAtOnceOnLeaving) {
              EXPECT_FALSE(desk.tab->proposalSources());
              EXPECT_EQ(desk.tab->documentKey(), QStringLiteral("m1#2"));
              desk.advance(2);
-             desk.rig->summaryViewMode.set(SummaryViewMode::document);
+             desk.rig->summaries().summaryViewMode.set(SummaryViewMode::document);
          },
          {}},
     };
@@ -530,7 +537,7 @@ TEST(DetailSummaryTabAutosave, AFailedWriteKeepsTheDraftAndTheNextPauseTriesAgai
     desk.rig.store->failWrites = true;
     desk.type("Start, edited");
     desk.advance(0.35);
-    EXPECT_EQ(desk.rig->toast(),
+    EXPECT_EQ(desk.rig->toasts().toast(),
               std::optional<std::string>(
                   "Couldn\u2019t save the summary. Your text is still in the editor."));
     EXPECT_EQ(desk.tab->draft(), QStringLiteral("Start, edited"));
@@ -616,8 +623,8 @@ TEST(DetailSummaryTabTranslation, AskedAgainForEachNewRequestTargetOrSettledText
     EXPECT_EQ(calls->meetings.size(), 5u);
 
     // Unrelated changes leave the run alone.
-    desk.rig->summarySourcesVisible.set(true);
-    desk.rig->summaryViewMode.set(SummaryViewMode::document);
+    desk.rig->summaries().summarySourcesVisible.set(true);
+    desk.rig->summaries().summaryViewMode.set(SummaryViewMode::document);
     EXPECT_EQ(calls->meetings.size(), 5u);
     EXPECT_FALSE(calls->stops[4].stop_requested());
 
@@ -646,7 +653,7 @@ TEST(DetailSummaryTabTranslation, TheModelsRunIsAwaitedAndCancelledWithTheTab) {
         desk.advance(0.1);
         // Without an engine a run that goes on says so; a cancelled one
         // never starts.
-        EXPECT_EQ(desk.rig->toast(),
+        EXPECT_EQ(desk.rig->toasts().toast(),
                   cancelled ? std::nullopt : std::optional<std::string>(preparing));
     }
 }

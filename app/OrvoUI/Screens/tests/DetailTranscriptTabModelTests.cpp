@@ -6,6 +6,10 @@
 #include "TestMeetings.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "OrvoUI/Model/SpeakerOverrides.h"
@@ -49,7 +53,7 @@ class DetailTranscriptTabModelTest : public ::testing::Test {
         testing.store->addPerson(Model::Person{"s1", "Design Review Lead", "D", "", 1});
         testing.store->addPerson(Model::Person{"s2", "Speaker 2", "S2", "", 2});
         testing.store->addPerson(Model::Person{"s3", "Room 12", "R", "", 3});
-        testing->screen.set(Model::Screen::detail("m1", Model::DetailTab::transcript));
+        testing->navigation().screen.set(Model::Screen::detail("m1", Model::DetailTab::transcript));
         tab.setModel(testing.model);
         tab.setMeetingID("m1");
     }
@@ -87,10 +91,10 @@ TEST_F(DetailTranscriptTabModelTest, TheFilterDimsOtherSpeakersAndAnIndexOutside
 
 TEST_F(DetailTranscriptTabModelTest, TheSelectionStaysOnItsSpeakerUntilItIsMergedAway) {
     tab.setSpeakerFilter(2);  // s2
-    ASSERT_TRUE(testing->mergeSpeaker("s1", "s3", scope(), false));
+    ASSERT_TRUE(testing->speakers().mergeSpeaker("s1", "s3", scope(), false));
     EXPECT_EQ(tab.filterIDs(), (QStringList{"all", "s2", "s3"}));
     EXPECT_EQ(tab.speakerFilter(), 1);
-    ASSERT_TRUE(testing->mergeSpeaker("s2", "s3", scope(), false));
+    ASSERT_TRUE(testing->speakers().mergeSpeaker("s2", "s3", scope(), false));
     EXPECT_EQ(tab.speakerFilter(), 0);
 }
 
@@ -107,23 +111,25 @@ TEST_F(DetailTranscriptTabModelTest, SegmentsOfSpeakersTakeDropsAndAllOrNoSegmen
 
 TEST_F(DetailTranscriptTabModelTest, ATapPlaysTheLineAndAskOpensChatOnlyOnADetailScreen) {
     row(1).view().actions().onTap("b");
-    EXPECT_EQ(testing->playingLineID.get(), std::optional<std::string>("b"));
-    EXPECT_EQ(testing->screen.get().tab, Model::DetailTab::transcript) << "no navigation";
+    EXPECT_EQ(testing->playback().playingLineID.get(), std::optional<std::string>("b"));
+    EXPECT_EQ(testing->navigation().screen.get().tab, Model::DetailTab::transcript)
+        << "no navigation";
 
     row(0).view().actions().onAsk("a");
-    EXPECT_EQ(testing->screen.get(), Model::Screen::detail("m1", Model::DetailTab::chat));
-    testing->screen.set(Model::Screen{Model::Screen::Kind::meetings});
+    EXPECT_EQ(testing->navigation().screen.get(),
+              Model::Screen::detail("m1", Model::DetailTab::chat));
+    testing->navigation().screen.set(Model::Screen{Model::Screen::Kind::meetings});
     row(0).view().actions().onAsk("a");
-    EXPECT_EQ(testing->screen.get().kind, Model::Screen::Kind::meetings);
+    EXPECT_EQ(testing->navigation().screen.get().kind, Model::Screen::Kind::meetings);
 }
 
 TEST_F(DetailTranscriptTabModelTest, TheRenameToggleOpensClosesAndMovesThePopover) {
     tab.toggleRename("t.a");
-    EXPECT_EQ(testing->renamePopoverGroup.get(), std::optional<std::string>("t.a"));
+    EXPECT_EQ(testing->speakers().renamePopoverGroup.get(), std::optional<std::string>("t.a"));
     tab.toggleRename("t.c");
-    EXPECT_EQ(testing->renamePopoverGroup.get(), std::optional<std::string>("t.c"));
+    EXPECT_EQ(testing->speakers().renamePopoverGroup.get(), std::optional<std::string>("t.c"));
     tab.toggleRename("t.c");
-    EXPECT_EQ(testing->renamePopoverGroup.get(), std::nullopt);
+    EXPECT_EQ(testing->speakers().renamePopoverGroup.get(), std::nullopt);
 }
 
 TEST_F(DetailTranscriptTabModelTest, BookmarksOnlyShowsMarkedLinesButCountsAndPresenceUseAll) {
@@ -146,10 +152,10 @@ TEST_F(DetailTranscriptTabModelTest, AnEqualViewportIsNotWrittenAgainAndNoTurnsC
     tab.reportViewport({"t.a"});
     tab.reportViewport({"t.a"});
     EXPECT_EQ(counter.of(AppModel::Topic::transcriptViewport), 1u);
-    ASSERT_TRUE(testing->transcriptViewport.get().has_value());
-    EXPECT_DOUBLE_EQ(testing->transcriptViewport.get()->lower, 0);
+    ASSERT_TRUE(testing->layout().transcriptViewport.get().has_value());
+    EXPECT_DOUBLE_EQ(testing->layout().transcriptViewport.get()->lower, 0);
     tab.reportViewport({});
-    EXPECT_FALSE(testing->transcriptViewport.get().has_value());
+    EXPECT_FALSE(testing->layout().transcriptViewport.get().has_value());
 }
 
 TEST_F(DetailTranscriptTabModelTest, TranslateAllFromOffShowsSideBySideAndTheMenuNamesTheMode) {
@@ -169,11 +175,11 @@ TEST_F(DetailTranscriptTabModelTest, TranslateAllFromOffShowsSideBySideAndTheMen
 TEST_F(DetailTranscriptTabModelTest, RequestsReachTheListEachTimeTheyAreMade) {
     QSignalSpy reveals(&tab, &DetailTranscriptTabModel::revealRequested);
     QSignalSpy scrolls(&tab, &DetailTranscriptTabModel::scrollRequested);
-    testing->revealTranscriptLine("c");
-    testing->revealTranscriptLine("c");
+    testing->layout().revealTranscriptLine("c");
+    testing->layout().revealTranscriptLine("c");
     EXPECT_EQ(reveals.count(), 2);
-    testing->scrollTranscript(Model::ScrollRequest::Edge::top);
-    testing->scrollTranscript(Model::ScrollRequest::Edge::top);
+    testing->layout().scrollTranscript(Model::ScrollRequest::Edge::top);
+    testing->layout().scrollTranscript(Model::ScrollRequest::Edge::top);
     ASSERT_EQ(scrolls.count(), 2);
     EXPECT_TRUE(scrolls.at(1).at(0).toBool());
 }

@@ -9,6 +9,10 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailTranscriptTabModel.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
@@ -144,18 +148,18 @@ struct TranscriptTabRig {
 TEST(DetailTranscriptTabQml, RevealingALineCentresItsParagraphEachTimeItIsAsked) {
     TranscriptTabRig rig;
     ASSERT_NE(rig.host, nullptr);
-    rig.testing->revealTranscriptLine("t30b");
+    rig.testing->layout().revealTranscriptLine("t30b");
     rig.settle();
     EXPECT_NEAR(rig.centreOf("t30b"), rig.listMiddle(), 4);
 
     rig.list()->setProperty("contentY", 0);
     rig.settle();
-    rig.testing->revealTranscriptLine("t30b");
+    rig.testing->layout().revealTranscriptLine("t30b");
     rig.settle();
     EXPECT_NEAR(rig.centreOf("t30b"), rig.listMiddle(), 4) << "the same line asked again";
 
     const double before = rig.contentY();
-    rig.testing->revealTranscriptLine("nowhere");
+    rig.testing->layout().revealTranscriptLine("nowhere");
     rig.settle();
     EXPECT_EQ(rig.contentY(), before) << "a line the tab does not hold";
 }
@@ -170,7 +174,7 @@ TEST(DetailTranscriptTabQml, UnderBookmarksOnlyARevealAfterAViewportReportStillL
     rig.settle();
     EXPECT_EQ(rig.tab()->rows()->rowCount(), 20);
     rig.tab()->reportViewport({"t.t0a"});
-    rig.testing->revealTranscriptLine("t30b");
+    rig.testing->layout().revealTranscriptLine("t30b");
     rig.settle();
     EXPECT_NEAR(rig.centreOf("t30b"), rig.listMiddle(), 4);
 }
@@ -178,12 +182,12 @@ TEST(DetailTranscriptTabQml, UnderBookmarksOnlyARevealAfterAViewportReportStillL
 TEST(DetailTranscriptTabQml, ThePlayingLineIsFollowedOnlyWhilePlaying) {
     TranscriptTabRig rig;
     const double before = rig.contentY();
-    rig.testing->playingLineID.set(std::string("t25a"));
+    rig.testing->playback().playingLineID.set(std::string("t25a"));
     rig.settle();
     EXPECT_EQ(rig.contentY(), before) << "paused";
 
     QSignalSpy changed(rig.tab()->rows(), &QAbstractItemModel::dataChanged);
-    rig.testing->playingLineID.set(std::string("t25b"));
+    rig.testing->playback().playingLineID.set(std::string("t25b"));
     rig.settle();
     int touched = 0;
     for (const auto& args : changed)
@@ -202,30 +206,30 @@ TEST(DetailTranscriptTabQml, WhilePlayingANewPlayingLineIsScrolledToTheMiddle) {
     });
     rig.testing.executor.releaseBackground();
     rig.testing.executor.runQueued();
-    rig.testing->togglePlayback("m1");
+    rig.testing->playback().togglePlayback("m1");
     rig.testing.executor.releaseBackground();
     rig.testing.executor.runQueued();
     rig.settle();
     ASSERT_TRUE(rig.testing->player().isPlaying());
-    rig.testing->playingLineID.set(std::string("t28b"));
+    rig.testing->playback().playingLineID.set(std::string("t28b"));
     rig.settle();
     EXPECT_NEAR(rig.centreOf("t28b"), rig.listMiddle(), 4);
 }
 
 TEST(DetailTranscriptTabQml, ScrollRequestsReachBothEnds) {
     TranscriptTabRig rig;
-    rig.testing->scrollTranscript(Model::ScrollRequest::Edge::bottom);
+    rig.testing->layout().scrollTranscript(Model::ScrollRequest::Edge::bottom);
     rig.settle();
     EXPECT_GT(rig.contentY(), 1000);
     EXPECT_TRUE(rig.list()->property("atYEnd").toBool());
-    rig.testing->scrollTranscript(Model::ScrollRequest::Edge::top);
+    rig.testing->layout().scrollTranscript(Model::ScrollRequest::Edge::top);
     rig.settle();
     EXPECT_TRUE(rig.list()->property("atYBeginning").toBool());
 }
 
 TEST(DetailTranscriptTabQml, ARenamePopoverPinsItsTurnToTheTopAndStopsFlicking) {
     TranscriptTabRig rig;
-    rig.testing->revealTranscriptLine("t12a");
+    rig.testing->layout().revealTranscriptLine("t12a");
     rig.settle();
     rig.tab()->toggleRename("t.t14a");
     rig.settle();
@@ -242,28 +246,29 @@ TEST(DetailTranscriptTabQml, ARenamePopoverPinsItsTurnToTheTopAndStopsFlicking) 
 
 TEST(DetailTranscriptTabQml, AppearingPreparesPlaybackThenRevealsThePlayingLine) {
     TranscriptTabRig rig(1000, [](AppModelTesting& testing) {
-        testing->playbackMeetingID.set(std::string("m1"));
-        testing->playingLineID.set(std::string("t33a"));
+        testing->playback().playbackMeetingID.set(std::string("m1"));
+        testing->playback().playingLineID.set(std::string("t33a"));
     });
-    EXPECT_EQ(rig.testing->playbackMeetingID.get(), std::optional<std::string>("m1"));
+    EXPECT_EQ(rig.testing->playback().playbackMeetingID.get(), std::optional<std::string>("m1"));
     EXPECT_NEAR(rig.centreOf("t33a"), rig.listMiddle(), 4);
-    EXPECT_TRUE(rig.testing->transcriptViewport.get().has_value());
+    EXPECT_TRUE(rig.testing->layout().transcriptViewport.get().has_value());
 }
 
 TEST(DetailTranscriptTabQml, TheViewportFollowsTheVisibleTurnsAndGoesWithTheTab) {
     TranscriptTabRig rig;
-    const auto first = rig.testing->transcriptViewport.get();
+    const auto first = rig.testing->layout().transcriptViewport.get();
     ASSERT_TRUE(first.has_value());
     EXPECT_DOUBLE_EQ(first->lower, 0);
-    rig.testing->revealTranscriptLine("t30b");
+    rig.testing->layout().revealTranscriptLine("t30b");
     rig.settle();
-    const auto later = rig.testing->transcriptViewport.get();
+    const auto later = rig.testing->layout().transcriptViewport.get();
     ASSERT_TRUE(later.has_value());
     EXPECT_GT(later->lower, 0.5);
     EXPECT_LE(later->lower, later->upper);
     rig.harness.findItem("tab")->setVisible(false);
     rig.settle();
-    EXPECT_FALSE(rig.testing->transcriptViewport.get().has_value()) << "off screen gives none";
+    EXPECT_FALSE(rig.testing->layout().transcriptViewport.get().has_value())
+        << "off screen gives none";
 }
 
 QString transcriptTabSpoken(QQuickItem* item) {
@@ -368,7 +373,7 @@ TEST(DetailTranscriptTabQml, FindTakesTheKeysToTheFindFieldWhichKeepsTheLinesHol
     };
     const int all = rig.tab()->rows()->rowCount();
     EXPECT_FALSE(shown()) << "narrow: no field until it is asked for";
-    rig.testing->findInTranscript();
+    rig.testing->layout().findInTranscript();
     rig.settle();
     EXPECT_TRUE(shown());
     EXPECT_TRUE(find->hasActiveFocus());
@@ -392,8 +397,8 @@ TEST(DetailTranscriptTabQml, FindTakesTheKeysToTheFindFieldWhichKeepsTheLinesHol
     EXPECT_FALSE(shown());
 
     // Away from the transcript tab the request is dropped.
-    rig.testing->screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
-    rig.testing->findInTranscript();
+    rig.testing->navigation().screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
+    rig.testing->layout().findInTranscript();
     rig.settle();
     EXPECT_FALSE(find->hasActiveFocus());
 }
@@ -472,7 +477,7 @@ TEST(DetailTranscriptTabQml, SegmentsTakeThisProcesssSpeakersButNotOnAllOrFromEl
     EXPECT_EQ(rig.tab()->filterIDs().size(), 4);
     EXPECT_TRUE(dropOnTranscriptSegment(rig, "detail.speakerFilter.s3", own.get()));
     EXPECT_EQ(rig.tab()->filterIDs(), (QStringList{"all", "s1", "s3"})) << "s2 merged into s3";
-    EXPECT_TRUE(rig.testing->toast().has_value()) << "with its undo toast";
+    EXPECT_TRUE(rig.testing->toasts().toast().has_value()) << "with its undo toast";
 }
 
 // The scene root: the detail screen on the model's screen with the

@@ -8,6 +8,10 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AIServiceError.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/Screen.h"
 
@@ -129,7 +133,7 @@ TEST(DetailWebSummaryPieces, AFailedJobShowsOnlyItsCardWhoseRetryMakesThePageAga
 TEST(DetailWebSummaryPieces, AGeneratingJobHidesThePageComposerAndTurnsPartEditingOff) {
     WebDesk desk;
     desk.seed(webDeskPage(WebSummaryLayout::report));
-    desk.model().webRewriteRequest.set("m1");
+    desk.model().summaries().webRewriteRequest.set("m1");
     desk.rig.executor.runQueued();
     EXPECT_TRUE(desk.web->showsPageComposer());
     EXPECT_TRUE(desk.web->partEditing());
@@ -145,18 +149,18 @@ TEST(DetailWebSummaryPieces, AGeneratingJobHidesThePageComposerAndTurnsPartEditi
 TEST(DetailWebSummaryComposers, APartClosesThePageComposerAndNoPartChangesNothing) {
     WebDesk desk;
     desk.seed(webDeskPage(WebSummaryLayout::report));
-    desk.model().webRewriteRequest.set("m1");
+    desk.model().summaries().webRewriteRequest.set("m1");
     desk.rig.executor.runQueued();
     QSignalSpy changes(desk.web.get(), &DetailWebSummaryModel::changed);
 
     desk.web->pick(std::nullopt);
     desk.web->pickPart(QVariant());
     EXPECT_EQ(changes.count(), 0);
-    EXPECT_EQ(desk.model().webRewriteRequest.get(), "m1");
+    EXPECT_EQ(desk.model().summaries().webRewriteRequest.get(), "m1");
 
     desk.web->pickPart(QVariantMap{{QStringLiteral("html"), QStringLiteral("<li>a</li>")},
                                    {QStringLiteral("preview"), QStringLiteral("a")}});
-    EXPECT_FALSE(desk.model().webRewriteRequest.get());
+    EXPECT_FALSE(desk.model().summaries().webRewriteRequest.get());
     EXPECT_TRUE(desk.web->showsPartComposer());
     EXPECT_FALSE(desk.web->showsPageComposer());
     EXPECT_EQ(desk.web->partPreview(), QStringLiteral("a"));
@@ -167,29 +171,29 @@ TEST(DetailWebSummaryComposers, APartClosesThePageComposerAndNoPartChangesNothin
 TEST(DetailWebSummaryComposers, APageRewriteClosesTheComposerAndSendsTheTrimmedInstruction) {
     WebDesk desk;
     desk.seed(webDeskPage(WebSummaryLayout::report));
-    desk.model().webRewriteRequest.set("m1");
+    desk.model().summaries().webRewriteRequest.set("m1");
     desk.web->setEditing(true);
     desk.web->rewritePage(QStringLiteral("  \n Shorter please \n"));
     desk.rig.executor.runQueued();
-    EXPECT_FALSE(desk.model().webRewriteRequest.get());
+    EXPECT_FALSE(desk.model().summaries().webRewriteRequest.get());
     EXPECT_FALSE(desk.web->editing());
     ASSERT_EQ(desk.rig.store->aiRequests.size(), 1U);
     EXPECT_EQ(desk.rig.store->aiRequests[0], "page m1 report Shorter please");
 
-    desk.model().webRewriteRequest.set("m1");
+    desk.model().summaries().webRewriteRequest.set("m1");
     desk.web->cancelPageRewrite();
-    EXPECT_FALSE(desk.model().webRewriteRequest.get());
+    EXPECT_FALSE(desk.model().summaries().webRewriteRequest.get());
 }
 
 TEST(DetailWebSummaryComposers, ALayoutChangeClearsThePart) {
     WebDesk desk;
     desk.seed(webDeskPage(WebSummaryLayout::report));
     desk.seed(webDeskPage(WebSummaryLayout::brief));
-    desk.model().chooseWebLayout(WebSummaryLayout::report, "m1");
+    desk.model().summaries().chooseWebLayout(WebSummaryLayout::report, "m1");
     desk.rig.executor.runQueued();
     desk.choosePart();
     ASSERT_TRUE(desk.web->showsPartComposer());
-    desk.model().chooseWebLayout(WebSummaryLayout::brief, "m1");
+    desk.model().summaries().chooseWebLayout(WebSummaryLayout::brief, "m1");
     desk.rig.executor.runQueued();
     EXPECT_FALSE(desk.web->part());
     EXPECT_FALSE(desk.web->showsPartComposer());
@@ -229,18 +233,19 @@ TEST(DetailWebSummaryCitations, ALineOpensAtItsShortTimeAndAMissingOneOpensNothi
     EXPECT_EQ(desk.web->allowedLines(), (QStringList{"l1", "l2", "l3"}));
 
     desk.web->openLine(QStringLiteral("gone"));
-    EXPECT_FALSE(desk.model().playingLineID.get());
+    EXPECT_FALSE(desk.model().playback().playingLineID.get());
 
     desk.web->setInspectorVisible(true);
-    const Model::Screen before = desk.model().screen.get();
+    const Model::Screen before = desk.model().navigation().screen.get();
     desk.web->openLine(QStringLiteral("l2"));
-    EXPECT_EQ(desk.model().playingLineID.get(), "l2");
-    EXPECT_EQ(desk.model().screen.get(), before) << "the inspector shows the line";
+    EXPECT_EQ(desk.model().playback().playingLineID.get(), "l2");
+    EXPECT_EQ(desk.model().navigation().screen.get(), before) << "the inspector shows the line";
 
     desk.web->setInspectorVisible(false);
     desk.web->openLine(QStringLiteral("l3"));
-    EXPECT_EQ(desk.model().playingLineID.get(), "l3");
-    EXPECT_EQ(desk.model().screen.get(), Model::Screen::detail("m1", Model::DetailTab::transcript));
+    EXPECT_EQ(desk.model().playback().playingLineID.get(), "l3");
+    EXPECT_EQ(desk.model().navigation().screen.get(),
+              Model::Screen::detail("m1", Model::DetailTab::transcript));
 }
 
 TEST(DetailWebSummaryEdits, AnEditIsSavedOnlyWhileEditingAndARefusedOneSaysSo) {
@@ -254,11 +259,11 @@ TEST(DetailWebSummaryEdits, AnEditIsSavedOnlyWhileEditingAndARefusedOneSaysSo) {
     ASSERT_TRUE(desk.web->callbacks().onEdit);
     desk.web->callbacks().onEdit("<p>changed</p>");
     EXPECT_EQ(desk.rig.store->webSummary("m1", WebSummaryLayout::report)->html, "<p>changed</p>");
-    EXPECT_FALSE(desk.model().toast());
+    EXPECT_FALSE(desk.model().toasts().toast());
 
     desk.rig.store->failWrites = true;
     desk.web->saveEdit(QStringLiteral("<p>again</p>"));
-    EXPECT_EQ(desk.model().toast(),
+    EXPECT_EQ(desk.model().toasts().toast(),
               "Couldn\u2019t save the page edit. Your change is still on the page.");
     EXPECT_TRUE(desk.web->editing()) << "the page keeps the edit, and the next one retries";
     EXPECT_EQ(desk.rig.store->webSummary("m1", WebSummaryLayout::report)->html, "<p>changed</p>");
@@ -269,7 +274,7 @@ TEST(DetailWebSummaryEdits, TheCitationsToggleFlipsTheKeptSetting) {
     desk.seed(webDeskPage(WebSummaryLayout::report));
     EXPECT_FALSE(desk.web->inputs().showCitations);
     desk.web->callbacks().onToggleCitations();
-    EXPECT_TRUE(desk.model().showWebCitations.get());
+    EXPECT_TRUE(desk.model().summaries().showWebCitations.get());
     EXPECT_TRUE(desk.web->inputs().showCitations);
 }
 
@@ -281,10 +286,11 @@ TEST(DetailWebSummaryStyleBar, TheSegmentFollowsTheStoredChoiceElseWhetherAPageE
     EXPECT_EQ(desk.web->styleSegment(), 0);
 
     desk.web->chooseStyle(1);
-    EXPECT_EQ(desk.model().summaryStyleChoice.get().at("m1"), Model::SummaryStyle::text);
+    EXPECT_EQ(desk.model().summaries().summaryStyleChoice.get().at("m1"),
+              Model::SummaryStyle::text);
     EXPECT_EQ(desk.web->styleSegment(), 1);
     desk.web->chooseStyle(0);
-    EXPECT_EQ(desk.model().summaryStyleChoice.get().at("m1"), Model::SummaryStyle::web);
+    EXPECT_EQ(desk.model().summaries().summaryStyleChoice.get().at("m1"), Model::SummaryStyle::web);
     EXPECT_EQ(desk.web->styleSegment(), 0);
 }
 
@@ -318,9 +324,9 @@ TEST(DetailWebSummaryStyleBar, OnlyALayoutNotMadeWithAIOnAndNoJobIsMade) {
 
         desk.web->chooseLayout(static_cast<int>(row.chosen));
         desk.rig.executor.runQueued();
-        EXPECT_EQ(desk.model().webLayout("m1"), row.chosen);
+        EXPECT_EQ(desk.model().summaries().webLayout("m1"), row.chosen);
         EXPECT_EQ(kept, std::vector<WebSummaryLayout>{row.chosen}) << "the default is kept";
-        EXPECT_EQ(desk.model().webLayout("m2"), row.chosen) << "other meetings follow";
+        EXPECT_EQ(desk.model().summaries().webLayout("m2"), row.chosen) << "other meetings follow";
         EXPECT_EQ(desk.rig.store->aiRequests.size() - before, row.makes ? 1U : 0U);
         EXPECT_EQ(desk.web->editing(), !row.makes);
         if (row.makes) {

@@ -7,6 +7,8 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AIServiceError.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Mermaid/MermaidDiagramState.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
@@ -168,14 +170,15 @@ TEST(DetailWebSummaryQml, ArrowsSwitchTheFormsAndTheTextRowHoldsOnlyTheSwitch) {
 
     rig.item(QStringLiteral("summary.style.text"))->forceActiveFocus();
     rig.press(Qt::Key_Left);
-    EXPECT_EQ(rig.testing->summaryStyleChoice.get().at("m1"), Model::SummaryStyle::web);
+    EXPECT_EQ(rig.testing->summaries().summaryStyleChoice.get().at("m1"), Model::SummaryStyle::web);
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.web.empty")));
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.web.layout")));
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.workspace")));
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.web.edit"))) << "no page in this layout";
 
     rig.press(Qt::Key_Right);
-    EXPECT_EQ(rig.testing->summaryStyleChoice.get().at("m1"), Model::SummaryStyle::text);
+    EXPECT_EQ(rig.testing->summaries().summaryStyleChoice.get().at("m1"),
+              Model::SummaryStyle::text);
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.workspace")));
     EXPECT_FALSE(rig.item(QStringLiteral("summary.web.empty")));
 }
@@ -186,7 +189,7 @@ TEST(DetailWebSummaryQml, TabGoesFromTheStyleBarThroughTheControlsToTheEditor) {
         section.title = "Notes";
         t.store->setSummary("m1", {section});
         t.store->setStoredSummaryMarkdown("m1", "## Notes\n\nShip it.");
-        t->summaryViewMode.set(Model::SummaryViewMode::document);
+        t->summaries().summaryViewMode.set(Model::SummaryViewMode::document);
     });
     ASSERT_TRUE(rig.state);
     ASSERT_TRUE(rig.shows(QStringLiteral("summary.controls")));
@@ -227,7 +230,8 @@ TEST(DetailWebSummaryQml, TabReachesTheSwitchTheMenuAndThePageButtonsInOrder) {
 
 TEST(DetailWebSummaryQml, TheEmptyStateMakesThePageAndTheJobDisablesTheMenu) {
     WebTabQmlRig rig([](AppModelTesting& t) {
-        t->summaryStyleChoice.update([](auto& c) { c["m1"] = Model::SummaryStyle::web; });
+        t->summaries().summaryStyleChoice.update(
+            [](auto& c) { c["m1"] = Model::SummaryStyle::web; });
     });
     QQuickItem* make = rig.item(QStringLiteral("summary.web.make"));
     ASSERT_TRUE(make);
@@ -260,7 +264,8 @@ TEST(DetailWebSummaryQml, TheEmptyStateMakesThePageAndTheJobDisablesTheMenu) {
 TEST(DetailWebSummaryQml, MakeIsDisabledForAnEmptyTranscript) {
     WebTabQmlRig rig([](AppModelTesting& t) {
         t.store->setTranscript("m1", {});
-        t->summaryStyleChoice.update([](auto& c) { c["m1"] = Model::SummaryStyle::web; });
+        t->summaries().summaryStyleChoice.update(
+            [](auto& c) { c["m1"] = Model::SummaryStyle::web; });
     });
     QQuickItem* make = rig.item(QStringLiteral("summary.web.make"));
     ASSERT_TRUE(make);
@@ -295,11 +300,11 @@ TEST(DetailWebSummaryQml, AStoredPageReachesThePageAndEditAndRewriteWork) {
     EXPECT_EQ(rig.focused(), QStringLiteral("summary.web.rewritePage"));
     rig.press(Qt::Key_Space);
     EXPECT_FALSE(rig.state->webEditing());
-    EXPECT_EQ(rig.testing->webRewriteRequest.get(), "m1");
+    EXPECT_EQ(rig.testing->summaries().webRewriteRequest.get(), "m1");
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.web.rewrite")));
     rig.item(QStringLiteral("summary.web.rewritePage"))->forceActiveFocus();
     rig.press(Qt::Key_Space);
-    EXPECT_FALSE(rig.testing->webRewriteRequest.get());
+    EXPECT_FALSE(rig.testing->summaries().webRewriteRequest.get());
     EXPECT_FALSE(rig.item(QStringLiteral("summary.web.rewrite")));
 }
 
@@ -319,7 +324,7 @@ TEST(DetailWebSummaryQml, TheLayoutMenuOpensBySpaceAndMakesALayoutNotMadeYet) {
               QStringLiteral("check"));
     for (int i = 0; i < 3; ++i) rig.press(Qt::Key_Down);
     rig.press(Qt::Key_Return);
-    EXPECT_EQ(rig.testing->webLayout("m1"), WebSummaryLayout::dashboard);
+    EXPECT_EQ(rig.testing->summaries().webLayout("m1"), WebSummaryLayout::dashboard);
     ASSERT_EQ(rig.testing.store->aiRequests.size(), 1U);
     EXPECT_EQ(rig.testing.store->aiRequests[0], "page m1 dashboard ");
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.web.layoutMenu")));
@@ -333,7 +338,8 @@ TEST(DetailWebSummaryScenes, RenderLightAndDarkNarrowAndWide) {
     const std::filesystem::path out = kept ? std::filesystem::path(kept) : folder.path();
     std::filesystem::create_directories(out);
     const auto web = [](AppModelTesting& t) {
-        t->summaryStyleChoice.update([](auto& c) { c["m1"] = Model::SummaryStyle::web; });
+        t->summaries().summaryStyleChoice.update(
+            [](auto& c) { c["m1"] = Model::SummaryStyle::web; });
     };
     struct State {
         const char* name;
@@ -350,14 +356,15 @@ TEST(DetailWebSummaryScenes, RenderLightAndDarkNarrowAndWide) {
         {"generating",
          [&](AppModelTesting& t) {
              web(t);
-             t->summaryJobs.update(
+             t->summaries().summaryJobs.update(
                  [](auto& jobs) { jobs["m1"] = Model::AIJobStatus::generating(); });
-             t->summaryJobStarted.update([&](auto& map) { map["m1"] = t.wallTime - 12; });
+             t->summaries().summaryJobStarted.update(
+                 [&](auto& map) { map["m1"] = t.wallTime - 12; });
          }},
         {"failed",
          [&](AppModelTesting& t) {
              web(t);
-             t->summaryJobs.update([](auto& jobs) {
+             t->summaries().summaryJobs.update([](auto& jobs) {
                  jobs["m1"] = Model::AIJobStatus::failed(Model::AIServiceError::failed(
                      "The model did not answer.", Model::AIFailureKind::unknown));
              });
@@ -365,7 +372,7 @@ TEST(DetailWebSummaryScenes, RenderLightAndDarkNarrowAndWide) {
         {"page-rewrite",
          [&](AppModelTesting& t) {
              seedWebTabPage(t);
-             t->webRewriteRequest.set("m1");
+             t->summaries().webRewriteRequest.set("m1");
          }},
         {"layout-menu", seedWebTabPage,
          [](WebTabQmlRig& rig) {
@@ -381,7 +388,8 @@ TEST(DetailWebSummaryScenes, RenderLightAndDarkNarrowAndWide) {
                              (dark ? " dark" : " light"));
                 WebTabQmlRig rig(
                     [&](AppModelTesting& t) {
-                        t->sizeClass.set(width < 700 ? Model::SizeClass::xs : Model::SizeClass::m);
+                        t->layout().sizeClass.set(width < 700 ? Model::SizeClass::xs
+                                                              : Model::SizeClass::m);
                         s.prepare(t);
                     },
                     WebTabScene{.width = width, .height = 720, .dark = dark});

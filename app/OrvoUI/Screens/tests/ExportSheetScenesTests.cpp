@@ -5,6 +5,7 @@
 // images.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/SheetKind.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
 #include "OrvoUI/Snapshot/SnapshotScene.h"
@@ -75,7 +76,7 @@ TEST(ExportSheetScenes, RenderLightAndDarkAtEveryClass) {
         Model::AccountState::signedIn("Zofia Marsk", "zofia@orvo.app");
     const SnapshotScene::Configure openSheet = [](Model::AppModel& model,
                                                   Model::SampleLiveSession&) {
-        model.sheet.set(Model::SheetKind::of(Model::SheetKind::Kind::export_));
+        model.navigation().sheet.set(Model::SheetKind::of(Model::SheetKind::Kind::export_));
     };
     const auto scene = [&](std::string name, Model::Screen screen, const QUrl& root) {
         return SnapshotScene::window(std::move(name), std::move(screen), false, signedIn,

@@ -8,6 +8,8 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/Components/SwipeDeleteRow.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SheetKind.h"
 #include "OrvoUI/Screens/Glossary/GlossaryScreenModel.h"
@@ -84,7 +86,9 @@ struct GlossaryScreenRig {
     QQuickItem* row(const std::string& term) const {
         return harness.findItem(QString::fromStdString("glossary.row." + term));
     }
-    std::optional<Model::SheetKind> sheet() const { return testing.model->sheet.get(); }
+    std::optional<Model::SheetKind> sheet() const {
+        return testing.model->navigation().sheet.get();
+    }
     void doubleClick(QQuickItem* item) {
         const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseDClick(harness.window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
@@ -210,7 +214,7 @@ TEST(GlossaryScreenQml, ADoubleClickOrReturnOpensTheTermAndASingleClickNothing) 
         rig.doubleClick(row);
         EXPECT_EQ(rig.sheet(), Model::SheetKind::glossaryTerm("Đà Nẵng"));
 
-        rig.testing.model->sheet.set(std::nullopt);
+        rig.testing.model->navigation().sheet.set(std::nullopt);
         rig.part("list")->forceActiveFocus();
         rig.harness.key(Qt::Key_Down);
         rig.harness.key(Qt::Key_Up);
@@ -236,7 +240,7 @@ TEST(GlossaryScreenQml, TheMenuKeyOpensTheTermMenuWhoseEntriesEditAndDelete) {
     rig.harness.settle();
     EXPECT_EQ(rig.sheet(), Model::SheetKind::glossaryTerm("e-KYC"));
 
-    rig.testing.model->sheet.set(std::nullopt);
+    rig.testing.model->navigation().sheet.set(std::nullopt);
     rig.part("list")->forceActiveFocus();
     rig.harness.key(Qt::Key_F10, Qt::ShiftModifier);
     rig.harness.settle();
@@ -246,7 +250,7 @@ TEST(GlossaryScreenQml, TheMenuKeyOpensTheTermMenuWhoseEntriesEditAndDelete) {
     rig.harness.settle();
     EXPECT_EQ(rig.sheet(), std::nullopt);
     ASSERT_EQ(rig.testing.store->glossary().size(), 1u);
-    EXPECT_EQ(rig.testing.model->toast(), "Deleted \u201Ce-KYC\u201D");
+    EXPECT_EQ(rig.testing.model->toasts().toast(), "Deleted \u201Ce-KYC\u201D");
 }
 
 TEST(GlossaryScreenQml, ToolbarButtonsOpenTheSheets) {
@@ -293,9 +297,9 @@ TEST(GlossaryScreenQml, ASwipeDeletesATableRowAndUndoRestoresEveryField) {
     ASSERT_NE(rig.root, nullptr);
     ASSERT_TRUE(swipeGlossaryRow(rig, rig.row("e-KYC")));
     EXPECT_EQ(rig.testing.store->glossary().size(), 1u);
-    EXPECT_EQ(rig.testing.model->toast(), "Deleted \u201Ce-KYC\u201D");
-    ASSERT_TRUE(static_cast<bool>(rig.testing.model->toastUndo()));
-    rig.testing.model->dismissToast(true);
+    EXPECT_EQ(rig.testing.model->toasts().toast(), "Deleted \u201Ce-KYC\u201D");
+    ASSERT_TRUE(static_cast<bool>(rig.testing.model->toasts().toastUndo()));
+    rig.testing.model->toasts().dismissToast(true);
     rig.harness.settle();
     const auto glossary = rig.testing.store->glossary();
     ASSERT_EQ(glossary.size(), 2u);
@@ -312,22 +316,23 @@ TEST(GlossaryScreenQml, ASuggestionsAddSavesOnceAndASecondPressShowsNothing) {
     ASSERT_NE(rig.root, nullptr);
     auto* model = rig.screen()->property("screenModel").value<Screens::GlossaryScreenModel*>();
     ASSERT_NE(model, nullptr);
-    const QVariantList suggestions = model->suggestions();
+    const QList<Screens::GlossarySuggestionFace> suggestions = model->suggestions();
     ASSERT_EQ(suggestions.size(), 3);
-    const QVariantMap first = suggestions[0].toMap();
-    const std::string term = first["term"].toString().toStdString();
-    model->addSuggestion(first["term"].toString());
+    const Screens::GlossarySuggestionFace first = suggestions[0];
+    const std::string term = first.term().toStdString();
+    model->addSuggestion(first.term());
     rig.harness.settle();
     const auto glossary = rig.testing.store->glossary();
     ASSERT_EQ(glossary.size(), 3u);
     EXPECT_EQ(glossary.back(),
-              (GlossaryTerm{term, "Term", "", first["note"].toString().toStdString(), "EN", "0"}));
-    EXPECT_EQ(rig.testing.model->toast(), "Added \u201C" + term + "\u201D to the glossary");
-    rig.testing.model->dismissToast(false);
-    model->addSuggestion(first["term"].toString());
+              (GlossaryTerm{term, "Term", "", first.note().toStdString(), "EN", "0"}));
+    EXPECT_EQ(rig.testing.model->toasts().toast(),
+              "Added \u201C" + term + "\u201D to the glossary");
+    rig.testing.model->toasts().dismissToast(false);
+    model->addSuggestion(first.term());
     rig.harness.settle();
     EXPECT_EQ(rig.testing.store->glossary().size(), 3u);
-    EXPECT_EQ(rig.testing.model->toast(), std::nullopt);
+    EXPECT_EQ(rig.testing.model->toasts().toast(), std::nullopt);
     EXPECT_EQ(model->suggestions().size(), 3);
 }
 

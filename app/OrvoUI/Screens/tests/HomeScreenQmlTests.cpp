@@ -9,7 +9,10 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Screens/Home/HomeScreenModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QCoreApplication>
@@ -127,7 +130,7 @@ struct HomeRig {
         harness.click(item, at);
         sync();
     }
-    std::string toast() const { return testing.model->toast().value_or(""); }
+    std::string toast() const { return testing.model->toasts().toast().value_or(""); }
     // The kit's store seeds without telling; a test that seeds after the
     // screen is made tells for it.
     void announce(Model::MeetingStore::Topic topic) {
@@ -186,7 +189,7 @@ TEST(HomeScreenEmptyState, ShowsByLibraryAndFlagAndOffersSamplesOnlyToAnEmptySto
                             testing.model->hooks.loadSampleMeetings = [&loads] { ++loads; };
                     });
         ASSERT_NE(rig.page, nullptr);
-        rig.testing.model->homeEmpty.set(c.homeEmpty);
+        rig.testing.model->navigation().homeEmpty.set(c.homeEmpty);
         if (c.allPendingDeletion) {
             for (const Model::Meeting& m : rig.testing.store->meetings()) {
                 rig.testing.model->swipeDeleteMeeting(m.id);
@@ -404,7 +407,7 @@ TEST(HomeMeetingCard, ClickAnywhereOpensTheSummaryAndTheCardShowsItsParts) {
     const QPointF between =
         title->mapToItem(card, QPointF(title->width() - 2, title->height() + 3));
     rig.click(card, between);
-    EXPECT_EQ(rig.testing.model->screen.get(),
+    EXPECT_EQ(rig.testing.model->navigation().screen.get(),
               Model::Screen::detail("m1", Model::DetailTab::summary));
 }
 
@@ -427,13 +430,13 @@ TEST(HomeScreenActions, MyItemsDoneOverdueAndTheLinks) {
     rig.announce(Model::MeetingStore::Topic::actionItems);
     EXPECT_EQ(home->property("actionsLinkTitle").toString(), "All 8");
     EXPECT_EQ(home->property("myItemsEmptyText").toString(), "");
-    const QVariantList items = home->property("myItems").toList();
+    const auto items = home->property("myItems").value<QList<HomeItemFace>>();
     ASSERT_EQ(items.size(), 5);
-    EXPECT_EQ(items[0].toMap()["id"].toString(), "a1");
-    EXPECT_EQ(items[4].toMap()["id"].toString(), "a5");
-    EXPECT_EQ(items[1].toMap()["due"].toString(), "Fri \u00b7 overdue");
-    EXPECT_TRUE(items[2].toMap()["done"].toBool());
-    EXPECT_EQ(items[3].toMap()["prefix"].toString(), "");
+    EXPECT_EQ(items[0].id(), "a1");
+    EXPECT_EQ(items[4].id(), "a5");
+    EXPECT_EQ(items[1].due(), "Fri \u00b7 overdue");
+    EXPECT_TRUE(items[2].done());
+    EXPECT_EQ(items[3].prefix(), "");
 
     const QStringList texts = homeTexts(rig.child("scroller"));
     EXPECT_TRUE(texts.contains("Task a5"));
@@ -584,7 +587,7 @@ TEST(HomeScreenKeyboard, TabReachesEveryControlAndReturnActs) {
     rig.find("home.askBar")->forceActiveFocus();
     rig.harness.key(Qt::Key_Return);
     rig.sync();
-    EXPECT_EQ(rig.testing.model->screen.get().kind, Model::Screen::Kind::ask);
+    EXPECT_EQ(rig.testing.model->navigation().screen.get().kind, Model::Screen::Kind::ask);
 }
 
 TEST(HomeScreenRender, EverySizeClassLightAndDarkDemoAndEmpty) {

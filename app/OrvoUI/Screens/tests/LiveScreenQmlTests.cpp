@@ -9,6 +9,8 @@
 // scenes at every class.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleLiveSession.h"
 #include "OrvoUI/Screens/Live/LiveScreenModel.h"
@@ -138,8 +140,8 @@ TEST(LiveScreenFrame, RowsAndThePanelFollowTheWindowSegmentAndInspector) {
         SCOPED_TRACE(c.name);
         LiveScreenRig rig;
         if (c.recording) rig.record();
-        rig.testing->liveSegment.set(c.segment);
-        rig.testing->setInspectorOpen(c.inspector);
+        rig.testing->navigation().liveSegment.set(c.segment);
+        rig.testing->layout().setInspectorOpen(c.inspector);
         rig.load(c.width, c.height);
         EXPECT_EQ(rig.shows(QStringLiteral("live.captionHeader")), c.caption);
         EXPECT_EQ(rig.shows(QStringLiteral("live.segmentRow")), c.segmentRow);
@@ -160,7 +162,7 @@ TEST(LiveScreenFrame, TheXsSummaryCoversTheTranscriptBelowItsTop44PointsUntilDon
     rig.load(600, 800);
     rig.harness.click(rig.item(QStringLiteral("live.caption.summary")));
     rig.draw();
-    EXPECT_EQ(rig.testing->liveSegment.get(), 1);
+    EXPECT_EQ(rig.testing->navigation().liveSegment.get(), 1);
     QQuickItem* panel = rig.item(QStringLiteral("live.summaryPanel"));
     QQuickItem* column = rig.item(QStringLiteral("live.transcriptColumn"));
     ASSERT_NE(panel, nullptr);
@@ -170,13 +172,13 @@ TEST(LiveScreenFrame, TheXsSummaryCoversTheTranscriptBelowItsTop44PointsUntilDon
     // Pressing Summary again changes nothing; Done goes back.
     rig.harness.click(rig.item(QStringLiteral("live.caption.summary")));
     rig.draw();
-    EXPECT_EQ(rig.testing->liveSegment.get(), 1);
+    EXPECT_EQ(rig.testing->navigation().liveSegment.get(), 1);
     rig.harness.click(rig.item(QStringLiteral("live.summaryDone")));
     rig.draw();
-    EXPECT_EQ(rig.testing->liveSegment.get(), 0);
+    EXPECT_EQ(rig.testing->navigation().liveSegment.get(), 0);
     EXPECT_FALSE(rig.shows(QStringLiteral("live.summaryPanel")));
     rig.harness.click(rig.item(QStringLiteral("live.caption.overlay")));
-    EXPECT_EQ(rig.testing->overlay.get(), Model::OverlayMode::standard);
+    EXPECT_EQ(rig.testing->navigation().overlay.get(), Model::OverlayMode::standard);
 }
 
 TEST(LiveScreenFrame, ThePanelWidthIsTheStoredOneForItsClassFromM) {
@@ -193,8 +195,8 @@ TEST(LiveScreenFrame, ThePanelWidthIsTheStoredOneForItsClassFromM) {
         SCOPED_TRACE(::testing::Message() << c.width << " " << c.storedInM.value_or(-1));
         LiveScreenRig rig;
         rig.record();
-        rig.testing->setInspectorOpen(true);
-        if (c.storedInM) rig.testing->panelWidths.set({{"liveInspector.M", *c.storedInM}});
+        rig.testing->layout().setInspectorOpen(true);
+        if (c.storedInM) rig.testing->layout().panelWidths.set({{"liveInspector.M", *c.storedInM}});
         rig.load(c.width, 800);
         QQuickItem* panel = rig.item(QStringLiteral("live.summaryPanel"));
         ASSERT_NE(panel, nullptr);
@@ -457,12 +459,12 @@ TEST(LiveToolbarView, TheMoreMenuHoldsTwoItemsFromMAndThreeBelow) {
         EXPECT_EQ(overlay->property("text").toString(), QStringLiteral("Show Floating Overlay"));
         QMetaObject::invokeMethod(overlay, "triggered");
         rig.draw();
-        EXPECT_EQ(rig.testing->overlay.get(), Model::OverlayMode::standard);
+        EXPECT_EQ(rig.testing->navigation().overlay.get(), Model::OverlayMode::standard);
         EXPECT_EQ(overlay->property("text").toString(), QStringLiteral("Hide Floating Overlay"));
-        rig.testing->overlay.set(Model::OverlayMode::compact);
+        rig.testing->navigation().overlay.set(Model::OverlayMode::compact);
         rig.draw();
         QMetaObject::invokeMethod(overlay, "triggered");
-        EXPECT_FALSE(rig.testing->overlay.get().has_value());
+        EXPECT_FALSE(rig.testing->navigation().overlay.get().has_value());
     }
 }
 
@@ -479,11 +481,11 @@ TEST(LiveToolbarView, TheKeyboardReachesAndPressesTheButtons) {
     ASSERT_TRUE(tabTo(QStringLiteral("live.pause")));
     rig.harness.key(Qt::Key_Return);
     EXPECT_EQ(rig.testing.live->state(), LiveState::paused);
-    const bool open = rig.testing->inspectorOpen();
+    const bool open = rig.testing->layout().inspectorOpen();
     EXPECT_EQ(rig.shows(QStringLiteral("live.summaryPanel")), open);
     ASSERT_TRUE(tabTo(QStringLiteral("live.summaryPanelButton")));
     rig.harness.key(Qt::Key_Return);
-    EXPECT_EQ(rig.testing->inspectorOpen(), !open);
+    EXPECT_EQ(rig.testing->layout().inspectorOpen(), !open);
     rig.draw();
     EXPECT_EQ(rig.shows(QStringLiteral("live.summaryPanel")), !open);
     ASSERT_TRUE(tabTo(QStringLiteral("live.more")));
@@ -493,8 +495,8 @@ TEST(LiveToolbarView, TheKeyboardReachesAndPressesTheButtons) {
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isVisible());
     QMetaObject::invokeMethod(menu, "triggered");
-    ASSERT_TRUE(rig.testing->sheet.get().has_value());
-    EXPECT_EQ(rig.testing->sheet.get()->kind, Model::SheetKind::Kind::palette);
+    ASSERT_TRUE(rig.testing->navigation().sheet.get().has_value());
+    EXPECT_EQ(rig.testing->navigation().sheet.get()->kind, Model::SheetKind::Kind::palette);
 }
 
 TEST(EditableTitleView, EditsWriteTheSessionTitleAndLeavingKeepsThem) {
@@ -644,9 +646,9 @@ TEST(LiveScreenPictures, RenderEachClassRecordingPausedAndFinishingLightAndDark)
                                             liveScreenLine("l2", "00:04:00", "s1"),
                                             liveScreenLine("l3", "00:09:30", "s2")});
                 rig.testing.live->toggleBookmark("l2");
-                rig.testing->setInspectorOpen(true);
+                rig.testing->layout().setInspectorOpen(true);
                 if (phase == Phase::paused || phase == Phase::finishing) rig.testing.live->pause();
-                if (phase == Phase::summary) rig.testing->liveSegment.set(1);
+                if (phase == Phase::summary) rig.testing->navigation().liveSegment.set(1);
                 if (phase == Phase::finishing) {
                     rig.testing->isFinishing.set(true);
                     rig.testing->finishingSince.set(rig.testing.wallTime - 9);
@@ -691,7 +693,7 @@ TEST(LiveScreenPictures, TheLiveScenesRenderAtEveryClass) {
         SnapshotScene::window("end1", live, true, demo, update, root,
                               [](Model::AppModel& model, Model::SampleLiveSession& session) {
                                   session.pause();
-                                  model.sheet.set(
+                                  model.navigation().sheet.set(
                                       Model::SheetKind::of(Model::SheetKind::Kind::endOfMeeting));
                               }),
         SnapshotScene::window("live-translation", live, true, demo, update, root,

@@ -3,6 +3,8 @@
 // the countdown, the notes and the card, the cadence, the token caption, the
 // outline's rows and the hover.
 
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Live/LiveSummaryPanelModel.h"
 
@@ -301,8 +303,8 @@ TEST(LiveSummaryPanelModelTest, CardActionPerBranch) {
         rig.panel->cardAction();
         EXPECT_EQ(rig.testing->signInTrigger.get(),
                   OrvoAnalytics::AnalyticsEvent::SignInTrigger::aiPrompt);
-        ASSERT_TRUE(rig.testing->sheet.get());
-        EXPECT_EQ(rig.testing->sheet.get()->kind, Model::SheetKind::Kind::signIn);
+        ASSERT_TRUE(rig.testing->navigation().sheet.get());
+        EXPECT_EQ(rig.testing->navigation().sheet.get()->kind, Model::SheetKind::Kind::signIn);
         EXPECT_EQ(rig.testing.live->summaryRetries, 0);
         EXPECT_EQ(rig.panel->messageCta().toStdString(), "Sign in to Orvo");
         EXPECT_EQ(rig.panel->messageSub().toStdString(), "Or switch this meeting to AI off");
@@ -320,7 +322,7 @@ TEST(LiveSummaryPanelModelTest, CardActionPerBranch) {
         rig.panel->cardAction();
         EXPECT_EQ(rig.testing.live->summaryRetries, 1);
         EXPECT_TRUE(rig.panel->messageCtaEnabled());
-        EXPECT_FALSE(rig.testing->sheet.get());
+        EXPECT_FALSE(rig.testing->navigation().sheet.get());
     }
     {
         SCOPED_TRACE("ai off");
@@ -496,7 +498,7 @@ TEST(LiveSummaryPanelModelTest, HoverAndCitation) {
     second.cite = Model::Citation("l2", "01:05", "m1");
     rig.testing.live->setSummary({sectionOf("s1", {itemOf("a", "One"), second})});
     rig.state(State::ok);
-    const Model::Screen screen = rig.testing->screen.get();
+    const Model::Screen screen = rig.testing->navigation().screen.get();
     // Entering B before leaving A, and the usual order.
     rig.panel->enterItem("a");
     rig.panel->enterItem("b");
@@ -511,8 +513,9 @@ TEST(LiveSummaryPanelModelTest, HoverAndCitation) {
 
     rig.panel->openCitation("b");
     rig.testing.executor.runQueued();
-    EXPECT_EQ(rig.testing->playingLineID.get(), "l2");
-    EXPECT_EQ(rig.testing->screen.get(), screen) << "the inspector shows the line in place";
+    EXPECT_EQ(rig.testing->playback().playingLineID.get(), "l2");
+    EXPECT_EQ(rig.testing->navigation().screen.get(), screen)
+        << "the inspector shows the line in place";
 }
 
 TEST(LiveSummaryPanelModelTest, HistoryOnlyInSampleModeAtXL) {

@@ -11,6 +11,7 @@
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "testing/TemporaryFolder.h"
 
 #include <QImage>
@@ -208,7 +209,7 @@ TEST(LiveSummaryPanelQml, HoverMovesFromItemToItemAndTheChipOpensTheCitation) {
 
     rig.harness.click(rig.item("live.summaryItem.2.cite"));
     rig.settle();
-    EXPECT_EQ(rig.testing->playingLineID.get(), "l-2");
+    EXPECT_EQ(rig.testing->playback().playingLineID.get(), "l-2");
 }
 
 TEST(LiveSummaryPanelQml, AnswerBlockOnlyInSampleModeAtXL) {

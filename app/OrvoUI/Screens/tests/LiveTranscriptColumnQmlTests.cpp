@@ -10,6 +10,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Live/LiveTranscriptColumnModel.h"
 #include "OrvoUI/Snapshot/SnapshotScene.h"
@@ -307,8 +308,8 @@ TEST(LiveTranscriptColumnQml, TheBannersButtonsActAndDismiss) {
     EXPECT_EQ(open->property("text").toString(), "Open Settings");
     rig.harness.click(open);
     rig.settle();
-    EXPECT_EQ(rig.testing->settingsTab.get(), Model::SettingsTab::storage);
-    EXPECT_EQ(rig.testing->screen.get().kind, Model::Screen::Kind::settings);
+    EXPECT_EQ(rig.testing->navigation().settingsTab.get(), Model::SettingsTab::storage);
+    EXPECT_EQ(rig.testing->navigation().screen.get().kind, Model::Screen::Kind::settings);
     rig.harness.click(dismiss);
     rig.settle();
     EXPECT_EQ(rig.testing.live->banner(), std::nullopt);

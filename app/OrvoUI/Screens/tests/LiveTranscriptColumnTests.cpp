@@ -8,6 +8,10 @@
 
 #include "OrvoUI/App/SoundSettings.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSpeakers.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleDataLive.h"
 #include "OrvoUI/Screens/Live/LiveTranscriptColumnModel.h"
@@ -316,15 +320,15 @@ TEST_F(LiveTranscriptColumnTest, AHeaderClickTogglesThePopoverAndItsRoom) {
     testing.live->setLines(liveColumnFixture());
     EXPECT_EQ(column.popoverRoom(), 0);
     column.toggleRename("t.l5");
-    EXPECT_EQ(testing->renamePopoverGroup.get(), "t.l5");
+    EXPECT_EQ(testing->speakers().renamePopoverGroup.get(), "t.l5");
     EXPECT_EQ(column.popoverRoom(), 320);
     EXPECT_EQ(column.turnRow("t.l5"), 1);
     EXPECT_FALSE(column.geometry(1000, 1000, false));
     EXPECT_FALSE(column.geometry(1400, 1000, false)) << "no pin while the popover is open";
     column.toggleRename("t.l10");
-    EXPECT_EQ(testing->renamePopoverGroup.get(), "t.l10");
+    EXPECT_EQ(testing->speakers().renamePopoverGroup.get(), "t.l10");
     column.toggleRename("t.l10");
-    EXPECT_EQ(testing->renamePopoverGroup.get(), std::nullopt);
+    EXPECT_EQ(testing->speakers().renamePopoverGroup.get(), std::nullopt);
     EXPECT_EQ(column.popoverRoom(), 0);
 }
 
@@ -408,7 +412,7 @@ TEST_F(LiveTranscriptColumnTest, BannerActionsOpenSoundSettingsOrTheStorageTab) 
     testing.live->setBanner(LiveBannerKind::micDenied);
     column.runBannerAction();
     EXPECT_TRUE(launcher->started.empty());
-    EXPECT_EQ(testing.model->toast(), App::SoundSettings::unavailableMessage);
+    EXPECT_EQ(testing.model->toasts().toast(), App::SoundSettings::unavailableMessage);
     launcher->installed = {"gnome-control-center", "pavucontrol"};
     column.runBannerAction();
     testing.live->setBanner(LiveBannerKind::silent);
@@ -423,13 +427,13 @@ TEST_F(LiveTranscriptColumnTest, BannerActionsOpenSoundSettingsOrTheStorageTab) 
     column.runBannerAction();
     EXPECT_EQ(launcher->started.size(), 2u);
 
-    testing->sheet.set(Model::SheetKind::of(Model::SheetKind::Kind::palette));
+    testing->navigation().sheet.set(Model::SheetKind::of(Model::SheetKind::Kind::palette));
     testing.live->setBanner(LiveBannerKind::modelMissing);
     EXPECT_EQ(column.banner().value("action").toString(), "Open Settings");
     column.runBannerAction();
-    EXPECT_EQ(testing->settingsTab.get(), Model::SettingsTab::storage);
-    EXPECT_EQ(testing->sheet.get(), std::nullopt);
-    EXPECT_EQ(testing->screen.get().kind, Model::Screen::Kind::settings);
+    EXPECT_EQ(testing->navigation().settingsTab.get(), Model::SettingsTab::storage);
+    EXPECT_EQ(testing->navigation().sheet.get(), std::nullopt);
+    EXPECT_EQ(testing->navigation().screen.get().kind, Model::Screen::Kind::settings);
 }
 
 TEST_F(LiveTranscriptColumnTest, DismissClearsTheSessionsBannerAndAConditionsWordsReplaceTheTable) {
@@ -480,13 +484,13 @@ TEST_F(LiveTranscriptColumnTest, TheJumpLabelCountsFromLeavingAndScrollToTopKeep
 
     // "Scroll to Top" while following counts from the lines of that moment.
     QSignalSpy requests(&column, &LiveTranscriptColumnModel::scrollRequested);
-    testing->scrollTranscript(Model::ScrollRequest::Edge::top);
+    testing->layout().scrollTranscript(Model::ScrollRequest::Edge::top);
     ASSERT_EQ(requests.count(), 1);
     EXPECT_TRUE(requests.at(0).at(0).toBool());
     EXPECT_TRUE(column.scrolledUp());
     testing.live->addLine(liveColumnLine(13, "s1"));
     EXPECT_EQ(column.jumpLabel(), "Jump to live \u00b7 1 new line");
-    testing->scrollTranscript(Model::ScrollRequest::Edge::bottom);
+    testing->layout().scrollTranscript(Model::ScrollRequest::Edge::bottom);
     EXPECT_FALSE(column.scrolledUp());
     EXPECT_FALSE(requests.at(1).at(0).toBool());
 }

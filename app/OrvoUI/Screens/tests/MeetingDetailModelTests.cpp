@@ -10,6 +10,9 @@
 
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/Panel.h"
 
@@ -178,7 +181,8 @@ TEST(MeetingDetailModel, TheInspectorIsAsWideAsStoredForTheClassElseItsDefault) 
         rig.detail.setSizeClass(static_cast<int>(c.sizeClass));
         EXPECT_EQ(rig.detail.inspectorWidth(), c.unstored) << Model::label(c.sizeClass);
     }
-    rig.testing->setPanelWidth(Model::Panel::transcriptInspector, SizeClass::xl, 500, false);
+    rig.testing->layout().setPanelWidth(Model::Panel::transcriptInspector, SizeClass::xl, 500,
+                                        false);
     EXPECT_EQ(rig.detail.inspectorWidth(), 500);
     rig.detail.setSizeClass(static_cast<int>(SizeClass::l));
     EXPECT_EQ(rig.detail.inspectorWidth(), 360);
@@ -274,40 +278,42 @@ TEST(MeetingDetailModel, RegenerateIsDisabledOnlyWhileThisMeetingsJobRuns) {
     DetailRig rig;
     QSignalSpy changed(&rig.detail, &MeetingDetailModel::changed);
     EXPECT_TRUE(rig.detail.regenerateEnabled());
-    rig.testing->summaryJobs.set({{"m2", Model::AIJobStatus::generating()}});
+    rig.testing->summaries().summaryJobs.set({{"m2", Model::AIJobStatus::generating()}});
     EXPECT_TRUE(rig.detail.regenerateEnabled());
     EXPECT_EQ(changed.count(), 0) << "another meeting's job changes nothing shown";
-    rig.testing->summaryJobs.set({{"m1", Model::AIJobStatus::generating()}});
+    rig.testing->summaries().summaryJobs.set({{"m1", Model::AIJobStatus::generating()}});
     EXPECT_FALSE(rig.detail.regenerateEnabled());
     EXPECT_EQ(changed.count(), 1);
-    rig.testing->summaryJobs.set(
+    rig.testing->summaries().summaryJobs.set(
         {{"m1", Model::AIJobStatus::failed(Model::AIServiceError::signInRequired())}});
     EXPECT_TRUE(rig.detail.regenerateEnabled());
 }
 
 TEST(MeetingDetailModel, RegenerateOpensTheSummaryAndAsksForTheComposerOnlyWithAI) {
     DetailRig rig;
-    rig.testing->setDetailTab(DetailTab::info);
+    rig.testing->navigation().setDetailTab(DetailTab::info);
     rig.detail.regenerate();
-    EXPECT_EQ(rig.testing->screen.get(), Model::Screen::detail("m1", DetailTab::summary));
-    EXPECT_FALSE(rig.testing->summaryGenerationRequest.get().has_value());
+    EXPECT_EQ(rig.testing->navigation().screen.get(),
+              Model::Screen::detail("m1", DetailTab::summary));
+    EXPECT_FALSE(rig.testing->summaries().summaryGenerationRequest.get().has_value());
     EXPECT_TRUE(rig.testing->aiAccessRequest.get().has_value()) << "the consent flow opened";
-    EXPECT_TRUE(rig.testing->backStack().empty());
+    EXPECT_TRUE(rig.testing->navigation().backStack().empty());
 
     rig.testing->aiAccessRequest.set(std::nullopt);
     rig.testing.store->setAIAllowed("m1", true);
     rig.detail.regenerate();
-    EXPECT_EQ(rig.testing->summaryGenerationRequest.get(), "m1");
+    EXPECT_EQ(rig.testing->summaries().summaryGenerationRequest.get(), "m1");
 }
 
 TEST(MeetingDetailModel, TheMenuOpensSheetsThatCarryThisMeeting) {
     DetailRig rig;
     rig.detail.deleteMeeting();
-    EXPECT_EQ(rig.testing->sheet.get(), Model::SheetKind::deleteMeeting("m1"));
+    EXPECT_EQ(rig.testing->navigation().sheet.get(), Model::SheetKind::deleteMeeting("m1"));
     rig.detail.newFolder();
-    EXPECT_EQ(rig.testing->sheet.get(), Model::SheetKind::newFolder("m1"));
+    EXPECT_EQ(rig.testing->navigation().sheet.get(), Model::SheetKind::newFolder("m1"));
     rig.detail.share();
-    EXPECT_EQ(rig.testing->sheet.get(), Model::SheetKind::of(Model::SheetKind::Kind::export_));
+    EXPECT_EQ(rig.testing->navigation().sheet.get(),
+              Model::SheetKind::of(Model::SheetKind::Kind::export_));
     rig.detail.moveTo("f2");
     EXPECT_EQ(rig.testing.store->meeting("m1")->folderID, "f2");
     EXPECT_EQ(rig.detail.folderID(), "f2");
@@ -317,14 +323,14 @@ TEST(MeetingDetailModel, TheMenuOpensSheetsThatCarryThisMeeting) {
 
 TEST(MeetingDetailModel, StartingAnEditClearsOnlyThisMeetingsRequest) {
     DetailRig rig;
-    rig.testing->titleEditRequest.set("m2");
+    rig.testing->navigation().titleEditRequest.set("m2");
     EXPECT_FALSE(rig.detail.titleEditRequested());
     rig.detail.startedEditing();
-    EXPECT_EQ(rig.testing->titleEditRequest.get(), "m2");
-    rig.testing->titleEditRequest.set("m1");
+    EXPECT_EQ(rig.testing->navigation().titleEditRequest.get(), "m2");
+    rig.testing->navigation().titleEditRequest.set("m1");
     EXPECT_TRUE(rig.detail.titleEditRequested());
     rig.detail.startedEditing();
-    EXPECT_FALSE(rig.testing->titleEditRequest.get().has_value());
+    EXPECT_FALSE(rig.testing->navigation().titleEditRequest.get().has_value());
     EXPECT_FALSE(rig.detail.titleEditRequested());
 }
 
@@ -332,16 +338,18 @@ TEST(MeetingDetailModel, TheNarrowTranscriptButtonOpensTheTabAndTheWideOneToggle
     DetailRig rig;
     rig.detail.setSizeClass(static_cast<int>(SizeClass::s));
     rig.detail.toggleTranscript();
-    EXPECT_EQ(rig.testing->screen.get(), Model::Screen::detail("m1", DetailTab::transcript));
-    EXPECT_FALSE(rig.testing->summaryTranscriptVisible.get());
+    EXPECT_EQ(rig.testing->navigation().screen.get(),
+              Model::Screen::detail("m1", DetailTab::transcript));
+    EXPECT_FALSE(rig.testing->layout().summaryTranscriptVisible.get());
 
-    rig.testing->setDetailTab(DetailTab::summary);
+    rig.testing->navigation().setDetailTab(DetailTab::summary);
     rig.detail.setSizeClass(static_cast<int>(SizeClass::m));
     rig.detail.toggleTranscript();
-    EXPECT_EQ(rig.testing->screen.get(), Model::Screen::detail("m1", DetailTab::summary));
-    EXPECT_TRUE(rig.testing->summaryTranscriptVisible.get());
+    EXPECT_EQ(rig.testing->navigation().screen.get(),
+              Model::Screen::detail("m1", DetailTab::summary));
+    EXPECT_TRUE(rig.testing->layout().summaryTranscriptVisible.get());
     EXPECT_TRUE(rig.detail.inspectorVisible());
-    EXPECT_TRUE(rig.testing->backStack().empty());
+    EXPECT_TRUE(rig.testing->navigation().backStack().empty());
 }
 
 }  // namespace

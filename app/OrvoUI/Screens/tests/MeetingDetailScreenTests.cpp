@@ -11,6 +11,9 @@
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/Model/AIAccessRequest.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SheetKind.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
@@ -124,7 +127,7 @@ struct DetailScreenRig {
     }
     QQuickItem* item(const QString& name) { return harness.findItem(name); }
     QQuickItem* screen() { return item("screen"); }
-    const Model::Screen& shown() const { return testing->screen.get(); }
+    const Model::Screen& shown() const { return testing->navigation().screen.get(); }
 };
 
 TEST(MeetingDetailScreenQml, EveryControlCarriesItsHandleAndAPlaceholderHasNoWorkspaceChip) {
@@ -171,7 +174,7 @@ TEST(MeetingDetailScreenQml, EveryControlCarriesItsHandleAndAPlaceholderHasNoWor
     }
     rig.harness.key(Qt::Key_Escape);
 
-    rig.testing->go(Model::Screen::detail("gone", DetailTab::summary));
+    rig.testing->navigation().go(Model::Screen::detail("gone", DetailTab::summary));
     rig.harness.settle();
     EXPECT_EQ(rig.item("detail.folder"), nullptr);
     EXPECT_EQ(detailSpoken(rig.item("detail.title")), "Meeting not found");
@@ -184,18 +187,19 @@ TEST(MeetingDetailScreenQml, ATabIsChosenWithoutHistoryAndAListRowThroughIt) {
     ASSERT_NE(rig.host, nullptr);
     rig.harness.click(rig.item("detail.tab.actions"));
     EXPECT_EQ(rig.shown(), Model::Screen::detail("m1", DetailTab::actions));
-    EXPECT_TRUE(rig.testing->backStack().empty());
+    EXPECT_TRUE(rig.testing->navigation().backStack().empty());
     EXPECT_EQ(rig.item("summarySlot"), nullptr) << "only the open tab is loaded";
     EXPECT_EQ(rig.item("detail.tabs")->property("selection").toInt(), 2);
 
     rig.harness.click(rig.item("detail.list.meeting.m2"));
     EXPECT_EQ(rig.shown(), Model::Screen::detail("m2", DetailTab::actions)) << "the tab stays";
-    ASSERT_EQ(rig.testing->backStack().size(), 1u);
-    EXPECT_EQ(rig.testing->backStack().back(), Model::Screen::detail("m1", DetailTab::actions));
+    ASSERT_EQ(rig.testing->navigation().backStack().size(), 1u);
+    EXPECT_EQ(rig.testing->navigation().backStack().back(),
+              Model::Screen::detail("m1", DetailTab::actions));
 
     rig.harness.click(rig.item("detail.back"));
     EXPECT_EQ(rig.shown().kind, Model::Screen::Kind::meetings);
-    EXPECT_EQ(rig.testing->backStack().size(), 2u);
+    EXPECT_EQ(rig.testing->navigation().backStack().size(), 2u);
 }
 
 TEST(MeetingDetailScreenQml, RegenerateWaitsForARunningJobAndAsksForAIFirst) {
@@ -203,19 +207,19 @@ TEST(MeetingDetailScreenQml, RegenerateWaitsForARunningJobAndAsksForAIFirst) {
     ASSERT_NE(rig.host, nullptr);
     QQuickItem* regenerate = rig.item("detail.regenerate");
     EXPECT_TRUE(regenerate->isEnabled());
-    rig.testing->summaryJobs.set({{"m1", Model::AIJobStatus::generating()}});
+    rig.testing->summaries().summaryJobs.set({{"m1", Model::AIJobStatus::generating()}});
     rig.harness.settle();
     EXPECT_FALSE(regenerate->isEnabled());
-    rig.testing->summaryJobs.set(
+    rig.testing->summaries().summaryJobs.set(
         {{"m1", Model::AIJobStatus::failed(Model::AIServiceError::signInRequired())}});
     rig.harness.settle();
     EXPECT_TRUE(regenerate->isEnabled());
 
-    rig.testing->setDetailTab(DetailTab::info);
+    rig.testing->navigation().setDetailTab(DetailTab::info);
     rig.harness.settle();
     rig.harness.click(regenerate);
     EXPECT_EQ(rig.shown(), Model::Screen::detail("m1", DetailTab::summary));
-    EXPECT_FALSE(rig.testing->summaryGenerationRequest.get().has_value());
+    EXPECT_FALSE(rig.testing->summaries().summaryGenerationRequest.get().has_value());
     EXPECT_TRUE(rig.testing->aiAccessRequest.get().has_value());
 }
 
@@ -232,17 +236,17 @@ TEST(MeetingDetailScreenQml, EachWidthClassShowsItsButtonsColumnsAndInspector) {
     EXPECT_EQ(detailSpoken(rig.item("detail.tab.actions")), "Actions");
     rig.harness.click(rig.item("summary.toggleTranscript"));
     EXPECT_EQ(rig.shown(), Model::Screen::detail("m1", DetailTab::transcript));
-    EXPECT_FALSE(rig.testing->summaryTranscriptVisible.get());
+    EXPECT_FALSE(rig.testing->layout().summaryTranscriptVisible.get());
     EXPECT_FALSE(rig.item("summary.toggleTranscript")->isVisible()) << "summary tab only";
 
-    rig.testing->setDetailTab(DetailTab::actions);
+    rig.testing->navigation().setDetailTab(DetailTab::actions);
     rig.setWidth(1400);
     QQuickItem* split = rig.item("detail.split");
     ASSERT_TRUE(split->isVisible()) << "l";
     EXPECT_TRUE(split->property("showsTitle").toBool());
     EXPECT_EQ(rig.item("detail.inspector"), nullptr);
     rig.harness.click(split);
-    EXPECT_TRUE(rig.testing->splitDetail.get());
+    EXPECT_TRUE(rig.testing->navigation().splitDetail.get());
     rig.harness.settle();
     ASSERT_NE(rig.item("detail.inspector"), nullptr);
     EXPECT_EQ(rig.item("detail.inspector")->width(), 360);
@@ -300,7 +304,7 @@ TEST(MeetingDetailScreenQml, ARenameRequestOpensTheTitleAndIsCleared) {
     rig.testing->requestRenameMeeting("m1");
     rig.harness.settle();
     EXPECT_TRUE(rig.item("detail.title.field")->hasActiveFocus());
-    EXPECT_FALSE(rig.testing->titleEditRequest.get().has_value());
+    EXPECT_FALSE(rig.testing->navigation().titleEditRequest.get().has_value());
 }
 
 TEST(MeetingDetailScreenQml, TheMoreMenuExportsMovesAndAsksToDeleteThisMeeting) {
@@ -314,12 +318,13 @@ TEST(MeetingDetailScreenQml, TheMoreMenuExportsMovesAndAsksToDeleteThisMeeting) 
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(menu->property("visible").toBool());
     rig.harness.click(rig.item("detail.more.delete"));
-    EXPECT_EQ(rig.testing->sheet.get(), Model::SheetKind::deleteMeeting("m1"));
+    EXPECT_EQ(rig.testing->navigation().sheet.get(), Model::SheetKind::deleteMeeting("m1"));
     EXPECT_EQ(rig.testing.store->meeting("m1")->folderID, "f1") << "nothing deleted yet";
 
     rig.harness.click(more);
     rig.harness.click(rig.item("detail.more.export"));
-    EXPECT_EQ(rig.testing->sheet.get(), Model::SheetKind::of(Model::SheetKind::Kind::export_));
+    EXPECT_EQ(rig.testing->navigation().sheet.get(),
+              Model::SheetKind::of(Model::SheetKind::Kind::export_));
 }
 
 TEST(MeetingDetailScreenQml, RendersEditingAHoveredDropAndACollapsedGroupInLightAndDark) {
@@ -592,12 +597,13 @@ TEST(MeetingDetailScenes, RenderLightAndDarkAtEveryClass) {
         scene("detail-info", DetailTab::info, {}),
         scene("detail-generating", DetailTab::summary,
               [](Model::AppModel& model, Model::SampleLiveSession&) {
-                  model.summaryJobs.set({{"loan", Model::AIJobStatus::generating()}});
+                  model.summaries().summaryJobs.set({{"loan", Model::AIJobStatus::generating()}});
               }),
         scene("detail-failed", DetailTab::summary,
               [](Model::AppModel& model, Model::SampleLiveSession&) {
-                  model.summaryJobs.set({{"loan", Model::AIJobStatus::failed(
-                                                      Model::AIServiceError::signInRequired())}});
+                  model.summaries().summaryJobs.set(
+                      {{"loan",
+                        Model::AIJobStatus::failed(Model::AIServiceError::signInRequired())}});
               }),
         scene("detail-transcribing", DetailTab::summary,
               [](Model::AppModel& model, Model::SampleLiveSession&) {

@@ -11,6 +11,8 @@
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/DesignSystem/Components/SwipeDeleteRow.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -239,7 +241,7 @@ TEST(MoveDropQml, AnAcceptedDropPerformsOnceAfterItReturnedWithThePayloadsInOrde
               (QStringList{"orvo-meeting:m3", "orvo-meeting:m1"}));
     EXPECT_EQ(rig.testing->store().meeting("m3")->folderID, "f2");
     EXPECT_EQ(rig.testing->store().meeting("m1")->folderID, "f2");
-    EXPECT_EQ(rig.testing->toast(), "Moved to “Design”");
+    EXPECT_EQ(rig.testing->toasts().toast(), "Moved to “Design”");
 }
 
 TEST(MoveDropQml, ForeignDropsChangeNothingAndShowNoToast) {
@@ -256,7 +258,7 @@ TEST(MoveDropQml, ForeignDropsChangeNothingAndShowNoToast) {
     EXPECT_TRUE(rig.targetedLog().isEmpty());
     EXPECT_TRUE(rig.performed().isEmpty());
     EXPECT_EQ(rig.testing->store().meeting("m1")->folderID, "f1");
-    EXPECT_FALSE(rig.testing->toast().has_value());
+    EXPECT_FALSE(rig.testing->toasts().toast().has_value());
 }
 
 struct ViewCase {
@@ -281,20 +283,20 @@ TEST(MeetingInteractionsQml, AClickOpensTheSummaryOnceAndTheStarOnlyToggles) {
                 ->text(QAccessible::Name);
         };
         EXPECT_EQ(starName(), "Not starred");
-        const Model::Screen before = rig.testing->screen.get();
+        const Model::Screen before = rig.testing->navigation().screen.get();
         QTest::mouseClick(rig.harness.window(), Qt::LeftButton, Qt::NoModifier,
                           rig.centreOf(star).toPoint());
         rig.harness.settle();
         EXPECT_TRUE(rig.testing->store().meeting("m3")->starred);
         EXPECT_EQ(starName(), "Starred");
-        EXPECT_EQ(rig.testing->screen.get(), before);
-        EXPECT_FALSE(rig.testing->toast().has_value());
+        EXPECT_EQ(rig.testing->navigation().screen.get(), before);
+        EXPECT_FALSE(rig.testing->toasts().toast().has_value());
 
         QTest::mouseDClick(rig.harness.window(), Qt::LeftButton, Qt::NoModifier, rig.inRow(m3));
         rig.harness.settle();
-        EXPECT_EQ(rig.testing->screen.get(),
+        EXPECT_EQ(rig.testing->navigation().screen.get(),
                   Model::Screen::detail("m3", Model::DetailTab::summary));
-        EXPECT_EQ(rig.testing->backStack().size(), 1u);
+        EXPECT_EQ(rig.testing->navigation().backStack().size(), 1u);
     }
 }
 
@@ -333,8 +335,8 @@ TEST(MeetingInteractionsQml, ReturnOpensAndACompletedSwipeDeletesOnceBehindTheUn
         rig.harness.executor().advance(0.2);
         rig.harness.settle();
         EXPECT_EQ(rig.testing->pendingMeetingDeletions.get(), std::set<std::string>{"m1"});
-        EXPECT_EQ(rig.testing->toast(), "Deleted “Weekly sync”");
-        EXPECT_TRUE(static_cast<bool>(rig.testing->toastUndo()));
+        EXPECT_EQ(rig.testing->toasts().toast(), "Deleted “Weekly sync”");
+        EXPECT_TRUE(static_cast<bool>(rig.testing->toasts().toastUndo()));
         rig.harness.executor().advance(1);
         rig.harness.settle();
         EXPECT_EQ(rig.testing->pendingMeetingDeletions.get(), std::set<std::string>{"m1"});
@@ -343,7 +345,7 @@ TEST(MeetingInteractionsQml, ReturnOpensAndACompletedSwipeDeletesOnceBehindTheUn
         m3->forceActiveFocus();
         rig.harness.key(Qt::Key_Return);
         rig.harness.settle();
-        EXPECT_EQ(rig.testing->screen.get(),
+        EXPECT_EQ(rig.testing->navigation().screen.get(),
                   Model::Screen::detail("m3", Model::DetailTab::summary));
     }
 }
@@ -508,24 +510,27 @@ TEST(MeetingMenuItemsQml, EachEntryCallsItsOperation) {
     const std::vector<Case> cases{
         {"open",
          [](AppModelTesting& t) {
-             EXPECT_EQ(t->screen.get(), Model::Screen::detail("m1", Model::DetailTab::summary));
+             EXPECT_EQ(t->navigation().screen.get(),
+                       Model::Screen::detail("m1", Model::DetailTab::summary));
          }},
-        {"rename", [](AppModelTesting& t) { EXPECT_EQ(t->titleEditRequest.get(), "m1"); }},
+        {"rename",
+         [](AppModelTesting& t) { EXPECT_EQ(t->navigation().titleEditRequest.get(), "m1"); }},
         {"star", [](AppModelTesting& t) { EXPECT_TRUE(t->store().meeting("m1")->starred); }},
         {"ask",
          [](AppModelTesting& t) {
-             EXPECT_EQ(t->screen.get(), Model::Screen::detail("m1", Model::DetailTab::chat));
+             EXPECT_EQ(t->navigation().screen.get(),
+                       Model::Screen::detail("m1", Model::DetailTab::chat));
          }},
         {"ai", [](AppModelTesting& t) { EXPECT_FALSE(t->store().isAIAllowed("m1")); }},
         {"export",
          [](AppModelTesting& t) {
-             ASSERT_TRUE(t->sheet.get().has_value());
-             EXPECT_EQ(t->sheet.get()->kind, Model::SheetKind::Kind::export_);
+             ASSERT_TRUE(t->navigation().sheet.get().has_value());
+             EXPECT_EQ(t->navigation().sheet.get()->kind, Model::SheetKind::Kind::export_);
          }},
         {"delete",
          [](AppModelTesting& t) {
              EXPECT_EQ(t->pendingMeetingDeletions.get(), std::set<std::string>{"m1"});
-             EXPECT_EQ(t->toast(), "Deleted “Weekly sync”");
+             EXPECT_EQ(t->toasts().toast(), "Deleted “Weekly sync”");
          }},
     };
     for (const Case& c : cases) {
@@ -549,10 +554,10 @@ TEST(MeetingMenuItemsQml, EachEntryCallsItsOperation) {
     QMetaObject::invokeMethod(submenu, "choose", Q_ARG(QString, "f2"));
     rig.harness.settle();
     EXPECT_EQ(rig.testing->store().meeting("m1")->folderID, "f2");
-    EXPECT_EQ(rig.testing->toast(), "Moved to “Design”");
+    EXPECT_EQ(rig.testing->toasts().toast(), "Moved to “Design”");
     QMetaObject::invokeMethod(submenu, "newFolder");
     rig.harness.settle();
-    EXPECT_EQ(rig.testing->sheet.get(), Model::SheetKind::newFolder("m1"));
+    EXPECT_EQ(rig.testing->navigation().sheet.get(), Model::SheetKind::newFolder("m1"));
 }
 
 TEST(MeetingViewsQml, ListRowColumnsFollowTheWidthClass) {

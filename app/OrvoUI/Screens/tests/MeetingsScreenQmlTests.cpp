@@ -10,6 +10,8 @@
 #include "OrvoUI/App/Lists/MeetingEntry.h"
 #include "OrvoUI/App/Lists/MeetingsListModel.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -212,7 +214,7 @@ TEST(MeetingsScreenQml, TheSwitcherWritesTheLayoutThroughTheHook) {
     QQuickItem* before = rig.view();
     rig.click(rig.find("meetings.layout.cards"));
     EXPECT_EQ(stored, std::vector<std::string>{"cards"});
-    EXPECT_EQ(rig.testing.model->meetingsLayout.get(), Model::MeetingsLayout::cards);
+    EXPECT_EQ(rig.testing.model->navigation().meetingsLayout.get(), Model::MeetingsLayout::cards);
     // A new scroller for the new layout, holding cards.
     EXPECT_NE(rig.view(), before);
     EXPECT_NE(rig.row("m1")->property("card").value<QObject*>(), nullptr);
@@ -220,7 +222,7 @@ TEST(MeetingsScreenQml, TheSwitcherWritesTheLayoutThroughTheHook) {
     EXPECT_LE(rig.row("m1")->width(), 420);
 
     // A stored value the app does not know starts as the list.
-    rig.testing.model->meetingsLayout.set(Model::storedMeetingsLayout("bogus"));
+    rig.testing.model->navigation().meetingsLayout.set(Model::storedMeetingsLayout("bogus"));
     rig.sync();
     EXPECT_EQ(rig.screen()->property("switcher").value<QObject*>()->property("selection").toInt(),
               0);
@@ -370,7 +372,7 @@ TEST(MeetingsScreenQml, ADropOnAGroupHeaderMovesTheMeetingWithItsToast) {
     QCoreApplication::sendEvent(rig.harness.window(), &drop);
     rig.sync();
     EXPECT_EQ(rig.testing->store().meeting("m1")->folderID, "f2");
-    EXPECT_EQ(rig.testing.model->toast(), "Moved to \u201CDesign\u201D");
+    EXPECT_EQ(rig.testing.model->toasts().toast(), "Moved to \u201CDesign\u201D");
     EXPECT_EQ(accessibleText(rig.group("f2"), QAccessible::Name), "Design, 2 meetings");
     EXPECT_EQ(accessibleText(rig.group("f1"), QAccessible::Name), "Sales, 1 meeting");
     EXPECT_FALSE(rig.group("f2")->property("targeted").toBool());
@@ -404,11 +406,11 @@ TEST(MeetingsScreenQml, TheKeyboardReachesEveryAction) {
     rig.sync();
     // Return opens the row.
     rig.key(Qt::Key_Return);
-    EXPECT_EQ(rig.testing.model->screen.get().kind, Model::Screen::Kind::detail);
+    EXPECT_EQ(rig.testing.model->navigation().screen.get().kind, Model::Screen::Kind::detail);
 
     // Tab passes the rows' stars and leaves the list for the toolbar; Shift+Tab
     // goes back to the toolbar's last control.
-    rig.testing.model->go(Model::Screen{Model::Screen::Kind::meetings});
+    rig.testing.model->navigation().go(Model::Screen{Model::Screen::Kind::meetings});
     QQuickItem* toolbar = rig.screen()->property("toolbar").value<QQuickItem*>();
     for (const auto modifiers :
          {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
@@ -529,8 +531,8 @@ TEST(MeetingsScreenQml, TheArrowsWalkAGroupLongerThanTheListAsItsItemsAreReused)
     rig.key(Qt::Key_Up);
     EXPECT_EQ(window->activeFocusItem(), rig.row("f1-19"));
     rig.key(Qt::Key_Return);
-    EXPECT_EQ(rig.testing.model->screen.get().kind, Model::Screen::Kind::detail);
-    EXPECT_EQ(rig.testing.model->screen.get().meetingID, "f1-19");
+    EXPECT_EQ(rig.testing.model->navigation().screen.get().kind, Model::Screen::Kind::detail);
+    EXPECT_EQ(rig.testing.model->navigation().screen.get().meetingID, "f1-19");
 }
 
 TEST(MeetingsScreenQml, RendersEveryFormLightAndDark) {
@@ -563,7 +565,7 @@ TEST(MeetingsScreenQml, RendersEveryFormLightAndDark) {
                 if (std::string_view(form.name) == "empty") {
                     rig.testing.store->moveMeeting("m4", "f2");
                 }
-                rig.testing.model->meetingsLayout.set(form.layout);
+                rig.testing.model->navigation().meetingsLayout.set(form.layout);
                 rig.testing.model->selectLibraryFolder(form.scope);
                 rig.sync();
                 if (form.collapseSales) rig.click(rig.group("f1"));

@@ -7,6 +7,9 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/SoundSettings.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelOnboarding.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Onboarding/OnboardingPresenter.h"
 #include "OrvoUI/Screens/tests/EnteredScreenPage.h"
@@ -69,7 +72,7 @@ struct OnboardingRig {
         : testing(options(sample)), bridge(testing.model) {
         testing.account->setAccountState(AccountState::signedIn("Ann", "ann@example.com"));
         testing.device->setSpeechModels(onboardingSpeech({}));
-        testing->onboardingStep.set(step);
+        testing->onboarding().onboardingStep.set(step);
         if (prepare) prepare(testing);
         bridge.layout()->setSizeClass(width < 600 ? App::AppEnums::SizeClass::XS
                                                   : App::AppEnums::SizeClass::M);
@@ -206,7 +209,7 @@ TEST(OnboardingScreen, TheDotsAreNamedByStepAndJumpWithoutEvents) {
     OnboardingRig rig(1);
     ASSERT_TRUE(rig.item(QStringLiteral("onboarding.dot.6")));
     rig.press(QStringLiteral("onboarding.dot.6"));
-    EXPECT_EQ(rig.testing->onboardingStep.get(), 6);
+    EXPECT_EQ(rig.testing->onboarding().onboardingStep.get(), 6);
     for (const std::string& text : rig.testing.analytics->texts()) {
         EXPECT_EQ(text.find("completed"), std::string::npos) << text;
         EXPECT_EQ(text.find("skipped"), std::string::npos) << text;
@@ -224,7 +227,7 @@ TEST(OnboardingScreen, ReturnContinuesButNotWhileTheSpeechDecisionIsOpenNorFromA
         rig.harness.key(Qt::Key_Return);
         rig.testing.executor.advance(0.2);
         rig.draw();
-        EXPECT_EQ(rig.testing->onboardingStep.get(), 3);
+        EXPECT_EQ(rig.testing->onboarding().onboardingStep.get(), 3);
     }
     {
         OnboardingRig rig(3, false,
@@ -233,7 +236,7 @@ TEST(OnboardingScreen, ReturnContinuesButNotWhileTheSpeechDecisionIsOpenNorFromA
         rig.harness.key(Qt::Key_Return);
         rig.testing.executor.advance(1);
         rig.draw();
-        EXPECT_EQ(rig.testing->onboardingStep.get(), 3);
+        EXPECT_EQ(rig.testing->onboarding().onboardingStep.get(), 3);
     }
     {
         OnboardingRig rig(6, false, [](AppModelTesting& t) {
@@ -247,7 +250,7 @@ TEST(OnboardingScreen, ReturnContinuesButNotWhileTheSpeechDecisionIsOpenNorFromA
         rig.harness.key(Qt::Key_Return);
         rig.testing.executor.advance(1);
         rig.draw();
-        EXPECT_EQ(rig.testing->onboardingStep.get(), 6);
+        EXPECT_EQ(rig.testing->onboarding().onboardingStep.get(), 6);
     }
 }
 
@@ -268,7 +271,7 @@ TEST(OnboardingScreen, ReadyReportsThenStoresThenLeavesForBothButtons) {
         rig.testing->hooks.onOnboardingFinished = [&] {
             ++hooks;
             seenAtHook = rig.testing.analytics->texts();
-            screenAtHook = rig.testing->screen.get().kind;
+            screenAtHook = rig.testing->navigation().screen.get().kind;
         };
         rig.press(QString::fromLatin1(c.button));
         rig.testing.executor.runQueued();
@@ -276,7 +279,7 @@ TEST(OnboardingScreen, ReadyReportsThenStoresThenLeavesForBothButtons) {
         ASSERT_FALSE(seenAtHook.empty());
         EXPECT_EQ(seenAtHook.back(), "onboarding_step_completed(step=ready)");
         EXPECT_EQ(screenAtHook, Model::Screen::Kind::onboarding);
-        EXPECT_EQ(rig.testing->screen.get().kind, c.lands);
+        EXPECT_EQ(rig.testing->navigation().screen.get().kind, c.lands);
     }
 }
 
@@ -305,7 +308,7 @@ TEST(OnboardingScreen, MissingModelsStillStartTheFirstMeetingWithItsAudio) {
     ASSERT_TRUE(button);
     EXPECT_TRUE(button->isEnabled());
     rig.press(QStringLiteral("onboarding.startFirstMeeting"));
-    EXPECT_EQ(rig.testing->screen.get().kind, Model::Screen::Kind::live);
+    EXPECT_EQ(rig.testing->navigation().screen.get().kind, Model::Screen::Kind::live);
     EXPECT_EQ(rig.testing.live->commandCalls, std::vector<std::string>{"start"});
 }
 
@@ -367,7 +370,7 @@ TEST(OnboardingScreen, TheDemoSpeechPageKeepsItsChoiceAndFlipsPauseAlone) {
     rig.draw();
     EXPECT_EQ(pause->property("text").toString(), QStringLiteral("Pause"));
     EXPECT_EQ(page->property("choice").toInt(), 0);
-    EXPECT_EQ(rig.testing->onboardingStep.get(), 3);
+    EXPECT_EQ(rig.testing->onboarding().onboardingStep.get(), 3);
 }
 
 TEST(OnboardingScreen, ThePermissionsPageFollowsTheMicrophoneAndOpensSoundSettings) {
@@ -409,7 +412,7 @@ TEST(OnboardingScreen, WithNoSoundSettingsProgramTheOpenerSaysSo) {
     });
     rig.presenter->setLauncher(std::make_shared<RecordingLauncher>(QStringList{}));
     rig.press(QStringLiteral("onboarding.openSoundSettings.Privacy_Microphone"));
-    EXPECT_EQ(rig.testing->toast(),
+    EXPECT_EQ(rig.testing->toasts().toast(),
               std::optional<std::string>(App::SoundSettings::unavailableMessage));
 }
 
@@ -428,7 +431,7 @@ TEST(OnboardingScreen, TheDemoPermissionsPageShowsTheRefusedSystemAudioWithItsHi
     for (const bool denied : {false, true}) {
         SCOPED_TRACE(denied ? "denied" : "granted");
         OnboardingRig rig(2, true, [&](AppModelTesting& t) {
-            t->permissionDenied.set(denied);
+            t->navigation().permissionDenied.set(denied);
             t.device->refreshCount = 0;
         });
         // System audio asks no permission here: it arrives or stays silent.
@@ -459,7 +462,8 @@ TEST(OnboardingScreen, DownloadStartsTheSpeechFilesOnceOrAsksToSignIn) {
             EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.speech.progress")),
                       QStringLiteral("Connecting"));
         } else {
-            EXPECT_EQ(rig.testing->toast(), std::optional<std::string>("Sign in to download"));
+            EXPECT_EQ(rig.testing->toasts().toast(),
+                      std::optional<std::string>("Sign in to download"));
             EXPECT_TRUE(rig.shows(QStringLiteral("onboarding.speech.card.missing")));
         }
     }
@@ -542,7 +546,8 @@ TEST(OnboardingScreen, TheLanguagesPageStartsAllOnAndKeepsTheLastTranslationLang
         rig.press(id);
     }
     EXPECT_EQ(rig.testing->enabledTranslationLanguages.get().size(), 1u);
-    EXPECT_EQ(rig.testing->toast(), std::optional<std::string>("At least one language stays on"));
+    EXPECT_EQ(rig.testing->toasts().toast(),
+              std::optional<std::string>("At least one language stays on"));
     int downloads = 0;
     rig.testing->hooks.onDownloadTranslator = [&] { ++downloads; };
     rig.press(QStringLiteral("settings.translation.download"));
@@ -571,7 +576,7 @@ TEST(OnboardingScreen, AFailedSignInOnTheAIPageLogsNoPassword) {
     for (const auto& record : log.records()) {
         EXPECT_EQ(record.message.find("hunter2-secret"), std::string::npos) << record.message;
     }
-    EXPECT_EQ(rig.testing->onboardingStep.get(), 6);
+    EXPECT_EQ(rig.testing->onboarding().onboardingStep.get(), 6);
 }
 
 TEST(OnboardingScreen, SignedInTheAIPageNamesTheAccountAndOffersSignOut) {
@@ -632,7 +637,7 @@ TEST(OnboardingScreen, EveryPageRendersInLightAndDarkAtEachWidth) {
         {"ai-signed-in", 6, false, {}},
         {"ready", 8, false, {}},
         {"demo-permissions-denied", 2, true,
-         [](AppModelTesting& t) { t->permissionDenied.set(true); }},
+         [](AppModelTesting& t) { t->navigation().permissionDenied.set(true); }},
         {"demo-speech", 3, true, {}},
         {"demo-languages", 4, true,
          [](AppModelTesting& t) {

@@ -162,8 +162,8 @@ Model::Meeting personMeeting(std::string id, std::vector<std::string> speakers, 
 
 std::vector<std::string> detailMeetingIDs(const PersonDetail& detail) {
     std::vector<std::string> ids;
-    for (const QVariant& meeting : detail.meetings())
-        ids.push_back(meeting.toMap().value("id").toString().toStdString());
+    for (const PersonMeetingFace& meeting : detail.meetings())
+        ids.push_back(meeting.id().toStdString());
     return ids;
 }
 
@@ -217,7 +217,7 @@ TEST(PersonDetail, DemoLibraryAddsItsTextsAndClips) {
               "Recognized automatically in new meetings. Accuracy 96% across the last 10 "
               "meetings.");
     ASSERT_EQ(detail.clips().size(), 2);
-    EXPECT_EQ(detail.clips()[0].toMap().value("source").toString(), "Loan Origination · 12:41");
+    EXPECT_EQ(detail.clips()[0].source(), "Loan Origination · 12:41");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // never reveal, the rate cycle, play on one meeting while another plays,
 // and the mini player's label.
 
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleData.h"
 #include "OrvoUI/Model/SampleDataLive.h"
@@ -85,7 +87,7 @@ struct Desk {
         rig.executor.runQueued();
     }
     std::int64_t token() {
-        const auto& reveal = rig->transcriptReveal.get();
+        const auto& reveal = rig->layout().transcriptReveal.get();
         return reveal ? reveal->token : 0;
     }
 };
@@ -113,7 +115,7 @@ TEST(PlayerContext, PlayingAndAudioStateByWhatThePlayerHolds) {
     for (const Case& c : cases) {
         Desk desk;
         if (*c.held) {
-            desk.rig->preparePlayback(c.held);
+            desk.rig->playback().preparePlayback(c.held);
             desk.finishLoads();
             if (c.playing) desk.rig->player().play();
         }
@@ -125,7 +127,7 @@ TEST(PlayerContext, PlayingAndAudioStateByWhatThePlayerHolds) {
 
 TEST(PlayerContext, AnUnplayableMeetingSaysWhyUntilAnotherMeetingIsPrepared) {
     Desk desk;
-    desk.rig->togglePlayback("u");
+    desk.rig->playback().togglePlayback("u");
     desk.finishLoads();
     const auto player = desk.context("u");
     EXPECT_EQ(rawValue(player.audioState()), "unplayable");
@@ -137,7 +139,7 @@ TEST(PlayerContext, AnUnplayableMeetingSaysWhyUntilAnotherMeetingIsPrepared) {
     EXPECT_EQ(view.audioState(), "unplayable");
     EXPECT_EQ(view.unplayableReason().toStdString(), player.unplayableReason());
 
-    desk.rig->preparePlayback("a");
+    desk.rig->playback().preparePlayback("a");
     desk.finishLoads();
     EXPECT_EQ(player.audioState(), PlayerAudioState::playable);
     EXPECT_EQ(player.unplayableReason(), "");
@@ -196,7 +198,7 @@ TEST(PlayerContext, BookmarksKeepTranscriptOrderAndStopAtTheEnd) {
     desk.rig.store->setWaveform("k", Model::MeetingWaveform{{0.1}, 40});
     for (const char* id : {"k4", "k1", "k2", "k3"})
         desk.rig.store->toggleMark(Model::LineMark::bookmark, "k", id);
-    const double duration = desk.rig->playbackDuration("k");
+    const double duration = desk.rig->playback().playbackDuration("k");
     const std::vector<double> expected = {20 / duration, 20 / duration, 10 / duration, 1.0};
     EXPECT_EQ(desk.context("k").bookmarks(), expected);
 }
@@ -204,15 +206,15 @@ TEST(PlayerContext, BookmarksKeepTranscriptOrderAndStopAtTheEnd) {
 TEST(PlayerContext, ThePlayingLineFallsBackToThePlayhead) {
     Desk desk;
     const auto player = desk.context("a");
-    EXPECT_EQ(player.playingLine()->id, "a1");  // at 0 the first line, at 0:00
-    desk.rig->playPosition.set(20.0 / 60);      // silence between 10 s and 30 s
+    EXPECT_EQ(player.playingLine()->id, "a1");         // at 0 the first line, at 0:00
+    desk.rig->playback().playPosition.set(20.0 / 60);  // silence between 10 s and 30 s
     EXPECT_EQ(player.playingLine()->id, "a2");
-    desk.rig->playingLineID.set("gone");
+    desk.rig->playback().playingLineID.set("gone");
     EXPECT_EQ(player.playingLine()->id, "a2");
-    desk.rig->playingLineID.set("a3");
+    desk.rig->playback().playingLineID.set("a3");
     EXPECT_EQ(player.playingLine()->id, "a3");
-    desk.rig->playingLineID.set(std::nullopt);
-    desk.rig->playPosition.set(0.0);
+    desk.rig->playback().playingLineID.set(std::nullopt);
+    desk.rig->playback().playPosition.set(0.0);
     EXPECT_FALSE(desk.context("n").playingLine().has_value());  // before its first line
 }
 
@@ -220,17 +222,17 @@ TEST(PlayerContext, SeeksClampAndRevealWithANewTokenEachTime) {
     Desk desk;
     const auto player = desk.context("a");
     player.seek(1.7);
-    EXPECT_EQ(desk.rig->playPosition.get(), 1.0);
-    EXPECT_EQ(desk.rig->transcriptReveal.get()->lineID, "a3");
+    EXPECT_EQ(desk.rig->playback().playPosition.get(), 1.0);
+    EXPECT_EQ(desk.rig->layout().transcriptReveal.get()->lineID, "a3");
     const auto first = desk.token();
     player.seek(1.0);
     EXPECT_GT(desk.token(), first) << "the same line again";
     player.seek(-0.2);
-    EXPECT_EQ(desk.rig->playPosition.get(), 0.0);
-    EXPECT_EQ(desk.rig->transcriptReveal.get()->lineID, "a1");
+    EXPECT_EQ(desk.rig->playback().playPosition.get(), 0.0);
+    EXPECT_EQ(desk.rig->layout().transcriptReveal.get()->lineID, "a1");
     player.seek(0.5);
     player.seek(std::numeric_limits<double>::quiet_NaN());
-    EXPECT_EQ(desk.rig->playPosition.get(), 0.0);
+    EXPECT_EQ(desk.rig->playback().playPosition.get(), 0.0);
     // The seek started the load, and nothing plays.
     EXPECT_EQ(desk.rig->player().meetingID(), "a");
     desk.finishLoads();
@@ -246,16 +248,16 @@ TEST(PlayerContext, SkipsClampAndNeverReveal) {
     AppModelTesting rig(AppModelTesting::Options{.sampleStore = true});
     const std::string id = Model::SampleData::meetings().front().id;
     MeetingPlayerModel player(rig.model, id);
-    rig->seek(id, 52 * 60);
-    const auto reveal = rig->transcriptReveal.get();
+    rig->playback().seek(id, 52 * 60);
+    const auto reveal = rig->layout().transcriptReveal.get();
     player.forward();
     EXPECT_EQ(player.currentTimeText(), "52:08");
-    rig->seek(id, 4);
+    rig->playback().seek(id, 4);
     player.back();
     EXPECT_EQ(player.currentTimeText(), "00:00");
     EXPECT_EQ(player.waveformValue(), "00:00 of 52:08");
-    EXPECT_EQ(rig->transcriptReveal.get().has_value(), reveal.has_value());
-    EXPECT_EQ(rig->transcriptRevealCount, 0);
+    EXPECT_EQ(rig->layout().transcriptReveal.get().has_value(), reveal.has_value());
+    EXPECT_EQ(AppModelTesting::transcriptRevealCount(*rig), 0);
 }
 
 TEST(PlayerContext, FivePressesOfTheRateComeBackToOne) {
@@ -286,7 +288,7 @@ TEST(PlayerContext, PlayOnAnotherMeetingTakesThePlayerOver) {
     EXPECT_FALSE(b.isPlaying());
     // No playable audio: prepared, nothing more.
     desk.context("m").togglePlayback();
-    EXPECT_EQ(desk.rig->playbackMeetingID.get(), "m");
+    EXPECT_EQ(desk.rig->playback().playbackMeetingID.get(), "m");
     EXPECT_FALSE(desk.rig->player().isPlaying());
 }
 
@@ -325,14 +327,14 @@ TEST(PlayerContext, TheModelAnnouncesThePlayheadApartFromTheRest) {
     QObject::connect(&player, &MeetingPlayerModel::changed, [&] { ++changes; });
     QObject::connect(&player, &MeetingPlayerModel::timeChanged, [&] { ++ticks; });
     EXPECT_TRUE(player.fullBars().isNull());
-    desk.rig->playPosition.set(0.5);
-    desk.rig->playingLineID.set("a2");
+    desk.rig->playback().playPosition.set(0.5);
+    desk.rig->playback().playingLineID.set("a2");
     EXPECT_EQ(changes, 0) << "the bars stay as they are while the playhead moves";
     EXPECT_EQ(ticks, 2);
     desk.rig->player().cycleRate();
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(ticks, 3);
-    desk.rig->transcriptViewport.set(Model::ClosedRange{0.1, 0.2});
+    desk.rig->layout().transcriptViewport.set(Model::ClosedRange{0.1, 0.2});
     EXPECT_EQ(changes, 2);
     Model::MeetingWaveform waveform;
     waveform.peaks = {0.2, 0.4};

@@ -4,6 +4,8 @@
 // the prefill, and the keys.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelSpeakers.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -87,7 +89,7 @@ struct PopoverRig {
             testing.live->rename("s2", "Guest");
         }
         if (prepare) prepare(testing);
-        testing->renamePopoverGroup.set("t.l2");
+        testing->speakers().renamePopoverGroup.set("t.l2");
         App::AppBridge::install(harness.engine(), bridge);
         root = harness.loadInline(popoverScene);
         if (!root) return;
@@ -118,7 +120,7 @@ struct PopoverRig {
         QCoreApplication::sendEvent(field(), &typing);
         layOut();
     }
-    bool open() const { return testing->renamePopoverGroup.get().has_value(); }
+    bool open() const { return testing->speakers().renamePopoverGroup.get().has_value(); }
     std::vector<std::string> edits() const {
         std::vector<std::string> kept;
         for (const auto& call : testing.store->speakerCalls)
@@ -155,8 +157,8 @@ TEST(RenameSpeakerPopover, ReturnMergesIntoTheSpeakerWhoBearsTheNameOrRenames) {
         rig.layOut();
         std::vector<std::string> edits = rig.edits();
         EXPECT_EQ(edits, c.edits);
-        EXPECT_EQ(rig.testing->toast().value_or(""), c.toast);
-        EXPECT_EQ(rig.testing->toastCountdown().has_value(), std::string(c.toast) != "");
+        EXPECT_EQ(rig.testing->toasts().toast().value_or(""), c.toast);
+        EXPECT_EQ(rig.testing->toasts().toastCountdown().has_value(), std::string(c.toast) != "");
         EXPECT_FALSE(rig.open());
     }
 }
@@ -193,7 +195,7 @@ TEST(RenameSpeakerPopover, EveryCommittingControlCommitsAndCancelAndEscapeDoNot)
     ASSERT_NE(saved.popover, nullptr);
     saved.harness.click(saved.item(QStringLiteral("speaker.rename.savedPerson.s3")));
     EXPECT_EQ(saved.edits(), std::vector<std::string>{"mergeSpeaker(m1, s2, s3)"});
-    EXPECT_EQ(saved.testing->toast().value_or(""), "Merged Speaker 2 into Café Sữa");
+    EXPECT_EQ(saved.testing->toasts().toast().value_or(""), "Merged Speaker 2 into Café Sữa");
 }
 
 TEST(RenameSpeakerPopover, TheHintNamesTheBearerOfTheTypedNameForSpeakersThatMayMerge) {
@@ -383,8 +385,8 @@ TEST(MergeSpeakerChoices, TheListOffersTheUserFirstWithCountsAndAChoiceMergesAnd
     rig.harness.click(s1);
     rig.layOut();
     EXPECT_EQ(rig.edits(), std::vector<std::string>{"mergeSpeaker(m1, s2, s1)"});
-    EXPECT_EQ(rig.testing->toast().value_or(""), "Merged Speaker 2 into Dong Ho");
-    EXPECT_TRUE(rig.testing->toastCountdown().has_value());
+    EXPECT_EQ(rig.testing->toasts().toast().value_or(""), "Merged Speaker 2 into Dong Ho");
+    EXPECT_TRUE(rig.testing->toasts().toastCountdown().has_value());
     EXPECT_FALSE(rig.open());
 }
 
@@ -395,7 +397,7 @@ TEST(MergeSpeakerChoices, ARefusedChoiceChangesNothingAndKeepsThePopover) {
     rig.layOut();
     rig.harness.click(rig.item(QStringLiteral("speaker.rename.mergeChoice.s1")));
     rig.layOut();
-    EXPECT_FALSE(rig.testing->toast().has_value());
+    EXPECT_FALSE(rig.testing->toasts().toast().has_value());
     EXPECT_TRUE(rig.open());
     EXPECT_FALSE(rig.popover->property("mergeChoicesPresented").toBool());
 }

@@ -4,6 +4,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/OrvoColor.h"
 #include "OrvoUI/DesignSystem/Tok.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Search/SearchScreenModel.h"
 
@@ -57,7 +58,7 @@ struct SearchRig {
         testing.executor.drain();
     }
     void type(const std::string& query) {
-        testing.model->searchQuery.set(query);
+        testing.model->navigation().searchQuery.set(query);
         testing.executor.drain();
     }
     std::vector<std::string> searchEvents() const {
@@ -113,8 +114,8 @@ TEST(SearchScreenResults, ATypedKeyIsRowChangesNeverAReset) {
 TEST(SearchScreenResults, SearchesOncePerTurnWhateverChanges) {
     SearchRig rig;
     const int before = rig.testing.store->searchCalls;
-    rig.testing.model->searchQuery.set("b");
-    rig.testing.model->searchQuery.set("bu");
+    rig.testing.model->navigation().searchQuery.set("b");
+    rig.testing.model->navigation().searchQuery.set("bu");
     Model::SearchFilters filters;
     filters.hasActionItems = true;
     rig.testing.model->searchFilters.set(filters);
@@ -177,12 +178,12 @@ TEST(SearchScreenFilters, ChipsFollowTheLibraryAndClearRestoresNone) {
 TEST(SearchScreenResults, OpeningAHitGoesToItsPlaceAndAHeaderDoesNothing) {
     SearchRig rig;
     rig.type("bu");
-    const Model::Screen before = rig.testing.model->screen.get();
+    const Model::Screen before = rig.testing.model->navigation().screen.get();
     rig.screen.openHit(0);   // the MEETINGS header
     rig.screen.openHit(99);  // past the list
-    EXPECT_EQ(rig.testing.model->screen.get(), before);
+    EXPECT_EQ(rig.testing.model->navigation().screen.get(), before);
     rig.screen.openHit(1);
-    EXPECT_EQ(rig.testing.model->screen.get(),
+    EXPECT_EQ(rig.testing.model->navigation().screen.get(),
               Model::Screen::detail("m1", Model::DetailTab::summary));
 }
 

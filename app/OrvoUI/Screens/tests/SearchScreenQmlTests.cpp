@@ -6,6 +6,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -102,7 +103,7 @@ struct SearchPageRig {
         harness.grab();
     }
     void query(const std::string& text) {
-        testing.model->searchQuery.set(text);
+        testing.model->navigation().searchQuery.set(text);
         testing.executor.drain();
         settle();
     }
@@ -152,12 +153,12 @@ TEST(SearchScreenQml, AClickInARowsMarginOpensItsMeetingOnce) {
     rig.query("budget");
     QQuickItem* hit = rig.item("search.hit.meetings.0");
     ASSERT_NE(hit, nullptr);
-    const auto backBefore = rig.testing.model->backStack().size();
+    const auto backBefore = rig.testing.model->navigation().backStack().size();
     rig.harness.click(hit, QPointF(3, 3));
     rig.settle();
-    EXPECT_EQ(rig.testing.model->screen.get(),
+    EXPECT_EQ(rig.testing.model->navigation().screen.get(),
               Model::Screen::detail("m1", Model::DetailTab::summary));
-    EXPECT_EQ(rig.testing.model->backStack().size(), backBefore + 1);
+    EXPECT_EQ(rig.testing.model->navigation().backStack().size(), backBefore + 1);
 }
 
 TEST(SearchScreenQml, TimeTextOnlyWithATimeAndLongExcerptsWrapBesideIt) {
@@ -220,7 +221,7 @@ TEST(SearchScreenQml, TabGoesFromTheFieldThroughTheChipsAndClearToTheHits) {
                                                "search.hit.meetings.0"}));
     rig.harness.key(Qt::Key_Return);
     rig.settle();
-    EXPECT_EQ(rig.testing.model->screen.get(),
+    EXPECT_EQ(rig.testing.model->navigation().screen.get(),
               Model::Screen::detail("m1", Model::DetailTab::summary));
 }
 

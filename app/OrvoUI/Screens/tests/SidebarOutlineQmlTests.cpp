@@ -8,6 +8,9 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Lists/MeetingEntry.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -95,7 +98,7 @@ struct OutlineScene {
                 testing.store->addMeeting(outlineRowMeeting("u1", std::nullopt));
                 break;
         }
-        testing->sizeClass.set(Model::SizeClass::l);
+        testing->layout().sizeClass.set(Model::SizeClass::l);
         harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);
         root = harness.loadInline(outlineSidebarScene(mode));
@@ -250,9 +253,9 @@ TEST(SidebarOutlineQml, WithoutWorkspacesOnlyTheHeaderAndCreateAWorkspaceShow) {
     create->forceActiveFocus();
     scene.harness.key(Qt::Key_Return);
     scene.settle();
-    EXPECT_EQ(scene.testing->sheet.get(), Model::SheetKind::newFolder(std::nullopt));
+    EXPECT_EQ(scene.testing->navigation().sheet.get(), Model::SheetKind::newFolder(std::nullopt));
 
-    scene.testing->sheet.set(std::nullopt);
+    scene.testing->navigation().sheet.set(std::nullopt);
     scene.harness.click(scene.item("sidebar.foldersDisclosure"));
     scene.settle();
     EXPECT_FALSE(scene.testing->sidebarOutline.get().foldersExpanded);
@@ -337,20 +340,20 @@ TEST(SidebarOutlineQml, ADragOverARowOpensTheGapAndTheDropStoresTheOrder) {
     EXPECT_EQ(scene.designOrder(), (std::vector<std::string>{"m3", "m2", "m4", "m5", "m1"}));
     scene.dropOn(scene.item("sidebar.meeting.m4"), App::meetingDragData("m4").get());
     EXPECT_EQ(scene.designOrder(), (std::vector<std::string>{"m3", "m2", "m4", "m5", "m1"}));
-    EXPECT_FALSE(scene.testing->toast().has_value());
+    EXPECT_FALSE(scene.testing->toasts().toast().has_value());
 
     // From another workspace, before the second row: filed with one toast.
     scene.dropOn(scene.item("sidebar.meeting.m2"), App::meetingDragData("s1").get());
     EXPECT_EQ(scene.designOrder(), (std::vector<std::string>{"m3", "s1", "m2", "m4", "m5", "m1"}));
-    EXPECT_EQ(scene.testing->toast(), "Moved to “Design”");
+    EXPECT_EQ(scene.testing->toasts().toast(), "Moved to “Design”");
     EXPECT_EQ(scene.name("sidebar.library.folder.f2"), "Sales, 0 meetings");
 
     // Text dragged in from another program moves nothing.
-    scene.testing->dismissToast(false);
+    scene.testing->toasts().dismissToast(false);
     const auto plain = plainTextDrag("orvo-meeting:m5");
     scene.dropOn(first, plain.get());
     EXPECT_EQ(scene.designOrder(), (std::vector<std::string>{"m3", "s1", "m2", "m4", "m5", "m1"}));
-    EXPECT_FALSE(scene.testing->toast().has_value());
+    EXPECT_FALSE(scene.testing->toasts().toast().has_value());
     EXPECT_EQ(list->height(), height + 28);  // s1 is one more row
 }
 
@@ -413,15 +416,15 @@ TEST(SidebarOutlineQml, TheClosedSectionsOpenFromADragAndMeetingsUnfilesADrop) {
 
     scene.dropOn(scene.head("sidebar.meetings"), App::meetingDragData("d1").get());
     EXPECT_EQ(scene.testing.store->meeting("d1")->folderID, std::nullopt);
-    EXPECT_EQ(scene.testing->toast(), "Moved to Unfiled");
+    EXPECT_EQ(scene.testing->toasts().toast(), "Moved to Unfiled");
     EXPECT_TRUE(scene.testing->sidebarOutline.get().meetingsExpanded);
     EXPECT_TRUE(scene.shows("sidebar.meeting.d1"));
 
     // Plain text changes nothing.
-    scene.testing->dismissToast(false);
+    scene.testing->toasts().dismissToast(false);
     scene.dropOn(scene.head("sidebar.meetings"), plainTextDrag("orvo-meeting:s1").get());
     EXPECT_EQ(scene.testing.store->meeting("s1")->folderID, "f2");
-    EXPECT_FALSE(scene.testing->toast().has_value());
+    EXPECT_FALSE(scene.testing->toasts().toast().has_value());
 }
 
 TEST(SidebarOutlineQml, UnderReduceMotionTargetingLightsTheRowAtOnceWithoutGrowing) {
@@ -453,7 +456,8 @@ TEST(SidebarOutlineQml, MeetingRowsTakeTabReturnAndOpenTheirMeeting) {
     row->forceActiveFocus();
     scene.harness.key(Qt::Key_Return);
     scene.settle();
-    EXPECT_EQ(scene.testing->screen.get(), Model::Screen::detail("u1", Model::DetailTab::summary));
+    EXPECT_EQ(scene.testing->navigation().screen.get(),
+              Model::Screen::detail("u1", Model::DetailTab::summary));
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(row)->state().selected);
     // Shift+F10 opens the meeting's shared menu.
     EXPECT_EQ(scene.harness.find("meetings.menu"), nullptr);
@@ -475,7 +479,7 @@ TEST(SidebarOutlineQml, MeetingRowsTakeTabReturnAndOpenTheirMeeting) {
     scene.item("sidebar.library.folder.f1")->forceActiveFocus();
     scene.harness.key(Qt::Key_Return);
     scene.settle();
-    EXPECT_EQ(scene.testing->screen.get().kind, Model::Screen::Kind::meetings);
+    EXPECT_EQ(scene.testing->navigation().screen.get().kind, Model::Screen::Kind::meetings);
     EXPECT_EQ(scene.testing->libraryFolder.get(), Model::FolderScope::folder("f1"));
     scene.item("sidebar.folderDisclosure.f1")->forceActiveFocus();
     scene.harness.key(Qt::Key_Space);

@@ -5,6 +5,7 @@
 // nothing, and the keyboard reaches both controls.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -138,7 +139,7 @@ TEST(StartRecordingQml, ModelsThatFailWhileItWaitsStartARecordingOfTheAudio) {
     rig.harness.settle();
     EXPECT_EQ(rig.starts(), 1);
     EXPECT_TRUE(rig.startedManually());
-    EXPECT_EQ(rig.testing->toast(), std::nullopt) << "nothing was refused";
+    EXPECT_EQ(rig.testing->toasts().toast(), std::nullopt) << "nothing was refused";
     EXPECT_EQ(rig.testing->pendingStart.get(), std::nullopt);
     EXPECT_FALSE(rig.banner->isVisible());
 }

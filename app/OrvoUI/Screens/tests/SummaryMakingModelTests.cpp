@@ -7,6 +7,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AIServiceError.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
 
@@ -55,7 +56,9 @@ struct MakingDesk {
         rig.executor.runQueued();
     }
     Model::AppModel& model() { return *rig.model; }
-    std::optional<std::string> request() { return model().summaryGenerationRequest.get(); }
+    std::optional<std::string> request() {
+        return model().summaries().summaryGenerationRequest.get();
+    }
 };
 
 TEST(SummaryMakingEmptyCard, GenerateOpensTheComposerOnlyOnceAIAccessIsConfirmed) {
@@ -159,7 +162,7 @@ TEST(SummaryMakingJobCard, EachFailureShowsItsCaseAndMessageAndRetryOnlyReopens)
         SCOPED_TRACE(c.errorCase);
         MakingDesk desk;
         desk.rig.store->setAIAllowed("m1", true);
-        desk.model().summaryJobs.set({{"m1", AIJobStatus::failed(c.error)}});
+        desk.model().summaries().summaryJobs.set({{"m1", AIJobStatus::failed(c.error)}});
         EXPECT_TRUE(desk.maker->jobFailed());
         EXPECT_FALSE(desk.maker->jobGenerating());
         EXPECT_EQ(desk.maker->errorCase(), c.errorCase);
@@ -179,11 +182,11 @@ TEST(SummaryMakingControls, TheSourcesToggleClearsTheScopeAndProposalSourcesBoth
     for (const bool shown : {true, false}) {
         SCOPED_TRACE(shown);
         tab.setProposalSources(true);
-        desk.model().summarySourceScope.set(std::string("Decisions"));
+        desk.model().summaries().summarySourceScope.set(std::string("Decisions"));
         desk.maker->toggleSources(&tab);
         EXPECT_FALSE(tab.proposalSources());
-        EXPECT_FALSE(desk.model().summarySourceScope.get());
-        EXPECT_EQ(desk.model().summarySourcesVisible.get(), shown);
+        EXPECT_FALSE(desk.model().summaries().summarySourceScope.get());
+        EXPECT_EQ(desk.model().summaries().summarySourcesVisible.get(), shown);
         EXPECT_EQ(desk.maker->sourcesVisible(), shown);
     }
 }
@@ -191,12 +194,12 @@ TEST(SummaryMakingControls, TheSourcesToggleClearsTheScopeAndProposalSourcesBoth
 TEST(SummaryMakingControls, TheModeFollowsTheChosenIndex) {
     MakingDesk desk;
     desk.maker->chooseMode(1);
-    EXPECT_EQ(desk.model().summaryViewMode.get(), Model::SummaryViewMode::document);
+    EXPECT_EQ(desk.model().summaries().summaryViewMode.get(), Model::SummaryViewMode::document);
     EXPECT_EQ(desk.maker->modeIndex(), 1);
     desk.maker->chooseMode(0);
-    EXPECT_EQ(desk.model().summaryViewMode.get(), Model::SummaryViewMode::overview);
+    EXPECT_EQ(desk.model().summaries().summaryViewMode.get(), Model::SummaryViewMode::overview);
     desk.maker->chooseMode(3);
-    EXPECT_EQ(desk.model().summaryViewMode.get(), Model::SummaryViewMode::document);
+    EXPECT_EQ(desk.model().summaries().summaryViewMode.get(), Model::SummaryViewMode::document);
 }
 
 TEST(SummaryMakingControls, VersionsAreListedInTheStoresOrderWithTheFace) {
@@ -220,17 +223,17 @@ TEST(SummaryMakingControls, VersionsAreListedInTheStoresOrderWithTheFace) {
 
 TEST(SummaryMakingControls, CompareSwitchesVersionsAndRestoreRunsOnce) {
     MakingDesk desk;
-    desk.model().summaryCompare.set({{"m2", 1}});
+    desk.model().summaries().summaryCompare.set({{"m2", 1}});
     desk.maker->compareWith(2);
     EXPECT_EQ(desk.maker->comparedVersion(), 2);
     desk.maker->compareWith(1);
     EXPECT_EQ(desk.maker->comparedVersion(), 1);
-    EXPECT_EQ(desk.model().summaryCompare.get().at("m2"), 1);
+    EXPECT_EQ(desk.model().summaries().summaryCompare.get().at("m2"), 1);
 
     desk.maker->restore(1);
     EXPECT_EQ(desk.rig.store->restoreCalls, std::vector<std::string>{"restore m1 1"});
     EXPECT_EQ(desk.maker->comparedVersion(), 0);
-    EXPECT_EQ(desk.model().summaryCompare.get().count("m2"), 1U);
+    EXPECT_EQ(desk.model().summaries().summaryCompare.get().count("m2"), 1U);
 }
 
 TEST(SummaryMakingCompare, ChangesListAddedThenRemovedAndAMovedItemAsBoth) {
@@ -270,14 +273,15 @@ TEST(SummaryMakingCompare, AVersionNoLongerStoredListsEverythingAsAdded) {
 
 TEST(SummaryMakingCompare, CloseEndsOnlyThisMeetingsComparison) {
     MakingDesk desk;
-    desk.model().summaryCompare.set({{"m1", 2}, {"m2", 3}});
+    desk.model().summaries().summaryCompare.set({{"m1", 2}, {"m2", 3}});
     QSignalSpy changed(desk.maker.get(), &SummaryMakingModel::changed);
     desk.maker->closeCompare();
-    EXPECT_EQ(desk.model().summaryCompare.get(), (std::map<std::string, std::int64_t>{{"m2", 3}}));
+    EXPECT_EQ(desk.model().summaries().summaryCompare.get(),
+              (std::map<std::string, std::int64_t>{{"m2", 3}}));
     EXPECT_EQ(desk.maker->comparedVersion(), 0);
     EXPECT_EQ(changed.count(), 1);
     // Another meeting's change shows nothing new here.
-    desk.model().summaryCompare.set({{"m2", 1}});
+    desk.model().summaries().summaryCompare.set({{"m2", 1}});
     EXPECT_EQ(changed.count(), 1);
 }
 
@@ -289,7 +293,7 @@ TEST(SummaryMakingSpeakersNote, RegenerateShowsWithAIOnAndARefusalChangesNothing
     EXPECT_TRUE(desk.maker->speakersChanged());
     EXPECT_FALSE(desk.maker->aiAllowed()) << "so the note shows without its button";
 
-    desk.model().summaryGenerationRequest.set(std::string("m2"));
+    desk.model().summaries().summaryGenerationRequest.set(std::string("m2"));
     desk.maker->openComposer();
     EXPECT_EQ(desk.request(), "m2");
 }

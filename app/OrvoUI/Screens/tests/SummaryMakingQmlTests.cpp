@@ -6,6 +6,8 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AIServiceError.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -69,7 +71,7 @@ struct MakingQmlRig {
         testing.store->addMeeting(meeting);
         testing.store->setTranscript("m1", {{"l1", "00:00:01", "me"}, {"l2", "00:00:05", "me"}});
         testing.store->setAIAllowed("m1", true);
-        testing.model->sizeClass.set(scene.sizeClass);
+        testing.model->layout().sizeClass.set(scene.sizeClass);
         if (prepare) prepare(testing);
         testing.executor.runQueued();
         DesignSystem::EnvironmentOverrides look;
@@ -181,7 +183,7 @@ TEST(SummaryMakingQml, TheEmptyCardOffersWhatTheMeetingAllows) {
 }
 
 TEST(SummaryMakingQml, TheComposerIsWalkedByTabAndChecksWhatItSends) {
-    MakingQmlRig rig([](AppModelTesting& t) { t->summaryGenerationRequest.set("m1"); });
+    MakingQmlRig rig([](AppModelTesting& t) { t->summaries().summaryGenerationRequest.set("m1"); });
     ASSERT_TRUE(rig.shows("summary.generationComposer"));
     EXPECT_EQ(rig.focusedName(), QStringLiteral("summary.generationInstruction"));
     rig.harness.key(Qt::Key_Tab);
@@ -225,7 +227,8 @@ TEST(SummaryMakingQml, TheComposerIsInsetByTheSizeClassAndAtMost760Wide) {
         MakingQmlScene scene;
         scene.width = c.width;
         scene.sizeClass = c.sizeClass;
-        MakingQmlRig rig([](AppModelTesting& t) { t->summaryGenerationRequest.set("m1"); }, scene);
+        MakingQmlRig rig(
+            [](AppModelTesting& t) { t->summaries().summaryGenerationRequest.set("m1"); }, scene);
         QQuickItem* composer = rig.item("summary.generationComposer");
         ASSERT_TRUE(composer);
         EXPECT_DOUBLE_EQ(composer->y(), c.inset);
@@ -300,7 +303,8 @@ TEST(SummaryMakingQml, TheVersionsMenuOpensWithSpaceAndIsWalkedByArrows) {
     rig.settle();
     rig.harness.key(Qt::Key_Return);
     rig.settle();
-    EXPECT_EQ(rig.testing->summaryCompare.get(), (std::map<std::string, std::int64_t>{{"m1", 2}}));
+    EXPECT_EQ(rig.testing->summaries().summaryCompare.get(),
+              (std::map<std::string, std::int64_t>{{"m1", 2}}));
     EXPECT_TRUE(rig.testing.store->restoreCalls.empty());
     EXPECT_TRUE(rig.shows("summary.compare.content"));
 }
@@ -309,7 +313,7 @@ TEST(SummaryMakingQml, TheComparisonStrikesRemovedRowsAndCloses) {
     MakingQmlRig rig([](AppModelTesting& t) {
         makingSeedSummary(t);
         makingSeedVersions(t);
-        t->summaryCompare.set({{"m1", 2}, {"m2", 1}});
+        t->summaries().summaryCompare.set({{"m1", 2}, {"m2", 1}});
     });
     QQuickItem* area = rig.item("summary.compare.card");
     QQuickItem* card = rig.item("summary.compare.content");
@@ -334,7 +338,8 @@ TEST(SummaryMakingQml, TheComparisonStrikesRemovedRowsAndCloses) {
     rig.item("summary.compare.close")->forceActiveFocus(Qt::TabFocusReason);
     rig.harness.key(Qt::Key_Return);
     rig.settle();
-    EXPECT_EQ(rig.testing->summaryCompare.get(), (std::map<std::string, std::int64_t>{{"m2", 1}}));
+    EXPECT_EQ(rig.testing->summaries().summaryCompare.get(),
+              (std::map<std::string, std::int64_t>{{"m2", 1}}));
     EXPECT_FALSE(rig.shows("summary.compare.card"));
 }
 
@@ -352,24 +357,26 @@ TEST(SummaryMakingScenes, RenderLightAndDarkAtSAndM) {
     const std::vector<Scene> scenes = {
         {"detail-empty", {}},
         {"detail-empty-ai-off", [](AppModelTesting& t) { t.store->setAIAllowed("m1", false); }},
-        {"detail-instructions", [](AppModelTesting& t) { t->summaryGenerationRequest.set("m1"); }},
+        {"detail-instructions",
+         [](AppModelTesting& t) { t->summaries().summaryGenerationRequest.set("m1"); }},
         {"detail-generating",
          [](AppModelTesting& t) {
-             t->summaryJobs.set({{"m1", Model::AIJobStatus::generating()}});
-             t->summaryJobStarted.set({{"m1", t.wallTime - 12}});
+             t->summaries().summaryJobs.set({{"m1", Model::AIJobStatus::generating()}});
+             t->summaries().summaryJobStarted.set({{"m1", t.wallTime - 12}});
          }},
         {"detail-failed",
          [](AppModelTesting& t) {
-             t->summaryJobs.set({{"m1", Model::AIJobStatus::failed(Model::AIServiceError::failed(
-                                            "The service is busy. Try again in a minute.",
-                                            Model::AIFailureKind::rateLimited))}});
+             t->summaries().summaryJobs.set(
+                 {{"m1", Model::AIJobStatus::failed(Model::AIServiceError::failed(
+                             "The service is busy. Try again in a minute.",
+                             Model::AIFailureKind::rateLimited))}});
          }},
         {"detail-compare",
          [](AppModelTesting& t) {
              makingSeedSummary(t);
              makingSeedVersions(t);
              t.store->speakersChangedMeetings.insert("m1");
-             t->summaryCompare.set({{"m1", 2}});
+             t->summaries().summaryCompare.set({{"m1", 2}});
          }},
         {"detail-versions",
          [](AppModelTesting& t) {

@@ -5,6 +5,10 @@
 // keyboard; long texts; then the overview drawn light and dark.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/SummaryTab/SummaryOverviewModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -120,7 +124,7 @@ struct OverviewRig {
             environment.staticMotion = true;
             harness.setEnvironment(environment);
         }
-        testing.model->sizeClass.set(sizeClass);
+        testing.model->layout().sizeClass.set(sizeClass);
         testing.store->setStoredSummaryMarkdown("m1", markdown);
         testing.store->setSummary("m1", std::move(stored));
         testing.executor.runQueued();
@@ -327,9 +331,9 @@ TEST(SummaryOverviewJump, ChipsOpenCitationsForTheClass) {
         SCOPED_TRACE(static_cast<int>(c.sizeClass));
         OverviewRig rig(c.sizeClass);
         ASSERT_NE(rig.overview, nullptr);
-        rig.testing.model->summarySourcesVisible.set(true);
-        rig.testing.model->summaryTranscriptVisible.set(false);
-        const auto before = rig.testing.model->screen.get();
+        rig.testing.model->summaries().summarySourcesVisible.set(true);
+        rig.testing.model->layout().summaryTranscriptVisible.set(false);
+        const auto before = rig.testing.model->navigation().screen.get();
         QQuickItem* row = rig.row("Cited six times");
         ASSERT_NE(row, nullptr);
         std::vector<QQuickItem*> chips;
@@ -338,11 +342,11 @@ TEST(SummaryOverviewJump, ChipsOpenCitationsForTheClass) {
         ASSERT_EQ(chips.size(), 4u);
         rig.harness.click(chips[1]);
         rig.settle();
-        EXPECT_FALSE(rig.testing.model->summarySourcesVisible.get());
-        EXPECT_TRUE(rig.testing.model->summaryTranscriptVisible.get());
-        EXPECT_EQ(rig.testing.model->playingLineID.get(), "six-1");
+        EXPECT_FALSE(rig.testing.model->summaries().summarySourcesVisible.get());
+        EXPECT_TRUE(rig.testing.model->layout().summaryTranscriptVisible.get());
+        EXPECT_EQ(rig.testing.model->playback().playingLineID.get(), "six-1");
         // The stored citation names no meeting: the one on screen opens.
-        EXPECT_EQ(rig.testing.model->screen.get(),
+        EXPECT_EQ(rig.testing.model->navigation().screen.get(),
                   c.goesToTranscript ? Model::Screen::detail("m1", Model::DetailTab::transcript)
                                      : before);
     }

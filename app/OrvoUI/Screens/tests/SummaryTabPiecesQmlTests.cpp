@@ -3,6 +3,10 @@
 // handles, driven by keys and clicks, and drawn light and dark.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Mermaid/MermaidDiagramState.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
@@ -105,8 +109,8 @@ struct PiecesQmlRig {
             "## Decisions\n\n- Ship the beta on Friday\n\n## Actions\n\n1. Mia: write the "
             "release note");
         testing.store->setAIAllowed("m1", true);
-        testing->summaryViewMode.set(Model::SummaryViewMode::document);
-        testing->screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
+        testing->summaries().summaryViewMode.set(Model::SummaryViewMode::document);
+        testing->navigation().screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
         testing->translationEngine.set(Model::TranslationEngineState::ready());
         if (prepare) prepare(testing);
         testing.executor.runQueued();
@@ -171,7 +175,7 @@ struct PiecesQmlRig {
 };
 
 TEST(SummaryTabPiecesQml, TheRailSitsBesideTheColumnWhenWideAndOpensALine) {
-    PiecesQmlRig rig([](AppModelTesting& t) { t->summarySourcesVisible.set(true); });
+    PiecesQmlRig rig([](AppModelTesting& t) { t->summaries().summarySourcesVisible.set(true); });
     ASSERT_TRUE(rig.state);
     ASSERT_TRUE(rig.state->railInline());
     QQuickItem* rail = rig.item(QStringLiteral("summary.sourcesRail"));
@@ -199,7 +203,8 @@ TEST(SummaryTabPiecesQml, TheRailSitsBesideTheColumnWhenWideAndOpensALine) {
     chip->forceActiveFocus(Qt::TabFocusReason);
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_EQ(rig.testing->summarySourceScope.get(), std::optional<std::string>("Actions"));
+    EXPECT_EQ(rig.testing->summaries().summarySourceScope.get(),
+              std::optional<std::string>("Actions"));
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.source.l1")));
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.source.l3")));
 
@@ -207,9 +212,9 @@ TEST(SummaryTabPiecesQml, TheRailSitsBesideTheColumnWhenWideAndOpensALine) {
     // inspector.
     rig.harness.click(rig.item(QStringLiteral("summary.source.l3")));
     rig.settle();
-    EXPECT_FALSE(rig.testing->summarySourcesVisible.get());
-    EXPECT_TRUE(rig.testing->summaryTranscriptVisible.get());
-    EXPECT_EQ(rig.testing->playingLineID.get(), std::optional<std::string>("l3"));
+    EXPECT_FALSE(rig.testing->summaries().summarySourcesVisible.get());
+    EXPECT_TRUE(rig.testing->layout().summaryTranscriptVisible.get());
+    EXPECT_EQ(rig.testing->playback().playingLineID.get(), std::optional<std::string>("l3"));
     EXPECT_FALSE(rig.state->railInline());
 }
 
@@ -220,7 +225,8 @@ TEST(SummaryTabPiecesQml, ASwipeToTheTrailingSideClosesTheRailOnlyPast55) {
     } swipes[] = {{39, true}, {55, true}, {56, false}};
     for (const auto& swipe : swipes) {
         SCOPED_TRACE(swipe.drag);
-        PiecesQmlRig rig([](AppModelTesting& t) { t->summarySourcesVisible.set(true); });
+        PiecesQmlRig rig(
+            [](AppModelTesting& t) { t->summaries().summarySourcesVisible.set(true); });
         ASSERT_TRUE(rig.state);
         QQuickWindow* window = rig.harness.window();
         const QPoint start(900, 650);
@@ -230,14 +236,15 @@ TEST(SummaryTabPiecesQml, ASwipeToTheTrailingSideClosesTheRailOnlyPast55) {
         }
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, start + QPoint(swipe.drag, 0));
         rig.settle();
-        EXPECT_EQ(rig.testing->summarySourcesVisible.get(), swipe.open);
+        EXPECT_EQ(rig.testing->summaries().summarySourcesVisible.get(), swipe.open);
     }
 }
 
 TEST(SummaryTabPiecesQml, WithTheInspectorTheRailFloatsAndHideClosesIt) {
     PiecesQmlScene scene;
     scene.inspector = true;
-    PiecesQmlRig rig([](AppModelTesting& t) { t->summarySourcesVisible.set(true); }, scene);
+    PiecesQmlRig rig([](AppModelTesting& t) { t->summaries().summarySourcesVisible.set(true); },
+                     scene);
     ASSERT_TRUE(rig.state);
     EXPECT_TRUE(rig.state->railFloating());
     QQuickItem* canvas = rig.item(QStringLiteral("summary.documentCanvas"));
@@ -249,7 +256,7 @@ TEST(SummaryTabPiecesQml, WithTheInspectorTheRailFloatsAndHideClosesIt) {
     hide->forceActiveFocus(Qt::TabFocusReason);
     rig.harness.key(Qt::Key_Return);
     rig.settle();
-    EXPECT_FALSE(rig.testing->summarySourcesVisible.get());
+    EXPECT_FALSE(rig.testing->summaries().summarySourcesVisible.get());
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.sourcesRail")));
 }
 
@@ -339,7 +346,7 @@ TEST(SummaryTabPiecesQml, AProposalShowsItsActionsAndSourcesOpenTheRail) {
     sources->forceActiveFocus(Qt::TabFocusReason);
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_TRUE(rig.testing->summarySourcesVisible.get());
+    EXPECT_TRUE(rig.testing->summaries().summarySourcesVisible.get());
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.proposalSource.1")));
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.source.l1")));
 }
@@ -390,14 +397,14 @@ TEST(SummaryTabPiecesScenes, RenderLightAndDark) {
         {"rail-inline",
          1100,
          false,
-         [](AppModelTesting& t) { t->summarySourcesVisible.set(true); },
+         [](AppModelTesting& t) { t->summaries().summarySourcesVisible.set(true); },
          {}},
         {"rail-floating",
          700,
          false,
          [](AppModelTesting& t) {
-             t->sizeClass.set(Model::SizeClass::s);
-             t->summarySourcesVisible.set(true);
+             t->layout().sizeClass.set(Model::SizeClass::s);
+             t->summaries().summarySourcesVisible.set(true);
          },
          {}},
         {"translation-running", 1100, false, [&](AppModelTesting& t) { drafted(t, false); }, {}},
@@ -405,7 +412,7 @@ TEST(SummaryTabPiecesScenes, RenderLightAndDark) {
          700,
          false,
          [&](AppModelTesting& t) {
-             t->sizeClass.set(Model::SizeClass::s);
+             t->layout().sizeClass.set(Model::SizeClass::s);
              drafted(t, true);
          },
          {}},

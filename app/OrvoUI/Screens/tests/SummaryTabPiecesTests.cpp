@@ -10,6 +10,11 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AIServiceError.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 
@@ -89,7 +94,7 @@ struct PiecesDesk {
         rig.store->setStoredSummaryMarkdown("m1", std::move(markdown));
         rig.store->setAIAllowed("m1", true);
         rig.store->setAIAllowed("m2", true);
-        rig->screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
+        rig->navigation().screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
         bridge = std::make_unique<App::AppBridge>(rig.model);
         tab = std::make_unique<DetailSummaryTabState>();
         tab->setBridge(bridge.get());
@@ -122,9 +127,9 @@ TEST(SummarySourceRail, WidthIsAThirdOfTheContentWithinItsBoundsAndASwipeOf56Clo
         bool open;
     } drags[] = {{55, true}, {-80, true}, {56, false}};
     for (const auto& c : drags) {
-        desk.rig->summarySourcesVisible.set(true);
+        desk.rig->summaries().summarySourcesVisible.set(true);
         rail.dragEnded(c.drag);
-        EXPECT_EQ(desk.rig->summarySourcesVisible.get(), c.open) << c.drag;
+        EXPECT_EQ(desk.rig->summaries().summarySourcesVisible.get(), c.open) << c.drag;
     }
 }
 
@@ -165,12 +170,12 @@ TEST(SummarySourceRail, GroupsListEveryCitationInOrderWithItsLineReadAsSpoken) {
     ASSERT_EQ(rail.groups().size(), 1);
     EXPECT_EQ(piecesAt(rail.groups(), 0)["title"].toString(), "Actions");
     EXPECT_FALSE(rail.allSelected());
-    EXPECT_TRUE(desk.rig->summarySourcesVisible.get());
+    EXPECT_TRUE(desk.rig->summaries().summarySourcesVisible.get());
     const QVariantList scopes = rail.scopes();
     ASSERT_EQ(scopes.size(), 3);
     EXPECT_FALSE(piecesAt(scopes, 0)["selected"].toBool());
     EXPECT_TRUE(piecesAt(scopes, 1)["selected"].toBool());
-    desk.rig->summarySourceScope.set(std::string("Risks"));
+    desk.rig->summaries().summarySourceScope.set(std::string("Risks"));
     EXPECT_TRUE(rail.groups().isEmpty());
     EXPECT_EQ(rail.scopes().size(), 3);
     rail.chooseAll();
@@ -189,17 +194,17 @@ TEST(SummarySourceRail, OpeningASectionSourceHidesTheRailAndShowsTheLineByWidthC
         PiecesDesk desk;
         SummarySourceRailModel rail;
         rail.setTabState(desk.tab.get());
-        desk.rig->sizeClass.set(c.size);
-        desk.rig->summarySourcesVisible.set(true);
+        desk.rig->layout().sizeClass.set(c.size);
+        desk.rig->summaries().summarySourcesVisible.set(true);
         rail.openSection(0, 2);
-        EXPECT_FALSE(desk.rig->summarySourcesVisible.get());
-        EXPECT_TRUE(desk.rig->summaryTranscriptVisible.get());
-        EXPECT_EQ(desk.rig->playingLineID.get(), std::optional<std::string>("l2"));
+        EXPECT_FALSE(desk.rig->summaries().summarySourcesVisible.get());
+        EXPECT_TRUE(desk.rig->layout().summaryTranscriptVisible.get());
+        EXPECT_EQ(desk.rig->playback().playingLineID.get(), std::optional<std::string>("l2"));
         // Without the inspector the meeting's transcript tab opens.
         const Model::Screen expected =
             c.inInspector ? Model::Screen::detail("m1", Model::DetailTab::summary)
                           : Model::Screen::detail("m1", Model::DetailTab::transcript);
-        EXPECT_EQ(desk.rig->screen.get(), expected);
+        EXPECT_EQ(desk.rig->navigation().screen.get(), expected);
     }
 }
 
@@ -207,11 +212,12 @@ TEST(SummarySourceRail, ACitationWithoutAMeetingOpensTheMeetingOnScreen) {
     PiecesDesk desk;
     SummarySourceRailModel rail;
     rail.setTabState(desk.tab.get());
-    desk.rig->sizeClass.set(SizeClass::s);
-    desk.rig->screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
+    desk.rig->layout().sizeClass.set(SizeClass::s);
+    desk.rig->navigation().screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
     rail.openSection(1, 0);
-    EXPECT_EQ(desk.rig->screen.get(), Model::Screen::detail("m1", Model::DetailTab::transcript));
-    EXPECT_EQ(desk.rig->playingLineID.get(), std::optional<std::string>("l2"));
+    EXPECT_EQ(desk.rig->navigation().screen.get(),
+              Model::Screen::detail("m1", Model::DetailTab::transcript));
+    EXPECT_EQ(desk.rig->playback().playingLineID.get(), std::optional<std::string>("l2"));
 }
 
 TEST(SummarySourceRail, TheProposalsCitationsListWithTheirMeetingsAndOpenInTheTranscriptTab) {
@@ -234,12 +240,13 @@ TEST(SummarySourceRail, TheProposalsCitationsListWithTheirMeetingsAndOpenInTheTr
     EXPECT_EQ(piecesAt(rows, 2)["title"].toString(), "Meeting");
     EXPECT_FALSE(piecesAt(rows, 2)["found"].toBool());
 
-    desk.rig->sizeClass.set(SizeClass::xl);
-    desk.rig->summarySourcesVisible.set(true);
+    desk.rig->layout().sizeClass.set(SizeClass::xl);
+    desk.rig->summaries().summarySourcesVisible.set(true);
     rail.openProposal(0);
-    EXPECT_FALSE(desk.rig->summarySourcesVisible.get());
-    EXPECT_FALSE(desk.rig->summaryTranscriptVisible.get());
-    EXPECT_EQ(desk.rig->screen.get(), Model::Screen::detail("m2", Model::DetailTab::transcript));
+    EXPECT_FALSE(desk.rig->summaries().summarySourcesVisible.get());
+    EXPECT_FALSE(desk.rig->layout().summaryTranscriptVisible.get());
+    EXPECT_EQ(desk.rig->navigation().screen.get(),
+              Model::Screen::detail("m2", Model::DetailTab::transcript));
 
     // A chip goes back to the summary's sections.
     rail.chooseAll();
@@ -471,7 +478,7 @@ TEST(SummaryTranslationControl, RemovingDuringARunLeavesNoTranslationOnceTheRunE
     desk.rig.executor.runQueued();
     translation.translateDocument();
     desk.rig.executor.runQueued();
-    ASSERT_GT(desk.rig.executor.heldCount(), 0u) << desk.rig->toast().value_or("no toast");
+    ASSERT_GT(desk.rig.executor.heldCount(), 0u) << desk.rig->toasts().toast().value_or("no toast");
     ASSERT_TRUE(translation.hasDraft());
 
     translation.removeTranslation(true);
@@ -552,7 +559,8 @@ TEST(SummaryAssistantPanel, AnAnswerOrErrorLandsOnlyWhileTheRequestStillFits) {
                     desk.rig->aiAccessRevisions["meeting.m1"] += 1;
                     break;
                 case Change::otherScreen:
-                    desk.rig->screen.set(Model::Screen::detail("m2", Model::DetailTab::summary));
+                    desk.rig->navigation().screen.set(
+                        Model::Screen::detail("m2", Model::DetailTab::summary));
                     break;
             }
             desk.rig.executor.advance(1.0);
@@ -659,7 +667,7 @@ TEST(SummaryAssistantPanel, AnAnswerToAQuestionOffersNoApplyAndCopiesAsPlainText
 
     panel.showSources();
     EXPECT_TRUE(desk.tab->proposalSources());
-    EXPECT_TRUE(desk.rig->summarySourcesVisible.get());
+    EXPECT_TRUE(desk.rig->summaries().summarySourcesVisible.get());
     SummarySourceRailModel rail;
     rail.setTabState(desk.tab.get());
     EXPECT_EQ(rail.proposalRows().size(), 3);

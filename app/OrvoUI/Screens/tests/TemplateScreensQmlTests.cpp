@@ -7,8 +7,11 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleDataResults.h"
+#include "OrvoUI/Screens/Templates/TemplateScreensModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QAccessible>
@@ -364,20 +367,24 @@ TEST(TemplatesScreenQml, CardSetsEditingTemplateBeforeGoing) {
     ASSERT_EQ(cards.size(), 4u);
     rig.topics.clear();
     rig.click(cards[1]);
-    EXPECT_EQ(rig.testing.model->editingTemplate.get(), std::optional<std::string>("Stand-up"));
-    EXPECT_EQ(rig.testing.model->screen.get().kind, Model::Screen::Kind::templateEditor);
+    EXPECT_EQ(rig.testing.model->navigation().editingTemplate.get(),
+              std::optional<std::string>("Stand-up"));
+    EXPECT_EQ(rig.testing.model->navigation().screen.get().kind,
+              Model::Screen::Kind::templateEditor);
     EXPECT_EQ(rig.topics, (std::vector<std::string>{"editingTemplate", "screen"}));
 
     // From the keyboard: Tab reaches the cards, Return opens the focused one.
-    rig.testing.model->go(Model::Screen{Model::Screen::Kind::templates});
+    rig.testing.model->navigation().go(Model::Screen{Model::Screen::Kind::templates});
     rig.sync();
     cards[0]->forceActiveFocus();
     rig.key(Qt::Key_Tab);
     rig.key(Qt::Key_Tab);
     ASSERT_EQ(rig.harness.window()->activeFocusItem(), cards[2]);
     rig.key(Qt::Key_Return);
-    EXPECT_EQ(rig.testing.model->editingTemplate.get(), std::optional<std::string>("Client call"));
-    EXPECT_EQ(rig.testing.model->screen.get().kind, Model::Screen::Kind::templateEditor);
+    EXPECT_EQ(rig.testing.model->navigation().editingTemplate.get(),
+              std::optional<std::string>("Client call"));
+    EXPECT_EQ(rig.testing.model->navigation().screen.get().kind,
+              Model::Screen::Kind::templateEditor);
 }
 
 TEST(TemplatesScreenQml, NewTemplateOnlyInSampleModeAndItClearsTheName) {
@@ -389,11 +396,12 @@ TEST(TemplatesScreenQml, NewTemplateOnlyInSampleModeAndItClearsTheName) {
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->isVisible(), sample);
         if (!sample) continue;
-        rig.testing.model->editingTemplate.set("General");
+        rig.testing.model->navigation().editingTemplate.set("General");
         rig.topics.clear();
         rig.click(button);
-        EXPECT_EQ(rig.testing.model->editingTemplate.get(), std::nullopt);
-        EXPECT_EQ(rig.testing.model->screen.get().kind, Model::Screen::Kind::templateEditor);
+        EXPECT_EQ(rig.testing.model->navigation().editingTemplate.get(), std::nullopt);
+        EXPECT_EQ(rig.testing.model->navigation().screen.get().kind,
+                  Model::Screen::Kind::templateEditor);
         EXPECT_EQ(rig.topics, (std::vector<std::string>{"editingTemplate", "screen"}));
     }
 }
@@ -468,7 +476,7 @@ TEST(TemplateDetailQml, FormsOfThePage) {
     ASSERT_NE(rig.page, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.editing.value_or("nil"));
-        rig.testing.model->editingTemplate.set(c.editing);
+        rig.testing.model->navigation().editingTemplate.set(c.editing);
         rig.sync();
         QQuickItem* view = rig.item("content");
         ASSERT_NE(view, nullptr);
@@ -512,7 +520,7 @@ TEST(TemplateDetailQml, FormsOfThePage) {
 TEST(TemplateDetailQml, BackKeepsTheNameAndPaddingFollowsTheClass) {
     TemplateRig rig(detailPage, 1100, fourTemplates());
     ASSERT_NE(rig.page, nullptr);
-    rig.testing.model->editingTemplate.set("Client call");
+    rig.testing.model->navigation().editingTemplate.set("Client call");
     rig.sync();
     const std::vector<std::pair<double, double>> pads = {
         {600, 16}, {800, 16}, {1100, 20}, {1400, 24}, {1800, 24}};
@@ -528,8 +536,9 @@ TEST(TemplateDetailQml, BackKeepsTheNameAndPaddingFollowsTheClass) {
     QQuickItem* back = rig.part(rig.item("content"), "back");
     back->forceActiveFocus();
     rig.key(Qt::Key_Space);
-    EXPECT_EQ(rig.testing.model->screen.get().kind, Model::Screen::Kind::templates);
-    EXPECT_EQ(rig.testing.model->editingTemplate.get(), std::optional<std::string>("Client call"));
+    EXPECT_EQ(rig.testing.model->navigation().screen.get().kind, Model::Screen::Kind::templates);
+    EXPECT_EQ(rig.testing.model->navigation().editingTemplate.get(),
+              std::optional<std::string>("Client call"));
 }
 
 TEST(TemplateDetailQml, SampleModeShowsTheEditorForAnyName) {
@@ -539,7 +548,7 @@ TEST(TemplateDetailQml, SampleModeShowsTheEditorForAnyName) {
         SCOPED_TRACE(name.value_or("nil"));
         TemplateRig rig(detailPage, 1100, fourTemplates(), true);
         ASSERT_NE(rig.page, nullptr);
-        rig.testing.model->editingTemplate.set(name);
+        rig.testing.model->navigation().editingTemplate.set(name);
         rig.sync();
         QQuickItem* view = rig.item("content");
         ASSERT_NE(view, nullptr);
@@ -556,7 +565,7 @@ TEST(TemplateDetailQml, RendersLightAndDark) {
             for (const char* name : {"Client call", "Interview", "Unknown"}) {
                 TemplateRig rig(detailPage, width, fourTemplates(), false, environment);
                 ASSERT_NE(rig.page, nullptr);
-                rig.testing.model->editingTemplate.set(name);
+                rig.testing.model->navigation().editingTemplate.set(name);
                 rig.sync();
                 savedRender(rig.harness.grab(), QStringLiteral("detail-%1-%2-%3")
                                                     .arg(QString(name).replace(' ', '-'))
@@ -572,8 +581,8 @@ TEST(TemplateDetailQml, RendersLightAndDark) {
 QStringList draftTitles(QQuickItem* editor) {
     QStringList titles;
     QObject* draft = editor->property("draft").value<QObject*>();
-    for (const QVariant& v : draft->property("sections").toList())
-        titles.append(v.toMap().value("title").toString());
+    const auto sections = draft->property("sections").value<QList<TemplateSectionFace>>();
+    for (const TemplateSectionFace& section : sections) titles.append(section.title());
     return titles;
 }
 
@@ -648,7 +657,7 @@ TEST(SampleTemplateEditorQml, ResetKeepsFieldsAndSaveStoresNothing) {
     QObject::connect(rig.testing.store.get(), &Model::MeetingStore::changed, editor,
                      [&storeChanges] { ++storeChanges; });
     rig.click(rig.part(editor, "saveButton"));
-    EXPECT_EQ(rig.testing.model->toast(), std::optional<std::string>("Template saved"));
+    EXPECT_EQ(rig.testing.model->toasts().toast(), std::optional<std::string>("Template saved"));
     EXPECT_TRUE(rig.testing.store->templateCalls.empty());
     EXPECT_EQ(storeChanges, 0);
     EXPECT_EQ(draft->property("name").toString(), "Kickoff");
@@ -672,7 +681,7 @@ TEST(SampleTemplateEditorQml, PanesAndToolbarByClass) {
         SCOPED_TRACE(std::to_string(c.width) + (c.preview ? " preview" : " edit"));
         TemplateRig rig(detailPage, c.width, fourTemplates(), true);
         // Chosen on an earlier visit.
-        rig.testing.model->templatePreview.set(c.preview);
+        rig.testing.model->navigation().templatePreview.set(c.preview);
         rig.sync();
         QQuickItem* editor = rig.item("content");
         ASSERT_NE(editor, nullptr);
@@ -701,7 +710,7 @@ TEST(SampleTemplateEditorQml, EditPreviewSwitchWritesTheModelAndCodeIsExact) {
     const auto previewSegment = namedItems(paneSwitch, "Preview");
     ASSERT_FALSE(previewSegment.empty());
     rig.click(previewSegment.front());
-    EXPECT_TRUE(rig.testing.model->templatePreview.get());
+    EXPECT_TRUE(rig.testing.model->navigation().templatePreview.get());
     EXPECT_FALSE(rig.part(editor, "editorPane")->isVisible());
     EXPECT_TRUE(rig.part(editor, "previewPane")->isVisible());
 
@@ -724,7 +733,7 @@ TEST(SampleTemplateEditorQml, EditPreviewSwitchWritesTheModelAndCodeIsExact) {
     const auto editSegment = namedItems(paneSwitch, "Edit");
     ASSERT_FALSE(editSegment.empty());
     rig.click(editSegment.front());
-    EXPECT_FALSE(rig.testing.model->templatePreview.get());
+    EXPECT_FALSE(rig.testing.model->navigation().templatePreview.get());
     EXPECT_TRUE(rig.part(editor, "editorPane")->isVisible());
 }
 
@@ -741,7 +750,7 @@ TEST(SampleTemplateEditorQml, TabReachesBackAndSave) {
     }
     EXPECT_TRUE(reachedSave);
     rig.key(Qt::Key_Space);
-    EXPECT_EQ(rig.testing.model->toast(), std::optional<std::string>("Template saved"));
+    EXPECT_EQ(rig.testing.model->toasts().toast(), std::optional<std::string>("Template saved"));
 }
 
 TEST(SampleTemplateEditorQml, RendersLightAndDark) {
@@ -753,7 +762,7 @@ TEST(SampleTemplateEditorQml, RendersLightAndDark) {
                 if (preview && width > 900) continue;
                 TemplateRig rig(detailPage, width, fourTemplates(), true, environment);
                 ASSERT_NE(rig.page, nullptr);
-                rig.testing.model->templatePreview.set(preview);
+                rig.testing.model->navigation().templatePreview.set(preview);
                 rig.sync();
                 savedRender(rig.harness.grab(), QStringLiteral("editor-%1-%2-%3")
                                                     .arg(width)

@@ -2,6 +2,7 @@
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 
 namespace OrvoUI::Sheets {
 
@@ -53,7 +54,7 @@ void MeetingDeletionLookup::confirmMeeting() {
     // The id the sheet was opened with, never the screen's now: the screen
     // may have moved to another meeting while the alert was open.
     if (meetingID_.isEmpty()) {
-        model->closeSheet();
+        model->navigation().closeSheet();
         return;
     }
     model->deleteMeeting(meetingID_.toStdString());
@@ -63,14 +64,14 @@ void MeetingDeletionLookup::confirmAudio() {
     const auto model = held();
     if (!model) return;
     if (meetingID_.isEmpty()) {
-        model->closeSheet();
+        model->navigation().closeSheet();
         return;
     }
     model->deleteAudio(meetingID_.toStdString());
 }
 
 void MeetingDeletionLookup::cancel() {
-    if (const auto model = held()) model->closeSheet();
+    if (const auto model = held()) model->navigation().closeSheet();
 }
 
 }  // namespace OrvoUI::Sheets

@@ -3,10 +3,9 @@
 #include "Log/Log.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/EndOfMeetingTemplates.h"
-
-#include <QVariantMap>
 
 namespace OrvoUI::Sheets {
 
@@ -57,7 +56,7 @@ void EndOfMeetingSheetModel::following(const std::shared_ptr<AppModel>&) {
 bool EndOfMeetingSheetModel::open() const {
     const auto model = held();
     if (!model) return false;
-    const auto& sheet = model->sheet.get();
+    const auto& sheet = model->navigation().sheet.get();
     return sheet && sheet->kind == Model::SheetKind::Kind::endOfMeeting;
 }
 
@@ -83,16 +82,14 @@ bool EndOfMeetingSheetModel::aiEnabled() const {
 }
 
 void EndOfMeetingSheetModel::refreshTemplates() {
-    QVariantList list;
+    QList<EndOfMeetingEntryFace> list;
     if (const auto model = held()) {
         for (const EOM::Entry& e : EOM::entries(model->store().templates(),
                                                 model->suggestedEndTemplate(), std::nullopt)) {
             const Model::SummaryTemplate& t = e.summaryTemplate;
-            list.append(QVariantMap{{"icon", utf8(std::string(Model::rawValue(t.icon)))},
-                                    {"name", utf8(t.name)},
-                                    {"kind", utf8(t.kind)},
-                                    {"secondLine", utf8(EOM::secondLine(t))},
-                                    {"suggested", e.suggested}});
+            list.append(EndOfMeetingEntryFace(utf8(std::string(Model::rawValue(t.icon))),
+                                              utf8(t.name), utf8(t.kind), utf8(EOM::secondLine(t)),
+                                              e.suggested));
         }
     }
     if (list == templates_) return;
@@ -151,7 +148,7 @@ QString EndOfMeetingSheetModel::finishText() const {
 void EndOfMeetingSheetModel::goToStep(int step) {
     const auto model = held();
     if (!model || !open() || step < 1 || step > 3) return;
-    model->openSheet(Model::SheetKind::endOfMeeting(step));
+    model->navigation().openSheet(Model::SheetKind::endOfMeeting(step));
 }
 
 void EndOfMeetingSheetModel::choose(const QString& name) {
@@ -180,10 +177,10 @@ void EndOfMeetingSheetModel::reportShown() {
         [weak = std::weak_ptr<AppModel>(model)] {
             const auto held = weak.lock();
             if (!held) return;
-            const auto& sheet = held->sheet.get();
+            const auto& sheet = held->navigation().sheet.get();
             if (sheet && sheet->kind == Model::SheetKind::Kind::endOfMeeting &&
                 held->live().state() != Model::LiveState::paused)
-                held->closeSheet();
+                held->navigation().closeSheet();
         },
         Qt::QueuedConnection);
 }

@@ -12,10 +12,10 @@
 #include "OrvoUI/App/Presenter.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 
 #include <memory>
 
@@ -24,6 +24,43 @@ class AppModel;
 }
 
 namespace OrvoUI::Sheets {
+
+// A template entry of the template step: `icon` the icon's raw name,
+// `suggested` drawn as the featured card with its `secondLine`.
+class EndOfMeetingEntryFace {
+    Q_GADGET
+    QML_VALUE_TYPE(endOfMeetingEntryFace)
+    Q_PROPERTY(QString icon READ icon CONSTANT)
+    Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(QString kind READ kind CONSTANT)
+    Q_PROPERTY(QString secondLine READ secondLine CONSTANT)
+    Q_PROPERTY(bool suggested READ suggested CONSTANT)
+
+  public:
+    EndOfMeetingEntryFace() = default;
+    EndOfMeetingEntryFace(QString icon, QString name, QString kind, QString secondLine,
+                          bool suggested)
+        : icon_(std::move(icon)),
+          name_(std::move(name)),
+          kind_(std::move(kind)),
+          secondLine_(std::move(secondLine)),
+          suggested_(suggested) {}
+
+    QString icon() const { return icon_; }
+    QString name() const { return name_; }
+    QString kind() const { return kind_; }
+    QString secondLine() const { return secondLine_; }
+    bool suggested() const { return suggested_; }
+
+    bool operator==(const EndOfMeetingEntryFace&) const = default;
+
+  private:
+    QString icon_;
+    QString name_;
+    QString kind_;
+    QString secondLine_;
+    bool suggested_ = false;
+};
 
 class EndOfMeetingSheetModel : public OrvoUI::App::Presenter {
     Q_OBJECT
@@ -35,10 +72,10 @@ class EndOfMeetingSheetModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString heading READ heading NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(bool aiEnabled READ aiEnabled NOTIFY changed)
-    // Each {icon, name, kind, secondLine, suggested}, suggestion first;
-    // announced only when the entries themselves change, so a choice keeps
-    // the delegates and the keyboard focus.
-    Q_PROPERTY(QVariantList templates READ templates NOTIFY templatesChanged)
+    // The suggestion first; announced only when the entries themselves
+    // change, so a choice keeps the delegates and the keyboard focus.
+    Q_PROPERTY(QList<OrvoUI::Sheets::EndOfMeetingEntryFace> templates READ templates NOTIFY
+                   templatesChanged)
     // The entry drawn chosen: the choice, else the suggestion; "" for none.
     Q_PROPERTY(QString chosenName READ chosenName NOTIFY changed)
     Q_PROPERTY(bool hasTemplates READ hasTemplates NOTIFY changed)
@@ -61,7 +98,7 @@ class EndOfMeetingSheetModel : public OrvoUI::App::Presenter {
     QString heading() const;
     QString title() const;
     bool aiEnabled() const;
-    QVariantList templates() const { return templates_; }
+    QList<EndOfMeetingEntryFace> templates() const { return templates_; }
     QString chosenName() const;
     bool hasTemplates() const;
     QString generateTitle() const;
@@ -91,7 +128,7 @@ class EndOfMeetingSheetModel : public OrvoUI::App::Presenter {
     bool open() const;
     void refreshTemplates();
 
-    QVariantList templates_;
+    QList<EndOfMeetingEntryFace> templates_;
 };
 
 }  // namespace OrvoUI::Sheets

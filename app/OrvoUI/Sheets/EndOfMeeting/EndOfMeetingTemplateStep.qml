@@ -21,10 +21,10 @@ FocusScope {
     component Entry: T.AbstractButton {
         id: entry
 
-        required property var modelData
+        required property endOfMeetingEntryFace modelData
         required property int index
         readonly property bool chosen: root.sheetModel.chosenName === entry.modelData.name
-        readonly property bool suggested: entry.modelData.suggested === true
+        readonly property bool suggested: entry.modelData.suggested
         readonly property string markIcon: entry.chosen ? "radio_button_checked"
                                                         : "radio_button_unchecked"
 

@@ -175,7 +175,7 @@ SheetCard {
                 T.AbstractButton {
                     id: chip
 
-                    required property var modelData
+                    required property exportFormatFace modelData
                     required property int index
                     readonly property bool selected: sheetModel.format === chip.index
 
@@ -243,7 +243,7 @@ SheetCard {
                 Row {
                     id: optionRow
 
-                    required property var modelData
+                    required property exportOptionFace modelData
 
                     width: (options.width - options.columnSpacing) / 2
                     spacing: Metrics.space.s

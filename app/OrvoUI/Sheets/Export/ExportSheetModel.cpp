@@ -2,6 +2,8 @@
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/PDF/MeetingPDF.h"
 #include "OrvoUI/Model/SettingsAnalytics.h"
@@ -158,7 +160,7 @@ void ExportSheetModel::following(const std::shared_ptr<AppModel>& model) {
 std::optional<Meeting> ExportSheetModel::meeting() const {
     const auto model = held();
     if (!model) return std::nullopt;
-    const Model::Screen& screen = model->screen.get();
+    const Model::Screen& screen = model->navigation().screen.get();
     std::optional<std::string> id;
     if (screen.kind == Model::Screen::Kind::detail)
         id = screen.meetingID;
@@ -184,12 +186,11 @@ QString ExportSheetModel::title() const {
     return QStringLiteral("Export \u201C") + qml(shown->title) + QStringLiteral("\u201D");
 }
 
-QVariantList ExportSheetModel::formats() {
-    QVariantList list;
+QList<ExportFormatFace> ExportSheetModel::formats() {
+    QList<ExportFormatFace> list;
     for (const FormatRow& row : formatRows) {
-        list.append(QVariantMap{{QStringLiteral("label"), qml(labelOf(row.format))},
-                                {QStringLiteral("icon"), QString::fromLatin1(row.icon)},
-                                {QStringLiteral("extension"), qml(fileExtension(row.format))}});
+        list.append(ExportFormatFace(qml(labelOf(row.format)), QString::fromLatin1(row.icon),
+                                     qml(fileExtension(row.format))));
     }
     return list;
 }
@@ -200,7 +201,7 @@ int ExportSheetModel::formatIndex() const {
     return 0;
 }
 
-QVariantList ExportSheetModel::optionRows() const {
+QList<ExportOptionFace> ExportSheetModel::optionRows() const {
     static const std::map<std::string_view, const char*> titles = {
         {"summary", "Summary"},
         {"transcript", "Transcript"},
@@ -211,7 +212,7 @@ QVariantList ExportSheetModel::optionRows() const {
         {"paragraphs", "Paragraphs"},
     };
     const bool translationRows = rowOf(format_).translationRows;
-    QVariantList rows;
+    QList<ExportOptionFace> rows;
     for (const OptionField& f : optionFields) {
         const std::string_view name = f.name;
         if ((name == "translations" || name == "paragraphs") && !translationRows) continue;
@@ -225,8 +226,7 @@ QVariantList ExportSheetModel::optionRows() const {
         } else {
             title = QString::fromUtf8(titles.at(name));
         }
-        rows.append(QVariantMap{{QStringLiteral("field"), QString::fromLatin1(f.name)},
-                                {QStringLiteral("title"), title}});
+        rows.append(ExportOptionFace(QString::fromLatin1(f.name), title));
     }
     return rows;
 }
@@ -322,7 +322,7 @@ void ExportSheetModel::toggleOption(const QString& name) {
 
 void ExportSheetModel::close() {
     pending_.reset();
-    if (const auto model = held()) model->closeSheet();
+    if (const auto model = held()) model->navigation().closeSheet();
 }
 
 void ExportSheetModel::exportMeeting() {
@@ -333,7 +333,7 @@ void ExportSheetModel::exportMeeting() {
         shown ? Model::MeetingExport::render(format_, shown->id, model->store(), renderingOptions())
               : std::nullopt;
     if (!text) {
-        model->showToast("Couldn\u2019t export this meeting");
+        model->toasts().showToast("Couldn\u2019t export this meeting");
         return;
     }
     if (copy_) {
@@ -345,8 +345,8 @@ void ExportSheetModel::exportMeeting() {
 
 void ExportSheetModel::copyOut(AppModel& model, const std::string& text) {
     if (clipboard_) clipboard_->setPlainText(qml(text));
-    model.closeSheet();
-    model.showToast("Copied to the clipboard");
+    model.navigation().closeSheet();
+    model.toasts().showToast("Copied to the clipboard");
     trackUsage(model, format_, true);
 }
 
@@ -354,7 +354,7 @@ void ExportSheetModel::save(AppModel& model, const Meeting& meeting) {
     auto bytes = fileBytes_ ? fileBytes_(format_, meeting.id, model.store(), renderingOptions())
                             : std::nullopt;
     if (!bytes) {
-        model.showToast("Couldn\u2019t prepare this export");
+        model.toasts().showToast("Couldn\u2019t prepare this export");
         return;
     }
     const QUrl folder = proposedFolder();
@@ -399,7 +399,7 @@ void ExportSheetModel::saveChosen(const QUrl& url) {
     const auto model = held();
     if (!model) return;
     const auto failed = [&](const QString& reason) {
-        model->showToast("Couldn\u2019t save the file: " + reason.toStdString());
+        model->toasts().showToast("Couldn\u2019t save the file: " + reason.toStdString());
     };
     const std::optional<QString> path = savePath(url, saving.folder, saving.format);
     if (!path) {
@@ -419,8 +419,8 @@ void ExportSheetModel::saveChosen(const QUrl& url) {
         failed(*reason);
         return;
     }
-    model->closeSheet();
-    model->showToast("Exported " + QFileInfo(*path).fileName().toStdString());
+    model->navigation().closeSheet();
+    model->toasts().showToast("Exported " + QFileInfo(*path).fileName().toStdString());
     trackUsage(*model, saving.format, false);
 }
 

@@ -24,10 +24,10 @@
 #include "OrvoUI/Sheets/Export/SaveDialog.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <QVariantList>
 #include <QVariantMap>
 
 #include <cstdint>
@@ -47,19 +47,67 @@ struct Meeting;
 
 namespace OrvoUI::Sheets {
 
+// A format chip: `icon` the icon's raw name, `extension` the file's.
+class ExportFormatFace {
+    Q_GADGET
+    QML_VALUE_TYPE(exportFormatFace)
+    Q_PROPERTY(QString label READ label CONSTANT)
+    Q_PROPERTY(QString icon READ icon CONSTANT)
+    Q_PROPERTY(QString extension READ extension CONSTANT)
+
+  public:
+    ExportFormatFace() = default;
+    ExportFormatFace(QString label, QString icon, QString extension)
+        : label_(std::move(label)), icon_(std::move(icon)), extension_(std::move(extension)) {}
+
+    QString label() const { return label_; }
+    QString icon() const { return icon_; }
+    QString extension() const { return extension_; }
+
+    bool operator==(const ExportFormatFace&) const = default;
+
+  private:
+    QString label_;
+    QString icon_;
+    QString extension_;
+};
+
+// An option row: `field` the option's name in `checks`.
+class ExportOptionFace {
+    Q_GADGET
+    QML_VALUE_TYPE(exportOptionFace)
+    Q_PROPERTY(QString field READ field CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+
+  public:
+    ExportOptionFace() = default;
+    ExportOptionFace(QString field, QString title)
+        : field_(std::move(field)), title_(std::move(title)) {}
+
+    QString field() const { return field_; }
+    QString title() const { return title_; }
+
+    bool operator==(const ExportOptionFace&) const = default;
+
+  private:
+    QString field_;
+    QString title_;
+};
+
 class ExportSheetModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool hasMeeting READ hasMeeting NOTIFY changed)
     // "Export “title”"; "" without a meeting.
     Q_PROPERTY(QString title READ title NOTIFY changed)
-    // The formats in the sheet's order, each {label, icon, extension}.
-    Q_PROPERTY(QVariantList formats READ formats CONSTANT)
+    // The formats in the sheet's order.
+    Q_PROPERTY(QList<OrvoUI::Sheets::ExportFormatFace> formats READ formats CONSTANT)
     // The index of the chosen format in `formats`.
     Q_PROPERTY(int format READ formatIndex NOTIFY changed)
-    // The option rows the format offers, each {field, title}; announced
-    // only when the rows themselves change, so ticking a box keeps its row.
-    Q_PROPERTY(QVariantList optionRows READ optionRows NOTIFY rowsChanged)
+    // The option rows the format offers; announced only when the rows
+    // themselves change, so ticking a box keeps its row.
+    Q_PROPERTY(
+        QList<OrvoUI::Sheets::ExportOptionFace> optionRows READ optionRows NOTIFY rowsChanged)
     // Each option field's value by name.
     Q_PROPERTY(QVariantMap checks READ checks NOTIFY changed)
     // True copies to the clipboard, false saves a file.
@@ -96,9 +144,9 @@ class ExportSheetModel : public OrvoUI::App::Presenter {
 
     bool hasMeeting() const;
     QString title() const;
-    static QVariantList formats();
+    static QList<ExportFormatFace> formats();
     int formatIndex() const;
-    QVariantList optionRows() const;
+    QList<ExportOptionFace> optionRows() const;
     QVariantMap checks() const;
     bool copy() const { return copy_; }
     bool offersCopy() const;

@@ -11,11 +11,21 @@ import Orvo.DesignSystem
 Item {
     id: root
 
-    required property var modelData
+    required property real itemID
+    required property string term
+    required property string languages
+    required property int line
+    required property string kind
+    required property string kindLabel
+    required property string kindToken
+    required property string note
+    // A conflict's glossaryImportComparison values.
+    required property var comparison
+    required property string reason
     required property GlossaryImportDraft draft
     property bool keyboardCurrent: false
-    readonly property bool conflict: root.modelData.kind === "conflict"
-    readonly property bool skipped: root.modelData.kind === "skipped"
+    readonly property bool conflict: root.kind === "conflict"
+    readonly property bool skipped: root.kind === "skipped"
     readonly property alias choice: choice
     readonly property var resolutionLabels: root.draft.resolutionLabels
     // The width of a conflict's line label (Term, Definition, ...).
@@ -23,8 +33,8 @@ Item {
 
     implicitHeight: root.skipped ? skippedRow.implicitHeight + 10 : column.implicitHeight + 14
     Accessible.role: Accessible.ListItem
-    Accessible.name: root.skipped ? "Line " + root.modelData.line + ", " + root.modelData.reason
-                                  : root.modelData.term + ", " + root.modelData.kindLabel
+    Accessible.name: root.skipped ? "Line " + root.line + ", " + root.reason
+                                  : root.term + ", " + root.kindLabel
 
     Row {
         id: skippedRow
@@ -34,13 +44,13 @@ Item {
         spacing: Metrics.space.s
 
         Text {
-            text: "Line " + root.modelData.line
+            text: "Line " + root.line
             textFormat: Text.PlainText
             color: Tok.t3
             font: ComponentRules.font(true, 11 * Environment.uiScale, Font.Medium)
         }
         Text {
-            text: root.skipped ? root.modelData.reason : ""
+            text: root.skipped ? root.reason : ""
             textFormat: Text.PlainText
             color: Tok.danger
             Styled.textStyle: Type.Secondary
@@ -61,7 +71,7 @@ Item {
             Text {
                 Layout.alignment: Qt.AlignBaseline
                 Layout.maximumWidth: column.width * 0.45
-                text: root.modelData.term
+                text: root.term
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: Tok.t1
@@ -69,15 +79,15 @@ Item {
             }
             Text {
                 Layout.alignment: Qt.AlignBaseline
-                visible: root.modelData.languages !== ""
-                text: root.modelData.languages
+                visible: root.languages !== ""
+                text: root.languages
                 textFormat: Text.PlainText
                 color: Tok.t3
                 font: ComponentRules.font(true, 10 * Environment.uiScale, Font.DemiBold)
             }
             Text {
                 Layout.alignment: Qt.AlignBaseline
-                text: "line " + root.modelData.line
+                text: "line " + root.line
                 textFormat: Text.PlainText
                 color: Tok.t3
                 font: ComponentRules.font(true, 10.5 * Environment.uiScale, Font.Medium)
@@ -87,16 +97,16 @@ Item {
             }
             Text {
                 Layout.alignment: Qt.AlignBaseline
-                text: root.modelData.kindLabel
+                text: root.kindLabel
                 textFormat: Text.PlainText
-                color: Tok[root.modelData.kindToken]
+                color: Tok[root.kindToken]
                 Styled.textStyle: Type.Footnote
             }
         }
         Text {
             width: parent.width
-            visible: root.modelData.note !== ""
-            text: root.modelData.note
+            visible: root.note !== ""
+            text: root.note
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: Tok.t3
@@ -108,11 +118,11 @@ Item {
             spacing: 2
 
             Repeater {
-                model: root.modelData.comparison
+                model: root.comparison
 
                 RowLayout {
                     id: line
-                    required property var modelData
+                    required property glossaryImportComparison modelData
                     Layout.fillWidth: true
                     spacing: 6
 
@@ -158,7 +168,7 @@ Item {
 
             SegmentedControl {
                 id: picker
-                objectName: AccessibilityID.glossaryImportChoice(root.modelData.term)
+                objectName: AccessibilityID.glossaryImportChoice(root.term)
                 width: 300
                 fullWidth: true
                 segmentHeight: 22
@@ -167,15 +177,15 @@ Item {
                 options: root.resolutionLabels.map(label => ({label: label}))
                 selection: {
                     void root.draft.choiceRevision;
-                    return root.draft.choiceOf(root.modelData.id);
+                    return root.draft.choiceOf(root.itemID);
                 }
                 Accessible.role: Accessible.PageTabList
-                Accessible.name: "Choice for " + root.modelData.term
+                Accessible.name: "Choice for " + root.term
                 onSelected: index => {
-                    root.draft.setChoice(root.modelData.id, index);
+                    root.draft.setChoice(root.itemID, index);
                     picker.selection = Qt.binding(() => {
                         void root.draft.choiceRevision;
-                        return root.draft.choiceOf(root.modelData.id);
+                        return root.draft.choiceOf(root.itemID);
                     });
                 }
             }

@@ -22,7 +22,7 @@ FocusScope {
     readonly property alias editor: editor
     readonly property alias fileButton: fileButton
     // The plan's counts by name.
-    readonly property var counts: draft.counts
+    readonly property glossaryImportCounts counts: draft.counts
 
     function chooseFile() {
         if (root.script) {
@@ -331,11 +331,13 @@ FocusScope {
 
                     // Left and Right step the current conflict's choice.
                     function moveChoice(step: int) {
-                        const item = draft.items[list.currentIndex];
-                        if (!item || item.kind !== "conflict")
-                            return;
-                        const next = Math.max(0, Math.min(2, draft.choiceOf(item.id) + step));
-                        draft.setChoice(item.id, next);
+                        draft.stepChoice(list.currentIndex, step);
+                    }
+                    // The rows come in after the list is made: the keyboard
+                    // comes in on the first, as in a list made with its rows.
+                    onActiveFocusChanged: {
+                        if (list.activeFocus && list.currentIndex < 0 && list.count > 0)
+                            list.currentIndex = 0;
                     }
 
                     ScrollBar.vertical: ScrollBar {

@@ -1,6 +1,7 @@
 #include "OrvoUI/Sheets/Palette/PaletteCommands.h"
 
 #include "OrvoUI/App/OrvoCommands.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 
 #include "Text/Text.h"
 
@@ -77,7 +78,7 @@ std::vector<PaletteCommand> normal(const AppModel& model) {
                     keysOf(App::CommandID::exportMeeting), Action::exportMeeting});
     list.push_back({"newFolder", Icon::createNewFolder, "New workspace\u2026", "Workspaces", "",
                     Action::newFolder});
-    const Screen& screen = model.screen.get();
+    const Screen& screen = model.navigation().screen.get();
     if (screen.kind == Screen::Kind::detail && model.store().meeting(screen.meetingID)) {
         const auto folder = model.folder(model.folderID(screen.meetingID));
         list.push_back({"moveToFolder", Icon::folder, "Move to workspace\u2026",
@@ -129,7 +130,7 @@ std::string placeholder(const AppModel& model, const std::optional<std::string>&
 }
 
 std::optional<std::string> run(AppModel& model, const PaletteCommand& command) {
-    const auto close = [&model] { model.closeSheet(); };
+    const auto close = [&model] { model.navigation().closeSheet(); };
     switch (command.action) {
         case Action::toggleRecording:
             close();
@@ -141,14 +142,14 @@ std::optional<std::string> run(AppModel& model, const PaletteCommand& command) {
             break;
         case Action::openMeeting:
             close();
-            model.go(Screen::detail(command.target, Model::DetailTab::summary));
+            model.navigation().go(Screen::detail(command.target, Model::DetailTab::summary));
             break;
         case Action::toggleOverlay:
             close();
-            if (model.overlay.get())
-                model.overlay.set(std::nullopt);
+            if (model.navigation().overlay.get())
+                model.navigation().overlay.set(std::nullopt);
             else
-                model.overlay.set(Model::OverlayMode::standard);
+                model.navigation().overlay.set(Model::OverlayMode::standard);
             break;
         case Action::toggleAI:
             close();
@@ -156,23 +157,23 @@ std::optional<std::string> run(AppModel& model, const PaletteCommand& command) {
             break;
         case Action::openTemplates:
             close();
-            model.go({Screen::Kind::templates});
+            model.navigation().go({Screen::Kind::templates});
             break;
         case Action::newTemplate:
             close();
-            model.editingTemplate.set(std::nullopt);
-            model.go({Screen::Kind::templateEditor});
+            model.navigation().editingTemplate.set(std::nullopt);
+            model.navigation().go({Screen::Kind::templateEditor});
             break;
         case Action::aiSettings:
         case Action::privacySettings:
-            model.settingsTab.set(command.action == Action::aiSettings
-                                      ? Model::SettingsTab::ai
-                                      : Model::SettingsTab::privacy);
+            model.navigation().settingsTab.set(command.action == Action::aiSettings
+                                                   ? Model::SettingsTab::ai
+                                                   : Model::SettingsTab::privacy);
             close();
-            model.go({Screen::Kind::settings});
+            model.navigation().go({Screen::Kind::settings});
             break;
         case Action::exportMeeting:
-            model.openExport();
+            model.navigation().openExport();
             break;
         case Action::newFolder:
             model.requestNewFolder(std::nullopt);

@@ -1,5 +1,7 @@
 #include "OrvoUI/Sheets/Palette/PaletteState.h"
 
+#include "OrvoUI/Model/AppModelNavigation.h"
+
 #include <algorithm>
 
 namespace OrvoUI::Sheets {
@@ -56,8 +58,8 @@ void PaletteState::follow() {
 
 void PaletteState::rebuild() {
     const auto held = model();
-    const bool shown =
-        held && held->sheet.get() && held->sheet.get()->kind == Model::SheetKind::Kind::palette;
+    const bool shown = held && held->navigation().sheet.get() &&
+                       held->navigation().sheet.get()->kind == Model::SheetKind::Kind::palette;
     std::vector<PaletteCommand> list;
     if (held) {
         list = moving_ ? PaletteCommands::folderCommands(*held, *moving_)
@@ -135,7 +137,7 @@ void PaletteState::escape() {
         setMoving(std::nullopt);
         return;
     }
-    if (const auto held = model()) held->closeSheet();
+    if (const auto held = model()) held->navigation().closeSheet();
 }
 
 double PaletteState::cardWidth(double contentWidth) {

@@ -5,6 +5,7 @@
 #include "SheetRig.h"
 
 #include "OrvoUI/App/OrvoCommands.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Sheets/Palette/PaletteState.h"
 
 #include <QColor>
@@ -36,7 +37,7 @@ struct PaletteRig {
         DesignSystem::EnvironmentOverrides overrides;
         overrides.colorScheme = scheme;
         rig.harness.setEnvironment(overrides);
-        rig.testing->sheet.set(ModelSheet::of(ModelSheet::Kind::palette));
+        rig.testing->navigation().sheet.set(ModelSheet::of(ModelSheet::Kind::palette));
         const QByteArray scene = QStringLiteral(R"(
             import QtQuick
             import Orvo.App
@@ -118,10 +119,10 @@ TEST(CommandPalette, TheFieldsKeysMoveRunAndLeave) {
         }
         const int count = static_cast<int>(palette.state->rows().size());
         EXPECT_EQ(palette.state->index(), c.index == -2 ? count - 1 : c.index);
-        EXPECT_EQ(palette.rig.testing->sheet.get().has_value(), c.open);
+        EXPECT_EQ(palette.rig.testing->navigation().sheet.get().has_value(), c.open);
         EXPECT_EQ(palette.isOpen(), c.open);
         // Nothing ran.
-        EXPECT_FALSE(palette.rig.testing->overlay.get().has_value());
+        EXPECT_FALSE(palette.rig.testing->navigation().overlay.get().has_value());
     }
 }
 
@@ -131,15 +132,16 @@ TEST(CommandPalette, ReturnRunsTheHighlightedRowAndClosesThePalette) {
     palette.rig.harness.type(QStringLiteral("overlay"));
     EXPECT_EQ(palette.shown(), QStringList{"ov"});
     palette.key(Qt::Key_Return);
-    EXPECT_EQ(palette.rig.testing->overlay.get(), Model::OverlayMode::standard);
-    EXPECT_FALSE(palette.rig.testing->sheet.get().has_value());
+    EXPECT_EQ(palette.rig.testing->navigation().overlay.get(), Model::OverlayMode::standard);
+    EXPECT_FALSE(palette.rig.testing->navigation().sheet.get().has_value());
     EXPECT_FALSE(palette.isOpen());
 }
 
 TEST(CommandPalette, WorkspaceModeKeepsThePaletteAndEscapeLeavesItFirst) {
     PaletteRig palette;
     ASSERT_NE(palette.state, nullptr);
-    palette.rig.testing->screen.set(ModelScreen::detail("m3", Model::DetailTab::summary));
+    palette.rig.testing->navigation().screen.set(
+        ModelScreen::detail("m3", Model::DetailTab::summary));
     palette.rig.harness.settle();
     palette.rig.harness.type(QStringLiteral("workspace"));
     palette.key(Qt::Key_Down);
@@ -164,7 +166,7 @@ TEST(CommandPalette, WorkspaceModeKeepsThePaletteAndEscapeLeavesItFirst) {
     EXPECT_EQ(palette.shown().front(), QStringLiteral("rec"));
     EXPECT_TRUE(palette.isOpen());
     palette.key(Qt::Key_Escape);
-    EXPECT_FALSE(palette.rig.testing->sheet.get().has_value());
+    EXPECT_FALSE(palette.rig.testing->navigation().sheet.get().has_value());
     EXPECT_FALSE(palette.isOpen());
 }
 
@@ -186,7 +188,7 @@ TEST(CommandPalette, HoveringARowHighlightsItAndLeavingKeepsTheHighlight) {
 
     // A click runs the row.
     palette.rig.harness.click(row);
-    EXPECT_EQ(palette.rig.testing->overlay.get(), Model::OverlayMode::standard);
+    EXPECT_EQ(palette.rig.testing->navigation().overlay.get(), Model::OverlayMode::standard);
     EXPECT_FALSE(palette.isOpen());
 }
 
@@ -212,7 +214,7 @@ TEST(CommandPalette, TheCardFollowsTheContentWidthAndTheFieldHasTheFocus) {
 // it runs.
 struct MenuBarPaletteRig {
     MenuBarPaletteRig() : commands(rig.testing.model) {
-        rig.testing->sheet.set(ModelSheet::of(ModelSheet::Kind::palette));
+        rig.testing->navigation().sheet.set(ModelSheet::of(ModelSheet::Kind::palette));
         rig.harness.loadInline(R"(
             import QtQuick
             import QtQuick.Controls.Basic
@@ -246,7 +248,7 @@ TEST(CommandPalette, CtrlKFromItsOwnFieldClosesIt) {
     ASSERT_TRUE(field->hasActiveFocus());
     rig.harness.type(QStringLiteral("ov"));
     rig.harness.key(Qt::Key_K, Qt::ControlModifier);
-    EXPECT_FALSE(rig.testing->sheet.get().has_value());
+    EXPECT_FALSE(rig.testing->navigation().sheet.get().has_value());
     EXPECT_FALSE(palette.popup->property("opened").toBool());
     // The field took nothing of it.
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("ov"));

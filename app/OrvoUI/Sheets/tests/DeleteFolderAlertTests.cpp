@@ -1,6 +1,7 @@
 // The delete-workspace alert: its message by meeting count, following the
 // library while open, a workspace already gone, and its buttons and keys.
 
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "SheetRig.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +90,7 @@ TEST(DeleteFolderAlert, ConfirmDeletesTheWorkspaceOnceAndKeepsItsMeetings) {
     rig.harness.settle();
     EXPECT_FALSE(alertOpen(rig));
     EXPECT_EQ(rig.testing.store->folderCalls, std::vector<std::string>{"delete f1"});
-    EXPECT_FALSE(rig.testing->sheet.get().has_value());
+    EXPECT_FALSE(rig.testing->navigation().sheet.get().has_value());
     EXPECT_EQ(rig.testing.store->meetings().size(), 4u);
 }
 
@@ -107,7 +108,7 @@ TEST(DeleteFolderAlert, AGoneWorkspaceReadsThisWorkspaceAndConfirmOnlyCloses) {
     rig.harness.click(rig.harness.findItem("deleteFolder.confirm"));
     EXPECT_FALSE(alertOpen(rig));
     EXPECT_TRUE(rig.testing.store->folderCalls.empty());
-    EXPECT_FALSE(rig.testing->sheet.get().has_value());
+    EXPECT_FALSE(rig.testing->navigation().sheet.get().has_value());
 }
 
 TEST(DeleteFolderAlert, CancelEscapeAndTabStayWithinIt) {
@@ -130,7 +131,7 @@ TEST(DeleteFolderAlert, CancelEscapeAndTabStayWithinIt) {
         }
         rig.harness.settle();
         EXPECT_FALSE(alertOpen(rig));
-        EXPECT_FALSE(rig.testing->sheet.get().has_value());
+        EXPECT_FALSE(rig.testing->navigation().sheet.get().has_value());
         EXPECT_TRUE(rig.testing.store->folderCalls.empty());
     }
 }

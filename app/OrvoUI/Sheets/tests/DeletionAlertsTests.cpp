@@ -3,6 +3,8 @@
 // "this meeting" and only closes; the audio alert's lead by library, its
 // toast after it closed and the undo; buttons, order and keys.
 
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "SheetRig.h"
 
 #include <QDir>
@@ -32,24 +34,24 @@ QString alertText(SheetRig& rig, const char* part) {
 }
 
 void openSheetOn(SheetRig& rig, Model::SheetKind sheet) {
-    rig.testing->sheet.set(std::move(sheet));
+    rig.testing->navigation().sheet.set(std::move(sheet));
 }
 
 TEST(DeleteMeetingAlert, DeletesTheMeetingItWasOpenedWithAfterTheScreenMoved) {
     SheetRig rig;
     rig.testing->renameMeeting("m1", "Weekly sync");
-    rig.testing->go(Model::Screen::detail("m1", Model::DetailTab::info));
+    rig.testing->navigation().go(Model::Screen::detail("m1", Model::DetailTab::info));
     openSheetOn(rig, Model::SheetKind::deleteMeeting("m1"));
     ASSERT_NE(rig.load(deletionAlert("DeleteMeetingAlert", "m1")), nullptr);
     EXPECT_EQ(alertText(rig, "title"), QString::fromUtf8("Delete “Weekly sync”?"));
 
-    rig.testing->go(Model::Screen::detail("m2", Model::DetailTab::summary));
+    rig.testing->navigation().go(Model::Screen::detail("m2", Model::DetailTab::summary));
     rig.harness.click(rig.harness.findItem("deleteMeeting.confirm"));
-    EXPECT_EQ(rig.testing->toast().value_or(""), "Meeting deleted");
+    EXPECT_EQ(rig.testing->toasts().toast().value_or(""), "Meeting deleted");
     rig.runAll();
     EXPECT_FALSE(rig.testing.store->meeting("m1").has_value());
     EXPECT_TRUE(rig.testing.store->meeting("m2").has_value());
-    EXPECT_EQ(rig.testing->sheet.get(), std::nullopt);
+    EXPECT_EQ(rig.testing->navigation().sheet.get(), std::nullopt);
 }
 
 TEST(DeleteMeetingAlert, WithoutAMeetingNamesThisMeetingAndOnlyCloses) {
@@ -61,15 +63,15 @@ TEST(DeleteMeetingAlert, WithoutAMeetingNamesThisMeetingAndOnlyCloses) {
     rig.harness.click(rig.harness.findItem("deleteMeeting.confirm"));
     rig.runAll();
     EXPECT_EQ(rig.testing.store->meetings().size(), before);
-    EXPECT_EQ(rig.testing->sheet.get(), std::nullopt);
-    EXPECT_EQ(rig.testing->toast(), std::nullopt);
+    EXPECT_EQ(rig.testing->navigation().sheet.get(), std::nullopt);
+    EXPECT_EQ(rig.testing->toasts().toast(), std::nullopt);
     EXPECT_FALSE(rig.harness.find("popup")->property("opened").toBool());
 }
 
 TEST(DeleteAudioAlert, ClosesBeforeItsToastAndTheUndoRestoresTheFiles) {
     SheetRig rig;
     rig.testing.store->addAudio("m1", {7, 8});
-    rig.testing->go(Model::Screen::detail("m1", Model::DetailTab::info));
+    rig.testing->navigation().go(Model::Screen::detail("m1", Model::DetailTab::info));
     openSheetOn(rig, Model::SheetKind::deleteAudio("m1"));
     ASSERT_NE(rig.load(deletionAlert("DeleteAudioAlert", "m1")), nullptr);
     EXPECT_TRUE(alertText(rig, "message").startsWith("The audio will be removed."));
@@ -77,14 +79,14 @@ TEST(DeleteAudioAlert, ClosesBeforeItsToastAndTheUndoRestoresTheFiles) {
     std::vector<bool> sheetOpenAtToast;
     QObject::connect(rig.testing.model.get(), &Model::AppModel::changed, [&](auto topic) {
         if (topic == Model::AppModel::Topic::toast)
-            sheetOpenAtToast.push_back(rig.testing->sheet.get().has_value());
+            sheetOpenAtToast.push_back(rig.testing->navigation().sheet.get().has_value());
     });
     rig.harness.click(rig.harness.findItem("deleteAudio.confirm"));
     EXPECT_FALSE(rig.testing.store->hasAudio("m1"));
     ASSERT_FALSE(sheetOpenAtToast.empty());
     EXPECT_FALSE(sheetOpenAtToast.front());
-    EXPECT_EQ(rig.testing->toast().value_or(""), "Audio deleted · transcript kept");
-    rig.testing->dismissToast(true);
+    EXPECT_EQ(rig.testing->toasts().toast().value_or(""), "Audio deleted · transcript kept");
+    rig.testing->toasts().dismissToast(true);
     EXPECT_TRUE(rig.testing.store->hasAudio("m1"));
 }
 
@@ -125,7 +127,7 @@ TEST(DeletionAlerts, ConfirmStandsAboveCancelFocusStartsOnCancelAndEscapeCancels
         // Escape cancels; nothing is deleted.
         rig.harness.key(Qt::Key_Escape);
         rig.runAll();
-        EXPECT_EQ(rig.testing->sheet.get(), std::nullopt);
+        EXPECT_EQ(rig.testing->navigation().sheet.get(), std::nullopt);
         EXPECT_TRUE(rig.testing.store->meeting("m1").has_value());
         EXPECT_TRUE(rig.testing.store->hasAudio("m1"));
     }

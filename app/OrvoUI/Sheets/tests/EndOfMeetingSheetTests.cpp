@@ -10,6 +10,8 @@
 
 #include "OrvoUI/App/Window/RootLayout.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Sheets/EndOfMeeting/EndOfMeetingSheetModel.h"
 
 #include <QColor>
 #include <QFont>
@@ -83,7 +85,7 @@ struct EndSheetRig {
     // The sheet as the host shows it, following the model's sheet slot, in
     // a window of that size.
     void open(int step, double width = 1100, double height = 760) {
-        model().sheet.set(SheetKind::endOfMeeting(step));
+        model().navigation().sheet.set(SheetKind::endOfMeeting(step));
         const QByteArray scene = QStringLiteral(R"(
             import QtQuick
             import Orvo.App
@@ -139,13 +141,15 @@ struct EndSheetRig {
         rig.draw();
     }
     int step() const {
-        const auto& shown = rig.testing.model->sheet.get();
+        const auto& shown = rig.testing.model->navigation().sheet.get();
         return shown && shown->kind == SheetKind::Kind::endOfMeeting ? int(shown->step) : 0;
     }
     QString templateName(int index) const {
-        const QVariantList list =
-            sheet->property("sheetModel").value<QObject*>()->property("templates").toList();
-        return index < list.size() ? list[index].toMap().value("name").toString() : QString();
+        const auto list = sheet->property("sheetModel")
+                              .value<QObject*>()
+                              ->property("templates")
+                              .value<QList<EndOfMeetingEntryFace>>();
+        return index < list.size() ? list[index].name() : QString();
     }
     QQuickItem* entry(const char* name) const {
         return item(QStringLiteral("endOfMeeting.template.") + QString::fromUtf8(name));
@@ -232,12 +236,12 @@ TEST(EndOfMeetingSheet, EachButtonDoesItsPart) {
         EndSheetRig rig;
         rig.open(1);
         std::vector<bool> sheetOpenAtResume;
-        QObject::connect(
-            rig.rig.testing.live.get(), &Model::LiveSession::changed,
-            [&](Model::LiveSession::Topic topic) {
-                if (topic == Model::LiveSession::Topic::state)
-                    sheetOpenAtResume.push_back(rig.rig.testing.model->sheet.get().has_value());
-            });
+        QObject::connect(rig.rig.testing.live.get(), &Model::LiveSession::changed,
+                         [&](Model::LiveSession::Topic topic) {
+                             if (topic == Model::LiveSession::Topic::state)
+                                 sheetOpenAtResume.push_back(
+                                     rig.rig.testing.model->navigation().sheet.get().has_value());
+                         });
         rig.press("endOfMeeting.resume");
         EXPECT_EQ(rig.rig.testing.live->commandCalls, Texts{"resume"});
         EXPECT_EQ(sheetOpenAtResume, std::vector<bool>{false});
@@ -259,7 +263,7 @@ TEST(EndOfMeetingSheet, EachButtonDoesItsPart) {
         rig.rig.runAll();
         EXPECT_EQ(rig.rig.testing.live->commandCalls, Texts{"finish"});
         EXPECT_EQ(rig.rig.testing.store->aiRequests, f.summaries);
-        EXPECT_EQ(rig.rig.testing.model->screen.get(),
+        EXPECT_EQ(rig.rig.testing.model->navigation().screen.get(),
                   Model::Screen::detail("m1", Model::DetailTab::summary));
     }
 }
@@ -340,7 +344,7 @@ TEST(EndOfMeetingSheet, IndicatorAndTransition) {
         motion.staticMotion = false;
         motion.reduceMotion = reduce;
         rig.rig.harness.setEnvironment(motion);
-        rig.model().sheet.set(SheetKind::endOfMeeting(reduce ? 2 : 3));
+        rig.model().navigation().sheet.set(SheetKind::endOfMeeting(reduce ? 2 : 3));
         rig.rig.harness.settle();
         QQuickItem* area = rig.item(QStringLiteral("endOfMeeting.content"));
         auto* rise = area->property("rise").value<QObject*>();

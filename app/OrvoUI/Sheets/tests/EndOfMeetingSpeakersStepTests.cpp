@@ -3,6 +3,7 @@
 // that plan a merge, keeping a row separate, the library note, Return in a
 // field, and the step drawn light and dark at the narrow and the wide card.
 
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "SheetRig.h"
 
 #include <QColor>
@@ -154,7 +155,7 @@ TEST(EndOfMeetingSpeakersStep, TypingANameTwicePlansAMergeAndKeepSeparateUndoesT
     step.item(QStringLiteral("endOfMeeting.mergeNow.s2"))->forceActiveFocus();
     step.rig.harness.key(Qt::Key_Space);
     step.rig.draw();
-    EXPECT_EQ(step.rig.testing.model->toast(), "Merged Speaker 2 into Ann");
+    EXPECT_EQ(step.rig.testing.model->toasts().toast(), "Merged Speaker 2 into Ann");
     EXPECT_EQ(step.item(QStringLiteral("endOfMeeting.row.s2")), nullptr);
 }
 
@@ -204,7 +205,7 @@ TEST(EndOfMeetingSpeakersStep, TheMergeMenuMergesFromTheKeyboard) {
     step.rig.harness.key(Qt::Key_Down);
     step.rig.harness.key(Qt::Key_Return);
     step.rig.draw();
-    EXPECT_EQ(step.rig.testing.model->toast(), "Merged Speaker 2 into Lân");
+    EXPECT_EQ(step.rig.testing.model->toasts().toast(), "Merged Speaker 2 into Lân");
     EXPECT_EQ(step.item(QStringLiteral("endOfMeeting.row.s2")), nullptr);
 }
 

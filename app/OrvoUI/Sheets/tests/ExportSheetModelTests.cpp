@@ -6,6 +6,8 @@
 #include "OrvoUI/Sheets/Export/ExportSheetModel.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/MeetingExport.h"
@@ -55,9 +57,9 @@ class RecordingSaveDialog : public SaveDialog {
 
 // Index of each format in the sheet's order.
 int exportFormatIndex(ExportFormat format) {
-    const QVariantList formats = ExportSheetModel::formats();
+    const QList<ExportFormatFace> formats = ExportSheetModel::formats();
     for (int i = 0; i < formats.size(); ++i)
-        if (formats[i].toMap()[QStringLiteral("label")].toString() ==
+        if (formats[i].label() ==
             QString::fromUtf8(std::string(platform::rawValue(format)).c_str()))
             return i;
     return -1;
@@ -65,8 +67,7 @@ int exportFormatIndex(ExportFormat format) {
 
 QStringList exportRowTitles(const ExportSheetModel& sheet) {
     QStringList titles;
-    for (const QVariant& row : sheet.optionRows())
-        titles.append(row.toMap()[QStringLiteral("title")].toString());
+    for (const ExportOptionFace& row : sheet.optionRows()) titles.append(row.title());
     return titles;
 }
 
@@ -90,7 +91,7 @@ struct ExportRig {
         item.task = "Send the notes";
         item.meetingID = "m1";
         testing.store->addActionItem(item);
-        testing.model->sheet.set(SheetKind::of(SheetKind::Kind::export_));
+        testing.model->navigation().sheet.set(SheetKind::of(SheetKind::Kind::export_));
         sheet = std::make_unique<ExportSheetModel>(testing.model);
         sheet->setClipboard(clipboard);
         sheet->setSaveDialog(dialog);
@@ -114,8 +115,8 @@ struct ExportRig {
         return Model::MeetingExport::render(format, "m1", *testing.store, sheet->renderingOptions())
             .value_or("(none)");
     }
-    std::string toast() const { return testing.model->toast().value_or(""); }
-    bool sheetOpen() const { return testing.model->sheet.get().has_value(); }
+    std::string toast() const { return testing.model->toasts().toast().value_or(""); }
+    bool sheetOpen() const { return testing.model->navigation().sheet.get().has_value(); }
 
     Model::ContractKit::AppModelTesting testing;
     std::shared_ptr<RecordingClipboard> clipboard = std::make_shared<RecordingClipboard>();

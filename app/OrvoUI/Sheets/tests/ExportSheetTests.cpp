@@ -8,6 +8,8 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/MeetingExport.h"
 #include "OrvoUI/Screens/tests/TestMeetings.h"
@@ -57,7 +59,8 @@ struct ExportSheetRig {
         item.task = "Send the notes";
         item.meetingID = "m1";
         testing.store->addActionItem(item);
-        testing.model->sheet.set(Model::SheetKind::of(Model::SheetKind::Kind::export_));
+        testing.model->navigation().sheet.set(
+            Model::SheetKind::of(Model::SheetKind::Kind::export_));
         App::AppBridge::install(harness.engine(), bridge);
     }
 
@@ -225,7 +228,7 @@ TEST(ExportSheet, CarriesItsIdentifiersInBothStates) {
         EXPECT_EQ(rig.harness.findItem(QStringLiteral("export.option.paragraphs")), nullptr);
         // Escape closes it from wherever the focus is.
         rig.harness.key(Qt::Key_Escape);
-        EXPECT_FALSE(rig.testing.model->sheet.get().has_value());
+        EXPECT_FALSE(rig.testing.model->navigation().sheet.get().has_value());
     }
     {
         ExportSheetRig rig(Screen{Screen::Kind::home});
@@ -237,7 +240,7 @@ TEST(ExportSheet, CarriesItsIdentifiersInBothStates) {
         EXPECT_FALSE(rig.harness.findItem(QStringLiteral("export.main"))->isVisible());
         EXPECT_EQ(rig.focused(), QStringLiteral("export.close"));
         rig.harness.key(Qt::Key_Space);
-        EXPECT_FALSE(rig.testing.model->sheet.get().has_value());
+        EXPECT_FALSE(rig.testing.model->navigation().sheet.get().has_value());
     }
 }
 
@@ -294,8 +297,8 @@ TEST(ExportSheet, TheKeyboardWalksEveryControlAndReturnExports) {
               Model::MeetingExport::render(Model::ExportFormat::markdown, "m1", *rig.testing.store,
                                            rig.model->renderingOptions())
                   .value_or("(none)"));
-    EXPECT_FALSE(rig.testing.model->sheet.get().has_value());
-    EXPECT_EQ(rig.testing.model->toast().value_or(""), "Copied to the clipboard");
+    EXPECT_FALSE(rig.testing.model->navigation().sheet.get().has_value());
+    EXPECT_EQ(rig.testing.model->toasts().toast().value_or(""), "Copied to the clipboard");
 }
 
 TEST(ExportSheet, TabAndShiftTabStayInsideTheHostedSheet) {
@@ -354,8 +357,8 @@ TEST(ExportSheet, TheFileDialogSavesUnderExportOffersOneFilterAndCancelsQuietly)
               QStringLiteral("Quarterly planning with the design team.txt"));
     QMetaObject::invokeMethod(dialog, "reject");
     rig.harness.settle();
-    EXPECT_TRUE(rig.testing.model->sheet.get().has_value());
-    EXPECT_EQ(rig.testing.model->toast().value_or(""), "");
+    EXPECT_TRUE(rig.testing.model->navigation().sheet.get().has_value());
+    EXPECT_EQ(rig.testing.model->toasts().toast().value_or(""), "");
 }
 
 TEST(ExportSheet, ANameTypedInTheFileDialogIsSavedWithTheFormatsExtension) {
@@ -386,7 +389,8 @@ TEST(ExportSheet, ANameTypedInTheFileDialogIsSavedWithTheFormatsExtension) {
         rig.harness.type(QString::fromUtf8(c.typed));
         QMetaObject::invokeMethod(dialog, "accept");
         rig.harness.settle();
-        EXPECT_EQ(rig.testing.model->toast().value_or(""), std::string("Exported ") + c.written);
+        EXPECT_EQ(rig.testing.model->toasts().toast().value_or(""),
+                  std::string("Exported ") + c.written);
         EXPECT_EQ(folder.read(c.written),
                   Model::MeetingExport::render(Model::ExportFormat::markdown, "m1",
                                                *rig.testing.store, rig.model->renderingOptions())

@@ -5,6 +5,7 @@
 
 #include "SheetRig.h"
 
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/SheetKind.h"
 
 #include <QQuickWindow>
@@ -168,7 +169,7 @@ TEST(FolderNameSheet, EscapeAndCancelCloseItChangingNothing) {
         }
         rig.harness.settle();
         EXPECT_FALSE(sheetOpen(rig));
-        EXPECT_FALSE(rig.testing->sheet.get().has_value());
+        EXPECT_FALSE(rig.testing->navigation().sheet.get().has_value());
         EXPECT_TRUE(rig.testing.store->folderCalls.empty());
         EXPECT_EQ(rig.testing->folder(std::string("f1"))->name, "Q1");
     }

@@ -7,6 +7,9 @@
 
 #include "SheetRig.h"
 
+#include "OrvoUI/App/Drafts/GlossaryImportDraft.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/SheetKind.h"
 #include "testing/TemporaryFolder.h"
 
@@ -37,7 +40,8 @@ struct ImportSheetRig {
         testing.store->setGlossary({{"Alpha", "Term", "a", "", "EN|VI", "2"},
                                     {"Beta", "Term", "b", "Second letter", "EN", "1"},
                                     {"Same", "Term", "s", "", "EN", "0"}});
-        testing.model->sheet.set(Model::SheetKind::of(Model::SheetKind::Kind::glossaryImport));
+        testing.model->navigation().sheet.set(
+            Model::SheetKind::of(Model::SheetKind::Kind::glossaryImport));
         harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);
         const QByteArray scene = QStringLiteral(R"(
@@ -88,7 +92,7 @@ struct ImportSheetRig {
         testing.executor.releaseBackground();
         turn();
     }
-    bool open() const { return testing.model->sheet.get().has_value(); }
+    bool open() const { return testing.model->navigation().sheet.get().has_value(); }
 };
 
 std::string writeGlossaryFile(const std::filesystem::path& folder, const std::string& name,
@@ -123,11 +127,11 @@ TEST(GlossaryImportSheet, TheTextIsPlannedOncePerTurnAndLongTextsAfterAPause) {
     rig.setText(longText + "More\n");
     rig.testing.executor.advance(0.1);
     rig.harness.settle();
-    EXPECT_EQ(rig.get("counts").toMap()["duplicateCount"].toLongLong(), 0);
+    EXPECT_EQ(rig.get("counts").value<App::GlossaryImportCounts>().duplicateCount(), 0);
     rig.testing.executor.advance(0.06);
     rig.harness.settle();
     EXPECT_EQ(rig.get("applyTitle").toString(), "Import 2 terms");  // one new, one repeated 14000×
-    EXPECT_EQ(rig.get("counts").toMap()["duplicateCount"].toLongLong(), 13999);
+    EXPECT_EQ(rig.get("counts").value<App::GlossaryImportCounts>().duplicateCount(), 13999);
 
     rig.setText(" \n ");
     rig.turn();
@@ -181,7 +185,7 @@ TEST(GlossaryImportSheet, AFileAnsweredAfterTheSheetClosedLoadsNothing) {
     rig.harness.settle();
     rig.finishReads();
     EXPECT_EQ(rig.testing.store->glossary().size(), 3u);
-    EXPECT_EQ(rig.testing.model->toast(), std::nullopt);
+    EXPECT_EQ(rig.testing.model->toasts().toast(), std::nullopt);
 }
 
 TEST(GlossaryImportSheet, ApplyWritesClosesAndUndoRestoresTheGlossary) {
@@ -201,9 +205,9 @@ TEST(GlossaryImportSheet, ApplyWritesClosesAndUndoRestoresTheGlossary) {
     EXPECT_EQ(rig.get("applyTitle").toString(), "Import 2 terms");
     QMetaObject::invokeMethod(rig.draft(), "apply");
     EXPECT_FALSE(rig.open());
-    EXPECT_EQ(rig.testing.model->toast(), "Imported 2 terms \u00B7 2 updated");
+    EXPECT_EQ(rig.testing.model->toasts().toast(), "Imported 2 terms \u00B7 2 updated");
     EXPECT_EQ(rig.testing.store->glossary()[0].aliases, "a, x");
-    rig.testing.model->dismissToast(true);
+    rig.testing.model->toasts().dismissToast(true);
     EXPECT_EQ(rig.testing.store->glossary(), before);
 }
 

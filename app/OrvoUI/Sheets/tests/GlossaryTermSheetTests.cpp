@@ -7,6 +7,8 @@
 
 #include "SheetRig.h"
 
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/SheetKind.h"
 
 #include <QDir>
@@ -37,14 +39,14 @@ QString termSheet(const char* editing = nullptr) {
 struct TermSheetRig : SheetRig {
     explicit TermSheetRig(std::vector<GlossaryTerm> glossary = {}) : SheetRig(false) {
         testing.store->setGlossary(std::move(glossary));
-        testing.model->sheet.set(Model::SheetKind::glossaryTerm(std::nullopt));
+        testing.model->navigation().sheet.set(Model::SheetKind::glossaryTerm(std::nullopt));
     }
     QObject* draft() const {
         QObject* sheet = harness.find("glossary.sheet");
         return sheet ? sheet->property("draft").value<QObject*>() : nullptr;
     }
     QString problem() const { return draft()->property("problem").toString(); }
-    bool open() const { return testing.model->sheet.get().has_value(); }
+    bool open() const { return testing.model->navigation().sheet.get().has_value(); }
     void focusField(const char* name) {
         harness.findItem(QString::fromLatin1(name))->forceActiveFocus();
         harness.settle();
@@ -84,7 +86,7 @@ TEST(GlossaryTermSheet, OpensOnTheExactTermWithTheFocusInTermAndEmptyForAGoneOne
     EXPECT_FALSE(gone.open());
     EXPECT_EQ(gone.testing.store->glossary().back(),
               (GlossaryTerm{"Fresh", "Term", "", "", "EN", "0"}));
-    EXPECT_EQ(gone.testing.model->toast(), "Saved \u201CFresh\u201D");
+    EXPECT_EQ(gone.testing.model->toasts().toast(), "Saved \u201CFresh\u201D");
 
     TermSheetRig adding;
     ASSERT_NE(adding.load(termSheet()), nullptr);
@@ -164,7 +166,7 @@ TEST(GlossaryTermSheet, AnEditIntoAnotherCaseKeepsSeenAndAFailedWriteKeepsTheOld
         ASSERT_EQ(glossary.size(), 1u);
         EXPECT_EQ(glossary[0].term, "eKYC");
         EXPECT_EQ(glossary[0].seen, "9");
-        EXPECT_EQ(rig.testing.model->toast(), "Saved \u201CeKYC\u201D");
+        EXPECT_EQ(rig.testing.model->toasts().toast(), "Saved \u201CeKYC\u201D");
     }
     {
         TermSheetRig rig({storedTerm("ekyc", "EN", "9")});

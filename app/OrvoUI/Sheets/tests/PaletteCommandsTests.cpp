@@ -1,6 +1,7 @@
 // The palette's two lists over the model's states, the query filter, the
 // placeholder and what the entries do.
 
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Sheets/Palette/PaletteCommands.h"
 
@@ -116,7 +117,7 @@ TEST(PaletteCommands, TheEntriesThatDependOnTheScreenTheScopeAndTheStore) {
     };
     const auto onDetail = [](const char* meeting) {
         return [meeting](AppModelTesting& t) {
-            t->screen.set(ModelScreen::detail(meeting, Model::DetailTab::transcript));
+            t->navigation().screen.set(ModelScreen::detail(meeting, Model::DetailTab::transcript));
         };
     };
     AppModelTesting::Options sample;
@@ -149,7 +150,7 @@ TEST(PaletteCommands, TheEntriesThatDependOnTheScreenTheScopeAndTheStore) {
          {},
          [](AppModelTesting& t) {
              t.live->setAIEnabled(true);
-             t->go({ModelScreen::Kind::ask});
+             t->navigation().go({ModelScreen::Kind::ask});
          },
          {{"ai", "ai cloud | Turn AI on | Privacy | "}}},
         {"microphone only",
@@ -198,7 +199,7 @@ TEST(PaletteCommands, TheEntriesThatDependOnTheScreenTheScopeAndTheStore) {
     addFolders(testing);
     addPaletteMeetings(testing, 2);
     testing->selectLibraryFolder(Model::FolderScope::folder("f1"));
-    testing->screen.set(ModelScreen::detail("m1", Model::DetailTab::summary));
+    testing->navigation().screen.set(ModelScreen::detail("m1", Model::DetailTab::summary));
     const auto list = ids(PaletteCommands::normal(*testing));
     ASSERT_GE(list.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(list.end() - 3, list.end()),
@@ -284,63 +285,64 @@ TEST(PaletteCommands, EveryEntryClosesThePaletteThenActsButTheMoveToAWorkspace) 
         return PaletteCommand{};
     };
 
-    model.sheet.set(palette);
+    model.navigation().sheet.set(palette);
     EXPECT_FALSE(PaletteCommands::run(model, find("meeting:m2")));
-    EXPECT_FALSE(model.sheet.get().has_value());
-    EXPECT_EQ(model.screen.get(), ModelScreen::detail("m2", Model::DetailTab::summary));
+    EXPECT_FALSE(model.navigation().sheet.get().has_value());
+    EXPECT_EQ(model.navigation().screen.get(),
+              ModelScreen::detail("m2", Model::DetailTab::summary));
 
     // Into workspace mode, the palette staying open.
-    model.sheet.set(palette);
+    model.navigation().sheet.set(palette);
     EXPECT_EQ(PaletteCommands::run(model, find("moveToFolder")), std::string("m2"));
-    EXPECT_EQ(model.sheet.get(), palette);
+    EXPECT_EQ(model.navigation().sheet.get(), palette);
     EXPECT_FALSE(PaletteCommands::run(model, find("folder:f2", "m2")));
-    EXPECT_FALSE(model.sheet.get().has_value());
+    EXPECT_FALSE(model.navigation().sheet.get().has_value());
     EXPECT_EQ(model.folderID("m2"), std::string("f2"));
-    model.sheet.set(palette);
+    model.navigation().sheet.set(palette);
     PaletteCommands::run(model, find("folder:unfiled", "m2"));
     EXPECT_FALSE(model.folderID("m2").has_value());
-    model.sheet.set(palette);
+    model.navigation().sheet.set(palette);
     PaletteCommands::run(model, find("folder:new", "m2"));
-    EXPECT_EQ(model.sheet.get(), ModelSheet::newFolder(std::string("m2")));
+    EXPECT_EQ(model.navigation().sheet.get(), ModelSheet::newFolder(std::string("m2")));
 
-    model.sheet.set(palette);
+    model.navigation().sheet.set(palette);
     PaletteCommands::run(model, find("export"));
-    EXPECT_EQ(model.sheet.get(), ModelSheet::of(ModelSheet::Kind::export_));
-    model.sheet.set(palette);
+    EXPECT_EQ(model.navigation().sheet.get(), ModelSheet::of(ModelSheet::Kind::export_));
+    model.navigation().sheet.set(palette);
     PaletteCommands::run(model, find("newFolder"));
-    EXPECT_EQ(model.sheet.get(), ModelSheet::newFolder(std::nullopt));
+    EXPECT_EQ(model.navigation().sheet.get(), ModelSheet::newFolder(std::nullopt));
 
-    model.sheet.set(palette);
+    model.navigation().sheet.set(palette);
     PaletteCommands::run(model, find("privacy"));
-    EXPECT_FALSE(model.sheet.get().has_value());
-    EXPECT_EQ(model.settingsTab.get(), Model::SettingsTab::privacy);
-    EXPECT_EQ(model.screen.get(), ModelScreen{ModelScreen::Kind::settings});
+    EXPECT_FALSE(model.navigation().sheet.get().has_value());
+    EXPECT_EQ(model.navigation().settingsTab.get(), Model::SettingsTab::privacy);
+    EXPECT_EQ(model.navigation().screen.get(), ModelScreen{ModelScreen::Kind::settings});
     PaletteCommands::run(model, find("keys"));
-    EXPECT_EQ(model.settingsTab.get(), Model::SettingsTab::ai);
+    EXPECT_EQ(model.navigation().settingsTab.get(), Model::SettingsTab::ai);
 
-    model.sheet.set(palette);
+    model.navigation().sheet.set(palette);
     PaletteCommands::run(model, find("ov"));
-    EXPECT_EQ(model.overlay.get(), Model::OverlayMode::standard);
+    EXPECT_EQ(model.navigation().overlay.get(), Model::OverlayMode::standard);
     PaletteCommands::run(model, find("ov"));
-    EXPECT_FALSE(model.overlay.get().has_value());
+    EXPECT_FALSE(model.navigation().overlay.get().has_value());
 
-    model.sheet.set(palette);
+    model.navigation().sheet.set(palette);
     PaletteCommands::run(model, find("tpl"));
-    EXPECT_EQ(model.screen.get(), ModelScreen{ModelScreen::Kind::templates});
+    EXPECT_EQ(model.navigation().screen.get(), ModelScreen{ModelScreen::Kind::templates});
 
     // AI on for the next recording turns off at once.
-    model.go({ModelScreen::Kind::home});
+    model.navigation().go({ModelScreen::Kind::home});
     testing.live->setAIEnabled(true);
-    model.sheet.set(palette);
+    model.navigation().sheet.set(palette);
     PaletteCommands::run(model, find("ai"));
-    EXPECT_FALSE(model.sheet.get().has_value());
+    EXPECT_FALSE(model.navigation().sheet.get().has_value());
     EXPECT_FALSE(testing.live->aiEnabled());
 
     model.selectLibraryFolder(Model::FolderScope::folder("f1"));
-    model.sheet.set(palette);
+    model.navigation().sheet.set(palette);
     PaletteCommands::run(model, find("askFolder"));
-    EXPECT_FALSE(model.sheet.get().has_value());
-    EXPECT_EQ(model.screen.get(), ModelScreen{ModelScreen::Kind::ask});
+    EXPECT_FALSE(model.navigation().sheet.get().has_value());
+    EXPECT_EQ(model.navigation().screen.get(), ModelScreen{ModelScreen::Kind::ask});
     EXPECT_EQ(model.askFolderID.get(), std::string("f1"));
 }
 
@@ -348,10 +350,10 @@ TEST(PaletteCommands, TheRecordingEntryTogglesThroughTheModelWithTheManualTrigge
     AppModelTesting testing;
     testing.live->setSpeechModels(Model::SpeechModelState::ready());
     const auto rec = [&testing] { return PaletteCommands::normal(*testing).front(); };
-    testing->sheet.set(ModelSheet::of(ModelSheet::Kind::palette));
+    testing->navigation().sheet.set(ModelSheet::of(ModelSheet::Kind::palette));
     ASSERT_EQ(rec().id, "rec");
     PaletteCommands::run(*testing, rec());
-    EXPECT_FALSE(testing->sheet.get().has_value());
+    EXPECT_FALSE(testing->navigation().sheet.get().has_value());
     EXPECT_EQ(testing.live->state(), Model::LiveState::recording);
     const auto texts = testing.analytics->texts();
     ASSERT_FALSE(texts.empty());
@@ -366,12 +368,12 @@ TEST(PaletteCommands, TheDemoLibrarysTemplateEntryOpensAnEmptyEditor) {
     AppModelTesting::Options options;
     options.sampleStore = true;
     AppModelTesting testing(options);
-    testing->editingTemplate.set(std::string("Standup"));
+    testing->navigation().editingTemplate.set(std::string("Standup"));
     for (const PaletteCommand& c : PaletteCommands::normal(*testing)) {
         if (c.id == "tpl") PaletteCommands::run(*testing, c);
     }
-    EXPECT_FALSE(testing->editingTemplate.get().has_value());
-    EXPECT_EQ(testing->screen.get(), ModelScreen{ModelScreen::Kind::templateEditor});
+    EXPECT_FALSE(testing->navigation().editingTemplate.get().has_value());
+    EXPECT_EQ(testing->navigation().screen.get(), ModelScreen{ModelScreen::Kind::templateEditor});
 }
 
 TEST(PaletteCommands, TheCardIsTheContentWidthLess24Within280And580) {

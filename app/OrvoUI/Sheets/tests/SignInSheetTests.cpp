@@ -4,6 +4,7 @@
 
 #include "SheetRig.h"
 
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/SheetKind.h"
 
 #include <QQuickItem>
@@ -36,7 +37,7 @@ bool signInSheetOpen(SheetRig& rig) {
 }
 
 bool modelShowsSignIn(SheetRig& rig) {
-    const auto& sheet = rig.testing->sheet.get();
+    const auto& sheet = rig.testing->navigation().sheet.get();
     return sheet && sheet->kind == SheetKind::Kind::signIn;
 }
 
@@ -61,7 +62,7 @@ TEST(SignInSheet, OpensWithTheNameFocusedAndNoRegistration) {
     rig.harness.key(Qt::Key_Escape);
     rig.testing.account->setAccountState(AccountState::signedIn("Ann", "a@example.com"));
     rig.testing->signIn(Trigger::settings);
-    EXPECT_FALSE(rig.testing->sheet.get().has_value());
+    EXPECT_FALSE(rig.testing->navigation().sheet.get().has_value());
     EXPECT_EQ(rig.testing->signInTrigger.get(), Trigger::aiPrompt);
 }
 
@@ -80,7 +81,7 @@ TEST(SignInSheet, CancelAndEscapeCloseItAndDropThePassword) {
         }
         rig.harness.settle();
         EXPECT_FALSE(signInSheetOpen(rig));
-        EXPECT_FALSE(rig.testing->sheet.get().has_value());
+        EXPECT_FALSE(rig.testing->navigation().sheet.get().has_value());
         EXPECT_EQ(draft->property("password").toString(), QString());
         // The trigger and the account stay as they were.
         EXPECT_EQ(rig.testing->signInTrigger.get(), Trigger::settings);
@@ -109,11 +110,13 @@ TEST(SignInSheet, ASignInClosesItUnlessAnotherSheetReplacedIt) {
         rig.harness.key(Qt::Key_Return);
         rig.harness.settle();
         ASSERT_TRUE(rig.harness.findItem("signIn.sheet.progress")->isVisible());
-        if (c.replaced) rig.testing->sheet.set(SheetKind::of(SheetKind::Kind::palette));
+        if (c.replaced)
+            rig.testing->navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
         rig.runAll();
         EXPECT_EQ(rig.testing.account->signInCalls, std::vector<std::string>{"me@example.com"});
         if (c.replaced) {
-            EXPECT_EQ(rig.testing->sheet.get(), SheetKind::of(SheetKind::Kind::palette));
+            EXPECT_EQ(rig.testing->navigation().sheet.get(),
+                      SheetKind::of(SheetKind::Kind::palette));
         } else {
             EXPECT_EQ(modelShowsSignIn(rig), !c.closes);
         }
@@ -150,7 +153,7 @@ TEST(SignInSheet, AGoogleSignInClosesItToo) {
     EXPECT_TRUE(signInSheetOpen(rig));
     rig.runAll();
     EXPECT_TRUE(rig.testing.account->isSignedIn());
-    EXPECT_FALSE(rig.testing->sheet.get().has_value());
+    EXPECT_FALSE(rig.testing->navigation().sheet.get().has_value());
     EXPECT_FALSE(signInSheetOpen(rig));
 }
 

@@ -2,6 +2,7 @@
 
 #include "Orvo/Entry.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/SampleAccountService.h"
 #include "OrvoUI/Model/SampleAppUpdater.h"
 #include "OrvoUI/Model/SampleLiveSession.h"
@@ -92,7 +93,7 @@ TEST_F(SnapshotScenes, TheServiceSetFollowsTheSceneAndTheFixedClock) {
             "live", Model::Screen{Model::Screen::Kind::live}, c.recording, c.account, c.update,
             windowRoot, [&](Model::AppModel& model, Model::SampleLiveSession& live) {
                 ++configured;
-                EXPECT_EQ(model.screen.get().kind, Model::Screen::Kind::live);
+                EXPECT_EQ(model.navigation().screen.get().kind, Model::Screen::Kind::live);
                 EXPECT_EQ(&model.live(), &live);
                 EXPECT_EQ(live.state(), c.state);
                 EXPECT_EQ(live.elapsedSeconds(), 782);
@@ -138,13 +139,12 @@ TEST_F(SnapshotScenes, AWindowSceneShowsItsOwnModelThroughTheBridge) {
         {Model::Screen{}, true, qRgb(0, 255, 0), qRgb(0, 0, 255)},
     };
     for (const Case& c : cases) {
-        const SnapshotScene scene =
-            SnapshotScene::window("bridge", c.screen, false, Model::AccountState::signedOut(),
-                                  Model::AppUpdateStatus::notChecked(), rootUrl,
-                                  [&c](Model::AppModel& model, Model::SampleLiveSession&) {
-                                      if (c.goBack)
-                                          model.go(Model::Screen{Model::Screen::Kind::live});
-                                  });
+        const SnapshotScene scene = SnapshotScene::window(
+            "bridge", c.screen, false, Model::AccountState::signedOut(),
+            Model::AppUpdateStatus::notChecked(), rootUrl,
+            [&c](Model::AppModel& model, Model::SampleLiveSession&) {
+                if (c.goBack) model.navigation().go(Model::Screen{Model::Screen::Kind::live});
+            });
         const auto png = SnapshotRenderer::pngData(scene.make(), {200, 100}, false, 1);
         const QImage image = QImage::fromData(png.data(), int(png.size()), "PNG");
         EXPECT_EQ(image.pixel(100, 50), 0xff000000 | c.body);

@@ -240,7 +240,7 @@ FocusScope {
             Repeater {
                 model: panelModel.recent
                 PanelMenuItem {
-                    required property var modelData
+                    required property recentMeetingFace modelData
                     objectName: AccessibilityID.menubarRecent(modelData.id)
                     Layout.fillWidth: true
                     iconName: "description"

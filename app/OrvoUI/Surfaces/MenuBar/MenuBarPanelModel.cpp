@@ -1,12 +1,11 @@
 #include "OrvoUI/Surfaces/MenuBar/MenuBarPanelModel.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/Icon.h"
 #include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Surfaces/SurfaceWindows.h"
-
-#include <QVariantMap>
 
 namespace OrvoUI::Surfaces {
 
@@ -57,7 +56,7 @@ MenuBarContent menuBarContent(const AppModel& model) {
     const auto& meetings = *library;
     for (std::size_t i = 0; i < meetings.size() && i < 3; ++i)
         content.recent.push_back({meetings[i].id, meetings[i].title, meetings[i].duration});
-    content.overlayShown = model.overlay.get().has_value();
+    content.overlayShown = model.navigation().overlay.get().has_value();
     content.aiOn = model.aiEnabled(model.currentAITarget());
     return content;
 }
@@ -99,13 +98,9 @@ void MenuBarPanelModel::refresh() {
     emit changed();
 }
 
-QVariantList MenuBarPanelModel::recent() const {
-    QVariantList rows;
-    for (const auto& row : content_.recent)
-        rows.append(
-            QVariantMap{{QStringLiteral("id"), QString::fromStdString(row.id)},
-                        {QStringLiteral("title"), QString::fromStdString(row.title)},
-                        {QStringLiteral("duration"), QString::fromStdString(row.duration)}});
+QList<RecentMeetingFace> MenuBarPanelModel::recent() const {
+    QList<RecentMeetingFace> rows;
+    for (const auto& row : content_.recent) rows.append(RecentMeetingFace(row));
     return rows;
 }
 
@@ -141,10 +136,10 @@ void MenuBarPanelModel::stop() {
 
 void MenuBarPanelModel::toggleOverlay() {
     if (const auto model = held()) {
-        if (model->overlay.get()) {
-            model->overlay.set(std::nullopt);
+        if (model->navigation().overlay.get()) {
+            model->navigation().overlay.set(std::nullopt);
         } else {
-            model->overlay.set(Model::OverlayMode::standard);
+            model->navigation().overlay.set(Model::OverlayMode::standard);
         }
     }
     dismiss();
@@ -174,7 +169,7 @@ void MenuBarPanelModel::changeAI() {
 void MenuBarPanelModel::openSettings() {
     if (held()) {
         bringForward();
-        if (const auto model = held()) model->openSettings(std::nullopt);
+        if (const auto model = held()) model->navigation().openSettings(std::nullopt);
     }
     dismiss();
 }
@@ -186,7 +181,8 @@ void MenuBarPanelModel::quit() {
 
 void MenuBarPanelModel::openMeeting(const QString& meetingID) {
     if (const auto model = held())
-        model->go(Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::summary));
+        model->navigation().go(
+            Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::summary));
     dismiss();
 }
 

@@ -19,11 +19,11 @@
 #include "OrvoUI/Surfaces/SurfaceWindows.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 
 #include <memory>
 #include <string>
@@ -37,6 +37,28 @@ struct RecentMeetingRow {
     std::string duration;
 
     bool operator==(const RecentMeetingRow&) const = default;
+};
+
+// A recent meeting as its menu item shows it.
+class RecentMeetingFace {
+    Q_GADGET
+    QML_VALUE_TYPE(recentMeetingFace)
+    Q_PROPERTY(QString id READ id CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString duration READ duration CONSTANT)
+
+  public:
+    RecentMeetingFace() = default;
+    explicit RecentMeetingFace(RecentMeetingRow row) : value_(std::move(row)) {}
+
+    QString id() const { return QString::fromStdString(value_.id); }
+    QString title() const { return QString::fromStdString(value_.title); }
+    QString duration() const { return QString::fromStdString(value_.duration); }
+
+    bool operator==(const RecentMeetingFace& other) const { return value_ == other.value_; }
+
+  private:
+    RecentMeetingRow value_;
 };
 
 struct MenuBarContent {
@@ -77,8 +99,7 @@ class MenuBarPanelModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString readiness READ readiness NOTIFY changed)
     Q_PROPERTY(bool sample READ sample NOTIFY changed)
     Q_PROPERTY(QString source READ source NOTIFY changed)
-    // Each {id, title, duration}.
-    Q_PROPERTY(QVariantList recent READ recent NOTIFY changed)
+    Q_PROPERTY(QList<OrvoUI::Surfaces::RecentMeetingFace> recent READ recent NOTIFY changed)
     Q_PROPERTY(QString overlayLabel READ overlayLabel NOTIFY changed)
     Q_PROPERTY(QString aiLabel READ aiLabel NOTIFY changed)
     Q_PROPERTY(QString aiIcon READ aiIcon NOTIFY changed)
@@ -101,7 +122,7 @@ class MenuBarPanelModel : public OrvoUI::App::Presenter {
     QString readiness() const { return QString::fromStdString(content_.readiness); }
     bool sample() const { return content_.sample; }
     QString source() const { return QString::fromStdString(content_.source); }
-    QVariantList recent() const;
+    QList<RecentMeetingFace> recent() const;
     QString overlayLabel() const;
     QString aiLabel() const;
     QString aiIcon() const;

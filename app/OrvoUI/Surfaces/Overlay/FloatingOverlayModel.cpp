@@ -2,12 +2,12 @@
 
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/Icon.h"
 #include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Surfaces/SurfaceWindows.h"
-
-#include <QVariantMap>
 
 namespace OrvoUI::Surfaces {
 
@@ -17,10 +17,6 @@ using Model::AppModel;
 using Model::CatchUpPrompt;
 using Model::LiveState;
 using Model::OverlayMode;
-
-QString text(const std::string& value) {
-    return QString::fromStdString(value);
-}
 
 QString iconName(Model::Icon icon) {
     return QString::fromUtf8(std::string(Model::rawValue(icon)));
@@ -151,18 +147,9 @@ QString FloatingOverlayModel::state() const {
     return {};
 }
 
-QVariantList FloatingOverlayModel::lines() const {
-    QVariantList rows;
-    for (const auto& row : content_.lines)
-        rows.append(QVariantMap{{QStringLiteral("id"), text(row.id)},
-                                {QStringLiteral("name"), text(row.name)},
-                                {QStringLiteral("initials"), text(row.initials)},
-                                {QStringLiteral("slot"), static_cast<int>(row.slot)},
-                                {QStringLiteral("text"), text(row.text)},
-                                // Escaped for the row's one StyledText.
-                                {QStringLiteral("nameMarkup"), text(row.name).toHtmlEscaped()},
-                                {QStringLiteral("textMarkup"), text(row.text).toHtmlEscaped()},
-                                {QStringLiteral("dim"), row.dim}});
+QList<OverlayLineFace> FloatingOverlayModel::lines() const {
+    QList<OverlayLineFace> rows;
+    for (const auto& row : content_.lines) rows.append(OverlayLineFace(row));
     return rows;
 }
 
@@ -193,11 +180,9 @@ QString FloatingOverlayModel::cardState() const {
     return {};
 }
 
-QVariantList FloatingOverlayModel::citations() const {
-    QVariantList chips;
-    for (const auto& cite : content_.citations)
-        chips.append(QVariantMap{{QStringLiteral("lineID"), text(cite.lineID)},
-                                 {QStringLiteral("time"), text(cite.time)}});
+QList<OverlayCitationFace> FloatingOverlayModel::citations() const {
+    QList<OverlayCitationFace> chips;
+    for (const auto& cite : content_.citations) chips.append(OverlayCitationFace(cite));
     return chips;
 }
 
@@ -209,7 +194,7 @@ QString FloatingOverlayModel::sampleAnswer() {
 }
 
 void FloatingOverlayModel::setMode(OverlayMode mode) {
-    if (const auto model = held()) model->overlay.set(mode);
+    if (const auto model = held()) model->navigation().overlay.set(mode);
 }
 
 void FloatingOverlayModel::expand() {
@@ -235,8 +220,8 @@ void FloatingOverlayModel::stop() {
 void FloatingOverlayModel::openMainWindow() {
     const auto model = held();
     if (!model) return;
-    if (model->overlay.get()) model->overlay.set(std::nullopt);
-    model->go(Model::Screen{Model::Screen::Kind::live});
+    if (model->navigation().overlay.get()) model->navigation().overlay.set(std::nullopt);
+    model->navigation().go(Model::Screen{Model::Screen::Kind::live});
 }
 
 void FloatingOverlayModel::askMiss(AppModel& model) {
@@ -275,9 +260,9 @@ void FloatingOverlayModel::openCitation(int index) {
     const auto model = held();
     if (!model || index < 0 || index >= static_cast<int>(content_.citations.size())) return;
     const OverlayCitation cite = content_.citations[static_cast<std::size_t>(index)];
-    if (model->overlay.get()) model->overlay.set(std::nullopt);
-    model->go(Model::Screen{Model::Screen::Kind::live});
-    model->openCitation(Model::Citation(cite.lineID, cite.time, cite.meetingID), true);
+    if (model->navigation().overlay.get()) model->navigation().overlay.set(std::nullopt);
+    model->navigation().go(Model::Screen{Model::Screen::Kind::live});
+    model->playback().openCitation(Model::Citation(cite.lineID, cite.time, cite.meetingID), true);
 }
 
 }  // namespace OrvoUI::Surfaces

@@ -15,11 +15,11 @@
 #include "OrvoUI/Surfaces/SurfaceWindows.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 
 #include <memory>
 #include <string>
@@ -45,6 +45,59 @@ struct OverlayCitation {
     std::string meetingID;
 
     bool operator==(const OverlayCitation&) const = default;
+};
+
+// A line of the lines block; the markups are the texts escaped for the
+// row's one styled text.
+class OverlayLineFace {
+    Q_GADGET
+    QML_VALUE_TYPE(overlayLineFace)
+    Q_PROPERTY(QString id READ id CONSTANT)
+    Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(QString initials READ initials CONSTANT)
+    Q_PROPERTY(int slot READ slot CONSTANT)
+    Q_PROPERTY(QString text READ text CONSTANT)
+    Q_PROPERTY(QString nameMarkup READ nameMarkup CONSTANT)
+    Q_PROPERTY(QString textMarkup READ textMarkup CONSTANT)
+    Q_PROPERTY(bool dim READ dim CONSTANT)
+
+  public:
+    OverlayLineFace() = default;
+    explicit OverlayLineFace(OverlayLineRow row) : value_(std::move(row)) {}
+
+    QString id() const { return QString::fromStdString(value_.id); }
+    QString name() const { return QString::fromStdString(value_.name); }
+    QString initials() const { return QString::fromStdString(value_.initials); }
+    int slot() const { return static_cast<int>(value_.slot); }
+    QString text() const { return QString::fromStdString(value_.text); }
+    QString nameMarkup() const { return name().toHtmlEscaped(); }
+    QString textMarkup() const { return text().toHtmlEscaped(); }
+    bool dim() const { return value_.dim; }
+
+    bool operator==(const OverlayLineFace& other) const { return value_ == other.value_; }
+
+  private:
+    OverlayLineRow value_;
+};
+
+// A citation chip of the answer: the line it opens and its time.
+class OverlayCitationFace {
+    Q_GADGET
+    QML_VALUE_TYPE(overlayCitationFace)
+    Q_PROPERTY(QString lineID READ lineID CONSTANT)
+    Q_PROPERTY(QString time READ time CONSTANT)
+
+  public:
+    OverlayCitationFace() = default;
+    explicit OverlayCitationFace(OverlayCitation citation) : value_(std::move(citation)) {}
+
+    QString lineID() const { return QString::fromStdString(value_.lineID); }
+    QString time() const { return QString::fromStdString(value_.time); }
+
+    bool operator==(const OverlayCitationFace& other) const { return value_ == other.value_; }
+
+  private:
+    OverlayCitation value_;
 };
 
 enum class CatchUpCardState { empty, waiting, answered, failed };
@@ -94,8 +147,7 @@ class FloatingOverlayModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString latestName READ latestName NOTIFY changed)
     Q_PROPERTY(QString latestText READ latestText NOTIFY changed)
     Q_PROPERTY(QString compactPlaceholder READ compactPlaceholder NOTIFY changed)
-    // Each row {id, name, initials, slot, text, dim, nameMarkup, textMarkup}.
-    Q_PROPERTY(QVariantList lines READ lines NOTIFY changed)
+    Q_PROPERTY(QList<OrvoUI::Surfaces::OverlayLineFace> lines READ lines NOTIFY changed)
     Q_PROPERTY(QString standardPlaceholder READ standardPlaceholder NOTIFY changed)
     Q_PROPERTY(QString pauseIcon READ pauseIcon NOTIFY changed)
     Q_PROPERTY(QString pauseHelp READ pauseHelp NOTIFY changed)
@@ -105,8 +157,7 @@ class FloatingOverlayModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString question READ question NOTIFY changed)
     Q_PROPERTY(QString body READ body NOTIFY changed)
     Q_PROPERTY(bool bodyDim READ bodyDim NOTIFY changed)
-    // Each {lineID, time}.
-    Q_PROPERTY(QVariantList citations READ citations NOTIFY changed)
+    Q_PROPERTY(QList<OrvoUI::Surfaces::OverlayCitationFace> citations READ citations NOTIFY changed)
     Q_PROPERTY(bool showsAsk READ showsAsk NOTIFY changed)
     // The sample card's fixed answer: StyledText of our own words only.
     Q_PROPERTY(QString sampleAnswer READ sampleAnswer CONSTANT)
@@ -132,7 +183,7 @@ class FloatingOverlayModel : public OrvoUI::App::Presenter {
     QString compactPlaceholder() const {
         return QString::fromStdString(content_.compactPlaceholder);
     }
-    QVariantList lines() const;
+    QList<OverlayLineFace> lines() const;
     QString standardPlaceholder() const {
         return QString::fromStdString(content_.standardPlaceholder);
     }
@@ -143,7 +194,7 @@ class FloatingOverlayModel : public OrvoUI::App::Presenter {
     QString question() const { return QString::fromStdString(content_.question); }
     QString body() const { return QString::fromStdString(content_.body); }
     bool bodyDim() const { return content_.bodyDim; }
-    QVariantList citations() const;
+    QList<OverlayCitationFace> citations() const;
     bool showsAsk() const { return content_.showsAsk; }
     static QString sampleAnswer();
 

@@ -204,7 +204,7 @@ Item {
                 Repeater {
                     model: overlayModel.lines
                     OverlayLine {
-                        required property var modelData
+                        required property overlayLineFace modelData
                         Layout.fillWidth: true
                         initials: modelData.initials
                         slot: modelData.slot

@@ -107,7 +107,7 @@ ColumnLayout {
         Repeater {
             model: root.sample ? [] : root.presenter.citations
             CitationChip {
-                required property var modelData
+                required property overlayCitationFace modelData
                 required property int index
                 objectName: AccessibilityID.overlayAskChip(modelData.lineID)
                 time: modelData.time

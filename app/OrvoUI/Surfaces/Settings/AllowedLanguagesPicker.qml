@@ -11,7 +11,7 @@ FlowRow {
     id: root
 
     required property SettingsRowControls controls
-    readonly property var languages: controls.allowedLanguages
+    readonly property list<settingsLanguageBox> languages: controls.allowedLanguages
 
     spacing: Metrics.space.l
     lineSpacing: 6
@@ -23,11 +23,11 @@ FlowRow {
         OrvoCheckboxLabel {
             id: box
             required property int index
-            readonly property var entry: root.languages[index]
+            readonly property settingsLanguageBox entry: root.languages[index]
             objectName: AccessibilityID.settingsLanguage(entry.raw)
             label: entry.name
             note: entry.note
-            checked: entry.checked === true
+            checked: entry.checked
             onActivated: root.controls.setLanguageAllowed(box.entry.raw, !box.checked)
         }
     }

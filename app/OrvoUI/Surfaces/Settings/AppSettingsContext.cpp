@@ -3,6 +3,8 @@
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppUpdater.h"
 #include "OrvoUI/Model/DeviceStatus.h"
 #include "OrvoUI/Model/LiveSession.h"
@@ -112,7 +114,7 @@ SettingsFacts AppSettingsContext::facts() const {
     const auto& allowed = model->allowedLanguages();
     f.allowedLanguages.assign(allowed.begin(), allowed.end());
     f.serverRegionCount = model->serverRegions.get().size();
-    f.webSummaryLayout = model->webSummaryLayout.get();
+    f.webSummaryLayout = model->summaries().webSummaryLayout.get();
     f.newMeetingsAIOn = model->newMeetingsAIOn.get();
     f.audioRetention = model->audioRetention.get();
     f.canCleanUpAudio = static_cast<bool>(model->hooks.cleanUpAudio);
@@ -156,7 +158,8 @@ void AppSettingsContext::signOut() {
 void AppSettingsContext::openPrivacyPane(const std::string& anchor) {
     if (anchor != "Privacy_Microphone" && anchor != "Privacy_ScreenCapture") return;
     if (App::SoundSettings::open(*launcher_)) return;
-    if (const auto model = model_.lock()) model->showToast(App::SoundSettings::unavailableMessage);
+    if (const auto model = model_.lock())
+        model->toasts().showToast(App::SoundSettings::unavailableMessage);
 }
 
 void AppSettingsContext::resetAnalyticsID() {
@@ -224,7 +227,7 @@ bool AppSettingsContext::setSegment(const std::string& key, int index) {
         return true;
     }
     if (key == "webLayout" && index < 4) {
-        model->webSummaryLayout.set(static_cast<Model::WebSummaryLayout>(index));
+        model->summaries().webSummaryLayout.set(static_cast<Model::WebSummaryLayout>(index));
         return true;
     }
     return false;

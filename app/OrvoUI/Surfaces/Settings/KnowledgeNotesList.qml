@@ -11,8 +11,8 @@ Column {
     id: root
 
     required property SettingsRowControls controls
-    readonly property var notes: controls.knowledgeNotes
-    readonly property var rows: notes.rows !== undefined ? notes.rows : []
+    readonly property settingsNotesFace notes: controls.knowledgeNotes
+    readonly property list<settingsNoteRow> rows: notes.rows
 
     spacing: 6
 
@@ -34,7 +34,7 @@ Column {
         Item {
             id: note
             required property int index
-            readonly property var entry: root.rows[index]
+            readonly property settingsNoteRow entry: root.rows[index]
             objectName: AccessibilityID.noteRow(entry.id)
             width: root.width
             implicitHeight: texts.implicitHeight + 12
@@ -93,7 +93,7 @@ Column {
     }
     Text {
         visible: text !== ""
-        text: root.notes.more !== undefined ? root.notes.more : ""
+        text: root.notes.more
         textFormat: Text.PlainText
         font: Type.font(Type.Footnote, Environment.uiScale)
         color: Tok.t3

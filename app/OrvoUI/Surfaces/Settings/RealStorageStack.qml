@@ -11,7 +11,7 @@ Column {
     id: root
 
     required property SettingsRowControls controls
-    readonly property var slices: controls.storageSlices
+    readonly property list<settingsStorageSlice> slices: controls.storageSlices
     readonly property var widths: controls.sliceWidths(slices, width)
 
     function colorOf(id: string): color {
@@ -44,7 +44,7 @@ Column {
             Repeater {
                 model: root.slices
                 delegate: SettingsBarSlice {
-                    required property var modelData
+                    required property settingsStorageSlice modelData
                     required property int index
                     width: root.widths[index] !== undefined ? root.widths[index] : 0
                     height: bar.height
@@ -64,7 +64,7 @@ Column {
             model: root.slices
             delegate: Item {
                 id: entry
-                required property var modelData
+                required property settingsStorageSlice modelData
                 width: root.width
                 implicitHeight: texts.implicitHeight
                 Accessible.role: Accessible.StaticText

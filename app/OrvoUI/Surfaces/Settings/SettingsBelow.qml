@@ -37,9 +37,7 @@ Item {
     implicitHeight: shown ? shown.implicitHeight : 0
     visible: shown !== null
 
-    // (A Loader cannot make a component of a file that binds its components,
-    // so a Repeater of at most one.)
-    Repeater {
+    MadeWhile {
         readonly property Component made: root.showsMeter ? meter
                                           : root.showsStack ? stack
                                           : root.showsFiles ? files
@@ -50,7 +48,7 @@ Item {
                                           : root.showsLanguages ? languages
                                           : root.showsChips ? chips
                                           : null
-        model: made ? 1 : 0
+        when: made !== null
         delegate: made
         onItemAdded: (index, item) => root.shown = item
         onItemRemoved: (index, item) => root.forget(item)

@@ -20,10 +20,12 @@ Column {
     readonly property bool speech: which === "speech"
     // Read once before the row hands over its controls, as the view under a
     // row is made on demand: an empty face until then.
-    readonly property var face: !controls ? ({}) : speech ? controls.speechFiles
+    readonly property settingsFilesFace face: !controls ? blank : speech ? controls.speechFiles
                               : rowID === "settings.translation.files" ? controls.translationFilesBeside
                               : controls.translationFiles
-    readonly property bool running: face.running === true
+    // A default face, never set.
+    property settingsFilesFace blank
+    readonly property bool running: face.running
 
     spacing: Metrics.space.xs
 
@@ -37,7 +39,7 @@ Column {
 
             Text {
                 anchors.right: parent.right
-                text: root.face.progressLine !== undefined ? root.face.progressLine : ""
+                text: root.face.progressLine
                 textFormat: Text.PlainText
                 font: Type.font(root.speech ? Type.Secondary : Type.Meta, Environment.uiScale)
                 color: Tok.t2
@@ -46,20 +48,20 @@ Column {
             }
             ProgressBar {
                 height: 4
-                visible: root.face.hasFraction === true
+                visible: root.face.hasFraction
                 width: 120
-                fraction: root.face.fraction !== undefined ? root.face.fraction : 0
+                fraction: root.face.fraction
                 label: root.speech ? qsTr("Speech files download") : qsTr("Translation files download")
             }
             IndeterminateBar {
                 height: 4
-                visible: root.face.hasFraction !== true
+                visible: !root.face.hasFraction
                 width: 120
             }
             Text {
                 anchors.right: parent.right
                 visible: root.speech && text !== ""
-                text: root.face.byteLine !== undefined ? root.face.byteLine : ""
+                text: root.face.byteLine
                 textFormat: Text.PlainText
                 font: Type.font(Type.Meta, Environment.uiScale)
                 color: Tok.t2
@@ -71,7 +73,7 @@ Column {
             objectName: root.rowID
             anchors.verticalCenter: parent.verticalCenter
             visible: !root.running
-            text: root.face.status !== undefined ? root.face.status : ""
+            text: root.face.status
             textFormat: Text.PlainText
             font: Type.font(Type.Secondary, Environment.uiScale)
             color: Tok.t2
@@ -81,8 +83,8 @@ Column {
         OrvoButton {
             objectName: root.face.buttonID
             anchors.verticalCenter: parent.verticalCenter
-            visible: root.face.button !== undefined && root.face.button !== "none"
-            enabled: root.face.buttonEnabled === true
+            visible: root.face.button !== "none"
+            enabled: root.face.buttonEnabled
             text: root.face.button === "cancel" ? qsTr("Cancel")
                 : root.face.button === "download" ? qsTr("Download") : qsTr("Delete…")
             kind: root.face.button === "download" ? "primary" : "secondary"
@@ -104,7 +106,7 @@ Column {
     Text {
         width: Math.min(implicitWidth, 360)
         visible: text !== ""
-        text: root.speech && root.face.failure !== undefined ? root.face.failure : ""
+        text: root.speech ? root.face.failure : ""
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font: Type.font(Type.Footnote, Environment.uiScale)

@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Orvo.DesignSystem
+import Orvo.Surfaces
 
 // A settings row's pop-up menu: the current value's text on a pop-up face,
 // and a menu of on/off items, one per option, the current one on. Turning
@@ -11,14 +12,13 @@ import Orvo.DesignSystem
 AbstractButton {
     id: root
 
-    // items (texts), checked (-1 for none), face; from SettingsRowControls.
-    required property var menu
+    // One of SettingsRowControls' menus.
+    required property settingsMenuFace menu
     required property string label
     // Called with the chosen item's index.
     signal chosen(int index)
 
-    readonly property var items: menu.items !== undefined ? menu.items : []
-    readonly property string faceText: menu.face !== undefined ? menu.face : ""
+    readonly property string faceText: menu.face
 
     implicitWidth: contentItem.implicitWidth
     implicitHeight: contentItem.implicitHeight
@@ -44,7 +44,7 @@ AbstractButton {
         onClosed: root.forceActiveFocus()
 
         Instantiator {
-            model: root.items
+            model: root.menu.items
             delegate: MenuItem {
                 id: entry
                 required property string modelData

@@ -5,11 +5,13 @@
 #include "OrvoUI/App/Areas/TranslationLanguageEntries.h"
 #include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppUpdater.h"
 #include "OrvoUI/Model/DeviceStatus.h"
 #include "OrvoUI/Model/LiveSession.h"
 #include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Surfaces/Settings/SettingsBindings.h"
+#include "OrvoUI/Surfaces/Settings/SettingsControlFaces.h"
 #include "OrvoUI/Surfaces/Settings/SettingsDetails.h"
 #include "OrvoUI/Surfaces/Settings/SettingsTables.h"
 
@@ -23,99 +25,6 @@ namespace {
 
 namespace Bindings = SettingsBindings;
 namespace Details = SettingsDetails;
-
-QString inkName(Details::Ink ink) {
-    using I = Details::Ink;
-    switch (ink) {
-        case I::t1:
-            return "t1";
-        case I::t2:
-            return "t2";
-        case I::t3:
-            return "t3";
-        case I::fill:
-            return "fill";
-        case I::accent:
-            return "accent";
-        case I::accentText:
-            return "accentText";
-        case I::localText:
-            return "localText";
-        case I::danger:
-            return "danger";
-        case I::warn:
-            return "warn";
-        case I::warnText:
-            return "warnText";
-    }
-    return "t2";
-}
-
-QVariantMap menuMap(const Bindings::Menu& menu) {
-    QVariantList items;
-    for (const auto& item : menu.items) items.push_back(qtText(item.text));
-    return {{"items", items},
-            {"checked", menu.checked ? static_cast<int>(*menu.checked) : -1},
-            {"face", qtText(menu.face)}};
-}
-
-QString buttonName(Details::FilesButton button) {
-    switch (button) {
-        case Details::FilesButton::cancel:
-            return "cancel";
-        case Details::FilesButton::download:
-            return "download";
-        case Details::FilesButton::remove:
-            return "remove";
-        case Details::FilesButton::none:
-            break;
-    }
-    return "none";
-}
-
-QVariantMap filesMap(const Details::FilesFace& face) {
-    return {{"running", face.running},
-            {"progressLine", qtText(face.progressLine)},
-            {"hasFraction", face.fraction.has_value()},
-            {"fraction", face.fraction.value_or(0)},
-            {"byteLine", qtText(face.byteLine.value_or(""))},
-            {"status", qtText(face.status)},
-            {"button", buttonName(face.button)},
-            {"buttonEnabled", face.buttonEnabled},
-            {"buttonID", qtText(face.buttonID)},
-            {"failure", qtText(face.failure.value_or(""))}};
-}
-
-QString actionName(Details::EngineAction action) {
-    switch (action) {
-        case Details::EngineAction::load:
-            return "load";
-        case Details::EngineAction::unload:
-            return "unload";
-        case Details::EngineAction::download:
-            return "download";
-        case Details::EngineAction::cancel:
-            return "cancel";
-        case Details::EngineAction::none:
-            break;
-    }
-    return "none";
-}
-
-QString toneName(Model::ReadinessBadge::Tone tone) {
-    using T = Model::ReadinessBadge::Tone;
-    switch (tone) {
-        case T::ready:
-            return "ready";
-        case T::working:
-            return "working";
-        case T::problem:
-            return "problem";
-        case T::idle:
-            break;
-    }
-    return "idle";
-}
 
 constexpr const char* lastLanguageNote = "At least one language stays allowed";
 
@@ -175,101 +84,88 @@ bool SettingsRowControls::signedIn() const {
     return account && account->state().isSignedIn();
 }
 
-QVariantMap SettingsRowControls::keepAudioMenu() const {
+SettingsMenuFace SettingsRowControls::keepAudioMenu() const {
     const auto model = this->model();
-    return model ? menuMap(Bindings::keepAudioMenu(model->audioRetention.get())) : QVariantMap{};
+    return model ? SettingsMenuFace(Bindings::keepAudioMenu(model->audioRetention.get()))
+                 : SettingsMenuFace();
 }
 
-QVariantMap SettingsRowControls::speakerEngineMenu() const {
+SettingsMenuFace SettingsRowControls::speakerEngineMenu() const {
     const auto model = this->model();
-    return model ? menuMap(Bindings::speakerEngineMenu(model->captureFrontEnd().speakerEngine))
-                 : QVariantMap{};
+    return model ? SettingsMenuFace(
+                       Bindings::speakerEngineMenu(model->captureFrontEnd().speakerEngine))
+                 : SettingsMenuFace();
 }
 
-QVariantMap SettingsRowControls::noiseFilterMenu() const {
+SettingsMenuFace SettingsRowControls::noiseFilterMenu() const {
     const auto model = this->model();
-    return model ? menuMap(Bindings::noiseFilterMenu(model->live().availableNoiseFilters(),
-                                                     model->captureFrontEnd().noiseFilter))
-                 : QVariantMap{};
+    return model ? SettingsMenuFace(Bindings::noiseFilterMenu(model->live().availableNoiseFilters(),
+                                                              model->captureFrontEnd().noiseFilter))
+                 : SettingsMenuFace();
 }
 
-QVariantMap SettingsRowControls::translationDisplayMenu() const {
+SettingsMenuFace SettingsRowControls::translationDisplayMenu() const {
     const auto model = this->model();
-    return model ? menuMap(Bindings::translationDisplayMenu(model->translationDisplayMode.get()))
-                 : QVariantMap{};
+    return model ? SettingsMenuFace(
+                       Bindings::translationDisplayMenu(model->translationDisplayMode.get()))
+                 : SettingsMenuFace();
 }
 
-QVariantMap SettingsRowControls::regionMenu() const {
+SettingsMenuFace SettingsRowControls::regionMenu() const {
     const auto model = this->model();
     if (!model) return {};
-    return menuMap(Bindings::regionMenu(regionsOf(*model), model->serverPreference.get(),
-                                        model->serverRegionInUse.get()));
+    return SettingsMenuFace(Bindings::regionMenu(regionsOf(*model), model->serverPreference.get(),
+                                                 model->serverRegionInUse.get()));
 }
 
-QVariantMap SettingsRowControls::updateStatus() const {
+SettingsUpdateFace SettingsRowControls::updateStatus() const {
     const auto* context = viewModel_ ? viewModel_->context() : nullptr;
     const auto* updater = context ? context->updater() : nullptr;
-    const auto face = Details::updateFace(updater ? updater->status() : Model::AppUpdateStatus{});
-    return {{"text", qtText(face.text)},
-            {"ink", inkName(face.ink)},
-            {"icon", qtText(std::string(platform::rawValue(face.icon)))},
-            {"showsBar", face.showsBar},
-            {"hasProgress", face.barProgress.has_value()},
-            {"progress", face.barProgress.value_or(0)},
-            {"checkEnabled", face.checkEnabled}};
+    return SettingsUpdateFace(
+        Details::updateFace(updater ? updater->status() : Model::AppUpdateStatus{}));
 }
 
-QVariantMap SettingsRowControls::tokenMeter() const {
+SettingsTokenMeterFace SettingsRowControls::tokenMeter() const {
     const auto* context = viewModel_ ? viewModel_->context() : nullptr;
     const auto* account = context ? context->account() : nullptr;
     const auto usage = account ? account->usage() : std::nullopt;
-    if (!usage) return {{"known", false}};
-    const auto meter = Details::tokenMeter(*usage);
-    return {{"known", true},
-            {"text", qtText(meter.text)},
-            {"accessibleValue", qtText(meter.accessibleValue)},
-            {"danger", meter.danger},
-            {"fillWidth", meter.fillWidth},
-            {"warnFill", meter.warnFill}};
+    if (!usage) return {};
+    return SettingsTokenMeterFace(Details::tokenMeter(*usage));
 }
 
-QVariantList SettingsRowControls::storageSlices() const {
+QList<SettingsStorageSlice> SettingsRowControls::storageSlices() const {
     const auto model = this->model();
     if (!model) return {};
-    QVariantList slices;
-    for (const auto& slice :
+    QList<SettingsStorageSlice> slices;
+    for (auto& slice :
          Details::storageSlices(model->device().storage(), model->device().speechModels()))
-        slices.push_back(QVariantMap{{"id", qtText(slice.id)},
-                                     {"title", qtText(slice.title)},
-                                     {"detail", qtText(slice.detail)},
-                                     {"size", qtText(slice.size)},
-                                     {"bytes", static_cast<qlonglong>(slice.bytes)}});
+        slices.push_back(SettingsStorageSlice(std::move(slice)));
     return slices;
 }
 
-QVariantList SettingsRowControls::sliceWidths(const QVariantList& slices, double width) const {
+QVariantList SettingsRowControls::sliceWidths(const QList<SettingsStorageSlice>& slices,
+                                              double width) const {
     std::vector<Details::StorageSlice> values;
-    for (const auto& slice : slices)
-        values.push_back({{}, {}, {}, slice.toMap().value("bytes").toLongLong(), {}});
+    for (const auto& slice : slices) values.push_back(slice.value());
     QVariantList widths;
     for (const double w : Details::sliceWidths(values, width)) widths.push_back(w);
     return widths;
 }
 
-QVariantMap SettingsRowControls::speechFiles() const {
+SettingsFilesFace SettingsRowControls::speechFiles() const {
     const auto model = this->model();
     // Without a model the control is not drawn; its fields still read.
-    if (!model) return filesMap({});
-    return filesMap(Details::speechFiles(model->modelSetup.get(), model->device().speechModels(),
-                                         model->live().state()));
+    if (!model) return {};
+    return SettingsFilesFace(Details::speechFiles(
+        model->modelSetup.get(), model->device().speechModels(), model->live().state()));
 }
 
-QVariantMap SettingsRowControls::translationFilesFor(bool besideModelRow) const {
+SettingsFilesFace SettingsRowControls::translationFilesFor(bool besideModelRow) const {
     const auto model = this->model();
-    if (!model) return filesMap({});
-    return filesMap(Details::translationFiles(model->translationEngine.get(),
-                                              model->device().storage(), model->live().state(),
-                                              besideModelRow));
+    if (!model) return {};
+    return SettingsFilesFace(Details::translationFiles(model->translationEngine.get(),
+                                                       model->device().storage(),
+                                                       model->live().state(), besideModelRow));
 }
 
 void SettingsRowControls::choose(const QString& kind, int index) {
@@ -331,65 +227,44 @@ void SettingsRowControls::deleteTranslationFiles() {
         model->deleteFiles(Model::AppModel::DownloadedFiles::translation);
 }
 
-QVariantMap SettingsRowControls::translationEngine() const {
+SettingsEngineFace SettingsRowControls::translationEngine() const {
     const auto model = this->model();
     if (!model) return {};
-    const auto face = Details::engineFace(model->translationEngine.get());
-    return {{"badge", qtText(face.badge)},
-            {"tone", toneName(face.tone)},
-            {"action", actionName(face.action)},
-            {"actionTitle", qtText(face.actionTitle)},
-            // Download and the Cancel that replaces it answer to one name.
-            {"buttonID", face.action == Details::EngineAction::download ||
-                                 face.action == Details::EngineAction::cancel
-                             ? QString("settings.translation.download")
-                             : QString()},
-            {"primary", face.primary},
-            {"showsProgress", face.showsProgress},
-            {"progressLine", qtText(face.progressLine)},
-            {"hasFraction", face.fraction.has_value()},
-            {"fraction", face.fraction.value_or(0)}};
+    return SettingsEngineFace(Details::engineFace(model->translationEngine.get()));
 }
 
-QVariantMap SettingsRowControls::storedTranslations() const {
+SettingsStoredTranslationsFace SettingsRowControls::storedTranslations() const {
     const auto model = this->model();
     if (!model) return {};
     const auto storage = model->store().translationStorage();
-    const auto count = std::max<std::int64_t>(storage.count, 0);
-    return {{"text", qtText(Details::storedTranslationsText(storage.count, storage.bytes))},
-            {"count", static_cast<qlonglong>(count)},
-            {"clearEnabled", count > 0}};
+    return {Details::storedTranslationsText(storage.count, storage.bytes),
+            std::max<std::int64_t>(storage.count, 0)};
 }
 
-QVariantMap SettingsRowControls::modelBudget() const {
+SettingsBudgetFace SettingsRowControls::modelBudget() const {
     const auto model = this->model();
     if (!model) return {};
     const auto& residency = model->modelResidency.get();
-    return {{"label", qtText(Details::budgetLabel(residency))},
-            {"position", Details::budgetPosition(residency.budget)},
-            {"lastPosition", static_cast<int>(Model::modelMemoryBudgetStops().size()) - 1}};
+    return {Details::budgetLabel(residency), Details::budgetPosition(residency.budget),
+            static_cast<int>(Model::modelMemoryBudgetStops().size()) - 1};
 }
 
-QVariantMap SettingsRowControls::translationPlan() const {
+SettingsPlanFace SettingsRowControls::translationPlan() const {
     const auto model = this->model();
     if (!model) return {};
-    const auto line = Details::planLine(model->modelResidency.get());
-    return {{"text", qtText(line.text)}, {"warning", line.warning}};
+    return SettingsPlanFace(Details::planLine(model->modelResidency.get()));
 }
 
-QVariantMap SettingsRowControls::modelThreadsMenu() const {
+SettingsMenuFace SettingsRowControls::modelThreadsMenu() const {
     const auto model = this->model();
-    return model ? menuMap(Bindings::modelThreadsMenu(model->modelThreads.get(),
-                                                      model->environment().physicalCores))
-                 : QVariantMap{};
+    return model ? SettingsMenuFace(Bindings::modelThreadsMenu(model->modelThreads.get(),
+                                                               model->environment().physicalCores))
+                 : SettingsMenuFace();
 }
 
-QVariantList SettingsRowControls::usageBars() const {
-    QVariantList bars;
-    for (int day = 0; day < Details::usageChartDays; ++day)
-        bars.push_back(QVariantMap{{"height", Details::usageBarHeight(day)},
-                                   {"ink", inkName(Details::usageBarInk(day))},
-                                   {"tooltip", qtText(Details::usageTooltip(day))}});
+QList<SettingsUsageBar> SettingsRowControls::usageBars() const {
+    QList<SettingsUsageBar> bars;
+    for (int day = 0; day < Details::usageChartDays; ++day) bars.push_back(SettingsUsageBar(day));
     return bars;
 }
 
@@ -401,8 +276,8 @@ QString SettingsRowControls::usageCaption() const {
     return qtText(SettingsTables::usageCaption(facts));
 }
 
-QVariantList SettingsRowControls::swatches() const {
-    QVariantList colours;
+QList<QColor> SettingsRowControls::swatches() const {
+    QList<QColor> colours;
     for (const auto& swatch : Details::swatchPalette())
         colours.push_back(QColor::fromRgbF(static_cast<float>(swatch.r),
                                            static_cast<float>(swatch.g),
@@ -410,31 +285,28 @@ QVariantList SettingsRowControls::swatches() const {
     return colours;
 }
 
-QVariantMap SettingsRowControls::translationDestination() const {
+SettingsDestinationFace SettingsRowControls::translationDestination() const {
     const auto model = this->model();
     if (!model) return {};
     const auto current = model->translationDestination.get();
-    QVariantList choices;
+    QList<SettingsDestinationChoice> choices;
     for (const auto choice : model->translationChoices())
-        choices.push_back(QVariantMap{{"raw", qtText(std::string(platform::rawValue(choice)))},
-                                      {"label", qtText(std::string(Model::label(choice)))},
-                                      {"selected", choice == current}});
-    return {{"label", qtText(std::string(Model::label(current)))}, {"choices", choices}};
+        choices.push_back({qtText(std::string(platform::rawValue(choice))),
+                           qtText(std::string(Model::label(choice))), choice == current});
+    return {qtText(std::string(Model::label(current))), std::move(choices)};
 }
 
-QVariantList SettingsRowControls::allowedLanguages() const {
+QList<SettingsLanguageBox> SettingsRowControls::allowedLanguages() const {
     const auto model = this->model();
     if (!model) return {};
     const auto& allowed = model->allowedLanguages();
-    QVariantList languages;
+    QList<SettingsLanguageBox> languages;
     for (const auto language : platform::allCases<Model::SpokenLanguage>()) {
         const bool checked = allowed.count(language) > 0;
         const bool last = checked && allowed.size() == 1;
-        languages.push_back(
-            QVariantMap{{"raw", qtText(std::string(platform::rawValue(language)))},
-                        {"name", qtText(std::string(Model::name(language)))},
-                        {"checked", checked},
-                        {"note", last ? QString::fromUtf8(lastLanguageNote) : QString()}});
+        languages.push_back({qtText(std::string(platform::rawValue(language))),
+                             qtText(std::string(Model::name(language))), checked,
+                             last ? QString::fromUtf8(lastLanguageNote) : QString()});
     }
     return languages;
 }
@@ -444,36 +316,29 @@ QVariantList SettingsRowControls::translationLanguages() const {
     return model ? App::translationLanguageEntries(*model) : QVariantList{};
 }
 
-QVariantMap SettingsRowControls::knowledgeNotes() const {
+SettingsNotesFace SettingsRowControls::knowledgeNotes() const {
     const auto model = this->model();
     if (!model) return {};
     const auto notes = model->store().knowledge();
-    QVariantList rows;
+    QList<SettingsNoteRow> rows;
     for (std::size_t i = 0; i < notes.size() && i < shownNotes; ++i) {
         const auto& note = notes[i];
         const auto meeting = model->store().meeting(note.meetingID);
-        rows.push_back(
-            QVariantMap{{"id", qtText(note.id)},
-                        {"question", qtText(note.question)},
-                        {"answer", qtText(note.answer)},
-                        {"meeting", meeting ? qtText(meeting->title) : QString("Meeting")}});
+        rows.push_back({qtText(note.id), qtText(note.question), qtText(note.answer),
+                        meeting ? qtText(meeting->title) : QString("Meeting")});
     }
     const auto past = notes.size() > shownNotes ? notes.size() - shownNotes : 0;
-    return {{"rows", rows},
-            {"more", past > 0 ? tr("%n more", nullptr, static_cast<int>(past)) : QString()}};
+    return {std::move(rows), past > 0 ? tr("%n more", nullptr, static_cast<int>(past)) : QString()};
 }
 
-QVariantMap SettingsRowControls::statusTone(int tone) const {
-    const auto face = Details::statusTone(tone);
-    return {{"icon", qtText(std::string(platform::rawValue(face.icon)))},
-            {"ink", inkName(face.ink)}};
+SettingsToneFace SettingsRowControls::statusTone(int tone) const {
+    return SettingsToneFace(Details::statusTone(tone));
 }
 
-QVariantMap SettingsRowControls::statusIDs(const QString& rowID) const {
+SettingsStatusIDs SettingsRowControls::statusIDs(const QString& rowID) const {
     // The table names both parts of every status row that has an id
     // ("settings.ai.account.status", "settings.microphone.button").
-    if (rowID.isEmpty()) return {{"status", QString()}, {"button", QString()}};
-    return {{"status", rowID + ".status"}, {"button", rowID + ".button"}};
+    return SettingsStatusIDs(rowID);
 }
 
 QVariantList SettingsRowControls::fixedStorageWidths(double width) const {
@@ -502,7 +367,7 @@ void SettingsRowControls::clearStoredTranslations() {
     if (!model) return;
     model->store().forgetAllTranslations();
     model->translationTargetChanged();
-    model->showToast("Stored translations deleted");
+    model->toasts().showToast("Stored translations deleted");
 }
 
 void SettingsRowControls::setBudgetPosition(double position) {
@@ -527,7 +392,7 @@ bool SettingsRowControls::setLanguageAllowed(const QString& raw, bool allowed) {
     const auto language = platform::fromRawValue<Model::SpokenLanguage>(raw.toStdString());
     if (!language) return false;
     if (model->setLanguage(*language, allowed)) return true;
-    model->showToast(lastLanguageNote);
+    model->toasts().showToast(lastLanguageNote);
     return false;
 }
 

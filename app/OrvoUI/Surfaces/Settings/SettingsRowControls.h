@@ -8,9 +8,12 @@
 // `SettingsBindings` and `SettingsDetails`; `changed` follows every service
 // the values read. Main thread only.
 
+#include "OrvoUI/Surfaces/Settings/SettingsControlFaces.h"
 #include "OrvoUI/Surfaces/Settings/SettingsViewModel.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QColor>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -29,57 +32,55 @@ class SettingsRowControls : public QObject {
     Q_PROPERTY(bool hasModel READ hasModel NOTIFY changed)
     // The window's account is signed in (the cadence is changed only then).
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
-    // items (texts), checked (-1 for none), face.
-    Q_PROPERTY(QVariantMap keepAudioMenu READ keepAudioMenu NOTIFY changed)
-    Q_PROPERTY(QVariantMap speakerEngineMenu READ speakerEngineMenu NOTIFY changed)
-    Q_PROPERTY(QVariantMap noiseFilterMenu READ noiseFilterMenu NOTIFY changed)
-    Q_PROPERTY(QVariantMap translationDisplayMenu READ translationDisplayMenu NOTIFY changed)
-    Q_PROPERTY(QVariantMap regionMenu READ regionMenu NOTIFY changed)
-    // text, ink (a colour token), icon, showsBar, hasProgress, progress,
-    // checkEnabled.
-    Q_PROPERTY(QVariantMap updateStatus READ updateStatus NOTIFY changed)
+    // The menus are empty without a model.
+    Q_PROPERTY(OrvoUI::Surfaces::SettingsMenuFace keepAudioMenu READ keepAudioMenu NOTIFY changed)
+    Q_PROPERTY(
+        OrvoUI::Surfaces::SettingsMenuFace speakerEngineMenu READ speakerEngineMenu NOTIFY changed)
+    Q_PROPERTY(
+        OrvoUI::Surfaces::SettingsMenuFace noiseFilterMenu READ noiseFilterMenu NOTIFY changed)
+    Q_PROPERTY(OrvoUI::Surfaces::SettingsMenuFace translationDisplayMenu READ translationDisplayMenu
+                   NOTIFY changed)
+    Q_PROPERTY(OrvoUI::Surfaces::SettingsMenuFace regionMenu READ regionMenu NOTIFY changed)
+    Q_PROPERTY(OrvoUI::Surfaces::SettingsUpdateFace updateStatus READ updateStatus NOTIFY changed)
     Q_PROPERTY(bool usageKnown READ usageKnown NOTIFY changed)
-    // known, text, accessibleValue, danger, fillWidth, warnFill.
-    Q_PROPERTY(QVariantMap tokenMeter READ tokenMeter NOTIFY changed)
-    // Per kept slice: id, title, detail, size, bytes.
-    Q_PROPERTY(QVariantList storageSlices READ storageSlices NOTIFY changed)
-    // running, progressLine, hasFraction, fraction, byteLine, status,
-    // button ("none", "cancel", "download", "remove"), buttonEnabled,
-    // buttonID, failure.
-    Q_PROPERTY(QVariantMap speechFiles READ speechFiles NOTIFY changed)
+    Q_PROPERTY(OrvoUI::Surfaces::SettingsTokenMeterFace tokenMeter READ tokenMeter NOTIFY changed)
+    Q_PROPERTY(QList<OrvoUI::Surfaces::SettingsStorageSlice> storageSlices READ storageSlices NOTIFY
+                   changed)
+    Q_PROPERTY(OrvoUI::Surfaces::SettingsFilesFace speechFiles READ speechFiles NOTIFY changed)
     // The same for the translation files, under the Storage row and beside
     // the translation model row (only the buttons' identifiers differ).
-    Q_PROPERTY(QVariantMap translationFiles READ translationFiles NOTIFY changed)
-    Q_PROPERTY(QVariantMap translationFilesBeside READ translationFilesBeside NOTIFY changed)
-    // badge, tone (a ReadinessBadge tone), action ("none", "load", "unload",
-    // "download", "cancel"), actionTitle, primary, showsProgress,
-    // progressLine, hasFraction, fraction.
-    Q_PROPERTY(QVariantMap translationEngine READ translationEngine NOTIFY changed)
-    // text ("None", "3 · 1.2 MB"), count, clearEnabled.
-    Q_PROPERTY(QVariantMap storedTranslations READ storedTranslations NOTIFY changed)
-    // label, position (0 … lastPosition), lastPosition.
-    Q_PROPERTY(QVariantMap modelBudget READ modelBudget NOTIFY changed)
-    // text, warning.
-    Q_PROPERTY(QVariantMap translationPlan READ translationPlan NOTIFY changed)
+    Q_PROPERTY(
+        OrvoUI::Surfaces::SettingsFilesFace translationFiles READ translationFiles NOTIFY changed)
+    Q_PROPERTY(OrvoUI::Surfaces::SettingsFilesFace translationFilesBeside READ
+                   translationFilesBeside NOTIFY changed)
+    // The faces below are empty without a model.
+    Q_PROPERTY(OrvoUI::Surfaces::SettingsEngineFace translationEngine READ translationEngine NOTIFY
+                   changed)
+    Q_PROPERTY(OrvoUI::Surfaces::SettingsStoredTranslationsFace storedTranslations READ
+                   storedTranslations NOTIFY changed)
+    Q_PROPERTY(OrvoUI::Surfaces::SettingsBudgetFace modelBudget READ modelBudget NOTIFY changed)
+    Q_PROPERTY(
+        OrvoUI::Surfaces::SettingsPlanFace translationPlan READ translationPlan NOTIFY changed)
     // The speech models' threads, as a pop-up menu.
-    Q_PROPERTY(QVariantMap modelThreadsMenu READ modelThreadsMenu NOTIFY changed)
+    Q_PROPERTY(
+        OrvoUI::Surfaces::SettingsMenuFace modelThreadsMenu READ modelThreadsMenu NOTIFY changed)
     // The usage chart's bars (height, ink, tooltip) and its caption.
-    Q_PROPERTY(QVariantList usageBars READ usageBars CONSTANT)
+    Q_PROPERTY(QList<OrvoUI::Surfaces::SettingsUsageBar> usageBars READ usageBars CONSTANT)
     Q_PROPERTY(QString usageCaption READ usageCaption NOTIFY changed)
     // The mock table's colour dots, in order.
-    Q_PROPERTY(QVariantList swatches READ swatches CONSTANT)
-    // The translation target: label (the current one's), choices (raw,
-    // label, selected) in display order.
-    Q_PROPERTY(QVariantMap translationDestination READ translationDestination NOTIFY changed)
-    // Per spoken language in its fixed order: raw, name, checked, note.
-    Q_PROPERTY(QVariantList allowedLanguages READ allowedLanguages NOTIFY changed)
+    Q_PROPERTY(QList<QColor> swatches READ swatches CONSTANT)
+    Q_PROPERTY(OrvoUI::Surfaces::SettingsDestinationFace translationDestination READ
+                   translationDestination NOTIFY changed)
+    // Per spoken language in its fixed order; none without a model.
+    Q_PROPERTY(QList<OrvoUI::Surfaces::SettingsLanguageBox> allowedLanguages READ allowedLanguages
+                   NOTIFY changed)
     // The translation target chips, as the kit's language picker takes
     // them (code, label, nativeName, on, last, help, value); none without
     // a model.
     Q_PROPERTY(QVariantList translationLanguages READ translationLanguages NOTIFY changed)
-    // rows (id, question, answer, meeting) of the first 50 notes, and more
-    // ("1 more", or empty).
-    Q_PROPERTY(QVariantMap knowledgeNotes READ knowledgeNotes NOTIFY changed)
+    // The first 50 notes and the count of the rest.
+    Q_PROPERTY(
+        OrvoUI::Surfaces::SettingsNotesFace knowledgeNotes READ knowledgeNotes NOTIFY changed)
 
   public:
     explicit SettingsRowControls(QObject* parent = nullptr);
@@ -89,33 +90,34 @@ class SettingsRowControls : public QObject {
 
     bool hasModel() const { return static_cast<bool>(model()); }
     bool signedIn() const;
-    bool usageKnown() const { return tokenMeter().value("known").toBool(); }
-    QVariantMap keepAudioMenu() const;
-    QVariantMap speakerEngineMenu() const;
-    QVariantMap noiseFilterMenu() const;
-    QVariantMap translationDisplayMenu() const;
-    QVariantMap regionMenu() const;
-    QVariantMap updateStatus() const;
-    QVariantMap tokenMeter() const;
-    QVariantList storageSlices() const;
-    QVariantMap speechFiles() const;
-    QVariantMap translationFiles() const { return translationFilesFor(false); }
-    QVariantMap translationFilesBeside() const { return translationFilesFor(true); }
-    QVariantMap translationEngine() const;
-    QVariantMap storedTranslations() const;
-    QVariantMap modelBudget() const;
-    QVariantMap translationPlan() const;
-    QVariantMap modelThreadsMenu() const;
-    QVariantList usageBars() const;
+    bool usageKnown() const { return tokenMeter().known(); }
+    SettingsMenuFace keepAudioMenu() const;
+    SettingsMenuFace speakerEngineMenu() const;
+    SettingsMenuFace noiseFilterMenu() const;
+    SettingsMenuFace translationDisplayMenu() const;
+    SettingsMenuFace regionMenu() const;
+    SettingsUpdateFace updateStatus() const;
+    SettingsTokenMeterFace tokenMeter() const;
+    QList<SettingsStorageSlice> storageSlices() const;
+    SettingsFilesFace speechFiles() const;
+    SettingsFilesFace translationFiles() const { return translationFilesFor(false); }
+    SettingsFilesFace translationFilesBeside() const { return translationFilesFor(true); }
+    SettingsEngineFace translationEngine() const;
+    SettingsStoredTranslationsFace storedTranslations() const;
+    SettingsBudgetFace modelBudget() const;
+    SettingsPlanFace translationPlan() const;
+    SettingsMenuFace modelThreadsMenu() const;
+    QList<SettingsUsageBar> usageBars() const;
     QString usageCaption() const;
-    QVariantList swatches() const;
-    QVariantMap translationDestination() const;
-    QVariantList allowedLanguages() const;
+    QList<QColor> swatches() const;
+    SettingsDestinationFace translationDestination() const;
+    QList<SettingsLanguageBox> allowedLanguages() const;
     QVariantList translationLanguages() const;
-    QVariantMap knowledgeNotes() const;
+    SettingsNotesFace knowledgeNotes() const;
 
     // The slices' widths in a bar that wide; `slices` is storageSlices.
-    Q_INVOKABLE QVariantList sliceWidths(const QVariantList& slices, double width) const;
+    Q_INVOKABLE QVariantList
+    sliceWidths(const QList<OrvoUI::Surfaces::SettingsStorageSlice>& slices, double width) const;
 
     // Turns the menu's item on: assigns its option unless it is the
     // current one. kind is "keepAudio", "speakerEngine", "noiseFilter",
@@ -126,11 +128,10 @@ class SettingsRowControls : public QObject {
     Q_INVOKABLE void pressTranslationFiles();
     Q_INVOKABLE void deleteSpeechFiles();
     Q_INVOKABLE void deleteTranslationFiles();
-    // A status row's icon (raw name) and ink by its tone.
-    Q_INVOKABLE QVariantMap statusTone(int tone) const;
-    // A status row's label and button identifiers (status, button): the
-    // row's id with ".status" and ".button"; none without an id.
-    Q_INVOKABLE QVariantMap statusIDs(const QString& rowID) const;
+    // A status row's icon and ink by its tone.
+    Q_INVOKABLE OrvoUI::Surfaces::SettingsToneFace statusTone(int tone) const;
+    // A status row's label and button identifiers.
+    Q_INVOKABLE OrvoUI::Surfaces::SettingsStatusIDs statusIDs(const QString& rowID) const;
     // The fixed storage bar's three widths in a bar that wide.
     Q_INVOKABLE QVariantList fixedStorageWidths(double width) const;
     // The translation engine's button as it was shown (translationEngine's
@@ -160,7 +161,7 @@ class SettingsRowControls : public QObject {
   private:
     std::shared_ptr<Model::AppModel> model() const;
     void follow();
-    QVariantMap translationFilesFor(bool besideModelRow) const;
+    SettingsFilesFace translationFilesFor(bool besideModelRow) const;
 
     QPointer<SettingsViewModel> viewModel_;
     std::vector<QMetaObject::Connection> connections_;

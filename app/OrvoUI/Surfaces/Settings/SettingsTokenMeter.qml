@@ -1,5 +1,6 @@
 import QtQuick
 import Orvo.DesignSystem
+import Orvo.Surfaces
 
 // What is left of the week's tokens: the compact text over a 160-wide bar
 // whose fill is what remains, warning-coloured past 90 % used. Read as one
@@ -8,16 +9,16 @@ Column {
     id: root
 
     // SettingsRowControls.tokenMeter, known.
-    required property var meter
+    required property settingsTokenMeterFace meter
 
     spacing: 5
     Accessible.role: Accessible.ProgressBar
     Accessible.name: qsTr("Tokens this week")
-    Accessible.description: meter.known === true ? meter.accessibleValue : ""
+    Accessible.description: meter.accessibleValue
 
     Text {
         anchors.right: parent.right
-        text: root.meter.known === true ? root.meter.text : ""
+        text: root.meter.text
         textFormat: Text.PlainText
         font: Type.mono(12)
         color: root.meter.danger ? Tok.danger : Tok.t1
@@ -31,7 +32,7 @@ Column {
         Accessible.ignored: true
 
         Rectangle {
-            width: root.meter.known === true ? root.meter.fillWidth : 0
+            width: root.meter.fillWidth
             height: parent.height
             radius: 3
             color: root.meter.warnFill ? Tok.warn : Tok.accent

@@ -145,8 +145,8 @@ Item {
 
             Row {
                 id: status
-                readonly property var face: root.controls.statusTone(root.row.tone)
-                readonly property var ids: root.controls.statusIDs(root.rowID)
+                readonly property settingsToneFace face: root.controls.statusTone(root.row.tone)
+                readonly property settingsStatusIDs ids: root.controls.statusIDs(root.rowID)
                 objectName: root.rowID
                 spacing: 10
 
@@ -371,7 +371,7 @@ Item {
 
             Row {
                 id: update
-                readonly property var face: root.controls.updateStatus
+                readonly property settingsUpdateFace face: root.controls.updateStatus
                 spacing: 10
 
                 UpdateStatusLabel {
@@ -382,15 +382,15 @@ Item {
                 ProgressBar {
                     height: 4
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: update.face.showsBar === true && update.face.hasProgress === true
+                    visible: update.face.showsBar && update.face.hasProgress
                     width: 150
-                    fraction: update.face.progress !== undefined ? update.face.progress : 0
+                    fraction: update.face.progress
                     label: qsTr("App update download")
                 }
                 IndeterminateBar {
                     height: 4
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: update.face.showsBar === true && update.face.hasProgress !== true
+                    visible: update.face.showsBar && !update.face.hasProgress
                     width: 150
                 }
                 OrvoButton {
@@ -402,7 +402,7 @@ Item {
                     paddingX: 10
                     fontSize: 12
                     radius: Metrics.radius.control
-                    enabled: update.face.checkEnabled === true
+                    enabled: update.face.checkEnabled
                     Accessible.name: text
                     onActivated: root.press()
                 }
@@ -415,23 +415,23 @@ Item {
 
             Row {
                 id: engine
-                readonly property var face: root.controls.translationEngine
+                readonly property settingsEngineFace face: root.controls.translationEngine
                 spacing: Metrics.space.s
 
                 ReadinessBadge {
                     objectName: root.rowID
                     anchors.verticalCenter: parent.verticalCenter
-                    text: engine.face.badge !== undefined ? engine.face.badge : ""
-                    tone: engine.face.tone !== undefined ? engine.face.tone : "idle"
+                    text: engine.face.badge
+                    tone: engine.face.tone
                 }
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: engine.face.showsProgress === true
+                    visible: engine.face.showsProgress
                     spacing: 3
 
                     Text {
                         anchors.right: parent.right
-                        text: engine.face.progressLine !== undefined ? engine.face.progressLine : ""
+                        text: engine.face.progressLine
                         textFormat: Text.PlainText
                         font: Type.font(Type.Meta, Environment.uiScale)
                         color: Tok.t2
@@ -440,24 +440,24 @@ Item {
                     }
                     ProgressBar {
                         height: 4
-                        visible: engine.face.hasFraction === true
+                        visible: engine.face.hasFraction
                         width: 120
-                        fraction: engine.face.fraction !== undefined ? engine.face.fraction : 0
+                        fraction: engine.face.fraction
                         label: qsTr("Translation model download")
                     }
                     IndeterminateBar {
                         height: 4
-                        visible: engine.face.hasFraction !== true
+                        visible: !engine.face.hasFraction
                         width: 120
                     }
                 }
                 OrvoButton {
                     // Download and the Cancel that replaces it answer to one name.
-                    objectName: engine.face.buttonID !== undefined ? engine.face.buttonID : root.rowID
+                    objectName: engine.face.buttonID
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: engine.face.action !== undefined && engine.face.action !== "none"
-                    text: engine.face.actionTitle !== undefined ? engine.face.actionTitle : ""
-                    kind: engine.face.primary === true ? "primary" : "secondary"
+                    visible: engine.face.action !== "none"
+                    text: engine.face.actionTitle
+                    kind: engine.face.primary ? "primary" : "secondary"
                     styleHeight: 24
                     paddingX: 12
                     fontSize: 12.5
@@ -474,19 +474,19 @@ Item {
 
             Row {
                 id: storage
-                readonly property var face: root.controls.storedTranslations
+                readonly property settingsStoredTranslationsFace face: root.controls.storedTranslations
                 spacing: Metrics.space.s
 
                 Text {
                     objectName: root.rowID
                     anchors.verticalCenter: parent.verticalCenter
-                    text: storage.face.text !== undefined ? storage.face.text : ""
+                    text: storage.face.text
                     textFormat: Text.PlainText
                     font: Type.font(Type.Secondary, Environment.uiScale)
                     color: Tok.t2
                     Accessible.role: Accessible.StaticText
                     Accessible.name: root.row.label
-                    Accessible.description: storage.face.count !== undefined ? String(storage.face.count) : ""
+                    Accessible.description: String(storage.face.count)
                 }
                 OrvoButton {
                     anchors.verticalCenter: parent.verticalCenter
@@ -496,7 +496,7 @@ Item {
                     paddingX: 12
                     fontSize: 12.5
                     radius: Metrics.radius.button
-                    enabled: storage.face.clearEnabled === true
+                    enabled: storage.face.clearEnabled
                     Accessible.name: qsTr("Clear stored translations")
                     onActivated: question.open()
                 }
@@ -516,13 +516,13 @@ Item {
 
             Column {
                 id: budget
-                readonly property var face: root.controls.modelBudget
+                readonly property settingsBudgetFace face: root.controls.modelBudget
                 spacing: Metrics.space.xs
 
                 Text {
                     objectName: AccessibilityID.settingsModelBudgetValue
                     anchors.right: parent.right
-                    text: budget.face.label !== undefined ? budget.face.label : ""
+                    text: budget.face.label
                     textFormat: Text.PlainText
                     font: Type.font(Type.Mono, 1)
                     color: Tok.t1
@@ -533,9 +533,9 @@ Item {
                 SettingsBudgetSlider {
                     objectName: root.rowID
                     label: root.row.label
-                    valueText: budget.face.label !== undefined ? budget.face.label : ""
-                    lastPosition: budget.face.lastPosition !== undefined ? budget.face.lastPosition : 6
-                    position: budget.face.position !== undefined ? budget.face.position : 0
+                    valueText: budget.face.label
+                    lastPosition: budget.face.lastPosition
+                    position: budget.face.position
                     onMovedTo: (position) => root.controls.setBudgetPosition(position)
                 }
             }
@@ -545,15 +545,15 @@ Item {
             id: translationPlanControl
 
             Text {
-                readonly property var face: root.controls.translationPlan
+                readonly property settingsPlanFace face: root.controls.translationPlan
                 objectName: root.rowID
                 width: Math.min(implicitWidth, 280)
                 horizontalAlignment: Text.AlignRight
                 wrapMode: Text.Wrap
-                text: face.text !== undefined ? face.text : ""
+                text: face.text
                 textFormat: Text.PlainText
                 font: Type.font(Type.Secondary, Environment.uiScale)
-                color: face.warning === true ? Tok.warnText : Tok.t2
+                color: face.warning ? Tok.warnText : Tok.t2
                 Accessible.role: Accessible.StaticText
                 Accessible.name: root.row.label
                 Accessible.description: text
@@ -564,11 +564,11 @@ Item {
             id: translationDestinationControl
 
             TranslationDestinationPicker {
-                readonly property var face: root.controls.translationDestination
+                readonly property settingsDestinationFace face: root.controls.translationDestination
                 objectName: root.rowID
                 title: root.row.label
-                selectionLabel: face.label !== undefined ? face.label : ""
-                choices: face.choices !== undefined ? face.choices : []
+                selectionLabel: face.label
+                choices: face.choices
                 onSelected: (index) => root.controls.chooseDestination(index)
             }
         }

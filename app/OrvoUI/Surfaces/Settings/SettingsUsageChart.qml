@@ -13,7 +13,7 @@ Column {
     id: root
 
     required property SettingsRowControls controls
-    readonly property var bars: controls.usageBars
+    readonly property list<settingsUsageBar> bars: controls.usageBars
     readonly property real barWidth: Math.max(1, (width - 4 * (bars.length - 1)) / bars.length)
 
     spacing: Metrics.space.xs
@@ -36,7 +36,7 @@ Column {
                 Shape {
                     id: bar
                     required property int index
-                    readonly property var entry: root.bars[index]
+                    readonly property settingsUsageBar entry: root.bars[index]
                     readonly property real r: Math.min(2, width / 2, height)
                     y: 64 - height
                     width: root.barWidth

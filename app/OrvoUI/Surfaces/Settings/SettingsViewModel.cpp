@@ -1,4 +1,5 @@
 #include "OrvoUI/Surfaces/Settings/SettingsViewModel.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoRuntime/MainExecutor.h"
@@ -6,6 +7,7 @@
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppUpdater.h"
 #include "OrvoUI/Model/DeviceStatus.h"
 #include "OrvoUI/Model/LiveSession.h"
@@ -152,11 +154,11 @@ void SettingsViewModel::signInOwnAccount(Sheets::SignInDraft* draft) {
 
 bool SettingsViewModel::modelHoldsTab() const {
     const auto model = held();
-    return model && model->screen.get().kind == Model::Screen::Kind::settings;
+    return model && model->navigation().screen.get().kind == Model::Screen::Kind::settings;
 }
 
 Model::SettingsTab SettingsViewModel::currentTab() const {
-    if (modelHoldsTab()) return held()->settingsTab.get();
+    if (modelHoldsTab()) return held()->navigation().settingsTab.get();
     return state_.localTab;
 }
 
@@ -302,7 +304,7 @@ void SettingsViewModel::selectTab(const QString& raw) {
     const auto tab = Model::fromRawValue<SettingsTab>(raw.toStdString());
     if (!tab) return;
     if (modelHoldsTab()) {
-        held()->settingsTab.set(*tab);
+        held()->navigation().settingsTab.set(*tab);
     } else {
         state_.localTab = *tab;
     }
@@ -350,7 +352,7 @@ void SettingsViewModel::press(int group, int row) {
         case A::copyText:
             if (!clipboard_) break;
             clipboard_->setPlainText(qtText(action.argument));
-            if (const auto model = held()) model->showToast("Copied to the clipboard");
+            if (const auto model = held()) model->toasts().showToast("Copied to the clipboard");
             break;
     }
 }
@@ -388,7 +390,7 @@ void SettingsViewModel::dismissCleanUp() {
 }
 
 void SettingsViewModel::closeSettings() {
-    if (const auto model = held()) model->closeSettings();
+    if (const auto model = held()) model->navigation().closeSettings();
 }
 
 }  // namespace OrvoUI::Surfaces

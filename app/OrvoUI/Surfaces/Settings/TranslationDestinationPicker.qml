@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import Orvo.DesignSystem
+import Orvo.Surfaces
 
 // The translation target as a pop-up face with the translate icon; a
 // press opens a popover headed "TRANSLATE TO" with one row per choice, the
@@ -11,9 +12,11 @@ import Orvo.DesignSystem
 ToolbarPopover {
     id: root
 
-    // The current target's label, and the choices (raw, label, selected).
+    // The current target's label, and the choices.
     required property string selectionLabel
-    required property var choices
+    required property list<settingsDestinationChoice> choices
+    // What a row reads before the count removes it; never set.
+    property settingsDestinationChoice noChoice
     // The row's title, its accessible name.
     property string title: ""
     property bool showing: false
@@ -62,10 +65,10 @@ ToolbarPopover {
             required property int index
             // Fewer choices reach the rows before the count removes the
             // last ones.
-            readonly property var entry: index < root.choices.length ? root.choices[index]
-                                                                     : ({label: "", selected: false})
+            readonly property settingsDestinationChoice entry:
+                index < root.choices.length ? root.choices[index] : root.noChoice
             title: entry.label
-            selected: entry.selected === true
+            selected: entry.selected
             implicitHeight: 28
             Accessible.role: Accessible.RadioButton
             Accessible.name: entry.label

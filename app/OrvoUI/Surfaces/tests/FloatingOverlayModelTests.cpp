@@ -4,6 +4,7 @@
 
 #include "OrvoUI/Surfaces/Overlay/FloatingOverlayModel.h"
 
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "RecordingSurfaceWindows.h"
 
@@ -181,14 +182,14 @@ TEST(FloatingOverlayModel, HeaderOperations) {
     rig.presenter.togglePause();
     EXPECT_EQ(rig.testing.live->state(), LiveState::recording);
 
-    rig.model().overlay.set(OverlayMode::standard);
+    rig.model().navigation().overlay.set(OverlayMode::standard);
     rig.presenter.compact();
-    EXPECT_EQ(rig.model().overlay.get(), OverlayMode::compact);
+    EXPECT_EQ(rig.model().navigation().overlay.get(), OverlayMode::compact);
     rig.presenter.expand();
-    EXPECT_EQ(rig.model().overlay.get(), OverlayMode::standard);
+    EXPECT_EQ(rig.model().navigation().overlay.get(), OverlayMode::standard);
     rig.presenter.openMainWindow();
-    EXPECT_EQ(rig.model().overlay.get(), std::nullopt);
-    EXPECT_EQ(rig.model().screen.get().kind, Screen::Kind::live);
+    EXPECT_EQ(rig.model().navigation().overlay.get(), std::nullopt);
+    EXPECT_EQ(rig.model().navigation().screen.get().kind, Screen::Kind::live);
 }
 
 TEST(FloatingOverlayModel, StopTwiceWhileFinishingStopsOnce) {
@@ -220,7 +221,7 @@ TEST(FloatingOverlayModel, CatchMeUpAsksOnlyWithLinesAndNoTurn) {
         OverlayRig rig;
         rig.record();
         rig.addLines(c.lines);
-        rig.model().overlay.set(OverlayMode::standard);
+        rig.model().navigation().overlay.set(OverlayMode::standard);
         if (c.existingTurn) {
             rig.model().askCatchUp(CatchUpPrompt::miss);
             rig.settle();
@@ -231,7 +232,7 @@ TEST(FloatingOverlayModel, CatchMeUpAsksOnlyWithLinesAndNoTurn) {
         if (c.calls > 0) {
             EXPECT_EQ(rig.testing.ask->calls[0].prompt, CatchUpPrompt::miss) << c.name;
         }
-        EXPECT_EQ(rig.model().overlay.get(), OverlayMode::ask) << c.name;
+        EXPECT_EQ(rig.model().navigation().overlay.get(), OverlayMode::ask) << c.name;
         EXPECT_TRUE(rig.windows.calls.empty()) << c.name;
     }
 }
@@ -240,13 +241,13 @@ TEST(FloatingOverlayModel, CatchMeUpWithoutAIOpensTheConsentFlowAndBringsTheMain
     OverlayRig rig;
     rig.record(false);
     rig.addLines(1);
-    rig.model().overlay.set(OverlayMode::standard);
+    rig.model().navigation().overlay.set(OverlayMode::standard);
     rig.presenter.catchMeUp();
     rig.settle();
     EXPECT_EQ(rig.model().catchUpTurn.get(), std::nullopt);
     EXPECT_TRUE(rig.model().aiAccessRequest.get().has_value());
     EXPECT_EQ(rig.windows.calls, std::vector<std::string>{"forward"});
-    EXPECT_EQ(rig.model().overlay.get(), OverlayMode::ask);
+    EXPECT_EQ(rig.model().navigation().overlay.get(), OverlayMode::ask);
 }
 
 TEST(FloatingOverlayModel, OnTheSampleStoreCatchMeUpOnlyChangesTheMode) {
@@ -255,12 +256,12 @@ TEST(FloatingOverlayModel, OnTheSampleStoreCatchMeUpOnlyChangesTheMode) {
     OverlayRig rig(options);
     rig.record();
     rig.addLines(2);
-    rig.model().overlay.set(OverlayMode::standard);
+    rig.model().navigation().overlay.set(OverlayMode::standard);
     rig.presenter.catchMeUp();
     rig.settle();
     EXPECT_TRUE(rig.testing.ask->calls.empty());
     EXPECT_EQ(rig.model().catchUpTurn.get(), std::nullopt);
-    EXPECT_EQ(rig.model().overlay.get(), OverlayMode::ask);
+    EXPECT_EQ(rig.model().navigation().overlay.get(), OverlayMode::ask);
     EXPECT_TRUE(rig.presenter.sample());
     EXPECT_EQ(rig.presenter.title(), "Loan Origination");
 
@@ -268,7 +269,7 @@ TEST(FloatingOverlayModel, OnTheSampleStoreCatchMeUpOnlyChangesTheMode) {
     rig.presenter.ask();
     EXPECT_TRUE(rig.testing.ask->calls.empty());
     rig.presenter.done();
-    EXPECT_EQ(rig.model().overlay.get(), OverlayMode::standard);
+    EXPECT_EQ(rig.model().navigation().overlay.get(), OverlayMode::standard);
 }
 
 TEST(FloatingOverlayModel, CardStates) {
@@ -343,7 +344,7 @@ TEST(FloatingOverlayModel, AChipClosesTheOverlayGoesLiveAndOpensTheCitation) {
     OverlayRig rig;
     rig.record();
     rig.addLines(1);
-    rig.model().overlay.set(OverlayMode::ask);
+    rig.model().navigation().overlay.set(OverlayMode::ask);
     rig.presenter.ask();
     rig.settle();
     Answer answer;
@@ -360,8 +361,8 @@ TEST(FloatingOverlayModel, AChipClosesTheOverlayGoesLiveAndOpensTheCitation) {
     });
     rig.presenter.openCitation(0);
     rig.settle();
-    EXPECT_EQ(rig.model().overlay.get(), std::nullopt);
-    EXPECT_EQ(rig.model().screen.get().kind, Screen::Kind::live);
+    EXPECT_EQ(rig.model().navigation().overlay.get(), std::nullopt);
+    EXPECT_EQ(rig.model().navigation().screen.get().kind, Screen::Kind::live);
     ASSERT_GE(order.size(), 2u);
     EXPECT_EQ(order[0], "overlay");
     EXPECT_EQ(order[1], "screen");
@@ -371,14 +372,14 @@ TEST(FloatingOverlayModel, DoneClearsTheTurnAndALateAnswerIsDropped) {
     OverlayRig rig;
     rig.record();
     rig.addLines(1);
-    rig.model().overlay.set(OverlayMode::ask);
+    rig.model().navigation().overlay.set(OverlayMode::ask);
     rig.presenter.catchMeUp();
     rig.settle();
     ASSERT_EQ(rig.presenter.cardState(), "waiting");
     rig.presenter.done();
     EXPECT_EQ(rig.model().catchUpTurn.get(), std::nullopt);
     EXPECT_EQ(rig.model().catchUp.get(), std::nullopt);
-    EXPECT_EQ(rig.model().overlay.get(), OverlayMode::standard);
+    EXPECT_EQ(rig.model().navigation().overlay.get(), OverlayMode::standard);
 
     Answer late;
     late.text = "Too late.";
@@ -393,7 +394,7 @@ TEST(FloatingOverlayModel, TellsChangedOnlyWhenWhatItShowsMoves) {
     rig.record();
     QSignalSpy spy(&rig.presenter, &FloatingOverlayModel::changed);
     rig.testing.live->setLevels({0.4, 0.2});
-    rig.model().overlay.set(OverlayMode::compact);
+    rig.model().navigation().overlay.set(OverlayMode::compact);
     rig.settle();
     EXPECT_EQ(spy.count(), 0);
     rig.testing.live->setElapsedSeconds(12);

@@ -5,6 +5,7 @@
 
 #include "OrvoUI/Surfaces/MenuBar/MenuBarPanelModel.h"
 
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "RecordingSurfaceWindows.h"
 
@@ -119,7 +120,8 @@ TEST(MenuBarPanelModel, ListsTheFirstThreeMeetings) {
         EXPECT_EQ(recent[i].duration, meetings[i].duration);
     }
     rig.presenter.openMeeting(QString::fromStdString(recent[1].id));
-    EXPECT_EQ(rig.model().screen.get(), Screen::detail(recent[1].id, Model::DetailTab::summary));
+    EXPECT_EQ(rig.model().navigation().screen.get(),
+              Screen::detail(recent[1].id, Model::DetailTab::summary));
 }
 
 TEST(MenuBarPanelModel, TheSampleSourceRowNamesTheCaptureSources) {
@@ -151,15 +153,15 @@ TEST(MenuBarPanelModel, TheOverlayItemShowsStandardOrHides) {
     PanelRig rig;
     EXPECT_EQ(rig.presenter.overlayLabel(), "Show overlay");
     rig.presenter.toggleOverlay();
-    EXPECT_EQ(rig.model().overlay.get(), OverlayMode::standard);
+    EXPECT_EQ(rig.model().navigation().overlay.get(), OverlayMode::standard);
     EXPECT_EQ(rig.presenter.overlayLabel(), "Hide overlay");
-    rig.model().overlay.set(OverlayMode::compact);
+    rig.model().navigation().overlay.set(OverlayMode::compact);
     rig.presenter.toggleOverlay();
-    EXPECT_EQ(rig.model().overlay.get(), std::nullopt);
-    rig.model().overlay.set(OverlayMode::ask);
+    EXPECT_EQ(rig.model().navigation().overlay.get(), std::nullopt);
+    rig.model().navigation().overlay.set(OverlayMode::ask);
     rig.presenter.toggleOverlay();
     rig.presenter.toggleOverlay();
-    EXPECT_EQ(rig.model().overlay.get(), OverlayMode::standard);
+    EXPECT_EQ(rig.model().navigation().overlay.get(), OverlayMode::standard);
 }
 
 TEST(MenuBarPanelModel, TheAIItemFollowsTheCurrentTarget) {
@@ -171,21 +173,21 @@ TEST(MenuBarPanelModel, TheAIItemFollowsTheCurrentTarget) {
         {"meeting allowed",
          [](PanelRig& r) {
              r.testing.store->setAIAllowed("m1", true);
-             r.model().go(Screen::detail("m1", Model::DetailTab::summary));
+             r.model().navigation().go(Screen::detail("m1", Model::DetailTab::summary));
          },
          true},
         {"meeting not allowed",
          [](PanelRig& r) {
              r.testing.store->setAIAllowed("m1", false);
              r.testing.live->setAIEnabled(true);
-             r.model().go(Screen::detail("m1", Model::DetailTab::summary));
+             r.model().navigation().go(Screen::detail("m1", Model::DetailTab::summary));
          },
          false},
         {"Ask scope",
          [](PanelRig& r) {
              r.testing.store->setAIAllowed("m1", true);
              r.model().askAllMeetings.set(true);
-             r.model().go(Screen{Screen::Kind::ask});
+             r.model().navigation().go(Screen{Screen::Kind::ask});
          },
          false},
         {"live on",
@@ -242,13 +244,13 @@ TEST(MenuBarPanelModel, RowsBringTheMainWindowForwardOrQuit) {
     rig.presenter.openOrvo();
     EXPECT_EQ(rig.windows.calls, (std::vector<std::string>{"forward", "close panel"}));
 
-    rig.model().sheet.set(SheetKind::of(SheetKind::Kind::palette));
+    rig.model().navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
     rig.presenter.openSettings();
-    EXPECT_EQ(rig.model().sheet.get(), std::nullopt);
-    EXPECT_EQ(rig.model().screen.get().kind, Screen::Kind::settings);
+    EXPECT_EQ(rig.model().navigation().sheet.get(), std::nullopt);
+    EXPECT_EQ(rig.model().navigation().screen.get().kind, Screen::Kind::settings);
 
     // AI off for the next recording: the consent request opens.
-    rig.model().go(Screen{Screen::Kind::home});
+    rig.model().navigation().go(Screen{Screen::Kind::home});
     rig.presenter.changeAI();
     EXPECT_TRUE(rig.model().aiAccessRequest.get().has_value());
 
@@ -278,22 +280,25 @@ TEST(MenuBarPanelModel, EveryRowPutsThePanelAwayOnceItRanAndEscapeOnlyPutsItAway
         {"Stop", [](PanelRig& r) { r.presenter.stop(); },
          [](PanelRig& r) { return r.testing.live->state() == LiveState::idle; }},
         {"Show overlay", [](PanelRig& r) { r.presenter.toggleOverlay(); },
-         [](PanelRig& r) { return r.model().overlay.get() == OverlayMode::standard; }},
+         [](PanelRig& r) { return r.model().navigation().overlay.get() == OverlayMode::standard; }},
         {"Open Orvo", [](PanelRig& r) { r.presenter.openOrvo(); },
          [](PanelRig& r) { return r.windows.calls.front() == "forward"; }},
         {"Review AI access",
          [](PanelRig& r) {
-             r.model().go(Screen{Screen::Kind::home});
+             r.model().navigation().go(Screen{Screen::Kind::home});
              r.presenter.changeAI();
          },
          [](PanelRig& r) { return r.model().aiAccessRequest.get().has_value(); }},
         {"Settings…", [](PanelRig& r) { r.presenter.openSettings(); },
-         [](PanelRig& r) { return r.model().screen.get().kind == Screen::Kind::settings; }},
+         [](PanelRig& r) {
+             return r.model().navigation().screen.get().kind == Screen::Kind::settings;
+         }},
         {"Quit Orvo", [](PanelRig& r) { r.presenter.quit(); },
          [](PanelRig& r) { return r.windows.calls.front() == "quit"; }},
         {"a recent meeting", [](PanelRig& r) { r.presenter.openMeeting("m1"); },
          [](PanelRig& r) {
-             return r.model().screen.get() == Screen::detail("m1", Model::DetailTab::summary);
+             return r.model().navigation().screen.get() ==
+                    Screen::detail("m1", Model::DetailTab::summary);
          }},
     };
     for (const Case& c : cases) {
@@ -317,7 +322,7 @@ TEST(MenuBarPanelModel, EveryRowPutsThePanelAwayOnceItRanAndEscapeOnlyPutsItAway
     rig.settle();
     EXPECT_EQ(rig.windows.calls, std::vector<std::string>{"close panel"});
     EXPECT_EQ(rig.testing.live->state(), LiveState::idle);
-    EXPECT_EQ(rig.model().overlay.get(), std::nullopt);
+    EXPECT_EQ(rig.model().navigation().overlay.get(), std::nullopt);
 }
 
 }  // namespace

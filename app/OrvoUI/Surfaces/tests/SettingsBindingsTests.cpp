@@ -3,6 +3,7 @@
 // key (cadence, web layout, "Start in"), the four pop-up menus and the
 // service region menu with its face.
 
+#include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Surfaces/Settings/AppSettingsContext.h"
 #include "OrvoUI/Surfaces/Settings/SettingsBindings.h"
@@ -142,7 +143,8 @@ TEST(SettingsBindings, CadenceStoresItsBucketsAndReportsWhileSignedIn) {
 TEST(SettingsBindings, WebLayoutAndStartInFollowTheModel) {
     BindingsRig rig;
     EXPECT_TRUE(rig.context.setSegment("webLayout", 2));
-    EXPECT_EQ(rig.testing.model->webSummaryLayout.get(), Model::WebSummaryLayout::dashboard);
+    EXPECT_EQ(rig.testing.model->summaries().webSummaryLayout.get(),
+              Model::WebSummaryLayout::dashboard);
 
     // AI on while off asks for consent; nothing is on yet.
     ASSERT_FALSE(rig.testing.model->newMeetingsAIOn.get());

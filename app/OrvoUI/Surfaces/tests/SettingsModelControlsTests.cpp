@@ -6,6 +6,8 @@
 // through General, Privacy and Models (PNGs go to $ORVO_SURFACE_PNGS).
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Surfaces/Settings/SettingsRowControls.h"
 #include "OrvoUI/Surfaces/Settings/SettingsViewModel.h"
@@ -88,9 +90,9 @@ TEST(SettingsModelControls, TheEngineOffersWhatItsStateAllowsAndRunsWhatWasShown
         SCOPED_TRACE(c.name);
         rig.testing.model->translationEngine.set(c.state);
         const auto face = rig.controls.translationEngine();
-        EXPECT_EQ(face.value("action").toString(), c.action);
-        EXPECT_EQ(face.value("buttonID").toString(), c.buttonID);
-        EXPECT_EQ(face.value("badge").toString(), QString::fromStdString(c.state.label()));
+        EXPECT_EQ(face.action(), c.action);
+        EXPECT_EQ(face.buttonID(), c.buttonID);
+        EXPECT_EQ(face.badge(), QString::fromStdString(c.state.label()));
     }
 
     int loads = 0;
@@ -162,7 +164,7 @@ TEST(SettingsModelControls, ClearingStoredTranslationsAsksFirst) {
     rig.harness.key(Qt::Key_Escape);
     rig.settle();
     EXPECT_EQ(rig.testing.store->translationStorage().count, 1);
-    EXPECT_FALSE(rig.testing.model->toast());
+    EXPECT_FALSE(rig.testing.model->toasts().toast());
 
     // From the keyboard: Cancel has the focus, Tab reaches the destructive button.
     clear->forceActiveFocus();
@@ -174,7 +176,7 @@ TEST(SettingsModelControls, ClearingStoredTranslationsAsksFirst) {
     rig.settle();
     EXPECT_EQ(rig.testing.store->translationStorage().count, 0);
     EXPECT_TRUE(rig.testing.model->translatedParagraphs.get().empty()) << "not re-targeted";
-    EXPECT_EQ(rig.testing.model->toast(), "Stored translations deleted");
+    EXPECT_EQ(rig.testing.model->toasts().toast(), "Stored translations deleted");
     EXPECT_EQ(count->property("text").toString(), "None");
     EXPECT_FALSE(clear->isEnabled());
 }
@@ -193,10 +195,10 @@ TEST(SettingsModelControls, TheBudgetSliderStandsOnItsStops) {
         EXPECT_EQ(rig.testing.model->modelResidency.get().budget, c.budget);
     }
     rig.controls.setBudgetPosition(0);
-    EXPECT_EQ(rig.controls.modelBudget().value("position").toInt(), 0);
+    EXPECT_EQ(rig.controls.modelBudget().position(), 0);
     rig.controls.setBudgetPosition(6);
-    EXPECT_EQ(rig.controls.modelBudget().value("position").toInt(), 6);
-    EXPECT_EQ(rig.controls.modelBudget().value("label").toString(), "No limit");
+    EXPECT_EQ(rig.controls.modelBudget().position(), 6);
+    EXPECT_EQ(rig.controls.modelBudget().label(), "No limit");
 
     // The arrows move one stop, and the text follows.
     rig.controls.setBudgetPosition(0);
@@ -213,12 +215,12 @@ TEST(SettingsModelControls, TheBudgetSliderStandsOnItsStops) {
     ASSERT_TRUE(value);
     EXPECT_EQ(value->property("text").toString(), "2 GB");
     // With 2 GB translation waits for the recording: the line warns.
-    EXPECT_TRUE(rig.controls.translationPlan().value("warning").toBool());
+    EXPECT_TRUE(rig.controls.translationPlan().warning());
     rig.harness.key(Qt::Key_Left);
     rig.harness.key(Qt::Key_Left);
     rig.settle();
     EXPECT_EQ(rig.testing.model->modelResidency.get().budget, ModelMemoryBudget::automatic);
-    EXPECT_FALSE(rig.controls.translationPlan().value("warning").toBool());
+    EXPECT_FALSE(rig.controls.translationPlan().warning());
 }
 
 TEST(SettingsPickers, TheTargetPickerChecksOneRowAndClosesOnAnyChoice) {
@@ -230,12 +232,12 @@ TEST(SettingsPickers, TheTargetPickerChecksOneRowAndClosesOnAnyChoice) {
     EXPECT_EQ(picker->property("selectionLabel").toString(),
               QString::fromStdString(std::string(Model::label(current))));
 
-    const auto choices = rig.controls.translationDestination().value("choices").toList();
+    const auto choices = rig.controls.translationDestination().choices();
     ASSERT_GE(choices.size(), 2);
     int checked = 0;
     int selectedAt = -1;
     for (int i = 0; i < choices.size(); ++i) {
-        if (choices[i].toMap().value("selected").toBool()) {
+        if (choices[i].selected()) {
             ++checked;
             selectedAt = i;
         }
@@ -248,7 +250,7 @@ TEST(SettingsPickers, TheTargetPickerChecksOneRowAndClosesOnAnyChoice) {
     rig.settle();
     ASSERT_TRUE(picker->property("showing").toBool());
     SettingsTesting::keepPicture(rig.harness.grab(), "settings-translation-target-open");
-    const QString selectedLabel = choices[selectedAt].toMap().value("label").toString();
+    const QString selectedLabel = choices[selectedAt].label();
     auto* selectedRow = rig.find([&](QQuickItem* item) {
         return item->inherits("QQuickAbstractButton") && item->property("title") == selectedLabel;
     });
@@ -259,7 +261,7 @@ TEST(SettingsPickers, TheTargetPickerChecksOneRowAndClosesOnAnyChoice) {
     EXPECT_EQ(rig.testing.model->translationDestination.get(), current);
 
     const int other = selectedAt == 0 ? 1 : 0;
-    const QString otherLabel = choices[other].toMap().value("label").toString();
+    const QString otherLabel = choices[other].label();
     rig.harness.click(picker);
     rig.settle();
     auto* otherRow = rig.find([&](QQuickItem* item) {
@@ -288,7 +290,7 @@ TEST(SettingsPickers, TheLastAllowedLanguageStays) {
     rig.harness.click(english);
     rig.settle();
     EXPECT_EQ(rig.testing.model->allowedLanguages(), (std::set<L>{L::vi}));
-    EXPECT_FALSE(rig.testing.model->toast());
+    EXPECT_FALSE(rig.testing.model->toasts().toast());
     EXPECT_FALSE(english->property("checked").toBool());
     EXPECT_EQ(vietnamese->property("note").toString(), "At least one language stays allowed");
 
@@ -297,15 +299,15 @@ TEST(SettingsPickers, TheLastAllowedLanguageStays) {
     rig.settle();
     EXPECT_EQ(rig.testing.model->allowedLanguages(), (std::set<L>{L::vi}));
     EXPECT_TRUE(vietnamese->property("checked").toBool());
-    EXPECT_EQ(rig.testing.model->toast(), "At least one language stays allowed");
+    EXPECT_EQ(rig.testing.model->toasts().toast(), "At least one language stays allowed");
 
     // Checking never warns, from the keyboard too.
-    rig.testing.model->dismissToast(false);
+    rig.testing.model->toasts().dismissToast(false);
     french->forceActiveFocus();
     rig.harness.key(Qt::Key_Space);
     rig.settle();
     EXPECT_EQ(rig.testing.model->allowedLanguages(), (std::set<L>{L::vi, L::fr}));
-    EXPECT_FALSE(rig.testing.model->toast());
+    EXPECT_FALSE(rig.testing.model->toasts().toast());
     EXPECT_TRUE(vietnamese->property("note").toString().isEmpty());
 }
 
@@ -331,16 +333,15 @@ TEST(SettingsPickers, NotesShowFiftyCountTheRestAndComeBackOnUndo) {
         for (int n = 0; n < c.notes; ++n)
             rig.testing.store->saveKnowledge(settingsNote(n, "gone"), "typed");
         const auto notes = rig.controls.knowledgeNotes();
-        EXPECT_EQ(notes.value("rows").toList().size(), c.rows);
-        EXPECT_EQ(notes.value("more").toString(), c.more);
+        EXPECT_EQ(notes.rows().size(), c.rows);
+        EXPECT_EQ(notes.more(), c.more);
         rig.open("ai");
         EXPECT_EQ(rig.named("note.row.empty") != nullptr, c.notes == 0);
         if (c.notes > 0) {
             // Newest first; a meeting the library does not hold reads "Meeting".
-            const auto first = notes.value("rows").toList().front().toMap();
-            EXPECT_EQ(first.value("id").toString(),
-                      QString::fromStdString("n" + std::to_string(c.notes - 1)));
-            EXPECT_EQ(first.value("meeting").toString(), "Meeting");
+            const auto first = notes.rows().front();
+            EXPECT_EQ(first.id(), QString::fromStdString("n" + std::to_string(c.notes - 1)));
+            EXPECT_EQ(first.meeting(), "Meeting");
         }
     }
 
@@ -356,8 +357,8 @@ TEST(SettingsPickers, NotesShowFiftyCountTheRestAndComeBackOnUndo) {
     rig.settle();
     EXPECT_FALSE(rig.named("note.row.n1"));
     EXPECT_TRUE(rig.named("note.row.empty"));
-    EXPECT_EQ(rig.testing.model->toast(), "Note deleted");
-    rig.testing.model->dismissToast(true);
+    EXPECT_EQ(rig.testing.model->toasts().toast(), "Note deleted");
+    rig.testing.model->toasts().dismissToast(true);
     rig.settle();
     EXPECT_TRUE(rig.named("note.row.n1"));
 }
@@ -374,11 +375,11 @@ TEST(SettingsRowControls, StatusTonesAndTheirPartsNames) {
           Case{0, "radio_button_unchecked", "t2"}, Case{7, "radio_button_unchecked", "t2"}}) {
         SCOPED_TRACE(c.tone);
         const auto face = rig.controls.statusTone(c.tone);
-        EXPECT_EQ(face.value("icon").toString(), c.icon);
-        EXPECT_EQ(face.value("ink").toString(), c.ink);
+        EXPECT_EQ(face.icon(), c.icon);
+        EXPECT_EQ(face.ink(), c.ink);
     }
-    EXPECT_EQ(rig.controls.statusIDs("").value("status").toString(), "");
-    EXPECT_EQ(rig.controls.statusIDs("").value("button").toString(), "");
+    EXPECT_EQ(rig.controls.statusIDs("").status(), "");
+    EXPECT_EQ(rig.controls.statusIDs("").button(), "");
 
     rig.testing.account->setAccountState(Model::AccountState::signedOut());
     rig.open("ai");
@@ -423,8 +424,8 @@ TEST(SettingsRowControls, PicturesUnderRowsDrawWithoutAModel) {
     SettingsRowControls controls;
     const auto bars = controls.usageBars();
     ASSERT_EQ(bars.size(), 31);
-    EXPECT_EQ(bars[6].toMap().value("tooltip").toString(), "Oct 7");
-    EXPECT_EQ(bars[7].toMap().value("ink").toString(), "fill");
+    EXPECT_EQ(bars[6].tooltip(), "Oct 7");
+    EXPECT_EQ(bars[7].ink(), "fill");
     EXPECT_EQ(controls.usageCaption(), "6.7M of 10M tokens this week");
     EXPECT_EQ(controls.swatches().size(), 6);
     SettingsTesting::keepPicture(harness.grab(), "settings-below-pictures");
@@ -439,7 +440,7 @@ TEST(SettingsModelControls, AKeyboardPassThroughGeneralPrivacyAndModels) {
     ASSERT_TRUE(rig.tabTo("settings.uiScale.plus"));
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_DOUBLE_EQ(rig.testing.model->uiScale.get(), 1.1);
+    EXPECT_DOUBLE_EQ(rig.testing.model->layout().uiScale.get(), 1.1);
 
     rig.open("privacy");
     pane = rig.named("settings.pane.privacy");
@@ -509,7 +510,7 @@ TEST(SettingsModelControls, TheThreadsMenuChoosesAutomaticOrACount) {
     ASSERT_TRUE(accessible);
     EXPECT_EQ(accessible->text(QAccessible::Name), "Threads for models");
     EXPECT_EQ(accessible->text(QAccessible::Description), "Automatic");
-    EXPECT_EQ(rig.controls.modelThreadsMenu().value("items").toList().size(), 7);
+    EXPECT_EQ(rig.controls.modelThreadsMenu().items().size(), 7);
     rig.harness.key(Qt::Key_Return);
     rig.settle();
     rig.harness.key(Qt::Key_Down);

@@ -4,6 +4,7 @@
 // their confirmation, and the Storage and AI tabs drawn in light, dark and
 // increased contrast (PNGs go to $ORVO_SURFACE_PNGS).
 
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Surfaces/Settings/SettingsRowControls.h"
 #include "SettingsViewRig.h"
 
@@ -37,8 +38,8 @@ TEST(SettingsRowControls, MenusShowAndChooseTheModelsValue) {
     controls.setViewModel(rig.viewModel());
     rig.testing.model->audioRetention.set(Model::AudioRetention::quarter);
     auto menu = controls.keepAudioMenu();
-    EXPECT_EQ(menu.value("face").toString(), "90 days");
-    EXPECT_EQ(menu.value("checked").toInt(), 2);
+    EXPECT_EQ(menu.face(), "90 days");
+    EXPECT_EQ(menu.checked(), 2);
     controls.choose("keepAudio", 0);
     EXPECT_EQ(rig.testing.model->audioRetention.get(), Model::AudioRetention::week);
     controls.choose("keepAudio", 9);
@@ -47,7 +48,7 @@ TEST(SettingsRowControls, MenusShowAndChooseTheModelsValue) {
     controls.choose("translationDisplay", 2);
     EXPECT_EQ(rig.testing.model->translationDisplayMode.get(),
               Model::TranslationDisplayMode::translationOnly);
-    EXPECT_EQ(controls.translationDisplayMenu().value("face").toString(), "Only");
+    EXPECT_EQ(controls.translationDisplayMenu().face(), "Only");
 
     controls.choose("speakerEngine", 1);
     EXPECT_EQ(rig.testing.model->captureFrontEnd().speakerEngine, Model::SpeakerEngine::hybrid);
@@ -87,11 +88,11 @@ TEST(SettingsRowControls, ARegionUnderMaintenanceIsChosenWithoutAHook) {
     controls.setViewModel(rig.viewModel());
     rig.testing.model->serverRegions.set({{"eu", "Europe", true}, {"us", "US East", false}});
     rig.testing.model->serverRegionInUse.set(std::string("Europe"));
-    EXPECT_EQ(controls.regionMenu().value("face").toString(), "Auto · Europe");
+    EXPECT_EQ(controls.regionMenu().face(), "Auto · Europe");
     rig.testing.model->hooks.onServerPreferenceChange = nullptr;
     controls.choose("serverRegion", 2);
     EXPECT_EQ(rig.testing.model->serverPreference.get(), "us");
-    EXPECT_EQ(controls.regionMenu().value("face").toString(), "US East");
+    EXPECT_EQ(controls.regionMenu().face(), "US East");
 
     std::vector<std::string> handed;
     rig.testing.model->hooks.onServerPreferenceChange = [&](const std::string& id) {
@@ -180,7 +181,7 @@ TEST(SettingsRowControls, TheStartKeysCommandIsShownAndCopied) {
     rig.harness.click(copy);
     rig.settle();
     EXPECT_EQ(clipboard->texts, std::vector<QString>{QString::fromStdString(command)});
-    EXPECT_EQ(rig.testing.model->toast().value_or(""), "Copied to the clipboard");
+    EXPECT_EQ(rig.testing.model->toasts().toast().value_or(""), "Copied to the clipboard");
 
     // Once the desktop binds it, the key works from any app: nothing to bind.
     rig.testing.model->globalStartKey.set({Model::GlobalStartKey::Reach::anyApp, command});

@@ -8,6 +8,9 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/SoundSettings.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ScriptedAccountService.h"
 #include "OrvoUI/Surfaces/Settings/AppSettingsContext.h"
@@ -196,7 +199,7 @@ TEST(SettingsScreen, WidthPicksTheLayoutAndKeepsTheTab) {
     EXPECT_FALSE(rig.view()->property("narrow").toBool());
     EXPECT_EQ(rig.named("settings.title").size(), 1u);
     EXPECT_EQ(rig.viewModel()->tab(), "storage");
-    EXPECT_EQ(rig.testing.model->settingsTab.get(), Model::SettingsTab::storage);
+    EXPECT_EQ(rig.testing.model->navigation().settingsTab.get(), Model::SettingsTab::storage);
     rig.setWidth(500);
     EXPECT_EQ(rig.viewModel()->tab(), "storage");
 }
@@ -219,7 +222,7 @@ TEST(SettingsScreen, RealModeListsTwelveTabsAndSampleModeFourteen) {
 
 TEST(SettingsScreen, AnUnlistedTabFromOutsideFillsThePaneWithNothingSelected) {
     SettingsRig rig(900);
-    rig.testing.model->settingsTab.set(Model::SettingsTab::integrations);
+    rig.testing.model->navigation().settingsTab.set(Model::SettingsTab::integrations);
     rig.settle();
     EXPECT_TRUE(rig.hasRow("No integrations yet"));
     for (auto* tab : rig.named("settings.pane.")) {
@@ -232,10 +235,10 @@ TEST(SettingsScreen, BackOnlyWithAModelOnTheSettingsScreen) {
         SettingsRig rig(900);
         auto* back = rig.one("settings.back");
         ASSERT_TRUE(back);
-        rig.testing.model->settingsTab.set(Model::SettingsTab::about);
+        rig.testing.model->navigation().settingsTab.set(Model::SettingsTab::about);
         rig.harness.click(back);
         rig.settle();
-        EXPECT_NE(rig.testing.model->screen.get().kind, Model::Screen::Kind::settings);
+        EXPECT_NE(rig.testing.model->navigation().screen.get().kind, Model::Screen::Kind::settings);
     }
     {
         // Elsewhere the model's tab is not the view's.
@@ -244,7 +247,7 @@ TEST(SettingsScreen, BackOnlyWithAModelOnTheSettingsScreen) {
         rig.viewModel()->selectTab("privacy");
         rig.settle();
         EXPECT_EQ(rig.viewModel()->tab(), "privacy");
-        EXPECT_EQ(rig.testing.model->settingsTab.get(), Model::SettingsTab::general);
+        EXPECT_EQ(rig.testing.model->navigation().settingsTab.get(), Model::SettingsTab::general);
     }
     SettingsRig bare(900, settingsOptions(true), false);
     EXPECT_FALSE(bare.one("settings.back"));
@@ -332,7 +335,7 @@ TEST(SettingsScreen, RowsUpdateInPlaceAndTheFormSurvivesARebuild) {
     username->forceActiveFocus();
     rig.harness.type("ana@example.com");
     rig.settle();
-    rig.testing.model->uiScale.set(1.2);
+    rig.testing.model->layout().uiScale.set(1.2);
     rig.settle();
     username = rig.one("signIn.settings.username");
     ASSERT_TRUE(username);
@@ -445,7 +448,7 @@ TEST(SettingsScreen, ResetAnalyticsRunsTheHookThenSaysSo) {
     rig.harness.click(button);
     rig.settle();
     EXPECT_EQ(resets, 1);
-    EXPECT_EQ(rig.testing.model->toast(), "New analytics ID · unsent events deleted");
+    EXPECT_EQ(rig.testing.model->toasts().toast(), "New analytics ID · unsent events deleted");
 }
 
 TEST(SettingsScreen, RefreshesTheDeviceOncePerShowing) {
@@ -512,7 +515,7 @@ TEST(SettingsScreen, TheMainWindowShowsItAndBackLeavesIt) {
         })");
     ASSERT_NE(root, nullptr);
     harness.settle();
-    testing.model->openSettings(Model::SettingsTab::privacy);
+    testing.model->navigation().openSettings(Model::SettingsTab::privacy);
     harness.settle();
     testing.executor.runQueued();
     harness.settle();
@@ -525,7 +528,7 @@ TEST(SettingsScreen, TheMainWindowShowsItAndBackLeavesIt) {
     harness.settle();
     testing.executor.runQueued();
     harness.settle();
-    EXPECT_NE(testing.model->screen.get().kind, Model::Screen::Kind::settings);
+    EXPECT_NE(testing.model->navigation().screen.get().kind, Model::Screen::Kind::settings);
 }
 
 TEST(SettingsSoundSettings, ExactProgramsNoShellAndTheToast) {
@@ -551,9 +554,9 @@ TEST(SettingsSoundSettings, ExactProgramsNoShellAndTheToast) {
         AppSettingsContext context(testing.model, nullptr, nullptr, launcher);
         context.openPrivacyPane("Privacy_Microphone");
         EXPECT_EQ(launcher->started, c.started);
-        EXPECT_EQ(testing.model->toast().has_value(), c.toast);
+        EXPECT_EQ(testing.model->toasts().toast().has_value(), c.toast);
         if (c.toast) {
-            EXPECT_EQ(testing.model->toast(), App::SoundSettings::unavailableMessage);
+            EXPECT_EQ(testing.model->toasts().toast(), App::SoundSettings::unavailableMessage);
         }
         launcher->started.clear();
         context.openPrivacyPane("Privacy_Camera");

@@ -5,6 +5,7 @@
 // increased contrast at both layouts (PNGs go to $ORVO_SURFACE_PNGS).
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/TranslationLanguages.h"
 #include "OrvoUI/Surfaces/Settings/SettingsRowControls.h"
@@ -108,11 +109,11 @@ TEST(SettingsTranslationChips, ThePresenterOffersEveryTargetAndKeepsTheLastOne) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         rig.testing.model->enabledTranslationLanguages.set(c.enabled);
-        rig.testing.model->dismissToast(false);
+        rig.testing.model->toasts().dismissToast(false);
         rig.controls.toggleTranslationLanguage(QString::fromUtf8(c.code));
         rig.settle();
         EXPECT_EQ(rig.testing.model->enabledTranslationLanguages.get(), c.after);
-        EXPECT_EQ(rig.testing.model->toast(), c.toast);
+        EXPECT_EQ(rig.testing.model->toasts().toast(), c.toast);
     }
 
     // Without a model there are no chips, a toggle changes nothing, and the
@@ -178,7 +179,7 @@ TEST(SettingsTranslationChips, UnderTheLanguagesRowTabReachesEveryChipAndSpaceOr
     rig.press(Qt::Key_Return);
     EXPECT_EQ(rig.testing.model->enabledTranslationLanguages.get(),
               (std::set<D>{D::vietnamese, D::english}));
-    EXPECT_FALSE(rig.testing.model->toast());
+    EXPECT_FALSE(rig.testing.model->toasts().toast());
 
     // Withdrawing English leaves Vietnamese the last one: it refuses and
     // says so.
@@ -187,7 +188,7 @@ TEST(SettingsTranslationChips, UnderTheLanguagesRowTabReachesEveryChipAndSpaceOr
     rig.chip("vi")->forceActiveFocus();
     rig.press(Qt::Key_Space);
     EXPECT_EQ(rig.testing.model->enabledTranslationLanguages.get(), std::set<D>{D::vietnamese});
-    EXPECT_EQ(rig.testing.model->toast(), "At least one language stays on");
+    EXPECT_EQ(rig.testing.model->toasts().toast(), "At least one language stays on");
     EXPECT_TRUE(chipAttached(rig.chip("vi"), "Accessible.checked").toBool());
 }
 

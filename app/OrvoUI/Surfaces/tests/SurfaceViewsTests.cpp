@@ -4,6 +4,7 @@
 // Done, and reduce motion. PNGs go to $ORVO_SURFACE_PNGS when it is set.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 #include "RecordingSurfaceWindows.h"
@@ -258,7 +259,7 @@ TEST(SurfaceViews, OverlayButtonsGoByTabAndRunFromTheKeyboard) {
     SurfaceRig rig;
     rig.testing.live->holdFinish = true;
     rig.recordWithLines();
-    rig.testing->overlay.set(OverlayMode::standard);
+    rig.testing->navigation().overlay.set(OverlayMode::standard);
     rig.load(overlayScene);
     rig.root->setProperty("mode", QStringLiteral("standard"));
     rig.settle();
@@ -275,7 +276,7 @@ TEST(SurfaceViews, OverlayButtonsGoByTabAndRunFromTheKeyboard) {
     rig.harness.key(Qt::Key_Space);
     rig.settle();
     EXPECT_EQ(rig.testing.ask->calls.size(), 1u);
-    EXPECT_EQ(rig.testing->overlay.get(), OverlayMode::ask);
+    EXPECT_EQ(rig.testing->navigation().overlay.get(), OverlayMode::ask);
 
     // Stop from the keyboard.
     QQuickItem* stop = rig.item(QStringLiteral("overlay.stop"));
@@ -302,7 +303,7 @@ TEST(SurfaceViews, TheRootNamesStateAndClock) {
 TEST(SurfaceViews, AChipHandsOverToTheMainWindowAndDoneClears) {
     SurfaceRig rig;
     rig.recordWithLines();
-    rig.testing->overlay.set(OverlayMode::ask);
+    rig.testing->navigation().overlay.set(OverlayMode::ask);
     rig.testing->askCatchUp(Model::CatchUpPrompt::miss);
     rig.testing.executor.runQueued();
     Answer answer;
@@ -319,16 +320,16 @@ TEST(SurfaceViews, AChipHandsOverToTheMainWindowAndDoneClears) {
     ASSERT_NE(chip, nullptr);
     rig.harness.click(chip);
     rig.settle();
-    EXPECT_EQ(rig.testing->overlay.get(), std::nullopt);
-    EXPECT_EQ(rig.testing->screen.get().kind, Model::Screen::Kind::live);
+    EXPECT_EQ(rig.testing->navigation().overlay.get(), std::nullopt);
+    EXPECT_EQ(rig.testing->navigation().screen.get().kind, Model::Screen::Kind::live);
 
-    rig.testing->overlay.set(OverlayMode::ask);
+    rig.testing->navigation().overlay.set(OverlayMode::ask);
     rig.settle();
     done->forceActiveFocus(Qt::TabFocusReason);
     rig.harness.key(Qt::Key_Space);
     rig.settle();
     EXPECT_EQ(rig.testing->catchUpTurn.get(), std::nullopt);
-    EXPECT_EQ(rig.testing->overlay.get(), OverlayMode::standard);
+    EXPECT_EQ(rig.testing->navigation().overlay.get(), OverlayMode::standard);
 }
 
 TEST(SurfaceViews, ReduceMotionAnimatesNothing) {
@@ -373,7 +374,7 @@ TEST(SurfaceViews, ThePanelGoesByArrowsAndRunsByReturnOrSpace) {
     EXPECT_EQ(accessibleName(rig.focused()), "Show overlay");
     rig.harness.key(Qt::Key_Return);
     rig.settle();
-    EXPECT_EQ(rig.testing->overlay.get(), OverlayMode::standard);
+    EXPECT_EQ(rig.testing->navigation().overlay.get(), OverlayMode::standard);
     EXPECT_EQ(accessibleName(rig.focused()), "Hide overlay");
     QQuickItem* overlayItem = rig.item(QStringLiteral("menubar.item.overlay"));
     EXPECT_EQ(overlayItem, rig.focused());
@@ -393,7 +394,7 @@ TEST(SurfaceViews, EscapeFromAnyRowPutsThePanelAwayAndRunsNothing) {
         rig.settle();
         EXPECT_EQ(rig.windows.calls, std::vector<std::string>{"close panel"}) << downs;
         EXPECT_EQ(rig.testing.live->state(), LiveState::idle) << downs;
-        EXPECT_EQ(rig.testing->overlay.get(), std::nullopt) << downs;
+        EXPECT_EQ(rig.testing->navigation().overlay.get(), std::nullopt) << downs;
     }
 }
 
@@ -417,7 +418,8 @@ TEST(SurfaceViews, ThePanelListsRecentMeetingsAndHintsFromTheCommandTable) {
               "Ctrl+Shift+O");
     rig.harness.click(recent);
     rig.settle();
-    EXPECT_EQ(rig.testing->screen.get(), Model::Screen::detail("m2", Model::DetailTab::summary));
+    EXPECT_EQ(rig.testing->navigation().screen.get(),
+              Model::Screen::detail("m2", Model::DetailTab::summary));
     EXPECT_EQ(rig.windows.calls, std::vector<std::string>{"close panel"});
 }
 

@@ -3,6 +3,8 @@
 // citations opens that line of the meeting.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Mermaid/MermaidDiagramState.h"
 #include "OrvoUI/Screens/WebSummary/WebSummaryHost.h"
@@ -128,8 +130,9 @@ TEST(DetailWebSummaryWeb, AStoredPageShowsAndACitationClickOpensItsLine) {
     EXPECT_EQ(*drawn, std::vector<std::string>{"graph TD; A-->B"});
 
     evaluate(QStringLiteral("document.querySelector('cite').click()"));
-    EXPECT_TRUE(settle([&] { return rig.model->playingLineID.get() == "l2"; }));
-    EXPECT_EQ(rig.model->screen.get(), Model::Screen::detail("m1", Model::DetailTab::transcript));
+    EXPECT_TRUE(settle([&] { return rig.model->playback().playingLineID.get() == "l2"; }));
+    EXPECT_EQ(rig.model->navigation().screen.get(),
+              Model::Screen::detail("m1", Model::DetailTab::transcript));
 }
 
 }  // namespace

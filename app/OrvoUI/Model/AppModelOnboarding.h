@@ -1,0 +1,49 @@
+#pragma once
+// The onboarding pages of the application model: the page number and its
+// step events. Step 7 is never shown; the sample library also shows the
+// languages and glossary pages. Reached as `model.onboarding()`; main thread
+// only, as the model is.
+
+#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/MainThreadBound.h"
+#include "OrvoUI/Model/Observed.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace OrvoUI::Model {
+
+class AppModel;
+
+class AppModelOnboarding final : public MainThreadBound {
+  public:
+    using Topic = AppModelTopic;
+
+    explicit AppModelOnboarding(AppModel& model);
+    AppModelOnboarding(const AppModelOnboarding&) = delete;
+    AppModelOnboarding& operator=(const AppModelOnboarding&) = delete;
+
+    Observed<AppModelOnboarding, std::int64_t> onboardingStep{*this, Topic::onboardingStep, 1};
+    std::vector<std::int64_t> onboardingSteps() const;
+    // The listed step `offset` places from `step`, clamped to the list; a
+    // step not listed counts from the last listed one below it.
+    std::int64_t onboardingStepAfter(std::int64_t step, std::int64_t offset) const;
+    // Once per page per run.
+    void onboardingStepShown();
+    void continueOnboarding();
+    void skipOnboardingStep();
+    void previousOnboardingStep();
+    // Completes the last page, then starts a manual recording or goes home.
+    void finishOnboarding(bool startRecording);
+
+  private:
+    template <class, class, Announce>
+    friend class Observed;
+
+    // Announced as the model's own topics.
+    void announce(Topic topic);
+
+    AppModel& model_;
+};
+
+}  // namespace OrvoUI::Model
