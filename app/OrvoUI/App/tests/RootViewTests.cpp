@@ -818,17 +818,17 @@ TEST(RootViewRoutes, ViewsNamedByFileShowAgainAfterACollection) {
     };
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        scene.testing->go({Model::Screen::Kind::home});
+        scene.testing->navigation().go({Model::Screen::Kind::home});
         scene.settle();
         EXPECT_NE(scene.harness.findItem("toolbar.search"), nullptr);
-        scene.testing->go({Model::Screen::Kind::search});
+        scene.testing->navigation().go({Model::Screen::Kind::search});
         scene.settle();
         EXPECT_NE(scene.harness.findItem("search.field"), nullptr);
         scene.testing->navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
         scene.settle();
         EXPECT_NE(scene.harness.find("palette"), nullptr);
         scene.testing->navigation().sheet.set(std::nullopt);
-        scene.testing->go({Model::Screen::Kind::settings});
+        scene.testing->navigation().go({Model::Screen::Kind::settings});
         scene.settle();
         EXPECT_NE(scene.harness.findItem("settings.back"), nullptr);
         collect();
