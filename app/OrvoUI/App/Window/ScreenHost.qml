@@ -24,12 +24,8 @@ Item {
         const name = RootRules.screenName(kind);
         if (!host.routes || !host.routes.screens)
             return null;
-        const registered = host.routes.screens[name];
-        if (!registered)
-            return null;
-        // A file is compiled when its screen is first shown; a stand-in
-        // table of tests holds Components alone.
-        return registered instanceof Component ? registered : host.routes.component(registered);
+        // A file is compiled when its screen is first shown.
+        return host.routes.component(host.routes.screens[name]);
     }
     function show(rebuild: bool) {
         const shown = stack.currentItem;

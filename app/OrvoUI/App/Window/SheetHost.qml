@@ -102,10 +102,8 @@ Item {
         host.focusedInside = null;
         const name = RootRules.sheetName(host.sheet);
         const registered = host.routes && host.routes.sheets ? host.routes.sheets[name] : undefined;
-        // A file is compiled when its sheet first opens; a stand-in table
-        // of tests holds Components alone.
-        const view = !registered ? null
-                   : registered instanceof Component ? registered : host.routes.component(registered);
+        // A file is compiled when its sheet first opens.
+        const view = registered ? host.routes.component(registered) : null;
         const made = (view ? view : standIn).createObject(host, { sheet: host.sheet });
         if (!made)
             return;

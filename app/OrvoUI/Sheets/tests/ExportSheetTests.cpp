@@ -90,7 +90,7 @@ struct ExportSheetRig {
                     id: host
                     anchors.fill: parent
                     focus: true
-                    routes: QtObject { property var sheets: ({ "export": exportSheet }) }
+                    routes: RootRoutes { sheets: ({ "export": exportSheet }) }
                     sheet: AppBridge.navigation.sheet
                 }
                 Button { objectName: "behind.after"; y: 40; text: "Delete meeting" }
