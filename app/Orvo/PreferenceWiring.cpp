@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/AudioRetention.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
 #include "OrvoUI/Model/ModelResidency.h"
@@ -166,7 +167,7 @@ std::vector<Row> layoutRows() {
              };
          }},
         {[](AppModel& model, Settings& settings, bool) {
-             model.sidebarOutline.set(SidebarOutlineState::saved(settings));
+             model.workspaces().sidebarOutline.set(SidebarOutlineState::saved(settings));
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
              model.hooks.onSidebarOutlineChange = [settings](const SidebarOutlineState& outline) {

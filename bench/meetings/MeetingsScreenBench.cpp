@@ -17,6 +17,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Lists/MeetingsListModel.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -154,7 +155,7 @@ void OneChange(benchmark::State& state, const char* what) {
             // As a finished recording adds one: the store names it.
             testing.store->recordMeeting(newMeeting(n));
         } else if (kind == "delete") {
-            testing.model->swipeDeleteMeeting(id);
+            testing.model->library().swipeDeleteMeeting(id);
         } else {
             list.toggle(QString::fromStdString("f" + std::to_string(n % workspaces)));
         }

@@ -7,6 +7,7 @@
 #include "AppModelBenchSupport.h"
 
 #include "OrvoStore/UI/PersistentMeetingStore.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 
 #include <algorithm>
 #include <vector>
@@ -28,12 +29,12 @@ AppModel& model() {
         auto m = orvo_bench::benchAppModel(Screen{}, observable());
         // Every meeting placed by hand, in the reverse of the library's order.
         std::vector<std::string> ids;
-        for (const auto& meeting : m->sidebarMeetings(FolderScope::unfiled()))
+        for (const auto& meeting : m->workspaces().sidebarMeetings(FolderScope::unfiled()))
             ids.push_back(meeting.id);
         std::reverse(ids.begin(), ids.end());
         SidebarOutlineState outline;
         outline.meetingOrder[outlineKey(FolderScope::unfiled())] = std::move(ids);
-        m->sidebarOutline.set(std::move(outline));
+        m->workspaces().sidebarOutline.set(std::move(outline));
         return m;
     }();
     return *made;
@@ -41,9 +42,11 @@ AppModel& model() {
 
 void SidebarMeetingsInStoredOrder(benchmark::State& state) {
     auto& m = model();
-    timed(state, [&] { benchmark::DoNotOptimize(m.sidebarMeetings(FolderScope::unfiled())); });
+    timed(state, [&] {
+        benchmark::DoNotOptimize(m.workspaces().sidebarMeetings(FolderScope::unfiled()));
+    });
     state.counters["meetings"] =
-        static_cast<double>(m.sidebarMeetings(FolderScope::unfiled()).size());
+        static_cast<double>(m.workspaces().sidebarMeetings(FolderScope::unfiled()).size());
 }
 
 void InFolderAlone(benchmark::State& state) {

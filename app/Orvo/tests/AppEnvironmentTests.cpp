@@ -31,6 +31,7 @@
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/OnboardingController.h"
 #include "OrvoUI/Model/SampleAccountService.h"
@@ -417,8 +418,10 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
                       (onboarded && !uiTest ? widths : std::map<std::string, double>{}));
             EXPECT_EQ(static_cast<bool>(model->hooks.onPanelWidthsChange), !uiTest);
             // So does the sidebar's outline; a change is written at once.
-            EXPECT_EQ(model->sidebarOutline.get().meetingsExpanded, !onboarded || uiTest);
-            model->sidebarOutline.update([](SidebarOutlineState& o) { o.toggleFolder("f9"); });
+            EXPECT_EQ(model->workspaces().sidebarOutline.get().meetingsExpanded,
+                      !onboarded || uiTest);
+            model->workspaces().sidebarOutline.update(
+                [](SidebarOutlineState& o) { o.toggleFolder("f9"); });
             EXPECT_EQ(settings->stringArray("OrvoSidebarExpandedFolderIDs"),
                       uiTest ? std::nullopt : std::optional(std::vector<std::string>{"f9"}));
             // The meetings layout as stored; one the app does not know is the

@@ -15,6 +15,7 @@
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ModelResidency.h"
 #include "OrvoUI/Model/ModelThreads.h"
@@ -301,7 +302,7 @@ TEST(PreferenceWiring, AFirstLaunchGetsTheDefaults) {
     EXPECT_EQ(m.summaries().summaryViewMode.get(), SummaryViewMode::overview);
     EXPECT_EQ(m.summaries().webSummaryLayout.get(), WebSummaryLayout::report);
     EXPECT_EQ(m.navigation().meetingsLayout.get(), MeetingsLayout::list);
-    EXPECT_EQ(m.sidebarOutline.get(), SidebarOutlineState::saved(MemorySettings()));
+    EXPECT_EQ(m.workspaces().sidebarOutline.get(), SidebarOutlineState::saved(MemorySettings()));
     EXPECT_DOUBLE_EQ(m.layout().uiScale.get(), 1.0);
     EXPECT_EQ(m.audioRetention.get(), AudioRetention::forever_);
     EXPECT_TRUE(rig.settings->writes.empty());
@@ -445,10 +446,10 @@ TEST(PreferenceWiring, CaptureSettingsComeBackAsTheyWereChanged) {
     auto frontEnd = CaptureFrontEnd::standard();
     frontEnd.dropBackground = !frontEnd.dropBackground;
     first.rig->setCaptureFrontEnd(frontEnd);
-    auto outline = first.rig->sidebarOutline.get();
+    auto outline = first.rig->workspaces().sidebarOutline.get();
     outline.foldersExpanded = !outline.foldersExpanded;
     outline.expandedFolderIDs = {"w2", "w1"};
-    first.rig->sidebarOutline.set(outline);
+    first.rig->workspaces().sidebarOutline.set(outline);
     EXPECT_FALSE(first.settings->writes.empty());
 
     PreferenceRig second;
@@ -457,7 +458,7 @@ TEST(PreferenceWiring, CaptureSettingsComeBackAsTheyWereChanged) {
     EXPECT_EQ(second.rig->captureSources(), CaptureSources::microphoneOnly());
     EXPECT_EQ(second.rig->allowedLanguages(), (std::set<SpokenLanguage>{SpokenLanguage::en}));
     EXPECT_EQ(second.rig->captureFrontEnd(), frontEnd);
-    EXPECT_EQ(second.rig->sidebarOutline.get(), outline);
+    EXPECT_EQ(second.rig->workspaces().sidebarOutline.get(), outline);
     EXPECT_TRUE(second.settings->writes.empty());
 }
 

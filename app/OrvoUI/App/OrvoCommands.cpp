@@ -2,8 +2,10 @@
 
 #include "OrvoUI/DesignSystem/ShortcutHint.h"
 #include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/NavSection.h"
 
 #include <QGuiApplication>
@@ -370,8 +372,8 @@ std::vector<CommandItem> OrvoCommands::table() const {
         add(id, std::string(Model::label(section)), true, with([section = section](AppModel& m) {
                 // The whole library, whatever workspace was chosen.
                 if (section == NavSection::meetings) {
-                    m.meetingsFolder.set(std::nullopt);
-                    m.selectLibraryFolder(std::nullopt);
+                    m.library().meetingsFolder.set(std::nullopt);
+                    m.workspaces().selectLibraryFolder(std::nullopt);
                 }
                 m.navigation().go(Model::screen(section));
             }));

@@ -1,12 +1,14 @@
 #include "OrvoUI/Model/AppModel.h"
 
 #include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelOnboarding.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 
 #include "Error/ProgrammingError.h"
 
@@ -48,6 +50,8 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
       summaries_(std::make_unique<AppModelSummaries>(*this)),
       speakers_(std::make_unique<AppModelSpeakers>(*this)),
       onboarding_(std::make_unique<AppModelOnboarding>(*this)),
+      library_(std::make_unique<AppModelLibrary>(*this)),
+      workspaces_(std::make_unique<AppModelWorkspaces>(*this)),
       analytics_(OrvoAnalytics::NoAnalytics::shared()) {
     assertMainThread();
     if (!store_ || !live_ || !ask_ || !account_ || !updater_ || !device_) {
@@ -68,7 +72,7 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
     // The session is the model's own, so it never outlives `this`.
     agent_->onUnavailable = [this] { refusesWithoutService(); };
     installHooks();
-    followSmartFolderCounts();
+    workspaces_->followSmartFolderCounts();
 }
 
 AppModel::~AppModel() = default;
@@ -102,7 +106,7 @@ void AppModel::installHooks() {
         live_->setAIEnabled(on);
         if (!on) discardContext();
     });
-    sidebarOutline.tellChanges(hooks.onSidebarOutlineChange);
+    workspaces_->installHooks(hooks);
     navigation_->installHooks(hooks);
     layout_->installHooks(hooks);
     groupTranscriptParagraphs.tellChanges(hooks.onGroupParagraphsChange);

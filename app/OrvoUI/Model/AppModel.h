@@ -103,12 +103,14 @@
 namespace OrvoUI::Model {
 
 class AppModelLayout;
+class AppModelLibrary;
 class AppModelNavigation;
 class AppModelOnboarding;
 class AppModelPlayback;
 class AppModelSpeakers;
 class AppModelSummaries;
 class AppModelToasts;
+class AppModelWorkspaces;
 
 class AppModel final : public QObject,
                        public virtual MainThreadBound,
@@ -347,15 +349,11 @@ class AppModel final : public QObject,
     // panels' widths, the interface scale and the transcript requests.
     AppModelLayout& layout() const { return *layout_; }
 
-    // Workspaces: listing, naming, deleting and reordering them, filing
-    // meetings in them (by menu, command or drop), the workspace the library
-    // shows and the one new recordings go into (AppModelWorkspaces.cpp); and
-    // the sidebar's lists in their manual order with the library's groups
-    // (AppModelSidebarOrder.cpp). Main thread; the store's lists show each
-    // write when its call returns, which the toasts and the order after a
-    // drop rely on. Ids that name nothing and foreign drag texts do nothing.
-    //
-    // The neighbouring state they read and write:
+    // Workspaces (AppModelWorkspaces.h): listing, naming, deleting and
+    // reordering them, filing meetings in them, the one new recordings go
+    // into and the sidebar's lists in their manual order.
+    AppModelWorkspaces& workspaces() const { return *workspaces_; }
+
     Observed<AppModel, SearchFilters> searchFilters{*this, Topic::searchFilters};
     // The Ask screen's conversation and scope: choosing a workspace clears
     // the whole-library choice, and choosing the whole library clears the
@@ -445,127 +443,11 @@ class AppModel final : public QObject,
     std::vector<KnowledgeNote> notes(const std::string& meetingID) const;
     // With undo, which saves the same note again as "typed".
     void deleteNote(const std::string& noteID);
-    // Meetings hidden by a swipe deletion whose commit or undo has not run.
-    Observed<AppModel, std::set<std::string>> pendingMeetingDeletions{
-        *this, Topic::pendingMeetingDeletions};
-    // The smart workspace selected in the library.
-    Observed<AppModel, std::optional<SmartFolder>> meetingsFolder{*this, Topic::meetingsFolder};
-    // The store's meetings without those hidden by a pending deletion.
-    std::vector<Meeting> libraryMeetings() const;
-    // libraryMeetings without the copy: the store's shared list itself
-    // while no deletion is pending. For screens that read the library as
-    // they are made, where copying 10,000 meetings costs more than a frame.
-    std::shared_ptr<const std::vector<Meeting>> sharedLibraryMeetings() const;
-    // libraryMeetings of libraryFolder (all for none), narrowed to the
-    // selected smart workspace; order kept.
-    std::vector<Meeting> folderMeetings() const;
 
-    // The workspace the library shows: none = all meetings.
-    Observed<AppModel, std::optional<FolderScope>> libraryFolder{*this, Topic::libraryFolder};
-    // Where new recordings go: none = follow the library's workspace;
-    // unfiled = no workspace. A recording's start pins it, its completion
-    // clears it.
-    Observed<AppModel, std::optional<FolderScope>> recordingFolderChoice{
-        *this, Topic::recordingFolderChoice};
-    // Every assignment or edit in place that changes any of its fields is
-    // told to hooks.onSidebarOutlineChange, which stores it.
-    Observed<AppModel, SidebarOutlineState> sidebarOutline{*this, Topic::sidebarOutline};
-
-    // Library operations (AppModelLibrary.cpp) and glossary edits
-    // (AppModelGlossary.cpp). A swiped meeting or action item leaves every
-    // list at once while its store deletion waits as the commit of a toast
-    // with undo; an id stays pending exactly until that undo or commit ran.
-    // Nothing here throws: outcomes are toasts, or the texts the glossary
-    // sheets show. Ids that name nothing do nothing, except where the store
-    // is given the id anyway (rename, confirmed deletion, moving an item).
-    //
-    // Action items hidden by a swipe deletion whose commit or undo has not run.
-    Observed<AppModel, std::set<std::string>> pendingActionDeletions{*this,
-                                                                     Topic::pendingActionDeletions};
-    // The store's action items without those hidden by a pending deletion.
-    std::vector<ActionItem> libraryActionItems() const;
-    // Items of libraryActionItems not done; none instead of 0.
-    std::optional<std::int64_t> openActionItemCount() const;
-    // The demo list for the sample library, else computed over
-    // libraryMeetings with two templates and two tags at most.
-    std::vector<SmartFolder> smartFolders() const;
-    void swipeDeleteMeeting(const std::string& meetingID);
-    // The commit rejects the item: the contract deletes no action item.
-    void swipeDeleteActionItem(const std::string& itemID);
-    // After the confirmation alert; no undo.
-    void deleteMeeting(const std::string& meetingID);
-    // After the confirmation alert; the undo brings the files back.
-    void deleteAudio(const std::string& meetingID);
-    // Trimmed; blank, or the stored title unchanged, writes nothing.
-    void renameMeeting(const std::string& meetingID, const std::string& title);
-    // Puts the meeting's title into editing on its detail screen, keeping
-    // the tab when another meeting's detail is on screen.
-    void requestRenameMeeting(const std::string& meetingID);
-    void toggleStar(const std::string& meetingID);
-    // The meeting's detail screen with the export sheet over it.
-    void exportMeeting(const std::string& meetingID);
-    void moveActionItem(const std::string& itemID, ActionStatus status);
-    void setActionDone(const std::string& itemID, bool done);
-    // Shows every workspace narrowed to the smart one (none: all).
-    void openFolder(const std::optional<SmartFolder>& folder);
-    // The text the term sheet shows, or none once saved. `replacing` is the
-    // term being edited; a failed save keeps it.
-    std::optional<std::string> saveGlossaryTerm(const std::string& term, const std::string& aliases,
-                                                const std::string& definition,
-                                                const std::string& language,
-                                                const std::optional<std::string>& replacing);
-    // The terms written; the toast's undo removes the added ones and puts the
-    // replaced ones back.
-    std::int64_t importGlossary(const GlossaryImport::Plan& plan,
-                                const std::string& defaultLanguage);
-    // With undo, which saves the deleted copy again.
-    void deleteGlossaryTerm(const std::string& term);
-
-    std::vector<MeetingFolder> folders() const;
-    FolderCounts folderCounts() const;  // of libraryMeetings
-    std::optional<MeetingFolder> folder(const std::optional<std::string>& folderID) const;
-    // "All meetings", "Unfiled", or the workspace's name ("Unfiled" once gone).
-    std::string folderLabel(const std::optional<FolderScope>& scope) const;
-    // The meeting's workspace while both exist.
-    std::optional<std::string> folderID(const std::string& meetingID) const;
-    void selectLibraryFolder(const std::optional<FolderScope>& scope);
-    void openLibraryFolder(const std::optional<FolderScope>& scope);
-    void requestNewFolder(const std::optional<std::string>& moving);
-    void requestRenameFolder(const std::string& folderID);
-    void requestDeleteFolder(const std::string& folderID);
-    // The text the name sheet shows, or none once done. The store gets the
-    // name as typed. With a meeting to move, the move's toast is the only one.
-    std::optional<std::string> createFolder(const std::string& name,
-                                            const std::optional<std::string>& moving,
-                                            bool forRecording);
-    std::optional<std::string> renameFolder(const std::string& folderID, const std::string& name);
-    // Its meetings become unfiled; every choice that named it lets go of it.
-    void deleteFolder(const std::string& folderID);
-    // None: unfiled. Moving the meeting being recorded moves the recording's
-    // choice along, even when the meeting is already there.
-    void moveMeeting(const std::string& meetingID, const std::optional<std::string>& folderID);
-    // Whether the drag text named a known meeting and the target exists.
-    bool dropMeeting(const std::string& dragged, const std::optional<std::string>& folderID);
-    // Every text in order; whether any was taken.
-    bool dropMeetings(const std::vector<std::string>& dragged,
-                      const std::optional<std::string>& folderID);
-    bool canMoveFolder(const std::string& folderID, std::int64_t offset) const;
-    // Swaps with the workspace `offset` places away, those between staying.
-    void moveFolder(const std::string& folderID, std::int64_t offset);
-    std::optional<std::string> recordingFolderID() const;
-    void setRecordingFolder(const std::optional<std::string>& folderID);
-    // Tells the store where new meetings go and files the meeting being
-    // recorded there.
-    void applyRecordingFolder();
-    void askAcrossFolder(const std::string& folderID);
-
-    std::vector<Meeting> sidebarMeetings(const FolderScope& scope) const;
-    // Before `before`, or at the end without a target shown in the list.
-    void moveSidebarMeeting(const std::string& meetingID, const std::optional<std::string>& before,
-                            const FolderScope& scope);
-    // One group per workspace with meetings, then the unfiled ones; none
-    // while the library shows one list.
-    std::optional<std::vector<FolderMeetingGroup>> folderMeetingGroups() const;
+    // The library (AppModelLibrary.h): the meetings and action items its
+    // screens list, what it shows and where new recordings go, its swipe
+    // deletions with undo, and the glossary edits.
+    AppModelLibrary& library() const { return *library_; }
 
     // Toasts (AppModelToasts.h).
     AppModelToasts& toasts() const { return *toasts_; }
@@ -1228,7 +1110,6 @@ class AppModel final : public QObject,
     std::optional<std::string> knowledgeMeetingID(const AskTurn& turn) const;
     // Applies the change to every held copy of the turn.
     void updateTurn(const AskTurn& turn, const TurnChange& change);
-    void setSearchFolder(const std::optional<FolderScope>& scope);
 
     std::shared_ptr<MeetingStore> store_;
     std::shared_ptr<LiveSession> live_;
@@ -1247,6 +1128,8 @@ class AppModel final : public QObject,
     std::unique_ptr<AppModelSummaries> summaries_;
     std::unique_ptr<AppModelSpeakers> speakers_;
     std::unique_ptr<AppModelOnboarding> onboarding_;
+    std::unique_ptr<AppModelLibrary> library_;
+    std::unique_ptr<AppModelWorkspaces> workspaces_;
     std::shared_ptr<OrvoAnalytics::AnalyticsSink> analytics_;
     TranslationCoordinator::Engine translateTexts_;
     // contextItems as last announced.
@@ -1258,14 +1141,6 @@ class AppModel final : public QObject,
     // whether it changed.
     bool followAIFlags();
     NamedMeetingChanges aiFlagChanges_;
-    // The smart workspaces' counts over the library less its pending
-    // deletions, as of the store's list `smartTallyOf_`; the meetings named
-    // by the changes since, and the pending deletions it left out.
-    void followSmartFolderCounts();
-    mutable SmartFolderTally smartTally_;
-    mutable std::weak_ptr<const std::vector<Meeting>> smartTallyOf_;
-    mutable NamedMeetingChanges smartTallyChanges_;
-    mutable std::set<std::string> smartTallyHidden_;
 
     Observed<AppModel, CaptureSources> captureSources_{*this, Topic::captureSources,
                                                        CaptureSources::both()};

@@ -5,6 +5,7 @@
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 
 #include "OrvoUI/Model/FreshID.h"
 
@@ -61,7 +62,7 @@ std::optional<std::string> AppModel::askScopeMeetingID() const {
 
 std::optional<AskScope> AppModel::askScope() const {
     assertMainThread();
-    if (const auto& folderID = askFolderID.get(); folderID && folder(folderID))
+    if (const auto& folderID = askFolderID.get(); folderID && workspaces().folder(folderID))
         return AskScope::folder(*folderID);
     if (askAllMeetings.get()) {
         if (store_->sharedMeetings()->empty()) return std::nullopt;

@@ -2,6 +2,8 @@
 // sheet: a term saved new or edited, a planned import, and a deletion, each
 // told in a toast with undo where something can be put back.
 
+#include "OrvoUI/Model/AppModelLibrary.h"
+
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 
@@ -34,17 +36,15 @@ bool holds(const std::vector<GlossaryTerm>& glossary, const GlossaryTerm& saved)
 
 }  // namespace
 
-std::optional<std::string> AppModel::saveGlossaryTerm(const std::string& term,
-                                                      const std::string& aliases,
-                                                      const std::string& definition,
-                                                      const std::string& language,
-                                                      const std::optional<std::string>& replacing) {
+std::optional<std::string> AppModelLibrary::saveGlossaryTerm(
+    const std::string& term, const std::string& aliases, const std::string& definition,
+    const std::string& language, const std::optional<std::string>& replacing) {
     assertMainThread();
     const std::string t(platform::text::trimmedWhiteSpace(term));
     if (t.empty()) return "Type the term";
     if (platform::text::graphemeCount(t) > GlossaryImport::maximumTermCharacters)
         return "That is too long for a term";
-    const std::vector<GlossaryTerm> glossary = store_->glossary();
+    const std::vector<GlossaryTerm> glossary = model_.store().glossary();
     if (!replacing || !sameIgnoringCase(*replacing, t)) {
         const bool taken =
             std::any_of(glossary.begin(), glossary.end(),
@@ -66,20 +66,21 @@ std::optional<std::string> AppModel::saveGlossaryTerm(const std::string& term,
     // The new form goes in first, so that a refused save leaves the old term
     // where it was; only then does the old form go, unless the library keeps
     // both under one key, where deleting the old would delete the new.
-    store_->saveGlossaryTerm(saved);
-    if (!holds(store_->glossary(), saved)) {
+    model_.store().saveGlossaryTerm(saved);
+    if (!holds(model_.store().glossary(), saved)) {
         std::string problem = "Couldn\u2019t save " + quoted(t);
-        toasts().showToast(problem);
+        model_.toasts().showToast(problem);
         return problem;
     }
-    if (replacing && !sameLibraryTermKey(*replacing, t)) store_->deleteGlossaryTerm(*replacing);
-    toasts().showToast(replacing ? "Saved " + quoted(t)
-                                 : "Added " + quoted(t) + " to the glossary");
+    if (replacing && !sameLibraryTermKey(*replacing, t))
+        model_.store().deleteGlossaryTerm(*replacing);
+    model_.toasts().showToast(replacing ? "Saved " + quoted(t)
+                                        : "Added " + quoted(t) + " to the glossary");
     return std::nullopt;
 }
 
-std::int64_t AppModel::importGlossary(const GlossaryImport::Plan& plan,
-                                      const std::string& defaultLanguage) {
+std::int64_t AppModelLibrary::importGlossary(const GlossaryImport::Plan& plan,
+                                             const std::string& defaultLanguage) {
     assertMainThread();
     std::vector<std::string> added;
     std::vector<GlossaryTerm> replaced;
@@ -91,34 +92,34 @@ std::int64_t AppModel::importGlossary(const GlossaryImport::Plan& plan,
         } else {
             added.push_back(result->term);
         }
-        store_->saveGlossaryTerm(*result);
+        model_.store().saveGlossaryTerm(*result);
     }
     const std::size_t count = added.size() + replaced.size();
     if (count == 0) {
-        toasts().showToast("Nothing to import");
+        model_.toasts().showToast("Nothing to import");
         return 0;
     }
     std::string message = "Imported " + std::to_string(count) + (count == 1 ? " term" : " terms");
     if (!replaced.empty()) message += " \u00B7 " + std::to_string(replaced.size()) + " updated";
-    toasts().showToast(
+    model_.toasts().showToast(
         std::move(message),
-        weakAction([added = std::move(added), replaced = std::move(replaced)](AppModel& m) {
+        model_.weakAction([added = std::move(added), replaced = std::move(replaced)](AppModel& m) {
             for (const std::string& term : added) m.store().deleteGlossaryTerm(term);
             for (const GlossaryTerm& term : replaced) m.store().saveGlossaryTerm(term);
         }));
     return static_cast<std::int64_t>(count);
 }
 
-void AppModel::deleteGlossaryTerm(const std::string& term) {
+void AppModelLibrary::deleteGlossaryTerm(const std::string& term) {
     assertMainThread();
-    const std::vector<GlossaryTerm> glossary = store_->glossary();
+    const std::vector<GlossaryTerm> glossary = model_.store().glossary();
     const auto found = std::find_if(glossary.begin(), glossary.end(),
                                     [&](const GlossaryTerm& g) { return g.term == term; });
     if (found == glossary.end()) return;
-    store_->deleteGlossaryTerm(term);
-    toasts().showToast("Deleted " + quoted(term), weakAction([copy = *found](AppModel& m) {
-                           m.store().saveGlossaryTerm(copy);
-                       }));
+    model_.store().deleteGlossaryTerm(term);
+    model_.toasts().showToast(
+        "Deleted " + quoted(term),
+        model_.weakAction([copy = *found](AppModel& m) { m.store().saveGlossaryTerm(copy); }));
 }
 
 }  // namespace OrvoUI::Model

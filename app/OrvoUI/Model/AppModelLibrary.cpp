@@ -3,11 +3,13 @@
 // exporting a meeting, moving an action item, and the lists the library
 // screens and the sidebar show.
 
+#include "OrvoUI/Model/AppModelLibrary.h"
+
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
-#include "OrvoUI/Model/SampleDataScreens.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 
 #include "Log/Log.h"
 #include "Text/Text.h"
@@ -22,7 +24,6 @@ namespace {
 
 constexpr std::size_t titleCharacters = 32;
 constexpr std::size_t taskCharacters = 36;
-constexpr std::size_t smartFolderLimit = 2;
 
 const platform::Logger& libraryLogger() {
     static const platform::Logger& instance = platform::appLogger("library");
@@ -57,67 +58,80 @@ bool showsDetailOf(const Screen& screen, const std::string& meetingID) {
 
 }  // namespace
 
-std::vector<ActionItem> AppModel::libraryActionItems() const {
+AppModelLibrary::AppModelLibrary(AppModel& model) : model_(model) {}
+
+void AppModelLibrary::announce(Topic topic) {
+    emit model_.changed(topic);
+}
+
+std::vector<Meeting> AppModelLibrary::libraryMeetings() const {
     assertMainThread();
-    std::vector<ActionItem> items = store_->actionItems();
+    std::vector<Meeting> meetings = model_.store().meetings();
+    const std::set<std::string>& hidden = pendingMeetingDeletions.get();
+    if (!hidden.empty())
+        std::erase_if(meetings, [&](const Meeting& m) { return hidden.contains(m.id); });
+    return meetings;
+}
+
+std::shared_ptr<const std::vector<Meeting>> AppModelLibrary::sharedLibraryMeetings() const {
+    assertMainThread();
+    auto shared = model_.store().sharedMeetings();
+    const std::set<std::string>& hidden = pendingMeetingDeletions.get();
+    if (hidden.empty() || std::none_of(shared->begin(), shared->end(),
+                                       [&](const Meeting& m) { return hidden.contains(m.id); }))
+        return shared;
+    auto meetings = std::make_shared<std::vector<Meeting>>();
+    meetings->reserve(shared->size());
+    std::copy_if(shared->begin(), shared->end(), std::back_inserter(*meetings),
+                 [&](const Meeting& m) { return !hidden.contains(m.id); });
+    return meetings;
+}
+
+std::vector<Meeting> AppModelLibrary::folderMeetings() const {
+    assertMainThread();
+    std::vector<Meeting> meetings =
+        inFolder(libraryMeetings(), libraryFolder.get(), model_.workspaces().folders());
+    if (const auto& smart = meetingsFolder.get()) {
+        const AppModelEnvironment& environment = model_.environment();
+        const double now = environment.wallClock();
+        std::erase_if(meetings, [&](const Meeting& m) {
+            return !smart->matches(m, now, environment.calendar);
+        });
+    }
+    return meetings;
+}
+
+std::vector<ActionItem> AppModelLibrary::libraryActionItems() const {
+    assertMainThread();
+    std::vector<ActionItem> items = model_.store().actionItems();
     const std::set<std::string>& hidden = pendingActionDeletions.get();
     if (!hidden.empty())
         std::erase_if(items, [&](const ActionItem& item) { return hidden.contains(item.id); });
     return items;
 }
 
-std::optional<std::int64_t> AppModel::openActionItemCount() const {
+std::optional<std::int64_t> AppModelLibrary::openActionItemCount() const {
     assertMainThread();
     const std::vector<ActionItem> items = libraryActionItems();
-    const auto open = std::count_if(items.begin(), items.end(),
-                                    [&](const ActionItem& item) { return !store_->isDone(item); });
+    const auto open = std::count_if(items.begin(), items.end(), [&](const ActionItem& item) {
+        return !model_.store().isDone(item);
+    });
     if (open == 0) return std::nullopt;
     return static_cast<std::int64_t>(open);
 }
 
-std::vector<SmartFolder> AppModel::smartFolders() const {
+void AppModelLibrary::swipeDeleteMeeting(const std::string& meetingID) {
     assertMainThread();
-    if (isSampleData()) return SampleData::smartFolders();
-    const auto library = store_->sharedMeetings();
-    const std::set<std::string>& hidden = pendingMeetingDeletions.get();
-    // A list the tally has not followed through named changes (it was
-    // read again, or is asked for before the change reached the tally)
-    // is counted anew.
-    std::optional<std::set<std::string>> named = smartTallyChanges_.take();
-    if (!named || (smartTallyOf_.lock() != library && named->empty())) {
-        smartTally_ = SmartFolderTally(*library);
-        for (const std::string& id : hidden) smartTally_.update(id, nullptr);
-    } else {
-        std::set_symmetric_difference(hidden.begin(), hidden.end(), smartTallyHidden_.begin(),
-                                      smartTallyHidden_.end(), std::inserter(*named, named->end()));
-        for (const std::string& id : *named) {
-            const std::optional<Meeting> meeting =
-                hidden.contains(id) ? std::nullopt : store_->meeting(id);
-            smartTally_.update(id, meeting ? &*meeting : nullptr);
-        }
-    }
-    smartTallyOf_ = library;
-    smartTallyHidden_ = hidden;
-    return smartTally_.folders(environment_.wallClock(), environment_.calendar, smartFolderLimit);
-}
-
-void AppModel::followSmartFolderCounts() {
-    connect(store_.get(), &MeetingStore::changed, this, [this](MeetingStore::Topic topic) {
-        if (topic == MeetingStore::Topic::meetings) smartTallyChanges_.note(*store_);
-    });
-}
-
-void AppModel::swipeDeleteMeeting(const std::string& meetingID) {
-    assertMainThread();
-    const std::optional<Meeting> meeting = store_->meeting(meetingID);
+    const std::optional<Meeting> meeting = model_.store().meeting(meetingID);
     if (!meeting || pendingMeetingDeletions.get().contains(meetingID)) return;
     pendingMeetingDeletions.update([&](std::set<std::string>& ids) { ids.insert(meetingID); });
-    if (showsDetailOf(navigation().screen.get(), meetingID))
-        navigation().go(Screen{Screen::Kind::meetings});
-    toasts().showToast(
+    if (showsDetailOf(model_.navigation().screen.get(), meetingID))
+        model_.navigation().go(Screen{Screen::Kind::meetings});
+    model_.toasts().showToast(
         "Deleted " + libraryQuoted(cut(meeting->title, titleCharacters)),
-        weakAction([meetingID](AppModel& m) { release(m.pendingMeetingDeletions, meetingID); }),
-        weakAction([meetingID](AppModel& m) {
+        model_.weakAction(
+            [meetingID](AppModel& m) { release(m.library().pendingMeetingDeletions, meetingID); }),
+        model_.weakAction([meetingID](AppModel& m) {
             m.store().deleteMeeting(meetingID);
             // The store logs its own failure and says nothing more;
             // releasing the id lists the meeting again.
@@ -125,98 +139,100 @@ void AppModel::swipeDeleteMeeting(const std::string& meetingID) {
                 libraryLogger().error(
                     "a swiped meeting is still in the library after its deletion");
             forgetMeeting(m, meetingID);
-            release(m.pendingMeetingDeletions, meetingID);
+            release(m.library().pendingMeetingDeletions, meetingID);
         }));
 }
 
-void AppModel::swipeDeleteActionItem(const std::string& itemID) {
+void AppModelLibrary::swipeDeleteActionItem(const std::string& itemID) {
     assertMainThread();
-    const std::vector<ActionItem> items = store_->actionItems();
+    const std::vector<ActionItem> items = model_.store().actionItems();
     const auto item = std::find_if(items.begin(), items.end(),
                                    [&](const ActionItem& i) { return i.id == itemID; });
     if (item == items.end() || pendingActionDeletions.get().contains(itemID)) return;
     pendingActionDeletions.update([&](std::set<std::string>& ids) { ids.insert(itemID); });
-    toasts().showToast(
-        "Deleted " + libraryQuoted(cut(item->task, taskCharacters)),
-        weakAction([itemID](AppModel& m) { release(m.pendingActionDeletions, itemID); }),
-        weakAction([itemID](AppModel& m) {
-            m.store().rejectSuggestion(itemID);
-            release(m.pendingActionDeletions, itemID);
-        }));
+    model_.toasts().showToast("Deleted " + libraryQuoted(cut(item->task, taskCharacters)),
+                              model_.weakAction([itemID](AppModel& m) {
+                                  release(m.library().pendingActionDeletions, itemID);
+                              }),
+                              model_.weakAction([itemID](AppModel& m) {
+                                  m.store().rejectSuggestion(itemID);
+                                  release(m.library().pendingActionDeletions, itemID);
+                              }));
 }
 
-void AppModel::deleteMeeting(const std::string& meetingID) {
+void AppModelLibrary::deleteMeeting(const std::string& meetingID) {
     assertMainThread();
-    navigation().sheet.set(std::nullopt);
-    store_->deleteMeeting(meetingID);
-    forgetMeeting(*this, meetingID);
-    navigation().go(Screen{Screen::Kind::meetings});
-    toasts().showToast("Meeting deleted");
+    model_.navigation().sheet.set(std::nullopt);
+    model_.store().deleteMeeting(meetingID);
+    forgetMeeting(model_, meetingID);
+    model_.navigation().go(Screen{Screen::Kind::meetings});
+    model_.toasts().showToast("Meeting deleted");
 }
 
-void AppModel::deleteAudio(const std::string& meetingID) {
+void AppModelLibrary::deleteAudio(const std::string& meetingID) {
     assertMainThread();
-    navigation().sheet.set(std::nullopt);
-    std::optional<AudioDeletion> deletion = store_->deleteAudio(meetingID);
+    model_.navigation().sheet.set(std::nullopt);
+    std::optional<AudioDeletion> deletion = model_.store().deleteAudio(meetingID);
     if (!deletion) {
-        toasts().showToast("No audio to delete");
+        model_.toasts().showToast("No audio to delete");
         return;
     }
     // The files are gone already; the toast's timer only closes it.
-    toasts().showToast("Audio deleted \u00B7 transcript kept",
-                       weakAction([deletion = std::move(*deletion)](AppModel& m) {
-                           m.store().undoDeleteAudio(deletion);
-                       }));
+    model_.toasts().showToast("Audio deleted \u00B7 transcript kept",
+                              model_.weakAction([deletion = std::move(*deletion)](AppModel& m) {
+                                  m.store().undoDeleteAudio(deletion);
+                              }));
 }
 
-void AppModel::renameMeeting(const std::string& meetingID, const std::string& title) {
+void AppModelLibrary::renameMeeting(const std::string& meetingID, const std::string& title) {
     assertMainThread();
     const std::string trimmed(platform::text::trimmedWhiteSpace(title));
     if (trimmed.empty()) return;
-    if (const auto meeting = store_->meeting(meetingID); meeting && meeting->title == trimmed)
+    if (const auto meeting = model_.store().meeting(meetingID);
+        meeting && meeting->title == trimmed)
         return;
-    store_->setTitle(meetingID, trimmed);
+    model_.store().setTitle(meetingID, trimmed);
 }
 
-void AppModel::requestRenameMeeting(const std::string& meetingID) {
+void AppModelLibrary::requestRenameMeeting(const std::string& meetingID) {
     assertMainThread();
-    if (!store_->meeting(meetingID)) return;
-    navigation().titleEditRequest.set(meetingID);
-    const Screen& shown = navigation().screen.get();
+    if (!model_.store().meeting(meetingID)) return;
+    model_.navigation().titleEditRequest.set(meetingID);
+    const Screen& shown = model_.navigation().screen.get();
     if (showsDetailOf(shown, meetingID)) return;
     const DetailTab tab = shown.kind == Screen::Kind::detail ? shown.tab : DetailTab::summary;
-    navigation().go(Screen::detail(meetingID, tab));
+    model_.navigation().go(Screen::detail(meetingID, tab));
 }
 
-void AppModel::toggleStar(const std::string& meetingID) {
+void AppModelLibrary::toggleStar(const std::string& meetingID) {
     assertMainThread();
-    if (const auto meeting = store_->meeting(meetingID))
-        store_->setStarred(meetingID, !meeting->starred);
+    if (const auto meeting = model_.store().meeting(meetingID))
+        model_.store().setStarred(meetingID, !meeting->starred);
 }
 
-void AppModel::exportMeeting(const std::string& meetingID) {
+void AppModelLibrary::exportMeeting(const std::string& meetingID) {
     assertMainThread();
-    if (!store_->meeting(meetingID)) return;
-    if (!showsDetailOf(navigation().screen.get(), meetingID))
-        navigation().go(Screen::detail(meetingID, DetailTab::summary));
-    navigation().sheet.set(SheetKind::of(SheetKind::Kind::export_));
+    if (!model_.store().meeting(meetingID)) return;
+    if (!showsDetailOf(model_.navigation().screen.get(), meetingID))
+        model_.navigation().go(Screen::detail(meetingID, DetailTab::summary));
+    model_.navigation().sheet.set(SheetKind::of(SheetKind::Kind::export_));
 }
 
-void AppModel::moveActionItem(const std::string& itemID, ActionStatus status) {
+void AppModelLibrary::moveActionItem(const std::string& itemID, ActionStatus status) {
     assertMainThread();
-    store_->setStatus(itemID, status);
+    model_.store().setStatus(itemID, status);
 }
 
-void AppModel::setActionDone(const std::string& itemID, bool done) {
+void AppModelLibrary::setActionDone(const std::string& itemID, bool done) {
     assertMainThread();
-    store_->setDone(itemID, done);
+    model_.store().setDone(itemID, done);
 }
 
-void AppModel::openFolder(const std::optional<SmartFolder>& folder) {
+void AppModelLibrary::openFolder(const std::optional<SmartFolder>& folder) {
     assertMainThread();
     meetingsFolder.set(folder);
-    selectLibraryFolder(std::nullopt);
-    navigation().go(Screen{Screen::Kind::meetings});
+    model_.workspaces().selectLibraryFolder(std::nullopt);
+    model_.navigation().go(Screen{Screen::Kind::meetings});
 }
 
 }  // namespace OrvoUI::Model

@@ -3,9 +3,11 @@
 // on its summary tab.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/TemplateSuggestion.h"
 
 #include "Error/Error.h"
@@ -178,11 +180,11 @@ void AppModel::beginRecording(RecordingTrigger trigger) {
         bumpAIRevision("live");
         cancelAIConsent();
         finishedMeetingID.reset();
-        const auto folderID = recordingFolderID();
-        recordingFolderChoice.set(folderID ? FolderScope::folder(*folderID)
-                                           : FolderScope::unfiled());
+        const auto folderID = workspaces().recordingFolderID();
+        library().recordingFolderChoice.set(folderID ? FolderScope::folder(*folderID)
+                                                     : FolderScope::unfiled());
         live_->start();
-        applyRecordingFolder();
+        workspaces().applyRecordingFolder();
     }
     navigation().sheet.set(std::nullopt);
     navigation().go(Screen{Screen::Kind::live});
@@ -254,7 +256,7 @@ QCoro::Task<void> AppModel::completeMeeting(std::shared_ptr<AppModel> model, boo
     m.live_->setAIEnabled(m.newMeetingsAIOn.get());
     if (!m.newMeetingsAIOn.get()) m.discardContext();
     m.endOfMeetingTemplate.set(std::nullopt);
-    m.recordingFolderChoice.set(std::nullopt);
+    m.library().recordingFolderChoice.set(std::nullopt);
     m.device_->refresh();
 
     if (!meeting) {

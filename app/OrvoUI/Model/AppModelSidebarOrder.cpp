@@ -1,21 +1,24 @@
 // The sidebar's lists in their manual order, and the library's groups.
 
+#include "OrvoUI/Model/AppModelWorkspaces.h"
+
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 
 #include <string_view>
 #include <unordered_map>
 
 namespace OrvoUI::Model {
 
-std::vector<Meeting> AppModel::sidebarMeetings(const FolderScope& scope) const {
+std::vector<Meeting> AppModelWorkspaces::sidebarMeetings(const FolderScope& scope) const {
     assertMainThread();
-    return sidebarOutline.get().ordered(inFolder(libraryMeetings(), scope, folders()),
-                                        outlineKey(scope));
+    return sidebarOutline.get().ordered(
+        inFolder(model_.library().libraryMeetings(), scope, folders()), outlineKey(scope));
 }
 
-void AppModel::moveSidebarMeeting(const std::string& meetingID,
-                                  const std::optional<std::string>& before,
-                                  const FolderScope& scope) {
+void AppModelWorkspaces::moveSidebarMeeting(const std::string& meetingID,
+                                            const std::optional<std::string>& before,
+                                            const FolderScope& scope) {
     assertMainThread();
     std::vector<std::string> shown;
     for (const Meeting& m : sidebarMeetings(scope)) shown.push_back(m.id);
@@ -24,9 +27,9 @@ void AppModel::moveSidebarMeeting(const std::string& meetingID,
     sidebarOutline.set(std::move(outline));
 }
 
-std::optional<std::vector<FolderMeetingGroup>> AppModel::folderMeetingGroups() const {
+std::optional<std::vector<FolderMeetingGroup>> AppModelWorkspaces::folderMeetingGroups() const {
     assertMainThread();
-    if (libraryFolder.get()) return std::nullopt;
+    if (model_.library().libraryFolder.get()) return std::nullopt;
     // One group per workspace in the stored order, then the unfiled one
     // (meetings of no workspace or of one that is gone); one pass.
     const std::vector<MeetingFolder> known = folders();
@@ -39,7 +42,7 @@ std::optional<std::vector<FolderMeetingGroup>> AppModel::folderMeetingGroups() c
     }
     const std::size_t unfiled = groups.size();
     groups.push_back({FolderScope::unfiled(), {}});
-    for (Meeting& m : folderMeetings()) {
+    for (Meeting& m : model_.library().folderMeetings()) {
         const auto found = m.folderID ? place.find(*m.folderID) : place.end();
         groups[found == place.end() ? unfiled : found->second].meetings.push_back(std::move(m));
     }

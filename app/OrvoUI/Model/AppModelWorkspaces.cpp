@@ -1,13 +1,18 @@
 // Workspaces: naming, deleting and ordering them, filing meetings in them,
-// the library's workspace and the one new recordings go into.
+// the library's workspace and the one new recordings go into, and the smart
+// workspaces with their counts.
+
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelHooks.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/SampleDataScreens.h"
 
 #include <algorithm>
 #include <iterator>
-#include <memory>
 
 namespace OrvoUI::Model {
 namespace {
@@ -25,54 +30,67 @@ std::string workspaceQuoted(const std::string& name) {
     return "\u201C" + name + "\u201D";
 }
 
+constexpr std::size_t smartFolderLimit = 2;
+
 }  // namespace
 
-std::vector<Meeting> AppModel::libraryMeetings() const {
-    assertMainThread();
-    std::vector<Meeting> meetings = store_->meetings();
-    const std::set<std::string>& hidden = pendingMeetingDeletions.get();
-    if (!hidden.empty())
-        std::erase_if(meetings, [&](const Meeting& m) { return hidden.contains(m.id); });
-    return meetings;
+AppModelWorkspaces::AppModelWorkspaces(AppModel& model) : model_(model) {}
+
+void AppModelWorkspaces::announce(Topic topic) {
+    emit model_.changed(topic);
 }
 
-std::shared_ptr<const std::vector<Meeting>> AppModel::sharedLibraryMeetings() const {
-    assertMainThread();
-    auto shared = store_->sharedMeetings();
-    const std::set<std::string>& hidden = pendingMeetingDeletions.get();
-    if (hidden.empty() || std::none_of(shared->begin(), shared->end(),
-                                       [&](const Meeting& m) { return hidden.contains(m.id); }))
-        return shared;
-    auto meetings = std::make_shared<std::vector<Meeting>>();
-    meetings->reserve(shared->size());
-    std::copy_if(shared->begin(), shared->end(), std::back_inserter(*meetings),
-                 [&](const Meeting& m) { return !hidden.contains(m.id); });
-    return meetings;
+void AppModelWorkspaces::installHooks(const AppModelHooks& hooks) {
+    sidebarOutline.tellChanges(hooks.onSidebarOutlineChange);
 }
 
-std::vector<Meeting> AppModel::folderMeetings() const {
+std::vector<SmartFolder> AppModelWorkspaces::smartFolders() const {
     assertMainThread();
-    std::vector<Meeting> meetings = inFolder(libraryMeetings(), libraryFolder.get(), folders());
-    if (const auto& smart = meetingsFolder.get()) {
-        const double now = environment_.wallClock();
-        std::erase_if(meetings, [&](const Meeting& m) {
-            return !smart->matches(m, now, environment_.calendar);
-        });
+    if (model_.isSampleData()) return SampleData::smartFolders();
+    const auto library = model_.store().sharedMeetings();
+    const std::set<std::string>& hidden = model_.library().pendingMeetingDeletions.get();
+    // A list the tally has not followed through named changes (it was
+    // read again, or is asked for before the change reached the tally)
+    // is counted anew.
+    std::optional<std::set<std::string>> named = smartTallyChanges_.take();
+    if (!named || (smartTallyOf_.lock() != library && named->empty())) {
+        smartTally_ = SmartFolderTally(*library);
+        for (const std::string& id : hidden) smartTally_.update(id, nullptr);
+    } else {
+        std::set_symmetric_difference(hidden.begin(), hidden.end(), smartTallyHidden_.begin(),
+                                      smartTallyHidden_.end(), std::inserter(*named, named->end()));
+        for (const std::string& id : *named) {
+            const std::optional<Meeting> meeting =
+                hidden.contains(id) ? std::nullopt : model_.store().meeting(id);
+            smartTally_.update(id, meeting ? &*meeting : nullptr);
+        }
     }
-    return meetings;
+    smartTallyOf_ = library;
+    smartTallyHidden_ = hidden;
+    const AppModelEnvironment& environment = model_.environment();
+    return smartTally_.folders(environment.wallClock(), environment.calendar, smartFolderLimit);
 }
 
-std::vector<MeetingFolder> AppModel::folders() const {
+void AppModelWorkspaces::followSmartFolderCounts() {
+    QObject::connect(&model_.store(), &MeetingStore::changed, &model_,
+                     [this](MeetingStore::Topic topic) {
+                         if (topic == MeetingStore::Topic::meetings)
+                             smartTallyChanges_.note(model_.store());
+                     });
+}
+
+std::vector<MeetingFolder> AppModelWorkspaces::folders() const {
     assertMainThread();
-    return store_->folders();
+    return model_.store().folders();
 }
 
-FolderCounts AppModel::folderCounts() const {
+FolderCounts AppModelWorkspaces::folderCounts() const {
     assertMainThread();
-    return FolderCounts(libraryMeetings(), folders());
+    return FolderCounts(model_.library().libraryMeetings(), folders());
 }
 
-std::optional<MeetingFolder> AppModel::folder(const std::optional<std::string>& id) const {
+std::optional<MeetingFolder> AppModelWorkspaces::folder(
+    const std::optional<std::string>& id) const {
     assertMainThread();
     if (!id || id->empty()) return std::nullopt;
     for (MeetingFolder& f : folders())
@@ -80,7 +98,7 @@ std::optional<MeetingFolder> AppModel::folder(const std::optional<std::string>& 
     return std::nullopt;
 }
 
-std::string AppModel::folderLabel(const std::optional<FolderScope>& scope) const {
+std::string AppModelWorkspaces::folderLabel(const std::optional<FolderScope>& scope) const {
     assertMainThread();
     if (!scope) return std::string(FolderName::allMeetings);
     if (scope->isUnfiled()) return std::string(FolderName::unfiled);
@@ -88,141 +106,145 @@ std::string AppModel::folderLabel(const std::optional<FolderScope>& scope) const
     return std::string(FolderName::unfiled);
 }
 
-std::optional<std::string> AppModel::folderID(const std::string& meetingID) const {
+std::optional<std::string> AppModelWorkspaces::folderID(const std::string& meetingID) const {
     assertMainThread();
-    const auto meeting = store_->meeting(meetingID);
+    const auto meeting = model_.store().meeting(meetingID);
     if (!meeting || !meeting->folderID || !folder(meeting->folderID)) return std::nullopt;
     return meeting->folderID;
 }
 
-void AppModel::setSearchFolder(const std::optional<FolderScope>& scope) {
-    SearchFilters filters = searchFilters.get();
+void AppModelWorkspaces::setSearchFolder(const std::optional<FolderScope>& scope) {
+    SearchFilters filters = model_.searchFilters.get();
     filters.folder = scope;
-    searchFilters.set(std::move(filters));
+    model_.searchFilters.set(std::move(filters));
 }
 
-void AppModel::selectLibraryFolder(const std::optional<FolderScope>& scope) {
+void AppModelWorkspaces::selectLibraryFolder(const std::optional<FolderScope>& scope) {
     assertMainThread();
-    libraryFolder.set(scope);
+    model_.library().libraryFolder.set(scope);
     setSearchFolder(scope);
 }
 
-void AppModel::openLibraryFolder(const std::optional<FolderScope>& scope) {
+void AppModelWorkspaces::openLibraryFolder(const std::optional<FolderScope>& scope) {
     assertMainThread();
-    meetingsFolder.set(std::nullopt);
+    model_.library().meetingsFolder.set(std::nullopt);
     selectLibraryFolder(scope);
-    navigation().go(Screen{Screen::Kind::meetings});
+    model_.navigation().go(Screen{Screen::Kind::meetings});
 }
 
-void AppModel::requestNewFolder(const std::optional<std::string>& moving) {
+void AppModelWorkspaces::requestNewFolder(const std::optional<std::string>& moving) {
     assertMainThread();
-    navigation().sheet.set(SheetKind::newFolder(moving));
+    model_.navigation().sheet.set(SheetKind::newFolder(moving));
 }
 
-void AppModel::requestRenameFolder(const std::string& id) {
+void AppModelWorkspaces::requestRenameFolder(const std::string& id) {
     assertMainThread();
-    if (folder(id)) navigation().sheet.set(SheetKind::renameFolder(id));
+    if (folder(id)) model_.navigation().sheet.set(SheetKind::renameFolder(id));
 }
 
-void AppModel::requestDeleteFolder(const std::string& id) {
+void AppModelWorkspaces::requestDeleteFolder(const std::string& id) {
     assertMainThread();
-    if (folder(id)) navigation().sheet.set(SheetKind::deleteFolder(id));
+    if (folder(id)) model_.navigation().sheet.set(SheetKind::deleteFolder(id));
 }
 
-std::optional<std::string> AppModel::createFolder(const std::string& name,
-                                                  const std::optional<std::string>& moving,
-                                                  bool forRecording) {
+std::optional<std::string> AppModelWorkspaces::createFolder(
+    const std::string& name, const std::optional<std::string>& moving, bool forRecording) {
     assertMainThread();
     if (auto problem = FolderName::problem(name, folders(), std::nullopt)) return problem;
-    const auto made = store_->createFolder(name);
+    const auto made = model_.store().createFolder(name);
     if (!made) return std::string("Couldn\u2019t create the workspace.");
 
     SidebarOutlineState outline = sidebarOutline.get();
     outline.foldersExpanded = true;
     outline.expandedFolderIDs.insert(made->id);
     sidebarOutline.set(std::move(outline));
-    navigation().sheet.set(std::nullopt);
+    model_.navigation().sheet.set(std::nullopt);
 
     if (moving) {
         moveMeeting(*moving, made->id);
         return std::nullopt;
     }
     if (forRecording) {
-        recordingFolderChoice.set(FolderScope::folder(made->id));
+        model_.library().recordingFolderChoice.set(FolderScope::folder(made->id));
         applyRecordingFolder();
     } else {
-        meetingsFolder.set(std::nullopt);
+        model_.library().meetingsFolder.set(std::nullopt);
         selectLibraryFolder(FolderScope::folder(made->id));
-        navigation().go(Screen{Screen::Kind::meetings});
+        model_.navigation().go(Screen{Screen::Kind::meetings});
     }
-    toasts().showToast("Workspace " + workspaceQuoted(made->name) + " created");
+    model_.toasts().showToast("Workspace " + workspaceQuoted(made->name) + " created");
     return std::nullopt;
 }
 
-std::optional<std::string> AppModel::renameFolder(const std::string& id, const std::string& name) {
+std::optional<std::string> AppModelWorkspaces::renameFolder(const std::string& id,
+                                                            const std::string& name) {
     assertMainThread();
     if (!folder(id)) return std::string("This workspace no longer exists.");
     if (auto problem = FolderName::problem(name, folders(), id)) return problem;
-    store_->renameFolder(id, name);
-    if (navigation().sheet.get() == SheetKind::renameFolder(id))
-        navigation().sheet.set(std::nullopt);
+    model_.store().renameFolder(id, name);
+    if (model_.navigation().sheet.get() == SheetKind::renameFolder(id))
+        model_.navigation().sheet.set(std::nullopt);
     return std::nullopt;
 }
 
-void AppModel::deleteFolder(const std::string& id) {
+void AppModelWorkspaces::deleteFolder(const std::string& id) {
     assertMainThread();
     const auto gone = folder(id);
     if (!gone) {
-        navigation().sheet.set(std::nullopt);
+        model_.navigation().sheet.set(std::nullopt);
         return;
     }
     const std::int64_t moved = folderCounts().count(FolderScope::folder(id));
 
-    store_->deleteFolder(id);
+    model_.store().deleteFolder(id);
 
     SidebarOutlineState outline = sidebarOutline.get();
     outline.expandedFolderIDs.erase(id);
     sidebarOutline.set(std::move(outline));
-    if (navigation().sheet.get() == SheetKind::deleteFolder(id))
-        navigation().sheet.set(std::nullopt);
+    if (model_.navigation().sheet.get() == SheetKind::deleteFolder(id))
+        model_.navigation().sheet.set(std::nullopt);
     const FolderScope scope = FolderScope::folder(id);
-    if (libraryFolder.get() == scope) libraryFolder.set(FolderScope::unfiled());
-    if (searchFilters.get().folder == scope) setSearchFolder(libraryFolder.get());
-    if (askFolderID.get() == id) askFolderID.set(std::nullopt);
-    if (recordingFolderChoice.get() == scope) {
-        recordingFolderChoice.set(isRecording(*live_) ? std::optional(FolderScope::unfiled())
-                                                      : std::nullopt);
+    AppModelLibrary& library = model_.library();
+    if (library.libraryFolder.get() == scope) library.libraryFolder.set(FolderScope::unfiled());
+    if (model_.searchFilters.get().folder == scope) setSearchFolder(library.libraryFolder.get());
+    if (model_.askFolderID.get() == id) model_.askFolderID.set(std::nullopt);
+    if (library.recordingFolderChoice.get() == scope) {
+        library.recordingFolderChoice.set(
+            isRecording(model_.live()) ? std::optional(FolderScope::unfiled()) : std::nullopt);
     }
-    if (store_->newMeetingFolderID() == id) store_->setNewMeetingFolderID(std::nullopt);
+    MeetingStore& store = model_.store();
+    if (store.newMeetingFolderID() == id) store.setNewMeetingFolderID(std::nullopt);
 
     std::string message = "Workspace " + workspaceQuoted(gone->name) + " deleted";
     if (moved > 0) {
         message += " \u00B7 " + std::to_string(moved) + (moved == 1 ? " meeting" : " meetings") +
                    " moved to Unfiled";
     }
-    toasts().showToast(std::move(message));
+    model_.toasts().showToast(std::move(message));
 }
 
-void AppModel::moveMeeting(const std::string& meetingID, const std::optional<std::string>& target) {
+void AppModelWorkspaces::moveMeeting(const std::string& meetingID,
+                                     const std::optional<std::string>& target) {
     assertMainThread();
-    if (!store_->meeting(meetingID)) return;
+    if (!model_.store().meeting(meetingID)) return;
     if (target && !folder(target)) return;
-    if (isRecording(*live_) && live_->recordedMeetingID() == meetingID) {
-        recordingFolderChoice.set(scopeOf(target));
-        store_->setNewMeetingFolderID(target);
+    if (isRecording(model_.live()) && model_.live().recordedMeetingID() == meetingID) {
+        model_.library().recordingFolderChoice.set(scopeOf(target));
+        model_.store().setNewMeetingFolderID(target);
     }
     if (folderID(meetingID) == target) return;
-    store_->moveMeeting(meetingID, target);
+    model_.store().moveMeeting(meetingID, target);
     const auto now = folder(target);
-    toasts().showToast("Moved to " +
-                       (now ? workspaceQuoted(now->name) : std::string(FolderName::unfiled)));
+    model_.toasts().showToast(
+        "Moved to " + (now ? workspaceQuoted(now->name) : std::string(FolderName::unfiled)));
 }
 
-bool AppModel::dropMeeting(const std::string& dragged, const std::optional<std::string>& target) {
+bool AppModelWorkspaces::dropMeeting(const std::string& dragged,
+                                     const std::optional<std::string>& target) {
     assertMainThread();
     if (target && !folder(target)) return false;
     const auto meetingID = MeetingDrag::meetingID(dragged);
-    if (!meetingID || !store_->meeting(*meetingID)) return false;
+    if (!meetingID || !model_.store().meeting(*meetingID)) return false;
     moveMeeting(*meetingID, target);
 
     SidebarOutlineState outline = sidebarOutline.get();
@@ -236,8 +258,8 @@ bool AppModel::dropMeeting(const std::string& dragged, const std::optional<std::
     return true;
 }
 
-bool AppModel::dropMeetings(const std::vector<std::string>& dragged,
-                            const std::optional<std::string>& target) {
+bool AppModelWorkspaces::dropMeetings(const std::vector<std::string>& dragged,
+                                      const std::optional<std::string>& target) {
     assertMainThread();
     bool taken = false;
     for (const std::string& text : dragged) taken = dropMeeting(text, target) || taken;
@@ -260,12 +282,12 @@ std::optional<std::pair<std::size_t, std::size_t>> swapPlaces(
 
 }  // namespace
 
-bool AppModel::canMoveFolder(const std::string& id, std::int64_t offset) const {
+bool AppModelWorkspaces::canMoveFolder(const std::string& id, std::int64_t offset) const {
     assertMainThread();
     return swapPlaces(folders(), id, offset).has_value();
 }
 
-void AppModel::moveFolder(const std::string& id, std::int64_t offset) {
+void AppModelWorkspaces::moveFolder(const std::string& id, std::int64_t offset) {
     assertMainThread();
     const std::vector<MeetingFolder> list = folders();
     const auto places = swapPlaces(list, id, offset);
@@ -274,39 +296,40 @@ void AppModel::moveFolder(const std::string& id, std::int64_t offset) {
     ids.reserve(list.size());
     for (const MeetingFolder& f : list) ids.push_back(f.id);
     std::swap(ids[places->first], ids[places->second]);
-    store_->reorderFolders(ids);
+    model_.store().reorderFolders(ids);
 }
 
-std::optional<std::string> AppModel::recordingFolderID() const {
+std::optional<std::string> AppModelWorkspaces::recordingFolderID() const {
     assertMainThread();
-    const auto& choice = recordingFolderChoice.get();
-    const auto& scope = choice ? choice : libraryFolder.get();
+    const AppModelLibrary& library = model_.library();
+    const auto& choice = library.recordingFolderChoice.get();
+    const auto& scope = choice ? choice : library.libraryFolder.get();
     if (!scope || scope->isUnfiled() || !folder(scope->folderID)) return std::nullopt;
     return scope->folderID;
 }
 
-void AppModel::setRecordingFolder(const std::optional<std::string>& id) {
+void AppModelWorkspaces::setRecordingFolder(const std::optional<std::string>& id) {
     assertMainThread();
-    recordingFolderChoice.set(scopeOf(id));
+    model_.library().recordingFolderChoice.set(scopeOf(id));
     applyRecordingFolder();
 }
 
-void AppModel::applyRecordingFolder() {
+void AppModelWorkspaces::applyRecordingFolder() {
     assertMainThread();
     const auto target = recordingFolderID();
-    store_->setNewMeetingFolderID(target);
-    if (!isRecording(*live_)) return;
-    const auto recorded = live_->recordedMeetingID();
-    if (!recorded || !store_->meeting(*recorded)) return;
-    if (folderID(*recorded) != target) store_->moveMeeting(*recorded, target);
+    model_.store().setNewMeetingFolderID(target);
+    if (!isRecording(model_.live())) return;
+    const auto recorded = model_.live().recordedMeetingID();
+    if (!recorded || !model_.store().meeting(*recorded)) return;
+    if (folderID(*recorded) != target) model_.store().moveMeeting(*recorded, target);
 }
 
-void AppModel::askAcrossFolder(const std::string& id) {
+void AppModelWorkspaces::askAcrossFolder(const std::string& id) {
     assertMainThread();
     if (!folder(id)) return;
-    askFolderID.set(id);
-    if (askTurns.get().empty()) askHasAnswer.set(false);
-    navigation().go(Screen{Screen::Kind::ask});
+    model_.askFolderID.set(id);
+    if (model_.askTurns.get().empty()) model_.askHasAnswer.set(false);
+    model_.navigation().go(Screen{Screen::Kind::ask});
 }
 
 }  // namespace OrvoUI::Model

@@ -1,7 +1,9 @@
 #include "OrvoUI/Model/MeetingsFlattening.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,9 +68,9 @@ std::string cardRowKey(const std::string& groupKey, std::size_t row) {
 
 MeetingsFlattening::Input MeetingsFlattening::read(const AppModel& model) {
     Input input;
-    input.groups = model.folderMeetingGroups();
-    if (!input.groups) input.shown = model.folderMeetings();
-    input.folders = model.folders();
+    input.groups = model.workspaces().folderMeetingGroups();
+    if (!input.groups) input.shown = model.library().folderMeetings();
+    input.folders = model.workspaces().folders();
     input.layout = model.navigation().meetingsLayout.get();
     return input;
 }
@@ -118,13 +120,16 @@ std::size_t MeetingsFlattening::Input::shownCount() const {
 }
 
 MeetingPlaces::MeetingPlaces(const AppModel& model)
-    : model_(model), folders_(model.folders()), now_(model.environment().wallClock()) {}
+    : model_(model),
+      folders_(model.workspaces().folders()),
+      now_(model.environment().wallClock()) {}
 
 std::optional<std::string> MeetingPlaces::of(const std::optional<Meeting>& meeting) const {
-    if (!meeting || model_.pendingMeetingDeletions.get().contains(meeting->id)) return std::nullopt;
-    const std::optional<FolderScope>& scope = model_.libraryFolder.get();
+    if (!meeting || model_.library().pendingMeetingDeletions.get().contains(meeting->id))
+        return std::nullopt;
+    const std::optional<FolderScope>& scope = model_.library().libraryFolder.get();
     if (scope && !contains(*scope, *meeting, folders_)) return std::nullopt;
-    if (const auto& smart = model_.meetingsFolder.get();
+    if (const auto& smart = model_.library().meetingsFolder.get();
         smart && !smart->matches(*meeting, now_, model_.environment().calendar))
         return std::nullopt;
     if (scope) return std::string{};

@@ -6,10 +6,12 @@
 
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelOnboarding.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/SampleAccountService.h"
 #include "OrvoUI/Model/SampleAppUpdater.h"
@@ -266,8 +268,8 @@ Scenes detailScenes() {
 
 Configure showFolder(std::string folderID) {
     return [folderID = std::move(folderID)](AppModel& model, SampleLiveSession&) {
-        model.meetingsFolder.set(std::nullopt);
-        model.selectLibraryFolder(FolderScope::folder(folderID));
+        model.library().meetingsFolder.set(std::nullopt);
+        model.workspaces().selectLibraryFolder(FolderScope::folder(folderID));
         model.navigation().go(Screen{Screen::Kind::meetings});
     };
 }
@@ -389,7 +391,9 @@ Scenes askScenes() {
                        "Orvo is offline. Questions run when you’re back online.",
                        AIFailureKind::unknown))),
         mainWindow("ask-folder", ask,
-                   [](AppModel& model, SampleLiveSession&) { model.askAcrossFolder("f-kelvara"); }),
+                   [](AppModel& model, SampleLiveSession&) {
+                       model.workspaces().askAcrossFolder("f-kelvara");
+                   }),
     };
 }
 

@@ -1,6 +1,8 @@
 #include "OrvoUI/App/Areas/LibraryArea.h"
 
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
 
 #include <algorithm>
@@ -96,21 +98,23 @@ LibraryArea::LibraryArea(std::weak_ptr<AppModel> model, QObject* parent)
 
 QStringList LibraryArea::pendingMeetingDeletions() const {
     return read<QStringList>(
-        [](const AppModel& m) { return textsOf(m.pendingMeetingDeletions.get()); });
+        [](const AppModel& m) { return textsOf(m.library().pendingMeetingDeletions.get()); });
 }
 
 QStringList LibraryArea::pendingActionDeletions() const {
     return read<QStringList>(
-        [](const AppModel& m) { return textsOf(m.pendingActionDeletions.get()); });
+        [](const AppModel& m) { return textsOf(m.library().pendingActionDeletions.get()); });
 }
 
 int LibraryArea::openActionItemCount() const {
-    return read<int>(
-        [](const AppModel& m) { return static_cast<int>(m.openActionItemCount().value_or(0)); });
+    return read<int>([](const AppModel& m) {
+        return static_cast<int>(m.library().openActionItemCount().value_or(0));
+    });
 }
 
 QVariantList LibraryArea::smartFolders() const {
-    return read<QVariantList>([](const AppModel& m) { return smartFolderMaps(m.smartFolders()); });
+    return read<QVariantList>(
+        [](const AppModel& m) { return smartFolderMaps(m.workspaces().smartFolders()); });
 }
 
 QString LibraryArea::unfiledName() const {
@@ -121,7 +125,7 @@ QString LibraryArea::unfiledName() const {
 QVariantList LibraryArea::folders() const {
     return read<QVariantList>([](const AppModel& m) {
         QVariantList list;
-        for (const Model::MeetingFolder& folder : m.folders()) {
+        for (const Model::MeetingFolder& folder : m.workspaces().folders()) {
             list.push_back(
                 QVariantMap{{QStringLiteral("id"), QString::fromStdString(folder.id)},
                             {QStringLiteral("name"), QString::fromStdString(folder.name)}});
@@ -132,116 +136,124 @@ QVariantList LibraryArea::folders() const {
 
 QString LibraryArea::meetingsFolderID() const {
     return read<QString>([](const AppModel& m) {
-        return m.meetingsFolder.get() ? QString::fromStdString(m.meetingsFolder.get()->id())
-                                      : QString();
+        return m.library().meetingsFolder.get()
+                   ? QString::fromStdString(m.library().meetingsFolder.get()->id())
+                   : QString();
     });
 }
 
 QString LibraryArea::meetingsFolderLabel() const {
     return read<QString>([](const AppModel& m) {
-        return m.meetingsFolder.get() ? QString::fromStdString(m.meetingsFolder.get()->label)
-                                      : QString();
+        return m.library().meetingsFolder.get()
+                   ? QString::fromStdString(m.library().meetingsFolder.get()->label)
+                   : QString();
     });
 }
 
 FolderChoice LibraryArea::libraryFolder() const {
     return read<FolderChoice>(
-        [](const AppModel& m) { return FolderChoice(m.libraryFolder.get()); });
+        [](const AppModel& m) { return FolderChoice(m.library().libraryFolder.get()); });
 }
 
 QStringList LibraryArea::expandedFolderIDs() const {
-    return read<QStringList>(
-        [](const AppModel& m) { return textsOf(m.sidebarOutline.get().expandedFolderIDs); });
+    return read<QStringList>([](const AppModel& m) {
+        return textsOf(m.workspaces().sidebarOutline.get().expandedFolderIDs);
+    });
 }
 
 void LibraryArea::showAllMeetings() {
-    act([](AppModel& m) { m.selectLibraryFolder(std::nullopt); });
+    act([](AppModel& m) { m.workspaces().selectLibraryFolder(std::nullopt); });
 }
 
 void LibraryArea::showUnfiled() {
-    act([](AppModel& m) { m.selectLibraryFolder(Model::FolderScope::unfiled()); });
+    act([](AppModel& m) { m.workspaces().selectLibraryFolder(Model::FolderScope::unfiled()); });
 }
 
 void LibraryArea::showFolder(const QString& folderID) {
     act([&](AppModel& m) {
-        m.selectLibraryFolder(Model::FolderScope::folder(folderID.toStdString()));
+        m.workspaces().selectLibraryFolder(Model::FolderScope::folder(folderID.toStdString()));
     });
 }
 
 void LibraryArea::requestNewFolder(const QString& movingMeetingID) {
-    act([&](AppModel& m) { m.requestNewFolder(modelText(movingMeetingID)); });
+    act([&](AppModel& m) { m.workspaces().requestNewFolder(modelText(movingMeetingID)); });
 }
 
 void LibraryArea::requestRenameFolder(const QString& folderID) {
-    act([&](AppModel& m) { m.requestRenameFolder(folderID.toStdString()); });
+    act([&](AppModel& m) { m.workspaces().requestRenameFolder(folderID.toStdString()); });
 }
 
 void LibraryArea::requestDeleteFolder(const QString& folderID) {
-    act([&](AppModel& m) { m.requestDeleteFolder(folderID.toStdString()); });
+    act([&](AppModel& m) { m.workspaces().requestDeleteFolder(folderID.toStdString()); });
 }
 
 QString LibraryArea::createFolder(const QString& name, const QString& movingMeetingID,
                                   bool forRecording) {
     return call<QString>([&](AppModel& m) {
-        return qmlText(
-            m.createFolder(name.toStdString(), modelText(movingMeetingID), forRecording));
+        return qmlText(m.workspaces().createFolder(name.toStdString(), modelText(movingMeetingID),
+                                                   forRecording));
     });
 }
 
 QString LibraryArea::renameFolder(const QString& folderID, const QString& name) {
     return call<QString>([&](AppModel& m) {
-        return qmlText(m.renameFolder(folderID.toStdString(), name.toStdString()));
+        return qmlText(m.workspaces().renameFolder(folderID.toStdString(), name.toStdString()));
     });
 }
 
 void LibraryArea::deleteFolder(const QString& folderID) {
-    act([&](AppModel& m) { m.deleteFolder(folderID.toStdString()); });
+    act([&](AppModel& m) { m.workspaces().deleteFolder(folderID.toStdString()); });
 }
 
 void LibraryArea::moveMeeting(const QString& meetingID, const QString& folderID) {
-    act([&](AppModel& m) { m.moveMeeting(meetingID.toStdString(), modelText(folderID)); });
+    act([&](AppModel& m) {
+        m.workspaces().moveMeeting(meetingID.toStdString(), modelText(folderID));
+    });
 }
 
 bool LibraryArea::dropMeeting(const QString& dragged, const QString& folderID) {
-    return call<bool>(
-        [&](AppModel& m) { return m.dropMeeting(dragged.toStdString(), modelText(folderID)); });
+    return call<bool>([&](AppModel& m) {
+        return m.workspaces().dropMeeting(dragged.toStdString(), modelText(folderID));
+    });
 }
 
 void LibraryArea::swipeDeleteMeeting(const QString& meetingID) {
-    act([&](AppModel& m) { m.swipeDeleteMeeting(meetingID.toStdString()); });
+    act([&](AppModel& m) { m.library().swipeDeleteMeeting(meetingID.toStdString()); });
 }
 
 void LibraryArea::swipeDeleteActionItem(const QString& itemID) {
-    act([&](AppModel& m) { m.swipeDeleteActionItem(itemID.toStdString()); });
+    act([&](AppModel& m) { m.library().swipeDeleteActionItem(itemID.toStdString()); });
 }
 
 void LibraryArea::deleteMeeting(const QString& meetingID) {
-    act([&](AppModel& m) { m.deleteMeeting(meetingID.toStdString()); });
+    act([&](AppModel& m) { m.library().deleteMeeting(meetingID.toStdString()); });
 }
 
 void LibraryArea::deleteAudio(const QString& meetingID) {
-    act([&](AppModel& m) { m.deleteAudio(meetingID.toStdString()); });
+    act([&](AppModel& m) { m.library().deleteAudio(meetingID.toStdString()); });
 }
 
 void LibraryArea::renameMeeting(const QString& meetingID, const QString& title) {
-    act([&](AppModel& m) { m.renameMeeting(meetingID.toStdString(), title.toStdString()); });
+    act([&](AppModel& m) {
+        m.library().renameMeeting(meetingID.toStdString(), title.toStdString());
+    });
 }
 
 void LibraryArea::requestRenameMeeting(const QString& meetingID) {
-    act([&](AppModel& m) { m.requestRenameMeeting(meetingID.toStdString()); });
+    act([&](AppModel& m) { m.library().requestRenameMeeting(meetingID.toStdString()); });
 }
 
 void LibraryArea::toggleStar(const QString& meetingID) {
-    act([&](AppModel& m) { m.toggleStar(meetingID.toStdString()); });
+    act([&](AppModel& m) { m.library().toggleStar(meetingID.toStdString()); });
 }
 
 void LibraryArea::exportMeeting(const QString& meetingID) {
-    act([&](AppModel& m) { m.exportMeeting(meetingID.toStdString()); });
+    act([&](AppModel& m) { m.library().exportMeeting(meetingID.toStdString()); });
 }
 
 void LibraryArea::moveActionItem(const QString& itemID, AppEnums::ActionStatus status) {
     act([&](AppModel& m) {
-        m.moveActionItem(itemID.toStdString(), convertEnum<Model::ActionStatus>(status));
+        m.library().moveActionItem(itemID.toStdString(), convertEnum<Model::ActionStatus>(status));
     });
 }
 
@@ -249,13 +261,13 @@ void LibraryArea::openFolder(const QString& smartFolderID) {
     act([&](AppModel& m) {
         const std::string id = smartFolderID.toStdString();
         std::optional<Model::SmartFolder> chosen;
-        for (Model::SmartFolder& folder : m.smartFolders()) {
+        for (Model::SmartFolder& folder : m.workspaces().smartFolders()) {
             if (folder.id() == id) {
                 chosen = std::move(folder);
                 break;
             }
         }
-        m.openFolder(chosen);
+        m.library().openFolder(chosen);
     });
 }
 
@@ -263,20 +275,20 @@ QString LibraryArea::saveGlossaryTerm(const QString& term, const QString& aliase
                                       const QString& definition, const QString& language,
                                       const QString& replacing) {
     return call<QString>([&](AppModel& m) {
-        return qmlText(m.saveGlossaryTerm(term.toStdString(), aliases.toStdString(),
-                                          definition.toStdString(), language.toStdString(),
-                                          modelText(replacing)));
+        return qmlText(m.library().saveGlossaryTerm(term.toStdString(), aliases.toStdString(),
+                                                    definition.toStdString(),
+                                                    language.toStdString(), modelText(replacing)));
     });
 }
 
 void LibraryArea::deleteGlossaryTerm(const QString& term) {
-    act([&](AppModel& m) { m.deleteGlossaryTerm(term.toStdString()); });
+    act([&](AppModel& m) { m.library().deleteGlossaryTerm(term.toStdString()); });
 }
 
 int LibraryArea::importGlossary(const Model::GlossaryImport::Plan& plan,
                                 const QString& defaultLanguage) {
     return call<int>([&](AppModel& m) {
-        return static_cast<int>(m.importGlossary(plan, defaultLanguage.toStdString()));
+        return static_cast<int>(m.library().importGlossary(plan, defaultLanguage.toStdString()));
     });
 }
 
@@ -292,7 +304,7 @@ void LibraryArea::modelChanged(Topic topic) {
             // show again.
             std::vector<std::string> named;
             act([&](AppModel& m) {
-                const std::set<std::string>& pending = m.pendingMeetingDeletions.get();
+                const std::set<std::string>& pending = m.library().pendingMeetingDeletions.get();
                 std::set_symmetric_difference(pending.begin(), pending.end(), pendingSeen_.begin(),
                                               pendingSeen_.end(), std::back_inserter(named));
             });
@@ -325,8 +337,8 @@ MeetingListModel* LibraryArea::meetings() {
 void LibraryArea::refreshMeetings() {
     if (!meetingsAsked_) return;
     act([this](AppModel& m) {
-        meetings_.show(m.folderMeetings());
-        pendingSeen_ = m.pendingMeetingDeletions.get();
+        meetings_.show(m.library().folderMeetings());
+        pendingSeen_ = m.library().pendingMeetingDeletions.get();
         meetingOrder_.follow(m.store().sharedMeetings());
     });
 }
@@ -395,7 +407,7 @@ bool LibraryArea::patchMeetings(const std::vector<std::string>& meetingIDs) {
         constexpr std::size_t mostRuns = 64;
         if (runs.size() > mostRuns) return false;
     }
-    pendingSeen_ = held->pendingMeetingDeletions.get();
+    pendingSeen_ = held->library().pendingMeetingDeletions.get();
     for (auto& [row, meeting] : edits) meetings_.updateRow(row, std::move(meeting));
     // A meeting the list shows already, where its place did not find it, has
     // the list read again.
@@ -424,7 +436,7 @@ ActionItemListModel* LibraryArea::actionItems() {
 
 void LibraryArea::refreshActionItems() {
     if (!actionItemsAsked_) return;
-    act([this](AppModel& m) { actionItems_.show(m.libraryActionItems()); });
+    act([this](AppModel& m) { actionItems_.show(m.library().libraryActionItems()); });
 }
 
 void LibraryArea::refreshDerived() {

@@ -1,5 +1,7 @@
 #include "OrvoUI/App/Areas/RecordingArea.h"
 
+#include "OrvoUI/Model/AppModelLibrary.h"
+
 namespace OrvoUI::App {
 
 namespace {
@@ -179,7 +181,7 @@ void RecordingArea::nameSpeakerAtEnd(const QString& speakerKey, const QString& n
 
 FolderChoice RecordingArea::recordingFolderChoice() const {
     return read<FolderChoice>(
-        [](const AppModel& m) { return FolderChoice(m.recordingFolderChoice.get()); });
+        [](const AppModel& m) { return FolderChoice(m.library().recordingFolderChoice.get()); });
 }
 
 }  // namespace OrvoUI::App

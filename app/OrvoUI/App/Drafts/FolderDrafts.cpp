@@ -1,5 +1,6 @@
 #include "OrvoUI/App/Drafts/FolderDrafts.h"
 
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/MeetingFolder.h"
 
 #include <vector>
@@ -76,10 +77,11 @@ void FolderNameDraft::componentComplete() {
     if (!held) return;
     std::string name;
     if (mode() == Mode::rename) {
-        if (const auto folder = held->folder(target())) name = folder->name;
+        if (const auto folder = held->workspaces().folder(target())) name = folder->name;
     } else {
         std::vector<std::string> names;
-        for (const Model::MeetingFolder& folder : held->folders()) names.push_back(folder.name);
+        for (const Model::MeetingFolder& folder : held->workspaces().folders())
+            names.push_back(folder.name);
         name = Model::FolderName::unique(Model::FolderName::defaultName, names);
     }
     setName(QString::fromStdString(name));
@@ -151,13 +153,13 @@ void FolderNameDraft::save() {
     std::optional<std::string> answer;
     switch (mode()) {
         case Mode::create:
-            answer = held->createFolder(name, target(), false);
+            answer = held->workspaces().createFolder(name, target(), false);
             break;
         case Mode::rename:
-            answer = held->renameFolder(target().value_or(std::string{}), name);
+            answer = held->workspaces().renameFolder(target().value_or(std::string{}), name);
             break;
         case Mode::createForRecording:
-            answer = held->createFolder(name, std::nullopt, true);
+            answer = held->workspaces().createFolder(name, std::nullopt, true);
             break;
     }
     setProblem(qmlText(answer));
@@ -187,7 +189,7 @@ void FolderLookup::setFolderID(const QString& folderID) {
 }
 
 std::optional<Model::MeetingFolder> FolderLookup::found() const {
-    if (auto held = modelOf(library_)) return held->folder(folderID_);
+    if (auto held = modelOf(library_)) return held->workspaces().folder(folderID_);
     return std::nullopt;
 }
 
@@ -208,7 +210,7 @@ QString FolderLookup::deletionName() const {
 qint64 FolderLookup::meetingCount() const {
     auto held = modelOf(library_);
     if (!held || folderID_.empty()) return 0;
-    const Model::FolderCounts counts = held->folderCounts();
+    const Model::FolderCounts counts = held->workspaces().folderCounts();
     const auto entry = counts.byFolder.find(folderID_);
     return entry == counts.byFolder.end() ? 0 : entry->second;
 }

@@ -2,6 +2,7 @@
 
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/MeetingFolder.h"
 
 #include <QDrag>
@@ -59,7 +60,7 @@ std::unique_ptr<QMimeData> meetingDragData(const std::string& meetingID) {
 }
 
 MeetingEntry::MeetingEntry(const Model::AppModel& model, Model::Meeting meeting)
-    : MeetingEntry(model, std::move(meeting), model.folders()) {}
+    : MeetingEntry(model, std::move(meeting), model.workspaces().folders()) {}
 
 MeetingEntry::MeetingEntry(const Model::AppModel& model, Model::Meeting meeting,
                            const std::vector<Model::MeetingFolder>& folders)

@@ -2,7 +2,9 @@
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/Calendar.h"
 
 #include "Error/Error.h"
@@ -247,7 +249,7 @@ std::shared_ptr<const MeetingEntry> MeetingsList::entryOf(const AppModel& model,
 void MeetingsList::nameDeletions() {
     const auto model = Presenter::held();
     if (!model) return;
-    const std::set<std::string>& pending = model->pendingMeetingDeletions.get();
+    const std::set<std::string>& pending = model->library().pendingMeetingDeletions.get();
     std::set_symmetric_difference(pending.begin(), pending.end(), pendingSeen_.begin(),
                                   pendingSeen_.end(),
                                   std::inserter(namedMeetings_, namedMeetings_.end()));
@@ -739,7 +741,7 @@ void MeetingsList::apply() {
     const auto model = Presenter::held();
     const bool whole = std::exchange(wholeList_, false);
     const std::set<std::string> folded = std::exchange(foldedGroups_, {});
-    if (model) folders_ = model->folders();
+    if (model) folders_ = model->workspaces().folders();
     if (model && !whole && (!namedMeetings_.empty() || !folded.empty())) {
         // The groups' rows first, then the named meetings among them; the
         // headers tell their new state last.
@@ -778,14 +780,14 @@ void MeetingsList::apply() {
             for (const Model::Meeting& meeting : input.shown)
                 placed_.emplace(meeting.id, Placed{std::string{}});
         }
-        pendingSeen_ = model->pendingMeetingDeletions.get();
+        pendingSeen_ = model->library().pendingMeetingDeletions.get();
         const auto library = model->store().sharedMeetings();
         // Read again only when the store's list is another one.
         order_.follow(library);
         grouped = input.groups.has_value();
-        empty =
-            Model::MeetingsEmptyNote::of(model->libraryFolder.get(), model->meetingsFolder.get(),
-                                         model->folderLabel(model->libraryFolder.get()));
+        empty = Model::MeetingsEmptyNote::of(
+            model->library().libraryFolder.get(), model->library().meetingsFolder.get(),
+            model->workspaces().folderLabel(model->library().libraryFolder.get()));
         counts_.clear();
         rows = rowsOf(*model, Model::MeetingsFlattening::flatten(std::move(input)));
         // Entries of meetings no longer shown go once they outnumber the
@@ -870,61 +872,66 @@ double MeetingsList::cardRowHeight(const QVariantList& cardHeights) {
 
 bool MeetingsList::folderChipShown() const {
     const auto model = Presenter::held();
-    return model && model->libraryFolder.get().has_value();
+    return model && model->library().libraryFolder.get().has_value();
 }
 
 QString MeetingsList::folderChipName() const {
     const auto model = Presenter::held();
-    if (!model || !model->libraryFolder.get()) return {};
-    return QString::fromStdString(model->folderLabel(model->libraryFolder.get()));
+    if (!model || !model->library().libraryFolder.get()) return {};
+    return QString::fromStdString(
+        model->workspaces().folderLabel(model->library().libraryFolder.get()));
 }
 
 QString MeetingsList::folderChipIcon() const {
     const auto model = Presenter::held();
-    if (!model || !model->libraryFolder.get()) return {};
-    const auto& scope = *model->libraryFolder.get();
+    if (!model || !model->library().libraryFolder.get()) return {};
+    const auto& scope = *model->library().libraryFolder.get();
     return QString::fromUtf8(
         std::string(Model::rawValue(scope.folderID ? Model::Icon::folder : Model::Icon::inbox)));
 }
 
 bool MeetingsList::smartChipShown() const {
     const auto model = Presenter::held();
-    return model && model->meetingsFolder.get().has_value();
+    return model && model->library().meetingsFolder.get().has_value();
 }
 
 QString MeetingsList::smartChipLabel() const {
     const auto model = Presenter::held();
-    if (!model || !model->meetingsFolder.get()) return {};
-    return QString::fromStdString(model->meetingsFolder.get()->label);
+    if (!model || !model->library().meetingsFolder.get()) return {};
+    return QString::fromStdString(model->library().meetingsFolder.get()->label);
 }
 
 QString MeetingsList::smartChipIcon() const {
     const auto model = Presenter::held();
-    if (!model || !model->meetingsFolder.get()) return {};
-    return QString::fromUtf8(std::string(Model::rawValue(model->meetingsFolder.get()->icon())));
+    if (!model || !model->library().meetingsFolder.get()) return {};
+    return QString::fromUtf8(
+        std::string(Model::rawValue(model->library().meetingsFolder.get()->icon())));
 }
 
 bool MeetingsList::askShown() const {
     const auto model = Presenter::held();
-    return model && model->libraryFolder.get() && model->libraryFolder.get()->folderID;
+    return model && model->library().libraryFolder.get() &&
+           model->library().libraryFolder.get()->folderID;
 }
 
 void MeetingsList::clearFolderFilter() {
     const auto model = Presenter::held();
     if (!model) return;
-    model->meetingsFolder.set(std::nullopt);
-    model->selectLibraryFolder(std::nullopt);
+    model->library().meetingsFolder.set(std::nullopt);
+    model->workspaces().selectLibraryFolder(std::nullopt);
     model->navigation().go(Model::Screen{Model::Screen::Kind::meetings});
 }
 
 void MeetingsList::clearSmartFolder() {
-    if (const auto model = Presenter::held()) model->meetingsFolder.set(std::nullopt);
+    if (const auto model = Presenter::held()) model->library().meetingsFolder.set(std::nullopt);
 }
 
 void MeetingsList::askAcrossFolder() {
     const auto model = Presenter::held();
-    if (!model || !model->libraryFolder.get() || !model->libraryFolder.get()->folderID) return;
-    model->askAcrossFolder(*model->libraryFolder.get()->folderID);
+    if (!model || !model->library().libraryFolder.get() ||
+        !model->library().libraryFolder.get()->folderID)
+        return;
+    model->workspaces().askAcrossFolder(*model->library().libraryFolder.get()->folderID);
 }
 
 void MeetingsList::openSearch() {

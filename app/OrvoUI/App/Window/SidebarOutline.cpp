@@ -1,7 +1,9 @@
 #include "OrvoUI/App/Window/SidebarOutline.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/MeetingFolder.h"
 
 #include <algorithm>
@@ -72,8 +74,8 @@ void SidebarOutline::follow() {
 void SidebarOutline::changed() {
     std::vector<SidebarFolderEntry> entries;
     if (const auto m = model()) {
-        const Model::FolderCounts counts = m->folderCounts();
-        for (Model::MeetingFolder& folder : m->folders()) {
+        const Model::FolderCounts counts = m->workspaces().folderCounts();
+        for (Model::MeetingFolder& folder : m->workspaces().folders()) {
             const auto count = counts.byFolder.find(folder.id);
             entries.push_back({std::move(folder.id), std::move(folder.name),
                                count == counts.byFolder.end() ? 0 : count->second});
@@ -90,45 +92,46 @@ std::shared_ptr<AppModel> SidebarOutline::model() const {
 
 template <class Edit>
 void SidebarOutline::editOutline(Edit&& edit) {
-    if (const auto m = model()) m->sidebarOutline.update(std::forward<Edit>(edit));
+    if (const auto m = model()) m->workspaces().sidebarOutline.update(std::forward<Edit>(edit));
 }
 
 bool SidebarOutline::meetingsExpanded() const {
     const auto m = model();
-    return m ? m->sidebarOutline.get().meetingsExpanded : true;
+    return m ? m->workspaces().sidebarOutline.get().meetingsExpanded : true;
 }
 
 bool SidebarOutline::foldersExpanded() const {
     const auto m = model();
-    return m ? m->sidebarOutline.get().foldersExpanded : true;
+    return m ? m->workspaces().sidebarOutline.get().foldersExpanded : true;
 }
 
 int SidebarOutline::allCount() const {
     const auto m = model();
-    return m ? static_cast<int>(m->folderCounts().all) : 0;
+    return m ? static_cast<int>(m->workspaces().folderCounts().all) : 0;
 }
 
 bool SidebarOutline::meetingsSelected() const {
     const auto m = model();
     return m && m->navigation().screen.get().kind == Model::Screen::Kind::meetings &&
-           !m->libraryFolder.get() && !m->meetingsFolder.get();
+           !m->library().libraryFolder.get() && !m->library().meetingsFolder.get();
 }
 
 bool SidebarOutline::folderExpanded(const QString& folderID) const {
     const auto m = model();
-    return m && m->sidebarOutline.get().expandedFolderIDs.contains(folderID.toStdString());
+    return m &&
+           m->workspaces().sidebarOutline.get().expandedFolderIDs.contains(folderID.toStdString());
 }
 
 bool SidebarOutline::folderSelected(const QString& folderID) const {
     const auto m = model();
     return m && !folderID.isEmpty() &&
            m->navigation().screen.get().kind == Model::Screen::Kind::meetings &&
-           m->libraryFolder.get() == Model::FolderScope::folder(folderID.toStdString());
+           m->library().libraryFolder.get() == Model::FolderScope::folder(folderID.toStdString());
 }
 
 bool SidebarOutline::canMoveFolder(const QString& folderID, int offset) const {
     const auto m = model();
-    return m && m->canMoveFolder(folderID.toStdString(), offset);
+    return m && m->workspaces().canMoveFolder(folderID.toStdString(), offset);
 }
 
 bool SidebarOutline::meetingSelected(const QString& meetingID) const {
@@ -167,13 +170,13 @@ void SidebarOutline::expandFolder(const QString& folderID) {
 }
 
 void SidebarOutline::openMeetings() {
-    if (const auto m = model()) m->openLibraryFolder(std::nullopt);
+    if (const auto m = model()) m->workspaces().openLibraryFolder(std::nullopt);
 }
 
 void SidebarOutline::openFolder(const QString& folderID) {
     if (folderID.isEmpty()) return;
     if (const auto m = model())
-        m->openLibraryFolder(Model::FolderScope::folder(folderID.toStdString()));
+        m->workspaces().openLibraryFolder(Model::FolderScope::folder(folderID.toStdString()));
 }
 
 void SidebarOutline::openMeeting(const QString& meetingID) {
@@ -184,25 +187,25 @@ void SidebarOutline::openMeeting(const QString& meetingID) {
 }
 
 void SidebarOutline::newFolder() {
-    if (const auto m = model()) m->requestNewFolder(std::nullopt);
+    if (const auto m = model()) m->workspaces().requestNewFolder(std::nullopt);
 }
 
 void SidebarOutline::askAcrossFolder(const QString& folderID) {
-    if (const auto m = model()) m->askAcrossFolder(folderID.toStdString());
+    if (const auto m = model()) m->workspaces().askAcrossFolder(folderID.toStdString());
 }
 
 void SidebarOutline::renameFolder(const QString& folderID) {
-    if (const auto m = model()) m->requestRenameFolder(folderID.toStdString());
+    if (const auto m = model()) m->workspaces().requestRenameFolder(folderID.toStdString());
 }
 
 void SidebarOutline::moveFolder(const QString& folderID, int offset) {
     const auto m = model();
-    if (m && m->canMoveFolder(folderID.toStdString(), offset))
-        m->moveFolder(folderID.toStdString(), offset);
+    if (m && m->workspaces().canMoveFolder(folderID.toStdString(), offset))
+        m->workspaces().moveFolder(folderID.toStdString(), offset);
 }
 
 void SidebarOutline::deleteFolder(const QString& folderID) {
-    if (const auto m = model()) m->requestDeleteFolder(folderID.toStdString());
+    if (const auto m = model()) m->workspaces().requestDeleteFolder(folderID.toStdString());
 }
 
 bool SidebarOutline::dropOn(const QStringList& dragged, const QString& folderID) {
@@ -210,7 +213,7 @@ bool SidebarOutline::dropOn(const QStringList& dragged, const QString& folderID)
     if (!m) return false;
     std::vector<std::string> texts;
     for (const QString& text : dragged) texts.push_back(text.toStdString());
-    return m->dropMeetings(texts, folderOf(folderID));
+    return m->workspaces().dropMeetings(texts, folderOf(folderID));
 }
 
 // --- SidebarMeetingList ---
@@ -252,7 +255,7 @@ QString SidebarMeetingList::endMarker() {
 
 void SidebarMeetingList::refresh() {
     const auto m = outline_ ? outline_->model() : nullptr;
-    meetings_.show(m ? m->sidebarMeetings(scope()) : std::vector<Model::Meeting>{});
+    meetings_.show(m ? m->workspaces().sidebarMeetings(scope()) : std::vector<Model::Meeting>{});
 }
 
 void SidebarMeetingList::setDropBefore(const QString& value) {
@@ -301,9 +304,9 @@ void SidebarMeetingList::drop(const QStringList& dragged, const QString& before)
         if (!ours) {
             // From elsewhere: every text is filed, the first lands at the gap.
             for (const QString& text : dragged)
-                place = m->dropMeeting(text.toStdString(), list.folderID) || place;
+                place = m->workspaces().dropMeeting(text.toStdString(), list.folderID) || place;
         }
-        if (place) m->moveSidebarMeeting(first, target, list);
+        if (place) m->workspaces().moveSidebarMeeting(first, target, list);
     }
     setDropBefore(QString());
 }

@@ -1,4 +1,5 @@
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
@@ -54,11 +55,11 @@ TEST(BridgeLists, LibraryMeetingsFollowTheStoreAndPendingDeletions) {
     testing.store->setStarred("m2", true);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][2].value<QList<int>>(), QList<int>({meetings.role("starred")}));
-    testing->pendingMeetingDeletions.set(std::set<std::string>{"m1"});
+    testing->library().pendingMeetingDeletions.set(std::set<std::string>{"m1"});
     EXPECT_EQ(removed.count(), 1);
     EXPECT_EQ(bridge.library()->pendingMeetingDeletions(), QStringList({"m1"}));
     EXPECT_EQ(idsOf(meetings), std::vector<std::string>({"m2"}));
-    testing->pendingMeetingDeletions.set(std::set<std::string>{});
+    testing->library().pendingMeetingDeletions.set(std::set<std::string>{});
     EXPECT_EQ(idsOf(meetings), std::vector<std::string>({"m1", "m2"}));
 }
 
@@ -70,12 +71,12 @@ TEST(BridgeLists, LibraryMeetingsAskedForLateShowTheLibraryAsItIsThenAndFollowIt
     // Changes and a pending deletion before anyone asks for the list.
     testing.store->setStarred("m2", true);
     testing.store->recordMeeting(meetingWith("m3"));
-    testing->pendingMeetingDeletions.set(std::set<std::string>{"m1"});
+    testing->library().pendingMeetingDeletions.set(std::set<std::string>{"m1"});
     MeetingListModel& meetings = *bridge.library()->meetings();
     EXPECT_EQ(idsOf(meetings), std::vector<std::string>({"m2", "m3"}));
     EXPECT_TRUE(meetings.data(meetings.index(0), meetings.role("starred")).toBool());
     // From then on it follows the store and the pending deletions.
-    testing->pendingMeetingDeletions.set(std::set<std::string>{});
+    testing->library().pendingMeetingDeletions.set(std::set<std::string>{});
     EXPECT_EQ(idsOf(meetings), std::vector<std::string>({"m1", "m2", "m3"}));
     testing.store->recordMeeting(meetingWith("m4"));
     EXPECT_EQ(idsOf(meetings), std::vector<std::string>({"m1", "m2", "m3", "m4"}));
@@ -153,7 +154,7 @@ TEST(BridgeLists, ActionItemsAskedForLateShowTheStoreAsItIsThenAndFollowIt) {
     // Changes before anyone asks for the list.
     add("i2", "Book the room");
     testing.store->setDone("i1", true);
-    testing->swipeDeleteActionItem("i2");
+    testing->library().swipeDeleteActionItem("i2");
     ActionItemListModel& items = *bridge.library()->actionItems();
     ASSERT_EQ(items.rowCount(), 1);
     EXPECT_EQ(items.data(items.index(0), items.role("id")).toString(), "i1");

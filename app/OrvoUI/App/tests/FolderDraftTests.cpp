@@ -6,6 +6,8 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Drafts/FolderDrafts.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QSignalSpy>
@@ -58,15 +60,18 @@ TEST(LibraryFolders, ListTheWorkspacesInOrderAndSayWhichChangesTouchThem) {
     };
     const Signals folders = {{"library.contentChanged", 1}, {"library.foldersChanged", 1}};
     const std::vector<Step> steps = {
-        {"rename", [](Model::AppModel& m) { m.renameFolder("f2", "Planning"); }, folders},
-        {"reorder", [](Model::AppModel& m) { m.moveFolder("f2", -1); }, folders},
+        {"rename", [](Model::AppModel& m) { m.workspaces().renameFolder("f2", "Planning"); },
+         folders},
+        {"reorder", [](Model::AppModel& m) { m.workspaces().moveFolder("f2", -1); }, folders},
         {"move a meeting",
-         [](Model::AppModel& m) { m.moveMeeting("m1", std::string("f2")); },
+         [](Model::AppModel& m) { m.workspaces().moveMeeting("m1", std::string("f2")); },
          {{"library.contentChanged", 1}}},
         {"hide a meeting",
-         [](Model::AppModel& m) { m.pendingMeetingDeletions.set({"m1"}); },
+         [](Model::AppModel& m) { m.library().pendingMeetingDeletions.set({"m1"}); },
          {{"library.contentChanged", 1}, {"library.pendingMeetingDeletionsChanged", 1}}},
-        {"an equal name", [](Model::AppModel& m) { m.renameFolder("f2", "Planning"); }, {}},
+        {"an equal name",
+         [](Model::AppModel& m) { m.workspaces().renameFolder("f2", "Planning"); },
+         {}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -95,7 +100,7 @@ TEST(FolderDrafts, ReadTheLibraryUntilItIsGoneAndThenSaveNothing) {
     QSignalSpy lookupChanged(&lookup, &FolderLookup::changed);
     QSignalSpy detailChanged(&draft, &FolderNameDraft::detailChanged);
     EXPECT_EQ(lookup.meetingCount(), 1);
-    rig.testing->moveMeeting("m1", std::nullopt);
+    rig.testing->workspaces().moveMeeting("m1", std::nullopt);
     EXPECT_EQ(lookupChanged.count(), 1);
     EXPECT_EQ(lookup.meetingCount(), 0);
     EXPECT_EQ(lookup.resolvedID(), "f1");

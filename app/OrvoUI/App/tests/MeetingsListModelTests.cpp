@@ -8,8 +8,10 @@
 #include "OrvoUI/App/Lists/MeetingsListModel.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QAbstractItemModelTester>
@@ -197,11 +199,11 @@ TEST(MeetingsList, EachLibraryChangeTouchesOnlyWhatItMoves) {
          {"insert 5"},
          {{"f1", 2}, {"f2", 2}}},
         {"a swipe deletion removes the row and recounts the header",
-         [](MeetingsListRig& rig) { rig.testing.model->swipeDeleteMeeting("m3"); },
+         [](MeetingsListRig& rig) { rig.testing.model->library().swipeDeleteMeeting("m3"); },
          {"remove 2"},
          {{"f1", 1}, {"f2", 1}}},
         {"the last meeting of a group takes its header along",
-         [](MeetingsListRig& rig) { rig.testing.model->swipeDeleteMeeting("m2"); },
+         [](MeetingsListRig& rig) { rig.testing.model->library().swipeDeleteMeeting("m2"); },
          {"remove 3-4"},
          {{"f1", 2}}},
         {"a collapse removes only that group's rows",
@@ -269,7 +271,7 @@ TEST(MeetingsList, LayoutsFiltersAndWidthsRebuildWithoutAReset) {
     EXPECT_EQ(rig.testing.executor.runQueued(), 0u);
     EXPECT_EQ(events.take(), Events{});
 
-    rig.testing.model->selectLibraryFolder(Model::FolderScope::folder("f1"));
+    rig.testing.model->workspaces().selectLibraryFolder(Model::FolderScope::folder("f1"));
     rig.testing.model->navigation().meetingsLayout.set(Model::MeetingsLayout::list);
     rig.testing.executor.runQueued();
     EXPECT_EQ(rig.keys(), (Keys{"columns", "meeting:m1", "meeting:m3"}));
@@ -279,7 +281,7 @@ TEST(MeetingsList, LayoutsFiltersAndWidthsRebuildWithoutAReset) {
 
 TEST(MeetingsList, EmptyFiltersShowTheirNoteAndNoItems) {
     MeetingsListRig rig;
-    rig.testing.model->selectLibraryFolder(Model::FolderScope::unfiled());
+    rig.testing.model->workspaces().selectLibraryFolder(Model::FolderScope::unfiled());
     rig.testing.executor.runQueued();
     EXPECT_EQ(rig.list.items()->rowCount(), 0);
     EXPECT_EQ(rig.list.shownCount(), 0);
@@ -303,7 +305,8 @@ TEST(MeetingsList, LocalMidnightRefreshesTheSmartWorkspace) {
     // The kit's clock reads 22:13:20 UTC: the meeting of an hour ago leaves
     // Today at midnight, 6,400 s on, without any change of the library.
     rig.testing.store->addMeeting(listMeeting("t", rig.testing.wallTime - 3600, std::nullopt));
-    rig.testing.model->meetingsFolder.set(Model::SmartFolder(Model::SmartFolder::Kind::today()));
+    rig.testing.model->library().meetingsFolder.set(
+        Model::SmartFolder(Model::SmartFolder::Kind::today()));
     rig.testing.executor.runQueued();
     EXPECT_EQ(rig.keys(), (Keys{"group:unfiled", "meeting:t"}));
 
@@ -331,9 +334,9 @@ struct PatchRig : MeetingsListRig {
         testing.store->setStarred("m2", true);
         testing.store->setStarred("m5", true);
         testing.model->navigation().meetingsLayout.set(layout);
-        testing.model->selectLibraryFolder(scope);
+        testing.model->workspaces().selectLibraryFolder(scope);
         if (starred) {
-            testing.model->meetingsFolder.set(
+            testing.model->library().meetingsFolder.set(
                 Model::SmartFolder(Model::SmartFolder::Kind::starred()));
         }
         list.setWidth(900);
@@ -381,7 +384,8 @@ TEST(MeetingsListPatch, NamedChangesGiveTheListsAFreshReadGives) {
         {"unstar", [](PatchRig& rig) { rig.testing.store->setStarred("m5", false); }},
         {"star outside the scope",
          [](PatchRig& rig) { rig.testing.store->setStarred("m4", true); }},
-        {"rename", [](PatchRig& rig) { rig.testing.model->renameMeeting("m1", "Kick-off"); }},
+        {"rename",
+         [](PatchRig& rig) { rig.testing.model->library().renameMeeting("m1", "Kick-off"); }},
         {"move", [](PatchRig& rig) { rig.testing.store->moveMeeting("m1", "f2"); }},
         {"move to unfiled",
          [](PatchRig& rig) { rig.testing.store->moveMeeting("m2", std::nullopt); }},
@@ -391,7 +395,8 @@ TEST(MeetingsListPatch, NamedChangesGiveTheListsAFreshReadGives) {
              emit rig.testing.store->changed(Model::MeetingStore::Topic::meetings);
          }},
         {"deletion", [](PatchRig& rig) { rig.testing.store->deleteMeeting("m3"); }},
-        {"swipe deletion", [](PatchRig& rig) { rig.testing.model->swipeDeleteMeeting("m5"); }},
+        {"swipe deletion",
+         [](PatchRig& rig) { rig.testing.model->library().swipeDeleteMeeting("m5"); }},
         {"deleted workspace", [](PatchRig& rig) { rig.testing.store->deleteFolder("f2"); }},
         {"an edit the store does not name",
          [](PatchRig& rig) {
@@ -404,7 +409,7 @@ TEST(MeetingsListPatch, NamedChangesGiveTheListsAFreshReadGives) {
          }},
         {"swipe deletion undone",
          [](PatchRig& rig) {
-             rig.testing.model->swipeDeleteMeeting("m3");
+             rig.testing.model->library().swipeDeleteMeeting("m3");
              rig.testing.executor.runQueued();
              rig.testing.model->toasts().dismissToast(true);
          }},
@@ -501,13 +506,13 @@ TEST(MeetingsListPatch, NamedChangesGiveTheListsAFreshReadGives) {
          [](PatchRig& rig) {
              rig.testing.store->recordMeeting(listMeeting("m0", 600, "f2"));
              rig.testing.executor.runQueued();
-             rig.testing.model->swipeDeleteMeeting("m0");
+             rig.testing.model->library().swipeDeleteMeeting("m0");
          }},
         {"a swipe deletion after the one before it, then undone",
          [](PatchRig& rig) {
-             rig.testing.model->swipeDeleteMeeting("m1");
+             rig.testing.model->library().swipeDeleteMeeting("m1");
              rig.testing.executor.runQueued();
-             rig.testing.model->swipeDeleteMeeting("m3");
+             rig.testing.model->library().swipeDeleteMeeting("m3");
              rig.testing.executor.runQueued();
              rig.testing.model->toasts().dismissToast(true);
          }},
@@ -577,7 +582,7 @@ TEST(MeetingsListPatch, NamedChangesGiveTheListsAFreshReadGives) {
          [](PatchRig& rig) {
              rig.list.toggle("f1");
              rig.testing.executor.runQueued();
-             rig.testing.model->swipeDeleteMeeting("m3");
+             rig.testing.model->library().swipeDeleteMeeting("m3");
              rig.testing.executor.runQueued();
              rig.list.toggle("f1");
          }},
@@ -604,12 +609,12 @@ TEST(MeetingsListPatch, NamedChangesGiveTheListsAFreshReadGives) {
                                                         << ", layout " << static_cast<int>(layout);
                 EXPECT_EQ(shownRows(rig.list), rebuiltRows(rig)) << where;
                 EXPECT_EQ(rig.bridge.library()->meetings()->rows(),
-                          rig.testing.model->folderMeetings())
+                          rig.testing.model->library().folderMeetings())
                     << where;
                 const auto& environment = rig.testing.model->environment();
                 EXPECT_EQ(
-                    rig.testing.model->smartFolders(),
-                    Model::SmartFolder::compute(rig.testing.model->libraryMeetings(),
+                    rig.testing.model->workspaces().smartFolders(),
+                    Model::SmartFolder::compute(rig.testing.model->library().libraryMeetings(),
                                                 environment.wallClock(), environment.calendar, 2))
                     << where;
             }

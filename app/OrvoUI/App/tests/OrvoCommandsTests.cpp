@@ -5,8 +5,10 @@
 
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QSignalSpy>
@@ -233,11 +235,11 @@ TEST(OrvoCommands, EachCommandDoesWhatItsMenuItemSays) {
 
     // Meetings shows the whole library, whatever was chosen before.
     rig.testing.store->addFolder({"f1", "Q1", std::nullopt, std::nullopt, 0});
-    model.meetingsFolder.set(Model::SmartFolder(Model::SmartFolder::Kind::starred()));
-    model.selectLibraryFolder(Model::FolderScope::folder("f1"));
+    model.library().meetingsFolder.set(Model::SmartFolder(Model::SmartFolder::Kind::starred()));
+    model.workspaces().selectLibraryFolder(Model::FolderScope::folder("f1"));
     EXPECT_TRUE(rig.commands.trigger(C::meetings));
-    EXPECT_FALSE(model.meetingsFolder.get().has_value());
-    EXPECT_FALSE(model.libraryFolder.get().has_value());
+    EXPECT_FALSE(model.library().meetingsFolder.get().has_value());
+    EXPECT_FALSE(model.library().libraryFolder.get().has_value());
     EXPECT_EQ(model.navigation().screen.get(), ModelScreen{ModelScreen::Kind::meetings});
 
     // People opens the user's own page.

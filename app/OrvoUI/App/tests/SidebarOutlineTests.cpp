@@ -8,6 +8,7 @@
 #include "OrvoUI/App/Window/SidebarOutline.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 
@@ -174,7 +175,9 @@ TEST(SidebarMeetingList, ADropOrdersOrFilesWhatLandedAndAlwaysClosesTheGap) {
         EXPECT_EQ(rig.testing->toasts().toast(), c.toast) << c.what;
         // Only a real move stores an order; what was there stays otherwise.
         const bool ordered = c.shown != std::vector<std::string>{"m1", "m2", "m3", "m4", "m5"};
-        EXPECT_EQ(rig.testing->sidebarOutline.get().meetingOrder.contains("f1"), ordered) << c.what;
+        EXPECT_EQ(rig.testing->workspaces().sidebarOutline.get().meetingOrder.contains("f1"),
+                  ordered)
+            << c.what;
     }
 }
 
@@ -194,7 +197,7 @@ TEST(SidebarOutline, ListsTheWorkspacesWithCountsAndDropsOnAnEntryFileAndOpenIt)
     EXPECT_FALSE(rig.outline.canMoveFolder("f2", 1));
 
     // Closed entries: a drop on Meetings takes the meeting out of Sales.
-    rig.testing->sidebarOutline.update([](Model::SidebarOutlineState& o) {
+    rig.testing->workspaces().sidebarOutline.update([](Model::SidebarOutlineState& o) {
         o.meetingsExpanded = false;
         o.foldersExpanded = false;
     });

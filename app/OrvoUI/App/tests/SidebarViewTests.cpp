@@ -7,6 +7,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -259,15 +260,15 @@ TEST(SidebarView, SmartWorkspacesComeFromTheModelInOrderAndFollowTheChosenFolder
     sample.harness.key(Qt::Key_Return);
     sample.settle();
     EXPECT_EQ(sample.testing->navigation().screen.get().kind, Screen::Kind::meetings);
-    ASSERT_TRUE(sample.testing->meetingsFolder.get().has_value());
-    EXPECT_EQ(sample.testing->meetingsFolder.get()->id(), "starred");
+    ASSERT_TRUE(sample.testing->library().meetingsFolder.get().has_value());
+    EXPECT_EQ(sample.testing->library().meetingsFolder.get()->id(), "starred");
     EXPECT_TRUE(sample.accessible("sidebar.folder.starred")->state().selected);
     EXPECT_FALSE(sample.accessible("sidebar.folder.today")->state().selected);
 
     // Meetings clears the folder; off the meetings screen none is chosen.
     sample.harness.click(sample.item("sidebar.meetings"));
     sample.settle();
-    EXPECT_FALSE(sample.testing->meetingsFolder.get().has_value());
+    EXPECT_FALSE(sample.testing->library().meetingsFolder.get().has_value());
     EXPECT_FALSE(sample.accessible("sidebar.folder.starred")->state().selected);
 }
 

@@ -4,6 +4,7 @@
 // with their undo, and deletion with undo.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
@@ -44,8 +45,8 @@ struct GlossaryRig {
     std::string toast() const { return rig->toasts().toast().value_or("<none>"); }
     std::optional<std::string> save(const std::string& text,
                                     const std::optional<std::string>& replacing = std::nullopt) {
-        return rig->saveGlossaryTerm(text, " know your customer ", "  Checks  ", "EN|VI",
-                                     replacing);
+        return rig->library().saveGlossaryTerm(text, " know your customer ", "  Checks  ", "EN|VI",
+                                               replacing);
     }
 };
 
@@ -175,7 +176,7 @@ TEST(AppModelGlossary, AnImportSaysWhatItWroteAndItsUndoPutsTheGlossaryBack) {
                 item.resolution = c.useImported ? GlossaryImport::Resolution::useImported
                                                 : GlossaryImport::Resolution::keepExisting;
         }
-        EXPECT_EQ(r->importGlossary(plan, "EN"), c.written) << c.what;
+        EXPECT_EQ(r->library().importGlossary(plan, "EN"), c.written) << c.what;
         EXPECT_EQ(r.toast(), c.toast) << c.what;
         if (c.written == 0) {
             EXPECT_EQ(r.stored(), before) << c.what;
@@ -190,11 +191,11 @@ TEST(AppModelGlossary, AnImportSaysWhatItWroteAndItsUndoPutsTheGlossaryBack) {
 
 TEST(AppModelGlossary, ADeletionIsUndoneWithTheDeletedCopy) {
     GlossaryRig r({term("KYC", "12", "Know your customer"), term("SLA")});
-    r->deleteGlossaryTerm("kyc");  // terms are named exactly
+    r->library().deleteGlossaryTerm("kyc");  // terms are named exactly
     EXPECT_EQ(r->toasts().toast(), std::nullopt);
     EXPECT_EQ(r.terms(), (std::vector<std::string>{"KYC", "SLA"}));
 
-    r->deleteGlossaryTerm("KYC");
+    r->library().deleteGlossaryTerm("KYC");
     EXPECT_EQ(r.terms(), std::vector<std::string>{"SLA"});
     EXPECT_EQ(r.toast(), "Deleted \u201CKYC\u201D");
     r->toasts().dismissToast(true);
@@ -209,7 +210,7 @@ TEST(AppModelGlossary, UsingAnImportThatDiffersOnlyInNonASCIICaseUpdatesTheStore
     ASSERT_EQ(plan.items.size(), 1u);
     ASSERT_EQ(plan.items[0].kind.case_, GlossaryImport::Kind::Case::conflict);
     plan.items[0].resolution = GlossaryImport::Resolution::useImported;
-    EXPECT_EQ(r->importGlossary(plan, "EN"), 1);
+    EXPECT_EQ(r->library().importGlossary(plan, "EN"), 1);
     const auto glossary = r.stored();
     ASSERT_EQ(glossary.size(), 1u);
     EXPECT_EQ(glossary[0].term, "\u0111\u00E0 n\u1EB5ng");

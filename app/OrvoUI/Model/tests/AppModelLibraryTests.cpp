@@ -4,9 +4,11 @@
 // exporting, the filtered lists, smart folders and the sidebar outline.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleDataScreens.h"
 
@@ -54,12 +56,12 @@ struct LibraryRig {
 
     std::vector<std::string> listed() const {
         std::vector<std::string> ids;
-        for (const Meeting& m : rig->libraryMeetings()) ids.push_back(m.id);
+        for (const Meeting& m : rig->library().libraryMeetings()) ids.push_back(m.id);
         return ids;
     }
     std::vector<std::string> items() const {
         std::vector<std::string> ids;
-        for (const ActionItem& i : rig->libraryActionItems()) ids.push_back(i.id);
+        for (const ActionItem& i : rig->library().libraryActionItems()) ids.push_back(i.id);
         return ids;
     }
     bool stored(const std::string& id) const { return rig.store->meeting(id).has_value(); }
@@ -95,19 +97,19 @@ std::vector<std::string> idsOf(const std::vector<Meeting>& meetings) {
 TEST(AppModelLibrary, ASecondSwipeDeletesTheFirstMeetingInsideItsToastAndKeepsItsOwnWindow) {
     LibraryRig r;
     r.seedPerMeetingState({"a", "b", "c"});
-    r->swipeDeleteMeeting("a");
-    EXPECT_EQ(r->pendingMeetingDeletions.get(), std::set<std::string>{"a"});
+    r->library().swipeDeleteMeeting("a");
+    EXPECT_EQ(r->library().pendingMeetingDeletions.get(), std::set<std::string>{"a"});
     EXPECT_EQ(r.listed(), (std::vector<std::string>{"b", "c"}));
     EXPECT_TRUE(r.stored("a"));
     EXPECT_EQ(r.toast(), "Deleted \u201CAlpha\u201D");
 
     r.rig.executor.advanceTo(3);
-    r->swipeDeleteMeeting("b");
+    r->library().swipeDeleteMeeting("b");
     // The first toast's commit ran when the second one came.
     EXPECT_FALSE(r.stored("a"));
     EXPECT_EQ(r.chatKeys(), (std::vector<std::string>{"b", "c"}));
     EXPECT_EQ(r.jobKeys(), (std::vector<std::string>{"b", "c"}));
-    EXPECT_EQ(r->pendingMeetingDeletions.get(), std::set<std::string>{"b"});
+    EXPECT_EQ(r->library().pendingMeetingDeletions.get(), std::set<std::string>{"b"});
     EXPECT_EQ(r.listed(), std::vector<std::string>{"c"});
     EXPECT_EQ(r.toast(), "Deleted \u201CBeta\u201D");
     EXPECT_EQ(r->toasts().toastCountdown(), (ToastCountdown{3, 8}));
@@ -118,28 +120,28 @@ TEST(AppModelLibrary, ASecondSwipeDeletesTheFirstMeetingInsideItsToastAndKeepsIt
     EXPECT_FALSE(r.stored("b"));
     EXPECT_EQ(r.chatKeys(), std::vector<std::string>{"c"});
     EXPECT_EQ(r.jobKeys(), std::vector<std::string>{"c"});
-    EXPECT_TRUE(r->pendingMeetingDeletions.get().empty());
+    EXPECT_TRUE(r->library().pendingMeetingDeletions.get().empty());
     EXPECT_EQ(r.listed(), std::vector<std::string>{"c"});
 }
 
 TEST(AppModelLibrary, SwipesOfAPendingOrUnknownMeetingShowNoToast) {
     LibraryRig r;
-    r->swipeDeleteMeeting("a");
+    r->library().swipeDeleteMeeting("a");
     r.rig.executor.advanceTo(2);
-    r->swipeDeleteMeeting("a");
+    r->library().swipeDeleteMeeting("a");
     EXPECT_EQ(r->toasts().toastCountdown(), (ToastCountdown{0, 8}));  // still the first toast
     EXPECT_TRUE(r.stored("a"));
-    r->swipeDeleteMeeting("nope");
+    r->library().swipeDeleteMeeting("nope");
     EXPECT_EQ(r->toasts().toastCountdown(), (ToastCountdown{0, 8}));
-    EXPECT_EQ(r->pendingMeetingDeletions.get(), std::set<std::string>{"a"});
+    EXPECT_EQ(r->library().pendingMeetingDeletions.get(), std::set<std::string>{"a"});
 }
 
 TEST(AppModelLibrary, UndoListsTheMeetingAgainAndNothingIsDeletedLater) {
     LibraryRig r;
     r.seedPerMeetingState({"a"});
-    r->swipeDeleteMeeting("a");
+    r->library().swipeDeleteMeeting("a");
     r->toasts().dismissToast(true);
-    EXPECT_TRUE(r->pendingMeetingDeletions.get().empty());
+    EXPECT_TRUE(r->library().pendingMeetingDeletions.get().empty());
     EXPECT_EQ(r.listed(), (std::vector<std::string>{"a", "b", "c"}));
     r.rig.executor.advanceTo(20);
     EXPECT_TRUE(r.stored("a"));
@@ -148,10 +150,10 @@ TEST(AppModelLibrary, UndoListsTheMeetingAgainAndNothingIsDeletedLater) {
 
 TEST(AppModelLibrary, FlushingTheToastCommitsTheSwipe) {
     LibraryRig r;
-    r->swipeDeleteMeeting("c");
+    r->library().swipeDeleteMeeting("c");
     r->toasts().flushToast();
     EXPECT_FALSE(r.stored("c"));
-    EXPECT_TRUE(r->pendingMeetingDeletions.get().empty());
+    EXPECT_TRUE(r->library().pendingMeetingDeletions.get().empty());
     EXPECT_EQ(r->toasts().toast(), std::nullopt);
 }
 
@@ -159,10 +161,10 @@ TEST(AppModelLibrary, AMeetingTheStoreFailedToDeleteIsListedAgainAndTheFailureLo
     LibraryRig r;
     platform::testing::LogCapture log;
     r.rig.store->failWrites = true;
-    r->swipeDeleteMeeting("a");
+    r->library().swipeDeleteMeeting("a");
     r->toasts().flushToast();
     EXPECT_TRUE(r.stored("a"));
-    EXPECT_TRUE(r->pendingMeetingDeletions.get().empty());
+    EXPECT_TRUE(r->library().pendingMeetingDeletions.get().empty());
     EXPECT_EQ(r.listed(), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_TRUE(log.contains(platform::LogLevel::error,
                              "a swiped meeting is still in the library after its deletion"));
@@ -176,14 +178,14 @@ TEST(AppModelLibrary, SwipingTheOpenMeetingLeavesItsDetailBeforeTheToastShows) {
         if (topic == AppModel::Topic::screen || topic == AppModel::Topic::toast)
             order.push_back(topic);
     });
-    r->swipeDeleteMeeting("a");
+    r->library().swipeDeleteMeeting("a");
     EXPECT_EQ(order,
               (std::vector<AppModel::Topic>{AppModel::Topic::screen, AppModel::Topic::toast}));
     EXPECT_EQ(r->navigation().screen.get(), Screen{Screen::Kind::meetings});
 
     // Another meeting's detail stays.
     r->navigation().openMeeting("b", DetailTab::summary);
-    r->swipeDeleteMeeting("c");
+    r->library().swipeDeleteMeeting("c");
     EXPECT_EQ(r->navigation().screen.get(), Screen::detail("b", DetailTab::summary));
 }
 
@@ -192,7 +194,7 @@ TEST(AppModelLibrary, AConfirmedDeletionClosesTheSheetForgetsTheMeetingAndGoesTo
     r.seedPerMeetingState({"a", "b"});
     r->navigation().openMeeting("a", DetailTab::summary);
     r->navigation().sheet.set(SheetKind::deleteMeeting("a"));
-    r->deleteMeeting("a");
+    r->library().deleteMeeting("a");
     EXPECT_EQ(r->navigation().sheet.get(), std::nullopt);
     EXPECT_FALSE(r.stored("a"));
     EXPECT_EQ(r.chatKeys(), std::vector<std::string>{"b"});
@@ -205,14 +207,14 @@ TEST(AppModelLibrary, AConfirmedDeletionClosesTheSheetForgetsTheMeetingAndGoesTo
 TEST(AppModelLibrary, DeletingAudioSaysWhatHappenedAndItsUndoBringsTheFilesBack) {
     LibraryRig r;
     r->navigation().sheet.set(SheetKind::deleteAudio("a"));
-    r->deleteAudio("a");
+    r->library().deleteAudio("a");
     EXPECT_EQ(r->navigation().sheet.get(), std::nullopt);
     EXPECT_EQ(r.toast(), "No audio to delete");
     EXPECT_FALSE(r->toasts().toastUndo());
 
     r.rig.store->addAudio("a", {7, 8});
     r->navigation().sheet.set(SheetKind::deleteAudio("a"));
-    r->deleteAudio("a");
+    r->library().deleteAudio("a");
     EXPECT_EQ(r->navigation().sheet.get(), std::nullopt);
     EXPECT_EQ(r.toast(), "Audio deleted \u00B7 transcript kept");
     EXPECT_FALSE(r.rig.store->hasAudio("a"));  // gone while the toast shows
@@ -220,7 +222,7 @@ TEST(AppModelLibrary, DeletingAudioSaysWhatHappenedAndItsUndoBringsTheFilesBack)
     EXPECT_TRUE(r.rig.store->hasAudio("a"));
 
     // The timer only closes the toast: the files stay deleted.
-    r->deleteAudio("a");
+    r->library().deleteAudio("a");
     r.rig.executor.advanceTo(30);
     EXPECT_EQ(r->toasts().toast(), std::nullopt);
     EXPECT_FALSE(r.rig.store->hasAudio("a"));
@@ -251,7 +253,7 @@ TEST(AppModelLibrary, LongTitlesAndTasksAreCutByUserPerceivedCharacters) {
         meeting.id = "m";
         meeting.title = c.title;
         rig.store->addMeeting(meeting);
-        rig->swipeDeleteMeeting("m");
+        rig->library().swipeDeleteMeeting("m");
         EXPECT_EQ(rig->toasts().toast(), "Deleted \u201C" + c.shown + "\u201D") << c.what;
     }
     const Case tasks[] = {
@@ -265,39 +267,39 @@ TEST(AppModelLibrary, LongTitlesAndTasksAreCutByUserPerceivedCharacters) {
         item.task = c.title;
         item.aiSuggested = true;
         rig.store->addActionItem(item);
-        rig->swipeDeleteActionItem("i");
+        rig->library().swipeDeleteActionItem("i");
         EXPECT_EQ(rig->toasts().toast(), "Deleted \u201C" + c.shown + "\u201D") << c.what;
     }
 }
 
 TEST(AppModelLibrary, ASwipedActionItemLeavesTheListsUntilUndoneOrRejected) {
     LibraryRig r;
-    EXPECT_EQ(r->openActionItemCount(), 1);
-    r->swipeDeleteActionItem("i1");
-    EXPECT_EQ(r->pendingActionDeletions.get(), std::set<std::string>{"i1"});
+    EXPECT_EQ(r->library().openActionItemCount(), 1);
+    r->library().swipeDeleteActionItem("i1");
+    EXPECT_EQ(r->library().pendingActionDeletions.get(), std::set<std::string>{"i1"});
     EXPECT_EQ(r.items(), std::vector<std::string>{"i2"});
-    EXPECT_EQ(r->openActionItemCount(), std::nullopt);  // only the done one is left
-    r->swipeDeleteActionItem("i1");                     // pending: nothing more
-    r->swipeDeleteActionItem("nope");
+    EXPECT_EQ(r->library().openActionItemCount(), std::nullopt);  // only the done one is left
+    r->library().swipeDeleteActionItem("i1");                     // pending: nothing more
+    r->library().swipeDeleteActionItem("nope");
     r->toasts().dismissToast(true);
     EXPECT_EQ(r.items(), (std::vector<std::string>{"i1", "i2"}));
-    EXPECT_EQ(r->openActionItemCount(), 1);
+    EXPECT_EQ(r->library().openActionItemCount(), 1);
 
-    r->swipeDeleteActionItem("i1");
+    r->library().swipeDeleteActionItem("i1");
     r->toasts().flushToast();
-    EXPECT_TRUE(r->pendingActionDeletions.get().empty());
+    EXPECT_TRUE(r->library().pendingActionDeletions.get().empty());
     EXPECT_EQ(r.items(), std::vector<std::string>{"i2"});
     EXPECT_EQ(r.rig.store->actionItems().size(), 1u);  // rejected in the store
 }
 
 TEST(AppModelLibrary, TheOpenItemCountIsNoneRatherThanZero) {
     AppModelTesting empty;
-    EXPECT_EQ(empty->openActionItemCount(), std::nullopt);
+    EXPECT_EQ(empty->library().openActionItemCount(), std::nullopt);
     LibraryRig r;
     r.rig.store->setDone("i1", true);
-    EXPECT_EQ(r->openActionItemCount(), std::nullopt);
+    EXPECT_EQ(r->library().openActionItemCount(), std::nullopt);
     r.rig.store->setDone("i2", false);
-    EXPECT_EQ(r->openActionItemCount(), 1);
+    EXPECT_EQ(r->library().openActionItemCount(), 1);
 }
 
 TEST(AppModelLibrary, RenamingWritesOnlyANewTitle) {
@@ -318,7 +320,7 @@ TEST(AppModelLibrary, RenamingWritesOnlyANewTitle) {
     };
     for (const auto& c : cases) {
         LibraryRig r;
-        r->renameMeeting(c.id, c.title);
+        r->library().renameMeeting(c.id, c.title);
         EXPECT_EQ(r.rig.store->titleCalls, c.calls) << c.what;
     }
 }
@@ -340,13 +342,13 @@ TEST(AppModelLibrary, ARenameRequestOpensTheMeetingKeepingAnotherMeetingsTab) {
     for (const auto& c : cases) {
         LibraryRig r;
         r->navigation().screen.set(c.from);
-        r->requestRenameMeeting("a");
+        r->library().requestRenameMeeting("a");
         EXPECT_EQ(r->navigation().titleEditRequest.get(), "a") << c.what;
         EXPECT_EQ(r->navigation().screen.get(), c.to) << c.what;
         EXPECT_EQ(r->navigation().backStack().size(), c.history) << c.what;
     }
     LibraryRig r;
-    r->requestRenameMeeting("nope");
+    r->library().requestRenameMeeting("nope");
     EXPECT_EQ(r->navigation().titleEditRequest.get(), std::nullopt);
     EXPECT_EQ(r->navigation().screen.get(), Screen{});
 }
@@ -354,33 +356,33 @@ TEST(AppModelLibrary, ARenameRequestOpensTheMeetingKeepingAnotherMeetingsTab) {
 TEST(AppModelLibrary, ExportOpensTheMeetingThenTheExportSheet) {
     const SheetKind exportSheet = SheetKind::of(SheetKind::Kind::export_);
     LibraryRig r;
-    r->exportMeeting("a");
+    r->library().exportMeeting("a");
     EXPECT_EQ(r->navigation().screen.get(), Screen::detail("a", DetailTab::summary));
     EXPECT_EQ(r->navigation().sheet.get(), exportSheet);
 
     LibraryRig onTab;
     onTab->navigation().openMeeting("a", DetailTab::transcript);
-    onTab->exportMeeting("a");
+    onTab->library().exportMeeting("a");
     EXPECT_EQ(onTab->navigation().screen.get(), Screen::detail("a", DetailTab::transcript));
     EXPECT_EQ(onTab->navigation().sheet.get(), exportSheet);
 
     LibraryRig unknown;
-    unknown->exportMeeting("nope");
+    unknown->library().exportMeeting("nope");
     EXPECT_EQ(unknown->navigation().screen.get(), Screen{});
     EXPECT_EQ(unknown->navigation().sheet.get(), std::nullopt);
 }
 
 TEST(AppModelLibrary, StarsToggleKnownMeetingsAndItemMovesReachTheStore) {
     LibraryRig r;
-    r->toggleStar("a");
+    r->library().toggleStar("a");
     EXPECT_TRUE(r.rig.store->meeting("a")->starred);
-    r->toggleStar("a");
+    r->library().toggleStar("a");
     EXPECT_FALSE(r.rig.store->meeting("a")->starred);
-    r->toggleStar("nope");
+    r->library().toggleStar("nope");
 
-    r->moveActionItem("i1", ActionStatus::done);
-    r->moveActionItem("nope", ActionStatus::todo);
-    r->setActionDone("i2", false);
+    r->library().moveActionItem("i1", ActionStatus::done);
+    r->library().moveActionItem("nope", ActionStatus::todo);
+    r->library().setActionDone("i2", false);
     EXPECT_EQ(r.rig.store->setDoneCalls,
               (std::vector<std::pair<std::string, bool>>{
                   {"i2", true}, {"i1", true}, {"nope", false}, {"i2", false}}));
@@ -411,15 +413,15 @@ TEST(AppModelLibrary, PendingMeetingsLeaveTheLibraryAndEveryWorkspaceList) {
         {"a deleted workspace", FolderScope::folder("gone"), {}},
     };
     for (const auto& c : cases) {
-        rig->libraryFolder.set(c.scope);
-        rig->pendingMeetingDeletions.set(std::set<std::string>{});
-        EXPECT_EQ(idsOf(rig->folderMeetings()), c.shown) << c.what;
-        rig->pendingMeetingDeletions.set(std::set<std::string>{"in2", "orphan"});
+        rig->library().libraryFolder.set(c.scope);
+        rig->library().pendingMeetingDeletions.set(std::set<std::string>{});
+        EXPECT_EQ(idsOf(rig->library().folderMeetings()), c.shown) << c.what;
+        rig->library().pendingMeetingDeletions.set(std::set<std::string>{"in2", "orphan"});
         std::vector<std::string> left = c.shown;
         std::erase_if(left, [](const std::string& id) { return id == "in2" || id == "orphan"; });
-        EXPECT_EQ(idsOf(rig->folderMeetings()), left) << c.what;
+        EXPECT_EQ(idsOf(rig->library().folderMeetings()), left) << c.what;
     }
-    EXPECT_EQ(idsOf(rig->libraryMeetings()), (std::vector<std::string>{"in1", "loose"}));
+    EXPECT_EQ(idsOf(rig->library().libraryMeetings()), (std::vector<std::string>{"in1", "loose"}));
 }
 
 TEST(AppModelLibrary, SmartFoldersNarrowTheListAcrossMidnightAndAWeekBoundary) {
@@ -470,8 +472,8 @@ TEST(AppModelLibrary, SmartFoldersNarrowTheListAcrossMidnightAndAWeekBoundary) {
             rig.store->addMeeting(m);
         }
         rig.wallTime = c.now;
-        rig->meetingsFolder.set(SmartFolder(c.kind));
-        EXPECT_EQ(idsOf(rig->folderMeetings()), c.shown) << c.what;
+        rig->library().meetingsFolder.set(SmartFolder(c.kind));
+        EXPECT_EQ(idsOf(rig->library().folderMeetings()), c.shown) << c.what;
     }
 }
 
@@ -510,15 +512,15 @@ TEST(AppModelLibrary, SmartFoldersOfTemplatesTagsAndStarsCombineWithTheWorkspace
         {SmartFolder::Kind::tag("ops"), FolderScope::folder("f1"), {"m1"}},
     };
     for (const auto& c : cases) {
-        rig->libraryFolder.set(c.scope);
-        rig->meetingsFolder.set(SmartFolder(c.kind));
-        EXPECT_EQ(idsOf(rig->folderMeetings()), c.shown) << SmartFolder(c.kind).id();
+        rig->library().libraryFolder.set(c.scope);
+        rig->library().meetingsFolder.set(SmartFolder(c.kind));
+        EXPECT_EQ(idsOf(rig->library().folderMeetings()), c.shown) << SmartFolder(c.kind).id();
     }
 }
 
 TEST(AppModelLibrary, TheSidebarsSmartFoldersAreTheDemoListOrCountedOverTheLibrary) {
     AppModelTesting sample({.sampleStore = true});
-    EXPECT_EQ(sample->smartFolders(), SampleData::smartFolders());
+    EXPECT_EQ(sample->workspaces().smartFolders(), SampleData::smartFolders());
 
     AppModelTesting rig;
     for (const auto& [id, template_] :
@@ -536,13 +538,14 @@ TEST(AppModelLibrary, TheSidebarsSmartFoldersAreTheDemoListOrCountedOverTheLibra
     }
     const auto labels = [&] {
         std::vector<std::pair<std::string, std::int64_t>> out;
-        for (const SmartFolder& f : rig->smartFolders()) out.emplace_back(f.label, f.count);
+        for (const SmartFolder& f : rig->workspaces().smartFolders())
+            out.emplace_back(f.label, f.count);
         return out;
     };
     // Two templates at most; a pending deletion no longer counts.
     EXPECT_EQ(labels(), (std::vector<std::pair<std::string, std::int64_t>>{
                             {"Starred", 1}, {"Standup", 3}, {"Retro", 2}}));
-    rig->pendingMeetingDeletions.set(std::set<std::string>{"m3", "m4", "m6"});
+    rig->library().pendingMeetingDeletions.set(std::set<std::string>{"m3", "m4", "m6"});
     EXPECT_EQ(labels(),
               (std::vector<std::pair<std::string, std::int64_t>>{{"Retro", 2}, {"Standup", 1}}));
 }
@@ -550,16 +553,16 @@ TEST(AppModelLibrary, TheSidebarsSmartFoldersAreTheDemoListOrCountedOverTheLibra
 TEST(AppModelLibrary, OpeningASmartFolderShowsEveryWorkspaceOnTheMeetingsScreen) {
     AppModelTesting rig;
     rig.store->addFolder({"f1", "Q1", std::nullopt, std::nullopt, 0});
-    rig->selectLibraryFolder(FolderScope::folder("f1"));
+    rig->workspaces().selectLibraryFolder(FolderScope::folder("f1"));
     ASSERT_EQ(rig->searchFilters.get().folder, FolderScope::folder("f1"));
     const SmartFolder starred(SmartFolder::Kind::starred());
-    rig->openFolder(starred);
-    EXPECT_EQ(rig->meetingsFolder.get(), starred);
-    EXPECT_EQ(rig->libraryFolder.get(), std::nullopt);
+    rig->library().openFolder(starred);
+    EXPECT_EQ(rig->library().meetingsFolder.get(), starred);
+    EXPECT_EQ(rig->library().libraryFolder.get(), std::nullopt);
     EXPECT_EQ(rig->searchFilters.get().folder, std::nullopt);
     EXPECT_EQ(rig->navigation().screen.get(), Screen{Screen::Kind::meetings});
-    rig->openFolder(std::nullopt);
-    EXPECT_EQ(rig->meetingsFolder.get(), std::nullopt);
+    rig->library().openFolder(std::nullopt);
+    EXPECT_EQ(rig->library().meetingsFolder.get(), std::nullopt);
 }
 
 TEST(AppModelLibrary, TheOutlineIsToldOnlyOfARealChangeByAssignmentOrInPlace) {
@@ -586,14 +589,14 @@ TEST(AppModelLibrary, TheOutlineIsToldOnlyOfARealChangeByAssignmentOrInPlace) {
     };
     for (const auto& c : cases) {
         for (const bool inPlace : {false, true}) {
-            rig->sidebarOutline.set(SidebarOutlineState{});
+            rig->workspaces().sidebarOutline.set(SidebarOutlineState{});
             told.clear();
             SidebarOutlineState expected;
             c.edit(expected);
             if (inPlace) {
-                rig->sidebarOutline.modify(c.edit);
+                rig->workspaces().sidebarOutline.modify(c.edit);
             } else {
-                rig->sidebarOutline.update(c.edit);
+                rig->workspaces().sidebarOutline.update(c.edit);
             }
             EXPECT_EQ(told, c.tells ? std::vector<SidebarOutlineState>{expected}
                                     : std::vector<SidebarOutlineState>{})

@@ -3,6 +3,7 @@
 // scripted session and store.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelOnboarding.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -337,7 +338,7 @@ TEST(AppModelLifecycle, BeginningFromIdleStartsAFreshRecordingBoundary) {
     EXPECT_EQ(rig->aiAccessRevisions.at("live"), 1);
     EXPECT_FALSE(rig->aiAccessRequest.get());
     EXPECT_EQ(rig->aiConsentProgress.get(), 0.0);
-    EXPECT_EQ(rig->recordingFolderChoice.get(), FolderScope::unfiled());
+    EXPECT_EQ(rig->library().recordingFolderChoice.get(), FolderScope::unfiled());
     EXPECT_FALSE(rig->navigation().sheet.get());
     EXPECT_TRUE(rig->isRecordingActive());
     EXPECT_TRUE(lastEventHas(rig, "trigger=manual"));
@@ -423,7 +424,7 @@ TEST(AppModelLifecycle, CompletionRunsItsStepsInOrder) {
     EXPECT_EQ(rig.store->templateCalls, Texts{"setTemplate(m1, Interview)"});
     EXPECT_EQ(rig->navigation().screen.get(), Screen::detail("m1", DetailTab::summary));
     EXPECT_EQ(rig.store->aiRequests, Texts{"summary m1 "});
-    EXPECT_FALSE(rig->recordingFolderChoice.get());
+    EXPECT_FALSE(rig->library().recordingFolderChoice.get());
 }
 
 TEST(AppModelLifecycle, ACompletionWithoutAStoredMeetingOpensTheMeetingsList) {

@@ -3,6 +3,8 @@
 // plain values; and the smart workspaces that narrow the library.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SidebarOutlineState.h"
 #include "OrvoUI/Model/SmartFolder.h"
@@ -63,7 +65,7 @@ struct SidebarRig {
 
     AppModel* operator->() const { return rig.model.get(); }
     std::vector<std::string> list(const FolderScope& scope) const {
-        return sidebarMeetingIDs(rig->sidebarMeetings(scope));
+        return sidebarMeetingIDs(rig->workspaces().sidebarMeetings(scope));
     }
 };
 
@@ -107,7 +109,7 @@ TEST(SidebarOrder, AListWithoutAnEntryIsNewestFirstAndNewcomersFollowTheStoredOn
     SidebarRig s;
     EXPECT_EQ(s.list(FolderScope::folder("a")), (std::vector<std::string>{"n1", "n2", "n3"}));
 
-    s->moveSidebarMeeting("n3", "n1", FolderScope::folder("a"));
+    s->workspaces().moveSidebarMeeting("n3", "n1", FolderScope::folder("a"));
     EXPECT_EQ(s.list(FolderScope::folder("a")), (std::vector<std::string>{"n3", "n1", "n2"}));
     EXPECT_EQ(s.outlineCalls, 1);
     // b1 is newer than n2 and n3, yet lists below every stored entry.
@@ -139,48 +141,49 @@ TEST(SidebarOrder, PlacesAMeetingBeforeATargetOrAtTheEnd) {
     };
     for (const auto& c : cases) {
         SidebarRig s;
-        s->moveSidebarMeeting(c.meeting, c.before, FolderScope::folder("a"));
+        s->workspaces().moveSidebarMeeting(c.meeting, c.before, FolderScope::folder("a"));
         EXPECT_EQ(s.list(FolderScope::folder("a")), c.expected) << c.what;
         EXPECT_EQ(s.outlineCalls, c.calls) << c.what;
-        EXPECT_EQ(s->sidebarOutline.get().meetingOrder.contains("a"), c.calls > 0) << c.what;
+        EXPECT_EQ(s->workspaces().sidebarOutline.get().meetingOrder.contains("a"), c.calls > 0)
+            << c.what;
     }
 }
 
 TEST(SidebarOrder, TheUnfiledListIsKeyedUnfiledAndTakesAFormerWorkspacesMeetingsLast) {
     SidebarRig s;
-    s->moveSidebarMeeting("u2", "u1", FolderScope::unfiled());
-    EXPECT_EQ(s->sidebarOutline.get().meetingOrder,
+    s->workspaces().moveSidebarMeeting("u2", "u1", FolderScope::unfiled());
+    EXPECT_EQ(s->workspaces().sidebarOutline.get().meetingOrder,
               (std::map<std::string, std::vector<std::string>>{{"unfiled", {"u2", "u1"}}}));
-    s->moveSidebarMeeting("n3", "n1", FolderScope::folder("a"));
+    s->workspaces().moveSidebarMeeting("n3", "n1", FolderScope::folder("a"));
 
-    s->deleteFolder("a");
+    s->workspaces().deleteFolder("a");
     EXPECT_EQ(s.list(FolderScope::unfiled()),
               (std::vector<std::string>{"u2", "u1", "n1", "n2", "n3"}));
     // The deleted workspace's entry stays.
-    EXPECT_TRUE(s->sidebarOutline.get().meetingOrder.contains("a"));
+    EXPECT_TRUE(s->workspaces().sidebarOutline.get().meetingOrder.contains("a"));
 }
 
 TEST(SidebarOrder, ADropFromAnotherListThenTheMoveLandsWhereItWasDropped) {
     SidebarRig s;
-    ASSERT_TRUE(s->dropMeetings({MeetingDrag::payload("b1")}, "a"));
-    s->moveSidebarMeeting("b1", "n2", FolderScope::folder("a"));
+    ASSERT_TRUE(s->workspaces().dropMeetings({MeetingDrag::payload("b1")}, "a"));
+    s->workspaces().moveSidebarMeeting("b1", "n2", FolderScope::folder("a"));
     EXPECT_EQ(s.list(FolderScope::folder("a")), (std::vector<std::string>{"n1", "b1", "n2", "n3"}));
     EXPECT_EQ(s.list(FolderScope::folder("b")), std::vector<std::string>{});
 }
 
 TEST(SidebarOrder, AMeetingHiddenByAPendingDeletionComesBackInItsPlace) {
     SidebarRig s;
-    s->moveSidebarMeeting("n1", std::nullopt, FolderScope::folder("a"));
-    s->pendingMeetingDeletions.set(std::set<std::string>{"n3"});
+    s->workspaces().moveSidebarMeeting("n1", std::nullopt, FolderScope::folder("a"));
+    s->library().pendingMeetingDeletions.set(std::set<std::string>{"n3"});
     EXPECT_EQ(s.list(FolderScope::folder("a")), (std::vector<std::string>{"n2", "n1"}));
-    s->pendingMeetingDeletions.set(std::set<std::string>{});
+    s->library().pendingMeetingDeletions.set(std::set<std::string>{});
     EXPECT_EQ(s.list(FolderScope::folder("a")), (std::vector<std::string>{"n2", "n3", "n1"}));
 }
 
 TEST(SidebarOrder, TheLibraryGroupsByWorkspaceOnlyWhileItListsEveryMeeting) {
     using Groups = std::vector<std::pair<std::string, std::vector<std::string>>>;
     const auto groupsOf = [](const AppModel& model) -> std::optional<Groups> {
-        const auto groups = model.folderMeetingGroups();
+        const auto groups = model.workspaces().folderMeetingGroups();
         if (!groups) return std::nullopt;
         Groups out;
         for (const auto& g : *groups)
@@ -191,25 +194,25 @@ TEST(SidebarOrder, TheLibraryGroupsByWorkspaceOnlyWhileItListsEveryMeeting) {
     SidebarRig s;
     // Workspace order, then unfiled; the empty workspace "c" gets no group,
     // and the sidebar's manual order does not apply here.
-    s->moveSidebarMeeting("n3", "n1", FolderScope::folder("a"));
+    s->workspaces().moveSidebarMeeting("n3", "n1", FolderScope::folder("a"));
     EXPECT_EQ(groupsOf(*s.rig.model),
               (Groups{{"a", {"n1", "n2", "n3"}}, {"b", {"b1"}}, {"unfiled", {"u1", "u2"}}}));
 
-    s->meetingsFolder.set(SmartFolder(SmartFolder::Kind::starred()));
+    s->library().meetingsFolder.set(SmartFolder(SmartFolder::Kind::starred()));
     EXPECT_EQ(groupsOf(*s.rig.model), (Groups{{"a", {"n2"}}, {"unfiled", {"u2"}}}));
-    s->meetingsFolder.set(SmartFolder(SmartFolder::Kind::tag("none")));
+    s->library().meetingsFolder.set(SmartFolder(SmartFolder::Kind::tag("none")));
     EXPECT_EQ(groupsOf(*s.rig.model), Groups{});
 
     for (const auto& scope : {FolderScope::unfiled(), FolderScope::folder("a")}) {
-        s->libraryFolder.set(scope);
-        EXPECT_EQ(s->folderMeetingGroups(), std::nullopt) << outlineKey(scope);
+        s->library().libraryFolder.set(scope);
+        EXPECT_EQ(s->workspaces().folderMeetingGroups(), std::nullopt) << outlineKey(scope);
     }
 
     SidebarRig flat(false);
     EXPECT_EQ(groupsOf(*flat.rig.model),
               (Groups{{"unfiled", {"n1", "u1", "n2", "b1", "u2", "n3"}}}));
     AppModelTesting empty;
-    EXPECT_EQ(empty->folderMeetingGroups(), std::vector<FolderMeetingGroup>{});
+    EXPECT_EQ(empty->workspaces().folderMeetingGroups(), std::vector<FolderMeetingGroup>{});
 }
 
 TEST(SmartFolder, MembershipLabelsAndIdentity) {

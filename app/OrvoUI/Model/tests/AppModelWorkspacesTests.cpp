@@ -3,8 +3,10 @@
 // workspace order and the recording's workspace.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <gtest/gtest.h>
@@ -109,8 +111,8 @@ TEST(AppModelWorkspaces, NamesAreCheckedBeforeTheStoreSeesThemAsTyped) {
         WorkspaceRig w;
         w->navigation().sheet.set(c.renaming ? SheetKind::renameFolder(*c.renaming)
                                              : SheetKind::newFolder({}));
-        const auto result = c.renaming ? w->renameFolder(*c.renaming, c.name)
-                                       : w->createFolder(c.name, std::nullopt, false);
+        const auto result = c.renaming ? w->workspaces().renameFolder(*c.renaming, c.name)
+                                       : w->workspaces().createFolder(c.name, std::nullopt, false);
         EXPECT_EQ(result, c.problem) << c.what;
         EXPECT_EQ(w.store().folderCalls, c.calls) << c.what;
         // A refused name leaves the sheet open; a done one closes it.
@@ -118,18 +120,18 @@ TEST(AppModelWorkspaces, NamesAreCheckedBeforeTheStoreSeesThemAsTyped) {
     }
 
     WorkspaceRig w;
-    EXPECT_EQ(w->createFolder("  a   b  ", std::nullopt, false), std::nullopt);
-    EXPECT_EQ(w->folders().back().name, "a b");
-    EXPECT_EQ(w->renameFolder("f1", "q1"), std::nullopt);
-    EXPECT_EQ(w->folder("f1")->name, "q1");
+    EXPECT_EQ(w->workspaces().createFolder("  a   b  ", std::nullopt, false), std::nullopt);
+    EXPECT_EQ(w->workspaces().folders().back().name, "a b");
+    EXPECT_EQ(w->workspaces().renameFolder("f1", "q1"), std::nullopt);
+    EXPECT_EQ(w->workspaces().folder("f1")->name, "q1");
     // No toast for a rename; a rename sheet of another workspace stays open.
     w->navigation().sheet.set(SheetKind::renameFolder("f3"));
-    EXPECT_EQ(w->renameFolder("f2", "Renamed"), std::nullopt);
+    EXPECT_EQ(w->workspaces().renameFolder("f2", "Renamed"), std::nullopt);
     EXPECT_EQ(w->navigation().sheet.get(), SheetKind::renameFolder("f3"));
 
     WorkspaceRig failing;
     failing.store().failWrites = true;
-    EXPECT_EQ(failing->createFolder("Q9", std::nullopt, false),
+    EXPECT_EQ(failing->workspaces().createFolder("Q9", std::nullopt, false),
               "Couldn\u2019t create the workspace.");
     EXPECT_EQ(failing->toasts().toast(), std::nullopt);
     EXPECT_TRUE(failing.outlines.empty());
@@ -139,16 +141,16 @@ TEST(AppModelWorkspaces, CreatingFromAMeetingShowsOnlyTheMoveAndLeavesTheScreen)
     WorkspaceRig w;
     SidebarOutlineState collapsed;
     collapsed.foldersExpanded = false;
-    w->sidebarOutline.set(collapsed);
+    w->workspaces().sidebarOutline.set(collapsed);
     w.outlines.clear();
     w->navigation().sheet.set(SheetKind::newFolder("u1"));
 
-    EXPECT_EQ(w->createFolder("Q9", "u1", false), std::nullopt);
+    EXPECT_EQ(w->workspaces().createFolder("Q9", "u1", false), std::nullopt);
 
     EXPECT_EQ(w.filedIn("u1"), "folder-1");
     EXPECT_EQ(w->toasts().toast(), "Moved to \u201CQ9\u201D");
     EXPECT_EQ(w->navigation().screen.get(), Screen{});
-    EXPECT_EQ(w->libraryFolder.get(), std::nullopt);
+    EXPECT_EQ(w->library().libraryFolder.get(), std::nullopt);
     EXPECT_EQ(w->navigation().sheet.get(), std::nullopt);
     ASSERT_EQ(w.outlines.size(), 1u);
     EXPECT_TRUE(w.outlines[0].foldersExpanded);
@@ -160,9 +162,9 @@ TEST(AppModelWorkspaces, CreatingForRecordingFilesTheRecordedMeetingAtOnce) {
     w.record("u1");
     w->navigation().sheet.set(SheetKind::of(SheetKind::Kind::newRecordingFolder));
 
-    EXPECT_EQ(w->createFolder("Q9", std::nullopt, true), std::nullopt);
+    EXPECT_EQ(w->workspaces().createFolder("Q9", std::nullopt, true), std::nullopt);
 
-    EXPECT_EQ(w->recordingFolderChoice.get(), FolderScope::folder("folder-1"));
+    EXPECT_EQ(w->library().recordingFolderChoice.get(), FolderScope::folder("folder-1"));
     EXPECT_EQ(w.store().newMeetingFolderID(), "folder-1");
     EXPECT_EQ(w.filedIn("u1"), "folder-1");
     EXPECT_EQ(w->toasts().toast(), "Workspace \u201CQ9\u201D created");
@@ -172,16 +174,16 @@ TEST(AppModelWorkspaces, CreatingForRecordingFilesTheRecordedMeetingAtOnce) {
 
 TEST(AppModelWorkspaces, CreatingOtherwiseOpensTheLibraryOnIt) {
     WorkspaceRig w;
-    w->meetingsFolder.set(SmartFolder(SmartFolder::Kind::starred()));
+    w->library().meetingsFolder.set(SmartFolder(SmartFolder::Kind::starred()));
     w->navigation().sheet.set(SheetKind::newFolder({}));
 
-    EXPECT_EQ(w->createFolder(" Q9 ", std::nullopt, false), std::nullopt);
+    EXPECT_EQ(w->workspaces().createFolder(" Q9 ", std::nullopt, false), std::nullopt);
 
     EXPECT_EQ(w->toasts().toast(), "Workspace \u201CQ9\u201D created");
     EXPECT_EQ(w->navigation().screen.get(), Screen{Screen::Kind::meetings});
-    EXPECT_EQ(w->libraryFolder.get(), FolderScope::folder("folder-1"));
+    EXPECT_EQ(w->library().libraryFolder.get(), FolderScope::folder("folder-1"));
     EXPECT_EQ(w->searchFilters.get().folder, FolderScope::folder("folder-1"));
-    EXPECT_EQ(w->meetingsFolder.get(), std::nullopt);
+    EXPECT_EQ(w->library().meetingsFolder.get(), std::nullopt);
     EXPECT_EQ(w->navigation().sheet.get(), std::nullopt);
     ASSERT_EQ(w.outlines.size(), 1u);
     EXPECT_EQ(w.outlines[0].expandedFolderIDs, std::set<std::string>{"folder-1"});
@@ -202,45 +204,45 @@ TEST(AppModelWorkspaces, DeletingCountsTheLibrarysMeetingsInIt) {
         for (const auto& id : c.filed) w.store().moveMeeting(id, "f3");
         // Hidden by a pending swipe deletion: not the library's, not counted.
         w.store().moveMeeting("m2", "f3");
-        w->pendingMeetingDeletions.set(std::set<std::string>{"m2"});
-        w->deleteFolder("f3");
+        w->library().pendingMeetingDeletions.set(std::set<std::string>{"m2"});
+        w->workspaces().deleteFolder("f3");
         EXPECT_EQ(w->toasts().toast(), c.toast);
         EXPECT_EQ(w->toasts().toastUndo(), nullptr);
-        for (const auto& id : c.filed) EXPECT_EQ(w->folderID(id), std::nullopt) << id;
+        for (const auto& id : c.filed) EXPECT_EQ(w->workspaces().folderID(id), std::nullopt) << id;
     }
 }
 
 TEST(AppModelWorkspaces, DeletingLetsEveryChoiceThatNamedItGo) {
     WorkspaceRig w;
-    w->selectLibraryFolder(FolderScope::folder("f1"));
+    w->workspaces().selectLibraryFolder(FolderScope::folder("f1"));
     w->askFolderID.set("f1");
-    w->recordingFolderChoice.set(FolderScope::folder("f1"));
-    w->setRecordingFolder("f1");
+    w->library().recordingFolderChoice.set(FolderScope::folder("f1"));
+    w->workspaces().setRecordingFolder("f1");
     SidebarOutlineState outline;
     outline.expandedFolderIDs = {"f1", "f2"};
     outline.meetingOrder["f1"] = {"m2", "m1"};
-    w->sidebarOutline.set(outline);
+    w->workspaces().sidebarOutline.set(outline);
     w->navigation().sheet.set(SheetKind::deleteFolder("f1"));
 
-    w->deleteFolder("f1");
+    w->workspaces().deleteFolder("f1");
 
-    EXPECT_EQ(w->libraryFolder.get(), FolderScope::unfiled());
+    EXPECT_EQ(w->library().libraryFolder.get(), FolderScope::unfiled());
     EXPECT_EQ(w->searchFilters.get().folder, FolderScope::unfiled());
     EXPECT_EQ(w->askFolderID.get(), std::nullopt);
     // Idle: new recordings follow the library again.
-    EXPECT_EQ(w->recordingFolderChoice.get(), std::nullopt);
+    EXPECT_EQ(w->library().recordingFolderChoice.get(), std::nullopt);
     EXPECT_EQ(w.store().newMeetingFolderID(), std::nullopt);
     EXPECT_EQ(w->navigation().sheet.get(), std::nullopt);
-    EXPECT_EQ(w->sidebarOutline.get().expandedFolderIDs, std::set<std::string>{"f2"});
-    EXPECT_EQ(w->sidebarOutline.get().meetingOrder.at("f1"),
+    EXPECT_EQ(w->workspaces().sidebarOutline.get().expandedFolderIDs, std::set<std::string>{"f2"});
+    EXPECT_EQ(w->workspaces().sidebarOutline.get().meetingOrder.at("f1"),
               (std::vector<std::string>{"m2", "m1"}));
 
     // The search filter follows the library's new workspace, whatever it is.
     WorkspaceRig other;
     other->searchFilters.set(SearchFilters{.folder = FolderScope::folder("f2")});
     other->navigation().sheet.set(SheetKind::renameFolder("f3"));
-    other->deleteFolder("f2");
-    EXPECT_EQ(other->libraryFolder.get(), std::nullopt);
+    other->workspaces().deleteFolder("f2");
+    EXPECT_EQ(other->library().libraryFolder.get(), std::nullopt);
     EXPECT_EQ(other->searchFilters.get().folder, std::nullopt);
     EXPECT_EQ(other->navigation().sheet.get(), SheetKind::renameFolder("f3"));
 }
@@ -248,22 +250,22 @@ TEST(AppModelWorkspaces, DeletingLetsEveryChoiceThatNamedItGo) {
 TEST(AppModelWorkspaces, DeletingTheRecordingWorkspaceLeavesTheRecordingUnfiledUntilCompletion) {
     WorkspaceRig w;
     w.record("m1");
-    w->setRecordingFolder("f1");
-    w->deleteFolder("f1");
-    EXPECT_EQ(w->recordingFolderChoice.get(), FolderScope::unfiled());
-    EXPECT_EQ(w->folderID("m1"), std::nullopt);
+    w->workspaces().setRecordingFolder("f1");
+    w->workspaces().deleteFolder("f1");
+    EXPECT_EQ(w->library().recordingFolderChoice.get(), FolderScope::unfiled());
+    EXPECT_EQ(w->workspaces().folderID("m1"), std::nullopt);
     // Pinned to unfiled: the library's workspace no longer decides.
-    w->selectLibraryFolder(FolderScope::folder("f2"));
-    EXPECT_EQ(w->recordingFolderID(), std::nullopt);
+    w->workspaces().selectLibraryFolder(FolderScope::folder("f2"));
+    EXPECT_EQ(w->workspaces().recordingFolderID(), std::nullopt);
     // As the completion does.
-    w->recordingFolderChoice.set(std::nullopt);
-    EXPECT_EQ(w->recordingFolderID(), "f2");
+    w->library().recordingFolderChoice.set(std::nullopt);
+    EXPECT_EQ(w->workspaces().recordingFolderID(), "f2");
 }
 
 TEST(AppModelWorkspaces, DeletingAMissingWorkspaceOnlyClosesTheSheet) {
     WorkspaceRig w;
     w->navigation().sheet.set(SheetKind::deleteFolder("zz"));
-    w->deleteFolder("zz");
+    w->workspaces().deleteFolder("zz");
     EXPECT_EQ(w->navigation().sheet.get(), std::nullopt);
     EXPECT_TRUE(w.store().folderCalls.empty());
     EXPECT_EQ(w->toasts().toast(), std::nullopt);
@@ -290,7 +292,7 @@ TEST(AppModelWorkspaces, MovesThatChangeNothingCallNothingAndSayNothing) {
     };
     for (const auto& c : cases) {
         WorkspaceRig w;
-        w->moveMeeting(c.meeting, c.target);
+        w->workspaces().moveMeeting(c.meeting, c.target);
         EXPECT_EQ(w.store().folderCalls, c.calls) << c.what;
         EXPECT_EQ(w->toasts().toast(), c.toast) << c.what;
         if (!c.calls.empty()) {
@@ -304,25 +306,25 @@ TEST(AppModelWorkspaces, MovingTheRecordedMeetingMovesTheRecordingChoiceEvenInPl
         WorkspaceRig w;
         w.record("m1");
         if (paused) w.rig.live->pause();
-        w->moveMeeting("m1", "f1");
-        EXPECT_EQ(w->recordingFolderChoice.get(), FolderScope::folder("f1"));
+        w->workspaces().moveMeeting("m1", "f1");
+        EXPECT_EQ(w->library().recordingFolderChoice.get(), FolderScope::folder("f1"));
         EXPECT_EQ(w.store().folderCalls, std::vector<std::string>{"newMeetingFolder f1"});
         EXPECT_EQ(w->toasts().toast(), std::nullopt);
 
-        w->moveMeeting("m1", std::nullopt);
-        EXPECT_EQ(w->recordingFolderChoice.get(), FolderScope::unfiled());
+        w->workspaces().moveMeeting("m1", std::nullopt);
+        EXPECT_EQ(w->library().recordingFolderChoice.get(), FolderScope::unfiled());
         EXPECT_EQ(w.store().newMeetingFolderID(), std::nullopt);
         EXPECT_EQ(w->toasts().toast(), "Moved to Unfiled");
     }
     // Another meeting, or no recording, leaves the choice alone.
     WorkspaceRig w;
     w.record("m1");
-    w->moveMeeting("u1", "f2");
-    EXPECT_EQ(w->recordingFolderChoice.get(), std::nullopt);
+    w->workspaces().moveMeeting("u1", "f2");
+    EXPECT_EQ(w->library().recordingFolderChoice.get(), std::nullopt);
     WorkspaceRig idle;
     idle.rig.live->setRecordedMeetingID("m1");
-    idle->moveMeeting("m1", "f2");
-    EXPECT_EQ(idle->recordingFolderChoice.get(), std::nullopt);
+    idle->workspaces().moveMeeting("m1", "f2");
+    EXPECT_EQ(idle->library().recordingFolderChoice.get(), std::nullopt);
 }
 
 TEST(AppModelWorkspaces, DropsAreTakenOnlyForAKnownMeetingOnAnExistingTarget) {
@@ -354,13 +356,13 @@ TEST(AppModelWorkspaces, DropsAreTakenOnlyForAKnownMeetingOnAnExistingTarget) {
         SidebarOutlineState collapsed;
         collapsed.meetingsExpanded = false;
         collapsed.foldersExpanded = false;
-        w->sidebarOutline.set(collapsed);
+        w->workspaces().sidebarOutline.set(collapsed);
         w.outlines.clear();
 
-        EXPECT_EQ(w->dropMeeting(c.dragged, c.target), c.taken) << c.what;
+        EXPECT_EQ(w->workspaces().dropMeeting(c.dragged, c.target), c.taken) << c.what;
         EXPECT_EQ(w.store().folderCalls, c.calls) << c.what;
         EXPECT_EQ(w->toasts().toast(), c.toast) << c.what;
-        const SidebarOutlineState& outline = w->sidebarOutline.get();
+        const SidebarOutlineState& outline = w->workspaces().sidebarOutline.get();
         if (!c.taken) {
             EXPECT_EQ(outline, collapsed) << c.what;
             EXPECT_TRUE(w.outlines.empty()) << c.what;
@@ -376,14 +378,14 @@ TEST(AppModelWorkspaces, DropsAreTakenOnlyForAKnownMeetingOnAnExistingTarget) {
     }
 
     WorkspaceRig w;
-    EXPECT_TRUE(w->dropMeetings({"u1", "orvo-meeting:zz", "orvo-meeting:u1"}, "f3"));
+    EXPECT_TRUE(w->workspaces().dropMeetings({"u1", "orvo-meeting:zz", "orvo-meeting:u1"}, "f3"));
     EXPECT_EQ(w.filedIn("u1"), "f3");
     // Every text is handled, also after one was taken.
-    EXPECT_TRUE(w->dropMeetings({"orvo-meeting:m1", "orvo-meeting:m3"}, "f3"));
+    EXPECT_TRUE(w->workspaces().dropMeetings({"orvo-meeting:m1", "orvo-meeting:m3"}, "f3"));
     EXPECT_EQ(w.filedIn("m1"), "f3");
     EXPECT_EQ(w.filedIn("m3"), "f3");
-    EXPECT_FALSE(w->dropMeetings({"u1", "orvo-meeting:zz"}, "f3"));
-    EXPECT_FALSE(w->dropMeetings({}, "f3"));
+    EXPECT_FALSE(w->workspaces().dropMeetings({"u1", "orvo-meeting:zz"}, "f3"));
+    EXPECT_FALSE(w->workspaces().dropMeetings({}, "f3"));
 }
 
 TEST(AppModelWorkspaces, WorkspacesMoveBySwappingWithinTheList) {
@@ -407,8 +409,8 @@ TEST(AppModelWorkspaces, WorkspacesMoveBySwappingWithinTheList) {
     for (const auto& c : cases) {
         WorkspaceRig w;
         const std::string what = c.id + " by " + std::to_string(c.offset);
-        EXPECT_EQ(w->canMoveFolder(c.id, c.offset), c.can) << what;
-        w->moveFolder(c.id, c.offset);
+        EXPECT_EQ(w->workspaces().canMoveFolder(c.id, c.offset), c.can) << what;
+        w->workspaces().moveFolder(c.id, c.offset);
         if (c.order.empty()) {
             EXPECT_TRUE(w.store().folderCalls.empty()) << what;
             continue;
@@ -417,11 +419,11 @@ TEST(AppModelWorkspaces, WorkspacesMoveBySwappingWithinTheList) {
         for (const auto& id : c.order) joined += (joined.empty() ? "" : ",") + id;
         EXPECT_EQ(w.store().folderCalls, std::vector<std::string>{"reorder " + joined}) << what;
         std::vector<std::string> now;
-        for (const auto& f : w->folders()) now.push_back(f.id);
+        for (const auto& f : w->workspaces().folders()) now.push_back(f.id);
         EXPECT_EQ(now, c.order) << what;
     }
     AppModelTesting empty;
-    EXPECT_FALSE(empty->canMoveFolder("f1", 0));
+    EXPECT_FALSE(empty->workspaces().canMoveFolder("f1", 0));
 }
 
 TEST(AppModelWorkspaces, TheRecordingWorkspaceFollowsTheChoiceElseTheLibrarysWorkspace) {
@@ -442,52 +444,52 @@ TEST(AppModelWorkspaces, TheRecordingWorkspaceFollowsTheChoiceElseTheLibrarysWor
     };
     for (const auto& c : cases) {
         WorkspaceRig w;
-        w->recordingFolderChoice.set(c.choice);
-        w->libraryFolder.set(c.library);
-        EXPECT_EQ(w->recordingFolderID(), c.expected) << c.what;
+        w->library().recordingFolderChoice.set(c.choice);
+        w->library().libraryFolder.set(c.library);
+        EXPECT_EQ(w->workspaces().recordingFolderID(), c.expected) << c.what;
     }
 }
 
 TEST(AppModelWorkspaces, ChoosingTheRecordingWorkspaceTellsTheStoreAndMovesTheRecording) {
     WorkspaceRig w;
-    w->setRecordingFolder("f2");
-    EXPECT_EQ(w->recordingFolderChoice.get(), FolderScope::folder("f2"));
+    w->workspaces().setRecordingFolder("f2");
+    EXPECT_EQ(w->library().recordingFolderChoice.get(), FolderScope::folder("f2"));
     EXPECT_EQ(w.store().folderCalls, std::vector<std::string>{"newMeetingFolder f2"});
 
     w.record("m1");
-    w->setRecordingFolder(std::nullopt);
-    EXPECT_EQ(w->recordingFolderChoice.get(), FolderScope::unfiled());
+    w->workspaces().setRecordingFolder(std::nullopt);
+    EXPECT_EQ(w->library().recordingFolderChoice.get(), FolderScope::unfiled());
     EXPECT_EQ(w.filedIn("m1"), std::nullopt);
     EXPECT_EQ(w->toasts().toast(), std::nullopt);
     // Already in place: no move.
     w.store().folderCalls.clear();
-    w->applyRecordingFolder();
+    w->workspaces().applyRecordingFolder();
     EXPECT_EQ(w.store().folderCalls, std::vector<std::string>{"newMeetingFolder -"});
 }
 
 TEST(AppModelWorkspaces, LabelsLookupsAndSheetsOfWorkspaces) {
     WorkspaceRig w;
-    EXPECT_EQ(w->folderLabel(std::nullopt), "All meetings");
-    EXPECT_EQ(w->folderLabel(FolderScope::unfiled()), "Unfiled");
-    EXPECT_EQ(w->folderLabel(FolderScope::folder("f2")), "Plan");
-    EXPECT_EQ(w->folderLabel(FolderScope::folder("gone")), "Unfiled");
-    EXPECT_EQ(w->folder(std::string()), std::nullopt);
-    EXPECT_EQ(w->folderID("m1"), "f1");
-    EXPECT_EQ(w->folderID("g1"), std::nullopt);
-    EXPECT_EQ(w->folderCounts().count(FolderScope::unfiled()), 2);
+    EXPECT_EQ(w->workspaces().folderLabel(std::nullopt), "All meetings");
+    EXPECT_EQ(w->workspaces().folderLabel(FolderScope::unfiled()), "Unfiled");
+    EXPECT_EQ(w->workspaces().folderLabel(FolderScope::folder("f2")), "Plan");
+    EXPECT_EQ(w->workspaces().folderLabel(FolderScope::folder("gone")), "Unfiled");
+    EXPECT_EQ(w->workspaces().folder(std::string()), std::nullopt);
+    EXPECT_EQ(w->workspaces().folderID("m1"), "f1");
+    EXPECT_EQ(w->workspaces().folderID("g1"), std::nullopt);
+    EXPECT_EQ(w->workspaces().folderCounts().count(FolderScope::unfiled()), 2);
 
-    w->requestRenameFolder("zz");
-    w->requestDeleteFolder("zz");
+    w->workspaces().requestRenameFolder("zz");
+    w->workspaces().requestDeleteFolder("zz");
     EXPECT_EQ(w->navigation().sheet.get(), std::nullopt);
-    w->requestDeleteFolder("f2");
+    w->workspaces().requestDeleteFolder("f2");
     EXPECT_EQ(w->navigation().sheet.get(), SheetKind::deleteFolder("f2"));
-    w->requestNewFolder("m1");
+    w->workspaces().requestNewFolder("m1");
     EXPECT_EQ(w->navigation().sheet.get(), SheetKind::newFolder("m1"));
     EXPECT_NE(w->navigation().sheet.get(), SheetKind::newFolder(std::nullopt));
 
-    w->meetingsFolder.set(SmartFolder(SmartFolder::Kind::starred()));
-    w->openLibraryFolder(FolderScope::unfiled());
-    EXPECT_EQ(w->meetingsFolder.get(), std::nullopt);
+    w->library().meetingsFolder.set(SmartFolder(SmartFolder::Kind::starred()));
+    w->workspaces().openLibraryFolder(FolderScope::unfiled());
+    EXPECT_EQ(w->library().meetingsFolder.get(), std::nullopt);
     EXPECT_EQ(w->searchFilters.get().folder, FolderScope::unfiled());
     EXPECT_EQ(w->navigation().screen.get(), Screen{Screen::Kind::meetings});
 }
@@ -495,11 +497,11 @@ TEST(AppModelWorkspaces, LabelsLookupsAndSheetsOfWorkspaces) {
 TEST(AppModelWorkspaces, AskingAcrossAWorkspaceOpensAskOnIt) {
     WorkspaceRig w;
     w->askAllMeetings.set(true);
-    w->askAcrossFolder("zz");
+    w->workspaces().askAcrossFolder("zz");
     EXPECT_EQ(w->askFolderID.get(), std::nullopt);
     EXPECT_EQ(w->navigation().screen.get(), Screen{});
 
-    w->askAcrossFolder("f2");
+    w->workspaces().askAcrossFolder("f2");
     EXPECT_EQ(w->askFolderID.get(), "f2");
     EXPECT_FALSE(w->askAllMeetings.get());
     EXPECT_FALSE(w->askHasAnswer.get());
@@ -507,6 +509,6 @@ TEST(AppModelWorkspaces, AskingAcrossAWorkspaceOpensAskOnIt) {
 
     WorkspaceRig talking;
     talking->askTurns.set(std::vector<AskTurn>{{1, "What next?", AskScope::allMeetings()}});
-    talking->askAcrossFolder("f2");
+    talking->workspaces().askAcrossFolder("f2");
     EXPECT_TRUE(talking->askHasAnswer.get());
 }

@@ -6,6 +6,8 @@
 #include "OrvoUI/Model/MeetingsFlattening.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <gtest/gtest.h>
@@ -128,14 +130,14 @@ TEST(MeetingsFlattening, FormsLayoutsAndCollapsedGroups) {
     };
     for (const Case& c : cases) {
         FlatteningRig rig;
-        rig.testing.model->selectLibraryFolder(c.scope);
+        rig.testing.model->workspaces().selectLibraryFolder(c.scope);
         EXPECT_EQ(rig.flatten(c.layout, c.collapsed), c.expected) << c.name;
     }
 }
 
 TEST(MeetingsFlattening, CardRowsHoldTheGridsColumns) {
     FlatteningRig rig;
-    rig.testing.model->selectLibraryFolder(FolderScope::folder("f1"));
+    rig.testing.model->workspaces().selectLibraryFolder(FolderScope::folder("f1"));
     rig.testing.store->addMeeting(flatteningMeeting("m6", 50, "f1"));
     rig.testing.store->addMeeting(flatteningMeeting("m7", 40, "f1"));
     EXPECT_EQ(rig.flatten(MeetingsLayout::cards, {}, 3), (Shape{"K:m1,m4,m6", "K:m7"}));
@@ -155,7 +157,7 @@ TEST(MeetingsFlattening, NoWorkspacesIsOneUnfiledGroup) {
 
 TEST(MeetingsFlattening, SmartWorkspaceKeepsOnlyMatchingGroupsWithTheirCounts) {
     FlatteningRig rig;
-    rig.testing.model->meetingsFolder.set(SmartFolder(SmartFolder::Kind::starred()));
+    rig.testing.model->library().meetingsFolder.set(SmartFolder(SmartFolder::Kind::starred()));
     EXPECT_EQ(rig.flatten(MeetingsLayout::list),
               (Shape{"G:f2:Design:1", "M:m2", "G:unfiled:Unfiled:1", "M:m5"}));
 }
@@ -176,7 +178,7 @@ TEST(MeetingsFlattening, KeysAndHeadersOfItems) {
     EXPECT_EQ(items[5].scope, FolderScope::unfiled());
     EXPECT_EQ(items[7].headerKey, "group:unfiled");
 
-    rig.testing.model->selectLibraryFolder(FolderScope::folder("f1"));
+    rig.testing.model->workspaces().selectLibraryFolder(FolderScope::folder("f1"));
     input = MeetingsFlattening::read(*rig.testing.model);
     const std::vector<MeetingsItem> flat = MeetingsFlattening::flatten(input);
     ASSERT_EQ(flat.size(), 3u);
@@ -225,17 +227,18 @@ TEST(MeetingsFlattening, EmptyListsHaveNoHeadersAndTheirNote) {
         testing.store->addFolder(MeetingFolder{"f9", "Empty", std::nullopt, std::nullopt, 0});
         testing.store->addMeeting(flatteningMeeting("other", 1, std::nullopt));
         if (c.scope && !c.scope->isUnfiled()) {
-            testing.model->selectLibraryFolder(c.scope);
+            testing.model->workspaces().selectLibraryFolder(c.scope);
         } else if (c.scope) {
             testing.store->moveMeeting("other", "f9");
-            testing.model->selectLibraryFolder(c.scope);
+            testing.model->workspaces().selectLibraryFolder(c.scope);
         }
         if (!c.scope) testing.store->deleteMeeting("other");
-        testing.model->meetingsFolder.set(c.smart);
+        testing.model->library().meetingsFolder.set(c.smart);
         const MeetingsFlattening::Input input = MeetingsFlattening::read(*testing.model);
         EXPECT_EQ(input.shownCount(), 0u) << c.name;
         EXPECT_TRUE(MeetingsFlattening::flatten(input).empty()) << c.name;
-        EXPECT_EQ(MeetingsEmptyNote::of(c.scope, c.smart, testing.model->folderLabel(c.scope)),
+        EXPECT_EQ(MeetingsEmptyNote::of(c.scope, c.smart,
+                                        testing.model->workspaces().folderLabel(c.scope)),
                   c.expected)
             << c.name;
     }

@@ -3,6 +3,7 @@
 // steps behind the manual order (ranking a list, recording a move); then
 // the writes the application model's change callback makes.
 
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/Settings.h"
 #include "OrvoUI/Model/SidebarOutlineState.h"
@@ -199,17 +200,20 @@ TEST(SidebarOutlineOrder, EveryRealChangeOnTheModelIsWrittenAndAnEqualOneIsNot) 
         outline.save(settings);
         ++writes;
     };
-    const SidebarOutlineState first = testing->sidebarOutline.get();
-    testing->sidebarOutline.update([](SidebarOutlineState& o) { o.toggleFolder("f1"); });
+    const SidebarOutlineState first = testing->workspaces().sidebarOutline.get();
+    testing->workspaces().sidebarOutline.update(
+        [](SidebarOutlineState& o) { o.toggleFolder("f1"); });
     EXPECT_EQ(settings.stringArray(SidebarOutlineState::expandedFoldersKey),
               std::vector<std::string>{"f1"});
-    testing->sidebarOutline.update([](SidebarOutlineState& o) { o.toggleFolder("f1"); });
-    EXPECT_EQ(testing->sidebarOutline.get(), first);
+    testing->workspaces().sidebarOutline.update(
+        [](SidebarOutlineState& o) { o.toggleFolder("f1"); });
+    EXPECT_EQ(testing->workspaces().sidebarOutline.get(), first);
     EXPECT_EQ(writes, 2);
     EXPECT_EQ(settings.stringArray(SidebarOutlineState::expandedFoldersKey),
               std::vector<std::string>{});
 
     // Opening a section that is open already.
-    testing->sidebarOutline.update([](SidebarOutlineState& o) { o.meetingsExpanded = true; });
+    testing->workspaces().sidebarOutline.update(
+        [](SidebarOutlineState& o) { o.meetingsExpanded = true; });
     EXPECT_EQ(writes, 2);
 }

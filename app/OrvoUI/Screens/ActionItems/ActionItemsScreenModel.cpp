@@ -5,6 +5,7 @@
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/SmartFolder.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailActionsTabModel.h"
 
@@ -337,7 +338,7 @@ void ActionItemsScreenModel::following(const std::shared_ptr<AppModel>&) {
 void ActionItemsScreenModel::refresh() {
     const auto model = held();
     const std::vector<ActionItem> items =
-        model ? model->libraryActionItems() : std::vector<ActionItem>{};
+        model ? model->library().libraryActionItems() : std::vector<ActionItem>{};
     libraryEmpty_ = items.empty();
     counts_ = {};
     std::array<std::vector<ActionItem>, 3> columns{};
@@ -455,7 +456,7 @@ QVariantList ActionItemsScreenModel::rowColumns(int sizeClass) const {
 }
 
 void ActionItemsScreenModel::setDone(const QString& itemID, bool drawnDone) {
-    if (const auto model = held()) model->setActionDone(itemID.toStdString(), !drawnDone);
+    if (const auto model = held()) model->library().setActionDone(itemID.toStdString(), !drawnDone);
 }
 
 void ActionItemsScreenModel::openSource(const QString& meetingID) {
@@ -465,7 +466,7 @@ void ActionItemsScreenModel::openSource(const QString& meetingID) {
 }
 
 void ActionItemsScreenModel::swipeDelete(const QString& itemID) {
-    if (const auto model = held()) model->swipeDeleteActionItem(itemID.toStdString());
+    if (const auto model = held()) model->library().swipeDeleteActionItem(itemID.toStdString());
 }
 
 void ActionItemsScreenModel::search() {
@@ -502,7 +503,7 @@ bool ActionItemsScreenModel::drop(int status, const QStringList& dropped) {
     const auto model = held();
     if (!model || status < 0 || status > 2) return false;
     const std::vector<std::string> ids =
-        ActionItemRules::droppedIDs(model->libraryActionItems(), dropped);
+        ActionItemRules::droppedIDs(model->library().libraryActionItems(), dropped);
     for (const std::string& id : ids) model->store().setStatus(id, statusAt(status));
     return !ids.empty();
 }

@@ -5,6 +5,7 @@
 #include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Screens/Ask/AskScopeRules.h"
@@ -107,7 +108,7 @@ void AskScopeChoices::rebuild() {
                                     {"aiOff", false}});
         }
         const auto groups =
-            askScopeGroups(*model->sharedLibraryMeetings(), store.folders(), search);
+            askScopeGroups(*model->library().sharedLibraryMeetings(), store.folders(), search);
         for (const AskScopeGroup& group : groups) {
             rows.append(headerRow(group, marks));
             for (const Model::Meeting& meeting : group.meetings)

@@ -5,6 +5,7 @@
 #include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailChatTabModel.h"
 
@@ -261,7 +262,7 @@ void AskScreenModel::suggest(int index) {
     const std::string question = view_.suggestions[static_cast<std::size_t>(index)].question;
     const auto scope = model->askScope();
     const bool inWorkspace = scope && scope->kind == Model::AskScope::Kind::folder &&
-                             model->folder(scope->id).has_value();
+                             model->workspaces().folder(scope->id).has_value();
     if (view_.sampleMode && model->askTurns.get().empty() && !inWorkspace) {
         model->askHasAnswer.set(true);
         return;

@@ -2,6 +2,8 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Model/SampleData.h"
 #include "OrvoUI/Model/TokenEstimate.h"
@@ -24,7 +26,7 @@ bool wide(SizeClass sizeClass) {
 std::optional<Model::MeetingFolder> scopeWorkspace(const AppModel& model) {
     const auto scope = model.askScope();
     if (!scope || scope->kind != Model::AskScope::Kind::folder) return std::nullopt;
-    return model.folder(scope->id);
+    return model.workspaces().folder(scope->id);
 }
 
 std::vector<Model::Citation> newestCites(const std::vector<Model::AskTurn>& turns) {
@@ -49,7 +51,7 @@ std::vector<Suggestion> suggestionsFor(const AppModel& model, bool sample,
                          "What changed since the last meeting?", "Who owes what?"},
                         workspace->name);
     }
-    if (model.askAllMeetings.get() && !model.sharedLibraryMeetings()->empty()) {
+    if (model.askAllMeetings.get() && !model.library().sharedLibraryMeetings()->empty()) {
         return labelled(
             {"What did we decide about the deadline?", "Which open questions keep coming back?",
              "What did I commit to this week?", "Where did we discuss the budget?"},

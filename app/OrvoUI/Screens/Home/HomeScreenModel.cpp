@@ -6,7 +6,9 @@
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Screens/Home/HomeScreenRules.h"
 
 namespace OrvoUI::Screens {
@@ -58,7 +60,7 @@ void HomeScreenModel::announce() {
 }
 
 const std::vector<Model::ActionItem>& HomeScreenModel::actionItems(const AppModel& model) const {
-    if (!actionItems_) actionItems_ = model.libraryActionItems();
+    if (!actionItems_) actionItems_ = model.library().libraryActionItems();
     return *actionItems_;
 }
 
@@ -84,7 +86,7 @@ QString HomeScreenModel::dayLine() const {
 bool HomeScreenModel::showsEmpty() const {
     const auto model = held();
     return !model || Home::showsEmptyState(model->navigation().homeEmpty.get(),
-                                           model->sharedLibraryMeetings()->size());
+                                           model->library().sharedLibraryMeetings()->size());
 }
 
 bool HomeScreenModel::showsSampleButton() const {
@@ -104,7 +106,7 @@ QVariantList HomeScreenModel::recents() const {
     QVariantList list;
     const auto model = held();
     if (!model) return list;
-    for (Model::Meeting& meeting : Home::recents(*model->sharedLibraryMeetings())) {
+    for (Model::Meeting& meeting : Home::recents(*model->library().sharedLibraryMeetings())) {
         list.append(QVariant::fromValue(App::MeetingEntry(*model, std::move(meeting))));
     }
     return list;
@@ -202,14 +204,15 @@ bool HomeScreenModel::hasFolders() const {
 QString HomeScreenModel::recordingFolderID() const {
     const auto model = held();
     if (!model) return {};
-    return qtText(model->recordingFolderID().value_or(""));
+    return qtText(model->workspaces().recordingFolderID().value_or(""));
 }
 
 QString HomeScreenModel::workspaceNote() const {
     const auto model = held();
     if (!model) return {};
-    return qtText(Home::workspaceNote(model->live().state(), model->recordingFolderChoice.get(),
-                                      model->recordingFolderID()));
+    return qtText(Home::workspaceNote(model->live().state(),
+                                      model->library().recordingFolderChoice.get(),
+                                      model->workspaces().recordingFolderID()));
 }
 
 bool HomeScreenModel::readinessShown() const {
@@ -301,12 +304,12 @@ void HomeScreenModel::toggleAI() {
 void HomeScreenModel::chooseFolder(const QString& folderID) {
     const auto model = held();
     if (!model) return;
-    model->setRecordingFolder(folderID.isEmpty() ? std::nullopt
-                                                 : std::optional(folderID.toStdString()));
+    model->workspaces().setRecordingFolder(
+        folderID.isEmpty() ? std::nullopt : std::optional(folderID.toStdString()));
 }
 
 void HomeScreenModel::setDone(const QString& itemID, bool done) {
-    if (const auto model = held()) model->setActionDone(itemID.toStdString(), done);
+    if (const auto model = held()) model->library().setActionDone(itemID.toStdString(), done);
 }
 
 }  // namespace OrvoUI::Screens

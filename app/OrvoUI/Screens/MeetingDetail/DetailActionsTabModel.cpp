@@ -4,6 +4,7 @@
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/Icon.h"
 
@@ -113,7 +114,7 @@ void DetailActionsTabModel::following(const std::shared_ptr<AppModel>&) {
 
 std::vector<ActionItem> DetailActionsTabModel::meetingItems(const AppModel& model) const {
     const std::string meetingID = meetingID_.toStdString();
-    std::vector<ActionItem> items = model.libraryActionItems();
+    std::vector<ActionItem> items = model.library().libraryActionItems();
     std::erase_if(items, [&](const ActionItem& item) { return item.meetingID != meetingID; });
     return items;
 }
@@ -185,7 +186,7 @@ void DetailActionsTabModel::copySelected() {
 }
 
 void DetailActionsTabModel::setDone(const QString& itemID, bool drawnDone) {
-    if (const auto model = held()) model->setActionDone(itemID.toStdString(), !drawnDone);
+    if (const auto model = held()) model->library().setActionDone(itemID.toStdString(), !drawnDone);
 }
 
 void DetailActionsTabModel::confirmSuggestion(const QString& itemID) {

@@ -5,8 +5,10 @@
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/Panel.h"
 #include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Model/Screen.h"
@@ -213,7 +215,7 @@ void MeetingDetailModel::refresh() {
         next.whenText = QString::fromStdString(sample ? sampleWhen : next.meeting.value().when);
         next.durationText =
             QString::fromStdString(sample ? sampleDuration : next.meeting.value().duration);
-        next.folderID = App::qmlText(model->folderID(meetingID_));
+        next.folderID = App::qmlText(model->workspaces().folderID(meetingID_));
         next.summaryTranscriptVisible = model->layout().summaryTranscriptVisible.get();
         next.splitDetail = model->navigation().splitDetail.get();
         next.inspectorVisible = detailInspectorVisible(
@@ -227,8 +229,8 @@ void MeetingDetailModel::refresh() {
         next.titleEditRequested =
             !meetingID_.empty() && model->navigation().titleEditRequest.get() == meetingID_;
         next.listTitle = QString::fromStdString(
-            detailListTitle(model->libraryFolder.get(), [&](const std::string& id) {
-                const auto folder = model->folder(id);
+            detailListTitle(model->library().libraryFolder.get(), [&](const std::string& id) {
+                const auto folder = model->workspaces().folder(id);
                 return folder ? std::optional<std::string>(folder->name) : std::nullopt;
             }));
         if (const auto fraction =
@@ -239,8 +241,8 @@ void MeetingDetailModel::refresh() {
             next.transcriptFraction = *fraction;
         }
         if (showsList())
-            rows =
-                detailListRows(model->folderMeetingGroups(), model->folderMeetings(), collapsed_);
+            rows = detailListRows(model->workspaces().folderMeetingGroups(),
+                                  model->library().folderMeetings(), collapsed_);
     }
     rows_.show(std::move(rows));
     if (next == shown_) return;
@@ -344,21 +346,21 @@ void MeetingDetailModel::deleteMeeting() {
 
 void MeetingDetailModel::moveTo(const QString& folderID) {
     act([&](AppModel& m) {
-        m.moveMeeting(meetingID_,
-                      folderID.isEmpty() ? std::nullopt : std::optional(folderID.toStdString()));
+        m.workspaces().moveMeeting(
+            meetingID_, folderID.isEmpty() ? std::nullopt : std::optional(folderID.toStdString()));
     });
 }
 
 void MeetingDetailModel::newFolder() {
-    act([&](AppModel& m) { m.requestNewFolder(meetingID_); });
+    act([&](AppModel& m) { m.workspaces().requestNewFolder(meetingID_); });
 }
 
 void MeetingDetailModel::toggleStar() {
-    act([&](AppModel& m) { m.toggleStar(meetingID_); });
+    act([&](AppModel& m) { m.library().toggleStar(meetingID_); });
 }
 
 void MeetingDetailModel::rename(const QString& title) {
-    act([&](AppModel& m) { m.renameMeeting(meetingID_, title.toStdString()); });
+    act([&](AppModel& m) { m.library().renameMeeting(meetingID_, title.toStdString()); });
 }
 
 void MeetingDetailModel::startedEditing() {

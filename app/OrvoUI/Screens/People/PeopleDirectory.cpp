@@ -1,5 +1,6 @@
 #include "OrvoUI/Screens/People/PeopleDirectory.h"
 
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/PeopleDirectory.h"
 #include "OrvoUI/Model/SampleDataScreens.h"
 
@@ -120,7 +121,7 @@ void PersonDetail::refresh() {
                 clips_.push_back(PersonClipFace(clip));
         }
         for (const Model::Meeting& meeting :
-             People::meetingsOf(*held->sharedLibraryMeetings(), personID_))
+             People::meetingsOf(*held->library().sharedLibraryMeetings(), personID_))
             meetings_.push_back(PersonMeetingFace(meeting));
     }
     emit changed();

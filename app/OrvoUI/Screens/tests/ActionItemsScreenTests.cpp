@@ -10,6 +10,7 @@
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/DesignSystem/Components/SwipeDeleteRow.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -195,7 +196,7 @@ TEST(ActionItemsScreenModel, GroupsFollowFirstItemsAndEmptyTextsCountGoneMeeting
                                                "item"}));
 
     // Only the gone meeting's item passes "Assigned to me" without i1.
-    fixture.testing->swipeDeleteActionItem("i1");
+    fixture.testing->library().swipeDeleteActionItem("i1");
     fixture.screen.setFilter(1);
     EXPECT_TRUE(fixture.screen.listEmpty());
     EXPECT_EQ(fixture.screen.emptyTitle(), "Nothing here");
@@ -219,7 +220,7 @@ TEST(ActionItemsScreenModel, BoardColumnsComeFromTheStoreAndIgnoreFilters) {
     ActionItem progressing = boardItem("i6", "mw", "me");
     progressing.status = ActionStatus::inProgress;
     store.addActionItem(progressing);
-    fixture.testing->swipeDeleteActionItem("i2");
+    fixture.testing->library().swipeDeleteActionItem("i2");
     for (int filter : {0, 2, 4}) {
         fixture.screen.setFilter(filter);
         EXPECT_EQ(fixture.column(0), (std::vector<std::string>{"i1", "i4", "i5"}));
@@ -301,7 +302,7 @@ TEST(ActionItemsScreenModel, AStatusChangeTouchesOnlyItsCardsAndColumnsRows) {
 TEST(ActionItemsScreenModel, DropsMoveKnownItemsInDroppedOrder) {
     ScreenFixture fixture;
     auto& store = *fixture.testing.store;
-    fixture.testing->swipeDeleteActionItem("i4");
+    fixture.testing->library().swipeDeleteActionItem("i4");
     store.setDoneCalls.clear();
 
     fixture.screen.dragEntered(2);
@@ -531,7 +532,7 @@ TEST(ActionItemsScreenQml, SwipeAndMenuDeleteRemoveTheGroupAndUndoBringsItBack) 
     rig.harness.executor().advance(0.2);
     rig.harness.settle();
     rig.harness.grab();
-    EXPECT_EQ(testing->pendingActionDeletions.get(), std::set<std::string>{"i2"});
+    EXPECT_EQ(testing->library().pendingActionDeletions.get(), std::set<std::string>{"i2"});
     EXPECT_EQ(headingCount(*rig.model()), 2);
     EXPECT_EQ(rig.harness.findItem("actionItems.row.i2"), nullptr);
     testing->toasts().dismissToast(true);
@@ -552,7 +553,7 @@ TEST(ActionItemsScreenQml, SwipeAndMenuDeleteRemoveTheGroupAndUndoBringsItBack) 
     EXPECT_EQ(entry->property("text").toString(), "Delete");
     QMetaObject::invokeMethod(entry, "triggered");
     rig.harness.settle();
-    EXPECT_EQ(testing->pendingActionDeletions.get(), std::set<std::string>{"i3"});
+    EXPECT_EQ(testing->library().pendingActionDeletions.get(), std::set<std::string>{"i3"});
 }
 
 TEST(ActionItemsScreenQml, NarrowBoardShowsThePickedColumnAndWideningShowsAll) {

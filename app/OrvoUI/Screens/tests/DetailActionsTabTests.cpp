@@ -5,6 +5,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -82,7 +83,7 @@ TEST(DetailActionsTabModel, ListsTheMeetingsItemsInLibraryOrderWithoutPendingDel
         {actionsTabItem("a1", "Send deck", "m1"), actionsTabItem("b1", "Other meeting", "m2"),
          actionsTabItem("a2", "Book room", "m1"), actionsTabItem("a3", "Call vendor", "m1")});
     EXPECT_EQ(rig.ids(), (std::vector<std::string>{"a1", "a2", "a3"}));
-    rig.testing->swipeDeleteActionItem("a2");
+    rig.testing->library().swipeDeleteActionItem("a2");
     EXPECT_EQ(rig.ids(), (std::vector<std::string>{"a1", "a3"}));
 
     const QVariantMap first = rig.tab.items().front().toMap();
@@ -132,7 +133,7 @@ TEST(DetailActionsTabModel, CopiesTheSelectionInListOrderAndCountsTheLinesCopied
     // An item that left the list is skipped and not counted; its id stays
     // selected and still counts in the bar.
     rig.tab.toggleSelected("a3");
-    rig.testing->swipeDeleteActionItem("a3");
+    rig.testing->library().swipeDeleteActionItem("a3");
     rig.tab.copySelected();
     EXPECT_EQ(rig.clipboard->texts.back(), "- [ ] Book room");
     EXPECT_EQ(rig.toast(), "Copied 1 item");

@@ -9,6 +9,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -544,7 +545,7 @@ TEST(DetailChatTabQml, ADeletedMeetingDropsItsPendingAnswer) {
     ASSERT_NE(rig.root, nullptr);
     ASSERT_TRUE(rig.testing->askAboutMeeting("m1", "What is open?"));
     rig.draw();
-    rig.testing->deleteMeeting("m1");
+    rig.testing->library().deleteMeeting("m1");
     rig.draw();
     EXPECT_TRUE(rig.turns().empty());
     rig.testing.ask->release(0, chatAnswer("Nothing."));

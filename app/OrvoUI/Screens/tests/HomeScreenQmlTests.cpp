@@ -9,8 +9,10 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Home/HomeScreenModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -192,7 +194,7 @@ TEST(HomeScreenEmptyState, ShowsByLibraryAndFlagAndOffersSamplesOnlyToAnEmptySto
         rig.testing.model->navigation().homeEmpty.set(c.homeEmpty);
         if (c.allPendingDeletion) {
             for (const Model::Meeting& m : rig.testing.store->meetings()) {
-                rig.testing.model->swipeDeleteMeeting(m.id);
+                rig.testing.model->library().swipeDeleteMeeting(m.id);
             }
         }
         rig.sync();
@@ -323,7 +325,7 @@ TEST(HomeStartCard, UnfiledOverTheMeetingsWorkspaceAndAChoiceDuringARecording) {
     rig.testing.store->addFolder(
         Model::MeetingFolder{"f2", "Design", std::nullopt, std::nullopt, 1});
     rig.announce(Model::MeetingStore::Topic::folders);
-    rig.testing.model->selectLibraryFolder(Model::FolderScope::folder("f1"));
+    rig.testing.model->workspaces().selectLibraryFolder(Model::FolderScope::folder("f1"));
     rig.sync();
     QQuickItem* picker = rig.startPart("folderPicker");
     QQuickItem* note = picker->property("note").value<QQuickItem*>();
@@ -334,8 +336,9 @@ TEST(HomeStartCard, UnfiledOverTheMeetingsWorkspaceAndAChoiceDuringARecording) {
 
     QMetaObject::invokeMethod(chip, "choose", Q_ARG(QString, QString()));
     rig.sync();
-    EXPECT_EQ(rig.testing.model->recordingFolderID(), std::nullopt);
-    EXPECT_EQ(rig.testing.model->recordingFolderChoice.get(), Model::FolderScope::unfiled());
+    EXPECT_EQ(rig.testing.model->workspaces().recordingFolderID(), std::nullopt);
+    EXPECT_EQ(rig.testing.model->library().recordingFolderChoice.get(),
+              Model::FolderScope::unfiled());
     EXPECT_EQ(note->property("text").toString(), "where the new meeting is saved");
 
     rig.testing.live->start();

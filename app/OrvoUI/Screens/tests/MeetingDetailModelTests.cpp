@@ -11,6 +11,7 @@
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -202,7 +203,7 @@ TEST(MeetingDetailModel, TheListTitleFollowsTheLibrarysWorkspace) {
         {"a named workspace", Model::FolderScope::folder("f2"), "Design"},
     };
     for (const TitleCase& c : cases) {
-        rig.testing->libraryFolder.set(c.scope);
+        rig.testing->library().libraryFolder.set(c.scope);
         EXPECT_EQ(rig.detail.listTitle(), c.title) << c.name;
     }
 }
@@ -245,7 +246,7 @@ TEST(MeetingDetailModel, TheListGroupsByWorkspaceOnlyInXLAndHonoursCollapsedGrou
     EXPECT_EQ(rig.rowKeys().back(), "meeting.m5");
 
     // One workspace shown: its meetings without headers.
-    rig.testing->libraryFolder.set(Model::FolderScope::folder("f1"));
+    rig.testing->library().libraryFolder.set(Model::FolderScope::folder("f1"));
     EXPECT_EQ(rig.rowKeys(), (std::vector<std::string>{"meeting.m1", "meeting.m3"}));
 }
 

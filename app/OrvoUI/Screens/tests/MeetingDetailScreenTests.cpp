@@ -12,6 +12,7 @@
 #include "OrvoUI/Model/AIAccessRequest.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -301,7 +302,7 @@ TEST(MeetingDetailScreenQml, TabReachesEveryControlAndTheKeysRenameInPlace) {
 TEST(MeetingDetailScreenQml, ARenameRequestOpensTheTitleAndIsCleared) {
     DetailScreenRig rig(1100);
     ASSERT_NE(rig.host, nullptr);
-    rig.testing->requestRenameMeeting("m1");
+    rig.testing->library().requestRenameMeeting("m1");
     rig.harness.settle();
     EXPECT_TRUE(rig.item("detail.title.field")->hasActiveFocus());
     EXPECT_FALSE(rig.testing->navigation().titleEditRequest.get().has_value());

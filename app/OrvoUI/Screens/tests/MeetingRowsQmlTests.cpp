@@ -11,6 +11,7 @@
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/DesignSystem/Components/SwipeDeleteRow.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -334,12 +335,14 @@ TEST(MeetingInteractionsQml, ReturnOpensAndACompletedSwipeDeletesOnceBehindTheUn
         swipe->handle(event);
         rig.harness.executor().advance(0.2);
         rig.harness.settle();
-        EXPECT_EQ(rig.testing->pendingMeetingDeletions.get(), std::set<std::string>{"m1"});
+        EXPECT_EQ(rig.testing->library().pendingMeetingDeletions.get(),
+                  std::set<std::string>{"m1"});
         EXPECT_EQ(rig.testing->toasts().toast(), "Deleted “Weekly sync”");
         EXPECT_TRUE(static_cast<bool>(rig.testing->toasts().toastUndo()));
         rig.harness.executor().advance(1);
         rig.harness.settle();
-        EXPECT_EQ(rig.testing->pendingMeetingDeletions.get(), std::set<std::string>{"m1"});
+        EXPECT_EQ(rig.testing->library().pendingMeetingDeletions.get(),
+                  std::set<std::string>{"m1"});
 
         QQuickItem* m3 = rig.row("m3");
         m3->forceActiveFocus();
@@ -493,7 +496,7 @@ TEST(MeetingMenuItemsQml, LabelsSymbolsAndTheCheckedWorkspaceFollowTheMeetingWhe
         EXPECT_EQ(workspaceEntries(submenu), c.workspaces);
 
         // An open menu keeps its labels.
-        rig.testing->toggleStar(c.id);
+        rig.testing->library().toggleStar(c.id);
         rig.testing.store->setAIAllowed(c.id, std::string(c.ai) != "Turn AI Off");
         rig.harness.settle();
         EXPECT_EQ(entry("star")->property("text").toString(), c.star);
@@ -529,7 +532,7 @@ TEST(MeetingMenuItemsQml, EachEntryCallsItsOperation) {
          }},
         {"delete",
          [](AppModelTesting& t) {
-             EXPECT_EQ(t->pendingMeetingDeletions.get(), std::set<std::string>{"m1"});
+             EXPECT_EQ(t->library().pendingMeetingDeletions.get(), std::set<std::string>{"m1"});
              EXPECT_EQ(t->toasts().toast(), "Deleted “Weekly sync”");
          }},
     };

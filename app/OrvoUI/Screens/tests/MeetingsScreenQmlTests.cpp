@@ -10,8 +10,10 @@
 #include "OrvoUI/App/Lists/MeetingEntry.h"
 #include "OrvoUI/App/Lists/MeetingsListModel.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -157,8 +159,9 @@ TEST(MeetingsScreenQml, CountAndChipsFollowBothFilters) {
     EXPECT_FALSE(rig.find("meetings.folderFilter")->isVisible());
     EXPECT_FALSE(rig.find("meetings.askFolder")->isVisible());
 
-    rig.testing.model->selectLibraryFolder(Model::FolderScope::folder("f2"));
-    rig.testing.model->meetingsFolder.set(Model::SmartFolder(Model::SmartFolder::Kind::starred()));
+    rig.testing.model->workspaces().selectLibraryFolder(Model::FolderScope::folder("f2"));
+    rig.testing.model->library().meetingsFolder.set(
+        Model::SmartFolder(Model::SmartFolder::Kind::starred()));
     rig.sync();
     EXPECT_EQ(rig.countText(), "1");
     QQuickItem* folderChip = rig.find("meetings.folderFilter");
@@ -176,26 +179,27 @@ TEST(MeetingsScreenQml, CountAndChipsFollowBothFilters) {
 
     // The smart chip clears only itself.
     rig.click(smartChip);
-    EXPECT_FALSE(rig.testing.model->meetingsFolder.get().has_value());
-    EXPECT_EQ(rig.testing.model->libraryFolder.get(), Model::FolderScope::folder("f2"));
+    EXPECT_FALSE(rig.testing.model->library().meetingsFolder.get().has_value());
+    EXPECT_EQ(rig.testing.model->library().libraryFolder.get(), Model::FolderScope::folder("f2"));
     EXPECT_FALSE(smartChip->isVisible());
     EXPECT_EQ(rig.countText(), "1");
 
     // The workspace chip clears both.
-    rig.testing.model->meetingsFolder.set(Model::SmartFolder(Model::SmartFolder::Kind::starred()));
+    rig.testing.model->library().meetingsFolder.set(
+        Model::SmartFolder(Model::SmartFolder::Kind::starred()));
     rig.sync();
     rig.click(folderChip);
-    EXPECT_FALSE(rig.testing.model->meetingsFolder.get().has_value());
-    EXPECT_FALSE(rig.testing.model->libraryFolder.get().has_value());
+    EXPECT_FALSE(rig.testing.model->library().meetingsFolder.get().has_value());
+    EXPECT_FALSE(rig.testing.model->library().libraryFolder.get().has_value());
     EXPECT_EQ(rig.countText(), "4");
     EXPECT_FALSE(folderChip->isVisible());
 
     // Unfiled has no Ask; a workspace that is gone reads "Unfiled" and keeps
     // its Ask button.
-    rig.testing.model->selectLibraryFolder(Model::FolderScope::unfiled());
+    rig.testing.model->workspaces().selectLibraryFolder(Model::FolderScope::unfiled());
     rig.sync();
     EXPECT_FALSE(rig.find("meetings.askFolder")->isVisible());
-    rig.testing.model->selectLibraryFolder(Model::FolderScope::folder("gone"));
+    rig.testing.model->workspaces().selectLibraryFolder(Model::FolderScope::folder("gone"));
     rig.sync();
     EXPECT_TRUE(rig.find("meetings.askFolder")->isVisible());
     EXPECT_EQ(accessibleText(rig.find("meetings.folderFilter"), QAccessible::Name),
@@ -336,7 +340,7 @@ TEST(MeetingsScreenQml, ThePinnedHeaderFollowsTheGroupsScrolledBy) {
     QDir().mkpath(folder);
     rig.harness.grab().save(folder + "/pinned-1300-light.png");
     // A meeting gone keeps the scroller and where it was scrolled to.
-    rig.testing.model->swipeDeleteMeeting("f2-3");
+    rig.testing.model->library().swipeDeleteMeeting("f2-3");
     rig.sync();
     EXPECT_EQ(rig.view(), view);
     EXPECT_EQ(view->property("contentY").toDouble(), 200);
@@ -468,10 +472,10 @@ TEST(MeetingsScreenQml, TheItemsOnShowNeverOverlapAsTheListScrollsAndFilters) {
 
     ScreenRig few(1300, 3);
     ASSERT_NE(few.page, nullptr);
-    few.testing.model->selectLibraryFolder(Model::FolderScope::folder("f1"));
+    few.testing.model->workspaces().selectLibraryFolder(Model::FolderScope::folder("f1"));
     few.sync();
     expectItemsApart(few, "one workspace");
-    few.testing.model->selectLibraryFolder(std::nullopt);
+    few.testing.model->workspaces().selectLibraryFolder(std::nullopt);
     few.sync();
     ASSERT_NE(few.group("f1"), nullptr);
     few.click(few.group("f1"));
@@ -566,7 +570,7 @@ TEST(MeetingsScreenQml, RendersEveryFormLightAndDark) {
                     rig.testing.store->moveMeeting("m4", "f2");
                 }
                 rig.testing.model->navigation().meetingsLayout.set(form.layout);
-                rig.testing.model->selectLibraryFolder(form.scope);
+                rig.testing.model->workspaces().selectLibraryFolder(form.scope);
                 rig.sync();
                 if (form.collapseSales) rig.click(rig.group("f1"));
                 const QImage image = rig.harness.grab();

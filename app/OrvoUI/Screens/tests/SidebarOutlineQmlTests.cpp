@@ -9,8 +9,10 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Lists/MeetingEntry.h"
 #include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -156,7 +158,8 @@ struct OutlineScene {
     }
     std::vector<std::string> designOrder() {
         std::vector<std::string> ids;
-        for (const Model::Meeting& m : testing->sidebarMeetings(Model::FolderScope::folder("f1")))
+        for (const Model::Meeting& m :
+             testing->workspaces().sidebarMeetings(Model::FolderScope::folder("f1")))
             ids.push_back(m.id);
         return ids;
     }
@@ -203,7 +206,7 @@ std::unique_ptr<QMimeData> plainTextDrag(const QString& text) {
 TEST(SidebarOutlineQml, EntriesCarryTheirIdentifiersAndSpeakTheirCounts) {
     OutlineScene scene(OutlineSeed::counts);
     ASSERT_NE(scene.root, nullptr);
-    scene.testing->sidebarOutline.update(
+    scene.testing->workspaces().sidebarOutline.update(
         [](Model::SidebarOutlineState& o) { o.expandedFolderIDs = {"f1"}; });
     scene.settle();
     for (const char* id :
@@ -227,7 +230,7 @@ TEST(SidebarOutlineQml, EntriesCarryTheirIdentifiersAndSpeakTheirCounts) {
     ASSERT_NE(disclosure, nullptr);
     EXPECT_EQ(disclosure->text(QAccessible::Description), "Collapsed");
 
-    scene.testing->moveMeeting("s1", std::nullopt);
+    scene.testing->workspaces().moveMeeting("s1", std::nullopt);
     scene.settle();
     EXPECT_EQ(scene.name("sidebar.library.folder.f2"), "Sales, 0 meetings");
     EXPECT_EQ(scene.name("sidebar.meetings"), "Meetings, 5 meetings");
@@ -258,7 +261,7 @@ TEST(SidebarOutlineQml, WithoutWorkspacesOnlyTheHeaderAndCreateAWorkspaceShow) {
     scene.testing->navigation().sheet.set(std::nullopt);
     scene.harness.click(scene.item("sidebar.foldersDisclosure"));
     scene.settle();
-    EXPECT_FALSE(scene.testing->sidebarOutline.get().foldersExpanded);
+    EXPECT_FALSE(scene.testing->workspaces().sidebarOutline.get().foldersExpanded);
     EXPECT_FALSE(create->isVisible());
     EXPECT_TRUE(scene.shows("sidebar.folders.new"));
 }
@@ -297,7 +300,7 @@ TEST(SidebarOutlineQml, TheWorkspaceMenuMovesOnlyWhereTheWorkspaceCanGo) {
     EXPECT_EQ(
         outlineMenuEntries(scene, "sidebar.library.folder.f2"),
         (QStringList{"Ask across this workspace", "Rename…", "Move Up", "Move Down-", "Delete…"}));
-    scene.testing->deleteFolder("f2");
+    scene.testing->workspaces().deleteFolder("f2");
     scene.settle();
     EXPECT_EQ(
         outlineMenuEntries(scene, "sidebar.library.folder.f1"),
@@ -307,7 +310,7 @@ TEST(SidebarOutlineQml, TheWorkspaceMenuMovesOnlyWhereTheWorkspaceCanGo) {
 TEST(SidebarOutlineQml, ADragOverARowOpensTheGapAndTheDropStoresTheOrder) {
     OutlineScene scene(OutlineSeed::fiveInDesign, outlineStill());
     ASSERT_NE(scene.root, nullptr);
-    scene.testing->sidebarOutline.update(
+    scene.testing->workspaces().sidebarOutline.update(
         [](Model::SidebarOutlineState& o) { o.expandedFolderIDs = {"f1"}; });
     scene.settle();
     QQuickItem* list = scene.item("sidebar.meetingChildren.f1");
@@ -365,7 +368,7 @@ TEST(SidebarOutlineQml, ARestingDragOpensAClosedEntryAfterItsDelayOnly) {
     QQuickItem* sales = scene.head("sidebar.library.folder.f2");
     ASSERT_NE(design, nullptr);
     const auto open = [&](const char* id) {
-        return scene.testing->sidebarOutline.get().expandedFolderIDs.contains(id);
+        return scene.testing->workspaces().sidebarOutline.get().expandedFolderIDs.contains(id);
     };
 
     scene.dragEnter(design, drag.get());
@@ -398,7 +401,7 @@ TEST(SidebarOutlineQml, ARestingDragOpensAClosedEntryAfterItsDelayOnly) {
 TEST(SidebarOutlineQml, TheClosedSectionsOpenFromADragAndMeetingsUnfilesADrop) {
     OutlineScene scene(OutlineSeed::counts);
     ASSERT_NE(scene.root, nullptr);
-    scene.testing->sidebarOutline.update([](Model::SidebarOutlineState& o) {
+    scene.testing->workspaces().sidebarOutline.update([](Model::SidebarOutlineState& o) {
         o.meetingsExpanded = false;
         o.foldersExpanded = false;
     });
@@ -410,14 +413,14 @@ TEST(SidebarOutlineQml, TheClosedSectionsOpenFromADragAndMeetingsUnfilesADrop) {
     // Entering the Workspaces header opens the section at once.
     QQuickItem* header = scene.item("sidebar.foldersDisclosure")->parentItem()->parentItem();
     scene.dragEnter(header, App::meetingDragData("d1").get());
-    EXPECT_TRUE(scene.testing->sidebarOutline.get().foldersExpanded);
+    EXPECT_TRUE(scene.testing->workspaces().sidebarOutline.get().foldersExpanded);
     EXPECT_TRUE(scene.shows("sidebar.library.folder.f1"));
     scene.dragLeave();
 
     scene.dropOn(scene.head("sidebar.meetings"), App::meetingDragData("d1").get());
     EXPECT_EQ(scene.testing.store->meeting("d1")->folderID, std::nullopt);
     EXPECT_EQ(scene.testing->toasts().toast(), "Moved to Unfiled");
-    EXPECT_TRUE(scene.testing->sidebarOutline.get().meetingsExpanded);
+    EXPECT_TRUE(scene.testing->workspaces().sidebarOutline.get().meetingsExpanded);
     EXPECT_TRUE(scene.shows("sidebar.meeting.d1"));
 
     // Plain text changes nothing.
@@ -480,7 +483,7 @@ TEST(SidebarOutlineQml, MeetingRowsTakeTabReturnAndOpenTheirMeeting) {
     scene.harness.key(Qt::Key_Return);
     scene.settle();
     EXPECT_EQ(scene.testing->navigation().screen.get().kind, Model::Screen::Kind::meetings);
-    EXPECT_EQ(scene.testing->libraryFolder.get(), Model::FolderScope::folder("f1"));
+    EXPECT_EQ(scene.testing->library().libraryFolder.get(), Model::FolderScope::folder("f1"));
     scene.item("sidebar.folderDisclosure.f1")->forceActiveFocus();
     scene.harness.key(Qt::Key_Space);
     scene.settle();
@@ -494,7 +497,7 @@ TEST(SidebarOutlineQml, RendersOpenClosedHoveredDarkAndRail) {
         const std::string look = dark ? "dark" : "light";
         OutlineScene scene(OutlineSeed::counts, dark ? outlineDark() : outlineStill());
         ASSERT_NE(scene.root, nullptr);
-        scene.testing->sidebarOutline.update(
+        scene.testing->workspaces().sidebarOutline.update(
             [](Model::SidebarOutlineState& o) { o.expandedFolderIDs = {"f1"}; });
         scene.settle();
         scene.render("open-" + look);
@@ -504,7 +507,7 @@ TEST(SidebarOutlineQml, RendersOpenClosedHoveredDarkAndRail) {
         scene.dragEnter(scene.head("sidebar.library.folder.f2"), App::meetingDragData("u1").get());
         scene.render("target-" + look);
         scene.dragLeave();
-        scene.testing->sidebarOutline.update([](Model::SidebarOutlineState& o) {
+        scene.testing->workspaces().sidebarOutline.update([](Model::SidebarOutlineState& o) {
             o.meetingsExpanded = false;
             o.foldersExpanded = false;
         });

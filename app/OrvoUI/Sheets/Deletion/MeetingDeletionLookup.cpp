@@ -2,6 +2,7 @@
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 
 namespace OrvoUI::Sheets {
@@ -57,7 +58,7 @@ void MeetingDeletionLookup::confirmMeeting() {
         model->navigation().closeSheet();
         return;
     }
-    model->deleteMeeting(meetingID_.toStdString());
+    model->library().deleteMeeting(meetingID_.toStdString());
 }
 
 void MeetingDeletionLookup::confirmAudio() {
@@ -67,7 +68,7 @@ void MeetingDeletionLookup::confirmAudio() {
         model->navigation().closeSheet();
         return;
     }
-    model->deleteAudio(meetingID_.toStdString());
+    model->library().deleteAudio(meetingID_.toStdString());
 }
 
 void MeetingDeletionLookup::cancel() {

@@ -1,7 +1,9 @@
 #include "OrvoUI/Sheets/Palette/PaletteCommands.h"
 
 #include "OrvoUI/App/OrvoCommands.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 
 #include "Text/Text.h"
 
@@ -56,7 +58,7 @@ std::vector<PaletteCommand> normal(const AppModel& model) {
         list.push_back({"ask", Icon::autoAwesome, "Ask about this meeting\u2026", "Catch me up", "",
                         Action::askCatchUp});
     }
-    const auto meetings = model.libraryMeetings();
+    const auto meetings = model.library().libraryMeetings();
     for (std::size_t i = 0; i < std::min<std::size_t>(3, meetings.size()); ++i) {
         const Model::Meeting& meeting = meetings[i];
         list.push_back({"meeting:" + meeting.id, Icon::description, meeting.title,
@@ -80,13 +82,14 @@ std::vector<PaletteCommand> normal(const AppModel& model) {
                     Action::newFolder});
     const Screen& screen = model.navigation().screen.get();
     if (screen.kind == Screen::Kind::detail && model.store().meeting(screen.meetingID)) {
-        const auto folder = model.folder(model.folderID(screen.meetingID));
+        const auto folder =
+            model.workspaces().folder(model.workspaces().folderID(screen.meetingID));
         list.push_back({"moveToFolder", Icon::folder, "Move to workspace\u2026",
                         "Now in " + (folder ? folder->name : std::string("Unfiled")), "",
                         Action::moveToFolder, screen.meetingID});
     }
-    if (const auto& scope = model.libraryFolder.get(); scope && scope->folderID) {
-        if (const auto folder = model.folder(scope->folderID)) {
+    if (const auto& scope = model.library().libraryFolder.get(); scope && scope->folderID) {
+        if (const auto folder = model.workspaces().folder(scope->folderID)) {
             list.push_back({"askFolder", Icon::autoAwesome, "Ask across this workspace",
                             folder->name, "", Action::askAcrossFolder, folder->id});
         }
@@ -95,14 +98,14 @@ std::vector<PaletteCommand> normal(const AppModel& model) {
 }
 
 std::vector<PaletteCommand> folderCommands(const AppModel& model, const std::string& meetingID) {
-    const auto current = model.folderID(meetingID);
+    const auto current = model.workspaces().folderID(meetingID);
     const auto sub = [](bool here) {
         return std::string(here ? "Current workspace" : "Move to workspace");
     };
     std::vector<PaletteCommand> list;
     list.push_back({"folder:unfiled", Icon::inbox, "Unfiled", sub(!current), "",
                     Action::moveMeeting, "", meetingID});
-    for (const Model::MeetingFolder& folder : model.folders()) {
+    for (const Model::MeetingFolder& folder : model.workspaces().folders()) {
         list.push_back({"folder:" + folder.id, Icon::folder, folder.name, sub(current == folder.id),
                         "", Action::moveMeeting, folder.id, meetingID});
     }
@@ -176,22 +179,22 @@ std::optional<std::string> run(AppModel& model, const PaletteCommand& command) {
             model.navigation().openExport();
             break;
         case Action::newFolder:
-            model.requestNewFolder(std::nullopt);
+            model.workspaces().requestNewFolder(std::nullopt);
             break;
         case Action::moveToFolder:
             return command.target;
         case Action::askAcrossFolder:
             close();
-            model.askAcrossFolder(command.target);
+            model.workspaces().askAcrossFolder(command.target);
             break;
         case Action::moveMeeting:
             close();
-            model.moveMeeting(command.meeting, command.target.empty()
-                                                   ? std::nullopt
-                                                   : std::optional<std::string>(command.target));
+            model.workspaces().moveMeeting(
+                command.meeting,
+                command.target.empty() ? std::nullopt : std::optional<std::string>(command.target));
             break;
         case Action::newFolderMoving:
-            model.requestNewFolder(command.meeting);
+            model.workspaces().requestNewFolder(command.meeting);
             break;
     }
     return std::nullopt;

@@ -1,7 +1,9 @@
 // The delete-workspace alert: its message by meeting count, following the
 // library while open, a workspace already gone, and its buttons and keys.
 
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "SheetRig.h"
 
 #include <gtest/gtest.h>
@@ -67,15 +69,15 @@ TEST(DeleteFolderAlert, FollowsTheLibraryWhileOpen) {
     ASSERT_NE(rig.load(deleteAlert("f2")), nullptr);
     EXPECT_EQ(rig.textOf("deleteFolder.message"),
               "Its meeting is kept and move to Unfiled. No meeting is deleted.");
-    rig.testing->moveMeeting("u1", std::string("f2"));
-    rig.testing->renameFolder("f2", "Planning");
+    rig.testing->workspaces().moveMeeting("u1", std::string("f2"));
+    rig.testing->workspaces().renameFolder("f2", "Planning");
     rig.harness.settle();
     EXPECT_EQ(rig.textOf("deleteFolder.message"),
               "Its 2 meetings are kept and move to Unfiled. No meeting is deleted.");
     EXPECT_EQ(alertTitle(rig), "Planning");
 
     // A meeting on its way out (deleted, undo pending) is no longer counted.
-    rig.testing->pendingMeetingDeletions.set({"m3"});
+    rig.testing->library().pendingMeetingDeletions.set({"m3"});
     rig.harness.settle();
     EXPECT_EQ(rig.textOf("deleteFolder.message"),
               "Its meeting is kept and move to Unfiled. No meeting is deleted.");
@@ -83,7 +85,7 @@ TEST(DeleteFolderAlert, FollowsTheLibraryWhileOpen) {
 
 TEST(DeleteFolderAlert, ConfirmDeletesTheWorkspaceOnceAndKeepsItsMeetings) {
     SheetRig rig;
-    rig.testing->requestDeleteFolder("f1");
+    rig.testing->workspaces().requestDeleteFolder("f1");
     ASSERT_NE(rig.load(deleteAlert("f1")), nullptr);
     EXPECT_TRUE(rig.harness.findItem("deleteFolder.confirm")->hasActiveFocus());
     rig.harness.key(Qt::Key_Space);
@@ -96,10 +98,10 @@ TEST(DeleteFolderAlert, ConfirmDeletesTheWorkspaceOnceAndKeepsItsMeetings) {
 
 TEST(DeleteFolderAlert, AGoneWorkspaceReadsThisWorkspaceAndConfirmOnlyCloses) {
     SheetRig rig;
-    rig.testing->requestDeleteFolder("f1");
+    rig.testing->workspaces().requestDeleteFolder("f1");
     ASSERT_NE(rig.load(deleteAlert("f1")), nullptr);
-    rig.testing->deleteFolder("f1");
-    rig.testing->requestDeleteFolder("f1");
+    rig.testing->workspaces().deleteFolder("f1");
+    rig.testing->workspaces().requestDeleteFolder("f1");
     rig.harness.settle();
     rig.testing.store->folderCalls.clear();
     EXPECT_EQ(alertTitle(rig), "this workspace");
@@ -115,7 +117,7 @@ TEST(DeleteFolderAlert, CancelEscapeAndTabStayWithinIt) {
     for (const bool escape : {true, false}) {
         SCOPED_TRACE(escape ? "Escape" : "Cancel");
         SheetRig rig;
-        rig.testing->requestDeleteFolder("f1");
+        rig.testing->workspaces().requestDeleteFolder("f1");
         ASSERT_NE(rig.load(deleteAlert("f1")), nullptr);
         QQuickItem* confirm = rig.harness.findItem("deleteFolder.confirm");
         QQuickItem* cancel = rig.harness.findItem("deleteFolder.cancel");

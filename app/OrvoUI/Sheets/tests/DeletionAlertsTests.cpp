@@ -3,6 +3,7 @@
 // "this meeting" and only closes; the audio alert's lead by library, its
 // toast after it closed and the undo; buttons, order and keys.
 
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "SheetRig.h"
@@ -39,7 +40,7 @@ void openSheetOn(SheetRig& rig, Model::SheetKind sheet) {
 
 TEST(DeleteMeetingAlert, DeletesTheMeetingItWasOpenedWithAfterTheScreenMoved) {
     SheetRig rig;
-    rig.testing->renameMeeting("m1", "Weekly sync");
+    rig.testing->library().renameMeeting("m1", "Weekly sync");
     rig.testing->navigation().go(Model::Screen::detail("m1", Model::DetailTab::info));
     openSheetOn(rig, Model::SheetKind::deleteMeeting("m1"));
     ASSERT_NE(rig.load(deletionAlert("DeleteMeetingAlert", "m1")), nullptr);
@@ -145,7 +146,7 @@ TEST(DeletionAlerts, RenderInLightAndDark) {
             environment.colorScheme = scheme;
             environment.staticMotion = true;
             rig.harness.setEnvironment(environment);
-            rig.testing->renameMeeting("m1", "Weekly sync");
+            rig.testing->library().renameMeeting("m1", "Weekly sync");
             ASSERT_NE(rig.load(deletionAlert(type, "m1")), nullptr);
             const QImage image = rig.harness.grab();
             EXPECT_EQ(image.size(), QSize(480, 360));

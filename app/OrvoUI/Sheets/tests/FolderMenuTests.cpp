@@ -4,6 +4,7 @@
 
 #include "SheetRig.h"
 
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/FakeWorkspaceStore.h"
 
 #include <QCoreApplication>
@@ -116,14 +117,14 @@ TEST(FolderMenuItems, FollowsTheWorkspacesInTheirOrder) {
     SheetRig rig;
     ASSERT_NE(rig.load(menuScene("f1", false)), nullptr);
     QObject* menu = rig.harness.find("menu");
-    rig.testing->createFolder("Clients", std::nullopt, false);
-    rig.testing->moveFolder("f2", -1);
-    rig.testing->renameFolder("f1", "Quarter");
+    rig.testing->workspaces().createFolder("Clients", std::nullopt, false);
+    rig.testing->workspaces().moveFolder("f2", -1);
+    rig.testing->workspaces().renameFolder("f1", "Quarter");
     rig.harness.settle();
     EXPECT_EQ(entriesOf(menu), (Entries{"Unfiled", "-", "Plan", "Quarter*", "Clients"}));
-    rig.testing->deleteFolder("f1");
-    rig.testing->deleteFolder("f2");
-    rig.testing->deleteFolder(rig.testing->folders().front().id);
+    rig.testing->workspaces().deleteFolder("f1");
+    rig.testing->workspaces().deleteFolder("f2");
+    rig.testing->workspaces().deleteFolder(rig.testing->workspaces().folders().front().id);
     rig.harness.settle();
     EXPECT_EQ(entriesOf(menu), (Entries{"Unfiled"}));
 }
@@ -206,7 +207,7 @@ TEST(FolderMenuChip, FollowsRenamesAndWidensForALongName) {
     QObject* name = chip->property("nameText").value<QObject*>();
     const qreal before = chip->width();
     const std::string longName(60, 'W');
-    ASSERT_EQ(rig.testing->renameFolder("f1", longName), std::nullopt);
+    ASSERT_EQ(rig.testing->workspaces().renameFolder("f1", longName), std::nullopt);
     rig.draw();
     EXPECT_EQ(name->property("text").toString().toStdString(), longName);
     EXPECT_EQ(name->property("lineCount").toInt(), 1);
@@ -215,7 +216,7 @@ TEST(FolderMenuChip, FollowsRenamesAndWidensForALongName) {
     EXPECT_GE(chip->width(), name->property("implicitWidth").toReal() + 7 + 5);
     EXPECT_EQ(chip->height(), 22);
 
-    rig.testing->deleteFolder("f1");
+    rig.testing->workspaces().deleteFolder("f1");
     rig.harness.settle();
     EXPECT_EQ(name->property("text").toString(), "Unfiled");
 }

@@ -2,6 +2,7 @@
 // placeholder and what the entries do.
 
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Sheets/Palette/PaletteCommands.h"
 
@@ -135,12 +136,16 @@ TEST(PaletteCommands, TheEntriesThatDependOnTheScreenTheScopeAndTheStore) {
         {"detail of a meeting the store lacks", {}, onDetail("gone"), {{"moveToFolder", "-"}}},
         {"a workspace scope",
          {},
-         [](AppModelTesting& t) { t->selectLibraryFolder(Model::FolderScope::folder("f2")); },
+         [](AppModelTesting& t) {
+             t->workspaces().selectLibraryFolder(Model::FolderScope::folder("f2"));
+         },
          {{"askFolder", "askFolder auto_awesome | Ask across this workspace | Plan | "},
           {"moveToFolder", "-"}}},
         {"the unfiled scope",
          {},
-         [](AppModelTesting& t) { t->selectLibraryFolder(Model::FolderScope::unfiled()); },
+         [](AppModelTesting& t) {
+             t->workspaces().selectLibraryFolder(Model::FolderScope::unfiled());
+         },
          {{"askFolder", "-"}}},
         {"AI on for the next recording",
          {},
@@ -198,7 +203,7 @@ TEST(PaletteCommands, TheEntriesThatDependOnTheScreenTheScopeAndTheStore) {
     AppModelTesting testing;
     addFolders(testing);
     addPaletteMeetings(testing, 2);
-    testing->selectLibraryFolder(Model::FolderScope::folder("f1"));
+    testing->workspaces().selectLibraryFolder(Model::FolderScope::folder("f1"));
     testing->navigation().screen.set(ModelScreen::detail("m1", Model::DetailTab::summary));
     const auto list = ids(PaletteCommands::normal(*testing));
     ASSERT_GE(list.size(), 2u);
@@ -297,10 +302,10 @@ TEST(PaletteCommands, EveryEntryClosesThePaletteThenActsButTheMoveToAWorkspace) 
     EXPECT_EQ(model.navigation().sheet.get(), palette);
     EXPECT_FALSE(PaletteCommands::run(model, find("folder:f2", "m2")));
     EXPECT_FALSE(model.navigation().sheet.get().has_value());
-    EXPECT_EQ(model.folderID("m2"), std::string("f2"));
+    EXPECT_EQ(model.workspaces().folderID("m2"), std::string("f2"));
     model.navigation().sheet.set(palette);
     PaletteCommands::run(model, find("folder:unfiled", "m2"));
-    EXPECT_FALSE(model.folderID("m2").has_value());
+    EXPECT_FALSE(model.workspaces().folderID("m2").has_value());
     model.navigation().sheet.set(palette);
     PaletteCommands::run(model, find("folder:new", "m2"));
     EXPECT_EQ(model.navigation().sheet.get(), ModelSheet::newFolder(std::string("m2")));
@@ -338,7 +343,7 @@ TEST(PaletteCommands, EveryEntryClosesThePaletteThenActsButTheMoveToAWorkspace) 
     EXPECT_FALSE(model.navigation().sheet.get().has_value());
     EXPECT_FALSE(testing.live->aiEnabled());
 
-    model.selectLibraryFolder(Model::FolderScope::folder("f1"));
+    model.workspaces().selectLibraryFolder(Model::FolderScope::folder("f1"));
     model.navigation().sheet.set(palette);
     PaletteCommands::run(model, find("askFolder"));
     EXPECT_FALSE(model.navigation().sheet.get().has_value());

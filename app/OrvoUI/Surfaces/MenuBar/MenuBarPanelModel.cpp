@@ -1,6 +1,7 @@
 #include "OrvoUI/Surfaces/MenuBar/MenuBarPanelModel.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/Icon.h"
@@ -52,7 +53,7 @@ MenuBarContent menuBarContent(const AppModel& model) {
     content.readiness = readinessText(model);
     content.sample = model.store().isSampleStore();
     content.source = "Source: " + captureSourceName(model.captureSources());
-    const auto library = model.sharedLibraryMeetings();
+    const auto library = model.library().sharedLibraryMeetings();
     const auto& meetings = *library;
     for (std::size_t i = 0; i < meetings.size() && i < 3; ++i)
         content.recent.push_back({meetings[i].id, meetings[i].title, meetings[i].duration});

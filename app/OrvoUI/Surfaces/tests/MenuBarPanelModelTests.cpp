@@ -5,6 +5,7 @@
 
 #include "OrvoUI/Surfaces/MenuBar/MenuBarPanelModel.h"
 
+#include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "RecordingSurfaceWindows.h"
@@ -114,7 +115,7 @@ TEST(MenuBarPanelModel, ListsTheFirstThreeMeetings) {
     rig.addMeetings(5);
     const auto& recent = rig.presenter.content().recent;
     ASSERT_EQ(recent.size(), 3u);
-    const auto meetings = rig.model().libraryMeetings();
+    const auto meetings = rig.model().library().libraryMeetings();
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(recent[i].id, meetings[i].id);
         EXPECT_EQ(recent[i].duration, meetings[i].duration);
