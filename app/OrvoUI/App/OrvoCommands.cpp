@@ -4,6 +4,7 @@
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/NavSection.h"
 
 #include <QGuiApplication>
@@ -330,9 +331,11 @@ std::vector<CommandItem> OrvoCommands::table() const {
         with([](AppModel& m) { m.layout().findInTranscript(); }));
 
     add(C::toggleRecording, state == LiveState::recording ? "Stop Recording" : "Start Recording",
-        true, with([](AppModel& m) { m.toggleRecording(Model::RecordingTrigger::shortcut); }));
+        true, with([](AppModel& m) {
+            m.recording().toggleRecording(Model::RecordingTrigger::shortcut);
+        }));
     add(C::pauseResume, state == LiveState::paused ? "Resume" : "Pause", state != LiveState::idle,
-        with([](AppModel& m) { m.togglePause(); }));
+        with([](AppModel& m) { m.recording().togglePause(); }));
     add(C::bookmark, "Bookmark", state != LiveState::idle,
         with([](AppModel& m) { m.live().bookmarkNow(); }));
     add(C::toggleOverlay, model->navigation().overlay.get() ? "Hide Overlay" : "Show Overlay", true,

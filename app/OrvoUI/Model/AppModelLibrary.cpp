@@ -5,6 +5,7 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/SampleDataScreens.h"
@@ -77,7 +78,7 @@ std::optional<std::int64_t> AppModel::openActionItemCount() const {
 
 std::vector<SmartFolder> AppModel::smartFolders() const {
     assertMainThread();
-    if (isSampleData()) return SampleData::smartFolders();
+    if (recording().isSampleData()) return SampleData::smartFolders();
     const auto library = store_->sharedMeetings();
     const std::set<std::string>& hidden = pendingMeetingDeletions.get();
     // A list the tally has not followed through named changes (it was

@@ -13,6 +13,7 @@
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SheetKind.h"
@@ -541,7 +542,7 @@ TEST(MeetingDetailScreenQml, AMeetingWaitingForItsTranscriptShowsHowFarItHasGot)
         {{}, ""},
     };
     for (const Case& c : cases) {
-        rig.testing->transcriptProgress.set(c.waiting);
+        rig.testing->recording().transcriptProgress.set(c.waiting);
         rig.harness.settle();
         SCOPED_TRACE(c.spoken);
         const bool shown = *c.spoken != '\0';
@@ -607,7 +608,7 @@ TEST(MeetingDetailScenes, RenderLightAndDarkAtEveryClass) {
               }),
         scene("detail-transcribing", DetailTab::summary,
               [](Model::AppModel& model, Model::SampleLiveSession&) {
-                  model.transcriptProgress.set({{"loan", 0.42}});
+                  model.recording().transcriptProgress.set({{"loan", 0.42}});
               }),
         scene(
             "ai-access-meeting", DetailTab::chat,
