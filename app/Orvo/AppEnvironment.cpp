@@ -41,6 +41,7 @@
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
@@ -643,7 +644,8 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     if ((options.uiTesting || options.forceSample) && !kept->runner && !standalone)
         SampleAgent::attach(model->agent(), executor_, "loan", "l7");
     // Simulated speech models are waited for even over sample data.
-    if (options.uiTesting && options.simulatedSpeech) model->enforcesModelReadiness.set(true);
+    if (options.uiTesting && options.simulatedSpeech)
+        model->recording().enforcesModelReadiness.set(true);
 
     // 14. The service's regions, except in end-to-end runs, which keep the
     // built-in one.
@@ -859,7 +861,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                 OrvoRuntime::spawn(modelInstallTask(install, rootTasks_.get_token()),
                                    "speech model install");
             });
-        model->deleteDownloadedFiles = downloadedFilesDeletion(
+        model->recording().deleteDownloadedFiles = downloadedFilesDeletion(
             modelRef, settings, bundleEnvironment,
             TranslationReset{.clearActive = [this] { translation_.clearActiveTranslator(); },
                              .reconfigure = install.reconfigureTranslation});
@@ -930,7 +932,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                     [modelRef, queue](const OrvoCapture::PendingTranscripts::Progress& progress) {
                         queue->setTranscriptProgress(progress);
                         if (const auto model = modelRef->get())
-                            model->transcriptProgress.set(progress);
+                            model->recording().transcriptProgress.set(progress);
                     },
                     [modelRef](const std::string& message) {
                         if (const auto model = modelRef->get())

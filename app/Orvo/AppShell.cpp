@@ -8,6 +8,7 @@
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/SampleMeetingStore.h"
 #include "OrvoUI/Surfaces/Overlay/OverlayAnchorView.h"
 
@@ -205,7 +206,8 @@ void AppShell::updateGlobalStartKey() {
         case GlobalShortcuts::State::unknown:
             break;
     }
-    model_->globalStartKey.set({reach, setup_.toggleRecordingCommand, std::move(trigger)});
+    model_->recording().globalStartKey.set(
+        {reach, setup_.toggleRecordingCommand, std::move(trigger)});
 }
 
 void AppShell::Windows::bringMainWindowForward() {
@@ -379,18 +381,18 @@ InstanceState AppShell::perform(InstanceAction action) {
         case InstanceAction::startRecording:
             // Asked to record, a paused recording goes on.
             if (model_->live().state() == LiveState::paused)
-                model_->resumeRecording();
+                model_->recording().resumeRecording();
             else if (model_->live().state() == LiveState::idle)
-                model_->startRecording(RecordingTrigger::shortcut);
+                model_->recording().startRecording(RecordingTrigger::shortcut);
             break;
         case InstanceAction::stopRecording:
-            if (model_->isRecordingActive())
-                model_->stopRecording();
+            if (model_->recording().isRecordingActive())
+                model_->recording().stopRecording();
             else
-                model_->cancelPendingStart();
+                model_->recording().cancelPendingStart();
             break;
         case InstanceAction::toggleRecording:
-            model_->toggleRecording(RecordingTrigger::shortcut);
+            model_->recording().toggleRecording(RecordingTrigger::shortcut);
             break;
     }
     return recordingState();
@@ -406,7 +408,7 @@ InstanceState AppShell::recordingState() const {
         case LiveState::idle:
             break;
     }
-    return model_->pendingStart.get() ? "starting" : "idle";
+    return model_->recording().pendingStart.get() ? "starting" : "idle";
 }
 
 bool AppShell::eventFilter(QObject* watched, QEvent* event) {
@@ -432,7 +434,7 @@ bool AppShell::eventFilter(QObject* watched, QEvent* event) {
 
 void AppShell::mainWindowClosing() {
     const bool trayShown = tray_ && tray_->isAvailable();
-    if (model_->isRecordingActive()) {
+    if (model_->recording().isRecordingActive()) {
         if (trayShown) {
             tray_->showMessage(QString::fromUtf8(stillRecordingTitle),
                                QString::fromUtf8(stillRecordingText));

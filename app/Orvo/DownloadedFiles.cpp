@@ -15,6 +15,7 @@ namespace Orvo {
 namespace {
 
 using OrvoUI::Model::AppModel;
+using OrvoUI::Model::AppModelRecording;
 
 std::int64_t deleteSpeechModels(AppModel* model, OrvoUI::Model::Settings& settings,
                                 const std::map<std::string, std::string>& environment) {
@@ -59,14 +60,14 @@ std::int64_t deleteTranslationModel(AppModel* model, OrvoUI::Model::Settings& se
 
 }  // namespace
 
-std::function<std::int64_t(AppModel::DownloadedFiles)> downloadedFilesDeletion(
+std::function<std::int64_t(AppModelRecording::DownloadedFiles)> downloadedFilesDeletion(
     std::shared_ptr<ModelRef> modelRef, std::shared_ptr<OrvoUI::Model::Settings> settings,
     std::map<std::string, std::string> environment, TranslationReset translation) {
     return [modelRef = std::move(modelRef), settings = std::move(settings),
             environment = std::move(environment),
-            translation = std::move(translation)](AppModel::DownloadedFiles kind) {
+            translation = std::move(translation)](AppModelRecording::DownloadedFiles kind) {
         const auto model = modelRef->get();
-        return kind == AppModel::DownloadedFiles::speech
+        return kind == AppModelRecording::DownloadedFiles::speech
                    ? deleteSpeechModels(model.get(), *settings, environment)
                    : deleteTranslationModel(model.get(), *settings, environment, translation);
     };

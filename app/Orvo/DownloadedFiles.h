@@ -7,6 +7,7 @@
 #include "Orvo/ModelRef.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/Settings.h"
 
 #include <cstdint>
@@ -28,8 +29,10 @@ struct TranslationReset {
 // throws. The folders come from `environment`, the process's in a real run.
 // Holds the model box, never the model. Without a reconfiguration the model
 // waits for a download of translation.
-std::function<std::int64_t(OrvoUI::Model::AppModel::DownloadedFiles)> downloadedFilesDeletion(
-    std::shared_ptr<ModelRef> modelRef, std::shared_ptr<OrvoUI::Model::Settings> settings,
-    std::map<std::string, std::string> environment, TranslationReset translation = {});
+std::function<std::int64_t(OrvoUI::Model::AppModelRecording::DownloadedFiles)>
+downloadedFilesDeletion(std::shared_ptr<ModelRef> modelRef,
+                        std::shared_ptr<OrvoUI::Model::Settings> settings,
+                        std::map<std::string, std::string> environment,
+                        TranslationReset translation = {});
 
 }  // namespace Orvo

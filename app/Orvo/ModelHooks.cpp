@@ -11,6 +11,7 @@
 #include "Error/ExceptionTypeName.h"
 #include "Log/Log.h"
 #include "OrvoBackend/Adapters/SummaryAssistantAdapter.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 
 #include <filesystem>
@@ -105,8 +106,9 @@ QCoro::Task<void> sampleSpeechDownload(OrvoRuntime::MainExecutor& executor,
 void sampleDeviceHooks(OrvoRuntime::MainExecutor& executor, AppModel& model,
                        const std::shared_ptr<SampleDeviceStatus>& device,
                        const std::shared_ptr<ModelRef>& modelRef) {
-    model.deleteDownloadedFiles = [device, modelRef](AppModel::DownloadedFiles kind) {
-        if (kind == AppModel::DownloadedFiles::speech) {
+    model.recording().deleteDownloadedFiles = [device,
+                                               modelRef](AppModelRecording::DownloadedFiles kind) {
+        if (kind == AppModelRecording::DownloadedFiles::speech) {
             device->setSpeechFilesPresent(false);
             return SampleDeviceStatus::speechModelBytes;
         }

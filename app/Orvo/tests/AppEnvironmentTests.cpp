@@ -29,6 +29,7 @@
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelOnboarding.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
@@ -534,8 +535,8 @@ TEST(AppEnvironment, ABuildNamingNoServiceGatesQueuesAndChecksNothing) {
         EXPECT_EQ(environment.analytics(), nullptr);
         EXPECT_NE(std::dynamic_pointer_cast<OrvoAnalytics::NoAnalytics>(model->analytics()),
                   nullptr);
-        model->startRecording(RecordingTrigger::manual);
-        model->stopRecording();
+        model->recording().startRecording(RecordingTrigger::manual);
+        model->recording().stopRecording();
 
         // Past the first check and a periodic one: the updater was never asked.
         executor.advance(6 * 60 * 60 + 10);
@@ -833,15 +834,18 @@ TEST(AppEnvironment, TheSampleDeviceFakesItsDownloadAndDeletions) {
                                                  factories.dependencies());
         auto& device = dynamic_cast<SampleDeviceStatus&>(model->device());
         device.setStorage(StorageUsage{.translationModelBytes = 5});
-        ASSERT_TRUE(model->deleteDownloadedFiles);
+        ASSERT_TRUE(model->recording().deleteDownloadedFiles);
         ASSERT_TRUE(model->hooks.onDownloadSpeechFiles);
 
-        EXPECT_EQ(model->deleteDownloadedFiles(AppModel::DownloadedFiles::translation),
+        EXPECT_EQ(model->recording().deleteDownloadedFiles(
+                      AppModelRecording::DownloadedFiles::translation),
                   1'700'000'000);
         EXPECT_EQ(device.storage()->translationModelBytes, 0);
         EXPECT_EQ(model->translationEngine.get(), TranslationEngineState::needsDownload());
 
-        EXPECT_EQ(model->deleteDownloadedFiles(AppModel::DownloadedFiles::speech), 1'400'000'000);
+        EXPECT_EQ(
+            model->recording().deleteDownloadedFiles(AppModelRecording::DownloadedFiles::speech),
+            1'400'000'000);
         ASSERT_TRUE(device.speechModels());
         EXPECT_FALSE(device.speechModels()->isReady());
 
@@ -1318,7 +1322,7 @@ TEST(AppEnvironment, AUITestWithSimulatedSpeechModelsWaitsForThem) {
         if (simulated) run["ORVO_UITEST_SPEECH_STATE"] = "notloaded";
         const auto model = environment.makeModel(run, std::make_shared<MemorySettings>(),
                                                  factories.dependencies());
-        EXPECT_EQ(model->enforcesModelReadiness.get(), simulated);
+        EXPECT_EQ(model->recording().enforcesModelReadiness.get(), simulated);
     }
 }
 

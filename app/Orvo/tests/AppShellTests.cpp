@@ -6,6 +6,7 @@
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleData.h"
 #include "OrvoUI/Surfaces/Overlay/OverlayPositions.h"
@@ -678,7 +679,7 @@ TEST(AppShell, AnotherLaunchsActionsRunAsTheShortcutDoesAndAnswerTheState) {
     rig.testing.live->setSpeechModels(OrvoUI::Model::SpeechModelState::notLoaded());
     EXPECT_EQ(rig.shell->perform(InstanceAction::toggleRecording), "starting");
     EXPECT_EQ(rig.shell->perform(InstanceAction::stopRecording), "idle");
-    EXPECT_FALSE(rig.testing.model->pendingStart.get());
+    EXPECT_FALSE(rig.testing.model->recording().pendingStart.get());
 
     rig.testing.live->setSpeechModels(OrvoUI::Model::SpeechModelState::ready());
     EXPECT_EQ(rig.shell->perform(InstanceAction::toggleRecording), "recording");
@@ -740,7 +741,7 @@ TEST(AppShell, TheModelKnowsWhereTheStartKeyWorks) {
     setup.globalShortcuts = std::move(keys);
     setup.toggleRecordingCommand = "/usr/bin/orvo --toggle-recording";
     AppShell shell(harness.engine(), testing.model, std::move(setup));
-    const auto& key = testing.model->globalStartKey;
+    const auto& key = testing.model->recording().globalStartKey;
     EXPECT_EQ(key.get().reach, Reach::unknown);
     desktop.answer(GlobalShortcuts::State::unavailable);
     EXPECT_EQ(key.get(), (OrvoUI::Model::GlobalStartKey{Reach::insideOrvo,

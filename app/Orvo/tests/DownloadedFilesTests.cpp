@@ -6,6 +6,7 @@
 #include "Orvo/DownloadedFiles.h"
 #include "Orvo/ModelBundleInstaller.h"
 
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "testing/TemporaryFolder.h"
 
@@ -23,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using OrvoUI::Model::AppModel;
+using OrvoUI::Model::AppModelRecording;
 using OrvoUI::Model::StorageUsage;
 using OrvoUI::Model::ContractKit::AppModelTesting;
 
@@ -59,7 +61,7 @@ TEST(DownloadedFiles, TheTranslationModelGoesBetweenLettingTheEngineGoAndAFreshC
                             : "configured too early");
     };
     const auto deletion = downloadedFilesDeletion(modelRef, settings, environment, reset);
-    EXPECT_EQ(deletion(AppModel::DownloadedFiles::translation), 1234);
+    EXPECT_EQ(deletion(AppModelRecording::DownloadedFiles::translation), 1234);
     EXPECT_EQ(steps, (std::vector<std::string>{"engine let go, files there",
                                                "configured, files and bundle gone"}));
 
@@ -69,7 +71,7 @@ TEST(DownloadedFiles, TheTranslationModelGoesBetweenLettingTheEngineGoAndAFreshC
     steps.clear();
     const auto gone =
         downloadedFilesDeletion(std::make_shared<ModelRef>(), settings, environment, reset);
-    EXPECT_EQ(gone(AppModel::DownloadedFiles::translation), 0);
+    EXPECT_EQ(gone(AppModelRecording::DownloadedFiles::translation), 0);
     EXPECT_FALSE(fs::exists(model));
     EXPECT_EQ(steps, (std::vector<std::string>{"engine let go, files there"}));
 }

@@ -16,6 +16,7 @@
 #include "OrvoCapture/MicrophoneAccess.h"
 #include "OrvoCapture/SpeechModelWarmup.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/CountFormat.h"
@@ -37,6 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace downloads = Orvo::bundlefixtures;
 using OrvoUI::Model::AppModel;
+using OrvoUI::Model::AppModelRecording;
 using OrvoUI::Model::ModelSetup;
 
 class GrantedMicrophone final : public OrvoCapture::MicrophoneAccess {
@@ -216,7 +218,7 @@ TEST(ModelDownloads, TheSpeechBundleComesOnSignInIsAskedForConditionallyAndGoesW
     // Deleting takes the models and an archive a failed install left, says
     // what that freed and frees the loaded networks.
     run.write(run.bundles / "versions" / "0.zip", std::string(100, 'z'));
-    model->deleteFiles(AppModel::DownloadedFiles::speech);
+    model->recording().deleteFiles(AppModelRecording::DownloadedFiles::speech);
     EXPECT_EQ(model->toasts().toast(),
               "Freed " + OrvoUI::Model::CountFormat::bytes(bytesOf(files) + 100));
     EXPECT_FALSE(fs::exists(run.speechModels / "kestrova"));
@@ -258,9 +260,9 @@ TEST(ModelDownloads, DeletingRefusesWhileRecordingAndTakesOnlyTheKindAsked) {
     EXPECT_EQ(model->device().storage()->translationModelBytes, 5000);
 
     fake.start();
-    for (const auto kind :
-         {AppModel::DownloadedFiles::speech, AppModel::DownloadedFiles::translation}) {
-        model->deleteFiles(kind);
+    for (const auto kind : {AppModelRecording::DownloadedFiles::speech,
+                            AppModelRecording::DownloadedFiles::translation}) {
+        model->recording().deleteFiles(kind);
         EXPECT_EQ(model->toasts().toast(), "Stop the recording first");
     }
     EXPECT_TRUE(ModelBundleInstaller::translationInstalled(run.translationModel));
@@ -269,7 +271,7 @@ TEST(ModelDownloads, DeletingRefusesWhileRecordingAndTakesOnlyTheKindAsked) {
 
     run.executor.runUntilDone(fake.finish());
     ASSERT_EQ(fake.state(), OrvoUI::Model::LiveState::idle);
-    model->deleteFiles(AppModel::DownloadedFiles::translation);
+    model->recording().deleteFiles(AppModelRecording::DownloadedFiles::translation);
     EXPECT_EQ(model->toasts().toast(), "Freed " + OrvoUI::Model::CountFormat::bytes(5000));
     EXPECT_FALSE(fs::exists(run.translationModel));
     EXPECT_FALSE(run.settings->contains(translationKeys.status));
@@ -284,7 +286,7 @@ TEST(ModelDownloads, DeletingRefusesWhileRecordingAndTakesOnlyTheKindAsked) {
     EXPECT_EQ(model->device().storage()->translationModelBytes, 0);
 
     // Nothing left: nothing freed, and said so.
-    model->deleteFiles(AppModel::DownloadedFiles::translation);
+    model->recording().deleteFiles(AppModelRecording::DownloadedFiles::translation);
     EXPECT_EQ(model->toasts().toast(), "Nothing to delete");
 }
 

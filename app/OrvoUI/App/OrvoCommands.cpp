@@ -5,6 +5,7 @@
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/NavSection.h"
 
@@ -332,9 +333,11 @@ std::vector<CommandItem> OrvoCommands::table() const {
         with([](AppModel& m) { m.layout().findInTranscript(); }));
 
     add(C::toggleRecording, state == LiveState::recording ? "Stop Recording" : "Start Recording",
-        true, with([](AppModel& m) { m.toggleRecording(Model::RecordingTrigger::shortcut); }));
+        true, with([](AppModel& m) {
+            m.recording().toggleRecording(Model::RecordingTrigger::shortcut);
+        }));
     add(C::pauseResume, state == LiveState::paused ? "Resume" : "Pause", state != LiveState::idle,
-        with([](AppModel& m) { m.togglePause(); }));
+        with([](AppModel& m) { m.recording().togglePause(); }));
     add(C::bookmark, "Bookmark", state != LiveState::idle,
         with([](AppModel& m) { m.live().bookmarkNow(); }));
     add(C::toggleOverlay, model->navigation().overlay.get() ? "Hide Overlay" : "Show Overlay", true,

@@ -5,6 +5,7 @@
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelOnboarding.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -52,6 +53,7 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
       onboarding_(std::make_unique<AppModelOnboarding>(*this)),
       library_(std::make_unique<AppModelLibrary>(*this)),
       workspaces_(std::make_unique<AppModelWorkspaces>(*this)),
+      recording_(std::make_unique<AppModelRecording>(*this)),
       analytics_(OrvoAnalytics::NoAnalytics::shared()) {
     assertMainThread();
     if (!store_ || !live_ || !ask_ || !account_ || !updater_ || !device_) {
@@ -115,7 +117,14 @@ void AppModel::installHooks() {
     modelThreads.tellChanges(hooks.onModelThreadsChange);
     summaries_->installHooks(hooks);
     installTranslationHooks();
-    installRecordingHooks();
+    recording_->installHooks();
+    // The finish is the model's to announce; the recording area keeps when
+    // it began.
+    isFinishing.setHook([this](const bool& old) {
+        if (old == isFinishing.get()) return;
+        recording_->finishingSince.set(
+            isFinishing.get() ? std::optional<double>(environment_.wallClock()) : std::nullopt);
+    });
     // Set after every assignment, equal or not.
     askFolderID.setHook([this](const std::optional<std::string>&) {
         if (askFolderID.get()) askAllMeetings.set(false);

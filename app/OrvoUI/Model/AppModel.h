@@ -107,6 +107,7 @@ class AppModelLibrary;
 class AppModelNavigation;
 class AppModelOnboarding;
 class AppModelPlayback;
+class AppModelRecording;
 class AppModelSpeakers;
 class AppModelSummaries;
 class AppModelToasts;
@@ -874,87 +875,11 @@ class AppModel final : public QObject,
     // position and the line played, and what opens a meeting at a line.
     AppModelPlayback& playback() const { return *playback_; }
 
-    // Meetings recorded without their speech models, waiting for their
-    // transcript: how far each has got, 0 to 1. The composition root keeps
-    // it in step with the work.
-    Observed<AppModel, std::map<std::string, double>> transcriptProgress{*this,
-                                                                         Topic::transcriptProgress};
-    // Whether the start/stop key works from any app here, and what to bind
-    // where it does not; the composition root keeps it as the desktop says.
-    Observed<AppModel, GlobalStartKey> globalStartKey{*this, Topic::globalStartKey};
-
-    // The recording lifecycle (AppModelLifecycle.cpp): a start that begins
-    // now, waits for the speech models or is refused; stop, toggle and
-    // resume; and one finish that waits for the session to store the meeting
-    // and then opens it on its summary tab with its template and, with AI
-    // on, the summary. Every screen that records calls these, never the
-    // session itself. Refusals are toasts; nothing here throws.
-    //
-    // The start waiting for the speech models; none cancels its poll.
-    Observed<AppModel, std::optional<PendingStart>> pendingStart{*this, Topic::pendingStart};
-    // Why the last start was refused, for the screens.
-    Observed<AppModel, std::optional<std::string>> startBlockedReason{*this,
-                                                                      Topic::startBlockedReason};
-    // Wall-clock seconds since 1970 at which finishing began, exactly while
-    // isFinishing.
-    Observed<AppModel, std::optional<double>> finishingSince{*this, Topic::finishingSince};
-    // Not observed: the meeting the last recording finished into, which the
-    // user lands on. Set just before isFinishing ends, which the gate
-    // follows; none until one finished, and again once the next one starts.
-    std::optional<std::string> finishedMeetingID;
-    // Sample data waits for the speech models like a real library; set by
-    // the root.
-    Observed<AppModel, bool> enforcesModelReadiness{*this, Topic::enforcesModelReadiness, false};
-    // Chosen on the end-of-meeting sheet; none follows the suggestion.
-    Observed<AppModel, std::optional<std::string>> endOfMeetingTemplate{
-        *this, Topic::endOfMeetingTemplate};
-    static constexpr double pendingStartPollSeconds = 0.5;
-    static constexpr std::string_view startRefusedPrefix = "Can\u2019t start recording: ";
-
-    // The library is the demo one.
-    bool isSampleData() const;
-    // The session is recording or paused.
-    bool isRecordingActive() const;
-    // Cheap, and evaluated on every call: an active recording is `now` (it
-    // is only shown); sample data starts whatever the models unless
-    // readiness is enforced.
-    StartAvailability startAvailability() const;
-    // Begins now, waits (a second press keeps the first trigger and asks the
-    // models nothing more) or refuses with a toast. A refused or waiting
-    // start made from onboarding goes home.
-    void startRecording(RecordingTrigger trigger);
-    void cancelPendingStart();
-    // Pauses capture and finishes; nothing while finishing.
-    void stopRecording();
-    // Starts (or shows a paused recording) unless recording; a recording
-    // stops and finishes unless it is finishing already.
-    void toggleRecording(RecordingTrigger trigger);
-    // Resumes a paused recording, else pauses it (the session ignores a
-    // pause with nothing recording).
-    void togglePause();
-    void resumeRecording();
-    // Returns at once; the completion runs as a task that holds the model.
-    // The template is the one chosen or suggested now, before the session
-    // resets. Nothing while finishing.
-    void finishMeeting(bool summarize);
-    // The end-of-meeting sheet's rows and template.
-    std::vector<EndOfMeetingSpeaker> endOfMeetingSpeakers() const;
-    // From the session's title, the stored meeting's template ("General"
-    // without one) and the library's templates.
-    std::optional<std::string> suggestedEndTemplate() const;
-    std::optional<std::string> chosenEndTemplate() const;
-
-    // Downloaded files and the end-of-meeting names (AppModelRecording.cpp;
-    // deleteFiles with the housekeeping); the speech model setup is with the
-    // account gate.
-    enum class DownloadedFiles { speech, translation };
-    // The bytes freed; may throw.
-    std::function<std::int64_t(DownloadedFiles)> deleteDownloadedFiles;
-    // Refused while a recording is active; the outcome is a toast.
-    void deleteFiles(DownloadedFiles kind);
-    // "me" and "pending" are never named; a blank name clears it. The
-    // recording's stored meeting follows.
-    void nameSpeakerAtEnd(const std::string& speakerKey, const std::optional<std::string>& name);
+    // The recording lifecycle (AppModelRecording.h): starts that begin now,
+    // wait for the speech models or are refused; stop, pause and the finish;
+    // with the meetings waiting for their transcript, the global start key,
+    // the downloaded files and the end-of-meeting names.
+    AppModelRecording& recording() const { return *recording_; }
 
     // Onboarding (AppModelOnboarding.h): the page number and its step events.
     AppModelOnboarding& onboarding() const { return *onboarding_; }
@@ -969,6 +894,9 @@ class AppModel final : public QObject,
     friend class AppModelSummaries;
     // Sends the onboarding's step events.
     friend class AppModelOnboarding;
+    // Raises the AI revisions at the recording's boundaries, holds the
+    // session across the finish and sends the clean-up's error event.
+    friend class AppModelRecording;
 
     void announce(Topic topic);
     void installHooks();
@@ -1017,24 +945,6 @@ class AppModel final : public QObject,
     void recordSummaryStep(SummaryRun& run, std::size_t step, const std::string& translation);
     void finishSummaryRun(const SummaryRun& run);
     void endSummaryRun(const SummaryRun& run, bool failed);
-    // The recording lifecycle (AppModelLifecycle.cpp).
-    void installRecordingHooks();
-    void beginRecording(RecordingTrigger trigger);
-    void watchPendingStart();
-    void armPendingStartWatch();
-    void pendingStartCheck();
-    // Ends the start: a toast and startBlockedReason.
-    void refuseStart(const std::string& reason);
-    static QCoro::Task<void> pendingStartPollTask(OrvoRuntime::MainExecutor& executor,
-                                                  std::weak_ptr<AppModel> model,
-                                                  std::stop_token stop);
-    static QCoro::Task<void> completeMeeting(std::shared_ptr<AppModel> model, bool summarize,
-                                             std::optional<std::string> chosenTemplate);
-    // The running poll of the pending start.
-    std::optional<std::stop_source> pendingStartPoll_;
-    // A change of the session's speech models is awaited: one watch at a
-    // time, however often the poll re-arms it.
-    bool pendingStartWatchArmed_ = false;
     // The live watch: capture conditions as they appear, and a recording
     // that went idle without the model finishing it.
     void watchLive();
@@ -1130,6 +1040,7 @@ class AppModel final : public QObject,
     std::unique_ptr<AppModelOnboarding> onboarding_;
     std::unique_ptr<AppModelLibrary> library_;
     std::unique_ptr<AppModelWorkspaces> workspaces_;
+    std::unique_ptr<AppModelRecording> recording_;
     std::shared_ptr<OrvoAnalytics::AnalyticsSink> analytics_;
     TranslationCoordinator::Engine translateTexts_;
     // contextItems as last announced.

@@ -4,6 +4,7 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 
@@ -341,7 +342,8 @@ void AppModel::setMeetingAI(bool on) {
     live_->setAIEnabled(on);
     if (!on) discardContext();
     // The sample session has no summarizer to say so itself.
-    if (isSampleData()) live_->setSummaryState(on ? LiveSummaryState::ok : LiveSummaryState::off);
+    if (recording().isSampleData())
+        live_->setSummaryState(on ? LiveSummaryState::ok : LiveSummaryState::off);
     setPrivacyConfirm(false);
 }
 

@@ -3,6 +3,7 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 
 namespace OrvoUI::Model {
@@ -54,7 +55,7 @@ std::optional<AppModel::AccountGate> AppModel::accountGate() const {
         return std::nullopt;
     // The live screen stays until the finished meeting opens.
     const Screen& shown = navigation().screen.get();
-    if (const auto& finished = finishedMeetingID;
+    if (const auto& finished = recording().finishedMeetingID();
         finished && (shown.kind == Screen::Kind::live ||
                      (shown.kind == Screen::Kind::detail && shown.meetingID == *finished)))
         return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/CountFormat.h"
 
@@ -80,23 +81,24 @@ void AppModel::cleanUpModelsNow() {
     device_->refresh();
 }
 
-void AppModel::deleteFiles(DownloadedFiles kind) {
+void AppModelRecording::deleteFiles(DownloadedFiles kind) {
     assertMainThread();
-    if (live_->state() != LiveState::idle) {
-        toasts().showToast("Stop the recording first");
+    if (model_.live().state() != LiveState::idle) {
+        model_.toasts().showToast("Stop the recording first");
         return;
     }
     if (!deleteDownloadedFiles) return;
     std::int64_t freed = 0;
     if (!ranWithoutThrowing("deleting downloaded files",
                             [&] { freed = deleteDownloadedFiles(kind); })) {
-        toasts().showFailureToast("Couldn\u2019t delete the files");
-        sendEvent(Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
+        model_.toasts().showFailureToast("Couldn\u2019t delete the files");
+        model_.sendEvent(
+            Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
-    toasts().showToast(freed != 0 ? "Freed " + CountFormat::bytes(freed)
-                                  : std::string("Nothing to delete"));
-    device_->refresh();
+    model_.toasts().showToast(freed != 0 ? "Freed " + CountFormat::bytes(freed)
+                                         : std::string("Nothing to delete"));
+    model_.device().refresh();
 }
 
 void AppModel::importSampleMeetings() {

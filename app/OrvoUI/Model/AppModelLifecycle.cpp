@@ -2,6 +2,8 @@
 // toggling and resuming it; and finishing it into a stored meeting that opens
 // on its summary tab.
 
+#include "OrvoUI/Model/AppModelRecording.h"
+
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
@@ -29,37 +31,38 @@ bool isRecordingTarget(const AIAccessTarget& target) {
 
 }  // namespace
 
-void AppModel::installRecordingHooks() {
+AppModelRecording::AppModelRecording(AppModel& model) : model_(model) {}
+
+void AppModelRecording::announce(Topic topic) {
+    emit model_.changed(topic);
+}
+
+void AppModelRecording::installHooks() {
     pendingStart.setHook([this](const std::optional<PendingStart>&) {
         if (pendingStart.get()) return;
         if (pendingStartPoll_) pendingStartPoll_->request_stop();
         pendingStartPoll_.reset();
     });
-    isFinishing.setHook([this](const bool& old) {
-        if (old == isFinishing.get()) return;
-        finishingSince.set(isFinishing.get() ? std::optional<double>(environment_.wallClock())
-                                             : std::nullopt);
-    });
 }
 
-bool AppModel::isSampleData() const {
+bool AppModelRecording::isSampleData() const {
     assertMainThread();
-    return store_->isSampleStore();
+    return model_.store().isSampleStore();
 }
 
-bool AppModel::isRecordingActive() const {
+bool AppModelRecording::isRecordingActive() const {
     assertMainThread();
-    return live_->state() != LiveState::idle;
+    return model_.live().state() != LiveState::idle;
 }
 
-StartAvailability AppModel::startAvailability() const {
+StartAvailability AppModelRecording::startAvailability() const {
     assertMainThread();
     if (isRecordingActive()) return StartAvailability::now();
-    return StartAvailability::evaluate(live_->speechModels(),
+    return StartAvailability::evaluate(model_.live().speechModels(),
                                        isSampleData() && !enforcesModelReadiness.get());
 }
 
-void AppModel::startRecording(RecordingTrigger trigger) {
+void AppModelRecording::startRecording(RecordingTrigger trigger) {
     assertMainThread();
     const auto availability = startAvailability();
     switch (availability.kind) {
@@ -75,7 +78,7 @@ void AppModel::startRecording(RecordingTrigger trigger) {
             // more of the models.
             if (!pendingStart.get()) {
                 pendingStart.set(PendingStart{trigger, availability.reason});
-                live_->loadSpeechModels();
+                model_.live().loadSpeechModels();
                 // Asking may settle it at once (model files found missing):
                 // the recording then starts now, before any model set-up
                 // screen comes over the window.
@@ -87,42 +90,42 @@ void AppModel::startRecording(RecordingTrigger trigger) {
             }
             break;
     }
-    if (navigation().screen.get().kind == Screen::Kind::onboarding)
-        navigation().go(Screen{Screen::Kind::home});
+    if (model_.navigation().screen.get().kind == Screen::Kind::onboarding)
+        model_.navigation().go(Screen{Screen::Kind::home});
 }
 
-void AppModel::cancelPendingStart() {
+void AppModelRecording::cancelPendingStart() {
     assertMainThread();
     pendingStart.set(std::nullopt);
 }
 
-void AppModel::refuseStart(const std::string& reason) {
+void AppModelRecording::refuseStart(const std::string& reason) {
     pendingStart.set(std::nullopt);
     startBlockedReason.set(reason);
-    toasts().showFailureToast(std::string(startRefusedPrefix) + reason);
+    model_.toasts().showFailureToast(std::string(startRefusedPrefix) + reason);
 }
 
-void AppModel::watchPendingStart() {
+void AppModelRecording::watchPendingStart() {
     armPendingStartWatch();
     if (pendingStartPoll_) pendingStartPoll_->request_stop();
     pendingStartPoll_.emplace();
-    OrvoRuntime::spawn(pendingStartPollTask(environment_.executor, weak_from_this(),
+    OrvoRuntime::spawn(pendingStartPollTask(model_.environment().executor, model_.weak_from_this(),
                                             pendingStartPoll_->get_token()),
                        "pending start poll");
 }
 
-void AppModel::armPendingStartWatch() {
+void AppModelRecording::armPendingStartWatch() {
     if (pendingStartWatchArmed_) return;
     pendingStartWatchArmed_ = true;
-    watchOnce({.live = {LiveSession::Topic::speechModels}}, [](AppModel& model) {
-        model.pendingStartWatchArmed_ = false;
-        model.pendingStartCheck();
+    model_.watchOnce({.live = {LiveSession::Topic::speechModels}}, [](AppModel& model) {
+        model.recording().pendingStartWatchArmed_ = false;
+        model.recording().pendingStartCheck();
     });
 }
 
-QCoro::Task<void> AppModel::pendingStartPollTask(OrvoRuntime::MainExecutor& executor,
-                                                 std::weak_ptr<AppModel> model,
-                                                 std::stop_token stop) {
+QCoro::Task<void> AppModelRecording::pendingStartPollTask(OrvoRuntime::MainExecutor& executor,
+                                                          std::weak_ptr<AppModel> model,
+                                                          std::stop_token stop) {
     while (!stop.stop_requested()) {
         try {
             co_await executor.sleep(pendingStartPollSeconds, stop);
@@ -130,12 +133,12 @@ QCoro::Task<void> AppModel::pendingStartPollTask(OrvoRuntime::MainExecutor& exec
             co_return;
         }
         const auto self = model.lock();
-        if (!self || !self->pendingStart.get() || stop.stop_requested()) co_return;
-        self->pendingStartCheck();
+        if (!self || !self->recording().pendingStart.get() || stop.stop_requested()) co_return;
+        self->recording().pendingStartCheck();
     }
 }
 
-void AppModel::pendingStartCheck() {
+void AppModelRecording::pendingStartCheck() {
     assertMainThread();
     const auto pending = pendingStart.get();
     if (!pending) return;
@@ -151,7 +154,7 @@ void AppModel::pendingStartCheck() {
             beginRecording(pending->trigger);
             return;
         case StartAvailability::Kind::whenReady:
-            if (live_->speechModels().kind == SpeechModelState::Kind::notLoaded) {
+            if (model_.live().speechModels().kind == SpeechModelState::Kind::notLoaded) {
                 // Nothing loads the models for this start any more: a
                 // shortage of memory freed them while they loaded, or they
                 // were let go. The recording starts now and loads its own,
@@ -168,73 +171,74 @@ void AppModel::pendingStartCheck() {
     }
 }
 
-void AppModel::beginRecording(RecordingTrigger trigger) {
+void AppModelRecording::beginRecording(RecordingTrigger trigger) {
     assertMainThread();
     pendingStart.set(std::nullopt);
     startBlockedReason.set(std::nullopt);
     const bool wasActive = isRecordingActive();
     if (wasActive) {
-        live_->start();
+        model_.live().start();
     } else {
-        ++liveAIConsentGeneration;
-        bumpAIRevision("live");
-        cancelAIConsent();
-        finishedMeetingID.reset();
-        const auto folderID = workspaces().recordingFolderID();
-        library().recordingFolderChoice.set(folderID ? FolderScope::folder(*folderID)
-                                                     : FolderScope::unfiled());
-        live_->start();
-        workspaces().applyRecordingFolder();
+        ++model_.liveAIConsentGeneration;
+        model_.bumpAIRevision("live");
+        model_.cancelAIConsent();
+        finishedMeetingID_.reset();
+        const auto folderID = model_.workspaces().recordingFolderID();
+        model_.library().recordingFolderChoice.set(folderID ? FolderScope::folder(*folderID)
+                                                            : FolderScope::unfiled());
+        model_.live().start();
+        model_.workspaces().applyRecordingFolder();
     }
-    navigation().sheet.set(std::nullopt);
-    navigation().go(Screen{Screen::Kind::live});
-    if (!wasActive) recordingDidStart(trigger);
+    model_.navigation().sheet.set(std::nullopt);
+    model_.navigation().go(Screen{Screen::Kind::live});
+    if (!wasActive) model_.recordingDidStart(trigger);
 }
 
-void AppModel::stopRecording() {
+void AppModelRecording::stopRecording() {
     assertMainThread();
-    if (isFinishing.get()) return;
-    live_->stop();
+    if (model_.isFinishing.get()) return;
+    model_.live().stop();
     finishMeeting(true);
 }
 
-void AppModel::togglePause() {
+void AppModelRecording::togglePause() {
     assertMainThread();
-    if (live_->state() == LiveState::paused)
-        live_->resume();
+    if (model_.live().state() == LiveState::paused)
+        model_.live().resume();
     else
-        live_->pause();
+        model_.live().pause();
 }
 
-void AppModel::toggleRecording(RecordingTrigger trigger) {
+void AppModelRecording::toggleRecording(RecordingTrigger trigger) {
     assertMainThread();
-    if (live_->state() != LiveState::recording) {
+    if (model_.live().state() != LiveState::recording) {
         startRecording(trigger);
         return;
     }
     stopRecording();
 }
 
-void AppModel::resumeRecording() {
+void AppModelRecording::resumeRecording() {
     assertMainThread();
-    navigation().sheet.set(std::nullopt);
-    live_->resume();
+    model_.navigation().sheet.set(std::nullopt);
+    model_.live().resume();
 }
 
-void AppModel::finishMeeting(bool summarize) {
+void AppModelRecording::finishMeeting(bool summarize) {
     assertMainThread();
-    if (isFinishing.get()) return;
-    navigation().sheet.set(std::nullopt);
-    isFinishing.set(true);
+    if (model_.isFinishing.get()) return;
+    model_.navigation().sheet.set(std::nullopt);
+    model_.isFinishing.set(true);
     // Taken now: once the session has stored the meeting and reset, its
     // title and meeting no longer suggest what the user saw.
     auto chosen = chosenEndTemplate();
-    OrvoRuntime::spawn(completeMeeting(shared_from_this(), summarize, std::move(chosen)),
+    OrvoRuntime::spawn(completeMeeting(model_.shared_from_this(), summarize, std::move(chosen)),
                        "meeting completion");
 }
 
-QCoro::Task<void> AppModel::completeMeeting(std::shared_ptr<AppModel> model, bool summarize,
-                                            std::optional<std::string> chosenTemplate) {
+QCoro::Task<void> AppModelRecording::completeMeeting(std::shared_ptr<AppModel> model,
+                                                     bool summarize,
+                                                     std::optional<std::string> chosenTemplate) {
     AppModel& m = *model;
     ++m.liveAIConsentGeneration;
     m.bumpAIRevision("live");
@@ -242,54 +246,54 @@ QCoro::Task<void> AppModel::completeMeeting(std::shared_ptr<AppModel> model, boo
         request && isRecordingTarget(request->target))
         m.cancelAIConsent();
     m.navigation().sheet.set(std::nullopt);
-    const bool aiWasOn = m.live_->aiEnabled();
+    const bool aiWasOn = m.live().aiEnabled();
     m.recordingDidEnd(Event::EndReason::user);
     const auto live = m.live_;
     co_await live->finish();
 
-    const auto meetingID = m.live_->recordedMeetingID();
-    const auto meeting = meetingID ? m.store_->meeting(*meetingID) : std::nullopt;
+    const auto meetingID = m.live().recordedMeetingID();
+    const auto meeting = meetingID ? m.store().meeting(*meetingID) : std::nullopt;
     // Before finishing ends, so that no gate comes between the recording and
     // the meeting it became.
-    if (meeting) m.finishedMeetingID = meeting->id;
+    if (meeting) m.recording().finishedMeetingID_ = meeting->id;
     m.isFinishing.set(false);
-    m.live_->setAIEnabled(m.newMeetingsAIOn.get());
+    m.live().setAIEnabled(m.newMeetingsAIOn.get());
     if (!m.newMeetingsAIOn.get()) m.discardContext();
-    m.endOfMeetingTemplate.set(std::nullopt);
+    m.recording().endOfMeetingTemplate.set(std::nullopt);
     m.library().recordingFolderChoice.set(std::nullopt);
-    m.device_->refresh();
+    m.device().refresh();
 
     if (!meeting) {
         m.navigation().go(Screen{Screen::Kind::meetings});
         co_return;
     }
     if (chosenTemplate && meeting->template_ != *chosenTemplate)
-        m.store_->setTemplate(meeting->id, *chosenTemplate);
+        m.store().setTemplate(meeting->id, *chosenTemplate);
     m.navigation().go(Screen::detail(meeting->id, DetailTab::summary));
-    if (summarize && aiWasOn && m.store_->isAIAllowed(meeting->id))
+    if (summarize && aiWasOn && m.store().isAIAllowed(meeting->id))
         OrvoRuntime::spawn(m.summaries().generateSummary(meeting->id, ""),
                            "summary after recording");
 }
 
-std::vector<EndOfMeetingSpeaker> AppModel::endOfMeetingSpeakers() const {
+std::vector<EndOfMeetingSpeaker> AppModelRecording::endOfMeetingSpeakers() const {
     assertMainThread();
-    const LiveSession& live = *live_;
+    const LiveSession& live = model_.live();
     return EndOfMeetingSpeaker::from(
         live.lines(), [&live](const std::string& id) { return live.displayName(id); },
         [&live](const std::string& id) { return live.isUnnamed(id); },
         [&live](const std::string& id) { return live.presence(id); });
 }
 
-std::optional<std::string> AppModel::suggestedEndTemplate() const {
+std::optional<std::string> AppModelRecording::suggestedEndTemplate() const {
     assertMainThread();
     std::string current(defaultTemplate);
-    if (const auto meetingID = live_->recordedMeetingID()) {
-        if (const auto meeting = store_->meeting(*meetingID)) current = meeting->template_;
+    if (const auto meetingID = model_.live().recordedMeetingID()) {
+        if (const auto meeting = model_.store().meeting(*meetingID)) current = meeting->template_;
     }
-    return TemplateSuggestion::suggest(live_->title(), current, store_->templates());
+    return TemplateSuggestion::suggest(model_.live().title(), current, model_.store().templates());
 }
 
-std::optional<std::string> AppModel::chosenEndTemplate() const {
+std::optional<std::string> AppModelRecording::chosenEndTemplate() const {
     assertMainThread();
     if (endOfMeetingTemplate.get()) return endOfMeetingTemplate.get();
     return suggestedEndTemplate();

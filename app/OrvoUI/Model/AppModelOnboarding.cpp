@@ -5,6 +5,7 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 
 #include <algorithm>
 
@@ -102,7 +103,7 @@ void AppModelOnboarding::finishOnboarding(bool startRecording) {
     model_.sendEvent(Event::OnboardingStepCompleted{Event::OnboardingStep::ready});
     if (model_.hooks.onOnboardingFinished) model_.hooks.onOnboardingFinished();
     if (startRecording) {
-        model_.startRecording(RecordingTrigger::manual);
+        model_.recording().startRecording(RecordingTrigger::manual);
     } else {
         model_.navigation().go(Screen{Screen::Kind::home});
     }

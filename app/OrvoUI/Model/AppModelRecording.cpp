@@ -1,13 +1,15 @@
 // Naming a speaker on the end-of-meeting sheet.
 
+#include "OrvoUI/Model/AppModelRecording.h"
+
 #include "OrvoUI/Model/AppModel.h"
 
 #include "Text/Text.h"
 
 namespace OrvoUI::Model {
 
-void AppModel::nameSpeakerAtEnd(const std::string& speakerKey,
-                                const std::optional<std::string>& name) {
+void AppModelRecording::nameSpeakerAtEnd(const std::string& speakerKey,
+                                         const std::optional<std::string>& name) {
     assertMainThread();
     if (speakerKey == "me" || speakerKey == "pending") return;
     std::optional<std::string> trimmed;
@@ -15,10 +17,10 @@ void AppModel::nameSpeakerAtEnd(const std::string& speakerKey,
         const std::string_view kept = platform::text::trimmedWhiteSpace(*name);
         if (!kept.empty()) trimmed = std::string(kept);
     }
-    live_->rename(speakerKey, trimmed);
-    const auto meetingID = live_->recordedMeetingID();
-    if (meetingID && store_->meeting(*meetingID)) {
-        store_->renameSpeaker(*meetingID, speakerKey, trimmed);
+    model_.live().rename(speakerKey, trimmed);
+    const auto meetingID = model_.live().recordedMeetingID();
+    if (meetingID && model_.store().meeting(*meetingID)) {
+        model_.store().renameSpeaker(*meetingID, speakerKey, trimmed);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/AppModelHooks.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/SampleDataScreens.h"
 
@@ -46,7 +47,7 @@ void AppModelWorkspaces::installHooks(const AppModelHooks& hooks) {
 
 std::vector<SmartFolder> AppModelWorkspaces::smartFolders() const {
     assertMainThread();
-    if (model_.isSampleData()) return SampleData::smartFolders();
+    if (model_.recording().isSampleData()) return SampleData::smartFolders();
     const auto library = model_.store().sharedMeetings();
     const std::set<std::string>& hidden = model_.library().pendingMeetingDeletions.get();
     // A list the tally has not followed through named changes (it was

@@ -1,5 +1,6 @@
 #include "OrvoUI/Model/EndOfMeetingNaming.h"
 
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/Initials.h"
@@ -22,7 +23,7 @@ class ModelHost final : public EndOfMeetingNaming::Host {
     std::vector<Row> rows() const override {
         const auto model = model_.lock();
         if (!model) return {};
-        return model->endOfMeetingSpeakers();
+        return model->recording().endOfMeetingSpeakers();
     }
     std::vector<Person> people() const override {
         const auto model = model_.lock();
@@ -33,7 +34,7 @@ class ModelHost final : public EndOfMeetingNaming::Host {
         return model ? model->store().person(key) : Person{key, key, "?", "", 1};
     }
     void nameSpeakerAtEnd(const std::string& key, const std::optional<std::string>& name) override {
-        if (const auto model = model_.lock()) model->nameSpeakerAtEnd(key, name);
+        if (const auto model = model_.lock()) model->recording().nameSpeakerAtEnd(key, name);
     }
     std::optional<AppModelSpeakers::SpeakerChange> applyMerge(const std::string& source,
                                                               const std::string& target,

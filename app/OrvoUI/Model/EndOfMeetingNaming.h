@@ -38,7 +38,7 @@ class EndOfMeetingNaming {
     class Host {
       public:
         virtual ~Host() = default;
-        // `AppModel::endOfMeetingSpeakers`: the live session's rows now.
+        // `AppModelRecording::endOfMeetingSpeakers`: the live session's rows now.
         virtual std::vector<Row> rows() const = 0;
         virtual std::vector<Person> people() const = 0;
         virtual Person person(const std::string& key) const = 0;

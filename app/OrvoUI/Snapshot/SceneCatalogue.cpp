@@ -9,6 +9,7 @@
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelOnboarding.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
@@ -149,7 +150,7 @@ Configure speechSetup(bool downloading) {
 Configure emptyHome(GlobalStartKey::Reach reach) {
     return [reach](AppModel& model, SampleLiveSession&) {
         model.navigation().homeEmpty.set(true);
-        model.globalStartKey.set({reach, "orvo --toggle-recording"});
+        model.recording().globalStartKey.set({reach, "orvo --toggle-recording"});
     };
 }
 
@@ -163,7 +164,7 @@ Scenes homeScenes() {
         mainWindow("settings-shortcuts-command", on(Screen::Kind::settings),
                    [](AppModel& model, SampleLiveSession&) {
                        model.navigation().settingsTab.set(SettingsTab::shortcuts);
-                       model.globalStartKey.set(
+                       model.recording().globalStartKey.set(
                            {GlobalStartKey::Reach::insideOrvo, "/usr/bin/orvo --toggle-recording"});
                    }),
         mainWindow(

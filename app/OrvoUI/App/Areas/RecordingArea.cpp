@@ -1,12 +1,14 @@
 #include "OrvoUI/App/Areas/RecordingArea.h"
 
 #include "OrvoUI/Model/AppModelLibrary.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 
 namespace OrvoUI::App {
 
 namespace {
 
 using Model::AppModel;
+using Model::AppModelRecording;
 using Topic = AppModel::Topic;
 
 }  // namespace
@@ -70,98 +72,105 @@ bool RecordingArea::isFinishing() const {
 }
 
 double RecordingArea::finishingSince() const {
-    return read<double>([](const AppModel& m) { return m.finishingSince.get().value_or(0.0); });
+    return read<double>(
+        [](const AppModel& m) { return m.recording().finishingSince.get().value_or(0.0); });
 }
 
 AppEnums::StartAvailability RecordingArea::startAvailability() const {
     return read<AppEnums::StartAvailability>([](const AppModel& m) {
-        return convertEnum<AppEnums::StartAvailability>(m.startAvailability().kind);
+        return convertEnum<AppEnums::StartAvailability>(m.recording().startAvailability().kind);
     });
 }
 
 QString RecordingArea::startAvailabilityReason() const {
-    return read<QString>(
-        [](const AppModel& m) { return QString::fromStdString(m.startAvailability().reason); });
+    return read<QString>([](const AppModel& m) {
+        return QString::fromStdString(m.recording().startAvailability().reason);
+    });
 }
 
 bool RecordingArea::isStartPending() const {
-    return read<bool>([](const AppModel& m) { return m.pendingStart.get().has_value(); });
+    return read<bool>(
+        [](const AppModel& m) { return m.recording().pendingStart.get().has_value(); });
 }
 
 QString RecordingArea::pendingStartReason() const {
     return read<QString>([](const AppModel& m) {
-        const auto& pending = m.pendingStart.get();
+        const auto& pending = m.recording().pendingStart.get();
         return pending ? QString::fromStdString(pending->reason) : QString();
     });
 }
 
 QString RecordingArea::startBlockedReason() const {
-    return read<QString>([](const AppModel& m) { return qmlText(m.startBlockedReason.get()); });
+    return read<QString>(
+        [](const AppModel& m) { return qmlText(m.recording().startBlockedReason.get()); });
 }
 
 bool RecordingArea::enforcesModelReadiness() const {
-    return read<bool>([](const AppModel& m) { return m.enforcesModelReadiness.get(); });
+    return read<bool>([](const AppModel& m) { return m.recording().enforcesModelReadiness.get(); });
 }
 
 bool RecordingArea::isSampleData() const {
-    return read<bool>([](const AppModel& m) { return m.isSampleData(); });
+    return read<bool>([](const AppModel& m) { return m.recording().isSampleData(); });
 }
 
 bool RecordingArea::isRecordingActive() const {
-    return read<bool>([](const AppModel& m) { return m.isRecordingActive(); });
+    return read<bool>([](const AppModel& m) { return m.recording().isRecordingActive(); });
 }
 
 QString RecordingArea::endOfMeetingTemplate() const {
-    return read<QString>([](const AppModel& m) { return qmlText(m.endOfMeetingTemplate.get()); });
+    return read<QString>(
+        [](const AppModel& m) { return qmlText(m.recording().endOfMeetingTemplate.get()); });
 }
 
 void RecordingArea::setEndOfMeetingTemplate(const QString& name) {
-    act([&name](AppModel& m) { m.endOfMeetingTemplate.set(modelText(name)); });
+    act([&name](AppModel& m) { m.recording().endOfMeetingTemplate.set(modelText(name)); });
 }
 
 QString RecordingArea::chosenEndTemplate() const {
-    return read<QString>([](const AppModel& m) { return qmlText(m.chosenEndTemplate()); });
+    return read<QString>(
+        [](const AppModel& m) { return qmlText(m.recording().chosenEndTemplate()); });
 }
 
 QVariantMap RecordingArea::transcriptProgress() const {
     return read<QVariantMap>([](const AppModel& m) {
         QVariantMap progress;
-        for (const auto& [id, fraction] : m.transcriptProgress.get())
+        for (const auto& [id, fraction] : m.recording().transcriptProgress.get())
             progress.insert(QString::fromStdString(id), fraction);
         return progress;
     });
 }
 
 QString RecordingArea::suggestedEndTemplate() const {
-    return read<QString>([](const AppModel& m) { return qmlText(m.suggestedEndTemplate()); });
+    return read<QString>(
+        [](const AppModel& m) { return qmlText(m.recording().suggestedEndTemplate()); });
 }
 
 void RecordingArea::startRecording(AppEnums::RecordingTrigger trigger) {
     act([trigger](AppModel& m) {
-        m.startRecording(convertEnum<Model::RecordingTrigger>(trigger));
+        m.recording().startRecording(convertEnum<Model::RecordingTrigger>(trigger));
     });
 }
 
 void RecordingArea::cancelPendingStart() {
-    act([](AppModel& m) { m.cancelPendingStart(); });
+    act([](AppModel& m) { m.recording().cancelPendingStart(); });
 }
 
 void RecordingArea::stopRecording() {
-    act([](AppModel& m) { m.stopRecording(); });
+    act([](AppModel& m) { m.recording().stopRecording(); });
 }
 
 void RecordingArea::toggleRecording(AppEnums::RecordingTrigger trigger) {
     act([trigger](AppModel& m) {
-        m.toggleRecording(convertEnum<Model::RecordingTrigger>(trigger));
+        m.recording().toggleRecording(convertEnum<Model::RecordingTrigger>(trigger));
     });
 }
 
 void RecordingArea::resumeRecording() {
-    act([](AppModel& m) { m.resumeRecording(); });
+    act([](AppModel& m) { m.recording().resumeRecording(); });
 }
 
 void RecordingArea::finishMeeting(bool summarize) {
-    act([summarize](AppModel& m) { m.finishMeeting(summarize); });
+    act([summarize](AppModel& m) { m.recording().finishMeeting(summarize); });
 }
 
 void RecordingArea::setMeetingAI(bool on) {
@@ -170,13 +179,15 @@ void RecordingArea::setMeetingAI(bool on) {
 
 void RecordingArea::deleteFiles(bool translation) {
     act([translation](AppModel& m) {
-        m.deleteFiles(translation ? AppModel::DownloadedFiles::translation
-                                  : AppModel::DownloadedFiles::speech);
+        m.recording().deleteFiles(translation ? AppModelRecording::DownloadedFiles::translation
+                                              : AppModelRecording::DownloadedFiles::speech);
     });
 }
 
 void RecordingArea::nameSpeakerAtEnd(const QString& speakerKey, const QString& name) {
-    act([&](AppModel& m) { m.nameSpeakerAtEnd(speakerKey.toStdString(), name.toStdString()); });
+    act([&](AppModel& m) {
+        m.recording().nameSpeakerAtEnd(speakerKey.toStdString(), name.toStdString());
+    });
 }
 
 FolderChoice RecordingArea::recordingFolderChoice() const {

@@ -1,5 +1,6 @@
 #include "OrvoUI/App/Areas/SettingsArea.h"
 
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AudioRetention.h"
 #include "OrvoUI/Model/ModelThreads.h"
 
@@ -137,7 +138,9 @@ int SettingsArea::cleanUpDays() const {
 
 QString SettingsArea::startKeyCommand() const {
     return read<QString>(
-        [](const AppModel& m) { return QString::fromStdString(m.globalStartKey.get().command); },
+        [](const AppModel& m) {
+            return QString::fromStdString(m.recording().globalStartKey.get().command);
+        },
         QString());
 }
 

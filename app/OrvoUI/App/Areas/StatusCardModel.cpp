@@ -3,6 +3,7 @@
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/DesignSystem/Components/StatusRules.h"
 #include "OrvoUI/Model/AgentSession.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/NavSection.h"
 
@@ -30,10 +31,10 @@ using Topic = AppModel::Topic;
 SpeechReadinessSummary readinessOf(const AppModel& m) {
     return cardReadiness({
         .sampleStore = m.store().isSampleStore(),
-        .enforcesModelReadiness = m.enforcesModelReadiness.get(),
+        .enforcesModelReadiness = m.recording().enforcesModelReadiness.get(),
         .onDisk = m.device().speechModels(),
         .loaded = m.live().speechModels(),
-        .pendingStart = m.pendingStart.get().has_value(),
+        .pendingStart = m.recording().pendingStart.get().has_value(),
         .recording = m.live().state() != LiveState::idle,
     });
 }

@@ -5,6 +5,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
@@ -18,6 +19,7 @@ namespace OrvoUI::App {
 namespace {
 
 using Model::AppModel;
+using Model::AppModelRecording;
 using Model::SpeechModelState;
 using Model::ContractKit::AppModelTesting;
 using Signals = std::map<std::string, int>;
@@ -81,7 +83,7 @@ TEST(BridgeRecording, MissingModelsStartAnAudioRecordingAndACancelEndsTheWait) {
     recording.cancelPendingStart();
     EXPECT_FALSE(recording.isStartPending());
     testing.live->setSpeechModels(SpeechModelState::ready());
-    testing.executor.advance(AppModel::pendingStartPollSeconds * 2);
+    testing.executor.advance(AppModelRecording::pendingStartPollSeconds * 2);
     EXPECT_FALSE(recording.isRecordingActive());
 
     // Once the model is gone: the defaults, and calls that do nothing.

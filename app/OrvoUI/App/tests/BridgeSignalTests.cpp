@@ -3,6 +3,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
@@ -514,7 +515,7 @@ TEST(BridgeSignals, TheGateWaitsWhileAMeetingJustRecordedIsShown) {
         {"finishing", [&] { model.isFinishing.set(true); }, AppEnums::AccountGate::None, 1},
         {"landed on the meeting",
          [&] {
-             model.finishedMeetingID = "m1";
+             AppModelTesting::setFinishedMeetingID(model, "m1");
              model.navigation().go(Model::Screen::detail("m1", Model::DetailTab::summary));
              model.isFinishing.set(false);
          },

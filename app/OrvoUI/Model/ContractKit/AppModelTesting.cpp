@@ -1,6 +1,7 @@
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 
 namespace OrvoUI::Model::ContractKit {
 
@@ -68,6 +69,10 @@ std::int64_t AppModelTesting::transcriptRevealCount(const AppModel& model) {
 
 std::int64_t AppModelTesting::scrollRequestCount(const AppModel& model) {
     return model.layout().scrollRequestCount_;
+}
+
+void AppModelTesting::setFinishedMeetingID(AppModel& model, std::optional<std::string> meetingID) {
+    model.recording().finishedMeetingID_ = std::move(meetingID);
 }
 
 }  // namespace OrvoUI::Model::ContractKit

@@ -30,6 +30,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace OrvoUI::Model::ContractKit {
@@ -91,6 +93,8 @@ class AppModelTesting {
     // layout handed out.
     static std::int64_t transcriptRevealCount(const AppModel& model);
     static std::int64_t scrollRequestCount(const AppModel& model);
+    // The meeting the last recording finished into, as if one had.
+    static void setFinishedMeetingID(AppModel& model, std::optional<std::string> meetingID);
 };
 
 }  // namespace OrvoUI::Model::ContractKit

@@ -2,6 +2,7 @@
 // setup operations the gate's setup screen drives.
 
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
@@ -173,9 +174,9 @@ TEST(AppModelAccountGate, NeverCoversAMeetingJustFinishedOrItsEndOfMeetingSheet)
          Gate::Kind::signIn},
         {"a later recording stored nothing, then the first meeting opened", "m1",
          [](AppModelTesting& t) {
-             t->startRecording(RecordingTrigger::manual);
+             t->recording().startRecording(RecordingTrigger::manual);
              t.live->setRecordedMeetingID(std::nullopt);
-             t->stopRecording();
+             t->recording().stopRecording();
              t.live->releaseFinish();
              t.executor.runQueued();
              t->navigation().go(Screen::detail("m1", DetailTab::summary));
@@ -193,11 +194,11 @@ TEST(AppModelAccountGate, NeverCoversAMeetingJustFinishedOrItsEndOfMeetingSheet)
             t.store->addMeeting(meeting, {});
         }
         t.live->setSpeechModels(SpeechModelState::ready());
-        t->startRecording(RecordingTrigger::manual);
+        t->recording().startRecording(RecordingTrigger::manual);
         t.live->setRecordedMeetingID(c.recorded);
         t.live->holdFinish = true;
         EXPECT_FALSE(t->accountGate());
-        t->stopRecording();
+        t->recording().stopRecording();
         EXPECT_TRUE(t->isFinishing.get());
         EXPECT_FALSE(t->accountGate());
         t.live->releaseFinish();

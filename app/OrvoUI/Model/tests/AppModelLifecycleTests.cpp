@@ -6,6 +6,7 @@
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelOnboarding.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
@@ -110,9 +111,9 @@ TEST(AppModelLifecycle, AStartFollowsTheSpeechModelsState) {
         options.screen = screenOf(c.fromOnboarding ? Screen::Kind::onboarding : Screen::Kind::home);
         AppModelTesting rig(options);
         rig.live->setSpeechModels(c.speech);
-        rig->startRecording(Trigger::shortcut);
+        rig->recording().startRecording(Trigger::shortcut);
         // A second press changes nothing, whatever the first one did.
-        rig->startRecording(Trigger::overlay);
+        rig->recording().startRecording(Trigger::overlay);
         rig.executor.runQueued();
         std::vector<std::string> calls = rig.live->commandCalls;
         if (c.calls == Texts{"start"}) {
@@ -125,8 +126,8 @@ TEST(AppModelLifecycle, AStartFollowsTheSpeechModelsState) {
             EXPECT_EQ(eventNames(rig), Texts{});
         }
         EXPECT_EQ(rig->navigation().screen.get().kind, c.screen);
-        EXPECT_EQ(rig->pendingStart.get(), c.pending);
-        EXPECT_EQ(rig->startBlockedReason.get(), c.blocked);
+        EXPECT_EQ(rig->recording().pendingStart.get(), c.pending);
+        EXPECT_EQ(rig->recording().startBlockedReason.get(), c.blocked);
         EXPECT_EQ(rig->toasts().toast(), c.toast);
     }
 }
@@ -145,13 +146,13 @@ TEST(AppModelLifecycle, APendingStartBeginsOnceWithTheFirstTrigger) {
         // Sample data that enforces readiness waits like a real library;
         // letting go of the enforcement changes nothing the watch sees.
         rig.store->sampleStore = true;
-        rig->enforcesModelReadiness.set(true);
+        rig->recording().enforcesModelReadiness.set(true);
         rig.live->setSpeechModels(SpeechModelState::notLoaded());
-        rig->startRecording(Trigger::calendar);
+        rig->recording().startRecording(Trigger::calendar);
         rig.live->setSpeechModels(SpeechModelState::preparing());
         rig.executor.runQueued();
-        rig.executor.advance(AppModel::pendingStartPollSeconds);
-        ASSERT_TRUE(rig->pendingStart.get());
+        rig.executor.advance(AppModelRecording::pendingStartPollSeconds);
+        ASSERT_TRUE(rig->recording().pendingStart.get());
         switch (c.way) {
             case Way::watch:
                 rig.live->setSpeechModels(SpeechModelState::ready());
@@ -159,16 +160,16 @@ TEST(AppModelLifecycle, APendingStartBeginsOnceWithTheFirstTrigger) {
                 break;
             case Way::watchAndPollOnOneTurn:
                 rig.live->setSpeechModels(SpeechModelState::ready());
-                rig.executor.advance(AppModel::pendingStartPollSeconds);
+                rig.executor.advance(AppModelRecording::pendingStartPollSeconds);
                 break;
             case Way::poll:
-                rig->enforcesModelReadiness.set(false);
+                rig->recording().enforcesModelReadiness.set(false);
                 rig.executor.runQueued();
-                EXPECT_TRUE(rig->pendingStart.get());
-                rig.executor.advance(AppModel::pendingStartPollSeconds);
+                EXPECT_TRUE(rig->recording().pendingStart.get());
+                rig.executor.advance(AppModelRecording::pendingStartPollSeconds);
                 break;
         }
-        EXPECT_FALSE(rig->pendingStart.get());
+        EXPECT_FALSE(rig->recording().pendingStart.get());
         EXPECT_EQ(rig.live->commandCalls, (Texts{"loadSpeechModels", "start"}));
         EXPECT_EQ(eventNames(rig), Texts{"recording_started"});
         EXPECT_TRUE(lastEventHas(rig, "trigger=calendar"));
@@ -183,16 +184,16 @@ TEST(AppModelLifecycle, APendingStartRecordsAudioWhenTheModelsFailAndEndsWhenCan
     for (bool cancelled : {false, true}) {
         SCOPED_TRACE(cancelled ? "cancelled" : "models unavailable");
         AppModelTesting rig;
-        rig->startRecording(Trigger::manual);
+        rig->recording().startRecording(Trigger::manual);
         ASSERT_EQ(rig.executor.timerCount(), 1u);  // the poll
         if (cancelled) {
-            rig->cancelPendingStart();
+            rig->recording().cancelPendingStart();
         } else {
             rig.live->setSpeechModels(SpeechModelState::unavailable("No room for the models."));
         }
         rig.executor.runQueued();
-        EXPECT_FALSE(rig->pendingStart.get());
-        EXPECT_EQ(rig->startBlockedReason.get(), std::nullopt);
+        EXPECT_FALSE(rig->recording().pendingStart.get());
+        EXPECT_EQ(rig->recording().startBlockedReason.get(), std::nullopt);
         EXPECT_EQ(rig->toasts().toast(), std::nullopt) << "nothing was refused";
         const Texts expected =
             cancelled ? Texts{"loadSpeechModels"} : Texts{"loadSpeechModels", "start"};
@@ -201,7 +202,7 @@ TEST(AppModelLifecycle, APendingStartRecordsAudioWhenTheModelsFailAndEndsWhenCan
                   cancelled ? Screen::Kind::home : Screen::Kind::live);
         // The poll is gone; models ready later start nothing more.
         rig.live->setSpeechModels(SpeechModelState::ready());
-        rig.executor.advance(AppModel::pendingStartPollSeconds * 3);
+        rig.executor.advance(AppModelRecording::pendingStartPollSeconds * 3);
         EXPECT_EQ(rig.live->commandCalls.size(), cancelled ? 1u : 2u);
     }
 }
@@ -213,26 +214,26 @@ TEST(AppModelLifecycle, APendingStartBeginsOnceNothingLoadsTheModelsForIt) {
     for (bool freed : {true, false}) {
         SCOPED_TRACE(freed ? "freed while loading" : "never loading");
         AppModelTesting rig;
-        rig->startRecording(Trigger::shortcut);
+        rig->recording().startRecording(Trigger::shortcut);
         if (freed) {
             rig.live->setSpeechModels(SpeechModelState::preparing());
             rig.executor.runQueued();
-            rig.executor.advance(AppModel::pendingStartPollSeconds);
-            ASSERT_TRUE(rig->pendingStart.get());
+            rig.executor.advance(AppModelRecording::pendingStartPollSeconds);
+            ASSERT_TRUE(rig->recording().pendingStart.get());
             rig.live->setSpeechModels(SpeechModelState::notLoaded());
             rig.executor.runQueued();
         } else {
-            rig.executor.advance(AppModel::pendingStartPollSeconds);
+            rig.executor.advance(AppModelRecording::pendingStartPollSeconds);
         }
-        EXPECT_FALSE(rig->pendingStart.get());
+        EXPECT_FALSE(rig->recording().pendingStart.get());
         EXPECT_EQ(rig.live->commandCalls, (Texts{"loadSpeechModels", "start"}));
         EXPECT_EQ(eventNames(rig), Texts{"recording_started"});
         EXPECT_TRUE(lastEventHas(rig, "trigger=shortcut"));
         EXPECT_EQ(rig->navigation().screen.get().kind, Screen::Kind::live);
         EXPECT_EQ(rig->toasts().toast(), std::nullopt);
-        EXPECT_EQ(rig->startBlockedReason.get(), std::nullopt);
+        EXPECT_EQ(rig->recording().startBlockedReason.get(), std::nullopt);
         // The poll is gone.
-        rig.executor.advance(AppModel::pendingStartPollSeconds * 2);
+        rig.executor.advance(AppModelRecording::pendingStartPollSeconds * 2);
         EXPECT_EQ(rig.live->commandCalls.size(), 2u);
     }
 }
@@ -248,9 +249,9 @@ TEST(AppModelLifecycle, AStartWhoseModelsTurnOutMissingBeginsAtOnce) {
     QObject::connect(rig.model.get(), &AppModel::changed, [&](AppModel::Topic topic) {
         if (topic == AppModel::Topic::screen) shown.push_back(rig->navigation().screen.get().kind);
     });
-    rig->startRecording(Trigger::shortcut);
+    rig->recording().startRecording(Trigger::shortcut);
     EXPECT_EQ(rig.live->commandCalls, (Texts{"loadSpeechModels", "start"}));
-    EXPECT_FALSE(rig->pendingStart.get());
+    EXPECT_FALSE(rig->recording().pendingStart.get());
     EXPECT_EQ(shown, std::vector<Screen::Kind>{Screen::Kind::live});
     EXPECT_EQ(rig.executor.timerCount(), 0u);
     EXPECT_EQ(rig->toasts().toast(), std::nullopt);
@@ -259,13 +260,13 @@ TEST(AppModelLifecycle, AStartWhoseModelsTurnOutMissingBeginsAtOnce) {
 
 TEST(AppModelLifecycle, APendingStartEndsSilentlyWithTheModel) {
     AppModelTesting rig;
-    rig->startRecording(Trigger::manual);
-    ASSERT_TRUE(rig->pendingStart.get());
+    rig->recording().startRecording(Trigger::manual);
+    ASSERT_TRUE(rig->recording().pendingStart.get());
     // Neither the poll nor the watch keeps the model.
     const auto model = rig.release();
     EXPECT_TRUE(model.expired());
     rig.live->setSpeechModels(SpeechModelState::ready());
-    rig.executor.advance(AppModel::pendingStartPollSeconds * 2);
+    rig.executor.advance(AppModelRecording::pendingStartPollSeconds * 2);
     EXPECT_EQ(rig.executor.timerCount(), 0u);
     EXPECT_EQ(rig.live->commandCalls, Texts{"loadSpeechModels"});
 }
@@ -275,7 +276,7 @@ TEST(AppModelLifecycle, AStartWhileActiveOnlyShowsTheRecording) {
         SCOPED_TRACE(paused ? "paused, toggled" : "recording");
         AppModelTesting rig;
         rig.live->setSpeechModels(SpeechModelState::ready());
-        rig->startRecording(Trigger::manual);
+        rig->recording().startRecording(Trigger::manual);
         rig.live->addLine(TranscriptLine{.id = "l1"});
         if (paused) rig.live->pause();
         rig->navigation().go(screenOf(Screen::Kind::meetings));
@@ -284,9 +285,9 @@ TEST(AppModelLifecycle, AStartWhileActiveOnlyShowsTheRecording) {
         const auto revisions = rig->aiAccessRevisions;
         rig.live->setSpeechModels(SpeechModelState::unavailable("gone"));  // not asked
         if (paused) {
-            rig->toggleRecording(Trigger::shortcut);
+            rig->recording().toggleRecording(Trigger::shortcut);
         } else {
-            rig->startRecording(Trigger::shortcut);
+            rig->recording().startRecording(Trigger::shortcut);
         }
         EXPECT_EQ(rig->navigation().screen.get().kind, Screen::Kind::live);
         EXPECT_FALSE(rig->navigation().sheet.get());
@@ -316,15 +317,15 @@ TEST(AppModelLifecycle, SampleDataStartsWhateverTheModelsUnlessReadinessIsEnforc
         SCOPED_TRACE(std::string(c.enforced ? "enforced, " : "") + c.speech.message);
         AppModelTesting rig;
         rig.store->sampleStore = true;
-        EXPECT_TRUE(rig->isSampleData());
-        rig->enforcesModelReadiness.set(c.enforced);
+        EXPECT_TRUE(rig->recording().isSampleData());
+        rig->recording().enforcesModelReadiness.set(c.enforced);
         rig.live->setSpeechModels(c.speech);
-        EXPECT_EQ(rig->startAvailability(), c.expected);
+        EXPECT_EQ(rig->recording().startAvailability(), c.expected);
     }
     AppModelTesting rig;
-    EXPECT_FALSE(rig->isSampleData());
+    EXPECT_FALSE(rig->recording().isSampleData());
     rig.live->setSpeechModels(SpeechModelState::unavailable("none"));
-    EXPECT_EQ(rig->startAvailability(), StartAvailability::now());
+    EXPECT_EQ(rig->recording().startAvailability(), StartAvailability::now());
 }
 
 TEST(AppModelLifecycle, BeginningFromIdleStartsAFreshRecordingBoundary) {
@@ -333,14 +334,14 @@ TEST(AppModelLifecycle, BeginningFromIdleStartsAFreshRecordingBoundary) {
     rig->aiAccessRequest.set(AIAccessRequest{.target = {AIAccessTarget::NextRecording{}}});
     rig->aiConsentProgress.set(0.5);
     rig->navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
-    rig->startRecording(Trigger::manual);
+    rig->recording().startRecording(Trigger::manual);
     EXPECT_EQ(rig->liveAIConsentGeneration, 1);
     EXPECT_EQ(rig->aiAccessRevisions.at("live"), 1);
     EXPECT_FALSE(rig->aiAccessRequest.get());
     EXPECT_EQ(rig->aiConsentProgress.get(), 0.0);
     EXPECT_EQ(rig->library().recordingFolderChoice.get(), FolderScope::unfiled());
     EXPECT_FALSE(rig->navigation().sheet.get());
-    EXPECT_TRUE(rig->isRecordingActive());
+    EXPECT_TRUE(rig->recording().isRecordingActive());
     EXPECT_TRUE(lastEventHas(rig, "trigger=manual"));
 }
 
@@ -353,7 +354,7 @@ struct Recording {
         addMeeting(rig, "m1", storedTemplate);
         rig.live->setSpeechModels(SpeechModelState::ready());
         rig.live->setAIEnabled(aiOn);
-        rig->startRecording(Trigger::manual);
+        rig->recording().startRecording(Trigger::manual);
         rig.live->setRecordedMeetingID("m1");
         rig.live->holdFinish = true;
         rig.live->commandCalls.clear();
@@ -369,18 +370,18 @@ TEST(AppModelLifecycle, AStopWhileFinishingDoesNothing) {
     Recording recording;
     AppModelTesting& rig = recording.rig;
     rig.wallTime = 1'700'000'123;
-    rig->stopRecording();
-    rig->stopRecording();
-    rig->toggleRecording(Trigger::shortcut);
-    rig->finishMeeting(false);
+    rig->recording().stopRecording();
+    rig->recording().stopRecording();
+    rig->recording().toggleRecording(Trigger::shortcut);
+    rig->recording().finishMeeting(false);
     // The toggle found the session paused and only showed it.
     EXPECT_EQ(rig.live->commandCalls, (Texts{"stop", "finish", "start"}));
     EXPECT_TRUE(rig->isFinishing.get());
-    EXPECT_EQ(rig->finishingSince.get(), 1'700'000'123.0);
+    EXPECT_EQ(rig->recording().finishingSince.get(), 1'700'000'123.0);
     rig.live->releaseFinish();
     rig.executor.runQueued();
     EXPECT_FALSE(rig->isFinishing.get());
-    EXPECT_FALSE(rig->finishingSince.get());
+    EXPECT_FALSE(rig->recording().finishingSince.get());
     // The live watch saw the session go idle, and counted no second end.
     EXPECT_EQ(eventNames(rig), (Texts{"recording_started", "recording_stopped"}));
     EXPECT_TRUE(lastEventHas(rig, "reason=user"));
@@ -390,7 +391,7 @@ TEST(AppModelLifecycle, CompletionRunsItsStepsInOrder) {
     Recording recording(true);
     AppModelTesting& rig = recording.rig;
     rig.store->setAIAllowed("m1", true);
-    rig->endOfMeetingTemplate.set(std::string("Interview"));
+    rig->recording().endOfMeetingTemplate.set(std::string("Interview"));
     rig->aiAccessRequest.set(AIAccessRequest{.target = {AIAccessTarget::Live{}}});
     Texts log;
     const auto modelLog =
@@ -407,7 +408,7 @@ TEST(AppModelLifecycle, CompletionRunsItsStepsInOrder) {
             if (topic == LiveSession::Topic::aiEnabled) log.push_back("live.aiEnabled");
         });
     const auto generation = rig->liveAIConsentGeneration;
-    rig->stopRecording();
+    rig->recording().stopRecording();
     // Before the session's finish returns.
     EXPECT_EQ(rig->liveAIConsentGeneration, generation + 1);
     EXPECT_EQ(rig->aiAccessRevisions.at("live"), 2);
@@ -433,17 +434,17 @@ TEST(AppModelLifecycle, ACompletionWithoutAStoredMeetingOpensTheMeetingsList) {
         Recording recording(true);
         AppModelTesting& rig = recording.rig;
         rig.store->setAIAllowed("m1", true);
-        rig->endOfMeetingTemplate.set(std::string("Interview"));
+        rig->recording().endOfMeetingTemplate.set(std::string("Interview"));
         rig.live->setRecordedMeetingID(*recorded ? std::optional<std::string>(recorded)
                                                  : std::nullopt);
-        rig->stopRecording();
+        rig->recording().stopRecording();
         rig.live->releaseFinish();
         rig.executor.runQueued();
         EXPECT_EQ(rig->navigation().screen.get().kind, Screen::Kind::meetings);
         EXPECT_EQ(rig.store->templateCalls, Texts{});
         EXPECT_EQ(rig.store->aiRequests, Texts{});
         EXPECT_EQ(rig->toasts().toast(), std::nullopt);
-        EXPECT_FALSE(rig->endOfMeetingTemplate.get());
+        EXPECT_FALSE(rig->recording().endOfMeetingTemplate.get());
     }
 }
 
@@ -478,16 +479,16 @@ TEST(AppModelLifecycle, TheTemplateIsTheOneChosenOrSuggestedWhenTheFinishBegan) 
         Recording recording(false, c.stored);
         AppModelTesting& rig = recording.rig;
         rig.live->setTitle(c.title);
-        if (c.chosen) rig->endOfMeetingTemplate.set(*c.chosen);
+        if (c.chosen) rig->recording().endOfMeetingTemplate.set(*c.chosen);
         if (!c.meetingKnownAtTheCall) rig.live->setRecordedMeetingID(std::nullopt);
-        rig->stopRecording();
+        rig->recording().stopRecording();
         // The session resets and stores the meeting meanwhile.
         rig.live->setTitle("Recording");
         rig.live->setRecordedMeetingID("m1");
         rig.live->releaseFinish();
         rig.executor.runQueued();
         EXPECT_EQ(rig.store->templateCalls, c.calls);
-        EXPECT_FALSE(rig->endOfMeetingTemplate.get());
+        EXPECT_FALSE(rig->recording().endOfMeetingTemplate.get());
         EXPECT_EQ(rig->navigation().screen.get(), Screen::detail("m1", DetailTab::summary));
     }
 }
@@ -511,10 +512,10 @@ TEST(AppModelLifecycle, TheSummaryIsAskedForOnlyWithAIOnAndAllowed) {
         AppModelTesting& rig = recording.rig;
         rig.store->setAIAllowed("m1", c.allowed);
         if (c.summarize) {
-            rig->stopRecording();
+            rig->recording().stopRecording();
         } else {
             rig.live->stop();
-            rig->finishMeeting(false);
+            rig->recording().finishMeeting(false);
         }
         rig.live->releaseFinish();
         rig.executor.runQueued();
@@ -532,8 +533,8 @@ TEST(AppModelLifecycle, TheEndOfMeetingRowsReadTheSessionsSpeakers) {
     rig.live->addLine(TranscriptLine{.id = "l1", .speakerID = "s2", .text = "Hello all"});
     rig.live->addLine(TranscriptLine{.id = "l2", .speakerID = "pending", .text = "..."});
     rig.live->addLine(TranscriptLine{.id = "l3", .speakerID = "me", .text = "Hi"});
-    rig->nameSpeakerAtEnd("s2", std::string("Lan"));
-    const auto rows = rig->endOfMeetingSpeakers();
+    rig->recording().nameSpeakerAtEnd("s2", std::string("Lan"));
+    const auto rows = rig->recording().endOfMeetingSpeakers();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_TRUE(rows[0].isMe);
     EXPECT_EQ(rows[1].speakerID, "s2");
@@ -544,10 +545,10 @@ TEST(AppModelLifecycle, TheEndOfMeetingRowsReadTheSessionsSpeakers) {
 TEST(AppModelLifecycle, ABlankNameAtTheEndClearsItInTheSessionAndTheStoredMeeting) {
     Recording recording;
     AppModelTesting& rig = recording.rig;
-    rig->nameSpeakerAtEnd("s3", std::string("Bo"));
+    rig->recording().nameSpeakerAtEnd("s3", std::string("Bo"));
     ASSERT_FALSE(rig.live->isUnnamed("s3"));
     rig.store->speakerCalls.clear();
-    rig->nameSpeakerAtEnd("s3", std::string(" \t\n"));
+    rig->recording().nameSpeakerAtEnd("s3", std::string(" \t\n"));
     EXPECT_TRUE(rig.live->isUnnamed("s3"));
     EXPECT_EQ(rig.store->speakerCalls, Texts{"renameSpeaker(m1, s3, none)"});
 }
@@ -557,7 +558,7 @@ TEST(AppModelLifecycle, ResumingClosesTheSheetAndResumesTheSession) {
     AppModelTesting& rig = recording.rig;
     rig.live->pause();
     rig->navigation().sheet.set(SheetKind::of(SheetKind::Kind::endOfMeeting));
-    rig->resumeRecording();
+    rig->recording().resumeRecording();
     EXPECT_FALSE(rig->navigation().sheet.get());
     EXPECT_EQ(rig.live->state(), LiveState::recording);
     EXPECT_EQ(rig.live->commandCalls, Texts{"resume"});
@@ -575,7 +576,7 @@ TEST(AppModelLifecycleAI, TurnedOffMidRecordingItCountsDiscardsTheContextAndSkip
     EXPECT_EQ(rig->aiAccessRevisions["meeting.m1"], 1);
     EXPECT_EQ(rig.store->contextCalls, Texts{"delete m1 c1"});
     EXPECT_FALSE(rig.live->aiEnabled());
-    rig->stopRecording();
+    rig->recording().stopRecording();
     rig.live->releaseFinish();
     rig.executor.runQueued();
     EXPECT_EQ(rig.store->aiRequests, Texts{});
@@ -589,7 +590,7 @@ TEST(AppModelLifecycleAI, TheNewMeetingDefaultWaitsForTheRecordingToEnd) {
         AppModelTesting& rig = recording.rig;
         rig->newMeetingsAIOn.set(on);
         EXPECT_EQ(rig.live->aiEnabled(), !on);
-        rig->stopRecording();
+        rig->recording().stopRecording();
         EXPECT_EQ(rig.live->aiEnabled(), !on);
         rig.live->releaseFinish();
         rig.executor.runQueued();
@@ -640,7 +641,7 @@ TEST(AppModelLifecycle, OnboardingFinishesWithItsEventAndARecordingOrHome) {
         EXPECT_EQ(finished, 1);
         // A start that waits for the models goes home as well.
         EXPECT_EQ(rig->navigation().screen.get().kind, Screen::Kind::home);
-        EXPECT_EQ(rig->pendingStart.get(),
+        EXPECT_EQ(rig->recording().pendingStart.get(),
                   start ? std::optional<PendingStart>(PendingStart{Trigger::manual, loading})
                         : std::nullopt);
         EXPECT_EQ(rig.analytics->texts(), Texts{"onboarding_step_completed(step=ready)"});

@@ -2,6 +2,7 @@
 // and naming a speaker on the end-of-meeting sheet.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
@@ -63,7 +64,7 @@ TEST(AppModelRecording, DeletingFilesSaysWhatHappened) {
     struct Case {
         const char* name;
         bool recording;
-        std::function<std::int64_t(AppModel::DownloadedFiles)> deletion;
+        std::function<std::int64_t(AppModelRecording::DownloadedFiles)> deletion;
         std::string toast;
         std::size_t refreshes;
         std::vector<std::string> events;
@@ -71,25 +72,27 @@ TEST(AppModelRecording, DeletingFilesSaysWhatHappened) {
     const std::vector<Case> cases = {
         {"while recording",
          true,
-         [](AppModel::DownloadedFiles) { return std::int64_t{5}; },
+         [](AppModelRecording::DownloadedFiles) { return std::int64_t{5}; },
          "Stop the recording first",
          0,
          {}},
         {"freed",
          false,
-         [](AppModel::DownloadedFiles) { return std::int64_t{1'500'000}; },
+         [](AppModelRecording::DownloadedFiles) { return std::int64_t{1'500'000}; },
          "Freed 1.5 MB",
          1,
          {}},
         {"nothing there",
          false,
-         [](AppModel::DownloadedFiles) { return std::int64_t{0}; },
+         [](AppModelRecording::DownloadedFiles) { return std::int64_t{0}; },
          "Nothing to delete",
          1,
          {}},
         {"failing",
          false,
-         [](AppModel::DownloadedFiles) -> std::int64_t { throw std::runtime_error("/home/x"); },
+         [](AppModelRecording::DownloadedFiles) -> std::int64_t {
+             throw std::runtime_error("/home/x");
+         },
          "Couldn\u2019t delete the files",
          0,
          {"error_shown(code=unknown surface=settings)"}},
@@ -101,12 +104,12 @@ TEST(AppModelRecording, DeletingFilesSaysWhatHappened) {
             rig.live->start();
             rig.live->pause();
         }
-        std::vector<AppModel::DownloadedFiles> asked;
-        rig->deleteDownloadedFiles = [&](AppModel::DownloadedFiles kind) {
+        std::vector<AppModelRecording::DownloadedFiles> asked;
+        rig->recording().deleteDownloadedFiles = [&](AppModelRecording::DownloadedFiles kind) {
             asked.push_back(kind);
             return c.deletion(kind);
         };
-        rig->deleteFiles(AppModel::DownloadedFiles::translation);
+        rig->recording().deleteFiles(AppModelRecording::DownloadedFiles::translation);
         EXPECT_EQ(rig->toasts().toast(), c.toast);
         EXPECT_EQ(rig.device->refreshCount, c.refreshes);
         EXPECT_EQ(asked.size(), c.recording ? 0u : 1u);
@@ -120,11 +123,11 @@ TEST(AppModelRecording, ASpeakerNamedAtTheEndIsNamedInTheSessionAndTheStoredMeet
     meeting.id = "m1";
     rig.store->addMeeting(meeting, {});
     rig.live->setRecordedMeetingID("m1");
-    rig->nameSpeakerAtEnd("me", "Someone");
-    rig->nameSpeakerAtEnd("pending", "Someone");
+    rig->recording().nameSpeakerAtEnd("me", "Someone");
+    rig->recording().nameSpeakerAtEnd("pending", "Someone");
     EXPECT_TRUE(rig.store->speakerCalls.empty());
-    rig->nameSpeakerAtEnd("s2", std::string("  Lan \n"));
-    rig->nameSpeakerAtEnd("s3", std::string(" \n "));
+    rig->recording().nameSpeakerAtEnd("s2", std::string("  Lan \n"));
+    rig->recording().nameSpeakerAtEnd("s3", std::string(" \n "));
     EXPECT_EQ(rig.store->speakerCalls, (std::vector<std::string>{"renameSpeaker(m1, s2, Lan)",
                                                                  "renameSpeaker(m1, s3, none)"}));
     EXPECT_EQ(rig.live->displayName("s2"), "Lan");
@@ -135,8 +138,8 @@ TEST(AppModelRecording, ASpeakerNamedAtTheEndIsNamedInTheSessionAndTheStoredMeet
 TEST(AppModelRecording, TogglingPausePausesARecordingAndResumesAPausedOne) {
     AppModelTesting rig;
     rig.live->start();
-    rig->togglePause();
+    rig->recording().togglePause();
     EXPECT_EQ(rig.live->state(), LiveState::paused);
-    rig->togglePause();
+    rig->recording().togglePause();
     EXPECT_EQ(rig.live->state(), LiveState::recording);
 }

@@ -7,6 +7,7 @@
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Screens/Home/HomeScreenRules.h"
@@ -66,21 +67,21 @@ const std::vector<Model::ActionItem>& HomeScreenModel::actionItems(const AppMode
 
 bool HomeScreenModel::sample() const {
     const auto model = held();
-    return model && model->isSampleData();
+    return model && model->recording().isSampleData();
 }
 
 QString HomeScreenModel::greeting() const {
     const auto model = held();
     if (!model) return {};
     const auto& env = model->environment();
-    return qtText(Home::greeting(env.wallClock(), env.calendar, model->isSampleData()));
+    return qtText(Home::greeting(env.wallClock(), env.calendar, model->recording().isSampleData()));
 }
 
 QString HomeScreenModel::dayLine() const {
     const auto model = held();
     if (!model) return {};
     const auto& env = model->environment();
-    return qtText(Home::dayLine(env.wallClock(), env.calendar, model->isSampleData()));
+    return qtText(Home::dayLine(env.wallClock(), env.calendar, model->recording().isSampleData()));
 }
 
 bool HomeScreenModel::showsEmpty() const {
@@ -97,8 +98,8 @@ bool HomeScreenModel::showsSampleButton() const {
 
 QString HomeScreenModel::emptyHint() const {
     const auto model = held();
-    const auto reach =
-        model ? model->globalStartKey.get().reach : Model::GlobalStartKey::Reach::unknown;
+    const auto reach = model ? model->recording().globalStartKey.get().reach
+                             : Model::GlobalStartKey::Reach::unknown;
     return qtText(Home::emptyHint(sample(), startKeys().toStdString(), reach));
 }
 
@@ -137,7 +138,8 @@ QString HomeScreenModel::myItemsEmptyText() const {
 QString HomeScreenModel::actionsLinkTitle() const {
     const auto model = held();
     if (!model) return {};
-    return qtText(Home::actionsLinkTitle(actionItems(*model).size(), model->isSampleData()));
+    return qtText(
+        Home::actionsLinkTitle(actionItems(*model).size(), model->recording().isSampleData()));
 }
 
 QList<HomeUpcomingFace> HomeScreenModel::upcoming() const {
@@ -218,7 +220,8 @@ QString HomeScreenModel::workspaceNote() const {
 bool HomeScreenModel::readinessShown() const {
     const auto model = held();
     return model &&
-           Home::showsReadiness(model->live().state(), model->pendingStart.get().has_value()) &&
+           Home::showsReadiness(model->live().state(),
+                                model->recording().pendingStart.get().has_value()) &&
            Home::readinessLook(model->live().speechModels()).shown;
 }
 

@@ -5,6 +5,7 @@
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Screens/Live/LiveScreenRules.h"
 
 #include <QVariantMap>
@@ -209,7 +210,7 @@ QString LiveScreenModel::audioOnlyNote() const {
 
 QVariant LiveScreenModel::finishingSince() const {
     const auto model = held();
-    const auto since = model ? model->finishingSince.get() : std::nullopt;
+    const auto since = model ? model->recording().finishingSince.get() : std::nullopt;
     return since ? QVariant(*since) : QVariant();
 }
 
@@ -370,11 +371,11 @@ void LiveScreenModel::setTranslationOpen(bool open) {
 }
 
 void LiveScreenModel::pauseOrResume() {
-    if (const auto model = held()) model->togglePause();
+    if (const auto model = held()) model->recording().togglePause();
 }
 
 void LiveScreenModel::stop() {
-    if (const auto model = held()) model->stopRecording();
+    if (const auto model = held()) model->recording().stopRecording();
 }
 
 void LiveScreenModel::bookmark() {

@@ -6,6 +6,7 @@
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/DesignSystem/Components/TranscriptRules.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/SpeakerPresence.h"
@@ -416,7 +417,8 @@ bool LiveTranscriptColumnModel::jumpShown() const {
 
 QString LiveTranscriptColumnModel::jumpLabel() const {
     const auto model = held();
-    return QString::fromStdString(follow_.jumpLabel(lineCount_, model && model->isSampleData()));
+    return QString::fromStdString(
+        follow_.jumpLabel(lineCount_, model && model->recording().isSampleData()));
 }
 
 }  // namespace OrvoUI::Screens

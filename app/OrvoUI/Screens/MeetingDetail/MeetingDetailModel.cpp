@@ -7,6 +7,7 @@
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/Panel.h"
@@ -211,7 +212,7 @@ void MeetingDetailModel::refresh() {
         next.found = stored.has_value();
         next.meeting =
             App::MeetingEntry(*model, stored ? *stored : detailPlaceholderMeeting(meetingID_));
-        const bool sample = model->isSampleData();
+        const bool sample = model->recording().isSampleData();
         next.whenText = QString::fromStdString(sample ? sampleWhen : next.meeting.value().when);
         next.durationText =
             QString::fromStdString(sample ? sampleDuration : next.meeting.value().duration);
@@ -233,8 +234,8 @@ void MeetingDetailModel::refresh() {
                 const auto folder = model->workspaces().folder(id);
                 return folder ? std::optional<std::string>(folder->name) : std::nullopt;
             }));
-        if (const auto fraction =
-                Model::waitingTranscriptFraction(model->transcriptProgress.get(), meetingID_)) {
+        if (const auto fraction = Model::waitingTranscriptFraction(
+                model->recording().transcriptProgress.get(), meetingID_)) {
             next.transcriptWaiting = true;
             next.transcriptStatus =
                 QString::fromStdString(Model::transcriptProgressText(*fraction));

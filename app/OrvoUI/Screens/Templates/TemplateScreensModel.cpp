@@ -5,6 +5,7 @@
 #include "OrvoUI/App/Areas/BridgeArea.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/TemplateScreens.h"
 
@@ -115,34 +116,35 @@ bool TemplateLibrary::pageFound() const {
 
 bool TemplateLibrary::autoDetectChecked() const {
     const auto model = held();
-    return !model || Model::templatePickerChecked(model->endOfMeetingTemplate.get(), std::nullopt);
+    return !model || Model::templatePickerChecked(model->recording().endOfMeetingTemplate.get(),
+                                                  std::nullopt);
 }
 
 QString TemplateLibrary::choiceText() const {
     const auto model = held();
     if (!model) return qtText(Model::templatePickerText(std::nullopt, std::nullopt, false));
-    return qtText(
-        Model::templatePickerText(model->endOfMeetingTemplate.get(), std::nullopt, false));
+    return qtText(Model::templatePickerText(model->recording().endOfMeetingTemplate.get(),
+                                            std::nullopt, false));
 }
 
 QString TemplateLibrary::suggestionText() const {
     const auto model = held();
     if (!model) return choiceText();
-    return qtText(Model::templatePickerText(model->endOfMeetingTemplate.get(),
-                                            model->suggestedEndTemplate(), true));
+    return qtText(Model::templatePickerText(model->recording().endOfMeetingTemplate.get(),
+                                            model->recording().suggestedEndTemplate(), true));
 }
 
 QString TemplateLibrary::pickerIcon() const {
     const auto model = held();
-    return qtText(Model::rawValue(
-        Model::templatePickerIcon(model ? model->endOfMeetingTemplate.get() : std::nullopt)));
+    return qtText(Model::rawValue(Model::templatePickerIcon(
+        model ? model->recording().endOfMeetingTemplate.get() : std::nullopt)));
 }
 
 QList<bool> TemplateLibrary::checks() const {
     QList<bool> list;
     const auto model = held();
     if (!model) return list;
-    const auto chosen = model->endOfMeetingTemplate.get();
+    const auto chosen = model->recording().endOfMeetingTemplate.get();
     for (const Model::SummaryTemplate& t : model->store().templates())
         list.append(Model::templatePickerChecked(chosen, t.name));
     return list;
@@ -154,11 +156,11 @@ int TemplateLibrary::columns(int sizeClass) const {
 }
 
 void TemplateLibrary::choose(const QString& name) {
-    if (const auto model = held()) model->endOfMeetingTemplate.set(name.toStdString());
+    if (const auto model = held()) model->recording().endOfMeetingTemplate.set(name.toStdString());
 }
 
 void TemplateLibrary::chooseAutoDetect() {
-    if (const auto model = held()) model->endOfMeetingTemplate.set(std::nullopt);
+    if (const auto model = held()) model->recording().endOfMeetingTemplate.set(std::nullopt);
 }
 
 void TemplateLibrary::open(const QString& name) {

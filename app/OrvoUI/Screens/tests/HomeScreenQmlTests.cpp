@@ -11,6 +11,7 @@
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -299,12 +300,12 @@ TEST(HomeStartCard, ReadinessShowsOnlyWhileIdleWithNothingPending) {
         ASSERT_EQ(rig.testing.live->state(), c.state);
         rig.testing.live->setSpeechModels(c.models);
         if (c.pending) {
-            rig.testing.model->startRecording(Model::RecordingTrigger::manual);
+            rig.testing.model->recording().startRecording(Model::RecordingTrigger::manual);
         } else {
-            rig.testing.model->cancelPendingStart();
+            rig.testing.model->recording().cancelPendingStart();
         }
         rig.sync();
-        EXPECT_EQ(rig.testing.model->pendingStart.get().has_value(), c.pending);
+        EXPECT_EQ(rig.testing.model->recording().pendingStart.get().has_value(), c.pending);
         EXPECT_EQ(rig.shown(label), c.shown);
         if (c.shown) {
             EXPECT_EQ(label->implicitWidth() > 0, true);

@@ -11,6 +11,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleLiveSession.h"
 #include "OrvoUI/Screens/Live/LiveScreenModel.h"
@@ -651,7 +652,7 @@ TEST(LiveScreenPictures, RenderEachClassRecordingPausedAndFinishingLightAndDark)
                 if (phase == Phase::summary) rig.testing->navigation().liveSegment.set(1);
                 if (phase == Phase::finishing) {
                     rig.testing->isFinishing.set(true);
-                    rig.testing->finishingSince.set(rig.testing.wallTime - 9);
+                    rig.testing->recording().finishingSince.set(rig.testing.wallTime - 9);
                 }
                 rig.load(static_cast<int>(size.width), static_cast<int>(size.height));
                 const QImage image = rig.harness.grab();

@@ -14,6 +14,7 @@
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SheetKind.h"
@@ -542,7 +543,7 @@ TEST(MeetingDetailScreenQml, AMeetingWaitingForItsTranscriptShowsHowFarItHasGot)
         {{}, ""},
     };
     for (const Case& c : cases) {
-        rig.testing->transcriptProgress.set(c.waiting);
+        rig.testing->recording().transcriptProgress.set(c.waiting);
         rig.harness.settle();
         SCOPED_TRACE(c.spoken);
         const bool shown = *c.spoken != '\0';
@@ -608,7 +609,7 @@ TEST(MeetingDetailScenes, RenderLightAndDarkAtEveryClass) {
               }),
         scene("detail-transcribing", DetailTab::summary,
               [](Model::AppModel& model, Model::SampleLiveSession&) {
-                  model.transcriptProgress.set({{"loan", 0.42}});
+                  model.recording().transcriptProgress.set({{"loan", 0.42}});
               }),
         scene(
             "ai-access-meeting", DetailTab::chat,

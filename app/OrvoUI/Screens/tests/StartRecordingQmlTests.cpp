@@ -5,6 +5,7 @@
 // nothing, and the keyboard reaches both controls.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -140,7 +141,7 @@ TEST(StartRecordingQml, ModelsThatFailWhileItWaitsStartARecordingOfTheAudio) {
     EXPECT_EQ(rig.starts(), 1);
     EXPECT_TRUE(rig.startedManually());
     EXPECT_EQ(rig.testing->toasts().toast(), std::nullopt) << "nothing was refused";
-    EXPECT_EQ(rig.testing->pendingStart.get(), std::nullopt);
+    EXPECT_EQ(rig.testing->recording().pendingStart.get(), std::nullopt);
     EXPECT_FALSE(rig.banner->isVisible());
 }
 
@@ -160,7 +161,7 @@ TEST(StartRecordingQml, CancelRemovesTheBannerInTheUpdateThatRestoresTheTitle) {
     EXPECT_EQ(rig.title(), "Start recording");
     EXPECT_FALSE(rig.spinning());
     rig.harness.settle();
-    EXPECT_EQ(rig.testing->pendingStart.get(), std::nullopt);
+    EXPECT_EQ(rig.testing->recording().pendingStart.get(), std::nullopt);
     // No recording begins once the models are ready.
     rig.testing.live->setSpeechModels(SpeechModelState::ready());
     rig.testing.executor.advance(1);
@@ -171,7 +172,7 @@ TEST(StartRecordingQml, CancelRemovesTheBannerInTheUpdateThatRestoresTheTitle) {
 TEST(StartRecordingQml, AWaitWithAnEmptyReasonKeepsItsSecondLine) {
     StartRig rig;
     ASSERT_NE(rig.start, nullptr);
-    rig.testing->pendingStart.set(PendingStart{RecordingTrigger::manual, ""});
+    rig.testing->recording().pendingStart.set(PendingStart{RecordingTrigger::manual, ""});
     rig.harness.settle();
     EXPECT_TRUE(rig.banner->isVisible());
     QQuickItem* reason = rig.harness.findItem("readiness.pendingStartReason");
@@ -190,12 +191,12 @@ TEST(StartRecordingQml, WithItsOwnActionAPressStartsNothingYetTheButtonFollowsTh
     rig.harness.settle();
     EXPECT_EQ(actions.count(), 1);
     EXPECT_EQ(rig.starts(), 0);
-    EXPECT_EQ(rig.testing->pendingStart.get(), std::nullopt);
-    rig.testing->pendingStart.set(PendingStart{RecordingTrigger::shortcut, "Loading"});
+    EXPECT_EQ(rig.testing->recording().pendingStart.get(), std::nullopt);
+    rig.testing->recording().pendingStart.set(PendingStart{RecordingTrigger::shortcut, "Loading"});
     rig.harness.settle();
     EXPECT_EQ(rig.title(), waitingTitle);
     EXPECT_TRUE(rig.spinning());
-    rig.testing->pendingStart.set(std::nullopt);
+    rig.testing->recording().pendingStart.set(std::nullopt);
     // Missing models keep the button: the recording then keeps its audio.
     rig.testing.live->setSpeechModels(SpeechModelState::unavailable("Broken models."));
     rig.harness.settle();
@@ -217,7 +218,7 @@ TEST(StartRecordingQml, TabAndSpaceStartAndCancel) {
     rig.harness.key(Qt::Key_Space);
     rig.harness.settle();
     EXPECT_FALSE(rig.banner->isVisible());
-    EXPECT_EQ(rig.testing->pendingStart.get(), std::nullopt);
+    EXPECT_EQ(rig.testing->recording().pendingStart.get(), std::nullopt);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleDataResults.h"
@@ -217,7 +218,8 @@ TEST(TemplatePickerQml, FaceAndChecksOverChoiceAndSuggestion) {
     TemplateRig rig(pickerPage, 800, {fourTemplates()[0], fourTemplates()[1]});
     ASSERT_NE(rig.page, nullptr);
     // The library's default template stands as the suggestion.
-    ASSERT_EQ(rig.testing.model->suggestedEndTemplate(), std::optional<std::string>("General"));
+    ASSERT_EQ(rig.testing.model->recording().suggestedEndTemplate(),
+              std::optional<std::string>("General"));
     struct Case {
         std::optional<std::string> chosen;
         QString plainText;
@@ -232,7 +234,7 @@ TEST(TemplatePickerQml, FaceAndChecksOverChoiceAndSuggestion) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen.value_or("nil"));
-        rig.testing.model->endOfMeetingTemplate.set(c.chosen);
+        rig.testing.model->recording().endOfMeetingTemplate.set(c.chosen);
         rig.sync();
         for (QQuickItem* picker : {rig.item("plain"), rig.item("suggesting")}) {
             const bool suggesting = picker == rig.item("suggesting");
@@ -266,29 +268,29 @@ TEST(TemplatePickerQml, ChoosingFromTheKeyboardShowsOnEveryPicker) {
     savedRender(rig.harness.grab(), "picker-open");
 
     rig.click(menuEntry(plain, "Stand-up"));
-    EXPECT_EQ(rig.testing.model->endOfMeetingTemplate.get(),
+    EXPECT_EQ(rig.testing.model->recording().endOfMeetingTemplate.get(),
               std::optional<std::string>("Stand-up"));
     EXPECT_EQ(suggesting->property("currentText").toString(), "Stand-up");
     EXPECT_TRUE(menuEntries(suggesting)[2].marked);
 
     // Choosing the checked entry again keeps the choice, and the checks
     // still follow the model afterwards.
-    rig.testing.model->endOfMeetingTemplate.set("Stand-up");
+    rig.testing.model->recording().endOfMeetingTemplate.set("Stand-up");
     for (const QString& text : {QStringLiteral("Stand-up"), QStringLiteral("Stand-up")}) {
         QMetaObject::invokeMethod(plain, "open");
         rig.sync();
         rig.click(menuEntry(plain, text));
-        EXPECT_EQ(rig.testing.model->endOfMeetingTemplate.get(),
+        EXPECT_EQ(rig.testing.model->recording().endOfMeetingTemplate.get(),
                   std::optional<std::string>("Stand-up"));
     }
-    rig.testing.model->endOfMeetingTemplate.set(std::nullopt);
+    rig.testing.model->recording().endOfMeetingTemplate.set(std::nullopt);
     rig.sync();
     EXPECT_TRUE(menuEntries(plain)[0].marked);
     EXPECT_FALSE(menuEntries(plain)[2].marked);
     QMetaObject::invokeMethod(plain, "open");
     rig.sync();
     rig.click(menuEntry(plain, "Auto-detect"));
-    EXPECT_EQ(rig.testing.model->endOfMeetingTemplate.get(), std::nullopt);
+    EXPECT_EQ(rig.testing.model->recording().endOfMeetingTemplate.get(), std::nullopt);
     EXPECT_EQ(plain->property("currentText").toString(), "Auto-detect");
 }
 

@@ -4,6 +4,7 @@
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/EndOfMeetingTemplates.h"
 
@@ -84,8 +85,9 @@ bool EndOfMeetingSheetModel::aiEnabled() const {
 void EndOfMeetingSheetModel::refreshTemplates() {
     QList<EndOfMeetingEntryFace> list;
     if (const auto model = held()) {
-        for (const EOM::Entry& e : EOM::entries(model->store().templates(),
-                                                model->suggestedEndTemplate(), std::nullopt)) {
+        for (const EOM::Entry& e :
+             EOM::entries(model->store().templates(), model->recording().suggestedEndTemplate(),
+                          std::nullopt)) {
             const Model::SummaryTemplate& t = e.summaryTemplate;
             list.append(EndOfMeetingEntryFace(utf8(std::string(Model::rawValue(t.icon))),
                                               utf8(t.name), utf8(t.kind), utf8(EOM::secondLine(t)),
@@ -99,7 +101,7 @@ void EndOfMeetingSheetModel::refreshTemplates() {
 
 QString EndOfMeetingSheetModel::chosenName() const {
     const auto model = held();
-    const auto chosen = model ? model->chosenEndTemplate() : std::nullopt;
+    const auto chosen = model ? model->recording().chosenEndTemplate() : std::nullopt;
     return chosen ? utf8(*chosen) : QString();
 }
 
@@ -114,14 +116,15 @@ QString EndOfMeetingSheetModel::generateTitle() const {
 
 QString EndOfMeetingSheetModel::templateName() const {
     const auto model = held();
-    return utf8(EOM::templateName(model ? model->chosenEndTemplate() : std::nullopt));
+    return utf8(EOM::templateName(model ? model->recording().chosenEndTemplate() : std::nullopt));
 }
 
 QStringList EndOfMeetingSheetModel::sections() const {
     const auto model = held();
     QStringList list;
-    const auto names = model ? EOM::sections(model->store().templates(), model->chosenEndTemplate())
-                             : EOM::defaultSections();
+    const auto names =
+        model ? EOM::sections(model->store().templates(), model->recording().chosenEndTemplate())
+              : EOM::defaultSections();
     for (const std::string& name : names) list.append(utf8(name));
     return list;
 }
@@ -152,15 +155,15 @@ void EndOfMeetingSheetModel::goToStep(int step) {
 }
 
 void EndOfMeetingSheetModel::choose(const QString& name) {
-    if (const auto model = held()) model->endOfMeetingTemplate.set(name.toStdString());
+    if (const auto model = held()) model->recording().endOfMeetingTemplate.set(name.toStdString());
 }
 
 void EndOfMeetingSheetModel::resume() {
-    if (const auto model = held()) model->resumeRecording();
+    if (const auto model = held()) model->recording().resumeRecording();
 }
 
 void EndOfMeetingSheetModel::finish(bool summarize) {
-    if (const auto model = held()) model->finishMeeting(summarize);
+    if (const auto model = held()) model->recording().finishMeeting(summarize);
 }
 
 void EndOfMeetingSheetModel::reportShown() {

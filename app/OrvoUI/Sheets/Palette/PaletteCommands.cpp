@@ -3,6 +3,7 @@
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 
 #include "Text/Text.h"
@@ -40,7 +41,7 @@ std::string captureSummary(const AppModel& model) {
     std::string capture = !sources.microphone   ? "System only"
                           : sources.systemAudio ? "Mic + System"
                                                 : "Mic only";
-    const auto& chosen = model.endOfMeetingTemplate.get();
+    const auto& chosen = model.recording().endOfMeetingTemplate.get();
     return capture + " \u00B7 " + (chosen ? *chosen + " template" : "Auto-detect template");
 }
 
@@ -137,7 +138,7 @@ std::optional<std::string> run(AppModel& model, const PaletteCommand& command) {
     switch (command.action) {
         case Action::toggleRecording:
             close();
-            model.toggleRecording(Model::RecordingTrigger::manual);
+            model.recording().toggleRecording(Model::RecordingTrigger::manual);
             break;
         case Action::askCatchUp:
             close();

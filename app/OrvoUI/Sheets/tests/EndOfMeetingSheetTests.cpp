@@ -11,6 +11,7 @@
 #include "OrvoUI/App/Window/RootLayout.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Sheets/EndOfMeeting/EndOfMeetingSheetModel.h"
 
 #include <QColor>
@@ -295,7 +296,7 @@ TEST(EndOfMeetingSheet, ReturnPressesThePrimaryButtonButNotInANameField) {
     EXPECT_TRUE(rig.entry("Standup")->hasActiveFocus());
     rig.rig.harness.key(Qt::Key_Down);
     rig.rig.harness.key(Qt::Key_Space);
-    EXPECT_EQ(rig.rig.testing.model->endOfMeetingTemplate.get(),
+    EXPECT_EQ(rig.rig.testing.model->recording().endOfMeetingTemplate.get(),
               std::optional<std::string>("General"));
     EXPECT_TRUE(rig.entry("General")->hasActiveFocus());
     rig.rig.harness.key(Qt::Key_Return);
@@ -439,7 +440,7 @@ TEST(EndOfMeetingSheet, FinishKeepsTheTemplateSuggestedOnStepTwo) {
     rig.rig.harness.settle();
     rig.rig.testing.live->setTitle("");
     rig.rig.testing.store->setTemplate("m1", "Interview");
-    EXPECT_EQ(rig.rig.testing.model->suggestedEndTemplate(),
+    EXPECT_EQ(rig.rig.testing.model->recording().suggestedEndTemplate(),
               std::optional<std::string>("Interview"));
     rig.rig.testing.live->releaseFinish();
     rig.rig.runAll();

@@ -2,6 +2,7 @@
 // placeholder and what the entries do.
 
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Sheets/Palette/PaletteCommands.h"
@@ -166,7 +167,9 @@ TEST(PaletteCommands, TheEntriesThatDependOnTheScreenTheScopeAndTheStore) {
            "Ctrl+Shift+R"}}},
         {"a template chosen for the end",
          {},
-         [](AppModelTesting& t) { t->endOfMeetingTemplate.set(std::string("Standup")); },
+         [](AppModelTesting& t) {
+             t->recording().endOfMeetingTemplate.set(std::string("Standup"));
+         },
          {{"rec",
            "rec radio_button_checked | Start recording | Mic + System \u00B7 Standup template | "
            "Ctrl+Shift+R"}}},

@@ -3,6 +3,7 @@
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/Icon.h"
 #include "OrvoUI/Model/RawValues.h"
@@ -121,17 +122,17 @@ QString MenuBarPanelModel::aiIcon() const {
 
 void MenuBarPanelModel::startRecording() {
     if (const auto model = held())
-        model->startRecording(OrvoAnalytics::AnalyticsEvent::RecordingTrigger::manual);
+        model->recording().startRecording(OrvoAnalytics::AnalyticsEvent::RecordingTrigger::manual);
     dismiss();
 }
 
 void MenuBarPanelModel::togglePause() {
-    if (const auto model = held()) model->togglePause();
+    if (const auto model = held()) model->recording().togglePause();
     dismiss();
 }
 
 void MenuBarPanelModel::stop() {
-    if (const auto model = held()) model->stopRecording();
+    if (const auto model = held()) model->recording().stopRecording();
     dismiss();
 }
 

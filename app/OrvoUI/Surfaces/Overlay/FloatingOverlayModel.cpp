@@ -4,6 +4,7 @@
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/Icon.h"
 #include "OrvoUI/Model/RawValues.h"
@@ -210,11 +211,11 @@ void FloatingOverlayModel::bookmark() {
 }
 
 void FloatingOverlayModel::togglePause() {
-    if (const auto model = held()) model->togglePause();
+    if (const auto model = held()) model->recording().togglePause();
 }
 
 void FloatingOverlayModel::stop() {
-    if (const auto model = held()) model->stopRecording();
+    if (const auto model = held()) model->recording().stopRecording();
 }
 
 void FloatingOverlayModel::openMainWindow() {

@@ -3,6 +3,7 @@
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppUpdater.h"
@@ -129,7 +130,7 @@ SettingsFacts AppSettingsContext::facts() const {
     f.echoLineCount = live.echoLineCount();
     f.backgroundLineCount = live.backgroundLineCount();
     f.frontEndNotes = live.frontEndNotes();
-    f.globalStartKey = model->globalStartKey.get();
+    f.globalStartKey = model->recording().globalStartKey.get();
     return f;
 }
 

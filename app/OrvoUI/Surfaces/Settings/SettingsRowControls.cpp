@@ -5,6 +5,7 @@
 #include "OrvoUI/App/Areas/TranslationLanguageEntries.h"
 #include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppUpdater.h"
 #include "OrvoUI/Model/DeviceStatus.h"
@@ -219,12 +220,12 @@ void SettingsRowControls::pressTranslationFiles() {
 
 void SettingsRowControls::deleteSpeechFiles() {
     if (const auto model = this->model())
-        model->deleteFiles(Model::AppModel::DownloadedFiles::speech);
+        model->recording().deleteFiles(Model::AppModelRecording::DownloadedFiles::speech);
 }
 
 void SettingsRowControls::deleteTranslationFiles() {
     if (const auto model = this->model())
-        model->deleteFiles(Model::AppModel::DownloadedFiles::translation);
+        model->recording().deleteFiles(Model::AppModelRecording::DownloadedFiles::translation);
 }
 
 SettingsEngineFace SettingsRowControls::translationEngine() const {

@@ -4,6 +4,7 @@
 // their confirmation, and the Storage and AI tabs drawn in light, dark and
 // increased contrast (PNGs go to $ORVO_SURFACE_PNGS).
 
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Surfaces/Settings/SettingsRowControls.h"
 #include "SettingsViewRig.h"
@@ -124,11 +125,12 @@ TEST(SettingsRowControls, UpdateStatusAndCheckButtonFollowTheUpdater) {
 
 TEST(SettingsRowControls, SpeechFilesDeleteAsksFirstAndOnlyTheConfirmationDeletes) {
     RowControlsRig rig;
-    std::vector<Model::AppModel::DownloadedFiles> deleted;
-    rig.testing.model->deleteDownloadedFiles = [&](Model::AppModel::DownloadedFiles kind) {
-        deleted.push_back(kind);
-        return std::int64_t{1000};
-    };
+    std::vector<Model::AppModelRecording::DownloadedFiles> deleted;
+    rig.testing.model->recording().deleteDownloadedFiles =
+        [&](Model::AppModelRecording::DownloadedFiles kind) {
+            deleted.push_back(kind);
+            return std::int64_t{1000};
+        };
     Model::SpeechModelStatus speech;
     speech.bytesOnDisk = 1'500'000'000;
     rig.testing.device->setSpeechModels(speech);
@@ -153,9 +155,8 @@ TEST(SettingsRowControls, SpeechFilesDeleteAsksFirstAndOnlyTheConfirmationDelete
     rig.settle();
     rig.testing.executor.drain();
     rig.settle();
-    EXPECT_EQ(
-        deleted,
-        (std::vector<Model::AppModel::DownloadedFiles>{Model::AppModel::DownloadedFiles::speech}));
+    EXPECT_EQ(deleted, (std::vector<Model::AppModelRecording::DownloadedFiles>{
+                           Model::AppModelRecording::DownloadedFiles::speech}));
 }
 
 // Where the desktop did not bind the start key, the Shortcuts tab shows the
@@ -171,7 +172,8 @@ TEST(SettingsRowControls, TheStartKeysCommandIsShownAndCopied) {
     rig.open("shortcuts");
     EXPECT_EQ(rig.one("settings.shortcuts.command"), nullptr);
     const std::string command = "'/home/ana/my apps/bin/orvo' --toggle-recording";
-    rig.testing.model->globalStartKey.set({Model::GlobalStartKey::Reach::insideOrvo, command});
+    rig.testing.model->recording().globalStartKey.set(
+        {Model::GlobalStartKey::Reach::insideOrvo, command});
     rig.settle();
     auto* shown = rig.one("settings.shortcuts.command");
     ASSERT_TRUE(shown);
@@ -184,7 +186,8 @@ TEST(SettingsRowControls, TheStartKeysCommandIsShownAndCopied) {
     EXPECT_EQ(rig.testing.model->toasts().toast().value_or(""), "Copied to the clipboard");
 
     // Once the desktop binds it, the key works from any app: nothing to bind.
-    rig.testing.model->globalStartKey.set({Model::GlobalStartKey::Reach::anyApp, command});
+    rig.testing.model->recording().globalStartKey.set(
+        {Model::GlobalStartKey::Reach::anyApp, command});
     rig.settle();
     EXPECT_EQ(rig.one("settings.shortcuts.command"), nullptr);
 }
