@@ -1,5 +1,6 @@
 #include "OrvoUI/Model/AppModel.h"
 
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelOnboarding.h"
@@ -48,6 +49,7 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
       summaries_(std::make_unique<AppModelSummaries>(*this)),
       speakers_(std::make_unique<AppModelSpeakers>(*this)),
       onboarding_(std::make_unique<AppModelOnboarding>(*this)),
+      aiAccess_(std::make_unique<AppModelAIAccess>(*this)),
       analytics_(OrvoAnalytics::NoAnalytics::shared()) {
     assertMainThread();
     if (!store_ || !live_ || !ask_ || !account_ || !updater_ || !device_) {
@@ -132,7 +134,7 @@ void AppModel::startLoops() {
     syncGlossaryToCapture();
     watchAccountForSettings(account_->state());
     watchContextItems();
-    watchAIEnabled();
+    aiAccess_->watchAIEnabled();
     watchLiveLinesForTranslation();
     playback_->followPlayer();
 }

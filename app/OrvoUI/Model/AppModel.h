@@ -102,6 +102,7 @@
 
 namespace OrvoUI::Model {
 
+class AppModelAIAccess;
 class AppModelLayout;
 class AppModelNavigation;
 class AppModelOnboarding;
@@ -176,73 +177,13 @@ class AppModel final : public QObject,
     Observed<AppModel, std::map<std::string, SummaryTranslationDraft>, Announce::always>
         summaryTranslationDrafts{*this, Topic::summaryTranslationDrafts};
 
-    // AI access: the consent request on screen and its sheet. The consent
-    // flow that drives them is the AI-access area's.
-    Observed<AppModel, std::optional<AIAccessRequest>> aiAccessRequest{*this,
-                                                                       Topic::aiAccessRequest};
-    Observed<AppModel, double> aiConsentProgress{*this, Topic::aiConsentProgress, 0.0};  // 0...1
-    Observed<AppModel, std::optional<std::string>> aiConsentProblem{*this, Topic::aiConsentProblem};
-    // Not observed: raised at recording boundaries, so that a consent given
-    // for an earlier recording is recognised as stale.
-    std::int64_t liveAIConsentGeneration = 0;
-    // Not observed: a revision per AI-access key ("live", "meeting.<id>"), a
-    // missing key counting as 0.
-    std::map<std::string, std::int64_t> aiAccessRevisions;
     // A stopped recording is being finished and saved.
     Observed<AppModel, bool> isFinishing{*this, Topic::isFinishing, false};
 
-    // AI access (AppModelAIAccess.cpp): whether meeting text may reach the
-    // service, for what is on screen, a question's scope, the recording under
-    // way, the next one and new meetings. Turning AI off takes effect at once;
-    // turning it on goes through a consent request that the sheet shows and
-    // the slide confirms at exactly 1. Failures are texts (a toast, or
-    // aiConsentProblem in the sheet), never thrown. The derived topic
-    // `aiEnabled` is announced once a burst of changes to any flag (a
-    // meeting's, the session's, newMeetingsAIOn) has changed one.
-    //
-    // The target of what is on screen; never newMeetings.
-    AIAccessTarget currentAITarget() const;
-    // A scope reads as off: it has no flag of its own.
-    bool aiEnabled(const AIAccessTarget& target) const;
-    // The stored meetings a scope covers, AI on or off, in the store's
-    // order; a workspace leaves unfiled meetings out, live covers none.
-    std::vector<Meeting> aiAccessMeetings(const AskScope& scope) const;
-    // AI off at once when it is on, else a consent request; a scope always
-    // asks. No target: the current one.
-    void requestAIChange(const std::optional<AIAccessTarget>& target, const std::string& reason);
-    void cancelAIConsent();
-    // Clamped to 0...1, anything not finite giving 0; ignored without a
-    // request.
-    void updateAIConsentSlide(double progress);
-    // 1 from 0.95 on, else 0.
-    void finishAIConsentSlide();
-    // Whether AI was turned on for the shown request's target. A request
-    // for the recording made before it started, ended or began finishing is
-    // dropped as stale.
-    bool confirmAIConsent(const std::string& requestID);
-    // Whether an AI action may run for the scope now; otherwise asks for
-    // consent (the reason is shown in the sheet) or explains in a toast.
-    //
-    // Safety: for a workspace or the library this answers "some meeting of
-    // it has AI on", not "all of them". Whatever sends a scope's text must
-    // still leave out each meeting whose own flag is off.
-    bool requireAI(const AskScope& scope, const std::string& reason);
-    // requireAI without asking or explaining; live while idle is false even
-    // when the next recording has AI on. The same safety note holds.
-    bool isAIAllowed(const AskScope& scope) const;
-    // The counters that govern the scope: "live" for live, else each covered
-    // meeting's id (no prefix) with its "meeting." counter. Taken before an
-    // AI action waits and compared after: any difference drops the reply.
-    std::map<std::string, std::int64_t> aiPermissionSnapshot(const AskScope& scope) const;
-
-    // Model core pieces of AI access. Sets the session's flag; a change
-    // first counts "live" and the recorded meeting's counter. Off discards
-    // the context. Always drops a pending request.
-    void setMeetingAI(bool on);
-    // True while a request is pending; true asks for the current target,
-    // false cancels.
-    bool privacyConfirm() const;
-    void setPrivacyConfirm(bool confirm);
+    // AI access (AppModelAIAccess.h): whether meeting text may reach the
+    // service, the consent request and its sheet, the checks AI actions
+    // make and the counters by which one that waited sees a change.
+    AppModelAIAccess& aiAccess() const { return *aiAccess_; }
 
     // Attached context, for the meeting context panel.
     using ContextProposal = OrvoUI::Model::ContextProposal;
@@ -1169,29 +1110,6 @@ class AppModel final : public QObject,
     // Announces contextItems whenever the library, the session's state or
     // meeting, or the pending list may have changed it, and it did.
     void watchContextItems();
-    // Announces aiEnabled whenever a meeting's flag, the session's or
-    // newMeetingsAIOn changed what some target reads.
-    void watchAIEnabled();
-    // What every target's aiEnabled reads now, to tell a real change.
-    struct AIFlags {
-        // By meeting id: a named change looks its meetings up, whatever
-        // their number and the library's size.
-        std::unordered_map<std::string, bool> meetings;
-        bool live = false;
-        bool newMeetings = false;
-        bool operator==(const AIFlags&) const = default;
-    };
-    AIFlags aiFlags() const;
-    // The consent request for the target, replacing a pending one; a meeting
-    // the library lacks gets a toast instead.
-    void presentAIConsent(const AIAccessTarget& target, const std::string& reason);
-    // Writes on or off for the target; whether it took effect.
-    bool applyAI(bool on, const AIAccessTarget& target);
-    bool applyRecordingAI(bool on, const AIAccessTarget& target);
-    // Closes the request after a successful apply and says what now holds.
-    bool endAIChange(bool on, const AIAccessTarget& target);
-    void bumpAIRevision(const std::string& key);
-    bool isLiveActive() const;
     // The refusal of anything added while AI is off or the target is full,
     // its text written to contextProblem; none when there is room.
     std::optional<AttachedContext::Problem> refuseContextAdd();
@@ -1247,17 +1165,11 @@ class AppModel final : public QObject,
     std::unique_ptr<AppModelSummaries> summaries_;
     std::unique_ptr<AppModelSpeakers> speakers_;
     std::unique_ptr<AppModelOnboarding> onboarding_;
+    std::unique_ptr<AppModelAIAccess> aiAccess_;
     std::shared_ptr<OrvoAnalytics::AnalyticsSink> analytics_;
     TranslationCoordinator::Engine translateTexts_;
     // contextItems as last announced.
     std::vector<AttachedContext::Item> announcedContextItems_;
-    // aiFlags as last announced.
-    AIFlags announcedAIFlags_;
-    // Brings announcedAIFlags_ up to aiFlags, patched by the meetings the
-    // library's changes named since (read whole after any other change);
-    // whether it changed.
-    bool followAIFlags();
-    NamedMeetingChanges aiFlagChanges_;
     // The smart workspaces' counts over the library less its pending
     // deletions, as of the store's list `smartTallyOf_`; the meetings named
     // by the changes since, and the pending deletions it left out.

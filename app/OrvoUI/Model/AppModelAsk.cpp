@@ -4,6 +4,7 @@
 
 #include "OrvoUI/Model/AppModel.h"
 
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/PostedResume.h"
 
 #include "Text/Text.h"
@@ -74,7 +75,7 @@ bool AppModel::askQuestion(const std::string& question, const std::optional<AskS
     if (text.empty()) return false;
     const std::optional<AskScope> scope = given ? given : askScope();
     if (!scope) return false;
-    if (!requireAI(*scope, std::string(askReason))) return false;
+    if (!aiAccess().requireAI(*scope, std::string(askReason))) return false;
     askHasAnswer.set(true);
     const AskTurn turn = makeTurn(std::move(text), *scope);
     askTurns.modify([&](std::vector<AskTurn>& turns) { turns.push_back(turn); });
@@ -94,7 +95,7 @@ bool AppModel::askAboutMeeting(const std::string& meetingID, const std::string& 
     assertMainThread();
     std::string text(platform::text::trimmedWhiteSpace(question));
     if (text.empty()) return false;
-    if (!requireAI(AskScope::meeting(meetingID), std::string(askReason))) return false;
+    if (!aiAccess().requireAI(AskScope::meeting(meetingID), std::string(askReason))) return false;
     const AskTurn turn = makeTurn(std::move(text), AskScope::meeting(meetingID));
     chatTurns.modify([&](auto& chats) { chats[meetingID].push_back(turn); });
     run(turn, [meetingID](AppModel& m, std::int64_t id, const TurnChange& change) {
@@ -115,12 +116,12 @@ void AppModel::labelCitations(Answer& answer) const {
 
 bool AppModel::answerStillAllowed(const AskScope& scope,
                                   const std::map<std::string, std::int64_t>& snapshot) const {
-    return aiPermissionSnapshot(scope) == snapshot && isAIAllowed(scope);
+    return aiAccess().aiPermissionSnapshot(scope) == snapshot && aiAccess().isAIAllowed(scope);
 }
 
 void AppModel::run(const AskTurn& turn, TurnApply apply) {
     const double started = environment_.executor.now();
-    auto snapshot = aiPermissionSnapshot(turn.scope);
+    auto snapshot = aiAccess().aiPermissionSnapshot(turn.scope);
     std::stop_source stop;
     answerTasks[turn.id] = stop;
     OrvoRuntime::spawn(answerTask(environment_.executor, weak_from_this(), turn, std::move(apply),
@@ -177,7 +178,7 @@ bool AppModel::askLive(const std::string& question) {
     assertMainThread();
     std::string text(platform::text::trimmedWhiteSpace(question));
     if (text.empty()) return false;
-    if (!requireAI(AskScope::live(), std::string(askReason))) return false;
+    if (!aiAccess().requireAI(AskScope::live(), std::string(askReason))) return false;
     catchUp.set(CatchUpPrompt::miss);
     const AskTurn turn = makeTurn(std::move(text), AskScope::live());
     catchUpTurn.set(turn);
@@ -187,7 +188,7 @@ bool AppModel::askLive(const std::string& question) {
 
 void AppModel::askCatchUp(CatchUpPrompt prompt) {
     assertMainThread();
-    if (!requireAI(AskScope::live(), std::string(catchUpReason))) return;
+    if (!aiAccess().requireAI(AskScope::live(), std::string(catchUpReason))) return;
     catchUp.set(prompt);
     const AskTurn turn = makeTurn(std::string(questionText(prompt)), AskScope::live());
     catchUpTurn.set(turn);
@@ -195,10 +196,10 @@ void AppModel::askCatchUp(CatchUpPrompt prompt) {
 }
 
 void AppModel::startLiveAnswer(const AskTurn& turn, std::optional<CatchUpPrompt> prompt) {
-    OrvoRuntime::spawn(
-        liveAnswerTask(environment_.executor, weak_from_this(), turn, prompt,
-                       aiPermissionSnapshot(AskScope::live()), environment_.executor.now()),
-        "live answer");
+    OrvoRuntime::spawn(liveAnswerTask(environment_.executor, weak_from_this(), turn, prompt,
+                                      aiAccess().aiPermissionSnapshot(AskScope::live()),
+                                      environment_.executor.now()),
+                       "live answer");
 }
 
 QCoro::Task<void> AppModel::liveAnswerTask(OrvoRuntime::MainExecutor& executor,
@@ -212,7 +213,8 @@ QCoro::Task<void> AppModel::liveAnswerTask(OrvoRuntime::MainExecutor& executor,
         m.catchUpTurn.modify([&](std::optional<AskTurn>& live) { change(*live); });
     };
     const auto allowed = [&snapshot](const AppModel& m) {
-        return m.aiPermissionSnapshot(AskScope::live()) == snapshot && m.live_->aiEnabled();
+        return m.aiAccess().aiPermissionSnapshot(AskScope::live()) == snapshot &&
+               m.live_->aiEnabled();
     };
     const auto aiOff = [](AskTurn& t) { t.error = AIServiceError::aiOff(); };
 

@@ -3,6 +3,7 @@
 // on its summary tab.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -174,9 +175,8 @@ void AppModel::beginRecording(RecordingTrigger trigger) {
     if (wasActive) {
         live_->start();
     } else {
-        ++liveAIConsentGeneration;
-        bumpAIRevision("live");
-        cancelAIConsent();
+        aiAccess().passRecordingBoundary();
+        aiAccess().cancelAIConsent();
         finishedMeetingID.reset();
         const auto folderID = recordingFolderID();
         recordingFolderChoice.set(folderID ? FolderScope::folder(*folderID)
@@ -234,11 +234,10 @@ void AppModel::finishMeeting(bool summarize) {
 QCoro::Task<void> AppModel::completeMeeting(std::shared_ptr<AppModel> model, bool summarize,
                                             std::optional<std::string> chosenTemplate) {
     AppModel& m = *model;
-    ++m.liveAIConsentGeneration;
-    m.bumpAIRevision("live");
-    if (const auto& request = m.aiAccessRequest.get();
+    m.aiAccess().passRecordingBoundary();
+    if (const auto& request = m.aiAccess().aiAccessRequest.get();
         request && isRecordingTarget(request->target))
-        m.cancelAIConsent();
+        m.aiAccess().cancelAIConsent();
     m.navigation().sheet.set(std::nullopt);
     const bool aiWasOn = m.live_->aiEnabled();
     m.recordingDidEnd(Event::EndReason::user);

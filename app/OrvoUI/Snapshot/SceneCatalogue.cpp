@@ -6,6 +6,7 @@
 
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelOnboarding.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
@@ -216,8 +217,8 @@ void dropLoanAudio(AppModel& model, SampleLiveSession&) {
 }
 
 void askForSummaryInstructions(AppModel& model, SampleLiveSession&) {
-    if (model.requireAI(AskScope::meeting("loan"),
-                        "Enable AI, then choose Generate summary when you’re ready.")) {
+    if (model.aiAccess().requireAI(AskScope::meeting("loan"),
+                                   "Enable AI, then choose Generate summary when you’re ready.")) {
         model.summaries().summaryGenerationRequest.set(std::string("loan"));
     }
 }
@@ -312,8 +313,8 @@ Scenes libraryScenes() {
 // `slide` (none: untouched).
 Configure consentForVqb(std::optional<double> slide) {
     return [slide](AppModel& model, SampleLiveSession&) {
-        model.requestAIChange(AIAccessTarget{AIAccessTarget::Meeting{"vqb"}}, "");
-        if (slide) model.updateAIConsentSlide(*slide);
+        model.aiAccess().requestAIChange(AIAccessTarget{AIAccessTarget::Meeting{"vqb"}}, "");
+        if (slide) model.aiAccess().updateAIConsentSlide(*slide);
     };
 }
 
@@ -349,14 +350,15 @@ Scenes aiAccessScenes() {
         onceShown("ai-access-ready", vqb, consentForVqb(1)),
         onceShown("ai-access-new-meetings", on(Screen::Kind::settings),
                   [](AppModel& model, SampleLiveSession&) {
-                      model.requestAIChange(AIAccessTarget{AIAccessTarget::NewMeetings{}}, "");
+                      model.aiAccess().requestAIChange(
+                          AIAccessTarget{AIAccessTarget::NewMeetings{}}, "");
                   }),
         mainWindow("sign-in", on(Screen::Kind::home),
                    openSheet(SheetKind::of(SheetKind::Kind::signIn)), AccountState::signedOut()),
         onceShown("ai-access-picker", on(Screen::Kind::ask),
                   [](AppModel& model, SampleLiveSession&) {
                       model.askAllMeetings.set(true);
-                      model.requestAIChange(
+                      model.aiAccess().requestAIChange(
                           AIAccessTarget{AIAccessTarget::Scope{AskScope::allMeetings()}}, "");
                   }),
     };

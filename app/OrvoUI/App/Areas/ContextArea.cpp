@@ -1,6 +1,7 @@
 #include "OrvoUI/App/Areas/ContextArea.h"
 
 #include "OrvoUI/App/ScreenModels/ContextPanelText.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 
 #include <filesystem>
 
@@ -280,7 +281,7 @@ void ContextArea::dismissProblem() {
 }
 
 void ContextArea::turnOnAI() {
-    act([](AppModel& m) { m.requestAIChange(std::nullopt, ""); });
+    act([](AppModel& m) { m.aiAccess().requestAIChange(std::nullopt, ""); });
 }
 
 void ContextArea::setProposalChosen(const QString& path, bool chosen) {

@@ -1,5 +1,7 @@
 #include "OrvoUI/App/Areas/RecordingArea.h"
 
+#include "OrvoUI/Model/AppModelAIAccess.h"
+
 namespace OrvoUI::App {
 
 namespace {
@@ -163,7 +165,7 @@ void RecordingArea::finishMeeting(bool summarize) {
 }
 
 void RecordingArea::setMeetingAI(bool on) {
-    act([on](AppModel& m) { m.setMeetingAI(on); });
+    act([on](AppModel& m) { m.aiAccess().setMeetingAI(on); });
 }
 
 void RecordingArea::deleteFiles(bool translation) {

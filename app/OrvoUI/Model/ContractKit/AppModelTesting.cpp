@@ -1,5 +1,6 @@
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 
 namespace OrvoUI::Model::ContractKit {
@@ -68,6 +69,14 @@ std::int64_t AppModelTesting::transcriptRevealCount(const AppModel& model) {
 
 std::int64_t AppModelTesting::scrollRequestCount(const AppModel& model) {
     return model.layout().scrollRequestCount_;
+}
+
+std::int64_t& AppModelTesting::liveAIConsentGeneration(AppModel& model) {
+    return model.aiAccess().liveAIConsentGeneration_;
+}
+
+std::map<std::string, std::int64_t>& AppModelTesting::aiAccessRevisions(AppModel& model) {
+    return model.aiAccess().aiAccessRevisions_;
 }
 
 }  // namespace OrvoUI::Model::ContractKit

@@ -29,7 +29,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace OrvoUI::Model::ContractKit {
@@ -91,6 +93,10 @@ class AppModelTesting {
     // layout handed out.
     static std::int64_t transcriptRevealCount(const AppModel& model);
     static std::int64_t scrollRequestCount(const AppModel& model);
+    // AI access's live consent generation and revision counters, for a test
+    // to read or to move as a recording boundary or a change of access would.
+    static std::int64_t& liveAIConsentGeneration(AppModel& model);
+    static std::map<std::string, std::int64_t>& aiAccessRevisions(AppModel& model);
 };
 
 }  // namespace OrvoUI::Model::ContractKit

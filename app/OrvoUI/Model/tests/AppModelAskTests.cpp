@@ -4,6 +4,7 @@
 // citation labels, stops, retries, the live question and agent citations.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <gtest/gtest.h>
@@ -198,13 +199,13 @@ TEST(AppModelAsk, AChangeOfAccessFailsTheTurnWithAIOffAndDropsTheAnswer) {
     };
     const std::vector<Case> cases = {
         {"revision before sending", false,
-         [](AskRig& r) { r.model().aiAccessRevisions["meeting.m1"] += 1; }},
+         [](AskRig& r) { AppModelTesting::aiAccessRevisions(r.model())["meeting.m1"] += 1; }},
         {"AI off before sending", false, [](AskRig& r) { r.rig.store->setAIAllowed("m1", false); }},
         {"revision while waiting", true,
-         [](AskRig& r) { r.model().aiAccessRevisions["meeting.m1"] += 1; }},
+         [](AskRig& r) { AppModelTesting::aiAccessRevisions(r.model())["meeting.m1"] += 1; }},
         {"AI off while waiting", true, [](AskRig& r) { r.rig.store->setAIAllowed("m1", false); }},
         {"another meeting's revision", true,
-         [](AskRig& r) { r.model().aiAccessRevisions["meeting.m3"] += 1; }},
+         [](AskRig& r) { AppModelTesting::aiAccessRevisions(r.model())["meeting.m3"] += 1; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -420,22 +421,22 @@ TEST(AppModelAsk, ALiveQuestionThatIsNotSentFailsWithAIOff) {
     r.recordWithAI();
     AppModel& m = r.model();
     ASSERT_TRUE(m.askLive("What did I miss?"));
-    m.setMeetingAI(false);
+    m.aiAccess().setMeetingAI(false);
     r.settle();
     EXPECT_EQ(r.rig.ask->calls.size(), 0u);
     EXPECT_EQ(m.catchUpTurn.get()->error, AIServiceError::aiOff());
 
     // Turned off while waiting: the answer is dropped and nothing reported.
-    m.setMeetingAI(true);
+    m.aiAccess().setMeetingAI(true);
     m.askCatchUp(CatchUpPrompt::sum);
     r.settle();
-    m.setMeetingAI(false);
+    m.aiAccess().setMeetingAI(false);
     r.rig.ask->release(0, askAnswer("So far."));
     EXPECT_EQ(m.catchUpTurn.get()->error, AIServiceError::aiOff());
     EXPECT_EQ(r.askEvents(), 0u);
 
     // Answered: a success of scope live.
-    m.setMeetingAI(true);
+    m.aiAccess().setMeetingAI(true);
     m.askCatchUp(CatchUpPrompt::draft);
     r.settle();
     r.rig.ask->release(1, askAnswer("Dear all."));

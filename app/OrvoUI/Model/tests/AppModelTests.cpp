@@ -2,6 +2,7 @@
 // callback slots and watches, on the contract kit's fakes.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -61,12 +62,12 @@ TEST(AppModelConstruction, HoldsTheGivenServicesAndStartsWithItsDefaults) {
     EXPECT_FALSE(rig->newMeetingsAIOn.get());
     EXPECT_EQ(rig->toasts().undoSeconds.get(), 8.0);
     EXPECT_EQ(rig->toasts().toast(), std::nullopt);
-    EXPECT_EQ(rig->aiConsentProgress.get(), 0.0);
-    EXPECT_EQ(rig->aiAccessRequest.get(), std::nullopt);
+    EXPECT_EQ(rig->aiAccess().aiConsentProgress.get(), 0.0);
+    EXPECT_EQ(rig->aiAccess().aiAccessRequest.get(), std::nullopt);
     EXPECT_TRUE(rig->pendingContext.get().empty());
     EXPECT_EQ(rig->contextReading.get(), 0);
-    EXPECT_EQ(rig->liveAIConsentGeneration, 0);
-    EXPECT_TRUE(rig->aiAccessRevisions.empty());
+    EXPECT_EQ(AppModelTesting::liveAIConsentGeneration(*rig), 0);
+    EXPECT_TRUE(AppModelTesting::aiAccessRevisions(*rig).empty());
     // Construction reads nothing and queues nothing.
     EXPECT_EQ(rig.executor.queuedCount(), 0u);
     EXPECT_EQ(rig.executor.timerCount(), 0u);
@@ -193,17 +194,17 @@ TEST(AppModelObservation, AnnouncesRealChangesEveryEditInPlaceAndEveryUncompared
              model.layout().transcriptReveal.set(TranscriptReveal{"l7", 1});
          },
          1},
-        {"text", AppModelTopic::aiConsentProblem, [&] { model.aiConsentProblem.set(precomposed); },
-         1},
+        {"text", AppModelTopic::aiConsentProblem,
+         [&] { model.aiAccess().aiConsentProblem.set(precomposed); }, 1},
         {"text, the same bytes", AppModelTopic::aiConsentProblem,
-         [&] { model.aiConsentProblem.set(precomposed); }, 0},
+         [&] { model.aiAccess().aiConsentProblem.set(precomposed); }, 0},
         // Compared byte by byte, so another normal form is another text.
         {"text, canonically equal in another form", AppModelTopic::aiConsentProblem,
-         [&] { model.aiConsentProblem.set(decomposed); }, 1},
+         [&] { model.aiAccess().aiConsentProblem.set(decomposed); }, 1},
         {"number, equal", AppModelTopic::aiConsentProgress,
-         [&] { model.aiConsentProgress.set(0.0); }, 0},
+         [&] { model.aiAccess().aiConsentProgress.set(0.0); }, 0},
         {"number, different", AppModelTopic::aiConsentProgress,
-         [&] { model.aiConsentProgress.set(0.5); }, 1},
+         [&] { model.aiAccess().aiConsentProgress.set(0.5); }, 1},
     };
     for (const auto& step : steps) {
         counter.reset();
@@ -213,12 +214,12 @@ TEST(AppModelObservation, AnnouncesRealChangesEveryEditInPlaceAndEveryUncompared
     }
     EXPECT_EQ(model.pendingContext.get().size(), 2u);
     EXPECT_EQ(model.contextProposal.get(), ticked);
-    EXPECT_EQ(model.aiConsentProblem.get(), decomposed);
+    EXPECT_EQ(model.aiAccess().aiConsentProblem.get(), decomposed);
 
     // Fields that are not observed announce nothing.
     counter.reset();
-    model.liveAIConsentGeneration += 1;
-    model.aiAccessRevisions["live"] += 1;
+    AppModelTesting::liveAIConsentGeneration(model) += 1;
+    AppModelTesting::aiAccessRevisions(model)["live"] += 1;
     model.contextGeneration += 1;
     model.hooks.onLoadTranslator = [] {};
     EXPECT_EQ(counter.total(), 0u);

@@ -4,6 +4,7 @@
 #include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/RawValues.h"
 
@@ -140,7 +141,7 @@ QString AskTurnPresenter::errorMessage() const {
 bool AskTurnPresenter::accessAllowed() const {
     const auto model = held();
     const auto current = turn();
-    return model && current && model->isAIAllowed(current->scope);
+    return model && current && model->aiAccess().isAIAllowed(current->scope);
 }
 
 bool AskTurnPresenter::signingIn() const {
@@ -183,14 +184,14 @@ void AskTurnPresenter::signIn() {
 void AskTurnPresenter::reviewAccess() {
     const auto model = held();
     const auto current = turn();
-    if (!model || !current || model->isAIAllowed(current->scope)) return;
+    if (!model || !current || model->aiAccess().isAIAllowed(current->scope)) return;
     Model::AIAccessTarget target;
     if (current->scope.kind == Model::AskScope::Kind::meeting) {
         target.kind = Model::AIAccessTarget::Meeting{current->scope.id};
     } else {
         target.kind = Model::AIAccessTarget::Scope{current->scope};
     }
-    model->requestAIChange(target, "");
+    model->aiAccess().requestAIChange(target, "");
 }
 
 }  // namespace OrvoUI::Screens

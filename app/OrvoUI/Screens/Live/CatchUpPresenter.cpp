@@ -1,5 +1,6 @@
 #include "OrvoUI/Screens/Live/CatchUpPresenter.h"
 #include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/QtText.h"
 #include "OrvoUI/Screens/PresenterValues.h"
 
@@ -184,11 +185,11 @@ QString CatchUpPresenter::errorMessage() const {
 bool CatchUpPresenter::accessAllowed() const {
     const auto model = held();
     if (!model) return false;
-    const Model::AIAccessTarget target = model->currentAITarget();
+    const Model::AIAccessTarget target = model->aiAccess().currentAITarget();
     // A scope has no flag of its own: its meetings' flags decide.
     if (const auto* scope = std::get_if<Model::AIAccessTarget::Scope>(&target.kind))
-        return model->isAIAllowed(scope->scope);
-    return model->aiEnabled(target);
+        return model->aiAccess().isAIAllowed(scope->scope);
+    return model->aiAccess().aiEnabled(target);
 }
 
 bool CatchUpPresenter::signedIn() const {
@@ -274,7 +275,7 @@ void CatchUpPresenter::signIn() {
 void CatchUpPresenter::reviewAccess() {
     const auto model = held();
     if (!model || accessAllowed()) return;
-    model->requestAIChange(std::nullopt, "");
+    model->aiAccess().requestAIChange(std::nullopt, "");
 }
 
 }  // namespace OrvoUI::Screens

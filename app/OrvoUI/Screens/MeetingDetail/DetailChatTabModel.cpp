@@ -3,6 +3,7 @@
 #include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/MeetingStore.h"
@@ -122,7 +123,7 @@ void DetailChatTabModel::reviewAccess() {
     if (!model || aiAllowed()) return;
     Model::AIAccessTarget target;
     target.kind = Model::AIAccessTarget::Meeting{meetingID_.toStdString()};
-    model->requestAIChange(target, "");
+    model->aiAccess().requestAIChange(target, "");
 }
 
 void DetailChatTabModel::copySample() {

@@ -9,6 +9,7 @@
 #include "EnteredScreenPage.h"
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Ask/AskScreenModel.h"
@@ -170,7 +171,7 @@ TEST(AskScreenQml, ReturnSendsTheTrimmedDraftAndOnlyAnAcceptedOneEmptiesTheField
     off.harness.click(off.item(QStringLiteral("ask.send")));
     off.draw();
     EXPECT_TRUE(off.testing.ask->calls.empty());
-    EXPECT_TRUE(off.testing->aiAccessRequest.get().has_value());
+    EXPECT_TRUE(off.testing->aiAccess().aiAccessRequest.get().has_value());
     EXPECT_EQ(off.draft(), QStringLiteral(" why friday "));
 }
 

@@ -6,6 +6,7 @@
 // screen model tells a change only when something it shows moved (a
 // workspace deleted in the store included).
 
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -496,7 +497,7 @@ TEST(AskScreenModelActions, ARealSuggestionAsksInTheCurrentScopeAndARefusalChang
     testing->askMeetingID.set(std::string("m3"));
     screen.suggest(0);
     EXPECT_EQ(testing->askTurns.get().size(), 1u);
-    EXPECT_TRUE(testing->aiAccessRequest.get().has_value());
+    EXPECT_TRUE(testing->aiAccess().aiAccessRequest.get().has_value());
     EXPECT_FALSE(screen.send(QStringLiteral("Why?")));
 }
 

@@ -4,6 +4,7 @@
 // state and source note, copying, retrying, closing, signing in and what
 // the AI error message may offer.
 
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Live/AnswerStream.h"
@@ -441,7 +442,7 @@ TEST(CatchUpPresenter, AccessFollowsWhatIsOnScreenAndReviewNeverTurnsAIOff) {
         EXPECT_EQ(rig.presenter->accessAllowed(), c.allowed);
         rig.presenter->reviewAccess();
         rig.settle();
-        EXPECT_EQ(rig.testing->aiAccessRequest.get().has_value(), !c.allowed);
+        EXPECT_EQ(rig.testing->aiAccess().aiAccessRequest.get().has_value(), !c.allowed);
         EXPECT_EQ(rig.testing.live->aiEnabled(), c.liveAI) << "the live flag is unchanged";
         if (c.askScopeOnScreen) {
             EXPECT_EQ(rig.testing.store->isAIAllowed("m1"), c.meetingAI);

@@ -6,6 +6,7 @@
 // class.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -353,7 +354,7 @@ TEST(AIErrorMessageView, ButtonsRunTheirFixesAndReviewNeverTurnsAIOff) {
         rig.show(catchUpViewTurn(5, std::nullopt, AIServiceError::aiOff()));
         rig.harness.click(rig.item(QStringLiteral("ai.reviewAccess")));
         rig.draw();
-        EXPECT_TRUE(rig.testing->aiAccessRequest.get().has_value());
+        EXPECT_TRUE(rig.testing->aiAccess().aiAccessRequest.get().has_value());
         EXPECT_FALSE(rig.testing.live->aiEnabled());
     }
     {

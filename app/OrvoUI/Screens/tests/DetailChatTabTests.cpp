@@ -9,6 +9,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -287,8 +288,8 @@ TEST(DetailChatTabQml, TheHeaderFollowsAIAndTheDemoLibrary) {
         if (c.review) {
             ASSERT_TRUE(rig.shows("ai.reviewAccess"));
             rig.harness.click(rig.item("ai.reviewAccess"));
-            ASSERT_TRUE(rig.testing->aiAccessRequest.get().has_value());
-            EXPECT_EQ(rig.testing->aiAccessRequest.get()->target.kind,
+            ASSERT_TRUE(rig.testing->aiAccess().aiAccessRequest.get().has_value());
+            EXPECT_EQ(rig.testing->aiAccess().aiAccessRequest.get()->target.kind,
                       Model::AIAccessTarget::Kind(Model::AIAccessTarget::Meeting{rig.meetingID}));
         }
     }
@@ -318,7 +319,7 @@ TEST(DetailChatTabQml, ReturnSendsWhatTheModelTakesAndARefusalKeepsTheText) {
         off.harness.key(Qt::Key_Return);
         off.draw();
         EXPECT_TRUE(off.turns().empty());
-        EXPECT_TRUE(off.testing->aiAccessRequest.get().has_value());
+        EXPECT_TRUE(off.testing->aiAccess().aiAccessRequest.get().has_value());
         EXPECT_EQ(off.fieldText(), "  why friday ");
         EXPECT_TRUE(off.testing.ask->calls.empty());
     }
@@ -461,8 +462,8 @@ TEST(DetailChatTabQml, AFailureShowsItsFix) {
         ChatTabRig off(
             {.aiOn = false, .turns = {chatTurn(5, std::nullopt, AIServiceError::aiOff())}});
         off.harness.click(off.item("ai.reviewAccess"));
-        ASSERT_TRUE(off.testing->aiAccessRequest.get().has_value());
-        EXPECT_EQ(off.testing->aiAccessRequest.get()->target.kind,
+        ASSERT_TRUE(off.testing->aiAccess().aiAccessRequest.get().has_value());
+        EXPECT_EQ(off.testing->aiAccess().aiAccessRequest.get()->target.kind,
                   Model::AIAccessTarget::Kind(Model::AIAccessTarget::Meeting{"m1"}));
     }
     ChatTabRig on({.turns = {chatTurn(5, std::nullopt, AIServiceError::nothingToSend())}});
@@ -506,7 +507,7 @@ TEST(DetailChatTabQml, RegenerateAsksAgainWithoutScrollingAndARefusalKeepsTheTur
     rig.draw();
     EXPECT_EQ(rig.turns().size(), 6u);
     EXPECT_EQ(rig.turns().front().id, 102);
-    EXPECT_TRUE(rig.testing->aiAccessRequest.get().has_value());
+    EXPECT_TRUE(rig.testing->aiAccess().aiAccessRequest.get().has_value());
 }
 
 TEST(DetailChatTabQml, ANewTurnScrollsToTheEndAndStopScrollsToTheNewLast) {

@@ -4,6 +4,7 @@
 // the folder review, the picture offers and the keyboard path.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -186,9 +187,9 @@ TEST(MeetingContextPanel, WithAIOffOnlyTheNoteShowsAndItAsksForAI) {
                                               "folders or notes; turning it off removes them."),
                                QStringLiteral("Turn on AI")}));
         rig.click("context.aiOff.turnOn");
-        ASSERT_TRUE(rig.testing->aiAccessRequest.get().has_value());
+        ASSERT_TRUE(rig.testing->aiAccess().aiAccessRequest.get().has_value());
         EXPECT_TRUE(std::holds_alternative<Model::AIAccessTarget::NextRecording>(
-            rig.testing->aiAccessRequest.get()->target.kind));
+            rig.testing->aiAccess().aiAccessRequest.get()->target.kind));
     }
 }
 

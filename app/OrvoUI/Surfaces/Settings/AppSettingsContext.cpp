@@ -3,6 +3,7 @@
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppUpdater.h"
@@ -223,7 +224,8 @@ bool AppSettingsContext::setSegment(const std::string& key, int index) {
     if (key == "Start in" && index < 2) {
         // Turning AI on asks for consent first; the selection follows the model.
         if ((index == 1) != model->newMeetingsAIOn.get())
-            model->requestAIChange(Model::AIAccessTarget{Model::AIAccessTarget::NewMeetings{}}, "");
+            model->aiAccess().requestAIChange(
+                Model::AIAccessTarget{Model::AIAccessTarget::NewMeetings{}}, "");
         return true;
     }
     if (key == "webLayout" && index < 4) {

@@ -4,6 +4,7 @@
 
 #include "OrvoUI/Surfaces/Overlay/FloatingOverlayModel.h"
 
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "RecordingSurfaceWindows.h"
@@ -245,7 +246,7 @@ TEST(FloatingOverlayModel, CatchMeUpWithoutAIOpensTheConsentFlowAndBringsTheMain
     rig.presenter.catchMeUp();
     rig.settle();
     EXPECT_EQ(rig.model().catchUpTurn.get(), std::nullopt);
-    EXPECT_TRUE(rig.model().aiAccessRequest.get().has_value());
+    EXPECT_TRUE(rig.model().aiAccess().aiAccessRequest.get().has_value());
     EXPECT_EQ(rig.windows.calls, std::vector<std::string>{"forward"});
     EXPECT_EQ(rig.model().navigation().overlay.get(), OverlayMode::ask);
 }

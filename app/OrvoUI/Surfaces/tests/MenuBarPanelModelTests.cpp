@@ -5,6 +5,7 @@
 
 #include "OrvoUI/Surfaces/MenuBar/MenuBarPanelModel.h"
 
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "RecordingSurfaceWindows.h"
@@ -252,7 +253,7 @@ TEST(MenuBarPanelModel, RowsBringTheMainWindowForwardOrQuit) {
     // AI off for the next recording: the consent request opens.
     rig.model().navigation().go(Screen{Screen::Kind::home});
     rig.presenter.changeAI();
-    EXPECT_TRUE(rig.model().aiAccessRequest.get().has_value());
+    EXPECT_TRUE(rig.model().aiAccess().aiAccessRequest.get().has_value());
 
     rig.presenter.quit();
     EXPECT_EQ(rig.windows.calls,
@@ -288,7 +289,7 @@ TEST(MenuBarPanelModel, EveryRowPutsThePanelAwayOnceItRanAndEscapeOnlyPutsItAway
              r.model().navigation().go(Screen{Screen::Kind::home});
              r.presenter.changeAI();
          },
-         [](PanelRig& r) { return r.model().aiAccessRequest.get().has_value(); }},
+         [](PanelRig& r) { return r.model().aiAccess().aiAccessRequest.get().has_value(); }},
         {"Settings…", [](PanelRig& r) { r.presenter.openSettings(); },
          [](PanelRig& r) {
              return r.model().navigation().screen.get().kind == Screen::Kind::settings;

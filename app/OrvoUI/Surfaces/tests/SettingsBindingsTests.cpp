@@ -3,6 +3,7 @@
 // key (cadence, web layout, "Start in"), the four pop-up menus and the
 // service region menu with its face.
 
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Surfaces/Settings/AppSettingsContext.h"
@@ -149,10 +150,10 @@ TEST(SettingsBindings, WebLayoutAndStartInFollowTheModel) {
     // AI on while off asks for consent; nothing is on yet.
     ASSERT_FALSE(rig.testing.model->newMeetingsAIOn.get());
     EXPECT_TRUE(rig.context.setSegment("Start in", 0));
-    EXPECT_FALSE(rig.testing.model->aiAccessRequest.get());
+    EXPECT_FALSE(rig.testing.model->aiAccess().aiAccessRequest.get());
     EXPECT_TRUE(rig.context.setSegment("Start in", 1));
     EXPECT_FALSE(rig.testing.model->newMeetingsAIOn.get());
-    const auto request = rig.testing.model->aiAccessRequest.get();
+    const auto request = rig.testing.model->aiAccess().aiAccessRequest.get();
     ASSERT_TRUE(request);
     EXPECT_TRUE(std::holds_alternative<Model::AIAccessTarget::NewMeetings>(request->target.kind));
 
