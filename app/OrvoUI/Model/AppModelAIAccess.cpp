@@ -5,6 +5,8 @@
 #include "OrvoUI/Model/AppModelAIAccess.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAsk.h"
+#include "OrvoUI/Model/AppModelContext.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 
@@ -44,28 +46,6 @@ std::string meetingKey(const std::string& meetingID) {
 
 }  // namespace
 
-std::optional<std::string> AppModel::askScopeMeetingID() const {
-    assertMainThread();
-    if (const auto& chosen = askMeetingID.get(); chosen && store_->meeting(*chosen)) return chosen;
-    // The shared list: this runs for every screen's AI status, and a copy
-    // of the whole library for its first id cost more than a frame.
-    const auto meetings = store_->sharedMeetings();
-    if (meetings->empty()) return std::nullopt;
-    return meetings->front().id;
-}
-
-std::optional<AskScope> AppModel::askScope() const {
-    assertMainThread();
-    if (const auto& folderID = askFolderID.get(); folderID && folder(folderID))
-        return AskScope::folder(*folderID);
-    if (askAllMeetings.get()) {
-        if (store_->sharedMeetings()->empty()) return std::nullopt;
-        return AskScope::allMeetings();
-    }
-    if (auto meetingID = askScopeMeetingID()) return AskScope::meeting(std::move(*meetingID));
-    return std::nullopt;
-}
-
 AppModelAIAccess::AppModelAIAccess(AppModel& model) : model_(model) {}
 
 void AppModelAIAccess::announce(Topic topic) {
@@ -90,7 +70,7 @@ AIAccessTarget AppModelAIAccess::currentAITarget() const {
     const Screen& shown = model_.navigation().screen.get();
     if (shown.kind == Screen::Kind::detail) return {Target::Meeting{shown.meetingID}};
     if (shown.kind == Screen::Kind::ask) {
-        if (auto scope = model_.askScope()) {
+        if (auto scope = model_.ask().askScope()) {
             switch (scope->kind) {
                 case AskScope::Kind::meeting:
                     return {Target::Meeting{scope->id}};
@@ -253,7 +233,7 @@ bool AppModelAIAccess::applyAI(bool on, const AIAccessTarget& target) {
 
 bool AppModelAIAccess::applyRecordingAI(bool on, const AIAccessTarget& target) {
     // Noted before the flag changes, which removes the context when off.
-    const bool hadContext = !model_.contextItems().empty();
+    const bool hadContext = !model_.context().contextItems().empty();
     if (isLiveActive()) {
         const auto meetingID = model_.live().recordedMeetingID();
         if (meetingID && model_.store().meeting(*meetingID) &&
@@ -355,7 +335,7 @@ void AppModelAIAccess::setMeetingAI(bool on) {
             bumpAIRevision(meetingKey(*meetingID));
     }
     model_.live().setAIEnabled(on);
-    if (!on) model_.discardContext();
+    if (!on) model_.context().discardContext();
     // The sample session has no summarizer to say so itself.
     if (model_.isSampleData())
         model_.live().setSummaryState(on ? LiveSummaryState::ok : LiveSummaryState::off);

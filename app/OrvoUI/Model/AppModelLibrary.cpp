@@ -4,6 +4,7 @@
 // screens and the sidebar show.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -42,7 +43,7 @@ std::string cut(const std::string& text, std::size_t limit) {
 
 // A deleted meeting leaves nothing behind in the model's per-meeting maps.
 void forgetMeeting(AppModel& model, const std::string& meetingID) {
-    model.chatTurns.update([&](auto& turns) { turns.erase(meetingID); });
+    model.ask().chatTurns.update([&](auto& turns) { turns.erase(meetingID); });
     model.summaries().summaryJobs.update([&](auto& jobs) { jobs.erase(meetingID); });
 }
 

@@ -4,6 +4,7 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelContext.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -251,7 +252,7 @@ QCoro::Task<void> AppModel::completeMeeting(std::shared_ptr<AppModel> model, boo
     if (meeting) m.finishedMeetingID = meeting->id;
     m.isFinishing.set(false);
     m.live_->setAIEnabled(m.newMeetingsAIOn.get());
-    if (!m.newMeetingsAIOn.get()) m.discardContext();
+    if (!m.newMeetingsAIOn.get()) m.context().discardContext();
     m.endOfMeetingTemplate.set(std::nullopt);
     m.recordingFolderChoice.set(std::nullopt);
     m.device_->refresh();

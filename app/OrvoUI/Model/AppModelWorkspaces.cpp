@@ -2,6 +2,7 @@
 // the library's workspace and the one new recordings go into.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 
@@ -188,7 +189,7 @@ void AppModel::deleteFolder(const std::string& id) {
     const FolderScope scope = FolderScope::folder(id);
     if (libraryFolder.get() == scope) libraryFolder.set(FolderScope::unfiled());
     if (searchFilters.get().folder == scope) setSearchFolder(libraryFolder.get());
-    if (askFolderID.get() == id) askFolderID.set(std::nullopt);
+    if (ask().askFolderID.get() == id) ask().askFolderID.set(std::nullopt);
     if (recordingFolderChoice.get() == scope) {
         recordingFolderChoice.set(isRecording(*live_) ? std::optional(FolderScope::unfiled())
                                                       : std::nullopt);
@@ -304,8 +305,8 @@ void AppModel::applyRecordingFolder() {
 void AppModel::askAcrossFolder(const std::string& id) {
     assertMainThread();
     if (!folder(id)) return;
-    askFolderID.set(id);
-    if (askTurns.get().empty()) askHasAnswer.set(false);
+    ask().askFolderID.set(id);
+    if (ask().askTurns.get().empty()) ask().askHasAnswer.set(false);
     navigation().go(Screen{Screen::Kind::ask});
 }
 

@@ -7,6 +7,7 @@
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelOnboarding.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
@@ -357,7 +358,7 @@ Scenes aiAccessScenes() {
                    openSheet(SheetKind::of(SheetKind::Kind::signIn)), AccountState::signedOut()),
         onceShown("ai-access-picker", on(Screen::Kind::ask),
                   [](AppModel& model, SampleLiveSession&) {
-                      model.askAllMeetings.set(true);
+                      model.ask().askAllMeetings.set(true);
                       model.aiAccess().requestAIChange(
                           AIAccessTarget{AIAccessTarget::Scope{AskScope::allMeetings()}}, "");
                   }),
@@ -373,8 +374,8 @@ Configure askTurn(std::optional<AIServiceError> error) {
         turn.question = "What did the client decide about document upload?";
         turn.scope = AskScope::meeting("loan");
         turn.error = error;
-        model.askTurns.set({turn});
-        model.askHasAnswer.set(true);
+        model.ask().askTurns.set({turn});
+        model.ask().askHasAnswer.set(true);
     };
 }
 
@@ -382,7 +383,7 @@ Scenes askScenes() {
     const Screen ask = on(Screen::Kind::ask);
     return {
         mainWindow("ask-empty", ask,
-                   [](AppModel& model, SampleLiveSession&) { model.newAskChat(); }),
+                   [](AppModel& model, SampleLiveSession&) { model.ask().newAskChat(); }),
         // The model starts with the demo answer shown.
         mainWindow("ask-answer", ask),
         mainWindow("ask-generating", ask, askTurn(std::nullopt)),
@@ -492,11 +493,13 @@ Scenes singleViewScenes() {
         ownView("ask-scope-picker", {340, 440}, "import Orvo.Snapshot\nAskScopePickerScene {}\n",
                 ask, false,
                 [](AppModel& model, SampleLiveSession&) {
-                    model.askMeetingID.set(std::string("vqb"));
+                    model.ask().askMeetingID.set(std::string("vqb"));
                 }),
         ownView("ask-scope-picker-search", {340, 300},
                 "import Orvo.Snapshot\nAskScopePickerScene { search: \"kelvara\" }\n", ask, false,
-                [](AppModel& model, SampleLiveSession&) { model.askMeetingID.set(std::nullopt); }),
+                [](AppModel& model, SampleLiveSession&) {
+                    model.ask().askMeetingID.set(std::nullopt);
+                }),
     };
     for (SnapshotScene& scene : settingsScenes()) scenes.push_back(std::move(scene));
     scenes.push_back(ownView("menubar", {312, 352}, "import Orvo.Snapshot\nMenuBarScene {}\n",
@@ -540,14 +543,14 @@ Configure liveBanner(LiveBannerKind kind) {
 // The catch-up question "miss" on screen, with `answer` and `error`.
 Configure catchUpMiss(bool answered, std::optional<AIServiceError> error) {
     return [answered, error](AppModel& model, SampleLiveSession&) {
-        model.catchUp.set(CatchUpPrompt::miss);
+        model.ask().catchUp.set(CatchUpPrompt::miss);
         AskTurn turn;
         turn.id = 0;
         turn.question = "What did I miss (last 5 min)?";
         turn.scope = AskScope::live();
         if (answered) turn.answer = SampleAskService::answer(CatchUpPrompt::miss);
         turn.error = error;
-        model.catchUpTurn.set(std::move(turn));
+        model.ask().catchUpTurn.set(std::move(turn));
     };
 }
 

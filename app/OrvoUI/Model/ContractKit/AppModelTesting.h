@@ -31,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,11 @@ class AppModelTesting {
     // to read or to move as a recording boundary or a change of access would.
     static std::int64_t& liveAIConsentGeneration(AppModel& model);
     static std::map<std::string, std::int64_t>& aiAccessRevisions(AppModel& model);
+    // The context's generation, raised when it is discarded.
+    static std::int64_t& contextGeneration(AppModel& model);
+    // The questions' next turn id, and the running answers by turn id.
+    static std::int64_t& nextTurnID(AppModel& model);
+    static const std::map<std::int64_t, std::stop_source>& answerTasks(const AppModel& model);
 };
 
 }  // namespace OrvoUI::Model::ContractKit

@@ -5,6 +5,8 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAsk.h"
+#include "OrvoUI/Model/AppModelContext.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -133,32 +135,32 @@ TEST(AppModelAIAccessTarget, FollowsTheScreenTheAskScopeAndTheSession) {
         {"ask, a workspace",
          [](AIRig& r) {
              r.model().navigation().screen.set(Screen{Screen::Kind::ask});
-             r.model().askFolderID.set(std::string("f1"));
+             r.model().ask().askFolderID.set(std::string("f1"));
          },
          {Target::Scope{AskScope::folder("f1")}}},
         {"ask, all meetings",
          [](AIRig& r) {
              r.model().navigation().screen.set(Screen{Screen::Kind::ask});
-             r.model().askAllMeetings.set(true);
+             r.model().ask().askAllMeetings.set(true);
          },
          {Target::Scope{AskScope::allMeetings()}}},
         {"ask, the chosen meeting",
          [](AIRig& r) {
              r.model().navigation().screen.set(Screen{Screen::Kind::ask});
-             r.model().askMeetingID.set(std::string("m3"));
+             r.model().ask().askMeetingID.set(std::string("m3"));
          },
          {Target::Meeting{"m3"}}},
         {"ask, a gone workspace falls back to the library's first meeting",
          [](AIRig& r) {
              r.model().navigation().screen.set(Screen{Screen::Kind::ask});
-             r.model().askFolderID.set(std::string("gone"));
+             r.model().ask().askFolderID.set(std::string("gone"));
          },
          {Target::Meeting{"m1"}}},
         {"ask with no scope (empty library), recording",
          [](AIRig& r) {
              for (const char* id : {"m1", "m2", "m3"}) r.rig.store->deleteMeeting(id);
              r.model().navigation().screen.set(Screen{Screen::Kind::ask});
-             r.model().askAllMeetings.set(true);
+             r.model().ask().askAllMeetings.set(true);
              r.enter(Session::recording);
          },
          {Target::Live{}}},
@@ -602,11 +604,11 @@ TEST(AppModelAIAccessApply, OffForTheNextRecordingRemovesPendingContextAndSaysSo
         AppModel& model = r.model();
         r.rig.live->setAIEnabled(true);
         if (c.withNotes) {
-            ASSERT_EQ(model.addContextNote("Agenda", "budget"), std::nullopt);
+            ASSERT_EQ(model.context().addContextNote("Agenda", "budget"), std::nullopt);
         }
         model.aiAccess().requestAIChange(Target{Target::NextRecording{}}, "");
         EXPECT_FALSE(r.rig.live->aiEnabled());
-        EXPECT_TRUE(model.pendingContext.get().empty());
+        EXPECT_TRUE(model.context().pendingContext.get().empty());
         EXPECT_EQ(r.toast(), c.toast);
         EXPECT_EQ(AppModelTesting::aiAccessRevisions(model)["live"], 1);
     }
@@ -617,20 +619,20 @@ TEST(AppModelAIAccessApply, NewMeetingsRecordOneEventPerCallAndFollowWhileIdle) 
     AppModel& model = r.model();
     std::vector<bool> stored;
     model.hooks.onNewMeetingsAIChange = [&](bool on) { stored.push_back(on); };
-    EXPECT_EQ(model.addContextNote("x", "y"), AttachedContext::Problem::aiOff);
+    EXPECT_EQ(model.context().addContextNote("x", "y"), AttachedContext::Problem::aiOff);
     const std::string id = r.slidRequest({Target::NewMeetings{}});
     EXPECT_TRUE(model.aiAccess().confirmAIConsent(id));
     EXPECT_TRUE(model.newMeetingsAIOn.get());
     // Idle: the next recording follows.
     EXPECT_TRUE(r.rig.live->aiEnabled());
     EXPECT_EQ(r.toast(), "AI enabled for new meetings");
-    ASSERT_EQ(model.addContextNote("Agenda", "budget"), std::nullopt);
+    ASSERT_EQ(model.context().addContextNote("Agenda", "budget"), std::nullopt);
 
     // Off is immediate; the pending context goes with the next recording's AI.
     model.aiAccess().requestAIChange(Target{Target::NewMeetings{}}, "");
     EXPECT_FALSE(model.newMeetingsAIOn.get());
     EXPECT_FALSE(r.rig.live->aiEnabled());
-    EXPECT_TRUE(model.pendingContext.get().empty());
+    EXPECT_TRUE(model.context().pendingContext.get().empty());
     EXPECT_EQ(r.toast(), offText);
 
     // An unchanged value is still one event, and nothing to store.
@@ -799,12 +801,14 @@ TEST(AppModelAIAccess, WithoutAServiceEveryAIActionSaysWhyAndOpensNothing) {
         {"AI on for the next recording",
          [](AIRig& r) { r.model().aiAccess().requestAIChange({}, ""); }, consent},
         {"a question about a meeting with AI on",
-         [](AIRig& r) { r.model().askAboutMeeting("m1", "Who decides?"); }, asked},
+         [](AIRig& r) { r.model().ask().askAboutMeeting("m1", "Who decides?"); }, asked},
         {"a question across the library",
-         [](AIRig& r) { r.model().askQuestion("What was decided?", AskScope::allMeetings()); },
+         [](AIRig& r) {
+             r.model().ask().askQuestion("What was decided?", AskScope::allMeetings());
+         },
          asked},
         {"a question about a meeting with AI off",
-         [](AIRig& r) { r.model().askAboutMeeting("m3", "Who decides?"); }, consent},
+         [](AIRig& r) { r.model().ask().askAboutMeeting("m3", "Who decides?"); }, consent},
         {"a summary",
          [](AIRig& r) {
              OrvoRuntime::spawn(r.model().summaries().generateSummary("m1", ""), "summary");

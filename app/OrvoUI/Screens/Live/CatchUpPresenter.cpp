@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/Live/CatchUpPresenter.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/QtText.h"
 #include "OrvoUI/Screens/PresenterValues.h"
 
@@ -99,7 +100,7 @@ void CatchUpPresenter::restartStream() {
 std::optional<Model::AskTurn> CatchUpPresenter::turn() const {
     const auto model = held();
     if (!model) return std::nullopt;
-    return model->catchUpTurn.get();
+    return model->ask().catchUpTurn.get();
 }
 
 std::optional<Model::Answer> CatchUpPresenter::answer() const {
@@ -231,22 +232,22 @@ bool CatchUpPresenter::send(const QString& question) {
     if (!isSendableQuestion(text)) return false;
     const auto model = held();
     // The model trims again, line breaks too.
-    return model && model->askLive(text);
+    return model && model->ask().askLive(text);
 }
 
 void CatchUpPresenter::askPrompt(App::AppEnums::CatchUpPrompt prompt) {
     if (const auto model = held())
-        model->askCatchUp(App::convertEnum<Model::CatchUpPrompt>(prompt));
+        model->ask().askCatchUp(App::convertEnum<Model::CatchUpPrompt>(prompt));
 }
 
 void CatchUpPresenter::retry() {
     const auto model = held();
     const auto current = turn();
-    if (model && current) model->retry(*current);
+    if (model && current) model->ask().retry(*current);
 }
 
 void CatchUpPresenter::dismiss() {
-    if (const auto model = held()) model->dismissCatchUp();
+    if (const auto model = held()) model->ask().dismissCatchUp();
 }
 
 void CatchUpPresenter::copyAnswer() {

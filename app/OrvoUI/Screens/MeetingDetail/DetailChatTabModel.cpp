@@ -4,6 +4,7 @@
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/MeetingStore.h"
@@ -115,7 +116,7 @@ void DetailChatTabModel::openSampleCitation(int index, bool inspectorVisible) {
 
 bool DetailChatTabModel::send(const QString& question) {
     const auto model = held();
-    return model && model->askAboutMeeting(meetingID_.toStdString(), question.toStdString());
+    return model && model->ask().askAboutMeeting(meetingID_.toStdString(), question.toStdString());
 }
 
 void DetailChatTabModel::reviewAccess() {

@@ -10,6 +10,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -150,7 +151,7 @@ struct ChatTabRig {
             testing.store->setAIAllowed("m1", options.aiOn);
         }
         if (!options.turns.empty()) {
-            testing->chatTurns.set({{meetingID, options.turns}});
+            testing->ask().chatTurns.set({{meetingID, options.turns}});
         }
         testing->navigation().go(Model::Screen::detail(meetingID, Model::DetailTab::chat));
         harness.setEnvironment(options.environment);
@@ -195,7 +196,7 @@ struct ChatTabRig {
         return tab()->property("list").value<QQuickItem*>()->property("contentY").toDouble();
     }
     std::vector<AskTurn> turns() const {
-        const auto& chats = testing->chatTurns.get();
+        const auto& chats = testing->ask().chatTurns.get();
         const auto found = chats.find(meetingID);
         return found == chats.end() ? std::vector<AskTurn>{} : found->second;
     }
@@ -359,7 +360,7 @@ TEST(DetailChatTabQml, ReturnSendsWhatTheModelTakesAndARefusalKeepsTheText) {
 TEST(DetailChatTabQml, AnsweringShowsTheWorkingLineAndStopRemovesTheTurn) {
     ChatTabRig rig;
     ASSERT_NE(rig.root, nullptr);
-    ASSERT_TRUE(rig.testing->askAboutMeeting("m1", "What is open?"));
+    ASSERT_TRUE(rig.testing->ask().askAboutMeeting("m1", "What is open?"));
     rig.draw();
     const std::int64_t id = rig.turns().at(0).id;
     EXPECT_TRUE(rig.showsText("Generating…"));
@@ -519,7 +520,7 @@ TEST(DetailChatTabQml, ANewTurnScrollsToTheEndAndStopScrollsToTheNewLast) {
     ASSERT_NE(rig.root, nullptr);
     // Shown first: no scrolling.
     const double top = rig.contentY();
-    ASSERT_TRUE(rig.testing->askAboutMeeting("m1", "And then?"));
+    ASSERT_TRUE(rig.testing->ask().askAboutMeeting("m1", "And then?"));
     rig.draw();
     const double end = rig.contentY();
     EXPECT_GT(end, top + 100);
@@ -528,7 +529,7 @@ TEST(DetailChatTabQml, ANewTurnScrollsToTheEndAndStopScrollsToTheNewLast) {
     rig.draw();
     EXPECT_EQ(rig.turnCount(), 7);
 
-    ASSERT_TRUE(rig.testing->askAboutMeeting("m1", "Anything else?"));
+    ASSERT_TRUE(rig.testing->ask().askAboutMeeting("m1", "Anything else?"));
     rig.draw();
     QQuickItem* stop = rig.visibleWith("text", "Stop");
     ASSERT_NE(stop, nullptr);
@@ -543,14 +544,14 @@ TEST(DetailChatTabQml, ANewTurnScrollsToTheEndAndStopScrollsToTheNewLast) {
 TEST(DetailChatTabQml, ADeletedMeetingDropsItsPendingAnswer) {
     ChatTabRig rig;
     ASSERT_NE(rig.root, nullptr);
-    ASSERT_TRUE(rig.testing->askAboutMeeting("m1", "What is open?"));
+    ASSERT_TRUE(rig.testing->ask().askAboutMeeting("m1", "What is open?"));
     rig.draw();
     rig.testing->deleteMeeting("m1");
     rig.draw();
     EXPECT_TRUE(rig.turns().empty());
     rig.testing.ask->release(0, chatAnswer("Nothing."));
     rig.draw();
-    EXPECT_TRUE(rig.testing->chatTurns.get().empty());
+    EXPECT_TRUE(rig.testing->ask().chatTurns.get().empty());
     EXPECT_EQ(rig.turnCount(), 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 
 #include "Text/Text.h"
@@ -139,7 +140,7 @@ std::optional<std::string> run(AppModel& model, const PaletteCommand& command) {
             break;
         case Action::askCatchUp:
             close();
-            model.askCatchUp(Model::CatchUpPrompt::miss);
+            model.ask().askCatchUp(Model::CatchUpPrompt::miss);
             break;
         case Action::openMeeting:
             close();

@@ -4,6 +4,7 @@
 #include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppUpdater.h"
@@ -45,10 +46,10 @@ const std::array<ModelToggle, 9> modelToggles{{
      [](AppModel& m, bool on) { m.refineParagraphTranslations.set(on); }},
     {"shareDiagnostics", [](const AppModel& m) { return m.shareDiagnostics.get(); },
      [](AppModel& m, bool on) { m.shareDiagnostics.set(on); }},
-    {"suggestAnswers", [](const AppModel& m) { return m.suggestAnswers.get(); },
-     [](AppModel& m, bool on) { m.suggestAnswers.set(on); }},
-    {"agentEnabled", [](const AppModel& m) { return m.agentEnabled.get(); },
-     [](AppModel& m, bool on) { m.agentEnabled.set(on); }},
+    {"suggestAnswers", [](const AppModel& m) { return m.ask().suggestAnswers.get(); },
+     [](AppModel& m, bool on) { m.ask().suggestAnswers.set(on); }},
+    {"agentEnabled", [](const AppModel& m) { return m.ask().agentEnabled.get(); },
+     [](AppModel& m, bool on) { m.ask().agentEnabled.set(on); }},
 }};
 
 const ModelToggle* modelToggle(const std::string& key) {

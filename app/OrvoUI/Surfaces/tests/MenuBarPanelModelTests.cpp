@@ -6,6 +6,7 @@
 #include "OrvoUI/Surfaces/MenuBar/MenuBarPanelModel.h"
 
 #include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "RecordingSurfaceWindows.h"
@@ -187,7 +188,7 @@ TEST(MenuBarPanelModel, TheAIItemFollowsTheCurrentTarget) {
         {"Ask scope",
          [](PanelRig& r) {
              r.testing.store->setAIAllowed("m1", true);
-             r.model().askAllMeetings.set(true);
+             r.model().ask().askAllMeetings.set(true);
              r.model().navigation().go(Screen{Screen::Kind::ask});
          },
          false},

@@ -4,6 +4,7 @@
 // service region menu with its face.
 
 #include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Surfaces/Settings/AppSettingsContext.h"
@@ -53,8 +54,8 @@ TEST(SettingsBindings, TheNineModelKeysReadAndWriteTheModelAndReportNothing) {
         {"echoCancellation", [](const M& m) { return m.captureFrontEnd().echoCancellation; }},
         {"dropBackground", [](const M& m) { return m.captureFrontEnd().dropBackground; }},
         {"autoTranslate", [](const M& m) { return m.autoTranslateTranscript.get(); }},
-        {"suggestAnswers", [](const M& m) { return m.suggestAnswers.get(); }},
-        {"agentEnabled", [](const M& m) { return m.agentEnabled.get(); }},
+        {"suggestAnswers", [](const M& m) { return m.ask().suggestAnswers.get(); }},
+        {"agentEnabled", [](const M& m) { return m.ask().agentEnabled.get(); }},
         {"refineParagraphs", [](const M& m) { return m.refineParagraphTranslations.get(); }},
     };
     for (const auto& c : cases) {
