@@ -38,6 +38,7 @@
 #include "OrvoEngine/EngineModule.h"
 #include "OrvoStore/SQLite/StoreError.h"
 #include "OrvoStore/SampleDataImporter.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
@@ -707,7 +708,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     }
 
     // 22. Presets: sample data shows an answered question and a search.
-    model->askHasAnswer.set(!persistent);
+    model->ask().askHasAnswer.set(!persistent);
     if (persistent) {
         model->navigation().searchQuery.set(std::string());
         model->playback().playingLineID.set(std::nullopt);

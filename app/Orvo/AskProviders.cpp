@@ -1,5 +1,7 @@
 #include "Orvo/AskProviders.h"
 
+#include "OrvoUI/Model/AppModelContext.h"
+
 #include <map>
 #include <set>
 #include <utility>
@@ -122,7 +124,7 @@ AskNotes askNotes(const std::string& question, const std::optional<std::string>&
 AttachedText attachedContextDigest(std::shared_ptr<ModelRef> modelRef) {
     return [modelRef = std::move(modelRef)](const std::optional<std::string>& meetingID) {
         const auto model = modelRef->get();
-        return model ? model->attachedContextDigest(meetingID) : std::string();
+        return model ? model->context().attachedContextDigest(meetingID) : std::string();
     };
 }
 

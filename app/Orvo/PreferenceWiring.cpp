@@ -5,6 +5,7 @@
 
 #include "Log/Log.h"
 #include "OrvoCapture/LinuxDeviceStatus.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
@@ -69,8 +70,8 @@ void keepTranslationPreferences(AppModel& model, const std::shared_ptr<Settings>
     model.hooks.onTranslationPreferencesChange = [settings, weak = model.weak_from_this()] {
         const auto model = weak.lock();
         if (!model) return;
-        settings->setBoolean(AppModel::suggestAnswersKey, model->suggestAnswers.get());
-        settings->setBoolean(AppModel::agentEnabledKey, model->agentEnabled.get());
+        settings->setBoolean(AppModelAsk::suggestAnswersKey, model->ask().suggestAnswers.get());
+        settings->setBoolean(AppModelAsk::agentEnabledKey, model->ask().agentEnabled.get());
         settings->setBoolean(AppModel::autoTranslateKey, model->autoTranslateTranscript.get());
         settings->setString(AppModel::translationDisplayKey,
                             platform::rawValue(model->translationDisplayMode.get()));
@@ -188,15 +189,15 @@ std::vector<Row> layoutRows() {
 
 void loadTranslationPreferences(AppModel& model, Settings& settings, bool ui) {
     // Answer suggestions keep the user's choice in UI tests too.
-    model.suggestAnswers.set(booleanOr(settings, AppModel::suggestAnswersKey, true));
+    model.ask().suggestAnswers.set(booleanOr(settings, AppModelAsk::suggestAnswersKey, true));
     if (ui) {
-        model.agentEnabled.set(false);
+        model.ask().agentEnabled.set(false);
         model.autoTranslateTranscript.set(false);
         model.translationDisplayMode.set(TranslationDisplayMode::sideBySide);
         model.refineParagraphTranslations.set(false);
         return;
     }
-    model.agentEnabled.set(booleanOr(settings, AppModel::agentEnabledKey, false));
+    model.ask().agentEnabled.set(booleanOr(settings, AppModelAsk::agentEnabledKey, false));
     model.autoTranslateTranscript.set(booleanOr(settings, AppModel::autoTranslateKey, false));
     const auto display = settings.string(AppModel::translationDisplayKey);
     model.translationDisplayMode.set(

@@ -1,5 +1,7 @@
 #include "Orvo/ServiceHooks.h"
 
+#include "OrvoUI/Model/AppModelAsk.h"
+
 #include "Orvo/AskProviders.h"
 
 #include "Error/Error.h"
@@ -37,7 +39,7 @@ std::function<bool()> suggestsAnswers(std::shared_ptr<ModelRef> modelRef) {
     // Until the model is there, answers come with their suggestion.
     return [modelRef = std::move(modelRef)] {
         const auto model = modelRef->get();
-        return !model || model->suggestAnswers.get();
+        return !model || model->ask().suggestAnswers.get();
     };
 }
 

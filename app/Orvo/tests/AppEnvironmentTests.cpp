@@ -25,6 +25,8 @@
 #include "OrvoEngine/Module/LibtorchEngine.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "OrvoStore/SQLite/StoreError.h"
+#include "OrvoUI/Model/AppModelAsk.h"
+#include "OrvoUI/Model/AppModelContext.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelOnboarding.h"
@@ -346,11 +348,11 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
                 EXPECT_NE(dynamic_cast<const SampleLiveSession*>(&model->live()), nullptr);
             }
             if (c.serviceAsk) {
-                EXPECT_NE(
-                    dynamic_cast<const OrvoBackend::Adapters::BackendAskAdapter*>(&model->ask()),
-                    nullptr);
+                EXPECT_NE(dynamic_cast<const OrvoBackend::Adapters::BackendAskAdapter*>(
+                              &model->askService()),
+                          nullptr);
             } else {
-                EXPECT_NE(dynamic_cast<const SampleAskService*>(&model->ask()), nullptr);
+                EXPECT_NE(dynamic_cast<const SampleAskService*>(&model->askService()), nullptr);
             }
             if (c.backend) {
                 EXPECT_NE(dynamic_cast<const OrvoBackend::Adapters::AccountServiceAdapter*>(
@@ -399,7 +401,7 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
                 model->markModelsSetupDone(false);
                 EXPECT_EQ(settings->boolean("OrvoSpeechSetupDone"), true);
             }
-            EXPECT_EQ(model->askHasAnswer.get(), c.store == StoreKind::sample);
+            EXPECT_EQ(model->ask().askHasAnswer.get(), c.store == StoreKind::sample);
             EXPECT_EQ(model->navigation().searchQuery.get(),
                       c.store == StoreKind::sample ? "e-KYC" : "");
             // Sample data opens with a line playing; a library with none.
@@ -1063,7 +1065,7 @@ TEST(AppEnvironment, ARunSendsNothingPlantedAndLogsWhatItSent) {
     context.text = "budget notes " + planted.texts[0] + " and " + card;
     context.addedAt = 1;
     ASSERT_TRUE(store->saveMeetingContext(context, "m1"));
-    ASSERT_FALSE(model->attachedContextDigest("m1").empty());
+    ASSERT_FALSE(model->context().attachedContextDigest("m1").empty());
 
     // The store's summarizer records what it sent in the store's own log.
     const auto logged = store->cloudLog("m1").size();
@@ -1077,9 +1079,9 @@ TEST(AppEnvironment, ARunSendsNothingPlantedAndLogsWhatItSent) {
     }
     EXPECT_EQ(service.jobs().size(), 2u);
     executor.runUntilDone(
-        model->ask().answerQuestion("What about the budget?", AskScope::meeting("m1")));
+        model->askService().answerQuestion("What about the budget?", AskScope::meeting("m1")));
     executor.runUntilDone(
-        model->ask().answerQuestion("What about the budget?", AskScope::allMeetings()));
+        model->askService().answerQuestion("What about the budget?", AskScope::allMeetings()));
     EXPECT_GE(service.jobs().size(), 4u);
     // A live summary of a recording whose lines hold them too.
     const auto sent = service.requests().size();
@@ -1283,7 +1285,7 @@ TEST(AppEnvironment, TheTestHooksActOnlyOnTheExactValuesTheyTake) {
         AppEnvironment environment(executor);
         const auto model = environment.makeModel(c.environment, std::make_shared<MemorySettings>(),
                                                  factories.dependencies());
-        EXPECT_EQ(model->agentEnabled.get(), c.agentEnabled);
+        EXPECT_EQ(model->ask().agentEnabled.get(), c.agentEnabled);
         EXPECT_EQ(model->agent().roots(), c.agentRoots);
         if (const auto* sample = dynamic_cast<const SampleMeetingStore*>(&model->store())) {
             EXPECT_DOUBLE_EQ(sample->webGenerationDelay(), c.webDelay);
@@ -1301,12 +1303,12 @@ TEST(AppEnvironment, AnswersComeWithASuggestionAsTheModelSaysAndAfterIt) {
     auto model =
         environment.makeModel({}, std::make_shared<MemorySettings>(), factories.dependencies());
     const auto* adapter =
-        dynamic_cast<const OrvoBackend::Adapters::BackendAskAdapter*>(&model->ask());
+        dynamic_cast<const OrvoBackend::Adapters::BackendAskAdapter*>(&model->askService());
     ASSERT_NE(adapter, nullptr);
     const auto service = adapter->service();
     ASSERT_TRUE(service->suggestsAnswers());
     EXPECT_TRUE(service->suggestsAnswers()());
-    model->suggestAnswers.set(false);
+    model->ask().suggestAnswers.set(false);
     EXPECT_FALSE(service->suggestsAnswers()());
     model.reset();
     EXPECT_TRUE(service->suggestsAnswers()());

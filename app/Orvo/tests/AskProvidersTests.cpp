@@ -3,6 +3,7 @@
 #include "ProviderLibrary.h"
 
 #include "OrvoRuntime/ManualMainExecutor.h"
+#include "OrvoUI/Model/AppModelContext.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "testing/TemporaryFolder.h"
@@ -245,8 +246,8 @@ TEST(AskProviderContext, TheAttachedTextIsTheModelsDigestWhileTheBoxHoldsOne) {
     item.name = "Agenda";
     item.text = "Budget first, then hiring";
     item.addedAt = 1;
-    app->pendingContext.set({item});
-    const std::string digest = app->attachedContextDigest(std::nullopt);
+    app->context().pendingContext.set({item});
+    const std::string digest = app->context().attachedContextDigest(std::nullopt);
     ASSERT_FALSE(digest.empty());
 
     EXPECT_EQ(attached(std::nullopt), "");

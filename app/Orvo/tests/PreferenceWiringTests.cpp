@@ -12,6 +12,7 @@
 #include "OrvoEngine/EngineModule.h"
 #include "OrvoEngine/Module/LibtorchEngine.h"
 
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
@@ -191,10 +192,11 @@ std::vector<KeyCase> keyCases() {
         {"OrvoShowWebCitations",
          [](const AppModel& m) { return onOff(m.summaries().showWebCitations.get()); }, "false",
          std::int64_t{1}, std::nullopt, true, "true"},
-        {"OrvoSuggestAnswers", [](const AppModel& m) { return onOff(m.suggestAnswers.get()); },
-         "true", std::int64_t{0}, std::nullopt, false, "false"},
-        {"OrvoAgentEnabled", [](const AppModel& m) { return onOff(m.agentEnabled.get()); }, "false",
-         std::string("true"), std::nullopt, true, "true"},
+        {"OrvoSuggestAnswers",
+         [](const AppModel& m) { return onOff(m.ask().suggestAnswers.get()); }, "true",
+         std::int64_t{0}, std::nullopt, false, "false"},
+        {"OrvoAgentEnabled", [](const AppModel& m) { return onOff(m.ask().agentEnabled.get()); },
+         "false", std::string("true"), std::nullopt, true, "true"},
         {"OrvoAutoTranslateTranscript",
          [](const AppModel& m) { return onOff(m.autoTranslateTranscript.get()); }, "false", 1.0,
          std::nullopt, true, "true"},
@@ -288,8 +290,8 @@ TEST(PreferenceWiring, AFirstLaunchGetsTheDefaults) {
     EXPECT_EQ(m.captureFrontEnd(), CaptureFrontEnd::standard());
     EXPECT_TRUE(m.groupTranscriptParagraphs.get());
     EXPECT_FALSE(m.summaries().showWebCitations.get());
-    EXPECT_TRUE(m.suggestAnswers.get());
-    EXPECT_FALSE(m.agentEnabled.get());
+    EXPECT_TRUE(m.ask().suggestAnswers.get());
+    EXPECT_FALSE(m.ask().agentEnabled.get());
     EXPECT_FALSE(m.autoTranslateTranscript.get());
     EXPECT_EQ(m.translationDisplayMode.get(), TranslationDisplayMode::sideBySide);
     EXPECT_FALSE(m.refineParagraphTranslations.get());
@@ -403,7 +405,7 @@ TEST(PreferenceWiring, EachChangeWritesItsOwnKeys) {
         {"retention",
          [](AppModel& m) { m.audioRetention.set(AudioRetention::month); },
          {"OrvoKeepAudioDays:int"}},
-        {"agent", [](AppModel& m) { m.agentEnabled.set(true); }, translationGroup},
+        {"agent", [](AppModel& m) { m.ask().agentEnabled.set(true); }, translationGroup},
         {"display", [](AppModel& m) { m.translationDisplayMode.set(TranslationDisplayMode::off); },
          translationGroup},
         {"languages",
@@ -486,8 +488,8 @@ TEST(PreferenceWiring, UITestsTakeFixedValuesAndWriteNothing) {
     EXPECT_TRUE(m.keepSpeechModelsLoaded());
     EXPECT_TRUE(m.groupTranscriptParagraphs.get());
     EXPECT_FALSE(m.summaries().showWebCitations.get());
-    EXPECT_FALSE(m.suggestAnswers.get()) << "read as outside UI tests";
-    EXPECT_FALSE(m.agentEnabled.get());
+    EXPECT_FALSE(m.ask().suggestAnswers.get()) << "read as outside UI tests";
+    EXPECT_FALSE(m.ask().agentEnabled.get());
     EXPECT_FALSE(m.autoTranslateTranscript.get());
     EXPECT_EQ(m.translationDisplayMode.get(), TranslationDisplayMode::sideBySide);
     EXPECT_FALSE(m.refineParagraphTranslations.get());
@@ -499,7 +501,7 @@ TEST(PreferenceWiring, UITestsTakeFixedValuesAndWriteNothing) {
     EXPECT_EQ(m.audioRetention.get(), AudioRetention::forever_);
 
     rig.rig->groupTranscriptParagraphs.set(false);
-    rig.rig->agentEnabled.set(true);
+    rig.rig->ask().agentEnabled.set(true);
     rig.rig->audioRetention.set(AudioRetention::week);
     rig.rig->setCaptureSources(CaptureSources::microphoneOnly());
     rig.rig->layout().uiScale.set(1.1);

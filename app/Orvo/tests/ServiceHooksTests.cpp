@@ -5,6 +5,7 @@
 
 #include "OrvoBackend/Auth/TokenStore.h"
 #include "OrvoBackend/Configuration/BackendConfiguration.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "testing/LogCapture.h"
@@ -51,9 +52,9 @@ TEST(ServiceHooks, EachHookAnswersItsNeutralValueOnceItsTargetIsGone) {
     EXPECT_EQ(storeAttachedContext(empty)("m1"), "");
 
     EXPECT_TRUE(suggestsAnswers(empty)());
-    app->suggestAnswers.set(false);
+    app->ask().suggestAnswers.set(false);
     EXPECT_FALSE(suggestsAnswers(live)());
-    app->suggestAnswers.set(true);
+    app->ask().suggestAnswers.set(true);
     EXPECT_TRUE(suggestsAnswers(live)());
 
     // The analytics token is never waited for on the main thread itself.

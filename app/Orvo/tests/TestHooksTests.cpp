@@ -3,6 +3,7 @@
 
 #include "Orvo/TestHooks.h"
 
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ TEST(TestHooks, AReleaseBuildIgnoresEveryHookAndABuildHasThemAsConfigured) {
         const auto hints = app.sampleStore->sampleSpeakerHints();
         applyUITestHooks(*app, app.sampleStore, environment, built);
         applyEndToEndHooks(*app, environment, built);
-        EXPECT_EQ(app->agentEnabled.get(), built);
+        EXPECT_EQ(app->ask().agentEnabled.get(), built);
         EXPECT_EQ(app->agent().roots().size(), built ? 1u : 0u);
         if (built) {
             EXPECT_DOUBLE_EQ(app.sampleStore->webGenerationDelay(), 0.25);

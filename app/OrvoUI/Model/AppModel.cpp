@@ -1,5 +1,8 @@
 #include "OrvoUI/Model/AppModel.h"
 
+#include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAsk.h"
+#include "OrvoUI/Model/AppModelContext.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
@@ -37,7 +40,7 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
                    std::shared_ptr<DeviceStatus> device, AppModelEnvironment environment)
     : store_(std::move(store)),
       live_(std::move(live)),
-      ask_(std::move(ask)),
+      askService_(std::move(ask)),
       account_(std::move(account)),
       updater_(std::move(updater)),
       device_(std::move(device)),
@@ -54,9 +57,12 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
       library_(std::make_unique<AppModelLibrary>(*this)),
       workspaces_(std::make_unique<AppModelWorkspaces>(*this)),
       recording_(std::make_unique<AppModelRecording>(*this)),
+      aiAccess_(std::make_unique<AppModelAIAccess>(*this)),
+      context_(std::make_unique<AppModelContext>(*this)),
+      ask_(std::make_unique<AppModelAsk>(*this)),
       analytics_(OrvoAnalytics::NoAnalytics::shared()) {
     assertMainThread();
-    if (!store_ || !live_ || !ask_ || !account_ || !updater_ || !device_) {
+    if (!store_ || !live_ || !askService_ || !account_ || !updater_ || !device_) {
         platform::programmingError("AppModel::make needs all six services");
     }
     if (!environment_.redactor || !environment_.readContextFile || !environment_.discoverContext) {
@@ -106,7 +112,7 @@ void AppModel::installHooks() {
         if (hooks.onNewMeetingsAIChange) hooks.onNewMeetingsAIChange(on);
         if (live_->state() != LiveState::idle) return;
         live_->setAIEnabled(on);
-        if (!on) discardContext();
+        if (!on) context_->discardContext();
     });
     workspaces_->installHooks(hooks);
     navigation_->installHooks(hooks);
@@ -125,27 +131,14 @@ void AppModel::installHooks() {
         recording_->finishingSince.set(
             isFinishing.get() ? std::optional<double>(environment_.wallClock()) : std::nullopt);
     });
-    // Set after every assignment, equal or not.
-    askFolderID.setHook([this](const std::optional<std::string>&) {
-        if (askFolderID.get()) askAllMeetings.set(false);
-    });
-    askAllMeetings.setHook([this](bool) {
-        if (askAllMeetings.get()) askFolderID.set(std::nullopt);
-    });
-    // Stored with the translation preferences, through their one callback.
-    for (Observed<AppModel, bool>* stored : {&agentEnabled, &suggestAnswers}) {
-        stored->setHook([this, stored](bool old) {
-            if (old != stored->get() && hooks.onTranslationPreferencesChange)
-                hooks.onTranslationPreferencesChange();
-        });
-    }
+    ask_->installHooks(hooks);
 }
 
 void AppModel::startLoops() {
     syncGlossaryToCapture();
     watchAccountForSettings(account_->state());
-    watchContextItems();
-    watchAIEnabled();
+    context_->watchContextItems();
+    aiAccess_->watchAIEnabled();
     watchLiveLinesForTranslation();
     playback_->followPlayer();
 }

@@ -102,6 +102,9 @@
 
 namespace OrvoUI::Model {
 
+class AppModelAIAccess;
+class AppModelAsk;
+class AppModelContext;
 class AppModelLayout;
 class AppModelLibrary;
 class AppModelNavigation;
@@ -150,7 +153,7 @@ class AppModel final : public QObject,
     // Services, given once and never replaced.
     MeetingStore& store() const { return *store_; }
     LiveSession& live() const { return *live_; }
-    AskService& ask() const { return *ask_; }
+    AskService& askService() const { return *askService_; }
     AccountService& account() const { return *account_; }
     AppUpdater& updater() const { return *updater_; }
     DeviceStatus& device() const { return *device_; }
@@ -179,168 +182,17 @@ class AppModel final : public QObject,
     Observed<AppModel, std::map<std::string, SummaryTranslationDraft>, Announce::always>
         summaryTranslationDrafts{*this, Topic::summaryTranslationDrafts};
 
-    // AI access: the consent request on screen and its sheet. The consent
-    // flow that drives them is the AI-access area's.
-    Observed<AppModel, std::optional<AIAccessRequest>> aiAccessRequest{*this,
-                                                                       Topic::aiAccessRequest};
-    Observed<AppModel, double> aiConsentProgress{*this, Topic::aiConsentProgress, 0.0};  // 0...1
-    Observed<AppModel, std::optional<std::string>> aiConsentProblem{*this, Topic::aiConsentProblem};
-    // Not observed: raised at recording boundaries, so that a consent given
-    // for an earlier recording is recognised as stale.
-    std::int64_t liveAIConsentGeneration = 0;
-    // Not observed: a revision per AI-access key ("live", "meeting.<id>"), a
-    // missing key counting as 0.
-    std::map<std::string, std::int64_t> aiAccessRevisions;
     // A stopped recording is being finished and saved.
     Observed<AppModel, bool> isFinishing{*this, Topic::isFinishing, false};
 
-    // AI access (AppModelAIAccess.cpp): whether meeting text may reach the
-    // service, for what is on screen, a question's scope, the recording under
-    // way, the next one and new meetings. Turning AI off takes effect at once;
-    // turning it on goes through a consent request that the sheet shows and
-    // the slide confirms at exactly 1. Failures are texts (a toast, or
-    // aiConsentProblem in the sheet), never thrown. The derived topic
-    // `aiEnabled` is announced once a burst of changes to any flag (a
-    // meeting's, the session's, newMeetingsAIOn) has changed one.
-    //
-    // The target of what is on screen; never newMeetings.
-    AIAccessTarget currentAITarget() const;
-    // A scope reads as off: it has no flag of its own.
-    bool aiEnabled(const AIAccessTarget& target) const;
-    // The stored meetings a scope covers, AI on or off, in the store's
-    // order; a workspace leaves unfiled meetings out, live covers none.
-    std::vector<Meeting> aiAccessMeetings(const AskScope& scope) const;
-    // AI off at once when it is on, else a consent request; a scope always
-    // asks. No target: the current one.
-    void requestAIChange(const std::optional<AIAccessTarget>& target, const std::string& reason);
-    void cancelAIConsent();
-    // Clamped to 0...1, anything not finite giving 0; ignored without a
-    // request.
-    void updateAIConsentSlide(double progress);
-    // 1 from 0.95 on, else 0.
-    void finishAIConsentSlide();
-    // Whether AI was turned on for the shown request's target. A request
-    // for the recording made before it started, ended or began finishing is
-    // dropped as stale.
-    bool confirmAIConsent(const std::string& requestID);
-    // Whether an AI action may run for the scope now; otherwise asks for
-    // consent (the reason is shown in the sheet) or explains in a toast.
-    //
-    // Safety: for a workspace or the library this answers "some meeting of
-    // it has AI on", not "all of them". Whatever sends a scope's text must
-    // still leave out each meeting whose own flag is off.
-    bool requireAI(const AskScope& scope, const std::string& reason);
-    // requireAI without asking or explaining; live while idle is false even
-    // when the next recording has AI on. The same safety note holds.
-    bool isAIAllowed(const AskScope& scope) const;
-    // The counters that govern the scope: "live" for live, else each covered
-    // meeting's id (no prefix) with its "meeting." counter. Taken before an
-    // AI action waits and compared after: any difference drops the reply.
-    std::map<std::string, std::int64_t> aiPermissionSnapshot(const AskScope& scope) const;
+    // AI access (AppModelAIAccess.h): whether meeting text may reach the
+    // service, the consent request and its sheet, the checks AI actions
+    // make and the counters by which one that waited sees a change.
+    AppModelAIAccess& aiAccess() const { return *aiAccess_; }
 
-    // Model core pieces of AI access. Sets the session's flag; a change
-    // first counts "live" and the recorded meeting's counter. Off discards
-    // the context. Always drops a pending request.
-    void setMeetingAI(bool on);
-    // True while a request is pending; true asks for the current target,
-    // false cancels.
-    bool privacyConfirm() const;
-    void setPrivacyConfirm(bool confirm);
-
-    // Attached context, for the meeting context panel.
-    using ContextProposal = OrvoUI::Model::ContextProposal;
-    using PictureOffer = OrvoUI::Model::PictureOffer;
-    // Gathered for the next recording, before its meeting exists.
-    Observed<AppModel, std::vector<AttachedContext::Item>> pendingContext{*this,
-                                                                          Topic::pendingContext};
-    // The name of the folder being scanned.
-    Observed<AppModel, std::optional<std::string>> contextDiscovery{*this, Topic::contextDiscovery};
-    Observed<AppModel, std::optional<ContextProposal>> contextProposal{*this,
-                                                                       Topic::contextProposal};
-    Observed<AppModel, std::optional<std::string>> contextProblem{*this, Topic::contextProblem};
-    Observed<AppModel, std::int64_t> contextReading{*this, Topic::contextReading, 0};  // files
-    // Not observed: raised when context is discarded; an asynchronous step
-    // that finds it changed drops its result.
-    std::int64_t contextGeneration = 0;
-    Observed<AppModel, std::vector<PictureOffer>> contextPictureOffers{*this,
-                                                                       Topic::contextPictureOffers};
-    Observed<AppModel, bool> contextDescribing{*this, Topic::contextDescribing, false};
-
-    // Attached context operations (AppModelContext.cpp). The context always
-    // has one target: while a recording is under way and the library holds
-    // its meeting, that meeting's stored context; otherwise pendingContext,
-    // which attachPendingContext moves to the recording's meeting. Every add
-    // is refused while AI is off for the target. A refusal's text goes to
-    // contextProblem. Characters are user-perceived ones. Background work
-    // holds the model weakly and drops its results once contextGeneration
-    // changed.
-    //
-    // The stored meeting whose context is the target: none while idle, or
-    // while the library does not hold the session's recorded meeting.
-    std::optional<std::string> contextMeetingID() const;
-    // The target's items, included or not, in order.
-    std::vector<AttachedContext::Item> contextItems() const;
-    // Whether AI is on for the recording under way or, while idle, the next.
-    bool contextAIOn() const;
-    // Checks the limits against the target and cuts the text (a note to
-    // maxNoteCharacters, a file to maxFileBytes characters); none when added.
-    std::optional<AttachedContext::Problem> addContext(AttachedContext::Item item);
-    // A blank title names the note "Note"; the text is kept as typed.
-    std::optional<AttachedContext::Problem> addContextNote(const std::string& title,
-                                                           const std::string& text);
-    // Adds the file item and offers its first pictures (at most
-    // maxPictureOffers offers exist at once); a reading without text becomes
-    // the placeholder below.
-    static constexpr std::string_view undescribedPicture = "[Picture: not described]";
-    std::optional<AttachedContext::Problem> addReading(const FileToText::Reading& reading,
-                                                       const std::string& name,
-                                                       const std::optional<std::string>& origin);
-    // Reads the files one after another on a worker and adds them in order;
-    // contextReading counts the files not yet read, and the batch ends by
-    // setting contextProblem to its problems joined by spaces (none without).
-    // The first refused add ends the batch.
-    void addContextFiles(const std::vector<std::filesystem::path>& files);
-    void setContextIncluded(const std::string& itemID, bool included);
-    // The item's picture offers go with it.
-    void removeContext(const std::string& itemID);
-    // Throws the target's whole context away (stored items deleted in list
-    // order) and cancels all context work in flight.
-    void discardContext();
-    // Every pending item to the meeting, ids and order kept; the store's
-    // answers are not looked at.
-    void attachPendingContext(const std::string& meetingID);
-    // The included items, redacted, within maxSentCharacters: of the stored
-    // meeting (empty while its AI is off; an id the library does not hold
-    // reads its stored items), or without an id of the pending list (empty
-    // while AI is off for the next recording).
-    std::string attachedContextDigest(const std::optional<std::string>& meetingID) const;
-    // attachedContextDigest for the store, the live summarizer and the
-    // question transcripts: it holds the model weakly and gives "" once the
-    // model is gone. Main thread.
-    using ContextDigest = std::function<std::string(const std::optional<std::string>& meetingID)>;
-    ContextDigest contextDigestHook();
-
-    // Folder proposals and picture offers (AppModelContextFolder.cpp).
-    //
-    // Scans the folder on a worker for as many files as the target has room
-    // for (contextDiscovery names it meanwhile); its chosen files become
-    // contextProposal, every one ticked, replacing a pending one.
-    void addContextFolder(const std::filesystem::path& folder);
-    void setProposalChosen(const std::string& path, bool chosen);
-    void cancelContextProposal();
-    // Adds the ticked files in order, stopping at the first refusal, and
-    // tells how many were left out.
-    void confirmContextProposal();
-    // A reader is set and AI is allowed for the target.
-    bool canDescribePictures() const;
-    void skipPictureOffer(const std::string& offerID);
-    // The offers with these ids (none: all), one after another through the
-    // reader. Nothing happens while a run goes on. A run stops at its first
-    // failure, leaving the offers not yet described.
-    void describePictures(const std::optional<std::vector<std::string>>& offerIDs = std::nullopt);
-    // Writes the squeezed description into the offer's item, when both are
-    // left.
-    void appendDescription(const std::string& description, const PictureOffer& offer);
+    // Attached context (AppModelContext.h): the items gathered for a
+    // meeting and its AI requests, folder proposals and picture offers.
+    AppModelContext& context() const { return *context_; }
 
     // Navigation (AppModelNavigation.h): the screen, its history, the one
     // sheet and the overlay.
@@ -356,94 +208,11 @@ class AppModel final : public QObject,
     AppModelWorkspaces& workspaces() const { return *workspaces_; }
 
     Observed<AppModel, SearchFilters> searchFilters{*this, Topic::searchFilters};
-    // The Ask screen's conversation and scope: choosing a workspace clears
-    // the whole-library choice, and choosing the whole library clears the
-    // workspace.
-    Observed<AppModel, std::vector<AskTurn>> askTurns{*this, Topic::askTurns};
-    Observed<AppModel, bool> askHasAnswer{*this, Topic::askHasAnswer, true};
-    Observed<AppModel, bool> askAllMeetings{*this, Topic::askAllMeetings, false};
-    Observed<AppModel, std::optional<std::string>> askFolderID{*this, Topic::askFolderID};
-    // The meeting chosen as the Ask scope.
-    Observed<AppModel, std::optional<std::string>> askMeetingID{*this, Topic::askMeetingID};
-    // askMeetingID while the library holds it, else the library's first
-    // meeting, else none.
-    std::optional<std::string> askScopeMeetingID() const;
-    // The chosen workspace while it exists; else, with askAllMeetings, the
-    // library unless it is empty (none then); else the meeting of
-    // askScopeMeetingID. Never live.
-    std::optional<AskScope> askScope() const;
 
-    // Questions (AppModelAsk.cpp): the Ask screen's conversation, each
-    // meeting's chat and the one live question, each turn shown pending at
-    // once and answered later. AI access is checked before a turn is made
-    // (a refusal makes none and answers false, the text staying in the
-    // composer), again before sending and again on the answer; a change of
-    // access meanwhile fails the turn with aiOff and drops the answer.
-    // Answers reach a turn by its id only, so a turn that was stopped,
-    // retried or cleared is simply not found. Main thread; tasks hold the
-    // model weakly.
-    //
-    // By meeting id, each meeting's chat, oldest first.
-    Observed<AppModel, std::map<std::string, std::vector<AskTurn>>> chatTurns{*this,
-                                                                              Topic::chatTurns};
-    // The live screen's one question; a new one replaces it.
-    Observed<AppModel, std::optional<AskTurn>> catchUpTurn{*this, Topic::catchUpTurn};
-    // The prompt last asked live; miss after a typed question.
-    Observed<AppModel, std::optional<CatchUpPrompt>> catchUp{*this, Topic::catchUp};
-    // Not observed: every turn of every list takes the next id.
-    std::int64_t nextTurnID = 1;
-    // Not observed: the running answer of each Ask-screen or chat turn by
-    // turn id; a stop cancels it.
-    std::map<std::int64_t, std::stop_source> answerTasks;
-    // Whether the agent mode is offered; a change is told to
-    // onTranslationPreferencesChange, which stores it.
-    Observed<AppModel, bool> agentEnabled{*this, Topic::agentEnabled, false};
-    using AskMode = OrvoUI::Model::AskMode;
-    Observed<AppModel, AskMode> askMode{*this, Topic::askMode, AskMode::ask};
-    // Whether answers come with a suggested note; stored as agentEnabled is.
-    Observed<AppModel, bool> suggestAnswers{*this, Topic::suggestAnswers, true};
-    static constexpr std::string_view agentEnabledKey = "OrvoAgentEnabled";
-    static constexpr std::string_view suggestAnswersKey = "OrvoSuggestAnswers";
-
-    // Trimmed of white space and line breaks; blank asks nothing. No scope:
-    // askScope.
-    bool askQuestion(const std::string& question,
-                     const std::optional<AskScope>& scope = std::nullopt);
-    bool askAboutMeeting(const std::string& meetingID, const std::string& question);
-    // Live questions are neither kept in answerTasks nor stoppable; one whose
-    // request is not sent fails with aiOff, as the other turns do.
-    bool askLive(const std::string& question);
-    void askCatchUp(CatchUpPrompt prompt);
-    // All five with the sample library, else all but person.
-    std::vector<PromptLabel> catchUpPrompts() const;
-    // A live answer still under way finds no turn.
-    void dismissCatchUp();
-    // Asks the turn's question again as a new turn at the end of its list;
-    // the old turn goes only once the new one was accepted. A live turn asks
-    // its own text again: a typed question, or the prompt of a chip.
-    void retry(const AskTurn& turn);
-    // Cancels the turn's task and removes it unless it was answered; the
-    // live turn cannot be stopped.
-    void stopAnswering(const AskTurn& turn);
-    void newAskChat();
-    // "<meeting id>~<line id>", split at the first "~": that line of the
-    // stored meeting, labelled with its short title.
-    std::optional<Citation> agentCitation(const std::string& reference) const;
-
-    // Suggested answers and meeting notes (AppModelNotes.cpp). A suggestion
-    // is open until it is confirmed as a note or dismissed; only an open one
-    // is acted on. Notes go to the store, which is read back to tell a saved
-    // note from a refused save.
-    //
-    // Saves the suggestion, or the edited text, as a note of the turn's
-    // meeting (a workspace or library answer: its first cited meeting the
-    // store holds).
-    void confirmSuggestion(const AskTurn& turn, const std::optional<std::string>& text);
-    void dismissSuggestion(const AskTurn& turn);
-    // In the store's order.
-    std::vector<KnowledgeNote> notes(const std::string& meetingID) const;
-    // With undo, which saves the same note again as "typed".
-    void deleteNote(const std::string& noteID);
+    // Questions (AppModelAsk.h): the Ask screen's conversation and scope,
+    // each meeting's chat, the live question, and suggested answers kept as
+    // meeting notes.
+    AppModelAsk& ask() const { return *ask_; }
 
     // The library (AppModelLibrary.h): the meetings and action items its
     // screens list, what it shows and where new recordings go, its swipe
@@ -897,6 +666,8 @@ class AppModel final : public QObject,
     // Raises the AI revisions at the recording's boundaries, holds the
     // session across the finish and sends the clean-up's error event.
     friend class AppModelRecording;
+    // Holds the ask service across its waits.
+    friend class AppModelAsk;
 
     void announce(Topic topic);
     void installHooks();
@@ -958,72 +729,10 @@ class AppModel final : public QObject,
     // lost.
     void watchAccountForSettings(AccountState previous);
     void sendEvent(const AnalyticsEvent& event) const;
-    // Announces contextItems whenever the library, the session's state or
-    // meeting, or the pending list may have changed it, and it did.
-    void watchContextItems();
-    // Announces aiEnabled whenever a meeting's flag, the session's or
-    // newMeetingsAIOn changed what some target reads.
-    void watchAIEnabled();
-    // What every target's aiEnabled reads now, to tell a real change.
-    struct AIFlags {
-        // By meeting id: a named change looks its meetings up, whatever
-        // their number and the library's size.
-        std::unordered_map<std::string, bool> meetings;
-        bool live = false;
-        bool newMeetings = false;
-        bool operator==(const AIFlags&) const = default;
-    };
-    AIFlags aiFlags() const;
-    // The consent request for the target, replacing a pending one; a meeting
-    // the library lacks gets a toast instead.
-    void presentAIConsent(const AIAccessTarget& target, const std::string& reason);
-    // Writes on or off for the target; whether it took effect.
-    bool applyAI(bool on, const AIAccessTarget& target);
-    bool applyRecordingAI(bool on, const AIAccessTarget& target);
-    // Closes the request after a successful apply and says what now holds.
-    bool endAIChange(bool on, const AIAccessTarget& target);
-    void bumpAIRevision(const std::string& key);
-    bool isLiveActive() const;
-    // The refusal of anything added while AI is off or the target is full,
-    // its text written to contextProblem; none when there is room.
-    std::optional<AttachedContext::Problem> refuseContextAdd();
-    static std::string lastPathComponent(const std::filesystem::path& path);
-    static QCoro::Task<void> readContextBatch(std::weak_ptr<AppModel> model,
-                                              std::vector<std::filesystem::path> files,
-                                              std::int64_t generation);
-    static QCoro::Task<void> scanContextFolder(std::weak_ptr<AppModel> model,
-                                               std::filesystem::path folder, std::int64_t limit,
-                                               std::int64_t generation);
-    static QCoro::Task<void> describeOffers(
-        std::weak_ptr<AppModel> model, std::vector<PictureOffer> offers, std::int64_t generation,
-        std::function<QCoro::Task<std::string>(std::vector<std::uint8_t>, std::string)> reader);
-    using TurnChange = std::function<void(AskTurn&)>;
-    // Applies one change to the turn wherever its list holds it now.
-    using TurnApply = std::function<void(AppModel&, std::int64_t turnID, const TurnChange&)>;
-    AskTurn makeTurn(std::string question, AskScope scope);
-    void run(const AskTurn& turn, TurnApply apply);
-    static QCoro::Task<void> answerTask(OrvoRuntime::MainExecutor& executor,
-                                        std::weak_ptr<AppModel> model, AskTurn turn,
-                                        TurnApply apply,
-                                        std::map<std::string, std::int64_t> snapshot,
-                                        double started, std::stop_token stop);
-    void startLiveAnswer(const AskTurn& turn, std::optional<CatchUpPrompt> prompt);
-    static QCoro::Task<void> liveAnswerTask(OrvoRuntime::MainExecutor& executor,
-                                            std::weak_ptr<AppModel> model, AskTurn turn,
-                                            std::optional<CatchUpPrompt> prompt,
-                                            std::map<std::string, std::int64_t> snapshot,
-                                            double started);
-    // Whether an answer that waited may still be shown.
-    bool answerStillAllowed(const AskScope& scope,
-                            const std::map<std::string, std::int64_t>& snapshot) const;
-    void labelCitations(Answer& answer) const;
-    std::optional<std::string> knowledgeMeetingID(const AskTurn& turn) const;
-    // Applies the change to every held copy of the turn.
-    void updateTurn(const AskTurn& turn, const TurnChange& change);
 
     std::shared_ptr<MeetingStore> store_;
     std::shared_ptr<LiveSession> live_;
-    std::shared_ptr<AskService> ask_;
+    std::shared_ptr<AskService> askService_;
     std::shared_ptr<AccountService> account_;
     std::shared_ptr<AppUpdater> updater_;
     std::shared_ptr<DeviceStatus> device_;
@@ -1041,17 +750,11 @@ class AppModel final : public QObject,
     std::unique_ptr<AppModelLibrary> library_;
     std::unique_ptr<AppModelWorkspaces> workspaces_;
     std::unique_ptr<AppModelRecording> recording_;
+    std::unique_ptr<AppModelAIAccess> aiAccess_;
+    std::unique_ptr<AppModelContext> context_;
+    std::unique_ptr<AppModelAsk> ask_;
     std::shared_ptr<OrvoAnalytics::AnalyticsSink> analytics_;
     TranslationCoordinator::Engine translateTexts_;
-    // contextItems as last announced.
-    std::vector<AttachedContext::Item> announcedContextItems_;
-    // aiFlags as last announced.
-    AIFlags announcedAIFlags_;
-    // Brings announcedAIFlags_ up to aiFlags, patched by the meetings the
-    // library's changes named since (read whole after any other change);
-    // whether it changed.
-    bool followAIFlags();
-    NamedMeetingChanges aiFlagChanges_;
 
     Observed<AppModel, CaptureSources> captureSources_{*this, Topic::captureSources,
                                                        CaptureSources::both()};

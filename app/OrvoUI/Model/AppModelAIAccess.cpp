@@ -2,7 +2,11 @@
 // turning AI on needs, the checks AI actions make before sending and the
 // revision counters by which an action that waited sees a change of access.
 
+#include "OrvoUI/Model/AppModelAIAccess.h"
+
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAsk.h"
+#include "OrvoUI/Model/AppModelContext.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -20,6 +24,7 @@ namespace OrvoUI::Model {
 namespace {
 
 using Target = AIAccessTarget;
+using AnalyticsEvent = AppModel::AnalyticsEvent;
 
 constexpr std::string_view goneText = "This meeting no longer exists.";
 constexpr std::string_view noLiveText = "Open a saved meeting or start recording to ask about it.";
@@ -43,42 +48,31 @@ std::string meetingKey(const std::string& meetingID) {
 
 }  // namespace
 
-bool AppModel::isLiveActive() const {
-    return live_->state() != LiveState::idle;
+AppModelAIAccess::AppModelAIAccess(AppModel& model) : model_(model) {}
+
+void AppModelAIAccess::announce(Topic topic) {
+    emit model_.changed(topic);
 }
 
-void AppModel::bumpAIRevision(const std::string& key) {
-    ++aiAccessRevisions[key];
+bool AppModelAIAccess::isLiveActive() const {
+    return model_.live().state() != LiveState::idle;
 }
 
-std::optional<std::string> AppModel::askScopeMeetingID() const {
+void AppModelAIAccess::bumpAIRevision(const std::string& key) {
+    ++aiAccessRevisions_[key];
+}
+
+void AppModelAIAccess::passRecordingBoundary() {
+    ++liveAIConsentGeneration_;
+    bumpAIRevision("live");
+}
+
+AIAccessTarget AppModelAIAccess::currentAITarget() const {
     assertMainThread();
-    if (const auto& chosen = askMeetingID.get(); chosen && store_->meeting(*chosen)) return chosen;
-    // The shared list: this runs for every screen's AI status, and a copy
-    // of the whole library for its first id cost more than a frame.
-    const auto meetings = store_->sharedMeetings();
-    if (meetings->empty()) return std::nullopt;
-    return meetings->front().id;
-}
-
-std::optional<AskScope> AppModel::askScope() const {
-    assertMainThread();
-    if (const auto& folderID = askFolderID.get(); folderID && workspaces().folder(folderID))
-        return AskScope::folder(*folderID);
-    if (askAllMeetings.get()) {
-        if (store_->sharedMeetings()->empty()) return std::nullopt;
-        return AskScope::allMeetings();
-    }
-    if (auto meetingID = askScopeMeetingID()) return AskScope::meeting(std::move(*meetingID));
-    return std::nullopt;
-}
-
-AIAccessTarget AppModel::currentAITarget() const {
-    assertMainThread();
-    const Screen& shown = navigation().screen.get();
+    const Screen& shown = model_.navigation().screen.get();
     if (shown.kind == Screen::Kind::detail) return {Target::Meeting{shown.meetingID}};
     if (shown.kind == Screen::Kind::ask) {
-        if (auto scope = askScope()) {
+        if (auto scope = model_.ask().askScope()) {
             switch (scope->kind) {
                 case AskScope::Kind::meeting:
                     return {Target::Meeting{scope->id}};
@@ -94,45 +88,45 @@ AIAccessTarget AppModel::currentAITarget() const {
     return {Target::NextRecording{}};
 }
 
-bool AppModel::aiEnabled(const AIAccessTarget& target) const {
+bool AppModelAIAccess::aiEnabled(const AIAccessTarget& target) const {
     assertMainThread();
     return std::visit(
         [this](const auto& kind) {
             using Kind = std::decay_t<decltype(kind)>;
             if constexpr (std::is_same_v<Kind, Target::Meeting>) {
-                return store_->isAIAllowed(kind.id);
+                return model_.store().isAIAllowed(kind.id);
             } else if constexpr (std::is_same_v<Kind, Target::Scope>) {
                 return false;
             } else if constexpr (std::is_same_v<Kind, Target::NewMeetings>) {
-                return newMeetingsAIOn.get();
+                return model_.newMeetingsAIOn.get();
             } else {
-                return live_->aiEnabled();
+                return model_.live().aiEnabled();
             }
         },
         target.kind);
 }
 
-std::vector<Meeting> AppModel::aiAccessMeetings(const AskScope& scope) const {
+std::vector<Meeting> AppModelAIAccess::aiAccessMeetings(const AskScope& scope) const {
     assertMainThread();
     switch (scope.kind) {
         case AskScope::Kind::meeting:
-            if (auto meeting = store_->meeting(scope.id)) return {std::move(*meeting)};
+            if (auto meeting = model_.store().meeting(scope.id)) return {std::move(*meeting)};
             return {};
         case AskScope::Kind::folder: {
-            auto meetings = store_->meetings();
+            auto meetings = model_.store().meetings();
             std::erase_if(meetings, [&](const Meeting& m) { return m.folderID != scope.id; });
             return meetings;
         }
         case AskScope::Kind::live:
             return {};
         case AskScope::Kind::allMeetings:
-            return store_->meetings();
+            return model_.store().meetings();
     }
     return {};
 }
 
-void AppModel::requestAIChange(const std::optional<AIAccessTarget>& given,
-                               const std::string& reason) {
+void AppModelAIAccess::requestAIChange(const std::optional<AIAccessTarget>& given,
+                                       const std::string& reason) {
     assertMainThread();
     const AIAccessTarget target = given ? *given : currentAITarget();
     if (aiEnabled(target)) {
@@ -142,13 +136,13 @@ void AppModel::requestAIChange(const std::optional<AIAccessTarget>& given,
     presentAIConsent(target, reason);
 }
 
-void AppModel::presentAIConsent(const AIAccessTarget& target, const std::string& reason) {
-    if (refusesWithoutService()) return;
+void AppModelAIAccess::presentAIConsent(const AIAccessTarget& target, const std::string& reason) {
+    if (model_.refusesWithoutService()) return;
     std::string title;
     if (const auto* meeting = std::get_if<Target::Meeting>(&target.kind)) {
-        const auto stored = store_->meeting(meeting->id);
+        const auto stored = model_.store().meeting(meeting->id);
         if (!stored) {
-            toasts().showToast(std::string(goneText));
+            model_.toasts().showToast(std::string(goneText));
             return;
         }
         title = stored->title;
@@ -157,7 +151,7 @@ void AppModel::presentAIConsent(const AIAccessTarget& target, const std::string&
     } else if (std::holds_alternative<Target::NextRecording>(target.kind)) {
         title = "Your next meeting";
     } else if (std::holds_alternative<Target::Live>(target.kind)) {
-        title = live_->title();
+        title = model_.live().title();
     } else {
         title = "New meetings";
     }
@@ -168,29 +162,29 @@ void AppModel::presentAIConsent(const AIAccessTarget& target, const std::string&
         .target = target,
         .title = std::move(title),
         .reason = reason,
-        .liveGeneration = liveAIConsentGeneration,
+        .liveGeneration = liveAIConsentGeneration_,
     });
 }
 
-void AppModel::cancelAIConsent() {
+void AppModelAIAccess::cancelAIConsent() {
     assertMainThread();
     aiAccessRequest.set(std::nullopt);
     aiConsentProgress.set(0.0);
     aiConsentProblem.set(std::nullopt);
 }
 
-void AppModel::updateAIConsentSlide(double progress) {
+void AppModelAIAccess::updateAIConsentSlide(double progress) {
     assertMainThread();
     if (!aiAccessRequest.get()) return;
     aiConsentProgress.set(std::isfinite(progress) ? std::clamp(progress, 0.0, fullSlide) : 0.0);
 }
 
-void AppModel::finishAIConsentSlide() {
+void AppModelAIAccess::finishAIConsentSlide() {
     assertMainThread();
     aiConsentProgress.set(aiConsentProgress.get() >= snapFrom ? fullSlide : 0.0);
 }
 
-bool AppModel::confirmAIConsent(const std::string& requestID) {
+bool AppModelAIAccess::confirmAIConsent(const std::string& requestID) {
     assertMainThread();
     const auto& pending = aiAccessRequest.get();
     if (!pending || pending->id != requestID) return false;
@@ -200,96 +194,97 @@ bool AppModel::confirmAIConsent(const std::string& requestID) {
     const bool live = std::holds_alternative<Target::Live>(request.target.kind);
     const bool next = std::holds_alternative<Target::NextRecording>(request.target.kind);
     if (live || next) {
-        const bool stale = request.liveGeneration != liveAIConsentGeneration ||
+        const bool stale = request.liveGeneration != liveAIConsentGeneration_ ||
                            (live && !isLiveActive()) || (next && isLiveActive()) ||
-                           isFinishing.get();
+                           model_.isFinishing.get();
         if (stale) {
             cancelAIConsent();
-            toasts().showToast(std::string(staleText));
+            model_.toasts().showToast(std::string(staleText));
             return false;
         }
     }
     return applyAI(true, request.target);
 }
 
-bool AppModel::applyAI(bool on, const AIAccessTarget& target) {
+bool AppModelAIAccess::applyAI(bool on, const AIAccessTarget& target) {
     if (std::holds_alternative<Target::Scope>(target.kind)) return false;
     if (const auto* meeting = std::get_if<Target::Meeting>(&target.kind)) {
         const std::string meetingID = meeting->id;
-        if (!store_->setAIEnabled(on, meetingID)) {
+        if (!model_.store().setAIEnabled(on, meetingID)) {
             aiConsentProblem.set(std::string(meetingWriteText));
-            if (!on) toasts().showFailureToast(std::string(offFailedText));
+            if (!on) model_.toasts().showFailureToast(std::string(offFailedText));
             return false;
         }
         bumpAIRevision(meetingKey(meetingID));
-        if (isLiveActive() && live_->recordedMeetingID() == meetingID) setMeetingAI(on);
+        if (isLiveActive() && model_.live().recordedMeetingID() == meetingID) setMeetingAI(on);
         if (!on) {
-            for (const auto& item : store_->meetingContext(meetingID))
-                store_->deleteMeetingContext(item.id, meetingID);
+            for (const auto& item : model_.store().meetingContext(meetingID))
+                model_.store().deleteMeetingContext(item.id, meetingID);
         }
         return endAIChange(on, target);
     }
     if (std::holds_alternative<Target::NewMeetings>(target.kind)) {
-        newMeetingsAIOn.set(on);
+        model_.newMeetingsAIOn.set(on);
         // Every choice is a usage event, also one that changed nothing.
-        trackSettingChange(AnalyticsEvent::SettingChange{
+        model_.trackSettingChange(AnalyticsEvent::SettingChange{
             AnalyticsEvent::SettingChange::Toggle{AnalyticsEvent::ToggleSetting::aiFeatures, on}});
         return endAIChange(on, target);
     }
     return applyRecordingAI(on, target);
 }
 
-bool AppModel::applyRecordingAI(bool on, const AIAccessTarget& target) {
+bool AppModelAIAccess::applyRecordingAI(bool on, const AIAccessTarget& target) {
     // Noted before the flag changes, which removes the context when off.
-    const bool hadContext = !contextItems().empty();
+    const bool hadContext = !model_.context().contextItems().empty();
     if (isLiveActive()) {
-        const auto meetingID = live_->recordedMeetingID();
-        if (meetingID && store_->meeting(*meetingID) && !store_->setAIEnabled(on, *meetingID)) {
+        const auto meetingID = model_.live().recordedMeetingID();
+        if (meetingID && model_.store().meeting(*meetingID) &&
+            !model_.store().setAIEnabled(on, *meetingID)) {
             aiConsentProblem.set(std::string(recordingWriteText));
-            if (!on) toasts().showFailureToast(std::string(offFailedText));
+            if (!on) model_.toasts().showFailureToast(std::string(offFailedText));
             return false;
         }
     }
     setMeetingAI(on);
     if (!on && hadContext) {
-        toasts().showToast(std::string(offContextText));
+        model_.toasts().showToast(std::string(offContextText));
         return true;
     }
     return endAIChange(on, target);
 }
 
-bool AppModel::endAIChange(bool on, const AIAccessTarget& target) {
+bool AppModelAIAccess::endAIChange(bool on, const AIAccessTarget& target) {
     cancelAIConsent();
     if (!on) {
-        toasts().showToast(std::string(offText));
+        model_.toasts().showToast(std::string(offText));
         return true;
     }
     std::string what = "this meeting";
     if (std::holds_alternative<Target::NextRecording>(target.kind)) what = "the next meeting";
     if (std::holds_alternative<Target::NewMeetings>(target.kind)) what = "new meetings";
-    toasts().showToast("AI enabled for " + what);
+    model_.toasts().showToast("AI enabled for " + what);
     return true;
 }
 
-bool AppModel::requireAI(const AskScope& scope, const std::string& reason) {
+bool AppModelAIAccess::requireAI(const AskScope& scope, const std::string& reason) {
     assertMainThread();
     // Also for a meeting that had AI on before: nothing can send it now.
-    if (refusesWithoutService()) return false;
+    if (model_.refusesWithoutService()) return false;
     switch (scope.kind) {
         case AskScope::Kind::meeting:
-            if (!store_->meeting(scope.id)) {
-                toasts().showToast(std::string(goneText));
+            if (!model_.store().meeting(scope.id)) {
+                model_.toasts().showToast(std::string(goneText));
                 return false;
             }
-            if (store_->isAIAllowed(scope.id)) return true;
+            if (model_.store().isAIAllowed(scope.id)) return true;
             presentAIConsent({Target::Meeting{scope.id}}, reason);
             return false;
         case AskScope::Kind::live:
             if (!isLiveActive()) {
-                toasts().showToast(std::string(noLiveText));
+                model_.toasts().showToast(std::string(noLiveText));
                 return false;
             }
-            if (live_->aiEnabled()) return true;
+            if (model_.live().aiEnabled()) return true;
             presentAIConsent({Target::Live{}}, reason);
             return false;
         case AskScope::Kind::folder:
@@ -301,28 +296,30 @@ bool AppModel::requireAI(const AskScope& scope, const std::string& reason) {
     return false;
 }
 
-bool AppModel::isAIAllowed(const AskScope& scope) const {
+bool AppModelAIAccess::isAIAllowed(const AskScope& scope) const {
     assertMainThread();
     switch (scope.kind) {
         case AskScope::Kind::meeting:
-            return store_->isAIAllowed(scope.id);
+            return model_.store().isAIAllowed(scope.id);
         case AskScope::Kind::live:
-            return isLiveActive() && live_->aiEnabled();
+            return isLiveActive() && model_.live().aiEnabled();
         case AskScope::Kind::folder:
         case AskScope::Kind::allMeetings: {
             const auto meetings = aiAccessMeetings(scope);
-            return std::any_of(meetings.begin(), meetings.end(),
-                               [this](const Meeting& m) { return store_->isAIAllowed(m.id); });
+            return std::any_of(meetings.begin(), meetings.end(), [this](const Meeting& m) {
+                return model_.store().isAIAllowed(m.id);
+            });
         }
     }
     return false;
 }
 
-std::map<std::string, std::int64_t> AppModel::aiPermissionSnapshot(const AskScope& scope) const {
+std::map<std::string, std::int64_t> AppModelAIAccess::aiPermissionSnapshot(
+    const AskScope& scope) const {
     assertMainThread();
     const auto revision = [this](const std::string& key) -> std::int64_t {
-        const auto found = aiAccessRevisions.find(key);
-        return found == aiAccessRevisions.end() ? 0 : found->second;
+        const auto found = aiAccessRevisions_.find(key);
+        return found == aiAccessRevisions_.end() ? 0 : found->second;
     };
     if (scope.kind == AskScope::Kind::live) return {{"live", revision("live")}};
     std::map<std::string, std::int64_t> snapshot;
@@ -331,28 +328,28 @@ std::map<std::string, std::int64_t> AppModel::aiPermissionSnapshot(const AskScop
     return snapshot;
 }
 
-void AppModel::setMeetingAI(bool on) {
+void AppModelAIAccess::setMeetingAI(bool on) {
     assertMainThread();
-    if (on && refusesWithoutService()) return;
-    if (on != live_->aiEnabled()) {
+    if (on && model_.refusesWithoutService()) return;
+    if (on != model_.live().aiEnabled()) {
         bumpAIRevision("live");
-        if (const auto meetingID = live_->recordedMeetingID())
+        if (const auto meetingID = model_.live().recordedMeetingID())
             bumpAIRevision(meetingKey(*meetingID));
     }
-    live_->setAIEnabled(on);
-    if (!on) discardContext();
+    model_.live().setAIEnabled(on);
+    if (!on) model_.context().discardContext();
     // The sample session has no summarizer to say so itself.
-    if (recording().isSampleData())
-        live_->setSummaryState(on ? LiveSummaryState::ok : LiveSummaryState::off);
+    if (model_.recording().isSampleData())
+        model_.live().setSummaryState(on ? LiveSummaryState::ok : LiveSummaryState::off);
     setPrivacyConfirm(false);
 }
 
-bool AppModel::privacyConfirm() const {
+bool AppModelAIAccess::privacyConfirm() const {
     assertMainThread();
     return aiAccessRequest.get().has_value();
 }
 
-void AppModel::setPrivacyConfirm(bool confirm) {
+void AppModelAIAccess::setPrivacyConfirm(bool confirm) {
     assertMainThread();
     if (confirm) {
         requestAIChange(std::nullopt, "");
@@ -361,16 +358,18 @@ void AppModel::setPrivacyConfirm(bool confirm) {
     }
 }
 
-AppModel::AIFlags AppModel::aiFlags() const {
-    AIFlags flags{.meetings = {}, .live = live_->aiEnabled(), .newMeetings = newMeetingsAIOn.get()};
-    const auto library = store_->sharedMeetings();
+AppModelAIAccess::AIFlags AppModelAIAccess::aiFlags() const {
+    AIFlags flags{.meetings = {},
+                  .live = model_.live().aiEnabled(),
+                  .newMeetings = model_.newMeetingsAIOn.get()};
+    const auto library = model_.store().sharedMeetings();
     flags.meetings.reserve(library->size());
     for (const auto& meeting : *library)
-        flags.meetings.insert_or_assign(meeting.id, store_->isAIAllowed(meeting.id));
+        flags.meetings.insert_or_assign(meeting.id, model_.store().isAIAllowed(meeting.id));
     return flags;
 }
 
-bool AppModel::followAIFlags() {
+bool AppModelAIAccess::followAIFlags() {
     const std::optional<std::set<std::string>> named = aiFlagChanges_.take();
     if (!named) {
         auto flags = aiFlags();
@@ -380,8 +379,8 @@ bool AppModel::followAIFlags() {
     }
     bool changed = false;
     for (const auto& [field, now] :
-         {std::pair{&announcedAIFlags_.live, live_->aiEnabled()},
-          std::pair{&announcedAIFlags_.newMeetings, newMeetingsAIOn.get()}}) {
+         {std::pair{&announcedAIFlags_.live, model_.live().aiEnabled()},
+          std::pair{&announcedAIFlags_.newMeetings, model_.newMeetingsAIOn.get()}}) {
         changed = changed || *field != now;
         *field = now;
     }
@@ -389,13 +388,13 @@ bool AppModel::followAIFlags() {
     auto& meetings = announcedAIFlags_.meetings;
     for (const std::string& id : *named) {
         const auto at = meetings.find(id);
-        if (!store_->meeting(id)) {
+        if (!model_.store().meeting(id)) {
             if (at == meetings.end()) continue;
             meetings.erase(at);
             changed = true;
             continue;
         }
-        const bool allowed = store_->isAIAllowed(id);
+        const bool allowed = model_.store().isAIAllowed(id);
         if (at == meetings.end()) {
             // A new meeting is a new target, whatever its flag.
             meetings.emplace(id, allowed);
@@ -408,20 +407,24 @@ bool AppModel::followAIFlags() {
     return changed;
 }
 
-void AppModel::watchAIEnabled() {
+void AppModelAIAccess::watchAIEnabled() {
     announcedAIFlags_ = aiFlags();
     aiFlagChanges_.take();
-    connect(store_.get(), &MeetingStore::changed, this, [this](MeetingStore::Topic topic) {
-        if (topic == MeetingStore::Topic::meetingData) aiFlagChanges_.noteData(*store_);
-        if (topic == MeetingStore::Topic::meetings) aiFlagChanges_.note(*store_);
-    });
-    startWatchLoop(
+    MeetingStore& store = model_.store();
+    QObject::connect(&store, &MeetingStore::changed, &model_,
+                     [this, &store](MeetingStore::Topic topic) {
+                         if (topic == MeetingStore::Topic::meetingData)
+                             aiFlagChanges_.noteData(store);
+                         if (topic == MeetingStore::Topic::meetings) aiFlagChanges_.note(store);
+                     });
+    model_.startWatchLoop(
         {.model = {Topic::newMeetingsAIOn},
          .store = {MeetingStore::Topic::meetings, MeetingStore::Topic::meetingData},
          .live = {LiveSession::Topic::aiEnabled}},
         [](AppModel&) {},
         [](AppModel& model) {
-            if (model.followAIFlags()) model.announce(Topic::aiEnabled);
+            AppModelAIAccess& access = model.aiAccess();
+            if (access.followAIFlags()) access.announce(Topic::aiEnabled);
         });
 }
 

@@ -2,7 +2,12 @@
 // question, their answer tasks, retries and stops, and the agent's citation
 // references.
 
+#include "OrvoUI/Model/AppModelAsk.h"
+
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelHooks.h"
+#include "OrvoUI/Model/AppModelWorkspaces.h"
 
 #include "OrvoUI/Model/PostedResume.h"
 
@@ -64,85 +69,135 @@ bool holdsTurn(const std::vector<AskTurn>& turns, std::int64_t id) {
 
 }  // namespace
 
-AskTurn AppModel::makeTurn(std::string question, AskScope scope) {
-    return AskTurn{nextTurnID++, std::move(question), std::move(scope)};
+AppModelAsk::AppModelAsk(AppModel& model) : model_(model) {}
+
+void AppModelAsk::announce(Topic topic) {
+    emit model_.changed(topic);
 }
 
-bool AppModel::askQuestion(const std::string& question, const std::optional<AskScope>& given) {
+void AppModelAsk::installHooks(const AppModelHooks& hooks) {
+    // Set after every assignment, equal or not.
+    askFolderID.setHook([this](const std::optional<std::string>&) {
+        if (askFolderID.get()) askAllMeetings.set(false);
+    });
+    askAllMeetings.setHook([this](bool) {
+        if (askAllMeetings.get()) askFolderID.set(std::nullopt);
+    });
+    // Stored with the translation preferences, through their one callback.
+    for (Observed<AppModelAsk, bool>* stored : {&agentEnabled, &suggestAnswers}) {
+        stored->setHook([&hooks, stored](bool old) {
+            if (old != stored->get() && hooks.onTranslationPreferencesChange)
+                hooks.onTranslationPreferencesChange();
+        });
+    }
+}
+
+std::optional<std::string> AppModelAsk::askScopeMeetingID() const {
+    assertMainThread();
+    if (const auto& chosen = askMeetingID.get(); chosen && model_.store().meeting(*chosen))
+        return chosen;
+    // The shared list: this runs for every screen's AI status, and a copy
+    // of the whole library for its first id cost more than a frame.
+    const auto meetings = model_.store().sharedMeetings();
+    if (meetings->empty()) return std::nullopt;
+    return meetings->front().id;
+}
+
+std::optional<AskScope> AppModelAsk::askScope() const {
+    assertMainThread();
+    if (const auto& folderID = askFolderID.get(); folderID && model_.workspaces().folder(folderID))
+        return AskScope::folder(*folderID);
+    if (askAllMeetings.get()) {
+        if (model_.store().sharedMeetings()->empty()) return std::nullopt;
+        return AskScope::allMeetings();
+    }
+    if (auto meetingID = askScopeMeetingID()) return AskScope::meeting(std::move(*meetingID));
+    return std::nullopt;
+}
+
+AskTurn AppModelAsk::makeTurn(std::string question, AskScope scope) {
+    return AskTurn{nextTurnID_++, std::move(question), std::move(scope)};
+}
+
+bool AppModelAsk::askQuestion(const std::string& question, const std::optional<AskScope>& given) {
     assertMainThread();
     std::string text(platform::text::trimmedWhiteSpace(question));
     if (text.empty()) return false;
     const std::optional<AskScope> scope = given ? given : askScope();
     if (!scope) return false;
-    if (!requireAI(*scope, std::string(askReason))) return false;
+    if (!model_.aiAccess().requireAI(*scope, std::string(askReason))) return false;
     askHasAnswer.set(true);
     const AskTurn turn = makeTurn(std::move(text), *scope);
     askTurns.modify([&](std::vector<AskTurn>& turns) { turns.push_back(turn); });
     run(turn, [](AppModel& m, std::int64_t id, const TurnChange& change) {
-        if (!holdsTurn(m.askTurns.get(), id)) return;
-        m.askTurns.modify([&](std::vector<AskTurn>& turns) {
+        if (!holdsTurn(m.ask().askTurns.get(), id)) return;
+        m.ask().askTurns.modify([&](std::vector<AskTurn>& turns) {
             changeFirst(turns, id, [&](AskTurn& t) {
                 change(t);
-                if (t.scope.isAcrossMeetings() && t.answer) m.labelCitations(*t.answer);
+                if (t.scope.isAcrossMeetings() && t.answer) m.ask().labelCitations(*t.answer);
             });
         });
     });
     return true;
 }
 
-bool AppModel::askAboutMeeting(const std::string& meetingID, const std::string& question) {
+bool AppModelAsk::askAboutMeeting(const std::string& meetingID, const std::string& question) {
     assertMainThread();
     std::string text(platform::text::trimmedWhiteSpace(question));
     if (text.empty()) return false;
-    if (!requireAI(AskScope::meeting(meetingID), std::string(askReason))) return false;
+    if (!model_.aiAccess().requireAI(AskScope::meeting(meetingID), std::string(askReason)))
+        return false;
     const AskTurn turn = makeTurn(std::move(text), AskScope::meeting(meetingID));
     chatTurns.modify([&](auto& chats) { chats[meetingID].push_back(turn); });
     run(turn, [meetingID](AppModel& m, std::int64_t id, const TurnChange& change) {
-        const auto& chats = m.chatTurns.get();
+        const auto& chats = m.ask().chatTurns.get();
         const auto chat = chats.find(meetingID);
         if (chat == chats.end() || !holdsTurn(chat->second, id)) return;
-        m.chatTurns.modify([&](auto& lists) { changeFirst(lists[meetingID], id, change); });
+        m.ask().chatTurns.modify([&](auto& lists) { changeFirst(lists[meetingID], id, change); });
     });
     return true;
 }
 
-void AppModel::labelCitations(Answer& answer) const {
+void AppModelAsk::labelCitations(Answer& answer) const {
     for (Citation& cite : answer.cites) {
         if (cite.label) continue;
-        if (const auto meeting = store_->meeting(cite.meetingID)) cite.label = meeting->short_;
+        if (const auto meeting = model_.store().meeting(cite.meetingID))
+            cite.label = meeting->short_;
     }
 }
 
-bool AppModel::answerStillAllowed(const AskScope& scope,
-                                  const std::map<std::string, std::int64_t>& snapshot) const {
-    return aiPermissionSnapshot(scope) == snapshot && isAIAllowed(scope);
+bool AppModelAsk::answerStillAllowed(const AskScope& scope,
+                                     const std::map<std::string, std::int64_t>& snapshot) const {
+    return model_.aiAccess().aiPermissionSnapshot(scope) == snapshot &&
+           model_.aiAccess().isAIAllowed(scope);
 }
 
-void AppModel::run(const AskTurn& turn, TurnApply apply) {
-    const double started = environment_.executor.now();
-    auto snapshot = aiPermissionSnapshot(turn.scope);
+void AppModelAsk::run(const AskTurn& turn, TurnApply apply) {
+    const double started = model_.environment().executor.now();
+    auto snapshot = model_.aiAccess().aiPermissionSnapshot(turn.scope);
     std::stop_source stop;
-    answerTasks[turn.id] = stop;
-    OrvoRuntime::spawn(answerTask(environment_.executor, weak_from_this(), turn, std::move(apply),
-                                  std::move(snapshot), started, stop.get_token()),
+    answerTasks_[turn.id] = stop;
+    OrvoRuntime::spawn(answerTask(model_.environment().executor, model_.weak_from_this(), turn,
+                                  std::move(apply), std::move(snapshot), started, stop.get_token()),
                        "ask answer");
 }
 
-QCoro::Task<void> AppModel::answerTask(OrvoRuntime::MainExecutor& executor,
-                                       std::weak_ptr<AppModel> model, AskTurn turn, TurnApply apply,
-                                       std::map<std::string, std::int64_t> snapshot, double started,
-                                       std::stop_token stop) {
+QCoro::Task<void> AppModelAsk::answerTask(OrvoRuntime::MainExecutor& executor,
+                                          std::weak_ptr<AppModel> model, AskTurn turn,
+                                          TurnApply apply,
+                                          std::map<std::string, std::int64_t> snapshot,
+                                          double started, std::stop_token stop) {
     // The operation that asked returns before anything is checked or sent.
     co_await PostedResume{executor};
     std::shared_ptr<AskService> service;
     if (const auto self = model.lock()) {
         if (stop.stop_requested()) co_return;
-        if (!self->answerStillAllowed(turn.scope, snapshot)) {
+        if (!self->ask().answerStillAllowed(turn.scope, snapshot)) {
             apply(*self, turn.id, [](AskTurn& t) { t.error = AIServiceError::aiOff(); });
-            self->answerTasks.erase(turn.id);
+            self->ask().answerTasks_.erase(turn.id);
             co_return;
         }
-        service = self->ask_;
+        service = self->askService_;
     } else {
         co_return;
     }
@@ -156,7 +211,7 @@ QCoro::Task<void> AppModel::answerTask(OrvoRuntime::MainExecutor& executor,
     const auto self = model.lock();
     if (!self) co_return;
     if (answer) {
-        if (self->answerStillAllowed(turn.scope, snapshot)) {
+        if (self->ask().answerStillAllowed(turn.scope, snapshot)) {
             apply(*self, turn.id, [&answer](AskTurn& t) {
                 t.answer = *answer;
                 t.error.reset();
@@ -170,14 +225,14 @@ QCoro::Task<void> AppModel::answerTask(OrvoRuntime::MainExecutor& executor,
         apply(*self, turn.id, [&error](AskTurn& t) { t.error = error; });
         self->trackAsk(turn.scope, started, error);
     }
-    self->answerTasks.erase(turn.id);
+    self->ask().answerTasks_.erase(turn.id);
 }
 
-bool AppModel::askLive(const std::string& question) {
+bool AppModelAsk::askLive(const std::string& question) {
     assertMainThread();
     std::string text(platform::text::trimmedWhiteSpace(question));
     if (text.empty()) return false;
-    if (!requireAI(AskScope::live(), std::string(askReason))) return false;
+    if (!model_.aiAccess().requireAI(AskScope::live(), std::string(askReason))) return false;
     catchUp.set(CatchUpPrompt::miss);
     const AskTurn turn = makeTurn(std::move(text), AskScope::live());
     catchUpTurn.set(turn);
@@ -185,34 +240,36 @@ bool AppModel::askLive(const std::string& question) {
     return true;
 }
 
-void AppModel::askCatchUp(CatchUpPrompt prompt) {
+void AppModelAsk::askCatchUp(CatchUpPrompt prompt) {
     assertMainThread();
-    if (!requireAI(AskScope::live(), std::string(catchUpReason))) return;
+    if (!model_.aiAccess().requireAI(AskScope::live(), std::string(catchUpReason))) return;
     catchUp.set(prompt);
     const AskTurn turn = makeTurn(std::string(questionText(prompt)), AskScope::live());
     catchUpTurn.set(turn);
     startLiveAnswer(turn, prompt);
 }
 
-void AppModel::startLiveAnswer(const AskTurn& turn, std::optional<CatchUpPrompt> prompt) {
+void AppModelAsk::startLiveAnswer(const AskTurn& turn, std::optional<CatchUpPrompt> prompt) {
     OrvoRuntime::spawn(
-        liveAnswerTask(environment_.executor, weak_from_this(), turn, prompt,
-                       aiPermissionSnapshot(AskScope::live()), environment_.executor.now()),
+        liveAnswerTask(model_.environment().executor, model_.weak_from_this(), turn, prompt,
+                       model_.aiAccess().aiPermissionSnapshot(AskScope::live()),
+                       model_.environment().executor.now()),
         "live answer");
 }
 
-QCoro::Task<void> AppModel::liveAnswerTask(OrvoRuntime::MainExecutor& executor,
-                                           std::weak_ptr<AppModel> model, AskTurn turn,
-                                           std::optional<CatchUpPrompt> prompt,
-                                           std::map<std::string, std::int64_t> snapshot,
-                                           double started) {
+QCoro::Task<void> AppModelAsk::liveAnswerTask(OrvoRuntime::MainExecutor& executor,
+                                              std::weak_ptr<AppModel> model, AskTurn turn,
+                                              std::optional<CatchUpPrompt> prompt,
+                                              std::map<std::string, std::int64_t> snapshot,
+                                              double started) {
     // Only while catchUpTurn still holds this turn.
     const auto changeLive = [id = turn.id](AppModel& m, const TurnChange& change) {
-        if (!m.catchUpTurn.get() || m.catchUpTurn.get()->id != id) return;
-        m.catchUpTurn.modify([&](std::optional<AskTurn>& live) { change(*live); });
+        if (!m.ask().catchUpTurn.get() || m.ask().catchUpTurn.get()->id != id) return;
+        m.ask().catchUpTurn.modify([&](std::optional<AskTurn>& live) { change(*live); });
     };
     const auto allowed = [&snapshot](const AppModel& m) {
-        return m.aiPermissionSnapshot(AskScope::live()) == snapshot && m.live_->aiEnabled();
+        return m.aiAccess().aiPermissionSnapshot(AskScope::live()) == snapshot &&
+               m.live().aiEnabled();
     };
     const auto aiOff = [](AskTurn& t) { t.error = AIServiceError::aiOff(); };
 
@@ -224,7 +281,7 @@ QCoro::Task<void> AppModel::liveAnswerTask(OrvoRuntime::MainExecutor& executor,
             changeLive(*self, aiOff);
             co_return;
         }
-        service = self->ask_;
+        service = self->askService_;
     } else {
         co_return;
     }
@@ -253,24 +310,24 @@ QCoro::Task<void> AppModel::liveAnswerTask(OrvoRuntime::MainExecutor& executor,
     self->trackAsk(AskScope::live(), started, error);
 }
 
-std::vector<PromptLabel> AppModel::catchUpPrompts() const {
+std::vector<PromptLabel> AppModelAsk::catchUpPrompts() const {
     assertMainThread();
     std::vector<PromptLabel> prompts(promptLabels.begin(), promptLabels.end());
     // The person prompt names a participant of the sample library.
-    if (!store_->isSampleStore()) {
+    if (!model_.store().isSampleStore()) {
         std::erase_if(prompts,
                       [](const PromptLabel& p) { return p.prompt == CatchUpPrompt::person; });
     }
     return prompts;
 }
 
-void AppModel::dismissCatchUp() {
+void AppModelAsk::dismissCatchUp() {
     assertMainThread();
     catchUp.set(std::nullopt);
     catchUpTurn.set(std::nullopt);
 }
 
-void AppModel::retry(const AskTurn& turn) {
+void AppModelAsk::retry(const AskTurn& turn) {
     assertMainThread();
     const auto any = [](const AskTurn&) { return true; };
     switch (turn.scope.kind) {
@@ -306,11 +363,11 @@ void AppModel::retry(const AskTurn& turn) {
     }
 }
 
-void AppModel::stopAnswering(const AskTurn& turn) {
+void AppModelAsk::stopAnswering(const AskTurn& turn) {
     assertMainThread();
-    if (const auto task = answerTasks.find(turn.id); task != answerTasks.end()) {
+    if (const auto task = answerTasks_.find(turn.id); task != answerTasks_.end()) {
         task->second.request_stop();
-        answerTasks.erase(task);
+        answerTasks_.erase(task);
     }
     const auto unanswered = [id = turn.id](const AskTurn& t) { return t.id == id && !t.answer; };
     removeTurns(askTurns, turn.id, [](const AskTurn& t) { return !t.answer; });
@@ -324,22 +381,22 @@ void AppModel::stopAnswering(const AskTurn& turn) {
     });
 }
 
-void AppModel::newAskChat() {
+void AppModelAsk::newAskChat() {
     assertMainThread();
     askTurns.set(std::vector<AskTurn>{});
     askHasAnswer.set(false);
 }
 
-std::optional<Citation> AppModel::agentCitation(const std::string& reference) const {
+std::optional<Citation> AppModelAsk::agentCitation(const std::string& reference) const {
     assertMainThread();
     const auto tilde = reference.find('~');
     if (tilde == std::string::npos) return std::nullopt;
     const std::string meetingID = reference.substr(0, tilde);
     const std::string lineID = reference.substr(tilde + 1);
     if (meetingID.empty() || lineID.empty()) return std::nullopt;
-    const auto meeting = store_->meeting(meetingID);
+    const auto meeting = model_.store().meeting(meetingID);
     if (!meeting) return std::nullopt;
-    const auto lines = store_->transcript(meetingID);
+    const auto lines = model_.store().transcript(meetingID);
     const auto line = std::find_if(lines.begin(), lines.end(),
                                    [&](const TranscriptLine& l) { return l.id == lineID; });
     if (line == lines.end()) return std::nullopt;

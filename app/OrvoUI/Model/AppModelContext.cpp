@@ -1,6 +1,8 @@
 // Attached context: the one target it belongs to, its limits, files read
 // one by one on a worker, and the redacted digest AI requests carry.
 
+#include "OrvoUI/Model/AppModelContext.h"
+
 #include "OrvoUI/Model/AppModel.h"
 
 #include "OrvoUI/Model/CountFormat.h"
@@ -39,14 +41,20 @@ std::optional<std::string> joinedProblems(const std::vector<std::string>& proble
 
 }  // namespace
 
-std::string AppModel::lastPathComponent(const std::filesystem::path& path) {
+AppModelContext::AppModelContext(AppModel& model) : model_(model) {}
+
+void AppModelContext::announce(Topic topic) {
+    emit model_.changed(topic);
+}
+
+std::string AppModelContext::lastPathComponent(const std::filesystem::path& path) {
     // Also of a path that ends with a separator.
     auto name = path.filename();
     if (name.empty()) name = path.parent_path().filename();
     return name.string();
 }
 
-std::optional<AttachedContext::Problem> AppModel::refuseContextAdd() {
+std::optional<AttachedContext::Problem> AppModelContext::refuseContextAdd() {
     using Problem = AttachedContext::Problem;
     if (!contextAIOn()) {
         contextProblem.set(AttachedContext::message(Problem::aiOff));
@@ -57,26 +65,26 @@ std::optional<AttachedContext::Problem> AppModel::refuseContextAdd() {
     return full;
 }
 
-std::optional<std::string> AppModel::contextMeetingID() const {
+std::optional<std::string> AppModelContext::contextMeetingID() const {
     assertMainThread();
-    if (live_->state() == LiveState::idle) return std::nullopt;
-    auto meetingID = live_->recordedMeetingID();
-    if (!meetingID || !store_->meeting(*meetingID)) return std::nullopt;
+    if (model_.live().state() == LiveState::idle) return std::nullopt;
+    auto meetingID = model_.live().recordedMeetingID();
+    if (!meetingID || !model_.store().meeting(*meetingID)) return std::nullopt;
     return meetingID;
 }
 
-std::vector<AttachedContext::Item> AppModel::contextItems() const {
+std::vector<AttachedContext::Item> AppModelContext::contextItems() const {
     assertMainThread();
-    if (const auto meetingID = contextMeetingID()) return store_->meetingContext(*meetingID);
+    if (const auto meetingID = contextMeetingID()) return model_.store().meetingContext(*meetingID);
     return pendingContext.get();
 }
 
-bool AppModel::contextAIOn() const {
+bool AppModelContext::contextAIOn() const {
     assertMainThread();
-    return live_->aiEnabled();
+    return model_.live().aiEnabled();
 }
 
-std::optional<AttachedContext::Problem> AppModel::addContext(AttachedContext::Item item) {
+std::optional<AttachedContext::Problem> AppModelContext::addContext(AttachedContext::Item item) {
     assertMainThread();
     using Problem = AttachedContext::Problem;
     if (auto refused = refuseContextAdd()) return refused;
@@ -99,7 +107,7 @@ std::optional<AttachedContext::Problem> AppModel::addContext(AttachedContext::It
     item.text = platform::text::graphemePrefix(item.text, static_cast<std::size_t>(limit));
     contextProblem.set(std::nullopt);
     if (const auto meetingID = contextMeetingID()) {
-        if (!store_->saveMeetingContext(item, *meetingID)) {
+        if (!model_.store().saveMeetingContext(item, *meetingID)) {
             contextProblem.set(AttachedContext::message(Problem::tooMany));
             return Problem::tooMany;
         }
@@ -111,8 +119,8 @@ std::optional<AttachedContext::Problem> AppModel::addContext(AttachedContext::It
     return std::nullopt;
 }
 
-std::optional<AttachedContext::Problem> AppModel::addContextNote(const std::string& title,
-                                                                 const std::string& text) {
+std::optional<AttachedContext::Problem> AppModelContext::addContextNote(const std::string& title,
+                                                                        const std::string& text) {
     assertMainThread();
     const std::string_view trimmed = platform::text::trimmedWhiteSpace(title);
     return addContext(AttachedContext::Item{
@@ -122,11 +130,11 @@ std::optional<AttachedContext::Problem> AppModel::addContextNote(const std::stri
         .origin = std::nullopt,
         .text = text,
         .included = true,
-        .addedAt = environment_.wallClock(),
+        .addedAt = model_.environment().wallClock(),
     });
 }
 
-std::optional<AttachedContext::Problem> AppModel::addReading(
+std::optional<AttachedContext::Problem> AppModelContext::addReading(
     const FileToText::Reading& reading, const std::string& name,
     const std::optional<std::string>& origin) {
     assertMainThread();
@@ -138,7 +146,7 @@ std::optional<AttachedContext::Problem> AppModel::addReading(
             .origin = origin,
             .text = isBlank(reading.text) ? std::string(undescribedPicture) : reading.text,
             .included = true,
-            .addedAt = environment_.wallClock(),
+            .addedAt = model_.environment().wallClock(),
         })) {
         return problem;
     }
@@ -154,19 +162,19 @@ std::optional<AttachedContext::Problem> AppModel::addReading(
     return std::nullopt;
 }
 
-void AppModel::addContextFiles(const std::vector<std::filesystem::path>& files) {
+void AppModelContext::addContextFiles(const std::vector<std::filesystem::path>& files) {
     assertMainThread();
     if (refuseContextAdd()) return;
     contextProblem.set(std::nullopt);
     if (files.empty()) return;
     contextReading.set(contextReading.get() + static_cast<std::int64_t>(files.size()));
-    OrvoRuntime::spawn(readContextBatch(weak_from_this(), files, contextGeneration),
+    OrvoRuntime::spawn(readContextBatch(model_.weak_from_this(), files, contextGeneration_),
                        "context files");
 }
 
-QCoro::Task<void> AppModel::readContextBatch(std::weak_ptr<AppModel> model,
-                                             std::vector<std::filesystem::path> files,
-                                             std::int64_t generation) {
+QCoro::Task<void> AppModelContext::readContextBatch(std::weak_ptr<AppModel> model,
+                                                    std::vector<std::filesystem::path> files,
+                                                    std::int64_t generation) {
     std::vector<std::string> problems;
     for (std::size_t index = 0; index < files.size(); ++index) {
         const auto name = lastPathComponent(files[index]);
@@ -176,9 +184,9 @@ QCoro::Task<void> AppModel::readContextBatch(std::weak_ptr<AppModel> model,
             // Not held while the file is read: a model released meanwhile
             // gets nothing.
             const auto self = model.lock();
-            if (!self || self->contextGeneration != generation) co_return;
-            executor = &self->environment_.executor;
-            read = self->environment_.readContextFile;
+            if (!self || self->context().contextGeneration_ != generation) co_return;
+            executor = &self->environment().executor;
+            read = self->environment().readContextFile;
         }
         std::optional<FileToText::Reading> reading;
         std::optional<std::string> failure;
@@ -193,31 +201,31 @@ QCoro::Task<void> AppModel::readContextBatch(std::weak_ptr<AppModel> model,
             failure = FileToText::message(FileToText::Refusal::unreadable(), name);
         }
         const auto self = model.lock();
-        if (!self || self->contextGeneration != generation) co_return;
-        self->contextReading.set(self->contextReading.get() - 1);
+        if (!self || self->context().contextGeneration_ != generation) co_return;
+        self->context().contextReading.set(self->context().contextReading.get() - 1);
         if (failure) {
             problems.push_back(std::move(*failure));
             continue;
         }
-        if (self->addReading(*reading, name, std::nullopt)) {
+        if (self->context().addReading(*reading, name, std::nullopt)) {
             // addContext worded the refusal; the rest of the batch is never read.
-            problems.push_back(self->contextProblem.get().value_or(std::string()));
+            problems.push_back(self->context().contextProblem.get().value_or(std::string()));
             const auto unread = static_cast<std::int64_t>(files.size() - index - 1);
-            self->contextReading.set(self->contextReading.get() - unread);
+            self->context().contextReading.set(self->context().contextReading.get() - unread);
             break;
         }
         for (const auto& note : reading->notes)
             if (isShownNote(note)) problems.push_back(name + ": " + note);
     }
     const auto self = model.lock();
-    if (!self || self->contextGeneration != generation) co_return;
-    self->contextProblem.set(joinedProblems(problems));
+    if (!self || self->context().contextGeneration_ != generation) co_return;
+    self->context().contextProblem.set(joinedProblems(problems));
 }
 
-void AppModel::setContextIncluded(const std::string& itemID, bool included) {
+void AppModelContext::setContextIncluded(const std::string& itemID, bool included) {
     assertMainThread();
     if (const auto meetingID = contextMeetingID()) {
-        store_->setMeetingContextIncluded(itemID, *meetingID, included);
+        model_.store().setMeetingContextIncluded(itemID, *meetingID, included);
         return;
     }
     auto pending = pendingContext.get();
@@ -226,13 +234,13 @@ void AppModel::setContextIncluded(const std::string& itemID, bool included) {
     pendingContext.set(std::move(pending));
 }
 
-void AppModel::removeContext(const std::string& itemID) {
+void AppModelContext::removeContext(const std::string& itemID) {
     assertMainThread();
     auto offers = contextPictureOffers.get();
     std::erase_if(offers, [&](const PictureOffer& offer) { return offer.itemID == itemID; });
     contextPictureOffers.set(std::move(offers));
     if (const auto meetingID = contextMeetingID()) {
-        store_->deleteMeetingContext(itemID, *meetingID);
+        model_.store().deleteMeetingContext(itemID, *meetingID);
         return;
     }
     auto pending = pendingContext.get();
@@ -240,12 +248,12 @@ void AppModel::removeContext(const std::string& itemID) {
     pendingContext.set(std::move(pending));
 }
 
-void AppModel::discardContext() {
+void AppModelContext::discardContext() {
     assertMainThread();
-    ++contextGeneration;
+    ++contextGeneration_;
     if (const auto meetingID = contextMeetingID()) {
-        for (const auto& item : store_->meetingContext(*meetingID))
-            store_->deleteMeetingContext(item.id, *meetingID);
+        for (const auto& item : model_.store().meetingContext(*meetingID))
+            model_.store().deleteMeetingContext(item.id, *meetingID);
     }
     pendingContext.set(std::vector<AttachedContext::Item>{});
     contextProposal.set(std::nullopt);
@@ -256,49 +264,53 @@ void AppModel::discardContext() {
     contextProblem.set(std::nullopt);
 }
 
-void AppModel::attachPendingContext(const std::string& meetingID) {
+void AppModelContext::attachPendingContext(const std::string& meetingID) {
     assertMainThread();
     if (pendingContext.get().empty()) return;
     // Pending items were checked against the limits when added; a save the
     // store refuses is the store's to report. None stays pending either way,
     // or it would reach the next recording.
-    for (const auto& item : pendingContext.get()) store_->saveMeetingContext(item, meetingID);
+    for (const auto& item : pendingContext.get())
+        model_.store().saveMeetingContext(item, meetingID);
     pendingContext.set(std::vector<AttachedContext::Item>{});
 }
 
-std::string AppModel::attachedContextDigest(const std::optional<std::string>& meetingID) const {
+std::string AppModelContext::attachedContextDigest(
+    const std::optional<std::string>& meetingID) const {
     assertMainThread();
     std::vector<AttachedContext::Item> items;
     if (meetingID) {
-        if (store_->meeting(*meetingID) && !store_->isAIAllowed(*meetingID)) return {};
-        items = store_->meetingContext(*meetingID);
+        if (model_.store().meeting(*meetingID) && !model_.store().isAIAllowed(*meetingID))
+            return {};
+        items = model_.store().meetingContext(*meetingID);
     } else {
-        if (!live_->aiEnabled()) return {};
+        if (!model_.live().aiEnabled()) return {};
         items = pendingContext.get();
     }
     return AttachedContext::digest(items, AttachedContext::maxSentCharacters,
-                                   environment_.redactor);
+                                   model_.environment().redactor);
 }
 
-AppModel::ContextDigest AppModel::contextDigestHook() {
-    return [model = weak_from_this()](const std::optional<std::string>& meetingID) {
+AppModelContext::ContextDigest AppModelContext::contextDigestHook() {
+    return [model = model_.weak_from_this()](const std::optional<std::string>& meetingID) {
         const auto self = model.lock();
-        return self ? self->attachedContextDigest(meetingID) : std::string();
+        return self ? self->context().attachedContextDigest(meetingID) : std::string();
     };
 }
 
-void AppModel::watchContextItems() {
+void AppModelContext::watchContextItems() {
     announcedContextItems_ = contextItems();
-    startWatchLoop(
+    model_.startWatchLoop(
         {.model = {Topic::pendingContext},
          .store = {MeetingStore::Topic::meetings, MeetingStore::Topic::meetingData},
          .live = {LiveSession::Topic::state, LiveSession::Topic::recordedMeeting}},
         [](AppModel&) {},
         [](AppModel& model) {
-            auto items = model.contextItems();
-            if (items == model.announcedContextItems_) return;
-            model.announcedContextItems_ = std::move(items);
-            model.announce(Topic::contextItems);
+            AppModelContext& context = model.context();
+            auto items = context.contextItems();
+            if (items == context.announcedContextItems_) return;
+            context.announcedContextItems_ = std::move(items);
+            context.announce(Topic::contextItems);
         });
 }
 

@@ -1,6 +1,8 @@
 // Folder scans that become proposals for review, and the pictures of added
 // files described into their items one at a time.
 
+#include "OrvoUI/Model/AppModelContext.h"
+
 #include "OrvoUI/Model/AppModel.h"
 
 #include "Text/Text.h"
@@ -33,7 +35,7 @@ std::string failureText(std::exception_ptr failure) {
 
 }  // namespace
 
-void AppModel::addContextFolder(const std::filesystem::path& folder) {
+void AppModelContext::addContextFolder(const std::filesystem::path& folder) {
     assertMainThread();
     if (refuseContextAdd()) return;
     const auto count = static_cast<std::int64_t>(contextItems().size());
@@ -41,20 +43,21 @@ void AppModel::addContextFolder(const std::filesystem::path& folder) {
     contextProblem.set(std::nullopt);
     const auto limit =
         std::min(AttachedContext::maxItems - count, AttachedContext::maxFilesPerFolder);
-    OrvoRuntime::spawn(scanContextFolder(weak_from_this(), folder, limit, contextGeneration),
-                       "context folder");
+    OrvoRuntime::spawn(
+        scanContextFolder(model_.weak_from_this(), folder, limit, contextGeneration_),
+        "context folder");
 }
 
-QCoro::Task<void> AppModel::scanContextFolder(std::weak_ptr<AppModel> model,
-                                              std::filesystem::path folder, std::int64_t limit,
-                                              std::int64_t generation) {
+QCoro::Task<void> AppModelContext::scanContextFolder(std::weak_ptr<AppModel> model,
+                                                     std::filesystem::path folder,
+                                                     std::int64_t limit, std::int64_t generation) {
     OrvoRuntime::MainExecutor* executor = nullptr;
     std::function<ContextDiscovery::Result(const std::filesystem::path&, std::int64_t)> discover;
     {
         const auto self = model.lock();
-        if (!self || self->contextGeneration != generation) co_return;
-        executor = &self->environment_.executor;
-        discover = self->environment_.discoverContext;
+        if (!self || self->context().contextGeneration_ != generation) co_return;
+        executor = &self->environment().executor;
+        discover = self->environment().discoverContext;
     }
     std::optional<ContextDiscovery::Result> result;
     try {
@@ -69,15 +72,15 @@ QCoro::Task<void> AppModel::scanContextFolder(std::weak_ptr<AppModel> model,
         // itself reads as a folder with nothing worth adding.
     }
     const auto self = model.lock();
-    if (!self || self->contextGeneration != generation) co_return;
-    self->contextDiscovery.set(std::nullopt);
+    if (!self || self->context().contextGeneration_ != generation) co_return;
+    self->context().contextDiscovery.set(std::nullopt);
     // Kept out of conditional expressions: this is a coroutine.
     if (!result) {
-        self->contextProblem.set(nothingFoundText(lastPathComponent(folder)));
+        self->context().contextProblem.set(nothingFoundText(lastPathComponent(folder)));
         co_return;
     }
     if (result->chosen.empty()) {
-        self->contextProblem.set(nothingFoundText(result->folder));
+        self->context().contextProblem.set(nothingFoundText(result->folder));
         co_return;
     }
     ContextProposal proposal{
@@ -93,10 +96,10 @@ QCoro::Task<void> AppModel::scanContextFolder(std::weak_ptr<AppModel> model,
             .notes = std::move(candidate.notes),
         });
     }
-    self->contextProposal.set(std::move(proposal));
+    self->context().contextProposal.set(std::move(proposal));
 }
 
-void AppModel::setProposalChosen(const std::string& path, bool chosen) {
+void AppModelContext::setProposalChosen(const std::string& path, bool chosen) {
     assertMainThread();
     auto proposal = contextProposal.get();
     if (!proposal) return;
@@ -107,12 +110,12 @@ void AppModel::setProposalChosen(const std::string& path, bool chosen) {
     contextProposal.set(std::move(proposal));
 }
 
-void AppModel::cancelContextProposal() {
+void AppModelContext::cancelContextProposal() {
     assertMainThread();
     contextProposal.set(std::nullopt);
 }
 
-void AppModel::confirmContextProposal() {
+void AppModelContext::confirmContextProposal() {
     assertMainThread();
     const auto proposal = contextProposal.get();
     if (!proposal) return;
@@ -134,21 +137,21 @@ void AppModel::confirmContextProposal() {
                            "\u201d. " + std::to_string(more) + " more were left out.");
 }
 
-bool AppModel::canDescribePictures() const {
+bool AppModelContext::canDescribePictures() const {
     assertMainThread();
-    if (!hooks.pictureReader) return false;
-    if (const auto meetingID = contextMeetingID()) return store_->isAIAllowed(*meetingID);
-    return live_->aiEnabled();
+    if (!model_.hooks.pictureReader) return false;
+    if (const auto meetingID = contextMeetingID()) return model_.store().isAIAllowed(*meetingID);
+    return model_.live().aiEnabled();
 }
 
-void AppModel::skipPictureOffer(const std::string& offerID) {
+void AppModelContext::skipPictureOffer(const std::string& offerID) {
     assertMainThread();
     auto offers = contextPictureOffers.get();
     std::erase_if(offers, [&](const PictureOffer& offer) { return offer.id == offerID; });
     contextPictureOffers.set(std::move(offers));
 }
 
-void AppModel::describePictures(const std::optional<std::vector<std::string>>& offerIDs) {
+void AppModelContext::describePictures(const std::optional<std::vector<std::string>>& offerIDs) {
     assertMainThread();
     if (!canDescribePictures() || contextDescribing.get()) return;
     std::vector<PictureOffer> chosen;
@@ -158,16 +161,16 @@ void AppModel::describePictures(const std::optional<std::vector<std::string>>& o
     if (chosen.empty()) return;
     contextDescribing.set(true);
     contextProblem.set(std::nullopt);
-    OrvoRuntime::spawn(
-        describeOffers(weak_from_this(), std::move(chosen), contextGeneration, hooks.pictureReader),
-        "picture descriptions");
+    OrvoRuntime::spawn(describeOffers(model_.weak_from_this(), std::move(chosen),
+                                      contextGeneration_, model_.hooks.pictureReader),
+                       "picture descriptions");
 }
 
-QCoro::Task<void> AppModel::describeOffers(
+QCoro::Task<void> AppModelContext::describeOffers(
     std::weak_ptr<AppModel> model, std::vector<PictureOffer> offers, std::int64_t generation,
     std::function<QCoro::Task<std::string>(std::vector<std::uint8_t>, std::string)> reader) {
     const auto isOffered = [](const AppModel& self, const std::string& offerID) {
-        const auto& held = self.contextPictureOffers.get();
+        const auto& held = self.context().contextPictureOffers.get();
         return std::any_of(held.begin(), held.end(),
                            [&](const PictureOffer& offer) { return offer.id == offerID; });
     };
@@ -175,7 +178,9 @@ QCoro::Task<void> AppModel::describeOffers(
         {
             const auto self = model.lock();
             if (!self) co_return;
-            if (self->contextGeneration != generation || !self->canDescribePictures()) break;
+            if (self->context().contextGeneration_ != generation ||
+                !self->context().canDescribePictures())
+                break;
             if (!isOffered(*self, offer.id)) continue;
         }
         std::optional<std::string> description;
@@ -188,19 +193,20 @@ QCoro::Task<void> AppModel::describeOffers(
         }
         const auto self = model.lock();
         if (!self) co_return;
-        if (self->contextGeneration != generation) break;
+        if (self->context().contextGeneration_ != generation) break;
         if (failure) {
-            self->contextProblem.set(failureText(failure));
+            self->context().contextProblem.set(failureText(failure));
             break;
         }
-        self->appendDescription(*description, offer);
-        self->skipPictureOffer(offer.id);
+        self->context().appendDescription(*description, offer);
+        self->context().skipPictureOffer(offer.id);
     }
     const auto self = model.lock();
-    if (self && self->contextGeneration == generation) self->contextDescribing.set(false);
+    if (self && self->context().contextGeneration_ == generation)
+        self->context().contextDescribing.set(false);
 }
 
-void AppModel::appendDescription(const std::string& description, const PictureOffer& offer) {
+void AppModelContext::appendDescription(const std::string& description, const PictureOffer& offer) {
     assertMainThread();
     const std::string squeezed(
         platform::text::trimmedWhiteSpace(AttachedContext::compact(description)));
@@ -217,7 +223,7 @@ void AppModel::appendDescription(const std::string& description, const PictureOf
     item->text = platform::text::graphemePrefix(
         text, static_cast<std::size_t>(AttachedContext::maxFileBytes));
     if (const auto meetingID = contextMeetingID()) {
-        store_->saveMeetingContext(*item, *meetingID);
+        model_.store().saveMeetingContext(*item, *meetingID);
         return;
     }
     auto pending = pendingContext.get();

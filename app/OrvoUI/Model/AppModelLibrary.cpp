@@ -6,6 +6,7 @@
 #include "OrvoUI/Model/AppModelLibrary.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
@@ -44,7 +45,7 @@ std::string cut(const std::string& text, std::size_t limit) {
 
 // A deleted meeting leaves nothing behind in the model's per-meeting maps.
 void forgetMeeting(AppModel& model, const std::string& meetingID) {
-    model.chatTurns.update([&](auto& turns) { turns.erase(meetingID); });
+    model.ask().chatTurns.update([&](auto& turns) { turns.erase(meetingID); });
     model.summaries().summaryJobs.update([&](auto& jobs) { jobs.erase(meetingID); });
 }
 

@@ -5,6 +5,8 @@
 #include "OrvoUI/Model/AppModelRecording.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelContext.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
@@ -179,9 +181,8 @@ void AppModelRecording::beginRecording(RecordingTrigger trigger) {
     if (wasActive) {
         model_.live().start();
     } else {
-        ++model_.liveAIConsentGeneration;
-        model_.bumpAIRevision("live");
-        model_.cancelAIConsent();
+        model_.aiAccess().passRecordingBoundary();
+        model_.aiAccess().cancelAIConsent();
         finishedMeetingID_.reset();
         const auto folderID = model_.workspaces().recordingFolderID();
         model_.library().recordingFolderChoice.set(folderID ? FolderScope::folder(*folderID)
@@ -240,11 +241,10 @@ QCoro::Task<void> AppModelRecording::completeMeeting(std::shared_ptr<AppModel> m
                                                      bool summarize,
                                                      std::optional<std::string> chosenTemplate) {
     AppModel& m = *model;
-    ++m.liveAIConsentGeneration;
-    m.bumpAIRevision("live");
-    if (const auto& request = m.aiAccessRequest.get();
+    m.aiAccess().passRecordingBoundary();
+    if (const auto& request = m.aiAccess().aiAccessRequest.get();
         request && isRecordingTarget(request->target))
-        m.cancelAIConsent();
+        m.aiAccess().cancelAIConsent();
     m.navigation().sheet.set(std::nullopt);
     const bool aiWasOn = m.live().aiEnabled();
     m.recordingDidEnd(Event::EndReason::user);
@@ -258,7 +258,7 @@ QCoro::Task<void> AppModelRecording::completeMeeting(std::shared_ptr<AppModel> m
     if (meeting) m.recording().finishedMeetingID_ = meeting->id;
     m.isFinishing.set(false);
     m.live().setAIEnabled(m.newMeetingsAIOn.get());
-    if (!m.newMeetingsAIOn.get()) m.discardContext();
+    if (!m.newMeetingsAIOn.get()) m.context().discardContext();
     m.recording().endOfMeetingTemplate.set(std::nullopt);
     m.library().recordingFolderChoice.set(std::nullopt);
     m.device().refresh();

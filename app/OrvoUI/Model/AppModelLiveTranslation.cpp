@@ -5,6 +5,8 @@
 
 #include "OrvoUI/Model/AppModel.h"
 
+#include "OrvoUI/Model/AppModelContext.h"
+
 #include <algorithm>
 #include <memory>
 #include <unordered_set>
@@ -71,7 +73,7 @@ void AppModel::liveLinesChanged() {
         ids.reserve(lines.size());
         for (const TranscriptLine& line : lines) ids.push_back(line.id);
         translations_->adopt(ids, *recorded);
-        attachPendingContext(*recorded);
+        context().attachPendingContext(*recorded);
     }
 
     if (!autoTranslateTranscript.get()) return;

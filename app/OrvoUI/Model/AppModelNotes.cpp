@@ -2,6 +2,8 @@
 // suggestion of an answer, the notes of a meeting and their deletion with
 // undo.
 
+#include "OrvoUI/Model/AppModelAsk.h"
+
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -31,15 +33,16 @@ bool hasOpenSuggestion(const AskTurn& turn) {
 
 }  // namespace
 
-std::optional<std::string> AppModel::knowledgeMeetingID(const AskTurn& turn) const {
+std::optional<std::string> AppModelAsk::knowledgeMeetingID(const AskTurn& turn) const {
     switch (turn.scope.kind) {
         case AskScope::Kind::meeting:
             return turn.scope.id;
         case AskScope::Kind::live: {
-            if (auto recorded = live_->recordedMeetingID(); recorded && store_->meeting(*recorded))
+            if (auto recorded = model_.live().recordedMeetingID();
+                recorded && model_.store().meeting(*recorded))
                 return recorded;
-            if (navigation().screen.get().kind == Screen::Kind::detail)
-                return navigation().screen.get().meetingID;
+            if (model_.navigation().screen.get().kind == Screen::Kind::detail)
+                return model_.navigation().screen.get().meetingID;
             return std::nullopt;
         }
         case AskScope::Kind::folder:
@@ -48,14 +51,14 @@ std::optional<std::string> AppModel::knowledgeMeetingID(const AskTurn& turn) con
             // would fall back to.
             if (!turn.answer) return std::nullopt;
             for (const Citation& cite : turn.answer->cites) {
-                if (store_->meeting(cite.meetingID)) return cite.meetingID;
+                if (model_.store().meeting(cite.meetingID)) return cite.meetingID;
             }
             return std::nullopt;
     }
     return std::nullopt;
 }
 
-void AppModel::updateTurn(const AskTurn& turn, const TurnChange& change) {
+void AppModelAsk::updateTurn(const AskTurn& turn, const TurnChange& change) {
     const auto sameID = [id = turn.id](const AskTurn& t) { return t.id == id; };
     const auto changeFirst = [&](std::vector<AskTurn>& turns) {
         const auto found = std::find_if(turns.begin(), turns.end(), sameID);
@@ -76,14 +79,14 @@ void AppModel::updateTurn(const AskTurn& turn, const TurnChange& change) {
     }
 }
 
-void AppModel::confirmSuggestion(const AskTurn& turn, const std::optional<std::string>& text) {
+void AppModelAsk::confirmSuggestion(const AskTurn& turn, const std::optional<std::string>& text) {
     assertMainThread();
     if (!hasOpenSuggestion(turn)) return;
     const std::string& suggestion = *turn.answer->suggestion;
     const std::string noteText(platform::text::trimmedWhiteSpace(text ? *text : suggestion));
     const std::optional<std::string> meetingID = knowledgeMeetingID(turn);
     if (noteText.empty() || !meetingID) {
-        toasts().showToast(std::string(noMeetingToast));
+        model_.toasts().showToast(std::string(noMeetingToast));
         return;
     }
     KnowledgeNote note;
@@ -92,14 +95,14 @@ void AppModel::confirmSuggestion(const AskTurn& turn, const std::optional<std::s
     note.question = platform::text::graphemePrefix(platform::text::trimmedWhiteSpace(turn.question),
                                                    questionCharacters);
     note.answer = platform::text::graphemePrefix(noteText, answerCharacters);
-    note.updatedAt = environment_.wallClock();
+    note.updatedAt = model_.environment().wallClock();
     const std::string origin = !text || noteText == suggestion ? "suggestion" : "edited";
-    store_->saveKnowledge(note, origin);
+    model_.store().saveKnowledge(note, origin);
     // The store logs a failed write and says nothing; reading it back tells.
-    const auto saved = store_->knowledge();
+    const auto saved = model_.store().knowledge();
     if (std::none_of(saved.begin(), saved.end(),
                      [&](const KnowledgeNote& n) { return n.id == note.id; })) {
-        toasts().showToast(std::string(notSavedToast));
+        model_.toasts().showToast(std::string(notSavedToast));
         return;
     }
     updateTurn(turn, [&note](AskTurn& t) {
@@ -107,10 +110,10 @@ void AppModel::confirmSuggestion(const AskTurn& turn, const std::optional<std::s
         t.answer->suggestionState = Answer::SuggestionState::confirmed;
         t.answer->suggestion = note.answer;
     });
-    toasts().showToast(std::string(savedToast));
+    model_.toasts().showToast(std::string(savedToast));
 }
 
-void AppModel::dismissSuggestion(const AskTurn& turn) {
+void AppModelAsk::dismissSuggestion(const AskTurn& turn) {
     assertMainThread();
     if (!turn.answer || turn.answer->suggestionState != Answer::SuggestionState::open) return;
     updateTurn(turn, [](AskTurn& t) {
@@ -118,23 +121,24 @@ void AppModel::dismissSuggestion(const AskTurn& turn) {
     });
 }
 
-std::vector<KnowledgeNote> AppModel::notes(const std::string& meetingID) const {
+std::vector<KnowledgeNote> AppModelAsk::notes(const std::string& meetingID) const {
     assertMainThread();
-    std::vector<KnowledgeNote> notes = store_->knowledge();
+    std::vector<KnowledgeNote> notes = model_.store().knowledge();
     std::erase_if(notes, [&](const KnowledgeNote& n) { return n.meetingID != meetingID; });
     return notes;
 }
 
-void AppModel::deleteNote(const std::string& noteID) {
+void AppModelAsk::deleteNote(const std::string& noteID) {
     assertMainThread();
-    const auto notes = store_->knowledge();
+    const auto notes = model_.store().knowledge();
     const auto found = std::find_if(notes.begin(), notes.end(),
                                     [&](const KnowledgeNote& n) { return n.id == noteID; });
     if (found == notes.end()) return;
-    store_->deleteKnowledge(noteID);
-    toasts().showToast(std::string(deletedToast), weakAction([note = *found](AppModel& m) {
-                           m.store_->saveKnowledge(note, "typed");
-                       }));
+    model_.store().deleteKnowledge(noteID);
+    model_.toasts().showToast(std::string(deletedToast),
+                              model_.weakAction([note = *found](AppModel& m) {
+                                  m.store().saveKnowledge(note, "typed");
+                              }));
 }
 
 }  // namespace OrvoUI::Model

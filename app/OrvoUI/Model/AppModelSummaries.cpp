@@ -5,6 +5,7 @@
 #include "OrvoUI/Model/AppModelSummaries.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelHooks.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 
@@ -54,7 +55,7 @@ bool AppModelSummaries::startSummaryJob(const std::string& meetingID,
         model_.toasts().showToast(std::string(instructionToast));
         return false;
     }
-    if (!model_.requireAI(AskScope::meeting(meetingID), reason)) return false;
+    if (!model_.aiAccess().requireAI(AskScope::meeting(meetingID), reason)) return false;
     summaryGenerationRequest.set(std::nullopt);
     // One job per meeting, written or page.
     if (isGenerating(summaryJobs.get(), meetingID)) return false;
@@ -132,7 +133,8 @@ QCoro::Task<void> AppModelSummaries::editWebSelection(std::string meetingID, std
         model_.toasts().showToast(std::string(rewriteInstructionToast));
         co_return;
     }
-    if (!model_.requireAI(AskScope::meeting(meetingID), std::string(rewriteReason))) co_return;
+    if (!model_.aiAccess().requireAI(AskScope::meeting(meetingID), std::string(rewriteReason)))
+        co_return;
     if (webPartBusy.get().count(meetingID) || isGenerating(summaryJobs.get(), meetingID)) {
         co_return;
     }
@@ -175,7 +177,7 @@ QCoro::Task<void> AppModelSummaries::editWebSelection(std::string meetingID, std
 
 void AppModelSummaries::requestRegenerate(const std::string& meetingID) {
     assertMainThread();
-    if (model_.requireAI(AskScope::meeting(meetingID), std::string(regenerateReason))) {
+    if (model_.aiAccess().requireAI(AskScope::meeting(meetingID), std::string(regenerateReason))) {
         summaryGenerationRequest.set(meetingID);
     }
 }

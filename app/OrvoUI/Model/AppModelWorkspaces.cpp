@@ -5,6 +5,7 @@
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelHooks.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
@@ -208,7 +209,7 @@ void AppModelWorkspaces::deleteFolder(const std::string& id) {
     AppModelLibrary& library = model_.library();
     if (library.libraryFolder.get() == scope) library.libraryFolder.set(FolderScope::unfiled());
     if (model_.searchFilters.get().folder == scope) setSearchFolder(library.libraryFolder.get());
-    if (model_.askFolderID.get() == id) model_.askFolderID.set(std::nullopt);
+    if (model_.ask().askFolderID.get() == id) model_.ask().askFolderID.set(std::nullopt);
     if (library.recordingFolderChoice.get() == scope) {
         library.recordingFolderChoice.set(
             isRecording(model_.live()) ? std::optional(FolderScope::unfiled()) : std::nullopt);
@@ -328,8 +329,8 @@ void AppModelWorkspaces::applyRecordingFolder() {
 void AppModelWorkspaces::askAcrossFolder(const std::string& id) {
     assertMainThread();
     if (!folder(id)) return;
-    model_.askFolderID.set(id);
-    if (model_.askTurns.get().empty()) model_.askHasAnswer.set(false);
+    model_.ask().askFolderID.set(id);
+    if (model_.ask().askTurns.get().empty()) model_.ask().askHasAnswer.set(false);
     model_.navigation().go(Screen{Screen::Kind::ask});
 }
 

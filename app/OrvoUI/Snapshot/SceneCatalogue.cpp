@@ -6,6 +6,8 @@
 
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelOnboarding.h"
@@ -219,8 +221,8 @@ void dropLoanAudio(AppModel& model, SampleLiveSession&) {
 }
 
 void askForSummaryInstructions(AppModel& model, SampleLiveSession&) {
-    if (model.requireAI(AskScope::meeting("loan"),
-                        "Enable AI, then choose Generate summary when you’re ready.")) {
+    if (model.aiAccess().requireAI(AskScope::meeting("loan"),
+                                   "Enable AI, then choose Generate summary when you’re ready.")) {
         model.summaries().summaryGenerationRequest.set(std::string("loan"));
     }
 }
@@ -315,8 +317,8 @@ Scenes libraryScenes() {
 // `slide` (none: untouched).
 Configure consentForVqb(std::optional<double> slide) {
     return [slide](AppModel& model, SampleLiveSession&) {
-        model.requestAIChange(AIAccessTarget{AIAccessTarget::Meeting{"vqb"}}, "");
-        if (slide) model.updateAIConsentSlide(*slide);
+        model.aiAccess().requestAIChange(AIAccessTarget{AIAccessTarget::Meeting{"vqb"}}, "");
+        if (slide) model.aiAccess().updateAIConsentSlide(*slide);
     };
 }
 
@@ -352,14 +354,15 @@ Scenes aiAccessScenes() {
         onceShown("ai-access-ready", vqb, consentForVqb(1)),
         onceShown("ai-access-new-meetings", on(Screen::Kind::settings),
                   [](AppModel& model, SampleLiveSession&) {
-                      model.requestAIChange(AIAccessTarget{AIAccessTarget::NewMeetings{}}, "");
+                      model.aiAccess().requestAIChange(
+                          AIAccessTarget{AIAccessTarget::NewMeetings{}}, "");
                   }),
         mainWindow("sign-in", on(Screen::Kind::home),
                    openSheet(SheetKind::of(SheetKind::Kind::signIn)), AccountState::signedOut()),
         onceShown("ai-access-picker", on(Screen::Kind::ask),
                   [](AppModel& model, SampleLiveSession&) {
-                      model.askAllMeetings.set(true);
-                      model.requestAIChange(
+                      model.ask().askAllMeetings.set(true);
+                      model.aiAccess().requestAIChange(
                           AIAccessTarget{AIAccessTarget::Scope{AskScope::allMeetings()}}, "");
                   }),
     };
@@ -374,8 +377,8 @@ Configure askTurn(std::optional<AIServiceError> error) {
         turn.question = "What did the client decide about document upload?";
         turn.scope = AskScope::meeting("loan");
         turn.error = error;
-        model.askTurns.set({turn});
-        model.askHasAnswer.set(true);
+        model.ask().askTurns.set({turn});
+        model.ask().askHasAnswer.set(true);
     };
 }
 
@@ -383,7 +386,7 @@ Scenes askScenes() {
     const Screen ask = on(Screen::Kind::ask);
     return {
         mainWindow("ask-empty", ask,
-                   [](AppModel& model, SampleLiveSession&) { model.newAskChat(); }),
+                   [](AppModel& model, SampleLiveSession&) { model.ask().newAskChat(); }),
         // The model starts with the demo answer shown.
         mainWindow("ask-answer", ask),
         mainWindow("ask-generating", ask, askTurn(std::nullopt)),
@@ -495,11 +498,13 @@ Scenes singleViewScenes() {
         ownView("ask-scope-picker", {340, 440}, "import Orvo.Snapshot\nAskScopePickerScene {}\n",
                 ask, false,
                 [](AppModel& model, SampleLiveSession&) {
-                    model.askMeetingID.set(std::string("vqb"));
+                    model.ask().askMeetingID.set(std::string("vqb"));
                 }),
         ownView("ask-scope-picker-search", {340, 300},
                 "import Orvo.Snapshot\nAskScopePickerScene { search: \"kelvara\" }\n", ask, false,
-                [](AppModel& model, SampleLiveSession&) { model.askMeetingID.set(std::nullopt); }),
+                [](AppModel& model, SampleLiveSession&) {
+                    model.ask().askMeetingID.set(std::nullopt);
+                }),
     };
     for (SnapshotScene& scene : settingsScenes()) scenes.push_back(std::move(scene));
     scenes.push_back(ownView("menubar", {312, 352}, "import Orvo.Snapshot\nMenuBarScene {}\n",
@@ -543,14 +548,14 @@ Configure liveBanner(LiveBannerKind kind) {
 // The catch-up question "miss" on screen, with `answer` and `error`.
 Configure catchUpMiss(bool answered, std::optional<AIServiceError> error) {
     return [answered, error](AppModel& model, SampleLiveSession&) {
-        model.catchUp.set(CatchUpPrompt::miss);
+        model.ask().catchUp.set(CatchUpPrompt::miss);
         AskTurn turn;
         turn.id = 0;
         turn.question = "What did I miss (last 5 min)?";
         turn.scope = AskScope::live();
         if (answered) turn.answer = SampleAskService::answer(CatchUpPrompt::miss);
         turn.error = error;
-        model.catchUpTurn.set(std::move(turn));
+        model.ask().catchUpTurn.set(std::move(turn));
     };
 }
 

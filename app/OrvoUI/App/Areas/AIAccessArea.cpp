@@ -1,5 +1,7 @@
 #include "OrvoUI/App/Areas/AIAccessArea.h"
 
+#include "OrvoUI/Model/AppModelAIAccess.h"
+
 namespace OrvoUI::App {
 
 namespace {
@@ -9,7 +11,7 @@ using Topic = AppModel::Topic;
 
 template <class Field>
 QString requestText(const AppModel& model, Field field) {
-    const auto& request = model.aiAccessRequest.get();
+    const auto& request = model.aiAccess().aiAccessRequest.get();
     return request ? QString::fromStdString((*request).*field) : QString();
 }
 
@@ -44,7 +46,8 @@ AIAccessArea::AIAccessArea(std::weak_ptr<AppModel> model, QObject* parent)
 }
 
 bool AIAccessArea::requestOpen() const {
-    return read<bool>([](const AppModel& m) { return m.aiAccessRequest.get().has_value(); });
+    return read<bool>(
+        [](const AppModel& m) { return m.aiAccess().aiAccessRequest.get().has_value(); });
 }
 
 QString AIAccessArea::requestID() const {
@@ -63,15 +66,17 @@ QString AIAccessArea::requestReason() const {
 }
 
 double AIAccessArea::progress() const {
-    return read<double>([](const AppModel& m) { return m.aiConsentProgress.get(); });
+    return read<double>([](const AppModel& m) { return m.aiAccess().aiConsentProgress.get(); });
 }
 
 QString AIAccessArea::problem() const {
-    return read<QString>([](const AppModel& m) { return qmlText(m.aiConsentProblem.get()); });
+    return read<QString>(
+        [](const AppModel& m) { return qmlText(m.aiAccess().aiConsentProblem.get()); });
 }
 
 bool AIAccessArea::currentEnabled() const {
-    return read<bool>([](const AppModel& m) { return m.aiEnabled(m.currentAITarget()); });
+    return read<bool>(
+        [](const AppModel& m) { return m.aiAccess().aiEnabled(m.aiAccess().currentAITarget()); });
 }
 
 void AIAccessArea::modelChanged(Topic topic) {
@@ -80,20 +85,24 @@ void AIAccessArea::modelChanged(Topic topic) {
 
 AIAccessRequestValue AIAccessArea::request() const {
     return read<AIAccessRequestValue>([](const AppModel& m) {
-        return m.aiAccessRequest.get() ? AIAccessRequestValue(*m.aiAccessRequest.get())
-                                       : AIAccessRequestValue(Model::AIAccessRequest{.id = ""});
+        return m.aiAccess().aiAccessRequest.get()
+                   ? AIAccessRequestValue(*m.aiAccess().aiAccessRequest.get())
+                   : AIAccessRequestValue(Model::AIAccessRequest{.id = ""});
     });
 }
 
 int AIAccessArea::currentKind() const {
     return read<int>(
-        [](const AppModel& m) { return static_cast<int>(m.currentAITarget().kind.index()); },
+        [](const AppModel& m) {
+            return static_cast<int>(m.aiAccess().currentAITarget().kind.index());
+        },
         static_cast<int>(TargetKind::NextRecording));
 }
 
 QString AIAccessArea::currentID() const {
     return read<QString>([](const AppModel& m) {
-        return AIAccessRequestValue(Model::AIAccessRequest{.id = "", .target = m.currentAITarget()})
+        return AIAccessRequestValue(
+                   Model::AIAccessRequest{.id = "", .target = m.aiAccess().currentAITarget()})
             .targetID();
     });
 }
@@ -101,11 +110,11 @@ QString AIAccessArea::currentID() const {
 QVariantList AIAccessArea::pickerMeetings() const {
     return read<QVariantList>([](const AppModel& m) {
         QVariantList rows;
-        const auto& request = m.aiAccessRequest.get();
+        const auto& request = m.aiAccess().aiAccessRequest.get();
         if (!request) return rows;
         const auto* scope = std::get_if<Target::Scope>(&request->target.kind);
         if (!scope) return rows;
-        for (const auto& meeting : m.aiAccessMeetings(scope->scope))
+        for (const auto& meeting : m.aiAccess().aiAccessMeetings(scope->scope))
             rows.push_back(QVariantMap{{"id", QString::fromStdString(meeting.id)},
                                        {"title", QString::fromStdString(meeting.title)}});
         return rows;
@@ -130,32 +139,33 @@ Model::AIAccessTarget AIAccessArea::target(int kind, const QString& id) {
 }
 
 bool AIAccessArea::enabled(int kind, const QString& id) const {
-    return read<bool>([&](const AppModel& m) { return m.aiEnabled(target(kind, id)); });
+    return read<bool>([&](const AppModel& m) { return m.aiAccess().aiEnabled(target(kind, id)); });
 }
 
 void AIAccessArea::requestChangeFor(int kind, const QString& id) {
-    act([&](AppModel& m) { m.requestAIChange(target(kind, id), ""); });
+    act([&](AppModel& m) { m.aiAccess().requestAIChange(target(kind, id), ""); });
 }
 
 void AIAccessArea::requestChange() {
-    act([](AppModel& m) { m.requestAIChange(std::nullopt, ""); });
+    act([](AppModel& m) { m.aiAccess().requestAIChange(std::nullopt, ""); });
 }
 
 void AIAccessArea::cancel() {
-    act([](AppModel& m) { m.cancelAIConsent(); });
+    act([](AppModel& m) { m.aiAccess().cancelAIConsent(); });
 }
 
 void AIAccessArea::updateSlide(double progress) {
-    act([progress](AppModel& m) { m.updateAIConsentSlide(progress); });
+    act([progress](AppModel& m) { m.aiAccess().updateAIConsentSlide(progress); });
 }
 
 void AIAccessArea::finishSlide() {
-    act([](AppModel& m) { m.finishAIConsentSlide(); });
+    act([](AppModel& m) { m.aiAccess().finishAIConsentSlide(); });
 }
 
 bool AIAccessArea::confirm(const QString& requestID) {
-    return call<bool>(
-        [&requestID](AppModel& m) { return m.confirmAIConsent(requestID.toStdString()); });
+    return call<bool>([&requestID](AppModel& m) {
+        return m.aiAccess().confirmAIConsent(requestID.toStdString());
+    });
 }
 
 }  // namespace OrvoUI::App

@@ -1,6 +1,7 @@
 #include "OrvoUI/App/Areas/AskArea.h"
 
 #include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 
 #include <QVariantMap>
 
@@ -42,7 +43,8 @@ AskArea::AskArea(std::weak_ptr<AppModel> model, QObject* parent)
 }
 
 int AskArea::turnCount() const {
-    return read<int>([](const AppModel& m) { return static_cast<int>(m.askTurns.get().size()); });
+    return read<int>(
+        [](const AppModel& m) { return static_cast<int>(m.ask().askTurns.get().size()); });
 }
 
 void AskArea::setChatMeetingID(const QString& meetingID) {
@@ -55,7 +57,7 @@ void AskArea::setChatMeetingID(const QString& meetingID) {
 
 QString AskArea::catchUp() const {
     return read<QString>([](const AppModel& m) {
-        const auto& prompt = m.catchUp.get();
+        const auto& prompt = m.ask().catchUp.get();
         return prompt ? QString::fromUtf8(Model::rawValue(*prompt)) : QString();
     });
 }
@@ -63,7 +65,7 @@ QString AskArea::catchUp() const {
 QVariantList AskArea::catchUpPrompts() const {
     return read<QVariantList>([](const AppModel& m) {
         QVariantList chips;
-        for (const Model::PromptLabel& entry : m.catchUpPrompts()) {
+        for (const Model::PromptLabel& entry : m.ask().catchUpPrompts()) {
             chips.push_back(QVariantMap{
                 {"prompt", QVariant::fromValue(convertEnum<AppEnums::CatchUpPrompt>(entry.prompt))},
                 {"label",
@@ -75,127 +77,127 @@ QVariantList AskArea::catchUpPrompts() const {
 }
 
 bool AskArea::hasAnswer() const {
-    return read<bool>([](const AppModel& m) { return m.askHasAnswer.get(); }, true);
+    return read<bool>([](const AppModel& m) { return m.ask().askHasAnswer.get(); }, true);
 }
 
 bool AskArea::allMeetings() const {
-    return read<bool>([](const AppModel& m) { return m.askAllMeetings.get(); });
+    return read<bool>([](const AppModel& m) { return m.ask().askAllMeetings.get(); });
 }
 
 void AskArea::setAllMeetings(bool all) {
-    act([all](AppModel& m) { m.askAllMeetings.set(all); });
+    act([all](AppModel& m) { m.ask().askAllMeetings.set(all); });
 }
 
 QString AskArea::folderID() const {
-    return read<QString>([](const AppModel& m) { return qmlText(m.askFolderID.get()); });
+    return read<QString>([](const AppModel& m) { return qmlText(m.ask().askFolderID.get()); });
 }
 
 void AskArea::setFolderID(const QString& folderID) {
-    act([&folderID](AppModel& m) { m.askFolderID.set(modelText(folderID)); });
+    act([&folderID](AppModel& m) { m.ask().askFolderID.set(modelText(folderID)); });
 }
 
 QString AskArea::meetingID() const {
-    return read<QString>([](const AppModel& m) { return qmlText(m.askMeetingID.get()); });
+    return read<QString>([](const AppModel& m) { return qmlText(m.ask().askMeetingID.get()); });
 }
 
 void AskArea::setMeetingID(const QString& meetingID) {
-    act([&meetingID](AppModel& m) { m.askMeetingID.set(modelText(meetingID)); });
+    act([&meetingID](AppModel& m) { m.ask().askMeetingID.set(modelText(meetingID)); });
 }
 
 bool AskArea::agentEnabled() const {
-    return read<bool>([](const AppModel& m) { return m.agentEnabled.get(); });
+    return read<bool>([](const AppModel& m) { return m.ask().agentEnabled.get(); });
 }
 
 void AskArea::setAgentEnabled(bool enabled) {
-    act([enabled](AppModel& m) { m.agentEnabled.set(enabled); });
+    act([enabled](AppModel& m) { m.ask().agentEnabled.set(enabled); });
 }
 
 AppEnums::AskMode AskArea::mode() const {
     return read<AppEnums::AskMode>(
-        [](const AppModel& m) { return convertEnum<AppEnums::AskMode>(m.askMode.get()); });
+        [](const AppModel& m) { return convertEnum<AppEnums::AskMode>(m.ask().askMode.get()); });
 }
 
 void AskArea::setMode(AppEnums::AskMode mode) {
-    act([mode](AppModel& m) { m.askMode.set(convertEnum<Model::AskMode>(mode)); });
+    act([mode](AppModel& m) { m.ask().askMode.set(convertEnum<Model::AskMode>(mode)); });
 }
 
 bool AskArea::suggestAnswers() const {
-    return read<bool>([](const AppModel& m) { return m.suggestAnswers.get(); }, true);
+    return read<bool>([](const AppModel& m) { return m.ask().suggestAnswers.get(); }, true);
 }
 
 void AskArea::setSuggestAnswers(bool suggest) {
-    act([suggest](AppModel& m) { m.suggestAnswers.set(suggest); });
+    act([suggest](AppModel& m) { m.ask().suggestAnswers.set(suggest); });
 }
 
 bool AskArea::askQuestion(const QString& question) {
-    return call<bool>([&](AppModel& m) { return m.askQuestion(question.toStdString()); });
+    return call<bool>([&](AppModel& m) { return m.ask().askQuestion(question.toStdString()); });
 }
 
 bool AskArea::askAboutMeeting(const QString& meetingID, const QString& question) {
     return call<bool>([&](AppModel& m) {
-        return m.askAboutMeeting(meetingID.toStdString(), question.toStdString());
+        return m.ask().askAboutMeeting(meetingID.toStdString(), question.toStdString());
     });
 }
 
 bool AskArea::askLive(const QString& question) {
-    return call<bool>([&](AppModel& m) { return m.askLive(question.toStdString()); });
+    return call<bool>([&](AppModel& m) { return m.ask().askLive(question.toStdString()); });
 }
 
 void AskArea::askCatchUp(AppEnums::CatchUpPrompt prompt) {
-    act([prompt](AppModel& m) { m.askCatchUp(convertEnum<Model::CatchUpPrompt>(prompt)); });
+    act([prompt](AppModel& m) { m.ask().askCatchUp(convertEnum<Model::CatchUpPrompt>(prompt)); });
 }
 
 void AskArea::dismissCatchUp() {
-    act([](AppModel& m) { m.dismissCatchUp(); });
+    act([](AppModel& m) { m.ask().dismissCatchUp(); });
 }
 
 std::optional<Model::AskTurn> AskArea::heldTurn(const AppModel& m, qint64 turnID) const {
     const auto sameID = [turnID](const Model::AskTurn& t) { return t.id == turnID; };
-    const auto& asked = m.askTurns.get();
+    const auto& asked = m.ask().askTurns.get();
     if (const auto found = std::find_if(asked.begin(), asked.end(), sameID); found != asked.end())
         return *found;
-    for (const auto& [meetingID, turns] : m.chatTurns.get()) {
+    for (const auto& [meetingID, turns] : m.ask().chatTurns.get()) {
         if (const auto found = std::find_if(turns.begin(), turns.end(), sameID);
             found != turns.end())
             return *found;
     }
-    if (const auto& live = m.catchUpTurn.get(); live && live->id == turnID) return live;
+    if (const auto& live = m.ask().catchUpTurn.get(); live && live->id == turnID) return live;
     return std::nullopt;
 }
 
 void AskArea::retry(qint64 turnID) {
     act([&](AppModel& m) {
-        if (const auto turn = heldTurn(m, turnID)) m.retry(*turn);
+        if (const auto turn = heldTurn(m, turnID)) m.ask().retry(*turn);
     });
 }
 
 void AskArea::stopAnswering(qint64 turnID) {
     act([&](AppModel& m) {
-        if (const auto turn = heldTurn(m, turnID)) m.stopAnswering(*turn);
+        if (const auto turn = heldTurn(m, turnID)) m.ask().stopAnswering(*turn);
     });
 }
 
 void AskArea::newAskChat() {
-    act([](AppModel& m) { m.newAskChat(); });
+    act([](AppModel& m) { m.ask().newAskChat(); });
 }
 
 void AskArea::confirmSuggestion(qint64 turnID, const QVariant& text) {
     std::optional<std::string> edited;
     if (text.typeId() == QMetaType::QString) edited = text.toString().toStdString();
     act([&](AppModel& m) {
-        if (const auto turn = heldTurn(m, turnID)) m.confirmSuggestion(*turn, edited);
+        if (const auto turn = heldTurn(m, turnID)) m.ask().confirmSuggestion(*turn, edited);
     });
 }
 
 void AskArea::dismissSuggestion(qint64 turnID) {
     act([&](AppModel& m) {
-        if (const auto turn = heldTurn(m, turnID)) m.dismissSuggestion(*turn);
+        if (const auto turn = heldTurn(m, turnID)) m.ask().dismissSuggestion(*turn);
     });
 }
 
 QVariant AskArea::agentCitation(const QString& reference) const {
     return call<QVariant>([&](const AppModel& m) {
-        const auto cite = m.agentCitation(reference.toStdString());
+        const auto cite = m.ask().agentCitation(reference.toStdString());
         return cite ? QVariant::fromValue(Citation(*cite)) : QVariant();
     });
 }
@@ -203,7 +205,7 @@ QVariant AskArea::agentCitation(const QString& reference) const {
 QVariantList AskArea::notes(const QString& meetingID) const {
     return call<QVariantList>([&](const AppModel& m) {
         QVariantList notes;
-        for (Model::KnowledgeNote& note : m.notes(meetingID.toStdString())) {
+        for (Model::KnowledgeNote& note : m.ask().notes(meetingID.toStdString())) {
             notes.push_back(QVariant::fromValue(KnowledgeNote(std::move(note))));
         }
         return notes;
@@ -211,7 +213,7 @@ QVariantList AskArea::notes(const QString& meetingID) const {
 }
 
 void AskArea::deleteNote(const QString& noteID) {
-    act([&](AppModel& m) { m.deleteNote(noteID.toStdString()); });
+    act([&](AppModel& m) { m.ask().deleteNote(noteID.toStdString()); });
 }
 
 void AskArea::modelChanged(Topic topic) {
@@ -222,12 +224,12 @@ void AskArea::modelChanged(Topic topic) {
 }
 
 void AskArea::refreshTurns() {
-    act([this](AppModel& m) { turns_.show(m.askTurns.get()); });
+    act([this](AppModel& m) { turns_.show(m.ask().askTurns.get()); });
 }
 
 void AskArea::refreshChat() {
     act([this](AppModel& m) {
-        const auto& chats = m.chatTurns.get();
+        const auto& chats = m.ask().chatTurns.get();
         const auto chat = chats.find(chatMeetingID_);
         chatTurns_.show(chatMeetingID_,
                         chat == chats.end() ? std::vector<Model::AskTurn>{} : chat->second);
@@ -236,7 +238,7 @@ void AskArea::refreshChat() {
 
 void AskArea::refreshLive() {
     act([this](AppModel& m) {
-        const auto& live = m.catchUpTurn.get();
+        const auto& live = m.ask().catchUpTurn.get();
         liveTurn_.show(live ? std::vector<Model::AskTurn>{*live} : std::vector<Model::AskTurn>{});
     });
 }

@@ -1,6 +1,8 @@
 #include "OrvoUI/App/Areas/ContextArea.h"
 
 #include "OrvoUI/App/ScreenModels/ContextPanelText.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelContext.h"
 
 #include <filesystem>
 
@@ -69,37 +71,40 @@ void ContextArea::modelChanged(Topic topic) {
 }
 
 void ContextArea::refreshItems() {
-    act([this](AppModel& m) { items_.show(m.contextItems()); });
+    act([this](AppModel& m) { items_.show(m.context().contextItems()); });
 }
 
 void ContextArea::refreshProposal() {
     act([this](AppModel& m) {
-        const auto& proposal = m.contextProposal.get();
+        const auto& proposal = m.context().contextProposal.get();
         proposalFiles_.show(proposal ? proposal->files
                                      : std::vector<Model::ContextProposal::File>{});
     });
 }
 
 void ContextArea::refreshOffers() {
-    act([this](AppModel& m) { pictureOffers_.show(m.contextPictureOffers.get()); });
+    act([this](AppModel& m) { pictureOffers_.show(m.context().contextPictureOffers.get()); });
 }
 
 int ContextArea::pendingContextCount() const {
-    return read<int>(
-        [](const AppModel& m) { return static_cast<int>(m.pendingContext.get().size()); });
+    return read<int>([](const AppModel& m) {
+        return static_cast<int>(m.context().pendingContext.get().size());
+    });
 }
 
 int ContextArea::itemCount() const {
-    return read<int>([](const AppModel& m) { return static_cast<int>(m.contextItems().size()); });
+    return read<int>(
+        [](const AppModel& m) { return static_cast<int>(m.context().contextItems().size()); });
 }
 
 QString ContextArea::cost() const {
-    return read<QString>(
-        [](const AppModel& m) { return text(ContextPanelText::footer(m.contextItems())); });
+    return read<QString>([](const AppModel& m) {
+        return text(ContextPanelText::footer(m.context().contextItems()));
+    });
 }
 
 bool ContextArea::aiOn() const {
-    return read<bool>([](const AppModel& m) { return m.contextAIOn(); });
+    return read<bool>([](const AppModel& m) { return m.context().contextAIOn(); });
 }
 
 bool ContextArea::recording() const {
@@ -108,63 +113,70 @@ bool ContextArea::recording() const {
 
 QString ContextArea::headline() const {
     return read<QString>([](const AppModel& m) {
-        return text(ContextPanelText::headline(isRecording(m), !m.contextItems().empty()));
+        return text(
+            ContextPanelText::headline(isRecording(m), !m.context().contextItems().empty()));
     });
 }
 
 QString ContextArea::discoveringFolder() const {
-    return read<QString>([](const AppModel& m) { return qmlText(m.contextDiscovery.get()); });
+    return read<QString>(
+        [](const AppModel& m) { return qmlText(m.context().contextDiscovery.get()); });
 }
 
 QString ContextArea::discoveringText() const {
     return read<QString>([](const AppModel& m) {
-        const auto& folder = m.contextDiscovery.get();
+        const auto& folder = m.context().contextDiscovery.get();
         return folder ? text(ContextPanelText::discoveringText(*folder)) : QString();
     });
 }
 
 QString ContextArea::problem() const {
-    return read<QString>([](const AppModel& m) { return qmlText(m.contextProblem.get()); });
+    return read<QString>(
+        [](const AppModel& m) { return qmlText(m.context().contextProblem.get()); });
 }
 
 int ContextArea::reading() const {
-    return read<int>([](const AppModel& m) { return static_cast<int>(m.contextReading.get()); });
+    return read<int>(
+        [](const AppModel& m) { return static_cast<int>(m.context().contextReading.get()); });
 }
 
 QString ContextArea::readingText() const {
     return read<QString>([](const AppModel& m) {
-        const auto files = m.contextReading.get();
+        const auto files = m.context().contextReading.get();
         return files > 0 ? text(ContextPanelText::readingText(files)) : QString();
     });
 }
 
 bool ContextArea::proposalShown() const {
-    return read<bool>([](const AppModel& m) { return m.contextProposal.get().has_value(); });
+    return read<bool>(
+        [](const AppModel& m) { return m.context().contextProposal.get().has_value(); });
 }
 
 QString ContextArea::proposalFolder() const {
     return read<QString>([](const AppModel& m) {
-        return m.contextProposal.get() ? text(m.contextProposal.get()->folder) : QString();
+        return m.context().contextProposal.get() ? text(m.context().contextProposal.get()->folder)
+                                                 : QString();
     });
 }
 
 int ContextArea::proposalFileCount() const {
     return read<int>([](const AppModel& m) {
-        return m.contextProposal.get() ? static_cast<int>(m.contextProposal.get()->files.size())
-                                       : 0;
+        return m.context().contextProposal.get()
+                   ? static_cast<int>(m.context().contextProposal.get()->files.size())
+                   : 0;
     });
 }
 
 QString ContextArea::proposalTitle() const {
     return read<QString>([](const AppModel& m) {
-        const auto& proposal = m.contextProposal.get();
+        const auto& proposal = m.context().contextProposal.get();
         return proposal ? text(ContextPanelText::proposalTitle(proposal->folder)) : QString();
     });
 }
 
 QString ContextArea::proposalNote() const {
     return read<QString>([](const AppModel& m) {
-        const auto& proposal = m.contextProposal.get();
+        const auto& proposal = m.context().contextProposal.get();
         return proposal
                    ? text(ContextPanelText::leftOutNote(proposal->leftOut, proposal->stoppedEarly))
                    : QString();
@@ -173,34 +185,36 @@ QString ContextArea::proposalNote() const {
 
 QString ContextArea::proposalEstimate() const {
     return read<QString>([](const AppModel& m) {
-        const auto& proposal = m.contextProposal.get();
+        const auto& proposal = m.context().contextProposal.get();
         return text(ContextPanelText::reviewEstimate(proposal ? proposal->chosenCharacters() : 0));
     });
 }
 
 QString ContextArea::proposalAddLabel() const {
     return read<QString>([](const AppModel& m) {
-        const auto& proposal = m.contextProposal.get();
+        const auto& proposal = m.context().contextProposal.get();
         return text(ContextPanelText::addButtonLabel(proposal ? proposal->chosenCount() : 0));
     });
 }
 
 int ContextArea::proposalChosenCount() const {
     return read<int>([](const AppModel& m) {
-        const auto& proposal = m.contextProposal.get();
+        const auto& proposal = m.context().contextProposal.get();
         return proposal ? static_cast<int>(proposal->chosenCount()) : 0;
     });
 }
 
 int ContextArea::pictureOfferCount() const {
-    return read<int>(
-        [](const AppModel& m) { return static_cast<int>(m.contextPictureOffers.get().size()); });
+    return read<int>([](const AppModel& m) {
+        return static_cast<int>(m.context().contextPictureOffers.get().size());
+    });
 }
 
 QStringList ContextArea::pictureOfferIDs() const {
     return read<QStringList>([](const AppModel& m) {
         QStringList ids;
-        for (const auto& offer : m.contextPictureOffers.get()) ids.push_back(text(offer.id));
+        for (const auto& offer : m.context().contextPictureOffers.get())
+            ids.push_back(text(offer.id));
         return ids;
     });
 }
@@ -208,23 +222,23 @@ QStringList ContextArea::pictureOfferIDs() const {
 QString ContextArea::picturesTitle() const {
     return read<QString>([](const AppModel& m) {
         return text(ContextPanelText::pictureTitle(
-            static_cast<std::int64_t>(m.contextPictureOffers.get().size())));
+            static_cast<std::int64_t>(m.context().contextPictureOffers.get().size())));
     });
 }
 
 QString ContextArea::picturesExplanation() const {
     return read<QString>([](const AppModel& m) {
         return text(ContextPanelText::pictureExplanation(
-            static_cast<std::int64_t>(m.contextPictureOffers.get().size())));
+            static_cast<std::int64_t>(m.context().contextPictureOffers.get().size())));
     });
 }
 
 bool ContextArea::describing() const {
-    return read<bool>([](const AppModel& m) { return m.contextDescribing.get(); });
+    return read<bool>([](const AppModel& m) { return m.context().contextDescribing.get(); });
 }
 
 bool ContextArea::canDescribePictures() const {
-    return read<bool>([](const AppModel& m) { return m.canDescribePictures(); });
+    return read<bool>([](const AppModel& m) { return m.context().canDescribePictures(); });
 }
 
 QString ContextArea::fileNameFilter() {
@@ -253,50 +267,50 @@ void ContextArea::addFiles(const QList<QUrl>& files) {
     for (const QUrl& url : files)
         if (url.isLocalFile() && !url.toLocalFile().isEmpty()) paths.push_back(localPath(url));
     if (paths.empty()) return;
-    act([&](AppModel& m) { m.addContextFiles(paths); });
+    act([&](AppModel& m) { m.context().addContextFiles(paths); });
 }
 
 void ContextArea::addFolder(const QUrl& folder) {
     if (!folder.isLocalFile() || folder.toLocalFile().isEmpty()) return;
-    act([&](AppModel& m) { m.addContextFolder(localPath(folder)); });
+    act([&](AppModel& m) { m.context().addContextFolder(localPath(folder)); });
 }
 
 bool ContextArea::addNote(const QString& title, const QString& note) {
     return call<bool>([&](AppModel& m) {
-        return !m.addContextNote(title.toStdString(), note.toStdString()).has_value();
+        return !m.context().addContextNote(title.toStdString(), note.toStdString()).has_value();
     });
 }
 
 void ContextArea::setIncluded(const QString& itemID, bool included) {
-    act([&](AppModel& m) { m.setContextIncluded(itemID.toStdString(), included); });
+    act([&](AppModel& m) { m.context().setContextIncluded(itemID.toStdString(), included); });
 }
 
 void ContextArea::remove(const QString& itemID) {
-    act([&](AppModel& m) { m.removeContext(itemID.toStdString()); });
+    act([&](AppModel& m) { m.context().removeContext(itemID.toStdString()); });
 }
 
 void ContextArea::dismissProblem() {
-    act([](AppModel& m) { m.contextProblem.set(std::nullopt); });
+    act([](AppModel& m) { m.context().contextProblem.set(std::nullopt); });
 }
 
 void ContextArea::turnOnAI() {
-    act([](AppModel& m) { m.requestAIChange(std::nullopt, ""); });
+    act([](AppModel& m) { m.aiAccess().requestAIChange(std::nullopt, ""); });
 }
 
 void ContextArea::setProposalChosen(const QString& path, bool chosen) {
-    act([&](AppModel& m) { m.setProposalChosen(path.toStdString(), chosen); });
+    act([&](AppModel& m) { m.context().setProposalChosen(path.toStdString(), chosen); });
 }
 
 void ContextArea::cancelProposal() {
-    act([](AppModel& m) { m.cancelContextProposal(); });
+    act([](AppModel& m) { m.context().cancelContextProposal(); });
 }
 
 void ContextArea::confirmProposal() {
-    act([](AppModel& m) { m.confirmContextProposal(); });
+    act([](AppModel& m) { m.context().confirmContextProposal(); });
 }
 
 void ContextArea::skipPictureOffer(const QString& offerID) {
-    act([&](AppModel& m) { m.skipPictureOffer(offerID.toStdString()); });
+    act([&](AppModel& m) { m.context().skipPictureOffer(offerID.toStdString()); });
 }
 
 void ContextArea::leavePictures(const QStringList& offerIDs) {
@@ -304,7 +318,7 @@ void ContextArea::leavePictures(const QStringList& offerIDs) {
 }
 
 void ContextArea::describePictures() {
-    act([](AppModel& m) { m.describePictures(); });
+    act([](AppModel& m) { m.context().describePictures(); });
 }
 
 int ContextArea::noteCharacters(const QString& note) {

@@ -1,5 +1,6 @@
 #include "OrvoUI/App/Areas/RecordingArea.h"
 
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelRecording.h"
 
@@ -174,7 +175,7 @@ void RecordingArea::finishMeeting(bool summarize) {
 }
 
 void RecordingArea::setMeetingAI(bool on) {
-    act([on](AppModel& m) { m.setMeetingAI(on); });
+    act([on](AppModel& m) { m.aiAccess().setMeetingAI(on); });
 }
 
 void RecordingArea::deleteFiles(bool translation) {

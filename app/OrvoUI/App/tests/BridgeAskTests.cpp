@@ -4,6 +4,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include "AreaSignals.h"
@@ -144,7 +145,7 @@ TEST(BridgeAsk, TheModeSwitchesAndAgentCitationsAreTyped) {
     EXPECT_EQ((emitted.take()), (std::map<std::string, int>{{"ask.agentEnabledChanged", 1},
                                                             {"ask.modeChanged", 1},
                                                             {"ask.suggestAnswersChanged", 1}}));
-    EXPECT_EQ(r.testing->askMode.get(), Model::AskMode::agent);
+    EXPECT_EQ(r.testing->ask().askMode.get(), Model::AskMode::agent);
     EXPECT_TRUE(r.ask().agentEnabled());
     EXPECT_FALSE(r.ask().suggestAnswers());
 

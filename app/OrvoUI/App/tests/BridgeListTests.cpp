@@ -1,4 +1,5 @@
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -115,11 +116,11 @@ TEST(BridgeLists, AskTurnsFollowTheirSource) {
     Model::AskTurn turn;
     turn.id = 1;
     turn.question = "Who decided?";
-    testing->askTurns.modify([&](std::vector<Model::AskTurn>& all) { all.push_back(turn); });
+    testing->ask().askTurns.modify([&](std::vector<Model::AskTurn>& all) { all.push_back(turn); });
     ASSERT_EQ(turns.rowCount(), 1);
     EXPECT_TRUE(turns.data(turns.index(0), turns.role("generating")).toBool());
     QSignalSpy changed(&turns, &QAbstractItemModel::dataChanged);
-    testing->askTurns.modify(
+    testing->ask().askTurns.modify(
         [](std::vector<Model::AskTurn>& all) { all[0].answer = Model::Answer{.text = "Anna"}; });
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(bridge.ask()->turnCount(), 1);

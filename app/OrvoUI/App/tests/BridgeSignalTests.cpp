@@ -1,6 +1,7 @@
 #include "AreaSignals.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelContext.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
@@ -182,7 +183,7 @@ TEST(BridgeSignals, TheContextsItemsAreSignalledOnceTheModelSeesTheirChange) {
     rig.testing.live->setAIEnabled(true);
     rig.testing.executor.runQueued();
     rig.spies.take();
-    ASSERT_EQ(model.addContextNote("Agenda", "budget"), std::nullopt);
+    ASSERT_EQ(model.context().addContextNote("Agenda", "budget"), std::nullopt);
     EXPECT_EQ(rig.spies.take(), Signals({{"context.pendingContextChanged", 1}}));
     rig.testing.executor.runQueued();
     // The panel's headline and describe flag follow the items.

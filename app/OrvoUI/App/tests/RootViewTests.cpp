@@ -10,6 +10,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/App/Window/RootLayout.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -577,7 +578,7 @@ TEST(RootView, ConsentCardBlocksTheWindowAndIsRebuiltForEachRequest) {
 
     Model::AIAccessRequest request;
     request.id = "r1";
-    scene.testing->aiAccessRequest.set(request);
+    scene.testing->aiAccess().aiAccessRequest.set(request);
     scene.settle();
     // A frame drawn: the shell's picture takes its place.
     scene.harness.grab();
@@ -595,12 +596,12 @@ TEST(RootView, ConsentCardBlocksTheWindowAndIsRebuiltForEachRequest) {
     EXPECT_FALSE(names.contains("Sidebar"));
 
     request.id = "r2";
-    scene.testing->aiAccessRequest.set(request);
+    scene.testing->aiAccess().aiAccessRequest.set(request);
     scene.settle();
     EXPECT_EQ(scene.builds("card"), 2);
     EXPECT_EQ(scene.count("standIn.card"), 1);
 
-    scene.testing->aiAccessRequest.set(std::nullopt);
+    scene.testing->aiAccess().aiAccessRequest.set(std::nullopt);
     scene.settle();
     EXPECT_EQ(scene.count("standIn.card"), 0);
     scene.harness.click(under);

@@ -1,5 +1,8 @@
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
+#include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAsk.h"
+#include "OrvoUI/Model/AppModelContext.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelRecording.h"
 
@@ -73,6 +76,27 @@ std::int64_t AppModelTesting::scrollRequestCount(const AppModel& model) {
 
 void AppModelTesting::setFinishedMeetingID(AppModel& model, std::optional<std::string> meetingID) {
     model.recording().finishedMeetingID_ = std::move(meetingID);
+}
+
+std::int64_t& AppModelTesting::liveAIConsentGeneration(AppModel& model) {
+    return model.aiAccess().liveAIConsentGeneration_;
+}
+
+std::map<std::string, std::int64_t>& AppModelTesting::aiAccessRevisions(AppModel& model) {
+    return model.aiAccess().aiAccessRevisions_;
+}
+
+std::int64_t& AppModelTesting::contextGeneration(AppModel& model) {
+    return model.context().contextGeneration_;
+}
+
+std::int64_t& AppModelTesting::nextTurnID(AppModel& model) {
+    return model.ask().nextTurnID_;
+}
+
+const std::map<std::int64_t, std::stop_source>& AppModelTesting::answerTasks(
+    const AppModel& model) {
+    return model.ask().answerTasks_;
 }
 
 }  // namespace OrvoUI::Model::ContractKit

@@ -29,8 +29,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,15 @@ class AppModelTesting {
     static std::int64_t scrollRequestCount(const AppModel& model);
     // The meeting the last recording finished into, as if one had.
     static void setFinishedMeetingID(AppModel& model, std::optional<std::string> meetingID);
+    // AI access's live consent generation and revision counters, for a test
+    // to read or to move as a recording boundary or a change of access would.
+    static std::int64_t& liveAIConsentGeneration(AppModel& model);
+    static std::map<std::string, std::int64_t>& aiAccessRevisions(AppModel& model);
+    // The context's generation, raised when it is discarded.
+    static std::int64_t& contextGeneration(AppModel& model);
+    // The questions' next turn id, and the running answers by turn id.
+    static std::int64_t& nextTurnID(AppModel& model);
+    static const std::map<std::int64_t, std::stop_source>& answerTasks(const AppModel& model);
 };
 
 }  // namespace OrvoUI::Model::ContractKit

@@ -4,6 +4,9 @@
 // writes with their failures and texts, and the revision snapshots.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAsk.h"
+#include "OrvoUI/Model/AppModelContext.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -89,16 +92,17 @@ struct AIRig {
         }
     }
     void aiRecordingBoundary() {
-        rig->liveAIConsentGeneration += 1;
-        rig->aiAccessRevisions["live"] += 1;
+        AppModelTesting::liveAIConsentGeneration(*rig) += 1;
+        AppModelTesting::aiAccessRevisions(*rig)["live"] += 1;
     }
 
     // A pending request for the target, fully slid.
     std::string slidRequest(const Target& target) {
-        rig->requestAIChange(target, "");
-        EXPECT_TRUE(rig->aiAccessRequest.get().has_value());
-        const std::string id = rig->aiAccessRequest.get() ? rig->aiAccessRequest.get()->id : "";
-        rig->updateAIConsentSlide(1.0);
+        rig->aiAccess().requestAIChange(target, "");
+        EXPECT_TRUE(rig->aiAccess().aiAccessRequest.get().has_value());
+        const std::string id =
+            rig->aiAccess().aiAccessRequest.get() ? rig->aiAccess().aiAccessRequest.get()->id : "";
+        rig->aiAccess().updateAIConsentSlide(1.0);
         return id;
     }
     std::string toast() { return rig->toasts().toast().value_or("<none>"); }
@@ -131,32 +135,32 @@ TEST(AppModelAIAccessTarget, FollowsTheScreenTheAskScopeAndTheSession) {
         {"ask, a workspace",
          [](AIRig& r) {
              r.model().navigation().screen.set(Screen{Screen::Kind::ask});
-             r.model().askFolderID.set(std::string("f1"));
+             r.model().ask().askFolderID.set(std::string("f1"));
          },
          {Target::Scope{AskScope::folder("f1")}}},
         {"ask, all meetings",
          [](AIRig& r) {
              r.model().navigation().screen.set(Screen{Screen::Kind::ask});
-             r.model().askAllMeetings.set(true);
+             r.model().ask().askAllMeetings.set(true);
          },
          {Target::Scope{AskScope::allMeetings()}}},
         {"ask, the chosen meeting",
          [](AIRig& r) {
              r.model().navigation().screen.set(Screen{Screen::Kind::ask});
-             r.model().askMeetingID.set(std::string("m3"));
+             r.model().ask().askMeetingID.set(std::string("m3"));
          },
          {Target::Meeting{"m3"}}},
         {"ask, a gone workspace falls back to the library's first meeting",
          [](AIRig& r) {
              r.model().navigation().screen.set(Screen{Screen::Kind::ask});
-             r.model().askFolderID.set(std::string("gone"));
+             r.model().ask().askFolderID.set(std::string("gone"));
          },
          {Target::Meeting{"m1"}}},
         {"ask with no scope (empty library), recording",
          [](AIRig& r) {
              for (const char* id : {"m1", "m2", "m3"}) r.rig.store->deleteMeeting(id);
              r.model().navigation().screen.set(Screen{Screen::Kind::ask});
-             r.model().askAllMeetings.set(true);
+             r.model().ask().askAllMeetings.set(true);
              r.enter(Session::recording);
          },
          {Target::Live{}}},
@@ -179,7 +183,7 @@ TEST(AppModelAIAccessTarget, FollowsTheScreenTheAskScopeAndTheSession) {
         SCOPED_TRACE(c.name);
         AIRig r;
         c.arrange(r);
-        EXPECT_EQ(r.model().currentAITarget(), c.expected);
+        EXPECT_EQ(r.model().aiAccess().currentAITarget(), c.expected);
     }
 }
 
@@ -205,18 +209,20 @@ TEST(AppModelAIAccessTarget, FlagsAndCoveredMeetingsPerTarget) {
         {"live: the session's flag, even while idle", {Target::Live{}}, true},
         {"new meetings", {Target::NewMeetings{}}, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(model.aiEnabled(c.target), c.enabled) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(model.aiAccess().aiEnabled(c.target), c.enabled) << c.name;
 
     using IDs = std::vector<std::string>;
-    EXPECT_EQ(aiMeetingIDs(model.aiAccessMeetings(AskScope::meeting("m3"))), IDs{"m3"});
-    EXPECT_EQ(aiMeetingIDs(model.aiAccessMeetings(AskScope::meeting("gone"))), IDs{});
+    EXPECT_EQ(aiMeetingIDs(model.aiAccess().aiAccessMeetings(AskScope::meeting("m3"))), IDs{"m3"});
+    EXPECT_EQ(aiMeetingIDs(model.aiAccess().aiAccessMeetings(AskScope::meeting("gone"))), IDs{});
     // AI-off meetings are listed too: the sheet's picker offers them.
-    EXPECT_EQ(aiMeetingIDs(model.aiAccessMeetings(AskScope::folder("f1"))), (IDs{"m1", "m2"}));
-    EXPECT_EQ(aiMeetingIDs(model.aiAccessMeetings(AskScope::folder("f2"))), IDs{});
-    EXPECT_EQ(aiMeetingIDs(model.aiAccessMeetings(AskScope::allMeetings())),
+    EXPECT_EQ(aiMeetingIDs(model.aiAccess().aiAccessMeetings(AskScope::folder("f1"))),
+              (IDs{"m1", "m2"}));
+    EXPECT_EQ(aiMeetingIDs(model.aiAccess().aiAccessMeetings(AskScope::folder("f2"))), IDs{});
+    EXPECT_EQ(aiMeetingIDs(model.aiAccess().aiAccessMeetings(AskScope::allMeetings())),
               (IDs{"m1", "m2", "m3"}));
     r.enter(Session::recording);
-    EXPECT_EQ(aiMeetingIDs(model.aiAccessMeetings(AskScope::live())), IDs{});
+    EXPECT_EQ(aiMeetingIDs(model.aiAccess().aiAccessMeetings(AskScope::live())), IDs{});
 }
 
 TEST(AppModelAIAccessChecks, RequireAIAllowsAsksOrExplains) {
@@ -270,11 +276,11 @@ TEST(AppModelAIAccessChecks, RequireAIAllowsAsksOrExplains) {
         SCOPED_TRACE(c.name);
         AIRig r;
         if (c.arrange) c.arrange(r);
-        const bool allowedBefore = r.model().isAIAllowed(c.scope);
-        EXPECT_EQ(r.model().requireAI(c.scope, askReason), c.allowed);
+        const bool allowedBefore = r.model().aiAccess().isAIAllowed(c.scope);
+        EXPECT_EQ(r.model().aiAccess().requireAI(c.scope, askReason), c.allowed);
         // The side-effect-free check agrees.
         EXPECT_EQ(allowedBefore, c.allowed);
-        const auto& request = r.model().aiAccessRequest.get();
+        const auto& request = r.model().aiAccess().aiAccessRequest.get();
         EXPECT_EQ(request ? std::optional(request->title) : std::nullopt, c.requestTitle);
         if (request) {
             EXPECT_EQ(request->reason, askReason);
@@ -311,28 +317,28 @@ TEST(AppModelAIAccessRequests, RequestChangeTurnsOffAtOnceOrAsksWithTheTargetsTi
         SCOPED_TRACE(c.name);
         AIRig r;
         if (c.arrange) c.arrange(r);
-        r.model().requestAIChange(c.target, "");
-        const auto& request = r.model().aiAccessRequest.get();
+        r.model().aiAccess().requestAIChange(c.target, "");
+        const auto& request = r.model().aiAccess().aiAccessRequest.get();
         ASSERT_TRUE(request.has_value());
         EXPECT_EQ(request->title, *c.title);
         EXPECT_EQ(request->reason, "");
-        EXPECT_EQ(request->liveGeneration, r.model().liveAIConsentGeneration);
-        EXPECT_EQ(request->target, c.target.value_or(r.model().currentAITarget()));
-        EXPECT_EQ(r.model().aiConsentProgress.get(), 0.0);
+        EXPECT_EQ(request->liveGeneration, AppModelTesting::liveAIConsentGeneration(r.model()));
+        EXPECT_EQ(request->target, c.target.value_or(r.model().aiAccess().currentAITarget()));
+        EXPECT_EQ(r.model().aiAccess().aiConsentProgress.get(), 0.0);
     }
 
     // With AI on: off at once, no sheet.
     AIRig r;
     r.rig.store->setAIAllowed("m1", true);
     r.model().navigation().screen.set(Screen::detail("m1", DetailTab::summary));
-    r.model().requestAIChange(std::nullopt, "");
-    EXPECT_FALSE(r.model().aiAccessRequest.get().has_value());
+    r.model().aiAccess().requestAIChange(std::nullopt, "");
+    EXPECT_FALSE(r.model().aiAccess().aiAccessRequest.get().has_value());
     EXPECT_FALSE(r.rig.store->isAIAllowed("m1"));
     EXPECT_EQ(r.toast(), offText);
 
     // A meeting deleted meanwhile: the toast, no request.
-    r.model().requestAIChange(Target{Target::Meeting{"gone"}}, "");
-    EXPECT_FALSE(r.model().aiAccessRequest.get().has_value());
+    r.model().aiAccess().requestAIChange(Target{Target::Meeting{"gone"}}, "");
+    EXPECT_FALSE(r.model().aiAccess().aiAccessRequest.get().has_value());
     EXPECT_EQ(r.toast(), "This meeting no longer exists.");
 }
 
@@ -340,20 +346,20 @@ TEST(AppModelAIAccessRequests, ASecondRequestReplacesTheFirstWhoseIDNoLongerConf
     AIRig r;
     AppModel& model = r.model();
     const std::string first = r.slidRequest({Target::Meeting{"m1"}});
-    model.aiConsentProblem.set(std::string("left over"));
-    EXPECT_TRUE(model.requireAI(AskScope::meeting("m2"), askReason) == false);
-    ASSERT_TRUE(model.aiAccessRequest.get().has_value());
-    const std::string second = model.aiAccessRequest.get()->id;
+    model.aiAccess().aiConsentProblem.set(std::string("left over"));
+    EXPECT_TRUE(model.aiAccess().requireAI(AskScope::meeting("m2"), askReason) == false);
+    ASSERT_TRUE(model.aiAccess().aiAccessRequest.get().has_value());
+    const std::string second = model.aiAccess().aiAccessRequest.get()->id;
     EXPECT_NE(first, second);
     // Fresh upper-case UUIDs.
     EXPECT_EQ(second.size(), 36u);
     for (char ch : second) EXPECT_FALSE(ch >= 'a' && ch <= 'z') << second;
-    EXPECT_EQ(model.aiConsentProgress.get(), 0.0);
-    EXPECT_EQ(model.aiConsentProblem.get(), std::nullopt);
-    model.updateAIConsentSlide(1.0);
-    EXPECT_FALSE(model.confirmAIConsent(first));
+    EXPECT_EQ(model.aiAccess().aiConsentProgress.get(), 0.0);
+    EXPECT_EQ(model.aiAccess().aiConsentProblem.get(), std::nullopt);
+    model.aiAccess().updateAIConsentSlide(1.0);
+    EXPECT_FALSE(model.aiAccess().confirmAIConsent(first));
     EXPECT_FALSE(r.rig.store->isAIAllowed("m1"));
-    EXPECT_TRUE(model.confirmAIConsent(second));
+    EXPECT_TRUE(model.aiAccess().confirmAIConsent(second));
     EXPECT_TRUE(r.rig.store->isAIAllowed("m2"));
     EXPECT_FALSE(r.rig.store->isAIAllowed("m1"));
 }
@@ -368,39 +374,39 @@ TEST(AppModelAIAccessSlide, ClampsSnapsAndConfirmsOnlyAtTheEnd) {
                             {inf, 0.0}, {-inf, 0.0}, {std::nan(""), 0.0}};
     for (const Case& c : updates) {
         AIRig r;
-        r.model().requestAIChange(Target{Target::NewMeetings{}}, "");
-        r.model().updateAIConsentSlide(0.3);
-        r.model().updateAIConsentSlide(c.given);
-        EXPECT_EQ(r.model().aiConsentProgress.get(), c.progress) << c.given;
+        r.model().aiAccess().requestAIChange(Target{Target::NewMeetings{}}, "");
+        r.model().aiAccess().updateAIConsentSlide(0.3);
+        r.model().aiAccess().updateAIConsentSlide(c.given);
+        EXPECT_EQ(r.model().aiAccess().aiConsentProgress.get(), c.progress) << c.given;
     }
     {
         AIRig r;
         ContractKit::ChangeCounter<AppModel> counter(r.model());
-        r.model().updateAIConsentSlide(0.5);  // no request
-        EXPECT_EQ(r.model().aiConsentProgress.get(), 0.0);
+        r.model().aiAccess().updateAIConsentSlide(0.5);  // no request
+        EXPECT_EQ(r.model().aiAccess().aiConsentProgress.get(), 0.0);
         EXPECT_EQ(counter.total(), 0u);
     }
     const Case finishes[] = {{0.95, 1.0}, {0.9499, 0.0}, {1.0, 1.0}, {0.2, 0.0}};
     for (const Case& c : finishes) {
         AIRig r;
-        r.model().requestAIChange(Target{Target::NewMeetings{}}, "");
-        r.model().updateAIConsentSlide(c.given);
-        r.model().finishAIConsentSlide();
-        EXPECT_EQ(r.model().aiConsentProgress.get(), c.progress) << c.given;
+        r.model().aiAccess().requestAIChange(Target{Target::NewMeetings{}}, "");
+        r.model().aiAccess().updateAIConsentSlide(c.given);
+        r.model().aiAccess().finishAIConsentSlide();
+        EXPECT_EQ(r.model().aiAccess().aiConsentProgress.get(), c.progress) << c.given;
     }
 
     AIRig r;
     AppModel& model = r.model();
-    model.requestAIChange(Target{Target::NewMeetings{}}, "");
-    const std::string id = model.aiAccessRequest.get()->id;
-    model.updateAIConsentSlide(0.99);
-    EXPECT_FALSE(model.confirmAIConsent(id));
+    model.aiAccess().requestAIChange(Target{Target::NewMeetings{}}, "");
+    const std::string id = model.aiAccess().aiAccessRequest.get()->id;
+    model.aiAccess().updateAIConsentSlide(0.99);
+    EXPECT_FALSE(model.aiAccess().confirmAIConsent(id));
     EXPECT_FALSE(model.newMeetingsAIOn.get());
-    EXPECT_TRUE(model.aiAccessRequest.get().has_value());
-    EXPECT_EQ(model.aiConsentProgress.get(), 0.99);
+    EXPECT_TRUE(model.aiAccess().aiAccessRequest.get().has_value());
+    EXPECT_EQ(model.aiAccess().aiConsentProgress.get(), 0.99);
     EXPECT_EQ(model.toasts().toast(), std::nullopt);
-    model.finishAIConsentSlide();
-    EXPECT_TRUE(model.confirmAIConsent(id));
+    model.aiAccess().finishAIConsentSlide();
+    EXPECT_TRUE(model.aiAccess().confirmAIConsent(id));
     EXPECT_TRUE(model.newMeetingsAIOn.get());
 }
 
@@ -447,18 +453,18 @@ TEST(AppModelAIAccessConfirm, TargetSessionAndGenerationDecideTheOutcome) {
         const std::string id = r.slidRequest(c.target);
         const bool nextBefore = r.rig.live->aiEnabled();
         if (c.generationChanged) r.aiRecordingBoundary();
-        EXPECT_EQ(model.confirmAIConsent(id), c.result);
+        EXPECT_EQ(model.aiAccess().confirmAIConsent(id), c.result);
         EXPECT_EQ(model.toasts().toast(), c.toast);
-        EXPECT_EQ(model.aiAccessRequest.get().has_value(), c.request == Kept::kept);
+        EXPECT_EQ(model.aiAccess().aiAccessRequest.get().has_value(), c.request == Kept::kept);
         if (c.request == Kept::kept) {
-            EXPECT_EQ(model.aiConsentProgress.get(), 1.0);
+            EXPECT_EQ(model.aiAccess().aiConsentProgress.get(), 1.0);
         }
         if (!c.result && c.target != fresh && c.target != meeting) {
             // Nothing changed for the recording.
             EXPECT_EQ(r.rig.live->aiEnabled(), nextBefore);
         }
         if (c.result) {
-            EXPECT_TRUE(model.aiEnabled(c.target));
+            EXPECT_TRUE(model.aiAccess().aiEnabled(c.target));
         }
     }
 }
@@ -469,9 +475,9 @@ TEST(AppModelAIAccessConfirm, ARecordingStartDropsTheRequestSoItsIDConfirmsNothi
     const std::string id = r.slidRequest({Target::NextRecording{}});
     // As the recording's start will: the request goes.
     r.aiRecordingBoundary();
-    model.cancelAIConsent();
+    model.aiAccess().cancelAIConsent();
     r.rig.live->start();
-    EXPECT_FALSE(model.confirmAIConsent(id));
+    EXPECT_FALSE(model.aiAccess().confirmAIConsent(id));
     EXPECT_EQ(model.toasts().toast(), std::nullopt);
     EXPECT_FALSE(r.rig.live->aiEnabled());
 }
@@ -521,32 +527,32 @@ TEST(AppModelAIAccessApply, ARefusedWriteKeepsTheRequestAndRetryingSucceeds) {
             r.rig.store->setAIAllowed("m1", true);
             r.rig.live->setAIEnabled(true);
         }
-        const auto revisions = model.aiAccessRevisions;
+        const auto revisions = AppModelTesting::aiAccessRevisions(model);
         r.rig.store->failWrites = true;
         std::string id;
         if (c.on) {
             id = r.slidRequest(c.target);
-            EXPECT_FALSE(model.confirmAIConsent(id));
-            ASSERT_TRUE(model.aiAccessRequest.get().has_value());
-            EXPECT_EQ(model.aiAccessRequest.get()->id, id);
-            EXPECT_EQ(model.aiConsentProgress.get(), 1.0);
+            EXPECT_FALSE(model.aiAccess().confirmAIConsent(id));
+            ASSERT_TRUE(model.aiAccess().aiAccessRequest.get().has_value());
+            EXPECT_EQ(model.aiAccess().aiAccessRequest.get()->id, id);
+            EXPECT_EQ(model.aiAccess().aiConsentProgress.get(), 1.0);
         } else {
-            model.requestAIChange(c.target, "");
+            model.aiAccess().requestAIChange(c.target, "");
         }
-        EXPECT_EQ(model.aiConsentProblem.get(), c.problem);
+        EXPECT_EQ(model.aiAccess().aiConsentProblem.get(), c.problem);
         EXPECT_EQ(model.toasts().toast(), c.toast);
-        EXPECT_EQ(model.aiAccessRevisions, revisions);
+        EXPECT_EQ(AppModelTesting::aiAccessRevisions(model), revisions);
         EXPECT_EQ(r.rig.store->isAIAllowed("m1"), !c.on);
         EXPECT_EQ(r.rig.live->aiEnabled(), !c.on);
 
         r.rig.store->failWrites = false;
         if (c.on) {
-            EXPECT_TRUE(model.confirmAIConsent(id));
+            EXPECT_TRUE(model.aiAccess().confirmAIConsent(id));
         } else {
-            model.requestAIChange(c.target, "");
+            model.aiAccess().requestAIChange(c.target, "");
         }
-        EXPECT_EQ(model.aiConsentProblem.get(), std::nullopt);
-        EXPECT_FALSE(model.aiAccessRequest.get().has_value());
+        EXPECT_EQ(model.aiAccess().aiConsentProblem.get(), std::nullopt);
+        EXPECT_FALSE(model.aiAccess().aiAccessRequest.get().has_value());
         EXPECT_EQ(r.rig.store->isAIAllowed("m1"), c.on);
         if (c.session != Session::idle) {
             EXPECT_EQ(r.rig.live->aiEnabled(), c.on);
@@ -563,12 +569,13 @@ TEST(AppModelAIAccessApply, OffForAStoredMeetingDeletesItsContextWithThePlainTex
             AttachedContext::Item{.id = id, .name = id, .text = "notes"}, "m2"));
     }
     r.rig.store->contextCalls.clear();
-    model.requestAIChange(Target{Target::Meeting{"m2"}}, "");
+    model.aiAccess().requestAIChange(Target{Target::Meeting{"m2"}}, "");
     EXPECT_EQ(r.rig.store->contextCalls,
               (std::vector<std::string>{"delete m2 c1", "delete m2 c2"}));
     EXPECT_TRUE(r.rig.store->meetingContext("m2").empty());
     EXPECT_EQ(r.toast(), offText);
-    EXPECT_EQ(model.aiAccessRevisions, (std::map<std::string, std::int64_t>{{"meeting.m2", 1}}));
+    EXPECT_EQ(AppModelTesting::aiAccessRevisions(model),
+              (std::map<std::string, std::int64_t>{{"meeting.m2", 1}}));
 }
 
 TEST(AppModelAIAccessApply, TheRecordedMeetingTurnedOnCountsItsCounterTwice) {
@@ -577,10 +584,10 @@ TEST(AppModelAIAccessApply, TheRecordedMeetingTurnedOnCountsItsCounterTwice) {
     r.enter(Session::recording);
     r.rig.live->setRecordedMeetingID("m1");
     const std::string id = r.slidRequest({Target::Meeting{"m1"}});
-    EXPECT_TRUE(model.confirmAIConsent(id));
+    EXPECT_TRUE(model.aiAccess().confirmAIConsent(id));
     // Once for the write, once when the session's flag follows.
-    EXPECT_EQ(model.aiAccessRevisions["meeting.m1"], 2);
-    EXPECT_EQ(model.aiAccessRevisions["live"], 2);
+    EXPECT_EQ(AppModelTesting::aiAccessRevisions(model)["meeting.m1"], 2);
+    EXPECT_EQ(AppModelTesting::aiAccessRevisions(model)["live"], 2);
     EXPECT_TRUE(r.rig.live->aiEnabled());
     EXPECT_EQ(r.toast(), "AI enabled for this meeting");
 }
@@ -597,13 +604,13 @@ TEST(AppModelAIAccessApply, OffForTheNextRecordingRemovesPendingContextAndSaysSo
         AppModel& model = r.model();
         r.rig.live->setAIEnabled(true);
         if (c.withNotes) {
-            ASSERT_EQ(model.addContextNote("Agenda", "budget"), std::nullopt);
+            ASSERT_EQ(model.context().addContextNote("Agenda", "budget"), std::nullopt);
         }
-        model.requestAIChange(Target{Target::NextRecording{}}, "");
+        model.aiAccess().requestAIChange(Target{Target::NextRecording{}}, "");
         EXPECT_FALSE(r.rig.live->aiEnabled());
-        EXPECT_TRUE(model.pendingContext.get().empty());
+        EXPECT_TRUE(model.context().pendingContext.get().empty());
         EXPECT_EQ(r.toast(), c.toast);
-        EXPECT_EQ(model.aiAccessRevisions["live"], 1);
+        EXPECT_EQ(AppModelTesting::aiAccessRevisions(model)["live"], 1);
     }
 }
 
@@ -612,26 +619,26 @@ TEST(AppModelAIAccessApply, NewMeetingsRecordOneEventPerCallAndFollowWhileIdle) 
     AppModel& model = r.model();
     std::vector<bool> stored;
     model.hooks.onNewMeetingsAIChange = [&](bool on) { stored.push_back(on); };
-    EXPECT_EQ(model.addContextNote("x", "y"), AttachedContext::Problem::aiOff);
+    EXPECT_EQ(model.context().addContextNote("x", "y"), AttachedContext::Problem::aiOff);
     const std::string id = r.slidRequest({Target::NewMeetings{}});
-    EXPECT_TRUE(model.confirmAIConsent(id));
+    EXPECT_TRUE(model.aiAccess().confirmAIConsent(id));
     EXPECT_TRUE(model.newMeetingsAIOn.get());
     // Idle: the next recording follows.
     EXPECT_TRUE(r.rig.live->aiEnabled());
     EXPECT_EQ(r.toast(), "AI enabled for new meetings");
-    ASSERT_EQ(model.addContextNote("Agenda", "budget"), std::nullopt);
+    ASSERT_EQ(model.context().addContextNote("Agenda", "budget"), std::nullopt);
 
     // Off is immediate; the pending context goes with the next recording's AI.
-    model.requestAIChange(Target{Target::NewMeetings{}}, "");
+    model.aiAccess().requestAIChange(Target{Target::NewMeetings{}}, "");
     EXPECT_FALSE(model.newMeetingsAIOn.get());
     EXPECT_FALSE(r.rig.live->aiEnabled());
-    EXPECT_TRUE(model.pendingContext.get().empty());
+    EXPECT_TRUE(model.context().pendingContext.get().empty());
     EXPECT_EQ(r.toast(), offText);
 
     // An unchanged value is still one event, and nothing to store.
     const std::string again = r.slidRequest({Target::NewMeetings{}});
     model.newMeetingsAIOn.set(true);
-    EXPECT_TRUE(model.confirmAIConsent(again));
+    EXPECT_TRUE(model.aiAccess().confirmAIConsent(again));
     EXPECT_EQ(stored, (std::vector<bool>{true, false, true}));
     using Event = OrvoAnalytics::AnalyticsEvent;
     const auto toggle = [](bool on) {
@@ -651,44 +658,47 @@ TEST(AppModelAIAccessSnapshots, CountersGrowOnlyWhereAccessChanged) {
     AIRig r;
     AppModel& model = r.model();
     using Snapshot = std::map<std::string, std::int64_t>;
-    EXPECT_EQ(model.aiPermissionSnapshot(AskScope::live()), (Snapshot{{"live", 0}}));
-    EXPECT_EQ(model.aiPermissionSnapshot(AskScope::folder("f1")), (Snapshot{{"m1", 0}, {"m2", 0}}));
+    EXPECT_EQ(model.aiAccess().aiPermissionSnapshot(AskScope::live()), (Snapshot{{"live", 0}}));
+    EXPECT_EQ(model.aiAccess().aiPermissionSnapshot(AskScope::folder("f1")),
+              (Snapshot{{"m1", 0}, {"m2", 0}}));
 
     r.enter(Session::recording);
-    EXPECT_EQ(model.aiPermissionSnapshot(AskScope::live()), (Snapshot{{"live", 1}}));
-    model.setMeetingAI(true);
-    model.setMeetingAI(true);  // no change of the flag: no count
-    EXPECT_EQ(model.aiPermissionSnapshot(AskScope::live()), (Snapshot{{"live", 2}}));
-    model.setMeetingAI(false);
-    EXPECT_EQ(model.aiPermissionSnapshot(AskScope::live()), (Snapshot{{"live", 3}}));
+    EXPECT_EQ(model.aiAccess().aiPermissionSnapshot(AskScope::live()), (Snapshot{{"live", 1}}));
+    model.aiAccess().setMeetingAI(true);
+    model.aiAccess().setMeetingAI(true);  // no change of the flag: no count
+    EXPECT_EQ(model.aiAccess().aiPermissionSnapshot(AskScope::live()), (Snapshot{{"live", 2}}));
+    model.aiAccess().setMeetingAI(false);
+    EXPECT_EQ(model.aiAccess().aiPermissionSnapshot(AskScope::live()), (Snapshot{{"live", 3}}));
 
     const std::string id = r.slidRequest({Target::Meeting{"m2"}});
-    EXPECT_TRUE(model.confirmAIConsent(id));
-    EXPECT_EQ(model.aiPermissionSnapshot(AskScope::folder("f1")), (Snapshot{{"m1", 0}, {"m2", 1}}));
-    EXPECT_EQ(model.aiPermissionSnapshot(AskScope::meeting("m2")), (Snapshot{{"m2", 1}}));
-    EXPECT_EQ(model.aiPermissionSnapshot(AskScope::allMeetings()),
+    EXPECT_TRUE(model.aiAccess().confirmAIConsent(id));
+    EXPECT_EQ(model.aiAccess().aiPermissionSnapshot(AskScope::folder("f1")),
+              (Snapshot{{"m1", 0}, {"m2", 1}}));
+    EXPECT_EQ(model.aiAccess().aiPermissionSnapshot(AskScope::meeting("m2")),
+              (Snapshot{{"m2", 1}}));
+    EXPECT_EQ(model.aiAccess().aiPermissionSnapshot(AskScope::allMeetings()),
               (Snapshot{{"m1", 0}, {"m2", 1}, {"m3", 0}}));
-    EXPECT_EQ(model.aiPermissionSnapshot(AskScope::live()), (Snapshot{{"live", 3}}));
+    EXPECT_EQ(model.aiAccess().aiPermissionSnapshot(AskScope::live()), (Snapshot{{"live", 3}}));
 }
 
 TEST(AppModelAIAccessCore, SetMeetingAIAndPrivacyConfirmDropThePendingRequest) {
     AIRig r;
     AppModel& model = r.model();
-    model.setPrivacyConfirm(true);
-    EXPECT_TRUE(model.privacyConfirm());
-    EXPECT_EQ(model.aiAccessRequest.get()->title, "Your next meeting");
-    model.updateAIConsentSlide(0.5);
-    model.setPrivacyConfirm(false);
-    EXPECT_FALSE(model.privacyConfirm());
-    EXPECT_EQ(model.aiConsentProgress.get(), 0.0);
+    model.aiAccess().setPrivacyConfirm(true);
+    EXPECT_TRUE(model.aiAccess().privacyConfirm());
+    EXPECT_EQ(model.aiAccess().aiAccessRequest.get()->title, "Your next meeting");
+    model.aiAccess().updateAIConsentSlide(0.5);
+    model.aiAccess().setPrivacyConfirm(false);
+    EXPECT_FALSE(model.aiAccess().privacyConfirm());
+    EXPECT_EQ(model.aiAccess().aiConsentProgress.get(), 0.0);
 
     r.rig.live->setRecordedMeetingID("m3");
-    model.requestAIChange(Target{Target::Meeting{"m1"}}, "");
-    model.aiConsentProblem.set(std::string("stale"));
-    model.setMeetingAI(true);
-    EXPECT_FALSE(model.aiAccessRequest.get().has_value());
-    EXPECT_EQ(model.aiConsentProblem.get(), std::nullopt);
-    EXPECT_EQ(model.aiAccessRevisions,
+    model.aiAccess().requestAIChange(Target{Target::Meeting{"m1"}}, "");
+    model.aiAccess().aiConsentProblem.set(std::string("stale"));
+    model.aiAccess().setMeetingAI(true);
+    EXPECT_FALSE(model.aiAccess().aiAccessRequest.get().has_value());
+    EXPECT_EQ(model.aiAccess().aiConsentProblem.get(), std::nullopt);
+    EXPECT_EQ(AppModelTesting::aiAccessRevisions(model),
               (std::map<std::string, std::int64_t>{{"live", 1}, {"meeting.m3", 1}}));
 }
 
@@ -696,11 +706,11 @@ TEST(AppModelAIAccessObservation, TopicsAreAnnouncedOnlyOnRealChange) {
     AIRig r;
     AppModel& model = r.model();
     ContractKit::ChangeCounter<AppModel> counter(model);
-    model.requestAIChange(Target{Target::NewMeetings{}}, "");
-    model.updateAIConsentSlide(0.4);
-    model.updateAIConsentSlide(0.4);
-    model.finishAIConsentSlide();
-    model.finishAIConsentSlide();
+    model.aiAccess().requestAIChange(Target{Target::NewMeetings{}}, "");
+    model.aiAccess().updateAIConsentSlide(0.4);
+    model.aiAccess().updateAIConsentSlide(0.4);
+    model.aiAccess().finishAIConsentSlide();
+    model.aiAccess().finishAIConsentSlide();
     EXPECT_EQ(counter.of(AITopic::aiAccessRequest), 1u);
     EXPECT_EQ(counter.of(AITopic::aiConsentProgress), 2u);  // 0.4, then 0
     EXPECT_EQ(counter.of(AITopic::aiConsentProblem), 0u);
@@ -773,7 +783,9 @@ TEST(AppModelAIAccess, WithoutAServiceEveryAIActionSaysWhyAndOpensNothing) {
         // or what reached the service.
         std::function<bool(AIRig&)> wentOn;
     };
-    const auto consent = [](AIRig& r) { return r.rig->aiAccessRequest.get().has_value(); };
+    const auto consent = [](AIRig& r) {
+        return r.rig->aiAccess().aiAccessRequest.get().has_value();
+    };
     const auto signInSheet = [](AIRig& r) {
         return r.rig->navigation().sheet.get() == SheetKind::of(SheetKind::Kind::signIn);
     };
@@ -781,18 +793,22 @@ TEST(AppModelAIAccess, WithoutAServiceEveryAIActionSaysWhyAndOpensNothing) {
     const auto summarized = [](AIRig& r) { return !r.rig.store->aiRequests.empty(); };
     const std::vector<Action> actions{
         {"AI on for a meeting",
-         [](AIRig& r) { r.model().requestAIChange(Target{Target::Meeting{"m3"}}, ""); }, consent},
-        {"AI on for new meetings",
-         [](AIRig& r) { r.model().requestAIChange(Target{Target::NewMeetings{}}, ""); }, consent},
-        {"AI on for the next recording", [](AIRig& r) { r.model().requestAIChange({}, ""); },
+         [](AIRig& r) { r.model().aiAccess().requestAIChange(Target{Target::Meeting{"m3"}}, ""); },
          consent},
+        {"AI on for new meetings",
+         [](AIRig& r) { r.model().aiAccess().requestAIChange(Target{Target::NewMeetings{}}, ""); },
+         consent},
+        {"AI on for the next recording",
+         [](AIRig& r) { r.model().aiAccess().requestAIChange({}, ""); }, consent},
         {"a question about a meeting with AI on",
-         [](AIRig& r) { r.model().askAboutMeeting("m1", "Who decides?"); }, asked},
+         [](AIRig& r) { r.model().ask().askAboutMeeting("m1", "Who decides?"); }, asked},
         {"a question across the library",
-         [](AIRig& r) { r.model().askQuestion("What was decided?", AskScope::allMeetings()); },
+         [](AIRig& r) {
+             r.model().ask().askQuestion("What was decided?", AskScope::allMeetings());
+         },
          asked},
         {"a question about a meeting with AI off",
-         [](AIRig& r) { r.model().askAboutMeeting("m3", "Who decides?"); }, consent},
+         [](AIRig& r) { r.model().ask().askAboutMeeting("m3", "Who decides?"); }, consent},
         {"a summary",
          [](AIRig& r) {
              OrvoRuntime::spawn(r.model().summaries().generateSummary("m1", ""), "summary");
@@ -812,7 +828,7 @@ TEST(AppModelAIAccess, WithoutAServiceEveryAIActionSaysWhyAndOpensNothing) {
                  r.model().signInNow("me@example.com", "correct horse", Trigger::aiPrompt));
          },
          [](AIRig& r) { return !r.rig.account->signInCalls.empty(); }},
-        {"the recording's AI", [](AIRig& r) { r.model().setMeetingAI(true); },
+        {"the recording's AI", [](AIRig& r) { r.model().aiAccess().setMeetingAI(true); },
          [](AIRig& r) { return r.rig.live->aiEnabled(); }},
     };
     for (const bool service : {false, true}) {
@@ -828,7 +844,7 @@ TEST(AppModelAIAccess, WithoutAServiceEveryAIActionSaysWhyAndOpensNothing) {
             r.rig.executor.runQueued();
             if (service) continue;
             EXPECT_EQ(r.rig->toasts().toast(), refusal);
-            EXPECT_FALSE(r.rig->aiAccessRequest.get());
+            EXPECT_FALSE(r.rig->aiAccess().aiAccessRequest.get());
             EXPECT_FALSE(r.rig->navigation().sheet.get());
             EXPECT_TRUE(r.rig.ask->calls.empty());
             EXPECT_TRUE(r.rig.store->aiRequests.empty());
@@ -857,7 +873,7 @@ TEST(AppModelAIAccess, WithoutAServiceAIStillTurnsOff) {
     AIRig r;
     r.rig.store->setAIAllowed("m1", true);
     r.rig->noService = true;
-    r.model().requestAIChange(Target{Target::Meeting{"m1"}}, "");
+    r.model().aiAccess().requestAIChange(Target{Target::Meeting{"m1"}}, "");
     EXPECT_FALSE(r.rig.store->isAIAllowed("m1"));
     EXPECT_EQ(r.rig->toasts().toast(), offText);
 }

@@ -4,6 +4,8 @@
 // citation labels, stops, retries, the live question and agent citations.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <gtest/gtest.h>
@@ -71,12 +73,12 @@ struct AskRig {
     }
 
     const AskTurn& onlyAskTurn() {
-        EXPECT_EQ(rig->askTurns.get().size(), 1u);
-        return rig->askTurns.get().front();
+        EXPECT_EQ(rig->ask().askTurns.get().size(), 1u);
+        return rig->ask().askTurns.get().front();
     }
     std::vector<AskTurn> chat(const std::string& meetingID) {
-        const auto found = rig->chatTurns.get().find(meetingID);
-        return found == rig->chatTurns.get().end() ? std::vector<AskTurn>{} : found->second;
+        const auto found = rig->ask().chatTurns.get().find(meetingID);
+        return found == rig->ask().chatTurns.get().end() ? std::vector<AskTurn>{} : found->second;
     }
 };
 
@@ -100,19 +102,19 @@ TEST(AppModelAsk, BlankQuestionsMakeNoTurnAndAskedOnesAreTrimmed) {
         std::function<std::optional<AskTurn>(AskRig&)> lastTurn;
     };
     const std::vector<Operation> operations = {
-        {"ask screen", [](AppModel& m, const std::string& q) { return m.askQuestion(q); },
+        {"ask screen", [](AppModel& m, const std::string& q) { return m.ask().askQuestion(q); },
          [](AskRig& r) -> std::optional<AskTurn> {
-             if (r.model().askTurns.get().empty()) return std::nullopt;
-             return r.model().askTurns.get().back();
+             if (r.model().ask().askTurns.get().empty()) return std::nullopt;
+             return r.model().ask().askTurns.get().back();
          }},
-        {"chat", [](AppModel& m, const std::string& q) { return m.askAboutMeeting("m2", q); },
+        {"chat", [](AppModel& m, const std::string& q) { return m.ask().askAboutMeeting("m2", q); },
          [](AskRig& r) -> std::optional<AskTurn> {
              const auto turns = r.chat("m2");
              if (turns.empty()) return std::nullopt;
              return turns.back();
          }},
-        {"live", [](AppModel& m, const std::string& q) { return m.askLive(q); },
-         [](AskRig& r) { return r.model().catchUpTurn.get(); }},
+        {"live", [](AppModel& m, const std::string& q) { return m.ask().askLive(q); },
+         [](AskRig& r) { return r.model().ask().catchUpTurn.get(); }},
     };
     for (const auto& operation : operations) {
         SCOPED_TRACE(operation.name);
@@ -122,7 +124,7 @@ TEST(AppModelAsk, BlankQuestionsMakeNoTurnAndAskedOnesAreTrimmed) {
             EXPECT_FALSE(operation.ask(r.model(), blank));
             EXPECT_FALSE(operation.lastTurn(r).has_value());
         }
-        EXPECT_EQ(r.model().nextTurnID, 1);
+        EXPECT_EQ(AppModelTesting::nextTurnID(r.model()), 1);
         EXPECT_TRUE(operation.ask(r.model(), " \n What was decided?\t\n"));
         const auto turn = operation.lastTurn(r);
         ASSERT_TRUE(turn.has_value());
@@ -136,56 +138,56 @@ TEST(AppModelAsk, BlankQuestionsMakeNoTurnAndAskedOnesAreTrimmed) {
 TEST(AppModelAsk, TheAskScopeFallsBackAndNeverNamesWhatIsGone) {
     AskRig r;
     AppModel& m = r.model();
-    EXPECT_EQ(m.askScope(), AskScope::meeting("m1"));
-    m.askMeetingID.set(std::string("m2"));
-    EXPECT_EQ(m.askScope(), AskScope::meeting("m2"));
+    EXPECT_EQ(m.ask().askScope(), AskScope::meeting("m1"));
+    m.ask().askMeetingID.set(std::string("m2"));
+    EXPECT_EQ(m.ask().askScope(), AskScope::meeting("m2"));
     r.rig.store->deleteMeeting("m2");
-    EXPECT_EQ(m.askScopeMeetingID(), "m1");
+    EXPECT_EQ(m.ask().askScopeMeetingID(), "m1");
 
-    m.askFolderID.set(std::string("f1"));
-    EXPECT_EQ(m.askScope(), AskScope::folder("f1"));
+    m.ask().askFolderID.set(std::string("f1"));
+    EXPECT_EQ(m.ask().askScope(), AskScope::folder("f1"));
     r.rig.store->deleteFolder("f1");
     // The deleted workspace is ignored, and reading leaves the choice alone.
-    EXPECT_EQ(m.askScope(), AskScope::meeting("m1"));
-    EXPECT_EQ(m.askFolderID.get(), "f1");
+    EXPECT_EQ(m.ask().askScope(), AskScope::meeting("m1"));
+    EXPECT_EQ(m.ask().askFolderID.get(), "f1");
 
     AppModelTesting empty;
-    empty->askAllMeetings.set(true);
-    EXPECT_EQ(empty->askScope(), std::nullopt);
-    EXPECT_FALSE(empty->askQuestion("What was decided?"));
-    EXPECT_TRUE(empty->askTurns.get().empty());
+    empty->ask().askAllMeetings.set(true);
+    EXPECT_EQ(empty->ask().askScope(), std::nullopt);
+    EXPECT_FALSE(empty->ask().askQuestion("What was decided?"));
+    EXPECT_TRUE(empty->ask().askTurns.get().empty());
     EXPECT_EQ(empty.ask->calls.size(), 0u);
 }
 
 TEST(AppModelAsk, TheWorkspaceAndWholeLibraryChoicesClearEachOther) {
     AskRig r;
     AppModel& m = r.model();
-    m.askAllMeetings.set(true);
-    m.askFolderID.set(std::string("f1"));
-    EXPECT_FALSE(m.askAllMeetings.get());
-    m.askAllMeetings.set(true);
-    EXPECT_EQ(m.askFolderID.get(), std::nullopt);
-    EXPECT_EQ(m.askScope(), AskScope::allMeetings());
-    m.askFolderID.set(std::nullopt);
-    EXPECT_TRUE(m.askAllMeetings.get());
-    m.askAllMeetings.set(false);
-    m.askFolderID.set(std::string("f1"));
-    m.askAllMeetings.set(false);
-    EXPECT_EQ(m.askFolderID.get(), "f1");
+    m.ask().askAllMeetings.set(true);
+    m.ask().askFolderID.set(std::string("f1"));
+    EXPECT_FALSE(m.ask().askAllMeetings.get());
+    m.ask().askAllMeetings.set(true);
+    EXPECT_EQ(m.ask().askFolderID.get(), std::nullopt);
+    EXPECT_EQ(m.ask().askScope(), AskScope::allMeetings());
+    m.ask().askFolderID.set(std::nullopt);
+    EXPECT_TRUE(m.ask().askAllMeetings.get());
+    m.ask().askAllMeetings.set(false);
+    m.ask().askFolderID.set(std::string("f1"));
+    m.ask().askAllMeetings.set(false);
+    EXPECT_EQ(m.ask().askFolderID.get(), "f1");
 }
 
 TEST(AppModelAsk, TurnsOfEveryListShareOneCounter) {
     AskRig r;
     r.recordWithAI();
     AppModel& m = r.model();
-    m.nextTurnID = 41;
-    ASSERT_TRUE(m.askQuestion("One?"));
-    ASSERT_TRUE(m.askAboutMeeting("m3", "Two?"));
-    ASSERT_TRUE(m.askLive("Three?"));
+    AppModelTesting::nextTurnID(m) = 41;
+    ASSERT_TRUE(m.ask().askQuestion("One?"));
+    ASSERT_TRUE(m.ask().askAboutMeeting("m3", "Two?"));
+    ASSERT_TRUE(m.ask().askLive("Three?"));
     EXPECT_EQ(r.onlyAskTurn().id, 41);
     EXPECT_EQ(turnIDs(r.chat("m3")), std::vector<std::int64_t>{42});
-    EXPECT_EQ(m.catchUpTurn.get()->id, 43);
-    EXPECT_EQ(m.nextTurnID, 44);
+    EXPECT_EQ(m.ask().catchUpTurn.get()->id, 43);
+    EXPECT_EQ(AppModelTesting::nextTurnID(m), 44);
     r.settle();
     for (std::size_t call = 0; call < 3; ++call) r.rig.ask->release(call, askAnswer("A."));
 }
@@ -198,19 +200,19 @@ TEST(AppModelAsk, AChangeOfAccessFailsTheTurnWithAIOffAndDropsTheAnswer) {
     };
     const std::vector<Case> cases = {
         {"revision before sending", false,
-         [](AskRig& r) { r.model().aiAccessRevisions["meeting.m1"] += 1; }},
+         [](AskRig& r) { AppModelTesting::aiAccessRevisions(r.model())["meeting.m1"] += 1; }},
         {"AI off before sending", false, [](AskRig& r) { r.rig.store->setAIAllowed("m1", false); }},
         {"revision while waiting", true,
-         [](AskRig& r) { r.model().aiAccessRevisions["meeting.m1"] += 1; }},
+         [](AskRig& r) { AppModelTesting::aiAccessRevisions(r.model())["meeting.m1"] += 1; }},
         {"AI off while waiting", true, [](AskRig& r) { r.rig.store->setAIAllowed("m1", false); }},
         {"another meeting's revision", true,
-         [](AskRig& r) { r.model().aiAccessRevisions["meeting.m3"] += 1; }},
+         [](AskRig& r) { AppModelTesting::aiAccessRevisions(r.model())["meeting.m3"] += 1; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         AskRig r;
         const bool affects = std::string(c.name) != "another meeting's revision";
-        ASSERT_TRUE(r.model().askQuestion("What was decided?", AskScope::meeting("m1")));
+        ASSERT_TRUE(r.model().ask().askQuestion("What was decided?", AskScope::meeting("m1")));
         if (!c.whileWaiting) c.change(r);
         r.settle();
         if (c.whileWaiting) {
@@ -230,7 +232,7 @@ TEST(AppModelAsk, AChangeOfAccessFailsTheTurnWithAIOffAndDropsTheAnswer) {
             EXPECT_EQ(turn.answer->text, "Phase 2.");
             EXPECT_EQ(r.askEvents(), 1u);
         }
-        EXPECT_TRUE(r.model().answerTasks.empty());
+        EXPECT_TRUE(AppModelTesting::answerTasks(r.model()).empty());
     }
 }
 
@@ -242,8 +244,8 @@ TEST(AppModelAsk, LibraryAnswersLabelTheirCitationsAndChatAnswersStayAsGiven) {
         Citation("x", "00:09", "gone"),
         Citation("l2", "01:02:03", "m2", std::string("Kept")),
     };
-    ASSERT_TRUE(m.askQuestion("Across?", AskScope::allMeetings()));
-    ASSERT_TRUE(m.askAboutMeeting("m1", "Here?"));
+    ASSERT_TRUE(m.ask().askQuestion("Across?", AskScope::allMeetings()));
+    ASSERT_TRUE(m.ask().askAboutMeeting("m1", "Here?"));
     r.settle();
     // Out of order: the chat's answer first.
     r.rig.ask->release(1, askAnswer("Chat.", cites));
@@ -282,7 +284,7 @@ TEST(AppModelAsk, AFailedRequestCarriesTheServicesErrorOrAnUnknownFailure) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         AskRig r;
-        ASSERT_TRUE(r.model().askAboutMeeting("m2", "What was decided?"));
+        ASSERT_TRUE(r.model().ask().askAboutMeeting("m2", "What was decided?"));
         r.settle();
         r.rig.ask->fail(0, c.thrown);
         const auto chat = r.chat("m2");
@@ -292,7 +294,7 @@ TEST(AppModelAsk, AFailedRequestCarriesTheServicesErrorOrAnUnknownFailure) {
         EXPECT_EQ(r.askEvents(), 1u);
     }
     AskRig r;
-    ASSERT_TRUE(r.model().askAboutMeeting("m2", "What was decided?"));
+    ASSERT_TRUE(r.model().ask().askAboutMeeting("m2", "What was decided?"));
     r.settle();
     r.rig.ask->fail(0, std::make_exception_ptr(std::runtime_error("socket closed")));
     const auto error = r.chat("m2").front().error;
@@ -304,10 +306,10 @@ TEST(AppModelAsk, AFailedRequestCarriesTheServicesErrorOrAnUnknownFailure) {
 TEST(AppModelAsk, StoppingRemovesPendingAndFailedTurnsAndLeavesNoTrace) {
     AskRig r;
     AppModel& m = r.model();
-    ASSERT_TRUE(m.askAboutMeeting("m2", "Pending?"));
-    ASSERT_TRUE(m.askAboutMeeting("m2", "Failed?"));
-    ASSERT_TRUE(m.askAboutMeeting("m2", "Answered?"));
-    ASSERT_TRUE(m.askAboutMeeting("m2", "Late answer?"));
+    ASSERT_TRUE(m.ask().askAboutMeeting("m2", "Pending?"));
+    ASSERT_TRUE(m.ask().askAboutMeeting("m2", "Failed?"));
+    ASSERT_TRUE(m.ask().askAboutMeeting("m2", "Answered?"));
+    ASSERT_TRUE(m.ask().askAboutMeeting("m2", "Late answer?"));
     r.settle();
     r.rig.ask->fail(1, std::make_exception_ptr(AIServiceError::nothingToSend()));
     r.rig.ask->release(2, askAnswer("Yes."));
@@ -315,9 +317,9 @@ TEST(AppModelAsk, StoppingRemovesPendingAndFailedTurnsAndLeavesNoTrace) {
     const auto turns = r.chat("m2");
     ASSERT_EQ(turns.size(), 4u);
 
-    for (const AskTurn& turn : turns) m.stopAnswering(turn);
+    for (const AskTurn& turn : turns) m.ask().stopAnswering(turn);
     EXPECT_EQ(turnIDs(r.chat("m2")), std::vector<std::int64_t>{turns[2].id});
-    EXPECT_TRUE(m.answerTasks.empty());
+    EXPECT_TRUE(AppModelTesting::answerTasks(m).empty());
 
     // A stopped call that throws reports nothing; one whose answer still
     // comes is reported and finds no turn.
@@ -331,30 +333,30 @@ TEST(AppModelAsk, StoppingRemovesPendingAndFailedTurnsAndLeavesNoTrace) {
 TEST(AppModelAsk, ANewChatDropsTheLateAnswer) {
     AskRig r;
     AppModel& m = r.model();
-    ASSERT_TRUE(m.askQuestion("What was decided?"));
+    ASSERT_TRUE(m.ask().askQuestion("What was decided?"));
     r.settle();
-    m.newAskChat();
-    EXPECT_TRUE(m.askTurns.get().empty());
-    EXPECT_FALSE(m.askHasAnswer.get());
-    EXPECT_EQ(m.answerTasks.size(), 1u);
+    m.ask().newAskChat();
+    EXPECT_TRUE(m.ask().askTurns.get().empty());
+    EXPECT_FALSE(m.ask().askHasAnswer.get());
+    EXPECT_EQ(AppModelTesting::answerTasks(m).size(), 1u);
     r.rig.ask->release(0, askAnswer("Phase 2."));
-    EXPECT_TRUE(m.askTurns.get().empty());
-    EXPECT_TRUE(m.answerTasks.empty());
+    EXPECT_TRUE(m.ask().askTurns.get().empty());
+    EXPECT_TRUE(AppModelTesting::answerTasks(m).empty());
 }
 
 TEST(AppModelAsk, RetryAsksAgainAsANewTurnAndKeepsTheOldOneWhenRefused) {
     AskRig r;
     AppModel& m = r.model();
-    ASSERT_TRUE(m.askAboutMeeting("m2", "Chat?"));
-    ASSERT_TRUE(m.askQuestion("Library?", AskScope::allMeetings()));
-    ASSERT_TRUE(m.askAboutMeeting("m2", "After?"));
+    ASSERT_TRUE(m.ask().askAboutMeeting("m2", "Chat?"));
+    ASSERT_TRUE(m.ask().askQuestion("Library?", AskScope::allMeetings()));
+    ASSERT_TRUE(m.ask().askAboutMeeting("m2", "After?"));
     r.settle();
     r.rig.ask->fail(0, std::make_exception_ptr(AIServiceError::nothingToSend()));
     r.rig.ask->fail(1, std::make_exception_ptr(AIServiceError::nothingToSend()));
     const AskTurn chatTurn = r.chat("m2").front();
     const AskTurn libraryTurn = r.onlyAskTurn();
 
-    m.retry(chatTurn);
+    m.ask().retry(chatTurn);
     const auto chat = r.chat("m2");
     ASSERT_EQ(chat.size(), 2u);
     EXPECT_EQ(chat[0].question, "After?");
@@ -364,16 +366,16 @@ TEST(AppModelAsk, RetryAsksAgainAsANewTurnAndKeepsTheOldOneWhenRefused) {
 
     // Refused: AI is off for every meeting of the library now.
     for (const char* id : {"m1", "m2", "m3"}) r.rig.store->setAIAllowed(id, false);
-    m.retry(libraryTurn);
+    m.ask().retry(libraryTurn);
     EXPECT_EQ(r.onlyAskTurn(), libraryTurn);
-    EXPECT_EQ(m.nextTurnID, 5);
+    EXPECT_EQ(AppModelTesting::nextTurnID(m), 5);
     const auto chatBefore = r.chat("m2");
-    m.retry(chatBefore[1]);
+    m.ask().retry(chatBefore[1]);
     EXPECT_EQ(r.chat("m2"), chatBefore);
-    EXPECT_EQ(m.nextTurnID, 5);
+    EXPECT_EQ(AppModelTesting::nextTurnID(m), 5);
 
     for (const char* id : {"m1", "m2", "m3"}) r.rig.store->setAIAllowed(id, true);
-    m.retry(libraryTurn);
+    m.ask().retry(libraryTurn);
     EXPECT_EQ(r.onlyAskTurn().id, 5);
     EXPECT_EQ(r.onlyAskTurn().scope, AskScope::allMeetings());
     r.settle();
@@ -386,61 +388,61 @@ TEST(AppModelAsk, RetryingALiveTurnAsksItsOwnQuestionAgain) {
     AskRig r;
     r.recordWithAI();
     AppModel& m = r.model();
-    ASSERT_TRUE(m.askLive("What did Lan decide?"));
+    ASSERT_TRUE(m.ask().askLive("What did Lan decide?"));
     r.settle();
     r.rig.ask->fail(0, std::make_exception_ptr(AIServiceError::nothingToSend()));
-    m.retry(*m.catchUpTurn.get());
+    m.ask().retry(*m.ask().catchUpTurn.get());
     r.settle();
     ASSERT_EQ(r.rig.ask->calls.size(), 2u);
     EXPECT_EQ(r.rig.ask->calls[1].prompt, std::nullopt);
     EXPECT_EQ(r.rig.ask->calls[1].question, "What did Lan decide?");
-    EXPECT_EQ(m.catchUpTurn.get()->question, "What did Lan decide?");
-    EXPECT_EQ(m.catchUp.get(), CatchUpPrompt::miss);
+    EXPECT_EQ(m.ask().catchUpTurn.get()->question, "What did Lan decide?");
+    EXPECT_EQ(m.ask().catchUp.get(), CatchUpPrompt::miss);
 
-    m.askCatchUp(CatchUpPrompt::oq);
-    EXPECT_EQ(m.catchUpTurn.get()->question, "List open questions");
-    m.retry(*m.catchUpTurn.get());
+    m.ask().askCatchUp(CatchUpPrompt::oq);
+    EXPECT_EQ(m.ask().catchUpTurn.get()->question, "List open questions");
+    m.ask().retry(*m.ask().catchUpTurn.get());
     r.settle();
     ASSERT_EQ(r.rig.ask->calls.size(), 4u);
     EXPECT_EQ(r.rig.ask->calls[3].prompt, CatchUpPrompt::oq);
     EXPECT_EQ(r.rig.ask->calls[3].scope, AskScope::live());
 
-    const AskTurn last = *m.catchUpTurn.get();
-    m.dismissCatchUp();
-    m.retry(last);
+    const AskTurn last = *m.ask().catchUpTurn.get();
+    m.ask().dismissCatchUp();
+    m.ask().retry(last);
     r.settle();
     EXPECT_EQ(r.rig.ask->calls.size(), 4u);
-    EXPECT_EQ(m.catchUpTurn.get(), std::nullopt);
+    EXPECT_EQ(m.ask().catchUpTurn.get(), std::nullopt);
     for (std::size_t call = 1; call < 4; ++call) r.rig.ask->release(call, askAnswer("A."));
-    EXPECT_EQ(m.catchUpTurn.get(), std::nullopt);
+    EXPECT_EQ(m.ask().catchUpTurn.get(), std::nullopt);
 }
 
 TEST(AppModelAsk, ALiveQuestionThatIsNotSentFailsWithAIOff) {
     AskRig r;
     r.recordWithAI();
     AppModel& m = r.model();
-    ASSERT_TRUE(m.askLive("What did I miss?"));
-    m.setMeetingAI(false);
+    ASSERT_TRUE(m.ask().askLive("What did I miss?"));
+    m.aiAccess().setMeetingAI(false);
     r.settle();
     EXPECT_EQ(r.rig.ask->calls.size(), 0u);
-    EXPECT_EQ(m.catchUpTurn.get()->error, AIServiceError::aiOff());
+    EXPECT_EQ(m.ask().catchUpTurn.get()->error, AIServiceError::aiOff());
 
     // Turned off while waiting: the answer is dropped and nothing reported.
-    m.setMeetingAI(true);
-    m.askCatchUp(CatchUpPrompt::sum);
+    m.aiAccess().setMeetingAI(true);
+    m.ask().askCatchUp(CatchUpPrompt::sum);
     r.settle();
-    m.setMeetingAI(false);
+    m.aiAccess().setMeetingAI(false);
     r.rig.ask->release(0, askAnswer("So far."));
-    EXPECT_EQ(m.catchUpTurn.get()->error, AIServiceError::aiOff());
+    EXPECT_EQ(m.ask().catchUpTurn.get()->error, AIServiceError::aiOff());
     EXPECT_EQ(r.askEvents(), 0u);
 
     // Answered: a success of scope live.
-    m.setMeetingAI(true);
-    m.askCatchUp(CatchUpPrompt::draft);
+    m.aiAccess().setMeetingAI(true);
+    m.ask().askCatchUp(CatchUpPrompt::draft);
     r.settle();
     r.rig.ask->release(1, askAnswer("Dear all."));
-    ASSERT_TRUE(m.catchUpTurn.get()->answer.has_value());
-    EXPECT_EQ(m.catchUpTurn.get()->answer->text, "Dear all.");
+    ASSERT_TRUE(m.ask().catchUpTurn.get()->answer.has_value());
+    EXPECT_EQ(m.ask().catchUpTurn.get()->answer->text, "Dear all.");
     ASSERT_EQ(r.askEvents(), 1u);
     EXPECT_NE(r.rig.analytics->texts().back().find("scope=live"), std::string::npos);
 }
@@ -449,14 +451,14 @@ TEST(AppModelAsk, TheLiveScreenOffersThePersonPromptOnlyInTheSampleLibrary) {
     AskRig r;
     const auto prompts = [&] {
         std::vector<CatchUpPrompt> list;
-        for (const auto& p : r.model().catchUpPrompts()) list.push_back(p.prompt);
+        for (const auto& p : r.model().ask().catchUpPrompts()) list.push_back(p.prompt);
         return list;
     };
     using P = CatchUpPrompt;
     EXPECT_EQ(prompts(), (std::vector<P>{P::miss, P::sum, P::oq, P::draft}));
     r.rig.store->sampleStore = true;
     EXPECT_EQ(prompts(), (std::vector<P>{P::miss, P::sum, P::person, P::oq, P::draft}));
-    EXPECT_EQ(r.model().catchUpPrompts().front().label, "What did I miss (last 5 min)?");
+    EXPECT_EQ(r.model().ask().catchUpPrompts().front().label, "What did I miss (last 5 min)?");
 }
 
 TEST(AppModelAsk, AgentReferencesNameAStoredLine) {
@@ -477,7 +479,7 @@ TEST(AppModelAsk, AgentReferencesNameAStoredLine) {
         {"m2~l1", std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(r.model().agentCitation(c.reference), c.expected) << c.reference;
+        EXPECT_EQ(r.model().ask().agentCitation(c.reference), c.expected) << c.reference;
     }
 }
 
@@ -486,20 +488,20 @@ TEST(AppModelAsk, TheStoredQuestionSettingsAreToldOnlyOfAChange) {
     AppModel& m = r.model();
     int told = 0;
     m.hooks.onTranslationPreferencesChange = [&] { ++told; };
-    m.agentEnabled.set(false);
-    m.suggestAnswers.set(true);
+    m.ask().agentEnabled.set(false);
+    m.ask().suggestAnswers.set(true);
     EXPECT_EQ(told, 0);
-    m.agentEnabled.set(true);
+    m.ask().agentEnabled.set(true);
     EXPECT_EQ(told, 1);
-    m.suggestAnswers.set(false);
+    m.ask().suggestAnswers.set(false);
     EXPECT_EQ(told, 2);
-    m.suggestAnswers.set(false);
-    m.agentEnabled.set(true);
+    m.ask().suggestAnswers.set(false);
+    m.ask().agentEnabled.set(true);
     EXPECT_EQ(told, 2);
     // Turning the agent off leaves the mode as it was.
-    m.askMode.set(AskMode::agent);
-    m.agentEnabled.set(false);
-    EXPECT_EQ(m.askMode.get(), AskMode::agent);
+    m.ask().askMode.set(AskMode::agent);
+    m.ask().agentEnabled.set(false);
+    EXPECT_EQ(m.ask().askMode.get(), AskMode::agent);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // says, and a picture reader whose every answer waits for the test.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelContext.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <gtest/gtest.h>
@@ -56,19 +57,19 @@ struct FolderRig {
     AppModel& model() { return *rig; }
     void seedFolderNotes(std::int64_t count) {
         for (std::int64_t i = 0; i < count; ++i)
-            ASSERT_EQ(rig->addContextNote("seed", "x"), std::nullopt);
+            ASSERT_EQ(rig->context().addContextNote("seed", "x"), std::nullopt);
     }
     void scan(std::vector<std::string> paths, std::int64_t leftOut = 0) {
         found.chosen.clear();
         for (const auto& path : paths) found.chosen.push_back(folderCandidate(path));
         found.leftOut = leftOut;
-        rig->addContextFolder("/home/me/Notes");
+        rig->context().addContextFolder("/home/me/Notes");
         rig.executor.releaseBackground();
         rig.executor.runQueued();
     }
     std::vector<std::string> itemNames() {
         std::vector<std::string> out;
-        for (const auto& item : rig->contextItems()) out.push_back(item.name);
+        for (const auto& item : rig->context().contextItems()) out.push_back(item.name);
         return out;
     }
 };
@@ -80,16 +81,16 @@ TEST(AppModelContextFolder, AScanAsksForTheFreePlacesAndProposesEveryFileTicked)
                       folderCandidate("e.txt")};
     r.found.leftOut = 4;
     r.found.stoppedEarly = true;
-    r.model().contextProblem.set("earlier");
-    r.model().addContextFolder("/home/me/Notes/");
-    EXPECT_EQ(r.model().contextDiscovery.get(), "Notes");
-    EXPECT_EQ(r.model().contextProblem.get(), std::nullopt);
-    EXPECT_EQ(r.model().contextProposal.get(), std::nullopt);
+    r.model().context().contextProblem.set("earlier");
+    r.model().context().addContextFolder("/home/me/Notes/");
+    EXPECT_EQ(r.model().context().contextDiscovery.get(), "Notes");
+    EXPECT_EQ(r.model().context().contextProblem.get(), std::nullopt);
+    EXPECT_EQ(r.model().context().contextProposal.get(), std::nullopt);
     r.rig.executor.releaseBackground();
     r.rig.executor.runQueued();
     EXPECT_EQ(r.limits, (std::vector<std::int64_t>{3}));
-    EXPECT_EQ(r.model().contextDiscovery.get(), std::nullopt);
-    const auto& proposal = r.model().contextProposal.get();
+    EXPECT_EQ(r.model().context().contextDiscovery.get(), std::nullopt);
+    const auto& proposal = r.model().context().contextProposal.get();
     ASSERT_TRUE(proposal);
     EXPECT_EQ(proposal->folder, "Notes");
     EXPECT_EQ(proposal->leftOut, 4);
@@ -102,7 +103,7 @@ TEST(AppModelContextFolder, AScanAsksForTheFreePlacesAndProposesEveryFileTicked)
     EXPECT_EQ(proposal->chosenCount(), 3);
     EXPECT_EQ(proposal->chosenCharacters(), 13 + 14 + 13);
     // Nothing is added before confirmation.
-    EXPECT_EQ(r.model().contextItems().size(), 9u);
+    EXPECT_EQ(r.model().context().contextItems().size(), 9u);
 }
 
 TEST(AppModelContextFolder, AnEmptyScanOrADiscardMidScanLeavesNoProposal) {
@@ -110,22 +111,22 @@ TEST(AppModelContextFolder, AnEmptyScanOrADiscardMidScanLeavesNoProposal) {
         SCOPED_TRACE("nothing found");
         FolderRig r;
         r.scan({});
-        EXPECT_EQ(r.model().contextProposal.get(), std::nullopt);
-        EXPECT_EQ(r.model().contextDiscovery.get(), std::nullopt);
-        EXPECT_EQ(r.model().contextProblem.get(),
+        EXPECT_EQ(r.model().context().contextProposal.get(), std::nullopt);
+        EXPECT_EQ(r.model().context().contextDiscovery.get(), std::nullopt);
+        EXPECT_EQ(r.model().context().contextProblem.get(),
                   "No text, PDF, Word or CSV files found in \u201cNotes\u201d.");
     }
     {
         SCOPED_TRACE("discarded mid-scan");
         FolderRig r;
         r.found.chosen = {folderCandidate("a.txt")};
-        r.model().addContextFolder("/home/me/Notes");
-        r.model().discardContext();
+        r.model().context().addContextFolder("/home/me/Notes");
+        r.model().context().discardContext();
         r.rig.executor.releaseBackground();
         r.rig.executor.runQueued();
-        EXPECT_EQ(r.model().contextProposal.get(), std::nullopt);
-        EXPECT_EQ(r.model().contextDiscovery.get(), std::nullopt);
-        EXPECT_EQ(r.model().contextProblem.get(), std::nullopt);
+        EXPECT_EQ(r.model().context().contextProposal.get(), std::nullopt);
+        EXPECT_EQ(r.model().context().contextDiscovery.get(), std::nullopt);
+        EXPECT_EQ(r.model().context().contextProblem.get(), std::nullopt);
     }
     {
         SCOPED_TRACE("a scan that fails");
@@ -134,11 +135,11 @@ TEST(AppModelContextFolder, AnEmptyScanOrADiscardMidScanLeavesNoProposal) {
                                    std::int64_t) -> ContextDiscovery::Result {
             throw std::runtime_error("gone");
         };
-        r.model().addContextFolder("/home/me/Notes");
+        r.model().context().addContextFolder("/home/me/Notes");
         r.rig.executor.releaseBackground();
         r.rig.executor.runQueued();
-        EXPECT_EQ(r.model().contextDiscovery.get(), std::nullopt);
-        EXPECT_EQ(r.model().contextProblem.get(),
+        EXPECT_EQ(r.model().context().contextDiscovery.get(), std::nullopt);
+        EXPECT_EQ(r.model().context().contextProblem.get(),
                   "No text, PDF, Word or CSV files found in \u201cNotes\u201d.");
     }
 }
@@ -172,31 +173,31 @@ TEST(AppModelContextFolder, ConfirmingAddsTheTickedFilesAndSaysWhatWasLeftOut) {
         SCOPED_TRACE(c.name);
         FolderRig r;
         r.scan({"a.txt", "b.txt", "c.txt", "d.txt"}, c.leftOut);
-        ASSERT_TRUE(r.model().contextProposal.get());
-        for (const auto& path : c.unticked) r.model().setProposalChosen(path, false);
-        r.model().setProposalChosen("no such file", false);
+        ASSERT_TRUE(r.model().context().contextProposal.get());
+        for (const auto& path : c.unticked) r.model().context().setProposalChosen(path, false);
+        r.model().context().setProposalChosen("no such file", false);
         r.seedFolderNotes(c.itemsAfterScan);
-        r.model().confirmContextProposal();
-        EXPECT_EQ(r.model().contextProposal.get(), std::nullopt);
+        r.model().context().confirmContextProposal();
+        EXPECT_EQ(r.model().context().contextProposal.get(), std::nullopt);
         auto names = r.itemNames();
         names.erase(names.begin(), names.begin() + c.itemsAfterScan);
         EXPECT_EQ(names, c.added);
-        EXPECT_EQ(r.model().contextProblem.get(), c.problem);
+        EXPECT_EQ(r.model().context().contextProblem.get(), c.problem);
     }
 }
 
 TEST(AppModelContextFolder, AnItemFromAFolderNamesTheFolderAndItsPathAsOrigin) {
     FolderRig r;
     r.scan({"a/b.pdf"});
-    r.model().confirmContextProposal();
-    const auto items = r.model().contextItems();
+    r.model().context().confirmContextProposal();
+    const auto items = r.model().context().contextItems();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].name, "b.pdf");
     EXPECT_EQ(items[0].origin, "Notes/a/b.pdf");
     EXPECT_EQ(items[0].kind, AttachedContext::Kind::file);
     // Confirming again, with no proposal, adds nothing.
-    r.model().confirmContextProposal();
-    EXPECT_EQ(r.model().contextItems().size(), 1u);
+    r.model().context().confirmContextProposal();
+    EXPECT_EQ(r.model().context().contextItems().size(), 1u);
 }
 
 // A picture reader whose every call waits one virtual second; the answer or
@@ -216,17 +217,18 @@ struct PictureRig : FolderRig {
         FileToText::Reading reading{"", {}, {}};
         for (std::int64_t i = 1; i <= pictures; ++i)
             reading.pictures.push_back({"p" + std::to_string(i), {1, 2, 3}, 2, 2});
-        EXPECT_EQ(rig->addReading(reading, "scan.png", {}), std::nullopt);
+        EXPECT_EQ(rig->context().addReading(reading, "scan.png", {}), std::nullopt);
     }
     std::string answerFor(const std::string& name) {
         const auto answer = answers.find(name);
         if (answer == answers.end()) return "a picture of " + name;
         return answer->second();
     }
-    std::string itemText() { return rig->contextItems().front().text; }
+    std::string itemText() { return rig->context().contextItems().front().text; }
     std::vector<std::string> offered() {
         std::vector<std::string> out;
-        for (const auto& offer : rig->contextPictureOffers.get()) out.push_back(offer.picture.name);
+        for (const auto& offer : rig->context().contextPictureOffers.get())
+            out.push_back(offer.picture.name);
         return out;
     }
     void answerOne() { rig.executor.advance(1.0); }
@@ -236,8 +238,8 @@ TEST(AppModelContextPictures, DescriptionsReplaceThePlaceholderThenFollowABlankL
     PictureRig r;
     r.answers["p2"] = [] { return std::string(" \n\t "); };
     r.answers["p3"] = [] { return std::string("## A table\n\n\n\nof   numbers"); };
-    r.model().describePictures();
-    EXPECT_TRUE(r.model().contextDescribing.get());
+    r.model().context().describePictures();
+    EXPECT_TRUE(r.model().context().contextDescribing.get());
     r.answerOne();
     EXPECT_EQ(r.itemText(), "[p1]\na picture of p1");
     EXPECT_EQ(r.offered(), (std::vector<std::string>{"p2", "p3"}));
@@ -247,7 +249,7 @@ TEST(AppModelContextPictures, DescriptionsReplaceThePlaceholderThenFollowABlankL
     r.answerOne();
     EXPECT_EQ(r.itemText(), "[p1]\na picture of p1\n\n[p3]\nA table\n\nof numbers");
     EXPECT_TRUE(r.offered().empty());
-    EXPECT_FALSE(r.model().contextDescribing.get());
+    EXPECT_FALSE(r.model().context().contextDescribing.get());
     EXPECT_EQ(r.sent, (std::vector<std::string>{"p1", "p2", "p3"}));
 }
 
@@ -270,12 +272,12 @@ TEST(AppModelContextPictures, AFailureShowsItsTextStopsTheRunAndKeepsTheRest) {
         SCOPED_TRACE(c.name);
         PictureRig r;
         r.answers["p2"] = c.fail;
-        r.model().describePictures();
+        r.model().context().describePictures();
         r.answerOne();
         r.answerOne();
-        EXPECT_EQ(r.model().contextProblem.get(), c.problem);
+        EXPECT_EQ(r.model().context().contextProblem.get(), c.problem);
         EXPECT_EQ(r.offered(), (std::vector<std::string>{"p2", "p3"}));
-        EXPECT_FALSE(r.model().contextDescribing.get());
+        EXPECT_FALSE(r.model().context().contextDescribing.get());
         EXPECT_EQ(r.sent, (std::vector<std::string>{"p1", "p2"}));
         EXPECT_EQ(r.rig.executor.timerCount(), 0u);
     }
@@ -283,36 +285,36 @@ TEST(AppModelContextPictures, AFailureShowsItsTextStopsTheRunAndKeepsTheRest) {
 
 TEST(AppModelContextPictures, AnOfferSkippedOrRemovedDuringTheRunIsNeverSent) {
     PictureRig r;
-    r.model().describePictures();
-    const auto second = r.model().contextPictureOffers.get()[1].id;
-    r.model().skipPictureOffer(second);
+    r.model().context().describePictures();
+    const auto second = r.model().context().contextPictureOffers.get()[1].id;
+    r.model().context().skipPictureOffer(second);
     r.answerOne();
     r.answerOne();
     EXPECT_EQ(r.sent, (std::vector<std::string>{"p1", "p3"}));
     EXPECT_EQ(r.itemText(), "[p1]\na picture of p1\n\n[p3]\na picture of p3");
-    EXPECT_FALSE(r.model().contextDescribing.get());
+    EXPECT_FALSE(r.model().context().contextDescribing.get());
 
     PictureRig removed;
-    removed.model().describePictures();
-    removed.model().removeContext(removed.model().contextItems().front().id);
+    removed.model().context().describePictures();
+    removed.model().context().removeContext(removed.model().context().contextItems().front().id);
     removed.answerOne();
     EXPECT_EQ(removed.sent, (std::vector<std::string>{"p1"}));
-    EXPECT_TRUE(removed.model().contextItems().empty());
-    EXPECT_FALSE(removed.model().contextDescribing.get());
+    EXPECT_TRUE(removed.model().context().contextItems().empty());
+    EXPECT_FALSE(removed.model().context().contextDescribing.get());
 }
 
 TEST(AppModelContextPictures, ADiscardMidRunClearsTheOffersAndALateFailureIsDropped) {
     PictureRig r;
     r.answers["p1"] = []() -> std::string { throw AIServiceError::aiOff(); };
-    r.model().describePictures();
+    r.model().context().describePictures();
     r.rig.live->setAIEnabled(false);
-    r.model().discardContext();
+    r.model().context().discardContext();
     EXPECT_TRUE(r.offered().empty());
-    EXPECT_FALSE(r.model().contextDescribing.get());
+    EXPECT_FALSE(r.model().context().contextDescribing.get());
     r.answerOne();
     r.rig.executor.drain();
-    EXPECT_EQ(r.model().contextProblem.get(), std::nullopt);
-    EXPECT_FALSE(r.model().contextDescribing.get());
+    EXPECT_EQ(r.model().context().contextProblem.get(), std::nullopt);
+    EXPECT_FALSE(r.model().context().contextDescribing.get());
     EXPECT_EQ(r.sent, (std::vector<std::string>{"p1"}));
 }
 
@@ -324,12 +326,12 @@ TEST(AppModelContextPictures, AStoredMeetingsItemGetsItsDescriptionThroughTheSto
     r.rig.store->setAIAllowed("m1", true);
     r.rig.live->start();
     r.rig.live->setRecordedMeetingID("m1");
-    r.model().attachPendingContext("m1");
-    ASSERT_EQ(r.model().contextMeetingID(), "m1");
-    r.model().describePictures();
+    r.model().context().attachPendingContext("m1");
+    ASSERT_EQ(r.model().context().contextMeetingID(), "m1");
+    r.model().context().describePictures();
     r.answerOne();
     EXPECT_EQ(r.rig.store->meetingContext("m1").front().text, "[p1]\na picture of p1");
-    EXPECT_TRUE(r.model().pendingContext.get().empty());
+    EXPECT_TRUE(r.model().context().pendingContext.get().empty());
 }
 
 TEST(AppModelContextPictures, NothingStartsDuringARunForUnknownIdsWithoutAReaderOrWithAIDenied) {
@@ -359,19 +361,19 @@ TEST(AppModelContextPictures, NothingStartsDuringARunForUnknownIdsWithoutAReader
         SCOPED_TRACE(c.name);
         PictureRig r;
         if (c.arrange) c.arrange(r);
-        EXPECT_EQ(r.model().canDescribePictures(), c.canDescribe);
-        r.model().contextProblem.set("earlier");
-        r.model().describePictures(c.ids);
-        EXPECT_FALSE(r.model().contextDescribing.get());
-        EXPECT_EQ(r.model().contextProblem.get(), "earlier");
+        EXPECT_EQ(r.model().context().canDescribePictures(), c.canDescribe);
+        r.model().context().contextProblem.set("earlier");
+        r.model().context().describePictures(c.ids);
+        EXPECT_FALSE(r.model().context().contextDescribing.get());
+        EXPECT_EQ(r.model().context().contextProblem.get(), "earlier");
         EXPECT_TRUE(r.sent.empty());
     }
     {
         SCOPED_TRACE("a second call during a run");
         PictureRig r;
-        r.model().describePictures(
-            std::vector<std::string>{r.model().contextPictureOffers.get()[0].id});
-        r.model().describePictures();
+        r.model().context().describePictures(
+            std::vector<std::string>{r.model().context().contextPictureOffers.get()[0].id});
+        r.model().context().describePictures();
         r.answerOne();
         r.answerOne();
         EXPECT_EQ(r.sent, (std::vector<std::string>{"p1"}));

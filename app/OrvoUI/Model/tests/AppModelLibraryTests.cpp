@@ -4,6 +4,7 @@
 // exporting, the filtered lists, smart folders and the sidebar outline.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
@@ -69,14 +70,16 @@ struct LibraryRig {
     // A chat turn and a summary job for each meeting named.
     void seedPerMeetingState(const std::vector<std::string>& ids) {
         for (const std::string& id : ids) {
-            rig->chatTurns.update([&](auto& chats) { chats[id].push_back(AskTurn{1, "Why?"}); });
+            rig->ask().chatTurns.update([&](auto& chats) {
+                chats[id].push_back(AskTurn{1, "Why?"});
+            });
             rig->summaries().summaryJobs.update(
                 [&](auto& jobs) { jobs.insert_or_assign(id, AIJobStatus::generating()); });
         }
     }
     std::vector<std::string> chatKeys() const {
         std::vector<std::string> keys;
-        for (const auto& [id, turns] : rig->chatTurns.get()) keys.push_back(id);
+        for (const auto& [id, turns] : rig->ask().chatTurns.get()) keys.push_back(id);
         return keys;
     }
     std::vector<std::string> jobKeys() const {

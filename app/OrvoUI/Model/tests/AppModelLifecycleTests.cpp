@@ -3,6 +3,7 @@
 // scripted session and store.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelOnboarding.h"
@@ -281,8 +282,8 @@ TEST(AppModelLifecycle, AStartWhileActiveOnlyShowsTheRecording) {
         if (paused) rig.live->pause();
         rig->navigation().go(screenOf(Screen::Kind::meetings));
         rig->navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
-        const auto generation = rig->liveAIConsentGeneration;
-        const auto revisions = rig->aiAccessRevisions;
+        const auto generation = AppModelTesting::liveAIConsentGeneration(*rig);
+        const auto revisions = AppModelTesting::aiAccessRevisions(*rig);
         rig.live->setSpeechModels(SpeechModelState::unavailable("gone"));  // not asked
         if (paused) {
             rig->recording().toggleRecording(Trigger::shortcut);
@@ -293,8 +294,8 @@ TEST(AppModelLifecycle, AStartWhileActiveOnlyShowsTheRecording) {
         EXPECT_FALSE(rig->navigation().sheet.get());
         EXPECT_EQ(rig.live->state(), paused ? LiveState::paused : LiveState::recording);
         EXPECT_EQ(rig.live->lines().size(), 1u);
-        EXPECT_EQ(rig->liveAIConsentGeneration, generation);
-        EXPECT_EQ(rig->aiAccessRevisions, revisions);
+        EXPECT_EQ(AppModelTesting::liveAIConsentGeneration(*rig), generation);
+        EXPECT_EQ(AppModelTesting::aiAccessRevisions(*rig), revisions);
         EXPECT_EQ(eventNames(rig), Texts{"recording_started"});
         EXPECT_EQ(rig->toasts().toast(), std::nullopt);
     }
@@ -331,14 +332,15 @@ TEST(AppModelLifecycle, SampleDataStartsWhateverTheModelsUnlessReadinessIsEnforc
 TEST(AppModelLifecycle, BeginningFromIdleStartsAFreshRecordingBoundary) {
     AppModelTesting rig;
     rig.live->setSpeechModels(SpeechModelState::ready());
-    rig->aiAccessRequest.set(AIAccessRequest{.target = {AIAccessTarget::NextRecording{}}});
-    rig->aiConsentProgress.set(0.5);
+    rig->aiAccess().aiAccessRequest.set(
+        AIAccessRequest{.target = {AIAccessTarget::NextRecording{}}});
+    rig->aiAccess().aiConsentProgress.set(0.5);
     rig->navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
     rig->recording().startRecording(Trigger::manual);
-    EXPECT_EQ(rig->liveAIConsentGeneration, 1);
-    EXPECT_EQ(rig->aiAccessRevisions.at("live"), 1);
-    EXPECT_FALSE(rig->aiAccessRequest.get());
-    EXPECT_EQ(rig->aiConsentProgress.get(), 0.0);
+    EXPECT_EQ(AppModelTesting::liveAIConsentGeneration(*rig), 1);
+    EXPECT_EQ(AppModelTesting::aiAccessRevisions(*rig).at("live"), 1);
+    EXPECT_FALSE(rig->aiAccess().aiAccessRequest.get());
+    EXPECT_EQ(rig->aiAccess().aiConsentProgress.get(), 0.0);
     EXPECT_EQ(rig->library().recordingFolderChoice.get(), FolderScope::unfiled());
     EXPECT_FALSE(rig->navigation().sheet.get());
     EXPECT_TRUE(rig->recording().isRecordingActive());
@@ -392,7 +394,7 @@ TEST(AppModelLifecycle, CompletionRunsItsStepsInOrder) {
     AppModelTesting& rig = recording.rig;
     rig.store->setAIAllowed("m1", true);
     rig->recording().endOfMeetingTemplate.set(std::string("Interview"));
-    rig->aiAccessRequest.set(AIAccessRequest{.target = {AIAccessTarget::Live{}}});
+    rig->aiAccess().aiAccessRequest.set(AIAccessRequest{.target = {AIAccessTarget::Live{}}});
     Texts log;
     const auto modelLog =
         QObject::connect(rig.model.get(), &AppModel::changed, [&](AppModel::Topic topic) {
@@ -407,11 +409,11 @@ TEST(AppModelLifecycle, CompletionRunsItsStepsInOrder) {
             if (topic == LiveSession::Topic::state) log.push_back("live.state");
             if (topic == LiveSession::Topic::aiEnabled) log.push_back("live.aiEnabled");
         });
-    const auto generation = rig->liveAIConsentGeneration;
+    const auto generation = AppModelTesting::liveAIConsentGeneration(*rig);
     rig->recording().stopRecording();
     // Before the session's finish returns.
-    EXPECT_EQ(rig->liveAIConsentGeneration, generation + 1);
-    EXPECT_EQ(rig->aiAccessRevisions.at("live"), 2);
+    EXPECT_EQ(AppModelTesting::liveAIConsentGeneration(*rig), generation + 1);
+    EXPECT_EQ(AppModelTesting::aiAccessRevisions(*rig).at("live"), 2);
     EXPECT_EQ(eventNames(rig), (Texts{"recording_started", "recording_stopped"}));
     EXPECT_EQ(log, (Texts{"live.state", "isFinishing", "aiAccessRequest"}));
     log.clear();
@@ -522,7 +524,7 @@ TEST(AppModelLifecycle, TheSummaryIsAskedForOnlyWithAIOnAndAllowed) {
         const bool asked = c.summarize && c.aiOn && c.allowed;
         EXPECT_EQ(rig.store->aiRequests, asked ? Texts{"summary m1 "} : Texts{});
         EXPECT_EQ(rig->navigation().screen.get(), Screen::detail("m1", DetailTab::summary));
-        EXPECT_EQ(rig->aiAccessRequest.get(), std::nullopt);
+        EXPECT_EQ(rig->aiAccess().aiAccessRequest.get(), std::nullopt);
         EXPECT_EQ(rig->toasts().toast(), std::nullopt);
     }
 }
@@ -570,10 +572,10 @@ TEST(AppModelLifecycleAI, TurnedOffMidRecordingItCountsDiscardsTheContextAndSkip
     rig.store->setAIAllowed("m1", true);
     ASSERT_TRUE(rig.store->saveMeetingContext({.id = "c1", .name = "Notes", .text = "t"}, "m1"));
     rig.store->contextCalls.clear();
-    const auto revisions = rig->aiAccessRevisions;
-    rig->setMeetingAI(false);
-    EXPECT_EQ(rig->aiAccessRevisions["live"], revisions.at("live") + 1);
-    EXPECT_EQ(rig->aiAccessRevisions["meeting.m1"], 1);
+    const auto revisions = AppModelTesting::aiAccessRevisions(*rig);
+    rig->aiAccess().setMeetingAI(false);
+    EXPECT_EQ(AppModelTesting::aiAccessRevisions(*rig)["live"], revisions.at("live") + 1);
+    EXPECT_EQ(AppModelTesting::aiAccessRevisions(*rig)["meeting.m1"], 1);
     EXPECT_EQ(rig.store->contextCalls, Texts{"delete m1 c1"});
     EXPECT_FALSE(rig.live->aiEnabled());
     rig->recording().stopRecording();
@@ -604,10 +606,10 @@ TEST(AppModelLifecycleAI, SampleDataShowsTheLiveSummaryFollowingTheSwitch) {
         Recording recording;
         AppModelTesting& rig = recording.rig;
         rig.store->sampleStore = sample;
-        rig->setMeetingAI(true);
+        rig->aiAccess().setMeetingAI(true);
         EXPECT_EQ(rig.live->summaryState(), sample ? LiveSummaryState::ok : LiveSummaryState::off);
         rig.live->setSummaryState(LiveSummaryState::waiting);
-        rig->setMeetingAI(false);
+        rig->aiAccess().setMeetingAI(false);
         EXPECT_EQ(rig.live->summaryState(),
                   sample ? LiveSummaryState::off : LiveSummaryState::waiting);
     }
@@ -615,17 +617,18 @@ TEST(AppModelLifecycleAI, SampleDataShowsTheLiveSummaryFollowingTheSwitch) {
 
 TEST(AppModelLifecycleAI, PrivacyConfirmOpensTheRequestAndClosingResetsItsProgress) {
     AppModelTesting rig;
-    rig->aiConsentProgress.set(0.0);
-    rig->aiConsentProblem.set(std::string("The switch could not be saved."));
-    rig->setPrivacyConfirm(false);  // no request open: still reset
-    EXPECT_EQ(rig->aiConsentProblem.get(), std::nullopt);
-    rig->setPrivacyConfirm(true);
-    ASSERT_TRUE(rig->aiAccessRequest.get());
-    EXPECT_EQ(rig->aiAccessRequest.get()->target, AIAccessTarget{AIAccessTarget::NextRecording{}});
-    rig->updateAIConsentSlide(0.6);
-    rig->setPrivacyConfirm(false);
-    EXPECT_FALSE(rig->privacyConfirm());
-    EXPECT_EQ(rig->aiConsentProgress.get(), 0.0);
+    rig->aiAccess().aiConsentProgress.set(0.0);
+    rig->aiAccess().aiConsentProblem.set(std::string("The switch could not be saved."));
+    rig->aiAccess().setPrivacyConfirm(false);  // no request open: still reset
+    EXPECT_EQ(rig->aiAccess().aiConsentProblem.get(), std::nullopt);
+    rig->aiAccess().setPrivacyConfirm(true);
+    ASSERT_TRUE(rig->aiAccess().aiAccessRequest.get());
+    EXPECT_EQ(rig->aiAccess().aiAccessRequest.get()->target,
+              AIAccessTarget{AIAccessTarget::NextRecording{}});
+    rig->aiAccess().updateAIConsentSlide(0.6);
+    rig->aiAccess().setPrivacyConfirm(false);
+    EXPECT_FALSE(rig->aiAccess().privacyConfirm());
+    EXPECT_EQ(rig->aiAccess().aiConsentProgress.get(), 0.0);
 }
 
 TEST(AppModelLifecycle, OnboardingFinishesWithItsEventAndARecordingOrHome) {

@@ -2,6 +2,7 @@
 // transcript views read and do with a paragraph's translation.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelContext.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "TranslationRig.h"
@@ -71,15 +72,16 @@ std::vector<TranscriptLine> numberedLiveLines(int count) {
 TEST(AppModelLiveTranslation, WithAutomaticTranslationOffLinesAreAdoptedAndContextAttachedOnly) {
     LiveFeedRig world;
     world.rig->autoTranslateTranscript.set(false);
-    world.rig->pendingContext.set(std::vector<AttachedContext::Item>{{.id = "c", .text = "t"}});
+    world.rig->context().pendingContext.set(
+        std::vector<AttachedContext::Item>{{.id = "c", .text = "t"}});
     world.add(translationLine("l1", "00:00:01", "Hello"));
     world.settle();
     EXPECT_EQ(world.entries(), 0u);
-    EXPECT_FALSE(world.rig->pendingContext.get().empty());
+    EXPECT_FALSE(world.rig->context().pendingContext.get().empty());
     world.rig.live->setRecordedMeetingID("m1");
     world.rig.executor.runQueued();
     EXPECT_EQ(world.rig->liveTranslationMeetingID, "m1");
-    EXPECT_TRUE(world.rig->pendingContext.get().empty());
+    EXPECT_TRUE(world.rig->context().pendingContext.get().empty());
     EXPECT_EQ(world.entries(), 0u);
     EXPECT_TRUE(world.engine.calls.empty());
 }

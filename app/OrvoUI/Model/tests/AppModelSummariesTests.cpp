@@ -4,6 +4,7 @@
 // rewrite, and the three kept preferences.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -198,12 +199,12 @@ TEST(AppModelSummaries, WithoutAIPermissionNothingStartsAndTheComposerStaysAsItW
     EXPECT_EQ(desk.status("m3"), "none");
     EXPECT_TRUE(desk.rig.store->aiRequests.empty());
     EXPECT_EQ(desk.model().summaries().summaryGenerationRequest.get(), "m2");
-    ASSERT_TRUE(desk.model().aiAccessRequest.get().has_value());
+    ASSERT_TRUE(desk.model().aiAccess().aiAccessRequest.get().has_value());
 
     desk.model().summaries().summaryGenerationRequest.set(std::nullopt);
     desk.model().summaries().requestRegenerate("m3");
     EXPECT_FALSE(desk.model().summaries().summaryGenerationRequest.get().has_value());
-    EXPECT_EQ(desk.model().aiAccessRequest.get()->reason,
+    EXPECT_EQ(desk.model().aiAccess().aiAccessRequest.get()->reason,
               "Enable AI, then choose Generate summary when you\u2019re ready.");
     desk.model().summaries().requestRegenerate("m1");
     EXPECT_EQ(desk.model().summaries().summaryGenerationRequest.get(), "m1");

@@ -2,6 +2,8 @@
 // callback slots and watches, on the contract kit's fakes.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelContext.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -48,7 +50,7 @@ TEST(AppModelConstruction, HoldsTheGivenServicesAndStartsWithItsDefaults) {
         {.screen = Screen::detail("m1", DetailTab::transcript), .recordAnalytics = false});
     EXPECT_EQ(&rig->store(), rig.store.get());
     EXPECT_EQ(&rig->live(), rig.live.get());
-    EXPECT_EQ(&rig->ask(), rig.ask.get());
+    EXPECT_EQ(&rig->askService(), rig.ask.get());
     EXPECT_EQ(&rig->account(), rig.account.get());
     EXPECT_EQ(&rig->updater(), rig.updater.get());
     EXPECT_EQ(&rig->device(), rig.device.get());
@@ -61,12 +63,12 @@ TEST(AppModelConstruction, HoldsTheGivenServicesAndStartsWithItsDefaults) {
     EXPECT_FALSE(rig->newMeetingsAIOn.get());
     EXPECT_EQ(rig->toasts().undoSeconds.get(), 8.0);
     EXPECT_EQ(rig->toasts().toast(), std::nullopt);
-    EXPECT_EQ(rig->aiConsentProgress.get(), 0.0);
-    EXPECT_EQ(rig->aiAccessRequest.get(), std::nullopt);
-    EXPECT_TRUE(rig->pendingContext.get().empty());
-    EXPECT_EQ(rig->contextReading.get(), 0);
-    EXPECT_EQ(rig->liveAIConsentGeneration, 0);
-    EXPECT_TRUE(rig->aiAccessRevisions.empty());
+    EXPECT_EQ(rig->aiAccess().aiConsentProgress.get(), 0.0);
+    EXPECT_EQ(rig->aiAccess().aiAccessRequest.get(), std::nullopt);
+    EXPECT_TRUE(rig->context().pendingContext.get().empty());
+    EXPECT_EQ(rig->context().contextReading.get(), 0);
+    EXPECT_EQ(AppModelTesting::liveAIConsentGeneration(*rig), 0);
+    EXPECT_TRUE(AppModelTesting::aiAccessRevisions(*rig).empty());
     // Construction reads nothing and queues nothing.
     EXPECT_EQ(rig.executor.queuedCount(), 0u);
     EXPECT_EQ(rig.executor.timerCount(), 0u);
@@ -127,9 +129,9 @@ TEST(AppModelConstruction, CallsOffTheMainThreadStopDebugBuilds) {
     AppModelTesting rig;
     EXPECT_DEATH(std::thread([&] { rig->toasts().showToast("Saved"); }).join(),
                  "off the main thread");
-    EXPECT_DEATH(std::thread([&] { (void)rig->contextReading.get(); }).join(),
+    EXPECT_DEATH(std::thread([&] { (void)rig->context().contextReading.get(); }).join(),
                  "off the main thread");
-    EXPECT_DEATH(std::thread([&] { rig->pendingContext.modify([](auto&) {}); }).join(),
+    EXPECT_DEATH(std::thread([&] { rig->context().pendingContext.modify([](auto&) {}); }).join(),
                  "off the main thread");
 #endif
 }
@@ -152,20 +154,21 @@ TEST(AppModelObservation, AnnouncesRealChangesEveryEditInPlaceAndEveryUncompared
     };
     const Step steps[] = {
         {"Bool, equal", AppModelTopic::contextDescribing,
-         [&] { model.contextDescribing.set(false); }, 0},
+         [&] { model.context().contextDescribing.set(false); }, 0},
         {"Bool, different", AppModelTopic::contextDescribing,
-         [&] { model.contextDescribing.set(true); }, 1},
-        {"list, equal", AppModelTopic::pendingContext, [&] { model.pendingContext.set({}); }, 0},
+         [&] { model.context().contextDescribing.set(true); }, 1},
+        {"list, equal", AppModelTopic::pendingContext,
+         [&] { model.context().pendingContext.set({}); }, 0},
         {"list, different", AppModelTopic::pendingContext,
-         [&] { model.pendingContext.set({contextNote("n1", "Agenda")}); }, 1},
+         [&] { model.context().pendingContext.set({contextNote("n1", "Agenda")}); }, 1},
         {"list, an equal element appended in place", AppModelTopic::pendingContext,
          [&] {
-             model.pendingContext.modify(
+             model.context().pendingContext.modify(
                  [](auto& items) { items.push_back(contextNote("n1", "Agenda")); });
          },
          1},
         {"list, an edit in place that changes nothing", AppModelTopic::pendingContext,
-         [&] { model.pendingContext.modify([](auto&) {}); }, 1},
+         [&] { model.context().pendingContext.modify([](auto&) {}); }, 1},
         {"map without equality, equal", AppModelTopic::summaryTranslationDrafts,
          [&] { model.summaryTranslationDrafts.set({}); }, 1},
         {"map without equality, inserted in place", AppModelTopic::summaryTranslationDrafts,
@@ -176,13 +179,13 @@ TEST(AppModelObservation, AnnouncesRealChangesEveryEditInPlaceAndEveryUncompared
          },
          1},
         {"optional record, equal none", AppModelTopic::contextProposal,
-         [&] { model.contextProposal.set(std::nullopt); }, 0},
+         [&] { model.context().contextProposal.set(std::nullopt); }, 0},
         {"optional record, set", AppModelTopic::contextProposal,
-         [&] { model.contextProposal.set(proposal); }, 1},
+         [&] { model.context().contextProposal.set(proposal); }, 1},
         {"optional record, equal", AppModelTopic::contextProposal,
-         [&] { model.contextProposal.set(proposal); }, 0},
+         [&] { model.context().contextProposal.set(proposal); }, 0},
         {"optional record, one nested field changed", AppModelTopic::contextProposal,
-         [&] { model.contextProposal.set(ticked); }, 1},
+         [&] { model.context().contextProposal.set(ticked); }, 1},
         {"reveal", AppModelTopic::transcriptReveal,
          [&] {
              model.layout().transcriptReveal.set(TranscriptReveal{"l7", 1});
@@ -193,17 +196,17 @@ TEST(AppModelObservation, AnnouncesRealChangesEveryEditInPlaceAndEveryUncompared
              model.layout().transcriptReveal.set(TranscriptReveal{"l7", 1});
          },
          1},
-        {"text", AppModelTopic::aiConsentProblem, [&] { model.aiConsentProblem.set(precomposed); },
-         1},
+        {"text", AppModelTopic::aiConsentProblem,
+         [&] { model.aiAccess().aiConsentProblem.set(precomposed); }, 1},
         {"text, the same bytes", AppModelTopic::aiConsentProblem,
-         [&] { model.aiConsentProblem.set(precomposed); }, 0},
+         [&] { model.aiAccess().aiConsentProblem.set(precomposed); }, 0},
         // Compared byte by byte, so another normal form is another text.
         {"text, canonically equal in another form", AppModelTopic::aiConsentProblem,
-         [&] { model.aiConsentProblem.set(decomposed); }, 1},
+         [&] { model.aiAccess().aiConsentProblem.set(decomposed); }, 1},
         {"number, equal", AppModelTopic::aiConsentProgress,
-         [&] { model.aiConsentProgress.set(0.0); }, 0},
+         [&] { model.aiAccess().aiConsentProgress.set(0.0); }, 0},
         {"number, different", AppModelTopic::aiConsentProgress,
-         [&] { model.aiConsentProgress.set(0.5); }, 1},
+         [&] { model.aiAccess().aiConsentProgress.set(0.5); }, 1},
     };
     for (const auto& step : steps) {
         counter.reset();
@@ -211,15 +214,15 @@ TEST(AppModelObservation, AnnouncesRealChangesEveryEditInPlaceAndEveryUncompared
         EXPECT_EQ(counter.of(step.topic), step.announced) << step.what;
         EXPECT_EQ(counter.total(), step.announced) << step.what << ": another topic announced";
     }
-    EXPECT_EQ(model.pendingContext.get().size(), 2u);
-    EXPECT_EQ(model.contextProposal.get(), ticked);
-    EXPECT_EQ(model.aiConsentProblem.get(), decomposed);
+    EXPECT_EQ(model.context().pendingContext.get().size(), 2u);
+    EXPECT_EQ(model.context().contextProposal.get(), ticked);
+    EXPECT_EQ(model.aiAccess().aiConsentProblem.get(), decomposed);
 
     // Fields that are not observed announce nothing.
     counter.reset();
-    model.liveAIConsentGeneration += 1;
-    model.aiAccessRevisions["live"] += 1;
-    model.contextGeneration += 1;
+    AppModelTesting::liveAIConsentGeneration(model) += 1;
+    AppModelTesting::aiAccessRevisions(model)["live"] += 1;
+    AppModelTesting::contextGeneration(model) += 1;
     model.hooks.onLoadTranslator = [] {};
     EXPECT_EQ(counter.total(), 0u);
 }
@@ -312,15 +315,17 @@ TEST(AppModelWatch, EachSourceWakesAOneShotWatchOnlyThroughItsListedTopics) {
     const Case cases[] = {
         {"model",
          {.model = {AppModelTopic::contextReading}},
-         [](AppModelTesting& rig) { rig->contextReading.set(rig->contextReading.get() + 1); },
+         [](AppModelTesting& rig) {
+             rig->context().contextReading.set(rig->context().contextReading.get() + 1);
+         },
          1},
         {"model, another topic",
          {.model = {AppModelTopic::contextReading}},
-         [](AppModelTesting& rig) { rig->contextDescribing.set(true); },
+         [](AppModelTesting& rig) { rig->context().contextDescribing.set(true); },
          0},
         {"model, an equal value",
          {.model = {AppModelTopic::contextReading}},
-         [](AppModelTesting& rig) { rig->contextReading.set(0); },
+         [](AppModelTesting& rig) { rig->context().contextReading.set(0); },
          0},
         {"account",
          {.account = {AccountService::Topic::state}},

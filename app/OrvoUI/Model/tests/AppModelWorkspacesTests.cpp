@@ -3,6 +3,7 @@
 // workspace order and the recording's workspace.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -215,7 +216,7 @@ TEST(AppModelWorkspaces, DeletingCountsTheLibrarysMeetingsInIt) {
 TEST(AppModelWorkspaces, DeletingLetsEveryChoiceThatNamedItGo) {
     WorkspaceRig w;
     w->workspaces().selectLibraryFolder(FolderScope::folder("f1"));
-    w->askFolderID.set("f1");
+    w->ask().askFolderID.set("f1");
     w->library().recordingFolderChoice.set(FolderScope::folder("f1"));
     w->workspaces().setRecordingFolder("f1");
     SidebarOutlineState outline;
@@ -228,7 +229,7 @@ TEST(AppModelWorkspaces, DeletingLetsEveryChoiceThatNamedItGo) {
 
     EXPECT_EQ(w->library().libraryFolder.get(), FolderScope::unfiled());
     EXPECT_EQ(w->searchFilters.get().folder, FolderScope::unfiled());
-    EXPECT_EQ(w->askFolderID.get(), std::nullopt);
+    EXPECT_EQ(w->ask().askFolderID.get(), std::nullopt);
     // Idle: new recordings follow the library again.
     EXPECT_EQ(w->library().recordingFolderChoice.get(), std::nullopt);
     EXPECT_EQ(w.store().newMeetingFolderID(), std::nullopt);
@@ -496,19 +497,19 @@ TEST(AppModelWorkspaces, LabelsLookupsAndSheetsOfWorkspaces) {
 
 TEST(AppModelWorkspaces, AskingAcrossAWorkspaceOpensAskOnIt) {
     WorkspaceRig w;
-    w->askAllMeetings.set(true);
+    w->ask().askAllMeetings.set(true);
     w->workspaces().askAcrossFolder("zz");
-    EXPECT_EQ(w->askFolderID.get(), std::nullopt);
+    EXPECT_EQ(w->ask().askFolderID.get(), std::nullopt);
     EXPECT_EQ(w->navigation().screen.get(), Screen{});
 
     w->workspaces().askAcrossFolder("f2");
-    EXPECT_EQ(w->askFolderID.get(), "f2");
-    EXPECT_FALSE(w->askAllMeetings.get());
-    EXPECT_FALSE(w->askHasAnswer.get());
+    EXPECT_EQ(w->ask().askFolderID.get(), "f2");
+    EXPECT_FALSE(w->ask().askAllMeetings.get());
+    EXPECT_FALSE(w->ask().askHasAnswer.get());
     EXPECT_EQ(w->navigation().screen.get(), Screen{Screen::Kind::ask});
 
     WorkspaceRig talking;
-    talking->askTurns.set(std::vector<AskTurn>{{1, "What next?", AskScope::allMeetings()}});
+    talking->ask().askTurns.set(std::vector<AskTurn>{{1, "What next?", AskScope::allMeetings()}});
     talking->workspaces().askAcrossFolder("f2");
-    EXPECT_TRUE(talking->askHasAnswer.get());
+    EXPECT_TRUE(talking->ask().askHasAnswer.get());
 }

@@ -3,6 +3,7 @@
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/MeetingStore.h"
 
@@ -132,7 +133,7 @@ void AgentPanelModel::refresh() {
                 row.answered = true;
                 row.markdown = turn.result->markdown;
                 for (const std::string& reference : turn.result->citations) {
-                    if (auto cite = model->agentCitation(reference))
+                    if (auto cite = model->ask().agentCitation(reference))
                         row.cites.push_back(std::move(*cite));
                 }
             } else if (turn.failure) {

@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/Ask/AskScopeModels.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
@@ -169,7 +170,7 @@ void AskSourceCards::rebuild() {
     QString count;
     if (const auto model = held()) {
         const MeetingStore& store = model->store();
-        const bool demonstration = store.isSampleStore() && model->askTurns.get().empty();
+        const bool demonstration = store.isSampleStore() && model->ask().askTurns.get().empty();
         std::vector<Model::Citation> cites;
         for (const QVariant& value : citations_) {
             if (value.canConvert<App::Citation>())

@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/Ask/AskScopeRules.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/MeetingStore.h"
 
 #include "Text/Text.h"
@@ -60,27 +61,27 @@ std::vector<AskScopeGroup> askScopeGroups(const std::vector<Meeting>& meetings,
 
 AskScopeMarks askScopeMarks(const AppModel& model) {
     AskScopeMarks marks;
-    marks.all = model.askAllMeetings.get() && !model.askFolderID.get();
-    marks.workspaceID = model.askFolderID.get();
-    const std::optional<AskScope> scope = model.askScope();
+    marks.all = model.ask().askAllMeetings.get() && !model.ask().askFolderID.get();
+    marks.workspaceID = model.ask().askFolderID.get();
+    const std::optional<AskScope> scope = model.ask().askScope();
     const bool across = scope && (scope->kind == AskScope::Kind::folder ||
                                   scope->kind == AskScope::Kind::allMeetings);
-    if (!across) marks.meetingID = model.askScopeMeetingID();
+    if (!across) marks.meetingID = model.ask().askScopeMeetingID();
     return marks;
 }
 
 void chooseAllMeetings(AppModel& model) {
-    model.askAllMeetings.set(true);
+    model.ask().askAllMeetings.set(true);
 }
 
 void chooseWorkspace(AppModel& model, const std::string& workspaceID) {
-    model.askFolderID.set(workspaceID);
+    model.ask().askFolderID.set(workspaceID);
 }
 
 void chooseMeeting(AppModel& model, const std::string& meetingID) {
-    model.askAllMeetings.set(false);
-    model.askFolderID.set(std::nullopt);
-    model.askMeetingID.set(meetingID);
+    model.ask().askAllMeetings.set(false);
+    model.ask().askFolderID.set(std::nullopt);
+    model.ask().askMeetingID.set(meetingID);
 }
 
 std::vector<AskSourceRow> askSourceRows(const std::vector<Citation>& cites,

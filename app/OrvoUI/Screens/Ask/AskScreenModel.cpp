@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/Ask/AskScreenModel.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
@@ -253,31 +254,32 @@ QString AskScreenModel::demoContextMeetings() {
 
 bool AskScreenModel::send(const QString& question) {
     const auto model = held();
-    return model && model->askQuestion(question.toStdString());
+    return model && model->ask().askQuestion(question.toStdString());
 }
 
 void AskScreenModel::suggest(int index) {
     const auto model = held();
     if (!model || index < 0 || index >= static_cast<int>(view_.suggestions.size())) return;
     const std::string question = view_.suggestions[static_cast<std::size_t>(index)].question;
-    const auto scope = model->askScope();
+    const auto scope = model->ask().askScope();
     const bool inWorkspace = scope && scope->kind == Model::AskScope::Kind::folder &&
                              model->workspaces().folder(scope->id).has_value();
-    if (view_.sampleMode && model->askTurns.get().empty() && !inWorkspace) {
-        model->askHasAnswer.set(true);
+    if (view_.sampleMode && model->ask().askTurns.get().empty() && !inWorkspace) {
+        model->ask().askHasAnswer.set(true);
         return;
     }
-    model->askQuestion(question);
+    model->ask().askQuestion(question);
 }
 
 void AskScreenModel::newChat() {
-    if (const auto model = held()) model->newAskChat();
+    if (const auto model = held()) model->ask().newAskChat();
 }
 
 void AskScreenModel::pressHistory(int index) {
     const auto model = held();
     if (!model || index < 0 || index >= static_cast<int>(view_.historyRows.size())) return;
-    if (view_.historyRows[static_cast<std::size_t>(index)].pressable) model->askHasAnswer.set(true);
+    if (view_.historyRows[static_cast<std::size_t>(index)].pressable)
+        model->ask().askHasAnswer.set(true);
 }
 
 void AskScreenModel::pressChip(int index) {
@@ -290,7 +292,7 @@ void AskScreenModel::pressChip(int index) {
             emit scopePickerRequested();
             return;
         case AskChipAction::leaveWorkspace:
-            model->askFolderID.set(std::nullopt);
+            model->ask().askFolderID.set(std::nullopt);
             return;
     }
 }
@@ -298,7 +300,7 @@ void AskScreenModel::pressChip(int index) {
 void AskScreenModel::chooseMode(const QString& mode) {
     const auto model = held();
     const auto chosen = Model::fromRawValue<Model::AskMode>(mode.toStdString());
-    if (model && chosen) model->askMode.set(*chosen);
+    if (model && chosen) model->ask().askMode.set(*chosen);
 }
 
 void AskScreenModel::openDemoCitation() {

@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/Ask/AskScreenRules.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
@@ -24,7 +25,7 @@ bool wide(SizeClass sizeClass) {
 
 // The workspace the scope names, while it still exists.
 std::optional<Model::MeetingFolder> scopeWorkspace(const AppModel& model) {
-    const auto scope = model.askScope();
+    const auto scope = model.ask().askScope();
     if (!scope || scope->kind != Model::AskScope::Kind::folder) return std::nullopt;
     return model.workspaces().folder(scope->id);
 }
@@ -51,7 +52,7 @@ std::vector<Suggestion> suggestionsFor(const AppModel& model, bool sample,
                          "What changed since the last meeting?", "Who owes what?"},
                         workspace->name);
     }
-    if (model.askAllMeetings.get() && !model.library().sharedLibraryMeetings()->empty()) {
+    if (model.ask().askAllMeetings.get() && !model.library().sharedLibraryMeetings()->empty()) {
         return labelled(
             {"What did we decide about the deadline?", "Which open questions keep coming back?",
              "What did I commit to this week?", "Where did we discuss the budget?"},
@@ -66,7 +67,7 @@ std::vector<Suggestion> suggestionsFor(const AppModel& model, bool sample,
 }
 
 std::vector<AskHistoryRow> historyFor(const AppModel& model, bool sample) {
-    const auto& turns = model.askTurns.get();
+    const auto& turns = model.ask().askTurns.get();
     std::vector<AskHistoryRow> rows;
     if (sample && turns.empty()) {
         const auto& entries = Model::SampleData::chatHistory();
@@ -74,7 +75,7 @@ std::vector<AskHistoryRow> historyFor(const AppModel& model, bool sample) {
             const bool header = entries[at].header;
             rows.push_back({.label = entries[at].label,
                             .header = header,
-                            .selected = !header && at == 1 && model.askHasAnswer.get(),
+                            .selected = !header && at == 1 && model.ask().askHasAnswer.get(),
                             .pressable = !header});
         }
         return rows;
@@ -116,7 +117,7 @@ std::vector<AskChip> chipsFor(const AppModel& model, bool sample,
     std::vector<AskChip> chips{{scopeText, "expand_more", Tone::accent, Action::scopePicker}};
     if (workspace) {
         chips.push_back(workspaceContext);
-    } else if (model.askAllMeetings.get()) {
+    } else if (model.ask().askAllMeetings.get()) {
         chips.push_back(
             {"Meetings with AI on · matching lines only", "cloud", Tone::fill, Action::none});
     } else if (!model.store().isAIAllowed(meeting->id)) {
@@ -132,18 +133,18 @@ AskScreenView askScreenView(const AppModel& model, SizeClass sizeClass, bool his
     AskScreenView view;
     const Model::MeetingStore& store = model.store();
     const bool sample = store.isSampleStore();
-    const auto& turns = model.askTurns.get();
+    const auto& turns = model.ask().askTurns.get();
     const auto workspace = scopeWorkspace(model);
-    const bool all = model.askAllMeetings.get();
+    const bool all = model.ask().askAllMeetings.get();
     view.sampleMode = sample;
 
     view.showsHistory = wide(sizeClass) || (sizeClass == SizeClass::m && historyOpen);
     view.lastCites = newestCites(turns);
-    view.showsSources = wide(sizeClass) && model.askHasAnswer.get() &&
+    view.showsSources = wide(sizeClass) && model.ask().askHasAnswer.get() &&
                         model.layout().openInspectors.get().contains(Model::Panel::askSources) &&
                         ((sample && turns.empty()) || !view.lastCites.empty());
 
-    if (const auto meetingID = model.askScopeMeetingID())
+    if (const auto meetingID = model.ask().askScopeMeetingID())
         view.scopeMeeting = store.meeting(*meetingID);
     const std::optional<Model::Meeting>& meeting = view.scopeMeeting;
     if (workspace) {
@@ -156,13 +157,13 @@ AskScreenView askScreenView(const AppModel& model, SizeClass sizeClass, bool his
     view.toolbarTitle = sample && turns.empty() && !workspace
                             ? std::string("Client decision on document upload")
                             : view.scopeTitle;
-    view.showsAIStatus = model.askScope().has_value();
-    view.showsModeSwitch = model.agentEnabled.get() && model.agent().isAvailable();
-    view.mode = model.askMode.get();
+    view.showsAIStatus = model.ask().askScope().has_value();
+    view.showsModeSwitch = model.ask().agentEnabled.get() && model.agent().isAvailable();
+    view.mode = model.ask().askMode.get();
 
     if (view.showsModeSwitch && view.mode == Model::AskMode::agent) {
         view.content = AskContent::agent;
-    } else if (!model.askHasAnswer.get()) {
+    } else if (!model.ask().askHasAnswer.get()) {
         view.content = AskContent::empty;
     } else if (sample && turns.empty()) {
         view.content = AskContent::demonstration;

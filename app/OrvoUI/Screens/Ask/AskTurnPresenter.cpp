@@ -4,6 +4,8 @@
 #include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/RawValues.h"
 
@@ -64,10 +66,10 @@ std::optional<AskTurn> AskTurnPresenter::turn() const {
     const auto model = held();
     if (!model) return std::nullopt;
     const auto sameID = [id = turnID_](const AskTurn& t) { return t.id == id; };
-    const auto& asked = model->askTurns.get();
+    const auto& asked = model->ask().askTurns.get();
     if (const auto found = std::find_if(asked.begin(), asked.end(), sameID); found != asked.end())
         return *found;
-    for (const auto& chat : model->chatTurns.get()) {
+    for (const auto& chat : model->ask().chatTurns.get()) {
         const auto& turns = chat.second;
         if (const auto found = std::find_if(turns.begin(), turns.end(), sameID);
             found != turns.end())
@@ -140,7 +142,7 @@ QString AskTurnPresenter::errorMessage() const {
 bool AskTurnPresenter::accessAllowed() const {
     const auto model = held();
     const auto current = turn();
-    return model && current && model->isAIAllowed(current->scope);
+    return model && current && model->aiAccess().isAIAllowed(current->scope);
 }
 
 bool AskTurnPresenter::signingIn() const {
@@ -150,12 +152,12 @@ bool AskTurnPresenter::signingIn() const {
 
 void AskTurnPresenter::retry() {
     const auto model = held();
-    if (const auto current = turn(); model && current) model->retry(*current);
+    if (const auto current = turn(); model && current) model->ask().retry(*current);
 }
 
 void AskTurnPresenter::stop() {
     const auto model = held();
-    if (const auto current = turn(); model && current) model->stopAnswering(*current);
+    if (const auto current = turn(); model && current) model->ask().stopAnswering(*current);
 }
 
 void AskTurnPresenter::copyAnswer() {
@@ -183,14 +185,14 @@ void AskTurnPresenter::signIn() {
 void AskTurnPresenter::reviewAccess() {
     const auto model = held();
     const auto current = turn();
-    if (!model || !current || model->isAIAllowed(current->scope)) return;
+    if (!model || !current || model->aiAccess().isAIAllowed(current->scope)) return;
     Model::AIAccessTarget target;
     if (current->scope.kind == Model::AskScope::Kind::meeting) {
         target.kind = Model::AIAccessTarget::Meeting{current->scope.id};
     } else {
         target.kind = Model::AIAccessTarget::Scope{current->scope};
     }
-    model->requestAIChange(target, "");
+    model->aiAccess().requestAIChange(target, "");
 }
 
 }  // namespace OrvoUI::Screens

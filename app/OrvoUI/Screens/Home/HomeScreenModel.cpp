@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/Home/HomeScreenModel.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
@@ -301,7 +302,7 @@ void HomeScreenModel::toggleSource(int track, bool shownOn) {
 }
 
 void HomeScreenModel::toggleAI() {
-    if (const auto model = held()) model->requestAIChange(std::nullopt, "");
+    if (const auto model = held()) model->aiAccess().requestAIChange(std::nullopt, "");
 }
 
 void HomeScreenModel::chooseFolder(const QString& folderID) {

@@ -1,5 +1,7 @@
 #include "OrvoUI/Screens/Live/CatchUpPresenter.h"
 #include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/QtText.h"
 #include "OrvoUI/Screens/PresenterValues.h"
 
@@ -98,7 +100,7 @@ void CatchUpPresenter::restartStream() {
 std::optional<Model::AskTurn> CatchUpPresenter::turn() const {
     const auto model = held();
     if (!model) return std::nullopt;
-    return model->catchUpTurn.get();
+    return model->ask().catchUpTurn.get();
 }
 
 std::optional<Model::Answer> CatchUpPresenter::answer() const {
@@ -184,11 +186,11 @@ QString CatchUpPresenter::errorMessage() const {
 bool CatchUpPresenter::accessAllowed() const {
     const auto model = held();
     if (!model) return false;
-    const Model::AIAccessTarget target = model->currentAITarget();
+    const Model::AIAccessTarget target = model->aiAccess().currentAITarget();
     // A scope has no flag of its own: its meetings' flags decide.
     if (const auto* scope = std::get_if<Model::AIAccessTarget::Scope>(&target.kind))
-        return model->isAIAllowed(scope->scope);
-    return model->aiEnabled(target);
+        return model->aiAccess().isAIAllowed(scope->scope);
+    return model->aiAccess().aiEnabled(target);
 }
 
 bool CatchUpPresenter::signedIn() const {
@@ -230,22 +232,22 @@ bool CatchUpPresenter::send(const QString& question) {
     if (!isSendableQuestion(text)) return false;
     const auto model = held();
     // The model trims again, line breaks too.
-    return model && model->askLive(text);
+    return model && model->ask().askLive(text);
 }
 
 void CatchUpPresenter::askPrompt(App::AppEnums::CatchUpPrompt prompt) {
     if (const auto model = held())
-        model->askCatchUp(App::convertEnum<Model::CatchUpPrompt>(prompt));
+        model->ask().askCatchUp(App::convertEnum<Model::CatchUpPrompt>(prompt));
 }
 
 void CatchUpPresenter::retry() {
     const auto model = held();
     const auto current = turn();
-    if (model && current) model->retry(*current);
+    if (model && current) model->ask().retry(*current);
 }
 
 void CatchUpPresenter::dismiss() {
-    if (const auto model = held()) model->dismissCatchUp();
+    if (const auto model = held()) model->ask().dismissCatchUp();
 }
 
 void CatchUpPresenter::copyAnswer() {
@@ -274,7 +276,7 @@ void CatchUpPresenter::signIn() {
 void CatchUpPresenter::reviewAccess() {
     const auto model = held();
     if (!model || accessAllowed()) return;
-    model->requestAIChange(std::nullopt, "");
+    model->aiAccess().requestAIChange(std::nullopt, "");
 }
 
 }  // namespace OrvoUI::Screens

@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/Live/LiveMenusModel.h"
+#include "OrvoUI/Model/AppModelContext.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
@@ -119,7 +120,7 @@ bool LiveMenusModel::systemAudioOn() const {
 
 int LiveMenusModel::contextCount() const {
     const auto model = held();
-    return model ? static_cast<int>(model->contextItems().size()) : 0;
+    return model ? static_cast<int>(model->context().contextItems().size()) : 0;
 }
 
 bool LiveMenusModel::translationOn() const {

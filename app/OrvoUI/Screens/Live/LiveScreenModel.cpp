@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/Live/LiveScreenModel.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
@@ -384,7 +385,7 @@ void LiveScreenModel::bookmark() {
 
 void LiveScreenModel::togglePrivacy() {
     if (const auto model = held())
-        model->requestAIChange(privacyTarget(model->live().state()), std::string());
+        model->aiAccess().requestAIChange(privacyTarget(model->live().state()), std::string());
 }
 
 void LiveScreenModel::toggleInspector() {

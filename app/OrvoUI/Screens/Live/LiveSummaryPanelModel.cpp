@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/Live/LiveSummaryPanelModel.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ClockText.h"
@@ -616,7 +617,7 @@ void LiveSummaryPanelModel::cardAction() {
     } else if (aiOn() && stateOf(model) != State::off) {
         model->live().retrySummary();
     } else {
-        model->requestAIChange(Model::AIAccessTarget{Model::AIAccessTarget::Live{}}, "");
+        model->aiAccess().requestAIChange(Model::AIAccessTarget{Model::AIAccessTarget::Live{}}, "");
     }
 }
 

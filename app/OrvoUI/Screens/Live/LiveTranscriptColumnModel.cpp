@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/Live/LiveTranscriptColumnModel.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
@@ -151,7 +152,7 @@ TranscriptParagraphView LiveTranscriptColumnModel::paragraphView(
         if (const auto m = weak.lock()) m->live().toggleHighlight(lineID);
     };
     actions.onAsk = [weak](const std::string&) {
-        if (const auto m = weak.lock()) m->askCatchUp(Model::CatchUpPrompt::miss);
+        if (const auto m = weak.lock()) m->ask().askCatchUp(Model::CatchUpPrompt::miss);
     };
     if (model) {
         actions.translation = model->translationActions(
@@ -412,7 +413,7 @@ void LiveTranscriptColumnModel::followEnd() {
 
 bool LiveTranscriptColumnModel::jumpShown() const {
     const auto model = held();
-    return follow_.scrolledUp() && !(model && model->catchUpTurn.get());
+    return follow_.scrolledUp() && !(model && model->ask().catchUpTurn.get());
 }
 
 QString LiveTranscriptColumnModel::jumpLabel() const {

@@ -3,6 +3,8 @@
 #include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/MeetingStore.h"
@@ -114,7 +116,7 @@ void DetailChatTabModel::openSampleCitation(int index, bool inspectorVisible) {
 
 bool DetailChatTabModel::send(const QString& question) {
     const auto model = held();
-    return model && model->askAboutMeeting(meetingID_.toStdString(), question.toStdString());
+    return model && model->ask().askAboutMeeting(meetingID_.toStdString(), question.toStdString());
 }
 
 void DetailChatTabModel::reviewAccess() {
@@ -122,7 +124,7 @@ void DetailChatTabModel::reviewAccess() {
     if (!model || aiAllowed()) return;
     Model::AIAccessTarget target;
     target.kind = Model::AIAccessTarget::Meeting{meetingID_.toStdString()};
-    model->requestAIChange(target, "");
+    model->aiAccess().requestAIChange(target, "");
 }
 
 void DetailChatTabModel::copySample() {

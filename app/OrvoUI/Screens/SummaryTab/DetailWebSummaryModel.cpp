@@ -2,6 +2,7 @@
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -306,7 +307,8 @@ void DetailWebSummaryModel::make() {
 void DetailWebSummaryModel::reviewAccess() {
     const auto model = held();
     if (!model || meetingID_.empty()) return;
-    model->requestAIChange(Model::AIAccessTarget{Model::AIAccessTarget::Meeting{meetingID_}}, "");
+    model->aiAccess().requestAIChange(
+        Model::AIAccessTarget{Model::AIAccessTarget::Meeting{meetingID_}}, "");
 }
 
 void DetailWebSummaryModel::openLine(const QString& lineID) {

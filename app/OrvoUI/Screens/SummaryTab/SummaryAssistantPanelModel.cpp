@@ -2,6 +2,7 @@
 
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AskScope.h"
@@ -114,7 +115,7 @@ void SummaryAssistantPanelModel::run(const std::string& operation, const std::st
     if (!model || !tab_ || tab_->meetingID().isEmpty()) return;
     const std::string meetingID = tab_->meetingID().toStdString();
     const Model::AskScope scope = Model::AskScope::meeting(meetingID);
-    if (!model->requireAI(scope, std::string(SummaryAssistantRules::aiReason))) return;
+    if (!model->aiAccess().requireAI(scope, std::string(SummaryAssistantRules::aiReason))) return;
     if (!model->hooks.summaryAssistant) {
         tab_->setAssistantError(QString::fromUtf8(SummaryAssistantRules::unavailable.data(),
                                                   SummaryAssistantRules::unavailable.size()));
@@ -141,7 +142,7 @@ void SummaryAssistantPanelModel::run(const std::string& operation, const std::st
         request.mentions.push_back(mention);
     }
     Noted noted{meetingID, model->summaryDocumentKey(meetingID),
-                model->aiPermissionSnapshot(scope)};
+                model->aiAccess().aiPermissionSnapshot(scope)};
     OrvoRuntime::spawn(
         ask(tab_.get(), model, model->hooks.summaryAssistant, std::move(request), std::move(noted)),
         "summary-assistant");
@@ -151,7 +152,7 @@ bool SummaryAssistantPanelModel::stillFits(const AppModel& model, const Noted& n
     const Model::Screen& screen = model.navigation().screen.get();
     return screen.kind == Model::Screen::Kind::detail && screen.meetingID == noted.meetingID &&
            model.summaryDocumentKey(noted.meetingID) == noted.documentKey &&
-           model.aiPermissionSnapshot(Model::AskScope::meeting(noted.meetingID)) ==
+           model.aiAccess().aiPermissionSnapshot(Model::AskScope::meeting(noted.meetingID)) ==
                noted.permissions &&
            model.store().isAIAllowed(noted.meetingID);
 }

@@ -3,6 +3,7 @@
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/SummaryDiff.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
@@ -129,7 +130,8 @@ void SummaryMakingModel::openComposer() {
 void SummaryMakingModel::reviewAccess() {
     const auto model = held();
     if (!model || meetingID_.empty()) return;
-    model->requestAIChange(Model::AIAccessTarget{Model::AIAccessTarget::Meeting{meetingID_}}, "");
+    model->aiAccess().requestAIChange(
+        Model::AIAccessTarget{Model::AIAccessTarget::Meeting{meetingID_}}, "");
 }
 
 void SummaryMakingModel::signIn() {

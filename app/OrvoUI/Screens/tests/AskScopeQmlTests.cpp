@@ -8,6 +8,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -138,8 +139,8 @@ TEST(AskScopePickerQml, OpensOnTheSearchFiltersAndAClickChoosesAndCloses) {
 
     rig.click(rig.named("askScope.meeting.lobby"));
     EXPECT_EQ(rig.page->property("closeRequests").toInt(), 1);
-    EXPECT_EQ(rig.testing->askMeetingID.get(), "lobby");
-    EXPECT_FALSE(rig.testing->askAllMeetings.get());
+    EXPECT_EQ(rig.testing->ask().askMeetingID.get(), "lobby");
+    EXPECT_FALSE(rig.testing->ask().askAllMeetings.get());
 
     rig.click(rig.named("askScope.clear"));
     EXPECT_EQ(rig.focusedName(), "askScope.search");
@@ -147,7 +148,7 @@ TEST(AskScopePickerQml, OpensOnTheSearchFiltersAndAClickChoosesAndCloses) {
     ASSERT_NE(workspace, nullptr);
     EXPECT_EQ(workspace->property("text").toString(), "");
     rig.click(workspace);
-    EXPECT_EQ(rig.testing->askFolderID.get(), "w-client");
+    EXPECT_EQ(rig.testing->ask().askFolderID.get(), "w-client");
     EXPECT_EQ(rig.page->property("closeRequests").toInt(), 2);
     // The rows are made again for the new marks.
     workspace = rig.named("askScope.workspace.w-client");
@@ -209,7 +210,7 @@ TEST(AskScopePickerQml, TabWalksRowsAndAskAllButtonsAndSpaceChooses) {
     rig.key(Qt::Key_Backtab);
     EXPECT_EQ(rig.focusedName(), "askScope.meeting.call");
     rig.key(Qt::Key_Space);
-    EXPECT_EQ(rig.testing->askMeetingID.get(), "call");
+    EXPECT_EQ(rig.testing->ask().askMeetingID.get(), "call");
     EXPECT_EQ(rig.page->property("closeRequests").toInt(), 1);
 }
 
@@ -265,7 +266,7 @@ TEST(AskScopeRenders, PickerAndPanelInLightAndDark) {
         PickerRig rig(environment);
         ASSERT_NE(rig.page, nullptr);
         rig.testing.store->setAIAllowed("lobby", false);
-        rig.testing->askFolderID.set(std::string("w-client"));
+        rig.testing->ask().askFolderID.set(std::string("w-client"));
         rig.page->setProperty(
             "cites", QVariantList{QVariant::fromValue(App::Citation({"l1", "12:04", "loan"})),
                                   QVariant::fromValue(App::Citation({"l5", "12:30", "call"}))});

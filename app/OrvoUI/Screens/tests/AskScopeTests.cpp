@@ -6,6 +6,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Ask/AskScopeModels.h"
@@ -110,20 +111,20 @@ TEST(AskScopeRules, MarksFollowTheChoiceAndEachChoiceWritesTheScope) {
 
     chooseWorkspace(model, "w-client");
     EXPECT_EQ(marksOf(askScopeMarks(model)), "- w-client -");
-    EXPECT_FALSE(model.askAllMeetings.get());
-    EXPECT_EQ(model.askMeetingID.get(), "call");  // remembered under the workspace
+    EXPECT_FALSE(model.ask().askAllMeetings.get());
+    EXPECT_EQ(model.ask().askMeetingID.get(), "call");  // remembered under the workspace
 
     chooseAllMeetings(model);
     EXPECT_EQ(marksOf(askScopeMarks(model)), "all - -");
-    EXPECT_EQ(model.askFolderID.get(), std::nullopt);
-    EXPECT_EQ(model.askMeetingID.get(), "call");
+    EXPECT_EQ(model.ask().askFolderID.get(), std::nullopt);
+    EXPECT_EQ(model.ask().askMeetingID.get(), "call");
 
     // A meeting clears the workspace and the all-meetings choice.
     chooseWorkspace(model, "w-client");
     chooseMeeting(model, "cafe");
     EXPECT_EQ(marksOf(askScopeMarks(model)), "- - cafe");
-    EXPECT_FALSE(model.askAllMeetings.get());
-    EXPECT_EQ(model.askFolderID.get(), std::nullopt);
+    EXPECT_FALSE(model.ask().askAllMeetings.get());
+    EXPECT_EQ(model.ask().askFolderID.get(), std::nullopt);
 
     // A remembered meeting since deleted falls back to the first.
     rig.testing.store->deleteMeeting("cafe");

@@ -9,6 +9,8 @@
 #include "EnteredScreenPage.h"
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Ask/AskScreenModel.h"
@@ -77,7 +79,7 @@ struct AskScreenRig {
             testing.store->addMeeting(askScreenMeeting("m2", "Client call", "Client"));
             testing.store->setAIAllowed("m1", true);
             testing.store->setAIAllowed("m2", false);
-            testing->askHasAnswer.set(false);
+            testing->ask().askHasAnswer.set(false);
         }
         if (options.setUp) options.setUp(testing);
         harness.setEnvironment(options.environment);
@@ -163,14 +165,15 @@ TEST(AskScreenQml, ReturnSendsTheTrimmedDraftAndOnlyAnAcceptedOneEmptiesTheField
         EXPECT_EQ(rig.draft(), QStringLiteral("   "));
     }
     // AI off for the scope: the model asks for consent and the draft stays.
-    AskScreenRig off({.setUp = [](AppModelTesting& t) { t->askMeetingID.set(std::string("m2")); }});
+    AskScreenRig off(
+        {.setUp = [](AppModelTesting& t) { t->ask().askMeetingID.set(std::string("m2")); }});
     ASSERT_NE(off.root, nullptr);
     off.harness.click(off.field());
     off.harness.type(QStringLiteral(" why friday "));
     off.harness.click(off.item(QStringLiteral("ask.send")));
     off.draw();
     EXPECT_TRUE(off.testing.ask->calls.empty());
-    EXPECT_TRUE(off.testing->aiAccessRequest.get().has_value());
+    EXPECT_TRUE(off.testing->aiAccess().aiAccessRequest.get().has_value());
     EXPECT_EQ(off.draft(), QStringLiteral(" why friday "));
 }
 
@@ -222,7 +225,7 @@ TEST(AskScreenQml, SuggestionsAskInTheCurrentScopeAndTheDemoOnesOnlyShowTheAnswe
         EXPECT_EQ(rig.model()->content(), QStringLiteral("conversation"));
         EXPECT_EQ(rig.draft(), QString());
     }
-    AskScreenRig demo({.sample = true, .setUp = [](AppModelTesting& t) { t->newAskChat(); }});
+    AskScreenRig demo({.sample = true, .setUp = [](AppModelTesting& t) { t->ask().newAskChat(); }});
     ASSERT_NE(demo.root, nullptr);
     EXPECT_TRUE(demo.showsText(QStringLiteral("Ask across your meetings")));
     QQuickItem* card = demo.visibleWith(
@@ -231,7 +234,7 @@ TEST(AskScreenQml, SuggestionsAskInTheCurrentScopeAndTheDemoOnesOnlyShowTheAnswe
     demo.harness.click(card);
     demo.draw();
     EXPECT_TRUE(demo.testing.ask->calls.empty());
-    EXPECT_TRUE(demo.testing->askTurns.get().empty());
+    EXPECT_TRUE(demo.testing->ask().askTurns.get().empty());
     EXPECT_TRUE(demo.showsText(QStringLiteral("CONTEXT SENT · 3 meetings · 14.6k tokens · $0.04")));
 }
 
@@ -253,8 +256,8 @@ TEST(AskScreenQml, ANewTurnScrollsAndAnAnswerDoesNot) {
                                   turn.answer = answer;
                                   turns.push_back(turn);
                               }
-                              t->askTurns.set(turns);
-                              t->askHasAnswer.set(true);
+                              t->ask().askTurns.set(turns);
+                              t->ask().askHasAnswer.set(true);
                           },
                       .environment = still});
     ASSERT_NE(rig.root, nullptr);
@@ -284,7 +287,7 @@ TEST(AskScreenQml, ANewTurnScrollsAndAnAnswerDoesNot) {
     // Emptying the turns does not scroll either.
     rig.harness.click(rig.item(QStringLiteral("ask.newChat")));
     rig.draw();
-    EXPECT_TRUE(rig.testing->askTurns.get().empty());
+    EXPECT_TRUE(rig.testing->ask().askTurns.get().empty());
     EXPECT_EQ(rig.screen()->property("scrolls").toInt(), 1);
     EXPECT_EQ(rig.model()->content(), QStringLiteral("empty"));
 }
@@ -293,8 +296,8 @@ TEST(AskScreenQml, TheModeSwitchNeedsARunnerAndAgentModeShowsThePanelSlot) {
     {
         // Agent chosen without a runner: the ask content, no switch.
         AskScreenRig rig({.setUp = [](AppModelTesting& t) {
-            t->agentEnabled.set(true);
-            t->askMode.set(Model::AskMode::agent);
+            t->ask().agentEnabled.set(true);
+            t->ask().askMode.set(Model::AskMode::agent);
         }});
         ASSERT_NE(rig.root, nullptr);
         QQuickItem* ask = rig.item(QStringLiteral("ask.mode.ask"));
@@ -303,7 +306,7 @@ TEST(AskScreenQml, TheModeSwitchNeedsARunnerAndAgentModeShowsThePanelSlot) {
         EXPECT_EQ(rig.model()->content(), QStringLiteral("empty"));
     }
     AskScreenRig rig({.setUp = [](AppModelTesting& t) {
-        t->agentEnabled.set(true);
+        t->ask().agentEnabled.set(true);
         t->agent().runner = [](std::string, Model::AgentSession&)
             -> QCoro::Task<std::optional<Model::AgentSession::Result>> { co_return std::nullopt; };
     }});
@@ -315,15 +318,15 @@ TEST(AskScreenQml, TheModeSwitchNeedsARunnerAndAgentModeShowsThePanelSlot) {
     EXPECT_TRUE(ask->isVisible());
     rig.harness.click(agent);
     rig.draw();
-    EXPECT_EQ(rig.testing->askMode.get(), Model::AskMode::agent);
+    EXPECT_EQ(rig.testing->ask().askMode.get(), Model::AskMode::agent);
     EXPECT_FALSE(rig.part("composer")->isVisible());
     // The same mode again changes nothing.
     rig.harness.click(agent);
     rig.draw();
-    EXPECT_EQ(rig.testing->askMode.get(), Model::AskMode::agent);
+    EXPECT_EQ(rig.testing->ask().askMode.get(), Model::AskMode::agent);
     rig.harness.click(ask);
     rig.draw();
-    EXPECT_EQ(rig.testing->askMode.get(), Model::AskMode::ask);
+    EXPECT_EQ(rig.testing->ask().askMode.get(), Model::AskMode::ask);
     EXPECT_TRUE(rig.part("composer")->isVisible());
 }
 
@@ -363,7 +366,8 @@ TEST(AskScreenQml, TabReachesEveryControlAndThePickerOpensWithSpaceAndClosesWith
 }
 
 TEST(AskScreenQml, AWorkspaceDeletedInTheStoreChangesTheChipAtOnce) {
-    AskScreenRig rig({.setUp = [](AppModelTesting& t) { t->askFolderID.set(std::string("w1")); }});
+    AskScreenRig rig(
+        {.setUp = [](AppModelTesting& t) { t->ask().askFolderID.set(std::string("w1")); }});
     ASSERT_NE(rig.root, nullptr);
     EXPECT_TRUE(rig.showsText(QStringLiteral("Product")));
     EXPECT_TRUE(rig.showsText(
@@ -379,7 +383,7 @@ TEST(AskScreenQml, AWorkspaceDeletedInTheStoreChangesTheChipAtOnce) {
 
 TEST(AskScreenQml, TheDemoWorkspaceButtonLeavesTheWorkspaceAndOpensNoPicker) {
     AskScreenRig rig({.sample = true, .setUp = [](AppModelTesting& t) {
-                          t->askFolderID.set(std::string("f-kelvara"));
+                          t->ask().askFolderID.set(std::string("f-kelvara"));
                       }});
     ASSERT_NE(rig.root, nullptr);
     QQuickItem* button = rig.item(QStringLiteral("ask.scope"));
@@ -387,7 +391,7 @@ TEST(AskScreenQml, TheDemoWorkspaceButtonLeavesTheWorkspaceAndOpensNoPicker) {
     ASSERT_TRUE(button->isVisible());
     rig.harness.click(button);
     rig.draw();
-    EXPECT_EQ(rig.testing->askFolderID.get(), std::nullopt);
+    EXPECT_EQ(rig.testing->ask().askFolderID.get(), std::nullopt);
     EXPECT_FALSE(rig.screen()->property("scopePickerOpen").toBool());
     // Back to the demonstration chips, which have no button.
     EXPECT_TRUE(rig.showsText(QStringLiteral("#loan-app")));
@@ -397,7 +401,7 @@ TEST(AskScreenQml, TheDemoWorkspaceButtonLeavesTheWorkspaceAndOpensNoPicker) {
 TEST(AskScreenQml, LongTextsStayOnOneLineInTheChipAndWrapWithinTheColumn) {
     const std::string longName(60, 'W');
     AskScreenRig rig({.width = 1800, .workspaceName = longName, .setUp = [](AppModelTesting& t) {
-                          t->askFolderID.set(std::string("w1"));
+                          t->ask().askFolderID.set(std::string("w1"));
                           Model::AskTurn turn;
                           turn.id = 1;
                           turn.question = "Long?";
@@ -405,8 +409,8 @@ TEST(AskScreenQml, LongTextsStayOnOneLineInTheChipAndWrapWithinTheColumn) {
                           Model::Answer answer;
                           for (int word = 0; word < 200; ++word) answer.text += "answer ";
                           turn.answer = answer;
-                          t->askTurns.set({turn});
-                          t->askHasAnswer.set(true);
+                          t->ask().askTurns.set({turn});
+                          t->ask().askHasAnswer.set(true);
                       }});
     ASSERT_NE(rig.root, nullptr);
     QQuickItem* chipText = nullptr;
@@ -454,8 +458,8 @@ TEST(AskScreenQml, GeometryOnBothSidesOfEveryWidthClassBoundary) {
                               answer.text = "Friday.";
                               answer.cites = {Model::Citation("l1", "00:05", "m1")};
                               turn.answer = answer;
-                              t->askTurns.set({turn});
-                              t->askHasAnswer.set(true);
+                              t->ask().askTurns.set({turn});
+                              t->ask().askHasAnswer.set(true);
                               t->layout().openInspectors.set({Model::Panel::askSources});
                           }});
         ASSERT_NE(rig.root, nullptr);
@@ -483,7 +487,7 @@ TEST(AskScreenQml, RendersLightAndDarkAtEachWidth) {
         {"empty-s", 800, false, {}},
         {"empty-m", 1100, false, {}},
         {"workspace-l", 1400, false,
-         [](AppModelTesting& t) { t->askFolderID.set(std::string("w1")); }},
+         [](AppModelTesting& t) { t->ask().askFolderID.set(std::string("w1")); }},
         {"demo-xl", 1700, true,
          [](AppModelTesting& t) { t->layout().openInspectors.set({Model::Panel::askSources}); }},
         {"demo-xs", 600, true, {}},

@@ -6,6 +6,8 @@
 // screen model tells a change only when something it shows moved (a
 // workspace deleted in the store included).
 
+#include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -115,28 +117,29 @@ TEST(AskScreenRules, ScopeTitlesSuggestionsAndTheAIButtonFollowTheLibrary) {
         {"empty library", false, [](AppModelTesting&) {}, "", "", false, {}, "", recordFirst},
         {"empty library, all meetings",
          false,
-         [](AppModelTesting& t) { t->askAllMeetings.set(true); },
+         [](AppModelTesting& t) { t->ask().askAllMeetings.set(true); },
          "All meetings",
          "All meetings",
          false,
          {},
          "",
          recordFirst},
-        {"all meetings", true, [](AppModelTesting& t) { t->askAllMeetings.set(true); },
+        {"all meetings", true, [](AppModelTesting& t) { t->ask().askAllMeetings.set(true); },
          "All meetings", "All meetings", true, allQuestions, "All meetings", cite},
         {"the first meeting by default", true, [](AppModelTesting&) {}, "Weekly product sync",
          "Weekly product sync", true, meetingQuestions, "Weekly sync", cite},
-        {"a workspace", true, [](AppModelTesting& t) { t->askFolderID.set(std::string("w1")); },
-         "Product", "Product", true, workspaceQuestions, "Product", cite},
+        {"a workspace", true,
+         [](AppModelTesting& t) { t->ask().askFolderID.set(std::string("w1")); }, "Product",
+         "Product", true, workspaceQuestions, "Product", cite},
         {"a deleted workspace falls back", true,
          [](AppModelTesting& t) {
-             t->askFolderID.set(std::string("w1"));
+             t->ask().askFolderID.set(std::string("w1"));
              t.store->deleteFolder("w1");
          },
          "Weekly product sync", "Weekly product sync", true, meetingQuestions, "Weekly sync", cite},
         {"a chosen meeting", true,
-         [](AppModelTesting& t) { t->askMeetingID.set(std::string("m2")); }, "Retro of sprint 12",
-         "Retro of sprint 12", true, meetingQuestions, "Retro", cite},
+         [](AppModelTesting& t) { t->ask().askMeetingID.set(std::string("m2")); },
+         "Retro of sprint 12", "Retro of sprint 12", true, meetingQuestions, "Retro", cite},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,12 +186,12 @@ TEST(AskScreenRules, TheDemoLibraryShowsItsAnswerUntilAWorkspaceIsChosen) {
 
     // A new chat: the empty state with the demo suggestions and nothing
     // selected in the history.
-    testing->newAskChat();
+    testing->ask().newAskChat();
     view = askScreenView(*testing, SizeClass::l, false);
     EXPECT_EQ(view.content, AskContent::empty);
     EXPECT_FALSE(view.historyRows[1].selected);
 
-    testing->askFolderID.set(std::string("f-kelvara"));
+    testing->ask().askFolderID.set(std::string("f-kelvara"));
     view = askScreenView(*testing, SizeClass::l, false);
     EXPECT_EQ(view.scopeTitle, "Client — Kelvara");
     EXPECT_EQ(view.toolbarTitle, "Client — Kelvara");
@@ -220,7 +223,7 @@ TEST(AskScreenRules, LastCitesComeFromTheNewestAnsweredTurn) {
         SCOPED_TRACE(c.name);
         AppModelTesting testing;
         addAskLibrary(testing);
-        testing->askTurns.set(c.turns);
+        testing->ask().askTurns.set(c.turns);
         EXPECT_EQ(askScreenView(*testing, SizeClass::l, false).lastCites, c.cites);
     }
 }
@@ -251,9 +254,10 @@ TEST(AskScreenRules, SourcesNeedAWideWindowAnAnswerTheInspectorAndCitations) {
         AppModelTesting testing(AppModelTesting::Options{.sampleStore = c.sample});
         if (!c.sample) {
             addAskLibrary(testing);
-            testing->askTurns.set({askTurn(1, c.cites ? std::vector{a} : std::vector<Citation>{})});
+            testing->ask().askTurns.set(
+                {askTurn(1, c.cites ? std::vector{a} : std::vector<Citation>{})});
         }
-        testing->askHasAnswer.set(c.hasAnswer);
+        testing->ask().askHasAnswer.set(c.hasAnswer);
         std::set<Model::Panel> open;
         if (c.inspector) open.insert(Model::Panel::askSources);
         testing->layout().openInspectors.set(open);
@@ -272,7 +276,7 @@ TEST(AskScreenRules, HistoryShowsByWidthClassAndListsQuestionsNewestFirst) {
                   wide || sizeClass == SizeClass::m);
     }
     EXPECT_TRUE(askScreenView(*testing, SizeClass::l, false).historyRows.empty());
-    testing->askTurns.set({askTurn(1, std::nullopt), askTurn(2, std::nullopt)});
+    testing->ask().askTurns.set({askTurn(1, std::nullopt), askTurn(2, std::nullopt)});
     const auto rows = askScreenView(*testing, SizeClass::l, false).historyRows;
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], (AskHistoryRow{"Today", true, false, false}));
@@ -298,15 +302,15 @@ TEST(AskScreenRules, AgentContentNeedsTheSwitchAndARunner) {
         SCOPED_TRACE(c.name);
         AppModelTesting testing;
         addAskLibrary(testing);
-        testing->askTurns.set({askTurn(1, std::nullopt)});
-        testing->agentEnabled.set(c.enabled);
+        testing->ask().askTurns.set({askTurn(1, std::nullopt)});
+        testing->ask().agentEnabled.set(c.enabled);
         if (c.runner) {
             testing->agent().runner = [](std::string, Model::AgentSession&)
                 -> QCoro::Task<std::optional<Model::AgentSession::Result>> {
                 co_return std::nullopt;
             };
         }
-        testing->askMode.set(Model::AskMode::agent);
+        testing->ask().askMode.set(Model::AskMode::agent);
         const AskScreenView view = askScreenView(*testing, SizeClass::l, false);
         EXPECT_EQ(view.showsModeSwitch, c.switchShown);
         EXPECT_EQ(view.content, c.content);
@@ -342,7 +346,7 @@ TEST(AskComposerRules, ChipsPlaceholderAndFigureFollowTheScope) {
         {"one meeting, AI off",
          false,
          true,
-         [](AppModelTesting& t) { t->askMeetingID.set(std::string("m3")); },
+         [](AppModelTesting& t) { t->ask().askMeetingID.set(std::string("m3")); },
          {"Client", "AI off"},
          AskChipTone::local,
          "Ask about Client…",
@@ -351,7 +355,7 @@ TEST(AskComposerRules, ChipsPlaceholderAndFigureFollowTheScope) {
         {"all meetings",
          false,
          true,
-         [](AppModelTesting& t) { t->askAllMeetings.set(true); },
+         [](AppModelTesting& t) { t->ask().askAllMeetings.set(true); },
          {"All meetings", allContext},
          AskChipTone::fill,
          "Ask across your meetings…",
@@ -361,8 +365,8 @@ TEST(AskComposerRules, ChipsPlaceholderAndFigureFollowTheScope) {
          false,
          true,
          [](AppModelTesting& t) {
-             t->askAllMeetings.set(true);
-             t->askFolderID.set(std::string("w1"));
+             t->ask().askAllMeetings.set(true);
+             t->ask().askFolderID.set(std::string("w1"));
          },
          {"Product", workspaceContext},
          AskChipTone::fill,
@@ -390,7 +394,7 @@ TEST(AskComposerRules, ChipsPlaceholderAndFigureFollowTheScope) {
         {"demo library in a workspace",
          true,
          false,
-         [](AppModelTesting& t) { t->askFolderID.set(std::string("f-kelvara")); },
+         [](AppModelTesting& t) { t->ask().askFolderID.set(std::string("f-kelvara")); },
          {"Client — Kelvara", workspaceContext},
          AskChipTone::fill,
          "Ask across Client — Kelvara…",
@@ -430,20 +434,20 @@ TEST(AskComposerRules, TheScopeButtonOpensThePickerAndTheDemoWorkspaceButtonLeav
         EXPECT_EQ(view.scopeValue, "Weekly product sync");
     }
     AppModelTesting demo(AppModelTesting::Options{.sampleStore = true});
-    demo->askFolderID.set(std::string("f-kelvara"));
+    demo->ask().askFolderID.set(std::string("f-kelvara"));
     AskScreenModel screen;
     screen.setModel(demo.model);
     ASSERT_EQ(screen.view().chips[0].action, AskChipAction::leaveWorkspace);
     EXPECT_EQ(screen.view().chips[0].icon, "close");
     // The demonstration chips do nothing.
     screen.pressChip(1);
-    EXPECT_EQ(demo->askFolderID.get(), std::optional<std::string>("f-kelvara"));
+    EXPECT_EQ(demo->ask().askFolderID.get(), std::optional<std::string>("f-kelvara"));
     screen.pressChip(0);
-    EXPECT_EQ(demo->askFolderID.get(), std::nullopt);
+    EXPECT_EQ(demo->ask().askFolderID.get(), std::nullopt);
     EXPECT_EQ(screen.view().chips.size(), 3u);
-    const auto before = demo->askFolderID.get();
+    const auto before = demo->ask().askFolderID.get();
     screen.pressChip(2);
-    EXPECT_EQ(demo->askFolderID.get(), before);
+    EXPECT_EQ(demo->ask().askFolderID.get(), before);
 }
 
 TEST(AskComposerRules, SidePaddingAndSuggestionColumnsByWidthClass) {
@@ -460,50 +464,50 @@ TEST(AskScreenModelActions, ADemoSuggestionBeforeAskingOnlyShowsTheAnswer) {
     AppModelTesting testing(AppModelTesting::Options{.sampleStore = true});
     AskScreenModel screen;
     screen.setModel(testing.model);
-    testing->newAskChat();
+    testing->ask().newAskChat();
     screen.suggest(0);
-    EXPECT_TRUE(testing->askHasAnswer.get());
-    EXPECT_TRUE(testing->askTurns.get().empty());
+    EXPECT_TRUE(testing->ask().askHasAnswer.get());
+    EXPECT_TRUE(testing->ask().askTurns.get().empty());
     EXPECT_TRUE(testing.ask->calls.empty());
     EXPECT_EQ(screen.content(), QStringLiteral("demonstration"));
 
     // In a workspace the suggestion is asked for real, in the current scope.
     testing.ask->holdCalls = true;
-    testing->askFolderID.set(std::string("f-kelvara"));
+    testing->ask().askFolderID.set(std::string("f-kelvara"));
     screen.suggest(1);
-    ASSERT_EQ(testing->askTurns.get().size(), 1u);
-    EXPECT_EQ(testing->askTurns.get()[0].question, "Which open questions are still open?");
-    EXPECT_EQ(testing->askTurns.get()[0].scope, AskScope::folder("f-kelvara"));
+    ASSERT_EQ(testing->ask().askTurns.get().size(), 1u);
+    EXPECT_EQ(testing->ask().askTurns.get()[0].question, "Which open questions are still open?");
+    EXPECT_EQ(testing->ask().askTurns.get()[0].scope, AskScope::folder("f-kelvara"));
     // Past the list: nothing.
     screen.suggest(9);
-    EXPECT_EQ(testing->askTurns.get().size(), 1u);
+    EXPECT_EQ(testing->ask().askTurns.get().size(), 1u);
 }
 
 TEST(AskScreenModelActions, ARealSuggestionAsksInTheCurrentScopeAndARefusalChangesNothing) {
     AppModelTesting testing;
     addAskLibrary(testing);
     testing.ask->holdCalls = true;
-    testing->newAskChat();
+    testing->ask().newAskChat();
     AskScreenModel screen;
     screen.setModel(testing.model);
     screen.suggest(0);
-    ASSERT_EQ(testing->askTurns.get().size(), 1u);
-    EXPECT_EQ(testing->askTurns.get()[0].question, "What was decided?");
-    EXPECT_EQ(testing->askTurns.get()[0].scope, AskScope::meeting("m1"));
-    EXPECT_TRUE(testing->askHasAnswer.get());
+    ASSERT_EQ(testing->ask().askTurns.get().size(), 1u);
+    EXPECT_EQ(testing->ask().askTurns.get()[0].question, "What was decided?");
+    EXPECT_EQ(testing->ask().askTurns.get()[0].scope, AskScope::meeting("m1"));
+    EXPECT_TRUE(testing->ask().askHasAnswer.get());
 
     // AI off for the scope: the model asks for consent, nothing is added.
-    testing->askMeetingID.set(std::string("m3"));
+    testing->ask().askMeetingID.set(std::string("m3"));
     screen.suggest(0);
-    EXPECT_EQ(testing->askTurns.get().size(), 1u);
-    EXPECT_TRUE(testing->aiAccessRequest.get().has_value());
+    EXPECT_EQ(testing->ask().askTurns.get().size(), 1u);
+    EXPECT_TRUE(testing->aiAccess().aiAccessRequest.get().has_value());
     EXPECT_FALSE(screen.send(QStringLiteral("Why?")));
 }
 
 TEST(AskScreenModelNotifications, TellsOnlyWhatMovedAndFollowsTheStore) {
     AppModelTesting testing;
     addAskLibrary(testing);
-    testing->askFolderID.set(std::string("w1"));
+    testing->ask().askFolderID.set(std::string("w1"));
     AskScreenModel screen;
     screen.setModel(testing.model);
     QSignalSpy changed(&screen, &AskScreenModel::changed);

@@ -4,6 +4,8 @@
 // state and source note, copying, retrying, closing, signing in and what
 // the AI error message may offer.
 
+#include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Live/AnswerStream.h"
@@ -197,7 +199,7 @@ struct CatchUpRig {
         settle();
     }
     void show(AskTurn turn) {
-        testing->catchUpTurn.set(std::move(turn));
+        testing->ask().catchUpTurn.set(std::move(turn));
         settle();
     }
 };
@@ -376,7 +378,7 @@ TEST(CatchUpPresenter, RetryAsksAgainAndClosingClearsTheTurn) {
         EXPECT_EQ(rig.presenter->state(), "asking");
         rig.presenter->dismiss();
         EXPECT_FALSE(rig.presenter->hasTurn());
-        EXPECT_FALSE(rig.testing->catchUpTurn.get().has_value());
+        EXPECT_FALSE(rig.testing->ask().catchUpTurn.get().has_value());
     }
 }
 
@@ -432,7 +434,7 @@ TEST(CatchUpPresenter, AccessFollowsWhatIsOnScreenAndReviewNeverTurnsAIOff) {
             meeting.title = "Planning";
             rig.testing.store->addMeeting(meeting, {});
             rig.testing.store->setAIAllowed("m1", c.meetingAI);
-            rig.testing->askAllMeetings.set(true);
+            rig.testing->ask().askAllMeetings.set(true);
             Model::Screen ask;
             ask.kind = Model::Screen::Kind::ask;
             rig.testing->navigation().screen.set(ask);
@@ -441,7 +443,7 @@ TEST(CatchUpPresenter, AccessFollowsWhatIsOnScreenAndReviewNeverTurnsAIOff) {
         EXPECT_EQ(rig.presenter->accessAllowed(), c.allowed);
         rig.presenter->reviewAccess();
         rig.settle();
-        EXPECT_EQ(rig.testing->aiAccessRequest.get().has_value(), !c.allowed);
+        EXPECT_EQ(rig.testing->aiAccess().aiAccessRequest.get().has_value(), !c.allowed);
         EXPECT_EQ(rig.testing.live->aiEnabled(), c.liveAI) << "the live flag is unchanged";
         if (c.askScopeOnScreen) {
             EXPECT_EQ(rig.testing.store->isAIAllowed("m1"), c.meetingAI);

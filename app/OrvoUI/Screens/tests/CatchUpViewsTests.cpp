@@ -6,6 +6,8 @@
 // class.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -92,7 +94,7 @@ struct CatchUpViewRig {
         harness.settle();
     }
     void show(AskTurn turn) {
-        testing->catchUpTurn.set(std::move(turn));
+        testing->ask().catchUpTurn.set(std::move(turn));
         draw();
     }
     QQuickItem* item(const QString& objectName) const { return harness.findItem(objectName); }
@@ -155,7 +157,7 @@ TEST(CatchUpBarView, ReturnSendsWhatTheModelTakesAndKeepsTheRest) {
         rig.typeQuestion(c.typed);
         EXPECT_EQ(rig.shows(QStringLiteral("live.askSend")), c.sendShows);
         rig.pressReturn();
-        EXPECT_EQ(rig.testing->catchUpTurn.get().has_value(), c.asked);
+        EXPECT_EQ(rig.testing->ask().catchUpTurn.get().has_value(), c.asked);
         EXPECT_EQ(rig.fieldText(), c.asked ? QString() : c.typed);
         EXPECT_TRUE(rig.field()->hasActiveFocus());
     }
@@ -169,7 +171,7 @@ TEST(CatchUpBarView, ALoneLineBreakIsSentAndKeptWhenRefused) {
     EXPECT_TRUE(rig.shows(QStringLiteral("live.askSend")));
     rig.harness.click(rig.item(QStringLiteral("live.askSend")));
     rig.draw();
-    EXPECT_FALSE(rig.testing->catchUpTurn.get().has_value());
+    EXPECT_FALSE(rig.testing->ask().catchUpTurn.get().has_value());
     EXPECT_EQ(rig.fieldText(), QStringLiteral("\n"));
 }
 
@@ -353,7 +355,7 @@ TEST(AIErrorMessageView, ButtonsRunTheirFixesAndReviewNeverTurnsAIOff) {
         rig.show(catchUpViewTurn(5, std::nullopt, AIServiceError::aiOff()));
         rig.harness.click(rig.item(QStringLiteral("ai.reviewAccess")));
         rig.draw();
-        EXPECT_TRUE(rig.testing->aiAccessRequest.get().has_value());
+        EXPECT_TRUE(rig.testing->aiAccess().aiAccessRequest.get().has_value());
         EXPECT_FALSE(rig.testing.live->aiEnabled());
     }
     {
@@ -406,7 +408,7 @@ TEST(AnswerCardView, EscapeAndTheCloseButtonClearTheTurn) {
             rig.harness.click(rig.item(QStringLiteral("answer.close")));
         }
         rig.draw();
-        EXPECT_FALSE(rig.testing->catchUpTurn.get().has_value());
+        EXPECT_FALSE(rig.testing->ask().catchUpTurn.get().has_value());
     }
 }
 
@@ -492,8 +494,8 @@ TEST(CatchUpViewsPictures, RenderAStreamHalfwayLightAndDark) {
             rig.draw();
             rig.testing.executor.advance(0.045 * 27 + 0.001);
             // The fade runs on the animation clock, which this picture does not wait for.
-            QQuickItem* card =
-                rig.item(QStringLiteral("answer.turn.%1").arg(rig.testing->catchUpTurn.get()->id));
+            QQuickItem* card = rig.item(
+                QStringLiteral("answer.turn.%1").arg(rig.testing->ask().catchUpTurn.get()->id));
             ASSERT_NE(card, nullptr);
             card->setOpacity(1);
             rig.draw();
@@ -521,7 +523,7 @@ TEST(CatchUpViewsPictures, TheLiveAnswerScenesRenderAtEveryClass) {
     const AccountState demo = AccountState::signedIn("Zofia Marsk", "zofia@orvo.app");
     const auto withTurn = [](AskTurn turn) {
         return [turn](Model::AppModel& model, Model::SampleLiveSession&) {
-            model.catchUpTurn.set(turn);
+            model.ask().catchUpTurn.set(turn);
         };
     };
     const Model::Screen live{Model::Screen::Kind::live};

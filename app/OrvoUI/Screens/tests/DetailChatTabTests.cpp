@@ -9,6 +9,8 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
@@ -150,7 +152,7 @@ struct ChatTabRig {
             testing.store->setAIAllowed("m1", options.aiOn);
         }
         if (!options.turns.empty()) {
-            testing->chatTurns.set({{meetingID, options.turns}});
+            testing->ask().chatTurns.set({{meetingID, options.turns}});
         }
         testing->navigation().go(Model::Screen::detail(meetingID, Model::DetailTab::chat));
         harness.setEnvironment(options.environment);
@@ -195,7 +197,7 @@ struct ChatTabRig {
         return tab()->property("list").value<QQuickItem*>()->property("contentY").toDouble();
     }
     std::vector<AskTurn> turns() const {
-        const auto& chats = testing->chatTurns.get();
+        const auto& chats = testing->ask().chatTurns.get();
         const auto found = chats.find(meetingID);
         return found == chats.end() ? std::vector<AskTurn>{} : found->second;
     }
@@ -288,8 +290,8 @@ TEST(DetailChatTabQml, TheHeaderFollowsAIAndTheDemoLibrary) {
         if (c.review) {
             ASSERT_TRUE(rig.shows("ai.reviewAccess"));
             rig.harness.click(rig.item("ai.reviewAccess"));
-            ASSERT_TRUE(rig.testing->aiAccessRequest.get().has_value());
-            EXPECT_EQ(rig.testing->aiAccessRequest.get()->target.kind,
+            ASSERT_TRUE(rig.testing->aiAccess().aiAccessRequest.get().has_value());
+            EXPECT_EQ(rig.testing->aiAccess().aiAccessRequest.get()->target.kind,
                       Model::AIAccessTarget::Kind(Model::AIAccessTarget::Meeting{rig.meetingID}));
         }
     }
@@ -319,7 +321,7 @@ TEST(DetailChatTabQml, ReturnSendsWhatTheModelTakesAndARefusalKeepsTheText) {
         off.harness.key(Qt::Key_Return);
         off.draw();
         EXPECT_TRUE(off.turns().empty());
-        EXPECT_TRUE(off.testing->aiAccessRequest.get().has_value());
+        EXPECT_TRUE(off.testing->aiAccess().aiAccessRequest.get().has_value());
         EXPECT_EQ(off.fieldText(), "  why friday ");
         EXPECT_TRUE(off.testing.ask->calls.empty());
     }
@@ -359,7 +361,7 @@ TEST(DetailChatTabQml, ReturnSendsWhatTheModelTakesAndARefusalKeepsTheText) {
 TEST(DetailChatTabQml, AnsweringShowsTheWorkingLineAndStopRemovesTheTurn) {
     ChatTabRig rig;
     ASSERT_NE(rig.root, nullptr);
-    ASSERT_TRUE(rig.testing->askAboutMeeting("m1", "What is open?"));
+    ASSERT_TRUE(rig.testing->ask().askAboutMeeting("m1", "What is open?"));
     rig.draw();
     const std::int64_t id = rig.turns().at(0).id;
     EXPECT_TRUE(rig.showsText("Generating…"));
@@ -462,8 +464,8 @@ TEST(DetailChatTabQml, AFailureShowsItsFix) {
         ChatTabRig off(
             {.aiOn = false, .turns = {chatTurn(5, std::nullopt, AIServiceError::aiOff())}});
         off.harness.click(off.item("ai.reviewAccess"));
-        ASSERT_TRUE(off.testing->aiAccessRequest.get().has_value());
-        EXPECT_EQ(off.testing->aiAccessRequest.get()->target.kind,
+        ASSERT_TRUE(off.testing->aiAccess().aiAccessRequest.get().has_value());
+        EXPECT_EQ(off.testing->aiAccess().aiAccessRequest.get()->target.kind,
                   Model::AIAccessTarget::Kind(Model::AIAccessTarget::Meeting{"m1"}));
     }
     ChatTabRig on({.turns = {chatTurn(5, std::nullopt, AIServiceError::nothingToSend())}});
@@ -507,7 +509,7 @@ TEST(DetailChatTabQml, RegenerateAsksAgainWithoutScrollingAndARefusalKeepsTheTur
     rig.draw();
     EXPECT_EQ(rig.turns().size(), 6u);
     EXPECT_EQ(rig.turns().front().id, 102);
-    EXPECT_TRUE(rig.testing->aiAccessRequest.get().has_value());
+    EXPECT_TRUE(rig.testing->aiAccess().aiAccessRequest.get().has_value());
 }
 
 TEST(DetailChatTabQml, ANewTurnScrollsToTheEndAndStopScrollsToTheNewLast) {
@@ -519,7 +521,7 @@ TEST(DetailChatTabQml, ANewTurnScrollsToTheEndAndStopScrollsToTheNewLast) {
     ASSERT_NE(rig.root, nullptr);
     // Shown first: no scrolling.
     const double top = rig.contentY();
-    ASSERT_TRUE(rig.testing->askAboutMeeting("m1", "And then?"));
+    ASSERT_TRUE(rig.testing->ask().askAboutMeeting("m1", "And then?"));
     rig.draw();
     const double end = rig.contentY();
     EXPECT_GT(end, top + 100);
@@ -528,7 +530,7 @@ TEST(DetailChatTabQml, ANewTurnScrollsToTheEndAndStopScrollsToTheNewLast) {
     rig.draw();
     EXPECT_EQ(rig.turnCount(), 7);
 
-    ASSERT_TRUE(rig.testing->askAboutMeeting("m1", "Anything else?"));
+    ASSERT_TRUE(rig.testing->ask().askAboutMeeting("m1", "Anything else?"));
     rig.draw();
     QQuickItem* stop = rig.visibleWith("text", "Stop");
     ASSERT_NE(stop, nullptr);
@@ -543,14 +545,14 @@ TEST(DetailChatTabQml, ANewTurnScrollsToTheEndAndStopScrollsToTheNewLast) {
 TEST(DetailChatTabQml, ADeletedMeetingDropsItsPendingAnswer) {
     ChatTabRig rig;
     ASSERT_NE(rig.root, nullptr);
-    ASSERT_TRUE(rig.testing->askAboutMeeting("m1", "What is open?"));
+    ASSERT_TRUE(rig.testing->ask().askAboutMeeting("m1", "What is open?"));
     rig.draw();
     rig.testing->library().deleteMeeting("m1");
     rig.draw();
     EXPECT_TRUE(rig.turns().empty());
     rig.testing.ask->release(0, chatAnswer("Nothing."));
     rig.draw();
-    EXPECT_TRUE(rig.testing->chatTurns.get().empty());
+    EXPECT_TRUE(rig.testing->ask().chatTurns.get().empty());
     EXPECT_EQ(rig.turnCount(), 0);
 }
 

@@ -9,6 +9,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
@@ -261,7 +262,7 @@ TEST(HomeStartCard, TemplateRowNeedsTemplatesAndAIAndTheAIBoxAsksTheModel) {
     EXPECT_EQ(ai->property("note").toString(), "Nothing leaves this computer");
     // Turning it on asks for consent first.
     rig.click(ai);
-    EXPECT_TRUE(rig.testing.model->aiAccessRequest.get().has_value());
+    EXPECT_TRUE(rig.testing.model->aiAccess().aiAccessRequest.get().has_value());
 }
 
 TEST(HomeStartCard, ReadinessShowsOnlyWhileIdleWithNothingPending) {

@@ -4,6 +4,7 @@
 // meeting, the spinner following the coordinator's queue, the download row
 // with its progress and cancel, and the full menu's writes.
 
+#include "OrvoUI/Model/AppModelContext.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Live/LiveMenusModel.h"
 
@@ -63,8 +64,8 @@ TEST(LiveMenusModel, ContextCountFollowsTheRecordingsMeeting) {
     rig.executor.runQueued();
     LiveMenusModel menus(rig.model);
     EXPECT_EQ(menus.contextCount(), 0);
-    ASSERT_EQ(rig->addContextNote("one", "x"), std::nullopt);
-    ASSERT_EQ(rig->addContextNote("two", "y"), std::nullopt);
+    ASSERT_EQ(rig->context().addContextNote("one", "x"), std::nullopt);
+    ASSERT_EQ(rig->context().addContextNote("two", "y"), std::nullopt);
     EXPECT_EQ(menus.contextCount(), 2);
     rig.store->saveMeetingContext({.id = "c1", .text = "note"}, "m1");
     QSignalSpy changes(&menus, &LiveMenusModel::changed);

@@ -6,6 +6,7 @@
 // when set).
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelContext.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -209,7 +210,8 @@ TEST(LiveMenusPictures, EachMenuOpenLightAndDark) {
                 rig.testing->translationEngine.set(shot.engine);
                 rig.testing->autoTranslateTranscript.set(shot.on);
                 rig.testing.live->setAIEnabled(true);
-                ASSERT_EQ(rig.testing->addContextNote("Agenda", "Ship the beta"), std::nullopt);
+                ASSERT_EQ(rig.testing->context().addContextNote("Agenda", "Ship the beta"),
+                          std::nullopt);
                 rig.load(width);
                 rig.harness.click(rig.item(shot.menu));
                 rig.settle();

@@ -9,6 +9,7 @@
 // scenes at every class.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
@@ -370,7 +371,7 @@ TEST(LiveToolbarView, ThePrivacyButtonTargetsTheLiveMeetingOrTheNextRecording) {
         ASSERT_NE(privacy, nullptr);
         EXPECT_EQ(liveAccessibleName(privacy), QStringLiteral("Nothing is sent to the cloud."));
         rig.harness.click(privacy);
-        const auto request = rig.testing->aiAccessRequest.get();
+        const auto request = rig.testing->aiAccess().aiAccessRequest.get();
         ASSERT_TRUE(request.has_value());
         EXPECT_TRUE(
             std::holds_alternative<Model::AIAccessTarget::NextRecording>(request->target.kind));
@@ -382,10 +383,10 @@ TEST(LiveToolbarView, ThePrivacyButtonTargetsTheLiveMeetingOrTheNextRecording) {
         rig.load(1100, 780);
         QQuickItem* privacy = rig.item(QStringLiteral("live.privacy"));
         rig.harness.click(privacy);
-        const auto request = rig.testing->aiAccessRequest.get();
+        const auto request = rig.testing->aiAccess().aiAccessRequest.get();
         ASSERT_TRUE(request.has_value());
         EXPECT_TRUE(std::holds_alternative<Model::AIAccessTarget::Live>(request->target.kind));
-        rig.testing->aiAccessRequest.set(std::nullopt);
+        rig.testing->aiAccess().aiAccessRequest.set(std::nullopt);
         rig.testing.live->setAIEnabled(true);
         rig.draw();
         EXPECT_EQ(liveAccessibleName(privacy),
@@ -393,7 +394,7 @@ TEST(LiveToolbarView, ThePrivacyButtonTargetsTheLiveMeetingOrTheNextRecording) {
         // On, a press turns it off at once.
         rig.harness.click(privacy);
         EXPECT_FALSE(rig.testing.live->aiEnabled());
-        EXPECT_FALSE(rig.testing->aiAccessRequest.get().has_value());
+        EXPECT_FALSE(rig.testing->aiAccess().aiAccessRequest.get().has_value());
     }
 }
 

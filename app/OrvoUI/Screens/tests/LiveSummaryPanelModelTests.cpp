@@ -3,6 +3,7 @@
 // the countdown, the notes and the card, the cadence, the token caption, the
 // outline's rows and the hover.
 
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -330,7 +331,7 @@ TEST(LiveSummaryPanelModelTest, CardActionPerBranch) {
         rig.state(State::off);
         rig.panel->cardAction();
         EXPECT_EQ(rig.testing.live->summaryRetries, 0);
-        const auto request = rig.testing->aiAccessRequest.get();
+        const auto request = rig.testing->aiAccess().aiAccessRequest.get();
         ASSERT_TRUE(request);
         EXPECT_TRUE(std::holds_alternative<Model::AIAccessTarget::Live>(request->target.kind));
         EXPECT_EQ(request->reason, "");

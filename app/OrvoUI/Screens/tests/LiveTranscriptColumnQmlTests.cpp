@@ -10,6 +10,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Live/LiveTranscriptColumnModel.h"
@@ -179,10 +180,10 @@ TEST(LiveTranscriptColumnQml, ScrollingUpShowsTheJumpControlWithTheLinesSince) {
     EXPECT_EQ(rig.column()->jumpLabel(), QString::fromUtf8("Jump to live · 3 new lines"));
 
     // A catch-up answer covers it, and closing the answer brings it back.
-    rig.testing->catchUpTurn.set(Model::AskTurn{});
+    rig.testing->ask().catchUpTurn.set(Model::AskTurn{});
     rig.settle();
     EXPECT_FALSE(rig.jumpShown());
-    rig.testing->catchUpTurn.set(std::nullopt);
+    rig.testing->ask().catchUpTurn.set(std::nullopt);
     rig.settle();
     EXPECT_TRUE(rig.jumpShown());
 

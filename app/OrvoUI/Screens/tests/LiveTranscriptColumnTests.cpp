@@ -8,6 +8,7 @@
 
 #include "OrvoUI/App/SoundSettings.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
@@ -476,9 +477,9 @@ TEST_F(LiveTranscriptColumnTest, TheJumpLabelCountsFromLeavingAndScrollToTopKeep
     EXPECT_EQ(column.jumpLabel(), "Jump to live \u00b7 1 new line");
     // A catch-up answer hides the control.
     EXPECT_TRUE(column.jumpShown());
-    testing->catchUpTurn.set(Model::AskTurn{});
+    testing->ask().catchUpTurn.set(Model::AskTurn{});
     EXPECT_FALSE(column.jumpShown());
-    testing->catchUpTurn.set(std::nullopt);
+    testing->ask().catchUpTurn.set(std::nullopt);
     column.followEnd();
     EXPECT_FALSE(column.jumpShown());
 

@@ -4,6 +4,8 @@
 // the folder review, the picture offers and the keyboard path.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelContext.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -186,9 +188,9 @@ TEST(MeetingContextPanel, WithAIOffOnlyTheNoteShowsAndItAsksForAI) {
                                               "folders or notes; turning it off removes them."),
                                QStringLiteral("Turn on AI")}));
         rig.click("context.aiOff.turnOn");
-        ASSERT_TRUE(rig.testing->aiAccessRequest.get().has_value());
+        ASSERT_TRUE(rig.testing->aiAccess().aiAccessRequest.get().has_value());
         EXPECT_TRUE(std::holds_alternative<Model::AIAccessTarget::NextRecording>(
-            rig.testing->aiAccessRequest.get()->target.kind));
+            rig.testing->aiAccess().aiAccessRequest.get()->target.kind));
     }
 }
 
@@ -214,7 +216,7 @@ TEST(MeetingContextPanel, TheHeaderEmptyStateListAndFooterFollowTheItems) {
     {
         PanelRig rig(true, true, [](AppModelTesting& t) {
             t.live->start();
-            t->pendingContext.set({panelItem("a", "Agenda"), panelItem("b", "Brief")});
+            t->context().pendingContext.set({panelItem("a", "Agenda"), panelItem("b", "Brief")});
         });
         ASSERT_NE(rig.root, nullptr);
         const QStringList texts = rig.texts();
@@ -240,7 +242,7 @@ TEST(MeetingContextPanel, TheHeaderEmptyStateListAndFooterFollowTheItems) {
         EXPECT_TRUE(dimmed);
         rig.click("context.remove.Brief");
         EXPECT_FALSE(rig.shows("context.item.Brief"));
-        EXPECT_EQ(rig.testing->pendingContext.get().size(), 1u);
+        EXPECT_EQ(rig.testing->context().pendingContext.get().size(), 1u);
     }
 }
 
@@ -275,9 +277,9 @@ TEST(MeetingContextPanel, TheNoteEditorCountsRefusesAndSaves) {
     EXPECT_TRUE(rig.shows("context.problem"));
 
     rig.click("context.note.save");
-    ASSERT_EQ(rig.testing->pendingContext.get().size(), 1u);
-    EXPECT_EQ(rig.testing->pendingContext.get()[0].name, "Agenda");
-    EXPECT_EQ(rig.testing->pendingContext.get()[0].text, "Budget first");
+    ASSERT_EQ(rig.testing->context().pendingContext.get().size(), 1u);
+    EXPECT_EQ(rig.testing->context().pendingContext.get()[0].name, "Agenda");
+    EXPECT_EQ(rig.testing->context().pendingContext.get()[0].text, "Budget first");
     EXPECT_FALSE(rig.shows("context.note.text"));
     rig.click("context.addNote");
     EXPECT_EQ(rig.text("context.note.title"), QString());
@@ -286,10 +288,10 @@ TEST(MeetingContextPanel, TheNoteEditorCountsRefusesAndSaves) {
 
 TEST(MeetingContextPanel, AScanDisablesTheActionsButNotTheRowsAndProgressAndProblemsShow) {
     PanelRig rig(true, false, [](AppModelTesting& t) {
-        t->pendingContext.set({panelItem("a", "Agenda"), panelItem("b", "Agenda")});
-        t->contextDiscovery.set("Q3 planning");
-        t->contextReading.set(3);
-        t->contextProblem.set("That file holds no text.");
+        t->context().pendingContext.set({panelItem("a", "Agenda"), panelItem("b", "Agenda")});
+        t->context().contextDiscovery.set("Q3 planning");
+        t->context().contextReading.set(3);
+        t->context().contextProblem.set("That file holds no text.");
     });
     ASSERT_NE(rig.root, nullptr);
     for (const char* action : {"context.addFiles", "context.addFolder", "context.addNote"})
@@ -303,15 +305,15 @@ TEST(MeetingContextPanel, AScanDisablesTheActionsButNotTheRowsAndProgressAndProb
     // Two items of one name share their identifiers; the first is found.
     ASSERT_TRUE(rig.enabled("context.include.Agenda"));
     rig.click("context.include.Agenda");
-    EXPECT_FALSE(rig.testing->pendingContext.get()[0].included);
-    EXPECT_TRUE(rig.testing->pendingContext.get()[1].included);
+    EXPECT_FALSE(rig.testing->context().pendingContext.get()[0].included);
+    EXPECT_TRUE(rig.testing->context().pendingContext.get()[1].included);
     rig.click("context.remove.Agenda");
-    ASSERT_EQ(rig.testing->pendingContext.get().size(), 1u);
-    EXPECT_EQ(rig.testing->pendingContext.get()[0].id, "b");
+    ASSERT_EQ(rig.testing->context().pendingContext.get().size(), 1u);
+    EXPECT_EQ(rig.testing->context().pendingContext.get()[0].id, "b");
 
     EXPECT_TRUE(rig.texts().contains(QStringLiteral("That file holds no text.")));
     rig.click("context.problem.dismiss");
-    EXPECT_FALSE(rig.testing->contextProblem.get().has_value());
+    EXPECT_FALSE(rig.testing->context().contextProblem.get().has_value());
     EXPECT_FALSE(rig.shows("context.problem"));
 }
 
@@ -321,21 +323,21 @@ TEST(MeetingContextPanel, TheChoosersHandTheirLocalChoicesToTheModel) {
     // Cancelled: nothing.
     rig.click("context.addFiles");
     rig.click("context.addFolder");
-    EXPECT_EQ(rig.testing->contextReading.get(), 0);
-    EXPECT_FALSE(rig.testing->contextDiscovery.get().has_value());
+    EXPECT_EQ(rig.testing->context().contextReading.get(), 0);
+    EXPECT_FALSE(rig.testing->context().contextDiscovery.get().has_value());
 
     rig.root->setProperty("filePick", QVariant::fromValue(QList<QUrl>{
                                           QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt")),
                                           QUrl::fromLocalFile(QStringLiteral("/tmp/b.pdf"))}));
     rig.click("context.addFiles");
-    EXPECT_EQ(rig.testing->contextReading.get(), 2);
+    EXPECT_EQ(rig.testing->context().contextReading.get(), 2);
     EXPECT_TRUE(rig.shows("context.reading"));
 
     rig.root->setProperty(
         "folderPick",
         QVariant::fromValue(QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/Docs"))}));
     rig.click("context.addFolder");
-    EXPECT_EQ(rig.testing->contextDiscovery.get().value_or(""), "Docs");
+    EXPECT_EQ(rig.testing->context().contextDiscovery.get().value_or(""), "Docs");
     EXPECT_FALSE(rig.enabled("context.addFiles"));
 }
 
@@ -343,7 +345,7 @@ TEST(MeetingContextPanel, TheReviewTogglesWholeRowsScrollsAndEnds) {
     for (const char* ending : {"context.proposal.cancel", "context.proposal.add"}) {
         SCOPED_TRACE(ending);
         PanelRig rig(true, true,
-                     [](AppModelTesting& t) { t->contextProposal.set(proposalOf(12)); });
+                     [](AppModelTesting& t) { t->context().contextProposal.set(proposalOf(12)); });
         ASSERT_NE(rig.root, nullptr);
         ASSERT_TRUE(rig.shows("context.proposal"));
         EXPECT_TRUE(rig.texts().contains(QStringLiteral("Found in \u201cQ3 planning\u201d")));
@@ -354,7 +356,7 @@ TEST(MeetingContextPanel, TheReviewTogglesWholeRowsScrollsAndEnds) {
         // The empty part near the row's trailing end, short of the scroll bar.
         rig.harness.click(row, QPointF(row->width() - 24, row->height() / 2));
         rig.settle();
-        EXPECT_FALSE(rig.testing->contextProposal.get()->files[0].chosen);
+        EXPECT_FALSE(rig.testing->context().contextProposal.get()->files[0].chosen);
         EXPECT_EQ(rig.text("context.proposal.add"), QStringLiteral("Add 11 files"));
 
         // Twelve rows scroll within 170 points; the buttons stay in view.
@@ -368,10 +370,10 @@ TEST(MeetingContextPanel, TheReviewTogglesWholeRowsScrollsAndEnds) {
         EXPECT_GT(bottom.y(), list->mapToScene(QPointF(0, list->height())).y());
 
         rig.click(ending);
-        EXPECT_FALSE(rig.testing->contextProposal.get().has_value());
+        EXPECT_FALSE(rig.testing->context().contextProposal.get().has_value());
         EXPECT_FALSE(rig.shows("context.proposal"));
         if (std::string(ending) == "context.proposal.add") {
-            EXPECT_EQ(rig.testing->pendingContext.get().size(), 11u);
+            EXPECT_EQ(rig.testing->context().pendingContext.get().size(), 11u);
         }
     }
     // All unticked: the button is off.
@@ -379,7 +381,7 @@ TEST(MeetingContextPanel, TheReviewTogglesWholeRowsScrollsAndEnds) {
         auto proposal = proposalOf(1);
         proposal.files[0].chosen = false;
         proposal.leftOut = 3;
-        t->contextProposal.set(proposal);
+        t->context().contextProposal.set(proposal);
     });
     ASSERT_NE(none.root, nullptr);
     EXPECT_EQ(none.text("context.proposal.add"), QStringLiteral("Add 0 files"));
@@ -390,7 +392,7 @@ TEST(MeetingContextPanel, TheReviewTogglesWholeRowsScrollsAndEnds) {
 
 TEST(MeetingContextPanel, PictureOffersAreSkippedLeftOrDescribedWhenAllowed) {
     const auto prepare = [](AppModelTesting& t) {
-        t->contextPictureOffers.set(
+        t->context().contextPictureOffers.set(
             {offerOf("o1", "chart.png"), offerOf("o2", "photo.jpg"), offerOf("o3", "scan.png")});
     };
     {
@@ -401,10 +403,10 @@ TEST(MeetingContextPanel, PictureOffersAreSkippedLeftOrDescribedWhenAllowed) {
         // No picture reader.
         EXPECT_FALSE(rig.enabled("context.pictures.describe"));
         rig.click("context.pictures.skip.photo.jpg");
-        EXPECT_EQ(rig.testing->contextPictureOffers.get().size(), 2u);
+        EXPECT_EQ(rig.testing->context().contextPictureOffers.get().size(), 2u);
         EXPECT_FALSE(rig.shows("context.pictures.skip.photo.jpg"));
         rig.click("context.pictures.leave");
-        EXPECT_TRUE(rig.testing->contextPictureOffers.get().empty());
+        EXPECT_TRUE(rig.testing->context().contextPictureOffers.get().empty());
         EXPECT_FALSE(rig.shows("context.pictures"));
     }
 
@@ -417,7 +419,7 @@ TEST(MeetingContextPanel, PictureOffersAreSkippedLeftOrDescribedWhenAllowed) {
     });
     ASSERT_NE(reader.root, nullptr);
     EXPECT_TRUE(reader.enabled("context.pictures.describe"));
-    reader.testing->contextDescribing.set(true);
+    reader.testing->context().contextDescribing.set(true);
     reader.settle();
     EXPECT_FALSE(reader.enabled("context.pictures.describe"));
     EXPECT_TRUE(reader.texts().contains(QStringLiteral("Describing…")));
@@ -450,9 +452,9 @@ TEST(MeetingContextPanel, ANewUserAddsANoteFromTheKeyboard) {
     EXPECT_EQ(rig.focused(), QStringLiteral("context.note.save"));
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    ASSERT_EQ(rig.testing->pendingContext.get().size(), 1u);
-    EXPECT_EQ(rig.testing->pendingContext.get()[0].name, "Agenda");
-    EXPECT_EQ(rig.testing->pendingContext.get()[0].text, "Budget first");
+    ASSERT_EQ(rig.testing->context().pendingContext.get().size(), 1u);
+    EXPECT_EQ(rig.testing->context().pendingContext.get()[0].name, "Agenda");
+    EXPECT_EQ(rig.testing->context().pendingContext.get()[0].text, "Budget first");
 
     // Keys are back on the toggle; the row's buttons come next.
     EXPECT_EQ(rig.focused(), QStringLiteral("context.addNote"));
@@ -461,18 +463,18 @@ TEST(MeetingContextPanel, ANewUserAddsANoteFromTheKeyboard) {
     EXPECT_EQ(rig.focused(), QStringLiteral("context.include.Agenda"));
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_FALSE(rig.testing->pendingContext.get()[0].included);
+    EXPECT_FALSE(rig.testing->context().pendingContext.get()[0].included);
     rig.harness.key(Qt::Key_Tab);
     EXPECT_EQ(rig.focused(), QStringLiteral("context.remove.Agenda"));
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_TRUE(rig.testing->pendingContext.get().empty());
+    EXPECT_TRUE(rig.testing->context().pendingContext.get().empty());
 }
 
 TEST(MeetingContextPanel, TheReviewAndOffersWorkFromTheKeyboard) {
     PanelRig rig(true, true, [](AppModelTesting& t) {
-        t->contextProposal.set(proposalOf(12));
-        t->contextPictureOffers.set({offerOf("o1", "chart.png")});
+        t->context().contextProposal.set(proposalOf(12));
+        t->context().contextPictureOffers.set({offerOf("o1", "chart.png")});
     });
     ASSERT_NE(rig.root, nullptr);
     rig.harness.window()->requestActivate();
@@ -485,7 +487,7 @@ TEST(MeetingContextPanel, TheReviewAndOffersWorkFromTheKeyboard) {
     EXPECT_GT(list->property("contentY").toDouble(), 0);
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_FALSE(rig.testing->contextProposal.get()->files[11].chosen);
+    EXPECT_FALSE(rig.testing->context().contextProposal.get()->files[11].chosen);
     std::vector<QString> reached;
     for (int press = 0; press < 4; ++press) {
         rig.harness.key(Qt::Key_Tab);
@@ -497,7 +499,7 @@ TEST(MeetingContextPanel, TheReviewAndOffersWorkFromTheKeyboard) {
                                              QStringLiteral("context.pictures.leave")}));
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_TRUE(rig.testing->contextPictureOffers.get().empty());
+    EXPECT_TRUE(rig.testing->context().contextPictureOffers.get().empty());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
@@ -297,10 +298,11 @@ TEST(MeetingDetailModel, RegenerateOpensTheSummaryAndAsksForTheComposerOnlyWithA
     EXPECT_EQ(rig.testing->navigation().screen.get(),
               Model::Screen::detail("m1", DetailTab::summary));
     EXPECT_FALSE(rig.testing->summaries().summaryGenerationRequest.get().has_value());
-    EXPECT_TRUE(rig.testing->aiAccessRequest.get().has_value()) << "the consent flow opened";
+    EXPECT_TRUE(rig.testing->aiAccess().aiAccessRequest.get().has_value())
+        << "the consent flow opened";
     EXPECT_TRUE(rig.testing->navigation().backStack().empty());
 
-    rig.testing->aiAccessRequest.set(std::nullopt);
+    rig.testing->aiAccess().aiAccessRequest.set(std::nullopt);
     rig.testing.store->setAIAllowed("m1", true);
     rig.detail.regenerate();
     EXPECT_EQ(rig.testing->summaries().summaryGenerationRequest.get(), "m1");

@@ -11,6 +11,7 @@
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/Model/AIAccessRequest.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
@@ -222,7 +223,7 @@ TEST(MeetingDetailScreenQml, RegenerateWaitsForARunningJobAndAsksForAIFirst) {
     rig.harness.click(regenerate);
     EXPECT_EQ(rig.shown(), Model::Screen::detail("m1", DetailTab::summary));
     EXPECT_FALSE(rig.testing->summaries().summaryGenerationRequest.get().has_value());
-    EXPECT_TRUE(rig.testing->aiAccessRequest.get().has_value());
+    EXPECT_TRUE(rig.testing->aiAccess().aiAccessRequest.get().has_value());
 }
 
 TEST(MeetingDetailScreenQml, EachWidthClassShowsItsButtonsColumnsAndInspector) {
@@ -614,8 +615,8 @@ TEST(MeetingDetailScenes, RenderLightAndDarkAtEveryClass) {
         scene(
             "ai-access-meeting", DetailTab::chat,
             [](Model::AppModel& model, Model::SampleLiveSession&) {
-                model.requestAIChange(Model::AIAccessTarget{Model::AIAccessTarget::Meeting{"vqb"}},
-                                      "");
+                model.aiAccess().requestAIChange(
+                    Model::AIAccessTarget{Model::AIAccessTarget::Meeting{"vqb"}}, "");
             },
             "vqb"),
     };

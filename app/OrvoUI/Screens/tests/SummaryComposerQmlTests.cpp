@@ -7,6 +7,7 @@
 // renders light and dark.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 #include "TestMeetings.h"
@@ -104,7 +105,7 @@ struct ComposerRig {
         testing.store->setAIAllowed("loan", true);
         testing.store->setAIAllowed("plan", true);
         using State = Model::Answer::SuggestionState;
-        testing->askTurns.set({
+        testing->ask().askTurns.set({
             suggestedTurn(7, Model::AskScope::meeting("loan"), "e-KYC moves to phase two.",
                           State::open),
             suggestedTurn(8, Model::AskScope::live(), "Upload first.", State::open),
@@ -240,7 +241,7 @@ TEST(SuggestionCardQml, StatesAndEditing) {
     rig.click(rig.named("suggestion.save.7"));
     EXPECT_FALSE(rig.shown("suggestion.field.7"));
     EXPECT_FALSE(rig.shown("suggestion.confirm.7"));
-    const auto& turns = rig.testing->askTurns.get();
+    const auto& turns = rig.testing->ask().askTurns.get();
     EXPECT_EQ(turns[0].answer->suggestionState, Model::Answer::SuggestionState::confirmed);
     EXPECT_EQ(turns[0].answer->suggestion, "e-KYC is phase two.");
 }

@@ -7,6 +7,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AIServiceError.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
@@ -69,10 +70,10 @@ TEST(SummaryMakingEmptyCard, GenerateOpensTheComposerOnlyOnceAIAccessIsConfirmed
     // AI off: the consent is asked for with the reason, and nothing opens.
     desk.maker->openComposer();
     EXPECT_FALSE(desk.request());
-    ASSERT_TRUE(desk.model().aiAccessRequest.get());
-    EXPECT_EQ(desk.model().aiAccessRequest.get()->reason,
+    ASSERT_TRUE(desk.model().aiAccess().aiAccessRequest.get());
+    EXPECT_EQ(desk.model().aiAccess().aiAccessRequest.get()->reason,
               "Enable AI, then choose Generate summary when you\u2019re ready.");
-    desk.model().cancelAIConsent();
+    desk.model().aiAccess().cancelAIConsent();
 
     desk.rig.store->setAIAllowed("m1", true);
     desk.rig.executor.runQueued();
@@ -94,7 +95,7 @@ TEST(SummaryMakingEmptyCard, NoLinesMeansNothingToGenerateFrom) {
 TEST(SummaryMakingEmptyCard, ReviewAccessAsksForThisMeetingWithAnEmptyReason) {
     MakingDesk desk;
     desk.maker->reviewAccess();
-    const auto& shown = desk.model().aiAccessRequest.get();
+    const auto& shown = desk.model().aiAccess().aiAccessRequest.get();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->reason, "");
     const auto* meeting = std::get_if<Model::AIAccessTarget::Meeting>(&shown->target.kind);

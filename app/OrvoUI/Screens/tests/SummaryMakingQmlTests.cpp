@@ -6,6 +6,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AIServiceError.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -175,8 +176,8 @@ TEST(SummaryMakingQml, TheEmptyCardOffersWhatTheMeetingAllows) {
         } else {
             rig.harness.click(rig.item("summary.reviewAIAccess"));
             rig.settle();
-            ASSERT_TRUE(rig.testing->aiAccessRequest.get());
-            EXPECT_EQ(rig.testing->aiAccessRequest.get()->reason, "");
+            ASSERT_TRUE(rig.testing->aiAccess().aiAccessRequest.get());
+            EXPECT_EQ(rig.testing->aiAccess().aiAccessRequest.get()->reason, "");
             EXPECT_FALSE(rig.shows("summary.generationComposer"));
         }
     }

@@ -556,7 +556,7 @@ TEST(SummaryAssistantPanel, AnAnswerOrErrorLandsOnlyWhileTheRequestStillFits) {
                     desk.rig.store->setAIAllowed("m1", false);
                     break;
                 case Change::permissions:
-                    desk.rig->aiAccessRevisions["meeting.m1"] += 1;
+                    AppModelTesting::aiAccessRevisions(*desk.rig)["meeting.m1"] += 1;
                     break;
                 case Change::otherScreen:
                     desk.rig->navigation().screen.set(

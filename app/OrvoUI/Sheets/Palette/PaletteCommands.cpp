@@ -1,6 +1,8 @@
 #include "OrvoUI/Sheets/Palette/PaletteCommands.h"
 
 #include "OrvoUI/App/OrvoCommands.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
@@ -67,7 +69,7 @@ std::vector<PaletteCommand> normal(const AppModel& model) {
     }
     list.push_back({"ov", Icon::pictureInPicture, "Toggle floating overlay", "Mini mode",
                     keysOf(App::CommandID::toggleOverlay), Action::toggleOverlay});
-    const bool aiOn = model.aiEnabled(model.currentAITarget());
+    const bool aiOn = model.aiAccess().aiEnabled(model.aiAccess().currentAITarget());
     list.push_back({"ai", aiOn ? Icon::lock : Icon::cloud, aiOn ? "Switch to AI off" : "Turn AI on",
                     "Privacy", "", Action::toggleAI});
     list.push_back({"tpl", Icon::article, sample ? "New template" : "Templates", "Templates", "",
@@ -142,7 +144,7 @@ std::optional<std::string> run(AppModel& model, const PaletteCommand& command) {
             break;
         case Action::askCatchUp:
             close();
-            model.askCatchUp(Model::CatchUpPrompt::miss);
+            model.ask().askCatchUp(Model::CatchUpPrompt::miss);
             break;
         case Action::openMeeting:
             close();
@@ -157,7 +159,7 @@ std::optional<std::string> run(AppModel& model, const PaletteCommand& command) {
             break;
         case Action::toggleAI:
             close();
-            model.requestAIChange(std::nullopt, "");
+            model.aiAccess().requestAIChange(std::nullopt, "");
             break;
         case Action::openTemplates:
             close();

@@ -6,6 +6,7 @@
 
 #include "SheetRig.h"
 
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Sheets/AIAccess/AIConsentRules.h"
 
 #include <QCoreApplication>
@@ -136,7 +137,7 @@ TEST(AIStatusButton, ShowsItsThreeLooksAndAPressWithAIOnTurnsItOff) {
         rig.settle();
         if (look.on && !scope) {
             EXPECT_FALSE(rig.sheets.testing.store->isAIAllowed("m1"));
-            EXPECT_FALSE(rig.model().aiAccessRequest.get().has_value());
+            EXPECT_FALSE(rig.model().aiAccess().aiAccessRequest.get().has_value());
             EXPECT_FALSE(rig.shows("aiAccess.sheet"));
             // The button follows the model.
             EXPECT_EQ(rig.text("aiStatus.text"), "AI off");
@@ -189,7 +190,7 @@ TEST(AIAccessConfirmation, EachTargetSaysWhatAICanReadAndTheReasonOnlyWhenGiven)
         AIAccessRig rig;
         rig.sheets.testing.live->setTitle("Design review");
         rig.loadHost();
-        rig.model().requestAIChange(c.target, c.reason);
+        rig.model().aiAccess().requestAIChange(c.target, c.reason);
         rig.settle();
         EXPECT_EQ(rig.text("aiAccess.title").toStdString(), c.title);
         EXPECT_EQ(rig.text("aiAccess.subtitle").toStdString(), c.subtitle);
@@ -205,11 +206,11 @@ TEST(AIAccessConfirmation, EachTargetSaysWhatAICanReadAndTheReasonOnlyWhenGiven)
         }
         // The problem line follows the model.
         EXPECT_FALSE(rig.shows("aiAccess.problem"));
-        rig.model().aiConsentProblem.set(std::string("Couldn\u2019t save AI access."));
+        rig.model().aiAccess().aiConsentProblem.set(std::string("Couldn\u2019t save AI access."));
         rig.settle();
         EXPECT_TRUE(rig.shows("aiAccess.problem"));
         EXPECT_EQ(rig.text("aiAccess.problem").toStdString(), "Couldn\u2019t save AI access.");
-        rig.model().aiConsentProblem.set(std::nullopt);
+        rig.model().aiAccess().aiConsentProblem.set(std::nullopt);
         rig.settle();
         EXPECT_FALSE(rig.shows("aiAccess.problem"));
     }
@@ -231,7 +232,7 @@ TEST(AIAccessConfirmation, ThePickerListsTheScopesMeetingsWithTheirButtons) {
         SCOPED_TRACE(c.rows.size());
         AIAccessRig rig;
         rig.loadHost();
-        rig.model().requestAIChange(Target{Target::Scope{c.scope}}, "");
+        rig.model().aiAccess().requestAIChange(Target{Target::Scope{c.scope}}, "");
         rig.settle();
         EXPECT_EQ(rig.text("aiAccess.title"), "Choose meetings for AI");
         EXPECT_EQ(rig.shows("aiAccess.empty"), c.rows.empty());
@@ -255,7 +256,8 @@ TEST(AIAccessConfirmation, ThePickerListsTheScopesMeetingsWithTheirButtons) {
         for (int i = 0; i < 30; ++i) meeting.title += "Quarterly planning review ";
         rig.sheets.testing.store->addMeeting(meeting);
         rig.loadHost();
-        rig.model().requestAIChange(Target{Target::Scope{Model::AskScope::folder("f9")}}, "");
+        rig.model().aiAccess().requestAIChange(Target{Target::Scope{Model::AskScope::folder("f9")}},
+                                               "");
         rig.settle();
         QQuickItem* button = rig.item("aiAccess.meeting.long");
         ASSERT_NE(button, nullptr);
@@ -269,7 +271,8 @@ TEST(AIAccessConfirmation, ThePickerListsTheScopesMeetingsWithTheirButtons) {
     // A row's button on a meeting with AI off becomes that meeting's consent.
     AIAccessRig rig;
     rig.loadHost();
-    rig.model().requestAIChange(Target{Target::Scope{Model::AskScope::folder("f1")}}, "");
+    rig.model().aiAccess().requestAIChange(Target{Target::Scope{Model::AskScope::folder("f1")}},
+                                           "");
     rig.settle();
     rig.harness().click(rig.item("aiAccess.meeting.m2"));
     rig.settle();
@@ -280,7 +283,7 @@ TEST(AIAccessConfirmation, ThePickerListsTheScopesMeetingsWithTheirButtons) {
 TEST(AIConsentSlide, AMouseDragAcrossCompletesAndTheAllowButtonGrants) {
     AIAccessRig rig;
     rig.loadHost();
-    rig.model().requestAIChange(Target{Target::NewMeetings{}}, "");
+    rig.model().aiAccess().requestAIChange(Target{Target::NewMeetings{}}, "");
     rig.settle();
     QQuickItem* slider = rig.item("aiAccess.slider");
     ASSERT_NE(slider, nullptr);
@@ -289,7 +292,7 @@ TEST(AIConsentSlide, AMouseDragAcrossCompletesAndTheAllowButtonGrants) {
     rig.mouse(QEvent::MouseButtonPress, start);
     for (int x = 0; x <= 400; x += 20)
         rig.mouse(QEvent::MouseMove, start + QPointF(x, 3), Qt::NoButton);
-    EXPECT_EQ(rig.model().aiConsentProgress.get(), 1.0);
+    EXPECT_EQ(rig.model().aiAccess().aiConsentProgress.get(), 1.0);
     rig.mouse(QEvent::MouseButtonRelease, start + QPointF(400, 3));
     rig.settle();
     QQuickItem* confirm = rig.item("aiAccess.confirm");
@@ -312,8 +315,8 @@ TEST(AIConsentSlide, PressingAllowSinksItOrOnlyDarkensWithoutMotion) {
         overrides.reduceMotion = reduce;
         rig.harness().setEnvironment(overrides);
         rig.loadHost();
-        rig.model().requestAIChange(Target{Target::NewMeetings{}}, "");
-        rig.model().updateAIConsentSlide(1);
+        rig.model().aiAccess().requestAIChange(Target{Target::NewMeetings{}}, "");
+        rig.model().aiAccess().updateAIConsentSlide(1);
         rig.settle();
         QQuickItem* confirm = rig.item("aiAccess.confirm");
         ASSERT_NE(confirm, nullptr);
@@ -336,23 +339,23 @@ TEST(AIAccessConfirmation, TheBackdropCancelsTheCardDoesNotAndATallCardScrolls) 
     {
         AIAccessRig rig;
         rig.loadHost();
-        rig.model().requestAIChange(Target{Target::NewMeetings{}}, "");
+        rig.model().aiAccess().requestAIChange(Target{Target::NewMeetings{}}, "");
         rig.settle();
         QQuickItem* card = rig.item("aiAccess.sheet");
         ASSERT_NE(card, nullptr);
         rig.harness().click(card, QPointF(card->width() / 2, 70));
         rig.settle();
-        EXPECT_TRUE(rig.model().aiAccessRequest.get().has_value());
+        EXPECT_TRUE(rig.model().aiAccess().aiAccessRequest.get().has_value());
         QQuickItem* scroller = rig.item("aiAccess.scroller");
         EXPECT_FALSE(scroller->property("interactive").toBool());
         rig.harness().click(rig.item("aiAccess.backdrop"), QPointF(10, 10));
         rig.settle();
-        EXPECT_FALSE(rig.model().aiAccessRequest.get().has_value());
+        EXPECT_FALSE(rig.model().aiAccess().aiAccessRequest.get().has_value());
         EXPECT_FALSE(rig.shows("aiAccess.sheet"));
     }
     AIAccessRig small;
     small.loadHost(500, 300);
-    small.model().requestAIChange(Target{Target::NewMeetings{}}, "");
+    small.model().aiAccess().requestAIChange(Target{Target::NewMeetings{}}, "");
     small.settle();
     QQuickItem* clipped = small.item("aiAccess.scroller");
     ASSERT_NE(clipped, nullptr);
@@ -364,7 +367,7 @@ TEST(AIAccessConfirmation, TheKeyboardAloneGrantsAndEscapeClosesAtAnyPoint) {
     {
         AIAccessRig rig;
         rig.loadHost();
-        rig.model().requestAIChange(Target{Target::NewMeetings{}}, "");
+        rig.model().aiAccess().requestAIChange(Target{Target::NewMeetings{}}, "");
         rig.settle();
         // Tab until the slider holds the focus, as a new user would.
         QQuickItem* slider = rig.item("aiAccess.slider");
@@ -384,13 +387,13 @@ TEST(AIAccessConfirmation, TheKeyboardAloneGrantsAndEscapeClosesAtAnyPoint) {
         SCOPED_TRACE(steps);
         AIAccessRig rig;
         rig.loadHost();
-        rig.model().requestAIChange(Target{Target::NewMeetings{}}, "");
+        rig.model().aiAccess().requestAIChange(Target{Target::NewMeetings{}}, "");
         rig.settle();
         rig.item("aiAccess.slider")->forceActiveFocus();
         for (int i = 0; i < steps; ++i) rig.harness().key(Qt::Key_Right);
         rig.harness().key(Qt::Key_Escape);
         rig.settle();
-        EXPECT_FALSE(rig.model().aiAccessRequest.get().has_value());
+        EXPECT_FALSE(rig.model().aiAccess().aiAccessRequest.get().has_value());
         EXPECT_FALSE(rig.model().newMeetingsAIOn.get());
         EXPECT_FALSE(rig.shows("aiAccess.sheet"));
     }

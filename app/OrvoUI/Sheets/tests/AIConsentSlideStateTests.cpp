@@ -5,6 +5,7 @@
 
 #include "OrvoUI/Sheets/AIAccess/AIConsentSlideState.h"
 
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <gtest/gtest.h>
@@ -33,11 +34,11 @@ class RecordedHaptics final : public AIConsentHaptics {
 class ModelProgress final : public AIConsentSlideState::Progress {
   public:
     explicit ModelProgress(Model::AppModel& model) : model_(model) {}
-    double value() const override { return model_.aiConsentProgress.get(); }
-    void update(double progress) override { model_.updateAIConsentSlide(progress); }
-    void finish() override { model_.finishAIConsentSlide(); }
+    double value() const override { return model_.aiAccess().aiConsentProgress.get(); }
+    void update(double progress) override { model_.aiAccess().updateAIConsentSlide(progress); }
+    void finish() override { model_.aiAccess().finishAIConsentSlide(); }
     void confirm(const std::string& requestID) override {
-        confirmed.push_back(model_.confirmAIConsent(requestID));
+        confirmed.push_back(model_.aiAccess().confirmAIConsent(requestID));
     }
     std::vector<bool> confirmed;
 
@@ -55,10 +56,11 @@ struct SlideRig {
     AIConsentSlideState slide{progress, haptics, requestID};
 
     static std::string openRequest(Model::AppModel& model) {
-        model.requestAIChange(Model::AIAccessTarget{Model::AIAccessTarget::NewMeetings{}}, "");
-        return model.aiAccessRequest.get()->id;
+        model.aiAccess().requestAIChange(
+            Model::AIAccessTarget{Model::AIAccessTarget::NewMeetings{}}, "");
+        return model.aiAccess().aiAccessRequest.get()->id;
     }
-    double p() const { return testing->aiConsentProgress.get(); }
+    double p() const { return testing->aiAccess().aiConsentProgress.get(); }
     // A drag from the knob's centre to where p would be.
     void dragTo(double target) { slide.dragChanged(width, 26, target * 248); }
 };
@@ -177,14 +179,14 @@ TEST(AIConsentSlideState, AControlMadeAtFullSlideStartsMergedWithoutAHaptic) {
     RecordedHaptics haptics;
     ModelProgress progress(*testing);
     const std::string id = SlideRig::openRequest(*testing);
-    testing->updateAIConsentSlide(1);
+    testing->aiAccess().updateAIConsentSlide(1);
     AIConsentSlideState slide(progress, haptics, id);
     EXPECT_TRUE(slide.complete());
     EXPECT_EQ(slide.merge(), 1);
     slide.progressChanged();
     EXPECT_TRUE(haptics.moments.empty());
     // A short slide after a short release: the warning goes when p reaches 1.
-    testing->updateAIConsentSlide(0);
+    testing->aiAccess().updateAIConsentSlide(0);
     slide.progressChanged();
     EXPECT_EQ(slide.merge(), 0);
 }

@@ -1,6 +1,7 @@
 // The palette's two lists over the model's states, the query filter, the
 // placeholder and what the entries do.
 
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
@@ -351,7 +352,7 @@ TEST(PaletteCommands, EveryEntryClosesThePaletteThenActsButTheMoveToAWorkspace) 
     PaletteCommands::run(model, find("askFolder"));
     EXPECT_FALSE(model.navigation().sheet.get().has_value());
     EXPECT_EQ(model.navigation().screen.get(), ModelScreen{ModelScreen::Kind::ask});
-    EXPECT_EQ(model.askFolderID.get(), std::string("f1"));
+    EXPECT_EQ(model.ask().askFolderID.get(), std::string("f1"));
 }
 
 TEST(PaletteCommands, TheRecordingEntryTogglesThroughTheModelWithTheManualTrigger) {

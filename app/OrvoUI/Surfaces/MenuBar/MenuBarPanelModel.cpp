@@ -1,6 +1,7 @@
 #include "OrvoUI/Surfaces/MenuBar/MenuBarPanelModel.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
@@ -59,7 +60,7 @@ MenuBarContent menuBarContent(const AppModel& model) {
     for (std::size_t i = 0; i < meetings.size() && i < 3; ++i)
         content.recent.push_back({meetings[i].id, meetings[i].title, meetings[i].duration});
     content.overlayShown = model.navigation().overlay.get().has_value();
-    content.aiOn = model.aiEnabled(model.currentAITarget());
+    content.aiOn = model.aiAccess().aiEnabled(model.aiAccess().currentAITarget());
     return content;
 }
 
@@ -163,7 +164,7 @@ void MenuBarPanelModel::openOrvo() {
 void MenuBarPanelModel::changeAI() {
     if (held()) {
         bringForward();
-        if (const auto model = held()) model->requestAIChange(std::nullopt, "");
+        if (const auto model = held()) model->aiAccess().requestAIChange(std::nullopt, "");
     }
     dismiss();
 }

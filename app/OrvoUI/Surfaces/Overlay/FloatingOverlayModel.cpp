@@ -2,6 +2,7 @@
 
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelRecording.h"
@@ -31,7 +32,7 @@ OverlayLineRow lineRow(const AppModel& model, const std::string& id, const std::
 }
 
 void fillCard(const AppModel& model, OverlayContent& content) {
-    const auto& turn = model.catchUpTurn.get();
+    const auto& turn = model.ask().catchUpTurn.get();
     content.question = turn ? turn->question : "What did I miss?";
     if (!turn) {
         content.card = CatchUpCardState::empty;
@@ -226,8 +227,8 @@ void FloatingOverlayModel::openMainWindow() {
 }
 
 void FloatingOverlayModel::askMiss(AppModel& model) {
-    model.askCatchUp(CatchUpPrompt::miss);
-    if (model.catchUpTurn.get()) return;
+    model.ask().askCatchUp(CatchUpPrompt::miss);
+    if (model.ask().catchUpTurn.get()) return;
     if (SurfaceWindows* windows = windows_ ? windows_ : surfaceWindows(this))
         windows->bringMainWindowForward();
 }
@@ -235,7 +236,7 @@ void FloatingOverlayModel::askMiss(AppModel& model) {
 void FloatingOverlayModel::catchMeUp() {
     const auto model = held();
     if (!model) return;
-    if (!model->store().isSampleStore() && !model->catchUpTurn.get() &&
+    if (!model->store().isSampleStore() && !model->ask().catchUpTurn.get() &&
         !model->live().lines().empty())
         askMiss(*model);
     setMode(OverlayMode::ask);
@@ -243,7 +244,7 @@ void FloatingOverlayModel::catchMeUp() {
 
 void FloatingOverlayModel::ask() {
     const auto model = held();
-    if (!model || model->store().isSampleStore() || model->catchUpTurn.get()) return;
+    if (!model || model->store().isSampleStore() || model->ask().catchUpTurn.get()) return;
     askMiss(*model);
 }
 
@@ -251,8 +252,8 @@ void FloatingOverlayModel::done() {
     const auto model = held();
     if (!model) return;
     if (!model->store().isSampleStore()) {
-        if (model->catchUp.get()) model->catchUp.set(std::nullopt);
-        model->catchUpTurn.set(std::nullopt);
+        if (model->ask().catchUp.get()) model->ask().catchUp.set(std::nullopt);
+        model->ask().catchUpTurn.set(std::nullopt);
     }
     setMode(OverlayMode::standard);
 }

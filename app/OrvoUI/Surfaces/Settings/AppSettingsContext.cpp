@@ -3,6 +3,8 @@
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -45,10 +47,10 @@ const std::array<ModelToggle, 9> modelToggles{{
      [](AppModel& m, bool on) { m.refineParagraphTranslations.set(on); }},
     {"shareDiagnostics", [](const AppModel& m) { return m.shareDiagnostics.get(); },
      [](AppModel& m, bool on) { m.shareDiagnostics.set(on); }},
-    {"suggestAnswers", [](const AppModel& m) { return m.suggestAnswers.get(); },
-     [](AppModel& m, bool on) { m.suggestAnswers.set(on); }},
-    {"agentEnabled", [](const AppModel& m) { return m.agentEnabled.get(); },
-     [](AppModel& m, bool on) { m.agentEnabled.set(on); }},
+    {"suggestAnswers", [](const AppModel& m) { return m.ask().suggestAnswers.get(); },
+     [](AppModel& m, bool on) { m.ask().suggestAnswers.set(on); }},
+    {"agentEnabled", [](const AppModel& m) { return m.ask().agentEnabled.get(); },
+     [](AppModel& m, bool on) { m.ask().agentEnabled.set(on); }},
 }};
 
 const ModelToggle* modelToggle(const std::string& key) {
@@ -224,7 +226,8 @@ bool AppSettingsContext::setSegment(const std::string& key, int index) {
     if (key == "Start in" && index < 2) {
         // Turning AI on asks for consent first; the selection follows the model.
         if ((index == 1) != model->newMeetingsAIOn.get())
-            model->requestAIChange(Model::AIAccessTarget{Model::AIAccessTarget::NewMeetings{}}, "");
+            model->aiAccess().requestAIChange(
+                Model::AIAccessTarget{Model::AIAccessTarget::NewMeetings{}}, "");
         return true;
     }
     if (key == "webLayout" && index < 4) {

@@ -1,4 +1,5 @@
 #include "OrvoUI/Surfaces/Settings/SettingsRowControls.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/Areas/LibraryArea.h"
@@ -402,7 +403,7 @@ void SettingsRowControls::toggleTranslationLanguage(const QString& code) {
 }
 
 void SettingsRowControls::deleteNote(const QString& noteID) {
-    if (const auto model = this->model()) model->deleteNote(noteID.toStdString());
+    if (const auto model = this->model()) model->ask().deleteNote(noteID.toStdString());
 }
 
 }  // namespace OrvoUI::Surfaces

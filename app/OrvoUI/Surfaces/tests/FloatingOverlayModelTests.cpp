@@ -4,6 +4,8 @@
 
 #include "OrvoUI/Surfaces/Overlay/FloatingOverlayModel.h"
 
+#include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "RecordingSurfaceWindows.h"
@@ -223,7 +225,7 @@ TEST(FloatingOverlayModel, CatchMeUpAsksOnlyWithLinesAndNoTurn) {
         rig.addLines(c.lines);
         rig.model().navigation().overlay.set(OverlayMode::standard);
         if (c.existingTurn) {
-            rig.model().askCatchUp(CatchUpPrompt::miss);
+            rig.model().ask().askCatchUp(CatchUpPrompt::miss);
             rig.settle();
         }
         rig.presenter.catchMeUp();
@@ -244,8 +246,8 @@ TEST(FloatingOverlayModel, CatchMeUpWithoutAIOpensTheConsentFlowAndBringsTheMain
     rig.model().navigation().overlay.set(OverlayMode::standard);
     rig.presenter.catchMeUp();
     rig.settle();
-    EXPECT_EQ(rig.model().catchUpTurn.get(), std::nullopt);
-    EXPECT_TRUE(rig.model().aiAccessRequest.get().has_value());
+    EXPECT_EQ(rig.model().ask().catchUpTurn.get(), std::nullopt);
+    EXPECT_TRUE(rig.model().aiAccess().aiAccessRequest.get().has_value());
     EXPECT_EQ(rig.windows.calls, std::vector<std::string>{"forward"});
     EXPECT_EQ(rig.model().navigation().overlay.get(), OverlayMode::ask);
 }
@@ -260,7 +262,7 @@ TEST(FloatingOverlayModel, OnTheSampleStoreCatchMeUpOnlyChangesTheMode) {
     rig.presenter.catchMeUp();
     rig.settle();
     EXPECT_TRUE(rig.testing.ask->calls.empty());
-    EXPECT_EQ(rig.model().catchUpTurn.get(), std::nullopt);
+    EXPECT_EQ(rig.model().ask().catchUpTurn.get(), std::nullopt);
     EXPECT_EQ(rig.model().navigation().overlay.get(), OverlayMode::ask);
     EXPECT_TRUE(rig.presenter.sample());
     EXPECT_EQ(rig.presenter.title(), "Loan Origination");
@@ -377,15 +379,15 @@ TEST(FloatingOverlayModel, DoneClearsTheTurnAndALateAnswerIsDropped) {
     rig.settle();
     ASSERT_EQ(rig.presenter.cardState(), "waiting");
     rig.presenter.done();
-    EXPECT_EQ(rig.model().catchUpTurn.get(), std::nullopt);
-    EXPECT_EQ(rig.model().catchUp.get(), std::nullopt);
+    EXPECT_EQ(rig.model().ask().catchUpTurn.get(), std::nullopt);
+    EXPECT_EQ(rig.model().ask().catchUp.get(), std::nullopt);
     EXPECT_EQ(rig.model().navigation().overlay.get(), OverlayMode::standard);
 
     Answer late;
     late.text = "Too late.";
     rig.testing.ask->release(0, late);
     rig.settle();
-    EXPECT_EQ(rig.model().catchUpTurn.get(), std::nullopt);
+    EXPECT_EQ(rig.model().ask().catchUpTurn.get(), std::nullopt);
     EXPECT_EQ(rig.presenter.cardState(), "empty");
 }
 

@@ -5,6 +5,8 @@
 
 #include "OrvoUI/Surfaces/MenuBar/MenuBarPanelModel.h"
 
+#include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -187,7 +189,7 @@ TEST(MenuBarPanelModel, TheAIItemFollowsTheCurrentTarget) {
         {"Ask scope",
          [](PanelRig& r) {
              r.testing.store->setAIAllowed("m1", true);
-             r.model().askAllMeetings.set(true);
+             r.model().ask().askAllMeetings.set(true);
              r.model().navigation().go(Screen{Screen::Kind::ask});
          },
          false},
@@ -253,7 +255,7 @@ TEST(MenuBarPanelModel, RowsBringTheMainWindowForwardOrQuit) {
     // AI off for the next recording: the consent request opens.
     rig.model().navigation().go(Screen{Screen::Kind::home});
     rig.presenter.changeAI();
-    EXPECT_TRUE(rig.model().aiAccessRequest.get().has_value());
+    EXPECT_TRUE(rig.model().aiAccess().aiAccessRequest.get().has_value());
 
     rig.presenter.quit();
     EXPECT_EQ(rig.windows.calls,
@@ -289,7 +291,7 @@ TEST(MenuBarPanelModel, EveryRowPutsThePanelAwayOnceItRanAndEscapeOnlyPutsItAway
              r.model().navigation().go(Screen{Screen::Kind::home});
              r.presenter.changeAI();
          },
-         [](PanelRig& r) { return r.model().aiAccessRequest.get().has_value(); }},
+         [](PanelRig& r) { return r.model().aiAccess().aiAccessRequest.get().has_value(); }},
         {"Settings…", [](PanelRig& r) { r.presenter.openSettings(); },
          [](PanelRig& r) {
              return r.model().navigation().screen.get().kind == Screen::Kind::settings;

@@ -3,6 +3,8 @@
 // key (cadence, web layout, "Start in"), the four pop-up menus and the
 // service region menu with its face.
 
+#include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Surfaces/Settings/AppSettingsContext.h"
@@ -52,8 +54,8 @@ TEST(SettingsBindings, TheNineModelKeysReadAndWriteTheModelAndReportNothing) {
         {"echoCancellation", [](const M& m) { return m.captureFrontEnd().echoCancellation; }},
         {"dropBackground", [](const M& m) { return m.captureFrontEnd().dropBackground; }},
         {"autoTranslate", [](const M& m) { return m.autoTranslateTranscript.get(); }},
-        {"suggestAnswers", [](const M& m) { return m.suggestAnswers.get(); }},
-        {"agentEnabled", [](const M& m) { return m.agentEnabled.get(); }},
+        {"suggestAnswers", [](const M& m) { return m.ask().suggestAnswers.get(); }},
+        {"agentEnabled", [](const M& m) { return m.ask().agentEnabled.get(); }},
         {"refineParagraphs", [](const M& m) { return m.refineParagraphTranslations.get(); }},
     };
     for (const auto& c : cases) {
@@ -149,10 +151,10 @@ TEST(SettingsBindings, WebLayoutAndStartInFollowTheModel) {
     // AI on while off asks for consent; nothing is on yet.
     ASSERT_FALSE(rig.testing.model->newMeetingsAIOn.get());
     EXPECT_TRUE(rig.context.setSegment("Start in", 0));
-    EXPECT_FALSE(rig.testing.model->aiAccessRequest.get());
+    EXPECT_FALSE(rig.testing.model->aiAccess().aiAccessRequest.get());
     EXPECT_TRUE(rig.context.setSegment("Start in", 1));
     EXPECT_FALSE(rig.testing.model->newMeetingsAIOn.get());
-    const auto request = rig.testing.model->aiAccessRequest.get();
+    const auto request = rig.testing.model->aiAccess().aiAccessRequest.get();
     ASSERT_TRUE(request);
     EXPECT_TRUE(std::holds_alternative<Model::AIAccessTarget::NewMeetings>(request->target.kind));
 

@@ -6,6 +6,7 @@
 // through General, Privacy and Models (PNGs go to $ORVO_SURFACE_PNGS).
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -457,7 +458,7 @@ TEST(SettingsModelControls, AKeyboardPassThroughGeneralPrivacyAndModels) {
     EXPECT_EQ(rig.harness.window()->activeFocusItem()->property("segmentIndex").toInt(), 1);
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_TRUE(rig.testing.model->aiAccessRequest.get());
+    EXPECT_TRUE(rig.testing.model->aiAccess().aiAccessRequest.get());
     EXPECT_FALSE(rig.testing.model->newMeetingsAIOn.get());
     ASSERT_TRUE(rig.tabTo("settings.privacy.keepAudio"));
     rig.harness.key(Qt::Key_Return);

@@ -8,6 +8,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/SoundSettings.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -434,7 +435,7 @@ TEST(SettingsScreen, SwitchesWriteTheModel) {
     // AI on for new meetings asks for consent first.
     rig.viewModel()->setSegment("Start in", 1);
     EXPECT_FALSE(rig.testing.model->newMeetingsAIOn.get());
-    EXPECT_TRUE(rig.testing.model->aiAccessRequest.get());
+    EXPECT_TRUE(rig.testing.model->aiAccess().aiAccessRequest.get());
 }
 
 TEST(SettingsScreen, ResetAnalyticsRunsTheHookThenSaysSo) {

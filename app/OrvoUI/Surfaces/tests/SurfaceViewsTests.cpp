@@ -4,6 +4,7 @@
 // Done, and reduce motion. PNGs go to $ORVO_SURFACE_PNGS when it is set.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -159,7 +160,7 @@ TEST(SurfaceViews, EachModeAndSectionDrawsLightAndDark) {
     };
     const auto answered = [](SurfaceRig& r) {
         r.recordWithLines();
-        r.testing->askCatchUp(Model::CatchUpPrompt::miss);
+        r.testing->ask().askCatchUp(Model::CatchUpPrompt::miss);
         r.testing.executor.runQueued();
         Answer answer;
         answer.text = "The pilot branches go first; the checks are the main risk.";
@@ -304,7 +305,7 @@ TEST(SurfaceViews, AChipHandsOverToTheMainWindowAndDoneClears) {
     SurfaceRig rig;
     rig.recordWithLines();
     rig.testing->navigation().overlay.set(OverlayMode::ask);
-    rig.testing->askCatchUp(Model::CatchUpPrompt::miss);
+    rig.testing->ask().askCatchUp(Model::CatchUpPrompt::miss);
     rig.testing.executor.runQueued();
     Answer answer;
     answer.text = "Said at the start.";
@@ -328,7 +329,7 @@ TEST(SurfaceViews, AChipHandsOverToTheMainWindowAndDoneClears) {
     done->forceActiveFocus(Qt::TabFocusReason);
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_EQ(rig.testing->catchUpTurn.get(), std::nullopt);
+    EXPECT_EQ(rig.testing->ask().catchUpTurn.get(), std::nullopt);
     EXPECT_EQ(rig.testing->navigation().overlay.get(), OverlayMode::standard);
 }
 
