@@ -3,7 +3,9 @@
 // revision counters by which an action that waited sees a change of access.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 
 #include "OrvoUI/Model/FreshID.h"
@@ -141,7 +143,7 @@ void AppModel::requestAIChange(const std::optional<AIAccessTarget>& given,
 }
 
 void AppModel::presentAIConsent(const AIAccessTarget& target, const std::string& reason) {
-    if (refusesWithoutService()) return;
+    if (service().refusesWithoutService()) return;
     std::string title;
     if (const auto* meeting = std::get_if<Target::Meeting>(&target.kind)) {
         const auto stored = store_->meeting(meeting->id);
@@ -230,8 +232,9 @@ bool AppModel::applyAI(bool on, const AIAccessTarget& target) {
     if (std::holds_alternative<Target::NewMeetings>(target.kind)) {
         newMeetingsAIOn.set(on);
         // Every choice is a usage event, also one that changed nothing.
-        trackSettingChange(AnalyticsEvent::SettingChange{
-            AnalyticsEvent::SettingChange::Toggle{AnalyticsEvent::ToggleSetting::aiFeatures, on}});
+        using Event = AppModelAnalytics::AnalyticsEvent;
+        analytics().trackSettingChange(Event::SettingChange{
+            Event::SettingChange::Toggle{Event::ToggleSetting::aiFeatures, on}});
         return endAIChange(on, target);
     }
     return applyRecordingAI(on, target);
@@ -272,7 +275,7 @@ bool AppModel::endAIChange(bool on, const AIAccessTarget& target) {
 bool AppModel::requireAI(const AskScope& scope, const std::string& reason) {
     assertMainThread();
     // Also for a meeting that had AI on before: nothing can send it now.
-    if (refusesWithoutService()) return false;
+    if (service().refusesWithoutService()) return false;
     switch (scope.kind) {
         case AskScope::Kind::meeting:
             if (!store_->meeting(scope.id)) {
@@ -331,7 +334,7 @@ std::map<std::string, std::int64_t> AppModel::aiPermissionSnapshot(const AskScop
 
 void AppModel::setMeetingAI(bool on) {
     assertMainThread();
-    if (on && refusesWithoutService()) return;
+    if (on && service().refusesWithoutService()) return;
     if (on != live_->aiEnabled()) {
         bumpAIRevision("live");
         if (const auto meetingID = live_->recordedMeetingID())

@@ -3,6 +3,7 @@
 // references.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAnalytics.h"
 
 #include "OrvoUI/Model/PostedResume.h"
 
@@ -161,14 +162,14 @@ QCoro::Task<void> AppModel::answerTask(OrvoRuntime::MainExecutor& executor,
                 t.answer = *answer;
                 t.error.reset();
             });
-            self->trackAsk(turn.scope, started, *answer);
+            self->analytics().trackAsk(turn.scope, started, *answer);
         } else {
             apply(*self, turn.id, [](AskTurn& t) { t.error = AIServiceError::aiOff(); });
         }
     } else if (!stop.stop_requested()) {
         const AIServiceError error = AIServiceError::from(outcome.failure);
         apply(*self, turn.id, [&error](AskTurn& t) { t.error = error; });
-        self->trackAsk(turn.scope, started, error);
+        self->analytics().trackAsk(turn.scope, started, error);
     }
     self->answerTasks.erase(turn.id);
 }
@@ -242,7 +243,7 @@ QCoro::Task<void> AppModel::liveAnswerTask(OrvoRuntime::MainExecutor& executor,
                 t.answer = *answer;
                 t.error.reset();
             });
-            self->trackAsk(AskScope::live(), started, *answer);
+            self->analytics().trackAsk(AskScope::live(), started, *answer);
         } else {
             changeLive(*self, aiOff);
         }
@@ -250,7 +251,7 @@ QCoro::Task<void> AppModel::liveAnswerTask(OrvoRuntime::MainExecutor& executor,
     }
     const AIServiceError error = AIServiceError::from(outcome.failure);
     changeLive(*self, [&error](AskTurn& t) { t.error = error; });
-    self->trackAsk(AskScope::live(), started, error);
+    self->analytics().trackAsk(AskScope::live(), started, error);
 }
 
 std::vector<PromptLabel> AppModel::catchUpPrompts() const {

@@ -3,6 +3,7 @@
 // on its summary tab.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -186,7 +187,7 @@ void AppModel::beginRecording(RecordingTrigger trigger) {
     }
     navigation().sheet.set(std::nullopt);
     navigation().go(Screen{Screen::Kind::live});
-    if (!wasActive) recordingDidStart(trigger);
+    if (!wasActive) analytics().recordingDidStart(trigger);
 }
 
 void AppModel::stopRecording() {
@@ -241,7 +242,7 @@ QCoro::Task<void> AppModel::completeMeeting(std::shared_ptr<AppModel> model, boo
         m.cancelAIConsent();
     m.navigation().sheet.set(std::nullopt);
     const bool aiWasOn = m.live_->aiEnabled();
-    m.recordingDidEnd(Event::EndReason::user);
+    m.analytics().recordingDidEnd(Event::EndReason::user);
     const auto live = m.live_;
     co_await live->finish();
 

@@ -12,6 +12,7 @@
 #include "OrvoUI/App/Window/RootLayout.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
@@ -238,7 +239,7 @@ struct RootScene {
 };
 
 void gateWithSignIn(AppModelTesting& testing) {
-    testing->requiresAccount.set(true);
+    testing->service().requiresAccount.set(true);
     testing.account->setAccountState(AccountState::signedOut());
 }
 

@@ -1,5 +1,6 @@
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
+#include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 
 namespace OrvoUI::Model::ContractKit {
@@ -68,6 +69,23 @@ std::int64_t AppModelTesting::transcriptRevealCount(const AppModel& model) {
 
 std::int64_t AppModelTesting::scrollRequestCount(const AppModel& model) {
     return model.layout().scrollRequestCount_;
+}
+
+std::optional<AppModelAnalytics::RecordingAnalytics> AppModelTesting::analyticsRecording(
+    const AppModel& model) {
+    return model.analytics().analyticsRecording_;
+}
+
+std::optional<LiveBannerKind> AppModelTesting::analyticsLastBanner(const AppModel& model) {
+    return model.analytics().analyticsLastBanner_;
+}
+
+std::optional<LiveSummaryState> AppModelTesting::analyticsLiveSummaryState(const AppModel& model) {
+    return model.analytics().analyticsLiveSummaryState_;
+}
+
+bool AppModelTesting::analyticsObservingLive(const AppModel& model) {
+    return model.analytics().analyticsObservingLive_;
 }
 
 }  // namespace OrvoUI::Model::ContractKit

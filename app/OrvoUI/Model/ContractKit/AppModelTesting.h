@@ -10,6 +10,7 @@
 // one of these; scripting belongs in the fakes, not here.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/ContractKit/FakeAIServices.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/ContractKit/FakeMeetingStore.h"
@@ -30,6 +31,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace OrvoUI::Model::ContractKit {
@@ -91,6 +93,14 @@ class AppModelTesting {
     // layout handed out.
     static std::int64_t transcriptRevealCount(const AppModel& model);
     static std::int64_t scrollRequestCount(const AppModel& model);
+    // The analytics' bookkeeping: the recording being counted, the banner
+    // the live watch last saw, the live summary's last reported state, and
+    // whether that watch runs.
+    static std::optional<AppModelAnalytics::RecordingAnalytics> analyticsRecording(
+        const AppModel& model);
+    static std::optional<LiveBannerKind> analyticsLastBanner(const AppModel& model);
+    static std::optional<LiveSummaryState> analyticsLiveSummaryState(const AppModel& model);
+    static bool analyticsObservingLive(const AppModel& model);
 };
 
 }  // namespace OrvoUI::Model::ContractKit

@@ -5,6 +5,7 @@
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/RawValues.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@ namespace {
 
 using Model::AIServiceError;
 using Model::AppModel;
+using Model::AppModelService;
 using Model::AskTurn;
 using Topic = AppModel::Topic;
 
@@ -177,7 +179,7 @@ void AskTurnPresenter::openCitation(int index, bool inspectorVisible) {
 void AskTurnPresenter::signIn() {
     const auto model = held();
     if (!model || signingIn()) return;
-    model->signIn(AppModel::AnalyticsEvent::SignInTrigger::aiPrompt);
+    model->service().signIn(AppModelService::AnalyticsEvent::SignInTrigger::aiPrompt);
 }
 
 void AskTurnPresenter::reviewAccess() {

@@ -1,5 +1,6 @@
 #include "OrvoUI/Screens/Live/CatchUpPresenter.h"
 #include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/QtText.h"
 #include "OrvoUI/Screens/PresenterValues.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 using Model::AIServiceError;
 using Model::AppModel;
+using Model::AppModelService;
 using Topic = AppModel::Topic;
 
 }  // namespace
@@ -268,7 +270,7 @@ void CatchUpPresenter::openCitation(const QString& lineID) {
 void CatchUpPresenter::signIn() {
     const auto model = held();
     if (!model || signingIn()) return;
-    model->signIn(AppModel::AnalyticsEvent::SignInTrigger::aiPrompt);
+    model->service().signIn(AppModelService::AnalyticsEvent::SignInTrigger::aiPrompt);
 }
 
 void CatchUpPresenter::reviewAccess() {

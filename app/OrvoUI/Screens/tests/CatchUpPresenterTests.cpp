@@ -5,6 +5,7 @@
 // the AI error message may offer.
 
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Live/AnswerStream.h"
 #include "OrvoUI/Screens/Live/CatchUpPresenter.h"
@@ -403,8 +404,8 @@ TEST(CatchUpPresenter, SignInOpensTheSheetOnlyWhenSignedOutAndIdle) {
                           Model::SheetKind::of(Model::SheetKind::Kind::signIn);
         EXPECT_EQ(open, c.sheet);
         if (c.sheet) {
-            EXPECT_EQ(rig.testing->signInTrigger.get(),
-                      Model::AppModel::AnalyticsEvent::SignInTrigger::aiPrompt);
+            EXPECT_EQ(rig.testing->service().signInTrigger.get(),
+                      Model::AppModelService::AnalyticsEvent::SignInTrigger::aiPrompt);
         }
     }
 }

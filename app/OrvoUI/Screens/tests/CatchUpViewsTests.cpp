@@ -8,6 +8,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleLiveSession.h"
 #include "OrvoUI/Screens/Live/CatchUpPresenter.h"
@@ -344,8 +345,8 @@ TEST(AIErrorMessageView, ButtonsRunTheirFixesAndReviewNeverTurnsAIOff) {
         rig.draw();
         EXPECT_EQ(rig.testing->navigation().sheet.get(),
                   Model::SheetKind::of(Model::SheetKind::Kind::signIn));
-        EXPECT_EQ(rig.testing->signInTrigger.get(),
-                  Model::AppModel::AnalyticsEvent::SignInTrigger::aiPrompt);
+        EXPECT_EQ(rig.testing->service().signInTrigger.get(),
+                  Model::AppModelService::AnalyticsEvent::SignInTrigger::aiPrompt);
     }
     {
         SCOPED_TRACE("review access");

@@ -10,6 +10,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Home/HomeScreenModel.h"
@@ -217,13 +218,15 @@ TEST(HomeStartCard, TheLastSourceStaysOnAndALiveChangeAppliesAtOnce) {
     EXPECT_EQ(mic->property("note").toString(), "");
 
     rig.click(mic);
-    EXPECT_EQ(rig.testing.model->captureSources(), Model::CaptureSources::systemAudioOnly());
+    EXPECT_EQ(rig.testing.model->settings().captureSources(),
+              Model::CaptureSources::systemAudioOnly());
     EXPECT_EQ(rig.testing.live->sources(), Model::CaptureSources::systemAudioOnly());
     EXPECT_EQ(system->property("note").toString(), "At least one source stays on");
     EXPECT_EQ(rig.toast(), "");
 
     rig.click(system);
-    EXPECT_EQ(rig.testing.model->captureSources(), Model::CaptureSources::systemAudioOnly());
+    EXPECT_EQ(rig.testing.model->settings().captureSources(),
+              Model::CaptureSources::systemAudioOnly());
     EXPECT_EQ(rig.toast(), "At least one source stays on");
 
     QQuickItem* note = rig.startPart("sources")->property("note").value<QQuickItem*>();

@@ -2,6 +2,7 @@
 
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 
 #include "Text/Text.h"
 
@@ -34,7 +35,7 @@ std::string searchable(std::string_view text) {
 namespace PaletteCommands {
 
 std::string captureSummary(const AppModel& model) {
-    const Model::CaptureSources& sources = model.captureSources();
+    const Model::CaptureSources& sources = model.settings().captureSources();
     std::string capture = !sources.microphone   ? "System only"
                           : sources.systemAudio ? "Mic + System"
                                                 : "Mic only";

@@ -2,6 +2,7 @@
 // placeholder and what the entries do.
 
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Sheets/Palette/PaletteCommands.h"
 
@@ -155,7 +156,9 @@ TEST(PaletteCommands, TheEntriesThatDependOnTheScreenTheScopeAndTheStore) {
          {{"ai", "ai cloud | Turn AI on | Privacy | "}}},
         {"microphone only",
          {},
-         [](AppModelTesting& t) { t->setCaptureSources(Model::CaptureSources::microphoneOnly()); },
+         [](AppModelTesting& t) {
+             t->settings().setCaptureSources(Model::CaptureSources::microphoneOnly());
+         },
          {{"rec",
            "rec radio_button_checked | Start recording | Mic only \u00B7 Auto-detect template | "
            "Ctrl+Shift+R"}}},
@@ -167,7 +170,9 @@ TEST(PaletteCommands, TheEntriesThatDependOnTheScreenTheScopeAndTheStore) {
            "Ctrl+Shift+R"}}},
         {"system audio only",
          {},
-         [](AppModelTesting& t) { t->setCaptureSources(Model::CaptureSources::systemAudioOnly()); },
+         [](AppModelTesting& t) {
+             t->settings().setCaptureSources(Model::CaptureSources::systemAudioOnly());
+         },
          {{"rec",
            "rec radio_button_checked | Start recording | System only \u00B7 Auto-detect template "
            "| Ctrl+Shift+R"}}},
