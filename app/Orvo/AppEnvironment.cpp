@@ -38,11 +38,16 @@
 #include "OrvoEngine/EngineModule.h"
 #include "OrvoStore/SQLite/StoreError.h"
 #include "OrvoStore/SampleDataImporter.h"
+#include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/AppModelAsk.h"
+#include "OrvoUI/Model/AppModelHousekeeping.h"
 #include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelModelSetup.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/AppModelService.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
@@ -278,7 +283,7 @@ using OrvoBackend::Configuration::RegionStore;
 void publishRegions(AppModel& model, const RegionStore& regions, const std::string& edgeURL) {
     const auto directory = regions.directory();
     if (!directory) return;
-    std::vector<AppModel::ServerRegion> shown;
+    std::vector<AppModelService::ServerRegion> shown;
     std::optional<std::string> inUse;
     for (const auto& region : directory->regions) {
         shown.push_back(
@@ -286,9 +291,9 @@ void publishRegions(AppModel& model, const RegionStore& regions, const std::stri
              region.status == OrvoBackend::Configuration::ServiceRegion::Status::active});
         if (!inUse && region.apiURL == edgeURL) inUse = region.name;
     }
-    model.serverRegions.set(std::move(shown));
-    model.serverPreference.set(regions.preference().fixedID.value_or("auto"));
-    model.serverRegionInUse.set(std::move(inUse));
+    model.service().serverRegions.set(std::move(shown));
+    model.service().serverPreference.set(regions.preference().fixedID.value_or("auto"));
+    model.service().serverRegionInUse.set(std::move(inUse));
 }
 
 // One fetch of the directory per launch; what it brings reaches the model.
@@ -552,7 +557,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
             tokenOrNone([auth = backend->auth()] { return auth->accessToken(); }));
         updater = std::move(feed);
     } else if (standalone) {
-        account = std::make_shared<StandaloneAccount>(std::string(AppModel::noServiceText));
+        account = std::make_shared<StandaloneAccount>(std::string(AppModelService::noServiceText));
         updater = std::make_shared<StandaloneUpdater>(OrvoUpdates::AppBundleInfo::current(bundle));
     } else {
         // Demo data only ever stands in where there is no service.
@@ -672,17 +677,17 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
 
     // 17. Gates.
     if (backend) {
-        model->requiresAccount.set(!options.forceSample);
-        model->modelsRequired.set(!options.forceSample && !options.realE2E);
+        model->service().requiresAccount.set(!options.forceSample);
+        model->modelSetup().modelsRequired.set(!options.forceSample && !options.realE2E);
     } else if (standalone) {
         // No account to ask for; the speech models are still set up first.
-        model->requiresAccount.set(false);
-        model->modelsRequired.set(!options.forceSample);
+        model->service().requiresAccount.set(false);
+        model->modelSetup().modelsRequired.set(!options.forceSample);
     } else {
-        model->requiresAccount.set(options.requireAccount);
-        model->modelsRequired.set(false);
+        model->service().requiresAccount.set(options.requireAccount);
+        model->modelSetup().modelsRequired.set(false);
     }
-    model->noService = standalone;
+    model->service().noService = standalone;
     if (options.summaryView) model->summaries().summaryViewMode.set(*options.summaryView);
 
     // 18, 20. The model is there for the hooks.
@@ -755,9 +760,10 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
             running->setAvailableNoiseFilters(std::move(*filters));
             const auto model = modelRef->get();
             if (!model || !restore) return;
-            CaptureFrontEnd frontEnd = model->captureFrontEnd();
+            CaptureFrontEnd frontEnd = model->settings().captureFrontEnd();
             frontEnd.noiseFilter = CaptureFrontEnd::saved(*settings).noiseFilter;
-            if (frontEnd != model->captureFrontEnd()) model->setCaptureFrontEnd(frontEnd);
+            if (frontEnd != model->settings().captureFrontEnd())
+                model->settings().setCaptureFrontEnd(frontEnd);
         });
     }
     {
@@ -817,7 +823,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     // 27. A speech setup finished once stays finished.
     if (backend && !options.uiTesting) {
         if (settings->boolean("OrvoSpeechSetupDone").value_or(false))
-            model->markModelsSetupDone(true);
+            model->modelSetup().markModelsSetupDone(true);
         model->hooks.onModelsSetupDone = [settings] {
             settings->setBoolean("OrvoSpeechSetupDone", true);
         };
@@ -837,7 +843,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                                   ModelBundleInstaller::speechBundleID)
                 : repositorySpeechInstaller(
                       speechSources(executor_, modelRef, settings, bundleEnvironment));
-        model->speechDownloadNeedsAccount = signedSpeech;
+        model->modelSetup().speechDownloadNeedsAccount = signedSpeech;
         install.ensureTranslation =
             dependencies.ensureTranslationModel
                 ? dependencies.ensureTranslationModel
@@ -882,9 +888,10 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
             install.ensureSpeech = repositorySpeechInstaller(
                 speechSources(executor_, modelRef, settings, speechEnvironment));
             installSpeechDownloadHooks(*model, install);
-            model->speechDownloadNeedsAccount = false;
+            model->modelSetup().speechDownloadNeedsAccount = false;
         }
-        if (!model->speechDownloadNeedsAccount) installSpeechRepositoryHook(*model, settings);
+        if (!model->modelSetup().speechDownloadNeedsAccount)
+            installSpeechRepositoryHook(*model, settings);
     }
 
     // 28. This machine's device status measures for the front end in use,
@@ -895,7 +902,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
             const auto status = weak.lock();
             const auto model = modelRef->get();
             if (!status || !model) return;
-            status->setFrontEnd(model->captureFrontEnd());
+            status->setFrontEnd(model->settings().captureFrontEnd());
         });
         model->hooks.onCaptureFrontEndChange =
             [before = std::move(model->hooks.onCaptureFrontEndChange),
@@ -911,7 +918,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
 
     // 29. The speech models warm up shortly after launch.
     if (liveCapture && !options.forceSample && dependencies.preloadModels &&
-        model->keepSpeechModelsLoaded()) {
+        model->settings().keepSpeechModelsLoaded()) {
         if (const auto capture = std::dynamic_pointer_cast<OrvoCapture::CaptureLiveSession>(live))
             later([this, session = std::weak_ptr<OrvoCapture::CaptureLiveSession>(capture),
                    delay = dependencies.preloadDelay] {
@@ -972,7 +979,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
 
     // 34. Usage analytics reach the model and start.
     if (analytics_) {
-        model->shareDiagnostics.set(analytics_->isEnabled());
+        model->analytics().shareDiagnostics.set(analytics_->isEnabled());
         model->setAnalytics(analytics_);
         model->hooks.onShareDiagnosticsChange = [client = analytics_](bool on) {
             client->setEnabled(on);
@@ -990,7 +997,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     if (options.uiTesting) items.emplace_back("UI test");
     std::string mode;
     for (const auto& item : items) mode += (mode.empty() ? "" : " \u00b7 ") + item;
-    model->dataModeDescription.set(mode);
+    model->housekeeping().dataModeDescription.set(mode);
     appLog().info("data mode: {}", platform::pub(mode));
 
     built_ = Built{options, backend, persistent, liveCapture, library.temporary};

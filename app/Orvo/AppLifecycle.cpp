@@ -2,6 +2,7 @@
 
 #include "Error/Error.h"
 #include "Log/Log.h"
+#include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 
 #include <algorithm>
@@ -185,7 +186,7 @@ QCoro::Task<void> AppLifecycle::quit(AppLifecycle* self) {
                                  platform::pub(recordingSaveBound));
     }
     if (analytics) {
-        if (auto model = self->model_.lock()) model->recordingInterruptedByQuit();
+        if (auto model = self->model_.lock()) model->analytics().recordingInterruptedByQuit();
         // The client bounds its upload itself; the reply does not wait
         // longer than that bound for it either.
         auto flushed = std::make_shared<std::stop_source>();

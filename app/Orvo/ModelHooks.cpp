@@ -11,7 +11,9 @@
 #include "Error/ExceptionTypeName.h"
 #include "Log/Log.h"
 #include "OrvoBackend/Adapters/SummaryAssistantAdapter.h"
+#include "OrvoUI/Model/AppModelModelSetup.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 
 #include <filesystem>
@@ -91,14 +93,14 @@ QCoro::Task<void> sampleSpeechDownload(OrvoRuntime::MainExecutor& executor,
                                        std::shared_ptr<SampleDeviceStatus> device,
                                        std::shared_ptr<ModelRef> modelRef) {
     if (const auto model = modelRef->get())
-        model->modelSetup.set(ModelSetup::downloading(
+        model->modelSetup().modelSetup.set(ModelSetup::downloading(
             DownloadProgress{.fraction = 0.5, .bytesWritten = 0, .totalBytes = std::nullopt}));
     try {
         co_await executor.sleep(0.6);
     } catch (const platform::CancellationError&) {
     }
     device->setSpeechFilesPresent(true);
-    if (const auto model = modelRef->get()) model->modelSetup.set(ModelSetup::idle());
+    if (const auto model = modelRef->get()) model->modelSetup().modelSetup.set(ModelSetup::idle());
 }
 
 }  // namespace
@@ -139,7 +141,8 @@ std::string sentenceOf(const std::exception& error) {
 using SpeechItems = std::vector<SpeechModelItem>;
 
 void publishSources(const std::shared_ptr<ModelRef>& modelRef, SpeechModelSources sources) {
-    if (const auto model = modelRef->get()) model->speechModelSources.set(std::move(sources));
+    if (const auto model = modelRef->get())
+        model->modelSetup().speechModelSources.set(std::move(sources));
 }
 
 // What a cancelled run leaves on show: nothing is working any more.
@@ -211,12 +214,12 @@ EnsureBundle repositorySpeechInstaller(SpeechSourceSetup setup) {
         {
             const auto model = setup.modelRef->get();
             if (!model) co_return std::nullopt;
-            wanted = SpeechModelSource::wanted(model->captureFrontEnd());
+            wanted = SpeechModelSource::wanted(model->settings().captureFrontEnd());
             SpeechModelSources shown;
             shown.activity = SpeechModelSources::Activity::measuring;
             for (const auto& entry : wanted)
                 shown.items.push_back(SpeechModelSource::itemFor(entry));
-            model->speechModelSources.set(std::move(shown));
+            model->modelSetup().speechModelSources.set(std::move(shown));
         }
         const auto repositories = SpeechModelSource::Repositories::fromSettings(*setup.settings);
         auto* executor = setup.executor;
@@ -237,13 +240,14 @@ EnsureBundle repositorySpeechInstaller(SpeechSourceSetup setup) {
             done = co_await executor->runInBackground(std::move(work), stop);
         } catch (const platform::CancellationError&) {
             if (const auto model = setup.modelRef->get())
-                model->speechModelSources.set(stopped(model->speechModelSources.get()));
+                model->modelSetup().speechModelSources.set(
+                    stopped(model->modelSetup().speechModelSources.get()));
             co_return std::nullopt;
         } catch (const std::exception& error) {
             if (const auto model = setup.modelRef->get()) {
-                auto sources = model->speechModelSources.get();
+                auto sources = model->modelSetup().speechModelSources.get();
                 sources.activity = SpeechModelSources::Activity::idle;
-                model->speechModelSources.set(std::move(sources));
+                model->modelSetup().speechModelSources.set(std::move(sources));
             }
             speechLog().error("speech model download failed: {}",
                               platform::pub(platform::exceptionTypeName(error)));
@@ -270,8 +274,8 @@ void installSpeechRepositoryHook(AppModel& model, std::shared_ptr<Settings> sett
     using SpeechModelSource::Repositories;
     const Repositories defaults = Repositories::defaults();
     const Repositories stored = Repositories::fromSettings(*settings);
-    model.speechModelRepositoryDefaults = {defaults.host, defaults.owner};
-    model.speechModelRepository.set({stored.host, stored.owner});
+    model.modelSetup().speechModelRepositoryDefaults = {defaults.host, defaults.owner};
+    model.modelSetup().speechModelRepository.set({stored.host, stored.owner});
     model.hooks.onSpeechModelRepositoryChange =
         [settings = std::move(settings),
          defaults](const SpeechModelRepository& typed) -> std::optional<std::string> {

@@ -6,8 +6,10 @@
 #include "Log/Log.h"
 #include "OrvoCapture/LinuxDeviceStatus.h"
 #include "OrvoUI/Model/AppModelAsk.h"
+#include "OrvoUI/Model/AppModelHousekeeping.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/AudioRetention.h"
@@ -91,7 +93,8 @@ void keepTranslationPreferences(AppModel& model, const std::shared_ptr<Settings>
 std::vector<Row> captureRows() {
     return {
         {[](AppModel& model, Settings& settings, bool ui) {
-             model.setCaptureSources(ui ? CaptureSources::both() : CaptureSources::saved(settings));
+             model.settings().setCaptureSources(ui ? CaptureSources::both()
+                                                   : CaptureSources::saved(settings));
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
              model.hooks.onCaptureSourcesChange = [settings](const CaptureSources& sources) {
@@ -99,8 +102,8 @@ std::vector<Row> captureRows() {
              };
          }},
         {[](AppModel& model, Settings& settings, bool ui) {
-             model.setAllowedLanguages(ui ? defaultAllowedSpokenLanguages()
-                                          : savedAllowedSpokenLanguages(settings));
+             model.settings().setAllowedLanguages(ui ? defaultAllowedSpokenLanguages()
+                                                     : savedAllowedSpokenLanguages(settings));
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
              model.hooks.onAllowedLanguagesChange =
@@ -109,7 +112,8 @@ std::vector<Row> captureRows() {
                  };
          }},
         {[](AppModel& model, Settings& settings, bool ui) {
-             model.setKeepSpeechModelsLoaded(ui || SpeechModelState::savedKeepLoaded(settings));
+             model.settings().setKeepSpeechModelsLoaded(
+                 ui || SpeechModelState::savedKeepLoaded(settings));
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
              model.hooks.onKeepSpeechModelsLoadedChange = [settings](bool keep) {
@@ -117,8 +121,8 @@ std::vector<Row> captureRows() {
              };
          }},
         {[](AppModel& model, Settings& settings, bool ui) {
-             model.setCaptureFrontEnd(ui ? CaptureFrontEnd::standard()
-                                         : CaptureFrontEnd::saved(settings));
+             model.settings().setCaptureFrontEnd(ui ? CaptureFrontEnd::standard()
+                                                    : CaptureFrontEnd::saved(settings));
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
              model.hooks.onCaptureFrontEndChange = [settings](const CaptureFrontEnd& frontEnd) {
@@ -259,9 +263,9 @@ void applyCapturePreferences(AppModel& model, std::shared_ptr<Settings> settings
     const auto capture = captureRows();
     for (const auto& row : capture) row.load(model, stored, uiTesting);
 
-    const Row paragraphs =
-        booleanRow(&AppModel::groupTranscriptParagraphs, &AppModelHooks::onGroupParagraphsChange,
-                   AppModel::groupParagraphsKey, true, true);
+    const Row paragraphs = booleanRow(
+        [](AppModel & model) -> auto& { return model.settings().groupTranscriptParagraphs; },
+        &AppModelHooks::onGroupParagraphsChange, AppModelSettings::groupParagraphsKey, true, true);
     const Row citations = booleanRow(
         [](AppModel & model) -> auto& { return model.summaries().showWebCitations; },
         &AppModelHooks::onShowWebCitationsChange, AppModelSummaries::showWebCitationsKey, false,
@@ -296,9 +300,9 @@ void applyAudioRetention(AppModel& model, OrvoRuntime::MainExecutor& executor,
                                    : std::function<void(std::function<void()>)>(
                                          [](std::function<void()> work) { work(); });
     if (setup.uiTesting) {
-        model.audioRetention.set(AudioRetention::forever_);
+        model.housekeeping().audioRetention.set(AudioRetention::forever_);
     } else {
-        model.audioRetention.set(savedAudioRetention(*settings));
+        model.housekeeping().audioRetention.set(savedAudioRetention(*settings));
         model.hooks.onAudioRetentionChange = [settings](AudioRetention retention) {
             saveAudioRetention(retention, *settings);
         };
@@ -325,7 +329,7 @@ void applyAudioRetention(AppModel& model, OrvoRuntime::MainExecutor& executor,
     // The days are the model's now, read before the pass leaves the thread;
     // the pass holds the library weakly until it starts.
     later([&executor, library = std::weak_ptr<OrvoStore::OrvoStore>(setup.store),
-           keptDays = days(model.audioRetention.get())] {
+           keptDays = days(model.housekeeping().audioRetention.get())] {
         if (const auto store = library.lock())
             OrvoRuntime::spawn(retentionPass(executor, store, keptDays), "audio retention");
     });

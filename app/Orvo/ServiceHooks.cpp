@@ -6,6 +6,7 @@
 
 #include "Error/Error.h"
 #include "OrvoCapture/Capture.h"
+#include "OrvoUI/Model/AppModelAnalytics.h"
 
 #include <chrono>
 #include <future>
@@ -120,7 +121,8 @@ LiveSummarizerFactory captureSummarizers(std::shared_ptr<BackendServices> backen
         summarizer->onReport = [modelRef,
                                 meetingID](const OrvoBackend::Adapters::LiveSummaryReport& report) {
             if (const auto model = modelRef->get())
-                model->trackLiveSummary(report.state, report.failure, report.seconds, meetingID);
+                model->analytics().trackLiveSummary(report.state, report.failure, report.seconds,
+                                                    meetingID);
         };
         return summarizer;
     };

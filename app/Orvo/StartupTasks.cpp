@@ -4,6 +4,7 @@
 #include "OrvoAnalytics/AnalyticsEvent.h"
 #include "OrvoBackend/Adapters/BackendServices.h"
 #include "OrvoCapture/CaptureLiveSession.h"
+#include "OrvoUI/Model/AppModelModelSetup.h"
 
 #include <cstdlib>
 #include <utility>
@@ -176,17 +177,18 @@ QCoro::Task<void> installModels(InstallSetup setup, std::stop_token stop) {
     {
         const auto model = setup.modelRef->get();
         if (!model) co_return;
-        model->modelSetup.set(ModelSetup::starting());
+        model->modelSetup().modelSetup.set(ModelSetup::starting());
         model->device().refresh();
     }
-    auto progress = postedReports(
-        *setup.executor, setup.modelRef,
-        [](AppModel& model, const ModelSetup& report) { model.modelSetup.set(report); });
+    auto progress = postedReports(*setup.executor, setup.modelRef,
+                                  [](AppModel& model, const ModelSetup& report) {
+                                      model.modelSetup().modelSetup.set(report);
+                                  });
     const auto result = co_await setup.ensureSpeech(std::move(progress), stop);
     const auto model = setup.modelRef->get();
     if (!model) co_return;
     if (stop.stop_requested()) {
-        model->modelSetup.set(ModelSetup::idle());
+        model->modelSetup().modelSetup.set(ModelSetup::idle());
         co_return;
     }
     using Outcome = OrvoAnalytics::AnalyticsEvent::DownloadOutcome;
@@ -195,18 +197,19 @@ QCoro::Task<void> installModels(InstallSetup setup, std::stop_token stop) {
         if (auto* capture = dynamic_cast<OrvoCapture::CaptureLiveSession*>(&model->live()))
             capture->installedModelsChanged();
         model->device().refresh();
-        model->modelSetup.set(ModelSetup::idle());
+        model->modelSetup().modelSetup.set(ModelSetup::idle());
     } else if (result == false) {
         track(setup, Outcome::failed);
         model->device().refresh();
-        model->modelSetup.set(ModelSetup::failed(std::string(speechDownloadFailed)));
+        model->modelSetup().modelSetup.set(ModelSetup::failed(std::string(speechDownloadFailed)));
     } else {
         model->device().refresh();
         const auto speech = model->device().speechModels();
         if (!model->account().isSignedIn() || !speech || speech->isReady())
-            model->modelSetup.set(ModelSetup::idle());
+            model->modelSetup().modelSetup.set(ModelSetup::idle());
         else
-            model->modelSetup.set(ModelSetup::failed(std::string(speechDownloadFailed)));
+            model->modelSetup().modelSetup.set(
+                ModelSetup::failed(std::string(speechDownloadFailed)));
     }
     if (setup.reconfigureTranslation) setup.reconfigureTranslation(*model);
 }
@@ -219,7 +222,7 @@ QCoro::Task<void> readinessWatch(OrvoRuntime::MainExecutor& executor,
             const auto model = modelRef->get();
             if (!model) co_return;
             const auto speech = model->device().speechModels();
-            if (speech && speech->isReady()) model->markModelsSetupDone(false);
+            if (speech && speech->isReady()) model->modelSetup().markModelsSetupDone(false);
             device = &model->device();
         }
         // The model is not held while waiting; its device going ends the
@@ -237,7 +240,7 @@ QCoro::Task<void> modelInstallTask(InstallSetup setup, std::stop_token stop) {
         const auto model = setup.modelRef->get();
         if (!model) co_return;
         signedIn = model->account().isSignedIn();
-        install = signedIn && !model->modelsSetupDone.get();
+        install = signedIn && !model->modelSetup().modelsSetupDone.get();
     }
     while (true) {
         if (install) co_await gatedInstall(setup, stop);
@@ -253,7 +256,7 @@ QCoro::Task<void> modelInstallTask(InstallSetup setup, std::stop_token stop) {
         if (!model) co_return;
         const bool now = model->account().isSignedIn();
         const bool was = std::exchange(signedIn, now);
-        install = !was && now && !model->modelsSetupDone.get();
+        install = !was && now && !model->modelSetup().modelsSetupDone.get();
     }
 }
 

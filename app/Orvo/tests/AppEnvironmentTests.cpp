@@ -25,13 +25,18 @@
 #include "OrvoEngine/Module/LibtorchEngine.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "OrvoStore/SQLite/StoreError.h"
+#include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelContext.h"
+#include "OrvoUI/Model/AppModelHousekeeping.h"
 #include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelModelSetup.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelOnboarding.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/AppModelService.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
@@ -323,7 +328,7 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             // Only a run on this computer alone refuses AI; a UI test keeps
             // its sample services whatever the build names.
             const bool standalone = !c.serviceNamed && !c.environment.contains("ORVO_UITEST");
-            EXPECT_EQ(model->noService, standalone);
+            EXPECT_EQ(model->service().noService, standalone);
 
             const auto* persistent =
                 dynamic_cast<const OrvoStore::UI::PersistentMeetingStore*>(&model->store());
@@ -382,23 +387,23 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             }
             EXPECT_EQ(model->agent().isAvailable(), c.agent);
 
-            EXPECT_EQ(model->dataModeDescription.get(), c.dataMode);
+            EXPECT_EQ(model->housekeeping().dataModeDescription.get(), c.dataMode);
             EXPECT_TRUE(startsWithAny(appLines(logs, platform::LogLevel::info),
                                       "data mode: " + c.dataMode));
             const auto screen = onboarded ? Screen::Kind::home : c.freshScreen;
             EXPECT_EQ(model->navigation().screen.get().kind, screen);
-            EXPECT_EQ(model->requiresAccount.get(), c.requiresAccount);
-            EXPECT_EQ(model->modelsRequired.get(), c.modelsRequired);
+            EXPECT_EQ(model->service().requiresAccount.get(), c.requiresAccount);
+            EXPECT_EQ(model->modelSetup().modelsRequired.get(), c.modelsRequired);
             // A finished speech setup is kept by every run with a service
             // and restored without being written again; such a run also
             // finds it done when the device has the models.
             const auto speech = model->device().speechModels();
             const bool ready = speech && speech->isReady();
-            EXPECT_EQ(model->modelsSetupDone.get(), c.backend && (onboarded || ready));
+            EXPECT_EQ(model->modelSetup().modelsSetupDone.get(), c.backend && (onboarded || ready));
             EXPECT_EQ(settings->boolean("OrvoSpeechSetupDone").has_value(),
                       onboarded || (c.backend && ready));
             if (c.backend && !onboarded && !ready) {
-                model->markModelsSetupDone(false);
+                model->modelSetup().markModelsSetupDone(false);
                 EXPECT_EQ(settings->boolean("OrvoSpeechSetupDone"), true);
             }
             EXPECT_EQ(model->ask().askHasAnswer.get(), c.store == StoreKind::sample);
@@ -478,16 +483,16 @@ TEST(AppEnvironment, OneAnalyticsClientServesEveryRunAndFollowsTheModel) {
         const auto model = environment.makeModel({}, settings, dependencies);
         const auto client = environment.analytics();
         ASSERT_NE(client, nullptr);
-        EXPECT_EQ(model->analytics(), client);
-        EXPECT_FALSE(model->shareDiagnostics.get());
-        model->shareDiagnostics.set(true);
+        EXPECT_EQ(model->analytics().sink(), client);
+        EXPECT_FALSE(model->analytics().shareDiagnostics.get());
+        model->analytics().shareDiagnostics.set(true);
         EXPECT_TRUE(client->isEnabled());
         EXPECT_EQ(settings->boolean("OrvoShareDiagnostics"), true);
 
         const auto again = environment.makeModel({}, settings, dependencies);
         EXPECT_EQ(environment.analytics(), client);
-        EXPECT_EQ(again->analytics(), client);
-        EXPECT_TRUE(again->shareDiagnostics.get());
+        EXPECT_EQ(again->analytics().sink(), client);
+        EXPECT_TRUE(again->analytics().shareDiagnostics.get());
     }
     if (saved)
         ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
@@ -521,11 +526,11 @@ TEST(AppEnvironment, ABuildNamingNoServiceGatesQueuesAndChecksNothing) {
         // Nothing asks for an account; only the speech models' setup may
         // cover the window, as these test folders hold no models.
         const auto asksForAnAccount = [&] {
-            const auto gate = model->accountGate();
-            return gate && gate->kind != AppModel::AccountGate::Kind::models;
+            const auto gate = model->modelSetup().accountGate();
+            return gate && gate->kind != AppModelModelSetup::AccountGate::Kind::models;
         };
-        EXPECT_FALSE(model->requiresAccount.get());
-        EXPECT_TRUE(model->modelsRequired.get());
+        EXPECT_FALSE(model->service().requiresAccount.get());
+        EXPECT_TRUE(model->modelSetup().modelsRequired.get());
         EXPECT_FALSE(asksForAnAccount());
         EXPECT_FALSE(model->newMeetingsAIOn.get());
         // The first-run skip offers staying on this computer.
@@ -535,7 +540,7 @@ TEST(AppEnvironment, ABuildNamingNoServiceGatesQueuesAndChecksNothing) {
 
         // No client, and nothing a recording counts reaches a queue.
         EXPECT_EQ(environment.analytics(), nullptr);
-        EXPECT_NE(std::dynamic_pointer_cast<OrvoAnalytics::NoAnalytics>(model->analytics()),
+        EXPECT_NE(std::dynamic_pointer_cast<OrvoAnalytics::NoAnalytics>(model->analytics().sink()),
                   nullptr);
         model->recording().startRecording(RecordingTrigger::manual);
         model->recording().stopRecording();
@@ -567,11 +572,11 @@ TEST(AppEnvironment, ABuildNamingNoServiceGatesQueuesAndChecksNothing) {
         auto withService = factories.dependencies();
         withService.analytics = true;
         const auto gated = served.makeModel({}, std::make_shared<MemorySettings>(), withService);
-        EXPECT_TRUE(gated->requiresAccount.get());
-        EXPECT_TRUE(gated->accountGate());
+        EXPECT_TRUE(gated->service().requiresAccount.get());
+        EXPECT_TRUE(gated->modelSetup().accountGate());
         EXPECT_NE(served.analytics(), nullptr);
         EXPECT_TRUE(served.updateChecksStarted());
-        EXPECT_FALSE(gated->noService);
+        EXPECT_FALSE(gated->service().noService);
     }
     if (saved)
         ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
@@ -606,16 +611,16 @@ TEST(AppEnvironment, ThisMachinesDeviceStatusFollowsTheModelsFrontEnd) {
     AppEnvironment environment(executor);
     const auto model = environment.makeModel({}, std::make_shared<MemorySettings>(), dependencies);
     ASSERT_TRUE(status);
-    EXPECT_EQ(status->frontEnd(), model->captureFrontEnd());
+    EXPECT_EQ(status->frontEnd(), model->settings().captureFrontEnd());
     // A hook installed before keeps being told.
     model->hooks.onCaptureFrontEndChange = [before = model->hooks.onCaptureFrontEndChange,
                                             &told](const CaptureFrontEnd& frontEnd) {
         told.push_back(frontEnd.echoCancellation);
         if (before) before(frontEnd);
     };
-    model->setEchoCancellation(!model->captureFrontEnd().echoCancellation);
-    EXPECT_EQ(status->frontEnd(), model->captureFrontEnd());
-    EXPECT_EQ(told, std::vector<bool>{model->captureFrontEnd().echoCancellation});
+    model->settings().setEchoCancellation(!model->settings().captureFrontEnd().echoCancellation);
+    EXPECT_EQ(status->frontEnd(), model->settings().captureFrontEnd());
+    EXPECT_EQ(told, std::vector<bool>{model->settings().captureFrontEnd().echoCancellation});
     executor.waitForBackground();
     executor.drain();
 }
@@ -853,14 +858,14 @@ TEST(AppEnvironment, TheSampleDeviceFakesItsDownloadAndDeletions) {
 
         model->hooks.onDownloadSpeechFiles();
         executor.drain();
-        EXPECT_EQ(model->modelSetup.get(),
+        EXPECT_EQ(model->modelSetup().modelSetup.get(),
                   ModelSetup::downloading(DownloadProgress{
                       .fraction = 0.5, .bytesWritten = 0, .totalBytes = std::nullopt}));
         EXPECT_FALSE(device.speechModels()->isReady());
         executor.advance(0.5);
-        EXPECT_TRUE(model->modelSetup.get().isRunning());
+        EXPECT_TRUE(model->modelSetup().modelSetup.get().isRunning());
         executor.advance(0.2);
-        EXPECT_EQ(model->modelSetup.get(), ModelSetup::idle());
+        EXPECT_EQ(model->modelSetup().modelSetup.get(), ModelSetup::idle());
         EXPECT_TRUE(device.speechModels()->isReady());
     }
 }
@@ -895,11 +900,11 @@ TEST(AppEnvironment, TheSpeechDownloadShowsItsProgressAndOutcomeInTheSetup) {
         c.retry ? model->hooks.onRetryModelDownload() : model->hooks.onDownloadSpeechFiles();
         executor.drain();
         EXPECT_EQ(factories.installs, 1);
-        EXPECT_EQ(model->modelSetup.get(),
+        EXPECT_EQ(model->modelSetup().modelSetup.get(),
                   ModelSetup::downloading(
                       DownloadProgress{.fraction = 0.25, .bytesWritten = 10, .totalBytes = 40}));
         executor.advance(1);
-        EXPECT_EQ(model->modelSetup.get(), c.after);
+        EXPECT_EQ(model->modelSetup().modelSetup.get(), c.after);
     }
 }
 
@@ -922,19 +927,19 @@ TEST(AppEnvironment, OneSpeechDownloadRunsAtATimeEvenWhileACancelledOneEnds) {
     EXPECT_EQ(factories.installs, 1);
     executor.advance(1);
     // A cancelled install shows nothing went wrong.
-    EXPECT_EQ(model->modelSetup.get(), ModelSetup::idle());
+    EXPECT_EQ(model->modelSetup().modelSetup.get(), ModelSetup::idle());
 
     model->hooks.onDownloadSpeechFiles();
     executor.drain();
     EXPECT_EQ(factories.installs, 2);
     executor.advance(1);
-    EXPECT_EQ(model->modelSetup.get(), ModelSetup::idle());
+    EXPECT_EQ(model->modelSetup().modelSetup.get(), ModelSetup::idle());
 
     // The setup is done once the device finds the models, and stays done.
-    EXPECT_FALSE(model->modelsSetupDone.get());
+    EXPECT_FALSE(model->modelSetup().modelsSetupDone.get());
     dynamic_cast<SampleDeviceStatus&>(model->device()).setSpeechFilesPresent(true);
     executor.drain();
-    EXPECT_TRUE(model->modelsSetupDone.get());
+    EXPECT_TRUE(model->modelSetup().modelsSetupDone.get());
     EXPECT_EQ(settings->boolean("OrvoSpeechSetupDone"), true);
 }
 
@@ -1049,7 +1054,7 @@ TEST(AppEnvironment, ARunSendsNothingPlantedAndLogsWhatItSent) {
     // install that found nothing to do leaves the missing models a failure.
     executor.drain();
     EXPECT_EQ(factories.installs, 1);
-    EXPECT_TRUE(model->modelSetup.get().isFailed());
+    EXPECT_TRUE(model->modelSetup().modelSetup.get().isFailed());
     // Signing out installs nothing; signing in again tries again.
     executor.runUntilDone(model->account().signOut());
     executor.drain();
@@ -1530,19 +1535,20 @@ TEST(AppEnvironment, TheStoredRegionsReachTheSettingsWithTheOneInUseExceptEndToE
         if (endToEnd) run["ORVO_REAL_E2E"] = "1";
         const auto model = environment.makeModel(run, settings, dependencies);
         if (endToEnd) {
-            EXPECT_TRUE(model->serverRegions.get().empty());
+            EXPECT_TRUE(model->service().serverRegions.get().empty());
             EXPECT_FALSE(model->hooks.onServerPreferenceChange);
             continue;
         }
-        using Region = AppModel::ServerRegion;
-        EXPECT_EQ(model->serverRegions.get(), (std::vector<Region>{{"sg", "Region sg", true},
-                                                                   {"eu", "Region eu", true},
-                                                                   {"us", "Region us", false}}));
-        EXPECT_EQ(model->serverPreference.get(), "eu");
-        EXPECT_EQ(model->serverRegionInUse.get(), "Region eu");
-        model->chooseServer("sg");
+        using Region = AppModelService::ServerRegion;
+        EXPECT_EQ(
+            model->service().serverRegions.get(),
+            (std::vector<Region>{
+                {"sg", "Region sg", true}, {"eu", "Region eu", true}, {"us", "Region us", false}}));
+        EXPECT_EQ(model->service().serverPreference.get(), "eu");
+        EXPECT_EQ(model->service().serverRegionInUse.get(), "Region eu");
+        model->service().chooseServer("sg");
         EXPECT_EQ(settings->string("OrvoRegionPreference"), "sg");
-        model->chooseServer("auto");
+        model->service().chooseServer("auto");
         EXPECT_EQ(settings->string("OrvoRegionPreference"), "auto");
     }
 }
@@ -1722,7 +1728,7 @@ TEST(AppEnvironment, NoModelFolderIsReadBeforeTheFirstFrame) {
         };
         EXPECT_EQ(model->translationEngine.get().kind, EngineKind::loading);
         EXPECT_FALSE(offersRNNoise());
-        EXPECT_EQ(model->captureFrontEnd().noiseFilter, NoiseFilter::off);
+        EXPECT_EQ(model->settings().captureFrontEnd().noiseFilter, NoiseFilter::off);
         auto* machine = dynamic_cast<OrvoCapture::LinuxDeviceStatus*>(&model->device());
         ASSERT_NE(machine, nullptr);
         EXPECT_FALSE(machine->isMeasuring());
@@ -1732,7 +1738,7 @@ TEST(AppEnvironment, NoModelFolderIsReadBeforeTheFirstFrame) {
         executor.advance(0.1);
         EXPECT_EQ(model->translationEngine.get().kind, EngineKind::needsDownload);
         EXPECT_TRUE(offersRNNoise());
-        EXPECT_EQ(model->captureFrontEnd().noiseFilter, NoiseFilter::rnnoise);
+        EXPECT_EQ(model->settings().captureFrontEnd().noiseFilter, NoiseFilter::rnnoise);
         EXPECT_EQ(settings->string("OrvoNoiseFilter"), "rnnoise");
         EXPECT_TRUE(machine->isMeasuring() || machine->speechModels());
         executor.releaseBackground();
@@ -1891,7 +1897,7 @@ TEST(AppEnvironment, ARunLoadsTheSettingsAndCleansTheAppsOwnDataFolder) {
         environment.makeModel({{"ORVO_STORE_ROOT", (factories.folder.path() / "custom").string()}},
                               settings, dependencies);
     EXPECT_DOUBLE_EQ(model->layout().uiScale.get(), 1.2);
-    EXPECT_EQ(model->audioRetention.get(), AudioRetention::month);
+    EXPECT_EQ(model->housekeeping().audioRetention.get(), AudioRetention::month);
     EXPECT_TRUE(model->hooks.cleanUpAudio);
     EXPECT_TRUE(model->hooks.cleanUpModels);
     EXPECT_TRUE(settings->string("OrvoLastLaunchedBuild"));
@@ -2013,7 +2019,7 @@ TEST(AppEnvironment, TheChoicesKeptBetweenRunsComeBackAndEachChangeIsWrittenByIt
               (std::vector<std::filesystem::path>{"/srv/notes", "/srv/specs"}));
     EXPECT_EQ(model->agent().mode(), AgentApprovalMode::manual);
     // The finished setup is restored, not written again.
-    EXPECT_TRUE(model->modelsSetupDone.get());
+    EXPECT_TRUE(model->modelSetup().modelsSetupDone.get());
     EXPECT_TRUE(settings->writesOf("OrvoSpeechSetupDone").empty());
 
     struct Choice {

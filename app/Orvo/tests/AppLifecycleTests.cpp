@@ -8,6 +8,7 @@
 #include "OrvoAnalytics/AnalyticsPreferences.h"
 #include "OrvoAnalytics/AnalyticsQueue.h"
 #include "OrvoAnalytics/SettingsStore.h"
+#include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "testing/Deadline.h"
 #include "testing/TemporaryFolder.h"
@@ -84,7 +85,7 @@ struct LifecycleRig {
     std::vector<std::string> events() const { return testing.analytics->texts(); }
     void startRecording() {
         testing.live->start();
-        testing->recordingDidStart(AnalyticsEvent::RecordingTrigger::manual);
+        testing->analytics().recordingDidStart(AnalyticsEvent::RecordingTrigger::manual);
         testing.executor.runQueued();
     }
 };

@@ -2,6 +2,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/OrvoCommands.h"
+#include "OrvoUI/Model/AppModelService.h"
 
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/Model/AppModelAsk.h"
@@ -594,7 +595,7 @@ TEST(AppShell, TheMainWindowShowsTheRootViewWithTheAppsRoutes) {
         OrvoUI::Model::SheetKind::of(OrvoUI::Model::SheetKind::Kind::palette));
     rig.harness.settle();
     EXPECT_NE(rig.harness.find(QStringLiteral("palette.field")), nullptr);
-    rig.testing->requiresAccount.set(true);
+    rig.testing->service().requiresAccount.set(true);
     rig.testing.account->setAccountState(OrvoUI::Model::AccountState::signedOut());
     rig.harness.settle();
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("signIn.gate.username")), nullptr);

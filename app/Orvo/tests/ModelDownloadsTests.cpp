@@ -16,6 +16,7 @@
 #include "OrvoCapture/MicrophoneAccess.h"
 #include "OrvoCapture/SpeechModelWarmup.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
+#include "OrvoUI/Model/AppModelModelSetup.h"
 #include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
@@ -183,7 +184,7 @@ TEST(ModelDownloads, TheSpeechBundleComesOnSignInIsAskedForConditionallyAndGoesW
     QObject::connect(model.get(), &AppModel::changed, model.get(),
                      [&shown, &observed = *model](AppModel::Topic topic) {
                          if (topic == AppModel::Topic::modelSetup)
-                             shown.push_back(observed.modelSetup.get());
+                             shown.push_back(observed.modelSetup().modelSetup.get());
                      });
     run.signIn();
     ASSERT_EQ(run.archiveDownloads(), 1u);
@@ -203,7 +204,7 @@ TEST(ModelDownloads, TheSpeechBundleComesOnSignInIsAskedForConditionallyAndGoesW
                          ModelSetup::idle(),
                      }));
     EXPECT_TRUE(speechReady(*model));
-    EXPECT_TRUE(model->modelsSetupDone.get());
+    EXPECT_TRUE(model->modelSetup().modelsSetupDone.get());
     EXPECT_EQ(run.settings->boolean("OrvoSpeechSetupDone"), true);
 
     // Asked again, the service answers from the ETag it gave.
@@ -213,7 +214,7 @@ TEST(ModelDownloads, TheSpeechBundleComesOnSignInIsAskedForConditionallyAndGoesW
     EXPECT_EQ(run.manifestRequests().back().header("If-None-Match"), "\"v1\"");
     EXPECT_EQ(run.archiveDownloads(), 1u);
     EXPECT_EQ(run.settings->string(keys.status), "current");
-    EXPECT_EQ(model->modelSetup.get(), ModelSetup::idle());
+    EXPECT_EQ(model->modelSetup().modelSetup.get(), ModelSetup::idle());
 
     // Deleting takes the models and an archive a failed install left, says
     // what that freed and frees the loaded networks.
@@ -235,7 +236,7 @@ TEST(ModelDownloads, TheSpeechBundleComesOnSignInIsAskedForConditionallyAndGoesW
     EXPECT_FALSE(run.manifestRequests().back().header("If-None-Match"));
     EXPECT_EQ(run.archiveDownloads(), 2u);
     EXPECT_TRUE(speechReady(*model));
-    EXPECT_EQ(model->modelSetup.get(), ModelSetup::idle());
+    EXPECT_EQ(model->modelSetup().modelSetup.get(), ModelSetup::idle());
 }
 
 TEST(ModelDownloads, DeletingRefusesWhileRecordingAndTakesOnlyTheKindAsked) {

@@ -9,6 +9,8 @@
 #include "Orvo/SpeechModelSource.h"
 #include "OrvoBackend/Auth/TokenStore.h"
 #include "OrvoBackend/Configuration/BackendConfiguration.h"
+#include "OrvoUI/Model/AppModelModelSetup.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include "DownloadTestSupport.h"
@@ -98,7 +100,7 @@ struct SpeechRig {
 
     SpeechRig() {
         app.executor.setBackgroundMode(OrvoRuntime::ManualMainExecutor::BackgroundMode::immediate);
-        wanted = SpeechModelSource::wanted(app->captureFrontEnd());
+        wanted = SpeechModelSource::wanted(app->settings().captureFrontEnd());
         std::set<std::string> served;
         for (const auto& model : wanted)
             for (const auto& file : model.files)
@@ -144,7 +146,7 @@ TEST(ModelHooks, TheRepositoryInstallReportsTheWholeSizeThenEachModelAndEndsInst
     ASSERT_TRUE(first.progress.totalBytes);
     EXPECT_GT(*first.progress.totalBytes, 0);
     EXPECT_EQ(reports.back(), OrvoUI::Model::ModelSetup::finishing());
-    const auto& shown = rig.app->speechModelSources.get();
+    const auto& shown = rig.app->modelSetup().speechModelSources.get();
     EXPECT_EQ(shown.activity, OrvoUI::Model::SpeechModelSources::Activity::idle);
     EXPECT_EQ(shown.totalBytes, first.progress.totalBytes);
     ASSERT_EQ(shown.items.size(), rig.wanted.size());
@@ -160,7 +162,7 @@ TEST(ModelHooks, AFailingModelFailsTheInstallButTheOthersStillArrive) {
     const auto result = rig.app.executor.runUntilDone(install({}, {}));
     rig.app.executor.drain();
     EXPECT_EQ(result, std::optional<bool>(false));
-    const auto& items = rig.app->speechModelSources.get().items;
+    const auto& items = rig.app->modelSetup().speechModelSources.get().items;
     EXPECT_EQ(items.front().state, OrvoUI::Model::SpeechModelItem::State::failed);
     EXPECT_EQ(items.front().result, broken + ": the server answered HTTP 404");
     for (std::size_t i = 1; i < items.size(); ++i) {
@@ -181,9 +183,9 @@ TEST(ModelHooks, TheRepositoryIsShownFromTheSettingsAndChangedOnlyWhenItPassesTh
     settings->setString(SpeechModelSource::hostKey, "https://mirror.example.org");
     installSpeechRepositoryHook(*app, settings);
     const auto defaults = SpeechModelSource::Repositories::defaults();
-    EXPECT_EQ(app->speechModelRepositoryDefaults,
+    EXPECT_EQ(app->modelSetup().speechModelRepositoryDefaults,
               (OrvoUI::Model::SpeechModelRepository{defaults.host, defaults.owner}));
-    EXPECT_EQ(app->speechModelRepository.get(),
+    EXPECT_EQ(app->modelSetup().speechModelRepository.get(),
               (OrvoUI::Model::SpeechModelRepository{"https://mirror.example.org", defaults.owner}));
 
     struct Case {
@@ -209,8 +211,8 @@ TEST(ModelHooks, TheRepositoryIsShownFromTheSettingsAndChangedOnlyWhenItPassesTh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto before = app->speechModelRepository.get();
-        const auto problem = app->changeSpeechModelRepository({c.host, c.owner});
+        const auto before = app->modelSetup().speechModelRepository.get();
+        const auto problem = app->modelSetup().changeSpeechModelRepository({c.host, c.owner});
         EXPECT_EQ(!problem.has_value(), c.kept) << problem.value_or("");
         if (problem) {
             EXPECT_EQ(*problem, c.owner == "team"
@@ -218,12 +220,12 @@ TEST(ModelHooks, TheRepositoryIsShownFromTheSettingsAndChangedOnlyWhenItPassesTh
                                       "https://models.example.org."
                                     : "The owner must be one name of letters, digits, "
                                       "\u201c-\u201d, \u201c_\u201d and \u201c.\u201d.");
-            EXPECT_EQ(app->speechModelRepository.get(), before);
+            EXPECT_EQ(app->modelSetup().speechModelRepository.get(), before);
         }
         EXPECT_EQ(settings->string(SpeechModelSource::hostKey), c.storedHost);
         EXPECT_EQ(settings->string(SpeechModelSource::ownerKey), c.storedOwner);
         const auto read = SpeechModelSource::Repositories::fromSettings(*settings);
-        EXPECT_EQ(app->speechModelRepository.get(),
+        EXPECT_EQ(app->modelSetup().speechModelRepository.get(),
                   (OrvoUI::Model::SpeechModelRepository{read.host, read.owner}));
     }
 }
@@ -245,11 +247,11 @@ TEST(ModelHooks, TheFolderImportShowsEachModelsOutcomeAndTellsTheDevice) {
                                         file.ends_with(".safetensors") ? headerOnlyWeights() : "x");
     installSpeechImportHook(*rig.app, rig.setup());
     const std::size_t refreshes = rig.app.device->refreshCount;
-    rig.app->importSpeechModels(source.path().string());
-    EXPECT_EQ(rig.app->speechModelSources.get().activity,
+    rig.app->modelSetup().importSpeechModels(source.path().string());
+    EXPECT_EQ(rig.app->modelSetup().speechModelSources.get().activity,
               OrvoUI::Model::SpeechModelSources::Activity::importing);
     rig.app.executor.drain();
-    const auto& shown = rig.app->speechModelSources.get();
+    const auto& shown = rig.app->modelSetup().speechModelSources.get();
     EXPECT_EQ(shown.activity, OrvoUI::Model::SpeechModelSources::Activity::idle);
     EXPECT_EQ(shown.folder, source.path().string());
     ASSERT_EQ(shown.items.size(), SpeechModelSource::catalogue().size());

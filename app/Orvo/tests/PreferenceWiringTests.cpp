@@ -13,8 +13,10 @@
 #include "OrvoEngine/Module/LibtorchEngine.h"
 
 #include "OrvoUI/Model/AppModelAsk.h"
+#include "OrvoUI/Model/AppModelHousekeeping.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -187,8 +189,8 @@ std::vector<KeyCase> keyCases() {
     }();
     return {
         {"OrvoGroupParagraphs",
-         [](const AppModel& m) { return onOff(m.groupTranscriptParagraphs.get()); }, "true",
-         std::string("false"), std::nullopt, false, "false"},
+         [](const AppModel& m) { return onOff(m.settings().groupTranscriptParagraphs.get()); },
+         "true", std::string("false"), std::nullopt, false, "false"},
         {"OrvoShowWebCitations",
          [](const AppModel& m) { return onOff(m.summaries().showWebCitations.get()); }, "false",
          std::int64_t{1}, std::nullopt, true, "true"},
@@ -243,11 +245,11 @@ std::vector<KeyCase> keyCases() {
         {"OrvoUIScale", [](const AppModel& m) { return std::to_string(m.layout().uiScale.get()); },
          std::to_string(1.0), std::string("1.2"), -0.5, 1.2, std::to_string(1.2)},
         {"OrvoKeepSpeechModelsLoaded",
-         [](const AppModel& m) { return onOff(m.keepSpeechModelsLoaded()); }, "true",
+         [](const AppModel& m) { return onOff(m.settings().keepSpeechModelsLoaded()); }, "true",
          std::string("false"), std::nullopt, false, "false"},
         {"OrvoKeepAudioDays",
          [](const AppModel& m) {
-             return std::to_string(OrvoUI::Model::rawValue(m.audioRetention.get()));
+             return std::to_string(OrvoUI::Model::rawValue(m.housekeeping().audioRetention.get()));
          },
          "0", std::string("30"), std::int64_t{14}, std::int64_t{30}, "30"},
     };
@@ -284,11 +286,11 @@ TEST(PreferenceWiring, AFirstLaunchGetsTheDefaults) {
     AppModelTesting fresh;
     rig.load();
     const AppModel& m = *rig.rig;
-    EXPECT_EQ(m.captureSources(), CaptureSources::saved(MemorySettings()));
-    EXPECT_EQ(m.allowedLanguages(), savedAllowedSpokenLanguages(MemorySettings()));
-    EXPECT_TRUE(m.keepSpeechModelsLoaded());
-    EXPECT_EQ(m.captureFrontEnd(), CaptureFrontEnd::standard());
-    EXPECT_TRUE(m.groupTranscriptParagraphs.get());
+    EXPECT_EQ(m.settings().captureSources(), CaptureSources::saved(MemorySettings()));
+    EXPECT_EQ(m.settings().allowedLanguages(), savedAllowedSpokenLanguages(MemorySettings()));
+    EXPECT_TRUE(m.settings().keepSpeechModelsLoaded());
+    EXPECT_EQ(m.settings().captureFrontEnd(), CaptureFrontEnd::standard());
+    EXPECT_TRUE(m.settings().groupTranscriptParagraphs.get());
     EXPECT_FALSE(m.summaries().showWebCitations.get());
     EXPECT_TRUE(m.ask().suggestAnswers.get());
     EXPECT_FALSE(m.ask().agentEnabled.get());
@@ -306,7 +308,7 @@ TEST(PreferenceWiring, AFirstLaunchGetsTheDefaults) {
     EXPECT_EQ(m.navigation().meetingsLayout.get(), MeetingsLayout::list);
     EXPECT_EQ(m.workspaces().sidebarOutline.get(), SidebarOutlineState::saved(MemorySettings()));
     EXPECT_DOUBLE_EQ(m.layout().uiScale.get(), 1.0);
-    EXPECT_EQ(m.audioRetention.get(), AudioRetention::forever_);
+    EXPECT_EQ(m.housekeeping().audioRetention.get(), AudioRetention::forever_);
     EXPECT_TRUE(rig.settings->writes.empty());
 }
 
@@ -374,7 +376,7 @@ TEST(PreferenceWiring, EachChangeWritesItsOwnKeys) {
     };
     const Case cases[] = {
         {"paragraphs",
-         [](AppModel& m) { m.groupTranscriptParagraphs.set(false); },
+         [](AppModel& m) { m.settings().groupTranscriptParagraphs.set(false); },
          {"OrvoGroupParagraphs:bool"}},
         {"web citations",
          [](AppModel& m) { m.summaries().showWebCitations.set(true); },
@@ -400,10 +402,10 @@ TEST(PreferenceWiring, EachChangeWritesItsOwnKeys) {
          {"OrvoMeetingsLayout:string"}},
         {"ui scale", [](AppModel& m) { m.layout().uiScale.set(1.2); }, {"OrvoUIScale:double"}},
         {"keep speech models",
-         [](AppModel& m) { m.setKeepSpeechModelsLoaded(false); },
+         [](AppModel& m) { m.settings().setKeepSpeechModelsLoaded(false); },
          {"OrvoKeepSpeechModelsLoaded:bool"}},
         {"retention",
-         [](AppModel& m) { m.audioRetention.set(AudioRetention::month); },
+         [](AppModel& m) { m.housekeeping().audioRetention.set(AudioRetention::month); },
          {"OrvoKeepAudioDays:int"}},
         {"agent", [](AppModel& m) { m.ask().agentEnabled.set(true); }, translationGroup},
         {"display", [](AppModel& m) { m.translationDisplayMode.set(TranslationDisplayMode::off); },
@@ -435,7 +437,7 @@ TEST(PreferenceWiring, EachChangeWritesItsOwnKeys) {
               (std::vector<std::string>{"ar", "de", "es"}));
     for (const auto& [retention, days] :
          {std::pair{AudioRetention::month, 30}, std::pair{AudioRetention::forever_, 0}}) {
-        rig.rig->audioRetention.set(retention);
+        rig.rig->housekeeping().audioRetention.set(retention);
         EXPECT_EQ(rig.settings->stored.integer("OrvoKeepAudioDays"), days);
     }
 }
@@ -443,11 +445,11 @@ TEST(PreferenceWiring, EachChangeWritesItsOwnKeys) {
 TEST(PreferenceWiring, CaptureSettingsComeBackAsTheyWereChanged) {
     PreferenceRig first;
     first.load();
-    first.rig->setCaptureSources(CaptureSources::microphoneOnly());
-    first.rig->setAllowedLanguages({SpokenLanguage::en});
+    first.rig->settings().setCaptureSources(CaptureSources::microphoneOnly());
+    first.rig->settings().setAllowedLanguages({SpokenLanguage::en});
     auto frontEnd = CaptureFrontEnd::standard();
     frontEnd.dropBackground = !frontEnd.dropBackground;
-    first.rig->setCaptureFrontEnd(frontEnd);
+    first.rig->settings().setCaptureFrontEnd(frontEnd);
     auto outline = first.rig->workspaces().sidebarOutline.get();
     outline.foldersExpanded = !outline.foldersExpanded;
     outline.expandedFolderIDs = {"w2", "w1"};
@@ -457,9 +459,10 @@ TEST(PreferenceWiring, CaptureSettingsComeBackAsTheyWereChanged) {
     PreferenceRig second;
     second.settings->stored = first.settings->stored;
     second.load();
-    EXPECT_EQ(second.rig->captureSources(), CaptureSources::microphoneOnly());
-    EXPECT_EQ(second.rig->allowedLanguages(), (std::set<SpokenLanguage>{SpokenLanguage::en}));
-    EXPECT_EQ(second.rig->captureFrontEnd(), frontEnd);
+    EXPECT_EQ(second.rig->settings().captureSources(), CaptureSources::microphoneOnly());
+    EXPECT_EQ(second.rig->settings().allowedLanguages(),
+              (std::set<SpokenLanguage>{SpokenLanguage::en}));
+    EXPECT_EQ(second.rig->settings().captureFrontEnd(), frontEnd);
     EXPECT_EQ(second.rig->workspaces().sidebarOutline.get(), outline);
     EXPECT_TRUE(second.settings->writes.empty());
 }
@@ -484,9 +487,9 @@ TEST(PreferenceWiring, UITestsTakeFixedValuesAndWriteNothing) {
     stored.setInteger("OrvoKeepAudioDays", 7);
     rig.load(true);
     const AppModel& m = *rig.rig;
-    EXPECT_EQ(m.captureSources(), CaptureSources::both());
-    EXPECT_TRUE(m.keepSpeechModelsLoaded());
-    EXPECT_TRUE(m.groupTranscriptParagraphs.get());
+    EXPECT_EQ(m.settings().captureSources(), CaptureSources::both());
+    EXPECT_TRUE(m.settings().keepSpeechModelsLoaded());
+    EXPECT_TRUE(m.settings().groupTranscriptParagraphs.get());
     EXPECT_FALSE(m.summaries().showWebCitations.get());
     EXPECT_FALSE(m.ask().suggestAnswers.get()) << "read as outside UI tests";
     EXPECT_FALSE(m.ask().agentEnabled.get());
@@ -498,12 +501,12 @@ TEST(PreferenceWiring, UITestsTakeFixedValuesAndWriteNothing) {
     EXPECT_TRUE(m.navigation().workspaceExpanded.get());
     EXPECT_EQ(m.navigation().meetingsLayout.get(), MeetingsLayout::list);
     EXPECT_DOUBLE_EQ(m.layout().uiScale.get(), 1.0);
-    EXPECT_EQ(m.audioRetention.get(), AudioRetention::forever_);
+    EXPECT_EQ(m.housekeeping().audioRetention.get(), AudioRetention::forever_);
 
-    rig.rig->groupTranscriptParagraphs.set(false);
+    rig.rig->settings().groupTranscriptParagraphs.set(false);
     rig.rig->ask().agentEnabled.set(true);
-    rig.rig->audioRetention.set(AudioRetention::week);
-    rig.rig->setCaptureSources(CaptureSources::microphoneOnly());
+    rig.rig->housekeeping().audioRetention.set(AudioRetention::week);
+    rig.rig->settings().setCaptureSources(CaptureSources::microphoneOnly());
     rig.rig->layout().uiScale.set(1.1);
     EXPECT_TRUE(rig.settings->writes.empty());
 }

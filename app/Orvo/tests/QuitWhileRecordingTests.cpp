@@ -14,6 +14,7 @@
 #include "OrvoBackend/Auth/TokenStore.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "OrvoStore/OrvoStore.h"
+#include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/ContractKit/RecordingAnalyticsSink.h"
 #include "OrvoUI/Model/SampleDeviceStatus.h"
@@ -161,7 +162,8 @@ TEST(QuitWhileRecording, TheLibraryKeepsTheLinesAndReadableAudioAndTheNextLaunch
 
             rig.startReady();
             if (withAnalytics)
-                model->recordingDidStart(OrvoAnalytics::AnalyticsEvent::RecordingTrigger::manual);
+                model->analytics().recordingDidStart(
+                    OrvoAnalytics::AnalyticsEvent::RecordingTrigger::manual);
             rig.event(quitrig::lineEvent(
                 quitrig::pipelineLine("a", Track::me, 1, 2, spoken[0], SpeakerLabel::me())));
             rig.event(

@@ -5,6 +5,7 @@
 
 #include "Orvo/StartupTasks.h"
 
+#include "OrvoUI/Model/AppModelModelSetup.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +138,7 @@ TEST(StartupTasks, TheInstallOnSignInRunsOncePerSignInWhileTheSetupIsNotDone) {
         SCOPED_TRACE(c.name);
         InstallRig rig;
         if (c.signedInAtLaunch) rig.signIn();
-        if (c.setupDone) rig.model().markModelsSetupDone(true);
+        if (c.setupDone) rig.model().modelSetup().markModelsSetupDone(true);
         OrvoRuntime::spawn(modelInstallTask(rig.setup(), rig.root.get_token()), "install");
         rig.settle();
         for (const auto step : c.steps) {
@@ -196,7 +197,8 @@ TEST(StartupTasks, AnInstallsOutcomeBecomesTheSetupStateAndTranslationIsConfigur
         const auto refreshes = rig.app.device->refreshCount;
         std::vector<ModelSetup> seen;
         QObject::connect(&rig.model(), &AppModel::changed, [&](AppModel::Topic topic) {
-            if (topic == AppModel::Topic::modelSetup) seen.push_back(rig.model().modelSetup.get());
+            if (topic == AppModel::Topic::modelSetup)
+                seen.push_back(rig.model().modelSetup().modelSetup.get());
         });
         OrvoRuntime::spawn(installModels(rig.setup(), {}), "install");
         rig.settle();
@@ -204,7 +206,7 @@ TEST(StartupTasks, AnInstallsOutcomeBecomesTheSetupStateAndTranslationIsConfigur
         EXPECT_EQ(seen.front(), ModelSetup::starting());
         // The installer's report reached the model on the main thread.
         EXPECT_EQ(seen[1], rig.speech.reports.front());
-        EXPECT_EQ(rig.model().modelSetup.get(), c.setup);
+        EXPECT_EQ(rig.model().modelSetup().modelSetup.get(), c.setup);
         EXPECT_EQ(rig.reconfigurations, 1);
         EXPECT_GE(rig.app.device->refreshCount, refreshes + 2);
         std::vector<std::string> events;
@@ -229,7 +231,7 @@ TEST(StartupTasks, TheSpeechDownloadBoxStartsOneInstallAndNothingWhileACancelled
     rig.settle();
     EXPECT_EQ(rig.speech.calls, 1) << "a press while the cancelled install ended started one";
     // Cancelled: idle, and translation left as it was.
-    EXPECT_EQ(rig.model().modelSetup.get(), ModelSetup::idle());
+    EXPECT_EQ(rig.model().modelSetup().modelSetup.get(), ModelSetup::idle());
     EXPECT_EQ(rig.reconfigurations, 0);
 
     rig.model().hooks.onRetryModelDownload();
@@ -320,9 +322,9 @@ TEST(StartupTasks, TheReadinessWatchMarksTheSetupDoneUntilTheRootEnds) {
     OrvoRuntime::spawn(readinessWatch(rig.app.executor, rig.modelRef, rig.root.get_token()),
                        "readiness");
     rig.settle();
-    EXPECT_FALSE(rig.model().modelsSetupDone.get());
+    EXPECT_FALSE(rig.model().modelSetup().modelsSetupDone.get());
     rig.speechModelsReady(true);
-    EXPECT_TRUE(rig.model().modelsSetupDone.get());
+    EXPECT_TRUE(rig.model().modelSetup().modelsSetupDone.get());
     EXPECT_EQ(written, 1);
 
     InstallRig stopped;
@@ -333,7 +335,7 @@ TEST(StartupTasks, TheReadinessWatchMarksTheSetupDoneUntilTheRootEnds) {
     stopped.root.request_stop();
     stopped.settle();
     stopped.speechModelsReady(true);
-    EXPECT_FALSE(stopped.model().modelsSetupDone.get());
+    EXPECT_FALSE(stopped.model().modelSetup().modelsSetupDone.get());
 }
 
 TEST(StartupTasks, AWatchEndsWhenItsSourceIsDestroyed) {

@@ -3,6 +3,7 @@
 #include "OrvoUI/DesignSystem/ShortcutHint.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
+#include "OrvoUI/Model/AppModelModelSetup.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelRecording.h"
@@ -317,7 +318,7 @@ std::vector<CommandItem> OrvoCommands::table() const {
         return [target = &editTarget_, action] { target->run(action); };
     };
 
-    add(C::settings, "Settings\u2026", !model->accountGate(),
+    add(C::settings, "Settings\u2026", !model->modelSetup().accountGate(),
         with([](AppModel& m) { m.navigation().openSettings(std::nullopt); }));
     add(C::quit, "Quit Orvo", true, [this] {
         if (quit) quit();
@@ -382,9 +383,9 @@ std::vector<CommandItem> OrvoCommands::table() const {
             }));
     }
 
-    add(C::keyboardShortcuts, "Keyboard Shortcuts", !model->accountGate(),
+    add(C::keyboardShortcuts, "Keyboard Shortcuts", !model->modelSetup().accountGate(),
         with([](AppModel& m) { m.navigation().openSettings(Model::SettingsTab::shortcuts); }));
-    add(C::about, "About Orvo", !model->accountGate(),
+    add(C::about, "About Orvo", !model->modelSetup().accountGate(),
         with([](AppModel& m) { m.navigation().openSettings(Model::SettingsTab::about); }));
 
     // The player of the meeting on screen, where it shows: under the

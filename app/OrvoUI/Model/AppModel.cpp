@@ -1,14 +1,19 @@
 #include "OrvoUI/Model/AppModel.h"
 
 #include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelContext.h"
+#include "OrvoUI/Model/AppModelHousekeeping.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
+#include "OrvoUI/Model/AppModelModelSetup.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelOnboarding.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/AppModelService.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -60,7 +65,11 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
       aiAccess_(std::make_unique<AppModelAIAccess>(*this)),
       context_(std::make_unique<AppModelContext>(*this)),
       ask_(std::make_unique<AppModelAsk>(*this)),
-      analytics_(OrvoAnalytics::NoAnalytics::shared()) {
+      settings_(std::make_unique<AppModelSettings>(*this)),
+      analytics_(std::make_unique<AppModelAnalytics>(*this)),
+      housekeeping_(std::make_unique<AppModelHousekeeping>(*this)),
+      service_(std::make_unique<AppModelService>(*this)),
+      modelSetup_(std::make_unique<AppModelModelSetup>(*this)) {
     assertMainThread();
     if (!store_ || !live_ || !askService_ || !account_ || !updater_ || !device_) {
         platform::programmingError("AppModel::make needs all six services");
@@ -78,7 +87,7 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
     });
     modelResidency.set(ModelResidency{ModelMemoryBudget::automatic, environment_.physicalMemory});
     // The session is the model's own, so it never outlives `this`.
-    agent_->onUnavailable = [this] { refusesWithoutService(); };
+    agent_->onUnavailable = [this] { service_->refusesWithoutService(); };
     installHooks();
     workspaces_->followSmartFolderCounts();
 }
@@ -93,13 +102,14 @@ AppModel::Action AppModel::weakAction(std::function<void(AppModel&)> body) {
 
 void AppModel::setAnalytics(std::shared_ptr<OrvoAnalytics::AnalyticsSink> sink) {
     assertMainThread();
-    analytics_ = sink ? std::move(sink) : OrvoAnalytics::NoAnalytics::shared();
-    if (analyticsObservingLive ||
-        std::dynamic_pointer_cast<OrvoAnalytics::NoAnalytics>(analytics_)) {
+    AppModelAnalytics& analytics = *analytics_;
+    analytics.sink_ = sink ? std::move(sink) : OrvoAnalytics::NoAnalytics::shared();
+    if (analytics.analyticsObservingLive_ ||
+        std::dynamic_pointer_cast<OrvoAnalytics::NoAnalytics>(analytics.sink_)) {
         return;
     }
-    analyticsObservingLive = true;
-    analyticsLastBanner = live_->banner();
+    analytics.analyticsObservingLive_ = true;
+    analytics.analyticsLastBanner_ = live_->banner();
     watchLive();
 }
 
@@ -117,9 +127,9 @@ void AppModel::installHooks() {
     workspaces_->installHooks(hooks);
     navigation_->installHooks(hooks);
     layout_->installHooks(hooks);
-    groupTranscriptParagraphs.tellChanges(hooks.onGroupParagraphsChange);
-    shareDiagnostics.tellChanges(hooks.onShareDiagnosticsChange);
-    audioRetention.tellChanges(hooks.onAudioRetentionChange);
+    settings_->installHooks(hooks);
+    analytics_->installHooks(hooks);
+    housekeeping_->installHooks(hooks);
     modelThreads.tellChanges(hooks.onModelThreadsChange);
     summaries_->installHooks(hooks);
     installTranslationHooks();

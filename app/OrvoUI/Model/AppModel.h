@@ -103,14 +103,19 @@
 namespace OrvoUI::Model {
 
 class AppModelAIAccess;
+class AppModelAnalytics;
 class AppModelAsk;
 class AppModelContext;
+class AppModelHousekeeping;
 class AppModelLayout;
 class AppModelLibrary;
+class AppModelModelSetup;
 class AppModelNavigation;
 class AppModelOnboarding;
 class AppModelPlayback;
 class AppModelRecording;
+class AppModelService;
+class AppModelSettings;
 class AppModelSpeakers;
 class AppModelSummaries;
 class AppModelToasts;
@@ -164,8 +169,8 @@ class AppModel final : public QObject,
     MeetingPlayer& player() const { return *player_; }
     AgentSession& agent() const { return *agent_; }
 
-    // Where usage events go; nothing is sent until the root sets a sink.
-    const std::shared_ptr<OrvoAnalytics::AnalyticsSink>& analytics() const { return analytics_; }
+    // Where usage events go (`analytics().sink()`); nothing is sent until
+    // the root sets a sink. The first real one starts the live watch.
     void setAnalytics(std::shared_ptr<OrvoAnalytics::AnalyticsSink> sink);
     // Kept alive for as long as the model lives; nothing reads it.
     std::shared_ptr<void> agentRunner;
@@ -242,183 +247,26 @@ class AppModel final : public QObject,
     // and a new watch. Ends silently with the model.
     void startWatchLoop(Watched topics, Reaction step, Reaction reaction);
 
-    // Settings mirrors (AppModelSettings.cpp): the model's copy of each
-    // capture setting, which the screens show and change through the
-    // operations below. An accepted choice is first handed to the live
-    // session's own copy, also when it equals the mirror; only a real change
-    // of the mirror is announced and told to its on…Change callback. The
-    // composition root applies the stored values before it installs the
-    // callbacks, so applying them writes nothing. Refusals are silent.
-    static constexpr std::string_view groupParagraphsKey = "OrvoGroupParagraphs";
-    const CaptureSources& captureSources() const { return captureSources_.get(); }
-    const std::set<SpokenLanguage>& allowedLanguages() const { return allowedLanguages_.get(); }
-    bool keepSpeechModelsLoaded() const { return keepSpeechModelsLoaded_.get(); }
-    const CaptureFrontEnd& captureFrontEnd() const { return captureFrontEnd_.get(); }
-    // A choice with no source on is refused.
-    void setCaptureSources(const CaptureSources& sources);
-    // false, changing nothing, when no source would be left on.
-    bool setSource(Track track, bool on);
-    // An empty set is refused.
-    void setAllowedLanguages(const std::set<SpokenLanguage>& languages);
-    // false, changing nothing, when no language would be left.
-    bool setLanguage(SpokenLanguage language, bool allowed);
-    // A noise filter the session does not offer now becomes off.
-    void setCaptureFrontEnd(const CaptureFrontEnd& frontEnd);
-    void setEchoCancellation(bool on);
-    void setDropBackground(bool on);
-    void setSpeakerEngine(SpeakerEngine engine);
-    void setNoiseFilter(NoiseFilter filter);
-    void setKeepSpeechModelsLoaded(bool keep);
-    // Read by the transcript views; each change is told to
-    // onGroupParagraphsChange.
-    Observed<AppModel, bool> groupTranscriptParagraphs{*this, Topic::groupTranscriptParagraphs,
-                                                       true};
+    // Settings mirrors (AppModelSettings.h): the capture settings handed to
+    // the live session, and the transcript's paragraph grouping.
+    AppModelSettings& settings() const { return *settings_; }
 
-    // Usage analytics (AppModelAnalytics.cpp): the hooks the owning
-    // operations call with the facts each event needs. They only build
-    // events and hand them to `analytics`; none fails or blocks, and none
-    // names a meeting, person or text. Start instants are the executor's
-    // continuous clock (`now()`).
-    using AnalyticsEvent = OrvoAnalytics::AnalyticsEvent;
-    // The user's consent; each change is told to onShareDiagnosticsChange.
-    Observed<AppModel, bool> shareDiagnostics{*this, Topic::shareDiagnostics, true};
-    struct RecordingAnalytics {
-        AnalyticsEvent::Sources sources = AnalyticsEvent::Sources::micAndSystem;
-        bool operator==(const RecordingAnalytics&) const = default;
-    };
-    // Not observed: the recording being counted, none once its end was sent.
-    std::optional<RecordingAnalytics> analyticsRecording;
-    // Not observed: the session's banner as the live watch last saw it.
-    std::optional<LiveBannerKind> analyticsLastBanner;
-    // Not observed: the state trackLiveSummary last reported; never cleared.
-    std::optional<LiveSummaryState> analyticsLiveSummaryState;
-    // Not observed: onboarding steps reported as viewed in this run.
-    std::set<std::int64_t> analyticsViewedSteps;
-    // Not observed: the live watch runs; set by the first real sink.
-    bool analyticsObservingLive = false;
-    void recordingDidStart(AnalyticsEvent::RecordingTrigger trigger);
-    // Sends at most one end per start.
-    void recordingDidEnd(AnalyticsEvent::EndReason reason);
-    void recordingInterruptedByQuit();
-    void trackAsk(const AskScope& scope, double started, const Answer& answer);
-    void trackAsk(const AskScope& scope, double started, const AIServiceError& error);
-    // No error: the summary was made.
-    void trackSummary(const std::string& meetingID, double started,
-                      const std::optional<AIServiceError>& error);
-    void trackLiveSummary(LiveSummaryState state, std::optional<AIFailureKind> failure,
-                          double seconds, const std::string& meetingID);
-    void trackSearch(std::int64_t resultCount, AnalyticsEvent::SearchScope scope);
-    void trackExport(AnalyticsEvent::ExportFormat format,
-                     std::optional<AnalyticsEvent::ExportDestination> destination);
-    void trackSettingChange(const AnalyticsEvent::SettingChange& change);
-    // After an attempt: its outcome is read from the account.
-    void trackSignIn(AnalyticsEvent::SignInTrigger trigger);
-    void resetAnalyticsID();
+    // Usage analytics (AppModelAnalytics.h): the sink, the consent, and the
+    // hooks the owning operations call to report what happened.
+    AppModelAnalytics& analytics() const { return *analytics_; }
 
-    // Retention, housekeeping, service regions and sign-in
-    // (AppModelHousekeeping.cpp). The three clean-up actions call the root's
-    // closures synchronously and report the outcome in a toast without undo;
-    // a thrown error shows a fixed text, never the error, and is reported as
-    // a usage event. A missing closure makes its action do nothing.
-    //
-    // Each change is told to onAudioRetentionChange; a shorter retention
-    // removes nothing until the next clean-up.
-    Observed<AppModel, AudioRetention> audioRetention{*this, Topic::audioRetention,
-                                                      AudioRetention::forever_};
-    // Set once by the root at start-up; not stored.
-    Observed<AppModel, std::string> dataModeDescription{*this, Topic::dataModeDescription,
-                                                        "Sample data"};
-    Observed<AppModel, bool> requiresAccount{*this, Topic::requiresAccount, false};
-    // Not observed: set once by the root, before anything reads it, when the
-    // build names no Orvo service. There is then no account to sign in to
-    // and nowhere to send AI work, so every AI action and sign-in says so in
-    // a toast and opens nothing. Turning AI off still works.
-    bool noService = false;
-    static constexpr std::string_view noServiceText =
-        "AI needs an Orvo account on a configured service.";
-    // True, after the toast, when noService refuses an AI action or a
-    // sign-in.
-    bool refusesWithoutService();
-    // What the sign-in sheet passes on to signInNow.
-    Observed<AppModel, AnalyticsEvent::SignInTrigger> signInTrigger{
-        *this, Topic::signInTrigger, AnalyticsEvent::SignInTrigger::aiPrompt};
-    struct ServerRegion {
-        std::string id;
-        std::string name;
-        bool available = false;
-        bool operator==(const ServerRegion&) const = default;
-    };
-    Observed<AppModel, std::vector<ServerRegion>> serverRegions{*this, Topic::serverRegions};
-    // A region id or "auto"; set by the root at start-up and by chooseServer.
-    Observed<AppModel, std::string> serverPreference{*this, Topic::serverPreference, "auto"};
-    Observed<AppModel, std::optional<std::string>> serverRegionInUse{*this,
-                                                                     Topic::serverRegionInUse};
-    // The age in days beyond which the manual clean-up removes audio: the
-    // retention's days, 30 when audio is kept for ever.
-    std::int64_t cleanUpDays() const;
-    bool canLoadSampleMeetings() const;
-    void cleanUpAudioNow();
-    void cleanUpModelsNow();
-    void importSampleMeetings();
-    // Only "auto" or the id of an available region is taken; anything else
-    // is logged and ignored. The preferred one changes nothing.
-    void chooseServer(const std::string& regionID);
-    // Opens the sign-in sheet, unless signed in.
-    void signIn(AnalyticsEvent::SignInTrigger trigger);
-    // Does nothing while a sign-in runs. The password goes to the account
-    // and is kept nowhere. The sheet closes once signed in.
-    QCoro::Task<void> signInNow(std::string username, std::string password,
-                                AnalyticsEvent::SignInTrigger trigger);
+    // Retention and housekeeping (AppModelHousekeeping.h): how long audio is
+    // kept, the data mode, and the clean-up and sample actions.
+    AppModelHousekeeping& housekeeping() const { return *housekeeping_; }
+
+    // The service (AppModelService.h): whether there is one, whether an
+    // account is required, the service regions and signing in.
+    AppModelService& service() const { return *service_; }
 
     // The first-run speech model setup and the account gate
-    // (AppModelAccountGate.cpp). The installer's progress is written into
-    // modelSetup by the root; the operations below start, cancel and finish
-    // it through the root's hooks.
-    Observed<AppModel, ModelSetup> modelSetup{*this, Topic::modelSetup};
-    Observed<AppModel, bool> modelsRequired{*this, Topic::modelsRequired, false};
-    Observed<AppModel, bool> modelsSetupDone{*this, Topic::modelsSetupDone, false};
-    // The per-model detail of a download from the model repositories and
-    // the outcome of an import from a folder, written by the root.
-    Observed<AppModel, SpeechModelSources> speechModelSources{*this, Topic::speechModelSources};
-    // The repositories those downloads come from, in use and by default
-    // (the catalogue's), written by the root and announced with the sources.
-    // hooks.onSpeechModelRepositoryChange checks and keeps new values,
-    // answering why they cannot be used; it is empty where no download uses
-    // them.
-    Observed<AppModel, SpeechModelRepository> speechModelRepository{*this,
-                                                                    Topic::speechModelSources};
-    SpeechModelRepository speechModelRepositoryDefaults;
-    // Both values trimmed, then through the hook; the hook's answer, and
-    // only without one the values in use (AppModelSpeechModelRepository.cpp).
-    std::optional<std::string> changeSpeechModelRepository(SpeechModelRepository repository);
-    // A download from the model repositories needs no account; the signed
-    // bundle does.
-    bool speechDownloadNeedsAccount = true;
-    // Checks the catalogue's models in a folder and copies the good ones
-    // into the cache; ignored while a download or import runs.
-    void importSpeechModels(const std::string& folder);
-    // Ignored while a setup runs; signed out when the download needs an
-    // account, the toast "Sign in to download" and nothing else.
-    void downloadSpeechFiles();
-    // Only while a setup runs: the cancel hook, then idle.
-    void cancelSpeechDownload();
-    // Once: onModelsSetupDone is called unless restoring.
-    void markModelsSetupDone(bool restoring);
-
-    // What covers the main window before it can be used: nothing without a
-    // required account, while recording or finishing, while the end-of-
-    // meeting sheet is due, or while the meeting a recording finished into
-    // is on screen; else the first that holds of
-    // checking (the account state is not known yet), signIn (signed out or
-    // signing in) and models (signed in, models required and not set up, the
-    // device reporting a missing file).
-    struct AccountGate {
-        enum class Kind { checking, signIn, models };
-        Kind kind = Kind::checking;
-        ModelSetup setup;  // only for `models`
-        bool operator==(const AccountGate&) const = default;
-    };
-    std::optional<AccountGate> accountGate() const;
+    // (AppModelModelSetup.h): the installer's progress, the models'
+    // sources, and what covers the main window before it can be used.
+    AppModelModelSetup& modelSetup() const { return *modelSetup_; }
 
     // Speakers (AppModelSpeakers.h): naming, merging and moving the
     // speakers of a stored meeting or of the live recording.
@@ -661,13 +509,13 @@ class AppModel final : public QObject,
     friend class Observed;
     // Holds the store across its waits.
     friend class AppModelSummaries;
-    // Sends the onboarding's step events.
-    friend class AppModelOnboarding;
     // Raises the AI revisions at the recording's boundaries, holds the
     // session across the finish and sends the clean-up's error event.
     friend class AppModelRecording;
     // Holds the ask service across its waits.
     friend class AppModelAsk;
+    // Holds the account across a sign-in's wait.
+    friend class AppModelService;
 
     void announce(Topic topic);
     void installHooks();
@@ -728,7 +576,6 @@ class AppModel final : public QObject,
     // Leaves settings when an account is required and the one signed in is
     // lost.
     void watchAccountForSettings(AccountState previous);
-    void sendEvent(const AnalyticsEvent& event) const;
 
     std::shared_ptr<MeetingStore> store_;
     std::shared_ptr<LiveSession> live_;
@@ -753,16 +600,12 @@ class AppModel final : public QObject,
     std::unique_ptr<AppModelAIAccess> aiAccess_;
     std::unique_ptr<AppModelContext> context_;
     std::unique_ptr<AppModelAsk> ask_;
-    std::shared_ptr<OrvoAnalytics::AnalyticsSink> analytics_;
+    std::unique_ptr<AppModelSettings> settings_;
+    std::unique_ptr<AppModelAnalytics> analytics_;
+    std::unique_ptr<AppModelHousekeeping> housekeeping_;
+    std::unique_ptr<AppModelService> service_;
+    std::unique_ptr<AppModelModelSetup> modelSetup_;
     TranslationCoordinator::Engine translateTexts_;
-
-    Observed<AppModel, CaptureSources> captureSources_{*this, Topic::captureSources,
-                                                       CaptureSources::both()};
-    Observed<AppModel, std::set<SpokenLanguage>> allowedLanguages_{*this, Topic::allowedLanguages,
-                                                                   defaultAllowedSpokenLanguages()};
-    Observed<AppModel, bool> keepSpeechModelsLoaded_{*this, Topic::keepSpeechModelsLoaded, true};
-    Observed<AppModel, CaptureFrontEnd> captureFrontEnd_{*this, Topic::captureFrontEnd,
-                                                         CaptureFrontEnd::standard()};
 };
 
 }  // namespace OrvoUI::Model

@@ -5,10 +5,12 @@
 #include "OrvoUI/Model/AppModelAIAccess.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelContext.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 
@@ -137,7 +139,7 @@ void AppModelAIAccess::requestAIChange(const std::optional<AIAccessTarget>& give
 }
 
 void AppModelAIAccess::presentAIConsent(const AIAccessTarget& target, const std::string& reason) {
-    if (model_.refusesWithoutService()) return;
+    if (model_.service().refusesWithoutService()) return;
     std::string title;
     if (const auto* meeting = std::get_if<Target::Meeting>(&target.kind)) {
         const auto stored = model_.store().meeting(meeting->id);
@@ -226,8 +228,9 @@ bool AppModelAIAccess::applyAI(bool on, const AIAccessTarget& target) {
     if (std::holds_alternative<Target::NewMeetings>(target.kind)) {
         model_.newMeetingsAIOn.set(on);
         // Every choice is a usage event, also one that changed nothing.
-        model_.trackSettingChange(AnalyticsEvent::SettingChange{
-            AnalyticsEvent::SettingChange::Toggle{AnalyticsEvent::ToggleSetting::aiFeatures, on}});
+        using Event = AppModelAnalytics::AnalyticsEvent;
+        model_.analytics().trackSettingChange(Event::SettingChange{
+            Event::SettingChange::Toggle{Event::ToggleSetting::aiFeatures, on}});
         return endAIChange(on, target);
     }
     return applyRecordingAI(on, target);
@@ -269,7 +272,7 @@ bool AppModelAIAccess::endAIChange(bool on, const AIAccessTarget& target) {
 bool AppModelAIAccess::requireAI(const AskScope& scope, const std::string& reason) {
     assertMainThread();
     // Also for a meeting that had AI on before: nothing can send it now.
-    if (model_.refusesWithoutService()) return false;
+    if (model_.service().refusesWithoutService()) return false;
     switch (scope.kind) {
         case AskScope::Kind::meeting:
             if (!model_.store().meeting(scope.id)) {
@@ -330,7 +333,7 @@ std::map<std::string, std::int64_t> AppModelAIAccess::aiPermissionSnapshot(
 
 void AppModelAIAccess::setMeetingAI(bool on) {
     assertMainThread();
-    if (on && model_.refusesWithoutService()) return;
+    if (on && model_.service().refusesWithoutService()) return;
     if (on != model_.live().aiEnabled()) {
         bumpAIRevision("live");
         if (const auto meetingID = model_.live().recordedMeetingID())

@@ -1,68 +1,70 @@
 // The first-run speech model setup as the gate drives it, and the rule of
 // what covers the main window before it can be used.
 
+#include "OrvoUI/Model/AppModelModelSetup.h"
+
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 
 namespace OrvoUI::Model {
 
-void AppModel::downloadSpeechFiles() {
+AppModelModelSetup::AppModelModelSetup(AppModel& model) : model_(model) {}
+
+void AppModelModelSetup::announce(Topic topic) {
+    emit model_.changed(topic);
+}
+
+void AppModelModelSetup::downloadSpeechFiles() {
     assertMainThread();
     if (modelSetup.get().isRunning()) return;
-    if (speechDownloadNeedsAccount && !account_->isSignedIn()) {
-        toasts().showToast("Sign in to download");
+    if (speechDownloadNeedsAccount && !model_.account().isSignedIn()) {
+        model_.toasts().showToast("Sign in to download");
         return;
     }
     modelSetup.set(ModelSetup::starting());
-    if (hooks.onDownloadSpeechFiles) hooks.onDownloadSpeechFiles();
+    if (model_.hooks.onDownloadSpeechFiles) model_.hooks.onDownloadSpeechFiles();
 }
 
-void AppModel::cancelSpeechDownload() {
+void AppModelModelSetup::cancelSpeechDownload() {
     assertMainThread();
     if (!modelSetup.get().isRunning()) return;
-    hooks.onCancelSpeechDownload();
+    model_.hooks.onCancelSpeechDownload();
     modelSetup.set(ModelSetup::idle());
 }
 
-void AppModel::importSpeechModels(const std::string& folder) {
+void AppModelModelSetup::importSpeechModels(const std::string& folder) {
     assertMainThread();
     if (modelSetup.get().isRunning() || speechModelSources.get().isRunning()) return;
-    if (hooks.onImportSpeechModels) hooks.onImportSpeechModels(folder);
+    if (model_.hooks.onImportSpeechModels) model_.hooks.onImportSpeechModels(folder);
 }
 
-void AppModel::markModelsSetupDone(bool restoring) {
+void AppModelModelSetup::markModelsSetupDone(bool restoring) {
     assertMainThread();
     if (modelsSetupDone.get()) return;
     modelsSetupDone.set(true);
-    if (!restoring) hooks.onModelsSetupDone();
+    if (!restoring) model_.hooks.onModelsSetupDone();
 }
 
-bool AppModel::refusesWithoutService() {
+std::optional<AppModelModelSetup::AccountGate> AppModelModelSetup::accountGate() const {
     assertMainThread();
-    if (!noService) return false;
-    toasts().showToast(std::string(noServiceText));
-    return true;
-}
-
-std::optional<AppModel::AccountGate> AppModel::accountGate() const {
-    assertMainThread();
-    if (live_->state() != LiveState::idle || isFinishing.get()) return std::nullopt;
+    if (model_.live().state() != LiveState::idle || model_.isFinishing.get()) return std::nullopt;
     // A meeting just recorded is shown before anything is asked of the user.
-    if (const auto& shown = navigation().sheet.get();
+    if (const auto& shown = model_.navigation().sheet.get();
         shown && shown->kind == SheetKind::Kind::endOfMeeting)
         return std::nullopt;
     // The live screen stays until the finished meeting opens.
-    const Screen& shown = navigation().screen.get();
-    if (const auto& finished = recording().finishedMeetingID();
+    const Screen& shown = model_.navigation().screen.get();
+    if (const auto& finished = model_.recording().finishedMeetingID();
         finished && (shown.kind == Screen::Kind::live ||
                      (shown.kind == Screen::Kind::detail && shown.meetingID == *finished)))
         return std::nullopt;
     // A build without a service asks for no account, but still sets up the
     // speech models on first use.
-    if (requiresAccount.get()) {
-        switch (account_->state().kind) {
+    if (model_.service().requiresAccount.get()) {
+        switch (model_.account().state().kind) {
             case AccountState::Kind::unknown:
                 return AccountGate{AccountGate::Kind::checking, {}};
             case AccountState::Kind::signedOut:
@@ -73,7 +75,7 @@ std::optional<AppModel::AccountGate> AppModel::accountGate() const {
         }
     }
     if (!modelsRequired.get() || modelsSetupDone.get()) return std::nullopt;
-    const auto speech = device_->speechModels();
+    const auto speech = model_.device().speechModels();
     if (!speech || speech->missing.empty()) return std::nullopt;
     return AccountGate{AccountGate::Kind::models, modelSetup.get()};
 }

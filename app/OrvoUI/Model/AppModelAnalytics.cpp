@@ -2,7 +2,10 @@
 // and one hook per feature that turns its outcome into events. Every
 // mapping from the model's kinds to the events' is one table here.
 
+#include "OrvoUI/Model/AppModelAnalytics.h"
+
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/SettingsAnalytics.h"
 
@@ -83,46 +86,58 @@ bool sendsNoSummaryEvent(const AIServiceError& error) {
 
 }  // namespace
 
-void AppModel::sendEvent(const AnalyticsEvent& event) const {
-    analytics_->track(event);
+AppModelAnalytics::AppModelAnalytics(AppModel& model)
+    : model_(model), sink_(OrvoAnalytics::NoAnalytics::shared()) {}
+
+void AppModelAnalytics::announce(Topic topic) {
+    emit model_.changed(topic);
 }
 
-void AppModel::recordingDidStart(AnalyticsEvent::RecordingTrigger trigger) {
+void AppModelAnalytics::installHooks(const AppModelHooks& hooks) {
+    shareDiagnostics.tellChanges(hooks.onShareDiagnosticsChange);
+}
+
+void AppModelAnalytics::sendEvent(const AnalyticsEvent& event) const {
+    sink_->track(event);
+}
+
+void AppModelAnalytics::recordingDidStart(AnalyticsEvent::RecordingTrigger trigger) {
     assertMainThread();
-    const auto sources = analyticsSources(captureSources());
-    analyticsRecording = RecordingAnalytics{sources};
+    const auto sources = analyticsSources(model_.settings().captureSources());
+    analyticsRecording_ = RecordingAnalytics{sources};
     // A banner already up at the start is not a change the watch reports.
-    analyticsLastBanner = live_->banner();
-    sendEvent(Event::RecordingStarted{sources, live_->aiEnabled(), trigger});
+    analyticsLastBanner_ = model_.live().banner();
+    sendEvent(Event::RecordingStarted{sources, model_.live().aiEnabled(), trigger});
 }
 
-void AppModel::recordingDidEnd(AnalyticsEvent::EndReason reason) {
+void AppModelAnalytics::recordingDidEnd(AnalyticsEvent::EndReason reason) {
     assertMainThread();
-    if (!analyticsRecording) return;
-    const auto sources = analyticsRecording->sources;
-    analyticsRecording.reset();
+    if (!analyticsRecording_) return;
+    const auto sources = analyticsRecording_->sources;
+    analyticsRecording_.reset();
     std::set<std::string> speakers;
-    for (const auto& line : live_->lines()) speakers.insert(line.speakerID);
-    sendEvent(
-        Event::RecordingStopped{Event::durationBucket(static_cast<double>(live_->elapsedSeconds())),
-                                sources, live_->aiEnabled(), reason,
-                                Event::speakersBucket(static_cast<std::int64_t>(speakers.size()))});
+    for (const auto& line : model_.live().lines()) speakers.insert(line.speakerID);
+    sendEvent(Event::RecordingStopped{
+        Event::durationBucket(static_cast<double>(model_.live().elapsedSeconds())), sources,
+        model_.live().aiEnabled(), reason,
+        Event::speakersBucket(static_cast<std::int64_t>(speakers.size()))});
 }
 
-void AppModel::recordingInterruptedByQuit() {
+void AppModelAnalytics::recordingInterruptedByQuit() {
     recordingDidEnd(Event::EndReason::appQuit);
 }
 
-void AppModel::trackAsk(const AskScope& scope, double started, const Answer& answer) {
+void AppModelAnalytics::trackAsk(const AskScope& scope, double started, const Answer& answer) {
     assertMainThread();
     const auto kind = lookUp(askScopes, scope.kind, Event::AskScope::allMeetings);
     sendEvent(Event::AskUsed{
         kind,
         answer.notInTranscript ? Event::AskOutcome::notInTranscript : Event::AskOutcome::answered,
-        Event::latencyBucket(environment_.executor.now() - started)});
+        Event::latencyBucket(model_.environment().executor.now() - started)});
 }
 
-void AppModel::trackAsk(const AskScope& scope, double started, const AIServiceError& error) {
+void AppModelAnalytics::trackAsk(const AskScope& scope, double started,
+                                 const AIServiceError& error) {
     assertMainThread();
     const auto kind = lookUp(askScopes, scope.kind, Event::AskScope::allMeetings);
     const auto failure = error.failureKind();
@@ -132,20 +147,20 @@ void AppModel::trackAsk(const AskScope& scope, double started, const AIServiceEr
         return;
     }
     sendEvent(Event::AskUsed{kind, lookUp(askOutcomes, *failure, Event::AskOutcome::error),
-                             Event::latencyBucket(environment_.executor.now() - started)});
+                             Event::latencyBucket(model_.environment().executor.now() - started)});
     sendEvent(Event::ErrorShown{errorCode(*failure), scope.kind == AskScope::Kind::live
                                                          ? Event::ErrorSurface::live
                                                          : Event::ErrorSurface::ask});
 }
 
-void AppModel::trackSummary(const std::string& meetingID, double started,
-                            const std::optional<AIServiceError>& error) {
+void AppModelAnalytics::trackSummary(const std::string& meetingID, double started,
+                                     const std::optional<AIServiceError>& error) {
     assertMainThread();
     if (error && sendsNoSummaryEvent(*error)) return;
-    const auto meeting = store_->meeting(meetingID);
+    const auto meeting = model_.store().meeting(meetingID);
     const auto kind = Event::templateKind(
         meeting ? std::optional<std::string_view>(meeting->template_) : std::nullopt);
-    const auto latency = Event::latencyBucket(environment_.executor.now() - started);
+    const auto latency = Event::latencyBucket(model_.environment().executor.now() - started);
     if (!error) {
         sendEvent(Event::SummaryGenerated{kind, latency, Event::SummaryOutcome::ok,
                                           Event::SummaryMode::final});
@@ -157,8 +172,9 @@ void AppModel::trackSummary(const std::string& meetingID, double started,
     sendEvent(Event::ErrorShown{errorCode(failure), Event::ErrorSurface::summary});
 }
 
-void AppModel::trackLiveSummary(LiveSummaryState state, std::optional<AIFailureKind> failure,
-                                double seconds, const std::string& meetingID) {
+void AppModelAnalytics::trackLiveSummary(LiveSummaryState state,
+                                         std::optional<AIFailureKind> failure, double seconds,
+                                         const std::string& meetingID) {
     assertMainThread();
     Event::SummaryOutcome outcome = Event::SummaryOutcome::ok;
     switch (state) {
@@ -178,13 +194,13 @@ void AppModel::trackLiveSummary(LiveSummaryState state, std::optional<AIFailureK
             outcome = Event::SummaryOutcome::budgetExceeded;
             break;
     }
-    const auto meeting = store_->meeting(meetingID);
+    const auto meeting = model_.store().meeting(meetingID);
     sendEvent(Event::SummaryGenerated{
         Event::templateKind(meeting ? std::optional<std::string_view>(meeting->template_)
                                     : std::nullopt),
         Event::latencyBucket(seconds), outcome, Event::SummaryMode::live});
 
-    const auto previous = std::exchange(analyticsLiveSummaryState, state);
+    const auto previous = std::exchange(analyticsLiveSummaryState_, state);
     // A failing state is shown once until an ok in between re-arms it.
     if (state == LiveSummaryState::ok || previous == state) return;
     const auto code = state == LiveSummaryState::error
@@ -193,32 +209,32 @@ void AppModel::trackLiveSummary(LiveSummaryState state, std::optional<AIFailureK
     sendEvent(Event::ErrorShown{code, Event::ErrorSurface::live});
 }
 
-void AppModel::trackSearch(std::int64_t resultCount, AnalyticsEvent::SearchScope scope) {
+void AppModelAnalytics::trackSearch(std::int64_t resultCount, AnalyticsEvent::SearchScope scope) {
     assertMainThread();
     sendEvent(Event::SearchUsed{Event::countBucket(resultCount), scope});
 }
 
-void AppModel::trackExport(AnalyticsEvent::ExportFormat format,
-                           std::optional<AnalyticsEvent::ExportDestination> destination) {
+void AppModelAnalytics::trackExport(AnalyticsEvent::ExportFormat format,
+                                    std::optional<AnalyticsEvent::ExportDestination> destination) {
     assertMainThread();
     sendEvent(Event::ExportUsed{format, destination});
 }
 
-void AppModel::trackSettingChange(const AnalyticsEvent::SettingChange& change) {
+void AppModelAnalytics::trackSettingChange(const AnalyticsEvent::SettingChange& change) {
     assertMainThread();
     sendEvent(Event::SettingsChanged{change});
 }
 
-void AppModel::trackSignIn(AnalyticsEvent::SignInTrigger trigger) {
+void AppModelAnalytics::trackSignIn(AnalyticsEvent::SignInTrigger trigger) {
     assertMainThread();
-    if (account_->isSignedIn()) {
+    if (model_.account().isSignedIn()) {
         sendEvent(Event::SignInCompleted{trigger});
         return;
     }
     Event::SignInFailureReason reason = Event::SignInFailureReason::cancelled;
-    if (const auto failure = account_->lastSignInFailure()) {
+    if (const auto failure = model_.account().lastSignInFailure()) {
         reason = lookUp(signInReasons, *failure, Event::SignInFailureReason::unknown);
-    } else if (account_->lastError()) {
+    } else if (model_.account().lastError()) {
         reason = Event::SignInFailureReason::unknown;
     }
     sendEvent(Event::SignInFailed{reason, trigger});
@@ -227,10 +243,10 @@ void AppModel::trackSignIn(AnalyticsEvent::SignInTrigger trigger) {
                                 Event::ErrorSurface::signIn});
 }
 
-void AppModel::resetAnalyticsID() {
+void AppModelAnalytics::resetAnalyticsID() {
     assertMainThread();
-    if (hooks.onResetAnalyticsID) hooks.onResetAnalyticsID();
-    toasts().showToast("New analytics ID \u00b7 unsent events deleted");
+    if (model_.hooks.onResetAnalyticsID) model_.hooks.onResetAnalyticsID();
+    model_.toasts().showToast("New analytics ID \u00b7 unsent events deleted");
 }
 
 }  // namespace OrvoUI::Model

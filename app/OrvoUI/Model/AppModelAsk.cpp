@@ -6,6 +6,7 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/AppModelHooks.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 
@@ -216,14 +217,14 @@ QCoro::Task<void> AppModelAsk::answerTask(OrvoRuntime::MainExecutor& executor,
                 t.answer = *answer;
                 t.error.reset();
             });
-            self->trackAsk(turn.scope, started, *answer);
+            self->analytics().trackAsk(turn.scope, started, *answer);
         } else {
             apply(*self, turn.id, [](AskTurn& t) { t.error = AIServiceError::aiOff(); });
         }
     } else if (!stop.stop_requested()) {
         const AIServiceError error = AIServiceError::from(outcome.failure);
         apply(*self, turn.id, [&error](AskTurn& t) { t.error = error; });
-        self->trackAsk(turn.scope, started, error);
+        self->analytics().trackAsk(turn.scope, started, error);
     }
     self->ask().answerTasks_.erase(turn.id);
 }
@@ -299,7 +300,7 @@ QCoro::Task<void> AppModelAsk::liveAnswerTask(OrvoRuntime::MainExecutor& executo
                 t.answer = *answer;
                 t.error.reset();
             });
-            self->trackAsk(AskScope::live(), started, *answer);
+            self->analytics().trackAsk(AskScope::live(), started, *answer);
         } else {
             changeLive(*self, aiOff);
         }
@@ -307,7 +308,7 @@ QCoro::Task<void> AppModelAsk::liveAnswerTask(OrvoRuntime::MainExecutor& executo
     }
     const AIServiceError error = AIServiceError::from(outcome.failure);
     changeLive(*self, [&error](AskTurn& t) { t.error = error; });
-    self->trackAsk(AskScope::live(), started, error);
+    self->analytics().trackAsk(AskScope::live(), started, error);
 }
 
 std::vector<PromptLabel> AppModelAsk::catchUpPrompts() const {

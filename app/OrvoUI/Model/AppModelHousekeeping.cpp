@@ -1,8 +1,10 @@
-// Audio retention, the clean-up and sample actions, the service region, the
-// sign-in sheet and password sign-in, and the watch that leaves settings when
-// a required account is lost.
+// Audio retention, the clean-up and sample actions, and deleting the
+// downloaded files.
+
+#include "OrvoUI/Model/AppModelHousekeeping.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -10,7 +12,6 @@
 
 #include "Log/Log.h"
 
-#include <algorithm>
 #include <string>
 
 namespace OrvoUI::Model {
@@ -39,46 +40,60 @@ bool ranWithoutThrowing(std::string_view what, const Body& body) {
 
 }  // namespace
 
-std::int64_t AppModel::cleanUpDays() const {
+AppModelHousekeeping::AppModelHousekeeping(AppModel& model) : model_(model) {}
+
+void AppModelHousekeeping::announce(Topic topic) {
+    emit model_.changed(topic);
+}
+
+void AppModelHousekeeping::installHooks(const AppModelHooks& hooks) {
+    audioRetention.tellChanges(hooks.onAudioRetentionChange);
+}
+
+std::int64_t AppModelHousekeeping::cleanUpDays() const {
     // "Forever" still clears what is older than a month when asked to.
     return days(audioRetention.get()).value_or(30);
 }
 
-bool AppModel::canLoadSampleMeetings() const {
+bool AppModelHousekeeping::canLoadSampleMeetings() const {
     assertMainThread();
-    return hooks.loadSampleMeetings && store_->meetings().empty();
+    return model_.hooks.loadSampleMeetings && model_.store().meetings().empty();
 }
 
-void AppModel::cleanUpAudioNow() {
+void AppModelHousekeeping::cleanUpAudioNow() {
     assertMainThread();
-    if (!hooks.cleanUpAudio) return;
+    if (!model_.hooks.cleanUpAudio) return;
     const auto keepDays = cleanUpDays();
     std::int64_t meetings = 0;
-    if (!ranWithoutThrowing("audio clean-up", [&] { meetings = hooks.cleanUpAudio(keepDays); })) {
-        toasts().showFailureToast("Couldn\u2019t clean up audio");
-        sendEvent(Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
+    if (!ranWithoutThrowing("audio clean-up",
+                            [&] { meetings = model_.hooks.cleanUpAudio(keepDays); })) {
+        model_.toasts().showFailureToast("Couldn\u2019t clean up audio");
+        model_.analytics().sendEvent(
+            Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
     if (meetings != 0) {
-        toasts().showToast("Audio deleted from " + std::to_string(meetings) + " meeting" +
-                           (meetings == 1 ? "" : "s") + " \u00b7 transcripts kept");
+        model_.toasts().showToast("Audio deleted from " + std::to_string(meetings) + " meeting" +
+                                  (meetings == 1 ? "" : "s") + " \u00b7 transcripts kept");
     } else {
-        toasts().showToast("No audio older than " + std::to_string(keepDays) + " days");
+        model_.toasts().showToast("No audio older than " + std::to_string(keepDays) + " days");
     }
 }
 
-void AppModel::cleanUpModelsNow() {
+void AppModelHousekeeping::cleanUpModelsNow() {
     assertMainThread();
-    if (!hooks.cleanUpModels) return;
+    if (!model_.hooks.cleanUpModels) return;
     std::int64_t freed = 0;
-    if (!ranWithoutThrowing("model clean-up", [&] { freed = hooks.cleanUpModels(); })) {
-        toasts().showFailureToast("Couldn\u2019t clean up models");
-        sendEvent(Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
+    if (!ranWithoutThrowing("model clean-up", [&] { freed = model_.hooks.cleanUpModels(); })) {
+        model_.toasts().showFailureToast("Couldn\u2019t clean up models");
+        model_.analytics().sendEvent(
+            Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
-    toasts().showToast(freed != 0 ? "Freed " + CountFormat::bytes(freed) + " of unused models"
+    model_.toasts().showToast(freed != 0
+                                  ? "Freed " + CountFormat::bytes(freed) + " of unused models"
                                   : std::string("Nothing to clean up"));
-    device_->refresh();
+    model_.device().refresh();
 }
 
 void AppModelRecording::deleteFiles(DownloadedFiles kind) {
@@ -92,7 +107,7 @@ void AppModelRecording::deleteFiles(DownloadedFiles kind) {
     if (!ranWithoutThrowing("deleting downloaded files",
                             [&] { freed = deleteDownloadedFiles(kind); })) {
         model_.toasts().showFailureToast("Couldn\u2019t delete the files");
-        model_.sendEvent(
+        model_.analytics().sendEvent(
             Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
@@ -101,69 +116,18 @@ void AppModelRecording::deleteFiles(DownloadedFiles kind) {
     model_.device().refresh();
 }
 
-void AppModel::importSampleMeetings() {
+void AppModelHousekeeping::importSampleMeetings() {
     assertMainThread();
-    if (!hooks.loadSampleMeetings) return;
-    if (!ranWithoutThrowing("loading the sample meetings", [&] { hooks.loadSampleMeetings(); })) {
-        toasts().showFailureToast("Couldn\u2019t load the sample meetings");
-        sendEvent(Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
+    if (!model_.hooks.loadSampleMeetings) return;
+    if (!ranWithoutThrowing("loading the sample meetings",
+                            [&] { model_.hooks.loadSampleMeetings(); })) {
+        model_.toasts().showFailureToast("Couldn\u2019t load the sample meetings");
+        model_.analytics().sendEvent(
+            Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
-    navigation().homeEmpty.set(false);
-    toasts().showToast("Sample meetings loaded");
-}
-
-void AppModel::chooseServer(const std::string& regionID) {
-    assertMainThread();
-    if (regionID == serverPreference.get()) return;
-    const auto& regions = serverRegions.get();
-    const bool offered =
-        regionID == "auto" || std::any_of(regions.begin(), regions.end(), [&](const auto& region) {
-            return region.available && region.id == regionID;
-        });
-    if (!offered) {
-        housekeepingLogger().error("ignored a region choice that is not offered");
-        return;
-    }
-    serverPreference.set(regionID);
-    if (hooks.onServerPreferenceChange) hooks.onServerPreferenceChange(regionID);
-}
-
-void AppModel::signIn(AnalyticsEvent::SignInTrigger trigger) {
-    assertMainThread();
-    if (account_->isSignedIn() || refusesWithoutService()) return;
-    signInTrigger.set(trigger);
-    const auto sheetKind = SheetKind::of(SheetKind::Kind::signIn);
-    if (navigation().sheet.get() != sheetKind) navigation().sheet.set(sheetKind);
-}
-
-QCoro::Task<void> AppModel::signInNow(std::string username, std::string password,
-                                      AnalyticsEvent::SignInTrigger trigger) {
-    assertMainThread();
-    if (account_->state().kind == AccountState::Kind::signingIn) co_return;
-    if (refusesWithoutService()) co_return;
-    const auto account = account_;
-    const auto model = weak_from_this();
-    // Moved on, so this frame keeps no copy of the password while it waits.
-    co_await account->signIn(std::move(username), std::move(password));
-    const auto self = model.lock();
-    if (!self) co_return;
-    self->trackSignIn(trigger);
-    if (account->isSignedIn() && self->navigation().sheet.get() &&
-        self->navigation().sheet.get()->kind == SheetKind::Kind::signIn) {
-        self->navigation().sheet.set(std::nullopt);
-    }
-}
-
-void AppModel::watchAccountForSettings(AccountState previous) {
-    watchOnce({.account = {AccountService::Topic::state}}, [previous = std::move(previous)](
-                                                               AppModel& model) {
-        auto current = model.account().state();
-        if (model.requiresAccount.get() && previous.isSignedIn() && !current.isSignedIn()) {
-            model.navigation().closeSettings();
-        }
-        model.watchAccountForSettings(std::move(current));
-    });
+    model_.navigation().homeEmpty.set(false);
+    model_.toasts().showToast("Sample meetings loaded");
 }
 
 }  // namespace OrvoUI::Model

@@ -6,6 +6,7 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/AppModelContext.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
@@ -192,7 +193,7 @@ void AppModelRecording::beginRecording(RecordingTrigger trigger) {
     }
     model_.navigation().sheet.set(std::nullopt);
     model_.navigation().go(Screen{Screen::Kind::live});
-    if (!wasActive) model_.recordingDidStart(trigger);
+    if (!wasActive) model_.analytics().recordingDidStart(trigger);
 }
 
 void AppModelRecording::stopRecording() {
@@ -247,7 +248,7 @@ QCoro::Task<void> AppModelRecording::completeMeeting(std::shared_ptr<AppModel> m
         m.aiAccess().cancelAIConsent();
     m.navigation().sheet.set(std::nullopt);
     const bool aiWasOn = m.live().aiEnabled();
-    m.recordingDidEnd(Event::EndReason::user);
+    m.analytics().recordingDidEnd(Event::EndReason::user);
     const auto live = m.live_;
     co_await live->finish();
 

@@ -4,6 +4,7 @@
 #include "OrvoUI/Model/AppModelOnboarding.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
 
@@ -72,15 +73,15 @@ void AppModelOnboarding::onboardingStepShown() {
     assertMainThread();
     const std::int64_t number = onboardingStep.get();
     const auto step = Event::onboardingStep(number);
-    if (step && model_.analyticsViewedSteps.insert(number).second) {
-        model_.sendEvent(Event::OnboardingStepViewed{*step});
+    if (step && model_.analytics().analyticsViewedSteps_.insert(number).second) {
+        model_.analytics().sendEvent(Event::OnboardingStepViewed{*step});
     }
 }
 
 void AppModelOnboarding::continueOnboarding() {
     assertMainThread();
     if (const auto step = Event::onboardingStep(onboardingStep.get())) {
-        model_.sendEvent(Event::OnboardingStepCompleted{*step});
+        model_.analytics().sendEvent(Event::OnboardingStepCompleted{*step});
     }
     onboardingStep.set(onboardingStepAfter(onboardingStep.get(), 1));
 }
@@ -88,7 +89,7 @@ void AppModelOnboarding::continueOnboarding() {
 void AppModelOnboarding::skipOnboardingStep() {
     assertMainThread();
     if (const auto step = Event::onboardingStep(onboardingStep.get())) {
-        model_.sendEvent(Event::OnboardingStepSkipped{*step});
+        model_.analytics().sendEvent(Event::OnboardingStepSkipped{*step});
     }
     onboardingStep.set(onboardingStepAfter(onboardingStep.get(), 1));
 }
@@ -100,7 +101,7 @@ void AppModelOnboarding::previousOnboardingStep() {
 
 void AppModelOnboarding::finishOnboarding(bool startRecording) {
     assertMainThread();
-    model_.sendEvent(Event::OnboardingStepCompleted{Event::OnboardingStep::ready});
+    model_.analytics().sendEvent(Event::OnboardingStepCompleted{Event::OnboardingStep::ready});
     if (model_.hooks.onOnboardingFinished) model_.hooks.onOnboardingFinished();
     if (startRecording) {
         model_.recording().startRecording(RecordingTrigger::manual);
@@ -118,13 +119,14 @@ void AppModel::watchLive() {
 
 void AppModel::liveDidChange() {
     const auto banner = live_->banner();
-    if (banner != analyticsLastBanner) {
-        analyticsLastBanner = banner;
+    if (banner != analytics_->analyticsLastBanner_) {
+        analytics_->analyticsLastBanner_ = banner;
         if (const auto kind = banner ? conditionOf(*banner) : std::nullopt)
-            sendEvent(Event::CaptureCondition{*kind});
+            analytics_->sendEvent(Event::CaptureCondition{*kind});
     }
-    if (live_->state() != LiveState::idle || !analyticsRecording || isFinishing.get()) return;
-    recordingDidEnd(Event::EndReason::error);
+    if (live_->state() != LiveState::idle || !analytics_->analyticsRecording_ || isFinishing.get())
+        return;
+    analytics_->recordingDidEnd(Event::EndReason::error);
     live_->setAIEnabled(newMeetingsAIOn.get());
 }
 

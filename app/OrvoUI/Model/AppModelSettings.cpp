@@ -2,6 +2,8 @@
 // announced for storing, and the loop that keeps the session's glossary
 // terms equal to the library's.
 
+#include "OrvoUI/Model/AppModelSettings.h"
+
 #include "OrvoUI/Model/AppModel.h"
 
 namespace OrvoUI::Model {
@@ -28,14 +30,24 @@ CaptureFrontEnd replacing(CaptureFrontEnd frontEnd, T CaptureFrontEnd::*field, T
 
 }  // namespace
 
-void AppModel::setCaptureSources(const CaptureSources& sources) {
-    assertMainThread();
-    if (!sources.isValid()) return;
-    live_->setSources(sources);
-    applyMirror(sources, captureSources_, hooks.onCaptureSourcesChange);
+AppModelSettings::AppModelSettings(AppModel& model) : model_(model) {}
+
+void AppModelSettings::announce(Topic topic) {
+    emit model_.changed(topic);
 }
 
-bool AppModel::setSource(Track track, bool on) {
+void AppModelSettings::installHooks(const AppModelHooks& hooks) {
+    groupTranscriptParagraphs.tellChanges(hooks.onGroupParagraphsChange);
+}
+
+void AppModelSettings::setCaptureSources(const CaptureSources& sources) {
+    assertMainThread();
+    if (!sources.isValid()) return;
+    model_.live().setSources(sources);
+    applyMirror(sources, captureSources_, model_.hooks.onCaptureSourcesChange);
+}
+
+bool AppModelSettings::setSource(Track track, bool on) {
     assertMainThread();
     const auto choice = captureSources().setting(track, on);
     if (!choice) return false;
@@ -43,14 +55,14 @@ bool AppModel::setSource(Track track, bool on) {
     return true;
 }
 
-void AppModel::setAllowedLanguages(const std::set<SpokenLanguage>& languages) {
+void AppModelSettings::setAllowedLanguages(const std::set<SpokenLanguage>& languages) {
     assertMainThread();
     if (languages.empty()) return;
-    live_->setAllowedLanguages(languages);
-    applyMirror(languages, allowedLanguages_, hooks.onAllowedLanguagesChange);
+    model_.live().setAllowedLanguages(languages);
+    applyMirror(languages, allowedLanguages_, model_.hooks.onAllowedLanguagesChange);
 }
 
-bool AppModel::setLanguage(SpokenLanguage language, bool allowed) {
+bool AppModelSettings::setLanguage(SpokenLanguage language, bool allowed) {
     assertMainThread();
     auto languages = allowedLanguages();
     if (allowed) {
@@ -63,33 +75,33 @@ bool AppModel::setLanguage(SpokenLanguage language, bool allowed) {
     return true;
 }
 
-void AppModel::setCaptureFrontEnd(const CaptureFrontEnd& frontEnd) {
+void AppModelSettings::setCaptureFrontEnd(const CaptureFrontEnd& frontEnd) {
     assertMainThread();
-    const CaptureFrontEnd adjusted = frontEnd.available(live_->availableNoiseFilters());
-    live_->setFrontEnd(adjusted);
-    applyMirror(adjusted, captureFrontEnd_, hooks.onCaptureFrontEndChange);
+    const CaptureFrontEnd adjusted = frontEnd.available(model_.live().availableNoiseFilters());
+    model_.live().setFrontEnd(adjusted);
+    applyMirror(adjusted, captureFrontEnd_, model_.hooks.onCaptureFrontEndChange);
 }
 
-void AppModel::setEchoCancellation(bool on) {
+void AppModelSettings::setEchoCancellation(bool on) {
     setCaptureFrontEnd(replacing(captureFrontEnd(), &CaptureFrontEnd::echoCancellation, on));
 }
 
-void AppModel::setDropBackground(bool on) {
+void AppModelSettings::setDropBackground(bool on) {
     setCaptureFrontEnd(replacing(captureFrontEnd(), &CaptureFrontEnd::dropBackground, on));
 }
 
-void AppModel::setSpeakerEngine(SpeakerEngine engine) {
+void AppModelSettings::setSpeakerEngine(SpeakerEngine engine) {
     setCaptureFrontEnd(replacing(captureFrontEnd(), &CaptureFrontEnd::speakerEngine, engine));
 }
 
-void AppModel::setNoiseFilter(NoiseFilter filter) {
+void AppModelSettings::setNoiseFilter(NoiseFilter filter) {
     setCaptureFrontEnd(replacing(captureFrontEnd(), &CaptureFrontEnd::noiseFilter, filter));
 }
 
-void AppModel::setKeepSpeechModelsLoaded(bool keep) {
+void AppModelSettings::setKeepSpeechModelsLoaded(bool keep) {
     assertMainThread();
-    live_->setKeepsModelsLoaded(keep);
-    applyMirror(keep, keepSpeechModelsLoaded_, hooks.onKeepSpeechModelsLoadedChange);
+    model_.live().setKeepsModelsLoaded(keep);
+    applyMirror(keep, keepSpeechModelsLoaded_, model_.hooks.onKeepSpeechModelsLoadedChange);
 }
 
 void AppModel::syncGlossaryToCapture() {

@@ -6,6 +6,7 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/AppModelHooks.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 
@@ -75,7 +76,7 @@ void AppModelSummaries::endSummaryJob(const std::string& meetingID, double start
     } else {
         summaryJobs.update([&](auto& jobs) { jobs.erase(meetingID); });
     }
-    model_.trackSummary(meetingID, started, error);
+    model_.analytics().trackSummary(meetingID, started, error);
     summaryJobStarted.update([&](auto& all) { all.erase(meetingID); });
 }
 

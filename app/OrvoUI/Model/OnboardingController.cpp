@@ -2,6 +2,7 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelOnboarding.h"
+#include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/CountFormat.h"
 
 #include "Error/Error.h"
@@ -167,7 +168,7 @@ OnboardingFacts OnboardingController::facts() const {
     facts.step = model->onboarding().onboardingStep.get();
     facts.steps = model->onboarding().onboardingSteps();
     facts.speechModels = model->device().speechModels();
-    facts.requiresAccount = model->requiresAccount.get();
+    facts.requiresAccount = model->service().requiresAccount.get();
     return facts;
 }
 

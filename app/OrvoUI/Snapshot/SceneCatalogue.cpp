@@ -9,9 +9,11 @@
 #include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
+#include "OrvoUI/Model/AppModelModelSetup.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelOnboarding.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
@@ -102,8 +104,8 @@ Scenes designSystemScenes() {
 // or while the models download one after another.
 Configure speechSetup(bool downloading) {
     return [downloading](AppModel& model, SampleLiveSession&) {
-        model.requiresAccount.set(true);
-        model.modelsRequired.set(true);
+        model.service().requiresAccount.set(true);
+        model.modelSetup().modelsRequired.set(true);
         if (auto* device = dynamic_cast<SampleDeviceStatus*>(&model.device()))
             device->setSpeechFilesPresent(false);
         using State = SpeechModelItem::State;
@@ -126,7 +128,7 @@ Configure speechSetup(bool downloading) {
                                   State::waiting, 32'000'000, 0, "")};
             sources.totalBytes = 1'046'300'000;
             sources.bytesWritten = 1'013'100'000;
-            model.modelSetup.set(ModelSetup::downloading(DownloadProgress{
+            model.modelSetup().modelSetup.set(ModelSetup::downloading(DownloadProgress{
                 .fraction = 0.968, .bytesWritten = 1'013'100'000, .totalBytes = 1'046'300'000}));
         } else {
             sources.folder = "/media/usb/speech-models";
@@ -143,7 +145,7 @@ Configure speechSetup(bool downloading) {
                 item("kestrova/DeepFilterNet3-MLX", "Noise filter \u00b7 DeepFilterNet3-MLX",
                      State::absent, 0, 0, "not in this folder")};
         }
-        model.speechModelSources.set(std::move(sources));
+        model.modelSetup().speechModelSources.set(std::move(sources));
     };
 }
 
@@ -171,7 +173,7 @@ Scenes homeScenes() {
                    }),
         mainWindow(
             "account-gate", home,
-            [](AppModel& model, SampleLiveSession&) { model.requiresAccount.set(true); },
+            [](AppModel& model, SampleLiveSession&) { model.service().requiresAccount.set(true); },
             AccountState::signedOut()),
         mainWindow("model-setup-import", home, speechSetup(false)),
         mainWindow("model-setup-download", home, speechSetup(true)),

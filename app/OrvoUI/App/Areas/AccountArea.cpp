@@ -1,5 +1,7 @@
 #include "OrvoUI/App/Areas/AccountArea.h"
 
+#include "OrvoUI/Model/AppModelService.h"
+
 #include <QVariantMap>
 
 namespace OrvoUI::App {
@@ -8,6 +10,7 @@ namespace {
 
 using Model::AccountService;
 using Model::AppModel;
+using Model::AppModelService;
 using OrvoAnalytics::AnalyticsEvent;
 using Topic = AppModel::Topic;
 
@@ -59,13 +62,13 @@ bool AccountArea::offersGoogle() const {
 }
 
 bool AccountArea::requiresAccount() const {
-    return read<bool>([](const AppModel& m) { return m.requiresAccount.get(); });
+    return read<bool>([](const AppModel& m) { return m.service().requiresAccount.get(); });
 }
 
 AppEnums::SignInTrigger AccountArea::signInTrigger() const {
     return read<AppEnums::SignInTrigger>(
         [](const AppModel& m) {
-            return convertEnum<AppEnums::SignInTrigger>(m.signInTrigger.get());
+            return convertEnum<AppEnums::SignInTrigger>(m.service().signInTrigger.get());
         },
         AppEnums::SignInTrigger::AiPrompt);
 }
@@ -73,7 +76,7 @@ AppEnums::SignInTrigger AccountArea::signInTrigger() const {
 QVariantList AccountArea::serverRegions() const {
     return read<QVariantList>([](const AppModel& m) {
         QVariantList regions;
-        for (const AppModel::ServerRegion& region : m.serverRegions.get()) {
+        for (const AppModelService::ServerRegion& region : m.service().serverRegions.get()) {
             regions.push_back(QVariantMap{{"id", QString::fromStdString(region.id)},
                                           {"name", QString::fromStdString(region.name)},
                                           {"available", region.available}});
@@ -84,28 +87,34 @@ QVariantList AccountArea::serverRegions() const {
 
 QString AccountArea::serverPreference() const {
     return read<QString>(
-        [](const AppModel& m) { return QString::fromStdString(m.serverPreference.get()); },
+        [](const AppModel& m) {
+            return QString::fromStdString(m.service().serverPreference.get());
+        },
         QStringLiteral("auto"));
 }
 
 QString AccountArea::serverRegionInUse() const {
-    return read<QString>([](const AppModel& m) { return qmlText(m.serverRegionInUse.get()); });
+    return read<QString>(
+        [](const AppModel& m) { return qmlText(m.service().serverRegionInUse.get()); });
 }
 
 void AccountArea::chooseServer(const QString& regionID) {
-    act([&regionID](AppModel& m) { m.chooseServer(regionID.toStdString()); });
+    act([&regionID](AppModel& m) { m.service().chooseServer(regionID.toStdString()); });
 }
 
 void AccountArea::signIn(AppEnums::SignInTrigger trigger) {
-    act([trigger](AppModel& m) { m.signIn(convertEnum<AnalyticsEvent::SignInTrigger>(trigger)); });
+    act([trigger](AppModel& m) {
+        m.service().signIn(convertEnum<AnalyticsEvent::SignInTrigger>(trigger));
+    });
 }
 
 void AccountArea::signInNow(const QString& username, const QString& password,
                             AppEnums::SignInTrigger trigger) {
     act([&](AppModel& m) {
-        OrvoRuntime::spawn(m.signInNow(username.toStdString(), password.toStdString(),
-                                       convertEnum<AnalyticsEvent::SignInTrigger>(trigger)),
-                           "sign-in");
+        OrvoRuntime::spawn(
+            m.service().signInNow(username.toStdString(), password.toStdString(),
+                                  convertEnum<AnalyticsEvent::SignInTrigger>(trigger)),
+            "sign-in");
     });
 }
 
@@ -115,8 +124,8 @@ QCoro::Task<void> AccountArea::signInAttempt(std::string username, std::string p
                                              AppEnums::SignInTrigger trigger) {
     std::optional<QCoro::Task<void>> attempt;
     act([&](AppModel& m) {
-        attempt.emplace(m.signInNow(std::move(username), std::move(password),
-                                    convertEnum<AnalyticsEvent::SignInTrigger>(trigger)));
+        attempt.emplace(m.service().signInNow(std::move(username), std::move(password),
+                                              convertEnum<AnalyticsEvent::SignInTrigger>(trigger)));
     });
     if (attempt) co_await std::move(*attempt);
 }

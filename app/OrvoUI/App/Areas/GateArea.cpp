@@ -1,5 +1,7 @@
 #include "OrvoUI/App/Areas/GateArea.h"
 
+#include "OrvoUI/Model/AppModelModelSetup.h"
+
 #include "OrvoRuntime/MainExecutor.h"
 
 namespace OrvoUI::App {
@@ -7,16 +9,17 @@ namespace OrvoUI::App {
 namespace {
 
 using Model::AppModel;
+using Model::AppModelModelSetup;
 using Topic = AppModel::Topic;
 
-AppEnums::AccountGate gateOf(const std::optional<AppModel::AccountGate>& gate) {
+AppEnums::AccountGate gateOf(const std::optional<AppModelModelSetup::AccountGate>& gate) {
     if (!gate) return AppEnums::AccountGate::None;
     switch (gate->kind) {
-        case AppModel::AccountGate::Kind::checking:
+        case AppModelModelSetup::AccountGate::Kind::checking:
             return AppEnums::AccountGate::Checking;
-        case AppModel::AccountGate::Kind::signIn:
+        case AppModelModelSetup::AccountGate::Kind::signIn:
             return AppEnums::AccountGate::SignIn;
-        case AppModel::AccountGate::Kind::models:
+        case AppModelModelSetup::AccountGate::Kind::models:
             return AppEnums::AccountGate::Models;
     }
     return AppEnums::AccountGate::None;
@@ -36,7 +39,7 @@ GateArea::GateArea(std::weak_ptr<AppModel> model, QObject* parent)
     // The gate is also worked out from three services, which the model does
     // not announce.
     act([this](AppModel& m) {
-        kind_ = gateOf(m.accountGate());
+        kind_ = gateOf(m.modelSetup().accountGate());
         connect(&m.account(), &Model::AccountService::changed, this,
                 [this](Model::AccountService::Topic t) {
                     if (t == Model::AccountService::Topic::state) follow();
@@ -69,8 +72,9 @@ void GateArea::modelChanged(Topic topic) {
 }
 
 AppEnums::AccountGate GateArea::kind() const {
-    return read<AppEnums::AccountGate>([](const AppModel& m) { return gateOf(m.accountGate()); },
-                                       AppEnums::AccountGate::None);
+    return read<AppEnums::AccountGate>(
+        [](const AppModel& m) { return gateOf(m.modelSetup().accountGate()); },
+        AppEnums::AccountGate::None);
 }
 
 AppEnums::ModelSetup GateArea::setupStep() const {
@@ -82,23 +86,24 @@ bool GateArea::setupRunning() const {
 }
 
 bool GateArea::modelsRequired() const {
-    return read<bool>([](const AppModel& m) { return m.modelsRequired.get(); });
+    return read<bool>([](const AppModel& m) { return m.modelSetup().modelsRequired.get(); });
 }
 
 bool GateArea::modelsSetupDone() const {
-    return read<bool>([](const AppModel& m) { return m.modelsSetupDone.get(); });
+    return read<bool>([](const AppModel& m) { return m.modelSetup().modelsSetupDone.get(); });
 }
 
 Model::ModelSetup GateArea::modelSetup() const {
-    return read<Model::ModelSetup>([](const AppModel& m) { return m.modelSetup.get(); });
+    return read<Model::ModelSetup>(
+        [](const AppModel& m) { return m.modelSetup().modelSetup.get(); });
 }
 
 void GateArea::downloadSpeechFiles() {
-    act([](AppModel& m) { m.downloadSpeechFiles(); });
+    act([](AppModel& m) { m.modelSetup().downloadSpeechFiles(); });
 }
 
 void GateArea::cancelSpeechDownload() {
-    act([](AppModel& m) { m.cancelSpeechDownload(); });
+    act([](AppModel& m) { m.modelSetup().cancelSpeechDownload(); });
 }
 
 void GateArea::retryModelDownload() {
@@ -107,12 +112,14 @@ void GateArea::retryModelDownload() {
 
 void GateArea::importSpeechModels(const QUrl& folder) {
     if (!folder.isLocalFile() || folder.toLocalFile().isEmpty()) return;
-    act([path = folder.toLocalFile().toStdString()](AppModel& m) { m.importSpeechModels(path); });
+    act([path = folder.toLocalFile().toStdString()](AppModel& m) {
+        m.modelSetup().importSpeechModels(path);
+    });
 }
 
 QVariantMap GateArea::speechSources() const {
     const auto sources = read<Model::SpeechModelSources>(
-        [](const AppModel& m) { return m.speechModelSources.get(); });
+        [](const AppModel& m) { return m.modelSetup().speechModelSources.get(); });
     using State = Model::SpeechModelItem::State;
     QVariantList items;
     for (const Model::SpeechModelItem& item : sources.items) {
@@ -136,8 +143,8 @@ QVariantMap GateArea::speechSources() const {
 
 QVariantMap GateArea::speechModelRepository() const {
     return read<QVariantMap>([](const AppModel& m) {
-        const Model::SpeechModelRepository& shown = m.speechModelRepository.get();
-        const Model::SpeechModelRepository& defaults = m.speechModelRepositoryDefaults;
+        const Model::SpeechModelRepository& shown = m.modelSetup().speechModelRepository.get();
+        const Model::SpeechModelRepository& defaults = m.modelSetup().speechModelRepositoryDefaults;
         return QVariantMap{{"offered", static_cast<bool>(m.hooks.onSpeechModelRepositoryChange)},
                            {"host", QString::fromStdString(shown.host)},
                            {"owner", QString::fromStdString(shown.owner)},
@@ -150,15 +157,17 @@ QVariantMap GateArea::speechModelRepository() const {
 QString GateArea::changeSpeechModelRepository(const QString& host, const QString& owner) {
     QString problem;
     act([&](AppModel& m) {
-        if (const auto text =
-                m.changeSpeechModelRepository({host.toStdString(), owner.toStdString()}))
+        if (const auto text = m.modelSetup().changeSpeechModelRepository(
+                {host.toStdString(), owner.toStdString()}))
             problem = QString::fromStdString(*text);
     });
     return problem;
 }
 
 void GateArea::resetSpeechModelRepository() {
-    act([](AppModel& m) { m.changeSpeechModelRepository(m.speechModelRepositoryDefaults); });
+    act([](AppModel& m) {
+        m.modelSetup().changeSpeechModelRepository(m.modelSetup().speechModelRepositoryDefaults);
+    });
 }
 
 void GateArea::signOut() {

@@ -1,6 +1,8 @@
 #include "OrvoUI/App/Areas/SettingsArea.h"
 
+#include "OrvoUI/Model/AppModelHousekeeping.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AudioRetention.h"
 #include "OrvoUI/Model/ModelThreads.h"
 
@@ -37,23 +39,25 @@ SettingsArea::SettingsArea(std::weak_ptr<AppModel> model, QObject* parent)
 }
 
 bool SettingsArea::microphoneOn() const {
-    return read<bool>([](const AppModel& m) { return m.captureSources().microphone; }, true);
+    return read<bool>([](const AppModel& m) { return m.settings().captureSources().microphone; },
+                      true);
 }
 
 bool SettingsArea::systemAudioOn() const {
-    return read<bool>([](const AppModel& m) { return m.captureSources().systemAudio; }, true);
+    return read<bool>([](const AppModel& m) { return m.settings().captureSources().systemAudio; },
+                      true);
 }
 
 QString SettingsArea::captureSourcesLabel() const {
     return read<QString>(
-        [](const AppModel& m) { return QString::fromUtf8(m.captureSources().label()); },
+        [](const AppModel& m) { return QString::fromUtf8(m.settings().captureSources().label()); },
         QString::fromUtf8(Model::CaptureSources::both().label()));
 }
 
 QStringList SettingsArea::allowedLanguages() const {
     QStringList languages;
     for (Model::SpokenLanguage language : read<std::set<Model::SpokenLanguage>>(
-             [](const AppModel& m) { return m.allowedLanguages(); },
+             [](const AppModel& m) { return m.settings().allowedLanguages(); },
              Model::defaultAllowedSpokenLanguages())) {
         languages.push_back(QString::fromUtf8(Model::rawValue(language)));
     }
@@ -62,78 +66,87 @@ QStringList SettingsArea::allowedLanguages() const {
 
 QString SettingsArea::allowedLanguagesLabel() const {
     return QString::fromStdString(Model::label(read<std::set<Model::SpokenLanguage>>(
-        [](const AppModel& m) { return m.allowedLanguages(); },
+        [](const AppModel& m) { return m.settings().allowedLanguages(); },
         Model::defaultAllowedSpokenLanguages())));
 }
 
 bool SettingsArea::keepSpeechModelsLoaded() const {
-    return read<bool>([](const AppModel& m) { return m.keepSpeechModelsLoaded(); }, true);
+    return read<bool>([](const AppModel& m) { return m.settings().keepSpeechModelsLoaded(); },
+                      true);
 }
 
 void SettingsArea::setKeepSpeechModelsLoaded(bool keep) {
-    act([keep](AppModel& m) { m.setKeepSpeechModelsLoaded(keep); });
+    act([keep](AppModel& m) { m.settings().setKeepSpeechModelsLoaded(keep); });
 }
 
 bool SettingsArea::echoCancellation() const {
-    return read<bool>([](const AppModel& m) { return m.captureFrontEnd().echoCancellation; }, true);
+    return read<bool>(
+        [](const AppModel& m) { return m.settings().captureFrontEnd().echoCancellation; }, true);
 }
 
 void SettingsArea::setEchoCancellation(bool on) {
-    act([on](AppModel& m) { m.setEchoCancellation(on); });
+    act([on](AppModel& m) { m.settings().setEchoCancellation(on); });
 }
 
 bool SettingsArea::dropBackground() const {
-    return read<bool>([](const AppModel& m) { return m.captureFrontEnd().dropBackground; });
+    return read<bool>(
+        [](const AppModel& m) { return m.settings().captureFrontEnd().dropBackground; });
 }
 
 void SettingsArea::setDropBackground(bool on) {
-    act([on](AppModel& m) { m.setDropBackground(on); });
+    act([on](AppModel& m) { m.settings().setDropBackground(on); });
 }
 
 AppEnums::NoiseFilter SettingsArea::noiseFilter() const {
     return read<AppEnums::NoiseFilter>([](const AppModel& m) {
-        return convertEnum<AppEnums::NoiseFilter>(m.captureFrontEnd().noiseFilter);
+        return convertEnum<AppEnums::NoiseFilter>(m.settings().captureFrontEnd().noiseFilter);
     });
 }
 
 void SettingsArea::setNoiseFilter(AppEnums::NoiseFilter filter) {
-    act([filter](AppModel& m) { m.setNoiseFilter(convertEnum<Model::NoiseFilter>(filter)); });
+    act([filter](AppModel& m) {
+        m.settings().setNoiseFilter(convertEnum<Model::NoiseFilter>(filter));
+    });
 }
 
 AppEnums::SpeakerEngine SettingsArea::speakerEngine() const {
     return read<AppEnums::SpeakerEngine>([](const AppModel& m) {
-        return convertEnum<AppEnums::SpeakerEngine>(m.captureFrontEnd().speakerEngine);
+        return convertEnum<AppEnums::SpeakerEngine>(m.settings().captureFrontEnd().speakerEngine);
     });
 }
 
 void SettingsArea::setSpeakerEngine(AppEnums::SpeakerEngine engine) {
-    act([engine](AppModel& m) { m.setSpeakerEngine(convertEnum<Model::SpeakerEngine>(engine)); });
+    act([engine](AppModel& m) {
+        m.settings().setSpeakerEngine(convertEnum<Model::SpeakerEngine>(engine));
+    });
 }
 
 bool SettingsArea::groupTranscriptParagraphs() const {
-    return read<bool>([](const AppModel& m) { return m.groupTranscriptParagraphs.get(); }, true);
+    return read<bool>(
+        [](const AppModel& m) { return m.settings().groupTranscriptParagraphs.get(); }, true);
 }
 
 void SettingsArea::setGroupTranscriptParagraphs(bool group) {
-    act([group](AppModel& m) { m.groupTranscriptParagraphs.set(group); });
+    act([group](AppModel& m) { m.settings().groupTranscriptParagraphs.set(group); });
 }
 
 AppEnums::AudioRetention SettingsArea::audioRetention() const {
     return read<AppEnums::AudioRetention>(
         [](const AppModel& m) {
-            return convertEnum<AppEnums::AudioRetention>(m.audioRetention.get());
+            return convertEnum<AppEnums::AudioRetention>(m.housekeeping().audioRetention.get());
         },
         AppEnums::AudioRetention::Forever);
 }
 
 void SettingsArea::setAudioRetention(AppEnums::AudioRetention retention) {
     act([retention](AppModel& m) {
-        m.audioRetention.set(convertEnum<Model::AudioRetention>(retention));
+        m.housekeeping().audioRetention.set(convertEnum<Model::AudioRetention>(retention));
     });
 }
 
 int SettingsArea::cleanUpDays() const {
-    return read<int>([](const AppModel& m) { return static_cast<int>(m.cleanUpDays()); }, 30);
+    return read<int>(
+        [](const AppModel& m) { return static_cast<int>(m.housekeeping().cleanUpDays()); }, 30);
 }
 
 QString SettingsArea::startKeyCommand() const {
@@ -146,41 +159,44 @@ QString SettingsArea::startKeyCommand() const {
 
 QString SettingsArea::dataModeDescription() const {
     return read<QString>(
-        [](const AppModel& m) { return QString::fromStdString(m.dataModeDescription.get()); },
+        [](const AppModel& m) {
+            return QString::fromStdString(m.housekeeping().dataModeDescription.get());
+        },
         QStringLiteral("Sample data"));
 }
 
 bool SettingsArea::canLoadSampleMeetings() const {
-    return read<bool>([](const AppModel& m) { return m.canLoadSampleMeetings(); });
+    return read<bool>([](const AppModel& m) { return m.housekeeping().canLoadSampleMeetings(); });
 }
 
 bool SettingsArea::setSource(AppEnums::Track track, bool on) {
     return call<bool>(
-        [=](AppModel& m) { return m.setSource(convertEnum<Model::Track>(track), on); });
+        [=](AppModel& m) { return m.settings().setSource(convertEnum<Model::Track>(track), on); });
 }
 
 bool SettingsArea::setLanguage(AppEnums::SpokenLanguage language, bool allowed) {
     return call<bool>([=](AppModel& m) {
-        return m.setLanguage(convertEnum<Model::SpokenLanguage>(language), allowed);
+        return m.settings().setLanguage(convertEnum<Model::SpokenLanguage>(language), allowed);
     });
 }
 
 bool SettingsArea::isLanguageAllowed(AppEnums::SpokenLanguage language) const {
     return read<bool>([language](const AppModel& m) {
-        return m.allowedLanguages().count(convertEnum<Model::SpokenLanguage>(language)) > 0;
+        return m.settings().allowedLanguages().count(convertEnum<Model::SpokenLanguage>(language)) >
+               0;
     });
 }
 
 void SettingsArea::cleanUpAudioNow() {
-    act([](AppModel& m) { m.cleanUpAudioNow(); });
+    act([](AppModel& m) { m.housekeeping().cleanUpAudioNow(); });
 }
 
 void SettingsArea::cleanUpModelsNow() {
-    act([](AppModel& m) { m.cleanUpModelsNow(); });
+    act([](AppModel& m) { m.housekeeping().cleanUpModelsNow(); });
 }
 
 void SettingsArea::importSampleMeetings() {
-    act([](AppModel& m) { m.importSampleMeetings(); });
+    act([](AppModel& m) { m.housekeeping().importSampleMeetings(); });
 }
 
 int SettingsArea::modelThreads() const {

@@ -1,7 +1,9 @@
 #include "AreaSignals.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelHousekeeping.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +26,7 @@ TEST(BridgeSettings, SourcesAndLanguagesReachTheModelAndRefusalsChangeNothing) {
     SettingsArea& settings = *bridge.settings();
 
     EXPECT_TRUE(settings.setSource(AppEnums::Track::Others, false));
-    EXPECT_EQ(testing->captureSources(), Model::CaptureSources::microphoneOnly());
+    EXPECT_EQ(testing->settings().captureSources(), Model::CaptureSources::microphoneOnly());
     EXPECT_EQ(spies.take(), SignalCounts({{"settings.captureSourcesChanged", 1}}));
     EXPECT_FALSE(settings.microphoneOn() && settings.systemAudioOn());
     // The last source on stays on.
@@ -40,7 +42,7 @@ TEST(BridgeSettings, SourcesAndLanguagesReachTheModelAndRefusalsChangeNothing) {
 
     EXPECT_EQ(settings.cleanUpDays(), 30);
     settings.setAudioRetention(AppEnums::AudioRetention::Quarter);
-    EXPECT_EQ(testing->audioRetention.get(), Model::AudioRetention::quarter);
+    EXPECT_EQ(testing->housekeeping().audioRetention.get(), Model::AudioRetention::quarter);
     EXPECT_EQ(settings.cleanUpDays(), 90);
 
     testing.release();

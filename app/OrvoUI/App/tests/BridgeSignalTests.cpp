@@ -3,8 +3,10 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AppModelContext.h"
 #include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelModelSetup.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
@@ -455,7 +457,7 @@ TEST(BridgeSignals, TheGateNotifiesOnlyWhenItsScreenChanges) {
     BridgeRig rig;
     AppModel& model = *rig.testing;
     EXPECT_EQ(rig.bridge.gate()->kind(), AppEnums::AccountGate::None);
-    model.requiresAccount.set(true);
+    model.service().requiresAccount.set(true);
     EXPECT_EQ(rig.spies.take(),
               Signals({{"account.requiresAccountChanged", 1}, {"gate.kindChanged", 1}}));
     EXPECT_EQ(rig.bridge.gate()->kind(), AppEnums::AccountGate::SignIn);
@@ -465,7 +467,7 @@ TEST(BridgeSignals, TheGateNotifiesOnlyWhenItsScreenChanges) {
     rig.testing.account->setAccountState(Model::AccountState::signingIn());
     EXPECT_EQ(rig.spies.take(),
               Signals({{"account.stateChanged", 1}, {"statusCard.usageChanged", 1}}));
-    model.modelsRequired.set(true);
+    model.modelSetup().modelsRequired.set(true);
     rig.testing.device->setSpeechFilesPresent(false);
     EXPECT_EQ(rig.spies.take(), Signals({{"gate.modelsRequiredChanged", 1},
                                          {"statusCard.deviceChanged", 1},
@@ -477,8 +479,8 @@ TEST(BridgeSignals, TheGateNotifiesOnlyWhenItsScreenChanges) {
     EXPECT_EQ(rig.bridge.gate()->kind(), AppEnums::AccountGate::Models);
 
     // Progress within the setup is the setup's signal alone.
-    model.modelSetup.set(Model::ModelSetup::downloading({0.5, {}, {}}));
-    model.modelSetup.set(Model::ModelSetup::downloading({0.5, {}, {}}));
+    model.modelSetup().modelSetup.set(Model::ModelSetup::downloading({0.5, {}, {}}));
+    model.modelSetup().modelSetup.set(Model::ModelSetup::downloading({0.5, {}, {}}));
     EXPECT_EQ(rig.spies.take(), Signals({{"gate.modelSetupChanged", 1}}));
     EXPECT_EQ(rig.bridge.gate()->setupStep(), AppEnums::ModelSetup::Downloading);
     EXPECT_TRUE(rig.bridge.gate()->setupRunning());
@@ -499,7 +501,7 @@ TEST(BridgeSignals, TheGateWaitsWhileAMeetingJustRecordedIsShown) {
     Model::Meeting meeting;
     meeting.id = "m1";
     rig.testing.store->addMeeting(meeting, {});
-    model.requiresAccount.set(true);
+    model.service().requiresAccount.set(true);
     rig.spies.take();
     const auto gateChanges = [&rig] {
         const Signals fired = rig.spies.take();

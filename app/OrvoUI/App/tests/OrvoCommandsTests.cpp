@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
@@ -177,7 +178,7 @@ TEST(OrvoCommands, TitlesAndEnabledStatesFollowTheModel) {
           {C::skipForward, "Skip Forward 10 s"}}},
         {"account gate",
          [](Rig& rig) {
-             rig.testing->requiresAccount.set(true);
+             rig.testing->service().requiresAccount.set(true);
              rig.testing.account->setAccountState({Model::AccountState::Kind::signedOut});
          },
          {{C::settings, "Settings\u2026 (disabled)"},
@@ -185,7 +186,7 @@ TEST(OrvoCommands, TitlesAndEnabledStatesFollowTheModel) {
           {C::about, "About Orvo (disabled)"}}},
         {"account required and signed in",
          [](Rig& rig) {
-             rig.testing->requiresAccount.set(true);
+             rig.testing->service().requiresAccount.set(true);
              rig.testing.account->setAccountState({Model::AccountState::Kind::signedIn});
          },
          {}},
@@ -381,7 +382,7 @@ TEST(OrvoCommands, QuitGoesThroughTheShellsHookAndSettingsWaitForTheGate) {
     EXPECT_TRUE(rig.commands.trigger(QStringLiteral("quit")));
     EXPECT_EQ(quits, 1);
 
-    rig.testing->requiresAccount.set(true);
+    rig.testing->service().requiresAccount.set(true);
     rig.testing.account->setAccountState({Model::AccountState::Kind::signedOut});
     EXPECT_FALSE(rig.commands.trigger(C::settings));
     EXPECT_NE(rig.testing->navigation().screen.get(), ModelScreen{ModelScreen::Kind::settings});

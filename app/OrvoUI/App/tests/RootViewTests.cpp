@@ -13,6 +13,7 @@
 #include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
@@ -239,7 +240,7 @@ struct RootScene {
 };
 
 void gateWithSignIn(AppModelTesting& testing) {
-    testing->requiresAccount.set(true);
+    testing->service().requiresAccount.set(true);
     testing.account->setAccountState(AccountState::signedOut());
 }
 

@@ -1,6 +1,7 @@
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelContext.h"
 #include "OrvoUI/Model/AppModelLayout.h"
@@ -97,6 +98,23 @@ std::int64_t& AppModelTesting::nextTurnID(AppModel& model) {
 const std::map<std::int64_t, std::stop_source>& AppModelTesting::answerTasks(
     const AppModel& model) {
     return model.ask().answerTasks_;
+}
+
+std::optional<AppModelAnalytics::RecordingAnalytics> AppModelTesting::analyticsRecording(
+    const AppModel& model) {
+    return model.analytics().analyticsRecording_;
+}
+
+std::optional<LiveBannerKind> AppModelTesting::analyticsLastBanner(const AppModel& model) {
+    return model.analytics().analyticsLastBanner_;
+}
+
+std::optional<LiveSummaryState> AppModelTesting::analyticsLiveSummaryState(const AppModel& model) {
+    return model.analytics().analyticsLiveSummaryState_;
+}
+
+bool AppModelTesting::analyticsObservingLive(const AppModel& model) {
+    return model.analytics().analyticsObservingLive_;
 }
 
 }  // namespace OrvoUI::Model::ContractKit

@@ -10,6 +10,7 @@
 // one of these; scripting belongs in the fakes, not here.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/ContractKit/FakeAIServices.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/ContractKit/FakeMeetingStore.h"
@@ -106,6 +107,14 @@ class AppModelTesting {
     // The questions' next turn id, and the running answers by turn id.
     static std::int64_t& nextTurnID(AppModel& model);
     static const std::map<std::int64_t, std::stop_source>& answerTasks(const AppModel& model);
+    // The analytics' bookkeeping: the recording being counted, the banner
+    // the live watch last saw, the live summary's last reported state, and
+    // whether that watch runs.
+    static std::optional<AppModelAnalytics::RecordingAnalytics> analyticsRecording(
+        const AppModel& model);
+    static std::optional<LiveBannerKind> analyticsLastBanner(const AppModel& model);
+    static std::optional<LiveSummaryState> analyticsLiveSummaryState(const AppModel& model);
+    static bool analyticsObservingLive(const AppModel& model);
 };
 
 }  // namespace OrvoUI::Model::ContractKit

@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelContext.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -775,7 +776,7 @@ TEST(AppModelAIAccessObservation, NamedLibraryChangesAnnounceOnlyWhatChangesAFla
 // was on before. The same actions with a service go on as they always did.
 TEST(AppModelAIAccess, WithoutAServiceEveryAIActionSaysWhyAndOpensNothing) {
     const std::string refusal = "AI needs an Orvo account on a configured service.";
-    using Trigger = AppModel::AnalyticsEvent::SignInTrigger;
+    using Trigger = AppModelService::AnalyticsEvent::SignInTrigger;
     struct Action {
         const char* name;
         std::function<void(AIRig&)> run;
@@ -821,11 +822,12 @@ TEST(AppModelAIAccess, WithoutAServiceEveryAIActionSaysWhyAndOpensNothing) {
          summarized},
         {"a summary again", [](AIRig& r) { r.model().summaries().requestRegenerate("m1"); },
          [](AIRig& r) { return r.rig->summaries().summaryGenerationRequest.get().has_value(); }},
-        {"the sign-in sheet", [](AIRig& r) { r.model().signIn(Trigger::aiPrompt); }, signInSheet},
+        {"the sign-in sheet", [](AIRig& r) { r.model().service().signIn(Trigger::aiPrompt); },
+         signInSheet},
         {"a password sign-in",
          [](AIRig& r) {
-             r.rig.executor.runUntilDone(
-                 r.model().signInNow("me@example.com", "correct horse", Trigger::aiPrompt));
+             r.rig.executor.runUntilDone(r.model().service().signInNow(
+                 "me@example.com", "correct horse", Trigger::aiPrompt));
          },
          [](AIRig& r) { return !r.rig.account->signInCalls.empty(); }},
         {"the recording's AI", [](AIRig& r) { r.model().aiAccess().setMeetingAI(true); },
@@ -836,7 +838,7 @@ TEST(AppModelAIAccess, WithoutAServiceEveryAIActionSaysWhyAndOpensNothing) {
             SCOPED_TRACE(std::string(action.name) + (service ? ", with a service" : ""));
             AIRig r;
             r.rig.store->setAIAllowed("m1", true);
-            r.rig->noService = !service;
+            r.rig->service().noService = !service;
             action.run(r);
             r.rig.executor.runQueued();
             EXPECT_EQ(action.wentOn(r), service);
@@ -858,7 +860,7 @@ TEST(AppModelAIAccess, AnAgentGoalWithoutAServiceSaysWhy) {
     for (const bool service : {false, true}) {
         SCOPED_TRACE(service ? "with a service" : "without");
         AIRig r;
-        r.rig->noService = !service;
+        r.rig->service().noService = !service;
         r.model().agent().start("Tidy the notes");
         EXPECT_TRUE(r.model().agent().turns().empty());
         EXPECT_EQ(r.rig->toasts().toast(),
@@ -872,7 +874,7 @@ TEST(AppModelAIAccess, AnAgentGoalWithoutAServiceSaysWhy) {
 TEST(AppModelAIAccess, WithoutAServiceAIStillTurnsOff) {
     AIRig r;
     r.rig.store->setAIAllowed("m1", true);
-    r.rig->noService = true;
+    r.rig->service().noService = true;
     r.model().aiAccess().requestAIChange(Target{Target::Meeting{"m1"}}, "");
     EXPECT_FALSE(r.rig.store->isAIAllowed("m1"));
     EXPECT_EQ(r.rig->toasts().toast(), offText);

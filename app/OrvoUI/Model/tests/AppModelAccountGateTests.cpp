@@ -1,8 +1,10 @@
 // What covers the main window before it can be used, and the speech model
 // setup operations the gate's setup screen drives.
 
+#include "OrvoUI/Model/AppModelModelSetup.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
@@ -17,6 +19,7 @@ namespace {
 
 using OrvoUI::Model::AccountState;
 using OrvoUI::Model::AppModel;
+using OrvoUI::Model::AppModelModelSetup;
 using OrvoUI::Model::DetailTab;
 using OrvoUI::Model::Meeting;
 using OrvoUI::Model::ModelSetup;
@@ -25,7 +28,7 @@ using OrvoUI::Model::Screen;
 using OrvoUI::Model::SheetKind;
 using OrvoUI::Model::SpeechModelState;
 using OrvoUI::Model::ContractKit::AppModelTesting;
-using Gate = AppModel::AccountGate;
+using Gate = AppModelModelSetup::AccountGate;
 
 TEST(AppModelAccountGate, FollowsTheAccountTheRecordingAndTheSpeechModels) {
     const auto signedIn = AccountState::signedIn("Ann", "ann@example.com");
@@ -36,18 +39,18 @@ TEST(AppModelAccountGate, FollowsTheAccountTheRecordingAndTheSpeechModels) {
     };
     const auto missing = [](AppModelTesting& t) { t.device->setSpeechFilesPresent(false); };
     const std::vector<Case> cases = {
-        {"no account required", [](AppModelTesting& t) { t->requiresAccount.set(false); },
+        {"no account required", [](AppModelTesting& t) { t->service().requiresAccount.set(false); },
          std::nullopt},
         {"no account required, signed out, models missing",
          [&](AppModelTesting& t) {
-             t->requiresAccount.set(false);
+             t->service().requiresAccount.set(false);
              missing(t);
          },
          Gate::Kind::models},
         {"no account required, models missing and not required",
          [&](AppModelTesting& t) {
-             t->requiresAccount.set(false);
-             t->modelsRequired.set(false);
+             t->service().requiresAccount.set(false);
+             t->modelSetup().modelsRequired.set(false);
              missing(t);
          },
          std::nullopt},
@@ -70,14 +73,14 @@ TEST(AppModelAccountGate, FollowsTheAccountTheRecordingAndTheSpeechModels) {
          [&](AppModelTesting& t) {
              t.account->setAccountState(signedIn);
              missing(t);
-             t->modelsRequired.set(false);
+             t->modelSetup().modelsRequired.set(false);
          },
          std::nullopt},
         {"signed in, setup already done",
          [&](AppModelTesting& t) {
              t.account->setAccountState(signedIn);
              missing(t);
-             t->markModelsSetupDone(true);
+             t->modelSetup().markModelsSetupDone(true);
          },
          std::nullopt},
         {"signed in, models not measured yet",
@@ -90,16 +93,17 @@ TEST(AppModelAccountGate, FollowsTheAccountTheRecordingAndTheSpeechModels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AppModelTesting testing;
-        testing->requiresAccount.set(true);
-        testing->modelsRequired.set(true);
+        testing->service().requiresAccount.set(true);
+        testing->modelSetup().modelsRequired.set(true);
         if (c.prepare) c.prepare(testing);
-        const auto gate = testing->accountGate();
+        const auto gate = testing->modelSetup().accountGate();
         ASSERT_EQ(gate.has_value(), c.gate.has_value());
         if (!gate) continue;
         EXPECT_EQ(gate->kind, *c.gate);
         if (gate->kind == Gate::Kind::models) {
-            testing->modelSetup.set(ModelSetup::downloading({0.5, {}, {}}));
-            EXPECT_EQ(testing->accountGate()->setup, ModelSetup::downloading({0.5, {}, {}}));
+            testing->modelSetup().modelSetup.set(ModelSetup::downloading({0.5, {}, {}}));
+            EXPECT_EQ(testing->modelSetup().accountGate()->setup,
+                      ModelSetup::downloading({0.5, {}, {}}));
         }
     }
 }
@@ -114,36 +118,36 @@ TEST(AppModelAccountGate, DownloadCancelAndDoneFollowTheSetupsStep) {
     testing->hooks.onModelsSetupDone = [&] { ++done; };
 
     // Signed out: a toast and nothing else.
-    testing->downloadSpeechFiles();
+    testing->modelSetup().downloadSpeechFiles();
     EXPECT_EQ(testing->toasts().toast(), std::optional<std::string>("Sign in to download"));
-    EXPECT_EQ(testing->modelSetup.get(), ModelSetup::idle());
+    EXPECT_EQ(testing->modelSetup().modelSetup.get(), ModelSetup::idle());
     EXPECT_EQ(downloads, 0);
 
     testing.account->setAccountState(AccountState::signedIn("Ann", "ann@example.com"));
-    testing->downloadSpeechFiles();
-    EXPECT_EQ(testing->modelSetup.get(), ModelSetup::starting());
+    testing->modelSetup().downloadSpeechFiles();
+    EXPECT_EQ(testing->modelSetup().modelSetup.get(), ModelSetup::starting());
     EXPECT_EQ(downloads, 1);
     // Running: a second download is ignored; cancel runs the hook, then idle.
-    testing->downloadSpeechFiles();
+    testing->modelSetup().downloadSpeechFiles();
     EXPECT_EQ(downloads, 1);
-    testing->cancelSpeechDownload();
+    testing->modelSetup().cancelSpeechDownload();
     EXPECT_EQ(cancels, 1);
-    EXPECT_EQ(testing->modelSetup.get(), ModelSetup::idle());
-    testing->cancelSpeechDownload();
+    EXPECT_EQ(testing->modelSetup().modelSetup.get(), ModelSetup::idle());
+    testing->modelSetup().cancelSpeechDownload();
     EXPECT_EQ(cancels, 1);
 
     // After a failure: cancel keeps it, download starts again.
-    testing->modelSetup.set(ModelSetup::failed("No connection."));
-    testing->cancelSpeechDownload();
+    testing->modelSetup().modelSetup.set(ModelSetup::failed("No connection."));
+    testing->modelSetup().cancelSpeechDownload();
     EXPECT_EQ(cancels, 1);
-    EXPECT_TRUE(testing->modelSetup.get().isFailed());
-    testing->downloadSpeechFiles();
-    EXPECT_EQ(testing->modelSetup.get(), ModelSetup::starting());
+    EXPECT_TRUE(testing->modelSetup().modelSetup.get().isFailed());
+    testing->modelSetup().downloadSpeechFiles();
+    EXPECT_EQ(testing->modelSetup().modelSetup.get(), ModelSetup::starting());
     EXPECT_EQ(downloads, 2);
 
-    testing->markModelsSetupDone(false);
-    testing->markModelsSetupDone(false);
-    EXPECT_TRUE(testing->modelsSetupDone.get());
+    testing->modelSetup().markModelsSetupDone(false);
+    testing->modelSetup().markModelsSetupDone(false);
+    EXPECT_TRUE(testing->modelSetup().modelsSetupDone.get());
     EXPECT_EQ(done, 1);
 }
 
@@ -187,7 +191,7 @@ TEST(AppModelAccountGate, NeverCoversAMeetingJustFinishedOrItsEndOfMeetingSheet)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AppModelTesting t;
-        t->requiresAccount.set(true);
+        t->service().requiresAccount.set(true);
         for (const char* id : {"m1", "m2"}) {
             Meeting meeting;
             meeting.id = id;
@@ -197,10 +201,10 @@ TEST(AppModelAccountGate, NeverCoversAMeetingJustFinishedOrItsEndOfMeetingSheet)
         t->recording().startRecording(RecordingTrigger::manual);
         t.live->setRecordedMeetingID(c.recorded);
         t.live->holdFinish = true;
-        EXPECT_FALSE(t->accountGate());
+        EXPECT_FALSE(t->modelSetup().accountGate());
         t->recording().stopRecording();
         EXPECT_TRUE(t->isFinishing.get());
-        EXPECT_FALSE(t->accountGate());
+        EXPECT_FALSE(t->modelSetup().accountGate());
         t.live->releaseFinish();
         t.executor.runQueued();
         ASSERT_FALSE(t->isFinishing.get());
@@ -210,7 +214,7 @@ TEST(AppModelAccountGate, NeverCoversAMeetingJustFinishedOrItsEndOfMeetingSheet)
         }
         if (c.after) c.after(t);
         t.executor.runQueued();
-        const auto gate = t->accountGate();
+        const auto gate = t->modelSetup().accountGate();
         ASSERT_EQ(gate.has_value(), c.gate.has_value());
         if (gate) {
             EXPECT_EQ(gate->kind, *c.gate);
@@ -226,22 +230,22 @@ TEST(AppModelAccountGate, RepositoryDownloadsNeedNoAccountAndImportsWaitForARunn
     testing->hooks.onImportSpeechModels = [&](const std::string& folder) {
         imports.push_back(folder);
     };
-    testing->speechDownloadNeedsAccount = false;
+    testing->modelSetup().speechDownloadNeedsAccount = false;
 
-    testing->downloadSpeechFiles();
+    testing->modelSetup().downloadSpeechFiles();
     EXPECT_EQ(testing->toasts().toast(), std::nullopt);
     EXPECT_EQ(downloads, 1);
     // Neither during a download nor during another import.
-    testing->importSpeechModels("/media/models");
+    testing->modelSetup().importSpeechModels("/media/models");
     EXPECT_TRUE(imports.empty());
-    testing->cancelSpeechDownload();
+    testing->modelSetup().cancelSpeechDownload();
     OrvoUI::Model::SpeechModelSources importing;
     importing.activity = OrvoUI::Model::SpeechModelSources::Activity::importing;
-    testing->speechModelSources.set(importing);
-    testing->importSpeechModels("/media/models");
+    testing->modelSetup().speechModelSources.set(importing);
+    testing->modelSetup().importSpeechModels("/media/models");
     EXPECT_TRUE(imports.empty());
-    testing->speechModelSources.set({});
-    testing->importSpeechModels("/media/models");
+    testing->modelSetup().speechModelSources.set({});
+    testing->modelSetup().importSpeechModels("/media/models");
     EXPECT_EQ(imports, std::vector<std::string>{"/media/models"});
 }
 

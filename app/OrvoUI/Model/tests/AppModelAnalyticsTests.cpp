@@ -3,6 +3,8 @@
 // outcome, read back from the kit's recording sink as sent texts.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAnalytics.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SettingsAnalytics.h"
@@ -37,24 +39,24 @@ Meeting meetingWithTemplate(const std::string& id, const std::string& templateNa
 TEST(AppModelAnalytics, ARecordingIsCountedFromItsStartToOneEnd) {
     AppModelTesting rig;
     rig.live->setAIEnabled(true);
-    rig->recordingDidStart(Event::RecordingTrigger::shortcut);
+    rig->analytics().recordingDidStart(Event::RecordingTrigger::shortcut);
     rig.live->addLine(spokenBy("l1", "me"));
     rig.live->addLine(spokenBy("l2", "s1"));
     rig.live->addLine(spokenBy("l3", "me"));
     rig.live->setElapsedSeconds(400);
-    rig->recordingDidEnd(Event::EndReason::user);
+    rig->analytics().recordingDidEnd(Event::EndReason::user);
     // Quitting after the meeting was completed ends nothing more.
-    rig->recordingInterruptedByQuit();
+    rig->analytics().recordingInterruptedByQuit();
     EXPECT_EQ(rig.analytics->texts(),
               (Texts{"recording_started(ai_on=true sources=mic_and_system trigger=shortcut)",
                      "recording_stopped(ai_on=true duration_bucket=5_15m end_reason=user "
                      "sources=mic_and_system speakers_bucket=2)"}));
-    EXPECT_EQ(rig->analyticsRecording, std::nullopt);
+    EXPECT_EQ(AppModelTesting::analyticsRecording(*rig), std::nullopt);
 
     // Quitting during a recording without lines: no speakers bucket.
     AppModelTesting quitting;
-    quitting->recordingDidStart(Event::RecordingTrigger::manual);
-    quitting->recordingInterruptedByQuit();
+    quitting->analytics().recordingDidStart(Event::RecordingTrigger::manual);
+    quitting->analytics().recordingInterruptedByQuit();
     EXPECT_EQ(quitting.analytics->texts(),
               (Texts{"recording_started(ai_on=false sources=mic_and_system trigger=manual)",
                      "recording_stopped(ai_on=false duration_bucket=lt_1m end_reason=app_quit "
@@ -70,14 +72,15 @@ TEST(AppModelAnalytics, TheSourcesAreThoseChosenAtTheStartAndItsBannerIsNotAChan
                           Case{CaptureSources::microphoneOnly(), "mic_only"},
                           Case{CaptureSources::systemAudioOnly(), "system_only"}}) {
         AppModelTesting rig;
-        rig->setCaptureSources(c.chosen);
+        rig->settings().setCaptureSources(c.chosen);
         rig.live->setBanner(LiveBannerKind::echo);
-        rig->recordingDidStart(Event::RecordingTrigger::overlay);
-        EXPECT_EQ(rig->analyticsLastBanner, LiveBannerKind::echo);
+        rig->analytics().recordingDidStart(Event::RecordingTrigger::overlay);
+        EXPECT_EQ(AppModelTesting::analyticsLastBanner(*rig), LiveBannerKind::echo);
         // Changing the sources during the recording changes nothing counted.
-        rig->setCaptureSources(c.chosen == CaptureSources::both() ? CaptureSources::microphoneOnly()
-                                                                  : CaptureSources::both());
-        rig->recordingDidEnd(Event::EndReason::error);
+        rig->settings().setCaptureSources(c.chosen == CaptureSources::both()
+                                              ? CaptureSources::microphoneOnly()
+                                              : CaptureSources::both());
+        rig->analytics().recordingDidEnd(Event::EndReason::error);
         const auto texts = rig.analytics->texts();
         ASSERT_EQ(texts.size(), 2u);
         EXPECT_EQ(texts[0], std::string("recording_started(ai_on=false sources=") + c.sent +
@@ -146,9 +149,9 @@ TEST(AppModelAnalytics, QuestionsReportTheirOutcomeLatencyAndShownErrors) {
         const double started = rig.executor.now();
         rig.executor.advance(3);
         if (c.answer) {
-            rig->trackAsk(c.scope, started, *c.answer);
+            rig->analytics().trackAsk(c.scope, started, *c.answer);
         } else {
-            rig->trackAsk(c.scope, started, *c.error);
+            rig->analytics().trackAsk(c.scope, started, *c.error);
         }
         EXPECT_EQ(rig.analytics->texts(), c.sent) << c.what;
     }
@@ -187,13 +190,13 @@ TEST(AppModelAnalytics, SummariesReportTheirOutcomeAndTheSilentRefusalsNothing) 
     for (const auto& c : cases) {
         AppModelTesting rig;
         rig.store->addMeeting(meetingWithTemplate("m1", "Daily stand-up"));
-        rig->trackSummary("m1", rig.executor.now(), c.error);
+        rig->analytics().trackSummary("m1", rig.executor.now(), c.error);
         EXPECT_EQ(rig.analytics->texts(), c.sent) << (c.error ? c.error->what() : "made");
     }
 
     // A meeting the store does not know has no template name.
     AppModelTesting rig;
-    rig->trackSummary("gone", rig.executor.now(), std::nullopt);
+    rig->analytics().trackSummary("gone", rig.executor.now(), std::nullopt);
     EXPECT_EQ(rig.analytics->texts(),
               Texts{"summary_generated(latency_bucket=lt_2s mode=final outcome=ok "
                     "template=custom)"});
@@ -259,21 +262,21 @@ TEST(AppModelAnalytics, ALiveSummaryShowsARepeatedFailureOnceUntilAnOkReArmsIt) 
     };
     std::size_t seen = 0;
     for (const auto& step : steps) {
-        rig->trackLiveSummary(step.state, step.failure, 7.5, "m1");
+        rig->analytics().trackLiveSummary(step.state, step.failure, 7.5, "m1");
         const auto texts = rig.analytics->texts();
         EXPECT_EQ(Texts(texts.begin() + static_cast<std::ptrdiff_t>(seen), texts.end()), step.sent)
             << rawValue(step.state) << " after " << seen << " events";
         seen = texts.size();
     }
-    EXPECT_EQ(rig->analyticsLiveSummaryState, LiveSummaryState::error);
+    EXPECT_EQ(AppModelTesting::analyticsLiveSummaryState(*rig), LiveSummaryState::error);
 }
 
 TEST(AppModelAnalytics, SearchExportAndSettingsSendTheirEventAsGiven) {
     AppModelTesting rig;
-    rig->trackSearch(7, Event::SearchScope::global);
-    rig->trackExport(SettingsAnalytics::exportFormats().at("SRT/VTT"),
-                     Event::ExportDestination::clipboard);
-    rig->trackSettingChange(Event::SettingChange{
+    rig->analytics().trackSearch(7, Event::SearchScope::global);
+    rig->analytics().trackExport(SettingsAnalytics::exportFormats().at("SRT/VTT"),
+                                 Event::ExportDestination::clipboard);
+    rig->analytics().trackSettingChange(Event::SettingChange{
         Event::SettingChange::Toggle{SettingsAnalytics::toggles().at("redPhone"), true}});
     EXPECT_EQ(rig.analytics->texts(),
               (Texts{"search_used(result_count_bucket=6_20 scope=global)",
@@ -345,24 +348,24 @@ TEST(AppModelAnalytics, ASignInReportsItsReasonAndShowsEveryFailureButACancel) {
         rig.account->setLastErrorText(c.lastError);
         if (c.signedIn)
             rig.account->setAccountState(AccountState::signedIn("Ann", "ann@example.com"));
-        rig->trackSignIn(Event::SignInTrigger::gate);
+        rig->analytics().trackSignIn(Event::SignInTrigger::gate);
         EXPECT_EQ(rig.analytics->texts(), c.sent) << c.what;
     }
 }
 
 TEST(AppModelAnalytics, ConsentIsToldOnlyOfAChangeAndAResetTellsTheClientAndTheUser) {
     AppModelTesting rig;
-    EXPECT_TRUE(rig->shareDiagnostics.get());
-    rig->shareDiagnostics.set(false);  // the root copying the client's consent in
+    EXPECT_TRUE(rig->analytics().shareDiagnostics.get());
+    rig->analytics().shareDiagnostics.set(false);  // the root copying the client's consent in
     std::vector<bool> told;
     int resets = 0;
     rig->hooks.onShareDiagnosticsChange = [&](bool on) { told.push_back(on); };
     rig->hooks.onResetAnalyticsID = [&] { ++resets; };
 
-    for (const bool on : {false, true, true, false}) rig->shareDiagnostics.set(on);
+    for (const bool on : {false, true, true, false}) rig->analytics().shareDiagnostics.set(on);
     EXPECT_EQ(told, (std::vector<bool>{true, false}));
 
-    rig->resetAnalyticsID();
+    rig->analytics().resetAnalyticsID();
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(rig->toasts().toast(), "New analytics ID \u00b7 unsent events deleted");
     EXPECT_TRUE(rig.analytics->events().empty());

@@ -3,7 +3,9 @@
 // that leaves settings when a required account is lost.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelHousekeeping.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AudioRetention.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -107,15 +109,16 @@ TEST(AppModelHousekeeping, AShorterRetentionIsToldOnceAndRemovesNothingAtOnce) {
         cleanUps.push_back(keep);
         return std::int64_t{0};
     };
-    rig->audioRetention.set(savedAudioRetention(settings));  // applied before the callback
+    rig->housekeeping().audioRetention.set(
+        savedAudioRetention(settings));  // applied before the callback
     rig->hooks.onAudioRetentionChange = [&](AudioRetention retention) {
         saveAudioRetention(retention, settings);
     };
     EXPECT_TRUE(settings.keys().empty());
 
     ChangeCounter<AppModel> counter(*rig);
-    rig->audioRetention.set(AudioRetention::week);
-    rig->audioRetention.set(AudioRetention::week);
+    rig->housekeeping().audioRetention.set(AudioRetention::week);
+    rig->housekeeping().audioRetention.set(AudioRetention::week);
     EXPECT_EQ(settings.integer(audioRetentionDefaultsKey), 7);
     EXPECT_EQ(counter.of(AppModelTopic::audioRetention), 1u);
     EXPECT_TRUE(cleanUps.empty());
@@ -147,8 +150,8 @@ TEST(AppModelHousekeeping, TheAudioCleanUpAsksForTheRetentionsDaysAndToastsItsOu
     };
     for (const auto& c : cases) {
         AppModelTesting rig;
-        rig->audioRetention.set(c.retention);
-        EXPECT_EQ(rig->cleanUpDays(), c.asked);
+        rig->housekeeping().audioRetention.set(c.retention);
+        EXPECT_EQ(rig->housekeeping().cleanUpDays(), c.asked);
         std::vector<std::int64_t> asked;
         rig->hooks.cleanUpAudio = [&](std::int64_t keep) -> std::int64_t {
             asked.push_back(keep);
@@ -156,7 +159,7 @@ TEST(AppModelHousekeeping, TheAudioCleanUpAsksForTheRetentionsDaysAndToastsItsOu
             return *c.cleaned;
         };
         platform::testing::LogCapture log;
-        rig->cleanUpAudioNow();
+        rig->housekeeping().cleanUpAudioNow();
         EXPECT_EQ(asked, std::vector<std::int64_t>{c.asked}) << c.toast;
         EXPECT_EQ(rig->toasts().toast(), c.toast);
         EXPECT_EQ(rig->toasts().toastUndo(), nullptr) << c.toast;
@@ -167,7 +170,7 @@ TEST(AppModelHousekeeping, TheAudioCleanUpAsksForTheRetentionsDaysAndToastsItsOu
     }
 
     AppModelTesting idle;
-    idle->cleanUpAudioNow();
+    idle->housekeeping().cleanUpAudioNow();
     EXPECT_EQ(idle->toasts().toast(), std::nullopt);
 }
 
@@ -189,22 +192,22 @@ TEST(AppModelHousekeeping, TheModelCleanUpToastsWhatItFreedAndRefreshesTheDevice
             if (!c.freed) throw std::runtime_error("permission denied");
             return *c.freed;
         };
-        rig->cleanUpModelsNow();
+        rig->housekeeping().cleanUpModelsNow();
         EXPECT_EQ(rig->toasts().toast(), c.toast);
         EXPECT_EQ(rig.device->refreshCount, c.refreshes) << c.toast;
         EXPECT_EQ(rig.analytics->texts(), c.sent) << c.toast;
     }
 
     AppModelTesting idle;
-    idle->cleanUpModelsNow();
+    idle->housekeeping().cleanUpModelsNow();
     EXPECT_EQ(idle->toasts().toast(), std::nullopt);
     EXPECT_EQ(idle.device->refreshCount, 0u);
 }
 
 TEST(AppModelHousekeeping, SampleMeetingsLoadIntoAnEmptyLibraryOnlyWithALoader) {
     AppModelTesting rig;
-    EXPECT_FALSE(rig->canLoadSampleMeetings());  // no loader
-    rig->importSampleMeetings();
+    EXPECT_FALSE(rig->housekeeping().canLoadSampleMeetings());  // no loader
+    rig->housekeeping().importSampleMeetings();
     EXPECT_EQ(rig->toasts().toast(), std::nullopt);
 
     bool fails = true;
@@ -212,23 +215,23 @@ TEST(AppModelHousekeeping, SampleMeetingsLoadIntoAnEmptyLibraryOnlyWithALoader) 
         if (fails) throw std::runtime_error("no demo data");
         rig.store->addMeeting(libraryMeeting("m1"));
     };
-    EXPECT_TRUE(rig->canLoadSampleMeetings());
+    EXPECT_TRUE(rig->housekeeping().canLoadSampleMeetings());
     rig->navigation().homeEmpty.set(true);
-    rig->importSampleMeetings();
+    rig->housekeeping().importSampleMeetings();
     EXPECT_EQ(rig->toasts().toast(), "Couldn\u2019t load the sample meetings");
     EXPECT_TRUE(rig->navigation().homeEmpty.get());
     EXPECT_EQ(rig.analytics->texts(), Texts{settingsFailure});
 
     fails = false;
-    rig->importSampleMeetings();
+    rig->housekeeping().importSampleMeetings();
     EXPECT_EQ(rig->toasts().toast(), "Sample meetings loaded");
     EXPECT_FALSE(rig->navigation().homeEmpty.get());
-    EXPECT_FALSE(rig->canLoadSampleMeetings());  // one meeting now
+    EXPECT_FALSE(rig->housekeeping().canLoadSampleMeetings());  // one meeting now
 }
 
 TEST(AppModelRegions, OnlyAutoOrAnAvailableRegionIsChosenAndThePreferredOneCallsNothing) {
     AppModelTesting rig;
-    rig->serverRegions.set({{"eu", "Europe", true}, {"us", "United States", false}});
+    rig->service().serverRegions.set({{"eu", "Europe", true}, {"us", "United States", false}});
     Texts told;
     rig->hooks.onServerPreferenceChange = [&](const std::string& id) { told.push_back(id); };
     ChangeCounter<AppModel> counter(*rig);
@@ -249,8 +252,8 @@ TEST(AppModelRegions, OnlyAutoOrAnAvailableRegionIsChosenAndThePreferredOneCalls
         {"auto", "auto", {"eu", "auto"}},
     };
     for (const auto& step : steps) {
-        rig->chooseServer(step.choice);
-        EXPECT_EQ(rig->serverPreference.get(), step.preference) << step.choice;
+        rig->service().chooseServer(step.choice);
+        EXPECT_EQ(rig->service().serverPreference.get(), step.preference) << step.choice;
         EXPECT_EQ(told, step.told) << step.choice;
     }
     EXPECT_EQ(counter.of(AppModelTopic::serverPreference), 2u);
@@ -260,36 +263,37 @@ TEST(AppModelRegions, OnlyAutoOrAnAvailableRegionIsChosenAndThePreferredOneCalls
 TEST(AppModelSignIn, TheSheetOpensWithItsTriggerOnlyWhileSignedOut) {
     AppModelTesting rig;
     ChangeCounter<AppModel> counter(*rig);
-    rig->signIn(Event::SignInTrigger::settings);
-    EXPECT_EQ(rig->signInTrigger.get(), Event::SignInTrigger::settings);
+    rig->service().signIn(Event::SignInTrigger::settings);
+    EXPECT_EQ(rig->service().signInTrigger.get(), Event::SignInTrigger::settings);
     EXPECT_EQ(rig->navigation().sheet.get(), SheetKind::of(SheetKind::Kind::signIn));
-    rig->signIn(Event::SignInTrigger::gate);  // already open: only the trigger
-    EXPECT_EQ(rig->signInTrigger.get(), Event::SignInTrigger::gate);
+    rig->service().signIn(Event::SignInTrigger::gate);  // already open: only the trigger
+    EXPECT_EQ(rig->service().signInTrigger.get(), Event::SignInTrigger::gate);
     EXPECT_EQ(counter.of(AppModelTopic::sheet), 1u);
 
     rig->navigation().sheet.set(std::nullopt);
     rig.account->setAccountState(AccountState::signedIn("Ann", "me@example.com"));
     counter.reset();
-    rig->signIn(Event::SignInTrigger::onboarding);
-    EXPECT_EQ(rig->signInTrigger.get(), Event::SignInTrigger::gate);
+    rig->service().signIn(Event::SignInTrigger::onboarding);
+    EXPECT_EQ(rig->service().signInTrigger.get(), Event::SignInTrigger::gate);
     EXPECT_EQ(rig->navigation().sheet.get(), std::nullopt);
     EXPECT_EQ(counter.total(), 0u);
 }
 
 TEST(AppModelSignIn, APasswordSignInClosesTheSheetOnlyOnceSignedInAndNeverRunsTwiceAtOnce) {
     AppModelTesting rig;
-    rig->signIn(Event::SignInTrigger::aiPrompt);
+    rig->service().signIn(Event::SignInTrigger::aiPrompt);
     rig.executor.runUntilDone(
-        rig->signInNow("me@example.com", "wrong", Event::SignInTrigger::aiPrompt));
+        rig->service().signInNow("me@example.com", "wrong", Event::SignInTrigger::aiPrompt));
     EXPECT_EQ(rig->navigation().sheet.get(), SheetKind::of(SheetKind::Kind::signIn));
     EXPECT_EQ(rig.analytics->texts(), (Texts{"sign_in_failed(reason=unknown trigger=ai_prompt)",
                                              "error_shown(code=unknown surface=sign_in)"}));
 
     rig.account->signInSeconds = 5;
-    auto first = rig->signInNow("me@example.com", "correct horse", Event::SignInTrigger::aiPrompt);
+    auto first =
+        rig->service().signInNow("me@example.com", "correct horse", Event::SignInTrigger::aiPrompt);
     EXPECT_EQ(rig.account->state(), AccountState::signingIn());
     rig.executor.runUntilDone(
-        rig->signInNow("me@example.com", "correct horse", Event::SignInTrigger::gate));
+        rig->service().signInNow("me@example.com", "correct horse", Event::SignInTrigger::gate));
     EXPECT_EQ(rig.account->signInCalls, (Texts{"me@example.com", "me@example.com"}));
     rig.executor.runUntilDone(std::move(first));
     EXPECT_TRUE(rig.account->isSignedIn());
@@ -302,8 +306,8 @@ TEST(AppModelSignIn, APasswordSignInClosesTheSheetOnlyOnceSignedInAndNeverRunsTw
     // Signed in already: it still asks the account, and closes nothing else.
     rig->navigation().openSettings(SettingsTab::general);
     rig.account->signInSeconds = 0;
-    rig.executor.runUntilDone(
-        rig->signInNow("me@example.com", "correct horse", Event::SignInTrigger::settings));
+    rig.executor.runUntilDone(rig->service().signInNow("me@example.com", "correct horse",
+                                                       Event::SignInTrigger::settings));
     EXPECT_EQ(rig.account->signInCalls.size(), 3u);
     EXPECT_EQ(rig->navigation().screen.get().kind, Screen::Kind::settings);
 }
@@ -311,7 +315,8 @@ TEST(AppModelSignIn, APasswordSignInClosesTheSheetOnlyOnceSignedInAndNeverRunsTw
 TEST(AppModelSignIn, APasswordSignInOutlivingTheModelTouchesNothing) {
     AppModelTesting rig;
     rig.account->signInSeconds = 5;
-    auto attempt = rig->signInNow("me@example.com", "correct horse", Event::SignInTrigger::gate);
+    auto attempt =
+        rig->service().signInNow("me@example.com", "correct horse", Event::SignInTrigger::gate);
     ASSERT_TRUE(rig.release().expired());
     rig.executor.runUntilDone(std::move(attempt));
     EXPECT_TRUE(rig.account->isSignedIn());
@@ -340,7 +345,7 @@ TEST(AppModelAccountWatch, LosingARequiredAccountLeavesSettingsAndNothingElseDoe
     };
     for (const auto& c : cases) {
         AppModelTesting rig;
-        rig->requiresAccount.set(c.requiresAccount);
+        rig->service().requiresAccount.set(c.requiresAccount);
         rig.account->setAccountState(c.from);
         rig.executor.runQueued();  // the watch sees the state it starts from
         rig->navigation().openSettings(SettingsTab::general);
@@ -356,7 +361,7 @@ TEST(AppModelAccountWatch, LosingARequiredAccountLeavesSettingsAndNothingElseDoe
 
 TEST(AppModelAccountWatch, WatchesFromConstructionOnAndEndsWithTheModel) {
     AppModelTesting rig;
-    rig->requiresAccount.set(true);
+    rig->service().requiresAccount.set(true);
     // Twice: the loop watches on after it acted.
     for (int round = 0; round < 2; ++round) {
         rig.executor.runUntilDone(rig.account->signIn("me@example.com", "correct horse"));

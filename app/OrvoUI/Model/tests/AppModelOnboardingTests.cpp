@@ -3,6 +3,7 @@
 // conditions as banners appear, and a recording that went idle by itself.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/AppModelOnboarding.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
@@ -109,7 +110,7 @@ TEST(AppModelOnboarding, ARecordingThatWentIdleByItselfEndsInErrorAndResetsItsAI
         rig.live->setAIEnabled(true);
         rig.live->start();
         rig.executor.runQueued();
-        if (c.counted) rig->recordingDidStart(Event::RecordingTrigger::manual);
+        if (c.counted) rig->analytics().recordingDidStart(Event::RecordingTrigger::manual);
         rig->isFinishing.set(c.finishing);
         const auto before = rig.analytics->texts().size();
         // The session drops to idle without the model's finish.
@@ -121,7 +122,7 @@ TEST(AppModelOnboarding, ARecordingThatWentIdleByItselfEndsInErrorAndResetsItsAI
             EXPECT_NE(texts.back().find("reason=error"), std::string::npos) << texts.back();
         }
         EXPECT_EQ(rig.live->aiEnabled(), !c.ends);
-        EXPECT_EQ(rig->analyticsRecording.has_value(), c.counted && !c.ends);
+        EXPECT_EQ(AppModelTesting::analyticsRecording(*rig).has_value(), c.counted && !c.ends);
     }
 }
 
@@ -129,13 +130,13 @@ TEST(AppModelOnboarding, TheNullSinkStartsNoWatch) {
     AppModelTesting::Options options;
     options.recordAnalytics = false;
     AppModelTesting rig(options);
-    EXPECT_FALSE(rig->analyticsObservingLive);
+    EXPECT_FALSE(AppModelTesting::analyticsObservingLive(*rig));
     rig->setAnalytics(nullptr);
-    EXPECT_FALSE(rig->analyticsObservingLive);
+    EXPECT_FALSE(AppModelTesting::analyticsObservingLive(*rig));
     // Only a real sink starts it, and only once.
     rig->setAnalytics(rig.analytics);
     rig->setAnalytics(rig.analytics);
-    EXPECT_TRUE(rig->analyticsObservingLive);
+    EXPECT_TRUE(AppModelTesting::analyticsObservingLive(*rig));
     rig.live->setBanner(LiveBannerKind::silent);
     rig.executor.runQueued();
     EXPECT_EQ(rig.analytics->texts(), Texts{"capture_condition(kind=silent)"});

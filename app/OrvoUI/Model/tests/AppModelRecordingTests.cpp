@@ -2,6 +2,7 @@
 // and naming a speaker on the end-of-meeting sheet.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelModelSetup.h"
 #include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -24,26 +25,26 @@ TEST(AppModelRecording, TheSpeechDownloadNeedsAnAccountAndStartsOnceAtATime) {
     int cancels = 0;
     rig->hooks.onDownloadSpeechFiles = [&] { ++downloads; };
     rig->hooks.onCancelSpeechDownload = [&] { ++cancels; };
-    rig->downloadSpeechFiles();
+    rig->modelSetup().downloadSpeechFiles();
     EXPECT_EQ(rig->toasts().toast(), "Sign in to download");
-    EXPECT_EQ(rig->modelSetup.get(), ModelSetup::idle());
+    EXPECT_EQ(rig->modelSetup().modelSetup.get(), ModelSetup::idle());
 
     rig.executor.runUntilDone(rig.account->signIn("me@example.com", "correct horse"));
-    rig->downloadSpeechFiles();
-    rig->downloadSpeechFiles();  // running: nothing
-    EXPECT_EQ(rig->modelSetup.get(), ModelSetup::starting());
+    rig->modelSetup().downloadSpeechFiles();
+    rig->modelSetup().downloadSpeechFiles();  // running: nothing
+    EXPECT_EQ(rig->modelSetup().modelSetup.get(), ModelSetup::starting());
     EXPECT_EQ(downloads, 1);
-    rig->cancelSpeechDownload();
-    EXPECT_EQ(rig->modelSetup.get(), ModelSetup::idle());
+    rig->modelSetup().cancelSpeechDownload();
+    EXPECT_EQ(rig->modelSetup().modelSetup.get(), ModelSetup::idle());
     EXPECT_EQ(cancels, 1);
 
     // After a failure: a cancel leaves it shown, a download starts again.
-    rig->modelSetup.set(ModelSetup::failed("The download stopped."));
-    rig->cancelSpeechDownload();
-    EXPECT_EQ(rig->modelSetup.get(), ModelSetup::failed("The download stopped."));
+    rig->modelSetup().modelSetup.set(ModelSetup::failed("The download stopped."));
+    rig->modelSetup().cancelSpeechDownload();
+    EXPECT_EQ(rig->modelSetup().modelSetup.get(), ModelSetup::failed("The download stopped."));
     EXPECT_EQ(cancels, 1);
-    rig->downloadSpeechFiles();
-    EXPECT_EQ(rig->modelSetup.get(), ModelSetup::starting());
+    rig->modelSetup().downloadSpeechFiles();
+    EXPECT_EQ(rig->modelSetup().modelSetup.get(), ModelSetup::starting());
     EXPECT_EQ(downloads, 2);
 }
 
@@ -53,9 +54,9 @@ TEST(AppModelRecording, TheSetupIsMarkedDoneOnceAndARestoredOneTellsNobody) {
         AppModelTesting rig;
         int told = 0;
         rig->hooks.onModelsSetupDone = [&] { ++told; };
-        rig->markModelsSetupDone(restoring);
-        rig->markModelsSetupDone(false);
-        EXPECT_TRUE(rig->modelsSetupDone.get());
+        rig->modelSetup().markModelsSetupDone(restoring);
+        rig->modelSetup().markModelsSetupDone(false);
+        EXPECT_TRUE(rig->modelSetup().modelsSetupDone.get());
         EXPECT_EQ(told, restoring ? 0 : 1);
     }
 }

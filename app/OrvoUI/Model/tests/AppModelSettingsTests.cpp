@@ -3,6 +3,7 @@
 // that keeps the session's glossary terms equal to the library's.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 
@@ -77,22 +78,30 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
     const auto nothing = [](AppModelTesting&) {};
     const Case cases[] = {
         {"me off while system audio is off",
-         [](AppModelTesting& rig) { rig->setCaptureSources(CaptureSources::microphoneOnly()); },
-         [](AppModel& model) { return std::optional(model.setSource(Track::me, false)); },
+         [](AppModelTesting& rig) {
+             rig->settings().setCaptureSources(CaptureSources::microphoneOnly());
+         },
+         [](AppModel& model) {
+             return std::optional(model.settings().setSource(Track::me, false));
+         },
          false,
          {},
          {},
          {}},
         {"others on while already on",
          nothing,
-         [](AppModel& model) { return std::optional(model.setSource(Track::others, true)); },
+         [](AppModel& model) {
+             return std::optional(model.settings().setSource(Track::others, true));
+         },
          true,
          {"setSources(mic+system)"},
          {},
          {}},
         {"others off",
          nothing,
-         [](AppModel& model) { return std::optional(model.setSource(Track::others, false)); },
+         [](AppModel& model) {
+             return std::optional(model.settings().setSource(Track::others, false));
+         },
          true,
          {"setSources(mic)"},
          {AppModelTopic::captureSources},
@@ -100,7 +109,7 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
         {"a choice with no source",
          nothing,
          [](AppModel& model) {
-             model.setCaptureSources({false, false});
+             model.settings().setCaptureSources({false, false});
              return std::optional<bool>();
          },
          std::nullopt,
@@ -108,9 +117,9 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
          {},
          {}},
         {"removing the only language",
-         [](AppModelTesting& rig) { rig->setAllowedLanguages({SpokenLanguage::vi}); },
+         [](AppModelTesting& rig) { rig->settings().setAllowedLanguages({SpokenLanguage::vi}); },
          [](AppModel& model) {
-             return std::optional(model.setLanguage(SpokenLanguage::vi, false));
+             return std::optional(model.settings().setLanguage(SpokenLanguage::vi, false));
          },
          false,
          {},
@@ -119,7 +128,7 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
         {"vi and en, minus vi",
          nothing,
          [](AppModel& model) {
-             return std::optional(model.setLanguage(SpokenLanguage::vi, false));
+             return std::optional(model.settings().setLanguage(SpokenLanguage::vi, false));
          },
          true,
          {"setAllowedLanguages([en])"},
@@ -127,7 +136,9 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
          {"languages en"}},
         {"adding a language already allowed",
          nothing,
-         [](AppModel& model) { return std::optional(model.setLanguage(SpokenLanguage::en, true)); },
+         [](AppModel& model) {
+             return std::optional(model.settings().setLanguage(SpokenLanguage::en, true));
+         },
          true,
          {"setAllowedLanguages([vi en])"},
          {},
@@ -135,7 +146,7 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
         {"an empty language set",
          nothing,
          [](AppModel& model) {
-             model.setAllowedLanguages({});
+             model.settings().setAllowedLanguages({});
              return std::optional<bool>();
          },
          std::nullopt,
@@ -147,7 +158,7 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
              rig.live->noiseFilters = {NoiseFilter::off, NoiseFilter::rnnoise};
          },
          [](AppModel& model) {
-             model.setNoiseFilter(NoiseFilter::deepFilterNet);
+             model.settings().setNoiseFilter(NoiseFilter::deepFilterNet);
              return std::optional<bool>();
          },
          std::nullopt,
@@ -157,10 +168,10 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
         {"DeepFilterNet where only RNNoise runs, RNNoise on",
          [](AppModelTesting& rig) {
              rig.live->noiseFilters = {NoiseFilter::off, NoiseFilter::rnnoise};
-             rig->setNoiseFilter(NoiseFilter::rnnoise);
+             rig->settings().setNoiseFilter(NoiseFilter::rnnoise);
          },
          [](AppModel& model) {
-             model.setNoiseFilter(NoiseFilter::deepFilterNet);
+             model.settings().setNoiseFilter(NoiseFilter::deepFilterNet);
              return std::optional<bool>();
          },
          std::nullopt,
@@ -170,7 +181,7 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
         {"a front end equal to the mirror",
          nothing,
          [](AppModel& model) {
-             model.setCaptureFrontEnd(CaptureFrontEnd::standard());
+             model.settings().setCaptureFrontEnd(CaptureFrontEnd::standard());
              return std::optional<bool>();
          },
          std::nullopt,
@@ -180,9 +191,9 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
         {"one field of the front end at a time",
          nothing,
          [](AppModel& model) {
-             model.setEchoCancellation(false);
-             model.setDropBackground(true);
-             model.setSpeakerEngine(SpeakerEngine::hybrid);
+             model.settings().setEchoCancellation(false);
+             model.settings().setDropBackground(true);
+             model.settings().setSpeakerEngine(SpeakerEngine::hybrid);
              return std::optional<bool>();
          },
          std::nullopt,
@@ -194,7 +205,7 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
         {"keep loaded, equal",
          nothing,
          [](AppModel& model) {
-             model.setKeepSpeechModelsLoaded(true);
+             model.settings().setKeepSpeechModelsLoaded(true);
              return std::optional<bool>();
          },
          std::nullopt,
@@ -204,7 +215,7 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
         {"keep loaded, changed",
          nothing,
          [](AppModel& model) {
-             model.setKeepSpeechModelsLoaded(false);
+             model.settings().setKeepSpeechModelsLoaded(false);
              return std::optional<bool>();
          },
          std::nullopt,
@@ -214,7 +225,7 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
         {"paragraphs, equal",
          nothing,
          [](AppModel& model) {
-             model.groupTranscriptParagraphs.set(true);
+             model.settings().groupTranscriptParagraphs.set(true);
              return std::optional<bool>();
          },
          std::nullopt,
@@ -224,7 +235,7 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
         {"paragraphs, changed",
          nothing,
          [](AppModel& model) {
-             model.groupTranscriptParagraphs.set(false);
+             model.settings().groupTranscriptParagraphs.set(false);
              return std::optional<bool>();
          },
          std::nullopt,
@@ -251,10 +262,11 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
         EXPECT_EQ(callbacks.told, c.told) << c.what;
         // Whatever was accepted or refused, the session holds what the
         // model shows.
-        EXPECT_EQ(rig.live->sources(), rig->captureSources()) << c.what;
-        EXPECT_EQ(rig.live->allowedLanguages(), rig->allowedLanguages()) << c.what;
-        EXPECT_EQ(rig.live->frontEnd(), rig->captureFrontEnd()) << c.what;
-        EXPECT_EQ(rig.live->keepsModelsLoaded(), rig->keepSpeechModelsLoaded()) << c.what;
+        EXPECT_EQ(rig.live->sources(), rig->settings().captureSources()) << c.what;
+        EXPECT_EQ(rig.live->allowedLanguages(), rig->settings().allowedLanguages()) << c.what;
+        EXPECT_EQ(rig.live->frontEnd(), rig->settings().captureFrontEnd()) << c.what;
+        EXPECT_EQ(rig.live->keepsModelsLoaded(), rig->settings().keepSpeechModelsLoaded())
+            << c.what;
     }
 }
 
@@ -267,17 +279,17 @@ TEST(AppModelSettingsMirrors,
     CaptureFrontEnd stored;
     stored.noiseFilter = NoiseFilter::rnnoise;  // this machine cannot run it
     stored.save(settings);
-    settings.setBoolean(AppModel::groupParagraphsKey, false);
+    settings.setBoolean(AppModelSettings::groupParagraphsKey, false);
     const auto keysBefore = settings.keys();
 
     AppModelTesting rig;
     AppModel& model = *rig;
-    model.setCaptureSources(CaptureSources::saved(settings));
-    model.setAllowedLanguages(savedAllowedSpokenLanguages(settings));
-    model.setKeepSpeechModelsLoaded(SpeechModelState::savedKeepLoaded(settings));
-    model.setCaptureFrontEnd(CaptureFrontEnd::saved(settings));
-    model.groupTranscriptParagraphs.set(
-        settings.boolean(AppModel::groupParagraphsKey).value_or(true));
+    model.settings().setCaptureSources(CaptureSources::saved(settings));
+    model.settings().setAllowedLanguages(savedAllowedSpokenLanguages(settings));
+    model.settings().setKeepSpeechModelsLoaded(SpeechModelState::savedKeepLoaded(settings));
+    model.settings().setCaptureFrontEnd(CaptureFrontEnd::saved(settings));
+    model.settings().groupTranscriptParagraphs.set(
+        settings.boolean(AppModelSettings::groupParagraphsKey).value_or(true));
 
     int writes = 0;
     model.hooks.onCaptureSourcesChange = [&](const CaptureSources& sources) {
@@ -298,20 +310,20 @@ TEST(AppModelSettingsMirrors,
     };
     model.hooks.onGroupParagraphsChange = [&](bool on) {
         ++writes;
-        settings.setBoolean(AppModel::groupParagraphsKey, on);
+        settings.setBoolean(AppModelSettings::groupParagraphsKey, on);
     };
     EXPECT_EQ(writes, 0);
     EXPECT_EQ(settings.keys(), keysBefore);
-    EXPECT_EQ(model.captureSources(), CaptureSources::microphoneOnly());
-    EXPECT_EQ(model.allowedLanguages(), std::set<SpokenLanguage>{SpokenLanguage::en});
-    EXPECT_FALSE(model.keepSpeechModelsLoaded());
+    EXPECT_EQ(model.settings().captureSources(), CaptureSources::microphoneOnly());
+    EXPECT_EQ(model.settings().allowedLanguages(), std::set<SpokenLanguage>{SpokenLanguage::en});
+    EXPECT_FALSE(model.settings().keepSpeechModelsLoaded());
     // The filter the session does not offer is off in the mirror; the
     // stored choice stays until the user changes the front end.
-    EXPECT_EQ(model.captureFrontEnd().noiseFilter, NoiseFilter::off);
+    EXPECT_EQ(model.settings().captureFrontEnd().noiseFilter, NoiseFilter::off);
     EXPECT_EQ(CaptureFrontEnd::saved(settings).noiseFilter, NoiseFilter::rnnoise);
-    EXPECT_FALSE(model.groupTranscriptParagraphs.get());
+    EXPECT_FALSE(model.settings().groupTranscriptParagraphs.get());
 
-    EXPECT_TRUE(model.setSource(Track::others, true));
+    EXPECT_TRUE(model.settings().setSource(Track::others, true));
     EXPECT_EQ(writes, 1);
     EXPECT_EQ(CaptureSources::saved(settings), CaptureSources::both());
 }

@@ -56,7 +56,7 @@ TEST(AppModelConstruction, HoldsTheGivenServicesAndStartsWithItsDefaults) {
     EXPECT_EQ(&rig->device(), rig.device.get());
     EXPECT_EQ(rig->environment().physicalMemory, 16ULL << 30);
     EXPECT_EQ(rig->navigation().screen.get(), Screen::detail("m1", DetailTab::transcript));
-    EXPECT_EQ(rig->analytics(), OrvoAnalytics::NoAnalytics::shared());
+    EXPECT_EQ(rig->analytics().sink(), OrvoAnalytics::NoAnalytics::shared());
     EXPECT_EQ(rig->player().meetingID(), std::nullopt);
     EXPECT_TRUE(rig->agent().turns().empty());
     EXPECT_FALSE(rig->agent().isAvailable());
@@ -75,9 +75,9 @@ TEST(AppModelConstruction, HoldsTheGivenServicesAndStartsWithItsDefaults) {
 
     // A sink set to none falls back to the one that drops everything.
     rig->setAnalytics(rig.analytics);
-    EXPECT_EQ(rig->analytics(), rig.analytics);
+    EXPECT_EQ(rig->analytics().sink(), rig.analytics);
     rig->setAnalytics(nullptr);
-    EXPECT_EQ(rig->analytics(), OrvoAnalytics::NoAnalytics::shared());
+    EXPECT_EQ(rig->analytics().sink(), OrvoAnalytics::NoAnalytics::shared());
 }
 
 TEST(AppModelConstruction, TranslatesIntoVietnameseInBatchesAQuarterSecondApart) {

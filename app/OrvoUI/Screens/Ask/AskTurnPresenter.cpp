@@ -7,6 +7,7 @@
 #include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/RawValues.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@ namespace {
 
 using Model::AIServiceError;
 using Model::AppModel;
+using Model::AppModelService;
 using Model::AskTurn;
 using Topic = AppModel::Topic;
 
@@ -179,7 +181,7 @@ void AskTurnPresenter::openCitation(int index, bool inspectorVisible) {
 void AskTurnPresenter::signIn() {
     const auto model = held();
     if (!model || signingIn()) return;
-    model->signIn(AppModel::AnalyticsEvent::SignInTrigger::aiPrompt);
+    model->service().signIn(AppModelService::AnalyticsEvent::SignInTrigger::aiPrompt);
 }
 
 void AskTurnPresenter::reviewAccess() {

@@ -9,6 +9,7 @@
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Screens/Home/HomeScreenRules.h"
@@ -160,24 +161,26 @@ bool HomeScreenModel::live() const {
 
 bool HomeScreenModel::microphoneOn() const {
     const auto model = held();
-    return model && model->captureSources().microphone;
+    return model && model->settings().captureSources().microphone;
 }
 
 bool HomeScreenModel::systemAudioOn() const {
     const auto model = held();
-    return model && model->captureSources().systemAudio;
+    return model && model->settings().captureSources().systemAudio;
 }
 
 QString HomeScreenModel::microphoneTooltip() const {
     const auto model = held();
     if (!model) return {};
-    return qtText(Home::sourceTooltip(model->captureSources(), Model::Track::me).value_or(""));
+    return qtText(
+        Home::sourceTooltip(model->settings().captureSources(), Model::Track::me).value_or(""));
 }
 
 QString HomeScreenModel::systemAudioTooltip() const {
     const auto model = held();
     if (!model) return {};
-    return qtText(Home::sourceTooltip(model->captureSources(), Model::Track::others).value_or(""));
+    return qtText(
+        Home::sourceTooltip(model->settings().captureSources(), Model::Track::others).value_or(""));
 }
 
 QString HomeScreenModel::sourceNote() const {
@@ -294,8 +297,9 @@ void HomeScreenModel::toggleSource(int track, bool shownOn) {
     const auto model = held();
     if (!model || (track != 0 && track != 1)) return;
     const Model::Track which = track == 0 ? Model::Track::me : Model::Track::others;
-    if (const auto sources = Home::toggledSources(model->captureSources(), which, shownOn)) {
-        model->setCaptureSources(*sources);
+    if (const auto sources =
+            Home::toggledSources(model->settings().captureSources(), which, shownOn)) {
+        model->settings().setCaptureSources(*sources);
     } else {
         model->toasts().showToast(std::string(Home::lastSourceToast));
     }

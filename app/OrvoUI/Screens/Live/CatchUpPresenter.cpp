@@ -2,6 +2,7 @@
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelAsk.h"
+#include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/QtText.h"
 #include "OrvoUI/Screens/PresenterValues.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 using Model::AIServiceError;
 using Model::AppModel;
+using Model::AppModelService;
 using Topic = AppModel::Topic;
 
 }  // namespace
@@ -270,7 +272,7 @@ void CatchUpPresenter::openCitation(const QString& lineID) {
 void CatchUpPresenter::signIn() {
     const auto model = held();
     if (!model || signingIn()) return;
-    model->signIn(AppModel::AnalyticsEvent::SignInTrigger::aiPrompt);
+    model->service().signIn(AppModelService::AnalyticsEvent::SignInTrigger::aiPrompt);
 }
 
 void CatchUpPresenter::reviewAccess() {

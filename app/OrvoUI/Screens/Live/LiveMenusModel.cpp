@@ -4,6 +4,7 @@
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Screens/Live/LiveMenuRules.h"
 
@@ -96,26 +97,28 @@ bool LiveMenusModel::wide() const {
 
 QString LiveMenusModel::sourceSummary() const {
     const auto model = held();
-    return qtText(liveSourceSummary(model ? model->captureSources() : Model::CaptureSources::both(),
-                                    Model::sizeClass(windowWidth_))
+    return qtText(liveSourceSummary(
+                      model ? model->settings().captureSources() : Model::CaptureSources::both(),
+                      Model::sizeClass(windowWidth_))
                       .text);
 }
 
 QString LiveMenusModel::sourceAccessibleName() const {
     const auto model = held();
-    return qtText(liveSourceSummary(model ? model->captureSources() : Model::CaptureSources::both(),
-                                    Model::sizeClass(windowWidth_))
+    return qtText(liveSourceSummary(
+                      model ? model->settings().captureSources() : Model::CaptureSources::both(),
+                      Model::sizeClass(windowWidth_))
                       .accessibleName);
 }
 
 bool LiveMenusModel::microphoneOn() const {
     const auto model = held();
-    return model ? model->captureSources().microphone : true;
+    return model ? model->settings().captureSources().microphone : true;
 }
 
 bool LiveMenusModel::systemAudioOn() const {
     const auto model = held();
-    return model ? model->captureSources().systemAudio : true;
+    return model ? model->settings().captureSources().systemAudio : true;
 }
 
 int LiveMenusModel::contextCount() const {
@@ -215,8 +218,8 @@ void LiveMenusModel::toggleSource(const QString& track) {
         which = Model::Track::others;
     else
         return;
-    if (const auto next = toggledSources(model->captureSources(), which))
-        model->setCaptureSources(*next);
+    if (const auto next = toggledSources(model->settings().captureSources(), which))
+        model->settings().setCaptureSources(*next);
 }
 
 void LiveMenusModel::toggleTranslation() {

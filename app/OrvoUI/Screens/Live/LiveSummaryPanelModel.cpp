@@ -4,6 +4,7 @@
 #include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/RawValues.h"
@@ -465,9 +466,10 @@ LiveSummaryMessage LiveSummaryPanelModel::messageContent() const {
                 "Live summary needs AI. Turning it on sends transcript text, never audio, to "
                 "Orvo. Redaction rules apply.",
                 "Turn on AI",
-                sampleMode()                ? "Uses your Orvo account \u00b7 about $0.02 per 10 min"
-                : model && model->noService ? std::string(Model::AppModel::noServiceText)
-                                            : "Uses your Orvo account"};
+                sampleMode() ? "Uses your Orvo account \u00b7 about $0.02 per 10 min"
+                : model && model->service().noService
+                    ? std::string(Model::AppModelService::noServiceText)
+                    : "Uses your Orvo account"};
     if (state == State::budget)
         return {Icon::savings,
                 "warnSoft",
@@ -612,7 +614,7 @@ void LiveSummaryPanelModel::cardAction() {
     const auto model = held();
     if (!model) return;
     if (aiOn() && !signedIn()) {
-        model->signInTrigger.set(OrvoAnalytics::AnalyticsEvent::SignInTrigger::aiPrompt);
+        model->service().signInTrigger.set(OrvoAnalytics::AnalyticsEvent::SignInTrigger::aiPrompt);
         model->navigation().openSheet(Model::SheetKind::of(Model::SheetKind::Kind::signIn));
     } else if (aiOn() && stateOf(model) != State::off) {
         model->live().retrySummary();

@@ -8,6 +8,7 @@
 #include "OrvoUI/DesignSystem/Components/TranscriptRules.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/SpeakerPresence.h"
@@ -189,7 +190,7 @@ void LiveTranscriptColumnModel::refresh(bool linesOnly) {
         partial_ = live.partial();
         bookmarks_ = live.bookmarks();
         highlights_ = live.highlights();
-        grouped_ = model->groupTranscriptParagraphs.get();
+        grouped_ = model->settings().groupTranscriptParagraphs.get();
         meetingID = live.recordedMeetingID();
     } else {
         partial_.reset();

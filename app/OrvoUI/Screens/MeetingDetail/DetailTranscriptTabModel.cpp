@@ -2,6 +2,7 @@
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/QtText.h"
 
@@ -287,7 +288,7 @@ void DetailTranscriptTabModel::refresh() {
     }
     refreshFilters(lines, true);
 
-    const bool grouped = model ? model->groupTranscriptParagraphs.get() : true;
+    const bool grouped = model ? model->settings().groupTranscriptParagraphs.get() : true;
     const std::vector<TranscriptLine> shown =
         foundLines(bookmarksOnly_ ? Rules::bookmarkedLines(lines, bookmarks_) : lines, findText_);
     const auto& paragraphs = columnCache_.paragraphs(shown, grouped);
@@ -378,7 +379,7 @@ void DetailTranscriptTabModel::reportViewport(const QStringList& turnIDs) {
     for (const QString& id : turnIDs) ids.push_back(id.toStdString());
     const auto lines = model->store().transcript(meetingID_);
     const auto turns = Model::TranscriptTurn::group(
-        viewportCache_.paragraphs(lines, model->groupTranscriptParagraphs.get()));
+        viewportCache_.paragraphs(lines, model->settings().groupTranscriptParagraphs.get()));
     const Rules::Viewport outcome =
         Rules::viewport(ids, turns, lines, model->playback().playbackDuration(meetingID_));
     switch (outcome.kind) {

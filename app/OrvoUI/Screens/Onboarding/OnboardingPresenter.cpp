@@ -4,7 +4,9 @@
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelModelSetup.h"
 #include "OrvoUI/Model/AppModelOnboarding.h"
+#include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/OnboardingController.h"
 #include "OrvoUI/Model/OnboardingPages.h"
 #include "OrvoUI/Surfaces/Settings/AppSettingsContext.h"
@@ -138,9 +140,9 @@ OnboardingMicrophoneFace OnboardingPresenter::microphone() const {
 
 OnboardingSpeechFace OnboardingPresenter::speech() const {
     const auto model = held();
-    return OnboardingSpeechFace(
-        model ? Pages::speechCard(model->modelSetup.get(), model->device().speechModels())
-              : Pages::SpeechCard{});
+    return OnboardingSpeechFace(model ? Pages::speechCard(model->modelSetup().modelSetup.get(),
+                                                          model->device().speechModels())
+                                      : Pages::SpeechCard{});
 }
 
 QString OnboardingPresenter::machineDescription() const {
@@ -166,7 +168,7 @@ OnboardingAccountFace OnboardingPresenter::account() const {
     const auto model = held();
     return OnboardingAccountFace(model ? Pages::accountCard(model->account().state(),
                                                             model->account().lastError(),
-                                                            model->requiresAccount.get())
+                                                            model->service().requiresAccount.get())
                                        : Pages::accountCard({}, std::nullopt, false));
 }
 
@@ -210,7 +212,7 @@ void OnboardingPresenter::openPrivacyPane(const QString& pane) {
 }
 
 void OnboardingPresenter::downloadSpeechFiles() {
-    if (const auto model = held()) model->downloadSpeechFiles();
+    if (const auto model = held()) model->modelSetup().downloadSpeechFiles();
 }
 
 void OnboardingPresenter::downloadTranslationModel() {

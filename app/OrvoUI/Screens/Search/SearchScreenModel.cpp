@@ -4,6 +4,7 @@
 #include "OrvoUI/DesignSystem/OrvoColor.h"
 #include "OrvoUI/DesignSystem/Tok.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/RawValues.h"
@@ -138,7 +139,8 @@ void SearchScreenModel::following(const std::shared_ptr<AppModel>& model) {
         settle_ = std::make_unique<Model::SearchSettle>(
             model->environment().executor, [weak](std::int64_t count) {
                 if (const auto m = weak.lock()) {
-                    m->trackSearch(count, OrvoAnalytics::AnalyticsEvent::SearchScope::global);
+                    m->analytics().trackSearch(count,
+                                               OrvoAnalytics::AnalyticsEvent::SearchScope::global);
                 }
             });
     }

@@ -4,6 +4,7 @@
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/SummaryDiff.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
@@ -18,6 +19,7 @@
 namespace OrvoUI::Screens {
 
 using Model::AppModel;
+using Model::AppModelService;
 
 namespace {
 
@@ -137,7 +139,7 @@ void SummaryMakingModel::reviewAccess() {
 void SummaryMakingModel::signIn() {
     const auto model = held();
     if (!model || shown_.signingIn) return;
-    model->signIn(AppModel::AnalyticsEvent::SignInTrigger::aiPrompt);
+    model->service().signIn(AppModelService::AnalyticsEvent::SignInTrigger::aiPrompt);
 }
 
 void SummaryMakingModel::cancelComposer() {

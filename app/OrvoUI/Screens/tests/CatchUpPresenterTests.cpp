@@ -7,6 +7,7 @@
 #include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Live/AnswerStream.h"
 #include "OrvoUI/Screens/Live/CatchUpPresenter.h"
@@ -405,8 +406,8 @@ TEST(CatchUpPresenter, SignInOpensTheSheetOnlyWhenSignedOutAndIdle) {
                           Model::SheetKind::of(Model::SheetKind::Kind::signIn);
         EXPECT_EQ(open, c.sheet);
         if (c.sheet) {
-            EXPECT_EQ(rig.testing->signInTrigger.get(),
-                      Model::AppModel::AnalyticsEvent::SignInTrigger::aiPrompt);
+            EXPECT_EQ(rig.testing->service().signInTrigger.get(),
+                      Model::AppModelService::AnalyticsEvent::SignInTrigger::aiPrompt);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleLiveSession.h"
 #include "OrvoUI/Screens/Live/CatchUpPresenter.h"
@@ -346,8 +347,8 @@ TEST(AIErrorMessageView, ButtonsRunTheirFixesAndReviewNeverTurnsAIOff) {
         rig.draw();
         EXPECT_EQ(rig.testing->navigation().sheet.get(),
                   Model::SheetKind::of(Model::SheetKind::Kind::signIn));
-        EXPECT_EQ(rig.testing->signInTrigger.get(),
-                  Model::AppModel::AnalyticsEvent::SignInTrigger::aiPrompt);
+        EXPECT_EQ(rig.testing->service().signInTrigger.get(),
+                  Model::AppModelService::AnalyticsEvent::SignInTrigger::aiPrompt);
     }
     {
         SCOPED_TRACE("review access");

@@ -13,6 +13,7 @@
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -221,13 +222,15 @@ TEST(HomeStartCard, TheLastSourceStaysOnAndALiveChangeAppliesAtOnce) {
     EXPECT_EQ(mic->property("note").toString(), "");
 
     rig.click(mic);
-    EXPECT_EQ(rig.testing.model->captureSources(), Model::CaptureSources::systemAudioOnly());
+    EXPECT_EQ(rig.testing.model->settings().captureSources(),
+              Model::CaptureSources::systemAudioOnly());
     EXPECT_EQ(rig.testing.live->sources(), Model::CaptureSources::systemAudioOnly());
     EXPECT_EQ(system->property("note").toString(), "At least one source stays on");
     EXPECT_EQ(rig.toast(), "");
 
     rig.click(system);
-    EXPECT_EQ(rig.testing.model->captureSources(), Model::CaptureSources::systemAudioOnly());
+    EXPECT_EQ(rig.testing.model->settings().captureSources(),
+              Model::CaptureSources::systemAudioOnly());
     EXPECT_EQ(rig.toast(), "At least one source stays on");
 
     QQuickItem* note = rig.startPart("sources")->property("note").value<QQuickItem*>();

@@ -7,6 +7,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AppModelContext.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -115,7 +116,7 @@ TEST(LiveMenusView, KeyboardOpensWalksAndClosesEachPopover) {
     EXPECT_TRUE(mic->hasActiveFocus());
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_EQ(rig.testing->captureSources(), Model::CaptureSources::systemAudioOnly());
+    EXPECT_EQ(rig.testing->settings().captureSources(), Model::CaptureSources::systemAudioOnly());
     EXPECT_TRUE(rig.open("live.sources"));
 }
 
@@ -132,12 +133,12 @@ TEST(LiveMenusView, SourceRowsKeepOneSourceOn) {
     EXPECT_EQ(liveMenusDescription(system), "On");
     rig.harness.click(system);
     rig.settle();
-    EXPECT_EQ(rig.testing->captureSources(), Model::CaptureSources::microphoneOnly());
+    EXPECT_EQ(rig.testing->settings().captureSources(), Model::CaptureSources::microphoneOnly());
     EXPECT_EQ(liveMenusDescription(system), "Off");
     EXPECT_EQ(liveMenusDescription(sources), "Mic only");
     rig.harness.click(rig.item("live.source.Microphone"));
     rig.settle();
-    EXPECT_EQ(rig.testing->captureSources(), Model::CaptureSources::microphoneOnly());
+    EXPECT_EQ(rig.testing->settings().captureSources(), Model::CaptureSources::microphoneOnly());
 }
 
 TEST(LiveMenusView, TranslationRowsDriveTheModel) {

@@ -6,6 +6,7 @@
 #include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Live/LiveSummaryPanelModel.h"
 
@@ -300,9 +301,10 @@ TEST(LiveSummaryPanelModelTest, CardActionPerBranch) {
     {
         SCOPED_TRACE("signed out");
         SummaryRig rig(true, false);
-        rig.testing->signInTrigger.set(OrvoAnalytics::AnalyticsEvent::SignInTrigger::settings);
+        rig.testing->service().signInTrigger.set(
+            OrvoAnalytics::AnalyticsEvent::SignInTrigger::settings);
         rig.panel->cardAction();
-        EXPECT_EQ(rig.testing->signInTrigger.get(),
+        EXPECT_EQ(rig.testing->service().signInTrigger.get(),
                   OrvoAnalytics::AnalyticsEvent::SignInTrigger::aiPrompt);
         ASSERT_TRUE(rig.testing->navigation().sheet.get());
         EXPECT_EQ(rig.testing->navigation().sheet.get()->kind, Model::SheetKind::Kind::signIn);
@@ -364,7 +366,7 @@ TEST(LiveSummaryPanelModelTest, MessageCardsOfTheFailureStates) {
     EXPECT_EQ(real.panel->messageContent().sub, "Uses your Orvo account");
     // A build that names no service has no account to use.
     SummaryRig alone(false, false, false);
-    alone.testing.model->noService = true;
+    alone.testing.model->service().noService = true;
     EXPECT_EQ(alone.panel->messageContent().sub,
               "AI needs an Orvo account on a configured service.");
 

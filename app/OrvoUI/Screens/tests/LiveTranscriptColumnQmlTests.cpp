@@ -12,6 +12,7 @@
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Live/LiveTranscriptColumnModel.h"
 #include "OrvoUI/Snapshot/SnapshotScene.h"
@@ -89,7 +90,7 @@ struct LiveColumnRig {
         harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);
         // One row per line, so a few lines overflow the view.
-        testing->groupTranscriptParagraphs.set(false);
+        testing->settings().groupTranscriptParagraphs.set(false);
     }
     void load(int width = 900, int height = 500) {
         host =
@@ -332,7 +333,7 @@ TEST(LiveTranscriptColumnPictures, RecordingPausedAndTranslatedLightAndDark) {
                 look.colorScheme =
                     dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
                 LiveColumnRig rig(look);
-                rig.testing->groupTranscriptParagraphs.set(true);
+                rig.testing->settings().groupTranscriptParagraphs.set(true);
                 rig.testing.live->start();
                 std::vector<Model::TranscriptLine> lines = liveListLines(14);
                 lines[9].language = Model::LineLanguage::vi;

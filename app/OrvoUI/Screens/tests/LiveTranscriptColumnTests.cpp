@@ -11,6 +11,7 @@
 #include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -224,7 +225,7 @@ TEST_F(LiveTranscriptColumnTest, GroupingGivesOneHeaderPerSpeakerChangeAndOffOne
     EXPECT_EQ(column.turnHeader("t.l5").value("speakerID").toString(), "s2");
     EXPECT_EQ(column.turnHeader("t.l5").value("firstLineID").toString(), "l5");
 
-    testing->groupTranscriptParagraphs.set(false);
+    testing->settings().groupTranscriptParagraphs.set(false);
     ASSERT_EQ(rowCount(), 30u);
     EXPECT_EQ(turnStarts(), 6) << "a speaker's consecutive lines share one turn";
     for (std::size_t i = 0; i < rowCount(); ++i) {
@@ -249,7 +250,7 @@ TEST_F(LiveTranscriptColumnTest, ThePartialContinuesItsSpeakersLastParagraphOrSt
     EXPECT_FALSE(block.value("pending").toBool());
 
     // Ungrouped, the partial never joins a row.
-    testing->groupTranscriptParagraphs.set(false);
+    testing->settings().groupTranscriptParagraphs.set(false);
     testing.live->setPartial(Model::PartialLine{"s2", "00:02:00", "and then we"});
     EXPECT_FALSE(column.partialBlock().isEmpty());
 }

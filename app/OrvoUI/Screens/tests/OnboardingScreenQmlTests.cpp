@@ -7,6 +7,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/SoundSettings.h"
+#include "OrvoUI/Model/AppModelModelSetup.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelOnboarding.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -472,13 +473,14 @@ TEST(OnboardingScreen, DownloadStartsTheSpeechFilesOnceOrAsksToSignIn) {
 TEST(OnboardingScreen, AWorkersProgressReachesThePageOnlyThroughAPost) {
     OnboardingRig rig(3, false, [](AppModelTesting& t) {
         t.device->setSpeechModels(onboardingSpeech({"asr"}));
-        t->modelSetup.set(ModelSetup::starting());
+        t->modelSetup().modelSetup.set(ModelSetup::starting());
     });
     std::weak_ptr<Model::AppModel> model = rig.testing.model;
     std::thread worker([&rig, model] {
         rig.testing.executor.post([model] {
             if (const auto held = model.lock()) {
-                held->modelSetup.set(ModelSetup::downloading({0.5, 418'000'000, 1'100'000'000}));
+                held->modelSetup().modelSetup.set(
+                    ModelSetup::downloading({0.5, 418'000'000, 1'100'000'000}));
             }
         });
     });
@@ -625,7 +627,8 @@ TEST(OnboardingScreen, EveryPageRendersInLightAndDarkAtEachWidth) {
         {"speech-running", 3, false,
          [](AppModelTesting& t) {
              t.device->setSpeechModels(onboardingSpeech({"asr"}));
-             t->modelSetup.set(ModelSetup::downloading({0.38, 418'000'000, 1'100'000'000}));
+             t->modelSetup().modelSetup.set(
+                 ModelSetup::downloading({0.38, 418'000'000, 1'100'000'000}));
          }},
         {"speech-installed", 3, false,
          [](AppModelTesting& t) {

@@ -4,6 +4,8 @@
 // window, over the kit's scripted account and device.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelModelSetup.h"
+#include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Setup/ModelSetupPresentation.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -99,8 +101,8 @@ struct GateRig {
 
     explicit GateRig(const std::function<void(AppModelTesting&)>& prepare = {}, int width = 1200,
                      int height = 780, DesignSystem::EnvironmentOverrides environment = {}) {
-        testing->requiresAccount.set(true);
-        testing->modelsRequired.set(true);
+        testing->service().requiresAccount.set(true);
+        testing->modelSetup().modelsRequired.set(true);
         if (prepare) prepare(testing);
         harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);
@@ -223,7 +225,8 @@ TEST(SignInGate, ASignInMovesOnToTheSetupAndSigningOutComesBack) {
     ASSERT_TRUE(rig.shows("screen.modelSetup"));
     EXPECT_EQ(rig.textOf("modelSetup.title"), "Setting up Orvo");
 
-    rig.testing->modelSetup.set(ModelSetup::failed("Orvo couldn\u2019t download what it needs."));
+    rig.testing->modelSetup().modelSetup.set(
+        ModelSetup::failed("Orvo couldn\u2019t download what it needs."));
     rig.draw();
     EXPECT_EQ(rig.textOf("modelSetup.title"), "Couldn\u2019t finish the setup");
     rig.harness.click(rig.harness.findItem("modelSetup.signOut"));
@@ -260,10 +263,10 @@ TEST(ModelSetupView, TheButtonsOfEachStepActOnTheModel) {
     rig.harness.key(Qt::Key_Return);
     rig.draw();
     EXPECT_EQ(downloads, 1);
-    EXPECT_EQ(rig.testing->modelSetup.get(), ModelSetup::starting());
+    EXPECT_EQ(rig.testing->modelSetup().modelSetup.get(), ModelSetup::starting());
     showsOnly({"modelSetupCancel", "modelSetup.indeterminate"});
 
-    rig.testing->modelSetup.set(ModelSetup::downloading({0.25, {}, {}}));
+    rig.testing->modelSetup().modelSetup.set(ModelSetup::downloading({0.25, {}, {}}));
     rig.draw();
     showsOnly({"modelSetupCancel", "modelSetup.bar"});
     EXPECT_EQ(rig.textOf("modelSetup.message").toStdString(),
@@ -272,11 +275,11 @@ TEST(ModelSetupView, TheButtonsOfEachStepActOnTheModel) {
     rig.harness.click(rig.harness.findItem("modelSetupCancel"));
     rig.draw();
     EXPECT_EQ(cancels, 1);
-    EXPECT_EQ(rig.testing->modelSetup.get(), ModelSetup::idle());
+    EXPECT_EQ(rig.testing->modelSetup().modelSetup.get(), ModelSetup::idle());
     showsOnly({"modelSetupDownload", "modelSetup.indeterminate"});
 
     // Failed: Try again and Sign out, Tab between them; cancel does nothing.
-    rig.testing->modelSetup.set(ModelSetup::failed("No connection."));
+    rig.testing->modelSetup().modelSetup.set(ModelSetup::failed("No connection."));
     rig.draw();
     showsOnly({"modelSetup.retry", "modelSetup.signOut"});
     EXPECT_EQ(rig.textOf("modelSetup.message"), "No connection.");
@@ -284,7 +287,7 @@ TEST(ModelSetupView, TheButtonsOfEachStepActOnTheModel) {
     QMetaObject::invokeMethod(view->property("presenter").value<QObject*>(), "cancel");
     rig.draw();
     EXPECT_EQ(cancels, 1);
-    EXPECT_TRUE(rig.testing->modelSetup.get().isFailed());
+    EXPECT_TRUE(rig.testing->modelSetup().modelSetup.get().isFailed());
     EXPECT_TRUE(rig.harness.findItem("modelSetup.retry")->hasActiveFocus());
     rig.harness.key(Qt::Key_Space);
     rig.draw();
@@ -293,7 +296,7 @@ TEST(ModelSetupView, TheButtonsOfEachStepActOnTheModel) {
     EXPECT_TRUE(rig.harness.findItem("modelSetup.signOut")->hasActiveFocus());
 
     // The setup done: the gate goes.
-    rig.testing->markModelsSetupDone(false);
+    rig.testing->modelSetup().markModelsSetupDone(false);
     rig.draw();
     EXPECT_EQ(rig.bridge.gate()->kind(), App::AppEnums::AccountGate::None);
 }

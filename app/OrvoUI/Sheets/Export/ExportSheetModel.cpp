@@ -2,7 +2,9 @@
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/PDF/MeetingPDF.h"
@@ -151,7 +153,7 @@ void ExportSheetModel::following(const std::shared_ptr<AppModel>& model) {
     pending_.reset();
     if (model) {
         options_ = ExportOptions{};
-        options_.paragraphs = model->groupTranscriptParagraphs.get();
+        options_.paragraphs = model->settings().groupTranscriptParagraphs.get();
     }
     emit rowsChanged();
     emit changed();
@@ -429,7 +431,8 @@ void ExportSheetModel::trackUsage(AppModel& model, ExportFormat format, bool toC
     const auto& table = Model::SettingsAnalytics::exportFormats();
     const auto found = table.find(labelOf(format));
     if (found == table.end()) return;
-    model.trackExport(found->second, toClipboard ? Destination::clipboard : Destination::file);
+    model.analytics().trackExport(found->second,
+                                  toClipboard ? Destination::clipboard : Destination::file);
 }
 
 }  // namespace OrvoUI::Sheets

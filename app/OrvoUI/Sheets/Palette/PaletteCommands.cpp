@@ -6,6 +6,7 @@
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 
 #include "Text/Text.h"
@@ -39,7 +40,7 @@ std::string searchable(std::string_view text) {
 namespace PaletteCommands {
 
 std::string captureSummary(const AppModel& model) {
-    const Model::CaptureSources& sources = model.captureSources();
+    const Model::CaptureSources& sources = model.settings().captureSources();
     std::string capture = !sources.microphone   ? "System only"
                           : sources.systemAudio ? "Mic + System"
                                                 : "Mic only";

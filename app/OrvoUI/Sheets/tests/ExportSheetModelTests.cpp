@@ -7,6 +7,7 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/CountFormat.h"
@@ -150,7 +151,7 @@ TEST(ExportSheetModel, ExportsTheDetailMeetingElseTheRecordedOneElseNothing) {
 
 TEST(ExportSheetModel, StartsFromTheDefaultsAndRemembersNothingBetweenOpenings) {
     ExportRig rig;
-    rig.testing.model->groupTranscriptParagraphs.set(false);
+    rig.testing.model->settings().groupTranscriptParagraphs.set(false);
     ExportSheetModel first(rig.testing.model);
     EXPECT_EQ(first.exportFormat(), ExportFormat::markdown);
     EXPECT_FALSE(first.copy());
@@ -161,7 +162,7 @@ TEST(ExportSheetModel, StartsFromTheDefaultsAndRemembersNothingBetweenOpenings) 
     first.chooseFormat(exportFormatIndex(ExportFormat::json));
     first.chooseDestination(true);
     first.toggleOption(QStringLiteral("summary"));
-    rig.testing.model->groupTranscriptParagraphs.set(true);
+    rig.testing.model->settings().groupTranscriptParagraphs.set(true);
 
     ExportSheetModel second(rig.testing.model);
     expected.paragraphs = true;

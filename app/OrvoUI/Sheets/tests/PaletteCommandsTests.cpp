@@ -4,6 +4,7 @@
 #include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Sheets/Palette/PaletteCommands.h"
@@ -162,7 +163,9 @@ TEST(PaletteCommands, TheEntriesThatDependOnTheScreenTheScopeAndTheStore) {
          {{"ai", "ai cloud | Turn AI on | Privacy | "}}},
         {"microphone only",
          {},
-         [](AppModelTesting& t) { t->setCaptureSources(Model::CaptureSources::microphoneOnly()); },
+         [](AppModelTesting& t) {
+             t->settings().setCaptureSources(Model::CaptureSources::microphoneOnly());
+         },
          {{"rec",
            "rec radio_button_checked | Start recording | Mic only \u00B7 Auto-detect template | "
            "Ctrl+Shift+R"}}},
@@ -176,7 +179,9 @@ TEST(PaletteCommands, TheEntriesThatDependOnTheScreenTheScopeAndTheStore) {
            "Ctrl+Shift+R"}}},
         {"system audio only",
          {},
-         [](AppModelTesting& t) { t->setCaptureSources(Model::CaptureSources::systemAudioOnly()); },
+         [](AppModelTesting& t) {
+             t->settings().setCaptureSources(Model::CaptureSources::systemAudioOnly());
+         },
          {{"rec",
            "rec radio_button_checked | Start recording | System only \u00B7 Auto-detect template "
            "| Ctrl+Shift+R"}}},

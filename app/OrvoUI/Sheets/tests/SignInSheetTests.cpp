@@ -5,6 +5,7 @@
 #include "SheetRig.h"
 
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/SheetKind.h"
 
 #include <QQuickItem>
@@ -24,7 +25,7 @@ using Trigger = OrvoAnalytics::AnalyticsEvent::SignInTrigger;
 // Opens the sheet through the model, as an AI prompt would, then shows the
 // card.
 QObject* openSignInSheet(SheetRig& rig, Trigger trigger = Trigger::aiPrompt) {
-    rig.testing->signIn(trigger);
+    rig.testing->service().signIn(trigger);
     QObject* root = rig.load(QStringLiteral("SignInSheet {}"));
     if (QObject* sheet = rig.harness.find("signIn.sheet")) QMetaObject::invokeMethod(sheet, "open");
     rig.draw();
@@ -61,9 +62,9 @@ TEST(SignInSheet, OpensWithTheNameFocusedAndNoRegistration) {
     // While signed in, opening it does nothing.
     rig.harness.key(Qt::Key_Escape);
     rig.testing.account->setAccountState(AccountState::signedIn("Ann", "a@example.com"));
-    rig.testing->signIn(Trigger::settings);
+    rig.testing->service().signIn(Trigger::settings);
     EXPECT_FALSE(rig.testing->navigation().sheet.get().has_value());
-    EXPECT_EQ(rig.testing->signInTrigger.get(), Trigger::aiPrompt);
+    EXPECT_EQ(rig.testing->service().signInTrigger.get(), Trigger::aiPrompt);
 }
 
 TEST(SignInSheet, CancelAndEscapeCloseItAndDropThePassword) {
@@ -84,7 +85,7 @@ TEST(SignInSheet, CancelAndEscapeCloseItAndDropThePassword) {
         EXPECT_FALSE(rig.testing->navigation().sheet.get().has_value());
         EXPECT_EQ(draft->property("password").toString(), QString());
         // The trigger and the account stay as they were.
-        EXPECT_EQ(rig.testing->signInTrigger.get(), Trigger::settings);
+        EXPECT_EQ(rig.testing->service().signInTrigger.get(), Trigger::settings);
         EXPECT_TRUE(rig.testing.account->signInCalls.empty());
     }
 }
@@ -133,7 +134,7 @@ TEST(SignInSheet, SignsInUnderTheTriggerThatOpenedIt) {
     SheetRig rig(false);
     ASSERT_NE(openSignInSheet(rig, Trigger::aiPrompt), nullptr);
     // Opened again while open: only the trigger changes.
-    rig.testing->signIn(Trigger::settings);
+    rig.testing->service().signIn(Trigger::settings);
     typeSignIn(rig, "me@example.com", "correct horse");
     rig.harness.click(rig.harness.findItem("signIn.sheet.submit"));
     rig.runAll();

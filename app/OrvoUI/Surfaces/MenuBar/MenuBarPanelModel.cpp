@@ -5,6 +5,7 @@
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/Icon.h"
 #include "OrvoUI/Model/RawValues.h"
@@ -54,7 +55,7 @@ MenuBarContent menuBarContent(const AppModel& model) {
     content.levelOthers = levels.others;
     content.readiness = readinessText(model);
     content.sample = model.store().isSampleStore();
-    content.source = "Source: " + captureSourceName(model.captureSources());
+    content.source = "Source: " + captureSourceName(model.settings().captureSources());
     const auto library = model.library().sharedLibraryMeetings();
     const auto& meetings = *library;
     for (std::size_t i = 0; i < meetings.size() && i < 3; ++i)

@@ -4,8 +4,13 @@
 #include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/AppModelAsk.h"
+#include "OrvoUI/Model/AppModelHousekeeping.h"
+#include "OrvoUI/Model/AppModelModelSetup.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/AppModelService.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppUpdater.h"
@@ -33,20 +38,23 @@ struct ModelToggle {
 };
 
 const std::array<ModelToggle, 9> modelToggles{{
-    {"keepModelsLoaded", [](const AppModel& m) { return m.keepSpeechModelsLoaded(); },
-     [](AppModel& m, bool on) { m.setKeepSpeechModelsLoaded(on); }},
-    {"echoCancellation", [](const AppModel& m) { return m.captureFrontEnd().echoCancellation; },
-     [](AppModel& m, bool on) { m.setEchoCancellation(on); }},
-    {"dropBackground", [](const AppModel& m) { return m.captureFrontEnd().dropBackground; },
-     [](AppModel& m, bool on) { m.setDropBackground(on); }},
-    {"groupParagraphs", [](const AppModel& m) { return m.groupTranscriptParagraphs.get(); },
-     [](AppModel& m, bool on) { m.groupTranscriptParagraphs.set(on); }},
+    {"keepModelsLoaded", [](const AppModel& m) { return m.settings().keepSpeechModelsLoaded(); },
+     [](AppModel& m, bool on) { m.settings().setKeepSpeechModelsLoaded(on); }},
+    {"echoCancellation",
+     [](const AppModel& m) { return m.settings().captureFrontEnd().echoCancellation; },
+     [](AppModel& m, bool on) { m.settings().setEchoCancellation(on); }},
+    {"dropBackground",
+     [](const AppModel& m) { return m.settings().captureFrontEnd().dropBackground; },
+     [](AppModel& m, bool on) { m.settings().setDropBackground(on); }},
+    {"groupParagraphs",
+     [](const AppModel& m) { return m.settings().groupTranscriptParagraphs.get(); },
+     [](AppModel& m, bool on) { m.settings().groupTranscriptParagraphs.set(on); }},
     {"autoTranslate", [](const AppModel& m) { return m.autoTranslateTranscript.get(); },
      [](AppModel& m, bool on) { m.autoTranslateTranscript.set(on); }},
     {"refineParagraphs", [](const AppModel& m) { return m.refineParagraphTranslations.get(); },
      [](AppModel& m, bool on) { m.refineParagraphTranslations.set(on); }},
-    {"shareDiagnostics", [](const AppModel& m) { return m.shareDiagnostics.get(); },
-     [](AppModel& m, bool on) { m.shareDiagnostics.set(on); }},
+    {"shareDiagnostics", [](const AppModel& m) { return m.analytics().shareDiagnostics.get(); },
+     [](AppModel& m, bool on) { m.analytics().shareDiagnostics.set(on); }},
     {"suggestAnswers", [](const AppModel& m) { return m.ask().suggestAnswers.get(); },
      [](AppModel& m, bool on) { m.ask().suggestAnswers.set(on); }},
     {"agentEnabled", [](const AppModel& m) { return m.ask().agentEnabled.get(); },
@@ -106,26 +114,26 @@ SettingsFacts AppSettingsContext::facts() const {
     f.calendar = model->environment().calendar;
     const auto& device = model->device();
     f.speechModels = device.speechModels();
-    f.speechDownloadNeedsAccount = model->speechDownloadNeedsAccount;
+    f.speechDownloadNeedsAccount = model->modelSetup().speechDownloadNeedsAccount;
     f.storage = device.storage();
     f.microphone = device.microphone();
     f.inputDeviceName = device.inputDeviceName();
     f.systemDescription = device.macDescription();
     f.memoryUsedBytes = device.memoryUsedBytes();
     f.physicalCores = model->environment().physicalCores;
-    f.captureSources = model->captureSources();
-    const auto& allowed = model->allowedLanguages();
+    f.captureSources = model->settings().captureSources();
+    const auto& allowed = model->settings().allowedLanguages();
     f.allowedLanguages.assign(allowed.begin(), allowed.end());
-    f.serverRegionCount = model->serverRegions.get().size();
+    f.serverRegionCount = model->service().serverRegions.get().size();
     f.webSummaryLayout = model->summaries().webSummaryLayout.get();
     f.newMeetingsAIOn = model->newMeetingsAIOn.get();
-    f.audioRetention = model->audioRetention.get();
+    f.audioRetention = model->housekeeping().audioRetention.get();
     f.canCleanUpAudio = static_cast<bool>(model->hooks.cleanUpAudio);
     f.hasSampleLoader = static_cast<bool>(model->hooks.loadSampleMeetings);
     f.libraryEmpty = model->store().sharedMeetings()->empty();
     f.storageLocation = model->store().storageLocation();
-    f.dataModeDescription = model->dataModeDescription.get();
-    f.speakerEngine = model->captureFrontEnd().speakerEngine;
+    f.dataModeDescription = model->housekeeping().dataModeDescription.get();
+    f.speakerEngine = model->settings().captureFrontEnd().speakerEngine;
     const auto& live = model->live();
     f.speakerDiagnostics = live.speakerDiagnostics();
     f.filteredLineCount = live.filteredLineCount();
@@ -166,19 +174,19 @@ void AppSettingsContext::openPrivacyPane(const std::string& anchor) {
 }
 
 void AppSettingsContext::resetAnalyticsID() {
-    if (const auto model = model_.lock()) model->resetAnalyticsID();
+    if (const auto model = model_.lock()) model->analytics().resetAnalyticsID();
 }
 
 void AppSettingsContext::importSampleMeetings() {
-    if (const auto model = model_.lock()) model->importSampleMeetings();
+    if (const auto model = model_.lock()) model->housekeeping().importSampleMeetings();
 }
 
 void AppSettingsContext::cleanUpAudioNow() {
-    if (const auto model = model_.lock()) model->cleanUpAudioNow();
+    if (const auto model = model_.lock()) model->housekeeping().cleanUpAudioNow();
 }
 
 void AppSettingsContext::cleanUpModelsNow() {
-    if (const auto model = model_.lock()) model->cleanUpModelsNow();
+    if (const auto model = model_.lock()) model->housekeeping().cleanUpModelsNow();
 }
 
 void AppSettingsContext::checkForUpdates() {
@@ -203,7 +211,7 @@ bool AppSettingsContext::setToggle(const std::string& key, bool on) {
     if (!t) {
         // The view keeps the value; a switch the usage catalogue knows reports it.
         if (const auto change = SettingsBindings::toggleChange(key, on))
-            model->trackSettingChange(*change);
+            model->analytics().trackSettingChange(*change);
         return false;
     }
     t->write(*model, on);
@@ -219,7 +227,7 @@ bool AppSettingsContext::setSegment(const std::string& key, int index) {
         if (!account || !account->state().isSignedIn()) return true;
         const auto seconds = SettingsBindings::cadenceSeconds(index);
         OrvoRuntime::spawn(account->setLiveSummaryInterval(seconds), "settings.cadence");
-        if (model) model->trackSettingChange(SettingsBindings::cadenceChange(seconds));
+        if (model) model->analytics().trackSettingChange(SettingsBindings::cadenceChange(seconds));
         return true;
     }
     if (!model) return false;

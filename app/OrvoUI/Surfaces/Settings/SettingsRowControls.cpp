@@ -6,7 +6,11 @@
 #include "OrvoUI/App/Areas/TranslationLanguageEntries.h"
 #include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelHousekeeping.h"
+#include "OrvoUI/Model/AppModelModelSetup.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/AppModelService.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppUpdater.h"
 #include "OrvoUI/Model/DeviceStatus.h"
@@ -35,7 +39,7 @@ constexpr std::size_t shownNotes = 50;
 
 std::vector<Bindings::Region> regionsOf(const Model::AppModel& model) {
     std::vector<Bindings::Region> regions;
-    for (const auto& region : model.serverRegions.get())
+    for (const auto& region : model.service().serverRegions.get())
         regions.push_back({region.id, region.name, region.available});
     return regions;
 }
@@ -88,21 +92,23 @@ bool SettingsRowControls::signedIn() const {
 
 SettingsMenuFace SettingsRowControls::keepAudioMenu() const {
     const auto model = this->model();
-    return model ? SettingsMenuFace(Bindings::keepAudioMenu(model->audioRetention.get()))
+    return model ? SettingsMenuFace(
+                       Bindings::keepAudioMenu(model->housekeeping().audioRetention.get()))
                  : SettingsMenuFace();
 }
 
 SettingsMenuFace SettingsRowControls::speakerEngineMenu() const {
     const auto model = this->model();
-    return model ? SettingsMenuFace(
-                       Bindings::speakerEngineMenu(model->captureFrontEnd().speakerEngine))
+    return model ? SettingsMenuFace(Bindings::speakerEngineMenu(
+                       model->settings().captureFrontEnd().speakerEngine))
                  : SettingsMenuFace();
 }
 
 SettingsMenuFace SettingsRowControls::noiseFilterMenu() const {
     const auto model = this->model();
-    return model ? SettingsMenuFace(Bindings::noiseFilterMenu(model->live().availableNoiseFilters(),
-                                                              model->captureFrontEnd().noiseFilter))
+    return model ? SettingsMenuFace(
+                       Bindings::noiseFilterMenu(model->live().availableNoiseFilters(),
+                                                 model->settings().captureFrontEnd().noiseFilter))
                  : SettingsMenuFace();
 }
 
@@ -116,8 +122,9 @@ SettingsMenuFace SettingsRowControls::translationDisplayMenu() const {
 SettingsMenuFace SettingsRowControls::regionMenu() const {
     const auto model = this->model();
     if (!model) return {};
-    return SettingsMenuFace(Bindings::regionMenu(regionsOf(*model), model->serverPreference.get(),
-                                                 model->serverRegionInUse.get()));
+    return SettingsMenuFace(Bindings::regionMenu(regionsOf(*model),
+                                                 model->service().serverPreference.get(),
+                                                 model->service().serverRegionInUse.get()));
 }
 
 SettingsUpdateFace SettingsRowControls::updateStatus() const {
@@ -158,8 +165,9 @@ SettingsFilesFace SettingsRowControls::speechFiles() const {
     const auto model = this->model();
     // Without a model the control is not drawn; its fields still read.
     if (!model) return {};
-    return SettingsFilesFace(Details::speechFiles(
-        model->modelSetup.get(), model->device().speechModels(), model->live().state()));
+    return SettingsFilesFace(Details::speechFiles(model->modelSetup().modelSetup.get(),
+                                                  model->device().speechModels(),
+                                                  model->live().state()));
 }
 
 SettingsFilesFace SettingsRowControls::translationFilesFor(bool besideModelRow) const {
@@ -176,13 +184,13 @@ void SettingsRowControls::choose(const QString& kind, int index) {
     const auto at = static_cast<std::size_t>(index);
     if (kind == "keepAudio") {
         if (at < Model::allAudioRetentions.size())
-            model->audioRetention.set(Model::allAudioRetentions[at]);
+            model->housekeeping().audioRetention.set(Model::allAudioRetentions[at]);
     } else if (kind == "speakerEngine") {
         const auto engines = platform::allCases<Model::SpeakerEngine>();
-        if (at < engines.size()) model->setSpeakerEngine(engines[at]);
+        if (at < engines.size()) model->settings().setSpeakerEngine(engines[at]);
     } else if (kind == "noiseFilter") {
         const auto offered = model->live().availableNoiseFilters();
-        if (at < offered.size()) model->setNoiseFilter(offered[at]);
+        if (at < offered.size()) model->settings().setNoiseFilter(offered[at]);
     } else if (kind == "translationDisplay") {
         const auto modes = platform::allCases<Model::TranslationDisplayMode>();
         if (at < modes.size()) model->translationDisplayMode.set(modes[at]);
@@ -192,11 +200,11 @@ void SettingsRowControls::choose(const QString& kind, int index) {
     } else if (kind == "serverRegion") {
         // Regions under maintenance stay choosable; the account layer maps
         // the id to its host.
-        const auto& regions = model->serverRegions.get();
+        const auto& regions = model->service().serverRegions.get();
         if (at > regions.size()) return;
         const std::string id = at == 0 ? std::string("auto") : regions[at - 1].id;
-        if (id == model->serverPreference.get()) return;
-        model->serverPreference.set(id);
+        if (id == model->service().serverPreference.get()) return;
+        model->service().serverPreference.set(id);
         if (model->hooks.onServerPreferenceChange) model->hooks.onServerPreferenceChange(id);
     }
 }
@@ -204,10 +212,10 @@ void SettingsRowControls::choose(const QString& kind, int index) {
 void SettingsRowControls::pressSpeechFiles() {
     const auto model = this->model();
     if (!model) return;
-    const auto face = Details::speechFiles(model->modelSetup.get(), model->device().speechModels(),
-                                           model->live().state());
-    if (face.button == Details::FilesButton::cancel) model->cancelSpeechDownload();
-    if (face.button == Details::FilesButton::download) model->downloadSpeechFiles();
+    const auto face = Details::speechFiles(model->modelSetup().modelSetup.get(),
+                                           model->device().speechModels(), model->live().state());
+    if (face.button == Details::FilesButton::cancel) model->modelSetup().cancelSpeechDownload();
+    if (face.button == Details::FilesButton::download) model->modelSetup().downloadSpeechFiles();
 }
 
 void SettingsRowControls::pressTranslationFiles() {
@@ -301,7 +309,7 @@ SettingsDestinationFace SettingsRowControls::translationDestination() const {
 QList<SettingsLanguageBox> SettingsRowControls::allowedLanguages() const {
     const auto model = this->model();
     if (!model) return {};
-    const auto& allowed = model->allowedLanguages();
+    const auto& allowed = model->settings().allowedLanguages();
     QList<SettingsLanguageBox> languages;
     for (const auto language : platform::allCases<Model::SpokenLanguage>()) {
         const bool checked = allowed.count(language) > 0;
@@ -393,7 +401,7 @@ bool SettingsRowControls::setLanguageAllowed(const QString& raw, bool allowed) {
     if (!model) return false;
     const auto language = platform::fromRawValue<Model::SpokenLanguage>(raw.toStdString());
     if (!language) return false;
-    if (model->setLanguage(*language, allowed)) return true;
+    if (model->settings().setLanguage(*language, allowed)) return true;
     model->toasts().showToast(lastLanguageNote);
     return false;
 }

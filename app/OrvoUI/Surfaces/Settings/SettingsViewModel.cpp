@@ -7,6 +7,7 @@
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelHousekeeping.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppUpdater.h"
 #include "OrvoUI/Model/DeviceStatus.h"
@@ -295,7 +296,7 @@ void SettingsViewModel::setShowSignInForm(bool open) {
 
 QString SettingsViewModel::cleanUpAudioQuestion() const {
     const auto model = held();
-    const int days = SettingsTables::cleanUpDays(model ? model->audioRetention.get()
+    const int days = SettingsTables::cleanUpDays(model ? model->housekeeping().audioRetention.get()
                                                        : Model::AudioRetention::month);
     return QStringLiteral("Delete audio older than %1 days?").arg(days);
 }

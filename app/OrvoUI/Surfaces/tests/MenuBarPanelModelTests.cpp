@@ -3,6 +3,7 @@
 // the overlay and AI items, the clock and the operations of its rows, each
 // of which puts the panel away once it ran.
 
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Surfaces/MenuBar/MenuBarPanelModel.h"
 
 #include "OrvoUI/Model/AppModelAIAccess.h"
@@ -140,7 +141,7 @@ TEST(MenuBarPanelModel, TheSampleSourceRowNamesTheCaptureSources) {
         AppModelTesting::Options options;
         options.sampleStore = true;
         PanelRig rig(options);
-        rig.model().setCaptureSources(c.sources);
+        rig.model().settings().setCaptureSources(c.sources);
         rig.settle();
         EXPECT_TRUE(rig.presenter.sample());
         EXPECT_EQ(rig.presenter.source().toStdString(), c.text);

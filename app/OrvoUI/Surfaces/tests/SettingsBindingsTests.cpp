@@ -4,7 +4,9 @@
 // service region menu with its face.
 
 #include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/AppModelAsk.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Surfaces/Settings/AppSettingsContext.h"
@@ -48,11 +50,14 @@ struct ModelToggleCase {
 TEST(SettingsBindings, TheNineModelKeysReadAndWriteTheModelAndReportNothing) {
     using M = Model::AppModel;
     const std::vector<ModelToggleCase> cases{
-        {"shareDiagnostics", [](const M& m) { return m.shareDiagnostics.get(); }},
-        {"groupParagraphs", [](const M& m) { return m.groupTranscriptParagraphs.get(); }},
-        {"keepModelsLoaded", [](const M& m) { return m.keepSpeechModelsLoaded(); }},
-        {"echoCancellation", [](const M& m) { return m.captureFrontEnd().echoCancellation; }},
-        {"dropBackground", [](const M& m) { return m.captureFrontEnd().dropBackground; }},
+        {"shareDiagnostics", [](const M& m) { return m.analytics().shareDiagnostics.get(); }},
+        {"groupParagraphs",
+         [](const M& m) { return m.settings().groupTranscriptParagraphs.get(); }},
+        {"keepModelsLoaded", [](const M& m) { return m.settings().keepSpeechModelsLoaded(); }},
+        {"echoCancellation",
+         [](const M& m) { return m.settings().captureFrontEnd().echoCancellation; }},
+        {"dropBackground",
+         [](const M& m) { return m.settings().captureFrontEnd().dropBackground; }},
         {"autoTranslate", [](const M& m) { return m.autoTranslateTranscript.get(); }},
         {"suggestAnswers", [](const M& m) { return m.ask().suggestAnswers.get(); }},
         {"agentEnabled", [](const M& m) { return m.ask().agentEnabled.get(); }},
@@ -60,14 +65,14 @@ TEST(SettingsBindings, TheNineModelKeysReadAndWriteTheModelAndReportNothing) {
     };
     for (const auto& c : cases) {
         BindingsRig rig;
-        const auto front = rig.testing.model->captureFrontEnd();
+        const auto front = rig.testing.model->settings().captureFrontEnd();
         const bool before = c.read(*rig.testing.model);
         EXPECT_EQ(rig.context.toggle(c.key), before) << c.key;
         EXPECT_TRUE(rig.context.setToggle(c.key, !before)) << c.key;
         EXPECT_EQ(c.read(*rig.testing.model), !before) << c.key;
         EXPECT_EQ(rig.context.toggle(c.key), !before) << c.key;
         // The front-end switches change only their own field.
-        const auto after = rig.testing.model->captureFrontEnd();
+        const auto after = rig.testing.model->settings().captureFrontEnd();
         EXPECT_EQ(after.noiseFilter, front.noiseFilter) << c.key;
         EXPECT_EQ(after.speakerEngine, front.speakerEngine) << c.key;
         EXPECT_TRUE(rig.settingEvents().empty()) << c.key;

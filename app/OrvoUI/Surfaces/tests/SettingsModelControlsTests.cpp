@@ -7,7 +7,11 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAnalytics.h"
+#include "OrvoUI/Model/AppModelHousekeeping.h"
 #include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelModelSetup.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Surfaces/Settings/SettingsRowControls.h"
@@ -279,7 +283,7 @@ TEST(SettingsPickers, TheTargetPickerChecksOneRowAndClosesOnAnyChoice) {
 TEST(SettingsPickers, TheLastAllowedLanguageStays) {
     ModelControlsRig rig;
     using L = Model::SpokenLanguage;
-    rig.testing.model->setAllowedLanguages({L::vi, L::en});
+    rig.testing.model->settings().setAllowedLanguages({L::vi, L::en});
     rig.open("transcription");
     auto* vietnamese = rig.named("settings.language.vi");
     auto* english = rig.named("settings.language.en");
@@ -290,7 +294,7 @@ TEST(SettingsPickers, TheLastAllowedLanguageStays) {
     // Two allowed: unchecking one succeeds, and the other then says it stays.
     rig.harness.click(english);
     rig.settle();
-    EXPECT_EQ(rig.testing.model->allowedLanguages(), (std::set<L>{L::vi}));
+    EXPECT_EQ(rig.testing.model->settings().allowedLanguages(), (std::set<L>{L::vi}));
     EXPECT_FALSE(rig.testing.model->toasts().toast());
     EXPECT_FALSE(english->property("checked").toBool());
     EXPECT_EQ(vietnamese->property("note").toString(), "At least one language stays allowed");
@@ -298,7 +302,7 @@ TEST(SettingsPickers, TheLastAllowedLanguageStays) {
     // The last one: a click keeps it and says why.
     rig.harness.click(vietnamese);
     rig.settle();
-    EXPECT_EQ(rig.testing.model->allowedLanguages(), (std::set<L>{L::vi}));
+    EXPECT_EQ(rig.testing.model->settings().allowedLanguages(), (std::set<L>{L::vi}));
     EXPECT_TRUE(vietnamese->property("checked").toBool());
     EXPECT_EQ(rig.testing.model->toasts().toast(), "At least one language stays allowed");
 
@@ -307,7 +311,7 @@ TEST(SettingsPickers, TheLastAllowedLanguageStays) {
     french->forceActiveFocus();
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_EQ(rig.testing.model->allowedLanguages(), (std::set<L>{L::vi, L::fr}));
+    EXPECT_EQ(rig.testing.model->settings().allowedLanguages(), (std::set<L>{L::vi, L::fr}));
     EXPECT_FALSE(rig.testing.model->toasts().toast());
     EXPECT_TRUE(vietnamese->property("note").toString().isEmpty());
 }
@@ -447,7 +451,7 @@ TEST(SettingsModelControls, AKeyboardPassThroughGeneralPrivacyAndModels) {
     pane = rig.named("settings.pane.privacy");
     ASSERT_TRUE(pane);
     pane->forceActiveFocus();
-    rig.testing.model->audioRetention.set(Model::AudioRetention::quarter);
+    rig.testing.model->housekeeping().audioRetention.set(Model::AudioRetention::quarter);
     // "AI on" while new meetings start with AI off asks for consent first.
     ASSERT_FALSE(rig.testing.model->newMeetingsAIOn.get());
     ASSERT_TRUE(rig.tabTo("settings.startIn"));
@@ -466,12 +470,12 @@ TEST(SettingsModelControls, AKeyboardPassThroughGeneralPrivacyAndModels) {
     rig.harness.key(Qt::Key_Down);
     rig.harness.key(Qt::Key_Return);
     rig.settle();
-    EXPECT_EQ(rig.testing.model->audioRetention.get(), Model::AudioRetention::week);
-    const bool shared = rig.testing.model->shareDiagnostics.get();
+    EXPECT_EQ(rig.testing.model->housekeeping().audioRetention.get(), Model::AudioRetention::week);
+    const bool shared = rig.testing.model->analytics().shareDiagnostics.get();
     ASSERT_TRUE(rig.tabTo("settings.toggle.shareDiagnostics"));
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_NE(rig.testing.model->shareDiagnostics.get(), shared);
+    EXPECT_NE(rig.testing.model->analytics().shareDiagnostics.get(), shared);
     int resets = 0;
     rig.testing.model->hooks.onResetAnalyticsID = [&] { ++resets; };
     ASSERT_TRUE(rig.tabTo("settings.privacy.resetAnalyticsID"));
@@ -566,7 +570,7 @@ TEST(SettingsModelControls, TheSpeechModelsRowOffersAFolderAndShowsEachModelsOut
             {"kestrova/Beta", "Voice detection \u00b7 Beta", std::nullopt, 0, State::failed,
              "missing files: config.json"},
             {"kestrova/Gamma", "Speaker detection \u00b7 Gamma", 400, 100, State::working, ""}};
-        rig.testing->speechModelSources.set(sources);
+        rig.testing->modelSetup().speechModelSources.set(sources);
         rig.open("models");
         rig.settle();
         QQuickItem* button = rig.named("settings.speechModels.fromFolder");
@@ -589,7 +593,7 @@ TEST(SettingsModelControls, TheSpeechModelsRowOffersAFolderAndShowsEachModelsOut
 
         sources = {};
         sources.folder = "/media/usb/speech-models";
-        rig.testing->speechModelSources.set(sources);
+        rig.testing->modelSetup().speechModelSources.set(sources);
         rig.settle();
         EXPECT_TRUE(button->isEnabled());
     }
@@ -609,14 +613,14 @@ TEST(SettingsModelControls, TheRepositoryFieldsKeepWhatPassesAndSayWhyOtherwise)
     const Model::SpeechModelRepository defaults{"https://hub.example.org", "catalogue"};
     std::vector<Model::SpeechModelRepository> checked;
     Model::AppModel& model = *rig.testing.model;
-    model.speechModelRepositoryDefaults = defaults;
+    model.modelSetup().speechModelRepositoryDefaults = defaults;
     model.hooks.onSpeechModelRepositoryChange =
         [&checked](const Model::SpeechModelRepository& typed) -> std::optional<std::string> {
         checked.push_back(typed);
         if (!typed.host.starts_with("https://")) return "The host must be an https address.";
         return std::nullopt;
     };
-    model.speechModelRepository.set({"https://mirror.example.org", "team"});
+    model.modelSetup().speechModelRepository.set({"https://mirror.example.org", "team"});
     rig.settle();
 
     QQuickItem* host = rig.named("settings.speechModels.host");
@@ -644,7 +648,7 @@ TEST(SettingsModelControls, TheRepositoryFieldsKeepWhatPassesAndSayWhyOtherwise)
     problem = rig.named("settings.speechModels.repository.problem");
     ASSERT_NE(problem, nullptr);
     EXPECT_EQ(problem->property("text").toString(), "The host must be an https address.");
-    EXPECT_EQ(model.speechModelRepository.get().host, "https://mirror.example.org");
+    EXPECT_EQ(model.modelSetup().speechModelRepository.get().host, "https://mirror.example.org");
 
     // Mended, then kept through "Use", the next Tab stops after the owner.
     host->setProperty("text", QStringLiteral("https://other.example.org"));
@@ -653,13 +657,13 @@ TEST(SettingsModelControls, TheRepositoryFieldsKeepWhatPassesAndSayWhyOtherwise)
     rig.harness.key(Qt::Key_Space);
     rig.settle();
     EXPECT_EQ(rig.named("settings.speechModels.repository.problem"), nullptr);
-    EXPECT_EQ(model.speechModelRepository.get(),
+    EXPECT_EQ(model.modelSetup().speechModelRepository.get(),
               (Model::SpeechModelRepository{"https://other.example.org", "team"}));
 
     ASSERT_TRUE(rig.tabTo("settings.speechModels.repository.reset"));
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_EQ(model.speechModelRepository.get(), defaults);
+    EXPECT_EQ(model.modelSetup().speechModelRepository.get(), defaults);
     EXPECT_EQ(host->property("text").toString(), "https://hub.example.org");
     EXPECT_EQ(owner->property("text").toString(), "catalogue");
     EXPECT_FALSE(reset->isEnabled());

@@ -4,7 +4,10 @@
 // their confirmation, and the Storage and AI tabs drawn in light, dark and
 // increased contrast (PNGs go to $ORVO_SURFACE_PNGS).
 
+#include "OrvoUI/Model/AppModelHousekeeping.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/AppModelService.h"
+#include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Surfaces/Settings/SettingsRowControls.h"
 #include "SettingsViewRig.h"
@@ -37,14 +40,14 @@ TEST(SettingsRowControls, MenusShowAndChooseTheModelsValue) {
     RowControlsRig rig;
     SettingsRowControls controls;
     controls.setViewModel(rig.viewModel());
-    rig.testing.model->audioRetention.set(Model::AudioRetention::quarter);
+    rig.testing.model->housekeeping().audioRetention.set(Model::AudioRetention::quarter);
     auto menu = controls.keepAudioMenu();
     EXPECT_EQ(menu.face(), "90 days");
     EXPECT_EQ(menu.checked(), 2);
     controls.choose("keepAudio", 0);
-    EXPECT_EQ(rig.testing.model->audioRetention.get(), Model::AudioRetention::week);
+    EXPECT_EQ(rig.testing.model->housekeeping().audioRetention.get(), Model::AudioRetention::week);
     controls.choose("keepAudio", 9);
-    EXPECT_EQ(rig.testing.model->audioRetention.get(), Model::AudioRetention::week);
+    EXPECT_EQ(rig.testing.model->housekeeping().audioRetention.get(), Model::AudioRetention::week);
 
     controls.choose("translationDisplay", 2);
     EXPECT_EQ(rig.testing.model->translationDisplayMode.get(),
@@ -52,12 +55,13 @@ TEST(SettingsRowControls, MenusShowAndChooseTheModelsValue) {
     EXPECT_EQ(controls.translationDisplayMenu().face(), "Only");
 
     controls.choose("speakerEngine", 1);
-    EXPECT_EQ(rig.testing.model->captureFrontEnd().speakerEngine, Model::SpeakerEngine::hybrid);
+    EXPECT_EQ(rig.testing.model->settings().captureFrontEnd().speakerEngine,
+              Model::SpeakerEngine::hybrid);
 }
 
 TEST(SettingsRowControls, TheRetentionMenuFromTheKeyboard) {
     RowControlsRig rig;
-    rig.testing.model->audioRetention.set(Model::AudioRetention::month);
+    rig.testing.model->housekeeping().audioRetention.set(Model::AudioRetention::month);
     rig.open("privacy");
     auto* menu = rig.one("settings.privacy.keepAudio");
     ASSERT_TRUE(menu);
@@ -70,7 +74,7 @@ TEST(SettingsRowControls, TheRetentionMenuFromTheKeyboard) {
     rig.harness.key(Qt::Key_Down);
     rig.harness.key(Qt::Key_Return);
     rig.settle();
-    EXPECT_EQ(rig.testing.model->audioRetention.get(), Model::AudioRetention::month);
+    EXPECT_EQ(rig.testing.model->housekeeping().audioRetention.get(), Model::AudioRetention::month);
     menu->forceActiveFocus();
     rig.harness.key(Qt::Key_Space);
     rig.settle();
@@ -79,7 +83,8 @@ TEST(SettingsRowControls, TheRetentionMenuFromTheKeyboard) {
     rig.harness.key(Qt::Key_Down);
     rig.harness.key(Qt::Key_Return);
     rig.settle();
-    EXPECT_EQ(rig.testing.model->audioRetention.get(), Model::AudioRetention::quarter);
+    EXPECT_EQ(rig.testing.model->housekeeping().audioRetention.get(),
+              Model::AudioRetention::quarter);
     EXPECT_EQ(rig.faceOf(menu), "90 days");
 }
 
@@ -87,12 +92,13 @@ TEST(SettingsRowControls, ARegionUnderMaintenanceIsChosenWithoutAHook) {
     RowControlsRig rig;
     SettingsRowControls controls;
     controls.setViewModel(rig.viewModel());
-    rig.testing.model->serverRegions.set({{"eu", "Europe", true}, {"us", "US East", false}});
-    rig.testing.model->serverRegionInUse.set(std::string("Europe"));
+    rig.testing.model->service().serverRegions.set(
+        {{"eu", "Europe", true}, {"us", "US East", false}});
+    rig.testing.model->service().serverRegionInUse.set(std::string("Europe"));
     EXPECT_EQ(controls.regionMenu().face(), "Auto · Europe");
     rig.testing.model->hooks.onServerPreferenceChange = nullptr;
     controls.choose("serverRegion", 2);
-    EXPECT_EQ(rig.testing.model->serverPreference.get(), "us");
+    EXPECT_EQ(rig.testing.model->service().serverPreference.get(), "us");
     EXPECT_EQ(controls.regionMenu().face(), "US East");
 
     std::vector<std::string> handed;
@@ -102,7 +108,7 @@ TEST(SettingsRowControls, ARegionUnderMaintenanceIsChosenWithoutAHook) {
     controls.choose("serverRegion", 2);  // already the preference
     controls.choose("serverRegion", 0);
     EXPECT_EQ(handed, (std::vector<std::string>{"auto"}));
-    EXPECT_EQ(rig.testing.model->serverPreference.get(), "auto");
+    EXPECT_EQ(rig.testing.model->service().serverPreference.get(), "auto");
 }
 
 TEST(SettingsRowControls, UpdateStatusAndCheckButtonFollowTheUpdater) {

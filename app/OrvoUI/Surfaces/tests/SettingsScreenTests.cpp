@@ -9,6 +9,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/SoundSettings.h"
 #include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -422,16 +423,16 @@ TEST(SettingsScreen, SwitchesWriteTheModel) {
     rig.settle();
     auto* share = rig.one("settings.toggle.shareDiagnostics");
     ASSERT_TRUE(share);
-    ASSERT_TRUE(rig.testing.model->shareDiagnostics.get());
+    ASSERT_TRUE(rig.testing.model->analytics().shareDiagnostics.get());
     rig.harness.click(share);
     rig.settle();
-    EXPECT_FALSE(rig.testing.model->shareDiagnostics.get());
+    EXPECT_FALSE(rig.testing.model->analytics().shareDiagnostics.get());
     EXPECT_FALSE(share->property("isOn").toBool());
     // From the keyboard too.
     share->forceActiveFocus();
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_TRUE(rig.testing.model->shareDiagnostics.get());
+    EXPECT_TRUE(rig.testing.model->analytics().shareDiagnostics.get());
     // AI on for new meetings asks for consent first.
     rig.viewModel()->setSegment("Start in", 1);
     EXPECT_FALSE(rig.testing.model->newMeetingsAIOn.get());
