@@ -12,6 +12,7 @@
 #include "Log/Log.h"
 #include "OrvoBackend/Adapters/SummaryAssistantAdapter.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 
 #include <filesystem>
 #include <string>
@@ -111,7 +112,7 @@ void sampleDeviceHooks(OrvoRuntime::MainExecutor& executor, AppModel& model,
             return SampleDeviceStatus::speechModelBytes;
         }
         device->setTranslationFilesPresent(false);
-        if (const auto model = modelRef->get()) model->setTranslationNeedsDownload();
+        if (const auto model = modelRef->get()) model->translation().setTranslationNeedsDownload();
         return SampleDeviceStatus::translationModelBytes;
     };
     model.hooks.onDownloadSpeechFiles = [&executor, device, modelRef] {

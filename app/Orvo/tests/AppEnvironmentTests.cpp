@@ -31,6 +31,7 @@
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/OnboardingController.h"
 #include "OrvoUI/Model/SampleAccountService.h"
@@ -444,10 +445,11 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             // Without the translation model a service offers its download
             // from the first launch on, once the speech bundle is in.
             using EngineKind = TranslationEngineState::Kind;
-            EXPECT_EQ(model->translationEngine.get().kind, uiTest       ? EngineKind::ready
-                                                           : !c.backend ? EngineKind::unavailable
-                                                           : onboarded  ? EngineKind::needsDownload
-                                                                        : EngineKind::loading);
+            EXPECT_EQ(model->translation().translationEngine.get().kind,
+                      uiTest       ? EngineKind::ready
+                      : !c.backend ? EngineKind::unavailable
+                      : onboarded  ? EngineKind::needsDownload
+                                   : EngineKind::loading);
         }
     }
 }
@@ -836,7 +838,8 @@ TEST(AppEnvironment, TheSampleDeviceFakesItsDownloadAndDeletions) {
         EXPECT_EQ(model->deleteDownloadedFiles(AppModel::DownloadedFiles::translation),
                   1'700'000'000);
         EXPECT_EQ(device.storage()->translationModelBytes, 0);
-        EXPECT_EQ(model->translationEngine.get(), TranslationEngineState::needsDownload());
+        EXPECT_EQ(model->translation().translationEngine.get(),
+                  TranslationEngineState::needsDownload());
 
         EXPECT_EQ(model->deleteDownloadedFiles(AppModel::DownloadedFiles::speech), 1'400'000'000);
         ASSERT_TRUE(device.speechModels());
@@ -1711,7 +1714,7 @@ TEST(AppEnvironment, NoModelFolderIsReadBeforeTheFirstFrame) {
             const auto filters = model->live().availableNoiseFilters();
             return std::find(filters.begin(), filters.end(), NoiseFilter::rnnoise) != filters.end();
         };
-        EXPECT_EQ(model->translationEngine.get().kind, EngineKind::loading);
+        EXPECT_EQ(model->translation().translationEngine.get().kind, EngineKind::loading);
         EXPECT_FALSE(offersRNNoise());
         EXPECT_EQ(model->captureFrontEnd().noiseFilter, NoiseFilter::off);
         auto* machine = dynamic_cast<OrvoCapture::LinuxDeviceStatus*>(&model->device());
@@ -1721,7 +1724,7 @@ TEST(AppEnvironment, NoModelFolderIsReadBeforeTheFirstFrame) {
 
         work->shown();
         executor.advance(0.1);
-        EXPECT_EQ(model->translationEngine.get().kind, EngineKind::needsDownload);
+        EXPECT_EQ(model->translation().translationEngine.get().kind, EngineKind::needsDownload);
         EXPECT_TRUE(offersRNNoise());
         EXPECT_EQ(model->captureFrontEnd().noiseFilter, NoiseFilter::rnnoise);
         EXPECT_EQ(settings->string("OrvoNoiseFilter"), "rnnoise");

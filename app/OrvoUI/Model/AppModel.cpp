@@ -7,6 +7,7 @@
 #include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 
 #include "Error/ProgrammingError.h"
 
@@ -48,6 +49,7 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
       summaries_(std::make_unique<AppModelSummaries>(*this)),
       speakers_(std::make_unique<AppModelSpeakers>(*this)),
       onboarding_(std::make_unique<AppModelOnboarding>(*this)),
+      translation_(std::make_unique<AppModelTranslation>(*this)),
       analytics_(OrvoAnalytics::NoAnalytics::shared()) {
     assertMainThread();
     if (!store_ || !live_ || !ask_ || !account_ || !updater_ || !device_) {
@@ -110,7 +112,10 @@ void AppModel::installHooks() {
     audioRetention.tellChanges(hooks.onAudioRetentionChange);
     modelThreads.tellChanges(hooks.onModelThreadsChange);
     summaries_->installHooks(hooks);
-    installTranslationHooks();
+    translation_->installHooks(hooks);
+    modelResidency.setHook(
+        [this](const ModelResidency& old) { translation_->residencyDidChange(old); });
+    navigation_->setScreenHook([this](const Screen& old) { translation_->screenDidChange(old); });
     installRecordingHooks();
     // Set after every assignment, equal or not.
     askFolderID.setHook([this](const std::optional<std::string>&) {
@@ -133,7 +138,7 @@ void AppModel::startLoops() {
     watchAccountForSettings(account_->state());
     watchContextItems();
     watchAIEnabled();
-    watchLiveLinesForTranslation();
+    translation_->watchLiveLines();
     playback_->followPlayer();
 }
 

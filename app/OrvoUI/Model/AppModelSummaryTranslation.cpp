@@ -4,6 +4,7 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 
 #include "OrvoUI/Model/FreshID.h"
 #include "OrvoUI/Model/PostedResume.h"
@@ -89,7 +90,7 @@ std::string AppModel::summaryDocumentKey(const std::string& meetingID) const {
 std::string AppModel::summaryTranslationKey(const std::string& meetingID,
                                             const std::string& markdown) const {
     assertMainThread();
-    return summaryDocumentKey(meetingID) + ":" + translationTargetCode() + ":" +
+    return summaryDocumentKey(meetingID) + ":" + translation_->translationTargetCode() + ":" +
            TranslationHash::sha256(markdown);
 }
 
@@ -220,24 +221,24 @@ std::optional<TranslationCoordinator::Engine> AppModel::summaryEngine(const std:
     if (stop.stop_requested()) return std::nullopt;
     if (summaryTranslationKey(meetingID, summaryMarkdown(meetingID)) != key) return std::nullopt;
     if (summaryTranslations.get().count(key)) return std::nullopt;
-    warmUpTranslation();
-    if (translationEngine.get().kind == TranslationEngineState::Kind::needsDownload) {
+    translation_->warmUpTranslation();
+    if (translation_->translationEngine.get().kind == TranslationEngineState::Kind::needsDownload) {
         toasts().showToast(std::string(summaryNeedsModelToast));
-        downloadTranslationModel();
+        translation_->downloadTranslationModel();
         return std::nullopt;
     }
-    if (!translateTexts_) {
+    if (!translation_->translateTexts()) {
         toasts().showToast(std::string(summaryPreparingToast));
         return std::nullopt;
     }
-    return translateTexts_;
+    return translation_->translateTexts();
 }
 
 std::optional<AppModel::SummaryRun> AppModel::startSummaryRun(
     const std::string& meetingID, std::string key, TranslationCoordinator::Engine engine) {
     SummaryRun run;
     run.key = std::move(key);
-    run.target = translationTargetCode();
+    run.target = translation_->translationTargetCode();
     run.requestID = freshID();
     run.engine = std::move(engine);
     SummaryTranslationPlan plan(summaryMarkdown(meetingID), run.target, hooks.dominantLanguage);

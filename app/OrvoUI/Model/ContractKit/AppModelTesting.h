@@ -29,7 +29,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
+#include <stop_token>
+#include <string>
 #include <vector>
 
 namespace OrvoUI::Model::ContractKit {
@@ -91,6 +96,17 @@ class AppModelTesting {
     // layout handed out.
     static std::int64_t transcriptRevealCount(const AppModel& model);
     static std::int64_t scrollRequestCount(const AppModel& model);
+    // The translation's: the request signature ("target|text") in flight
+    // and held per paragraph key, the running reveals by reveal key, and
+    // what the live feed keeps between its passes.
+    static std::map<std::string, std::string>& paragraphTranslationRequests(AppModel& model);
+    static std::map<std::string, std::string>& paragraphTranslationResults(AppModel& model);
+    static const std::map<std::string, std::stop_source>& translationRevealTasks(
+        const AppModel& model);
+    static std::set<std::string>& liveTranslationFed(AppModel& model);
+    static const std::optional<TranscriptParagraph>& lastLiveParagraph(const AppModel& model);
+    static const std::optional<std::string>& liveTranslationMeetingID(const AppModel& model);
+    static const std::optional<LiveState>& lastLiveState(const AppModel& model);
 };
 
 }  // namespace OrvoUI::Model::ContractKit

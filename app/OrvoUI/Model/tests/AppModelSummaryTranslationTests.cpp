@@ -4,6 +4,7 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "TranslationRig.h"
@@ -50,8 +51,8 @@ struct SummaryDesk {
         rig.store->addMeeting(translationMeeting("m1"), {});
         rig.store->addMeeting(translationMeeting("m2"), {});
         rig.store->setStoredSummaryMarkdown("m1", markdown);
-        rig->translationEngine.set(TranslationEngineState::ready());
-        rig->setTranslateTexts(engine.engine());
+        rig->translation().translationEngine.set(TranslationEngineState::ready());
+        rig->translation().setTranslateTexts(engine.engine());
         rig->hooks.dominantLanguage = [this](std::string_view body) {
             const auto found = languages.find(std::string(body));
             return found == languages.end() ? std::string("en") : found->second;
@@ -109,7 +110,7 @@ TEST(AppModelSummaryTranslation, KeysFollowTheCurrentVersionTheTargetAndEveryCha
               "m1#2:vi:185f8db32271fe25f561a6fc938b2e264306ec304eda518007d1764826381969");
     EXPECT_NE(desk.rig->summaryTranslationKey("m1", "Hello!"),
               desk.rig->summaryTranslationKey("m1", "Hello"));
-    desk.rig->translationDestination.set(TranslationDestination::english);
+    desk.rig->translation().translationDestination.set(TranslationDestination::english);
     EXPECT_EQ(desk.rig->summaryTranslationKey("m1", "Hello").substr(0, 8), "m1#2:en:");
 }
 
@@ -317,7 +318,7 @@ TEST(AppModelSummaryTranslation, ARunThatIsNoLongerCurrentStopsQuietlyAndDropsIt
          }},
         {"another target",
          [](SummaryDesk& desk, std::stop_source&) {
-             desk.rig->translationDestination.set(TranslationDestination::french);
+             desk.rig->translation().translationDestination.set(TranslationDestination::french);
          }},
         {"the translation removed",
          [](SummaryDesk& desk, std::stop_source&) { desk.rig->removeSummaryTranslation("m1"); }},
@@ -359,15 +360,16 @@ TEST(AppModelSummaryTranslation, NoRunStartsWithoutAnEngineToServeIt) {
     int warmUps = 0;
     desk.rig->hooks.onDownloadTranslator = [&] { ++downloads; };
     desk.rig->translations().setWarmUp([&] { ++warmUps; });
-    desk.rig->setTranslationNeedsDownload();
+    desk.rig->translation().setTranslationNeedsDownload();
     ChangeCounter<AppModel> changes(*desk.rig);
     EXPECT_TRUE(*desk.start());
     EXPECT_EQ(desk.rig->toasts().toast(),
               "Downloading the translation model (1.7 GB). Translate again when it is ready.");
     EXPECT_EQ(downloads, 1);
-    EXPECT_EQ(desk.rig->translationEngine.get().kind, TranslationEngineState::Kind::downloading);
+    EXPECT_EQ(desk.rig->translation().translationEngine.get().kind,
+              TranslationEngineState::Kind::downloading);
 
-    desk.rig->translationEngine.set(TranslationEngineState::ready());
+    desk.rig->translation().translationEngine.set(TranslationEngineState::ready());
     EXPECT_TRUE(*desk.start());
     EXPECT_EQ(desk.rig->toasts().toast(), "Translation is preparing. Try again when it is ready.");
     EXPECT_EQ(warmUps, 2);

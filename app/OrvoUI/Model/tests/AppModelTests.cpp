@@ -5,6 +5,7 @@
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 
@@ -252,7 +253,7 @@ TEST(AppModelSlots, EmptySlotsStayEmptyAndTheAlwaysPresentOnesDoNothingBeforeBei
     EXPECT_FALSE(model.hooks.onUIScaleChange);
     EXPECT_FALSE(model.hooks.pictureReader);
     EXPECT_FALSE(model.hooks.summaryAssistant);
-    EXPECT_FALSE(model.translateTexts());
+    EXPECT_FALSE(model.translation().translateTexts());
     EXPECT_FALSE(model.hooks.loadSampleMeetings);
     EXPECT_FALSE(model.hooks.cleanUpAudio);
     EXPECT_FALSE(model.agentRunner);

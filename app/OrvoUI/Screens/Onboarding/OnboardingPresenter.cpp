@@ -5,6 +5,7 @@
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelOnboarding.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/OnboardingController.h"
 #include "OrvoUI/Model/OnboardingPages.h"
 #include "OrvoUI/Surfaces/Settings/AppSettingsContext.h"
@@ -151,14 +152,14 @@ QString OnboardingPresenter::machineDescription() const {
 OnboardingTranslationPromptFace OnboardingPresenter::translationPrompt() const {
     const auto model = held();
     return OnboardingTranslationPromptFace(
-        model ? Pages::translationPrompt(model->translationEngine.get())
+        model ? Pages::translationPrompt(model->translation().translationEngine.get())
               : Pages::TranslationPrompt{});
 }
 
 OnboardingTranslationRowFace OnboardingPresenter::translationModelRow() const {
     const auto model = held();
     return OnboardingTranslationRowFace(
-        model ? Pages::translationModelRow(model->translationEngine.get())
+        model ? Pages::translationModelRow(model->translation().translationEngine.get())
               : Pages::TranslationModelRow{});
 }
 
@@ -214,11 +215,11 @@ void OnboardingPresenter::downloadSpeechFiles() {
 }
 
 void OnboardingPresenter::downloadTranslationModel() {
-    if (const auto model = held()) model->downloadTranslationModel();
+    if (const auto model = held()) model->translation().downloadTranslationModel();
 }
 
 void OnboardingPresenter::cancelTranslationDownload() {
-    if (const auto model = held()) model->cancelTranslationDownload();
+    if (const auto model = held()) model->translation().cancelTranslationDownload();
 }
 
 void OnboardingPresenter::signOut() {

@@ -3,6 +3,7 @@
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/MermaidDiagram.h"
 #include "OrvoUI/Model/RawValues.h"
 
@@ -80,7 +81,7 @@ void DetailSummaryTabState::followDisplayMode() {
     const auto model = held();
     if (!model) return;
     using M = Model::TranslationDisplayMode;
-    switch (model->translationDisplayMode.get()) {
+    switch (model->translation().translationDisplayMode.get()) {
         case M::inline_:
             setTranslationDisplay(Inline);
             break;

@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/SummaryTab/SummaryTranslationModel.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Screens/Live/LiveMenuRules.h"
@@ -130,7 +131,7 @@ SummaryTranslationModel::Shown SummaryTranslationModel::read() const {
     const auto& drafts = model->summaryTranslationDrafts.get();
     if (const auto found = drafts.find(key); found != drafts.end()) draft = found->second;
     const bool finished = model->summaryTranslations.get().count(key) > 0;
-    const Model::TranslationDestination target = model->translationDestination.get();
+    const Model::TranslationDestination target = model->translation().translationDestination.get();
 
     next.busy = model->summaryTranslationBusy.get();
     next.hasDraft = draft.has_value();
@@ -144,12 +145,12 @@ SummaryTranslationModel::Shown SummaryTranslationModel::read() const {
         next.paused = draft->failed;
         next.draftFraction = draft->fraction();
     }
-    const Model::TranslationEngineState& engine = model->translationEngine.get();
+    const Model::TranslationEngineState& engine = model->translation().translationEngine.get();
     next.downloadPanel = SummaryTranslationRules::showsDownloadPanel(engine);
     next.downloading = engine.kind == Model::TranslationEngineState::Kind::downloading;
     if (next.downloading) next.download = SummaryTranslationRules::download(engine.progress);
-    next.displaySegment = displayModeSegment(model->translationDisplayMode.get());
-    for (const Model::TranslationDestination choice : model->translationChoices()) {
+    next.displaySegment = displayModeSegment(model->translation().translationDisplayMode.get());
+    for (const Model::TranslationDestination choice : model->translation().translationChoices()) {
         const std::string_view name = Model::label(choice);
         const std::string_view code = Model::rawValue(choice);
         next.targets.push_back(
@@ -183,8 +184,8 @@ void SummaryTranslationModel::translateDocument() {
     if (!model || !tab_) return;
     // The wish last, so that the tab starts one run for all four changes.
     tab_->setTranslationRequest(tab_->translationRequest() + 1);
-    if (model->translationDisplayMode.get() == Model::TranslationDisplayMode::off) {
-        model->translationDisplayMode.set(Model::TranslationDisplayMode::sideBySide);
+    if (model->translation().translationDisplayMode.get() == Model::TranslationDisplayMode::off) {
+        model->translation().translationDisplayMode.set(Model::TranslationDisplayMode::sideBySide);
     }
     tab_->setTranslationOpen(false);
     tab_->setTranslationEnabled(true);
@@ -207,21 +208,21 @@ void SummaryTranslationModel::retry() {
 void SummaryTranslationModel::chooseDisplay(int segment) {
     const auto model = held_.lock();
     const auto mode = displayModeAtSegment(segment);
-    if (model && mode) model->translationDisplayMode.set(*mode);
+    if (model && mode) model->translation().translationDisplayMode.set(*mode);
 }
 
 void SummaryTranslationModel::chooseTarget(const QString& code) {
     const auto model = held_.lock();
     const auto target = Model::fromRawValue<Model::TranslationDestination>(code.toStdString());
-    if (model && target) model->translationDestination.set(*target);
+    if (model && target) model->translation().translationDestination.set(*target);
 }
 
 void SummaryTranslationModel::download() {
-    if (const auto model = held_.lock()) model->downloadTranslationModel();
+    if (const auto model = held_.lock()) model->translation().downloadTranslationModel();
 }
 
 void SummaryTranslationModel::cancelDownload() {
-    if (const auto model = held_.lock()) model->cancelTranslationDownload();
+    if (const auto model = held_.lock()) model->translation().cancelTranslationDownload();
 }
 
 }  // namespace OrvoUI::Screens

@@ -10,6 +10,7 @@
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 
@@ -598,7 +599,7 @@ TEST(DetailSummaryTabTranslation, AskedAgainForEachNewRequestTargetOrSettledText
     EXPECT_TRUE(calls->stops[0].stop_requested());
     EXPECT_FALSE(calls->stops[1].stop_requested());
 
-    desk.rig->translationDestination.set(Model::TranslationDestination::english);
+    desk.rig->translation().translationDestination.set(Model::TranslationDestination::english);
     ASSERT_EQ(calls->meetings.size(), 3u);
     EXPECT_TRUE(calls->stops[1].stop_requested());
 
@@ -613,12 +614,12 @@ TEST(DetailSummaryTabTranslation, AskedAgainForEachNewRequestTargetOrSettledText
 
     // Display off ends the run and asks nothing; on again asks once more.
     // The tab follows the user's choice on the model.
-    desk.rig->translationDisplayMode.set(Model::TranslationDisplayMode::off);
+    desk.rig->translation().translationDisplayMode.set(Model::TranslationDisplayMode::off);
     EXPECT_EQ(desk.tab->translationDisplay(), DetailSummaryTabState::Off);
     EXPECT_TRUE(calls->stops[3].stop_requested());
     desk.tab->setTranslationRequest(3);
     EXPECT_EQ(calls->meetings.size(), 4u);
-    desk.rig->translationDisplayMode.set(Model::TranslationDisplayMode::inline_);
+    desk.rig->translation().translationDisplayMode.set(Model::TranslationDisplayMode::inline_);
     EXPECT_EQ(desk.tab->translationDisplay(), DetailSummaryTabState::Inline);
     EXPECT_EQ(calls->meetings.size(), 5u);
 

@@ -7,6 +7,7 @@
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Mermaid/MermaidDiagramState.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
@@ -111,7 +112,7 @@ struct PiecesQmlRig {
         testing.store->setAIAllowed("m1", true);
         testing->summaries().summaryViewMode.set(Model::SummaryViewMode::document);
         testing->navigation().screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
-        testing->translationEngine.set(Model::TranslationEngineState::ready());
+        testing->translation().translationEngine.set(Model::TranslationEngineState::ready());
         if (prepare) prepare(testing);
         testing.executor.runQueued();
         harness.setEnvironment(scene.look);
@@ -307,7 +308,7 @@ TEST(SummaryTabPiecesQml, ThePopoverOpensWithSpaceMovesByKeysAndClosesWithEscape
 
 TEST(SummaryTabPiecesQml, TheDownloadPanelReplacesTheOptionsWhileTheModelIsMissing) {
     PiecesQmlRig rig([](AppModelTesting& t) {
-        t->translationEngine.set(Model::TranslationEngineState::needsDownload());
+        t->translation().translationEngine.set(Model::TranslationEngineState::needsDownload());
     });
     ASSERT_TRUE(rig.state);
     rig.state->setTranslationOpen(true);
@@ -315,7 +316,7 @@ TEST(SummaryTabPiecesQml, TheDownloadPanelReplacesTheOptionsWhileTheModelIsMissi
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.translationDownload")));
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.translationDownloadCancel")));
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.translateDocument")));
-    rig.testing->translationEngine.set(
+    rig.testing->translation().translationEngine.set(
         Model::TranslationEngineState::downloading({0.4, std::nullopt, std::nullopt}));
     rig.settle();
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.translationDownloadProgress")));
@@ -433,7 +434,7 @@ TEST(SummaryTabPiecesScenes, RenderLightAndDark) {
          [](DetailSummaryTabState& s) { s.setTranslationOpen(true); }},
         {"popover-download", 1100, false,
          [](AppModelTesting& t) {
-             t->translationEngine.set(
+             t->translation().translationEngine.set(
                  Model::TranslationEngineState::downloading({0.4, 600'000'000, 1'500'000'000}));
          },
          [](DetailSummaryTabState& s) { s.setTranslationOpen(true); }},

@@ -15,6 +15,7 @@
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 
@@ -367,7 +368,7 @@ TEST(SummaryTranslationControl, TheDownloadPanelShowsBytesElsePercentElseConnect
         PiecesDesk desk;
         SummaryTranslationModel translation;
         translation.setTabState(desk.tab.get());
-        desk.rig->translationEngine.set(c.engine);
+        desk.rig->translation().translationEngine.set(c.engine);
         EXPECT_EQ(translation.downloadPanel(), c.panel);
         EXPECT_EQ(translation.downloading(), c.downloading);
         EXPECT_EQ(translation.downloadText().toStdString(), c.text);
@@ -377,7 +378,7 @@ TEST(SummaryTranslationControl, TheDownloadPanelShowsBytesElsePercentElseConnect
         translation.cancelDownload();
         // Cancel acts only while the files still come.
         EXPECT_EQ(cancelled, c.downloading ? 1 : 0);
-        EXPECT_EQ(desk.rig->translationEngine.get(),
+        EXPECT_EQ(desk.rig->translation().translationEngine.get(),
                   c.downloading ? Engine::needsDownload() : c.engine);
     }
 }
@@ -394,11 +395,11 @@ TEST(SummaryTranslationControl, TranslateSummaryTurnsTheDisplayOnClosesThePopove
         PiecesDesk desk;
         SummaryTranslationModel translation;
         translation.setTabState(desk.tab.get());
-        desk.rig->translationDisplayMode.set(c.before);
+        desk.rig->translation().translationDisplayMode.set(c.before);
         desk.tab->setTranslationOpen(true);
         const int request = desk.tab->translationRequest();
         translation.translateDocument();
-        EXPECT_EQ(desk.rig->translationDisplayMode.get(), c.after);
+        EXPECT_EQ(desk.rig->translation().translationDisplayMode.get(), c.after);
         EXPECT_TRUE(desk.tab->translationEnabled());
         EXPECT_FALSE(desk.tab->translationOpen());
         EXPECT_EQ(desk.tab->translationRequest(), request + 1);
@@ -409,7 +410,7 @@ TEST(SummaryTranslationControl, TargetsIncludeTheCurrentOneAndChoosingOneKeepsTh
     PiecesDesk desk;
     SummaryTranslationModel translation;
     translation.setTabState(desk.tab.get());
-    desk.rig->translationDestination.set(Model::TranslationDestination::thai);
+    desk.rig->translation().translationDestination.set(Model::TranslationDestination::thai);
     desk.tab->setTranslationOpen(true);
     bool thaiSelected = false;
     for (const QVariant& target : translation.targets()) {
@@ -422,12 +423,14 @@ TEST(SummaryTranslationControl, TargetsIncludeTheCurrentOneAndChoosingOneKeepsTh
     }
     EXPECT_TRUE(thaiSelected);
     translation.chooseTarget(QStringLiteral("en"));
-    EXPECT_EQ(desk.rig->translationDestination.get(), Model::TranslationDestination::english);
+    EXPECT_EQ(desk.rig->translation().translationDestination.get(),
+              Model::TranslationDestination::english);
     EXPECT_TRUE(desk.tab->translationOpen());
     translation.chooseTarget(QStringLiteral("xx"));
-    EXPECT_EQ(desk.rig->translationDestination.get(), Model::TranslationDestination::english);
+    EXPECT_EQ(desk.rig->translation().translationDestination.get(),
+              Model::TranslationDestination::english);
     translation.chooseDisplay(2);
-    EXPECT_EQ(desk.rig->translationDisplayMode.get(),
+    EXPECT_EQ(desk.rig->translation().translationDisplayMode.get(),
               Model::TranslationDisplayMode::translationOnly);
     EXPECT_EQ(translation.displaySegment(), 2);
 }
@@ -452,8 +455,8 @@ TEST(SummaryTranslationControl, ANewTargetTranslatesAgainOnlyWhileTranslationIsW
     for (const bool wanted : {true, false}) {
         SCOPED_TRACE(wanted ? "wanted" : "not wanted");
         PiecesDesk desk;
-        desk.rig->translationEngine.set(Model::TranslationEngineState::ready());
-        desk.rig->setTranslateTexts(piecesEngine);
+        desk.rig->translation().translationEngine.set(Model::TranslationEngineState::ready());
+        desk.rig->translation().setTranslateTexts(piecesEngine);
         SummaryTranslationModel translation;
         translation.setTabState(desk.tab.get());
         translation.translateDocument();
@@ -471,8 +474,8 @@ TEST(SummaryTranslationControl, ANewTargetTranslatesAgainOnlyWhileTranslationIsW
 
 TEST(SummaryTranslationControl, RemovingDuringARunLeavesNoTranslationOnceTheRunEnds) {
     PiecesDesk desk("One.\nTwo.\nThree.");
-    desk.rig->translationEngine.set(Model::TranslationEngineState::ready());
-    desk.rig->setTranslateTexts(piecesEngine);
+    desk.rig->translation().translationEngine.set(Model::TranslationEngineState::ready());
+    desk.rig->translation().setTranslateTexts(piecesEngine);
     SummaryTranslationModel translation;
     translation.setTabState(desk.tab.get());
     desk.rig.executor.runQueued();

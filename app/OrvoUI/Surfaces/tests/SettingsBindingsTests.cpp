@@ -4,6 +4,7 @@
 // service region menu with its face.
 
 #include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Surfaces/Settings/AppSettingsContext.h"
 #include "OrvoUI/Surfaces/Settings/SettingsBindings.h"
@@ -51,10 +52,11 @@ TEST(SettingsBindings, TheNineModelKeysReadAndWriteTheModelAndReportNothing) {
         {"keepModelsLoaded", [](const M& m) { return m.keepSpeechModelsLoaded(); }},
         {"echoCancellation", [](const M& m) { return m.captureFrontEnd().echoCancellation; }},
         {"dropBackground", [](const M& m) { return m.captureFrontEnd().dropBackground; }},
-        {"autoTranslate", [](const M& m) { return m.autoTranslateTranscript.get(); }},
+        {"autoTranslate", [](const M& m) { return m.translation().autoTranslateTranscript.get(); }},
         {"suggestAnswers", [](const M& m) { return m.suggestAnswers.get(); }},
         {"agentEnabled", [](const M& m) { return m.agentEnabled.get(); }},
-        {"refineParagraphs", [](const M& m) { return m.refineParagraphTranslations.get(); }},
+        {"refineParagraphs",
+         [](const M& m) { return m.translation().refineParagraphTranslations.get(); }},
     };
     for (const auto& c : cases) {
         BindingsRig rig;

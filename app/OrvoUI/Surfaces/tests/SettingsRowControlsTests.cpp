@@ -5,6 +5,7 @@
 // increased contrast (PNGs go to $ORVO_SURFACE_PNGS).
 
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Surfaces/Settings/SettingsRowControls.h"
 #include "SettingsViewRig.h"
 
@@ -46,7 +47,7 @@ TEST(SettingsRowControls, MenusShowAndChooseTheModelsValue) {
     EXPECT_EQ(rig.testing.model->audioRetention.get(), Model::AudioRetention::week);
 
     controls.choose("translationDisplay", 2);
-    EXPECT_EQ(rig.testing.model->translationDisplayMode.get(),
+    EXPECT_EQ(rig.testing.model->translation().translationDisplayMode.get(),
               Model::TranslationDisplayMode::translationOnly);
     EXPECT_EQ(controls.translationDisplayMenu().face(), "Only");
 
