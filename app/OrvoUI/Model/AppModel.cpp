@@ -6,6 +6,7 @@
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelSummaryTranslation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppModelTranslation.h"
 
@@ -50,6 +51,7 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
       speakers_(std::make_unique<AppModelSpeakers>(*this)),
       onboarding_(std::make_unique<AppModelOnboarding>(*this)),
       translation_(std::make_unique<AppModelTranslation>(*this)),
+      summaryTranslation_(std::make_unique<AppModelSummaryTranslation>(*this)),
       analytics_(OrvoAnalytics::NoAnalytics::shared()) {
     assertMainThread();
     if (!store_ || !live_ || !ask_ || !account_ || !updater_ || !device_) {

@@ -108,6 +108,7 @@ class AppModelOnboarding;
 class AppModelPlayback;
 class AppModelSpeakers;
 class AppModelSummaries;
+class AppModelSummaryTranslation;
 class AppModelToasts;
 class AppModelTranslation;
 
@@ -172,10 +173,6 @@ class AppModel final : public QObject,
     // Whether new recordings start with AI on; a change is told to
     // onNewMeetingsAIChange.
     Observed<AppModel, bool> newMeetingsAIOn{*this, Topic::newMeetingsAIOn, false};
-    // By translation key: summary translations under way, and failed ones
-    // kept for the next run to resume (AppModelSummaryTranslation.cpp).
-    Observed<AppModel, std::map<std::string, SummaryTranslationDraft>, Announce::always>
-        summaryTranslationDrafts{*this, Topic::summaryTranslationDrafts};
 
     // AI access: the consent request on screen and its sheet. The consent
     // flow that drives them is the AI-access area's.
@@ -787,38 +784,9 @@ class AppModel final : public QObject,
     // change is told to onModelThreadsChange.
     Observed<AppModel, int> modelThreads{*this, Topic::modelThreads, 0};
 
-    // A meeting's summary as one Markdown document, saved after the safety
-    // check and translated on this computer one sentence-sized piece at a
-    // time into a draft (AppModelSummaryTranslation.cpp). Nothing here is
-    // stored apart from the saved Markdown: the maps hold this run's work.
-    //
-    // By document key: the Markdown last saved in this run.
-    Observed<AppModel, std::map<std::string, std::string>> summaryDocuments{
-        *this, Topic::summaryDocuments};
-    // By translation key: finished translations.
-    Observed<AppModel, std::map<std::string, std::string>> summaryTranslations{
-        *this, Topic::summaryTranslations};
-    // While a run translates; one run at a time in the whole model.
-    Observed<AppModel, bool> summaryTranslationBusy{*this, Topic::summaryTranslationBusy, false};
-    static constexpr double summaryTranslationPollSeconds = 0.05;
-    // The meeting id, "#" and the current summary version's number ("0"
-    // without one).
-    std::string summaryDocumentKey(const std::string& meetingID) const;
-    // The document key, ":", the target code, ":" and the SHA-256 of the text.
-    std::string summaryTranslationKey(const std::string& meetingID,
-                                      const std::string& markdown) const;
-    // This run's save, else the stored Markdown, else the sections as Markdown.
-    std::string summaryMarkdown(const std::string& meetingID) const;
-    // false, with the reason as a toast, when the text is refused or the
-    // store fails; the editor keeps the text either way.
-    bool saveSummaryMarkdown(const std::string& markdown, const std::string& meetingID);
-    // The current text's finished translation and draft. A run under way
-    // notices at its next check and stops without a word.
-    void removeSummaryTranslation(const std::string& meetingID);
-    // Never throws: it reports through the draft, the finished translation
-    // and toasts. Waits while another run translates; stops quietly once
-    // `stop` fires or the text, its version or the target changes.
-    QCoro::Task<void> translateSummary(std::string meetingID, std::stop_token stop = {});
+    // The summary's translation (AppModelSummaryTranslation.h): a meeting's
+    // summary as one Markdown document, saved and translated into a draft.
+    AppModelSummaryTranslation& summaryTranslation() const { return *summaryTranslation_; }
 
     // Summaries and summary pages (AppModelSummaries.h): each meeting's
     // summary job, page rewrites, version restores and how a summary shows.
@@ -926,26 +894,6 @@ class AppModel final : public QObject,
 
     void announce(Topic topic);
     void installHooks();
-    // A summary translation run (AppModelSummaryTranslation.cpp).
-    struct SummaryRun;
-    static QCoro::Task<void> summaryTranslationTask(std::weak_ptr<AppModel> model,
-                                                    OrvoRuntime::MainExecutor& executor,
-                                                    std::string meetingID, std::stop_token stop);
-    // The engine that serves the run when one may start now; the reason as
-    // a toast when it may not.
-    std::optional<TranslationCoordinator::Engine> summaryEngine(const std::string& meetingID,
-                                                                const std::string& key,
-                                                                const std::stop_token& stop);
-    // None when the plan has nothing to translate: the translation is then
-    // finished.
-    std::optional<SummaryRun> startSummaryRun(const std::string& meetingID, std::string key,
-                                              TranslationCoordinator::Engine engine);
-    // Throws platform::CancellationError once the run is no longer current.
-    void checkSummaryRun(const SummaryRun& run, const std::string& meetingID,
-                         const std::stop_token& stop) const;
-    void recordSummaryStep(SummaryRun& run, std::size_t step, const std::string& translation);
-    void finishSummaryRun(const SummaryRun& run);
-    void endSummaryRun(const SummaryRun& run, bool failed);
     // The recording lifecycle (AppModelLifecycle.cpp).
     void installRecordingHooks();
     void beginRecording(RecordingTrigger trigger);
@@ -1059,6 +1007,7 @@ class AppModel final : public QObject,
     std::unique_ptr<AppModelSpeakers> speakers_;
     std::unique_ptr<AppModelOnboarding> onboarding_;
     std::unique_ptr<AppModelTranslation> translation_;
+    std::unique_ptr<AppModelSummaryTranslation> summaryTranslation_;
     std::shared_ptr<OrvoAnalytics::AnalyticsSink> analytics_;
     // contextItems as last announced.
     std::vector<AttachedContext::Item> announcedContextItems_;

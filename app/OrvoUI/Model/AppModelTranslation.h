@@ -217,6 +217,8 @@ class AppModelTranslation final : public MainThreadBound {
   private:
     friend class AppModel;
     friend class ContractKit::AppModelTesting;
+    // Warms the engine up before a summary run.
+    friend class AppModelSummaryTranslation;
     template <class, class, Announce>
     friend class Observed;
 

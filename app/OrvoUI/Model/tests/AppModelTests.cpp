@@ -4,6 +4,7 @@
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSummaryTranslation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -168,10 +169,10 @@ TEST(AppModelObservation, AnnouncesRealChangesEveryEditInPlaceAndEveryUncompared
         {"list, an edit in place that changes nothing", AppModelTopic::pendingContext,
          [&] { model.pendingContext.modify([](auto&) {}); }, 1},
         {"map without equality, equal", AppModelTopic::summaryTranslationDrafts,
-         [&] { model.summaryTranslationDrafts.set({}); }, 1},
+         [&] { model.summaryTranslation().summaryTranslationDrafts.set({}); }, 1},
         {"map without equality, inserted in place", AppModelTopic::summaryTranslationDrafts,
          [&] {
-             model.summaryTranslationDrafts.modify([](auto& drafts) {
+             model.summaryTranslation().summaryTranslationDrafts.modify([](auto& drafts) {
                  drafts["m1#2"] = SummaryTranslationDraft{"# Tóm tắt", 1, 4};
              });
          },

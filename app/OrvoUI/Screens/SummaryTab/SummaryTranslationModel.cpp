@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/SummaryTab/SummaryTranslationModel.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelSummaryTranslation.h"
 #include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/RawValues.h"
@@ -125,15 +126,15 @@ SummaryTranslationModel::Shown SummaryTranslationModel::read() const {
     Shown next;
     const auto model = held_.lock();
     if (!model || !tab_ || tab_->meetingID().isEmpty()) return next;
-    const std::string key = model->summaryTranslationKey(tab_->meetingID().toStdString(),
-                                                         tab_->settledDraft().toStdString());
+    const std::string key = model->summaryTranslation().summaryTranslationKey(
+        tab_->meetingID().toStdString(), tab_->settledDraft().toStdString());
     std::optional<Model::SummaryTranslationDraft> draft;
-    const auto& drafts = model->summaryTranslationDrafts.get();
+    const auto& drafts = model->summaryTranslation().summaryTranslationDrafts.get();
     if (const auto found = drafts.find(key); found != drafts.end()) draft = found->second;
-    const bool finished = model->summaryTranslations.get().count(key) > 0;
+    const bool finished = model->summaryTranslation().summaryTranslations.get().count(key) > 0;
     const Model::TranslationDestination target = model->translation().translationDestination.get();
 
-    next.busy = model->summaryTranslationBusy.get();
+    next.busy = model->summaryTranslation().summaryTranslationBusy.get();
     next.hasDraft = draft.has_value();
     next.hasTranslation = finished || draft.has_value();
     next.languageLabel = QString::fromUtf8(Model::label(target).data(),
@@ -194,7 +195,7 @@ void SummaryTranslationModel::translateDocument() {
 void SummaryTranslationModel::removeTranslation(bool closePopover) {
     const auto model = held_.lock();
     if (!model || !tab_) return;
-    model->removeSummaryTranslation(tab_->meetingID().toStdString());
+    model->summaryTranslation().removeSummaryTranslation(tab_->meetingID().toStdString());
     tab_->setTranslationEnabled(false);
     if (closePopover) tab_->setTranslationOpen(false);
 }

@@ -9,6 +9,7 @@
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelSummaryTranslation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -281,13 +282,14 @@ TEST(DetailSummaryTabPieces, EachStateOfTheMeetingShowsItsPiecesInColumnOrder) {
         if (c.speakersChanged) desk.rig.store->speakersChangedMeetings.insert("m1");
         desk.rig->summaries().summaryViewMode.set(c.mode);
         desk.open();
-        const std::string key =
-            desk.rig->summaryTranslationKey("m1", desk.tab->draft().toStdString());
+        const std::string key = desk.rig->summaryTranslation().summaryTranslationKey(
+            "m1", desk.tab->draft().toStdString());
         if (c.translated == Translated::finished) {
-            desk.rig->summaryTranslations.update([&](auto& map) { map[key] = "Bản dịch"; });
+            desk.rig->summaryTranslation().summaryTranslations.update(
+                [&](auto& map) { map[key] = "Bản dịch"; });
         }
         if (c.translated == Translated::draft) {
-            desk.rig->summaryTranslationDrafts.update([&](auto& map) {
+            desk.rig->summaryTranslation().summaryTranslationDrafts.update([&](auto& map) {
                 map[key] = Model::SummaryTranslationDraft{"Bản", 1, 3, false, "r1"};
             });
         }
@@ -545,7 +547,7 @@ TEST(DetailSummaryTabAutosave, AFailedWriteKeepsTheDraftAndTheNextPauseTriesAgai
     desk.rig.store->failWrites = false;
     desk.type("Start, edited twice");
     desk.advance(0.35);
-    EXPECT_EQ(desk.rig->summaryMarkdown("m1"), "Start, edited twice");
+    EXPECT_EQ(desk.rig->summaryTranslation().summaryMarkdown("m1"), "Start, edited twice");
     EXPECT_EQ(desk.saves().size(), 2u);
 }
 
@@ -643,14 +645,15 @@ TEST(DetailSummaryTabTranslation, TheModelsRunIsAwaitedAndCancelledWithTheTab) {
         SCOPED_TRACE(cancelled ? "turned off while waiting" : "left to run");
         SummaryTabDesk desk;
         desk.rig.store->setStoredSummaryMarkdown("m1", "Summary");
-        desk.rig->summaryTranslationBusy.set(true);  // another run holds the engine
+        desk.rig->summaryTranslation().summaryTranslationBusy.set(
+            true);  // another run holds the engine
         desk.open();
         desk.tab->setTranslationEnabled(true);
         desk.rig.executor.runQueued();
         // The model's run waits in steps for the other one to end.
         EXPECT_GT(desk.rig.executor.timerCount(), 0u);
         if (cancelled) desk.tab->setTranslationEnabled(false);
-        desk.rig->summaryTranslationBusy.set(false);
+        desk.rig->summaryTranslation().summaryTranslationBusy.set(false);
         desk.advance(0.1);
         // Without an engine a run that goes on says so; a cancelled one
         // never starts.

@@ -14,6 +14,7 @@
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelSummaryTranslation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -295,17 +296,18 @@ TEST(SummaryTranslationControl, EachStateOfTheTranslationGivesItsLabelStripAndRo
         PiecesDesk desk;
         SummaryTranslationModel translation;
         translation.setTabState(desk.tab.get());
-        const std::string key =
-            desk.rig->summaryTranslationKey("m1", desk.tab->settledDraft().toStdString());
+        const std::string key = desk.rig->summaryTranslation().summaryTranslationKey(
+            "m1", desk.tab->settledDraft().toStdString());
         if (c.stage == TranslationRun::running || c.stage == TranslationRun::paused) {
-            desk.rig->summaryTranslationDrafts.modify([&](auto& drafts) {
+            desk.rig->summaryTranslation().summaryTranslationDrafts.modify([&](auto& drafts) {
                 drafts[key] = {"Một\n…", 3, 7, c.stage == TranslationRun::paused, "r1"};
             });
         }
         if (c.stage == TranslationRun::done) {
-            desk.rig->summaryTranslations.update([&](auto& done) { done[key] = "Bản dịch"; });
+            desk.rig->summaryTranslation().summaryTranslations.update(
+                [&](auto& done) { done[key] = "Bản dịch"; });
         }
-        desk.rig->summaryTranslationBusy.set(c.busy);
+        desk.rig->summaryTranslation().summaryTranslationBusy.set(c.busy);
         EXPECT_EQ(translation.labelText().toStdString(), c.label);
         EXPECT_EQ(translation.labelSymbol().toStdString(), c.symbol);
         EXPECT_EQ(translation.labelLine(), c.line);
@@ -488,9 +490,9 @@ TEST(SummaryTranslationControl, RemovingDuringARunLeavesNoTranslationOnceTheRunE
     EXPECT_FALSE(translation.hasTranslation());
     piecesFinishRuns(desk);
     EXPECT_FALSE(translation.hasTranslation());
-    EXPECT_TRUE(desk.rig->summaryTranslations.get().empty());
-    EXPECT_TRUE(desk.rig->summaryTranslationDrafts.get().empty());
-    EXPECT_FALSE(desk.rig->summaryTranslationBusy.get());
+    EXPECT_TRUE(desk.rig->summaryTranslation().summaryTranslations.get().empty());
+    EXPECT_TRUE(desk.rig->summaryTranslation().summaryTranslationDrafts.get().empty());
+    EXPECT_FALSE(desk.rig->summaryTranslation().summaryTranslationBusy.get());
     EXPECT_EQ(translation.labelText(), QStringLiteral("Translate"));
 }
 
