@@ -5,6 +5,7 @@
 #include "OrvoCapture/CaptureLiveSession.h"
 #include "OrvoCapture/SpeechModelWarmup.h"
 #include "OrvoCapture/SpeechModels.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 
 #include <filesystem>
 #include <system_error>
@@ -53,7 +54,7 @@ std::int64_t deleteTranslationModel(AppModel* model, OrvoUI::Model::Settings& se
         if (reset.reconfigure)
             reset.reconfigure(*model);
         else
-            model->setTranslationNeedsDownload();
+            model->translation().setTranslationNeedsDownload();
     }
     return freed;
 }

@@ -15,6 +15,7 @@
 #include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 
 #include <filesystem>
 #include <string>
@@ -115,7 +116,7 @@ void sampleDeviceHooks(OrvoRuntime::MainExecutor& executor, AppModel& model,
             return SampleDeviceStatus::speechModelBytes;
         }
         device->setTranslationFilesPresent(false);
-        if (const auto model = modelRef->get()) model->setTranslationNeedsDownload();
+        if (const auto model = modelRef->get()) model->translation().setTranslationNeedsDownload();
         return SampleDeviceStatus::translationModelBytes;
     };
     model.hooks.onDownloadSpeechFiles = [&executor, device, modelRef] {

@@ -11,6 +11,7 @@
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/AudioRetention.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
@@ -74,18 +75,19 @@ void keepTranslationPreferences(AppModel& model, const std::shared_ptr<Settings>
         if (!model) return;
         settings->setBoolean(AppModelAsk::suggestAnswersKey, model->ask().suggestAnswers.get());
         settings->setBoolean(AppModelAsk::agentEnabledKey, model->ask().agentEnabled.get());
-        settings->setBoolean(AppModel::autoTranslateKey, model->autoTranslateTranscript.get());
-        settings->setString(AppModel::translationDisplayKey,
-                            platform::rawValue(model->translationDisplayMode.get()));
-        settings->setString(AppModel::translationDestinationKey,
-                            platform::rawValue(model->translationDestination.get()));
+        settings->setBoolean(AppModelTranslation::autoTranslateKey,
+                             model->translation().autoTranslateTranscript.get());
+        settings->setString(AppModelTranslation::translationDisplayKey,
+                            platform::rawValue(model->translation().translationDisplayMode.get()));
+        settings->setString(AppModelTranslation::translationDestinationKey,
+                            platform::rawValue(model->translation().translationDestination.get()));
         std::vector<std::string> languages;
-        for (const auto destination : model->enabledTranslationLanguages.get())
+        for (const auto destination : model->translation().enabledTranslationLanguages.get())
             languages.emplace_back(platform::rawValue(destination));
         std::sort(languages.begin(), languages.end());
-        settings->setStringArray(AppModel::enabledTranslationLanguagesKey, languages);
-        settings->setBoolean(AppModel::refineParagraphsKey,
-                             model->refineParagraphTranslations.get());
+        settings->setStringArray(AppModelTranslation::enabledTranslationLanguagesKey, languages);
+        settings->setBoolean(AppModelTranslation::refineParagraphsKey,
+                             model->translation().refineParagraphTranslations.get());
     };
 }
 
@@ -196,32 +198,36 @@ void loadTranslationPreferences(AppModel& model, Settings& settings, bool ui) {
     model.ask().suggestAnswers.set(booleanOr(settings, AppModelAsk::suggestAnswersKey, true));
     if (ui) {
         model.ask().agentEnabled.set(false);
-        model.autoTranslateTranscript.set(false);
-        model.translationDisplayMode.set(TranslationDisplayMode::sideBySide);
-        model.refineParagraphTranslations.set(false);
+        model.translation().autoTranslateTranscript.set(false);
+        model.translation().translationDisplayMode.set(TranslationDisplayMode::sideBySide);
+        model.translation().refineParagraphTranslations.set(false);
         return;
     }
     model.ask().agentEnabled.set(booleanOr(settings, AppModelAsk::agentEnabledKey, false));
-    model.autoTranslateTranscript.set(booleanOr(settings, AppModel::autoTranslateKey, false));
-    const auto display = settings.string(AppModel::translationDisplayKey);
-    model.translationDisplayMode.set(
+    model.translation().autoTranslateTranscript.set(
+        booleanOr(settings, AppModelTranslation::autoTranslateKey, false));
+    const auto display = settings.string(AppModelTranslation::translationDisplayKey);
+    model.translation().translationDisplayMode.set(
         (display ? translationDisplayModeFromSaved(*display) : std::nullopt)
             .value_or(TranslationDisplayMode::sideBySide));
-    model.refineParagraphTranslations.set(
-        booleanOr(settings, AppModel::refineParagraphsKey, false));
+    model.translation().refineParagraphTranslations.set(
+        booleanOr(settings, AppModelTranslation::refineParagraphsKey, false));
 }
 
 void loadTranslationTargets(AppModel& model, const Settings& settings) {
-    if (const auto stored = settings.stringArray(AppModel::enabledTranslationLanguagesKey)) {
+    if (const auto stored =
+            settings.stringArray(AppModelTranslation::enabledTranslationLanguagesKey)) {
         std::set<TranslationDestination> enabled;
         for (const auto& code : *stored) {
             if (const auto destination = platform::fromRawValue<TranslationDestination>(code))
                 enabled.insert(*destination);
         }
-        if (!enabled.empty()) model.enabledTranslationLanguages.set(std::move(enabled));
+        if (!enabled.empty())
+            model.translation().enabledTranslationLanguages.set(std::move(enabled));
     }
-    model.translationDestination.set(rawValueOr(settings, AppModel::translationDestinationKey,
-                                                TranslationDestination::vietnamese));
+    model.translation().translationDestination.set(
+        rawValueOr(settings, AppModelTranslation::translationDestinationKey,
+                   TranslationDestination::vietnamese));
 }
 
 QCoro::Task<void> launchCleanUp(OrvoRuntime::MainExecutor& executor,

@@ -5,6 +5,7 @@
 #include "OrvoBackend/Adapters/BackendServices.h"
 #include "OrvoCapture/CaptureLiveSession.h"
 #include "OrvoUI/Model/AppModelModelSetup.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 
 #include <cstdlib>
 #include <utility>
@@ -110,16 +111,16 @@ QCoro::Task<void> boxedSpeechInstall(InstallSetup setup, std::shared_ptr<Downloa
 }
 
 QCoro::Task<void> translationInstall(InstallSetup setup, std::stop_token stop) {
-    auto progress = postedReports(*setup.executor, setup.modelRef,
-                                  [](AppModel& model, const ModelSetup& report) {
-                                      if (auto state = translationProgress(report))
-                                          model.translationEngine.set(std::move(*state));
-                                  });
+    auto progress = postedReports(
+        *setup.executor, setup.modelRef, [](AppModel& model, const ModelSetup& report) {
+            if (auto state = translationProgress(report))
+                model.translation().translationEngine.set(std::move(*state));
+        });
     const auto result = co_await setup.ensureTranslation(std::move(progress), stop);
     const auto model = setup.modelRef->get();
     if (!model) co_return;
     if (stop.stop_requested()) {
-        model->translationEngine.set(TranslationEngineState::needsDownload());
+        model->translation().translationEngine.set(TranslationEngineState::needsDownload());
         co_return;
     }
     const auto reconfigure = [&] {
@@ -129,12 +130,12 @@ QCoro::Task<void> translationInstall(InstallSetup setup, std::stop_token stop) {
         reconfigure();
     } else if (result == false) {
         reconfigure();
-        model->translationEngine.set(
+        model->translation().translationEngine.set(
             TranslationEngineState::failed(std::string(translationDownloadFailed)));
     } else if (setup.translationInstalled && setup.translationInstalled()) {
         reconfigure();
     } else {
-        model->translationEngine.set(
+        model->translation().translationEngine.set(
             TranslationEngineState::failed(std::string(translationNeedsSignIn)));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Orvo/InProcessTranslator.h"
 #include "Orvo/LocalM2M100Translator.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/SampleDeviceStatus.h"
 
 #include <cassert>
@@ -162,10 +163,10 @@ QCoro::Task<void> simulatedDownload(OrvoRuntime::MainExecutor& executor,
     }
     const auto model = weakModel.lock();
     if (!model) co_return;
-    model->setTranslateTexts(std::move(kept));
+    model->translation().setTranslateTexts(std::move(kept));
     if (auto* sample = dynamic_cast<SampleDeviceStatus*>(&model->device()))
         sample->setTranslationFilesPresent(true);
-    model->translationEngine.set(TranslationEngineState::ready());
+    model->translation().translationEngine.set(TranslationEngineState::ready());
 }
 
 }  // namespace
@@ -289,11 +290,11 @@ void TranslationWiring::configureTranslation(AppModel& model, const Environment&
     // The engine and hooks of an earlier configuration stay as they are;
     // both setters below detach the model's engine themselves.
     if (deliveryPending)
-        model.translationEngine.set(TranslationEngineState::loading());
+        model.translation().translationEngine.set(TranslationEngineState::loading());
     else if (canDownloadTranslation_)
-        model.setTranslationNeedsDownload();
+        model.translation().setTranslationNeedsDownload();
     else
-        model.setTranslationUnavailable(std::string(notInstalledMessage));
+        model.translation().setTranslationUnavailable(std::string(notInstalledMessage));
 }
 
 void TranslationWiring::configureEngine(AppModel& model,
@@ -316,11 +317,11 @@ void TranslationWiring::configureEngine(AppModel& model,
                     const auto shared = weakShared.lock();
                     if (!reporting || !shared || shared->active != reporting) return;
                     if (const auto model = weakModel.lock())
-                        model->translationEngine.set(engineState(state));
+                        model->translation().translationEngine.set(engineState(state));
                 });
             });
         const auto model = weakModel.lock();
-        if (model && model->autoTranslateTranscript.get())
+        if (model && model->translation().autoTranslateTranscript.get())
             OrvoRuntime::spawn(prepareQuietly(engine), "translation prepare");
     });
 
@@ -334,7 +335,7 @@ void TranslationWiring::configureEngine(AppModel& model,
         });
     }
 
-    model.applyResidency();
+    model.translation().applyResidency();
     startTranslatorHousekeeping();
 
     model.hooks.onLoadTranslator = [engine] {
@@ -345,7 +346,7 @@ void TranslationWiring::configureEngine(AppModel& model,
             if (const auto engine = weakEngine.lock()) engine->unload();
         });
     };
-    model.setTranslateTexts(onMainThread(executor_, engineBatch(engine), waiters_));
+    model.translation().setTranslateTexts(onMainThread(executor_, engineBatch(engine), waiters_));
 }
 
 void TranslationWiring::configureScripted(AppModel& model, const Environment& environment) {
@@ -358,13 +359,13 @@ void TranslationWiring::configureScripted(AppModel& model, const Environment& en
             uiTestDelayMS(environmentVariable(environment, "ORVO_UITEST_TRANSLATION_DELAY_MS")),
             std::move(failure)),
         waiters_);
-    model.setTranslateTexts(scripted);
+    model.translation().setTranslateTexts(scripted);
     model.translations().setWarmUp({});
     if (environmentVariable(environment, "ORVO_UITEST_TRANSLATION_MODEL") != "missing") {
-        model.translationEngine.set(TranslationEngineState::ready());
+        model.translation().translationEngine.set(TranslationEngineState::ready());
         return;
     }
-    model.setTranslationNeedsDownload();
+    model.translation().setTranslationNeedsDownload();
     if (auto* sample = dynamic_cast<SampleDeviceStatus*>(&model.device()))
         sample->setTranslationFilesPresent(false);
     model.hooks.onDownloadTranslator = [&executor = executor_, weakModel = model.weak_from_this(),

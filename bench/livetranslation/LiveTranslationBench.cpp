@@ -4,6 +4,7 @@
 // grouping the same lines alone; `livePassOverGrouping` reports their
 // ratio. The engine is attached but never runs: its work stays held.
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <benchmark/benchmark.h>
@@ -50,13 +51,14 @@ struct Recording {
     std::vector<TranscriptLine> lines = recording();
 
     Recording() {
-        testing->translationEngine.set(OrvoUI::Model::TranslationEngineState::ready());
-        testing->setTranslateTexts(
+        testing->translation().translationEngine.set(
+            OrvoUI::Model::TranslationEngineState::ready());
+        testing->translation().setTranslateTexts(
             [](const std::vector<OrvoUI::Model::TranslationCoordinator::Request>& requests) {
                 return std::vector<std::optional<std::string>>(requests.size());
             });
-        testing->autoTranslateTranscript.set(true);
-        testing->refineParagraphTranslations.set(true);
+        testing->translation().autoTranslateTranscript.set(true);
+        testing->translation().refineParagraphTranslations.set(true);
         testing.live->start();
         testing.live->setLines(lines);
         testing.executor.runQueued();
@@ -65,8 +67,8 @@ struct Recording {
 
 void livePass(benchmark::State& state) {
     Recording world;
-    for (auto _ : state) world.testing->liveLinesChanged();
-    if (world.testing->liveTranslationFed.size() != lineCount) {
+    for (auto _ : state) world.testing->translation().liveLinesChanged();
+    if (AppModelTesting::liveTranslationFed(*world.testing).size() != lineCount) {
         state.SkipWithError("the recording's lines were not all fed");
     }
 }
@@ -85,7 +87,7 @@ void livePassOverGrouping(benchmark::State& state) {
     Clock::duration pass{}, grouping{};
     for (auto _ : state) {
         const auto start = Clock::now();
-        world.testing->liveLinesChanged();
+        world.testing->translation().liveLinesChanged();
         const auto between = Clock::now();
         benchmark::DoNotOptimize(
             TranscriptParagrapher::paragraphs(world.lines, TranscriptParagraphRules::standard()));

@@ -8,6 +8,7 @@
 #include "AppModelBenchSupport.h"
 
 #include "OrvoStore/UI/PersistentMeetingStore.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 
 #include <chrono>
 
@@ -66,12 +67,13 @@ void scan(benchmark::State& state, Body&& body) {
 
 void MeetingOfAnUnknownLine(benchmark::State& state) {
     auto& m = model();
-    scan(state, [&] { benchmark::DoNotOptimize(m.meetingID("no-such-line")); });
+    scan(state, [&] { benchmark::DoNotOptimize(m.translation().meetingID("no-such-line")); });
 }
 
 void StoredParagraphOfAnUnknownKey(benchmark::State& state) {
     auto& m = model();
-    scan(state, [&] { benchmark::DoNotOptimize(m.storedParagraph("p.no-such-line")); });
+    scan(state,
+         [&] { benchmark::DoNotOptimize(m.translation().storedParagraph("p.no-such-line")); });
 }
 
 void OneTranscriptLoad(benchmark::State& state) {

@@ -39,6 +39,7 @@
 #include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/OnboardingController.h"
@@ -455,10 +456,11 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             // Without the translation model a service offers its download
             // from the first launch on, once the speech bundle is in.
             using EngineKind = TranslationEngineState::Kind;
-            EXPECT_EQ(model->translationEngine.get().kind, uiTest       ? EngineKind::ready
-                                                           : !c.backend ? EngineKind::unavailable
-                                                           : onboarded  ? EngineKind::needsDownload
-                                                                        : EngineKind::loading);
+            EXPECT_EQ(model->translation().translationEngine.get().kind,
+                      uiTest       ? EngineKind::ready
+                      : !c.backend ? EngineKind::unavailable
+                      : onboarded  ? EngineKind::needsDownload
+                                   : EngineKind::loading);
         }
     }
 }
@@ -848,7 +850,8 @@ TEST(AppEnvironment, TheSampleDeviceFakesItsDownloadAndDeletions) {
                       AppModelRecording::DownloadedFiles::translation),
                   1'700'000'000);
         EXPECT_EQ(device.storage()->translationModelBytes, 0);
-        EXPECT_EQ(model->translationEngine.get(), TranslationEngineState::needsDownload());
+        EXPECT_EQ(model->translation().translationEngine.get(),
+                  TranslationEngineState::needsDownload());
 
         EXPECT_EQ(
             model->recording().deleteDownloadedFiles(AppModelRecording::DownloadedFiles::speech),
@@ -1726,7 +1729,7 @@ TEST(AppEnvironment, NoModelFolderIsReadBeforeTheFirstFrame) {
             const auto filters = model->live().availableNoiseFilters();
             return std::find(filters.begin(), filters.end(), NoiseFilter::rnnoise) != filters.end();
         };
-        EXPECT_EQ(model->translationEngine.get().kind, EngineKind::loading);
+        EXPECT_EQ(model->translation().translationEngine.get().kind, EngineKind::loading);
         EXPECT_FALSE(offersRNNoise());
         EXPECT_EQ(model->settings().captureFrontEnd().noiseFilter, NoiseFilter::off);
         auto* machine = dynamic_cast<OrvoCapture::LinuxDeviceStatus*>(&model->device());
@@ -1736,7 +1739,7 @@ TEST(AppEnvironment, NoModelFolderIsReadBeforeTheFirstFrame) {
 
         work->shown();
         executor.advance(0.1);
-        EXPECT_EQ(model->translationEngine.get().kind, EngineKind::needsDownload);
+        EXPECT_EQ(model->translation().translationEngine.get().kind, EngineKind::needsDownload);
         EXPECT_TRUE(offersRNNoise());
         EXPECT_EQ(model->settings().captureFrontEnd().noiseFilter, NoiseFilter::rnnoise);
         EXPECT_EQ(settings->string("OrvoNoiseFilter"), "rnnoise");

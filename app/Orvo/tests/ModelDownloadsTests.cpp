@@ -19,6 +19,7 @@
 #include "OrvoUI/Model/AppModelModelSetup.h"
 #include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/Settings.h"
@@ -278,7 +279,7 @@ TEST(ModelDownloads, DeletingRefusesWhileRecordingAndTakesOnlyTheKindAsked) {
     EXPECT_FALSE(run.settings->contains(translationKeys.status));
     EXPECT_FALSE(run.settings->contains(translationKeys.etag));
     EXPECT_FALSE(run.settings->contains(translationKeys.installedVersion));
-    EXPECT_EQ(model->translationEngine.get(),
+    EXPECT_EQ(model->translation().translationEngine.get(),
               OrvoUI::Model::TranslationEngineState::needsDownload());
     // The speech models stay, and so does what the installer knows of them.
     EXPECT_EQ(run.settings->string(speechKeys.etag), "\"v1\"");
@@ -317,13 +318,14 @@ TEST(ModelDownloads, TheTranslationModelComesFromTheServiceOnceAskedForAndIsThen
     const auto model = run.launch();
     run.signIn();
     using Kind = OrvoUI::Model::TranslationEngineState::Kind;
-    model->translationEngine.set(OrvoUI::Model::TranslationEngineState::needsDownload());
+    model->translation().translationEngine.set(
+        OrvoUI::Model::TranslationEngineState::needsDownload());
 
     std::vector<Kind> shown;
     QObject::connect(model.get(), &AppModel::changed, model.get(),
                      [&shown, &observed = *model](AppModel::Topic topic) {
                          if (topic == AppModel::Topic::translationEngine)
-                             shown.push_back(observed.translationEngine.get().kind);
+                             shown.push_back(observed.translation().translationEngine.get().kind);
                      });
     model->hooks.onDownloadTranslator();
     model->hooks.onDownloadTranslator();
@@ -335,7 +337,7 @@ TEST(ModelDownloads, TheTranslationModelComesFromTheServiceOnceAskedForAndIsThen
     EXPECT_EQ(shown.front(), Kind::downloading);
     // The installed model is the engine's now: neither waiting for a
     // download nor failed.
-    const auto kind = model->translationEngine.get().kind;
+    const auto kind = model->translation().translationEngine.get().kind;
     EXPECT_NE(kind, Kind::downloading);
     EXPECT_NE(kind, Kind::needsDownload);
     EXPECT_NE(kind, Kind::failed);

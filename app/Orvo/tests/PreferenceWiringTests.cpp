@@ -18,6 +18,7 @@
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ModelResidency.h"
@@ -155,7 +156,7 @@ std::string onOff(bool on) {
 
 std::string enabledCodes(const AppModel& model) {
     std::string joined;
-    for (const auto destination : model.enabledTranslationLanguages.get())
+    for (const auto destination : model.translation().enabledTranslationLanguages.get())
         joined += (joined.empty() ? "" : ",") + std::string(platform::rawValue(destination));
     return joined;
 }
@@ -200,17 +201,17 @@ std::vector<KeyCase> keyCases() {
         {"OrvoAgentEnabled", [](const AppModel& m) { return onOff(m.ask().agentEnabled.get()); },
          "false", std::string("true"), std::nullopt, true, "true"},
         {"OrvoAutoTranslateTranscript",
-         [](const AppModel& m) { return onOff(m.autoTranslateTranscript.get()); }, "false", 1.0,
-         std::nullopt, true, "true"},
+         [](const AppModel& m) { return onOff(m.translation().autoTranslateTranscript.get()); },
+         "false", 1.0, std::nullopt, true, "true"},
         {"OrvoTranslationDisplay",
          [](const AppModel& m) {
-             return std::string(platform::rawValue(m.translationDisplayMode.get()));
+             return std::string(platform::rawValue(m.translation().translationDisplayMode.get()));
          },
          "sideBySide", true, std::string("sideways"), std::string("translationOnly"),
          "translationOnly"},
         {"OrvoTranslationRefineParagraphs",
-         [](const AppModel& m) { return onOff(m.refineParagraphTranslations.get()); }, "false",
-         std::string("yes"), std::nullopt, true, "true"},
+         [](const AppModel& m) { return onOff(m.translation().refineParagraphTranslations.get()); },
+         "false", std::string("yes"), std::nullopt, true, "true"},
         {"OrvoModelMemoryBudget",
          [](const AppModel& m) {
              return std::string(platform::rawValue(m.modelResidency.get().budget));
@@ -221,7 +222,7 @@ std::vector<KeyCase> keyCases() {
          "ja,fr"},
         {"OrvoTranslationDestination",
          [](const AppModel& m) {
-             return std::string(platform::rawValue(m.translationDestination.get()));
+             return std::string(platform::rawValue(m.translation().translationDestination.get()));
          },
          "vi", false, std::string("tlh"), std::string("ja"), "ja"},
         {"OrvoSidebarWorkspaceExpanded",
@@ -294,14 +295,15 @@ TEST(PreferenceWiring, AFirstLaunchGetsTheDefaults) {
     EXPECT_FALSE(m.summaries().showWebCitations.get());
     EXPECT_TRUE(m.ask().suggestAnswers.get());
     EXPECT_FALSE(m.ask().agentEnabled.get());
-    EXPECT_FALSE(m.autoTranslateTranscript.get());
-    EXPECT_EQ(m.translationDisplayMode.get(), TranslationDisplayMode::sideBySide);
-    EXPECT_FALSE(m.refineParagraphTranslations.get());
+    EXPECT_FALSE(m.translation().autoTranslateTranscript.get());
+    EXPECT_EQ(m.translation().translationDisplayMode.get(), TranslationDisplayMode::sideBySide);
+    EXPECT_FALSE(m.translation().refineParagraphTranslations.get());
     EXPECT_EQ(m.modelResidency.get(),
               (ModelResidency{.budget = ModelMemoryBudget::automatic,
                               .physicalMemory = m.environment().physicalMemory}));
-    EXPECT_EQ(m.translationDestination.get(), TranslationDestination::vietnamese);
-    EXPECT_EQ(m.enabledTranslationLanguages.get(), fresh->enabledTranslationLanguages.get());
+    EXPECT_EQ(m.translation().translationDestination.get(), TranslationDestination::vietnamese);
+    EXPECT_EQ(m.translation().enabledTranslationLanguages.get(),
+              fresh->translation().enabledTranslationLanguages.get());
     EXPECT_TRUE(m.navigation().workspaceExpanded.get());
     EXPECT_EQ(m.summaries().summaryViewMode.get(), SummaryViewMode::overview);
     EXPECT_EQ(m.summaries().webSummaryLayout.get(), WebSummaryLayout::report);
@@ -408,13 +410,16 @@ TEST(PreferenceWiring, EachChangeWritesItsOwnKeys) {
          [](AppModel& m) { m.housekeeping().audioRetention.set(AudioRetention::month); },
          {"OrvoKeepAudioDays:int"}},
         {"agent", [](AppModel& m) { m.ask().agentEnabled.set(true); }, translationGroup},
-        {"display", [](AppModel& m) { m.translationDisplayMode.set(TranslationDisplayMode::off); },
+        {"display",
+         [](AppModel& m) {
+             m.translation().translationDisplayMode.set(TranslationDisplayMode::off);
+         },
          translationGroup},
         {"languages",
          [](AppModel& m) {
-             m.enabledTranslationLanguages.set({TranslationDestination::spanish,
-                                                TranslationDestination::arabic,
-                                                TranslationDestination::german});
+             m.translation().enabledTranslationLanguages.set({TranslationDestination::spanish,
+                                                              TranslationDestination::arabic,
+                                                              TranslationDestination::german});
          },
          translationGroup},
     };
@@ -430,9 +435,9 @@ TEST(PreferenceWiring, EachChangeWritesItsOwnKeys) {
     // Languages are kept sorted, the retention as its days.
     PreferenceRig rig;
     rig.load();
-    rig.rig->enabledTranslationLanguages.set({TranslationDestination::spanish,
-                                              TranslationDestination::arabic,
-                                              TranslationDestination::german});
+    rig.rig->translation().enabledTranslationLanguages.set({TranslationDestination::spanish,
+                                                            TranslationDestination::arabic,
+                                                            TranslationDestination::german});
     EXPECT_EQ(rig.settings->stored.stringArray("OrvoTranslationLanguages"),
               (std::vector<std::string>{"ar", "de", "es"}));
     for (const auto& [retention, days] :
@@ -493,11 +498,11 @@ TEST(PreferenceWiring, UITestsTakeFixedValuesAndWriteNothing) {
     EXPECT_FALSE(m.summaries().showWebCitations.get());
     EXPECT_FALSE(m.ask().suggestAnswers.get()) << "read as outside UI tests";
     EXPECT_FALSE(m.ask().agentEnabled.get());
-    EXPECT_FALSE(m.autoTranslateTranscript.get());
-    EXPECT_EQ(m.translationDisplayMode.get(), TranslationDisplayMode::sideBySide);
-    EXPECT_FALSE(m.refineParagraphTranslations.get());
+    EXPECT_FALSE(m.translation().autoTranslateTranscript.get());
+    EXPECT_EQ(m.translation().translationDisplayMode.get(), TranslationDisplayMode::sideBySide);
+    EXPECT_FALSE(m.translation().refineParagraphTranslations.get());
     EXPECT_EQ(m.modelResidency.get().budget, ModelMemoryBudget::automatic);
-    EXPECT_EQ(m.translationDestination.get(), TranslationDestination::japanese);
+    EXPECT_EQ(m.translation().translationDestination.get(), TranslationDestination::japanese);
     EXPECT_TRUE(m.navigation().workspaceExpanded.get());
     EXPECT_EQ(m.navigation().meetingsLayout.get(), MeetingsLayout::list);
     EXPECT_DOUBLE_EQ(m.layout().uiScale.get(), 1.0);

@@ -6,6 +6,7 @@
 #include "Orvo/StartupTasks.h"
 
 #include "OrvoUI/Model/AppModelModelSetup.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +88,7 @@ struct InstallRig {
         // A configuration that finds the model shows it ready.
         setup.reconfigureTranslation = [this](AppModel& model) {
             ++reconfigurations;
-            model.translationEngine.set(TranslationEngineState::ready());
+            model.translation().translationEngine.set(TranslationEngineState::ready());
         };
         setup.translationInstalled = [this] { return translationFiles; };
         setup.gate = gate;
@@ -295,17 +296,17 @@ TEST(StartupTasks, TranslationReportsShowAsDownloadingAndEachEndingLeavesItsStat
         InstallRig rig;
         rig.translation.result = e.result;
         rig.translationFiles = e.filesThere;
-        rig.model().translationEngine.set(TranslationEngineState::needsDownload());
+        rig.model().translation().translationEngine.set(TranslationEngineState::needsDownload());
         installTranslationDownloadHooks(rig.model(), rig.setup());
         rig.model().hooks.onDownloadTranslator();
         rig.app.executor.drain();
-        EXPECT_EQ(rig.model().translationEngine.get().kind,
+        EXPECT_EQ(rig.model().translation().translationEngine.get().kind,
                   TranslationEngineState::Kind::downloading);
         rig.model().hooks.onDownloadTranslator();
         if (e.cancel) rig.model().hooks.onCancelTranslationDownload();
         rig.settle();
         EXPECT_EQ(rig.translation.calls, 1);
-        EXPECT_EQ(rig.model().translationEngine.get(), e.state);
+        EXPECT_EQ(rig.model().translation().translationEngine.get(), e.state);
         EXPECT_EQ(rig.reconfigurations, e.reconfigurations);
         // The box is free again.
         rig.model().hooks.onDownloadTranslator();

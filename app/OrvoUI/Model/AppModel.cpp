@@ -16,7 +16,9 @@
 #include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelSummaryTranslation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 
 #include "Error/ProgrammingError.h"
@@ -69,7 +71,9 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
       analytics_(std::make_unique<AppModelAnalytics>(*this)),
       housekeeping_(std::make_unique<AppModelHousekeeping>(*this)),
       service_(std::make_unique<AppModelService>(*this)),
-      modelSetup_(std::make_unique<AppModelModelSetup>(*this)) {
+      modelSetup_(std::make_unique<AppModelModelSetup>(*this)),
+      translation_(std::make_unique<AppModelTranslation>(*this)),
+      summaryTranslation_(std::make_unique<AppModelSummaryTranslation>(*this)) {
     assertMainThread();
     if (!store_ || !live_ || !askService_ || !account_ || !updater_ || !device_) {
         platform::programmingError("AppModel::make needs all six services");
@@ -132,7 +136,10 @@ void AppModel::installHooks() {
     housekeeping_->installHooks(hooks);
     modelThreads.tellChanges(hooks.onModelThreadsChange);
     summaries_->installHooks(hooks);
-    installTranslationHooks();
+    translation_->installHooks(hooks);
+    modelResidency.setHook(
+        [this](const ModelResidency& old) { translation_->residencyDidChange(old); });
+    navigation_->setScreenHook([this](const Screen& old) { translation_->screenDidChange(old); });
     recording_->installHooks();
     // The finish is the model's to announce; the recording area keeps when
     // it began.
@@ -149,7 +156,7 @@ void AppModel::startLoops() {
     watchAccountForSettings(account_->state());
     context_->watchContextItems();
     aiAccess_->watchAIEnabled();
-    watchLiveLinesForTranslation();
+    translation_->watchLiveLines();
     playback_->followPlayer();
 }
 

@@ -118,7 +118,9 @@ class AppModelService;
 class AppModelSettings;
 class AppModelSpeakers;
 class AppModelSummaries;
+class AppModelSummaryTranslation;
 class AppModelToasts;
+class AppModelTranslation;
 class AppModelWorkspaces;
 
 class AppModel final : public QObject,
@@ -182,10 +184,6 @@ class AppModel final : public QObject,
     // Whether new recordings start with AI on; a change is told to
     // onNewMeetingsAIChange.
     Observed<AppModel, bool> newMeetingsAIOn{*this, Topic::newMeetingsAIOn, false};
-    // By translation key: summary translations under way, and failed ones
-    // kept for the next run to resume (AppModelSummaryTranslation.cpp).
-    Observed<AppModel, std::map<std::string, SummaryTranslationDraft>, Announce::always>
-        summaryTranslationDrafts{*this, Topic::summaryTranslationDrafts};
 
     // A stopped recording is being finished and saved.
     Observed<AppModel, bool> isFinishing{*this, Topic::isFinishing, false};
@@ -272,217 +270,23 @@ class AppModel final : public QObject,
     // speakers of a stored meeting or of the live recording.
     AppModelSpeakers& speakers() const { return *speakers_; }
 
-    // On-device translation. The engine's state, the gate every operation the
-    // user starts passes before any engine work, and the memory plan beside a
-    // recording (AppModelTranslationEngine.cpp); the transcript's line,
-    // refined-paragraph and selection translations, kept in the store and
-    // restored from it (AppModelTranscriptTranslation.cpp). Work starts only
-    // from the user's commands and the live feed; automatic requests fail
-    // silently, the user's own ones with a toast. Results that come back after
-    // their paragraph was hidden, asked again or re-targeted are dropped.
-    //
-    // A paragraph is keyed by "p." and its first line's id, under the
-    // standard grouping of a fresh paragrapher whatever the views show; a
-    // selection's reveal runs under "selection:" and its paragraph's key.
-    Observed<AppModel, TranslationEngineState> translationEngine{*this, Topic::translationEngine,
-                                                                 TranslationEngineState::loading()};
-    // A change re-plans (applyResidency), then is told to onResidencyChange.
+    // On-device translation (AppModelTranslation.h): the engine, its gate
+    // and plan, the transcript's line, paragraph and selection translations,
+    // the translation preferences and the live feed.
+    AppModelTranslation& translation() const { return *translation_; }
+
+    // How much memory the on-device models may hold together: a change
+    // re-plans translation (translation().applyResidency), then is told to
+    // onResidencyChange.
     Observed<AppModel, ModelResidency> modelResidency{*this, Topic::modelResidency};
     // The speech models' threads: 0 for "Automatic" (automaticModelThreads
     // of the environment's physical cores), else the chosen count. Each
     // change is told to onModelThreadsChange.
     Observed<AppModel, int> modelThreads{*this, Topic::modelThreads, 0};
-    Observed<AppModel, ModelResidency::TranslationPlan> translationPlan{
-        *this, Topic::translationPlan, ModelResidency::TranslationPlan::run};
-    // A change re-targets everything (translationTargetChanged).
-    Observed<AppModel, TranslationDestination> translationDestination{
-        *this, Topic::translationDestination, TranslationDestination::vietnamese};
-    // Turned on, it starts a needed download and warms the engine up; either
-    // way it re-plans and is told to onTranslationPreferencesChange.
-    Observed<AppModel, bool> autoTranslateTranscript{*this, Topic::autoTranslateTranscript, false};
-    // Refined translations by paragraph key, or the part revealed so far.
-    Observed<AppModel, std::map<std::string, std::string>> translatedParagraphs{
-        *this, Topic::translatedParagraphs};
-    Observed<AppModel, std::set<std::string>> translatingParagraphs{*this,
-                                                                    Topic::translatingParagraphs};
-    Observed<AppModel, std::set<std::string>> failedParagraphs{*this, Topic::failedParagraphs};
-    // By paragraph key; `translated` is empty while it runs. Never stored.
-    Observed<AppModel, std::map<std::string, TranslationSelection>> translatedSelections{
-        *this, Topic::translatedSelections};
-    // Not observed: the request signature ("target|text") in flight per
-    // paragraph key, and the one whose translation is held.
-    std::map<std::string, std::string> paragraphTranslationRequests;
-    std::map<std::string, std::string> paragraphTranslationResults;
-    // Not observed: each running word-by-word reveal by reveal key; stopping
-    // its source ends the reveal at its next step.
-    std::map<std::string, std::stop_source> translationRevealTasks;
 
-    static constexpr double revealStepSeconds = 0.055;
-    // The attached engine, called off the main thread; it must not touch the
-    // model. Every assignment, none included, also becomes the coordinator's
-    // engine.
-    const TranslationCoordinator::Engine& translateTexts() const;
-    void setTranslateTexts(TranslationCoordinator::Engine engine);
-
-    // The raw value of translationDestination ("vi", "en", ...).
-    std::string translationTargetCode() const;
-    // false, with the reason as a toast, while the engine cannot run; a
-    // missing model also starts its download.
-    bool translatorAvailable();
-    // Only from needsDownload or failed.
-    void downloadTranslationModel();
-    // Both detach the engine and fail the queued lines and the paragraphs
-    // being refined; only the first says why, and only when work was waiting.
-    void setTranslationUnavailable(const std::string& reason);
-    void setTranslationNeedsDownload();
-    // One text into the current target. The same language comes back as
-    // given; no engine, or no result from it, throws TranslationUnavailable;
-    // the engine's own error is thrown on.
-    QCoro::Task<std::string> translateOne(std::string text, std::string source);
-    // The plan from the session's state and speech models, and whether
-    // speakers are identified and lines translated during a recording.
-    void applyResidency();
-    std::string translationPlanLabel() const;
-
-    // Queueing lines in the coordinator; each passes the gate.
-    void translateAll();
-    void translateLines(const std::vector<TranscriptLine>& lines,
-                        const std::optional<std::string>& meetingID,
-                        TranslationCoordinator::Priority priority);
-    void requestTranslations(const std::vector<TranscriptParagraph>& paragraphs);
-    void retryTranslation(const TranscriptParagraph& paragraph);
-    // A refined translation of the paragraph as one text.
-    void requestTranslation(const TranscriptParagraph& paragraph, bool automatic);
-    void retranslate(const TranscriptParagraph& paragraph, bool wholeParagraph);
-    // "Hide translation": in memory and in the store, lines included.
-    void clearParagraphTranslation(const std::string& key);
-    void requestSelectionTranslation(const TranscriptParagraph& paragraph,
-                                     const std::string& selection);
-    void clearSelectionTranslation(const std::string& key);
-    // Stored at once when the paragraph belongs to a stored meeting, then
-    // shown word by word.
-    void revealParagraphTranslation(const std::string& text, const std::string& key);
-    void revealSelectionTranslation(const std::string& text, const std::string& original,
-                                    const std::string& key);
-    // In place at once, ending a running reveal.
-    void setParagraphTranslation(const std::string& text, const std::string& key);
-    void setSelectionTranslation(const std::string& text, const std::string& original,
-                                 const std::string& key);
-    void translationDidFail(const std::string& key, bool quietly);
-    // The meeting's stored line and paragraph translations for the current
-    // target; a paragraph edited since it was translated stays untranslated.
-    void restoreStoredTranslations(const std::string& meetingID);
-    void translationTargetChanged();
-    // Every stored translation, then everything on screen.
-    void clearAllTranslations();
-
-    // How the transcript shows translations; off draws no block.
-    Observed<AppModel, TranslationDisplayMode> translationDisplayMode{
-        *this, Topic::translationDisplayMode, defaultTranslationDisplayMode};
-    // Each finished paragraph of a recording is refined automatically.
-    Observed<AppModel, bool> refineParagraphTranslations{*this, Topic::refineParagraphTranslations,
-                                                         false};
-
-    // The user's translation preferences (AppModelTranslationPreferences.cpp)
-    // share one callback, onTranslationPreferencesChange, which writes all of
-    // them under these keys; the budget goes to onResidencyChange.
-    static constexpr std::string_view autoTranslateKey = "OrvoAutoTranslateTranscript";
-    static constexpr std::string_view translationDisplayKey = "OrvoTranslationDisplay";
-    static constexpr std::string_view translationDestinationKey = "OrvoTranslationDestination";
-    static constexpr std::string_view enabledTranslationLanguagesKey = "OrvoTranslationLanguages";
-    static constexpr std::string_view refineParagraphsKey = "OrvoTranslationRefineParagraphs";
-    // The targets "Translate to" offers; setTranslationLanguage keeps at
-    // least one.
-    Observed<AppModel, std::set<TranslationDestination>> enabledTranslationLanguages{
-        *this, Topic::enabledTranslationLanguages, defaultEnabledTranslationDestinations()};
-    // The offered targets in declaration order, and the current target even
-    // when it was withdrawn by other means.
-    std::vector<TranslationDestination> translationChoices() const;
-    // Offers or withdraws one target. false, changing nothing, when no
-    // target would be left; withdrawing the current target moves it to the
-    // first remaining one in declaration order.
-    bool setTranslationLanguage(TranslationDestination language, bool enabled);
-    // Only while downloading: onCancelTranslationDownload, then needsDownload.
-    void cancelTranslationDownload();
-
-    // The live feed (AppModelLiveTranslation.cpp): new lines of the recording
-    // queued at live priority, finished paragraphs refined, the recording's
-    // translations adopted by its stored meeting. Not observed; emptied once
-    // the session is idle.
-    std::set<std::string> liveTranslationFed;
-    std::optional<TranscriptParagraph> lastLiveParagraph;
-    std::optional<std::string> liveTranslationMeetingID;
-    std::optional<LiveState> lastLiveState;
-    // One pass after each burst of changes of the session's lines, state and
-    // stored meeting, never two at once.
-    void watchLiveLinesForTranslation();
-    void liveLinesChanged();
-
-    // What the transcript views draw of a paragraph's translation and the
-    // commands they offer on it (AppModelLiveTranslation.cpp).
-    std::optional<ParagraphTranslationState> translationState(
-        const TranscriptParagraph& paragraph) const;
-    struct LineTranslationStates {
-        std::map<std::string,
-                 std::pair<std::optional<std::string>, std::optional<LineTranslationStatus>>>
-            lines;
-        std::optional<std::string> paragraph;
-
-        bool operator==(const LineTranslationStates&) const = default;
-    };
-    // Ignores the display mode.
-    LineTranslationStates lineTranslationStates(const TranscriptParagraph& paragraph) const;
-    std::optional<std::string> translation(const std::string& lineID) const;
-    std::optional<std::string> paragraphTranslation(const std::string& key) const;
-    std::optional<TranslationSelection> selectionTranslation(const std::string& key) const;
-    // The closures hold the model weakly.
-    ParagraphActions::Translation translationActions(
-        const TranscriptParagraph& paragraph, std::function<std::vector<TranscriptLine>()> all,
-        const std::optional<std::string>& meetingID);
-    // Both may load every transcript of the library for a line that is in
-    // no open meeting.
-    std::optional<std::string> meetingID(const std::string& lineID) const;
-    struct StoredParagraph {
-        std::string meetingID;
-        TranscriptParagraph paragraph;
-    };
-    std::optional<StoredParagraph> storedParagraph(const std::string& key) const;
-    // The fingerprint of a paragraph's lines for a target, stored with its
-    // refined translation: any edited, added or removed line changes it.
-    static std::string spanKey(const TranscriptParagraph& paragraph, const std::string& target);
-
-    // A meeting's summary as one Markdown document, saved after the safety
-    // check and translated on this computer one sentence-sized piece at a
-    // time into a draft (AppModelSummaryTranslation.cpp). Nothing here is
-    // stored apart from the saved Markdown: the maps hold this run's work.
-    //
-    // By document key: the Markdown last saved in this run.
-    Observed<AppModel, std::map<std::string, std::string>> summaryDocuments{
-        *this, Topic::summaryDocuments};
-    // By translation key: finished translations.
-    Observed<AppModel, std::map<std::string, std::string>> summaryTranslations{
-        *this, Topic::summaryTranslations};
-    // While a run translates; one run at a time in the whole model.
-    Observed<AppModel, bool> summaryTranslationBusy{*this, Topic::summaryTranslationBusy, false};
-    static constexpr double summaryTranslationPollSeconds = 0.05;
-    // The meeting id, "#" and the current summary version's number ("0"
-    // without one).
-    std::string summaryDocumentKey(const std::string& meetingID) const;
-    // The document key, ":", the target code, ":" and the SHA-256 of the text.
-    std::string summaryTranslationKey(const std::string& meetingID,
-                                      const std::string& markdown) const;
-    // This run's save, else the stored Markdown, else the sections as Markdown.
-    std::string summaryMarkdown(const std::string& meetingID) const;
-    // false, with the reason as a toast, when the text is refused or the
-    // store fails; the editor keeps the text either way.
-    bool saveSummaryMarkdown(const std::string& markdown, const std::string& meetingID);
-    // The current text's finished translation and draft. A run under way
-    // notices at its next check and stops without a word.
-    void removeSummaryTranslation(const std::string& meetingID);
-    // Never throws: it reports through the draft, the finished translation
-    // and toasts. Waits while another run translates; stops quietly once
-    // `stop` fires or the text, its version or the target changes.
-    QCoro::Task<void> translateSummary(std::string meetingID, std::stop_token stop = {});
+    // The summary's translation (AppModelSummaryTranslation.h): a meeting's
+    // summary as one Markdown document, saved and translated into a draft.
+    AppModelSummaryTranslation& summaryTranslation() const { return *summaryTranslation_; }
 
     // Summaries and summary pages (AppModelSummaries.h): each meeting's
     // summary job, page rewrites, version restores and how a summary shows.
@@ -519,51 +323,6 @@ class AppModel final : public QObject,
 
     void announce(Topic topic);
     void installHooks();
-    void installTranslationHooks();
-    void installTranslationPreferenceHooks();
-    // Translation bookkeeping (AppModelTranscriptTranslation.cpp).
-    void failTranslatingParagraphs();
-    void stopReveal(const std::string& revealKey);
-    // Replaces any reveal under the key; the token ends the new one.
-    std::stop_token startReveal(const std::string& revealKey);
-    void endReveal(const std::string& revealKey, const std::stop_token& token);
-    using RevealStep = std::function<void(AppModel&, const std::string& shown)>;
-    void revealWords(const std::string& revealKey, const std::string& text, const RevealStep& show);
-    static QCoro::Task<void> revealTask(OrvoRuntime::MainExecutor& executor,
-                                        std::weak_ptr<AppModel> model, std::string revealKey,
-                                        std::vector<std::string> words, std::string text,
-                                        RevealStep show, std::stop_token stop);
-    // The engine's answer while the model exists; none on any failure.
-    static QCoro::Task<std::optional<std::string>> translationFor(std::weak_ptr<AppModel> model,
-                                                                  std::string text,
-                                                                  std::string source);
-    static QCoro::Task<void> paragraphRequestTask(std::weak_ptr<AppModel> model, std::string key,
-                                                  std::string signature, std::string target,
-                                                  std::string text, std::string source,
-                                                  bool automatic);
-    static QCoro::Task<void> selectionRequestTask(std::weak_ptr<AppModel> model, std::string key,
-                                                  std::string original, std::string source);
-    void warmUpTranslation() const;
-    // A summary translation run (AppModelSummaryTranslation.cpp).
-    struct SummaryRun;
-    static QCoro::Task<void> summaryTranslationTask(std::weak_ptr<AppModel> model,
-                                                    OrvoRuntime::MainExecutor& executor,
-                                                    std::string meetingID, std::stop_token stop);
-    // The engine that serves the run when one may start now; the reason as
-    // a toast when it may not.
-    std::optional<TranslationCoordinator::Engine> summaryEngine(const std::string& meetingID,
-                                                                const std::string& key,
-                                                                const std::stop_token& stop);
-    // None when the plan has nothing to translate: the translation is then
-    // finished.
-    std::optional<SummaryRun> startSummaryRun(const std::string& meetingID, std::string key,
-                                              TranslationCoordinator::Engine engine);
-    // Throws platform::CancellationError once the run is no longer current.
-    void checkSummaryRun(const SummaryRun& run, const std::string& meetingID,
-                         const std::stop_token& stop) const;
-    void recordSummaryStep(SummaryRun& run, std::size_t step, const std::string& translation);
-    void finishSummaryRun(const SummaryRun& run);
-    void endSummaryRun(const SummaryRun& run, bool failed);
     // The live watch: capture conditions as they appear, and a recording
     // that went idle without the model finishing it.
     void watchLive();
@@ -605,7 +364,8 @@ class AppModel final : public QObject,
     std::unique_ptr<AppModelHousekeeping> housekeeping_;
     std::unique_ptr<AppModelService> service_;
     std::unique_ptr<AppModelModelSetup> modelSetup_;
-    TranslationCoordinator::Engine translateTexts_;
+    std::unique_ptr<AppModelTranslation> translation_;
+    std::unique_ptr<AppModelSummaryTranslation> summaryTranslation_;
 };
 
 }  // namespace OrvoUI::Model

@@ -26,7 +26,6 @@ namespace OrvoUI::Model {
 namespace {
 
 using Target = AIAccessTarget;
-using AnalyticsEvent = AppModel::AnalyticsEvent;
 
 constexpr std::string_view goneText = "This meeting no longer exists.";
 constexpr std::string_view noLiveText = "Open a saved meeting or start recording to ask about it.";

@@ -43,7 +43,8 @@ struct AppModelHooks {
     std::function<void(bool)> onGroupParagraphsChange;
     std::function<void(bool)> onShowWebCitationsChange;
     std::function<void(SummaryViewMode)> onSummaryViewModeChange;
-    // The attached translation engine is translateTexts() below.
+    // The attached translation engine is the translation area's
+    // translateTexts() (AppModelTranslation.h).
     std::function<void()> onDownloadTranslator;
     std::function<void()> onLoadTranslator;
     std::function<void()> onUnloadTranslator;

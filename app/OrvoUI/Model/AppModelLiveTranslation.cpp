@@ -3,6 +3,8 @@
 // transcript views read of a paragraph's translation and the commands they
 // offer on it.
 
+#include "OrvoUI/Model/AppModelTranslation.h"
+
 #include "OrvoUI/Model/AppModel.h"
 
 #include "OrvoUI/Model/AppModelContext.h"
@@ -40,40 +42,40 @@ std::pair<std::optional<std::string>, std::optional<LineTranslationStatus>> show
 
 // The live feed.
 
-void AppModel::watchLiveLinesForTranslation() {
+void AppModelTranslation::watchLiveLines() {
     assertMainThread();
-    watchOnce({.live = {LiveSession::Topic::lines, LiveSession::Topic::state,
-                        LiveSession::Topic::recordedMeeting}},
-              [](AppModel& model) {
-                  model.liveLinesChanged();
-                  model.watchLiveLinesForTranslation();
-              });
+    model_.watchOnce({.live = {LiveSession::Topic::lines, LiveSession::Topic::state,
+                               LiveSession::Topic::recordedMeeting}},
+                     [](AppModel& model) {
+                         model.translation().liveLinesChanged();
+                         model.translation().watchLiveLines();
+                     });
 }
 
-void AppModel::liveLinesChanged() {
+void AppModelTranslation::liveLinesChanged() {
     assertMainThread();
-    const LiveState state = live_->state();
+    const LiveState state = model_.live().state();
     const bool idle = state == LiveState::idle;
-    if (!lastLiveState || (*lastLiveState == LiveState::idle) != idle) {
-        lastLiveState = state;
+    if (!lastLiveState_ || (*lastLiveState_ == LiveState::idle) != idle) {
+        lastLiveState_ = state;
         applyResidency();
     }
     if (idle) {
-        liveTranslationFed.clear();
-        lastLiveParagraph.reset();
-        liveTranslationMeetingID.reset();
+        liveTranslationFed_.clear();
+        lastLiveParagraph_.reset();
+        liveTranslationMeetingID_.reset();
         return;
     }
 
-    const std::vector<TranscriptLine> lines = live_->lines();
-    const std::optional<std::string> recorded = live_->recordedMeetingID();
-    if (recorded && recorded != liveTranslationMeetingID) {
-        liveTranslationMeetingID = recorded;
+    const std::vector<TranscriptLine> lines = model_.live().lines();
+    const std::optional<std::string> recorded = model_.live().recordedMeetingID();
+    if (recorded && recorded != liveTranslationMeetingID_) {
+        liveTranslationMeetingID_ = recorded;
         std::vector<std::string> ids;
         ids.reserve(lines.size());
         for (const TranscriptLine& line : lines) ids.push_back(line.id);
-        translations_->adopt(ids, *recorded);
-        context().attachPendingContext(*recorded);
+        model_.translations().adopt(ids, *recorded);
+        model_.context().attachPendingContext(*recorded);
     }
 
     if (!autoTranslateTranscript.get()) return;
@@ -82,10 +84,10 @@ void AppModel::liveLinesChanged() {
     if (!translateTexts() && translationEngine.get().kind != TranslationEngineState::Kind::loading)
         return;
 
-    const auto& entries = translations_->entries();
+    const auto& entries = model_.translations().entries();
     std::vector<TranscriptLine> fresh;
     for (const TranscriptLine& line : lines) {
-        if (liveTranslationFed.insert(line.id).second || !entries.count(line.id)) {
+        if (liveTranslationFed_.insert(line.id).second || !entries.count(line.id)) {
             fresh.push_back(line);
         }
     }
@@ -96,27 +98,27 @@ void AppModel::liveLinesChanged() {
             offered.push_back(lines[i]);
         }
     }
-    if (!offered.empty()) translations_->translate(offered, recorded, LinePriority::live);
+    if (!offered.empty()) model_.translations().translate(offered, recorded, LinePriority::live);
 
     std::unordered_set<std::string> current;
     current.reserve(lines.size());
     for (const TranscriptLine& line : lines) current.insert(line.id);
     std::vector<std::string> gone;
-    for (const std::string& id : liveTranslationFed) {
+    for (const std::string& id : liveTranslationFed_) {
         if (!current.count(id)) gone.push_back(id);
     }
     if (!gone.empty()) {
-        translations_->forget(gone);
-        for (const std::string& id : gone) liveTranslationFed.erase(id);
+        model_.translations().forget(gone);
+        for (const std::string& id : gone) liveTranslationFed_.erase(id);
     }
 
     if (!refineParagraphTranslations.get()) return;
     const std::vector<TranscriptParagraph> paragraphs =
         TranscriptParagrapher::paragraphs(lines, TranscriptParagraphRules::standard());
-    if (lastLiveParagraph && !paragraphs.empty() &&
-        paragraphs.back().id() != lastLiveParagraph->id()) {
+    if (lastLiveParagraph_ && !paragraphs.empty() &&
+        paragraphs.back().id() != lastLiveParagraph_->id()) {
         // The previous last paragraph has been closed by the next one.
-        const std::string closed = lastLiveParagraph->id();
+        const std::string closed = lastLiveParagraph_->id();
         const auto found = std::find_if(
             paragraphs.begin(), paragraphs.end(),
             [&](const TranscriptParagraph& paragraph) { return paragraph.id() == closed; });
@@ -127,22 +129,22 @@ void AppModel::liveLinesChanged() {
         requestTranslation(paragraphs.back(), true);
     }
     if (paragraphs.empty()) {
-        lastLiveParagraph.reset();
+        lastLiveParagraph_.reset();
     } else {
-        lastLiveParagraph = paragraphs.back();
+        lastLiveParagraph_ = paragraphs.back();
     }
 }
 
 // Queries.
 
-std::optional<ParagraphTranslationState> AppModel::translationState(
+std::optional<ParagraphTranslationState> AppModelTranslation::translationState(
     const TranscriptParagraph& paragraph) const {
     assertMainThread();
     if (translationDisplayMode.get() == TranslationDisplayMode::off) return std::nullopt;
     ParagraphTranslationState state;
     state.lines.reserve(paragraph.lines.size());
     for (const TranscriptLine& line : paragraph.lines) {
-        auto [text, status] = shownEntry(translations_->entry(line.id));
+        auto [text, status] = shownEntry(model_.translations().entry(line.id));
         state.lines.push_back({line.id, std::move(text), status});
     }
     const std::string key = paragraph.id();
@@ -154,24 +156,24 @@ std::optional<ParagraphTranslationState> AppModel::translationState(
     return state;
 }
 
-AppModel::LineTranslationStates AppModel::lineTranslationStates(
+AppModelTranslation::LineTranslationStates AppModelTranslation::lineTranslationStates(
     const TranscriptParagraph& paragraph) const {
     assertMainThread();
     LineTranslationStates states;
     for (const TranscriptLine& line : paragraph.lines) {
-        auto shown = shownEntry(translations_->entry(line.id));
+        auto shown = shownEntry(model_.translations().entry(line.id));
         if (shown.second) states.lines[line.id] = std::move(shown);
     }
     states.paragraph = paragraphTranslation(paragraph.id());
     return states;
 }
 
-std::optional<std::string> AppModel::translation(const std::string& lineID) const {
+std::optional<std::string> AppModelTranslation::translation(const std::string& lineID) const {
     assertMainThread();
-    return translations_->text(lineID);
+    return model_.translations().text(lineID);
 }
 
-std::optional<std::string> AppModel::paragraphTranslation(const std::string& key) const {
+std::optional<std::string> AppModelTranslation::paragraphTranslation(const std::string& key) const {
     assertMainThread();
     const auto& map = translatedParagraphs.get();
     const auto found = map.find(key);
@@ -179,7 +181,8 @@ std::optional<std::string> AppModel::paragraphTranslation(const std::string& key
     return found->second;
 }
 
-std::optional<TranslationSelection> AppModel::selectionTranslation(const std::string& key) const {
+std::optional<TranslationSelection> AppModelTranslation::selectionTranslation(
+    const std::string& key) const {
     assertMainThread();
     const auto& map = translatedSelections.get();
     const auto found = map.find(key);
@@ -189,18 +192,18 @@ std::optional<TranslationSelection> AppModel::selectionTranslation(const std::st
 
 // Actions.
 
-ParagraphActions::Translation AppModel::translationActions(
+ParagraphActions::Translation AppModelTranslation::translationActions(
     const TranscriptParagraph& paragraph, std::function<std::vector<TranscriptLine>()> all,
     const std::optional<std::string>& meetingID) {
     assertMainThread();
-    const std::weak_ptr<AppModel> weak = weak_from_this();
+    const std::weak_ptr<AppModel> weak = model_.weak_from_this();
     const std::string key = paragraph.id();
     // One copy for all the callbacks: a long transcript makes these for
     // every paragraph it shows.
     const auto held = std::make_shared<const TranscriptParagraph>(paragraph);
-    const auto showSideBySide = [](AppModel& model) {
-        if (model.translationDisplayMode.get() == TranslationDisplayMode::off) {
-            model.translationDisplayMode.set(TranslationDisplayMode::sideBySide);
+    const auto showSideBySide = [](AppModelTranslation& translation) {
+        if (translation.translationDisplayMode.get() == TranslationDisplayMode::off) {
+            translation.translationDisplayMode.set(TranslationDisplayMode::sideBySide);
         }
     };
     ParagraphActions::Translation actions;
@@ -209,40 +212,43 @@ ParagraphActions::Translation AppModel::translationActions(
     actions.onTranslateParagraph = [weak, held, showSideBySide] {
         const auto model = weak.lock();
         if (!model) return;
-        showSideBySide(*model);
-        model->requestTranslation(*held, false);
+        showSideBySide(model->translation());
+        model->translation().requestTranslation(*held, false);
     };
     actions.onTranslateAll = [weak, all = std::move(all), meetingID, showSideBySide] {
         const auto model = weak.lock();
         if (!model) return;
-        showSideBySide(*model);
+        AppModelTranslation& translation = model->translation();
+        showSideBySide(translation);
         const std::vector<TranscriptLine> lines = all ? all() : std::vector<TranscriptLine>{};
-        if (lines.empty() || !model->translatorAvailable()) return;
-        model->warmUpTranslation();
-        model->translations_->translate(lines, meetingID, LinePriority::backlog);
+        if (lines.empty() || !translation.translatorAvailable()) return;
+        translation.warmUpTranslation();
+        model->translations().translate(lines, meetingID, LinePriority::backlog);
     };
     actions.onTranslateSelection = [weak, held](const std::string& selection) {
-        if (const auto model = weak.lock()) model->requestSelectionTranslation(*held, selection);
+        if (const auto model = weak.lock())
+            model->translation().requestSelectionTranslation(*held, selection);
     };
     actions.onRetry = [weak, held] {
-        if (const auto model = weak.lock()) model->retryTranslation(*held);
+        if (const auto model = weak.lock()) model->translation().retryTranslation(*held);
     };
     actions.onRetranslate = [weak, held, key] {
         const auto model = weak.lock();
         if (!model) return;
-        model->retranslate(*held, model->translatedParagraphs.get().count(key) > 0);
+        AppModelTranslation& translation = model->translation();
+        translation.retranslate(*held, translation.translatedParagraphs.get().count(key) > 0);
     };
     actions.onHide = [weak, key] {
-        if (const auto model = weak.lock()) model->clearParagraphTranslation(key);
+        if (const auto model = weak.lock()) model->translation().clearParagraphTranslation(key);
     };
     actions.onClearSelection = [weak, key] {
-        if (const auto model = weak.lock()) model->clearSelectionTranslation(key);
+        if (const auto model = weak.lock()) model->translation().clearSelectionTranslation(key);
     };
     actions.onLiveTranslationChanged = [weak](bool on) {
-        if (const auto model = weak.lock()) model->autoTranslateTranscript.set(on);
+        if (const auto model = weak.lock()) model->translation().autoTranslateTranscript.set(on);
     };
     actions.onDisplayModeChanged = [weak](TranslationDisplayMode mode) {
-        if (const auto model = weak.lock()) model->translationDisplayMode.set(mode);
+        if (const auto model = weak.lock()) model->translation().translationDisplayMode.set(mode);
     };
     return actions;
 }

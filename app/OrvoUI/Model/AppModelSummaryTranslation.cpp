@@ -2,11 +2,16 @@
 // shows, saving the user's edits, and translating it on this computer piece
 // by piece into a draft that a failed run leaves for the next one to resume.
 
+#include "OrvoUI/Model/AppModelSummaryTranslation.h"
+
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelHooks.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 
 #include "OrvoUI/Model/FreshID.h"
 #include "OrvoUI/Model/PostedResume.h"
+#include "OrvoUI/Model/SummaryDocument.h"
 #include "OrvoUI/Model/SummaryTranslationPlan.h"
 #include "OrvoUI/Model/TranslationHash.h"
 #include "OrvoUI/Model/UnicodeText.h"
@@ -19,7 +24,7 @@
 
 namespace OrvoUI::Model {
 
-struct AppModel::SummaryRun {
+struct AppModelSummaryTranslation::SummaryRun {
     std::string key;
     std::string target;
     std::string requestID;
@@ -67,10 +72,12 @@ struct SummaryBusyScope {
     std::weak_ptr<AppModel> model;
 
     explicit SummaryBusyScope(std::weak_ptr<AppModel> owner) : model(std::move(owner)) {
-        if (const auto self = model.lock()) self->summaryTranslationBusy.set(true);
+        if (const auto self = model.lock())
+            self->summaryTranslation().summaryTranslationBusy.set(true);
     }
     ~SummaryBusyScope() {
-        if (const auto self = model.lock()) self->summaryTranslationBusy.set(false);
+        if (const auto self = model.lock())
+            self->summaryTranslation().summaryTranslationBusy.set(false);
     }
     SummaryBusyScope(const SummaryBusyScope&) = delete;
     SummaryBusyScope& operator=(const SummaryBusyScope&) = delete;
@@ -78,41 +85,48 @@ struct SummaryBusyScope {
 
 }  // namespace
 
-std::string AppModel::summaryDocumentKey(const std::string& meetingID) const {
+AppModelSummaryTranslation::AppModelSummaryTranslation(AppModel& model) : model_(model) {}
+
+void AppModelSummaryTranslation::announce(Topic topic) {
+    emit model_.changed(topic);
+}
+
+std::string AppModelSummaryTranslation::summaryDocumentKey(const std::string& meetingID) const {
     assertMainThread();
-    const std::vector<SummaryVersion> versions = store_->summaryVersions(meetingID);
+    const std::vector<SummaryVersion> versions = model_.store().summaryVersions(meetingID);
     const auto current = std::find_if(versions.begin(), versions.end(),
                                       [](const SummaryVersion& v) { return v.isCurrent; });
     return meetingID + "#" + std::to_string(current == versions.end() ? 0 : current->number);
 }
 
-std::string AppModel::summaryTranslationKey(const std::string& meetingID,
-                                            const std::string& markdown) const {
+std::string AppModelSummaryTranslation::summaryTranslationKey(const std::string& meetingID,
+                                                              const std::string& markdown) const {
     assertMainThread();
-    return summaryDocumentKey(meetingID) + ":" + translationTargetCode() + ":" +
-           TranslationHash::sha256(markdown);
+    return summaryDocumentKey(meetingID) + ":" + model_.translation().translationTargetCode() +
+           ":" + TranslationHash::sha256(markdown);
 }
 
-std::string AppModel::summaryMarkdown(const std::string& meetingID) const {
+std::string AppModelSummaryTranslation::summaryMarkdown(const std::string& meetingID) const {
     assertMainThread();
     const auto& saved = summaryDocuments.get();
     if (const auto found = saved.find(summaryDocumentKey(meetingID)); found != saved.end()) {
         return found->second;
     }
-    if (auto stored = store_->summaryMarkdown(meetingID)) return std::move(*stored);
-    return SummaryDocument::markdown(store_->summary(meetingID));
+    if (auto stored = model_.store().summaryMarkdown(meetingID)) return std::move(*stored);
+    return SummaryDocument::markdown(model_.store().summary(meetingID));
 }
 
-bool AppModel::saveSummaryMarkdown(const std::string& markdown, const std::string& meetingID) {
+bool AppModelSummaryTranslation::saveSummaryMarkdown(const std::string& markdown,
+                                                     const std::string& meetingID) {
     assertMainThread();
     if (!SummaryDocument::isSafe(markdown)) {
-        toasts().showToast(std::string(unsafeSummaryToast));
+        model_.toasts().showToast(std::string(unsafeSummaryToast));
         return false;
     }
     try {
-        store_->saveSummaryMarkdown(markdown, meetingID);
+        model_.store().saveSummaryMarkdown(markdown, meetingID);
     } catch (...) {
-        toasts().showFailureToast(std::string(summarySaveFailedToast));
+        model_.toasts().showFailureToast(std::string(summarySaveFailedToast));
         return false;
     }
     summaryDocuments.update(
@@ -120,7 +134,7 @@ bool AppModel::saveSummaryMarkdown(const std::string& markdown, const std::strin
     return true;
 }
 
-void AppModel::removeSummaryTranslation(const std::string& meetingID) {
+void AppModelSummaryTranslation::removeSummaryTranslation(const std::string& meetingID) {
     assertMainThread();
     const std::string key = summaryTranslationKey(meetingID, summaryMarkdown(meetingID));
     if (summaryTranslations.get().count(key)) {
@@ -131,25 +145,27 @@ void AppModel::removeSummaryTranslation(const std::string& meetingID) {
     }
 }
 
-QCoro::Task<void> AppModel::translateSummary(std::string meetingID, std::stop_token stop) {
+QCoro::Task<void> AppModelSummaryTranslation::translateSummary(std::string meetingID,
+                                                               std::stop_token stop) {
     assertMainThread();
-    return summaryTranslationTask(weak_from_this(), environment_.executor, std::move(meetingID),
-                                  std::move(stop));
+    return summaryTranslationTask(model_.weak_from_this(), model_.environment().executor,
+                                  std::move(meetingID), std::move(stop));
 }
 
-QCoro::Task<void> AppModel::summaryTranslationTask(std::weak_ptr<AppModel> model,
-                                                   OrvoRuntime::MainExecutor& executor,
-                                                   std::string meetingID, std::stop_token stop) {
+QCoro::Task<void> AppModelSummaryTranslation::summaryTranslationTask(
+    std::weak_ptr<AppModel> model, OrvoRuntime::MainExecutor& executor, std::string meetingID,
+    std::stop_token stop) {
     std::string key;
     if (const auto self = model.lock()) {
-        key = self->summaryTranslationKey(meetingID, self->summaryMarkdown(meetingID));
+        const AppModelSummaryTranslation& area = self->summaryTranslation();
+        key = area.summaryTranslationKey(meetingID, area.summaryMarkdown(meetingID));
     } else {
         co_return;
     }
     // One run at a time, whatever the meeting.
     while (true) {
         if (const auto self = model.lock()) {
-            if (!self->summaryTranslationBusy.get()) break;
+            if (!self->summaryTranslation().summaryTranslationBusy.get()) break;
         } else {
             co_return;
         }
@@ -163,10 +179,11 @@ QCoro::Task<void> AppModel::summaryTranslationTask(std::weak_ptr<AppModel> model
     std::optional<SummaryBusyScope> busy;
     if (const auto self = model.lock()) {
         std::optional<TranslationCoordinator::Engine> engine =
-            self->summaryEngine(meetingID, key, stop);
+            self->summaryTranslation().summaryEngine(meetingID, key, stop);
         if (!engine) co_return;
         busy.emplace(model);
-        run = self->startSummaryRun(meetingID, std::move(key), std::move(*engine));
+        run = self->summaryTranslation().startSummaryRun(meetingID, std::move(key),
+                                                         std::move(*engine));
     }
     if (!run) co_return;
 
@@ -174,7 +191,7 @@ QCoro::Task<void> AppModel::summaryTranslationTask(std::weak_ptr<AppModel> model
         for (std::size_t index = run->start; index < run->steps.size(); ++index) {
             const SummaryTranslationPlan::Step& step = run->steps[index];
             if (const auto self = model.lock()) {
-                self->checkSummaryRun(*run, meetingID, stop);
+                self->summaryTranslation().checkSummaryRun(*run, meetingID, stop);
             } else {
                 co_return;
             }
@@ -196,51 +213,52 @@ QCoro::Task<void> AppModel::summaryTranslationTask(std::weak_ptr<AppModel> model
             if (!self) co_return;
             // A result that comes back for a removed or outdated draft is
             // dropped, failed or not, so that it brings nothing back.
-            self->checkSummaryRun(*run, meetingID, stop);
+            self->summaryTranslation().checkSummaryRun(*run, meetingID, stop);
             if (failure) std::rethrow_exception(failure);
             if (results.size() != 1) throw SummaryTranslationFailure();
             if (!results.front()) throw TranslationUnavailable();
-            self->recordSummaryStep(*run, index, *results.front());
+            self->summaryTranslation().recordSummaryStep(*run, index, *results.front());
             co_await PostedResume{executor};
         }
         const auto self = model.lock();
         if (!self) co_return;
-        self->checkSummaryRun(*run, meetingID, stop);
-        self->finishSummaryRun(*run);
+        self->summaryTranslation().checkSummaryRun(*run, meetingID, stop);
+        self->summaryTranslation().finishSummaryRun(*run);
     } catch (const platform::CancellationError&) {
-        if (const auto self = model.lock()) self->endSummaryRun(*run, false);
+        if (const auto self = model.lock()) self->summaryTranslation().endSummaryRun(*run, false);
     } catch (...) {
-        if (const auto self = model.lock()) self->endSummaryRun(*run, true);
+        if (const auto self = model.lock()) self->summaryTranslation().endSummaryRun(*run, true);
     }
 }
 
-std::optional<TranslationCoordinator::Engine> AppModel::summaryEngine(const std::string& meetingID,
-                                                                      const std::string& key,
-                                                                      const std::stop_token& stop) {
+std::optional<TranslationCoordinator::Engine> AppModelSummaryTranslation::summaryEngine(
+    const std::string& meetingID, const std::string& key, const std::stop_token& stop) {
     if (stop.stop_requested()) return std::nullopt;
     if (summaryTranslationKey(meetingID, summaryMarkdown(meetingID)) != key) return std::nullopt;
     if (summaryTranslations.get().count(key)) return std::nullopt;
-    warmUpTranslation();
-    if (translationEngine.get().kind == TranslationEngineState::Kind::needsDownload) {
-        toasts().showToast(std::string(summaryNeedsModelToast));
-        downloadTranslationModel();
+    AppModelTranslation& translation = model_.translation();
+    translation.warmUpTranslation();
+    if (translation.translationEngine.get().kind == TranslationEngineState::Kind::needsDownload) {
+        model_.toasts().showToast(std::string(summaryNeedsModelToast));
+        translation.downloadTranslationModel();
         return std::nullopt;
     }
-    if (!translateTexts_) {
-        toasts().showToast(std::string(summaryPreparingToast));
+    if (!translation.translateTexts()) {
+        model_.toasts().showToast(std::string(summaryPreparingToast));
         return std::nullopt;
     }
-    return translateTexts_;
+    return translation.translateTexts();
 }
 
-std::optional<AppModel::SummaryRun> AppModel::startSummaryRun(
+std::optional<AppModelSummaryTranslation::SummaryRun> AppModelSummaryTranslation::startSummaryRun(
     const std::string& meetingID, std::string key, TranslationCoordinator::Engine engine) {
     SummaryRun run;
     run.key = std::move(key);
-    run.target = translationTargetCode();
+    run.target = model_.translation().translationTargetCode();
     run.requestID = freshID();
     run.engine = std::move(engine);
-    SummaryTranslationPlan plan(summaryMarkdown(meetingID), run.target, hooks.dominantLanguage);
+    SummaryTranslationPlan plan(summaryMarkdown(meetingID), run.target,
+                                model_.hooks.dominantLanguage);
     run.steps = std::move(plan.steps);
     run.lines = std::move(plan.output);
     const auto& drafts = summaryTranslationDrafts.get();
@@ -268,8 +286,9 @@ std::optional<AppModel::SummaryRun> AppModel::startSummaryRun(
     return run;
 }
 
-void AppModel::checkSummaryRun(const SummaryRun& run, const std::string& meetingID,
-                               const std::stop_token& stop) const {
+void AppModelSummaryTranslation::checkSummaryRun(const SummaryRun& run,
+                                                 const std::string& meetingID,
+                                                 const std::stop_token& stop) const {
     if (stop.stop_requested() ||
         summaryTranslationKey(meetingID, summaryMarkdown(meetingID)) != run.key ||
         !ownedDraft(summaryTranslationDrafts.get(), run.key, run.requestID)) {
@@ -277,8 +296,8 @@ void AppModel::checkSummaryRun(const SummaryRun& run, const std::string& meeting
     }
 }
 
-void AppModel::recordSummaryStep(SummaryRun& run, std::size_t step,
-                                 const std::string& translation) {
+void AppModelSummaryTranslation::recordSummaryStep(SummaryRun& run, std::size_t step,
+                                                   const std::string& translation) {
     const SummaryTranslationPlan::Step& done = run.steps[step];
     const std::string text = onOneLine(translation);
     std::string& line = run.lines[static_cast<std::size_t>(done.line)];
@@ -295,13 +314,13 @@ void AppModel::recordSummaryStep(SummaryRun& run, std::size_t step,
     });
 }
 
-void AppModel::finishSummaryRun(const SummaryRun& run) {
+void AppModelSummaryTranslation::finishSummaryRun(const SummaryRun& run) {
     summaryTranslations.update(
         [&](auto& entries) { entries[run.key] = unicode::join(run.lines, "\n"); });
     summaryTranslationDrafts.modify([&](auto& all) { all.erase(run.key); });
 }
 
-void AppModel::endSummaryRun(const SummaryRun& run, bool failed) {
+void AppModelSummaryTranslation::endSummaryRun(const SummaryRun& run, bool failed) {
     if (ownedDraft(summaryTranslationDrafts.get(), run.key, run.requestID)) {
         summaryTranslationDrafts.modify([&](auto& all) {
             if (failed) {
@@ -311,7 +330,7 @@ void AppModel::endSummaryRun(const SummaryRun& run, bool failed) {
             }
         });
     }
-    if (failed) toasts().showFailureToast(std::string(summaryFailedToast));
+    if (failed) model_.toasts().showFailureToast(std::string(summaryFailedToast));
 }
 
 }  // namespace OrvoUI::Model

@@ -2,6 +2,8 @@
 // and selections through the engine one text at a time, shown word by word,
 // paragraphs kept in the store and restored from it.
 
+#include "OrvoUI/Model/AppModelTranslation.h"
+
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -98,7 +100,8 @@ void clearField(Field& field) {
 
 }  // namespace
 
-std::string AppModel::spanKey(const TranscriptParagraph& paragraph, const std::string& target) {
+std::string AppModelTranslation::spanKey(const TranscriptParagraph& paragraph,
+                                         const std::string& target) {
     // Stored beside the translation: every byte of this text is fixed.
     std::string text = target + "|";
     for (std::size_t i = 0; i < paragraph.lines.size(); ++i) {
@@ -112,27 +115,27 @@ std::string AppModel::spanKey(const TranscriptParagraph& paragraph, const std::s
 
 // Queueing lines.
 
-void AppModel::translateAll() {
+void AppModelTranslation::translateAll() {
     assertMainThread();
-    if (const auto shown = navigation().currentMeetingID()) {
-        translateLines(store_->transcript(*shown), shown,
+    if (const auto shown = model_.navigation().currentMeetingID()) {
+        translateLines(model_.store().transcript(*shown), shown,
                        TranslationCoordinator::Priority::backlog);
         return;
     }
-    translateLines(live_->lines(), live_->recordedMeetingID(),
+    translateLines(model_.live().lines(), model_.live().recordedMeetingID(),
                    TranslationCoordinator::Priority::backlog);
 }
 
-void AppModel::translateLines(const std::vector<TranscriptLine>& lines,
-                              const std::optional<std::string>& meetingID,
-                              TranslationCoordinator::Priority priority) {
+void AppModelTranslation::translateLines(const std::vector<TranscriptLine>& lines,
+                                         const std::optional<std::string>& meetingID,
+                                         TranslationCoordinator::Priority priority) {
     assertMainThread();
     if (lines.empty() || !translatorAvailable()) return;
     warmUpTranslation();
-    translations_->translate(lines, meetingID, priority);
+    model_.translations().translate(lines, meetingID, priority);
 }
 
-void AppModel::requestTranslations(const std::vector<TranscriptParagraph>& paragraphs) {
+void AppModelTranslation::requestTranslations(const std::vector<TranscriptParagraph>& paragraphs) {
     assertMainThread();
     std::vector<TranscriptLine> lines;
     for (const TranscriptParagraph& paragraph : paragraphs) {
@@ -142,17 +145,17 @@ void AppModel::requestTranslations(const std::vector<TranscriptParagraph>& parag
     translateLines(lines, meetingID(lines.front().id), TranslationCoordinator::Priority::backlog);
 }
 
-void AppModel::retryTranslation(const TranscriptParagraph& paragraph) {
+void AppModelTranslation::retryTranslation(const TranscriptParagraph& paragraph) {
     assertMainThread();
     if (!translatorAvailable()) return;
-    translations_->retry(paragraph.lineIDs(), paragraph.lines,
-                         meetingID(paragraph.lines.front().id));
+    model_.translations().retry(paragraph.lineIDs(), paragraph.lines,
+                                meetingID(paragraph.lines.front().id));
     if (failedParagraphs.get().count(paragraph.id())) requestTranslation(paragraph, false);
 }
 
 // Refined paragraphs.
 
-void AppModel::requestTranslation(const TranscriptParagraph& paragraph, bool automatic) {
+void AppModelTranslation::requestTranslation(const TranscriptParagraph& paragraph, bool automatic) {
     assertMainThread();
     const std::string source = paragraphSource(paragraph);
     const std::string text = requestText(paragraph, source);
@@ -161,30 +164,29 @@ void AppModel::requestTranslation(const TranscriptParagraph& paragraph, bool aut
     const std::string signature = signatureOf(target, text);
     const std::string key = paragraph.id();
     // Repeated and automatic requests end here, before any engine work.
-    if (const auto running = paragraphTranslationRequests.find(key);
-        running != paragraphTranslationRequests.end() && running->second == signature) {
+    if (const auto running = paragraphTranslationRequests_.find(key);
+        running != paragraphTranslationRequests_.end() && running->second == signature) {
         return;
     }
-    if (const auto held = paragraphTranslationResults.find(key);
-        held != paragraphTranslationResults.end() && held->second == signature) {
+    if (const auto held = paragraphTranslationResults_.find(key);
+        held != paragraphTranslationResults_.end() && held->second == signature) {
         return;
     }
     if (!automatic && !translatorAvailable()) return;
-    paragraphTranslationRequests[key] = signature;
+    paragraphTranslationRequests_[key] = signature;
     insertKey(translatingParagraphs, key);
     eraseEntry(failedParagraphs, key);
     warmUpTranslation();
-    OrvoRuntime::spawn(
-        paragraphRequestTask(weak_from_this(), key, signature, target, text, source, automatic),
-        "paragraph translation");
+    OrvoRuntime::spawn(paragraphRequestTask(model_.weak_from_this(), key, signature, target, text,
+                                            source, automatic),
+                       "paragraph translation");
 }
 
-QCoro::Task<std::optional<std::string>> AppModel::translationFor(std::weak_ptr<AppModel> model,
-                                                                 std::string text,
-                                                                 std::string source) {
+QCoro::Task<std::optional<std::string>> AppModelTranslation::translationFor(
+    std::weak_ptr<AppModel> model, std::string text, std::string source) {
     std::optional<QCoro::Task<std::string>> call;
     if (const auto self = model.lock())
-        call.emplace(self->translateOne(std::move(text), std::move(source)));
+        call.emplace(self->translation().translateOne(std::move(text), std::move(source)));
     if (!call) co_return std::nullopt;
     try {
         co_return co_await std::move(*call);
@@ -194,32 +196,34 @@ QCoro::Task<std::optional<std::string>> AppModel::translationFor(std::weak_ptr<A
     }
 }
 
-QCoro::Task<void> AppModel::paragraphRequestTask(std::weak_ptr<AppModel> model, std::string key,
-                                                 std::string signature, std::string target,
-                                                 std::string text, std::string source,
-                                                 bool automatic) {
+QCoro::Task<void> AppModelTranslation::paragraphRequestTask(std::weak_ptr<AppModel> model,
+                                                            std::string key, std::string signature,
+                                                            std::string target, std::string text,
+                                                            std::string source, bool automatic) {
     const std::optional<std::string> result =
         co_await translationFor(model, std::move(text), std::move(source));
     const auto self = model.lock();
     if (!self) co_return;
+    AppModelTranslation& translation = self->translation();
     const bool failed = !result;
-    const auto running = self->paragraphTranslationRequests.find(key);
+    const auto running = translation.paragraphTranslationRequests_.find(key);
     // Hidden, asked again or re-targeted meanwhile: the outcome is stale.
     const bool current =
-        running != self->paragraphTranslationRequests.end() && running->second == signature;
+        running != translation.paragraphTranslationRequests_.end() && running->second == signature;
     if (failed) {
-        if (current) self->translationDidFail(key, automatic);
+        if (current) translation.translationDidFail(key, automatic);
         co_return;
     }
-    if (self->translationTargetCode() != target || !current) co_return;
-    self->revealParagraphTranslation(*result, key);
+    if (translation.translationTargetCode() != target || !current) co_return;
+    translation.revealParagraphTranslation(*result, key);
 }
 
-void AppModel::revealParagraphTranslation(const std::string& text, const std::string& key) {
+void AppModelTranslation::revealParagraphTranslation(const std::string& text,
+                                                     const std::string& key) {
     assertMainThread();
     if (const auto stored = storedParagraph(key)) {
         const std::string target = translationTargetCode();
-        store_->storeParagraphTranslation(
+        model_.store().storeParagraphTranslation(
             stored->meetingID, target, stored->paragraph.lines.front().id,
             StoredTranslation{text, spanKey(stored->paragraph, target),
                               paragraphSource(stored->paragraph)});
@@ -227,31 +231,31 @@ void AppModel::revealParagraphTranslation(const std::string& text, const std::st
     stopReveal(key);
     eraseEntry(translatingParagraphs, key);
     eraseEntry(failedParagraphs, key);
-    if (const auto running = paragraphTranslationRequests.find(key);
-        running != paragraphTranslationRequests.end()) {
-        paragraphTranslationResults[key] = running->second;
-        paragraphTranslationRequests.erase(running);
+    if (const auto running = paragraphTranslationRequests_.find(key);
+        running != paragraphTranslationRequests_.end()) {
+        paragraphTranslationResults_[key] = running->second;
+        paragraphTranslationRequests_.erase(running);
     }
-    revealWords(key, text, [key](AppModel& model, const std::string& shown) {
-        putEntry(model.translatedParagraphs, key, shown);
+    revealWords(key, text, [key](AppModelTranslation& translation, const std::string& shown) {
+        putEntry(translation.translatedParagraphs, key, shown);
     });
 }
 
-void AppModel::setParagraphTranslation(const std::string& text, const std::string& key) {
+void AppModelTranslation::setParagraphTranslation(const std::string& text, const std::string& key) {
     assertMainThread();
     stopReveal(key);
     putEntry(translatedParagraphs, key, text);
 }
 
-void AppModel::translationDidFail(const std::string& key, bool quietly) {
+void AppModelTranslation::translationDidFail(const std::string& key, bool quietly) {
     assertMainThread();
-    paragraphTranslationRequests.erase(key);
+    paragraphTranslationRequests_.erase(key);
     eraseEntry(translatingParagraphs, key);
     insertKey(failedParagraphs, key);
-    if (!quietly) toasts().showFailureToast(std::string(failedToast));
+    if (!quietly) model_.toasts().showFailureToast(std::string(failedToast));
 }
 
-void AppModel::failTranslatingParagraphs() {
+void AppModelTranslation::failTranslatingParagraphs() {
     const std::set<std::string>& running = translatingParagraphs.get();
     if (!std::includes(failedParagraphs.get().begin(), failedParagraphs.get().end(),
                        running.begin(), running.end())) {
@@ -259,33 +263,33 @@ void AppModel::failTranslatingParagraphs() {
             [&](std::set<std::string>& failed) { failed.insert(running.begin(), running.end()); });
     }
     clearField(translatingParagraphs);
-    paragraphTranslationRequests.clear();
+    paragraphTranslationRequests_.clear();
 }
 
 // Word-by-word reveals.
 
-void AppModel::stopReveal(const std::string& revealKey) {
-    const auto found = translationRevealTasks.find(revealKey);
-    if (found == translationRevealTasks.end()) return;
+void AppModelTranslation::stopReveal(const std::string& revealKey) {
+    const auto found = translationRevealTasks_.find(revealKey);
+    if (found == translationRevealTasks_.end()) return;
     found->second.request_stop();
-    translationRevealTasks.erase(found);
+    translationRevealTasks_.erase(found);
 }
 
-std::stop_token AppModel::startReveal(const std::string& revealKey) {
+std::stop_token AppModelTranslation::startReveal(const std::string& revealKey) {
     stopReveal(revealKey);
-    return translationRevealTasks[revealKey].get_token();
+    return translationRevealTasks_[revealKey].get_token();
 }
 
-void AppModel::endReveal(const std::string& revealKey, const std::stop_token& token) {
+void AppModelTranslation::endReveal(const std::string& revealKey, const std::stop_token& token) {
     // Only its own entry: a later reveal under the key has replaced it.
-    const auto found = translationRevealTasks.find(revealKey);
-    if (found != translationRevealTasks.end() && found->second.get_token() == token) {
-        translationRevealTasks.erase(found);
+    const auto found = translationRevealTasks_.find(revealKey);
+    if (found != translationRevealTasks_.end() && found->second.get_token() == token) {
+        translationRevealTasks_.erase(found);
     }
 }
 
-void AppModel::revealWords(const std::string& revealKey, const std::string& text,
-                           const RevealStep& show) {
+void AppModelTranslation::revealWords(const std::string& revealKey, const std::string& text,
+                                      const RevealStep& show) {
     stopReveal(revealKey);
     std::vector<std::string> words = revealedWords(text);
     if (words.size() < 2) {
@@ -293,15 +297,16 @@ void AppModel::revealWords(const std::string& revealKey, const std::string& text
         return;
     }
     show(*this, words.front());
-    OrvoRuntime::spawn(revealTask(environment_.executor, weak_from_this(), revealKey,
+    OrvoRuntime::spawn(revealTask(model_.environment().executor, model_.weak_from_this(), revealKey,
                                   std::move(words), text, show, startReveal(revealKey)),
                        "translation reveal");
 }
 
-QCoro::Task<void> AppModel::revealTask(OrvoRuntime::MainExecutor& executor,
-                                       std::weak_ptr<AppModel> model, std::string revealKey,
-                                       std::vector<std::string> words, std::string text,
-                                       RevealStep show, std::stop_token stop) {
+QCoro::Task<void> AppModelTranslation::revealTask(OrvoRuntime::MainExecutor& executor,
+                                                  std::weak_ptr<AppModel> model,
+                                                  std::string revealKey,
+                                                  std::vector<std::string> words, std::string text,
+                                                  RevealStep show, std::stop_token stop) {
     for (std::size_t shown = 2; shown <= words.size(); ++shown) {
         try {
             co_await executor.sleep(revealStepSeconds, stop);
@@ -311,15 +316,15 @@ QCoro::Task<void> AppModel::revealTask(OrvoRuntime::MainExecutor& executor,
         const auto self = model.lock();
         if (!self || stop.stop_requested()) co_return;
         // The last step shows the translation as it came, spacing and all.
-        show(*self, shown == words.size() ? text : joinedWords(words, shown));
-        if (shown == words.size()) self->endReveal(revealKey, stop);
+        show(self->translation(), shown == words.size() ? text : joinedWords(words, shown));
+        if (shown == words.size()) self->translation().endReveal(revealKey, stop);
     }
 }
 
 // Selections.
 
-void AppModel::requestSelectionTranslation(const TranscriptParagraph& paragraph,
-                                           const std::string& selection) {
+void AppModelTranslation::requestSelectionTranslation(const TranscriptParagraph& paragraph,
+                                                      const std::string& selection) {
     assertMainThread();
     const std::string trimmed(platform::text::trimmedWhiteSpace(selection));
     if (trimmed.empty() || !translatorAvailable()) return;
@@ -329,44 +334,49 @@ void AppModel::requestSelectionTranslation(const TranscriptParagraph& paragraph,
     stopReveal(selectionRevealKey(key));
     putEntry(translatedSelections, key, TranslationSelection{trimmed, ""});
     OrvoRuntime::spawn(
-        selectionRequestTask(weak_from_this(), key, trimmed, paragraphSource(paragraph)),
+        selectionRequestTask(model_.weak_from_this(), key, trimmed, paragraphSource(paragraph)),
         "selection translation");
 }
 
-QCoro::Task<void> AppModel::selectionRequestTask(std::weak_ptr<AppModel> model, std::string key,
-                                                 std::string original, std::string source) {
+QCoro::Task<void> AppModelTranslation::selectionRequestTask(std::weak_ptr<AppModel> model,
+                                                            std::string key, std::string original,
+                                                            std::string source) {
     const std::optional<std::string> result =
         co_await translationFor(model, original, std::move(source));
     const auto self = model.lock();
     if (!self) co_return;
-    const auto& selections = self->translatedSelections.get();
+    AppModelTranslation& translation = self->translation();
+    const auto& selections = translation.translatedSelections.get();
     const auto found = selections.find(key);
     const bool current = found != selections.end() && found->second.original == original;
     if (result) {
-        if (current) self->revealSelectionTranslation(*result, original, key);
+        if (current) translation.revealSelectionTranslation(*result, original, key);
         co_return;
     }
-    if (current) eraseEntry(self->translatedSelections, key);
+    if (current) eraseEntry(translation.translatedSelections, key);
     self->toasts().showFailureToast(std::string(failedToast));
 }
 
-void AppModel::revealSelectionTranslation(const std::string& text, const std::string& original,
-                                          const std::string& key) {
+void AppModelTranslation::revealSelectionTranslation(const std::string& text,
+                                                     const std::string& original,
+                                                     const std::string& key) {
     assertMainThread();
     revealWords(
-        selectionRevealKey(key), text, [key, original](AppModel& model, const std::string& shown) {
-            putEntry(model.translatedSelections, key, TranslationSelection{original, shown});
+        selectionRevealKey(key), text,
+        [key, original](AppModelTranslation& translation, const std::string& shown) {
+            putEntry(translation.translatedSelections, key, TranslationSelection{original, shown});
         });
 }
 
-void AppModel::setSelectionTranslation(const std::string& text, const std::string& original,
-                                       const std::string& key) {
+void AppModelTranslation::setSelectionTranslation(const std::string& text,
+                                                  const std::string& original,
+                                                  const std::string& key) {
     assertMainThread();
     stopReveal(selectionRevealKey(key));
     putEntry(translatedSelections, key, TranslationSelection{original, text});
 }
 
-void AppModel::clearSelectionTranslation(const std::string& key) {
+void AppModelTranslation::clearSelectionTranslation(const std::string& key) {
     assertMainThread();
     stopReveal(selectionRevealKey(key));
     eraseEntry(translatedSelections, key);
@@ -374,30 +384,30 @@ void AppModel::clearSelectionTranslation(const std::string& key) {
 
 // Hiding, retranslating and re-targeting.
 
-void AppModel::clearParagraphTranslation(const std::string& key) {
+void AppModelTranslation::clearParagraphTranslation(const std::string& key) {
     assertMainThread();
     const std::string target = translationTargetCode();
     if (const auto stored = storedParagraph(key)) {
         const std::vector<std::string> lineIDs = stored->paragraph.lineIDs();
-        store_->forgetTranslations(stored->meetingID, lineIDs, stored->paragraph.lines.front().id,
-                                   target);
-        translations_->forget(lineIDs);
+        model_.store().forgetTranslations(stored->meetingID, lineIDs,
+                                          stored->paragraph.lines.front().id, target);
+        model_.translations().forget(lineIDs);
     } else {
-        for (const TranscriptParagraph& paragraph : standardParagraphs(live_->lines())) {
+        for (const TranscriptParagraph& paragraph : standardParagraphs(model_.live().lines())) {
             if (paragraph.id() != key) continue;
-            translations_->forget(paragraph.lineIDs());
+            model_.translations().forget(paragraph.lineIDs());
             break;
         }
     }
     stopReveal(key);
-    paragraphTranslationRequests.erase(key);
-    paragraphTranslationResults.erase(key);
+    paragraphTranslationRequests_.erase(key);
+    paragraphTranslationResults_.erase(key);
     eraseEntry(translatedParagraphs, key);
     eraseEntry(translatingParagraphs, key);
     eraseEntry(failedParagraphs, key);
 }
 
-void AppModel::retranslate(const TranscriptParagraph& paragraph, bool wholeParagraph) {
+void AppModelTranslation::retranslate(const TranscriptParagraph& paragraph, bool wholeParagraph) {
     assertMainThread();
     clearParagraphTranslation(paragraph.id());
     if (wholeParagraph) {
@@ -407,15 +417,16 @@ void AppModel::retranslate(const TranscriptParagraph& paragraph, bool wholeParag
     const auto meeting = meetingID(paragraph.lines.front().id);
     if (!translatorAvailable()) return;
     warmUpTranslation();
-    translations_->translate(paragraph.lines, meeting, TranslationCoordinator::Priority::visible);
+    model_.translations().translate(paragraph.lines, meeting,
+                                    TranslationCoordinator::Priority::visible);
 }
 
-void AppModel::restoreStoredTranslations(const std::string& meetingID) {
+void AppModelTranslation::restoreStoredTranslations(const std::string& meetingID) {
     assertMainThread();
-    const std::vector<TranscriptLine> lines = store_->transcript(meetingID);
-    translations_->restore(meetingID, lines);
+    const std::vector<TranscriptLine> lines = model_.store().transcript(meetingID);
+    model_.translations().restore(meetingID, lines);
     const std::string target = translationTargetCode();
-    const auto stored = store_->storedParagraphTranslations(meetingID, target);
+    const auto stored = model_.store().storedParagraphTranslations(meetingID, target);
     if (stored.empty()) return;
     std::map<std::string, std::string> restored;
     for (const TranscriptParagraph& paragraph : standardParagraphs(lines)) {
@@ -427,7 +438,7 @@ void AppModel::restoreStoredTranslations(const std::string& meetingID) {
         if (found->second.key != spanKey(paragraph, target)) continue;
         restored[key] = found->second.text;
         const std::string source = paragraphSource(paragraph);
-        paragraphTranslationResults[key] = signatureOf(target, requestText(paragraph, source));
+        paragraphTranslationResults_[key] = signatureOf(target, requestText(paragraph, source));
     }
     if (restored.empty()) return;
     translatedParagraphs.modify([&](std::map<std::string, std::string>& paragraphs) {
@@ -435,60 +446,62 @@ void AppModel::restoreStoredTranslations(const std::string& meetingID) {
     });
 }
 
-void AppModel::translationTargetChanged() {
+void AppModelTranslation::translationTargetChanged() {
     assertMainThread();
-    translations_->setTarget(translationTargetCode());
-    for (auto& [revealKey, source] : translationRevealTasks) source.request_stop();
-    translationRevealTasks.clear();
+    model_.translations().setTarget(translationTargetCode());
+    for (auto& [revealKey, source] : translationRevealTasks_) source.request_stop();
+    translationRevealTasks_.clear();
     clearField(translatedParagraphs);
     clearField(translatingParagraphs);
     clearField(failedParagraphs);
     clearField(translatedSelections);
-    paragraphTranslationRequests.clear();
-    paragraphTranslationResults.clear();
-    if (const auto shown = navigation().currentMeetingID()) restoreStoredTranslations(*shown);
+    paragraphTranslationRequests_.clear();
+    paragraphTranslationResults_.clear();
+    if (const auto shown = model_.navigation().currentMeetingID())
+        restoreStoredTranslations(*shown);
     // The recording's lines are fed again under the new target.
-    liveTranslationFed.clear();
+    liveTranslationFed_.clear();
     liveLinesChanged();
-    if (hooks.onTranslationPreferencesChange) hooks.onTranslationPreferencesChange();
+    if (model_.hooks.onTranslationPreferencesChange) model_.hooks.onTranslationPreferencesChange();
 }
 
-void AppModel::clearAllTranslations() {
+void AppModelTranslation::clearAllTranslations() {
     assertMainThread();
-    store_->forgetAllTranslations();
+    model_.store().forgetAllTranslations();
     translationTargetChanged();
-    toasts().showToast("Stored translations deleted");
+    model_.toasts().showToast("Stored translations deleted");
 }
 
 // Finding the meeting of a line or paragraph.
 
-std::optional<std::string> AppModel::meetingID(const std::string& lineID) const {
+std::optional<std::string> AppModelTranslation::meetingID(const std::string& lineID) const {
     assertMainThread();
-    if (holdsLine(live_->lines(), lineID)) return live_->recordedMeetingID();
-    const auto shown = navigation().currentMeetingID();
-    if (shown && holdsLine(store_->transcript(*shown), lineID)) return shown;
-    for (const Meeting& meeting : store_->meetings()) {
+    if (holdsLine(model_.live().lines(), lineID)) return model_.live().recordedMeetingID();
+    const auto shown = model_.navigation().currentMeetingID();
+    if (shown && holdsLine(model_.store().transcript(*shown), lineID)) return shown;
+    for (const Meeting& meeting : model_.store().meetings()) {
         if (shown && meeting.id == *shown) continue;
-        if (holdsLine(store_->transcript(meeting.id), lineID)) return meeting.id;
+        if (holdsLine(model_.store().transcript(meeting.id), lineID)) return meeting.id;
     }
     return std::nullopt;
 }
 
-std::optional<AppModel::StoredParagraph> AppModel::storedParagraph(const std::string& key) const {
+std::optional<AppModelTranslation::StoredParagraph> AppModelTranslation::storedParagraph(
+    const std::string& key) const {
     assertMainThread();
     if (key.size() < 2) return std::nullopt;
     const std::string lineID = key.substr(2);
     std::vector<std::string> candidates;
-    if (const auto shown = navigation().currentMeetingID()) {
+    if (const auto shown = model_.navigation().currentMeetingID()) {
         candidates.push_back(*shown);
-        for (const Meeting& meeting : store_->meetings()) {
+        for (const Meeting& meeting : model_.store().meetings()) {
             if (meeting.id != *shown) candidates.push_back(meeting.id);
         }
-    } else if (const auto recorded = live_->recordedMeetingID()) {
+    } else if (const auto recorded = model_.live().recordedMeetingID()) {
         candidates.push_back(*recorded);
     }
     for (const std::string& candidate : candidates) {
-        const std::vector<TranscriptLine> lines = store_->transcript(candidate);
+        const std::vector<TranscriptLine> lines = model_.store().transcript(candidate);
         if (!holdsLine(lines, lineID)) continue;
         for (TranscriptParagraph& paragraph : standardParagraphs(lines)) {
             if (paragraph.lines.front().id == lineID) {

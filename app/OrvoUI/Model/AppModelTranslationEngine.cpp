@@ -2,23 +2,28 @@
 // download, losing it, one text through it, and how much of the machine it
 // may hold while a recording runs.
 
+#include "OrvoUI/Model/AppModelTranslation.h"
+
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelHooks.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/TranslationUnavailable.h"
 
 namespace OrvoUI::Model {
 
 using EngineKind = TranslationEngineState::Kind;
 
-void AppModel::installTranslationHooks() {
+AppModelTranslation::AppModelTranslation(AppModel& model) : model_(model) {}
+
+void AppModelTranslation::announce(Topic topic) {
+    emit model_.changed(topic);
+}
+
+void AppModelTranslation::installHooks(const AppModelHooks& hooks) {
     translationDestination.setHook([this](TranslationDestination old) {
         if (old != translationDestination.get()) translationTargetChanged();
     });
-    modelResidency.setHook([this](const ModelResidency& old) {
-        if (old == modelResidency.get()) return;
-        applyResidency();
-        if (hooks.onResidencyChange) hooks.onResidencyChange(modelResidency.get());
-    });
-    autoTranslateTranscript.setHook([this](bool old) {
+    autoTranslateTranscript.setHook([this, &hooks](bool old) {
         const bool on = autoTranslateTranscript.get();
         if (old == on) return;
         if (on) {
@@ -31,29 +36,36 @@ void AppModel::installTranslationHooks() {
         applyResidency();
         if (hooks.onTranslationPreferencesChange) hooks.onTranslationPreferencesChange();
     });
-    installTranslationPreferenceHooks();
+    installPreferenceHooks(hooks);
 }
 
-const TranslationCoordinator::Engine& AppModel::translateTexts() const {
+void AppModelTranslation::residencyDidChange(const ModelResidency& old) {
+    const ModelResidency& residency = model_.modelResidency.get();
+    if (old == residency) return;
+    applyResidency();
+    if (model_.hooks.onResidencyChange) model_.hooks.onResidencyChange(residency);
+}
+
+const TranslationCoordinator::Engine& AppModelTranslation::translateTexts() const {
     assertMainThread();
     return translateTexts_;
 }
 
-void AppModel::setTranslateTexts(TranslationCoordinator::Engine engine) {
+void AppModelTranslation::setTranslateTexts(TranslationCoordinator::Engine engine) {
     assertMainThread();
     translateTexts_ = std::move(engine);
-    translations_->setEngine(translateTexts_);
+    model_.translations().setEngine(translateTexts_);
 }
 
-std::string AppModel::translationTargetCode() const {
+std::string AppModelTranslation::translationTargetCode() const {
     return std::string(rawValue(translationDestination.get()));
 }
 
-void AppModel::warmUpTranslation() const {
-    if (const auto& warmUp = translations_->warmUp()) warmUp();
+void AppModelTranslation::warmUpTranslation() const {
+    if (const auto& warmUp = model_.translations().warmUp()) warmUp();
 }
 
-bool AppModel::translatorAvailable() {
+bool AppModelTranslation::translatorAvailable() {
     assertMainThread();
     const TranslationEngineState state = translationEngine.get();
     switch (state.kind) {
@@ -64,13 +76,13 @@ bool AppModel::translatorAvailable() {
             return true;
         case EngineKind::unavailable:
         case EngineKind::failed:
-            toasts().showToast(state.label());
+            model_.toasts().showToast(state.label());
             return false;
         case EngineKind::downloading:
-            toasts().showToast("The translation model is still downloading.");
+            model_.toasts().showToast("The translation model is still downloading.");
             return false;
         case EngineKind::needsDownload:
-            toasts().showToast(
+            model_.toasts().showToast(
                 "Downloading the translation model (1.7 GB). Translating starts when it is ready.");
             downloadTranslationModel();
             return false;
@@ -78,33 +90,33 @@ bool AppModel::translatorAvailable() {
     return false;
 }
 
-void AppModel::downloadTranslationModel() {
+void AppModelTranslation::downloadTranslationModel() {
     assertMainThread();
     const EngineKind kind = translationEngine.get().kind;
     if (kind != EngineKind::needsDownload && kind != EngineKind::failed) return;
     translationEngine.set(TranslationEngineState::downloading({}));
-    if (hooks.onDownloadTranslator) hooks.onDownloadTranslator();
+    if (model_.hooks.onDownloadTranslator) model_.hooks.onDownloadTranslator();
 }
 
-void AppModel::setTranslationUnavailable(const std::string& reason) {
+void AppModelTranslation::setTranslationUnavailable(const std::string& reason) {
     assertMainThread();
     translationEngine.set(TranslationEngineState::unavailable(reason));
     setTranslateTexts({});
-    const bool waiting = translations_->isBusy() || !translatingParagraphs.get().empty();
-    translations_->failWaiting();
+    const bool waiting = model_.translations().isBusy() || !translatingParagraphs.get().empty();
+    model_.translations().failWaiting();
     failTranslatingParagraphs();
-    if (waiting) toasts().showToast(reason);
+    if (waiting) model_.toasts().showToast(reason);
 }
 
-void AppModel::setTranslationNeedsDownload() {
+void AppModelTranslation::setTranslationNeedsDownload() {
     assertMainThread();
     translationEngine.set(TranslationEngineState::needsDownload());
     setTranslateTexts({});
-    translations_->failWaiting();
+    model_.translations().failWaiting();
     failTranslatingParagraphs();
 }
 
-QCoro::Task<std::string> AppModel::translateOne(std::string text, std::string source) {
+QCoro::Task<std::string> AppModelTranslation::translateOne(std::string text, std::string source) {
     assertMainThread();
     // Everything the call needs is read now: after the suspension the model
     // may be gone, and nothing below touches it.
@@ -118,7 +130,7 @@ QCoro::Task<std::string> AppModel::translateOne(std::string text, std::string so
         return engine(requests);
     };
     const std::vector<std::optional<std::string>> results =
-        co_await environment_.executor.runInBackground(std::move(call));
+        co_await model_.environment().executor.runInBackground(std::move(call));
     // An empty text is no translation, as the line queue treats it.
     if (results.empty() || !results.front() || results.front()->empty()) {
         throw TranslationUnavailable();
@@ -126,27 +138,28 @@ QCoro::Task<std::string> AppModel::translateOne(std::string text, std::string so
     co_return *results.front();
 }
 
-void AppModel::applyResidency() {
+void AppModelTranslation::applyResidency() {
     assertMainThread();
-    const LiveState state = live_->state();
+    const LiveState state = model_.live().state();
     const bool recording = state == LiveState::recording || state == LiveState::paused;
     const bool speechResident =
-        recording || live_->speechModels().kind == SpeechModelState::Kind::ready;
-    const ModelResidency& residency = modelResidency.get();
+        recording || model_.live().speechModels().kind == SpeechModelState::Kind::ready;
+    const ModelResidency& residency = model_.modelResidency.get();
     const ModelResidency::TranslationPlan plan = residency.translation(speechResident);
     translationPlan.set(plan);
     // With automatic translation off, translation takes no memory while the
     // recording runs.
     const bool speakers = residency.speakersInBackground(
         autoTranslateTranscript.get() ? plan : ModelResidency::TranslationPlan::afterRecording);
-    if (live_->speakersInBackground() != speakers) live_->setSpeakersInBackground(speakers);
+    if (model_.live().speakersInBackground() != speakers)
+        model_.live().setSpeakersInBackground(speakers);
     const bool held = recording && plan == ModelResidency::TranslationPlan::afterRecording;
-    if (translations_->held() != held) translations_->setHeld(held);
+    if (model_.translations().held() != held) model_.translations().setHeld(held);
 }
 
-std::string AppModel::translationPlanLabel() const {
+std::string AppModelTranslation::translationPlanLabel() const {
     assertMainThread();
-    return modelResidency.get().describe(translationPlan.get());
+    return model_.modelResidency.get().describe(translationPlan.get());
 }
 
 }  // namespace OrvoUI::Model

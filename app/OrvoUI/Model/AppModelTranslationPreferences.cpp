@@ -3,13 +3,16 @@
 // model's download. Opening a meeting, or another tab of it, brings back its
 // stored translations.
 
+#include "OrvoUI/Model/AppModelTranslation.h"
+
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelHooks.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 
 namespace OrvoUI::Model {
 
-void AppModel::installTranslationPreferenceHooks() {
-    const auto tellPreferences = [this] {
+void AppModelTranslation::installPreferenceHooks(const AppModelHooks& hooks) {
+    const auto tellPreferences = [&hooks] {
         if (hooks.onTranslationPreferencesChange) hooks.onTranslationPreferencesChange();
     };
     translationDisplayMode.setHook([this, tellPreferences](TranslationDisplayMode old) {
@@ -22,16 +25,17 @@ void AppModel::installTranslationPreferenceHooks() {
         [this, tellPreferences](const std::set<TranslationDestination>& old) {
             if (old != enabledTranslationLanguages.get()) tellPreferences();
         });
-    // Construction stores the first screen without this hook: a meeting given
-    // at launch is restored when a later assignment shows it.
-    navigation().setScreenHook([this](const Screen& old) {
-        const Screen& shown = navigation().screen.get();
-        if (shown.kind != Screen::Kind::detail || shown == old) return;
-        restoreStoredTranslations(shown.meetingID);
-    });
 }
 
-std::vector<TranslationDestination> AppModel::translationChoices() const {
+void AppModelTranslation::screenDidChange(const Screen& old) {
+    // Construction stores the first screen before the model follows it: a
+    // meeting given at launch is restored when a later assignment shows it.
+    const Screen& shown = model_.navigation().screen.get();
+    if (shown.kind != Screen::Kind::detail || shown == old) return;
+    restoreStoredTranslations(shown.meetingID);
+}
+
+std::vector<TranslationDestination> AppModelTranslation::translationChoices() const {
     assertMainThread();
     const std::set<TranslationDestination>& enabled = enabledTranslationLanguages.get();
     const TranslationDestination current = translationDestination.get();
@@ -42,7 +46,7 @@ std::vector<TranslationDestination> AppModel::translationChoices() const {
     return choices;
 }
 
-bool AppModel::setTranslationLanguage(TranslationDestination language, bool enabled) {
+bool AppModelTranslation::setTranslationLanguage(TranslationDestination language, bool enabled) {
     assertMainThread();
     std::set<TranslationDestination> languages = enabledTranslationLanguages.get();
     if (enabled) {
@@ -64,10 +68,10 @@ bool AppModel::setTranslationLanguage(TranslationDestination language, bool enab
     return true;
 }
 
-void AppModel::cancelTranslationDownload() {
+void AppModelTranslation::cancelTranslationDownload() {
     assertMainThread();
     if (translationEngine.get().kind != TranslationEngineState::Kind::downloading) return;
-    if (hooks.onCancelTranslationDownload) hooks.onCancelTranslationDownload();
+    if (model_.hooks.onCancelTranslationDownload) model_.hooks.onCancelTranslationDownload();
     translationEngine.set(TranslationEngineState::needsDownload());
 }
 

@@ -16,6 +16,7 @@
 #include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/SampleAccountService.h"
@@ -210,11 +211,11 @@ void offerSampleSpeakerHint(AppModel& model, SampleLiveSession&) {
 }
 
 void translateSelectedPassage(AppModel& model, SampleLiveSession&) {
-    auto selections = model.translatedSelections.get();
+    auto selections = model.translation().translatedSelections.get();
     selections["p.l5"] = TranslationSelection{
         .original = "khách hàng upload documents trực tiếp trên app",
         .translated = "Customers should be able to upload documents directly in the app"};
-    model.translatedSelections.set(std::move(selections));
+    model.translation().translatedSelections.set(std::move(selections));
 }
 
 void dropLoanAudio(AppModel& model, SampleLiveSession&) {
@@ -592,7 +593,7 @@ Scenes liveScenes() {
         liveWindow("end3", endOfMeetingStep(3)),
         liveWindow("live-translation",
                    [](AppModel& model, SampleLiveSession& live) {
-                       model.autoTranslateTranscript.set(true);
+                       model.translation().autoTranslateTranscript.set(true);
                        SnapshotScene::previewTranslations(model, TranslationDisplayMode::inline_,
                                                           live.lines());
                    }),

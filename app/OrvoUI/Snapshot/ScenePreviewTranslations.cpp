@@ -3,6 +3,7 @@
 // on an engine.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/SampleData.h"
 #include "OrvoUI/Model/TranslationCoordinator.h"
 #include "OrvoUI/Snapshot/SnapshotScene.h"
@@ -18,9 +19,9 @@ void SnapshotScene::previewTranslations(
     const std::optional<std::vector<Model::TranscriptLine>>& lines) {
     using Model::TranslationCoordinator;
     using State = TranslationCoordinator::Entry::State;
-    model.translationDisplayMode.set(mode);
-    model.translationDestination.set(Model::TranslationDestination::english);
-    model.translationEngine.set(Model::TranslationEngineState::ready());
+    model.translation().translationDisplayMode.set(mode);
+    model.translation().translationDestination.set(Model::TranslationDestination::english);
+    model.translation().translationEngine.set(Model::TranslationEngineState::ready());
     const std::vector<Model::TranscriptLine> shown =
         lines ? *lines : model.store().transcript("loan");
     std::map<std::string, State> states;

@@ -2,6 +2,7 @@
 
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelSummaryTranslation.h"
 
 namespace OrvoUI::App {
 
@@ -52,7 +53,7 @@ SummariesArea::SummariesArea(std::weak_ptr<AppModel> model, QObject* parent)
 QStringList SummariesArea::translationDrafts() const {
     return read<QStringList>([](const AppModel& m) {
         QStringList keys;
-        for (const auto& [key, draft] : m.summaryTranslationDrafts.get()) {
+        for (const auto& [key, draft] : m.summaryTranslation().summaryTranslationDrafts.get()) {
             keys.push_back(QString::fromStdString(key));
         }
         return keys;
@@ -60,15 +61,18 @@ QStringList SummariesArea::translationDrafts() const {
 }
 
 QStringList SummariesArea::translatedKeys() const {
-    return read<QStringList>([](const AppModel& m) { return keysOf(m.summaryTranslations.get()); });
+    return read<QStringList>(
+        [](const AppModel& m) { return keysOf(m.summaryTranslation().summaryTranslations.get()); });
 }
 
 QStringList SummariesArea::savedDocuments() const {
-    return read<QStringList>([](const AppModel& m) { return keysOf(m.summaryDocuments.get()); });
+    return read<QStringList>(
+        [](const AppModel& m) { return keysOf(m.summaryTranslation().summaryDocuments.get()); });
 }
 
 bool SummariesArea::translationBusy() const {
-    return read<bool>([](const AppModel& m) { return m.summaryTranslationBusy.get(); });
+    return read<bool>(
+        [](const AppModel& m) { return m.summaryTranslation().summaryTranslationBusy.get(); });
 }
 
 QVariantMap SummariesArea::jobs() const {

@@ -1,6 +1,7 @@
 #include "OrvoUI/App/Areas/TranslationArea.h"
 
 #include "OrvoUI/App/Areas/TranslationLanguageEntries.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 
 namespace OrvoUI::App {
 
@@ -50,21 +51,24 @@ TranslationArea::TranslationArea(std::weak_ptr<AppModel> model, QObject* parent)
 AppEnums::TranslationEngine TranslationArea::engine() const {
     return read<AppEnums::TranslationEngine>(
         [](const AppModel& m) {
-            return convertEnum<AppEnums::TranslationEngine>(m.translationEngine.get().kind);
+            return convertEnum<AppEnums::TranslationEngine>(
+                m.translation().translationEngine.get().kind);
         },
         AppEnums::TranslationEngine::Loading);
 }
 
 QString TranslationArea::engineLabel() const {
     return read<QString>(
-        [](const AppModel& m) { return QString::fromStdString(m.translationEngine.get().label()); },
+        [](const AppModel& m) {
+            return QString::fromStdString(m.translation().translationEngine.get().label());
+        },
         QString::fromStdString(Model::TranslationEngineState::loading().label()));
 }
 
 double TranslationArea::downloadFraction() const {
     return read<double>(
         [](const AppModel& m) {
-            const Model::TranslationEngineState& state = m.translationEngine.get();
+            const Model::TranslationEngineState& state = m.translation().translationEngine.get();
             if (state.kind != Model::TranslationEngineState::Kind::downloading) return -1.0;
             return state.progress.fraction.value_or(-1.0);
         },
@@ -88,39 +92,45 @@ void TranslationArea::setMemoryBudget(AppEnums::ModelMemoryBudget budget) {
 }
 
 bool TranslationArea::translatesWhileRecording() const {
-    return read<bool>([](const AppModel& m) { return m.translationPlan.get() == Plan::run; }, true);
+    return read<bool>(
+        [](const AppModel& m) { return m.translation().translationPlan.get() == Plan::run; }, true);
 }
 
 QString TranslationArea::planLabel() const {
     return read<QString>(
-        [](const AppModel& m) { return QString::fromStdString(m.translationPlanLabel()); },
+        [](const AppModel& m) {
+            return QString::fromStdString(m.translation().translationPlanLabel());
+        },
         QString::fromStdString(Model::ModelResidency{}.describe(Plan::run)));
 }
 
 QString TranslationArea::destination() const {
     return read<QString>(
-        [](const AppModel& m) { return QString::fromStdString(m.translationTargetCode()); },
+        [](const AppModel& m) {
+            return QString::fromStdString(m.translation().translationTargetCode());
+        },
         QString::fromUtf8(Model::rawValue(Model::TranslationDestination::vietnamese)));
 }
 
 void TranslationArea::setDestination(const QString& code) {
     const auto destination = Model::fromRawValue<Model::TranslationDestination>(code.toStdString());
     if (!destination) return;
-    act([destination](AppModel& m) { m.translationDestination.set(*destination); });
+    act([destination](AppModel& m) { m.translation().translationDestination.set(*destination); });
 }
 
 bool TranslationArea::autoTranslateTranscript() const {
-    return read<bool>([](const AppModel& m) { return m.autoTranslateTranscript.get(); });
+    return read<bool>(
+        [](const AppModel& m) { return m.translation().autoTranslateTranscript.get(); });
 }
 
 void TranslationArea::setAutoTranslateTranscript(bool on) {
-    act([on](AppModel& m) { m.autoTranslateTranscript.set(on); });
+    act([on](AppModel& m) { m.translation().autoTranslateTranscript.set(on); });
 }
 
 QVariantMap TranslationArea::translatedParagraphs() const {
     return read<QVariantMap>([](const AppModel& m) {
         QVariantMap map;
-        for (const auto& [key, text] : m.translatedParagraphs.get()) {
+        for (const auto& [key, text] : m.translation().translatedParagraphs.get()) {
             map.insert(QString::fromStdString(key), QString::fromStdString(text));
         }
         return map;
@@ -129,17 +139,18 @@ QVariantMap TranslationArea::translatedParagraphs() const {
 
 QStringList TranslationArea::translatingParagraphs() const {
     return read<QStringList>(
-        [](const AppModel& m) { return keyList(m.translatingParagraphs.get()); });
+        [](const AppModel& m) { return keyList(m.translation().translatingParagraphs.get()); });
 }
 
 QStringList TranslationArea::failedParagraphs() const {
-    return read<QStringList>([](const AppModel& m) { return keyList(m.failedParagraphs.get()); });
+    return read<QStringList>(
+        [](const AppModel& m) { return keyList(m.translation().failedParagraphs.get()); });
 }
 
 QVariantMap TranslationArea::translatedSelections() const {
     return read<QVariantMap>([](const AppModel& m) {
         QVariantMap map;
-        for (const auto& [key, selection] : m.translatedSelections.get()) {
+        for (const auto& [key, selection] : m.translation().translatedSelections.get()) {
             map.insert(QString::fromStdString(key),
                        QVariantMap{{"original", QString::fromStdString(selection.original)},
                                    {"translated", QString::fromStdString(selection.translated)}});
@@ -149,27 +160,27 @@ QVariantMap TranslationArea::translatedSelections() const {
 }
 
 bool TranslationArea::translatorAvailable() {
-    return call<bool>([](AppModel& m) { return m.translatorAvailable(); });
+    return call<bool>([](AppModel& m) { return m.translation().translatorAvailable(); });
 }
 
 void TranslationArea::downloadTranslationModel() {
-    act([](AppModel& m) { m.downloadTranslationModel(); });
+    act([](AppModel& m) { m.translation().downloadTranslationModel(); });
 }
 
 void TranslationArea::translateAll() {
-    act([](AppModel& m) { m.translateAll(); });
+    act([](AppModel& m) { m.translation().translateAll(); });
 }
 
 void TranslationArea::clearParagraphTranslation(const QString& key) {
-    act([key = key.toStdString()](AppModel& m) { m.clearParagraphTranslation(key); });
+    act([key = key.toStdString()](AppModel& m) { m.translation().clearParagraphTranslation(key); });
 }
 
 void TranslationArea::clearSelectionTranslation(const QString& key) {
-    act([key = key.toStdString()](AppModel& m) { m.clearSelectionTranslation(key); });
+    act([key = key.toStdString()](AppModel& m) { m.translation().clearSelectionTranslation(key); });
 }
 
 void TranslationArea::clearAllTranslations() {
-    act([](AppModel& m) { m.clearAllTranslations(); });
+    act([](AppModel& m) { m.translation().clearAllTranslations(); });
 }
 
 QVariantList TranslationArea::languages() const {

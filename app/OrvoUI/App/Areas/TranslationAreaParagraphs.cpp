@@ -3,6 +3,7 @@
 
 #include "OrvoUI/App/Areas/TranslationArea.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 
 #include <QQmlEngine>
 
@@ -68,22 +69,24 @@ void ParagraphTranslationActions::setDisplayMode(const QString& mode) const {
 }
 
 QString TranslationArea::displayMode() const {
-    return read<QString>([](const AppModel& m) { return modeText(m.translationDisplayMode.get()); },
-                         modeText(Model::defaultTranslationDisplayMode));
+    return read<QString>(
+        [](const AppModel& m) { return modeText(m.translation().translationDisplayMode.get()); },
+        modeText(Model::defaultTranslationDisplayMode));
 }
 
 void TranslationArea::setDisplayMode(const QString& mode) {
     const auto parsed = Model::fromRawValue<TranslationDisplayMode>(mode.toStdString());
     if (!parsed) return;
-    act([parsed](AppModel& m) { m.translationDisplayMode.set(*parsed); });
+    act([parsed](AppModel& m) { m.translation().translationDisplayMode.set(*parsed); });
 }
 
 bool TranslationArea::refineParagraphTranslations() const {
-    return read<bool>([](const AppModel& m) { return m.refineParagraphTranslations.get(); });
+    return read<bool>(
+        [](const AppModel& m) { return m.translation().refineParagraphTranslations.get(); });
 }
 
 void TranslationArea::setRefineParagraphTranslations(bool on) {
-    act([on](AppModel& m) { m.refineParagraphTranslations.set(on); });
+    act([on](AppModel& m) { m.translation().refineParagraphTranslations.set(on); });
 }
 
 void TranslationArea::paragraphInputChanged() {
@@ -136,7 +139,7 @@ DesignSystem::ParagraphTranslation TranslationArea::paragraphState(const QString
     const auto found = paragraphOfIDs(lineIDs);
     if (!found) return {};
     return read<DesignSystem::ParagraphTranslation>([&](const AppModel& m) {
-        auto state = m.translationState(*found);
+        auto state = m.translation().translationState(*found);
         if (!state) return DesignSystem::ParagraphTranslation();
         return DesignSystem::ParagraphTranslation(std::move(*state));
     });
@@ -146,7 +149,8 @@ QVariantMap TranslationArea::lineTranslations(const QStringList& lineIDs, int) c
     const auto found = paragraphOfIDs(lineIDs);
     if (!found) return {};
     return read<QVariantMap>([&](const AppModel& m) {
-        const AppModel::LineTranslationStates states = m.lineTranslationStates(*found);
+        const Model::AppModelTranslation::LineTranslationStates states =
+            m.translation().lineTranslationStates(*found);
         QVariantMap lines;
         for (const auto& [id, shown] : states.lines) {
             lines.insert(
@@ -169,7 +173,7 @@ ParagraphTranslationActions* TranslationArea::paragraphActions(const SpeakerScop
     if (!held) return nullptr;
     const std::weak_ptr<AppModel> weak = held;
     const Model::SpeakerScope where = scope.value();
-    auto actions = held->translationActions(
+    auto actions = held->translation().translationActions(
         *found,
         [weak, where] {
             const auto m = weak.lock();

@@ -3,6 +3,7 @@
 #include "OrvoUI/DesignSystem/Fonts.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/TranslationLanguageChips.h"
 
 #include <QVariantMap>
@@ -19,7 +20,7 @@ QVariantList translationLanguageEntries(const Model::AppModel& model,
                                         const Model::TextDrawable& drawable) {
     QVariantList list;
     for (const Model::TranslationLanguageChip& chip :
-         Model::translationLanguageChips(model.enabledTranslationLanguages.get())) {
+         Model::translationLanguageChips(model.translation().enabledTranslationLanguages.get())) {
         const Model::ShownNativeName native = Model::shownNativeName(chip.destination, drawable);
         list.push_back(QVariantMap{
             {"code", QString::fromUtf8(Model::rawValue(chip.destination))},
@@ -38,8 +39,8 @@ QVariantList translationLanguageEntries(const Model::AppModel& model,
 void toggleTranslationLanguage(Model::AppModel& model, const QString& code) {
     const auto language = Model::fromRawValue<Model::TranslationDestination>(code.toStdString());
     if (!language) return;
-    const bool on = model.enabledTranslationLanguages.get().count(*language) > 0;
-    if (!model.setTranslationLanguage(*language, !on))
+    const bool on = model.translation().enabledTranslationLanguages.get().count(*language) > 0;
+    if (!model.translation().setTranslationLanguage(*language, !on))
         model.toasts().showToast(std::string(Model::lastTranslationLanguageText));
 }
 

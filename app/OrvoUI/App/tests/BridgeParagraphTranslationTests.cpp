@@ -5,6 +5,7 @@
 #include "AreaSignals.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -49,7 +50,7 @@ struct ParagraphBridgeRig {
     const QStringList ids{"l1", "l2"};
 
     ParagraphBridgeRig() {
-        testing->translationDisplayMode.set(TranslationDisplayMode::inline_);
+        testing->translation().translationDisplayMode.set(TranslationDisplayMode::inline_);
         testing.live->addLine(paragraphLine("l1", "00:00:01", "Hello"));
         testing.live->addLine(paragraphLine("l2", "00:00:02", "world"));
         testing.executor.runQueued();
@@ -66,7 +67,7 @@ TEST(BridgeParagraphTranslation, TheDisplaySettingsWriteThroughTheModelAndMoveTh
     EXPECT_EQ(rig.area.displayMode(), "inline");
     const int before = rig.area.paragraphRevision();
     ASSERT_TRUE(rig.area.setProperty("displayMode", "off"));
-    EXPECT_EQ(rig.testing->translationDisplayMode.get(), TranslationDisplayMode::off);
+    EXPECT_EQ(rig.testing->translation().translationDisplayMode.get(), TranslationDisplayMode::off);
     EXPECT_EQ(rig.spies.take(), ParagraphSignals({{"translation.displayModeChanged", 1},
                                                   {"translation.paragraphsChanged", 1}}));
     EXPECT_GT(rig.area.paragraphRevision(), before);
@@ -76,7 +77,7 @@ TEST(BridgeParagraphTranslation, TheDisplaySettingsWriteThroughTheModelAndMoveTh
     EXPECT_EQ(rig.area.displayMode(), "off");
 
     rig.area.setProperty("refineParagraphTranslations", true);
-    EXPECT_TRUE(rig.testing->refineParagraphTranslations.get());
+    EXPECT_TRUE(rig.testing->translation().refineParagraphTranslations.get());
     EXPECT_EQ(rig.spies.take(),
               ParagraphSignals({{"translation.refineParagraphTranslationsChanged", 1}}));
 }
@@ -103,7 +104,7 @@ TEST(BridgeParagraphTranslation, AParagraphsStateReadsItsLinesAndMovesWithTheirT
     EXPECT_FALSE(rig.area.paragraphState({"zz"}).hasContent());
     EXPECT_FALSE(rig.area.paragraphState({}).hasContent());
 
-    rig.testing->setParagraphTranslation("Xin chào thế giới", "p.l1");
+    rig.testing->translation().setParagraphTranslation("Xin chào thế giới", "p.l1");
     EXPECT_EQ(rig.spies.take(), ParagraphSignals({{"translation.translatedParagraphsChanged", 1},
                                                   {"translation.paragraphsChanged", 1}}));
     EXPECT_TRUE(rig.state().refined());
@@ -121,28 +122,30 @@ TEST(BridgeParagraphTranslation, AParagraphsStateReadsItsLinesAndMovesWithTheirT
 
 TEST(BridgeParagraphTranslation, ThePararaphsCommandsReachTheModelByItsKey) {
     ParagraphBridgeRig rig;
-    rig.testing->translatedParagraphs.set({{"p.l1", "whole"}, {"p.x", "other"}});
-    rig.testing->translatedSelections.set({{"p.l1", {"Hello", "Xin"}}});
+    rig.testing->translation().translatedParagraphs.set({{"p.l1", "whole"}, {"p.x", "other"}});
+    rig.testing->translation().translatedSelections.set({{"p.l1", {"Hello", "Xin"}}});
     std::unique_ptr<ParagraphTranslationActions> actions(
         rig.area.paragraphActions(rig.live, rig.ids));
     ASSERT_NE(actions, nullptr);
     EXPECT_EQ(actions->displayMode(), "inline");
     EXPECT_FALSE(actions->liveTranslation());
     actions->hide();
-    EXPECT_EQ(rig.testing->translatedParagraphs.get(),
+    EXPECT_EQ(rig.testing->translation().translatedParagraphs.get(),
               (std::map<std::string, std::string>{{"p.x", "other"}}));
     actions->clearSelection();
-    EXPECT_TRUE(rig.testing->translatedSelections.get().empty());
+    EXPECT_TRUE(rig.testing->translation().translatedSelections.get().empty());
     actions->setDisplayMode("translationOnly");
-    EXPECT_EQ(rig.testing->translationDisplayMode.get(), TranslationDisplayMode::translationOnly);
+    EXPECT_EQ(rig.testing->translation().translationDisplayMode.get(),
+              TranslationDisplayMode::translationOnly);
     actions->setDisplayMode("nonsense");
-    EXPECT_EQ(rig.testing->translationDisplayMode.get(), TranslationDisplayMode::translationOnly);
+    EXPECT_EQ(rig.testing->translation().translationDisplayMode.get(),
+              TranslationDisplayMode::translationOnly);
     actions->setLiveTranslation(true);
-    EXPECT_TRUE(rig.testing->autoTranslateTranscript.get());
+    EXPECT_TRUE(rig.testing->translation().autoTranslateTranscript.get());
 
     // Translate all takes the scope's lines at the time it runs.
-    rig.testing->translationEngine.set(Model::TranslationEngineState::ready());
-    rig.testing->setTranslateTexts(
+    rig.testing->translation().translationEngine.set(Model::TranslationEngineState::ready());
+    rig.testing->translation().setTranslateTexts(
         [](const std::vector<Model::TranslationCoordinator::Request>& requests) {
             return std::vector<std::optional<std::string>>(requests.size());
         });
@@ -213,7 +216,7 @@ TEST(BridgeParagraphTranslation, ABlockOverTheAreaRedrawsAndHidesThroughTheModel
     ASSERT_NE(block, nullptr);
     EXPECT_FALSE(block->isVisible());
 
-    rig.testing->setParagraphTranslation("Xin chào thế giới", "p.l1");
+    rig.testing->translation().setParagraphTranslation("Xin chào thế giới", "p.l1");
     harness.settle();
     EXPECT_TRUE(block->isVisible());
     QObject* element = harness.find("transcript.lineTranslation.l1");
@@ -223,7 +226,7 @@ TEST(BridgeParagraphTranslation, ABlockOverTheAreaRedrawsAndHidesThroughTheModel
 
     harness.click(harness.findItem("transcript.paragraphTranslation.delete.l1"));
     harness.settle();
-    EXPECT_TRUE(rig.testing->translatedParagraphs.get().empty());
+    EXPECT_TRUE(rig.testing->translation().translatedParagraphs.get().empty());
     EXPECT_FALSE(block->isVisible());
 }
 

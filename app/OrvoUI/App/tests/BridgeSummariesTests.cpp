@@ -4,6 +4,7 @@
 #include "AreaSignals.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModelSummaryTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <gtest/gtest.h>
@@ -33,16 +34,17 @@ TEST(BridgeSummaries, EachSummaryFieldReadsItsKeysAndSignalsAlone) {
     AreaSignals spies{bridge};
     SummariesArea& area = *bridge.summaries();
 
-    ASSERT_TRUE(testing->saveSummaryMarkdown("Edited", "m1"));
+    ASSERT_TRUE(testing->summaryTranslation().saveSummaryMarkdown("Edited", "m1"));
     EXPECT_EQ(summarySignals(spies), SummarySignals({{"summaries.savedDocumentsChanged", 1}}));
     EXPECT_EQ(area.savedDocuments(), QStringList{QStringLiteral("m1#0")});
 
-    testing->summaryTranslations.modify([](auto& done) { done["m1#0:vi:x"] = "Xong"; });
+    testing->summaryTranslation().summaryTranslations.modify(
+        [](auto& done) { done["m1#0:vi:x"] = "Xong"; });
     EXPECT_EQ(spies.take(), SummarySignals({{"summaries.translatedKeysChanged", 1}}));
     EXPECT_EQ(area.translatedKeys(), QStringList{QStringLiteral("m1#0:vi:x")});
 
-    testing->summaryTranslationBusy.set(true);
-    testing->summaryTranslationBusy.set(true);
+    testing->summaryTranslation().summaryTranslationBusy.set(true);
+    testing->summaryTranslation().summaryTranslationBusy.set(true);
     EXPECT_EQ(spies.take(), SummarySignals({{"summaries.translationBusyChanged", 1}}));
     EXPECT_TRUE(area.translationBusy());
 }

@@ -6,6 +6,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Areas/TranslationLanguageEntries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QVariant>
@@ -123,15 +124,15 @@ TEST(BridgeTranslationLanguages, TheToggleOffersWithdrawsAndRefusesTheLastWithAT
     };
     for (const Case& c : cases) {
         LanguagePickerRig rig;
-        rig.testing->enabledTranslationLanguages.set(c.enabled);
-        rig.testing->translationDestination.set(c.target);
+        rig.testing->translation().enabledTranslationLanguages.set(c.enabled);
+        rig.testing->translation().translationDestination.set(c.target);
         int saved = 0;
         rig.testing->hooks.onTranslationPreferencesChange = [&] { ++saved; };
         rig.spies.take();
 
         rig.area.toggleLanguage(c.toggled);
-        EXPECT_EQ(rig.testing->enabledTranslationLanguages.get(), c.after) << c.what;
-        EXPECT_EQ(rig.testing->translationDestination.get(), c.targetAfter) << c.what;
+        EXPECT_EQ(rig.testing->translation().enabledTranslationLanguages.get(), c.after) << c.what;
+        EXPECT_EQ(rig.testing->translation().translationDestination.get(), c.targetAfter) << c.what;
         EXPECT_EQ(rig.testing->toasts().toast(), c.toast) << c.what;
         const bool changed = c.after != c.enabled;
         EXPECT_EQ(rig.spies.take().count("translation.languagesChanged"), changed ? 1u : 0u)
@@ -142,7 +143,7 @@ TEST(BridgeTranslationLanguages, TheToggleOffersWithdrawsAndRefusesTheLastWithAT
 
 TEST(BridgeTranslationLanguages, TheLastLanguageOnSaysSoBeforehand) {
     LanguagePickerRig rig;
-    rig.testing->enabledTranslationLanguages.set(Languages{D::english});
+    rig.testing->translation().enabledTranslationLanguages.set(Languages{D::english});
     EXPECT_EQ(rig.spies.take(), (LanguageSignals{{"translation.languagesChanged", 1}}));
     const QVariantMap english = languageEntry(rig.area, "en");
     EXPECT_EQ(english.value("last"), true);

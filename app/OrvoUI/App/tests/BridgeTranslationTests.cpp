@@ -5,6 +5,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QVariant>
@@ -49,7 +50,7 @@ TEST(BridgeTranslation, TheEngineStateReadsAsItsCaseLabelAndDownloadFraction) {
     };
     for (const Case& c : cases) {
         TranslationBridgeRig rig;
-        rig.testing->translationEngine.set(c.state);
+        rig.testing->translation().translationEngine.set(c.state);
         EXPECT_EQ(rig.spies.take(), TranslationSignals({{"translation.engineChanged", 1}}));
         EXPECT_EQ(rig.area.engine(), c.engine);
         EXPECT_EQ(rig.area.engineLabel(), QString::fromStdString(c.state.label()));
@@ -95,9 +96,9 @@ TEST(BridgeTranslation, WritesGoThroughTheModelAndAnEqualWriteSignalsNothing) {
 TEST(BridgeTranslation, TheParagraphMapsReadByKeyAndTheInvokablesReachTheModel) {
     TranslationBridgeRig rig;
     AppModel& model = *rig.testing;
-    model.setParagraphTranslation("Xin chào", "p.l1");
-    model.setSelectionTranslation("thế giới", "world", "p.l2");
-    model.translationDidFail("p.l3", true);
+    model.translation().setParagraphTranslation("Xin chào", "p.l1");
+    model.translation().setSelectionTranslation("thế giới", "world", "p.l2");
+    model.translation().translationDidFail("p.l3", true);
     EXPECT_EQ(rig.spies.take(), TranslationSignals({{"translation.translatedParagraphsChanged", 1},
                                                     {"translation.translatedSelectionsChanged", 1},
                                                     {"translation.failedParagraphsChanged", 1},
@@ -116,7 +117,7 @@ TEST(BridgeTranslation, TheParagraphMapsReadByKeyAndTheInvokablesReachTheModel) 
 
     int downloads = 0;
     model.hooks.onDownloadTranslator = [&] { ++downloads; };
-    model.translationEngine.set(TranslationEngineState::needsDownload());
+    model.translation().translationEngine.set(TranslationEngineState::needsDownload());
     EXPECT_FALSE(rig.area.translatorAvailable());
     rig.area.downloadTranslationModel();
     EXPECT_EQ(downloads, 1);

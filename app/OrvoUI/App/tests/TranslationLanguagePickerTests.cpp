@@ -9,6 +9,7 @@
 #include "OrvoUI/DesignSystem/SteppedAnimationDriver.h"
 #include "OrvoUI/DesignSystem/Tok.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -171,7 +172,7 @@ TEST(TranslationLanguagePicker, AClickSwitchesTheIconColoursAndTooltipWithASprin
 
     rig.harness.click(arabic);
     rig.harness.settle();
-    EXPECT_TRUE(rig.testing->enabledTranslationLanguages.get().count(D::arabic));
+    EXPECT_TRUE(rig.testing->translation().enabledTranslationLanguages.get().count(D::arabic));
     EXPECT_EQ(rig.chip("ar"), arabic);  // drawn again in place
     EXPECT_TRUE(behaviourRuns(arabic, "fillMotion"));
     EXPECT_TRUE(behaviourRuns(arabic, "iconMotion"));
@@ -288,7 +289,8 @@ TEST(TranslationLanguagePicker, TabMovesFromChipToChipSpaceTogglesAndTheLastOneR
 
     rig.harness.key(Qt::Key_Space);
     rig.harness.settle();
-    EXPECT_EQ(rig.testing->enabledTranslationLanguages.get(), std::set<D>{D::vietnamese});
+    EXPECT_EQ(rig.testing->translation().enabledTranslationLanguages.get(),
+              std::set<D>{D::vietnamese});
     EXPECT_TRUE(english->hasActiveFocus());
     EXPECT_EQ(pickerAttached(vietnamese, "ToolTip.text").toString(),
               "At least one language stays on");
@@ -297,8 +299,9 @@ TEST(TranslationLanguagePicker, TabMovesFromChipToChipSpaceTogglesAndTheLastOneR
     ASSERT_TRUE(vietnamese->hasActiveFocus());
     rig.harness.key(Qt::Key_Space);
     rig.harness.settle();
-    EXPECT_EQ(rig.testing->enabledTranslationLanguages.get(), std::set<D>{D::vietnamese});
-    EXPECT_EQ(rig.testing->translationDestination.get(), D::vietnamese);
+    EXPECT_EQ(rig.testing->translation().enabledTranslationLanguages.get(),
+              std::set<D>{D::vietnamese});
+    EXPECT_EQ(rig.testing->translation().translationDestination.get(), D::vietnamese);
     EXPECT_EQ(rig.testing->toasts().toast(), "At least one language stays on");
     EXPECT_TRUE(pickerAttached(vietnamese, "Accessible.checked").toBool());
 }
@@ -367,8 +370,8 @@ TEST(TranslationLanguagePickerRender, AllOnAndOneOnInEachAppearanceAtTheHostsWid
         for (const int width : {520, 380}) {
             for (const bool allOn : {true, false}) {
                 PickerRig rig(look.environment);
-                rig.testing->enabledTranslationLanguages.set(allOn ? every
-                                                                   : std::set<D>{D::english});
+                rig.testing->translation().enabledTranslationLanguages.set(
+                    allOn ? every : std::set<D>{D::english});
                 ASSERT_TRUE(rig.load(width));
                 const QImage image = rig.harness.grab().convertToFormat(QImage::Format_RGB32);
                 savePickerRender(image, QStringLiteral("translation-picker-%1-%2-%3")

@@ -6,6 +6,7 @@
 #include "OrvoUI/Model/AppModelContext.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 
 namespace OrvoUI::Model::ContractKit {
 
@@ -115,6 +116,36 @@ std::optional<LiveSummaryState> AppModelTesting::analyticsLiveSummaryState(const
 
 bool AppModelTesting::analyticsObservingLive(const AppModel& model) {
     return model.analytics().analyticsObservingLive_;
+}
+
+std::map<std::string, std::string>& AppModelTesting::paragraphTranslationRequests(AppModel& model) {
+    return model.translation().paragraphTranslationRequests_;
+}
+
+std::map<std::string, std::string>& AppModelTesting::paragraphTranslationResults(AppModel& model) {
+    return model.translation().paragraphTranslationResults_;
+}
+
+const std::map<std::string, std::stop_source>& AppModelTesting::translationRevealTasks(
+    const AppModel& model) {
+    return model.translation().translationRevealTasks_;
+}
+
+std::set<std::string>& AppModelTesting::liveTranslationFed(AppModel& model) {
+    return model.translation().liveTranslationFed_;
+}
+
+const std::optional<TranscriptParagraph>& AppModelTesting::lastLiveParagraph(
+    const AppModel& model) {
+    return model.translation().lastLiveParagraph_;
+}
+
+const std::optional<std::string>& AppModelTesting::liveTranslationMeetingID(const AppModel& model) {
+    return model.translation().liveTranslationMeetingID_;
+}
+
+const std::optional<LiveState>& AppModelTesting::lastLiveState(const AppModel& model) {
+    return model.translation().lastLiveState_;
 }
 
 }  // namespace OrvoUI::Model::ContractKit

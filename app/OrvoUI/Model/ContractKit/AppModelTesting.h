@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -115,6 +116,17 @@ class AppModelTesting {
     static std::optional<LiveBannerKind> analyticsLastBanner(const AppModel& model);
     static std::optional<LiveSummaryState> analyticsLiveSummaryState(const AppModel& model);
     static bool analyticsObservingLive(const AppModel& model);
+    // The translation's: the request signature ("target|text") in flight
+    // and held per paragraph key, the running reveals by reveal key, and
+    // what the live feed keeps between its passes.
+    static std::map<std::string, std::string>& paragraphTranslationRequests(AppModel& model);
+    static std::map<std::string, std::string>& paragraphTranslationResults(AppModel& model);
+    static const std::map<std::string, std::stop_source>& translationRevealTasks(
+        const AppModel& model);
+    static std::set<std::string>& liveTranslationFed(AppModel& model);
+    static const std::optional<TranscriptParagraph>& lastLiveParagraph(const AppModel& model);
+    static const std::optional<std::string>& liveTranslationMeetingID(const AppModel& model);
+    static const std::optional<LiveState>& lastLiveState(const AppModel& model);
 };
 
 }  // namespace OrvoUI::Model::ContractKit

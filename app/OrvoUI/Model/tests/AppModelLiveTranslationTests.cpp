@@ -4,6 +4,7 @@
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelContext.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "TranslationRig.h"
 
@@ -31,9 +32,9 @@ struct LiveFeedRig {
     AppModelTesting rig;
 
     explicit LiveFeedRig(bool attach = true) {
-        rig->translationEngine.set(TranslationEngineState::ready());
-        if (attach) rig->setTranslateTexts(engine.engine());
-        rig->autoTranslateTranscript.set(true);
+        rig->translation().translationEngine.set(TranslationEngineState::ready());
+        if (attach) rig->translation().setTranslateTexts(engine.engine());
+        rig->translation().autoTranslateTranscript.set(true);
         rig.live->start();
         rig.executor.runQueued();
     }
@@ -71,7 +72,7 @@ std::vector<TranscriptLine> numberedLiveLines(int count) {
 
 TEST(AppModelLiveTranslation, WithAutomaticTranslationOffLinesAreAdoptedAndContextAttachedOnly) {
     LiveFeedRig world;
-    world.rig->autoTranslateTranscript.set(false);
+    world.rig->translation().autoTranslateTranscript.set(false);
     world.rig->context().pendingContext.set(
         std::vector<AttachedContext::Item>{{.id = "c", .text = "t"}});
     world.add(translationLine("l1", "00:00:01", "Hello"));
@@ -80,7 +81,7 @@ TEST(AppModelLiveTranslation, WithAutomaticTranslationOffLinesAreAdoptedAndConte
     EXPECT_FALSE(world.rig->context().pendingContext.get().empty());
     world.rig.live->setRecordedMeetingID("m1");
     world.rig.executor.runQueued();
-    EXPECT_EQ(world.rig->liveTranslationMeetingID, "m1");
+    EXPECT_EQ(AppModelTesting::liveTranslationMeetingID(*world.rig), "m1");
     EXPECT_TRUE(world.rig->context().pendingContext.get().empty());
     EXPECT_EQ(world.entries(), 0u);
     EXPECT_TRUE(world.engine.calls.empty());
@@ -100,7 +101,7 @@ TEST(AppModelLiveTranslation, OnlyALoadingEngineQueuesWithoutAnEngine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LiveFeedRig world(false);
-        world.rig->translationEngine.set(c.state);
+        world.rig->translation().translationEngine.set(c.state);
         world.add(translationLine("l1", "00:00:01", "Hello"));
         EXPECT_EQ(world.kind("l1"), c.queued ? std::optional<Kind>(Kind::pending) : std::nullopt);
         EXPECT_EQ(world.rig->toasts().toast(), std::nullopt);
@@ -145,69 +146,72 @@ TEST(AppModelLiveTranslation, ARemovedLineIsForgottenAndIdleEmptiesTheBookkeepin
     world.rig.live->setLines(numberedLiveLines(3));
     world.rig.executor.runQueued();
     world.settle();
-    EXPECT_EQ(world.rig->liveTranslationFed, (std::set<std::string>{"l1", "l2", "l3"}));
+    EXPECT_EQ(AppModelTesting::liveTranslationFed(*world.rig),
+              (std::set<std::string>{"l1", "l2", "l3"}));
     auto lines = numberedLiveLines(3);
     lines.erase(lines.begin() + 1);
     world.rig.live->setLines(lines);
     world.rig.executor.runQueued();
     EXPECT_EQ(world.kind("l2"), std::nullopt);
-    EXPECT_EQ(world.rig->liveTranslationFed, (std::set<std::string>{"l1", "l3"}));
-    world.rig->refineParagraphTranslations.set(true);
+    EXPECT_EQ(AppModelTesting::liveTranslationFed(*world.rig), (std::set<std::string>{"l1", "l3"}));
+    world.rig->translation().refineParagraphTranslations.set(true);
     world.add(translationLine("l4", "00:00:04", "more"));
-    ASSERT_TRUE(world.rig->lastLiveParagraph.has_value());
+    ASSERT_TRUE(AppModelTesting::lastLiveParagraph(*world.rig).has_value());
     world.rig.live->setRecordedMeetingID("m1");
     world.rig.executor.runQueued();
     world.rig.executor.runUntilDone(world.rig.live->finish());
     world.rig.executor.runQueued();
-    EXPECT_TRUE(world.rig->liveTranslationFed.empty());
-    EXPECT_FALSE(world.rig->lastLiveParagraph.has_value());
-    EXPECT_EQ(world.rig->liveTranslationMeetingID, std::nullopt);
+    EXPECT_TRUE(AppModelTesting::liveTranslationFed(*world.rig).empty());
+    EXPECT_FALSE(AppModelTesting::lastLiveParagraph(*world.rig).has_value());
+    EXPECT_EQ(AppModelTesting::liveTranslationMeetingID(*world.rig), std::nullopt);
 }
 
 TEST(AppModelLiveTranslation, TheResidencyIsAppliedOnlyWhenBeingIdleFlips) {
     LiveFeedRig world;
-    const auto applied = world.rig->translationPlan.get();
+    const auto applied = world.rig->translation().translationPlan.get();
     const auto other = applied == ModelResidency::TranslationPlan::run
                            ? ModelResidency::TranslationPlan::afterRecording
                            : ModelResidency::TranslationPlan::run;
-    world.rig->translationPlan.set(other);
+    world.rig->translation().translationPlan.set(other);
     world.add(translationLine("l1", "00:00:01", "Hello"));
     world.rig.live->pause();
     world.rig.executor.runQueued();
-    EXPECT_EQ(world.rig->translationPlan.get(), other);
+    EXPECT_EQ(world.rig->translation().translationPlan.get(), other);
     world.rig.executor.runUntilDone(world.rig.live->finish());
     world.rig.executor.runQueued();
-    EXPECT_EQ(world.rig->lastLiveState, LiveState::idle);
-    EXPECT_EQ(world.rig->translationPlan.get(), applied);
+    EXPECT_EQ(AppModelTesting::lastLiveState(*world.rig), LiveState::idle);
+    EXPECT_EQ(world.rig->translation().translationPlan.get(), applied);
 }
 
 TEST(AppModelLiveTranslation, WithTheDisplayOffLinesAreStillQueued) {
     LiveFeedRig world;
-    world.rig->translationDisplayMode.set(TranslationDisplayMode::off);
+    world.rig->translation().translationDisplayMode.set(TranslationDisplayMode::off);
     world.add(translationLine("l1", "00:00:01", "Hello"));
     EXPECT_EQ(world.kind("l1"), Kind::pending);
 }
 
 TEST(AppModelLiveTranslation, AOneLineParagraphIsNeverRefinedATwoLineOneWhenTheNextStarts) {
     LiveFeedRig world;
-    world.rig->refineParagraphTranslations.set(true);
+    world.rig->translation().refineParagraphTranslations.set(true);
     world.add(translationLine("a1", "00:00:01", "Alone here", LineLanguage::en, "s1"));
     world.add(translationLine("b1", "00:00:03", "First of two", LineLanguage::en, "s2"));
     world.add(translationLine("b2", "00:00:04", "second of two", LineLanguage::en, "s2"));
-    EXPECT_TRUE(world.rig->translatingParagraphs.get().empty());
+    EXPECT_TRUE(world.rig->translation().translatingParagraphs.get().empty());
     world.add(translationLine("c1", "00:00:06", "Another speaker", LineLanguage::en, "s1"));
-    EXPECT_EQ(world.rig->translatingParagraphs.get(), (std::set<std::string>{"p.b1"}));
+    EXPECT_EQ(world.rig->translation().translatingParagraphs.get(),
+              (std::set<std::string>{"p.b1"}));
 }
 
 TEST(AppModelLiveTranslation, APauseRefinesTheLastParagraphOfTwoLines) {
     LiveFeedRig world;
-    world.rig->refineParagraphTranslations.set(true);
+    world.rig->translation().refineParagraphTranslations.set(true);
     world.add(translationLine("b1", "00:00:03", "First of two"));
     world.add(translationLine("b2", "00:00:04", "second of two"));
-    EXPECT_TRUE(world.rig->translatingParagraphs.get().empty());
+    EXPECT_TRUE(world.rig->translation().translatingParagraphs.get().empty());
     world.rig.live->pause();
     world.rig.executor.runQueued();
-    EXPECT_EQ(world.rig->translatingParagraphs.get(), (std::set<std::string>{"p.b1"}));
+    EXPECT_EQ(world.rig->translation().translatingParagraphs.get(),
+              (std::set<std::string>{"p.b1"}));
 }
 
 // Queries and actions.
@@ -221,16 +225,16 @@ struct ShownParagraphRig {
                                          translationLine("l2", "00:00:02", "world")};
 
     ShownParagraphRig() {
-        rig->translationEngine.set(TranslationEngineState::ready());
-        rig->setTranslateTexts(engine.engine());
-        rig->translationDisplayMode.set(TranslationDisplayMode::inline_);
+        rig->translation().translationEngine.set(TranslationEngineState::ready());
+        rig->translation().setTranslateTexts(engine.engine());
+        rig->translation().translationDisplayMode.set(TranslationDisplayMode::inline_);
     }
     TranscriptParagraph paragraph() const { return standardGrouping(lines).at(0); }
     void entries(std::map<std::string, EntryState> states) {
         rig->translations().setForPreview(states);
     }
     ParagraphActions::Translation actions() {
-        return rig->translationActions(
+        return rig->translation().translationActions(
             paragraph(), [this] { return lines; }, std::optional<std::string>("m9"));
     }
 };
@@ -257,11 +261,11 @@ TEST(AppModelLiveTranslation, EntriesMapToLineTextsAndStatuses) {
         std::map<std::string, EntryState> states{{"l2", EntryState::pending()}};
         if (c.entry) states["l1"] = *c.entry;
         world.entries(states);
-        const auto state = world.rig->translationState(world.paragraph());
+        const auto state = world.rig->translation().translationState(world.paragraph());
         ASSERT_TRUE(state.has_value());
         EXPECT_EQ(state->lines.at(0), (TranslationBlock::Line{"l1", c.text, c.status}));
         EXPECT_EQ(state->target, "vi");
-        const auto reported = world.rig->lineTranslationStates(world.paragraph());
+        const auto reported = world.rig->translation().lineTranslationStates(world.paragraph());
         EXPECT_EQ(reported.lines.count("l1"), c.status ? 1u : 0u);
     }
 }
@@ -269,28 +273,30 @@ TEST(AppModelLiveTranslation, EntriesMapToLineTextsAndStatuses) {
 TEST(AppModelLiveTranslation, DisplayOffOrAllSameLanguageGivesNoState) {
     ShownParagraphRig world;
     world.entries({{"l1", EntryState::done("a")}, {"l2", EntryState::done("b")}});
-    world.rig->translationDisplayMode.set(TranslationDisplayMode::off);
-    EXPECT_EQ(world.rig->translationState(world.paragraph()), std::nullopt);
-    EXPECT_EQ(world.rig->lineTranslationStates(world.paragraph()).lines.size(), 2u);
-    world.rig->translationDisplayMode.set(TranslationDisplayMode::sideBySide);
+    world.rig->translation().translationDisplayMode.set(TranslationDisplayMode::off);
+    EXPECT_EQ(world.rig->translation().translationState(world.paragraph()), std::nullopt);
+    EXPECT_EQ(world.rig->translation().lineTranslationStates(world.paragraph()).lines.size(), 2u);
+    world.rig->translation().translationDisplayMode.set(TranslationDisplayMode::sideBySide);
     world.entries({{"l1", EntryState::sameLanguage()}, {"l2", EntryState::sameLanguage()}});
-    EXPECT_EQ(world.rig->translationState(world.paragraph()), std::nullopt);
+    EXPECT_EQ(world.rig->translation().translationState(world.paragraph()), std::nullopt);
 }
 
 TEST(AppModelLiveTranslation, TranslatingAParagraphWithTheDisplayOffShowsSideBySideFirst) {
     ShownParagraphRig world;
-    world.rig->translationDisplayMode.set(TranslationDisplayMode::off);
-    world.rig->translationEngine.set(TranslationEngineState::unavailable("gone"));
+    world.rig->translation().translationDisplayMode.set(TranslationDisplayMode::off);
+    world.rig->translation().translationEngine.set(TranslationEngineState::unavailable("gone"));
     world.actions().onTranslateParagraph();
-    EXPECT_EQ(world.rig->translationDisplayMode.get(), TranslationDisplayMode::sideBySide);
-    EXPECT_TRUE(world.rig->translatingParagraphs.get().empty());
+    EXPECT_EQ(world.rig->translation().translationDisplayMode.get(),
+              TranslationDisplayMode::sideBySide);
+    EXPECT_TRUE(world.rig->translation().translatingParagraphs.get().empty());
 }
 
 TEST(AppModelLiveTranslation, TranslateAllQueuesEveryLineAtBacklog) {
     ShownParagraphRig world;
-    world.rig->translationDisplayMode.set(TranslationDisplayMode::off);
+    world.rig->translation().translationDisplayMode.set(TranslationDisplayMode::off);
     world.actions().onTranslateAll();
-    EXPECT_EQ(world.rig->translationDisplayMode.get(), TranslationDisplayMode::sideBySide);
+    EXPECT_EQ(world.rig->translation().translationDisplayMode.get(),
+              TranslationDisplayMode::sideBySide);
     ASSERT_TRUE(world.rig->translations().entry("l1").has_value());
     EXPECT_EQ(world.rig->translations().entry("l1")->state.kind, Kind::pending);
     EXPECT_EQ(world.rig->translations().entry("l2")->state.kind, Kind::pending);
@@ -298,28 +304,30 @@ TEST(AppModelLiveTranslation, TranslateAllQueuesEveryLineAtBacklog) {
 
 TEST(AppModelLiveTranslation, RetranslateRefinesARefinedParagraphElseRequeuesItsLines) {
     ShownParagraphRig world;
-    world.rig->translatedParagraphs.set({{"p.l1", "whole"}});
+    world.rig->translation().translatedParagraphs.set({{"p.l1", "whole"}});
     world.actions().onRetranslate();
-    EXPECT_EQ(world.rig->translatingParagraphs.get(), (std::set<std::string>{"p.l1"}));
+    EXPECT_EQ(world.rig->translation().translatingParagraphs.get(),
+              (std::set<std::string>{"p.l1"}));
 
     ShownParagraphRig lines;
     lines.entries({{"l1", EntryState::failed()}, {"l2", EntryState::failed()}});
     lines.actions().onRetranslate();
-    EXPECT_TRUE(lines.rig->translatingParagraphs.get().empty());
+    EXPECT_TRUE(lines.rig->translation().translatingParagraphs.get().empty());
     EXPECT_EQ(lines.rig->translations().entry("l1")->state.kind, Kind::pending);
 }
 
 TEST(AppModelLiveTranslation, HideAndClearSelectionClearByParagraphKey) {
     ShownParagraphRig world;
-    world.rig->translatedParagraphs.set({{"p.l1", "whole"}, {"p.x", "other"}});
-    world.rig->translatedSelections.set({{"p.l1", {"Hello", "Xin"}}, {"p.x", {"a", "b"}}});
+    world.rig->translation().translatedParagraphs.set({{"p.l1", "whole"}, {"p.x", "other"}});
+    world.rig->translation().translatedSelections.set(
+        {{"p.l1", {"Hello", "Xin"}}, {"p.x", {"a", "b"}}});
     const auto actions = world.actions();
     actions.onHide();
-    EXPECT_EQ(world.rig->translatedParagraphs.get(),
+    EXPECT_EQ(world.rig->translation().translatedParagraphs.get(),
               (std::map<std::string, std::string>{{"p.x", "other"}}));
     actions.onClearSelection();
-    EXPECT_EQ(world.rig->translatedSelections.get().count("p.l1"), 0u);
-    EXPECT_EQ(world.rig->translatedSelections.get().count("p.x"), 1u);
+    EXPECT_EQ(world.rig->translation().translatedSelections.get().count("p.l1"), 0u);
+    EXPECT_EQ(world.rig->translation().translatedSelections.get().count("p.x"), 1u);
 }
 
 TEST(AppModelLiveTranslation, ClosuresOfAReleasedModelDoNothing) {
@@ -354,7 +362,7 @@ TEST(AppModelLiveTranslation, ChangesInOneTurnMakeOnePassAfterThem) {
     EXPECT_EQ(three, one) << "a line, a stored meeting and a line: one pass";
     // The pass ran after the last change: it saw every line.
     EXPECT_EQ(world.kind("c"), Kind::pending);
-    EXPECT_EQ(world.rig->liveTranslationMeetingID, "m1");
+    EXPECT_EQ(AppModelTesting::liveTranslationMeetingID(*world.rig), "m1");
 }
 
 TEST(AppModelLiveTranslation, TranslateAllQueuesBehindVisibleLinesForItsMeeting) {

@@ -3,7 +3,9 @@
 // stops when it is no longer current and waits for another run.
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelSummaryTranslation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "TranslationRig.h"
@@ -34,7 +36,7 @@ const std::string sevenLines = "One.\nTwo.\nThree.\nFour.\nFive.\nSix.\nSeven.";
 
 QCoro::Task<void> awaitSummaryRun(AppModel& model, std::string meetingID, std::stop_token stop,
                                   std::shared_ptr<bool> done) {
-    co_await model.translateSummary(std::move(meetingID), std::move(stop));
+    co_await model.summaryTranslation().translateSummary(std::move(meetingID), std::move(stop));
     *done = true;
 }
 
@@ -50,8 +52,8 @@ struct SummaryDesk {
         rig.store->addMeeting(translationMeeting("m1"), {});
         rig.store->addMeeting(translationMeeting("m2"), {});
         rig.store->setStoredSummaryMarkdown("m1", markdown);
-        rig->translationEngine.set(TranslationEngineState::ready());
-        rig->setTranslateTexts(engine.engine());
+        rig->translation().translationEngine.set(TranslationEngineState::ready());
+        rig->translation().setTranslateTexts(engine.engine());
         rig->hooks.dominantLanguage = [this](std::string_view body) {
             const auto found = languages.find(std::string(body));
             return found == languages.end() ? std::string("en") : found->second;
@@ -70,16 +72,17 @@ struct SummaryDesk {
         rig.executor.runQueued();
     }
     std::string key(const std::string& meetingID = "m1") const {
-        return rig->summaryTranslationKey(meetingID, rig->summaryMarkdown(meetingID));
+        return rig->summaryTranslation().summaryTranslationKey(
+            meetingID, rig->summaryTranslation().summaryMarkdown(meetingID));
     }
     std::optional<SummaryTranslationDraft> draft(const std::string& meetingID = "m1") const {
-        const auto& drafts = rig->summaryTranslationDrafts.get();
+        const auto& drafts = rig->summaryTranslation().summaryTranslationDrafts.get();
         const auto found = drafts.find(key(meetingID));
         if (found == drafts.end()) return std::nullopt;
         return found->second;
     }
     std::optional<std::string> finished(const std::string& meetingID = "m1") const {
-        const auto& done = rig->summaryTranslations.get();
+        const auto& done = rig->summaryTranslation().summaryTranslations.get();
         const auto found = done.find(key(meetingID));
         if (found == done.end()) return std::nullopt;
         return found->second;
@@ -102,15 +105,16 @@ Results failingAtCall(std::size_t failing, std::size_t call, const std::vector<R
 
 TEST(AppModelSummaryTranslation, KeysFollowTheCurrentVersionTheTargetAndEveryCharacter) {
     SummaryDesk desk("Hello");
-    EXPECT_EQ(desk.rig->summaryDocumentKey("m1"), "m1#0");
+    EXPECT_EQ(desk.rig->summaryTranslation().summaryDocumentKey("m1"), "m1#0");
     desk.rig.store->setSummaryVersions("m1", {{1, "Version 1", false}, {2, "Version 2", true}});
-    EXPECT_EQ(desk.rig->summaryDocumentKey("m1"), "m1#2");
-    EXPECT_EQ(desk.rig->summaryTranslationKey("m1", "Hello"),
+    EXPECT_EQ(desk.rig->summaryTranslation().summaryDocumentKey("m1"), "m1#2");
+    EXPECT_EQ(desk.rig->summaryTranslation().summaryTranslationKey("m1", "Hello"),
               "m1#2:vi:185f8db32271fe25f561a6fc938b2e264306ec304eda518007d1764826381969");
-    EXPECT_NE(desk.rig->summaryTranslationKey("m1", "Hello!"),
-              desk.rig->summaryTranslationKey("m1", "Hello"));
-    desk.rig->translationDestination.set(TranslationDestination::english);
-    EXPECT_EQ(desk.rig->summaryTranslationKey("m1", "Hello").substr(0, 8), "m1#2:en:");
+    EXPECT_NE(desk.rig->summaryTranslation().summaryTranslationKey("m1", "Hello!"),
+              desk.rig->summaryTranslation().summaryTranslationKey("m1", "Hello"));
+    desk.rig->translation().translationDestination.set(TranslationDestination::english);
+    EXPECT_EQ(desk.rig->summaryTranslation().summaryTranslationKey("m1", "Hello").substr(0, 8),
+              "m1#2:en:");
 }
 
 TEST(AppModelSummaryTranslation, TheTextIsThisRunsSaveThenTheStoredMarkdownThenTheSections) {
@@ -120,16 +124,17 @@ TEST(AppModelSummaryTranslation, TheTextIsThisRunsSaveThenTheStoredMarkdownThenT
     item.text = "Ship on Friday";
     const std::vector<SummarySection> sections{{"Decisions", {item}}};
     desk.rig.store->setSummary("m2", sections);
-    EXPECT_EQ(desk.rig->summaryMarkdown("m2"), SummaryDocument::markdown(sections));
-    EXPECT_EQ(desk.rig->summaryMarkdown("m1"), sevenLines);
+    EXPECT_EQ(desk.rig->summaryTranslation().summaryMarkdown("m2"),
+              SummaryDocument::markdown(sections));
+    EXPECT_EQ(desk.rig->summaryTranslation().summaryMarkdown("m1"), sevenLines);
 
     desk.rig.store->setSummaryVersions("m1", {{1, "Version 1", true}});
-    ASSERT_TRUE(desk.rig->saveSummaryMarkdown("Edited", "m1"));
+    ASSERT_TRUE(desk.rig->summaryTranslation().saveSummaryMarkdown("Edited", "m1"));
     desk.rig.store->setStoredSummaryMarkdown("m1", "Stored later");
-    EXPECT_EQ(desk.rig->summaryMarkdown("m1"), "Edited");
+    EXPECT_EQ(desk.rig->summaryTranslation().summaryMarkdown("m1"), "Edited");
     // A new current version leaves this run's save under the old key.
     desk.rig.store->setSummaryVersions("m1", {{1, "Version 1", false}, {2, "Version 2", true}});
-    EXPECT_EQ(desk.rig->summaryMarkdown("m1"), "Stored later");
+    EXPECT_EQ(desk.rig->summaryTranslation().summaryMarkdown("m1"), "Stored later");
 }
 
 TEST(AppModelSummaryTranslation, SavingRefusesUnsafeTextAndKeepsMemoryWhenTheStoreFails) {
@@ -137,23 +142,25 @@ TEST(AppModelSummaryTranslation, SavingRefusesUnsafeTextAndKeepsMemoryWhenTheSto
     desk.rig.store->setSummaryVersions("m1", {{3, "Version 3", true}});
     ChangeCounter<AppModel> changes(*desk.rig);
 
-    EXPECT_FALSE(desk.rig->saveSummaryMarkdown("See ![x](http://a/b.png)", "m1"));
+    EXPECT_FALSE(
+        desk.rig->summaryTranslation().saveSummaryMarkdown("See ![x](http://a/b.png)", "m1"));
     EXPECT_EQ(desk.rig->toasts().toast(),
               "Use plain Markdown without embedded images or executable content.");
     EXPECT_EQ(desk.rig.store->summaryMarkdown("m1"), sevenLines);
 
     desk.rig.store->failWrites = true;
-    EXPECT_FALSE(desk.rig->saveSummaryMarkdown("Fine text", "m1"));
+    EXPECT_FALSE(desk.rig->summaryTranslation().saveSummaryMarkdown("Fine text", "m1"));
     EXPECT_EQ(desk.rig->toasts().toast(),
               "Couldn\u2019t save the summary. Your text is still in the editor.");
     EXPECT_EQ(changes.of(Topic::summaryDocuments), 0u);
-    EXPECT_EQ(desk.rig->summaryDocuments.get(), Texts{});
+    EXPECT_EQ(desk.rig->summaryTranslation().summaryDocuments.get(), Texts{});
 
     desk.rig.store->failWrites = false;
-    EXPECT_TRUE(desk.rig->saveSummaryMarkdown("Fine text", "m1"));
-    EXPECT_EQ(desk.rig->summaryDocuments.get(), (Texts{{"m1#3", "Fine text"}}));
+    EXPECT_TRUE(desk.rig->summaryTranslation().saveSummaryMarkdown("Fine text", "m1"));
+    EXPECT_EQ(desk.rig->summaryTranslation().summaryDocuments.get(),
+              (Texts{{"m1#3", "Fine text"}}));
     EXPECT_EQ(desk.rig.store->summaryMarkdown("m1"), "Fine text");
-    EXPECT_TRUE(desk.rig->saveSummaryMarkdown("Fine text", "m1"));
+    EXPECT_TRUE(desk.rig->summaryTranslation().saveSummaryMarkdown("Fine text", "m1"));
     EXPECT_EQ(changes.of(Topic::summaryDocuments), 1u);
 }
 
@@ -164,7 +171,7 @@ TEST(AppModelSummaryTranslation, ALineFillsInPieceByPieceOnOneLine) {
     };
     ChangeCounter<AppModel> changes(*desk.rig);
     const auto done = desk.start();
-    EXPECT_TRUE(desk.rig->summaryTranslationBusy.get());
+    EXPECT_TRUE(desk.rig->summaryTranslation().summaryTranslationBusy.get());
     ASSERT_TRUE(desk.draft());
     EXPECT_EQ(desk.draft()->markdown, "## \u2026\n\n- \u2026");
     EXPECT_EQ(desk.draft()->total, 3);
@@ -182,7 +189,7 @@ TEST(AppModelSummaryTranslation, ALineFillsInPieceByPieceOnOneLine) {
     EXPECT_TRUE(*done);
     EXPECT_EQ(desk.finished(), "## T(Plan) more\n\n- T(First point.) more T(Second point.) more");
     EXPECT_FALSE(desk.draft());
-    EXPECT_FALSE(desk.rig->summaryTranslationBusy.get());
+    EXPECT_FALSE(desk.rig->summaryTranslation().summaryTranslationBusy.get());
     EXPECT_EQ(changes.of(Topic::summaryTranslationBusy), 2u);
     ASSERT_EQ(desk.engine.calls.size(), 3u);
     for (const auto& call : desk.engine.calls) ASSERT_EQ(call.size(), 1u);
@@ -210,7 +217,7 @@ TEST(AppModelSummaryTranslation, ASummaryWithNothingToTranslateIsFinishedAtOnceW
         EXPECT_EQ(desk.finished(), c.document) << c.what;
         EXPECT_EQ(changes.of(Topic::summaryTranslationDrafts), 0u) << c.what;
         EXPECT_TRUE(desk.engine.calls.empty()) << c.what;
-        EXPECT_FALSE(desk.rig->summaryTranslationBusy.get()) << c.what;
+        EXPECT_FALSE(desk.rig->summaryTranslation().summaryTranslationBusy.get()) << c.what;
     }
 }
 
@@ -230,7 +237,7 @@ TEST(AppModelSummaryTranslation, AFailedStepLeavesAFailedDraftThatTheNextRunResu
     EXPECT_EQ(desk.draft()->markdown,
               "T(One.)\nT(Two.)\nT(Three.)\n\u2026\n\u2026\n\u2026\n\u2026");
     EXPECT_EQ(desk.rig->toasts().toast(), failedRunToast);
-    EXPECT_FALSE(desk.rig->summaryTranslationBusy.get());
+    EXPECT_FALSE(desk.rig->summaryTranslation().summaryTranslationBusy.get());
 
     // The next run takes the draft's lines and asks only for the rest.
     desk.engine.calls.clear();
@@ -261,7 +268,7 @@ TEST(AppModelSummaryTranslation, AFailedDraftThatFitsNoPlanOrHasNoStepDoneStarts
     };
     for (const Case& c : cases) {
         SummaryDesk desk;
-        desk.rig->summaryTranslationDrafts.modify(
+        desk.rig->summaryTranslation().summaryTranslationDrafts.modify(
             [&](auto& drafts) { drafts[desk.key()] = c.draft; });
         desk.start();
         EXPECT_EQ(desk.draft()->completed, 0) << c.what;
@@ -300,7 +307,7 @@ TEST(AppModelSummaryTranslation, EveryKindOfEngineFailureMarksTheDraftFailedWith
         EXPECT_TRUE(desk.draft()->failed) << c.what;
         EXPECT_EQ(desk.draft()->completed, 0) << c.what;
         EXPECT_EQ(desk.rig->toasts().toast(), failedRunToast) << c.what;
-        EXPECT_FALSE(desk.rig->summaryTranslationBusy.get()) << c.what;
+        EXPECT_FALSE(desk.rig->summaryTranslation().summaryTranslationBusy.get()) << c.what;
         EXPECT_EQ(desk.engine.calls.size(), 1u) << c.what;
     }
 }
@@ -313,14 +320,16 @@ TEST(AppModelSummaryTranslation, ARunThatIsNoLongerCurrentStopsQuietlyAndDropsIt
     const Case cases[] = {
         {"an edit saved",
          [](SummaryDesk& desk, std::stop_source&) {
-             ASSERT_TRUE(desk.rig->saveSummaryMarkdown("Edited.", "m1"));
+             ASSERT_TRUE(desk.rig->summaryTranslation().saveSummaryMarkdown("Edited.", "m1"));
          }},
         {"another target",
          [](SummaryDesk& desk, std::stop_source&) {
-             desk.rig->translationDestination.set(TranslationDestination::french);
+             desk.rig->translation().translationDestination.set(TranslationDestination::french);
          }},
         {"the translation removed",
-         [](SummaryDesk& desk, std::stop_source&) { desk.rig->removeSummaryTranslation("m1"); }},
+         [](SummaryDesk& desk, std::stop_source&) {
+             desk.rig->summaryTranslation().removeSummaryTranslation("m1");
+         }},
         {"the caller cancelled", [](SummaryDesk&, std::stop_source& stop) { stop.request_stop(); }},
     };
     for (const Case& c : cases) {
@@ -329,14 +338,17 @@ TEST(AppModelSummaryTranslation, ARunThatIsNoLongerCurrentStopsQuietlyAndDropsIt
         const std::string key = desk.key();
         const auto done = desk.start("m1", stop.get_token());
         answerEngineCalls(desk.rig);  // step one done, step two held
-        ASSERT_EQ(desk.rig->summaryTranslationDrafts.get().at(key).completed, 1) << c.what;
+        ASSERT_EQ(desk.rig->summaryTranslation().summaryTranslationDrafts.get().at(key).completed,
+                  1)
+            << c.what;
         c.change(desk, stop);
         desk.answerAll();
         EXPECT_TRUE(*done) << c.what;
-        EXPECT_TRUE(desk.rig->summaryTranslationDrafts.get().empty()) << c.what;
-        EXPECT_TRUE(desk.rig->summaryTranslations.get().empty()) << c.what;
+        EXPECT_TRUE(desk.rig->summaryTranslation().summaryTranslationDrafts.get().empty())
+            << c.what;
+        EXPECT_TRUE(desk.rig->summaryTranslation().summaryTranslations.get().empty()) << c.what;
         EXPECT_EQ(desk.rig->toasts().toast(), std::nullopt) << c.what;
-        EXPECT_FALSE(desk.rig->summaryTranslationBusy.get()) << c.what;
+        EXPECT_FALSE(desk.rig->summaryTranslation().summaryTranslationBusy.get()) << c.what;
         EXPECT_LE(desk.engine.calls.size(), 2u) << c.what;
     }
 }
@@ -345,12 +357,12 @@ TEST(AppModelSummaryTranslation, AFailureThatComesBackForARemovedDraftBringsNoth
     SummaryDesk desk;
     desk.engine.script = [](const auto&) -> Results { throw std::runtime_error("engine died"); };
     const auto done = desk.start();
-    desk.rig->removeSummaryTranslation("m1");
+    desk.rig->summaryTranslation().removeSummaryTranslation("m1");
     desk.answerAll();
     EXPECT_TRUE(*done);
-    EXPECT_TRUE(desk.rig->summaryTranslationDrafts.get().empty());
+    EXPECT_TRUE(desk.rig->summaryTranslation().summaryTranslationDrafts.get().empty());
     EXPECT_EQ(desk.rig->toasts().toast(), std::nullopt);
-    EXPECT_FALSE(desk.rig->summaryTranslationBusy.get());
+    EXPECT_FALSE(desk.rig->summaryTranslation().summaryTranslationBusy.get());
 }
 
 TEST(AppModelSummaryTranslation, NoRunStartsWithoutAnEngineToServeIt) {
@@ -359,15 +371,16 @@ TEST(AppModelSummaryTranslation, NoRunStartsWithoutAnEngineToServeIt) {
     int warmUps = 0;
     desk.rig->hooks.onDownloadTranslator = [&] { ++downloads; };
     desk.rig->translations().setWarmUp([&] { ++warmUps; });
-    desk.rig->setTranslationNeedsDownload();
+    desk.rig->translation().setTranslationNeedsDownload();
     ChangeCounter<AppModel> changes(*desk.rig);
     EXPECT_TRUE(*desk.start());
     EXPECT_EQ(desk.rig->toasts().toast(),
               "Downloading the translation model (1.7 GB). Translate again when it is ready.");
     EXPECT_EQ(downloads, 1);
-    EXPECT_EQ(desk.rig->translationEngine.get().kind, TranslationEngineState::Kind::downloading);
+    EXPECT_EQ(desk.rig->translation().translationEngine.get().kind,
+              TranslationEngineState::Kind::downloading);
 
-    desk.rig->translationEngine.set(TranslationEngineState::ready());
+    desk.rig->translation().translationEngine.set(TranslationEngineState::ready());
     EXPECT_TRUE(*desk.start());
     EXPECT_EQ(desk.rig->toasts().toast(), "Translation is preparing. Try again when it is ready.");
     EXPECT_EQ(warmUps, 2);
@@ -382,24 +395,24 @@ TEST(AppModelSummaryTranslation, ASecondRunWaitsPollingThenStartsOrFindsItsWorkD
     const auto second = desk.start("m2");
     const auto again = desk.start("m1");
     EXPECT_EQ(desk.rig.executor.timerCount(), 2u);
-    desk.rig.executor.advance(AppModel::summaryTranslationPollSeconds);
+    desk.rig.executor.advance(AppModelSummaryTranslation::summaryTranslationPollSeconds);
     EXPECT_EQ(desk.rig.executor.timerCount(), 2u);
     EXPECT_EQ(desk.engine.calls.size(), 0u);
 
     while (!*first) answerEngineCalls(desk.rig);
     EXPECT_EQ(desk.engine.calls.size(), 7u);
-    EXPECT_FALSE(desk.rig->summaryTranslationBusy.get());
+    EXPECT_FALSE(desk.rig->summaryTranslation().summaryTranslationBusy.get());
     // Nothing starts before the next poll; then the one that waited longest
     // starts and the other waits again.
     EXPECT_EQ(desk.rig.executor.heldCount(), 0u);
-    desk.rig.executor.advance(AppModel::summaryTranslationPollSeconds);
+    desk.rig.executor.advance(AppModelSummaryTranslation::summaryTranslationPollSeconds);
     EXPECT_EQ(desk.rig.executor.heldCount(), 1u);
     EXPECT_FALSE(*again);
     desk.answerAll();
     EXPECT_TRUE(*second);
     EXPECT_EQ(desk.finished("m2"), "T(Other.)");
     // The same meeting's second run finds its translation finished.
-    desk.rig.executor.advance(AppModel::summaryTranslationPollSeconds);
+    desk.rig.executor.advance(AppModelSummaryTranslation::summaryTranslationPollSeconds);
     EXPECT_TRUE(*again);
     EXPECT_EQ(desk.engine.calls.size(), 8u);
     EXPECT_EQ(desk.rig.executor.timerCount(), 0u);
@@ -416,11 +429,11 @@ TEST(AppModelSummaryTranslation, AWaitingRunThatIsCancelledOrOutdatedChangesNoth
     EXPECT_TRUE(*cancelled);
 
     const auto outdated = desk.start("m2");
-    ASSERT_TRUE(desk.rig->saveSummaryMarkdown("Edited.", "m2"));
-    while (desk.rig->summaryTranslationBusy.get()) answerEngineCalls(desk.rig);
-    desk.rig.executor.advance(AppModel::summaryTranslationPollSeconds);
+    ASSERT_TRUE(desk.rig->summaryTranslation().saveSummaryMarkdown("Edited.", "m2"));
+    while (desk.rig->summaryTranslation().summaryTranslationBusy.get()) answerEngineCalls(desk.rig);
+    desk.rig.executor.advance(AppModelSummaryTranslation::summaryTranslationPollSeconds);
     EXPECT_TRUE(*outdated);
     EXPECT_EQ(desk.engine.calls.size(), 7u);
-    EXPECT_EQ(desk.rig->summaryTranslationDrafts.get().size(), 0u);
-    EXPECT_EQ(desk.rig->summaryTranslations.get().size(), 1u);
+    EXPECT_EQ(desk.rig->summaryTranslation().summaryTranslationDrafts.get().size(), 0u);
+    EXPECT_EQ(desk.rig->summaryTranslation().summaryTranslations.get().size(), 1u);
 }

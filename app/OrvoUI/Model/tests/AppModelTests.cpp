@@ -6,7 +6,9 @@
 #include "OrvoUI/Model/AppModelContext.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelSummaryTranslation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 
@@ -170,10 +172,10 @@ TEST(AppModelObservation, AnnouncesRealChangesEveryEditInPlaceAndEveryUncompared
         {"list, an edit in place that changes nothing", AppModelTopic::pendingContext,
          [&] { model.context().pendingContext.modify([](auto&) {}); }, 1},
         {"map without equality, equal", AppModelTopic::summaryTranslationDrafts,
-         [&] { model.summaryTranslationDrafts.set({}); }, 1},
+         [&] { model.summaryTranslation().summaryTranslationDrafts.set({}); }, 1},
         {"map without equality, inserted in place", AppModelTopic::summaryTranslationDrafts,
          [&] {
-             model.summaryTranslationDrafts.modify([](auto& drafts) {
+             model.summaryTranslation().summaryTranslationDrafts.modify([](auto& drafts) {
                  drafts["m1#2"] = SummaryTranslationDraft{"# Tóm tắt", 1, 4};
              });
          },
@@ -255,7 +257,7 @@ TEST(AppModelSlots, EmptySlotsStayEmptyAndTheAlwaysPresentOnesDoNothingBeforeBei
     EXPECT_FALSE(model.hooks.onUIScaleChange);
     EXPECT_FALSE(model.hooks.pictureReader);
     EXPECT_FALSE(model.hooks.summaryAssistant);
-    EXPECT_FALSE(model.translateTexts());
+    EXPECT_FALSE(model.translation().translateTexts());
     EXPECT_FALSE(model.hooks.loadSampleMeetings);
     EXPECT_FALSE(model.hooks.cleanUpAudio);
     EXPECT_FALSE(model.agentRunner);

@@ -4,6 +4,7 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "TranslationRig.h"
@@ -51,19 +52,19 @@ TEST(AppModelTranslationEngine, TheGateSaysWhyPerStateAndAMissingModelStartsItsD
         AppModelTesting rig;
         int downloads = 0;
         rig->hooks.onDownloadTranslator = [&] { ++downloads; };
-        rig->translationEngine.set(c.state);
-        EXPECT_EQ(rig->translatorAvailable(), c.available) << c.what;
+        rig->translation().translationEngine.set(c.state);
+        EXPECT_EQ(rig->translation().translatorAvailable(), c.available) << c.what;
         EXPECT_EQ(rig->toasts().toast(), c.toast) << c.what;
-        EXPECT_EQ(rig->translationEngine.get(), c.after) << c.what;
+        EXPECT_EQ(rig->translation().translationEngine.get(), c.after) << c.what;
         EXPECT_EQ(downloads, c.downloads) << c.what;
     }
 
     AppModelTesting rig;
     int downloads = 0;
     rig->hooks.onDownloadTranslator = [&] { ++downloads; };
-    rig->translationEngine.set(EngineState::needsDownload());
-    EXPECT_FALSE(rig->translatorAvailable());
-    EXPECT_FALSE(rig->translatorAvailable());
+    rig->translation().translationEngine.set(EngineState::needsDownload());
+    EXPECT_FALSE(rig->translation().translatorAvailable());
+    EXPECT_FALSE(rig->translation().translatorAvailable());
     EXPECT_EQ(rig->toasts().toast(), downloadingText);
     EXPECT_EQ(downloads, 1);
 }
@@ -87,18 +88,19 @@ TEST(AppModelTranslationEngine, ADownloadStartsOnlyFromAMissingOrFailedModel) {
         AppModelTesting rig;
         int downloads = 0;
         rig->hooks.onDownloadTranslator = [&] { ++downloads; };
-        rig->translationEngine.set(c.state);
-        rig->downloadTranslationModel();
-        EXPECT_EQ(rig->translationEngine.get(), c.starts ? EngineState::downloading({}) : c.state)
+        rig->translation().translationEngine.set(c.state);
+        rig->translation().downloadTranslationModel();
+        EXPECT_EQ(rig->translation().translationEngine.get(),
+                  c.starts ? EngineState::downloading({}) : c.state)
             << c.what;
         EXPECT_EQ(downloads, c.starts ? 1 : 0) << c.what;
         EXPECT_FALSE(rig->toasts().toast()) << c.what;
     }
     // Without the shell's hook the state still moves, so a second start is refused.
     AppModelTesting rig;
-    rig->translationEngine.set(EngineState::needsDownload());
-    rig->downloadTranslationModel();
-    EXPECT_EQ(rig->translationEngine.get(), EngineState::downloading({}));
+    rig->translation().translationEngine.set(EngineState::needsDownload());
+    rig->translation().downloadTranslationModel();
+    EXPECT_EQ(rig->translation().translationEngine.get(), EngineState::downloading({}));
 }
 
 TEST(AppModelTranslationEngine, LosingTheEngineFailsWaitingWorkAndSaysWhyOnlyWhenSomethingWaited) {
@@ -111,9 +113,9 @@ TEST(AppModelTranslationEngine, LosingTheEngineFailsWaitingWorkAndSaysWhyOnlyWhe
         const char* what = needsDownload ? "needs download" : "unavailable";
         auto lose = [&](AppModelTesting& rig) {
             if (needsDownload) {
-                rig->setTranslationNeedsDownload();
+                rig->translation().setTranslationNeedsDownload();
             } else {
-                rig->setTranslationUnavailable("Translation model not installed");
+                rig->translation().setTranslationUnavailable("Translation model not installed");
             }
         };
         const EngineState lost = needsDownload
@@ -122,25 +124,27 @@ TEST(AppModelTranslationEngine, LosingTheEngineFailsWaitingWorkAndSaysWhyOnlyWhe
         {
             AppModelTesting rig;
             ScriptedTranslator engine;
-            rig->setTranslateTexts(engine.engine());
+            rig->translation().setTranslateTexts(engine.engine());
             lose(rig);
-            EXPECT_EQ(rig->translationEngine.get(), lost) << what;
-            EXPECT_FALSE(rig->translateTexts()) << what;
+            EXPECT_EQ(rig->translation().translationEngine.get(), lost) << what;
+            EXPECT_FALSE(rig->translation().translateTexts()) << what;
             EXPECT_FALSE(rig->toasts().toast()) << what;
         }
         AppModelTesting rig;
         ScriptedTranslator engine;
-        rig->translationEngine.set(EngineState::ready());
-        rig->setTranslateTexts(engine.engine());
-        rig->translateLines(lines, std::nullopt, TranslationCoordinator::Priority::backlog);
-        rig->requestTranslation(paragraph, false);
-        ASSERT_EQ(rig->translatingParagraphs.get(), std::set<std::string>{"p.l1"}) << what;
+        rig->translation().translationEngine.set(EngineState::ready());
+        rig->translation().setTranslateTexts(engine.engine());
+        rig->translation().translateLines(lines, std::nullopt,
+                                          TranslationCoordinator::Priority::backlog);
+        rig->translation().requestTranslation(paragraph, false);
+        ASSERT_EQ(rig->translation().translatingParagraphs.get(), std::set<std::string>{"p.l1"})
+            << what;
         ChangeCounter<AppModel> changes(*rig);
 
         lose(rig);
-        EXPECT_EQ(rig->translatingParagraphs.get(), std::set<std::string>{}) << what;
-        EXPECT_EQ(rig->failedParagraphs.get(), std::set<std::string>{"p.l1"}) << what;
-        EXPECT_TRUE(rig->paragraphTranslationRequests.empty()) << what;
+        EXPECT_EQ(rig->translation().translatingParagraphs.get(), std::set<std::string>{}) << what;
+        EXPECT_EQ(rig->translation().failedParagraphs.get(), std::set<std::string>{"p.l1"}) << what;
+        EXPECT_TRUE(AppModelTesting::paragraphTranslationRequests(*rig).empty()) << what;
         for (const auto& line : lines) {
             EXPECT_EQ(rig->translations().entry(line.id)->state,
                       TranslationCoordinator::Entry::State::failed())
@@ -156,8 +160,10 @@ TEST(AppModelTranslationEngine, LosingTheEngineFailsWaitingWorkAndSaysWhyOnlyWhe
         // The call that was out comes back to a paragraph nobody waits for.
         answerEngineCalls(rig);
         rig.executor.advance(1.0);
-        EXPECT_EQ(rig->translatedParagraphs.get(), (std::map<std::string, std::string>{})) << what;
-        EXPECT_EQ(rig->failedParagraphs.get(), std::set<std::string>{"p.l1"}) << what;
+        EXPECT_EQ(rig->translation().translatedParagraphs.get(),
+                  (std::map<std::string, std::string>{}))
+            << what;
+        EXPECT_EQ(rig->translation().failedParagraphs.get(), std::set<std::string>{"p.l1"}) << what;
         EXPECT_TRUE(engine.calls.size() <= 1) << what;
     }
 }
@@ -191,8 +197,8 @@ TEST(AppModelTranslationEngine, OneTextGoesThroughTheEngineOnAWorkerAndFailsType
         rig.executor.setBackgroundMode(OrvoRuntime::ManualMainExecutor::BackgroundMode::immediate);
         ScriptedTranslator engine;
         engine.script = c.script;
-        if (c.attached) rig->setTranslateTexts(engine.engine());
-        auto call = rig->translateOne("Xin chào", c.source);
+        if (c.attached) rig->translation().setTranslateTexts(engine.engine());
+        auto call = rig->translation().translateOne("Xin chào", c.source);
         if (c.result) {
             EXPECT_EQ(rig.executor.runUntilDone(std::move(call)), *c.result) << c.what;
         } else {
@@ -251,10 +257,10 @@ TEST(AppModelTranslationEngine, TheMemoryPlanHoldsTranslationOnlyWhileARecording
         rig.live->setSpeechModels(c.speech);
         if (c.record) rig.live->start();
         if (c.pause) rig.live->pause();
-        rig->autoTranslateTranscript.set(c.autoTranslate);
+        rig->translation().autoTranslateTranscript.set(c.autoTranslate);
         rig->modelResidency.set(ModelResidency{c.budget, 16ULL << 30});
-        rig->applyResidency();
-        EXPECT_EQ(rig->translationPlan.get(), c.plan) << c.what;
+        rig->translation().applyResidency();
+        EXPECT_EQ(rig->translation().translationPlan.get(), c.plan) << c.what;
         EXPECT_EQ(rig.live->speakersInBackground(), c.speakers) << c.what;
         EXPECT_EQ(rig->translations().held(), c.held) << c.what;
     }
@@ -269,30 +275,30 @@ TEST(AppModelTranslationEngine,
     };
     rig.live->setSpeechModels(SpeechModelState::ready());
     rig.live->start();
-    rig->autoTranslateTranscript.set(true);
+    rig->translation().autoTranslateTranscript.set(true);
     rig.live->captureCalls.clear();
     ChangeCounter<TranslationCoordinator> coordinator(rig->translations());
 
     rig->modelResidency.set(ModelResidency{ModelMemoryBudget::gb2, 16ULL << 30});
     EXPECT_EQ(told, (std::vector<ModelResidency>{{ModelMemoryBudget::gb2, 16ULL << 30}}));
-    EXPECT_EQ(rig->translationPlan.get(), Plan::afterRecording);
-    EXPECT_EQ(rig->translationPlanLabel(), "After the meeting, to fit 2 GB");
+    EXPECT_EQ(rig->translation().translationPlan.get(), Plan::afterRecording);
+    EXPECT_EQ(rig->translation().translationPlanLabel(), "After the meeting, to fit 2 GB");
     EXPECT_TRUE(rig->translations().held());
     EXPECT_EQ(coordinator.of(TranslationCoordinator::Topic::held), 1u);
 
     // The same value again re-plans nothing and tells nobody.
     rig->modelResidency.set(ModelResidency{ModelMemoryBudget::gb2, 16ULL << 30});
-    rig->applyResidency();
+    rig->translation().applyResidency();
     EXPECT_EQ(told.size(), 1u);
     EXPECT_TRUE(rig.live->captureCalls.empty());
     EXPECT_EQ(coordinator.of(TranslationCoordinator::Topic::held), 1u);
 
     rig->modelResidency.set(ModelResidency{ModelMemoryBudget::unlimited, 16ULL << 30});
-    EXPECT_EQ(rig->translationPlanLabel(), "While recording");
+    EXPECT_EQ(rig->translation().translationPlanLabel(), "While recording");
     EXPECT_FALSE(rig->translations().held());
     EXPECT_EQ(rig.live->captureCalls, (std::vector<std::string>{"setSpeakersInBackground(1)"}));
     rig.live->stop();
-    rig->applyResidency();
+    rig->translation().applyResidency();
     EXPECT_EQ(rig.live->captureCalls.size(), 1u);
 }
 
@@ -316,13 +322,13 @@ TEST(AppModelTranslationEngine, TurningAutomaticTranslationOnStartsANeededDownlo
         rig->hooks.onDownloadTranslator = [&] { ++downloads; };
         rig->translations().setWarmUp([&] { ++warmUps; });
         rig->hooks.onTranslationPreferencesChange = [&] { ++saved; };
-        rig->translationEngine.set(c.state);
-        rig->autoTranslateTranscript.set(true);
-        rig->autoTranslateTranscript.set(true);
+        rig->translation().translationEngine.set(c.state);
+        rig->translation().autoTranslateTranscript.set(true);
+        rig->translation().autoTranslateTranscript.set(true);
         EXPECT_EQ(downloads, c.downloads) << c.what;
         EXPECT_EQ(warmUps, 1) << c.what;
         EXPECT_EQ(saved, 1) << c.what;
-        rig->autoTranslateTranscript.set(false);
+        rig->translation().autoTranslateTranscript.set(false);
         EXPECT_EQ(warmUps, 1) << c.what;
         EXPECT_EQ(saved, 2) << c.what;
     }

@@ -5,6 +5,7 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "OrvoUI/Model/TranslationLanguageChips.h"
@@ -58,70 +59,72 @@ struct PreferenceSpy {
 
 // Everything a target change empties, filled.
 void fillPerTargetState(AppModel& model) {
-    model.translatedParagraphs.set(std::map<std::string, std::string>{{"p.l1", "Xin chào"}});
-    model.translatingParagraphs.set(std::set<std::string>{"p.l2"});
-    model.failedParagraphs.set(std::set<std::string>{"p.l3"});
-    model.translatedSelections.set(
+    model.translation().translatedParagraphs.set(
+        std::map<std::string, std::string>{{"p.l1", "Xin chào"}});
+    model.translation().translatingParagraphs.set(std::set<std::string>{"p.l2"});
+    model.translation().failedParagraphs.set(std::set<std::string>{"p.l3"});
+    model.translation().translatedSelections.set(
         std::map<std::string, TranslationSelection>{{"p.l1", {"Hello", "Xin"}}});
-    model.paragraphTranslationRequests["p.l2"] = "vi|Hello";
-    model.paragraphTranslationResults["p.l1"] = "vi|Hello";
-    model.liveTranslationFed.insert("l1");
+    AppModelTesting::paragraphTranslationRequests(model)["p.l2"] = "vi|Hello";
+    AppModelTesting::paragraphTranslationResults(model)["p.l1"] = "vi|Hello";
+    AppModelTesting::liveTranslationFed(model).insert("l1");
 }
 
 }  // namespace
 
 TEST(AppModelTranslationPreferences, EveryFieldStartsAtItsInitialValue) {
     AppModelTesting rig({.physicalMemory = 24ULL << 30});
-    EXPECT_FALSE(rig->autoTranslateTranscript.get());
-    EXPECT_EQ(rig->translationDisplayMode.get(), TranslationDisplayMode::sideBySide);
-    EXPECT_EQ(rig->translationDestination.get(), D::vietnamese);
-    EXPECT_EQ(rig->enabledTranslationLanguages.get(), (Languages{D::vietnamese, D::english}));
-    EXPECT_FALSE(rig->refineParagraphTranslations.get());
+    EXPECT_FALSE(rig->translation().autoTranslateTranscript.get());
+    EXPECT_EQ(rig->translation().translationDisplayMode.get(), TranslationDisplayMode::sideBySide);
+    EXPECT_EQ(rig->translation().translationDestination.get(), D::vietnamese);
+    EXPECT_EQ(rig->translation().enabledTranslationLanguages.get(),
+              (Languages{D::vietnamese, D::english}));
+    EXPECT_FALSE(rig->translation().refineParagraphTranslations.get());
     EXPECT_EQ(rig->modelResidency.get(),
               (ModelResidency{ModelMemoryBudget::automatic, 24ULL << 30}));
-    EXPECT_EQ(rig->translationPlan.get(), Plan::run);
+    EXPECT_EQ(rig->translation().translationPlan.get(), Plan::run);
     EXPECT_FALSE(rig->hooks.onTranslationPreferencesChange);
     EXPECT_FALSE(rig->hooks.onResidencyChange);
-    EXPECT_FALSE(rig->translateTexts());
+    EXPECT_FALSE(rig->translation().translateTexts());
     EXPECT_FALSE(rig->hooks.onDownloadTranslator);
     EXPECT_FALSE(rig->hooks.onLoadTranslator);
     EXPECT_FALSE(rig->hooks.onUnloadTranslator);
     ASSERT_TRUE(rig->hooks.onCancelTranslationDownload);
     rig->hooks.onCancelTranslationDownload();
-    EXPECT_EQ(rig->translationEngine.get(), EngineState::loading());
-    EXPECT_TRUE(rig->translatedParagraphs.get().empty());
-    EXPECT_TRUE(rig->translatingParagraphs.get().empty());
-    EXPECT_TRUE(rig->failedParagraphs.get().empty());
-    EXPECT_TRUE(rig->translatedSelections.get().empty());
-    EXPECT_TRUE(rig->paragraphTranslationRequests.empty());
-    EXPECT_TRUE(rig->paragraphTranslationResults.empty());
-    EXPECT_TRUE(rig->translationRevealTasks.empty());
-    EXPECT_TRUE(rig->liveTranslationFed.empty());
-    EXPECT_EQ(rig->lastLiveParagraph, std::nullopt);
-    EXPECT_EQ(rig->liveTranslationMeetingID, std::nullopt);
-    EXPECT_EQ(rig->lastLiveState, std::nullopt);
+    EXPECT_EQ(rig->translation().translationEngine.get(), EngineState::loading());
+    EXPECT_TRUE(rig->translation().translatedParagraphs.get().empty());
+    EXPECT_TRUE(rig->translation().translatingParagraphs.get().empty());
+    EXPECT_TRUE(rig->translation().failedParagraphs.get().empty());
+    EXPECT_TRUE(rig->translation().translatedSelections.get().empty());
+    EXPECT_TRUE(AppModelTesting::paragraphTranslationRequests(*rig).empty());
+    EXPECT_TRUE(AppModelTesting::paragraphTranslationResults(*rig).empty());
+    EXPECT_TRUE(AppModelTesting::translationRevealTasks(*rig).empty());
+    EXPECT_TRUE(AppModelTesting::liveTranslationFed(*rig).empty());
+    EXPECT_EQ(AppModelTesting::lastLiveParagraph(*rig), std::nullopt);
+    EXPECT_EQ(AppModelTesting::liveTranslationMeetingID(*rig), std::nullopt);
+    EXPECT_EQ(AppModelTesting::lastLiveState(*rig), std::nullopt);
     EXPECT_EQ(rig->translations().target(), "vi");
-    EXPECT_EQ(AppModel::autoTranslateKey, "OrvoAutoTranslateTranscript");
-    EXPECT_EQ(AppModel::translationDisplayKey, "OrvoTranslationDisplay");
-    EXPECT_EQ(AppModel::translationDestinationKey, "OrvoTranslationDestination");
-    EXPECT_EQ(AppModel::enabledTranslationLanguagesKey, "OrvoTranslationLanguages");
-    EXPECT_EQ(AppModel::refineParagraphsKey, "OrvoTranslationRefineParagraphs");
+    EXPECT_EQ(AppModelTranslation::autoTranslateKey, "OrvoAutoTranslateTranscript");
+    EXPECT_EQ(AppModelTranslation::translationDisplayKey, "OrvoTranslationDisplay");
+    EXPECT_EQ(AppModelTranslation::translationDestinationKey, "OrvoTranslationDestination");
+    EXPECT_EQ(AppModelTranslation::enabledTranslationLanguagesKey, "OrvoTranslationLanguages");
+    EXPECT_EQ(AppModelTranslation::refineParagraphsKey, "OrvoTranslationRefineParagraphs");
 }
 
 TEST(AppModelTranslationPreferences, WithdrawingTheOnlyOfferedTargetIsRefusedAndChangesNothing) {
     AppModelTesting rig;
-    rig->enabledTranslationLanguages.set(Languages{D::english});
-    rig->translationDestination.set(D::english);
+    rig->translation().enabledTranslationLanguages.set(Languages{D::english});
+    rig->translation().translationDestination.set(D::english);
     PreferenceSpy spy(rig);
 
-    EXPECT_FALSE(rig->setTranslationLanguage(D::english, false));
-    EXPECT_EQ(rig->enabledTranslationLanguages.get(), Languages{D::english});
-    EXPECT_EQ(rig->translationDestination.get(), D::english);
+    EXPECT_FALSE(rig->translation().setTranslationLanguage(D::english, false));
+    EXPECT_EQ(rig->translation().enabledTranslationLanguages.get(), Languages{D::english});
+    EXPECT_EQ(rig->translation().translationDestination.get(), D::english);
     EXPECT_TRUE(spy.calls.empty());
     EXPECT_EQ(spy.changes.total(), 0u);
     // Withdrawing one that is not offered leaves the set as it was, and
     // writes nothing either.
-    EXPECT_TRUE(rig->setTranslationLanguage(D::arabic, false));
+    EXPECT_TRUE(rig->translation().setTranslationLanguage(D::arabic, false));
     EXPECT_TRUE(spy.calls.empty());
 }
 
@@ -162,45 +165,48 @@ TEST(AppModelTranslationPreferences, WithdrawingTheTargetMovesItToTheFirstRemain
     };
     for (const Case& c : cases) {
         AppModelTesting rig;
-        rig->enabledTranslationLanguages.set(c.enabled);
-        rig->translationDestination.set(c.target);
+        rig->translation().enabledTranslationLanguages.set(c.enabled);
+        rig->translation().translationDestination.set(c.target);
         fillPerTargetState(*rig);
         PreferenceSpy spy(rig);
 
-        EXPECT_TRUE(rig->setTranslationLanguage(c.withdrawn, false)) << c.what;
+        EXPECT_TRUE(rig->translation().setTranslationLanguage(c.withdrawn, false)) << c.what;
         Languages expected = c.enabled;
         expected.erase(c.withdrawn);
-        EXPECT_EQ(rig->enabledTranslationLanguages.get(), expected) << c.what;
-        EXPECT_EQ(rig->translationDestination.get(), c.after) << c.what;
+        EXPECT_EQ(rig->translation().enabledTranslationLanguages.get(), expected) << c.what;
+        EXPECT_EQ(rig->translation().translationDestination.get(), c.after) << c.what;
         EXPECT_EQ(rig->translations().target(), std::string(rawValue(c.after))) << c.what;
         EXPECT_EQ(spy.count("saved"), c.saved) << c.what;
         const bool retargeted = c.after != c.target;
-        EXPECT_EQ(rig->translatedParagraphs.get().empty(), retargeted) << c.what;
-        EXPECT_EQ(rig->translatingParagraphs.get().empty(), retargeted) << c.what;
-        EXPECT_EQ(rig->failedParagraphs.get().empty(), retargeted) << c.what;
-        EXPECT_EQ(rig->translatedSelections.get().empty(), retargeted) << c.what;
-        EXPECT_EQ(rig->paragraphTranslationRequests.empty(), retargeted) << c.what;
-        EXPECT_EQ(rig->paragraphTranslationResults.empty(), retargeted) << c.what;
-        EXPECT_EQ(rig->liveTranslationFed.empty(), retargeted) << c.what;
+        EXPECT_EQ(rig->translation().translatedParagraphs.get().empty(), retargeted) << c.what;
+        EXPECT_EQ(rig->translation().translatingParagraphs.get().empty(), retargeted) << c.what;
+        EXPECT_EQ(rig->translation().failedParagraphs.get().empty(), retargeted) << c.what;
+        EXPECT_EQ(rig->translation().translatedSelections.get().empty(), retargeted) << c.what;
+        EXPECT_EQ(AppModelTesting::paragraphTranslationRequests(*rig).empty(), retargeted)
+            << c.what;
+        EXPECT_EQ(AppModelTesting::paragraphTranslationResults(*rig).empty(), retargeted) << c.what;
+        EXPECT_EQ(AppModelTesting::liveTranslationFed(*rig).empty(), retargeted) << c.what;
     }
 }
 
 TEST(AppModelTranslationPreferences, ChoicesFollowDeclarationOrderAndAlwaysHoldTheTarget) {
     AppModelTesting rig;
-    EXPECT_EQ(rig->translationChoices(), (std::vector<D>{D::vietnamese, D::english}));
+    EXPECT_EQ(rig->translation().translationChoices(), (std::vector<D>{D::vietnamese, D::english}));
 
-    rig->enabledTranslationLanguages.set(Languages{D::vietnamese});
-    rig->translationDestination.set(D::german);
+    rig->translation().enabledTranslationLanguages.set(Languages{D::vietnamese});
+    rig->translation().translationDestination.set(D::german);
     PreferenceSpy spy(rig);
-    EXPECT_TRUE(rig->setTranslationLanguage(D::japanese, true));
-    EXPECT_EQ(rig->translationChoices(), (std::vector<D>{D::vietnamese, D::japanese, D::german}));
+    EXPECT_TRUE(rig->translation().setTranslationLanguage(D::japanese, true));
+    EXPECT_EQ(rig->translation().translationChoices(),
+              (std::vector<D>{D::vietnamese, D::japanese, D::german}));
     // Offered, the target is not listed twice, and stays the target.
-    EXPECT_TRUE(rig->setTranslationLanguage(D::german, true));
-    EXPECT_EQ(rig->translationChoices(), (std::vector<D>{D::vietnamese, D::japanese, D::german}));
-    EXPECT_EQ(rig->translationDestination.get(), D::german);
+    EXPECT_TRUE(rig->translation().setTranslationLanguage(D::german, true));
+    EXPECT_EQ(rig->translation().translationChoices(),
+              (std::vector<D>{D::vietnamese, D::japanese, D::german}));
+    EXPECT_EQ(rig->translation().translationDestination.get(), D::german);
     EXPECT_EQ(spy.count("saved"), 2);
     // Enabling one already on writes nothing.
-    EXPECT_TRUE(rig->setTranslationLanguage(D::japanese, true));
+    EXPECT_TRUE(rig->translation().setTranslationLanguage(D::japanese, true));
     EXPECT_EQ(spy.count("saved"), 2);
 }
 
@@ -220,40 +226,40 @@ TEST(AppModelTranslationPreferences, AutomaticTranslationDownloadsWarmsUpFeedsTh
     };
     for (const Case& c : cases) {
         AppModelTesting rig;
-        rig->translationEngine.set(c.state);
+        rig->translation().translationEngine.set(c.state);
         // A stale plan shows each re-plan as an announcement.
-        rig->translationPlan.set(Plan::afterRecording);
+        rig->translation().translationPlan.set(Plan::afterRecording);
         PreferenceSpy spy(rig);
-        rig->autoTranslateTranscript.set(true);
+        rig->translation().autoTranslateTranscript.set(true);
         EXPECT_EQ(spy.calls, c.on) << c.what;
-        rig->autoTranslateTranscript.set(true);
+        rig->translation().autoTranslateTranscript.set(true);
         EXPECT_EQ(spy.calls, c.on) << c.what;
 
-        rig->translationPlan.set(Plan::afterRecording);
+        rig->translation().translationPlan.set(Plan::afterRecording);
         spy.calls.clear();
-        rig->autoTranslateTranscript.set(false);
+        rig->translation().autoTranslateTranscript.set(false);
         EXPECT_EQ(spy.calls, (std::vector<std::string>{"plan", "saved"})) << c.what;
-        EXPECT_EQ(rig->translationPlan.get(), Plan::run) << c.what;
+        EXPECT_EQ(rig->translation().translationPlan.get(), Plan::run) << c.what;
     }
 }
 
 TEST(AppModelTranslationPreferences, AnEqualAssignmentWritesNothingAndAChangeWritesOnce) {
     AppModelTesting rig;
     PreferenceSpy spy(rig);
-    rig->translationDisplayMode.set(TranslationDisplayMode::sideBySide);
-    rig->refineParagraphTranslations.set(false);
-    rig->enabledTranslationLanguages.set(Languages{D::vietnamese, D::english});
-    rig->translationDestination.set(D::vietnamese);
-    rig->autoTranslateTranscript.set(false);
+    rig->translation().translationDisplayMode.set(TranslationDisplayMode::sideBySide);
+    rig->translation().refineParagraphTranslations.set(false);
+    rig->translation().enabledTranslationLanguages.set(Languages{D::vietnamese, D::english});
+    rig->translation().translationDestination.set(D::vietnamese);
+    rig->translation().autoTranslateTranscript.set(false);
     EXPECT_TRUE(spy.calls.empty());
 
-    rig->translationDisplayMode.set(TranslationDisplayMode::inline_);
+    rig->translation().translationDisplayMode.set(TranslationDisplayMode::inline_);
     EXPECT_EQ(spy.calls, std::vector<std::string>{"saved"});
-    rig->refineParagraphTranslations.set(true);
+    rig->translation().refineParagraphTranslations.set(true);
     EXPECT_EQ(spy.count("saved"), 2);
-    rig->enabledTranslationLanguages.set(Languages{D::english});
+    rig->translation().enabledTranslationLanguages.set(Languages{D::english});
     EXPECT_EQ(spy.count("saved"), 3);
-    rig->translationDestination.set(D::english);
+    rig->translation().translationDestination.set(D::english);
     EXPECT_EQ(spy.count("saved"), 4);
     EXPECT_EQ(rig->translations().target(), "en");
 }
@@ -280,15 +286,15 @@ TEST(AppModelTranslationPreferences, AssigningTheSameEngineAgainFlushesWhatWaite
     AppModelTesting rig;
     ScriptedTranslator engine;
     const auto translate = engine.engine();
-    rig->setTranslateTexts(translate);
-    rig->setTranslateTexts({});
-    rig->translateLines({translationLine("l1", "00:00:01", "Hello")}, std::nullopt,
-                        TranslationCoordinator::Priority::visible);
+    rig->translation().setTranslateTexts(translate);
+    rig->translation().setTranslateTexts({});
+    rig->translation().translateLines({translationLine("l1", "00:00:01", "Hello")}, std::nullopt,
+                                      TranslationCoordinator::Priority::visible);
     rig.executor.advance(1.0);
     answerEngineCalls(rig);
     EXPECT_TRUE(engine.calls.empty());
 
-    rig->setTranslateTexts(translate);
+    rig->translation().setTranslateTexts(translate);
     rig.executor.advance(1.0);
     answerEngineCalls(rig);
     ASSERT_EQ(engine.calls.size(), 1u);
@@ -315,20 +321,23 @@ TEST(AppModelTranslationPreferences, CancellingTheDownloadActsOnlyWhileItRuns) {
         AppModelTesting rig;
         std::vector<std::string> order;
         rig->hooks.onCancelTranslationDownload = [&] {
-            order.push_back("cancel " + rig->translationEngine.get().label());
+            order.push_back("cancel " + rig->translation().translationEngine.get().label());
         };
-        rig->translationEngine.set(c.state);
-        rig->cancelTranslationDownload();
+        rig->translation().translationEngine.set(c.state);
+        rig->translation().cancelTranslationDownload();
         EXPECT_EQ(order.size(), c.cancels ? 1u : 0u) << c.what;
-        EXPECT_EQ(rig->translationEngine.get(), c.cancels ? EngineState::needsDownload() : c.state)
+        EXPECT_EQ(rig->translation().translationEngine.get(),
+                  c.cancels ? EngineState::needsDownload() : c.state)
             << c.what;
     }
     // The callback runs before the state moves.
     AppModelTesting rig;
     std::optional<EngineState> seen;
-    rig->hooks.onCancelTranslationDownload = [&] { seen = rig->translationEngine.get(); };
-    rig->translationEngine.set(EngineState::downloading({}));
-    rig->cancelTranslationDownload();
+    rig->hooks.onCancelTranslationDownload = [&] {
+        seen = rig->translation().translationEngine.get();
+    };
+    rig->translation().translationEngine.set(EngineState::downloading({}));
+    rig->translation().cancelTranslationDownload();
     EXPECT_EQ(seen, EngineState::downloading({}));
 }
 
@@ -347,13 +356,14 @@ struct StoredMeetings {
             rig.store->addMeeting(translationMeeting(id), lines);
             const TranscriptParagraph paragraph = standardGrouping(lines).at(0);
             rig.store->storeParagraphTranslation(
-                id, "vi", id + "1", {"Xin chào " + id, AppModel::spanKey(paragraph, "vi"), "en"});
+                id, "vi", id + "1",
+                {"Xin chào " + id, AppModelTranslation::spanKey(paragraph, "vi"), "en"});
         }
     }
     // The restored paragraphs, emptied for the next step.
     std::map<std::string, std::string> takeRestored() {
-        std::map<std::string, std::string> restored = rig->translatedParagraphs.get();
-        rig->translatedParagraphs.set(std::map<std::string, std::string>{});
+        std::map<std::string, std::string> restored = rig->translation().translatedParagraphs.get();
+        rig->translation().translatedParagraphs.set(std::map<std::string, std::string>{});
         return restored;
     }
 };
@@ -383,17 +393,17 @@ TEST(AppModelTranslationPreferences, StoredValuesAppliedAtLaunchRetargetWithoutD
     AppModelTesting rig;
     int downloads = 0;
     rig->hooks.onDownloadTranslator = [&] { ++downloads; };
-    rig->translationPlan.set(Plan::afterRecording);
+    rig->translation().translationPlan.set(Plan::afterRecording);
     // What the composition root applies before it installs the callbacks.
-    rig->autoTranslateTranscript.set(true);
-    rig->translationDisplayMode.set(TranslationDisplayMode::translationOnly);
-    rig->refineParagraphTranslations.set(true);
+    rig->translation().autoTranslateTranscript.set(true);
+    rig->translation().translationDisplayMode.set(TranslationDisplayMode::translationOnly);
+    rig->translation().refineParagraphTranslations.set(true);
     rig->modelResidency.set(ModelResidency{ModelMemoryBudget::gb4, 16ULL << 30});
-    rig->enabledTranslationLanguages.set(Languages{D::english, D::french});
-    rig->translationDestination.set(D::french);
+    rig->translation().enabledTranslationLanguages.set(Languages{D::english, D::french});
+    rig->translation().translationDestination.set(D::french);
     EXPECT_EQ(downloads, 0);
-    EXPECT_EQ(rig->translationEngine.get(), EngineState::loading());
-    EXPECT_EQ(rig->translationPlan.get(), Plan::run);
+    EXPECT_EQ(rig->translation().translationEngine.get(), EngineState::loading());
+    EXPECT_EQ(rig->translation().translationPlan.get(), Plan::run);
     EXPECT_EQ(rig->translations().target(), "fr");
     EXPECT_FALSE(rig->hooks.onTranslationPreferencesChange);
     EXPECT_FALSE(rig->hooks.onResidencyChange);
@@ -435,8 +445,9 @@ TEST(AppModelTranslationPreferences, EachChipSaysWhatATapWouldDo) {
     };
     for (const Case& c : cases) {
         AppModelTesting rig;
-        rig->enabledTranslationLanguages.set(c.enabled);
-        const auto chips = translationLanguageChips(rig->enabledTranslationLanguages.get());
+        rig->translation().enabledTranslationLanguages.set(c.enabled);
+        const auto chips =
+            translationLanguageChips(rig->translation().enabledTranslationLanguages.get());
         ASSERT_EQ(chips.size(), 15u) << c.what;
         const TranslationLanguageChip& chip = chips.at(static_cast<std::size_t>(c.language));
         EXPECT_EQ(chip.destination, c.language) << c.what;

@@ -5,6 +5,7 @@
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelSettings.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Screens/Live/LiveMenuRules.h"
 
@@ -46,12 +47,12 @@ const char* contentName(TranslationMenuContent content) {
 
 LiveTranslationFace faceOf(const AppModel& model, bool wide) {
     const Model::TranslationCoordinator& coordinator = model.translations();
-    return liveTranslationFace({.on = model.autoTranslateTranscript.get(),
-                                .engine = model.translationEngine.get(),
+    return liveTranslationFace({.on = model.translation().autoTranslateTranscript.get(),
+                                .engine = model.translation().translationEngine.get(),
                                 .busy = coordinator.isBusy(),
                                 .held = coordinator.held(),
                                 .progress = coordinator.progress(),
-                                .displayMode = model.translationDisplayMode.get(),
+                                .displayMode = model.translation().translationDisplayMode.get(),
                                 .wide = wide});
 }
 
@@ -128,7 +129,7 @@ int LiveMenusModel::contextCount() const {
 
 bool LiveMenusModel::translationOn() const {
     const auto model = held();
-    return model && model->autoTranslateTranscript.get();
+    return model && model->translation().autoTranslateTranscript.get();
 }
 
 bool LiveMenusModel::translationBusy() const {
@@ -184,12 +185,12 @@ QString LiveMenusModel::translationToggleDetail() const {
 QString LiveMenusModel::downloadDetail() const {
     const auto model = held();
     if (!model) return {};
-    return qtText(translationDownloadDetail(model->translationEngine.get().progress));
+    return qtText(translationDownloadDetail(model->translation().translationEngine.get().progress));
 }
 
 int LiveMenusModel::displaySegment() const {
     const auto model = held();
-    return displayModeSegment(model ? model->translationDisplayMode.get()
+    return displayModeSegment(model ? model->translation().translationDisplayMode.get()
                                     : Model::defaultTranslationDisplayMode);
 }
 
@@ -197,8 +198,8 @@ QVariantList LiveMenusModel::targets() const {
     const auto model = held();
     QVariantList rows;
     if (!model) return rows;
-    const Model::TranslationDestination current = model->translationDestination.get();
-    for (const Model::TranslationDestination choice : model->translationChoices()) {
+    const Model::TranslationDestination current = model->translation().translationDestination.get();
+    for (const Model::TranslationDestination choice : model->translation().translationChoices()) {
         rows.push_back(QVariantMap{
             {"code", qtText(std::string(Model::rawValue(choice)))},
             {"label", qtText(std::string(Model::label(choice)))},
@@ -224,37 +225,39 @@ void LiveMenusModel::toggleSource(const QString& track) {
 
 void LiveMenusModel::toggleTranslation() {
     const auto model = held();
-    if (model) model->autoTranslateTranscript.set(!model->autoTranslateTranscript.get());
+    if (model)
+        model->translation().autoTranslateTranscript.set(
+            !model->translation().autoTranslateTranscript.get());
 }
 
 void LiveMenusModel::setDisplaySegment(int segment) {
     const auto model = held();
     const auto mode = displayModeAtSegment(segment);
-    if (model && mode) model->translationDisplayMode.set(*mode);
+    if (model && mode) model->translation().translationDisplayMode.set(*mode);
 }
 
 void LiveMenusModel::setTarget(const QString& code) {
     const auto model = held();
     const auto destination = Model::fromRawValue<Model::TranslationDestination>(code.toStdString());
-    if (model && destination) model->translationDestination.set(*destination);
+    if (model && destination) model->translation().translationDestination.set(*destination);
 }
 
 void LiveMenusModel::translateAllLines() {
     const auto model = held();
     if (!model) return;
-    if (model->translationDisplayMode.get() == Model::TranslationDisplayMode::off)
-        model->translationDisplayMode.set(Model::TranslationDisplayMode::sideBySide);
-    model->translateAll();
+    if (model->translation().translationDisplayMode.get() == Model::TranslationDisplayMode::off)
+        model->translation().translationDisplayMode.set(Model::TranslationDisplayMode::sideBySide);
+    model->translation().translateAll();
 }
 
 void LiveMenusModel::downloadModel() {
     const auto model = held();
-    if (model) model->downloadTranslationModel();
+    if (model) model->translation().downloadTranslationModel();
 }
 
 void LiveMenusModel::cancelDownload() {
     const auto model = held();
-    if (model) model->cancelTranslationDownload();
+    if (model) model->translation().cancelTranslationDownload();
 }
 
 }  // namespace OrvoUI::Screens

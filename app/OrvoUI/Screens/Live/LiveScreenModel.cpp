@@ -7,6 +7,7 @@
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Screens/Live/LiveScreenRules.h"
 
 #include <QVariantMap>
@@ -99,7 +100,8 @@ App::Presenter::TopicTable LiveScreenModel::topics() {
                const LiveState now = model ? model->live().state() : LiveState::idle;
                const LiveState before = lastState_;
                lastState_ = now;
-               if (model && opensTranslationPopover(before, now, model->translationEngine.get()))
+               if (model && opensTranslationPopover(before, now,
+                                                    model->translation().translationEngine.get()))
                    setTranslationOpen(true);
            }),
         on({L::state, L::lines, L::bookmarks, L::settlingSpeakers, L::audioOnly, L::aiEnabled,

@@ -11,6 +11,7 @@
 #include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/SpeakerPresence.h"
 #include "OrvoUI/Screens/Live/LiveTranscriptRules.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailTranscriptRules.h"
@@ -139,10 +140,11 @@ TranscriptParagraphView LiveTranscriptColumnModel::paragraphView(
     if (partial_ && partialParagraph_ == paragraph.id()) inputs.partial = partial_->text;
     inputs.showsActions = true;
     if (model) {
-        inputs.translationDisplayMode = model->translationDisplayMode.get();
-        if (auto state = model->translationState(paragraph); state && state->hasContent())
+        inputs.translationDisplayMode = model->translation().translationDisplayMode.get();
+        if (auto state = model->translation().translationState(paragraph);
+            state && state->hasContent())
             inputs.translation = std::move(state);
-        inputs.selectionTranslation = model->selectionTranslation(paragraph.id());
+        inputs.selectionTranslation = model->translation().selectionTranslation(paragraph.id());
     }
 
     Model::ParagraphActions& actions = inputs.actions;
@@ -156,7 +158,7 @@ TranscriptParagraphView LiveTranscriptColumnModel::paragraphView(
         if (const auto m = weak.lock()) m->ask().askCatchUp(Model::CatchUpPrompt::miss);
     };
     if (model) {
-        actions.translation = model->translationActions(
+        actions.translation = model->translation().translationActions(
             paragraph,
             [weak] {
                 const auto m = weak.lock();

@@ -4,6 +4,7 @@
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
@@ -219,10 +220,11 @@ TranscriptParagraphView DetailTranscriptTabModel::paragraphView(
     inputs.dimmed = Rules::dimmed(selectedFilterID(), turnSpeakerID);
     inputs.editing = editing_;
     if (model) {
-        inputs.translationDisplayMode = model->translationDisplayMode.get();
-        if (auto state = model->translationState(paragraph); state && state->hasContent())
+        inputs.translationDisplayMode = model->translation().translationDisplayMode.get();
+        if (auto state = model->translation().translationState(paragraph);
+            state && state->hasContent())
             inputs.translation = std::move(state);
-        inputs.selectionTranslation = model->selectionTranslation(paragraph.id());
+        inputs.selectionTranslation = model->translation().selectionTranslation(paragraph.id());
     }
 
     Model::ParagraphActions& actions = inputs.actions;
@@ -248,7 +250,7 @@ TranscriptParagraphView DetailTranscriptTabModel::paragraphView(
         if (const auto m = weak.lock()) m->navigation().setDetailTab(Model::DetailTab::chat);
     };
     if (model) {
-        actions.translation = model->translationActions(
+        actions.translation = model->translation().translationActions(
             paragraph,
             [weak, meetingID] {
                 const auto m = weak.lock();
@@ -419,7 +421,8 @@ QString DetailTranscriptTabModel::translateLabel() const {
     const auto model = held();
     if (!model) return QString();
     return QString::fromStdString(
-        Rules::translateFace(model->translations().progress(), model->translationDisplayMode.get())
+        Rules::translateFace(model->translations().progress(),
+                             model->translation().translationDisplayMode.get())
             .label);
 }
 
@@ -427,13 +430,15 @@ QString DetailTranscriptTabModel::translateValue() const {
     const auto model = held();
     if (!model) return QString();
     return QString::fromStdString(
-        Rules::translateFace(model->translations().progress(), model->translationDisplayMode.get())
+        Rules::translateFace(model->translations().progress(),
+                             model->translation().translationDisplayMode.get())
             .value);
 }
 
 QString DetailTranscriptTabModel::displayMode() const {
     const auto model = held();
-    return model ? qtText(Model::rawValue(model->translationDisplayMode.get())) : QString();
+    return model ? qtText(Model::rawValue(model->translation().translationDisplayMode.get()))
+                 : QString();
 }
 
 QVariantList DetailTranscriptTabModel::displayModes() const {
@@ -447,14 +452,15 @@ QVariantList DetailTranscriptTabModel::displayModes() const {
 
 QString DetailTranscriptTabModel::destination() const {
     const auto model = held();
-    return model ? qtText(Model::rawValue(model->translationDestination.get())) : QString();
+    return model ? qtText(Model::rawValue(model->translation().translationDestination.get()))
+                 : QString();
 }
 
 QVariantList DetailTranscriptTabModel::destinations() const {
     const auto model = held();
     QVariantList choices;
     if (!model) return choices;
-    for (const auto choice : model->translationChoices())
+    for (const auto choice : model->translation().translationChoices())
         choices.append(QVariantMap{{"code", qtText(Model::rawValue(choice))},
                                    {"label", qtText(Model::label(choice))}});
     return choices;
@@ -462,27 +468,28 @@ QVariantList DetailTranscriptTabModel::destinations() const {
 
 QString DetailTranscriptTabModel::engineLabel() const {
     const auto model = held();
-    return model ? QString::fromStdString(model->translationEngine.get().label()) : QString();
+    return model ? QString::fromStdString(model->translation().translationEngine.get().label())
+                 : QString();
 }
 
 void DetailTranscriptTabModel::translateAll() {
     const auto model = held();
     if (!model) return;
-    if (model->translationDisplayMode.get() == Model::TranslationDisplayMode::off)
-        model->translationDisplayMode.set(Model::TranslationDisplayMode::sideBySide);
-    model->translateAll();
+    if (model->translation().translationDisplayMode.get() == Model::TranslationDisplayMode::off)
+        model->translation().translationDisplayMode.set(Model::TranslationDisplayMode::sideBySide);
+    model->translation().translateAll();
 }
 
 void DetailTranscriptTabModel::setDisplayMode(const QString& mode) {
     const auto model = held();
     const auto parsed = Model::fromRawValue<Model::TranslationDisplayMode>(mode.toStdString());
-    if (model && parsed) model->translationDisplayMode.set(*parsed);
+    if (model && parsed) model->translation().translationDisplayMode.set(*parsed);
 }
 
 void DetailTranscriptTabModel::setDestination(const QString& code) {
     const auto model = held();
     const auto parsed = Model::fromRawValue<Model::TranslationDestination>(code.toStdString());
-    if (model && parsed) model->translationDestination.set(*parsed);
+    if (model && parsed) model->translation().translationDestination.set(*parsed);
 }
 
 }  // namespace OrvoUI::Screens

@@ -7,6 +7,7 @@
 #include "OrvoUI/Model/AppModelModelSetup.h"
 #include "OrvoUI/Model/AppModelOnboarding.h"
 #include "OrvoUI/Model/AppModelService.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/OnboardingController.h"
 #include "OrvoUI/Model/OnboardingPages.h"
 #include "OrvoUI/Surfaces/Settings/AppSettingsContext.h"
@@ -153,14 +154,14 @@ QString OnboardingPresenter::machineDescription() const {
 OnboardingTranslationPromptFace OnboardingPresenter::translationPrompt() const {
     const auto model = held();
     return OnboardingTranslationPromptFace(
-        model ? Pages::translationPrompt(model->translationEngine.get())
+        model ? Pages::translationPrompt(model->translation().translationEngine.get())
               : Pages::TranslationPrompt{});
 }
 
 OnboardingTranslationRowFace OnboardingPresenter::translationModelRow() const {
     const auto model = held();
     return OnboardingTranslationRowFace(
-        model ? Pages::translationModelRow(model->translationEngine.get())
+        model ? Pages::translationModelRow(model->translation().translationEngine.get())
               : Pages::TranslationModelRow{});
 }
 
@@ -216,11 +217,11 @@ void OnboardingPresenter::downloadSpeechFiles() {
 }
 
 void OnboardingPresenter::downloadTranslationModel() {
-    if (const auto model = held()) model->downloadTranslationModel();
+    if (const auto model = held()) model->translation().downloadTranslationModel();
 }
 
 void OnboardingPresenter::cancelTranslationDownload() {
-    if (const auto model = held()) model->cancelTranslationDownload();
+    if (const auto model = held()) model->translation().cancelTranslationDownload();
 }
 
 void OnboardingPresenter::signOut() {

@@ -3,6 +3,8 @@
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelSummaryTranslation.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/MermaidDiagram.h"
 #include "OrvoUI/Model/RawValues.h"
 
@@ -41,7 +43,7 @@ QStringList diagramsOf(const QString& draft) {
 
 DetailSummaryTabState::DetailSummaryTabState(QObject* parent) : App::Presenter(parent) {
     translate_ = [](AppModel& model, std::string meetingID, std::stop_token stop) {
-        return model.translateSummary(std::move(meetingID), std::move(stop));
+        return model.summaryTranslation().translateSummary(std::move(meetingID), std::move(stop));
     };
 }
 
@@ -80,7 +82,7 @@ void DetailSummaryTabState::followDisplayMode() {
     const auto model = held();
     if (!model) return;
     using M = Model::TranslationDisplayMode;
-    switch (model->translationDisplayMode.get()) {
+    switch (model->translation().translationDisplayMode.get()) {
         case M::inline_:
             setTranslationDisplay(Inline);
             break;
@@ -297,7 +299,7 @@ void DetailSummaryTabState::refresh() {
 
     // A new current version, or another meeting: the draft starts again
     // from the stored document.
-    const std::string key = model->summaryDocumentKey(meetingID_);
+    const std::string key = model->summaryTranslation().summaryDocumentKey(meetingID_);
     if (key != documentKey_) {
         documentKey_ = key;
         emit documentKeyChanged();
@@ -314,10 +316,11 @@ void DetailSummaryTabState::refresh() {
     const auto& compared = model->summaries().summaryCompare.get();
     const auto comparedEntry = compared.find(meetingID_);
 
-    translationKey_ = model->summaryTranslationKey(meetingID_, settledDraft_.toStdString());
-    const auto& finished = model->summaryTranslations.get();
+    translationKey_ =
+        model->summaryTranslation().summaryTranslationKey(meetingID_, settledDraft_.toStdString());
+    const auto& finished = model->summaryTranslation().summaryTranslations.get();
     const auto done = finished.find(translationKey_);
-    const auto& drafts = model->summaryTranslationDrafts.get();
+    const auto& drafts = model->summaryTranslation().summaryTranslationDrafts.get();
     const auto running = drafts.find(translationKey_);
 
     facts_.hasSections = !store.summary(meetingID_).empty();
@@ -432,7 +435,7 @@ void DetailSummaryTabState::reload() {
 std::string DetailSummaryTabState::storedDocument() const {
     const auto model = held();
     if (!model || meetingID_.empty()) return {};
-    return model->summaryMarkdown(meetingID_);
+    return model->summaryTranslation().summaryMarkdown(meetingID_);
 }
 
 bool DetailSummaryTabState::textFormShown() const {
@@ -493,9 +496,9 @@ void DetailSummaryTabState::saveIfCurrent(AppModel& model, const std::string& ma
                                           const std::string& documentKey) {
     // Typed for a version that is no longer current: never written into
     // the new one.
-    if (model.summaryDocumentKey(meetingID) != documentKey) return;
-    if (markdown == model.summaryMarkdown(meetingID)) return;
-    model.saveSummaryMarkdown(markdown, meetingID);
+    if (model.summaryTranslation().summaryDocumentKey(meetingID) != documentKey) return;
+    if (markdown == model.summaryTranslation().summaryMarkdown(meetingID)) return;
+    model.summaryTranslation().saveSummaryMarkdown(markdown, meetingID);
 }
 
 void DetailSummaryTabState::flushSave() {

@@ -5,6 +5,7 @@
 #include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelSummaryTranslation.h"
 #include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/SummaryRichText.h"
 #include "OrvoUI/Model/UnicodeText.h"
@@ -141,7 +142,7 @@ void SummaryAssistantPanelModel::run(const std::string& operation, const std::st
         }
         request.mentions.push_back(mention);
     }
-    Noted noted{meetingID, model->summaryDocumentKey(meetingID),
+    Noted noted{meetingID, model->summaryTranslation().summaryDocumentKey(meetingID),
                 model->aiAccess().aiPermissionSnapshot(scope)};
     OrvoRuntime::spawn(
         ask(tab_.get(), model, model->hooks.summaryAssistant, std::move(request), std::move(noted)),
@@ -151,7 +152,7 @@ void SummaryAssistantPanelModel::run(const std::string& operation, const std::st
 bool SummaryAssistantPanelModel::stillFits(const AppModel& model, const Noted& noted) {
     const Model::Screen& screen = model.navigation().screen.get();
     return screen.kind == Model::Screen::Kind::detail && screen.meetingID == noted.meetingID &&
-           model.summaryDocumentKey(noted.meetingID) == noted.documentKey &&
+           model.summaryTranslation().summaryDocumentKey(noted.meetingID) == noted.documentKey &&
            model.aiAccess().aiPermissionSnapshot(Model::AskScope::meeting(noted.meetingID)) ==
                noted.permissions &&
            model.store().isAIAllowed(noted.meetingID);

@@ -4,6 +4,7 @@
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelSummaryTranslation.h"
 #include "OrvoUI/Model/RawValues.h"
 
 #include "Error/Error.h"
@@ -132,7 +133,8 @@ Model::SizeClass SummaryOverviewModel::sizeClass() const {
 void SummaryOverviewModel::refresh() {
     const auto model = held();
     const std::string meeting = meetingID_.toStdString();
-    const std::string markdown = model && !meeting.empty() ? model->summaryMarkdown(meeting) : "";
+    const std::string markdown =
+        model && !meeting.empty() ? model->summaryTranslation().summaryMarkdown(meeting) : "";
     const auto& sections = cache_.sections(markdown);
     const auto& cites = cache_.citations([&] {
         return model && !meeting.empty() ? Overview::CitationIndex(model->store().summary(meeting))

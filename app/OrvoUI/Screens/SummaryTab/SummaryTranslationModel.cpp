@@ -1,6 +1,8 @@
 #include "OrvoUI/Screens/SummaryTab/SummaryTranslationModel.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelSummaryTranslation.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Screens/Live/LiveMenuRules.h"
@@ -124,15 +126,15 @@ SummaryTranslationModel::Shown SummaryTranslationModel::read() const {
     Shown next;
     const auto model = held_.lock();
     if (!model || !tab_ || tab_->meetingID().isEmpty()) return next;
-    const std::string key = model->summaryTranslationKey(tab_->meetingID().toStdString(),
-                                                         tab_->settledDraft().toStdString());
+    const std::string key = model->summaryTranslation().summaryTranslationKey(
+        tab_->meetingID().toStdString(), tab_->settledDraft().toStdString());
     std::optional<Model::SummaryTranslationDraft> draft;
-    const auto& drafts = model->summaryTranslationDrafts.get();
+    const auto& drafts = model->summaryTranslation().summaryTranslationDrafts.get();
     if (const auto found = drafts.find(key); found != drafts.end()) draft = found->second;
-    const bool finished = model->summaryTranslations.get().count(key) > 0;
-    const Model::TranslationDestination target = model->translationDestination.get();
+    const bool finished = model->summaryTranslation().summaryTranslations.get().count(key) > 0;
+    const Model::TranslationDestination target = model->translation().translationDestination.get();
 
-    next.busy = model->summaryTranslationBusy.get();
+    next.busy = model->summaryTranslation().summaryTranslationBusy.get();
     next.hasDraft = draft.has_value();
     next.hasTranslation = finished || draft.has_value();
     next.languageLabel = QString::fromUtf8(Model::label(target).data(),
@@ -144,12 +146,12 @@ SummaryTranslationModel::Shown SummaryTranslationModel::read() const {
         next.paused = draft->failed;
         next.draftFraction = draft->fraction();
     }
-    const Model::TranslationEngineState& engine = model->translationEngine.get();
+    const Model::TranslationEngineState& engine = model->translation().translationEngine.get();
     next.downloadPanel = SummaryTranslationRules::showsDownloadPanel(engine);
     next.downloading = engine.kind == Model::TranslationEngineState::Kind::downloading;
     if (next.downloading) next.download = SummaryTranslationRules::download(engine.progress);
-    next.displaySegment = displayModeSegment(model->translationDisplayMode.get());
-    for (const Model::TranslationDestination choice : model->translationChoices()) {
+    next.displaySegment = displayModeSegment(model->translation().translationDisplayMode.get());
+    for (const Model::TranslationDestination choice : model->translation().translationChoices()) {
         const std::string_view name = Model::label(choice);
         const std::string_view code = Model::rawValue(choice);
         next.targets.push_back(
@@ -183,8 +185,8 @@ void SummaryTranslationModel::translateDocument() {
     if (!model || !tab_) return;
     // The wish last, so that the tab starts one run for all four changes.
     tab_->setTranslationRequest(tab_->translationRequest() + 1);
-    if (model->translationDisplayMode.get() == Model::TranslationDisplayMode::off) {
-        model->translationDisplayMode.set(Model::TranslationDisplayMode::sideBySide);
+    if (model->translation().translationDisplayMode.get() == Model::TranslationDisplayMode::off) {
+        model->translation().translationDisplayMode.set(Model::TranslationDisplayMode::sideBySide);
     }
     tab_->setTranslationOpen(false);
     tab_->setTranslationEnabled(true);
@@ -193,7 +195,7 @@ void SummaryTranslationModel::translateDocument() {
 void SummaryTranslationModel::removeTranslation(bool closePopover) {
     const auto model = held_.lock();
     if (!model || !tab_) return;
-    model->removeSummaryTranslation(tab_->meetingID().toStdString());
+    model->summaryTranslation().removeSummaryTranslation(tab_->meetingID().toStdString());
     tab_->setTranslationEnabled(false);
     if (closePopover) tab_->setTranslationOpen(false);
 }
@@ -207,21 +209,21 @@ void SummaryTranslationModel::retry() {
 void SummaryTranslationModel::chooseDisplay(int segment) {
     const auto model = held_.lock();
     const auto mode = displayModeAtSegment(segment);
-    if (model && mode) model->translationDisplayMode.set(*mode);
+    if (model && mode) model->translation().translationDisplayMode.set(*mode);
 }
 
 void SummaryTranslationModel::chooseTarget(const QString& code) {
     const auto model = held_.lock();
     const auto target = Model::fromRawValue<Model::TranslationDestination>(code.toStdString());
-    if (model && target) model->translationDestination.set(*target);
+    if (model && target) model->translation().translationDestination.set(*target);
 }
 
 void SummaryTranslationModel::download() {
-    if (const auto model = held_.lock()) model->downloadTranslationModel();
+    if (const auto model = held_.lock()) model->translation().downloadTranslationModel();
 }
 
 void SummaryTranslationModel::cancelDownload() {
-    if (const auto model = held_.lock()) model->cancelTranslationDownload();
+    if (const auto model = held_.lock()) model->translation().cancelTranslationDownload();
 }
 
 }  // namespace OrvoUI::Screens

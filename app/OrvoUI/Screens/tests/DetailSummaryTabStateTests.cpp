@@ -9,7 +9,9 @@
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelSummaryTranslation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 
@@ -280,13 +282,14 @@ TEST(DetailSummaryTabPieces, EachStateOfTheMeetingShowsItsPiecesInColumnOrder) {
         if (c.speakersChanged) desk.rig.store->speakersChangedMeetings.insert("m1");
         desk.rig->summaries().summaryViewMode.set(c.mode);
         desk.open();
-        const std::string key =
-            desk.rig->summaryTranslationKey("m1", desk.tab->draft().toStdString());
+        const std::string key = desk.rig->summaryTranslation().summaryTranslationKey(
+            "m1", desk.tab->draft().toStdString());
         if (c.translated == Translated::finished) {
-            desk.rig->summaryTranslations.update([&](auto& map) { map[key] = "Bản dịch"; });
+            desk.rig->summaryTranslation().summaryTranslations.update(
+                [&](auto& map) { map[key] = "Bản dịch"; });
         }
         if (c.translated == Translated::draft) {
-            desk.rig->summaryTranslationDrafts.update([&](auto& map) {
+            desk.rig->summaryTranslation().summaryTranslationDrafts.update([&](auto& map) {
                 map[key] = Model::SummaryTranslationDraft{"Bản", 1, 3, false, "r1"};
             });
         }
@@ -544,7 +547,7 @@ TEST(DetailSummaryTabAutosave, AFailedWriteKeepsTheDraftAndTheNextPauseTriesAgai
     desk.rig.store->failWrites = false;
     desk.type("Start, edited twice");
     desk.advance(0.35);
-    EXPECT_EQ(desk.rig->summaryMarkdown("m1"), "Start, edited twice");
+    EXPECT_EQ(desk.rig->summaryTranslation().summaryMarkdown("m1"), "Start, edited twice");
     EXPECT_EQ(desk.saves().size(), 2u);
 }
 
@@ -598,7 +601,7 @@ TEST(DetailSummaryTabTranslation, AskedAgainForEachNewRequestTargetOrSettledText
     EXPECT_TRUE(calls->stops[0].stop_requested());
     EXPECT_FALSE(calls->stops[1].stop_requested());
 
-    desk.rig->translationDestination.set(Model::TranslationDestination::english);
+    desk.rig->translation().translationDestination.set(Model::TranslationDestination::english);
     ASSERT_EQ(calls->meetings.size(), 3u);
     EXPECT_TRUE(calls->stops[1].stop_requested());
 
@@ -613,12 +616,12 @@ TEST(DetailSummaryTabTranslation, AskedAgainForEachNewRequestTargetOrSettledText
 
     // Display off ends the run and asks nothing; on again asks once more.
     // The tab follows the user's choice on the model.
-    desk.rig->translationDisplayMode.set(Model::TranslationDisplayMode::off);
+    desk.rig->translation().translationDisplayMode.set(Model::TranslationDisplayMode::off);
     EXPECT_EQ(desk.tab->translationDisplay(), DetailSummaryTabState::Off);
     EXPECT_TRUE(calls->stops[3].stop_requested());
     desk.tab->setTranslationRequest(3);
     EXPECT_EQ(calls->meetings.size(), 4u);
-    desk.rig->translationDisplayMode.set(Model::TranslationDisplayMode::inline_);
+    desk.rig->translation().translationDisplayMode.set(Model::TranslationDisplayMode::inline_);
     EXPECT_EQ(desk.tab->translationDisplay(), DetailSummaryTabState::Inline);
     EXPECT_EQ(calls->meetings.size(), 5u);
 
@@ -642,14 +645,15 @@ TEST(DetailSummaryTabTranslation, TheModelsRunIsAwaitedAndCancelledWithTheTab) {
         SCOPED_TRACE(cancelled ? "turned off while waiting" : "left to run");
         SummaryTabDesk desk;
         desk.rig.store->setStoredSummaryMarkdown("m1", "Summary");
-        desk.rig->summaryTranslationBusy.set(true);  // another run holds the engine
+        desk.rig->summaryTranslation().summaryTranslationBusy.set(
+            true);  // another run holds the engine
         desk.open();
         desk.tab->setTranslationEnabled(true);
         desk.rig.executor.runQueued();
         // The model's run waits in steps for the other one to end.
         EXPECT_GT(desk.rig.executor.timerCount(), 0u);
         if (cancelled) desk.tab->setTranslationEnabled(false);
-        desk.rig->summaryTranslationBusy.set(false);
+        desk.rig->summaryTranslation().summaryTranslationBusy.set(false);
         desk.advance(0.1);
         // Without an engine a run that goes on says so; a cancelled one
         // never starts.

@@ -10,6 +10,7 @@
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "OrvoUI/Model/SpeakerOverrides.h"
@@ -159,15 +160,18 @@ TEST_F(DetailTranscriptTabModelTest, AnEqualViewportIsNotWrittenAgainAndNoTurnsC
 }
 
 TEST_F(DetailTranscriptTabModelTest, TranslateAllFromOffShowsSideBySideAndTheMenuNamesTheMode) {
-    testing->translationDisplayMode.set(Model::TranslationDisplayMode::off);
+    testing->translation().translationDisplayMode.set(Model::TranslationDisplayMode::off);
     EXPECT_EQ(tab.translateValue(), "Off");
     tab.translateAll();
-    EXPECT_EQ(testing->translationDisplayMode.get(), Model::TranslationDisplayMode::sideBySide);
+    EXPECT_EQ(testing->translation().translationDisplayMode.get(),
+              Model::TranslationDisplayMode::sideBySide);
     tab.setDisplayMode("inline");
     tab.translateAll();
-    EXPECT_EQ(testing->translationDisplayMode.get(), Model::TranslationDisplayMode::inline_);
+    EXPECT_EQ(testing->translation().translationDisplayMode.get(),
+              Model::TranslationDisplayMode::inline_);
     tab.setDestination("en");
-    EXPECT_EQ(testing->translationDestination.get(), Model::TranslationDestination::english);
+    EXPECT_EQ(testing->translation().translationDestination.get(),
+              Model::TranslationDestination::english);
     tab.setDisplayMode("nonsense");
     EXPECT_EQ(tab.displayMode(), "inline");
 }

@@ -13,6 +13,7 @@
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailTranscriptTabModel.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
@@ -506,10 +507,10 @@ void translateDemo(Model::AppModel& model, Model::TranslationDisplayMode mode) {
         model.store().transcript("loan"), Model::TranscriptParagraphRules::standard());
     int index = 0;
     for (const auto& paragraph : paragraphs)
-        model.setParagraphTranslation(
+        model.translation().setParagraphTranslation(
             "Bản dịch của đoạn " + std::to_string(++index) + ": nhóm thống nhất phạm vi và lịch.",
             paragraph.id());
-    model.translationDisplayMode.set(mode);
+    model.translation().translationDisplayMode.set(mode);
 }
 
 TEST(DetailTranscriptScenes, RenderLightAndDarkAtEveryClass) {
@@ -541,8 +542,8 @@ TEST(DetailTranscriptScenes, RenderLightAndDarkAtEveryClass) {
                   const auto paragraphs = Model::TranscriptParagrapher::paragraphs(
                       model.store().transcript("loan"),
                       Model::TranscriptParagraphRules::standard());
-                  model.setSelectionTranslation("phê duyệt khoản vay", "loan approval",
-                                                paragraphs.at(1).id());
+                  model.translation().setSelectionTranslation(
+                      "phê duyệt khoản vay", "loan approval", paragraphs.at(1).id());
               }),
         scene("detail-noaudio",
               [](Model::AppModel& model, Model::SampleLiveSession&) {

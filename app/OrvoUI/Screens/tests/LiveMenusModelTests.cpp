@@ -5,6 +5,7 @@
 // with its progress and cancel, and the full menu's writes.
 
 #include "OrvoUI/Model/AppModelContext.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Live/LiveMenusModel.h"
 
@@ -87,8 +88,8 @@ TEST(LiveMenusModel, ContextCountFollowsTheRecordingsMeeting) {
 
 TEST(LiveMenusModel, SpinnerFollowsTheQueue) {
     AppModelTesting rig;
-    rig->translationEngine.set(TranslationEngineState::ready());
-    rig->autoTranslateTranscript.set(true);
+    rig->translation().translationEngine.set(TranslationEngineState::ready());
+    rig->translation().autoTranslateTranscript.set(true);
     LiveMenusModel menus(rig.model);
     EXPECT_EQ(menus.translationMark(), "dot");
     QSignalSpy changes(&menus, &LiveMenusModel::changed);
@@ -112,7 +113,7 @@ TEST(LiveMenusModel, DownloadRowProgressAndCancel) {
     int cancels = 0;
     rig->hooks.onDownloadTranslator = [&] { ++downloads; };
     rig->hooks.onCancelTranslationDownload = [&] { ++cancels; };
-    rig->translationEngine.set(TranslationEngineState::needsDownload());
+    rig->translation().translationEngine.set(TranslationEngineState::needsDownload());
     LiveMenusModel menus(rig.model);
     EXPECT_EQ(menus.translationContent(), "downloadRow");
     EXPECT_EQ(menus.translationMark(), "ring");
@@ -120,44 +121,46 @@ TEST(LiveMenusModel, DownloadRowProgressAndCancel) {
     EXPECT_EQ(downloads, 1);
     EXPECT_EQ(menus.translationContent(), "downloadingRow");
     EXPECT_EQ(menus.downloadDetail(), "Preparing · recording continues");
-    rig->translationEngine.set(TranslationEngineState::downloading({0.5, {}, {}}));
+    rig->translation().translationEngine.set(TranslationEngineState::downloading({0.5, {}, {}}));
     EXPECT_EQ(menus.downloadDetail(), "50% · recording continues");
-    rig->translationEngine.set(TranslationEngineState::downloading({0.5, 1'500'000, 3'000'000}));
+    rig->translation().translationEngine.set(
+        TranslationEngineState::downloading({0.5, 1'500'000, 3'000'000}));
     EXPECT_EQ(menus.downloadDetail(), "1.5 MB / 3 MB");
     menus.cancelDownload();
     EXPECT_EQ(cancels, 1);
     EXPECT_EQ(menus.translationContent(), "downloadRow");
     // After the end, cancel does nothing.
-    rig->translationEngine.set(TranslationEngineState::ready());
+    rig->translation().translationEngine.set(TranslationEngineState::ready());
     menus.cancelDownload();
     EXPECT_EQ(cancels, 1);
-    EXPECT_EQ(rig->translationEngine.get(), TranslationEngineState::ready());
+    EXPECT_EQ(rig->translation().translationEngine.get(), TranslationEngineState::ready());
     EXPECT_EQ(menus.translationContent(), "fullMenu");
 }
 
 TEST(LiveMenusModel, FullMenuWrites) {
     AppModelTesting rig;
-    rig->translationEngine.set(TranslationEngineState::ready());
+    rig->translation().translationEngine.set(TranslationEngineState::ready());
     LiveMenusModel menus(rig.model);
     EXPECT_FALSE(menus.translationOn());
     menus.toggleTranslation();
-    EXPECT_TRUE(rig->autoTranslateTranscript.get());
+    EXPECT_TRUE(rig->translation().autoTranslateTranscript.get());
     EXPECT_EQ(menus.translationValue(), "Live translation on, Side by side, Translation ready");
     const std::vector<TranslationDisplayMode> order = {
         TranslationDisplayMode::inline_, TranslationDisplayMode::sideBySide,
         TranslationDisplayMode::translationOnly, TranslationDisplayMode::off};
     for (int i = 0; i < 4; ++i) {
         menus.setDisplaySegment(i);
-        EXPECT_EQ(rig->translationDisplayMode.get(), order[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(rig->translation().translationDisplayMode.get(),
+                  order[static_cast<std::size_t>(i)]);
         EXPECT_EQ(menus.displaySegment(), i);
     }
     menus.setDisplaySegment(7);
-    EXPECT_EQ(rig->translationDisplayMode.get(), TranslationDisplayMode::off);
+    EXPECT_EQ(rig->translation().translationDisplayMode.get(), TranslationDisplayMode::off);
 
     // A current target that is not offered is still listed, and checked.
-    rig->enabledTranslationLanguages.set(
+    rig->translation().enabledTranslationLanguages.set(
         std::set<Model::TranslationDestination>{Model::TranslationDestination::english});
-    rig->translationDestination.set(Model::TranslationDestination::vietnamese);
+    rig->translation().translationDestination.set(Model::TranslationDestination::vietnamese);
     QStringList codes;
     QString checked;
     for (const QVariant& row : menus.targets()) {
@@ -169,20 +172,22 @@ TEST(LiveMenusModel, FullMenuWrites) {
     EXPECT_TRUE(codes.contains("en"));
     EXPECT_EQ(checked, "vi");
     menus.setTarget("en");
-    EXPECT_EQ(rig->translationDestination.get(), Model::TranslationDestination::english);
+    EXPECT_EQ(rig->translation().translationDestination.get(),
+              Model::TranslationDestination::english);
     menus.setTarget("zz");
-    EXPECT_EQ(rig->translationDestination.get(), Model::TranslationDestination::english);
+    EXPECT_EQ(rig->translation().translationDestination.get(),
+              Model::TranslationDestination::english);
 
     // Translate all lines: off becomes side by side, then every line queues.
     menus.toggleTranslation();
-    ASSERT_FALSE(rig->autoTranslateTranscript.get());
+    ASSERT_FALSE(rig->translation().autoTranslateTranscript.get());
     rig.live->start();
     rig.live->addLine(liveMenusLine("l1"));
     rig.live->addLine(liveMenusLine("l2"));
     rig.executor.runQueued();
     ASSERT_FALSE(rig->translations().entry("l1").has_value());
     menus.translateAllLines();
-    EXPECT_EQ(rig->translationDisplayMode.get(), TranslationDisplayMode::sideBySide);
+    EXPECT_EQ(rig->translation().translationDisplayMode.get(), TranslationDisplayMode::sideBySide);
     EXPECT_TRUE(rig->translations().entry("l1").has_value());
     EXPECT_TRUE(rig->translations().entry("l2").has_value());
 }

@@ -8,6 +8,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AppModelContext.h"
 #include "OrvoUI/Model/AppModelSettings.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -143,7 +144,7 @@ TEST(LiveMenusView, SourceRowsKeepOneSourceOn) {
 
 TEST(LiveMenusView, TranslationRowsDriveTheModel) {
     LiveMenusRig rig;
-    rig.testing->translationEngine.set(TranslationEngineState::needsDownload());
+    rig.testing->translation().translationEngine.set(TranslationEngineState::needsDownload());
     int downloads = 0;
     rig.testing->hooks.onDownloadTranslator = [&] { ++downloads; };
     rig.load(1400);
@@ -160,23 +161,25 @@ TEST(LiveMenusView, TranslationRowsDriveTheModel) {
     rig.settle();
     EXPECT_TRUE(rig.shows("live.translationDownload"));
 
-    rig.testing->translationEngine.set(TranslationEngineState::ready());
-    rig.testing->translationDisplayMode.set(TranslationDisplayMode::off);
+    rig.testing->translation().translationEngine.set(TranslationEngineState::ready());
+    rig.testing->translation().translationDisplayMode.set(TranslationDisplayMode::off);
     rig.settle();
     EXPECT_TRUE(rig.shows("live.translation.toggle"));
     rig.harness.click(rig.item("live.translation.toggle"));
     rig.settle();
-    EXPECT_TRUE(rig.testing->autoTranslateTranscript.get());
+    EXPECT_TRUE(rig.testing->translation().autoTranslateTranscript.get());
     EXPECT_EQ(liveMenusDescription(rig.item("live.translation")),
               "Live translation on, Off, Translation ready");
     rig.harness.click(rig.item("live.translation.target.en"));
     rig.settle();
-    EXPECT_EQ(rig.testing->translationDestination.get(), Model::TranslationDestination::english);
+    EXPECT_EQ(rig.testing->translation().translationDestination.get(),
+              Model::TranslationDestination::english);
     EXPECT_TRUE(rig.open("live.translation"));
     rig.harness.click(rig.item("live.translation.all"));
     rig.settle();
     EXPECT_FALSE(rig.open("live.translation"));
-    EXPECT_EQ(rig.testing->translationDisplayMode.get(), TranslationDisplayMode::sideBySide);
+    EXPECT_EQ(rig.testing->translation().translationDisplayMode.get(),
+              TranslationDisplayMode::sideBySide);
 }
 
 TEST(LiveMenusPictures, EachMenuOpenLightAndDark) {
@@ -208,8 +211,8 @@ TEST(LiveMenusPictures, EachMenuOpenLightAndDark) {
                     dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
                 look.staticMotion = true;
                 LiveMenusRig rig(look);
-                rig.testing->translationEngine.set(shot.engine);
-                rig.testing->autoTranslateTranscript.set(shot.on);
+                rig.testing->translation().translationEngine.set(shot.engine);
+                rig.testing->translation().autoTranslateTranscript.set(shot.on);
                 rig.testing.live->setAIEnabled(true);
                 ASSERT_EQ(rig.testing->context().addContextNote("Agenda", "Ship the beta"),
                           std::nullopt);

@@ -13,6 +13,7 @@
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleLiveSession.h"
 #include "OrvoUI/Screens/Live/LiveScreenModel.h"
@@ -221,7 +222,7 @@ TEST(LiveScreenFrame, TheTranslationPopoverFlagRisesOnAStartWhileTheModelIsMissi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AppModelTesting testing;
-        testing->translationEngine.set(c.engine);
+        testing->translation().translationEngine.set(c.engine);
         LiveScreenModel live(testing.model);
         EXPECT_FALSE(live.translationOpen());
         testing.live->start();
@@ -233,7 +234,7 @@ TEST(LiveScreenFrame, TheTranslationPopoverFlagRisesOnAStartWhileTheModelIsMissi
     }
     // A recording already under way when the screen is built opens nothing.
     AppModelTesting testing;
-    testing->translationEngine.set(Model::TranslationEngineState::needsDownload());
+    testing->translation().translationEngine.set(Model::TranslationEngineState::needsDownload());
     testing.live->start();
     LiveScreenModel live(testing.model);
     EXPECT_FALSE(live.translationOpen());
@@ -700,7 +701,7 @@ TEST(LiveScreenPictures, TheLiveScenesRenderAtEveryClass) {
                               }),
         SnapshotScene::window("live-translation", live, true, demo, update, root,
                               [](Model::AppModel& model, Model::SampleLiveSession&) {
-                                  model.autoTranslateTranscript.set(true);
+                                  model.translation().autoTranslateTranscript.set(true);
                               }),
     };
     const char* kept = std::getenv("ORVO_LIVE_PNG");

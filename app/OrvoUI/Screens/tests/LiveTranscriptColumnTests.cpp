@@ -14,6 +14,7 @@
 #include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleDataLive.h"
 #include "OrvoUI/Screens/Live/LiveTranscriptColumnModel.h"
@@ -376,7 +377,8 @@ TEST_F(LiveTranscriptColumnTest, AppendsKeepTheOtherRowsValuesAndSharedInputsSti
         testing.live->addLine(liveColumnLine(i, "s1", Model::LineLanguage::vi));
     EXPECT_EQ(row(0).view().inputs().languageTag, "EN");
 
-    testing->translationDisplayMode.set(Model::TranslationDisplayMode::translationOnly);
+    testing->translation().translationDisplayMode.set(
+        Model::TranslationDisplayMode::translationOnly);
     testing.live->addLine(liveColumnLine(120, "s2"));
     for (std::size_t i = 0; i < rowCount(); ++i) {
         EXPECT_EQ(row(i).view().inputs().translationDisplayMode,

@@ -11,6 +11,7 @@
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelOnboarding.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Onboarding/OnboardingPresenter.h"
 #include "OrvoUI/Screens/tests/EnteredScreenPage.h"
@@ -498,35 +499,36 @@ TEST(OnboardingScreen, AWorkersProgressReachesThePageOnlyThroughAPost) {
 TEST(OnboardingScreen, TheTranslationPromptFollowsTheEngineAndCancelsOnlyADownload) {
     int cancels = 0;
     OnboardingRig rig(3, false, [&](AppModelTesting& t) {
-        t->translationEngine.set(TranslationEngineState::needsDownload());
+        t->translation().translationEngine.set(TranslationEngineState::needsDownload());
         t->hooks.onCancelTranslationDownload = [&] { ++cancels; };
     });
     EXPECT_TRUE(rig.shows(QStringLiteral("onboarding.translationPrompt")));
     EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.translationDownload")),
               QStringLiteral("Download"));
     rig.press(QStringLiteral("onboarding.translationDownload"));
-    EXPECT_EQ(rig.testing->translationEngine.get().kind, TranslationEngineState::Kind::downloading);
+    EXPECT_EQ(rig.testing->translation().translationEngine.get().kind,
+              TranslationEngineState::Kind::downloading);
     EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.translationProgress")),
               QStringLiteral("Preparing"));
     rig.press(QStringLiteral("onboarding.translationDownloadCancel"));
     EXPECT_EQ(cancels, 1);
-    EXPECT_EQ(rig.testing->translationEngine.get().kind,
+    EXPECT_EQ(rig.testing->translation().translationEngine.get().kind,
               TranslationEngineState::Kind::needsDownload);
     // Outside a download the presenter's cancel changes nothing.
     rig.presenter->cancelTranslationDownload();
     EXPECT_EQ(cancels, 1);
-    rig.testing->translationEngine.set(TranslationEngineState::failed("offline"));
+    rig.testing->translation().translationEngine.set(TranslationEngineState::failed("offline"));
     rig.draw();
     EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.translationDownload")),
               QStringLiteral("Try again"));
-    rig.testing->translationEngine.set(TranslationEngineState::ready());
+    rig.testing->translation().translationEngine.set(TranslationEngineState::ready());
     rig.draw();
     EXPECT_FALSE(rig.shows(QStringLiteral("onboarding.translationPrompt")));
 }
 
 TEST(OnboardingScreen, TheLanguagesPageStartsAllOnAndKeepsTheLastTranslationLanguage) {
     OnboardingRig rig(4, true, [](AppModelTesting& t) {
-        t->translationEngine.set(TranslationEngineState::needsDownload());
+        t->translation().translationEngine.set(TranslationEngineState::needsDownload());
     });
     for (const char* code : {"en", "vi"}) {
         QQuickItem* chip = rig.item(QStringLiteral("onboarding.spokenLanguage.") + code);
@@ -539,7 +541,7 @@ TEST(OnboardingScreen, TheLanguagesPageStartsAllOnAndKeepsTheLastTranslationLang
     EXPECT_TRUE(rig.shows(QStringLiteral("onboarding.translationLanguages")));
     EXPECT_TRUE(rig.shows(QStringLiteral("settings.translation.download")));
     // Turn every enabled language off; the last one stays, with the toast.
-    const auto enabled = rig.testing->enabledTranslationLanguages.get();
+    const auto enabled = rig.testing->translation().enabledTranslationLanguages.get();
     ASSERT_FALSE(enabled.empty());
     for (const auto destination : enabled) {
         const QString id = QStringLiteral("onboarding.translationLanguage.") +
@@ -547,7 +549,7 @@ TEST(OnboardingScreen, TheLanguagesPageStartsAllOnAndKeepsTheLastTranslationLang
         ASSERT_TRUE(rig.item(id)) << id.toStdString();
         rig.press(id);
     }
-    EXPECT_EQ(rig.testing->enabledTranslationLanguages.get().size(), 1u);
+    EXPECT_EQ(rig.testing->translation().enabledTranslationLanguages.get().size(), 1u);
     EXPECT_EQ(rig.testing->toasts().toast(),
               std::optional<std::string>("At least one language stays on"));
     int downloads = 0;
@@ -633,7 +635,8 @@ TEST(OnboardingScreen, EveryPageRendersInLightAndDarkAtEachWidth) {
         {"speech-installed", 3, false,
          [](AppModelTesting& t) {
              t.device->setSpeechModels(onboardingSpeech({}, 1'100'000'000));
-             t->translationEngine.set(TranslationEngineState::downloading({0.4, {}, {}}));
+             t->translation().translationEngine.set(
+                 TranslationEngineState::downloading({0.4, {}, {}}));
          }},
         {"ai-signed-out", 6, false,
          [](AppModelTesting& t) { t.account->setAccountState(AccountState::signedOut()); }},
@@ -644,7 +647,7 @@ TEST(OnboardingScreen, EveryPageRendersInLightAndDarkAtEachWidth) {
         {"demo-speech", 3, true, {}},
         {"demo-languages", 4, true,
          [](AppModelTesting& t) {
-             t->translationEngine.set(TranslationEngineState::needsDownload());
+             t->translation().translationEngine.set(TranslationEngineState::needsDownload());
          }},
         {"demo-glossary", 5, true, {}},
         {"demo-ready", 8, true, {}},

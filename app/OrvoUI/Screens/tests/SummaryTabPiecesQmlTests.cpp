@@ -7,6 +7,8 @@
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelSummaryTranslation.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Mermaid/MermaidDiagramState.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
@@ -111,7 +113,7 @@ struct PiecesQmlRig {
         testing.store->setAIAllowed("m1", true);
         testing->summaries().summaryViewMode.set(Model::SummaryViewMode::document);
         testing->navigation().screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
-        testing->translationEngine.set(Model::TranslationEngineState::ready());
+        testing->translation().translationEngine.set(Model::TranslationEngineState::ready());
         if (prepare) prepare(testing);
         testing.executor.runQueued();
         harness.setEnvironment(scene.look);
@@ -307,7 +309,7 @@ TEST(SummaryTabPiecesQml, ThePopoverOpensWithSpaceMovesByKeysAndClosesWithEscape
 
 TEST(SummaryTabPiecesQml, TheDownloadPanelReplacesTheOptionsWhileTheModelIsMissing) {
     PiecesQmlRig rig([](AppModelTesting& t) {
-        t->translationEngine.set(Model::TranslationEngineState::needsDownload());
+        t->translation().translationEngine.set(Model::TranslationEngineState::needsDownload());
     });
     ASSERT_TRUE(rig.state);
     rig.state->setTranslationOpen(true);
@@ -315,7 +317,7 @@ TEST(SummaryTabPiecesQml, TheDownloadPanelReplacesTheOptionsWhileTheModelIsMissi
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.translationDownload")));
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.translationDownloadCancel")));
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.translateDocument")));
-    rig.testing->translationEngine.set(
+    rig.testing->translation().translationEngine.set(
         Model::TranslationEngineState::downloading({0.4, std::nullopt, std::nullopt}));
     rig.settle();
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.translationDownloadProgress")));
@@ -353,8 +355,9 @@ TEST(SummaryTabPiecesQml, AProposalShowsItsActionsAndSourcesOpenTheRail) {
 
 TEST(SummaryTabPiecesQml, TheTranslatedDocumentNamesItsLanguageAndRemovesItself) {
     PiecesQmlRig rig([](AppModelTesting& t) {
-        const std::string key = t->summaryTranslationKey("m1", t->summaryMarkdown("m1"));
-        t->summaryTranslations.update(
+        const std::string key = t->summaryTranslation().summaryTranslationKey(
+            "m1", t->summaryTranslation().summaryMarkdown("m1"));
+        t->summaryTranslation().summaryTranslations.update(
             [&](auto& done) { done[key] = "## Quy\u1ebft \u0111\u1ecbnh"; });
     });
     ASSERT_TRUE(rig.state);
@@ -367,7 +370,7 @@ TEST(SummaryTabPiecesQml, TheTranslatedDocumentNamesItsLanguageAndRemovesItself)
     remove->forceActiveFocus(Qt::TabFocusReason);
     rig.harness.key(Qt::Key_Return);
     rig.settle();
-    EXPECT_TRUE(rig.testing->summaryTranslations.get().empty());
+    EXPECT_TRUE(rig.testing->summaryTranslation().summaryTranslations.get().empty());
     EXPECT_FALSE(rig.state->translationEnabled());
     EXPECT_FALSE(rig.visible(QStringLiteral("summary.translation")));
 }
@@ -386,12 +389,13 @@ TEST(SummaryTabPiecesScenes, RenderLightAndDark) {
         std::function<void(DetailSummaryTabState&)> then;
     };
     const auto drafted = [](AppModelTesting& t, bool failed) {
-        const std::string key = t->summaryTranslationKey("m1", t->summaryMarkdown("m1"));
-        t->summaryTranslationDrafts.modify([&](auto& drafts) {
+        const std::string key = t->summaryTranslation().summaryTranslationKey(
+            "m1", t->summaryTranslation().summaryMarkdown("m1"));
+        t->summaryTranslation().summaryTranslationDrafts.modify([&](auto& drafts) {
             drafts[key] = {"## Quyết định\n\n- Phát hành bản beta vào thứ Sáu\n\n## \u2026", 3, 7,
                            failed, "r1"};
         });
-        t->summaryTranslationBusy.set(!failed);
+        t->summaryTranslation().summaryTranslationBusy.set(!failed);
     };
     const std::vector<Form> forms = {
         {"rail-inline",
@@ -420,8 +424,9 @@ TEST(SummaryTabPiecesScenes, RenderLightAndDark) {
          1100,
          false,
          [](AppModelTesting& t) {
-             const std::string key = t->summaryTranslationKey("m1", t->summaryMarkdown("m1"));
-             t->summaryTranslations.update([&](auto& done) {
+             const std::string key = t->summaryTranslation().summaryTranslationKey(
+                 "m1", t->summaryTranslation().summaryMarkdown("m1"));
+             t->summaryTranslation().summaryTranslations.update([&](auto& done) {
                  done[key] = "## Quy\u1ebft \u0111\u1ecbnh\n\n- Ph\u00e1t h\u00e0nh b\u1ea3n beta";
              });
          },
@@ -433,7 +438,7 @@ TEST(SummaryTabPiecesScenes, RenderLightAndDark) {
          [](DetailSummaryTabState& s) { s.setTranslationOpen(true); }},
         {"popover-download", 1100, false,
          [](AppModelTesting& t) {
-             t->translationEngine.set(
+             t->translation().translationEngine.set(
                  Model::TranslationEngineState::downloading({0.4, 600'000'000, 1'500'000'000}));
          },
          [](DetailSummaryTabState& s) { s.setTranslationOpen(true); }},

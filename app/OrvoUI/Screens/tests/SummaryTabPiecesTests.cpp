@@ -14,7 +14,9 @@
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelSummaryTranslation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 
@@ -294,17 +296,18 @@ TEST(SummaryTranslationControl, EachStateOfTheTranslationGivesItsLabelStripAndRo
         PiecesDesk desk;
         SummaryTranslationModel translation;
         translation.setTabState(desk.tab.get());
-        const std::string key =
-            desk.rig->summaryTranslationKey("m1", desk.tab->settledDraft().toStdString());
+        const std::string key = desk.rig->summaryTranslation().summaryTranslationKey(
+            "m1", desk.tab->settledDraft().toStdString());
         if (c.stage == TranslationRun::running || c.stage == TranslationRun::paused) {
-            desk.rig->summaryTranslationDrafts.modify([&](auto& drafts) {
+            desk.rig->summaryTranslation().summaryTranslationDrafts.modify([&](auto& drafts) {
                 drafts[key] = {"Một\n…", 3, 7, c.stage == TranslationRun::paused, "r1"};
             });
         }
         if (c.stage == TranslationRun::done) {
-            desk.rig->summaryTranslations.update([&](auto& done) { done[key] = "Bản dịch"; });
+            desk.rig->summaryTranslation().summaryTranslations.update(
+                [&](auto& done) { done[key] = "Bản dịch"; });
         }
-        desk.rig->summaryTranslationBusy.set(c.busy);
+        desk.rig->summaryTranslation().summaryTranslationBusy.set(c.busy);
         EXPECT_EQ(translation.labelText().toStdString(), c.label);
         EXPECT_EQ(translation.labelSymbol().toStdString(), c.symbol);
         EXPECT_EQ(translation.labelLine(), c.line);
@@ -367,7 +370,7 @@ TEST(SummaryTranslationControl, TheDownloadPanelShowsBytesElsePercentElseConnect
         PiecesDesk desk;
         SummaryTranslationModel translation;
         translation.setTabState(desk.tab.get());
-        desk.rig->translationEngine.set(c.engine);
+        desk.rig->translation().translationEngine.set(c.engine);
         EXPECT_EQ(translation.downloadPanel(), c.panel);
         EXPECT_EQ(translation.downloading(), c.downloading);
         EXPECT_EQ(translation.downloadText().toStdString(), c.text);
@@ -377,7 +380,7 @@ TEST(SummaryTranslationControl, TheDownloadPanelShowsBytesElsePercentElseConnect
         translation.cancelDownload();
         // Cancel acts only while the files still come.
         EXPECT_EQ(cancelled, c.downloading ? 1 : 0);
-        EXPECT_EQ(desk.rig->translationEngine.get(),
+        EXPECT_EQ(desk.rig->translation().translationEngine.get(),
                   c.downloading ? Engine::needsDownload() : c.engine);
     }
 }
@@ -394,11 +397,11 @@ TEST(SummaryTranslationControl, TranslateSummaryTurnsTheDisplayOnClosesThePopove
         PiecesDesk desk;
         SummaryTranslationModel translation;
         translation.setTabState(desk.tab.get());
-        desk.rig->translationDisplayMode.set(c.before);
+        desk.rig->translation().translationDisplayMode.set(c.before);
         desk.tab->setTranslationOpen(true);
         const int request = desk.tab->translationRequest();
         translation.translateDocument();
-        EXPECT_EQ(desk.rig->translationDisplayMode.get(), c.after);
+        EXPECT_EQ(desk.rig->translation().translationDisplayMode.get(), c.after);
         EXPECT_TRUE(desk.tab->translationEnabled());
         EXPECT_FALSE(desk.tab->translationOpen());
         EXPECT_EQ(desk.tab->translationRequest(), request + 1);
@@ -409,7 +412,7 @@ TEST(SummaryTranslationControl, TargetsIncludeTheCurrentOneAndChoosingOneKeepsTh
     PiecesDesk desk;
     SummaryTranslationModel translation;
     translation.setTabState(desk.tab.get());
-    desk.rig->translationDestination.set(Model::TranslationDestination::thai);
+    desk.rig->translation().translationDestination.set(Model::TranslationDestination::thai);
     desk.tab->setTranslationOpen(true);
     bool thaiSelected = false;
     for (const QVariant& target : translation.targets()) {
@@ -422,12 +425,14 @@ TEST(SummaryTranslationControl, TargetsIncludeTheCurrentOneAndChoosingOneKeepsTh
     }
     EXPECT_TRUE(thaiSelected);
     translation.chooseTarget(QStringLiteral("en"));
-    EXPECT_EQ(desk.rig->translationDestination.get(), Model::TranslationDestination::english);
+    EXPECT_EQ(desk.rig->translation().translationDestination.get(),
+              Model::TranslationDestination::english);
     EXPECT_TRUE(desk.tab->translationOpen());
     translation.chooseTarget(QStringLiteral("xx"));
-    EXPECT_EQ(desk.rig->translationDestination.get(), Model::TranslationDestination::english);
+    EXPECT_EQ(desk.rig->translation().translationDestination.get(),
+              Model::TranslationDestination::english);
     translation.chooseDisplay(2);
-    EXPECT_EQ(desk.rig->translationDisplayMode.get(),
+    EXPECT_EQ(desk.rig->translation().translationDisplayMode.get(),
               Model::TranslationDisplayMode::translationOnly);
     EXPECT_EQ(translation.displaySegment(), 2);
 }
@@ -452,8 +457,8 @@ TEST(SummaryTranslationControl, ANewTargetTranslatesAgainOnlyWhileTranslationIsW
     for (const bool wanted : {true, false}) {
         SCOPED_TRACE(wanted ? "wanted" : "not wanted");
         PiecesDesk desk;
-        desk.rig->translationEngine.set(Model::TranslationEngineState::ready());
-        desk.rig->setTranslateTexts(piecesEngine);
+        desk.rig->translation().translationEngine.set(Model::TranslationEngineState::ready());
+        desk.rig->translation().setTranslateTexts(piecesEngine);
         SummaryTranslationModel translation;
         translation.setTabState(desk.tab.get());
         translation.translateDocument();
@@ -471,8 +476,8 @@ TEST(SummaryTranslationControl, ANewTargetTranslatesAgainOnlyWhileTranslationIsW
 
 TEST(SummaryTranslationControl, RemovingDuringARunLeavesNoTranslationOnceTheRunEnds) {
     PiecesDesk desk("One.\nTwo.\nThree.");
-    desk.rig->translationEngine.set(Model::TranslationEngineState::ready());
-    desk.rig->setTranslateTexts(piecesEngine);
+    desk.rig->translation().translationEngine.set(Model::TranslationEngineState::ready());
+    desk.rig->translation().setTranslateTexts(piecesEngine);
     SummaryTranslationModel translation;
     translation.setTabState(desk.tab.get());
     desk.rig.executor.runQueued();
@@ -485,9 +490,9 @@ TEST(SummaryTranslationControl, RemovingDuringARunLeavesNoTranslationOnceTheRunE
     EXPECT_FALSE(translation.hasTranslation());
     piecesFinishRuns(desk);
     EXPECT_FALSE(translation.hasTranslation());
-    EXPECT_TRUE(desk.rig->summaryTranslations.get().empty());
-    EXPECT_TRUE(desk.rig->summaryTranslationDrafts.get().empty());
-    EXPECT_FALSE(desk.rig->summaryTranslationBusy.get());
+    EXPECT_TRUE(desk.rig->summaryTranslation().summaryTranslations.get().empty());
+    EXPECT_TRUE(desk.rig->summaryTranslation().summaryTranslationDrafts.get().empty());
+    EXPECT_FALSE(desk.rig->summaryTranslation().summaryTranslationBusy.get());
     EXPECT_EQ(translation.labelText(), QStringLiteral("Translate"));
 }
 

@@ -6,6 +6,7 @@
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/PDF/MeetingPDF.h"
 #include "OrvoUI/Model/SettingsAnalytics.h"
@@ -174,7 +175,8 @@ std::optional<Meeting> ExportSheetModel::meeting() const {
 
 ExportOptions ExportSheetModel::renderingOptions() const {
     ExportOptions options = options_;
-    if (const auto model = held()) options.translationTarget = model->translationDestination.get();
+    if (const auto model = held())
+        options.translationTarget = model->translation().translationDestination.get();
     return options;
 }
 
@@ -221,7 +223,7 @@ QList<ExportOptionFace> ExportSheetModel::optionRows() const {
         QString title;
         if (name == "translations") {
             const auto model = held();
-            const auto target = model ? model->translationDestination.get()
+            const auto target = model ? model->translation().translationDestination.get()
                                       : Model::TranslationDestination::vietnamese;
             title =
                 QStringLiteral("Translation (") + qml(Model::label(target)) + QStringLiteral(")");

@@ -9,6 +9,7 @@
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/MeetingExport.h"
@@ -260,7 +261,8 @@ TEST(ExportSheetModel, ANewTranslationTargetRenamesTheRowAndResizesTheExport) {
     int changes = 0;
     QObject::connect(rig.sheet.get(), &ExportSheetModel::changed, [&] { ++changes; });
 
-    rig.testing.model->translationDestination.set(Model::TranslationDestination::english);
+    rig.testing.model->translation().translationDestination.set(
+        Model::TranslationDestination::english);
     EXPECT_GE(changes, 1);
     EXPECT_EQ(exportRowTitles(*rig.sheet)[6], QStringLiteral("Translation (English)"));
     EXPECT_EQ(rig.sheet->renderingOptions().translationTarget,

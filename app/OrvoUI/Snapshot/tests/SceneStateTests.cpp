@@ -5,6 +5,7 @@
 #include "SnapshotTesting.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/TranslationCoordinator.h"
 
 #include <QQuickItem>
@@ -292,9 +293,11 @@ TEST(ScenePreviewTranslations, TheSampleTranscriptIsDoneButItsFifthLineAndEnglis
     SnapshotScene::previewTranslations(model, Model::TranslationDisplayMode::sideBySide,
                                        std::nullopt);
     rig.executor.drain();
-    EXPECT_EQ(model.translationDisplayMode.get(), Model::TranslationDisplayMode::sideBySide);
-    EXPECT_EQ(model.translationDestination.get(), Model::TranslationDestination::english);
-    EXPECT_EQ(model.translationEngine.get(), Model::TranslationEngineState::ready());
+    EXPECT_EQ(model.translation().translationDisplayMode.get(),
+              Model::TranslationDisplayMode::sideBySide);
+    EXPECT_EQ(model.translation().translationDestination.get(),
+              Model::TranslationDestination::english);
+    EXPECT_EQ(model.translation().translationEngine.get(), Model::TranslationEngineState::ready());
     EXPECT_EQ(model.translations().target(), "en");
     std::map<std::string, TranslationState::Kind> kinds;
     for (const auto& [id, entry] : model.translations().entries()) kinds[id] = entry.state.kind;

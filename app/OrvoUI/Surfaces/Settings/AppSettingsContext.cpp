@@ -13,6 +13,7 @@
 #include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/AppUpdater.h"
 #include "OrvoUI/Model/DeviceStatus.h"
 #include "OrvoUI/Model/LiveSession.h"
@@ -49,10 +50,12 @@ const std::array<ModelToggle, 9> modelToggles{{
     {"groupParagraphs",
      [](const AppModel& m) { return m.settings().groupTranscriptParagraphs.get(); },
      [](AppModel& m, bool on) { m.settings().groupTranscriptParagraphs.set(on); }},
-    {"autoTranslate", [](const AppModel& m) { return m.autoTranslateTranscript.get(); },
-     [](AppModel& m, bool on) { m.autoTranslateTranscript.set(on); }},
-    {"refineParagraphs", [](const AppModel& m) { return m.refineParagraphTranslations.get(); },
-     [](AppModel& m, bool on) { m.refineParagraphTranslations.set(on); }},
+    {"autoTranslate",
+     [](const AppModel& m) { return m.translation().autoTranslateTranscript.get(); },
+     [](AppModel& m, bool on) { m.translation().autoTranslateTranscript.set(on); }},
+    {"refineParagraphs",
+     [](const AppModel& m) { return m.translation().refineParagraphTranslations.get(); },
+     [](AppModel& m, bool on) { m.translation().refineParagraphTranslations.set(on); }},
     {"shareDiagnostics", [](const AppModel& m) { return m.analytics().shareDiagnostics.get(); },
      [](AppModel& m, bool on) { m.analytics().shareDiagnostics.set(on); }},
     {"suggestAnswers", [](const AppModel& m) { return m.ask().suggestAnswers.get(); },

@@ -12,6 +12,7 @@
 #include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/AppUpdater.h"
 #include "OrvoUI/Model/DeviceStatus.h"
 #include "OrvoUI/Model/LiveSession.h"
@@ -114,8 +115,8 @@ SettingsMenuFace SettingsRowControls::noiseFilterMenu() const {
 
 SettingsMenuFace SettingsRowControls::translationDisplayMenu() const {
     const auto model = this->model();
-    return model ? SettingsMenuFace(
-                       Bindings::translationDisplayMenu(model->translationDisplayMode.get()))
+    return model ? SettingsMenuFace(Bindings::translationDisplayMenu(
+                       model->translation().translationDisplayMode.get()))
                  : SettingsMenuFace();
 }
 
@@ -173,7 +174,7 @@ SettingsFilesFace SettingsRowControls::speechFiles() const {
 SettingsFilesFace SettingsRowControls::translationFilesFor(bool besideModelRow) const {
     const auto model = this->model();
     if (!model) return {};
-    return SettingsFilesFace(Details::translationFiles(model->translationEngine.get(),
+    return SettingsFilesFace(Details::translationFiles(model->translation().translationEngine.get(),
                                                        model->device().storage(),
                                                        model->live().state(), besideModelRow));
 }
@@ -193,7 +194,7 @@ void SettingsRowControls::choose(const QString& kind, int index) {
         if (at < offered.size()) model->settings().setNoiseFilter(offered[at]);
     } else if (kind == "translationDisplay") {
         const auto modes = platform::allCases<Model::TranslationDisplayMode>();
-        if (at < modes.size()) model->translationDisplayMode.set(modes[at]);
+        if (at < modes.size()) model->translation().translationDisplayMode.set(modes[at]);
     } else if (kind == "modelThreads") {
         // Item 0 is "Automatic" (0), item n the count n.
         if (index <= model->environment().physicalCores) model->modelThreads.set(index);
@@ -221,10 +222,13 @@ void SettingsRowControls::pressSpeechFiles() {
 void SettingsRowControls::pressTranslationFiles() {
     const auto model = this->model();
     if (!model) return;
-    const auto face = Details::translationFiles(
-        model->translationEngine.get(), model->device().storage(), model->live().state(), false);
-    if (face.button == Details::FilesButton::cancel) model->cancelTranslationDownload();
-    if (face.button == Details::FilesButton::download) model->downloadTranslationModel();
+    const auto face =
+        Details::translationFiles(model->translation().translationEngine.get(),
+                                  model->device().storage(), model->live().state(), false);
+    if (face.button == Details::FilesButton::cancel)
+        model->translation().cancelTranslationDownload();
+    if (face.button == Details::FilesButton::download)
+        model->translation().downloadTranslationModel();
 }
 
 void SettingsRowControls::deleteSpeechFiles() {
@@ -240,7 +244,7 @@ void SettingsRowControls::deleteTranslationFiles() {
 SettingsEngineFace SettingsRowControls::translationEngine() const {
     const auto model = this->model();
     if (!model) return {};
-    return SettingsEngineFace(Details::engineFace(model->translationEngine.get()));
+    return SettingsEngineFace(Details::engineFace(model->translation().translationEngine.get()));
 }
 
 SettingsStoredTranslationsFace SettingsRowControls::storedTranslations() const {
@@ -298,9 +302,9 @@ QList<QColor> SettingsRowControls::swatches() const {
 SettingsDestinationFace SettingsRowControls::translationDestination() const {
     const auto model = this->model();
     if (!model) return {};
-    const auto current = model->translationDestination.get();
+    const auto current = model->translation().translationDestination.get();
     QList<SettingsDestinationChoice> choices;
-    for (const auto choice : model->translationChoices())
+    for (const auto choice : model->translation().translationChoices())
         choices.push_back({qtText(std::string(platform::rawValue(choice))),
                            qtText(std::string(Model::label(choice))), choice == current});
     return {qtText(std::string(Model::label(current))), std::move(choices)};
@@ -365,10 +369,10 @@ void SettingsRowControls::pressTranslationEngine(const QString& action) {
     } else if (action == "unload") {
         if (model->hooks.onUnloadTranslator) model->hooks.onUnloadTranslator();
     } else if (action == "download") {
-        model->downloadTranslationModel();
+        model->translation().downloadTranslationModel();
     } else if (action == "cancel") {
         // A press that comes after the download ended finds nothing to stop.
-        model->cancelTranslationDownload();
+        model->translation().cancelTranslationDownload();
     }
 }
 
@@ -376,7 +380,7 @@ void SettingsRowControls::clearStoredTranslations() {
     const auto model = this->model();
     if (!model) return;
     model->store().forgetAllTranslations();
-    model->translationTargetChanged();
+    model->translation().translationTargetChanged();
     model->toasts().showToast("Stored translations deleted");
 }
 
@@ -391,9 +395,9 @@ void SettingsRowControls::setBudgetPosition(double position) {
 void SettingsRowControls::chooseDestination(int index) {
     const auto model = this->model();
     if (!model || index < 0) return;
-    const auto choices = model->translationChoices();
+    const auto choices = model->translation().translationChoices();
     if (static_cast<std::size_t>(index) >= choices.size()) return;
-    model->translationDestination.set(choices[static_cast<std::size_t>(index)]);
+    model->translation().translationDestination.set(choices[static_cast<std::size_t>(index)]);
 }
 
 bool SettingsRowControls::setLanguageAllowed(const QString& raw, bool allowed) {

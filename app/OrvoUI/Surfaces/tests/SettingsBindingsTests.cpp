@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Surfaces/Settings/AppSettingsContext.h"
 #include "OrvoUI/Surfaces/Settings/SettingsBindings.h"
@@ -58,10 +59,11 @@ TEST(SettingsBindings, TheNineModelKeysReadAndWriteTheModelAndReportNothing) {
          [](const M& m) { return m.settings().captureFrontEnd().echoCancellation; }},
         {"dropBackground",
          [](const M& m) { return m.settings().captureFrontEnd().dropBackground; }},
-        {"autoTranslate", [](const M& m) { return m.autoTranslateTranscript.get(); }},
+        {"autoTranslate", [](const M& m) { return m.translation().autoTranslateTranscript.get(); }},
         {"suggestAnswers", [](const M& m) { return m.ask().suggestAnswers.get(); }},
         {"agentEnabled", [](const M& m) { return m.ask().agentEnabled.get(); }},
-        {"refineParagraphs", [](const M& m) { return m.refineParagraphTranslations.get(); }},
+        {"refineParagraphs",
+         [](const M& m) { return m.translation().refineParagraphTranslations.get(); }},
     };
     for (const auto& c : cases) {
         BindingsRig rig;

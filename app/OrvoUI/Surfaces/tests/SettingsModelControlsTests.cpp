@@ -13,6 +13,7 @@
 #include "OrvoUI/Model/AppModelModelSetup.h"
 #include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Surfaces/Settings/SettingsRowControls.h"
 #include "OrvoUI/Surfaces/Settings/SettingsViewModel.h"
@@ -93,7 +94,7 @@ TEST(SettingsModelControls, TheEngineOffersWhatItsStateAllowsAndRunsWhatWasShown
     ModelControlsRig rig;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        rig.testing.model->translationEngine.set(c.state);
+        rig.testing.model->translation().translationEngine.set(c.state);
         const auto face = rig.controls.translationEngine();
         EXPECT_EQ(face.action(), c.action);
         EXPECT_EQ(face.buttonID(), c.buttonID);
@@ -105,7 +106,7 @@ TEST(SettingsModelControls, TheEngineOffersWhatItsStateAllowsAndRunsWhatWasShown
     int cancels = 0;
     rig.testing.model->hooks.onCancelTranslationDownload = [&] { ++cancels; };
     // Unset hooks: Load and Unload do nothing.
-    rig.testing.model->translationEngine.set(TranslationEngineState::notLoaded());
+    rig.testing.model->translation().translationEngine.set(TranslationEngineState::notLoaded());
     rig.controls.pressTranslationEngine("load");
     rig.controls.pressTranslationEngine("unload");
     rig.testing.model->hooks.onLoadTranslator = [&] { ++loads; };
@@ -117,20 +118,20 @@ TEST(SettingsModelControls, TheEngineOffersWhatItsStateAllowsAndRunsWhatWasShown
 
     // On screen: Download, then the Cancel under the same name, then a
     // Cancel pressed after the download ended stops nothing.
-    rig.testing.model->translationEngine.set(TranslationEngineState::needsDownload());
+    rig.testing.model->translation().translationEngine.set(TranslationEngineState::needsDownload());
     rig.open("translation");
     auto* download = rig.named("settings.translation.download");
     ASSERT_TRUE(download);
     EXPECT_EQ(download->property("text").toString(), QString::fromUtf8("Download · 1.7 GB"));
     rig.harness.click(download);
     rig.settle();
-    EXPECT_EQ(rig.testing.model->translationEngine.get().kind,
+    EXPECT_EQ(rig.testing.model->translation().translationEngine.get().kind,
               TranslationEngineState::Kind::downloading);
     auto* cancel = rig.named("settings.translation.download");
     ASSERT_TRUE(cancel);
     EXPECT_EQ(cancel->property("text").toString(), "Cancel");
     // With a fraction the bar is drawn, 120 by 4, and reads it.
-    rig.testing.model->translationEngine.set(
+    rig.testing.model->translation().translationEngine.set(
         TranslationEngineState::downloading({0.42, std::nullopt, std::nullopt}));
     rig.settle();
     auto* bar = rig.find([](QQuickItem* item) {
@@ -143,18 +144,20 @@ TEST(SettingsModelControls, TheEngineOffersWhatItsStateAllowsAndRunsWhatWasShown
     rig.harness.click(cancel);
     rig.settle();
     EXPECT_EQ(cancels, 1);
-    EXPECT_EQ(rig.testing.model->translationEngine.get(), TranslationEngineState::needsDownload());
-    rig.testing.model->translationEngine.set(TranslationEngineState::ready());
+    EXPECT_EQ(rig.testing.model->translation().translationEngine.get(),
+              TranslationEngineState::needsDownload());
+    rig.testing.model->translation().translationEngine.set(TranslationEngineState::ready());
     rig.controls.pressTranslationEngine("cancel");
     EXPECT_EQ(cancels, 1);
-    EXPECT_EQ(rig.testing.model->translationEngine.get(), TranslationEngineState::ready());
+    EXPECT_EQ(rig.testing.model->translation().translationEngine.get(),
+              TranslationEngineState::ready());
     EXPECT_EQ(unloads, 1) << "a late Cancel is no Unload";
 }
 
 TEST(SettingsModelControls, ClearingStoredTranslationsAsksFirst) {
     ModelControlsRig rig;
     rig.testing.store->storeParagraphTranslation("m1", "vi", "l1", {"Xin chào các bạn", "k1", ""});
-    rig.testing.model->translatedParagraphs.set({{"p.l1", "Xin chào"}});
+    rig.testing.model->translation().translatedParagraphs.set({{"p.l1", "Xin chào"}});
     rig.open("translation");
     auto* count = rig.named("settings.translation.storage");
     ASSERT_TRUE(count);
@@ -180,7 +183,8 @@ TEST(SettingsModelControls, ClearingStoredTranslationsAsksFirst) {
     rig.harness.key(Qt::Key_Space);
     rig.settle();
     EXPECT_EQ(rig.testing.store->translationStorage().count, 0);
-    EXPECT_TRUE(rig.testing.model->translatedParagraphs.get().empty()) << "not re-targeted";
+    EXPECT_TRUE(rig.testing.model->translation().translatedParagraphs.get().empty())
+        << "not re-targeted";
     EXPECT_EQ(rig.testing.model->toasts().toast(), "Stored translations deleted");
     EXPECT_EQ(count->property("text").toString(), "None");
     EXPECT_FALSE(clear->isEnabled());
@@ -233,7 +237,7 @@ TEST(SettingsPickers, TheTargetPickerChecksOneRowAndClosesOnAnyChoice) {
     rig.open("translation");
     auto* picker = rig.named("settings.transcription.translationDestination");
     ASSERT_TRUE(picker);
-    const auto current = rig.testing.model->translationDestination.get();
+    const auto current = rig.testing.model->translation().translationDestination.get();
     EXPECT_EQ(picker->property("selectionLabel").toString(),
               QString::fromStdString(std::string(Model::label(current))));
 
@@ -263,7 +267,7 @@ TEST(SettingsPickers, TheTargetPickerChecksOneRowAndClosesOnAnyChoice) {
     rig.harness.click(selectedRow);
     rig.settle();
     EXPECT_FALSE(picker->property("showing").toBool());
-    EXPECT_EQ(rig.testing.model->translationDestination.get(), current);
+    EXPECT_EQ(rig.testing.model->translation().translationDestination.get(), current);
 
     const int other = selectedAt == 0 ? 1 : 0;
     const QString otherLabel = choices[other].label();
@@ -276,7 +280,7 @@ TEST(SettingsPickers, TheTargetPickerChecksOneRowAndClosesOnAnyChoice) {
     rig.harness.click(otherRow);
     rig.settle();
     EXPECT_FALSE(picker->property("showing").toBool());
-    EXPECT_NE(rig.testing.model->translationDestination.get(), current);
+    EXPECT_NE(rig.testing.model->translation().translationDestination.get(), current);
     EXPECT_EQ(picker->property("selectionLabel").toString(), otherLabel);
 }
 
@@ -540,7 +544,7 @@ TEST(SettingsModelControls, ModelsTranslationAndTranscriptionDrawnInLightAndDark
     for (const bool dark : {false, true}) {
         for (const double width : {900.0, 560.0}) {
             ModelControlsRig rig(width, dark);
-            rig.testing.model->translationEngine.set(
+            rig.testing.model->translation().translationEngine.set(
                 TranslationEngineState::downloading({0.42, std::nullopt, std::nullopt}));
             rig.testing.store->saveKnowledge(settingsNote(1, "gone"), "typed");
             for (const char* tab :

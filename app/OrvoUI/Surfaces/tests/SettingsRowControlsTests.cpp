@@ -9,6 +9,7 @@
 #include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Surfaces/Settings/SettingsRowControls.h"
 #include "SettingsViewRig.h"
 
@@ -50,7 +51,7 @@ TEST(SettingsRowControls, MenusShowAndChooseTheModelsValue) {
     EXPECT_EQ(rig.testing.model->housekeeping().audioRetention.get(), Model::AudioRetention::week);
 
     controls.choose("translationDisplay", 2);
-    EXPECT_EQ(rig.testing.model->translationDisplayMode.get(),
+    EXPECT_EQ(rig.testing.model->translation().translationDisplayMode.get(),
               Model::TranslationDisplayMode::translationOnly);
     EXPECT_EQ(controls.translationDisplayMenu().face(), "Only");
 

@@ -6,6 +6,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/TranslationLanguages.h"
 #include "OrvoUI/Surfaces/Settings/SettingsRowControls.h"
@@ -79,7 +80,7 @@ AppModelTesting::Options sampleSettingsOptions() {
 
 TEST(SettingsTranslationChips, ThePresenterOffersEveryTargetAndKeepsTheLastOne) {
     TranslationChipsRig rig;
-    rig.testing.model->enabledTranslationLanguages.set({D::vietnamese, D::english});
+    rig.testing.model->translation().enabledTranslationLanguages.set({D::vietnamese, D::english});
     const auto entries = rig.controls.translationLanguages();
     ASSERT_EQ(entries.size(), 15);
     const auto codes = destinationCodes();
@@ -108,11 +109,11 @@ TEST(SettingsTranslationChips, ThePresenterOffersEveryTargetAndKeepsTheLastOne) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        rig.testing.model->enabledTranslationLanguages.set(c.enabled);
+        rig.testing.model->translation().enabledTranslationLanguages.set(c.enabled);
         rig.testing.model->toasts().dismissToast(false);
         rig.controls.toggleTranslationLanguage(QString::fromUtf8(c.code));
         rig.settle();
-        EXPECT_EQ(rig.testing.model->enabledTranslationLanguages.get(), c.after);
+        EXPECT_EQ(rig.testing.model->translation().enabledTranslationLanguages.get(), c.after);
         EXPECT_EQ(rig.testing.model->toasts().toast(), c.toast);
     }
 
@@ -140,7 +141,7 @@ TEST(SettingsTranslationChips, ThePresenterOffersEveryTargetAndKeepsTheLastOne) 
 
 TEST(SettingsTranslationChips, UnderTheLanguagesRowTabReachesEveryChipAndSpaceOrReturnToggles) {
     TranslationChipsRig rig;
-    rig.testing.model->enabledTranslationLanguages.set({D::vietnamese, D::english});
+    rig.testing.model->translation().enabledTranslationLanguages.set({D::vietnamese, D::english});
     rig.open("translation");
     const auto codes = destinationCodes();
     for (const auto& code : codes) {
@@ -172,12 +173,12 @@ TEST(SettingsTranslationChips, UnderTheLanguagesRowTabReachesEveryChipAndSpaceOr
     // Space offers French, Return withdraws it again; the chip keeps the focus.
     rig.chip("fr")->forceActiveFocus();
     rig.press(Qt::Key_Space);
-    EXPECT_EQ(rig.testing.model->enabledTranslationLanguages.get(),
+    EXPECT_EQ(rig.testing.model->translation().enabledTranslationLanguages.get(),
               (std::set<D>{D::vietnamese, D::english, D::french}));
     EXPECT_TRUE(chipAttached(rig.chip("fr"), "Accessible.checked").toBool());
     EXPECT_EQ(rig.focused(), chipPrefix() + "fr");
     rig.press(Qt::Key_Return);
-    EXPECT_EQ(rig.testing.model->enabledTranslationLanguages.get(),
+    EXPECT_EQ(rig.testing.model->translation().enabledTranslationLanguages.get(),
               (std::set<D>{D::vietnamese, D::english}));
     EXPECT_FALSE(rig.testing.model->toasts().toast());
 
@@ -187,7 +188,8 @@ TEST(SettingsTranslationChips, UnderTheLanguagesRowTabReachesEveryChipAndSpaceOr
     rig.press(Qt::Key_Space);
     rig.chip("vi")->forceActiveFocus();
     rig.press(Qt::Key_Space);
-    EXPECT_EQ(rig.testing.model->enabledTranslationLanguages.get(), std::set<D>{D::vietnamese});
+    EXPECT_EQ(rig.testing.model->translation().enabledTranslationLanguages.get(),
+              std::set<D>{D::vietnamese});
     EXPECT_EQ(rig.testing.model->toasts().toast(), "At least one language stays on");
     EXPECT_TRUE(chipAttached(rig.chip("vi"), "Accessible.checked").toBool());
 }
