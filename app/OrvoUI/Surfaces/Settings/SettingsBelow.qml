@@ -74,7 +74,7 @@ Item {
         id: files
 
         SettingsFilesControl {
-            x: 40
+            x: root.row.textIndent
             controls: root.controls
             which: root.kind === "speechFiles" ? "speech" : "translation"
             rowID: root.row.identifier
