@@ -19,6 +19,8 @@ AbstractButton {
     readonly property bool hovering: hover.hovered
     readonly property alias chips: chips
     readonly property alias ruleText: ruleText
+    // The card's corners, which its focus ring follows.
+    readonly property real cornerRadius: 11
 
     implicitWidth: 240
     implicitHeight: column.implicitHeight + column.y * 2
@@ -38,13 +40,13 @@ AbstractButton {
     }
 
     background: Card {
-        radius: 11
+        radius: card.cornerRadius
         fill: Tok.surface
         border: card.hovering ? Tok.borderStrong : Tok.border
 
         FocusRing {
             anchors.fill: parent
-            radius: parent.radius
+            radius: card.cornerRadius
             visible: card.visualFocus
         }
     }
