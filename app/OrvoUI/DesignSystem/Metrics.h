@@ -64,6 +64,9 @@ inline constexpr double hitTarget = 28;
 inline constexpr double compactControl = 26;
 // An entry of a menu.
 inline constexpr double menuRow = 26;
+// A row of a sidebar: the window's navigation and folder rows, and the
+// settings' tabs with the Back row above them.
+inline constexpr double sidebarRow = 28;
 inline constexpr Extent minWindow{420, 480};
 inline constexpr Extent firstLaunchWindow{1200, 780};
 // What the screen toolbar leaves at its leading edge while the sidebar is

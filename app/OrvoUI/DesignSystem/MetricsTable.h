@@ -126,6 +126,7 @@ class DimMetrics : public QObject {
     Q_PROPERTY(qreal hitTarget READ hitTarget CONSTANT)
     Q_PROPERTY(qreal compactControl READ compactControl CONSTANT)
     Q_PROPERTY(qreal menuRow READ menuRow CONSTANT)
+    Q_PROPERTY(qreal sidebarRow READ sidebarRow CONSTANT)
     Q_PROPERTY(QSizeF minWindow READ minWindow CONSTANT)
     Q_PROPERTY(QSizeF firstLaunchWindow READ firstLaunchWindow CONSTANT)
     Q_PROPERTY(qreal hiddenSidebarInset READ hiddenSidebarInset CONSTANT)
@@ -140,6 +141,7 @@ class DimMetrics : public QObject {
     static qreal hitTarget() { return Dim::hitTarget; }
     static qreal compactControl() { return Dim::compactControl; }
     static qreal menuRow() { return Dim::menuRow; }
+    static qreal sidebarRow() { return Dim::sidebarRow; }
     static QSizeF minWindow() { return {Dim::minWindow.width, Dim::minWindow.height}; }
     static QSizeF firstLaunchWindow() {
         return {Dim::firstLaunchWindow.width, Dim::firstLaunchWindow.height};

@@ -51,8 +51,9 @@ T.AbstractButton {
     Item {
         id: row
 
-        implicitWidth: 16 + 8 + labelText.implicitWidth + 8 + countText.implicitWidth
-        implicitHeight: 26
+        implicitWidth: 16 + Metrics.space.s + labelText.implicitWidth + Metrics.space.s
+                       + countText.implicitWidth
+        implicitHeight: root.implicitHeight
 
         IconView {
             id: glyph

@@ -10,8 +10,8 @@ import Orvo.App
 ApplicationWindow {
     id: window
     objectName: "main"
-    width: 1200
-    height: 780
+    width: Metrics.dim.firstLaunchWindow.width
+    height: Metrics.dim.firstLaunchWindow.height
     minimumWidth: Math.max(1, content.implicitWidth)
     minimumHeight: Math.max(1, content.implicitHeight)
     visible: true

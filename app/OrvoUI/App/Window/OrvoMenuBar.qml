@@ -33,6 +33,8 @@ MenuBar {
     property OrvoCommands commands: null
     // The bound shortcuts, for tests.
     readonly property alias shortcuts: shortcuts
+    // The bar and each of its titles.
+    readonly property real barHeight: 28
 
     function entry(id: string): var {
         return root.commands ? root.commands.items[id] : undefined;
@@ -131,7 +133,7 @@ MenuBar {
     Component.onCompleted: build()
 
     background: Rectangle {
-        implicitHeight: 28
+        implicitHeight: root.barHeight
         color: Tok.side
 
         Hairline {
@@ -144,7 +146,7 @@ MenuBar {
         id: barItem
 
         objectName: AccessibilityID.menuTitle(text)
-        implicitHeight: 28
+        implicitHeight: root.barHeight
         leftPadding: 10
         rightPadding: 10
         Accessible.role: Accessible.MenuItem
@@ -274,7 +276,7 @@ MenuBar {
             objectName: AccessibilityID.menuCommand(commandID)
             text: entry ? entry.title : ""
             enabled: entry !== undefined && entry.enabled
-            implicitHeight: 26
+            implicitHeight: Metrics.dim.menuRow
             leftPadding: Metrics.space.m
             rightPadding: Metrics.space.m
             Accessible.role: Accessible.MenuItem
@@ -285,7 +287,7 @@ MenuBar {
             contentItem: line
             background: ContinuousRect {
                 x: 4
-                width: item.width - 8
+                width: item.width - x * 2
                 radius: 5
                 color: item.highlighted ? Tok.accentButton : "transparent"
             }

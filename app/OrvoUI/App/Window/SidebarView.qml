@@ -33,6 +33,10 @@ Rectangle {
     readonly property var screen: AppBridge.navigation.screen
     readonly property bool recordingShown: AppBridge.statusCard.liveState !== "idle"
     readonly property alias scroller: scroller
+    // How far the column's rows stand in from its edges, less on the rail.
+    readonly property real rowInset: full ? 10 : 6
+    // The room above the header of a section of rows.
+    readonly property real sectionGap: 14
 
     function openSettings() {
         AppBridge.navigation.openSettings();
@@ -71,7 +75,7 @@ Rectangle {
 
         objectName: AccessibilityID.sidebar(navRow.row.id)
         Layout.fillWidth: true
-        implicitHeight: 28
+        implicitHeight: Metrics.dim.sidebarRow
         leftPadding: Metrics.space.s
         rightPadding: Metrics.space.s
         topPadding: 0
@@ -157,17 +161,20 @@ Rectangle {
     component StatusCard: Item {
         id: card
 
+        // How far the card stands in from the column's sides and foot, and
+        // its content from the card's edges.
+        readonly property real inset: 10
 
-        implicitHeight: cardFill.implicitHeight + 8 + 10
+        implicitHeight: cardFill.implicitHeight + cardFill.y + card.inset
 
 
         ContinuousRect {
             id: cardFill
 
-            x: 10
+            x: card.inset
             y: 8
-            width: card.width - 20
-            implicitHeight: cardColumn.implicitHeight + 20
+            width: card.width - card.inset * 2
+            implicitHeight: cardColumn.implicitHeight + card.inset * 2
             height: implicitHeight
             radius: 9
             color: Tok.fill
@@ -175,9 +182,9 @@ Rectangle {
             ColumnLayout {
                 id: cardColumn
 
-                x: 10
-                y: 10
-                width: cardFill.width - 20
+                x: card.inset
+                y: card.inset
+                width: cardFill.width - card.inset * 2
                 spacing: Metrics.space.s
 
                 T.AbstractButton {
@@ -325,7 +332,7 @@ Rectangle {
 
             Rectangle {
                 anchors.fill: parent
-                radius: 2
+                radius: height / 2
                 color: Tok.border
             }
             Rectangle {
@@ -333,7 +340,7 @@ Rectangle {
                 // Read through meterShown, so the width follows the figures.
                 width: AppBridge.statusCard.meterShown ? AppBridge.statusCard.fillWidth(bar.width) : 0
                 height: bar.height
-                radius: 2
+                radius: height / 2
                 color: Tok[AppBridge.statusCard.fillTone]
             }
         }
@@ -363,7 +370,7 @@ Rectangle {
         // little below the window's top edge.
         Item {
             Layout.fillWidth: true
-            Layout.preferredHeight: 12
+            Layout.preferredHeight: Metrics.space.m
         }
 
         Item {
@@ -402,8 +409,8 @@ Rectangle {
             implicitHeight: implicitContentHeight + topPadding + bottomPadding
             visible: root.recordingShown
             Layout.fillWidth: true
-            Layout.leftMargin: root.full ? 10 : 6
-            Layout.rightMargin: root.full ? 10 : 6
+            Layout.leftMargin: root.rowInset
+            Layout.rightMargin: root.rowInset
             Layout.bottomMargin: 6
             leftPadding: root.full ? Metrics.space.s : 0
             rightPadding: root.full ? Metrics.space.s : 0
@@ -427,7 +434,7 @@ Rectangle {
             Item {
                 id: capsuleContent
 
-                implicitHeight: 28
+                implicitHeight: Metrics.dim.sidebarRow
                 Accessible.ignored: true
 
                 Text {
@@ -486,8 +493,8 @@ Rectangle {
             ColumnLayout {
                 id: rows
 
-                x: root.full ? 10 : 6
-                width: scroller.width - 2 * x
+                x: root.rowInset
+                width: scroller.width - x * 2
                 spacing: 1
 
                 // One entry a primary section: its row, or in the full
@@ -542,7 +549,7 @@ Rectangle {
                     implicitHeight: implicitContentHeight + topPadding + bottomPadding
                     visible: root.full
                     Layout.fillWidth: true
-                    topPadding: 14
+                    topPadding: root.sectionGap
                     leftPadding: Metrics.space.s
                     bottomPadding: Metrics.space.xs
                     rightPadding: Metrics.space.s
@@ -599,7 +606,7 @@ Rectangle {
                 Text {
                     visible: root.full
                     Layout.fillWidth: true
-                    Layout.topMargin: 14
+                    Layout.topMargin: root.sectionGap
                     Layout.bottomMargin: Metrics.space.xs
                     leftPadding: Metrics.space.s
                     rightPadding: Metrics.space.s
@@ -669,8 +676,8 @@ Rectangle {
             Layout.topMargin: 10
             // Its size for the layout, which may otherwise lay it out at none.
             implicitWidth: 8
-            implicitHeight: 8
-            radius: 4
+            implicitHeight: implicitWidth
+            radius: implicitWidth / 2
             color: root.toneColor(AppBridge.statusCard.readinessTone)
             Accessible.role: Accessible.Indicator
             Accessible.name: AppBridge.statusCard.readinessText

@@ -29,11 +29,11 @@ T.AbstractButton {
     }
 
     objectName: AccessibilityID.toolbarSearch
-    implicitWidth: wide ? 210 : 28
-    implicitHeight: 28
+    implicitWidth: wide ? 210 : Metrics.dim.hitTarget
+    implicitHeight: Metrics.dim.hitTarget
     padding: 0
     leftPadding: 6
-    rightPadding: 6
+    rightPadding: leftPadding
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     onClicked: activate()

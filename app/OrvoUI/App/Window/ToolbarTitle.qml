@@ -17,20 +17,22 @@ Item {
     readonly property bool hasCount: count !== null && count !== undefined
     readonly property alias titleText: titleText
     readonly property alias countText: countText
+    // The room between the title and its count.
+    readonly property real countGap: 10
 
     // In a toolbar's row: never wider than it needs, narrower when the row
     // has no more room.
     Layout.fillWidth: true
     Layout.minimumWidth: 0
     Layout.maximumWidth: implicitWidth
-    implicitWidth: titleText.implicitWidth + (hasCount ? 10 + countText.implicitWidth : 0)
+    implicitWidth: titleText.implicitWidth + (hasCount ? countGap + countText.implicitWidth : 0)
     implicitHeight: Math.max(titleText.implicitHeight, hasCount ? countText.implicitHeight : 0)
 
     Text {
         id: titleText
         anchors.verticalCenter: parent.verticalCenter
         width: Math.min(implicitWidth,
-                        root.width - (root.hasCount ? 10 + countText.implicitWidth : 0))
+                        root.width - (root.hasCount ? root.countGap + countText.implicitWidth : 0))
         text: root.title
         textFormat: Text.PlainText
         maximumLineCount: 1
@@ -43,7 +45,7 @@ Item {
     Text {
         id: countText
         anchors.verticalCenter: parent.verticalCenter
-        x: titleText.width + 10
+        x: titleText.width + root.countGap
         visible: root.hasCount
         text: root.hasCount ? String(root.count) : ""
         textFormat: Text.PlainText

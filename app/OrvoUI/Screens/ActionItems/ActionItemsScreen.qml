@@ -165,7 +165,7 @@ Rectangle {
             Flickable {
                 x: root.padX
                 y: 8
-                width: parent.width - 2 * root.padX
+                width: parent.width - root.padX * 2
                 height: chipsRow.implicitHeight
                 contentWidth: chipsRow.implicitWidth
                 flickableDirection: Flickable.HorizontalFlick
@@ -232,7 +232,7 @@ Rectangle {
             visible: screenModel.listEmpty
             x: root.padX
             y: 6
-            width: parent.width - 2 * root.padX
+            width: parent.width - root.padX * 2
             height: 320
             title: screenModel.emptyTitle
             detail: screenModel.emptyDetail
@@ -299,7 +299,7 @@ Rectangle {
         Column {
             id: body
             x: root.padX
-            width: parent.width - 2 * root.padX
+            width: parent.width - root.padX * 2
 
             MadeWhile {
                 when: line.kind === "group"
@@ -390,7 +390,8 @@ Rectangle {
         property string syncLabel
         property string syncIcon
         property string syncTone
-        implicitHeight: Math.max(38, rowLine.implicitHeight + 12)
+        implicitHeight: Math.max(38, rowLine.implicitHeight + rowLine.anchors.topMargin
+                                     + rowLine.anchors.bottomMargin)
         objectName: AccessibilityID.actionRow(row.itemID)
         activeFocusOnTab: true
         Accessible.role: Accessible.ListItem
@@ -441,7 +442,7 @@ Rectangle {
                     id: rowLine
                     anchors.fill: parent
                     anchors.topMargin: 6
-                    anchors.bottomMargin: 6
+                    anchors.bottomMargin: anchors.topMargin
                     spacing: 0
 
                     Item {
@@ -706,7 +707,7 @@ Rectangle {
         }
         readonly property bool targeted: screenModel.dropTarget === column.status
         objectName: AccessibilityID.actionItemsColumn(column.key)
-        implicitHeight: Math.max(300, cardsColumn.implicitHeight + 20)
+        implicitHeight: Math.max(300, cardsColumn.implicitHeight + cardsColumn.y * 2)
         radius: Metrics.radius.popover
         color: column.targeted ? Tok.accentSoft : Tok.bg2
         borderColor: column.targeted ? Tok.accent : Tok.alpha("accent", 0)
@@ -734,7 +735,7 @@ Rectangle {
             id: cardsColumn
             x: 10
             y: 10
-            width: parent.width - 20
+            width: parent.width - x * 2
             spacing: Metrics.space.s
 
             RowLayout {
@@ -744,8 +745,8 @@ Rectangle {
                 spacing: 6
                 Rectangle {
                     implicitWidth: 8
-                    implicitHeight: 8
-                    radius: 4
+                    implicitHeight: implicitWidth
+                    radius: implicitWidth / 2
                     color: Tok[column.dotTone]
                 }
                 Text {
@@ -813,7 +814,7 @@ Rectangle {
         required property bool syncShowsIcon
         // The column that shows it.
         property BoardColumn shownIn: null
-        implicitHeight: cardBody.implicitHeight + 20
+        implicitHeight: cardBody.implicitHeight + cardBody.y * 2
         objectName: AccessibilityID.actionItemsCard(card.itemID)
         radius: 8
         color: Tok.surface
@@ -868,7 +869,7 @@ Rectangle {
             id: cardBody
             x: 10
             y: 10
-            width: parent.width - 20
+            width: parent.width - x * 2
             spacing: Metrics.space.s
 
             Text {

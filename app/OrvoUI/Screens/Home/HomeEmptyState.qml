@@ -37,7 +37,7 @@ Item {
         ContinuousRect {
             Layout.alignment: Qt.AlignHCenter
             implicitWidth: 64
-            implicitHeight: 64
+            implicitHeight: implicitWidth
             radius: 16
             color: Tok.accentSoft
             Accessible.ignored: true

@@ -41,7 +41,7 @@ Flickable {
         id: page
         x: root.padding.horizontal
         y: root.padding.top
-        width: Math.max(0, root.width - 2 * root.padding.horizontal)
+        width: Math.max(0, root.width - root.padding.horizontal * 2)
         spacing: 18
 
         RowLayout {
@@ -184,7 +184,7 @@ Flickable {
                         id: itemRow
                         required property homeItemFace modelData
                         Layout.fillWidth: true
-                        implicitHeight: itemLayout.implicitHeight + 16
+                        implicitHeight: itemLayout.implicitHeight + itemLayout.y * 2
 
                         Hairline {
                             edge: Qt.TopEdge
@@ -193,8 +193,8 @@ Flickable {
                         RowLayout {
                             id: itemLayout
                             x: 2
-                            y: 8
-                            width: itemRow.width - 4
+                            y: Metrics.space.s
+                            width: itemRow.width - x * 2
                             spacing: 10
 
                             OrvoCheckbox {

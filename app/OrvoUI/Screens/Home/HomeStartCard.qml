@@ -20,19 +20,23 @@ ContinuousRect {
     readonly property alias aiBox: aiBox
     readonly property alias folderPicker: folderPicker
     readonly property alias templateRow: templateRow
+    // How far the content stands in from the card's edges.
+    readonly property real inset: 20
+    // The widest the pending start's banner and the meeting's context run.
+    readonly property real contextWidth: 520
 
     radius: Metrics.radius.card
     color: Tok.surface
     borderColor: Tok.border
     borderWidth: 1
-    implicitWidth: column.implicitWidth + 40
-    implicitHeight: column.implicitHeight + 40
+    implicitWidth: column.implicitWidth + inset * 2
+    implicitHeight: column.implicitHeight + inset * 2
 
     ColumnLayout {
         id: column
-        x: 20
-        y: 20
-        width: root.width - 40
+        x: root.inset
+        y: root.inset
+        width: root.width - root.inset * 2
         spacing: Metrics.space.l
 
         ColumnLayout {
@@ -88,7 +92,7 @@ ContinuousRect {
 
         PendingStartBanner {
             Layout.fillWidth: true
-            Layout.maximumWidth: 520
+            Layout.maximumWidth: root.contextWidth
         }
 
         GridLayout {
@@ -149,7 +153,7 @@ ContinuousRect {
             MeetingContextPanel {
                 Layout.alignment: Qt.AlignTop | Qt.AlignLeft
                 Layout.fillWidth: true
-                Layout.maximumWidth: 520
+                Layout.maximumWidth: root.contextWidth
             }
 
             Text {

@@ -26,7 +26,7 @@ ContinuousRect {
     color: Tok.surface
     borderColor: Tok.border
     borderWidth: 1
-    implicitHeight: upcomingColumn.implicitHeight + 32
+    implicitHeight: upcomingColumn.implicitHeight + upcomingColumn.y * 2
     Accessible.role: Accessible.Grouping
     Accessible.name: qsTr("Upcoming")
 
@@ -34,7 +34,7 @@ ContinuousRect {
         id: upcomingColumn
         x: 18
         y: 16
-        width: root.width - 36
+        width: root.width - x * 2
         spacing: Metrics.space.xs
 
         RowLayout {
@@ -75,7 +75,7 @@ ContinuousRect {
                 id: entryRow
                 required property homeUpcomingFace modelData
                 Layout.fillWidth: true
-                implicitHeight: entryLayout.implicitHeight + 18
+                implicitHeight: entryLayout.implicitHeight + entryLayout.y * 2
 
                 Hairline {
                     edge: Qt.TopEdge

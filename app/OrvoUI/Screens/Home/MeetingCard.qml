@@ -24,7 +24,7 @@ T.AbstractButton {
     hoverEnabled: true
     padding: 0
     implicitWidth: 240
-    implicitHeight: column.implicitHeight + 24
+    implicitHeight: column.implicitHeight + column.y * 2
     Accessible.role: Accessible.Button
     Accessible.name: meeting.spokenName
     Keys.onReturnPressed: root.clicked()
@@ -49,7 +49,7 @@ T.AbstractButton {
                 id: column
                 x: 14
                 y: 12
-                width: card.width - 28
+                width: card.width - x * 2
                 spacing: 7
 
                 RowLayout {

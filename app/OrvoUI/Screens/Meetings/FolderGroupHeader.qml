@@ -63,7 +63,7 @@ T.AbstractButton {
 
         Row {
             x: WindowLayout.context.padX
-            width: parent.width - 2 * WindowLayout.context.padX
+            width: parent.width - WindowLayout.context.padX * 2
             anchors.verticalCenter: parent.verticalCenter
             spacing: 6
 

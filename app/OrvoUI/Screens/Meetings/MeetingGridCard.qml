@@ -24,7 +24,7 @@ MeetingInteractions {
 
     radius: Metrics.radius.card
     implicitWidth: 260
-    implicitHeight: Math.max(138, column.implicitHeight + 28)
+    implicitHeight: Math.max(138, column.implicitHeight + column.anchors.margins * 2)
     scale: hovering ? 1.008 : 1
 
     Behavior on scale {

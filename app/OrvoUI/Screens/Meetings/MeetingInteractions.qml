@@ -126,8 +126,11 @@ Item {
         ContinuousRect {
             id: previewBox
             objectName: AccessibilityID.meetingDragPreview
+            // The widest it grows, and the room at its ends.
+            readonly property real widest: 360
+            readonly property real padX: 10
             x: -10000
-            width: Math.min(previewRow.implicitWidth + 20, 360)
+            width: Math.min(previewRow.implicitWidth + padX * 2, widest)
             height: 28
             radius: Metrics.radius.button
             color: Tok.pop
@@ -135,8 +138,8 @@ Item {
 
             Row {
                 id: previewRow
-                x: 10
-                width: Math.min(implicitWidth, previewBox.width - 20)
+                x: previewBox.padX
+                width: Math.min(implicitWidth, previewBox.width - previewBox.padX * 2)
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 6
 
@@ -149,7 +152,8 @@ Item {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: text !== ""
-                    width: Math.min(implicitWidth, 360 - 20 - 14 * Environment.uiScale - 6)
+                    width: Math.min(implicitWidth, previewBox.widest - previewBox.padX * 2
+                                                   - 14 * Environment.uiScale - previewRow.spacing)
                     text: root.meeting.title
                     textFormat: Text.PlainText
                     elide: Text.ElideRight

@@ -409,8 +409,9 @@ Rectangle {
                                         width: body.width
                                         focus: true
                                         // The row is as high as its tallest card.
-                                        height: 12 + root.list.cardRowHeight([cardsRow.implicitHeight])
-                                                + (slot.closesGrid ? 12 : 0)
+                                        height: Metrics.space.m
+                                                + root.list.cardRowHeight([cardsRow.implicitHeight])
+                                                + (slot.closesGrid ? Metrics.space.m : 0)
 
                                         Row {
                                             id: cardsRow

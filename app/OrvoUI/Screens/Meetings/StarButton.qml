@@ -15,8 +15,8 @@ T.AbstractButton {
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
-    implicitWidth: 28
-    implicitHeight: 28
+    implicitWidth: Metrics.dim.hitTarget
+    implicitHeight: Metrics.dim.hitTarget
     padding: 0
     onClicked: AppBridge.library.toggleStar(root.meeting.id)
     Keys.onReturnPressed: AppBridge.library.toggleStar(root.meeting.id)

@@ -54,7 +54,7 @@ Menu {
 
             Item {
                 width: 14
-                height: 14
+                height: width
                 anchors.verticalCenter: parent.verticalCenter
             }
             IconView {

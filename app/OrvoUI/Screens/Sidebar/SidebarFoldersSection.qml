@@ -37,14 +37,14 @@ Column {
         id: header
 
         width: root.width
-        height: headerRow.height + 14 + 4
+        height: headerRow.height + headerRow.y + 4
 
         Row {
             id: headerRow
 
             x: 8
             y: 14
-            width: header.width - 8 - 4
+            width: header.width - x - 4
             spacing: Metrics.space.xs
 
             T.AbstractButton {
@@ -190,11 +190,11 @@ Column {
         visible: root.expanded && entries.count === 0
         width: root.width
         height: visible ? implicitHeight : 0
-        implicitHeight: createText.implicitHeight + 12
+        implicitHeight: createText.implicitHeight + topPadding + bottomPadding
         leftPadding: Metrics.space.s
         rightPadding: Metrics.space.s
         topPadding: 6
-        bottomPadding: 6
+        bottomPadding: topPadding
         focusPolicy: Qt.StrongFocus
         onClicked: root.outline.newFolder()
         Keys.onReturnPressed: root.outline.newFolder()

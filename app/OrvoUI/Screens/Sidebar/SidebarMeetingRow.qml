@@ -69,9 +69,9 @@ Item {
 
             objectName: AccessibilityID.sidebarMeeting(root.meetingID)
             width: swipe.width
-            height: 27
+            height: root.implicitHeight
             leftPadding: 6
-            rightPadding: 6
+            rightPadding: leftPadding
             topPadding: 0
             bottomPadding: 0
             hoverEnabled: true
@@ -197,7 +197,11 @@ Item {
             ContinuousRect {
                 id: previewCard
 
-                width: Math.min(previewRow.implicitWidth + 20, 360)
+                // The widest it grows, and the room at its ends.
+                readonly property real widest: 360
+                readonly property real padX: 10
+
+                width: Math.min(previewRow.implicitWidth + padX * 2, widest)
                 height: 28
                 radius: Metrics.radius.button
                 color: Tok.pop
@@ -206,8 +210,8 @@ Item {
 
                 Row {
                     id: previewRow
-                    x: 10
-                    width: Math.min(implicitWidth, previewCard.width - 20)
+                    x: previewCard.padX
+                    width: Math.min(implicitWidth, previewCard.width - previewCard.padX * 2)
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 6
 
@@ -219,7 +223,8 @@ Item {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        width: Math.min(implicitWidth, 360 - 20 - 14 * Environment.uiScale - 6)
+                        width: Math.min(implicitWidth, previewCard.widest - previewCard.padX * 2
+                                                       - 14 * Environment.uiScale - previewRow.spacing)
                         text: root.title
                         textFormat: Text.PlainText
                         elide: Text.ElideRight

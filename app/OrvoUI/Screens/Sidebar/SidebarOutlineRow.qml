@@ -64,7 +64,7 @@ Item {
     }
 
     implicitWidth: 180
-    implicitHeight: 28
+    implicitHeight: Metrics.dim.sidebarRow
     scale: root.grows ? 1.015 : 1
     Accessible.role: Accessible.Grouping
     Accessible.name: root.label

@@ -73,7 +73,7 @@ Rectangle {
         required property string code
         property color textColor: Tok.t1
         readonly property alias textEdit: edit
-        implicitHeight: edit.implicitHeight + 24
+        implicitHeight: edit.implicitHeight + edit.y * 2
         radius: 8
         color: Tok.win
         border.color: Tok.border
@@ -81,9 +81,9 @@ Rectangle {
 
         TextEdit {
             id: edit
-            x: 12
-            y: 12
-            width: parent.width - 24
+            x: Metrics.space.m
+            y: Metrics.space.m
+            width: parent.width - x * 2
             text: block.code
             textFormat: TextEdit.PlainText
             readOnly: true
@@ -207,7 +207,7 @@ Rectangle {
                     id: editorColumn
                     x: root.padX
                     y: 16
-                    width: editorPane.width - 2 * root.padX
+                    width: editorPane.width - root.padX * 2
                     spacing: 14
 
                     RowLayout {
@@ -220,7 +220,7 @@ Rectangle {
 
                             ContinuousRect {
                                 width: 44
-                                height: 44
+                                height: width
                                 radius: Metrics.radius.popover
                                 color: Tok.accentSoft
 
@@ -275,22 +275,22 @@ Rectangle {
                                 required property templateSection modelData
                                 required property int index
                                 Layout.fillWidth: true
-                                implicitHeight: rowContent.implicitHeight + 16
+                                implicitHeight: rowContent.implicitHeight + rowContent.y * 2
                                 radius: 8
                                 fill: Tok.surface
                                 border: Tok.border
 
                                 RowLayout {
                                     id: rowContent
-                                    x: 8
-                                    y: 8
-                                    width: parent.width - 16
+                                    x: Metrics.space.s
+                                    y: Metrics.space.s
+                                    width: parent.width - x * 2
                                     spacing: Metrics.space.s
 
                                     Item {
                                         Layout.alignment: Qt.AlignTop
                                         Layout.preferredWidth: 18
-                                        Layout.preferredHeight: 18
+                                        Layout.preferredHeight: Layout.preferredWidth
 
                                         IconView {
                                             anchors.horizontalCenter: parent.horizontalCenter
@@ -470,7 +470,7 @@ Rectangle {
                                         }
                                         ContinuousRect {
                                             anchors.verticalCenter: parent.verticalCenter
-                                            width: valueText.implicitWidth + 14
+                                            width: valueText.implicitWidth + valueText.x * 2
                                             height: valueText.implicitHeight + 2
                                             radius: 5
                                             color: Tok.fill
@@ -515,7 +515,7 @@ Rectangle {
                         id: previewColumn
                         x: root.padX
                         y: 16
-                        width: previewScroller.width - 2 * root.padX
+                        width: previewScroller.width - root.padX * 2
                         spacing: 10
 
                         RowLayout {

@@ -19,9 +19,11 @@ AbstractButton {
     readonly property bool hovering: hover.hovered
     readonly property alias chips: chips
     readonly property alias ruleText: ruleText
+    // The card's corners, which its focus ring follows.
+    readonly property real cornerRadius: 11
 
     implicitWidth: 240
-    implicitHeight: column.implicitHeight + 28
+    implicitHeight: column.implicitHeight + column.y * 2
     padding: 0
     hoverEnabled: true
     activeFocusOnTab: true
@@ -38,13 +40,13 @@ AbstractButton {
     }
 
     background: Card {
-        radius: 11
+        radius: card.cornerRadius
         fill: Tok.surface
         border: card.hovering ? Tok.borderStrong : Tok.border
 
         FocusRing {
             anchors.fill: parent
-            radius: 11
+            radius: card.cornerRadius
             visible: card.visualFocus
         }
     }
@@ -56,7 +58,7 @@ AbstractButton {
             id: column
             x: 14
             y: 14
-            width: parent.width - 28
+            width: parent.width - x * 2
             spacing: 9
 
             Row {
@@ -64,8 +66,9 @@ AbstractButton {
                 spacing: Metrics.space.s
 
                 ContinuousRect {
+                    id: tile
                     width: 30
-                    height: 30
+                    height: width
                     radius: 8
                     color: Tok.accentSoft
 
@@ -78,7 +81,7 @@ AbstractButton {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - 30 - kind.implicitWidth - 16
+                    width: parent.width - tile.width - kind.implicitWidth - parent.spacing * 2
                     text: card.item.name
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
@@ -115,8 +118,8 @@ AbstractButton {
                     delegate: ContinuousRect {
                         id: chip
                         required property string modelData
-                        width: chipText.implicitWidth + 12
-                        height: chipText.implicitHeight + 2
+                        width: chipText.implicitWidth + chipText.x * 2
+                        height: chipText.implicitHeight + chipText.y * 2
                         radius: Metrics.radius.tag
                         color: Tok.fill
 
@@ -134,7 +137,7 @@ AbstractButton {
             }
             Item {
                 width: parent.width
-                height: ruleRow.implicitHeight + 8
+                height: ruleRow.implicitHeight + ruleRow.y
 
                 Hairline {
                     edge: Qt.TopEdge

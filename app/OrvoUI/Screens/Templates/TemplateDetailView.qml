@@ -95,7 +95,7 @@ Item {
                 readonly property real padX: WindowLayout.context.padX
                 x: padX
                 y: 16
-                width: Math.max(0, Math.min(Metrics.dim.readingWidth, scroller.width - 2 * padX))
+                width: Math.max(0, Math.min(Metrics.dim.readingWidth, scroller.width - padX * 2))
                 spacing: 14
 
                 Row {
@@ -106,7 +106,7 @@ Item {
                         id: tile
                         anchors.verticalCenter: parent.verticalCenter
                         width: 44
-                        height: 44
+                        height: width
                         radius: Metrics.radius.popover
                         color: Tok.accentSoft
 
@@ -119,7 +119,7 @@ Item {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width - 54
+                        width: parent.width - tile.width - parent.spacing
                         text: root.found && root.page.description.length > 0 ? root.page.description
                                                                              : "No description."
                         textFormat: Text.PlainText
@@ -148,16 +148,16 @@ Item {
                         id: sectionRow
                         required property string modelData
                         width: pageColumn.width
-                        height: sectionTitle.implicitHeight + 16
+                        height: sectionTitle.implicitHeight + sectionTitle.y * 2
                         radius: 8
                         fill: Tok.surface
                         border: Tok.border
 
                         Text {
                             id: sectionTitle
-                            x: 8
-                            y: 8
-                            width: parent.width - 16
+                            x: Metrics.space.s
+                            y: Metrics.space.s
+                            width: parent.width - x * 2
                             text: sectionRow.modelData
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
@@ -169,7 +169,7 @@ Item {
                 Item {
                     visible: root.found && root.page.rule.length > 0
                     width: parent.width
-                    height: visible ? pickedLabel.implicitHeight + 6 : 0
+                    height: visible ? pickedLabel.implicitHeight + pickedLabel.y : 0
 
                     SectionLabel {
                         id: pickedLabel
@@ -202,7 +202,7 @@ Item {
                 }
                 Item {
                     width: parent.width
-                    height: closing.implicitHeight + 8
+                    height: closing.implicitHeight + closing.y
 
                     Text {
                         id: closing

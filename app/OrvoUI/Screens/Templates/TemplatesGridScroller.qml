@@ -27,7 +27,7 @@ Flickable {
         id: grid
         x: 20
         y: 18
-        width: root.width - 40
+        width: root.width - x * 2
         columns: root.columns
         spacing: Metrics.space.m
         keyProperty: "key"

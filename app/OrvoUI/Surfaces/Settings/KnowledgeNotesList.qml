@@ -35,16 +35,18 @@ Column {
             id: note
             required property int index
             readonly property settingsNoteRow entry: root.rows[index]
+            // The room above and below the texts and the delete button.
+            readonly property real padY: 6
             objectName: AccessibilityID.noteRow(entry.id)
             width: root.width
-            implicitHeight: texts.implicitHeight + 12
+            implicitHeight: texts.implicitHeight + padY * 2
             Accessible.role: Accessible.ListItem
             Accessible.name: entry.question
 
             Column {
                 id: texts
-                y: 6
-                width: parent.width - remove.width - 8
+                y: note.padY
+                width: parent.width - remove.width - Metrics.space.s
                 spacing: 2
 
                 Text {
@@ -80,7 +82,7 @@ Column {
             IconButton {
                 id: remove
                 anchors.right: parent.right
-                y: 6
+                y: note.padY
                 iconName: "delete"
                 size: 15
                 color: Tok.t2

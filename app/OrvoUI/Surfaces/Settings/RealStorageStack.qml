@@ -34,7 +34,7 @@ Column {
         id: bar
         width: root.width
         height: 10
-        radius: 5
+        radius: height / 2
         color: "transparent"
         clip: true
         Accessible.ignored: true
@@ -73,14 +73,14 @@ Column {
                 Rectangle {
                     y: 4
                     width: 8
-                    height: 8
+                    height: width
                     radius: 2
                     color: root.colorOf(entry.modelData.id)
                 }
                 Column {
                     id: texts
-                    x: 16
-                    width: entry.width - 16 - size.implicitWidth - 8
+                    x: Metrics.space.l
+                    width: entry.width - x - size.implicitWidth - Metrics.space.s
                     spacing: 1
                     Text {
                         width: parent.width

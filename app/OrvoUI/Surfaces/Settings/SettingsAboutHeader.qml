@@ -9,12 +9,13 @@ Row {
     spacing: 14
 
     BrandMark {
+        id: mark
         anchors.verticalCenter: parent.verticalCenter
         size: 56
     }
     Column {
         anchors.verticalCenter: parent.verticalCenter
-        width: root.width - 56 - root.spacing
+        width: root.width - mark.width - root.spacing
         spacing: 2
 
         Text {

@@ -11,7 +11,7 @@ T.AbstractButton {
     property real sidePadding: 8
 
     objectName: AccessibilityID.settingsBack
-    implicitHeight: 28 * Environment.uiScale
+    implicitHeight: Metrics.dim.sidebarRow * Environment.uiScale
     implicitWidth: contentItem.implicitWidth
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true

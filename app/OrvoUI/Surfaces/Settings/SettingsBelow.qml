@@ -74,7 +74,7 @@ Item {
         id: files
 
         SettingsFilesControl {
-            x: 40
+            x: root.row.textIndent
             controls: root.controls
             which: root.kind === "speechFiles" ? "speech" : "translation"
             rowID: root.row.identifier
@@ -85,7 +85,7 @@ Item {
 
         Rectangle {
             width: root.width
-            implicitHeight: previewText.implicitHeight + 20
+            implicitHeight: previewText.implicitHeight + previewText.y * 2
             height: implicitHeight
             radius: 8
             color: Tok.bg2
@@ -96,7 +96,7 @@ Item {
                 id: previewText
                 x: 12
                 y: 10
-                width: parent.width - 24
+                width: parent.width - x * 2
                 text: root.row.text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -129,8 +129,8 @@ Item {
         id: notes
 
         KnowledgeNotesList {
-            x: 40
-            width: root.width - 40
+            x: root.row.textIndent
+            width: root.width - root.row.textIndent
             controls: root.controls
         }
     }
@@ -138,8 +138,8 @@ Item {
         id: languages
 
         AllowedLanguagesPicker {
-            x: 40
-            width: root.width - 40
+            x: root.row.textIndent
+            width: root.width - root.row.textIndent
             controls: root.controls
         }
     }
@@ -147,8 +147,8 @@ Item {
         id: chips
 
         TranslationLanguagePicker {
-            x: 40
-            width: root.width - 40
+            x: root.row.textIndent
+            width: root.width - root.row.textIndent
             languages: root.showsChips ? root.controls.translationLanguages : []
             toggle: code => root.controls.toggleTranslationLanguage(code)
             identifier: code => AccessibilityID.settingsTranslationLanguage(code)

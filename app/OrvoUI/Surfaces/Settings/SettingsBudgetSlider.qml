@@ -43,14 +43,14 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
                 height: 4
-                radius: 2
+                radius: height / 2
                 color: Tok.sel
             }
             ContinuousRect {
                 anchors.verticalCenter: parent.verticalCenter
                 width: slider.visualPosition * parent.width
                 height: 4
-                radius: 2
+                radius: height / 2
                 color: Tok.accent
             }
         }
@@ -58,27 +58,27 @@ Column {
             x: slider.visualPosition * (slider.availableWidth - width)
             y: (slider.availableHeight - height) / 2
             width: 16
-            height: 16
+            height: width
 
             ShadowImage {
                 look: ShadowImages.drop(8, 0.25, 1.5, 1)
             }
             ContinuousRect {
                 anchors.fill: parent
-                radius: 8
+                radius: width / 2
                 color: "white"
                 borderColor: Qt.rgba(0, 0, 0, 0.2)
                 borderWidth: 0.5
             }
             FocusRing {
                 anchors.fill: parent
-                radius: 8
+                radius: width / 2
                 visible: slider.visualFocus
             }
         }
     }
     Item {
-        width: 200
+        width: slider.width
         height: ticks.implicitHeight
         Accessible.ignored: true
 

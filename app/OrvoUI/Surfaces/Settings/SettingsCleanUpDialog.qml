@@ -27,8 +27,8 @@ Item {
     }
     PopShadow {
         anchors.centerIn: parent
-        width: Math.min(360, root.width - 32)
-        height: content.implicitHeight + 40
+        width: Math.min(360, root.width - Metrics.space.l * 2)
+        height: content.implicitHeight + content.y * 2
         radius: Metrics.radius.card
 
         ContinuousRect {
@@ -42,7 +42,7 @@ Item {
             id: content
             x: 20
             y: 20
-            width: parent.width - 40
+            width: parent.width - x * 2
             implicitHeight: column.implicitHeight
             focus: root.visible
             Accessible.role: Accessible.Dialog
@@ -73,7 +73,7 @@ Item {
                 }
                 Item {
                     width: parent.width
-                    height: 8
+                    height: Metrics.space.s
                 }
                 Row {
                     anchors.right: parent.right

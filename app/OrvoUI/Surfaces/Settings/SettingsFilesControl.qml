@@ -26,6 +26,9 @@ Column {
     // A default face, never set.
     property settingsFilesFace blank
     readonly property bool running: face.running
+    // The widest a line under the control runs: the failure's and the
+    // speech models' sources.
+    readonly property real lineWidth: 360
 
     spacing: Metrics.space.xs
 
@@ -46,17 +49,11 @@ Column {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
-            ProgressBar {
-                height: 4
-                visible: root.face.hasFraction
+            SettingsDownloadBar {
                 width: 120
+                known: root.face.hasFraction
                 fraction: root.face.fraction
                 label: root.speech ? qsTr("Speech files download") : qsTr("Translation files download")
-            }
-            IndeterminateBar {
-                height: 4
-                visible: !root.face.hasFraction
-                width: 120
             }
             Text {
                 anchors.right: parent.right
@@ -80,7 +77,7 @@ Column {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        OrvoButton {
+        SettingsRowButton {
             objectName: root.face.buttonID
             anchors.verticalCenter: parent.verticalCenter
             visible: root.face.button !== "none"
@@ -88,10 +85,6 @@ Column {
             text: root.face.button === "cancel" ? qsTr("Cancel")
                 : root.face.button === "download" ? qsTr("Download") : qsTr("Delete…")
             kind: root.face.button === "download" ? "primary" : "secondary"
-            styleHeight: 24
-            paddingX: 10
-            fontSize: 12
-            radius: Metrics.radius.control
             Accessible.name: text
             onActivated: {
                 if (root.face.button === "remove")
@@ -104,7 +97,7 @@ Column {
         }
     }
     Text {
-        width: Math.min(implicitWidth, 360)
+        width: Math.min(implicitWidth, root.lineWidth)
         visible: text !== ""
         text: root.speech ? root.face.failure : ""
         textFormat: Text.PlainText
@@ -119,7 +112,7 @@ Column {
         visible: root.speech && root.rowID === AccessibilityID.settingsSpeechModels
         buttonID: AccessibilityID.settingsSpeechModelsFromFolder
         centred: false
-        lineWidth: 360
+        lineWidth: root.lineWidth
     }
     SpeechModelRepositoryFields {
         wanted: root.speech && root.rowID === AccessibilityID.settingsSpeechModels

@@ -37,7 +37,7 @@ Column {
         Column {
             id: rowColumn
             x: 14
-            width: parent.width - 28
+            width: parent.width - x * 2
 
             Repeater {
                 model: root.rowsModel

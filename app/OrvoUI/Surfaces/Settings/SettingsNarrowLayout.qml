@@ -12,6 +12,10 @@ FocusScope {
     id: root
 
     required property SettingsViewModel viewModel
+    // The header's title-bar strip with Back, and each row under it: the
+    // tab chips, then the tab's title.
+    readonly property real stripHeight: 44
+    readonly property real rowHeight: 36
 
     ColumnLayout {
         anchors.fill: parent
@@ -19,12 +23,12 @@ FocusScope {
 
         Rectangle {
             Layout.fillWidth: true
-            Layout.preferredHeight: 44 + 36 + 36
+            Layout.preferredHeight: root.stripHeight + root.rowHeight * 2
             color: Tok.side
 
             TitleBarArea {
                 width: parent.width
-                height: 44
+                height: root.stripHeight
 
                 SettingsBackButton {
                     x: 14
@@ -40,9 +44,9 @@ FocusScope {
                 // The view's unseen highlight takes its row's width at once:
                 // grown at its resize speed, it drew frames long after showing.
                 highlightResizeDuration: 0
-                y: 44
+                y: root.stripHeight
                 width: parent.width
-                height: 36
+                height: root.rowHeight
                 orientation: ListView.Horizontal
                 leftMargin: Metrics.space.m
                 rightMargin: Metrics.space.m
@@ -81,9 +85,9 @@ FocusScope {
             Text {
                 objectName: AccessibilityID.settingsTitle
                 x: 16
-                y: 80
-                width: parent.width - 32
-                height: 36
+                y: root.stripHeight + root.rowHeight
+                width: parent.width - x * 2
+                height: root.rowHeight
                 verticalAlignment: Text.AlignVCenter
                 text: root.viewModel.title
                 textFormat: Text.PlainText

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
+import Orvo.DesignSystem
 import Orvo.Surfaces
 
 // The selected tab's content: the About header on the About tab, then its
@@ -21,15 +22,15 @@ Item {
 
         Column {
             x: root.sidePadding
-            width: scroller.availableWidth - 2 * root.sidePadding
-            topPadding: 16
+            width: scroller.availableWidth - root.sidePadding * 2
+            topPadding: Metrics.space.l
             bottomPadding: 28
             spacing: 18
 
             SettingsAboutHeader {
                 width: parent.width
                 visible: root.viewModel.tab === "about"
-                topPadding: 4
+                topPadding: Metrics.space.xs
             }
             Repeater {
                 model: root.viewModel.groups

@@ -55,7 +55,7 @@ AbstractButton {
                 // The item flips itself when clicked; the binding is put back
                 // so that it always shows the model's value.
                 checked: entry.current
-                implicitHeight: 26
+                implicitHeight: Metrics.dim.menuRow
                 Accessible.role: Accessible.CheckBox
                 Accessible.name: text
                 Accessible.checked: entry.current

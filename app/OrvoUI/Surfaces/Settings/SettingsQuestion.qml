@@ -28,7 +28,7 @@ Dialog {
         borderWidth: 1
     }
     header: Text {
-        padding: 20
+        padding: root.padding
         bottomPadding: 0
         text: root.title
         textFormat: Text.PlainText

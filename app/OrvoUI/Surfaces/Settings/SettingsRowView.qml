@@ -36,7 +36,15 @@ Item {
     required property bool hasAction
     required property bool disabled
 
-    implicitHeight: column.implicitHeight + 20
+    // The room above and below the row's content.
+    readonly property real padY: 10
+    // The icon badge's side at the standard scale.
+    readonly property real badgeSide: 28
+    // Where what stands under the texts begins: past the badge and the gap
+    // after it.
+    readonly property real textIndent: badgeSide + Metrics.space.m
+
+    implicitHeight: column.implicitHeight + padY * 2
 
     SettingsRowControls {
         id: rowControls
@@ -50,7 +58,7 @@ Item {
 
     Column {
         id: column
-        y: 10
+        y: root.padY
         width: parent.width
         spacing: Metrics.space.s
 
@@ -67,8 +75,8 @@ Item {
                 spacing: Metrics.space.m
 
                 Rectangle {
-                    Layout.preferredWidth: 28 * Environment.uiScale
-                    Layout.preferredHeight: 28 * Environment.uiScale
+                    Layout.preferredWidth: root.badgeSide * Environment.uiScale
+                    Layout.preferredHeight: Layout.preferredWidth
                     Layout.alignment: Qt.AlignVCenter
                     visible: root.icon !== ""
                     radius: Metrics.radius.button
@@ -131,8 +139,8 @@ Item {
                 id: form
                 when: root.signInForm
                 delegate: SignInForm {
-                    x: 40
-                    width: Math.min(360, root.width - 40)
+                    x: root.textIndent
+                    width: Math.min(360, root.width - root.textIndent)
                     context: "settings"
                     autofocus: true
                     allowsRegistration: false

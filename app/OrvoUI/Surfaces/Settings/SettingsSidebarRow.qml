@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Templates as T
 import Orvo.DesignSystem
 
-// One tab in the settings sidebar: its badge and title, 28 points high,
+// One tab in the settings sidebar: its badge and title, a sidebar row high,
 // the selected one on the selection colour. A click, Return or Space
 // chooses it.
 T.AbstractButton {
@@ -16,7 +16,7 @@ T.AbstractButton {
     signal chosen()
 
     objectName: AccessibilityID.settingsPane(raw)
-    implicitHeight: 28 * Environment.uiScale
+    implicitHeight: Metrics.dim.sidebarRow * Environment.uiScale
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
     Accessible.role: Accessible.PageTab

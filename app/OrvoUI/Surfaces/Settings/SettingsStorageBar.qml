@@ -23,6 +23,7 @@ Column {
     Accessible.name: slices.map((slice) => slice.label).join(", ")
 
     Item {
+        id: bar
         width: root.width
         height: 10
         Accessible.ignored: true
@@ -36,7 +37,7 @@ Column {
                 SettingsBarSlice {
                     required property int index
                     width: root.widths[index] !== undefined ? root.widths[index] : 0
-                    height: 10
+                    height: bar.height
                     tint: Tok[root.slices[index].ink]
                     first: index === 0
                     last: index === root.slices.length - 1
@@ -60,7 +61,7 @@ Column {
                 ContinuousRect {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 8
-                    height: 8
+                    height: width
                     radius: 2
                     color: Tok[root.slices[item.index].ink]
                 }

@@ -16,7 +16,7 @@ T.AbstractButton {
     signal chosen()
 
     objectName: AccessibilityID.settingsPane(raw)
-    implicitHeight: 28 * Environment.uiScale
+    implicitHeight: Metrics.dim.sidebarRow * Environment.uiScale
     implicitWidth: contentItem.implicitWidth
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true

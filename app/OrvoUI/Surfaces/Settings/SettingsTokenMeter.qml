@@ -27,14 +27,14 @@ Column {
     Rectangle {
         width: 160
         height: 6
-        radius: 3
+        radius: height / 2
         color: Tok.fill
         Accessible.ignored: true
 
         Rectangle {
             width: root.meter.fillWidth
             height: parent.height
-            radius: 3
+            radius: height / 2
             color: root.meter.warnFill ? Tok.warn : Tok.accent
         }
     }

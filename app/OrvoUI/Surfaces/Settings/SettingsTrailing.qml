@@ -21,6 +21,10 @@ Item {
 
     readonly property string kind: row.kind
     readonly property string rowID: row.identifier
+    // The widest a value or a command runs before it wraps.
+    readonly property real textWidth: 280
+    // The room between a control's status or text and its button.
+    readonly property real buttonGap: 10
 
     function press() {
         root.viewModel.press(root.row.groupIndex, root.row.index);
@@ -108,14 +112,10 @@ Item {
         Component {
             id: buttonControl
 
-            OrvoButton {
+            SettingsRowButton {
                 objectName: root.rowID
                 text: root.row.text
                 kind: root.row.danger ? "destructive" : "secondary"
-                styleHeight: 24
-                paddingX: 10
-                fontSize: 12
-                radius: Metrics.radius.control
                 enabled: !root.row.disabled
                 Accessible.name: root.row.text
                 onActivated: root.press()
@@ -129,7 +129,7 @@ Item {
                 objectName: root.rowID
                 text: root.row.text
                 textFormat: Text.PlainText
-                width: Math.min(implicitWidth, 280)
+                width: Math.min(implicitWidth, root.textWidth)
                 horizontalAlignment: Text.AlignRight
                 wrapMode: Text.Wrap
                 font: root.row.mono ? Type.mono(12 * Environment.uiScale)
@@ -148,7 +148,7 @@ Item {
                 readonly property settingsToneFace face: root.controls.statusTone(root.row.tone)
                 readonly property settingsStatusIDs ids: root.controls.statusIDs(root.rowID)
                 objectName: root.rowID
-                spacing: 10
+                spacing: root.buttonGap
 
                 StatusLabel {
                     objectName: status.ids.status
@@ -160,16 +160,11 @@ Item {
                     tint: Tok[status.face.ink]
                     Accessible.name: root.row.label + ": " + root.row.text
                 }
-                OrvoButton {
+                SettingsRowButton {
                     objectName: status.ids.button
                     anchors.verticalCenter: parent.verticalCenter
                     visible: root.row.buttonTitle !== ""
                     text: root.row.buttonTitle
-                    kind: "secondary"
-                    styleHeight: 24
-                    paddingX: 10
-                    fontSize: 12
-                    radius: Metrics.radius.control
                     Accessible.name: root.row.buttonTitle
                     onActivated: root.press()
                 }
@@ -180,7 +175,7 @@ Item {
             id: commandControl
 
             Row {
-                spacing: 10
+                spacing: root.buttonGap
 
                 Text {
                     // The mono face without its ligatures: "--" must read
@@ -190,7 +185,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.row.text
                     textFormat: Text.PlainText
-                    width: Math.min(implicitWidth, 280)
+                    width: Math.min(implicitWidth, root.textWidth)
                     horizontalAlignment: Text.AlignRight
                     wrapMode: Text.WrapAnywhere
                     font.family: face.family
@@ -201,15 +196,10 @@ Item {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: root.row.label + ": " + text
                 }
-                OrvoButton {
+                SettingsRowButton {
                     objectName: AccessibilityID.settingsShortcutsCommandCopy
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Copy")
-                    kind: "secondary"
-                    styleHeight: 24
-                    paddingX: 10
-                    fontSize: 12
-                    radius: Metrics.radius.control
                     Accessible.name: qsTr("Copy the command")
                     onActivated: root.press()
                 }
@@ -255,18 +245,18 @@ Item {
 
                         Rectangle {
                             anchors.centerIn: parent
-                            width: 18
-                            height: 18
-                            radius: 9
+                            width: swatch.width
+                            height: width
+                            radius: width / 2
                             color: swatch.modelData
                         }
                         // The first dot is the chosen one.
                         Rectangle {
                             anchors.centerIn: parent
                             visible: swatch.index === 0
-                            width: 26
-                            height: 26
-                            radius: 13
+                            width: swatch.height
+                            height: width
+                            radius: width / 2
                             color: "transparent"
                             border.width: 2
                             border.color: Tok.accent
@@ -372,36 +362,25 @@ Item {
             Row {
                 id: update
                 readonly property settingsUpdateFace face: root.controls.updateStatus
-                spacing: 10
+                spacing: root.buttonGap
 
                 UpdateStatusLabel {
                     objectName: AccessibilityID.settingsUpdatesStatus
                     anchors.verticalCenter: parent.verticalCenter
                     face: update.face
                 }
-                ProgressBar {
-                    height: 4
+                SettingsDownloadBar {
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: update.face.showsBar && update.face.hasProgress
+                    visible: update.face.showsBar
                     width: 150
+                    known: update.face.hasProgress
                     fraction: update.face.progress
                     label: qsTr("App update download")
                 }
-                IndeterminateBar {
-                    height: 4
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: update.face.showsBar && !update.face.hasProgress
-                    width: 150
-                }
-                OrvoButton {
+                SettingsRowButton {
                     objectName: AccessibilityID.settingsUpdatesCheck
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Check for Updates…")
-                    kind: "secondary"
-                    styleHeight: 24
-                    paddingX: 10
-                    fontSize: 12
-                    radius: Metrics.radius.control
                     enabled: update.face.checkEnabled
                     Accessible.name: text
                     onActivated: root.press()
@@ -438,17 +417,11 @@ Item {
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
-                    ProgressBar {
-                        height: 4
-                        visible: engine.face.hasFraction
+                    SettingsDownloadBar {
                         width: 120
+                        known: engine.face.hasFraction
                         fraction: engine.face.fraction
                         label: qsTr("Translation model download")
-                    }
-                    IndeterminateBar {
-                        height: 4
-                        visible: !engine.face.hasFraction
-                        width: 120
                     }
                 }
                 OrvoButton {
@@ -547,7 +520,7 @@ Item {
             Text {
                 readonly property settingsPlanFace face: root.controls.translationPlan
                 objectName: root.rowID
-                width: Math.min(implicitWidth, 280)
+                width: Math.min(implicitWidth, root.textWidth)
                 horizontalAlignment: Text.AlignRight
                 wrapMode: Text.Wrap
                 text: face.text

@@ -15,6 +15,9 @@ Column {
     required property SettingsRowControls controls
     readonly property list<settingsUsageBar> bars: controls.usageBars
     readonly property real barWidth: Math.max(1, (width - 4 * (bars.length - 1)) / bars.length)
+    // The bars' full height, and the room above it.
+    readonly property real chartHeight: 64
+    readonly property real headroom: 6
 
     spacing: Metrics.space.xs
     Accessible.role: Accessible.Chart
@@ -23,11 +26,11 @@ Column {
 
     Item {
         width: root.width
-        height: 64 + 6
+        height: root.chartHeight + root.headroom
 
         Row {
-            y: 6
-            height: 64
+            y: root.headroom
+            height: root.chartHeight
             spacing: Metrics.space.xs
 
             Repeater {
@@ -38,7 +41,7 @@ Column {
                     required property int index
                     readonly property settingsUsageBar entry: root.bars[index]
                     readonly property real r: Math.min(2, width / 2, height)
-                    y: 64 - height
+                    y: root.chartHeight - height
                     width: root.barWidth
                     height: entry.height
                     ToolTip.visible: hover.hovered

@@ -13,6 +13,10 @@ FocusScope {
     id: root
 
     required property SettingsViewModel viewModel
+    // The title-bar strips over the sidebar and over the pane.
+    readonly property real stripHeight: 46
+    // How far the sidebar's rows stand in from its edges.
+    readonly property real sideInset: 10
 
     RowLayout {
         anchors.fill: parent
@@ -29,12 +33,12 @@ FocusScope {
 
                 TitleBarArea {
                     Layout.fillWidth: true
-                    Layout.preferredHeight: 46
+                    Layout.preferredHeight: root.stripHeight
                 }
                 SettingsBackButton {
                     Layout.fillWidth: true
-                    Layout.leftMargin: 10
-                    Layout.rightMargin: 10
+                    Layout.leftMargin: root.sideInset
+                    Layout.rightMargin: root.sideInset
                     Layout.bottomMargin: 6
                     visible: root.viewModel.showsBack
                     spacing: 6
@@ -48,9 +52,9 @@ FocusScope {
                     highlightResizeDuration: 0
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    leftMargin: 10
-                    rightMargin: 10
-                    bottomMargin: 10
+                    leftMargin: root.sideInset
+                    rightMargin: root.sideInset
+                    bottomMargin: root.sideInset
                     spacing: 1
                     clip: true
                     focus: true
@@ -100,13 +104,13 @@ FocusScope {
 
             TitleBarArea {
                 Layout.fillWidth: true
-                Layout.preferredHeight: 46
+                Layout.preferredHeight: root.stripHeight
                 color: Tok.win
 
                 Text {
                     objectName: AccessibilityID.settingsTitle
                     x: 22
-                    width: parent.width - 44
+                    width: parent.width - x * 2
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.viewModel.title
                     textFormat: Text.PlainText

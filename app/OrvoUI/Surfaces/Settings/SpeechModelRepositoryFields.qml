@@ -49,7 +49,7 @@ Column {
 
         required property string name
         width: 240
-        implicitHeight: 26
+        implicitHeight: Metrics.dim.compactControl
         leftPadding: Metrics.space.s
         rightPadding: Metrics.space.s
         topPadding: 0
@@ -126,29 +126,19 @@ Column {
     Row {
         spacing: Metrics.space.s
 
-        OrvoButton {
+        SettingsRowButton {
             id: use
             objectName: AccessibilityID.settingsSpeechModelRepositoryApply
             text: qsTr("Use")
-            kind: "secondary"
-            styleHeight: 24
-            paddingX: 10
-            fontSize: 12
-            radius: Metrics.radius.control
             Accessible.name: qsTr("Use this host and owner")
             KeyNavigation.backtab: owner
             KeyNavigation.tab: reset
             onActivated: root.apply()
         }
-        OrvoButton {
+        SettingsRowButton {
             id: reset
             objectName: AccessibilityID.settingsSpeechModelRepositoryReset
             text: qsTr("Reset to Default")
-            kind: "secondary"
-            styleHeight: 24
-            paddingX: 10
-            fontSize: 12
-            radius: Metrics.radius.control
             enabled: root.repository.isDefault !== true
             Accessible.name: text
             KeyNavigation.backtab: use
