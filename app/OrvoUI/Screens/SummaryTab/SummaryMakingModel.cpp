@@ -157,6 +157,12 @@ void SummaryMakingModel::chooseMode(int index) {
     }
 }
 
+void SummaryMakingModel::editDocument() {
+    if (const auto model = held()) {
+        model->summaries().summaryViewMode.set(Model::SummaryViewMode::document);
+    }
+}
+
 void SummaryMakingModel::toggleSources(DetailSummaryTabState* tab) {
     const auto model = held();
     if (!model) return;

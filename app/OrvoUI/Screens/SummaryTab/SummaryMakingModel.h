@@ -103,6 +103,8 @@ class SummaryMakingModel : public OrvoUI::App::Presenter {
     Q_INVOKABLE void generate(const QString& instruction);
 
     Q_INVOKABLE void chooseMode(int index);
+    // The overview's Edit: the document in place of the overview.
+    Q_INVOKABLE void editDocument();
     // The tab's proposal sources and the chosen scope are cleared, then the
     // rail shows or hides.
     Q_INVOKABLE void toggleSources(OrvoUI::Screens::DetailSummaryTabState* tab);
