@@ -25,7 +25,6 @@ AppBridge::AppBridge(const std::shared_ptr<Model::AppModel>& model, QObject* par
       recording_(model, this),
       ask_(model, this),
       library_(model, this),
-      summaries_(model, this),
       aiAccess_(model, this),
       context_(model, this),
       settings_(model, this),
@@ -80,9 +79,9 @@ AppBridge* AppBridge::create(QQmlEngine* engine, QJSEngine*) {
 }
 
 std::vector<BridgeArea*> AppBridge::areas() {
-    return {&navigation_, &layout_,    &toast_,       &recording_, &ask_,
-            &library_,    &summaries_, &aiAccess_,    &context_,   &settings_,
-            &account_,    &gate_,      &translation_, &speakers_,  &statusCard_};
+    return {&navigation_, &layout_,      &toast_,    &recording_, &ask_,
+            &library_,    &aiAccess_,    &context_,  &settings_,  &account_,
+            &gate_,       &translation_, &speakers_, &statusCard_};
 }
 
 }  // namespace OrvoUI::App

@@ -1,9 +1,9 @@
 #pragma once
 // How QML reaches the application: the `AppBridge` singleton, with one
 // object per area of the application model that many views share
-// (navigation, layout, toast, recording, ask, library, summaries, AI access,
-// context, settings, account, gate, translation, speakers, the sidebar's
-// status card). QML binds to the areas' properties, calls their invokables
+// (navigation, layout, toast, recording, ask, library, AI access, context,
+// settings, account, gate, translation, speakers, the sidebar's status
+// card). QML binds to the areas' properties, calls their invokables
 // and shows their list models; a view with state of its own makes its
 // presenter and hands it the bridge, from which the presenter reaches the
 // model. Neither ever reaches a service.
@@ -28,7 +28,6 @@
 #include "OrvoUI/App/Areas/SettingsArea.h"
 #include "OrvoUI/App/Areas/SpeakersArea.h"
 #include "OrvoUI/App/Areas/StatusCardModel.h"
-#include "OrvoUI/App/Areas/SummariesArea.h"
 #include "OrvoUI/App/Areas/ToastArea.h"
 #include "OrvoUI/App/Areas/TranslationArea.h"
 #include "OrvoUI/App/Lists/MeetingEntryCache.h"
@@ -56,7 +55,6 @@ class AppBridge : public QObject {
     Q_PROPERTY(OrvoUI::App::RecordingArea* recording READ recording CONSTANT)
     Q_PROPERTY(OrvoUI::App::AskArea* ask READ ask CONSTANT)
     Q_PROPERTY(OrvoUI::App::LibraryArea* library READ library CONSTANT)
-    Q_PROPERTY(OrvoUI::App::SummariesArea* summaries READ summaries CONSTANT)
     Q_PROPERTY(OrvoUI::App::AIAccessArea* aiAccess READ aiAccess CONSTANT)
     Q_PROPERTY(OrvoUI::App::ContextArea* context READ context CONSTANT)
     Q_PROPERTY(OrvoUI::App::SettingsArea* settings READ settings CONSTANT)
@@ -85,7 +83,6 @@ class AppBridge : public QObject {
     RecordingArea* recording() { return &recording_; }
     AskArea* ask() { return &ask_; }
     LibraryArea* library() { return &library_; }
-    SummariesArea* summaries() { return &summaries_; }
     AIAccessArea* aiAccess() { return &aiAccess_; }
     ContextArea* context() { return &context_; }
     SettingsArea* settings() { return &settings_; }
@@ -109,7 +106,6 @@ class AppBridge : public QObject {
     RecordingArea recording_;
     AskArea ask_;
     LibraryArea library_;
-    SummariesArea summaries_;
     AIAccessArea aiAccess_;
     ContextArea context_;
     SettingsArea settings_;

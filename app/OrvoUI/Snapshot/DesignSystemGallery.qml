@@ -21,10 +21,9 @@ Flickable {
     property string activeSearch: "e-KYC"
 
     readonly property bool dark: Environment.colorScheme === "dark"
-    // {id, name, initials, slot}: the first demo person who is not the
-    // user, and the user.
-    readonly property var person: GalleryRules.person
-    readonly property var me: GalleryRules.me
+    // The first demo person who is not the user, and the user.
+    readonly property galleryPerson person: GalleryRules.person
+    readonly property galleryPerson me: GalleryRules.me
     readonly property real contentWidthInside: width - 60
     readonly property real halfWidth: (contentWidthInside - 20) / 2
     // A kind's name, then five buttons 10 apart.

@@ -42,13 +42,6 @@ QString qs(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-QVariantMap personMap(const Model::Person& person) {
-    return {{QStringLiteral("id"), qs(person.id)},
-            {QStringLiteral("name"), qs(person.name)},
-            {QStringLiteral("initials"), qs(person.initials)},
-            {QStringLiteral("slot"), static_cast<int>(person.slot)}};
-}
-
 }  // namespace
 
 std::string swatchLabel(const DesignSystem::RGBA& color) {
@@ -93,15 +86,15 @@ QString GalleryRules::styleLabel(int style) {
     return qs(Snapshot::styleLabel(styles[static_cast<std::size_t>(style)]));
 }
 
-QVariantMap GalleryRules::person() {
+GalleryPersonFace GalleryRules::person() {
     const auto& people = Model::SampleData::people();
     const auto first = std::find_if(people.begin(), people.end(),
                                     [](const Model::Person& p) { return !p.isMe(); });
-    return personMap(Model::SampleData::person(first != people.end() ? first->id : "me"));
+    return GalleryPersonFace(Model::SampleData::person(first != people.end() ? first->id : "me"));
 }
 
-QVariantMap GalleryRules::me() {
-    return personMap(Model::SampleData::person("me"));
+GalleryPersonFace GalleryRules::me() {
+    return GalleryPersonFace(Model::SampleData::person("me"));
 }
 
 QVariantList GalleryRules::lines() {

@@ -7,6 +7,7 @@
 
 #include "OrvoUI/DesignSystem/ColorMath.h"
 #include "OrvoUI/DesignSystem/TypeStyle.h"
+#include "OrvoUI/Model/Person.h"
 #include "OrvoUI/Model/WaveBar.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -14,7 +15,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-#include <QVariantMap>
 
 #include <cstddef>
 #include <string>
@@ -32,14 +32,35 @@ std::string styleLabel(DesignSystem::TypeStyle style);
 // and speaker kept, so a short waveform keeps the long one's spacing.
 std::vector<Model::WaveBar> galleryWaveform(const std::vector<Model::WaveBar>& bars);
 
+// A demo person as the gallery draws it: `slot` its colour slot.
+class GalleryPersonFace {
+    Q_GADGET
+    QML_VALUE_TYPE(galleryPerson)
+    Q_PROPERTY(QString id READ id CONSTANT)
+    Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(QString initials READ initials CONSTANT)
+    Q_PROPERTY(int slot READ slot CONSTANT)
+
+  public:
+    GalleryPersonFace() = default;
+    explicit GalleryPersonFace(Model::Person value) : value_(std::move(value)) {}
+
+    QString id() const { return QString::fromStdString(value_.id); }
+    QString name() const { return QString::fromStdString(value_.name); }
+    QString initials() const { return QString::fromStdString(value_.initials); }
+    int slot() const { return static_cast<int>(value_.slot); }
+
+  private:
+    Model::Person value_;
+};
+
 class GalleryRules : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    // {id, name, initials, slot} of the first demo person who is not the
-    // user, and of the user.
-    Q_PROPERTY(QVariantMap person READ person CONSTANT)
-    Q_PROPERTY(QVariantMap me READ me CONSTANT)
+    // The first demo person who is not the user, and the user.
+    Q_PROPERTY(OrvoUI::Snapshot::GalleryPersonFace person READ person CONSTANT)
+    Q_PROPERTY(OrvoUI::Snapshot::GalleryPersonFace me READ me CONSTANT)
     // The seventh, eighth and ninth demo live lines as TranscriptLine
     // objects.
     Q_PROPERTY(QVariantList lines READ lines CONSTANT)
@@ -61,8 +82,8 @@ class GalleryRules : public QObject {
     // The label of a Type style (Type.LargeTitle ...); empty for none.
     Q_INVOKABLE static QString styleLabel(int style);
 
-    static QVariantMap person();
-    static QVariantMap me();
+    static GalleryPersonFace person();
+    static GalleryPersonFace me();
     static QVariantList lines();
     static QVariantList waveform();
     static QStringList icons();

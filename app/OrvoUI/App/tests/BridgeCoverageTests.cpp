@@ -21,9 +21,17 @@ using Model::ContractKit::AppModelTesting;
 
 TEST(BridgeCoverage, EveryModelTopicButThePresentersOwnIsOwnedByExactlyOneArea) {
     // Read only by the presenters of the player, the transcript inspector,
-    // onboarding and settings, which follow the model themselves.
+    // onboarding, settings and the Summary tab, which follow the model
+    // themselves.
     const std::vector<std::string> presentersOwn = {
-        "shareDiagnostics", "playbackMeetingID", "playPosition", "playingLineID", "onboardingStep"};
+        "shareDiagnostics",    "playbackMeetingID",     "playPosition",
+        "playingLineID",       "onboardingStep",        "summaryTranslationDrafts",
+        "summaryTranslations", "summaryDocuments",      "summaryTranslationBusy",
+        "summaryJobs",         "summaryJobStarted",     "summaryGenerationRequest",
+        "webRewriteRequest",   "webPartBusy",           "summaryCompare",
+        "summarySourceScope",  "summarySourcesVisible", "summaryStyleChoice",
+        "webLayoutChoice",     "webSummaryLayout",      "summaryViewMode",
+        "showWebCitations"};
     AppModelTesting testing;
     AppBridge bridge(testing.model);
     std::map<AppModel::Topic, std::vector<std::string>> owners;

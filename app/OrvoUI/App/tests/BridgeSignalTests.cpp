@@ -107,19 +107,6 @@ TEST(BridgeSignals, AQmlWriteNotifiesItsPropertyOnceAndAnEqualWriteNothing) {
          "audioRetention",
          QVariant::fromValue(AppEnums::AudioRetention::Week),
          {{"settings.audioRetentionChanged", 1}}},
-        {"summaries", "generationRequest", "m1", {{"summaries.generationRequestChanged", 1}}},
-        {"summaries", "rewriteRequest", "m1", {{"summaries.rewriteRequestChanged", 1}}},
-        {"summaries", "sourceScope", "speakers", {{"summaries.sourceScopeChanged", 1}}},
-        {"summaries", "sourcesVisible", true, {{"summaries.sourcesVisibleChanged", 1}}},
-        {"summaries",
-         "defaultLayout",
-         QVariant::fromValue(AppEnums::WebSummaryLayout::Dashboard),
-         {{"summaries.defaultLayoutChanged", 1}}},
-        {"summaries",
-         "viewMode",
-         QVariant::fromValue(AppEnums::SummaryViewMode::Document),
-         {{"summaries.viewModeChanged", 1}}},
-        {"summaries", "showCitations", true, {{"summaries.showCitationsChanged", 1}}},
     };
     for (const Write& write : writes) {
         SCOPED_TRACE(std::string(write.area) + "." + write.property);
@@ -374,37 +361,6 @@ TEST(BridgeSignals, InvokablesReachTheModel) {
     rig.bridge.toast()->dismissToast(true);
     EXPECT_FALSE(model.toasts().toast().has_value());
     EXPECT_TRUE(model.navigation().homeEmpty.get());
-}
-
-TEST(BridgeSignals, SummaryJobsAreSignalledByTheirArea) {
-    BridgeRig rig;
-    Model::Meeting meeting;
-    meeting.id = "m1";
-    meeting.durationSeconds = 40;
-    Model::TranscriptLine line;
-    line.id = "l2";
-    line.time = "00:00:10";
-    rig.testing.store->addMeeting(meeting, {line});
-    rig.testing.store->setAIAllowed("m1", true);
-    SummariesArea& summaries = *rig.bridge.summaries();
-
-    summaries.generateWebSummary("m1", "");
-    EXPECT_EQ(rig.spies.take(),
-              Signals({{"summaries.jobsChanged", 1}, {"summaries.jobStartedChanged", 1}}));
-    EXPECT_EQ(summaries.jobs().value("m1").toMap().value("generating"), true);
-    rig.testing.store->finishAI(std::make_exception_ptr(
-        Model::AIServiceError::failed("The service is busy.", Model::AIFailureKind::rateLimited)));
-    EXPECT_EQ(rig.spies.take(),
-              Signals({{"summaries.jobsChanged", 1}, {"summaries.jobStartedChanged", 1}}));
-    EXPECT_EQ(summaries.jobs().value("m1").toMap().value("error"), "The service is busy.");
-    EXPECT_EQ(summaries.webLayout("m1"), AppEnums::WebSummaryLayout::Report);
-    summaries.chooseWebLayout(AppEnums::WebSummaryLayout::Free, "m1");
-    EXPECT_EQ(rig.spies.take(), Signals({{"summaries.layoutChoicesChanged", 1},
-                                         {"summaries.defaultLayoutChanged", 1}}));
-    summaries.setCompare("m1", 2);
-    summaries.restoreVersion("m1", 2);
-    EXPECT_EQ(rig.spies.take(),
-              Signals({{"summaries.compareChanged", 2}, {"toast.textChanged", 1}}));
 }
 
 TEST(BridgeSignals, AfterTheModelIsReleasedReadsGiveDefaultsAndCallsDoNothing) {

@@ -353,16 +353,15 @@ QString LiveScreenModel::summaryPanelHelp() const {
     return qtText(Screens::summaryPanelHelp());
 }
 
-QVariantList LiveScreenModel::moreItems() const {
+QList<LiveMoreItemFace> LiveScreenModel::moreItems() const {
     const auto model = held();
-    QVariantList items;
+    QList<LiveMoreItemFace> items;
     for (const LiveMoreItem& item :
          liveMoreItems(sizeClass(), model ? model->navigation().overlay.get() : std::nullopt,
                        model ? model->navigation().liveSegment.get() : 0)) {
-        items.push_back(QVariantMap{{QStringLiteral("action"), liveActionName(item.action)},
-                                    {QStringLiteral("title"), qtText(item.title)},
-                                    {QStringLiteral("keyText"), qtText(item.keyText)},
-                                    {QStringLiteral("separatorBefore"), item.separatorBefore}});
+        items.push_back(LiveMoreItemFace(QString::fromLatin1(liveActionName(item.action)),
+                                         qtText(item.title), qtText(item.keyText),
+                                         item.separatorBefore));
     }
     return items;
 }

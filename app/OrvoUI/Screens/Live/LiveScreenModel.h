@@ -21,6 +21,7 @@
 #include "OrvoUI/Model/LiveRecords.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QObject>
 #include <QSizeF>
 #include <QString>
@@ -34,6 +35,38 @@ class AppModel;
 }
 
 namespace OrvoUI::Screens {
+
+// An entry of the More menu: `action` the name runMoreItem takes, `keyText`
+// "" without a key.
+class LiveMoreItemFace {
+    Q_GADGET
+    QML_VALUE_TYPE(liveMoreItem)
+    Q_PROPERTY(QString action READ action CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString keyText READ keyText CONSTANT)
+    Q_PROPERTY(bool separatorBefore READ separatorBefore CONSTANT)
+
+  public:
+    LiveMoreItemFace() = default;
+    LiveMoreItemFace(QString action, QString title, QString keyText, bool separatorBefore)
+        : action_(std::move(action)),
+          title_(std::move(title)),
+          keyText_(std::move(keyText)),
+          separatorBefore_(separatorBefore) {}
+
+    QString action() const { return action_; }
+    QString title() const { return title_; }
+    QString keyText() const { return keyText_; }
+    bool separatorBefore() const { return separatorBefore_; }
+
+    bool operator==(const LiveMoreItemFace&) const = default;
+
+  private:
+    QString action_;
+    QString title_;
+    QString keyText_;
+    bool separatorBefore_ = false;
+};
 
 class LiveScreenModel : public OrvoUI::App::Presenter {
     Q_OBJECT
@@ -85,8 +118,7 @@ class LiveScreenModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString stopHelp READ stopHelp CONSTANT)
     Q_PROPERTY(QString bookmarkHelp READ bookmarkHelp CONSTANT)
     Q_PROPERTY(QString summaryPanelHelp READ summaryPanelHelp CONSTANT)
-    // [{action, title, keyText, separatorBefore}]
-    Q_PROPERTY(QVariantList moreItems READ moreItems NOTIFY changed)
+    Q_PROPERTY(QList<OrvoUI::Screens::LiveMoreItemFace> moreItems READ moreItems NOTIFY changed)
     Q_PROPERTY(bool translationOpen READ translationOpen WRITE setTranslationOpen NOTIFY
                    translationOpenChanged)
 
@@ -136,7 +168,7 @@ class LiveScreenModel : public OrvoUI::App::Presenter {
     QString stopHelp() const;
     QString bookmarkHelp() const;
     QString summaryPanelHelp() const;
-    QVariantList moreItems() const;
+    QList<LiveMoreItemFace> moreItems() const;
     bool translationOpen() const { return translationOpen_; }
     void setTranslationOpen(bool open);
 

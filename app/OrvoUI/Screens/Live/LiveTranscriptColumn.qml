@@ -36,8 +36,8 @@ Item {
         return AppBridge.speakers.choices(root.scope);
     }
     readonly property bool motion: !Environment.reduceMotion && !Environment.staticMotion
-    readonly property var insets: columnModel.insets
-    readonly property var banner: columnModel.banner
+    readonly property edgeInsets insets: columnModel.insets
+    readonly property liveBanner banner: columnModel.banner
 
     Accessible.role: Accessible.Pane
     Accessible.name: qsTr("Live transcript")
@@ -92,15 +92,15 @@ Item {
         spacing: 0
 
         Strip {
-            shown: root.banner.title !== undefined
+            shown: root.banner.shown
 
             BannerView {
                 width: parent.width
-                icon: root.banner.icon ?? "info"
-                title: root.banner.title ?? ""
-                body: root.banner.body ?? ""
-                action: root.banner.action ?? ""
-                tone: root.banner.tone ?? "info"
+                icon: root.banner.icon
+                title: root.banner.title
+                body: root.banner.body
+                action: root.banner.action
+                tone: root.banner.tone
                 compact: false
                 dismissible: true
                 onActivated: columnModel.runBannerAction()
@@ -309,8 +309,8 @@ Item {
                 // below it and the popover's room.
                 Column {
                     id: tail
-                    readonly property var block: columnModel.partialBlock
-                    readonly property bool hasBlock: block.speakerID !== undefined
+                    readonly property livePartialBlock block: columnModel.partialBlock
+                    readonly property bool hasBlock: block.shown
                     readonly property real room: hasBlock ? height : 0
 
                     parent: list.contentItem
@@ -323,17 +323,17 @@ Item {
 
                     SpeakerHeader {
                         x: columnModel.gutter
-                        person: AppBridge.speakers.person(tail.block.speakerID ?? "")
-                        name: tail.block.name ?? ""
+                        person: AppBridge.speakers.person(tail.block.speakerID)
+                        name: tail.block.name
                         speaking: true
                         renameable: false
-                        pending: tail.block.pending ?? false
+                        pending: tail.block.pending
                         avatarSize: 22
                     }
                     PartialLineView {
                         width: parent.width
-                        time: tail.block.time ?? ""
-                        text: tail.block.text ?? ""
+                        time: tail.block.time
+                        text: tail.block.text
                         metrics: columnModel.metrics
                     }
                 }

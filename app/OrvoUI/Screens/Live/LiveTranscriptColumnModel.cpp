@@ -111,12 +111,22 @@ QString LiveTranscriptColumnModel::sizeClassLabel() const {
     return qtText(Model::label(sizeClassValue()));
 }
 
-QVariantMap LiveTranscriptColumnModel::insets() const {
+QString LiveBannerFace::icon() const {
+    return qtText(Model::rawValue(banner().icon));
+}
+
+QString LiveBannerFace::tone() const {
+    return qtText(Model::rawValue(banner().tone));
+}
+
+DesignSystem::QmlEdgeInsets LiveTranscriptColumnModel::insets() const {
     const Rules::Insets insets = Rules::insets(sizeClassValue());
-    return {{"top", insets.top},
-            {"leading", insets.leading},
-            {"bottom", insets.bottom},
-            {"trailing", insets.trailing}};
+    DesignSystem::QmlEdgeInsets face;
+    face.top = insets.top;
+    face.leading = insets.leading;
+    face.bottom = insets.bottom;
+    face.trailing = insets.trailing;
+    return face;
 }
 
 double LiveTranscriptColumnModel::gutter() const {
@@ -244,15 +254,13 @@ void LiveTranscriptColumnModel::refresh(bool linesOnly) {
     if (empty() != wasEmpty) emit contentStateChanged();
 }
 
-QVariantMap LiveTranscriptColumnModel::partialBlock() const {
+LivePartialBlockFace LiveTranscriptColumnModel::partialBlock() const {
     const auto model = held();
     if (!model || !partialInBlock_ || !partial_) return {};
     const std::string& speaker = partial_->speakerID;
-    return {{"speakerID", QString::fromStdString(speaker)},
-            {"name", QString::fromStdString(model->live().displayName(speaker))},
-            {"time", QString::fromStdString(partial_->time)},
-            {"text", QString::fromStdString(partial_->text)},
-            {"pending", speaker == pendingSpeaker}};
+    return LivePartialBlockFace(*partial_,
+                                QString::fromStdString(model->live().displayName(speaker)),
+                                speaker == pendingSpeaker);
 }
 
 QVariantMap LiveTranscriptColumnModel::turnHeader(const QString& turnID) const {
@@ -357,17 +365,11 @@ bool LiveTranscriptColumnModel::hintShown() const {
     return model && !model->isFinishing.get() && !model->live().speakerHints().empty();
 }
 
-QVariantMap LiveTranscriptColumnModel::banner() const {
+LiveBannerFace LiveTranscriptColumnModel::banner() const {
     const auto model = held();
     if (!model) return {};
     const LiveSession& live = model->live();
-    const auto shown = Rules::banner(live.banner(), live.bannerText());
-    if (!shown) return {};
-    return {{"icon", qtText(Model::rawValue(shown->icon))},
-            {"title", QString::fromStdString(shown->title)},
-            {"body", QString::fromStdString(shown->body)},
-            {"action", QString::fromStdString(shown->action.value_or(std::string()))},
-            {"tone", qtText(Model::rawValue(shown->tone))}};
+    return LiveBannerFace(Rules::banner(live.banner(), live.bannerText()));
 }
 
 void LiveTranscriptColumnModel::runBannerAction() {

@@ -16,7 +16,10 @@
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/App/ScreenModels/TranscriptParagraphModel.h"
 #include "OrvoUI/App/SoundSettings.h"
+#include "OrvoUI/DesignSystem/MetricsTable.h"
+#include "OrvoUI/Model/Banner.h"
 #include "OrvoUI/Model/Layout.h"
+#include "OrvoUI/Model/LiveRecords.h"
 #include "OrvoUI/Model/TranscriptParagraphCache.h"
 #include "OrvoUI/Screens/Live/FollowEndController.h"
 
@@ -34,32 +37,98 @@
 
 namespace OrvoUI::Screens {
 
+// The partial line in a block of its own under the turns; `shown` is false
+// for none, with every text "".
+class LivePartialBlockFace {
+    Q_GADGET
+    QML_VALUE_TYPE(livePartialBlock)
+    Q_PROPERTY(bool shown READ shown CONSTANT)
+    Q_PROPERTY(QString speakerID READ speakerID CONSTANT)
+    Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(QString time READ time CONSTANT)
+    Q_PROPERTY(QString text READ text CONSTANT)
+    // Its speaker is the one still being worked out.
+    Q_PROPERTY(bool pending READ pending CONSTANT)
+
+  public:
+    LivePartialBlockFace() = default;
+    LivePartialBlockFace(const Model::PartialLine& line, QString name, bool pending)
+        : shown_(true),
+          speakerID_(QString::fromStdString(line.speakerID)),
+          name_(std::move(name)),
+          time_(QString::fromStdString(line.time)),
+          text_(QString::fromStdString(line.text)),
+          pending_(pending) {}
+
+    bool shown() const { return shown_; }
+    QString speakerID() const { return speakerID_; }
+    QString name() const { return name_; }
+    QString time() const { return time_; }
+    QString text() const { return text_; }
+    bool pending() const { return pending_; }
+
+  private:
+    bool shown_ = false;
+    QString speakerID_;
+    QString name_;
+    QString time_;
+    QString text_;
+    bool pending_ = false;
+};
+
+// The capture banner: `icon` and `tone` raw values, `action` the button's
+// label, "" when it offers none; `shown` is false for none, which reads as
+// the default banner.
+class LiveBannerFace {
+    Q_GADGET
+    QML_VALUE_TYPE(liveBanner)
+    Q_PROPERTY(bool shown READ shown CONSTANT)
+    Q_PROPERTY(QString icon READ icon CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString body READ body CONSTANT)
+    Q_PROPERTY(QString action READ action CONSTANT)
+    Q_PROPERTY(QString tone READ tone CONSTANT)
+
+  public:
+    LiveBannerFace() = default;
+    explicit LiveBannerFace(std::optional<Model::Banner> value) : value_(std::move(value)) {}
+
+    bool shown() const { return value_.has_value(); }
+    QString icon() const;
+    QString title() const { return QString::fromStdString(banner().title); }
+    QString body() const { return QString::fromStdString(banner().body); }
+    QString action() const { return QString::fromStdString(banner().action.value_or("")); }
+    QString tone() const;
+
+  private:
+    Model::Banner banner() const { return value_.value_or(Model::Banner{}); }
+
+    std::optional<Model::Banner> value_;
+};
+
 class LiveTranscriptColumnModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
     // The window's width; the width class follows it.
     Q_PROPERTY(double windowWidth READ windowWidth WRITE setWindowWidth NOTIFY layoutChanged)
     Q_PROPERTY(QString sizeClass READ sizeClassLabel NOTIFY layoutChanged)
-    // {top, leading, bottom, trailing} around the rows.
-    Q_PROPERTY(QVariantMap insets READ insets NOTIFY layoutChanged)
+    // Around the rows.
+    Q_PROPERTY(OrvoUI::DesignSystem::QmlEdgeInsets insets READ insets NOTIFY layoutChanged)
     Q_PROPERTY(double gutter READ gutter NOTIFY layoutChanged)
     Q_PROPERTY(QVariantMap metrics READ metrics NOTIFY layoutChanged)
     Q_PROPERTY(OrvoUI::App::TranscriptParagraphModel* rows READ rows CONSTANT)
     // Moves whenever the turns' headers may read differently.
     Q_PROPERTY(int turnRevision READ turnRevision NOTIFY turnsChanged)
     Q_PROPERTY(int lineTotal READ lineTotal NOTIFY turnsChanged)
-    // The partial line in a block of its own under the turns:
-    // {speakerID, name, time, text, pending}; empty when none.
-    Q_PROPERTY(QVariantMap partialBlock READ partialBlock NOTIFY turnsChanged)
+    Q_PROPERTY(
+        OrvoUI::Screens::LivePartialBlockFace partialBlock READ partialBlock NOTIFY turnsChanged)
     Q_PROPERTY(bool empty READ empty NOTIFY contentStateChanged)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY contentStateChanged)
     Q_PROPERTY(QString emptyBody READ emptyBody NOTIFY contentStateChanged)
     Q_PROPERTY(bool emptySpinner READ emptySpinner NOTIFY contentStateChanged)
     Q_PROPERTY(bool emptyStartButton READ emptyStartButton NOTIFY contentStateChanged)
     Q_PROPERTY(bool hintShown READ hintShown NOTIFY contentStateChanged)
-    // {icon, title, body, action, tone}; empty when none. `action` is ""
-    // when the banner offers none.
-    Q_PROPERTY(QVariantMap banner READ banner NOTIFY bannerChanged)
+    Q_PROPERTY(OrvoUI::Screens::LiveBannerFace banner READ banner NOTIFY bannerChanged)
     Q_PROPERTY(QString popoverTurn READ popoverTurn NOTIFY popoverTurnChanged)
     Q_PROPERTY(double popoverRoom READ popoverRoom NOTIFY popoverTurnChanged)
     Q_PROPERTY(bool scrolledUp READ scrolledUp NOTIFY followChanged)
@@ -79,20 +148,20 @@ class LiveTranscriptColumnModel : public OrvoUI::App::Presenter {
     void setWindowWidth(double width);
     Model::SizeClass sizeClassValue() const { return Model::sizeClass(windowWidth_); }
     QString sizeClassLabel() const;
-    QVariantMap insets() const;
+    DesignSystem::QmlEdgeInsets insets() const;
     double gutter() const;
     QVariantMap metrics() const;
     App::TranscriptParagraphModel* rows() { return &rows_; }
     int turnRevision() const { return turnRevision_; }
     int lineTotal() const { return static_cast<int>(lineCount_); }
-    QVariantMap partialBlock() const;
+    LivePartialBlockFace partialBlock() const;
     bool empty() const;
     QString emptyTitle() const;
     QString emptyBody() const;
     bool emptySpinner() const;
     bool emptyStartButton() const;
     bool hintShown() const;
-    QVariantMap banner() const;
+    LiveBannerFace banner() const;
     QString popoverTurn() const;
     double popoverRoom() const;
     bool scrolledUp() const { return follow_.scrolledUp(); }

@@ -158,8 +158,8 @@ QStringList DetailTranscriptTabModel::filterIDs() const {
     return ids;
 }
 
-QVariantList DetailTranscriptTabModel::segmentIDs() const {
-    QVariantList ids;
+QStringList DetailTranscriptTabModel::segmentIDs() const {
+    QStringList ids;
     for (const std::string& id : filterIDs_)
         ids.append(QString::fromStdString(DesignSystem::AccessibilityID::detailSpeakerFilter(id)));
     return ids;
@@ -441,12 +441,12 @@ QString DetailTranscriptTabModel::displayMode() const {
                  : QString();
 }
 
-QVariantList DetailTranscriptTabModel::displayModes() const {
+QList<TranscriptDisplayModeFace> DetailTranscriptTabModel::displayModes() const {
     using M = Model::TranslationDisplayMode;
-    QVariantList modes;
+    QList<TranscriptDisplayModeFace> modes;
     for (const M mode : {M::inline_, M::sideBySide, M::translationOnly, M::off})
-        modes.append(QVariantMap{{"mode", qtText(Model::rawValue(mode))},
-                                 {"name", qtText(Model::label(mode))}});
+        modes.append(
+            TranscriptDisplayModeFace(qtText(Model::rawValue(mode)), qtText(Model::label(mode))));
     return modes;
 }
 
@@ -456,13 +456,13 @@ QString DetailTranscriptTabModel::destination() const {
                  : QString();
 }
 
-QVariantList DetailTranscriptTabModel::destinations() const {
+QList<TranscriptTargetFace> DetailTranscriptTabModel::destinations() const {
     const auto model = held();
-    QVariantList choices;
+    QList<TranscriptTargetFace> choices;
     if (!model) return choices;
     for (const auto choice : model->translation().translationChoices())
-        choices.append(QVariantMap{{"code", qtText(Model::rawValue(choice))},
-                                   {"label", qtText(Model::label(choice))}});
+        choices.append(
+            TranscriptTargetFace(qtText(Model::rawValue(choice)), qtText(Model::label(choice))));
     return choices;
 }
 

@@ -23,6 +23,7 @@
 #include "OrvoUI/Model/TranscriptParagraphCache.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,51 @@
 #include <vector>
 
 namespace OrvoUI::Screens {
+
+// A display mode of the translate menu: `mode` its raw value, `name` the
+// entry's text.
+class TranscriptDisplayModeFace {
+    Q_GADGET
+    QML_VALUE_TYPE(transcriptDisplayMode)
+    Q_PROPERTY(QString mode READ mode CONSTANT)
+    Q_PROPERTY(QString name READ name CONSTANT)
+
+  public:
+    TranscriptDisplayModeFace() = default;
+    TranscriptDisplayModeFace(QString mode, QString name)
+        : mode_(std::move(mode)), name_(std::move(name)) {}
+
+    QString mode() const { return mode_; }
+    QString name() const { return name_; }
+
+    bool operator==(const TranscriptDisplayModeFace&) const = default;
+
+  private:
+    QString mode_;
+    QString name_;
+};
+
+// A language the translate menu offers: `code` its raw value.
+class TranscriptTargetFace {
+    Q_GADGET
+    QML_VALUE_TYPE(transcriptTarget)
+    Q_PROPERTY(QString code READ code CONSTANT)
+    Q_PROPERTY(QString label READ label CONSTANT)
+
+  public:
+    TranscriptTargetFace() = default;
+    TranscriptTargetFace(QString code, QString label)
+        : code_(std::move(code)), label_(std::move(label)) {}
+
+    QString code() const { return code_; }
+    QString label() const { return label_; }
+
+    bool operator==(const TranscriptTargetFace&) const = default;
+
+  private:
+    QString code_;
+    QString label_;
+};
 
 class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     Q_OBJECT
@@ -51,7 +97,7 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(bool playerSheet READ playerSheet WRITE setPlayerSheet NOTIFY viewStateChanged)
     Q_PROPERTY(QStringList filterIDs READ filterIDs NOTIFY filtersChanged)
     // The segments' identifiers, "detail.speakerFilter." and the id.
-    Q_PROPERTY(QVariantList segmentIDs READ segmentIDs NOTIFY filtersChanged)
+    Q_PROPERTY(QStringList segmentIDs READ segmentIDs NOTIFY filtersChanged)
     // {label} per filter id, for the segmented control.
     Q_PROPERTY(QVariantList filterOptions READ filterOptions NOTIFY filtersChanged)
     Q_PROPERTY(OrvoUI::App::TranscriptParagraphModel* rows READ rows CONSTANT)
@@ -63,11 +109,13 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString translateValue READ translateValue NOTIFY translateChanged)
     // The display mode's raw value ("inline", "sideBySide", ...).
     Q_PROPERTY(QString displayMode READ displayMode NOTIFY translateChanged)
-    // {mode, name} in the menu's order.
-    Q_PROPERTY(QVariantList displayModes READ displayModes CONSTANT)
+    // In the menu's order.
+    Q_PROPERTY(
+        QList<OrvoUI::Screens::TranscriptDisplayModeFace> displayModes READ displayModes CONSTANT)
     Q_PROPERTY(QString destination READ destination NOTIFY translateChanged)
-    // {code, label} of the targets offered.
-    Q_PROPERTY(QVariantList destinations READ destinations NOTIFY translateChanged)
+    // The targets offered.
+    Q_PROPERTY(QList<OrvoUI::Screens::TranscriptTargetFace> destinations READ destinations NOTIFY
+                   translateChanged)
     Q_PROPERTY(QString engineLabel READ engineLabel NOTIFY translateChanged)
 
   public:
@@ -92,7 +140,7 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     void setFindText(const QString& text);
 
     QStringList filterIDs() const;
-    QVariantList segmentIDs() const;
+    QStringList segmentIDs() const;
     QVariantList filterOptions() const;
     App::TranscriptParagraphModel* rows() { return &rows_; }
     int turnRevision() const { return turnRevision_; }
@@ -101,9 +149,9 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     QString translateLabel() const;
     QString translateValue() const;
     QString displayMode() const;
-    QVariantList displayModes() const;
+    QList<TranscriptDisplayModeFace> displayModes() const;
     QString destination() const;
-    QVariantList destinations() const;
+    QList<TranscriptTargetFace> destinations() const;
     QString engineLabel() const;
 
     const std::vector<std::string>& filterIDList() const { return filterIDs_; }

@@ -113,7 +113,7 @@ T.AbstractButton {
         Instantiator {
             model: root.tab.displayModes
             delegate: MenuEntry {
-                required property var modelData
+                required property transcriptDisplayMode modelData
                 text: modelData.name
                 marked: root.tab.displayMode === modelData.mode
                 Accessible.role: Accessible.RadioButton
@@ -135,7 +135,7 @@ T.AbstractButton {
             Instantiator {
                 model: root.tab.destinations
                 delegate: MenuEntry {
-                    required property var modelData
+                    required property transcriptTarget modelData
                     text: modelData.label
                     marked: root.tab.destination === modelData.code
                     onTriggered: root.tab.setDestination(modelData.code)

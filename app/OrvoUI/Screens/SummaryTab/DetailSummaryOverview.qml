@@ -93,7 +93,7 @@ FocusScope {
                     model: overviewModel.stats
                     Rectangle {
                         id: chip
-                        required property var modelData
+                        required property overviewStat modelData
                         readonly property color fg: Tok[chip.modelData.tint.fg]
                         implicitWidth: chipRow.implicitWidth + 20
                         implicitHeight: 28
@@ -190,7 +190,7 @@ FocusScope {
                     model: overviewModel.sections
                     SummaryOverviewJumpPill {
                         id: pill
-                        required property var modelData
+                        required property overviewSection modelData
                         section: pill.modelData
                         maximumWidth: pillScroll.width
                         onAction: root.jump(pill.modelData.id)
@@ -277,10 +277,11 @@ FocusScope {
     // A card over the model, named by its section so a jump finds it.
     component OverviewCard: SectionCard {
         id: card
-        required property var modelData
+        required property overviewSection modelData
         section: card.modelData
         order: card.modelData.order
-        folded: overviewModel.folded.indexOf(card.modelData.id) >= 0
+        // A list the card can search as an array.
+        folded: Array.from(overviewModel.folded).indexOf(card.modelData.id) >= 0
         flashed: overviewModel.flashed === card.modelData.id
         overview: overviewModel
         renderers: root.renderers

@@ -219,7 +219,7 @@ Item {
                     meetingID: root.meetingID
                     bridge: root.bridge
                     renderers: root.diagramRenderers
-                    onEdit: root.bridge.summaries.viewMode = AppEnums.SummaryViewMode.Document
+                    onEdit: maker.editDocument()
                 }
             }
 

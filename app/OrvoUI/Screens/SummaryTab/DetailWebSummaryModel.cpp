@@ -181,18 +181,12 @@ QVariantMap DetailWebSummaryModel::quotes() const {
     return textMap(shown_.quotes);
 }
 
-QVariantList DetailWebSummaryModel::layoutEntries() const {
-    QVariantList out;
-    for (const WebSummaryRules::LayoutEntry& entry : shown_.entries) {
-        out.push_back(
-            QVariantMap{{QStringLiteral("layout"), static_cast<int>(entry.layout)},
-                        {QStringLiteral("raw"),
-                         QString::fromUtf8(std::string(platform::rawValue(entry.layout)).c_str())},
-                        {QStringLiteral("title"), QString::fromStdString(entry.title)},
-                        {QStringLiteral("icon"), QString::fromStdString(entry.icon)},
-                        {QStringLiteral("made"), entry.made}});
-    }
-    return out;
+QString WebLayoutEntryFace::raw() const {
+    return QString::fromUtf8(std::string(platform::rawValue(value_.layout)).c_str());
+}
+
+QList<WebLayoutEntryFace> DetailWebSummaryModel::layoutEntries() const {
+    return {shown_.entries.begin(), shown_.entries.end()};
 }
 
 WebSummaryCoordinator::Inputs DetailWebSummaryModel::inputs() const {

@@ -25,6 +25,7 @@
 #include "OrvoUI/Screens/WebSummary/WebSummaryCoordinator.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -40,6 +41,33 @@
 namespace OrvoUI::Screens {
 
 class WebSummaryHost;
+
+// An entry of the layout menu: `layout` the AppEnums value, `raw` its raw
+// name, `icon` an icon's glyph name, `made` whether a page of it is kept.
+class WebLayoutEntryFace {
+    Q_GADGET
+    QML_VALUE_TYPE(webLayoutEntry)
+    Q_PROPERTY(int layout READ layout CONSTANT)
+    Q_PROPERTY(QString raw READ raw CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString icon READ icon CONSTANT)
+    Q_PROPERTY(bool made READ made CONSTANT)
+
+  public:
+    WebLayoutEntryFace() = default;
+    explicit WebLayoutEntryFace(WebSummaryRules::LayoutEntry value) : value_(std::move(value)) {}
+
+    int layout() const { return static_cast<int>(value_.layout); }
+    QString raw() const;
+    QString title() const { return QString::fromStdString(value_.title); }
+    QString icon() const { return QString::fromStdString(value_.icon); }
+    bool made() const { return value_.made; }
+
+    bool operator==(const WebLayoutEntryFace& other) const { return value_ == other.value_; }
+
+  private:
+    WebSummaryRules::LayoutEntry value_;
+};
 
 class DetailWebSummaryModel : public OrvoUI::App::Presenter {
     Q_OBJECT
@@ -82,7 +110,8 @@ class DetailWebSummaryModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(bool showsPageButtons READ showsPageButtons NOTIFY changed)
     Q_PROPERTY(bool rewriteEnabled READ rewriteEnabled NOTIFY changed)
     // Each {layout, raw, title, icon, made}, in the layouts' order.
-    Q_PROPERTY(QVariantList layoutEntries READ layoutEntries NOTIFY changed)
+    Q_PROPERTY(
+        QList<OrvoUI::Screens::WebLayoutEntryFace> layoutEntries READ layoutEntries NOTIFY changed)
 
   public:
     static constexpr std::string_view saveFailedToast =
@@ -123,7 +152,7 @@ class DetailWebSummaryModel : public OrvoUI::App::Presenter {
     bool menuEnabled() const { return shown_.bar.menuEnabled; }
     bool showsPageButtons() const { return shown_.bar.pageButtons; }
     bool rewriteEnabled() const { return shown_.bar.rewriteEnabled; }
-    QVariantList layoutEntries() const;
+    QList<WebLayoutEntryFace> layoutEntries() const;
 
     // What the page view is handed now; its callbacks lead back here.
     WebSummaryCoordinator::Inputs inputs() const;

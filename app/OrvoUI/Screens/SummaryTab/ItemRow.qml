@@ -12,8 +12,8 @@ import Orvo.Screens
 Item {
     id: root
 
-    required property var item
-    required property var tint
+    required property overviewItem item
+    required property overviewTint tint
     required property string theme
     required property int sectionID
     property SummaryOverviewModel overview: null
@@ -29,7 +29,7 @@ Item {
 
     readonly property bool hovering: hover.hovered
     readonly property bool copied: root.overview !== null
-                                   && root.overview.copied.indexOf(root.sectionID + ":" + root.item.id) >= 0
+                                   && Array.from(root.overview.copied).indexOf(root.sectionID + ":" + root.item.id) >= 0
     readonly property color fg: Tok[root.tint.fg]
     readonly property color bg: Tok[root.tint.bg]
     // "check", "radio", "number", "dot" or "" for none.
@@ -208,7 +208,7 @@ Item {
                     model: root.item.chips
                     SummaryOverviewSourceChip {
                         id: sourceChip
-                        required property var modelData
+                        required property overviewChip modelData
                         time: sourceChip.modelData.time
                         onAction: root.open(sourceChip.modelData.lineID, sourceChip.modelData.time,
                                             sourceChip.modelData.meetingID)

@@ -12,7 +12,7 @@ import Orvo.Screens
 Item {
     id: root
 
-    required property var section
+    required property overviewSection section
     required property int order
     required property bool folded
     required property bool flashed
@@ -192,7 +192,7 @@ Item {
                 model: root.folded ? [] : root.section.items
                 ItemRow {
                     id: itemRow
-                    required property var modelData
+                    required property overviewItem modelData
                     width: parent.width
                     item: itemRow.modelData
                     tint: root.section.tint

@@ -148,7 +148,7 @@ FocusScope {
                 model: draft.mentions
                 delegate: Item {
                     id: chip
-                    required property var modelData
+                    required property summaryMention modelData
                     objectName: AccessibilityID.summaryMentionChip(chip.modelData.id)
                     implicitWidth: chipRow.implicitWidth + Metrics.space.s * 2
                     implicitHeight: 24
@@ -363,7 +363,7 @@ FocusScope {
                     model: draft.options
                     delegate: T.AbstractButton {
                         id: option
-                        required property var modelData
+                        required property summaryMentionOption modelData
                         objectName: AccessibilityID.summaryMentionOption(option.modelData.id)
                         width: pickerColumn.width
                         implicitHeight: optionLabel.implicitHeight + 10

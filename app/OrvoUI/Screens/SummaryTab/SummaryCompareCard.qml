@@ -81,7 +81,7 @@ Item {
             model: root.maker.changes
 
             SummaryChangeRow {
-                required property var modelData
+                required property summaryChange modelData
                 width: column.width
                 added: modelData.added
                 text: modelData.text

@@ -10,7 +10,6 @@
 #include "Text/Text.h"
 
 #include <QPointer>
-#include <QVariantMap>
 
 #include <functional>
 
@@ -21,15 +20,17 @@ namespace OrvoUI::Screens {
 using Model::AppModel;
 using Model::SummaryMention;
 
-namespace {
-
-QVariantMap mentionMap(const SummaryMention& mention) {
-    return {{"id", qtText(mention.id())},
-            {"label", qtText(mention.label())},
-            {"icon", qtText(Model::rawValue(mention.icon()))}};
+QString SummaryMentionFace::id() const {
+    return qtText(value_.id());
 }
 
-}  // namespace
+QString SummaryMentionFace::label() const {
+    return qtText(value_.label());
+}
+
+QString SummaryMentionFace::icon() const {
+    return qtText(Model::rawValue(value_.icon()));
+}
 
 SummaryAssistantDraft::SummaryAssistantDraft(QObject* parent) : App::Presenter(parent) {}
 
@@ -84,10 +85,8 @@ bool SummaryAssistantDraft::pickerShown() const {
     return picking_ || Model::MentionQuery::active(text_.toStdString()).has_value();
 }
 
-QVariantList SummaryAssistantDraft::mentions() const {
-    QVariantList list;
-    for (const SummaryMention& mention : mentions_) list.append(mentionMap(mention));
-    return list;
+QList<SummaryMentionFace> SummaryAssistantDraft::mentions() const {
+    return {mentions_.begin(), mentions_.end()};
 }
 
 std::vector<Model::MentionOption> SummaryAssistantDraft::currentOptions() const {
@@ -98,15 +97,9 @@ std::vector<Model::MentionOption> SummaryAssistantDraft::currentOptions() const 
                                           mentions_, granted_);
 }
 
-QVariantList SummaryAssistantDraft::options() const {
-    QVariantList list;
-    for (const Model::MentionOption& option : currentOptions()) {
-        QVariantMap entry = mentionMap(option.mention);
-        entry.insert("detail", qtText(option.detail));
-        entry.insert("available", option.available);
-        list.append(entry);
-    }
-    return list;
+QList<SummaryMentionOptionFace> SummaryAssistantDraft::options() const {
+    const std::vector<Model::MentionOption> options = currentOptions();
+    return {options.begin(), options.end()};
 }
 
 bool SummaryAssistantDraft::add(const SummaryMention& mention) {

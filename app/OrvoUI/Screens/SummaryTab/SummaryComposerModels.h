@@ -17,13 +17,57 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <QVariantList>
 
 #include <filesystem>
 #include <memory>
 #include <vector>
 
 namespace OrvoUI::Screens {
+
+// A chosen mention's chip: `icon` the icon's raw name.
+class SummaryMentionFace {
+    Q_GADGET
+    QML_VALUE_TYPE(summaryMention)
+    Q_PROPERTY(QString id READ id CONSTANT)
+    Q_PROPERTY(QString label READ label CONSTANT)
+    Q_PROPERTY(QString icon READ icon CONSTANT)
+
+  public:
+    SummaryMentionFace() = default;
+    explicit SummaryMentionFace(Model::SummaryMention value) : value_(std::move(value)) {}
+
+    QString id() const;
+    QString label() const;
+    QString icon() const;
+
+  private:
+    Model::SummaryMention value_;
+};
+
+// A line of the mention picker: a mention with its second line, dimmed
+// when not `available`.
+class SummaryMentionOptionFace {
+    Q_GADGET
+    QML_VALUE_TYPE(summaryMentionOption)
+    Q_PROPERTY(QString id READ id CONSTANT)
+    Q_PROPERTY(QString label READ label CONSTANT)
+    Q_PROPERTY(QString icon READ icon CONSTANT)
+    Q_PROPERTY(QString detail READ detail CONSTANT)
+    Q_PROPERTY(bool available READ available CONSTANT)
+
+  public:
+    SummaryMentionOptionFace() = default;
+    explicit SummaryMentionOptionFace(Model::MentionOption value) : value_(std::move(value)) {}
+
+    QString id() const { return SummaryMentionFace(value_.mention).id(); }
+    QString label() const { return SummaryMentionFace(value_.mention).label(); }
+    QString icon() const { return SummaryMentionFace(value_.mention).icon(); }
+    QString detail() const { return QString::fromStdString(value_.detail); }
+    bool available() const { return value_.available; }
+
+  private:
+    Model::MentionOption value_;
+};
 
 class SummaryAssistantDraft : public OrvoUI::App::Presenter {
     Q_OBJECT
@@ -37,11 +81,13 @@ class SummaryAssistantDraft : public OrvoUI::App::Presenter {
     Q_PROPERTY(bool filled READ filled NOTIFY textChanged)
     Q_PROPERTY(bool pickerShown READ pickerShown NOTIFY pickerShownChanged)
     // Maps of id, label and icon, in the order added.
-    Q_PROPERTY(QVariantList mentions READ mentions NOTIFY mentionsChanged)
+    Q_PROPERTY(
+        QList<OrvoUI::Screens::SummaryMentionFace> mentions READ mentions NOTIFY mentionsChanged)
     Q_PROPERTY(int mentionCount READ mentionCount NOTIFY mentionsChanged)
     // Maps of id, label, detail, icon and available; workspaces, meetings,
     // then files.
-    Q_PROPERTY(QVariantList options READ options NOTIFY optionsChanged)
+    Q_PROPERTY(
+        QList<OrvoUI::Screens::SummaryMentionOptionFace> options READ options NOTIFY optionsChanged)
 
   public:
     explicit SummaryAssistantDraft(QObject* parent = nullptr);
@@ -56,9 +102,9 @@ class SummaryAssistantDraft : public OrvoUI::App::Presenter {
     QString words() const;
     bool filled() const;
     bool pickerShown() const;
-    QVariantList mentions() const;
+    QList<SummaryMentionFace> mentions() const;
     int mentionCount() const { return static_cast<int>(mentions_.size()); }
-    QVariantList options() const;
+    QList<SummaryMentionOptionFace> options() const;
     const std::vector<Model::SummaryMention>& mentionList() const { return mentions_; }
     const std::vector<std::filesystem::path>& grantedFiles() const { return granted_; }
 

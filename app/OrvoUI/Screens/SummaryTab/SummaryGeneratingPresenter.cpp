@@ -28,6 +28,10 @@ bool sameReading(const Timeline::Reading& a, const Timeline::Reading& b) {
 
 }  // namespace
 
+QString SummaryGeneratingStepFace::icon() const {
+    return QString::fromUtf8(std::string(Model::rawValue(value_.icon)));
+}
+
 SummaryGeneratingPresenter::SummaryGeneratingPresenter(QObject* parent) : QObject(parent) {
     reading_ = Timeline::at(style_, layout_, lineCount_, std::nullopt, 0);
 }
@@ -179,29 +183,16 @@ QString SummaryGeneratingPresenter::title() const {
     return QString::fromStdString(Timeline::title(style_));
 }
 
-QVariantList SummaryGeneratingPresenter::steps() const {
-    QVariantList list;
-    for (const Timeline::Step& step : Timeline::steps(style_)) {
-        list.push_back(QVariantMap{
-            {QStringLiteral("id"), step.id},
-            {QStringLiteral("icon"), QString::fromUtf8(std::string(Model::rawValue(step.icon)))},
-            {QStringLiteral("title"), QString::fromStdString(step.title)}});
-    }
-    return list;
+QList<SummaryGeneratingStepFace> SummaryGeneratingPresenter::steps() const {
+    const auto steps = Timeline::steps(style_);
+    return {steps.begin(), steps.end()};
 }
 
-QVariantList SummaryGeneratingPresenter::rows() const {
-    QVariantList list;
-    for (const auto& row : Timeline::rows(Timeline::blocks(style_, layout_))) {
-        QVariantList items;
-        for (const Timeline::Item& item : row) {
-            items.push_back(QVariantMap{{QStringLiteral("index"), item.index},
-                                        {QStringLiteral("width"), item.width},
-                                        {QStringLiteral("height"), item.height},
-                                        {QStringLiteral("kind"), item.kind}});
-        }
-        list.push_back(items);
-    }
+QList<SummaryPreviewRowFace> SummaryGeneratingPresenter::rows() const {
+    QList<SummaryPreviewRowFace> list;
+    for (const auto& row : Timeline::rows(Timeline::blocks(style_, layout_)))
+        list.push_back(
+            SummaryPreviewRowFace(QList<SummaryPreviewBlockFace>(row.begin(), row.end())));
     return list;
 }
 

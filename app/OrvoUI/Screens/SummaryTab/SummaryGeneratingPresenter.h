@@ -14,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
@@ -32,6 +33,67 @@ class AppBridge;
 
 namespace OrvoUI::Screens {
 
+// A step of the job's list: `icon` the icon's raw name.
+class SummaryGeneratingStepFace {
+    Q_GADGET
+    QML_VALUE_TYPE(summaryGeneratingStep)
+    Q_PROPERTY(int id READ id CONSTANT)
+    Q_PROPERTY(QString icon READ icon CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+
+  public:
+    SummaryGeneratingStepFace() = default;
+    explicit SummaryGeneratingStepFace(SummaryGeneratingTimeline::Step value)
+        : value_(std::move(value)) {}
+
+    int id() const { return value_.id; }
+    QString icon() const;
+    QString title() const { return QString::fromStdString(value_.title); }
+
+  private:
+    SummaryGeneratingTimeline::Step value_;
+};
+
+// A block of the page preview: `index` in the whole block list, `width` a
+// share of the page's inner width, `kind` as the timeline's blocks.
+class SummaryPreviewBlockFace {
+    Q_GADGET
+    QML_VALUE_TYPE(summaryPreviewBlock)
+    Q_PROPERTY(int index READ index CONSTANT)
+    Q_PROPERTY(double width READ width CONSTANT)
+    Q_PROPERTY(double height READ height CONSTANT)
+    Q_PROPERTY(int kind READ kind CONSTANT)
+
+  public:
+    SummaryPreviewBlockFace() = default;
+    explicit SummaryPreviewBlockFace(SummaryGeneratingTimeline::Item value) : value_(value) {}
+
+    int index() const { return value_.index; }
+    double width() const { return value_.width; }
+    double height() const { return value_.height; }
+    int kind() const { return value_.kind; }
+
+  private:
+    SummaryGeneratingTimeline::Item value_;
+};
+
+// A row of the page preview's blocks.
+class SummaryPreviewRowFace {
+    Q_GADGET
+    QML_VALUE_TYPE(summaryPreviewRow)
+    Q_PROPERTY(QList<OrvoUI::Screens::SummaryPreviewBlockFace> blocks READ blocks CONSTANT)
+
+  public:
+    SummaryPreviewRowFace() = default;
+    explicit SummaryPreviewRowFace(QList<SummaryPreviewBlockFace> blocks)
+        : blocks_(std::move(blocks)) {}
+
+    QList<SummaryPreviewBlockFace> blocks() const { return blocks_; }
+
+  private:
+    QList<SummaryPreviewBlockFace> blocks_;
+};
+
 class SummaryGeneratingPresenter : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -47,10 +109,11 @@ class SummaryGeneratingPresenter : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY inputsChanged)
 
     Q_PROPERTY(QString title READ title NOTIFY inputsChanged)
-    // [{id, icon, title}] for the style.
-    Q_PROPERTY(QVariantList steps READ steps NOTIFY inputsChanged)
-    // [[{index, width, height, kind}]] of the page preview.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY inputsChanged)
+    // For the style.
+    Q_PROPERTY(
+        QList<OrvoUI::Screens::SummaryGeneratingStepFace> steps READ steps NOTIFY inputsChanged)
+    // Of the page preview.
+    Q_PROPERTY(QList<OrvoUI::Screens::SummaryPreviewRowFace> rows READ rows NOTIFY inputsChanged)
     Q_PROPERTY(int blockCount READ blockCount NOTIFY inputsChanged)
 
     Q_PROPERTY(QString clock READ clock NOTIFY readingChanged)
@@ -83,8 +146,8 @@ class SummaryGeneratingPresenter : public QObject, public QQmlParserStatus {
 
     const SummaryGeneratingTimeline::Reading& reading() const { return reading_; }
     QString title() const;
-    QVariantList steps() const;
-    QVariantList rows() const;
+    QList<SummaryGeneratingStepFace> steps() const;
+    QList<SummaryPreviewRowFace> rows() const;
     int blockCount() const;
     QString clock() const { return QString::fromStdString(reading_.clock); }
     QString estimateText() const { return QString::fromStdString(reading_.estimateText); }

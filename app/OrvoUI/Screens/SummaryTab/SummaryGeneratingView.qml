@@ -105,7 +105,7 @@ Card {
                 delegate: Row {
                     id: row
 
-                    required property var modelData
+                    required property summaryGeneratingStep modelData
                     required property int index
                     readonly property string state: index < root.presenter.currentStep ? "done"
                                                     : index === root.presenter.currentStep ? "current"
@@ -227,16 +227,16 @@ Card {
                     delegate: Row {
                         id: previewRow
 
-                        required property var modelData
+                        required property summaryPreviewRow modelData
 
                         spacing: Metrics.space.s
 
                         Repeater {
-                            model: previewRow.modelData
+                            model: previewRow.modelData.blocks
                             delegate: Item {
                                 id: block
 
-                                required property var modelData
+                                required property summaryPreviewBlock modelData
                                 readonly property bool shown: modelData.index < root.presenter.visibleBlocks
                                 readonly property bool newest: modelData.index === root.presenter.visibleBlocks - 1
 

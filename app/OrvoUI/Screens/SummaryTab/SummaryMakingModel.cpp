@@ -21,15 +21,7 @@ namespace OrvoUI::Screens {
 using Model::AppModel;
 using Model::AppModelService;
 
-namespace {
-
-QVariantMap changeEntry(const Model::SummaryDiff::Change& change, bool added) {
-    return {{QStringLiteral("added"), added},
-            {QStringLiteral("text"), QString::fromStdString(change.text)},
-            {QStringLiteral("section"), QString::fromStdString(change.section)}};
-}
-
-}  // namespace
+namespace {}  // namespace
 
 SummaryMakingModel::SummaryMakingModel(QObject* parent) : App::Presenter(parent) {}
 
@@ -88,10 +80,7 @@ SummaryMakingModel::Shown SummaryMakingModel::read() const {
     const std::vector<Model::SummaryVersion> versions = store.summaryVersions(meetingID_);
     for (const SummaryMakingRules::VersionEntry& entry :
          SummaryMakingRules::versionEntries(versions)) {
-        next.versions.push_back(
-            QVariantMap{{QStringLiteral("number"), static_cast<int>(entry.number)},
-                        {QStringLiteral("title"), QString::fromStdString(entry.title)},
-                        {QStringLiteral("current"), entry.current}});
+        next.versions.push_back(SummaryVersionFace(entry));
     }
     if (const auto face = SummaryMakingRules::faceVersion(versions)) {
         next.faceLabel = QString::fromStdString(face->label);
@@ -107,8 +96,10 @@ SummaryMakingModel::Shown SummaryMakingModel::read() const {
         next.compareTitle = QString::fromStdString(SummaryMakingRules::compareTitle(
             entry->second, SummaryMakingRules::currentVersion(versions)));
         next.compareCounts = QString::fromStdString(SummaryMakingRules::compareCounts(diff));
-        for (const auto& change : diff.added) next.changes.push_back(changeEntry(change, true));
-        for (const auto& change : diff.removed) next.changes.push_back(changeEntry(change, false));
+        for (const auto& change : diff.added)
+            next.changes.push_back(SummaryChangeFace(change, true));
+        for (const auto& change : diff.removed)
+            next.changes.push_back(SummaryChangeFace(change, false));
     }
     next.speakersChanged = store.speakersChangedSinceSummary(meetingID_);
     return next;
@@ -158,6 +149,12 @@ void SummaryMakingModel::generate(const QString& instruction) {
 void SummaryMakingModel::chooseMode(int index) {
     if (const auto model = held()) {
         model->summaries().summaryViewMode.set(SummaryMakingRules::modeForIndex(index));
+    }
+}
+
+void SummaryMakingModel::editDocument() {
+    if (const auto model = held()) {
+        model->summaries().summaryViewMode.set(Model::SummaryViewMode::document);
     }
 }
 

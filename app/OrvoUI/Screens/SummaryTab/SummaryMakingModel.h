@@ -17,17 +17,67 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/Model/SummaryDiff.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryMakingRules.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <QVariantList>
 
 #include <memory>
 #include <string>
 
 namespace OrvoUI::Screens {
+
+// An entry of the versions menu.
+class SummaryVersionFace {
+    Q_GADGET
+    QML_VALUE_TYPE(summaryVersion)
+    Q_PROPERTY(int number READ number CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(bool current READ current CONSTANT)
+
+  public:
+    SummaryVersionFace() = default;
+    explicit SummaryVersionFace(SummaryMakingRules::VersionEntry value)
+        : value_(std::move(value)) {}
+
+    int number() const { return static_cast<int>(value_.number); }
+    QString title() const { return QString::fromStdString(value_.title); }
+    bool current() const { return value_.current; }
+
+    bool operator==(const SummaryVersionFace& other) const { return value_ == other.value_; }
+
+  private:
+    SummaryMakingRules::VersionEntry value_;
+};
+
+// A row of the comparison: an item `added` since the compared version, or
+// removed, with its section's title.
+class SummaryChangeFace {
+    Q_GADGET
+    QML_VALUE_TYPE(summaryChange)
+    Q_PROPERTY(bool added READ added CONSTANT)
+    Q_PROPERTY(QString text READ text CONSTANT)
+    Q_PROPERTY(QString section READ section CONSTANT)
+
+  public:
+    SummaryChangeFace() = default;
+    SummaryChangeFace(Model::SummaryDiff::Change change, bool added)
+        : change_(std::move(change)), added_(added) {}
+
+    bool added() const { return added_; }
+    QString text() const { return QString::fromStdString(change_.text); }
+    QString section() const { return QString::fromStdString(change_.section); }
+
+    bool operator==(const SummaryChangeFace&) const = default;
+
+  private:
+    Model::SummaryDiff::Change change_;
+    bool added_ = false;
+};
 
 class DetailSummaryTabState;
 
@@ -54,16 +104,16 @@ class SummaryMakingModel : public OrvoUI::App::Presenter {
 
     Q_PROPERTY(int modeIndex READ modeIndex NOTIFY changed)
     Q_PROPERTY(bool sourcesVisible READ sourcesVisible NOTIFY changed)
-    // Each {number, title, current}, in the store's order.
-    Q_PROPERTY(QVariantList versions READ versions NOTIFY changed)
+    // In the store's order.
+    Q_PROPERTY(QList<OrvoUI::Screens::SummaryVersionFace> versions READ versions NOTIFY changed)
     Q_PROPERTY(QString faceLabel READ faceLabel NOTIFY changed)
 
     // 0 while no version is compared.
     Q_PROPERTY(int comparedVersion READ comparedVersion NOTIFY changed)
     Q_PROPERTY(QString compareTitle READ compareTitle NOTIFY changed)
     Q_PROPERTY(QString compareCounts READ compareCounts NOTIFY changed)
-    // Each {added, text, section}: the added ones, then the removed ones.
-    Q_PROPERTY(QVariantList changes READ changes NOTIFY changed)
+    // The added ones, then the removed ones.
+    Q_PROPERTY(QList<OrvoUI::Screens::SummaryChangeFace> changes READ changes NOTIFY changed)
     Q_PROPERTY(bool speakersChanged READ speakersChanged NOTIFY changed)
 
   public:
@@ -84,12 +134,12 @@ class SummaryMakingModel : public OrvoUI::App::Presenter {
     QVariant jobStarted() const { return shown_.jobStarted; }
     int modeIndex() const { return shown_.modeIndex; }
     bool sourcesVisible() const { return shown_.sourcesVisible; }
-    QVariantList versions() const { return shown_.versions; }
+    QList<SummaryVersionFace> versions() const { return shown_.versions; }
     QString faceLabel() const { return shown_.faceLabel; }
     int comparedVersion() const { return shown_.comparedVersion; }
     QString compareTitle() const { return shown_.compareTitle; }
     QString compareCounts() const { return shown_.compareCounts; }
-    QVariantList changes() const { return shown_.changes; }
+    QList<SummaryChangeFace> changes() const { return shown_.changes; }
     bool speakersChanged() const { return shown_.speakersChanged; }
 
     // "Generate summary", the failed card's retry and "Regenerate?": the
@@ -103,6 +153,8 @@ class SummaryMakingModel : public OrvoUI::App::Presenter {
     Q_INVOKABLE void generate(const QString& instruction);
 
     Q_INVOKABLE void chooseMode(int index);
+    // The overview's Edit: the document in place of the overview.
+    Q_INVOKABLE void editDocument();
     // The tab's proposal sources and the chosen scope are cleared, then the
     // rail shows or hides.
     Q_INVOKABLE void toggleSources(OrvoUI::Screens::DetailSummaryTabState* tab);
@@ -129,12 +181,12 @@ class SummaryMakingModel : public OrvoUI::App::Presenter {
         QVariant jobStarted{};
         int modeIndex = 0;
         bool sourcesVisible = false;
-        QVariantList versions{};
+        QList<SummaryVersionFace> versions{};
         QString faceLabel{};
         int comparedVersion = 0;
         QString compareTitle{};
         QString compareCounts{};
-        QVariantList changes{};
+        QList<SummaryChangeFace> changes{};
         bool speakersChanged = false;
         bool operator==(const Shown&) const = default;
     };

@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // One section's pill in the overview header: its theme icon and title on
 // one line; a press jumps to the section's card.
 Item {
     id: root
 
-    required property var section
+    required property overviewSection section
     property real maximumWidth: 100000
     signal action()
     readonly property alias titleText: pillTitle

@@ -9,8 +9,6 @@
 
 #include "Error/Error.h"
 
-#include <QVariantMap>
-
 #include <algorithm>
 #include <utility>
 
@@ -64,13 +62,19 @@ QString kindName(Item::Kind kind) {
     return QStringLiteral("paragraph");
 }
 
-QVariantMap tintValue(const Overview::Tint& tint) {
-    return {{QStringLiteral("icon"), qs(std::string(Model::rawValue(tint.icon)))},
-            {QStringLiteral("fg"), qs(tint.fg)},
-            {QStringLiteral("bg"), qs(tint.bg)}};
+QString iconName(Model::Icon icon) {
+    return qs(std::string(Model::rawValue(icon)));
 }
 
 }  // namespace
+
+QString OverviewTintFace::icon() const {
+    return iconName(value_.icon);
+}
+
+QString OverviewStatFace::icon() const {
+    return iconName(value_.icon);
+}
 
 SummaryOverviewModel::SummaryOverviewModel(QObject* parent)
     : App::Presenter(parent), clipboard_(DesignSystem::systemClipboard()) {}
@@ -140,10 +144,10 @@ void SummaryOverviewModel::refresh() {
         return model && !meeting.empty() ? Overview::CitationIndex(model->store().summary(meeting))
                                          : Overview::CitationIndex();
     });
-    QVariantList values;
-    std::map<int, QVariantMap> byID;
+    QList<OverviewSectionFace> values;
+    std::map<int, OverviewSectionFace> byID;
     for (const auto& section : sections) {
-        QVariantMap value = sectionValue(section, cites);
+        OverviewSectionFace value = sectionValue(section, cites);
         byID[section.id] = value;
         values.push_back(value);
     }
@@ -156,91 +160,74 @@ void SummaryOverviewModel::refresh() {
     emit foldedChanged();
 }
 
-QVariantMap SummaryOverviewModel::sectionValue(const Section& section,
-                                               const Overview::CitationIndex& cites) const {
+OverviewSectionFace SummaryOverviewModel::sectionValue(const Section& section,
+                                                       const Overview::CitationIndex& cites) const {
     const Theme theme = Model::SummaryOutline::theme(section.title);
-    QVariantList items;
+    QList<OverviewItemFace> items;
     for (const auto& item : section.items) {
-        QVariantList chips;
+        QList<OverviewChipFace> chips;
         const auto& found = cites.citations(section.title, item);
         for (std::size_t i = 0; i < found.size() && i < chipLimit; ++i) {
-            chips.push_back(QVariantMap{{QStringLiteral("lineID"), qs(found[i].lineID)},
-                                        {QStringLiteral("time"), qs(found[i].time)},
-                                        {QStringLiteral("meetingID"), qs(found[i].meetingID)}});
+            chips.push_back(
+                OverviewChipFace(qs(found[i].lineID), qs(found[i].time), qs(found[i].meetingID)));
         }
         const auto headline = item.headline();
         const auto due = item.due();
-        const QString owner = item.owner ? qs(*item.owner) : QString();
-        items.push_back(QVariantMap{
-            {QStringLiteral("id"), item.id},
-            {QStringLiteral("kind"), kindName(item.kind)},
-            {QStringLiteral("number"), QString::number(item.number)},
-            {QStringLiteral("owner"), owner},
-            {QStringLiteral("ownerInitial"), owner.isEmpty() ? QString() : owner.left(1).toUpper()},
-            {QStringLiteral("text"), qs(item.text)},
-            {QStringLiteral("actionLine"),
-             theme == Theme::actions && item.kind != Item::Kind::paragraph},
-            {QStringLiteral("task"), qs(item.task())},
-            {QStringLiteral("due"), due ? qs(*due) : QString()},
-            {QStringLiteral("headlineFirst"), headline ? qs(headline->first) : QString()},
-            {QStringLiteral("headlineRest"), headline ? qs(headline->rest) : QString()},
-            {QStringLiteral("chips"), chips},
-        });
+        OverviewItemFace::Texts texts{
+            .kind = kindName(item.kind),
+            .number = QString::number(item.number),
+            .owner = item.owner ? qs(*item.owner) : QString(),
+            .text = qs(item.text),
+            .task = qs(item.task()),
+            .due = due ? qs(*due) : QString(),
+            .headlineFirst = headline ? qs(headline->first) : QString(),
+            .headlineRest = headline ? qs(headline->rest) : QString(),
+        };
+        items.push_back(OverviewItemFace(
+            item.id, std::move(texts),
+            theme == Theme::actions && item.kind != Item::Kind::paragraph, std::move(chips)));
     }
     QStringList diagrams;
     for (const auto& source : section.diagrams) diagrams.push_back(qs(source));
-    return {{QStringLiteral("id"), section.id},
-            {QStringLiteral("title"), qs(section.title)},
-            {QStringLiteral("theme"), themeName(theme)},
-            {QStringLiteral("tint"), tintValue(Overview::tint(theme))},
-            {QStringLiteral("items"), items},
-            {QStringLiteral("diagrams"), diagrams}};
+    return OverviewSectionFace(section.id, qs(section.title), themeName(theme),
+                               OverviewTintFace(Overview::tint(theme)), std::move(items),
+                               std::move(diagrams));
 }
 
-QVariantList SummaryOverviewModel::values(const std::vector<Section>& sections) const {
-    QVariantList list;
+QList<OverviewSectionFace> SummaryOverviewModel::values(
+    const std::vector<Section>& sections) const {
+    QList<OverviewSectionFace> list;
     for (const auto& section : sections) {
         if (const auto found = valueByID_.find(section.id); found != valueByID_.end()) {
-            QVariantMap value = found->second;
-            value[QStringLiteral("order")] = Overview::order(section, current_);
-            list.push_back(value);
+            list.push_back(found->second.placed(Overview::order(section, current_)));
         }
     }
     return list;
 }
 
-QVariantList SummaryOverviewModel::stats() const {
-    QVariantList list;
-    for (const auto& stat : Overview::stats(current_)) {
-        list.push_back(
-            QVariantMap{{QStringLiteral("id"), qs(stat.id)},
-                        {QStringLiteral("icon"), qs(std::string(Model::rawValue(stat.icon)))},
-                        {QStringLiteral("label"), qs(stat.label)},
-                        {QStringLiteral("count"), stat.count},
-                        {QStringLiteral("tint"), tintValue(stat.tint)}});
-    }
+QList<OverviewStatFace> SummaryOverviewModel::stats() const {
+    QList<OverviewStatFace> list;
+    for (const auto& stat : Overview::stats(current_)) list.push_back(OverviewStatFace(stat));
     return list;
 }
 
-QVariantList SummaryOverviewModel::lead() const {
+QList<OverviewSectionFace> SummaryOverviewModel::lead() const {
     const auto layout = Overview::cards(current_, sizeClass());
     if (!layout.lead) return {};
-    QVariantList one = values({*layout.lead});
+    const QList<OverviewSectionFace> one = values({*layout.lead});
     if (one.isEmpty()) return {};
-    QVariantMap value = one.front().toMap();
-    value[QStringLiteral("order")] = 0;
-    return {value};
+    return {one.front().placed(0)};
 }
 
-QVariantList SummaryOverviewModel::following() const {
+QList<OverviewSectionFace> SummaryOverviewModel::following() const {
     return values(Overview::cards(current_, sizeClass()).following);
 }
 
-QVariantList SummaryOverviewModel::left() const {
+QList<OverviewSectionFace> SummaryOverviewModel::left() const {
     return values(Overview::cards(current_, sizeClass()).left);
 }
 
-QVariantList SummaryOverviewModel::right() const {
+QList<OverviewSectionFace> SummaryOverviewModel::right() const {
     return values(Overview::cards(current_, sizeClass()).right);
 }
 
@@ -252,10 +239,8 @@ bool SummaryOverviewModel::opensInspector() const {
     return Overview::opensInspector(sizeClass());
 }
 
-QVariantList SummaryOverviewModel::folded() const {
-    QVariantList ids;
-    for (const int id : folded_) ids.push_back(id);
-    return ids;
+QList<int> SummaryOverviewModel::folded() const {
+    return QList<int>(folded_.begin(), folded_.end());
 }
 
 bool SummaryOverviewModel::allFolded() const {

@@ -11,16 +11,16 @@
 #include "OrvoUI/DesignSystem/Clipboard.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/SummaryOverview.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryOverviewFaces.h"
 
 #include <qcoro/qcorotask.h>
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
-#include <QVariantMap>
 
 #include <memory>
 #include <set>
@@ -37,17 +37,20 @@ class SummaryOverviewModel : public OrvoUI::App::Presenter {
     // No entrance and no delays: reduce motion, or a still picture.
     Q_PROPERTY(bool staticMotion READ staticMotion WRITE setStaticMotion NOTIFY staticMotionChanged)
 
-    Q_PROPERTY(QVariantList sections READ sections NOTIFY sectionsChanged)
-    Q_PROPERTY(QVariantList stats READ stats NOTIFY sectionsChanged)
+    Q_PROPERTY(
+        QList<OrvoUI::Screens::OverviewSectionFace> sections READ sections NOTIFY sectionsChanged)
+    Q_PROPERTY(QList<OrvoUI::Screens::OverviewStatFace> stats READ stats NOTIFY sectionsChanged)
     // The lead card's section alone, or nothing.
-    Q_PROPERTY(QVariantList lead READ lead NOTIFY layoutChanged)
-    Q_PROPERTY(QVariantList following READ following NOTIFY layoutChanged)
-    Q_PROPERTY(QVariantList left READ left NOTIFY layoutChanged)
-    Q_PROPERTY(QVariantList right READ right NOTIFY layoutChanged)
+    Q_PROPERTY(QList<OrvoUI::Screens::OverviewSectionFace> lead READ lead NOTIFY layoutChanged)
+    Q_PROPERTY(
+        QList<OrvoUI::Screens::OverviewSectionFace> following READ following NOTIFY layoutChanged)
+    Q_PROPERTY(QList<OrvoUI::Screens::OverviewSectionFace> left READ left NOTIFY layoutChanged)
+    Q_PROPERTY(QList<OrvoUI::Screens::OverviewSectionFace> right READ right NOTIFY layoutChanged)
     Q_PROPERTY(bool twoColumns READ twoColumns NOTIFY layoutChanged)
     Q_PROPERTY(bool opensInspector READ opensInspector NOTIFY layoutChanged)
 
-    Q_PROPERTY(QVariantList folded READ folded NOTIFY foldedChanged)
+    // The folded sections' ids.
+    Q_PROPERTY(QList<int> folded READ folded NOTIFY foldedChanged)
     Q_PROPERTY(bool allFolded READ allFolded NOTIFY foldedChanged)
     Q_PROPERTY(int flashed READ flashed NOTIFY flashedChanged)  // -1: none
     Q_PROPERTY(bool statsShown READ statsShown NOTIFY statsShownChanged)
@@ -69,15 +72,15 @@ class SummaryOverviewModel : public OrvoUI::App::Presenter {
     // Where copies go; the desktop's clipboard unless a test hands a fake.
     void setClipboard(std::shared_ptr<DesignSystem::Clipboard> clipboard);
 
-    QVariantList sections() const { return sectionValues_; }
-    QVariantList stats() const;
-    QVariantList lead() const;
-    QVariantList following() const;
-    QVariantList left() const;
-    QVariantList right() const;
+    QList<OverviewSectionFace> sections() const { return sectionValues_; }
+    QList<OverviewStatFace> stats() const;
+    QList<OverviewSectionFace> lead() const;
+    QList<OverviewSectionFace> following() const;
+    QList<OverviewSectionFace> left() const;
+    QList<OverviewSectionFace> right() const;
     bool twoColumns() const;
     bool opensInspector() const;
-    QVariantList folded() const;
+    QList<int> folded() const;
     bool allFolded() const;
     int flashed() const { return flashed_; }
     bool statsShown() const { return statsShown_; }
@@ -114,9 +117,10 @@ class SummaryOverviewModel : public OrvoUI::App::Presenter {
     void refresh();
     void startEntrance();
     void setFolded(std::set<int> folded);
-    QVariantMap sectionValue(const Model::SummaryOutline::Section& section,
-                             const Model::SummaryOverview::CitationIndex& cites) const;
-    QVariantList values(const std::vector<Model::SummaryOutline::Section>& sections) const;
+    OverviewSectionFace sectionValue(const Model::SummaryOutline::Section& section,
+                                     const Model::SummaryOverview::CitationIndex& cites) const;
+    QList<OverviewSectionFace> values(
+        const std::vector<Model::SummaryOutline::Section>& sections) const;
     Model::SizeClass sizeClass() const;
 
     static QCoro::Task<void> clearFlash(QPointer<SummaryOverviewModel> self,
@@ -133,8 +137,8 @@ class SummaryOverviewModel : public OrvoUI::App::Presenter {
     std::shared_ptr<DesignSystem::Clipboard> clipboard_;
     Model::SummaryOverview::ParsedSummaryCache cache_;
     std::vector<Model::SummaryOutline::Section> current_;
-    QVariantList sectionValues_;
-    std::map<int, QVariantMap> valueByID_;
+    QList<OverviewSectionFace> sectionValues_;
+    std::map<int, OverviewSectionFace> valueByID_;
     std::set<int> folded_;
     int flashed_ = -1;
     bool statsShown_ = false;

@@ -244,7 +244,7 @@ FocusScope {
                     model: rail.scopes
 
                     ScopeChip {
-                        required property var modelData
+                        required property summarySourceScope modelData
                         objectName: AccessibilityID.summarySection(modelData.title)
                         text: modelData.title
                         chosen: modelData.selected
@@ -264,7 +264,7 @@ FocusScope {
                 Column {
                     id: group
 
-                    required property var modelData
+                    required property summarySourceGroup modelData
                     required property int index
 
                     width: body.width
@@ -283,7 +283,7 @@ FocusScope {
                         model: group.modelData.rows
 
                         SourceRow {
-                            required property var modelData
+                            required property summarySourceRow modelData
                             required property int index
                             objectName: AccessibilityID.summarySource(modelData.lineID)
                             width: group.width
@@ -302,11 +302,11 @@ FocusScope {
                 model: rail.listsProposal ? rail.proposalRows : []
 
                 SourceRow {
-                    required property var modelData
+                    required property summarySourceRow modelData
                     required property int index
                     objectName: AccessibilityID.summaryProposalSource(index)
                     width: body.width
-                    meetingTitle: modelData.title
+                    meetingTitle: modelData.meetingTitle
                     time: modelData.time
                     lineText: modelData.text
                     found: modelData.found

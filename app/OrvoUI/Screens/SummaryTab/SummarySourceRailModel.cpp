@@ -71,15 +71,7 @@ bool opensInInspector(Model::SizeClass sizeClass) {
 
 }  // namespace SummarySourceRules
 
-namespace {
-
-QVariantMap rowEntry(const std::string& time, const std::optional<std::string>& text) {
-    return {{QStringLiteral("time"), QString::fromStdString(time)},
-            {QStringLiteral("text"), QString::fromStdString(text.value_or(std::string()))},
-            {QStringLiteral("found"), text.has_value()}};
-}
-
-}  // namespace
+namespace {}  // namespace
 
 SummarySourceRailModel::SummarySourceRailModel(QObject* parent) : QObject(parent) {}
 
@@ -139,30 +131,22 @@ SummarySourceRailModel::Shown SummarySourceRailModel::read() const {
     next.allSelected = !scope.has_value();
     for (const Model::SummarySection& section : store.summary(id)) {
         next.scopes.push_back(
-            QVariantMap{{QStringLiteral("title"), QString::fromStdString(section.title)},
-                        {QStringLiteral("selected"), scope == section.title}});
+            SummarySourceScopeFace(QString::fromStdString(section.title), scope == section.title));
     }
     for (const SummarySourceRules::Group& group : currentGroups()) {
-        QVariantList rows;
-        for (const SummarySourceRules::Row& row : group.rows) {
-            QVariantMap entry = rowEntry(row.citation.time, row.text);
-            entry.insert(QStringLiteral("lineID"), QString::fromStdString(row.citation.lineID));
-            rows.push_back(entry);
-        }
-        next.groups.push_back(
-            QVariantMap{{QStringLiteral("title"), QString::fromStdString(group.title)},
-                        {QStringLiteral("rows"), rows}});
+        QList<SummarySourceRowFace> rows;
+        for (const SummarySourceRules::Row& row : group.rows)
+            rows.push_back(SummarySourceRowFace(row.citation, row.text));
+        next.groups.push_back(SummarySourceGroupFace(QString::fromStdString(group.title), rows));
     }
     next.listsProposal = tab_->proposalSources();
     if (next.listsProposal && tab_->proposal()) {
         for (const Model::Citation& citation : tab_->proposal()->citations) {
             const auto meeting = store.meeting(citation.meetingID);
-            QVariantMap entry =
-                rowEntry(citation.time, SummarySourceRules::lineText(
-                                            store.transcript(citation.meetingID), citation.lineID));
-            entry.insert(QStringLiteral("title"),
-                         meeting ? QString::fromStdString(meeting->title) : tr("Meeting"));
-            next.proposalRows.push_back(entry);
+            next.proposalRows.push_back(SummarySourceRowFace(
+                citation,
+                SummarySourceRules::lineText(store.transcript(citation.meetingID), citation.lineID),
+                meeting ? QString::fromStdString(meeting->title) : tr("Meeting")));
         }
     }
     return next;

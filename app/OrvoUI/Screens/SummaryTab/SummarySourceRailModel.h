@@ -20,10 +20,10 @@
 #include "OrvoUI/Screens/SummaryTab/SummaryTabStateLink.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -72,6 +72,88 @@ bool opensInInspector(Model::SizeClass sizeClass);
 
 }  // namespace SummarySourceRules
 
+// A scope chip: a section of the summary by its title.
+class SummarySourceScopeFace {
+    Q_GADGET
+    QML_VALUE_TYPE(summarySourceScope)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(bool selected READ selected CONSTANT)
+
+  public:
+    SummarySourceScopeFace() = default;
+    SummarySourceScopeFace(QString title, bool selected)
+        : title_(std::move(title)), selected_(selected) {}
+
+    QString title() const { return title_; }
+    bool selected() const { return selected_; }
+
+    bool operator==(const SummarySourceScopeFace&) const = default;
+
+  private:
+    QString title_;
+    bool selected_ = false;
+};
+
+// A cited line: `text` the line as read, "" and not `found` when no line
+// has its id; `meetingTitle` the line's meeting, for a proposal's rows
+// only.
+class SummarySourceRowFace {
+    Q_GADGET
+    QML_VALUE_TYPE(summarySourceRow)
+    Q_PROPERTY(QString lineID READ lineID CONSTANT)
+    Q_PROPERTY(QString time READ time CONSTANT)
+    Q_PROPERTY(QString text READ text CONSTANT)
+    Q_PROPERTY(bool found READ found CONSTANT)
+    Q_PROPERTY(QString meetingTitle READ meetingTitle CONSTANT)
+
+  public:
+    SummarySourceRowFace() = default;
+    SummarySourceRowFace(const Model::Citation& citation, const std::optional<std::string>& text,
+                         QString meetingTitle = {})
+        : lineID_(QString::fromStdString(citation.lineID)),
+          time_(QString::fromStdString(citation.time)),
+          text_(QString::fromStdString(text.value_or(std::string()))),
+          found_(text.has_value()),
+          meetingTitle_(std::move(meetingTitle)) {}
+
+    QString lineID() const { return lineID_; }
+    QString time() const { return time_; }
+    QString text() const { return text_; }
+    bool found() const { return found_; }
+    QString meetingTitle() const { return meetingTitle_; }
+
+    bool operator==(const SummarySourceRowFace&) const = default;
+
+  private:
+    QString lineID_;
+    QString time_;
+    QString text_;
+    bool found_ = false;
+    QString meetingTitle_;
+};
+
+// A section's rows under its title.
+class SummarySourceGroupFace {
+    Q_GADGET
+    QML_VALUE_TYPE(summarySourceGroup)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QList<OrvoUI::Screens::SummarySourceRowFace> rows READ rows CONSTANT)
+
+  public:
+    SummarySourceGroupFace() = default;
+    SummarySourceGroupFace(QString title, QList<SummarySourceRowFace> rows)
+        : title_(std::move(title)), rows_(std::move(rows)) {}
+
+    QString title() const { return title_; }
+    QList<SummarySourceRowFace> rows() const { return rows_; }
+
+    bool operator==(const SummarySourceGroupFace&) const = default;
+
+  private:
+    QString title_;
+    QList<SummarySourceRowFace> rows_;
+};
+
 class SummarySourceRailModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -79,12 +161,12 @@ class SummarySourceRailModel : public QObject {
     Q_PROPERTY(OrvoUI::Screens::DetailSummaryTabState* tabState READ tabState WRITE setTabState
                    NOTIFY tabStateChanged)
     Q_PROPERTY(bool allSelected READ allSelected NOTIFY changed)
-    // Each {title, selected}, in the stored order.
-    Q_PROPERTY(QVariantList scopes READ scopes NOTIFY changed)
-    // Each {title, rows: [{lineID, time, text, found}]}.
-    Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
-    // The proposal's citations, each {title, time, text, found}.
-    Q_PROPERTY(QVariantList proposalRows READ proposalRows NOTIFY changed)
+    // In the stored order.
+    Q_PROPERTY(QList<OrvoUI::Screens::SummarySourceScopeFace> scopes READ scopes NOTIFY changed)
+    Q_PROPERTY(QList<OrvoUI::Screens::SummarySourceGroupFace> groups READ groups NOTIFY changed)
+    // The proposal's citations.
+    Q_PROPERTY(
+        QList<OrvoUI::Screens::SummarySourceRowFace> proposalRows READ proposalRows NOTIFY changed)
     Q_PROPERTY(bool listsProposal READ listsProposal NOTIFY changed)
 
   public:
@@ -94,9 +176,9 @@ class SummarySourceRailModel : public QObject {
     void setTabState(DetailSummaryTabState* tab);
 
     bool allSelected() const { return shown_.allSelected; }
-    QVariantList scopes() const { return shown_.scopes; }
-    QVariantList groups() const { return shown_.groups; }
-    QVariantList proposalRows() const { return shown_.proposalRows; }
+    QList<SummarySourceScopeFace> scopes() const { return shown_.scopes; }
+    QList<SummarySourceGroupFace> groups() const { return shown_.groups; }
+    QList<SummarySourceRowFace> proposalRows() const { return shown_.proposalRows; }
     bool listsProposal() const { return shown_.listsProposal; }
 
     Q_INVOKABLE static double railWidth(double contentWidth);
@@ -115,9 +197,9 @@ class SummarySourceRailModel : public QObject {
   private:
     struct Shown {
         bool allSelected = true;
-        QVariantList scopes{};
-        QVariantList groups{};
-        QVariantList proposalRows{};
+        QList<SummarySourceScopeFace> scopes{};
+        QList<SummarySourceGroupFace> groups{};
+        QList<SummarySourceRowFace> proposalRows{};
         bool listsProposal = false;
         bool operator==(const Shown&) const = default;
     };

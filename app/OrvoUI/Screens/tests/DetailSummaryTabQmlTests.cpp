@@ -208,7 +208,8 @@ TEST(DetailSummaryTabQml, ChoosingTheWebFormSavesAPendingEdit) {
     EXPECT_EQ(rig.state->draft(), QStringLiteral("Ship it. Today"));
     EXPECT_TRUE(rig.testing.store->summarySaves.empty());
 
-    rig.bridge.summaries()->chooseStyle(QStringLiteral("m1"), App::AppEnums::SummaryStyle::Web);
+    rig.testing->summaries().summaryStyleChoice.update(
+        [](auto& choices) { choices["m1"] = Model::SummaryStyle::web; });
     rig.settle();
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.web")));
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.workspace")));

@@ -309,6 +309,35 @@ TEST(DetailTranscriptTabQml, TabReachesTheSegmentsTogglesMenuAndEditAndSpaceOpen
     QObject* menu = translate->property("menu").value<QObject*>();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->property("visible").toBool());
+    // Entry i of a menu as "<text>", with " *" when it is marked.
+    const auto entry = [](QObject* within, int index) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(within, "itemAt", Q_RETURN_ARG(QQuickItem*, item),
+                                  Q_ARG(int, index));
+        if (!item) return QString();
+        return item->property("text").toString() +
+               (item->property("marked").toBool() ? QStringLiteral(" *") : QString());
+    };
+    // The display modes after "Translate All" and their title, the one at
+    // rest marked; the targets in the submenu after the divider.
+    QStringList modes;
+    for (int i = 2; i < 6; ++i) modes.append(entry(menu, i));
+    EXPECT_EQ(modes, (QStringList{"Inline", "Side by side *", "Translation only", "Off"}));
+    QQuickItem* targetsItem = nullptr;
+    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, targetsItem),
+                              Q_ARG(int, 7));
+    ASSERT_NE(targetsItem, nullptr);
+    QObject* targets = targetsItem->property("subMenu").value<QObject*>();
+    ASSERT_NE(targets, nullptr);
+    const auto offered = rig.tab()->destinations();
+    ASSERT_FALSE(offered.isEmpty());
+    EXPECT_EQ(targets->property("count").toInt(), offered.size());
+    for (int i = 0; i < offered.size(); ++i) {
+        EXPECT_EQ(
+            entry(targets, i),
+            offered[i].label() +
+                (offered[i].code() == rig.tab()->destination() ? QStringLiteral(" *") : QString()));
+    }
     if (const char* kept = std::getenv("ORVO_DETAIL_TRANSCRIPT_PNG")) {
         std::filesystem::create_directories(kept);
         rig.harness.grab().save(

@@ -338,12 +338,13 @@ TEST(DetailWebSummaryStyleBar, OnlyALayoutNotMadeWithAIOnAndNoJobIsMade) {
 TEST(DetailWebSummaryStyleBar, EntriesAndButtonsFollowTheMadeLayoutsAndTheJob) {
     WebDesk desk;
     desk.seed(webDeskPage(WebSummaryLayout::report));
-    const QVariantList entries = desk.web->layoutEntries();
+    const QList<WebLayoutEntryFace> entries = desk.web->layoutEntries();
     ASSERT_EQ(entries.size(), 4);
-    const QVariantMap report = entries[1].toMap();
-    EXPECT_EQ(report.value(QStringLiteral("raw")).toString(), QStringLiteral("report"));
-    EXPECT_EQ(report.value(QStringLiteral("icon")).toString(), QStringLiteral("check"));
-    EXPECT_EQ(entries[0].toMap().value(QStringLiteral("title")).toString(),
+    const WebLayoutEntryFace& report = entries[1];
+    EXPECT_EQ(report.raw(), QStringLiteral("report"));
+    EXPECT_EQ(report.icon(), QStringLiteral("check"));
+    EXPECT_TRUE(report.made());
+    EXPECT_EQ(entries[0].title(),
               QStringLiteral("Brief \u00b7 make it \u2014 One screen: the outcome, decisions, "
                              "actions and questions"));
     EXPECT_TRUE(desk.web->showsPageButtons());

@@ -239,21 +239,22 @@ TEST_F(LiveTranscriptColumnTest, ThePartialContinuesItsSpeakersLastParagraphOrSt
     testing.live->setLines(liveColumnFixture());  // the last run is s2's
     testing.live->setPartial(Model::PartialLine{"s2", "00:02:00", "and then we"});
     EXPECT_EQ(row(5).view().inputs().partial, "and then we");
-    EXPECT_TRUE(column.partialBlock().isEmpty());
+    EXPECT_FALSE(column.partialBlock().shown());
     for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(row(i).view().inputs().partial, std::nullopt);
 
     testing.live->setPartial(Model::PartialLine{"s1", "00:02:00", "hold on"});
     EXPECT_EQ(row(5).view().inputs().partial, std::nullopt);
-    const QVariantMap block = column.partialBlock();
-    EXPECT_EQ(block.value("speakerID").toString(), "s1");
-    EXPECT_EQ(block.value("text").toString(), "hold on");
-    EXPECT_EQ(block.value("time").toString(), "00:02:00");
-    EXPECT_FALSE(block.value("pending").toBool());
+    const LivePartialBlockFace block = column.partialBlock();
+    EXPECT_TRUE(block.shown());
+    EXPECT_EQ(block.speakerID(), "s1");
+    EXPECT_EQ(block.text(), "hold on");
+    EXPECT_EQ(block.time(), "00:02:00");
+    EXPECT_FALSE(block.pending());
 
     // Ungrouped, the partial never joins a row.
     testing->settings().groupTranscriptParagraphs.set(false);
     testing.live->setPartial(Model::PartialLine{"s2", "00:02:00", "and then we"});
-    EXPECT_FALSE(column.partialBlock().isEmpty());
+    EXPECT_TRUE(column.partialBlock().shown());
 }
 
 TEST_F(LiveTranscriptColumnTest, APartialAloneRemovesTheEmptyStateAndStandsInItsBlock) {
@@ -265,7 +266,7 @@ TEST_F(LiveTranscriptColumnTest, APartialAloneRemovesTheEmptyStateAndStandsInIts
     EXPECT_FALSE(column.empty());
     EXPECT_GE(content.count(), 1);
     EXPECT_EQ(rowCount(), 0u);
-    EXPECT_TRUE(column.partialBlock().value("pending").toBool());
+    EXPECT_TRUE(column.partialBlock().pending());
     testing.live->setPreparing(true);
     EXPECT_FALSE(column.empty());
     testing.live->setPartial(std::nullopt);
@@ -427,13 +428,13 @@ TEST_F(LiveTranscriptColumnTest, BannerActionsOpenSoundSettingsOrTheStorageTab) 
 
     // The echo banner offers nothing and does nothing.
     testing.live->setBanner(LiveBannerKind::echo);
-    EXPECT_EQ(column.banner().value("action").toString(), "");
+    EXPECT_EQ(column.banner().action(), "");
     column.runBannerAction();
     EXPECT_EQ(launcher->started.size(), 2u);
 
     testing->navigation().sheet.set(Model::SheetKind::of(Model::SheetKind::Kind::palette));
     testing.live->setBanner(LiveBannerKind::modelMissing);
-    EXPECT_EQ(column.banner().value("action").toString(), "Open Settings");
+    EXPECT_EQ(column.banner().action(), "Open Settings");
     column.runBannerAction();
     EXPECT_EQ(testing->navigation().settingsTab.get(), Model::SettingsTab::storage);
     EXPECT_EQ(testing->navigation().sheet.get(), std::nullopt);
@@ -443,16 +444,20 @@ TEST_F(LiveTranscriptColumnTest, BannerActionsOpenSoundSettingsOrTheStorageTab) 
 TEST_F(LiveTranscriptColumnTest, DismissClearsTheSessionsBannerAndAConditionsWordsReplaceTheTable) {
     QSignalSpy banners(&column, &LiveTranscriptColumnModel::bannerChanged);
     testing.live->setBanner(LiveBannerKind::silent);
-    EXPECT_EQ(column.banner().value("title").toString().toStdString(),
+    EXPECT_TRUE(column.banner().shown());
+    EXPECT_EQ(column.banner().title().toStdString(),
               Model::SampleData::banners().at(LiveBannerKind::silent).title);
     testing.live->setBannerText(Model::LiveBannerText{"No system audio", "Check the output."});
-    EXPECT_EQ(column.banner().value("title").toString(), "No system audio");
-    EXPECT_EQ(column.banner().value("body").toString(), "Check the output.");
-    EXPECT_EQ(column.banner().value("tone").toString(), "danger");
+    EXPECT_EQ(column.banner().title(), "No system audio");
+    EXPECT_EQ(column.banner().body(), "Check the output.");
+    EXPECT_EQ(column.banner().tone(), "danger");
     EXPECT_GE(banners.count(), 2);
     column.dismissBanner();
     EXPECT_EQ(testing.live->banner(), std::nullopt);
-    EXPECT_TRUE(column.banner().isEmpty());
+    EXPECT_FALSE(column.banner().shown());
+    // None reads as the default banner the view would fall back to.
+    EXPECT_EQ(column.banner().icon(), "info");
+    EXPECT_EQ(column.banner().tone(), "info");
 }
 
 TEST_F(LiveTranscriptColumnTest, NoHintCardWhileFinishing) {

@@ -12,7 +12,6 @@
 #include "testing/TemporaryFolder.h"
 
 #include <QUrl>
-#include <QVariantMap>
 
 #include <gtest/gtest.h>
 
@@ -145,15 +144,13 @@ struct DraftRig {
     }
     QStringList optionIDs() const {
         QStringList ids;
-        for (const QVariant& option : draft.options()) {
-            const QVariantMap map = option.toMap();
-            ids << map["id"].toString() + (map["available"].toBool() ? "" : "(dimmed)");
-        }
+        for (const SummaryMentionOptionFace& option : draft.options())
+            ids << option.id() + (option.available() ? "" : "(dimmed)");
         return ids;
     }
     QStringList mentionIDs() const {
         QStringList ids;
-        for (const QVariant& mention : draft.mentions()) ids << mention.toMap()["id"].toString();
+        for (const SummaryMentionFace& mention : draft.mentions()) ids << mention.id();
         return ids;
     }
 };

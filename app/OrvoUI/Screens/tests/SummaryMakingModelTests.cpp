@@ -213,13 +213,12 @@ TEST(SummaryMakingControls, VersionsAreListedInTheStoresOrderWithTheFace) {
     desk.maker->setMeetingID(QStringLiteral("m2"));
     desk.maker->setMeetingID(QStringLiteral("m1"));
     EXPECT_EQ(desk.maker->faceLabel(), QStringLiteral("Version 3 · 10:00"));
-    const QVariantList versions = desk.maker->versions();
+    const QList<SummaryVersionFace> versions = desk.maker->versions();
     ASSERT_EQ(versions.size(), 2);
-    EXPECT_EQ(versions[0].toMap()[QStringLiteral("number")].toInt(), 3);
-    EXPECT_EQ(versions[1].toMap()[QStringLiteral("number")].toInt(), 2);
-    for (const QVariant& version : versions) {
-        EXPECT_FALSE(version.toMap()[QStringLiteral("current")].toBool());
-    }
+    EXPECT_EQ(versions[0].number(), 3);
+    EXPECT_EQ(versions[0].title(), QStringLiteral("Version 3 · 10:00"));
+    EXPECT_EQ(versions[1].number(), 2);
+    for (const SummaryVersionFace& version : versions) EXPECT_FALSE(version.current());
 }
 
 TEST(SummaryMakingControls, CompareSwitchesVersionsAndRestoreRunsOnce) {
@@ -251,16 +250,15 @@ TEST(SummaryMakingCompare, ChangesListAddedThenRemovedAndAMovedItemAsBoth) {
     EXPECT_EQ(desk.maker->compareTitle(), QStringLiteral("Version 1 \u2192 version 2"));
     EXPECT_EQ(desk.maker->compareCounts(),
               QStringLiteral("+1 added \u00B7 \u22122 removed \u00B7 1 unchanged"));
-    const QVariantList changes = desk.maker->changes();
+    const QList<SummaryChangeFace> changes = desk.maker->changes();
     ASSERT_EQ(changes.size(), 3);
-    const auto row = [&](int index) { return changes[index].toMap(); };
-    EXPECT_TRUE(row(0)[QStringLiteral("added")].toBool());
-    EXPECT_EQ(row(0)[QStringLiteral("text")], QStringLiteral("Book the room"));
-    EXPECT_EQ(row(0)[QStringLiteral("section")], QStringLiteral("Next steps"));
-    EXPECT_FALSE(row(1)[QStringLiteral("added")].toBool());
-    EXPECT_EQ(row(1)[QStringLiteral("text")], QStringLiteral("Book the room"));
-    EXPECT_EQ(row(1)[QStringLiteral("section")], QStringLiteral("Decisions"));
-    EXPECT_EQ(row(2)[QStringLiteral("text")], QStringLiteral("Vendor delay"));
+    EXPECT_TRUE(changes[0].added());
+    EXPECT_EQ(changes[0].text(), QStringLiteral("Book the room"));
+    EXPECT_EQ(changes[0].section(), QStringLiteral("Next steps"));
+    EXPECT_FALSE(changes[1].added());
+    EXPECT_EQ(changes[1].text(), QStringLiteral("Book the room"));
+    EXPECT_EQ(changes[1].section(), QStringLiteral("Decisions"));
+    EXPECT_EQ(changes[2].text(), QStringLiteral("Vendor delay"));
 }
 
 TEST(SummaryMakingCompare, AVersionNoLongerStoredListsEverythingAsAdded) {

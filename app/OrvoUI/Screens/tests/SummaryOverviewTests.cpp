@@ -19,7 +19,6 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QVariantMap>
 
 #include <gtest/gtest.h>
 
@@ -163,8 +162,7 @@ struct OverviewRig {
     }
     QQuickItem* row(const QString& text) const {
         for (QQuickItem* r : rows()) {
-            if (r->property("item").toMap().value(QStringLiteral("text")).toString() == text)
-                return r;
+            if (r->property("item").value<OverviewItemFace>().text() == text) return r;
         }
         return nullptr;
     }
@@ -271,8 +269,8 @@ TEST(SummaryOverviewJump, UnfoldsScrollsAndFlashesTheLatestSection) {
     ASSERT_NE(rig.overview, nullptr);
     const auto sections = rig.overview->sections();
     ASSERT_EQ(sections.size(), 5);
-    const int notes = sections.at(4).toMap().value("id").toInt();
-    const int decisions = sections.at(1).toMap().value("id").toInt();
+    const int notes = sections.at(4).id();
+    const int decisions = sections.at(1).id();
     rig.overview->toggle(notes);
     rig.settle();
     ASSERT_TRUE(rig.overview->isFolded(notes));
@@ -358,12 +356,10 @@ TEST(SummaryOverviewKeys, TabReachesPillsAndHeadersAndSpaceFolds) {
     const auto sections = rig.overview->sections();
     std::vector<QString> wanted;
     for (const auto& value : sections) {
-        wanted.push_back(
-            QStringLiteral("summary.overview.jump.%1").arg(value.toMap().value("id").toInt()));
+        wanted.push_back(QStringLiteral("summary.overview.jump.%1").arg(value.id()));
     }
     for (const auto& value : sections) {
-        wanted.push_back(
-            QStringLiteral("summary.overview.header.%1").arg(value.toMap().value("id").toInt()));
+        wanted.push_back(QStringLiteral("summary.overview.header.%1").arg(value.id()));
     }
     std::vector<QString> reached;
     for (int i = 0; i < 80; ++i) {
@@ -375,7 +371,7 @@ TEST(SummaryOverviewKeys, TabReachesPillsAndHeadersAndSpaceFolds) {
         EXPECT_NE(std::find(reached.begin(), reached.end(), name), reached.end())
             << name.toStdString();
     }
-    const int first = sections.at(1).toMap().value("id").toInt();
+    const int first = sections.at(1).id();
     QQuickItem* header = rig.item(QStringLiteral("summary.overview.header.%1").arg(first));
     ASSERT_NE(header, nullptr);
     header->forceActiveFocus();
@@ -401,7 +397,7 @@ TEST(SummaryOverviewLongText, TitlesStayOneLineInPillsAndItemsWrap) {
     OverviewRig rig(Model::SizeClass::l,
                     "## " + title + "\n\n- " + longItem + "\n\n## Decisions\n\n- Short\n", {});
     ASSERT_NE(rig.overview, nullptr);
-    const int id = rig.overview->sections().at(0).toMap().value("id").toInt();
+    const int id = rig.overview->sections().at(0).id();
     QQuickItem* pill = rig.item(QStringLiteral("summary.overview.jump.%1").arg(id));
     ASSERT_NE(pill, nullptr);
     QQuickItem* pillTitle = OverviewRig::child(pill, "titleText");
@@ -474,7 +470,7 @@ TEST(SummaryOverviewScenes, RenderLightAndDarkNarrowAndWide) {
         OverviewRig rig(c.sizeClass, overviewMarkdown, OverviewRig::defaultStored(), c.scheme);
         ASSERT_NE(rig.overview, nullptr);
         rig.rootItem()->setWidth(c.width);
-        rig.overview->toggle(rig.overview->sections().at(3).toMap().value("id").toInt());
+        rig.overview->toggle(rig.overview->sections().at(3).id());
         rig.settle();
         const QImage image = rig.harness.grab();
         ASSERT_FALSE(image.isNull());

@@ -107,10 +107,6 @@ struct PiecesDesk {
     ~PiecesDesk() { tab.reset(); }
 };
 
-QVariantMap piecesAt(const QVariantList& list, int index) {
-    return list.at(index).toMap();
-}
-
 // Source rail.
 
 TEST(SummarySourceRail, WidthIsAThirdOfTheContentWithinItsBoundsAndASwipeOf56Closes) {
@@ -140,10 +136,10 @@ TEST(SummarySourceRail, GroupsListEveryCitationInOrderWithItsLineReadAsSpoken) {
     SummarySourceRailModel rail;
     rail.setTabState(desk.tab.get());
 
-    const QVariantList groups = rail.groups();
+    const QList<SummarySourceGroupFace> groups = rail.groups();
     ASSERT_EQ(groups.size(), 3);
-    EXPECT_EQ(piecesAt(groups, 0)["title"].toString(), "Decisions");
-    const QVariantList decisions = piecesAt(groups, 0)["rows"].toList();
+    EXPECT_EQ(groups[0].title(), "Decisions");
+    const QList<SummarySourceRowFace> decisions = groups[0].rows();
     ASSERT_EQ(decisions.size(), 3);
     const struct {
         const char* lineID;
@@ -155,28 +151,29 @@ TEST(SummarySourceRail, GroupsListEveryCitationInOrderWithItsLineReadAsSpoken) {
                 {"l2", "01:10", "Budget is approved", true}};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(rows[i].lineID);
-        const QVariantMap row = piecesAt(decisions, i);
-        EXPECT_EQ(row["lineID"].toString(), rows[i].lineID);
-        EXPECT_EQ(row["time"].toString(), rows[i].time);
-        EXPECT_EQ(row["text"].toString(), QString::fromUtf8(rows[i].text));
-        EXPECT_EQ(row["found"].toBool(), rows[i].found);
+        const SummarySourceRowFace& row = decisions[i];
+        EXPECT_EQ(row.lineID(), rows[i].lineID);
+        EXPECT_EQ(row.time(), rows[i].time);
+        EXPECT_EQ(row.text(), QString::fromUtf8(rows[i].text));
+        EXPECT_EQ(row.found(), rows[i].found);
     }
     // The citation that names no meeting reads the meeting on screen.
-    const QVariantList actions = piecesAt(groups, 1)["rows"].toList();
+    const QList<SummarySourceRowFace> actions = groups[1].rows();
     ASSERT_EQ(actions.size(), 1);
-    EXPECT_EQ(piecesAt(actions, 0)["text"].toString(), "Budget is approved");
-    EXPECT_TRUE(piecesAt(groups, 2)["rows"].toList().isEmpty());
+    EXPECT_EQ(actions[0].text(), "Budget is approved");
+    EXPECT_TRUE(groups[2].rows().isEmpty());
 
     // A scope keeps its section alone; a gone one keeps nothing, "All" all.
     rail.chooseScope(QStringLiteral("Actions"));
     ASSERT_EQ(rail.groups().size(), 1);
-    EXPECT_EQ(piecesAt(rail.groups(), 0)["title"].toString(), "Actions");
+    EXPECT_EQ(rail.groups()[0].title(), "Actions");
     EXPECT_FALSE(rail.allSelected());
     EXPECT_TRUE(desk.rig->summaries().summarySourcesVisible.get());
-    const QVariantList scopes = rail.scopes();
+    const QList<SummarySourceScopeFace> scopes = rail.scopes();
     ASSERT_EQ(scopes.size(), 3);
-    EXPECT_FALSE(piecesAt(scopes, 0)["selected"].toBool());
-    EXPECT_TRUE(piecesAt(scopes, 1)["selected"].toBool());
+    EXPECT_FALSE(scopes[0].selected());
+    EXPECT_TRUE(scopes[1].selected());
+    EXPECT_EQ(scopes[1].title(), "Actions");
     desk.rig->summaries().summarySourceScope.set(std::string("Risks"));
     EXPECT_TRUE(rail.groups().isEmpty());
     EXPECT_EQ(rail.scopes().size(), 3);
@@ -234,13 +231,13 @@ TEST(SummarySourceRail, TheProposalsCitationsListWithTheirMeetingsAndOpenInTheTr
     EXPECT_TRUE(rail.proposalRows().isEmpty());
     desk.tab->setProposalSources(true);
     EXPECT_TRUE(rail.listsProposal());
-    const QVariantList rows = rail.proposalRows();
+    const QList<SummarySourceRowFace> rows = rail.proposalRows();
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(piecesAt(rows, 0)["title"].toString(), "Budget call");
-    EXPECT_EQ(piecesAt(rows, 0)["text"].toString(), "The budget holds");
-    EXPECT_FALSE(piecesAt(rows, 1)["found"].toBool());
-    EXPECT_EQ(piecesAt(rows, 2)["title"].toString(), "Meeting");
-    EXPECT_FALSE(piecesAt(rows, 2)["found"].toBool());
+    EXPECT_EQ(rows[0].meetingTitle(), "Budget call");
+    EXPECT_EQ(rows[0].text(), "The budget holds");
+    EXPECT_FALSE(rows[1].found());
+    EXPECT_EQ(rows[2].meetingTitle(), "Meeting");
+    EXPECT_FALSE(rows[2].found());
 
     desk.rig->layout().sizeClass.set(SizeClass::xl);
     desk.rig->summaries().summarySourcesVisible.set(true);

@@ -213,8 +213,7 @@ TEST(GalleryPage, TypeRowsFollowTheStylesInOrderWithTheirLabels) {
         QObject* strong = galleryChild(rig.harness.find(galleryName(ID::galleryTypeRow(
                                            static_cast<int>(DesignSystem::TypeStyle::bodyStrong)))),
                                        galleryName(ID::galleryTypeSample));
-        EXPECT_EQ(galleryText(strong),
-                  GalleryRules::person().value("name").toString().toStdString());
+        EXPECT_EQ(galleryText(strong), GalleryRules::person().name().toStdString());
         QObject* body = galleryChild(rig.harness.find(galleryName(ID::galleryTypeRow(
                                          static_cast<int>(DesignSystem::TypeStyle::body)))),
                                      galleryName(ID::galleryTypeSample));

@@ -123,16 +123,16 @@ TEST(GalleryWaveform, TakesTheFirstEightyBarsSpacedByAnEightieth) {
 }
 
 TEST(GalleryDemoData, ThePersonIsTheFirstWhoIsNotTheUserAndTheLinesTheSeventhToNinth) {
-    const QVariantMap person = GalleryRules::person();
+    const GalleryPersonFace person = GalleryRules::person();
     const auto& people = Model::SampleData::people();
     ASSERT_GE(people.size(), 2u);
     ASSERT_TRUE(people[0].isMe());
-    EXPECT_EQ(person.value("id").toString().toStdString(), people[1].id);
-    EXPECT_EQ(person.value("name").toString().toStdString(), people[1].name);
-    EXPECT_EQ(person.value("initials").toString().toStdString(), people[1].initials);
-    EXPECT_EQ(person.value("slot").toInt(), people[1].slot);
-    EXPECT_EQ(GalleryRules::me().value("slot").toInt(), 0);
-    EXPECT_EQ(GalleryRules::me().value("initials").toString(), QStringLiteral("ME"));
+    EXPECT_EQ(person.id().toStdString(), people[1].id);
+    EXPECT_EQ(person.name().toStdString(), people[1].name);
+    EXPECT_EQ(person.initials().toStdString(), people[1].initials);
+    EXPECT_EQ(person.slot(), people[1].slot);
+    EXPECT_EQ(GalleryRules::me().slot(), 0);
+    EXPECT_EQ(GalleryRules::me().initials(), QStringLiteral("ME"));
 
     const QVariantList lines = GalleryRules::lines();
     const auto& live = Model::SampleData::liveLines();
