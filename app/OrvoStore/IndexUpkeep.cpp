@@ -135,6 +135,15 @@ void OrvoStore::requestCheckpoint() {
 }
 
 void OrvoStore::checkpointLog(Checkpointer who) {
+    const auto trace = [&](std::optional<bool> complete) {
+        CheckpointTrace traced;
+        {
+            std::lock_guard lock(checkpointTraceMutex_);
+            traced = checkpointTrace_;
+        }
+        if (traced) traced(who, complete);
+    };
+    trace(std::nullopt);
     bool complete = false;
     try {
         if (who == Checkpointer::writer) {
@@ -142,20 +151,25 @@ void OrvoStore::checkpointLog(Checkpointer who) {
             // checkpointing just now, SQLite finds it busy and returns.
             complete = writer_->checkpointPassive().complete;
         } else {
-            std::lock_guard lock(checkpointMutex_);
-            complete = checkpointer_->checkpointPassive().complete;
+            {
+                std::lock_guard lock(checkpointMutex_);
+                complete = checkpointer_->checkpointPassive().complete;
+            }
+            if (!complete) {
+                // Writes came in meanwhile. Their few pages are copied with
+                // the writer held off, or the log, never copied whole while
+                // the library is busy, would not start afresh.
+                std::lock_guard writing(writerMutex_);
+                std::lock_guard lock(checkpointMutex_);
+                complete = checkpointer_->checkpointPassive().complete;
+            }
         }
     } catch (const StoreError& error) {
         // Nothing is lost: the log keeps every commit, and the next
         // checkpoint copies it.
         log_.error("log checkpoint failed: {}", platform::pub(error.logDescription()));
     }
-    CheckpointTrace trace;
-    {
-        std::lock_guard lock(checkpointTraceMutex_);
-        trace = checkpointTrace_;
-    }
-    if (trace) trace(who, complete);
+    trace(complete);
 }
 
 void OrvoStore::runIndexUpkeep() {

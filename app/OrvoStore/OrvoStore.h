@@ -127,9 +127,10 @@ class OrvoStore {
         int writerPages = 4000;
     };
     void setLogCheckpoints(LogCheckpoints pages);
-    // Called on the checkpointing thread after each of those checkpoints,
-    // with whether it copied the whole log; empty stops it.
-    using CheckpointTrace = std::function<void(Checkpointer, bool complete)>;
+    // Called on the checkpointing thread as each of those checkpoints
+    // starts (no result) and once it ends, with whether it copied the whole
+    // log; empty stops it.
+    using CheckpointTrace = std::function<void(Checkpointer, std::optional<bool> complete)>;
     void traceCheckpoints(CheckpointTrace trace);
 
     // A new stream that receives every change announced from now on. The

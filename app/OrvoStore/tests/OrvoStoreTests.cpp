@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <unordered_set>
@@ -382,9 +383,13 @@ TEST_F(OrvoStoreTest, LogIsCheckpointedOffTheWriterAndStaysBounded) {
     std::condition_variable changed;
     std::vector<Checkpoint> checkpoints;
     bool holdUpkeep = false;
-    store->traceCheckpoints([&](OrvoStore::Checkpointer by, bool complete) {
+    store->traceCheckpoints([&](OrvoStore::Checkpointer by, std::optional<bool> complete) {
         std::unique_lock lock(mutex);
-        checkpoints.push_back({by, std::this_thread::get_id(), complete});
+        if (complete) {
+            checkpoints.push_back({by, std::this_thread::get_id(), *complete});
+            return;
+        }
+        // Held before it starts, the upkeep holds up nothing of the writer's.
         changed.wait(lock, [&] { return !holdUpkeep || by != OrvoStore::Checkpointer::upkeep; });
     });
     // Whatever fails below, the upkeep is let go and the store closed
