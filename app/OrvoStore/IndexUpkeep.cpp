@@ -1,5 +1,6 @@
 // The full-text index rows that deleted meetings left behind, paid on the
-// writer after the deletion was announced.
+// writer after the deletion was announced, and the write-ahead log's
+// checkpoints, which the same thread runs off the committing writers.
 
 #include "OrvoStore/OrvoStore.h"
 
@@ -100,9 +101,87 @@ void OrvoStore::scheduleIndexUpkeep() {
     upkeepWake_.notify_all();
 }
 
+void OrvoStore::setLogCheckpoints(LogCheckpoints pages) {
+    upkeepCheckpointPages_ = pages.upkeepPages;
+    writerCheckpointPages_ = pages.writerPages;
+}
+
+void OrvoStore::traceCheckpoints(CheckpointTrace trace) {
+    std::lock_guard lock(checkpointTraceMutex_);
+    checkpointTrace_ = std::move(trace);
+}
+
+void OrvoStore::afterLogCommit(int logPages) {
+    // Inside the writer's COMMIT, where nothing may be thrown.
+    try {
+        if (logPages >= writerCheckpointPages_) {
+            checkpointLog(Checkpointer::writer);
+        } else if (logPages >= upkeepCheckpointPages_) {
+            requestCheckpoint();
+        }
+    } catch (const std::exception& error) {
+        log_.error("log checkpoint not started: {}", platform::pub(error.what()));
+    }
+}
+
+void OrvoStore::requestCheckpoint() {
+    {
+        std::lock_guard lock(upkeepMutex_);
+        if (upkeepStopping_ || checkpointWanted_) return;
+        checkpointWanted_ = true;
+        if (!upkeep_.joinable()) upkeep_ = std::thread([this] { runIndexUpkeep(); });
+    }
+    upkeepWake_.notify_all();
+}
+
+void OrvoStore::checkpointLog(Checkpointer who) {
+    const auto trace = [&](std::optional<bool> complete) {
+        CheckpointTrace traced;
+        {
+            std::lock_guard lock(checkpointTraceMutex_);
+            traced = checkpointTrace_;
+        }
+        if (traced) traced(who, complete);
+    };
+    trace(std::nullopt);
+    bool complete = false;
+    try {
+        if (who == Checkpointer::writer) {
+            // The writer's lock is held already; should the upkeep be
+            // checkpointing just now, SQLite finds it busy and returns.
+            complete = writer_->checkpointPassive().complete;
+        } else {
+            {
+                std::lock_guard lock(checkpointMutex_);
+                complete = checkpointer_->checkpointPassive().complete;
+            }
+            if (!complete) {
+                // Writes came in meanwhile. Their few pages are copied with
+                // the writer held off, or the log, never copied whole while
+                // the library is busy, would not start afresh.
+                std::lock_guard writing(writerMutex_);
+                std::lock_guard lock(checkpointMutex_);
+                complete = checkpointer_->checkpointPassive().complete;
+            }
+        }
+    } catch (const StoreError& error) {
+        // Nothing is lost: the log keeps every commit, and the next
+        // checkpoint copies it.
+        log_.error("log checkpoint failed: {}", platform::pub(error.logDescription()));
+    }
+    trace(complete);
+}
+
 void OrvoStore::runIndexUpkeep() {
     std::unique_lock lock(upkeepMutex_);
     while (!upkeepStopping_) {
+        if (checkpointWanted_) {
+            checkpointWanted_ = false;
+            lock.unlock();
+            checkpointLog(Checkpointer::upkeep);
+            lock.lock();
+            continue;
+        }
         if (!upkeepDue_ || !upkeepDelay_) {
             upkeepWake_.wait(lock);
             continue;
@@ -120,6 +199,9 @@ void OrvoStore::runIndexUpkeep() {
             // next deletion or opening tries again.
             log_.error("index upkeep failed: {}", platform::pub(error.logDescription()));
         }
+        // A round follows a burst of writes, whose log it copies while the
+        // library is quiet.
+        checkpointLog(Checkpointer::upkeep);
         lock.lock();
     }
 }

@@ -124,6 +124,13 @@ OrvoStore::OrvoStore(fs::path root, Clock now)
 
     reader_ = std::make_unique<Connection>(path, false);
     reader_->execute("PRAGMA query_only = ON; PRAGMA temp_store = MEMORY;");
+    // A commit leaves the log to the upkeep instead of copying it into the
+    // database before it returns.
+    checkpointer_ = std::make_unique<Connection>(path, false);
+    // A connection finds the log with its first read; until then a
+    // checkpoint on it would copy nothing.
+    checkpointer_->scalarInt("PRAGMA schema_version");
+    writer_->onLogCommit([this](int logPages) { afterLogCommit(logPages); });
 
     protect(databaseURL());
     for (const char* suffix : {"-wal", "-shm"}) protect(path + suffix);
@@ -194,6 +201,7 @@ OrvoStore::Transaction::~Transaction() {
 
 bool OrvoStore::checkpoint() {
     std::unique_lock lock(writerMutex_);
+    std::lock_guard checkpointing(checkpointMutex_);
     try {
         writer_->execute("PRAGMA wal_checkpoint(FULL);");
         return true;

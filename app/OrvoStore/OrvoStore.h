@@ -114,6 +114,25 @@ class OrvoStore {
     // throws: a failure is logged.
     bool checkpoint();
 
+    // Who copies the write-ahead log into the database between full
+    // checkpoints (IndexUpkeep.cpp): the upkeep, on its own connection off
+    // every committing thread, once a commit leaves the log at
+    // `upkeepPages` and after each round of index upkeep; the committing
+    // writer itself only at `writerPages`, when the upkeep has fallen that
+    // far behind, so the log stays bounded whatever keeps the upkeep.
+    // Closing the store still copies it whole, as every commit is in it.
+    enum class Checkpointer { upkeep, writer };
+    struct LogCheckpoints {
+        int upkeepPages = 1000;
+        int writerPages = 4000;
+    };
+    void setLogCheckpoints(LogCheckpoints pages);
+    // Called on the checkpointing thread as each of those checkpoints
+    // starts (no result) and once it ends, with whether it copied the whole
+    // log; empty stops it.
+    using CheckpointTrace = std::function<void(Checkpointer, std::optional<bool> complete)>;
+    void traceCheckpoints(CheckpointTrace trace);
+
     // A new stream that receives every change announced from now on. The
     // listener ends it with ChangeStream::finish() or by dropping it.
     std::shared_ptr<ChangeStream> changes();
@@ -771,9 +790,15 @@ class OrvoStore {
     // Wakes the upkeep, started on first use, to pay the debts once the
     // delay has passed.
     void scheduleIndexUpkeep();
+    // Wakes it to checkpoint the log at once.
+    void requestCheckpoint();
     void runIndexUpkeep();
     // One transaction of payIndexDebts; how many were paid.
     std::int64_t payIndexDebtBatch();
+    // The writer's hook after each commit to the log.
+    void afterLogCommit(int logPages);
+    // A passive checkpoint by `who`; failures are logged.
+    void checkpointLog(Checkpointer who);
 
     std::filesystem::path root_;
     Clock now_;
@@ -784,6 +809,15 @@ class OrvoStore {
     std::unique_ptr<Connection> reader_;
     std::mutex readerMutex_;
     std::atomic<std::thread::id> readerOwner_{};
+    // Used by the upkeep alone, for its checkpoints.
+    std::unique_ptr<Connection> checkpointer_;
+    // Held by a full checkpoint and the upkeep's, which would otherwise find
+    // each other busy and skip their work.
+    std::mutex checkpointMutex_;
+    std::atomic<int> upkeepCheckpointPages_{LogCheckpoints{}.upkeepPages};
+    std::atomic<int> writerCheckpointPages_{LogCheckpoints{}.writerPages};
+    std::mutex checkpointTraceMutex_;
+    CheckpointTrace checkpointTrace_;
     std::shared_ptr<Observers> observers_ = std::make_shared<Observers>();
     FileOperations files_ = defaultFileOperations();
 
@@ -793,6 +827,7 @@ class OrvoStore {
     std::optional<std::chrono::steady_clock::duration> upkeepDelay_ =
         std::chrono::milliseconds(500);
     std::optional<std::chrono::steady_clock::time_point> upkeepDue_;
+    bool checkpointWanted_ = false;
     bool upkeepStopping_ = false;
     std::thread upkeep_;
 };

@@ -228,6 +228,30 @@ void Connection::createTextFunction(const std::string& name, TextFunction functi
     if (result != SQLITE_OK) throw StoreError::sqlite(result, errorMessage());
 }
 
+void Connection::onLogCommit(LogCommitHook hook) {
+    logCommitHook_ = std::move(hook);
+    sqlite3_wal_hook(
+        handle_,
+        [](void* context, sqlite3*, const char*, int pages) -> int {
+            const auto* self = static_cast<const Connection*>(context);
+            if (self->logCommitHook_) self->logCommitHook_(pages);
+            return SQLITE_OK;
+        },
+        this);
+}
+
+Connection::Checkpoint Connection::checkpointPassive() {
+    int logPages = 0;
+    int copiedPages = 0;
+    const int result = sqlite3_wal_checkpoint_v2(handle_, nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                                 &logPages, &copiedPages);
+    if (result == SQLITE_BUSY) return {.logPages = logPages, .copiedPages = copiedPages};
+    if (result != SQLITE_OK) throw StoreError::sqlite(result, errorMessage());
+    return {.complete = logPages >= 0 && copiedPages == logPages,
+            .logPages = logPages,
+            .copiedPages = copiedPages};
+}
+
 namespace {
 
 // BEGIN IMMEDIATE counts as writing for SQLite (it takes the write lock),

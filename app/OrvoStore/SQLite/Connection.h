@@ -88,6 +88,25 @@ class Connection {
     // 19). False when opened.
     void setDeletingMeetings(bool deleting) { deletingMeetings_ = deleting; }
 
+    // Called after every commit that wrote to the write-ahead log, on the
+    // committing thread, with the pages the log holds now. Setting it also
+    // ends SQLite's own checkpoint after such a commit (one hook does both),
+    // so the log grows until someone checkpoints it. Empty: no hook and
+    // still no checkpoint after commits.
+    using LogCommitHook = std::function<void(int logPages)>;
+    void onLogCommit(LogCommitHook hook);
+
+    // A PASSIVE checkpoint: copies into the database what no open read
+    // still needs from the log, never waiting for a lock. `complete` when
+    // it copied the whole log, so the next write starts it afresh; false
+    // as well when another connection is checkpointing. Throws StoreError.
+    struct Checkpoint {
+        bool complete = false;
+        int logPages = 0;
+        int copiedPages = 0;
+    };
+    Checkpoint checkpointPassive();
+
     // Called with the SQL of every statement that changes data while the
     // connection is in autocommit mode, that is outside BEGIN ... COMMIT,
     // just before it runs. Such a statement commits on its own, so a
@@ -111,6 +130,7 @@ class Connection {
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
     UnguardedWriteTrace unguardedWriteTrace_;
     StatementTrace statementTrace_;
+    LogCommitHook logCommitHook_;
     bool deletingMeetings_ = false;
 };
 

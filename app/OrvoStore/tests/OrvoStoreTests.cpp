@@ -4,15 +4,22 @@
 
 #include "FileMode.h"
 #include "StoreFixture.h"
+#include "testing/Deadline.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <future>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <thread>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -344,6 +351,121 @@ TEST_F(OrvoStoreTest, CheckpointRunsWhileAReadIsOpen) {
     });
     EXPECT_TRUE(ran);
     EXPECT_TRUE(store->checkpoint());
+}
+
+// Commits leave the write-ahead log to the upkeep, which copies it into the
+// database on its own thread; held up, it leaves that to the committing
+// writer at the writer's bound. Either way the log keeps its size, and
+// every commit is in the files a crash would leave.
+TEST_F(OrvoStoreTest, LogIsCheckpointedOffTheWriterAndStaysBounded) {
+    // Closed, the store copied the log whole: it starts empty.
+    reopen();
+    constexpr int upkeepPages = 20;
+    constexpr int writerPages = 80;
+    constexpr int blobsPerWrite = 25;  // a page each, so one write passes the upkeep's mark
+    constexpr int writePages = blobsPerWrite + 4;  // with the tree above them
+    store->setLogCheckpoints({.upkeepPages = upkeepPages, .writerPages = writerPages});
+    const auto pageSize = count("PRAGMA page_size");
+    const fs::path database = store->databaseURL();
+    const fs::path log = database.string() + "-wal";
+    const auto logPages = [&] {
+        std::error_code ec;
+        const auto bytes = fs::file_size(log, ec);
+        return ec ? 0 : static_cast<std::int64_t>((bytes - 32) / (pageSize + 24));
+    };
+
+    struct Checkpoint {
+        OrvoStore::Checkpointer by;
+        std::thread::id thread;
+        bool complete;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Checkpoint> checkpoints;
+    bool holdUpkeep = false;
+    store->traceCheckpoints([&](OrvoStore::Checkpointer by, std::optional<bool> complete) {
+        std::unique_lock lock(mutex);
+        if (complete) {
+            checkpoints.push_back({by, std::this_thread::get_id(), *complete});
+            return;
+        }
+        // Held before it starts, the upkeep holds up nothing of the writer's.
+        changed.wait(lock, [&] { return !holdUpkeep || by != OrvoStore::Checkpointer::upkeep; });
+    });
+    // Whatever fails below, the upkeep is let go and the store closed
+    // before what the trace uses goes.
+    struct Release {
+        std::unique_ptr<OrvoStore>& store;
+        std::mutex& mutex;
+        std::condition_variable& changed;
+        bool& hold;
+        ~Release() {
+            store->traceCheckpoints({});
+            {
+                std::lock_guard lock(mutex);
+                hold = false;
+            }
+            changed.notify_all();
+            store.reset();
+        }
+    } release{store, mutex, changed, holdUpkeep};
+    const auto checkpointsBy = [&](OrvoStore::Checkpointer by) {
+        std::lock_guard lock(mutex);
+        std::vector<Checkpoint> out;
+        for (const auto& checkpoint : checkpoints)
+            if (checkpoint.by == by) out.push_back(checkpoint);
+        return out;
+    };
+
+    exec("CREATE TABLE filler (data BLOB)");
+    std::int64_t written = 0;
+    const auto fill = [&] {
+        store->write([&](Connection& c) {
+            for (int i = 0; i < blobsPerWrite; ++i)
+                c.run("INSERT INTO filler VALUES (randomblob(3000))");
+        });
+        written += blobsPerWrite;
+    };
+
+    constexpr std::size_t rounds = 10;
+    for (std::size_t round = 0; round < rounds; ++round) {
+        fill();
+        ASSERT_TRUE(platform::testing::eventually([&] {
+            return checkpointsBy(OrvoStore::Checkpointer::upkeep).size() > round;
+        })) << "round "
+            << round;
+    }
+    EXPECT_TRUE(checkpointsBy(OrvoStore::Checkpointer::writer).empty());
+    const auto upkeep = checkpointsBy(OrvoStore::Checkpointer::upkeep);
+    ASSERT_EQ(upkeep.size(), rounds);
+    for (const auto& checkpoint : upkeep) {
+        EXPECT_NE(checkpoint.thread, std::this_thread::get_id());
+        EXPECT_TRUE(checkpoint.complete);
+    }
+    // Each write started the log afresh after the upkeep's checkpoint, so
+    // its file never grew past the first write and the table's creation.
+    EXPECT_LE(logPages(), 2 * writePages) << "of " << written << " pages written";
+
+    {
+        std::lock_guard lock(mutex);
+        holdUpkeep = true;
+    }
+    for (int round = 0; round < 20; ++round) fill();
+    const auto writer = checkpointsBy(OrvoStore::Checkpointer::writer);
+    EXPECT_GE(writer.size(), 4u);
+    for (const auto& checkpoint : writer) {
+        EXPECT_EQ(checkpoint.thread, std::this_thread::get_id());
+        EXPECT_TRUE(checkpoint.complete);
+    }
+    EXPECT_LE(logPages(), writerPages + writePages) << "of " << written << " pages written";
+
+    // The files as a crash would leave them hold every write.
+    const auto crashed = test::freshDir("stores", test::currentTestName() + "-crashed");
+    fs::create_directories(crashed);
+    fs::copy_file(database, crashed / "orvo.sqlite");
+    fs::copy_file(log, crashed / "orvo.sqlite-wal");
+    Connection copy((crashed / "orvo.sqlite").string(), true);
+    EXPECT_EQ(copy.scalarInt("SELECT count(*) FROM filler"), written);
 }
 
 TEST_F(OrvoStoreTest, ReadRethrowsAndEndsItsTransaction) {
