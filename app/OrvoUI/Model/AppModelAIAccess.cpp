@@ -49,11 +49,7 @@ std::string meetingKey(const std::string& meetingID) {
 
 }  // namespace
 
-AppModelAIAccess::AppModelAIAccess(AppModel& model) : model_(model) {}
-
-void AppModelAIAccess::announce(Topic topic) {
-    emit model_.changed(topic);
-}
+AppModelAIAccess::AppModelAIAccess(AppModel& model) : AppModelArea(model) {}
 
 bool AppModelAIAccess::isLiveActive() const {
     return model_.live().state() != LiveState::idle;

@@ -10,9 +10,9 @@
 // `model.aiAccess()`; main thread only, as the model is.
 
 #include "OrvoUI/Model/AIAccessRequest.h"
+#include "OrvoUI/Model/AppModelArea.h"
 #include "OrvoUI/Model/AppModelTopic.h"
 #include "OrvoUI/Model/AskScope.h"
-#include "OrvoUI/Model/MainThreadBound.h"
 #include "OrvoUI/Model/Meeting.h"
 #include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Model/Observed.h"
@@ -32,13 +32,9 @@ namespace ContractKit {
 class AppModelTesting;
 }
 
-class AppModelAIAccess final : public MainThreadBound {
+class AppModelAIAccess final : public AppModelArea {
   public:
-    using Topic = AppModelTopic;
-
     explicit AppModelAIAccess(AppModel& model);
-    AppModelAIAccess(const AppModelAIAccess&) = delete;
-    AppModelAIAccess& operator=(const AppModelAIAccess&) = delete;
 
     // The consent request on screen and its sheet.
     Observed<AppModelAIAccess, std::optional<AIAccessRequest>> aiAccessRequest{
@@ -98,11 +94,7 @@ class AppModelAIAccess final : public MainThreadBound {
   private:
     friend class AppModel;
     friend class ContractKit::AppModelTesting;
-    template <class, class, Announce>
-    friend class Observed;
 
-    // Announced as the model's own topics.
-    void announce(Topic topic);
     // The consent request for the target, replacing a pending one; a meeting
     // the library lacks gets a toast instead.
     void presentAIConsent(const AIAccessTarget& target, const std::string& reason);
@@ -131,7 +123,6 @@ class AppModelAIAccess final : public MainThreadBound {
     // whether it changed.
     bool followAIFlags();
 
-    AppModel& model_;
     // Raised at recording boundaries, so that a consent given for an earlier
     // recording is recognised as stale.
     std::int64_t liveAIConsentGeneration_ = 0;

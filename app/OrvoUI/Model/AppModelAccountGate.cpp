@@ -11,11 +11,7 @@
 
 namespace OrvoUI::Model {
 
-AppModelModelSetup::AppModelModelSetup(AppModel& model) : model_(model) {}
-
-void AppModelModelSetup::announce(Topic topic) {
-    emit model_.changed(topic);
-}
+AppModelModelSetup::AppModelModelSetup(AppModel& model) : AppModelArea(model) {}
 
 void AppModelModelSetup::downloadSpeechFiles() {
     assertMainThread();

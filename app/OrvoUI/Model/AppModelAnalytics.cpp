@@ -87,11 +87,7 @@ bool sendsNoSummaryEvent(const AIServiceError& error) {
 }  // namespace
 
 AppModelAnalytics::AppModelAnalytics(AppModel& model)
-    : model_(model), sink_(OrvoAnalytics::NoAnalytics::shared()) {}
-
-void AppModelAnalytics::announce(Topic topic) {
-    emit model_.changed(topic);
-}
+    : AppModelArea(model), sink_(OrvoAnalytics::NoAnalytics::shared()) {}
 
 void AppModelAnalytics::installHooks(const AppModelHooks& hooks) {
     shareDiagnostics.tellChanges(hooks.onShareDiagnosticsChange);

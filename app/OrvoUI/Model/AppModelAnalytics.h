@@ -9,11 +9,11 @@
 
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/Answer.h"
+#include "OrvoUI/Model/AppModelArea.h"
 #include "OrvoUI/Model/AppModelTopic.h"
 #include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/LiveRecords.h"
 #include "OrvoUI/Model/LiveSummaryUpdate.h"
-#include "OrvoUI/Model/MainThreadBound.h"
 #include "OrvoUI/Model/Observed.h"
 
 #include "OrvoAnalytics/AnalyticsEvent.h"
@@ -34,14 +34,11 @@ namespace ContractKit {
 class AppModelTesting;
 }
 
-class AppModelAnalytics final : public MainThreadBound {
+class AppModelAnalytics final : public AppModelArea {
   public:
-    using Topic = AppModelTopic;
     using AnalyticsEvent = OrvoAnalytics::AnalyticsEvent;
 
     explicit AppModelAnalytics(AppModel& model);
-    AppModelAnalytics(const AppModelAnalytics&) = delete;
-    AppModelAnalytics& operator=(const AppModelAnalytics&) = delete;
 
     // Where usage events go: no analytics until the root sets a sink.
     const std::shared_ptr<OrvoAnalytics::AnalyticsSink>& sink() const { return sink_; }
@@ -78,15 +75,10 @@ class AppModelAnalytics final : public MainThreadBound {
     // Reports each onboarding page viewed once per run.
     friend class AppModelOnboarding;
     friend class ContractKit::AppModelTesting;
-    template <class, class, Announce>
-    friend class Observed;
 
-    // Announced as the model's own topics.
-    void announce(Topic topic);
     // Tells the consent's changes to the root's slot.
     void installHooks(const AppModelHooks& hooks);
 
-    AppModel& model_;
     std::shared_ptr<OrvoAnalytics::AnalyticsSink> sink_;
     // The recording being counted, none once its end was sent.
     std::optional<RecordingAnalytics> analyticsRecording_;

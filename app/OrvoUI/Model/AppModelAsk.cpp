@@ -70,11 +70,7 @@ bool holdsTurn(const std::vector<AskTurn>& turns, std::int64_t id) {
 
 }  // namespace
 
-AppModelAsk::AppModelAsk(AppModel& model) : model_(model) {}
-
-void AppModelAsk::announce(Topic topic) {
-    emit model_.changed(topic);
-}
+AppModelAsk::AppModelAsk(AppModel& model) : AppModelArea(model) {}
 
 void AppModelAsk::installHooks(const AppModelHooks& hooks) {
     // Set after every assignment, equal or not.

@@ -10,12 +10,12 @@
 // (AppModelNotes.cpp). Reached as `model.ask()`; main thread only, as the
 // model is; tasks hold the model weakly.
 
+#include "OrvoUI/Model/AppModelArea.h"
 #include "OrvoUI/Model/AppModelTopic.h"
 #include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/AskTurn.h"
 #include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Model/KnowledgeNote.h"
-#include "OrvoUI/Model/MainThreadBound.h"
 #include "OrvoUI/Model/Observed.h"
 
 #include "OrvoRuntime/MainExecutor.h"
@@ -41,14 +41,11 @@ namespace ContractKit {
 class AppModelTesting;
 }
 
-class AppModelAsk final : public MainThreadBound {
+class AppModelAsk final : public AppModelArea {
   public:
-    using Topic = AppModelTopic;
     using AskMode = OrvoUI::Model::AskMode;
 
     explicit AppModelAsk(AppModel& model);
-    AppModelAsk(const AppModelAsk&) = delete;
-    AppModelAsk& operator=(const AppModelAsk&) = delete;
 
     // The Ask screen's conversation and scope: choosing a workspace clears
     // the whole-library choice, and choosing the whole library clears the
@@ -127,11 +124,7 @@ class AppModelAsk final : public MainThreadBound {
   private:
     friend class AppModel;
     friend class ContractKit::AppModelTesting;
-    template <class, class, Announce>
-    friend class Observed;
 
-    // Announced as the model's own topics.
-    void announce(Topic topic);
     // Keeps the two scope choices apart and tells the stored fields'
     // changes to the root's slot.
     void installHooks(const AppModelHooks& hooks);
@@ -159,7 +152,6 @@ class AppModelAsk final : public MainThreadBound {
     // Applies the change to every held copy of the turn.
     void updateTurn(const AskTurn& turn, const TurnChange& change);
 
-    AppModel& model_;
     // Every turn of every list takes the next id.
     std::int64_t nextTurnID_ = 1;
     // The running answer of each Ask-screen or chat turn by turn id; a stop

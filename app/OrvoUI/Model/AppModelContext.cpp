@@ -41,11 +41,7 @@ std::optional<std::string> joinedProblems(const std::vector<std::string>& proble
 
 }  // namespace
 
-AppModelContext::AppModelContext(AppModel& model) : model_(model) {}
-
-void AppModelContext::announce(Topic topic) {
-    emit model_.changed(topic);
-}
+AppModelContext::AppModelContext(AppModel& model) : AppModelArea(model) {}
 
 std::string AppModelContext::lastPathComponent(const std::filesystem::path& path) {
     // Also of a path that ends with a separator.

@@ -9,11 +9,11 @@
 // context was discarded. Reached as `model.context()`; main thread only, as
 // the model is.
 
+#include "OrvoUI/Model/AppModelArea.h"
 #include "OrvoUI/Model/AppModelTopic.h"
 #include "OrvoUI/Model/AttachedContext.h"
 #include "OrvoUI/Model/ContextProposal.h"
 #include "OrvoUI/Model/FileToText.h"
-#include "OrvoUI/Model/MainThreadBound.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/PictureOffer.h"
 
@@ -36,15 +36,12 @@ namespace ContractKit {
 class AppModelTesting;
 }
 
-class AppModelContext final : public MainThreadBound {
+class AppModelContext final : public AppModelArea {
   public:
-    using Topic = AppModelTopic;
     using ContextProposal = OrvoUI::Model::ContextProposal;
     using PictureOffer = OrvoUI::Model::PictureOffer;
 
     explicit AppModelContext(AppModel& model);
-    AppModelContext(const AppModelContext&) = delete;
-    AppModelContext& operator=(const AppModelContext&) = delete;
 
     // Gathered for the next recording, before its meeting exists.
     Observed<AppModelContext, std::vector<AttachedContext::Item>> pendingContext{
@@ -132,11 +129,7 @@ class AppModelContext final : public MainThreadBound {
   private:
     friend class AppModel;
     friend class ContractKit::AppModelTesting;
-    template <class, class, Announce>
-    friend class Observed;
 
-    // Announced as the model's own topics.
-    void announce(Topic topic);
     // The refusal of anything added while AI is off or the target is full,
     // its text written to contextProblem; none when there is room.
     std::optional<AttachedContext::Problem> refuseContextAdd();
@@ -154,7 +147,6 @@ class AppModelContext final : public MainThreadBound {
     // meeting, or the pending list may have changed it, and it did.
     void watchContextItems();
 
-    AppModel& model_;
     // Raised when context is discarded; an asynchronous step that finds it
     // changed drops its result.
     std::int64_t contextGeneration_ = 0;

@@ -40,11 +40,7 @@ bool ranWithoutThrowing(std::string_view what, const Body& body) {
 
 }  // namespace
 
-AppModelHousekeeping::AppModelHousekeeping(AppModel& model) : model_(model) {}
-
-void AppModelHousekeeping::announce(Topic topic) {
-    emit model_.changed(topic);
-}
+AppModelHousekeeping::AppModelHousekeeping(AppModel& model) : AppModelArea(model) {}
 
 void AppModelHousekeeping::installHooks(const AppModelHooks& hooks) {
     audioRetention.tellChanges(hooks.onAudioRetentionChange);

@@ -7,9 +7,9 @@
 // event. A missing closure makes its action do nothing. Reached as
 // `model.housekeeping()`; main thread only, as the model is.
 
+#include "OrvoUI/Model/AppModelArea.h"
 #include "OrvoUI/Model/AppModelTopic.h"
 #include "OrvoUI/Model/AudioRetention.h"
-#include "OrvoUI/Model/MainThreadBound.h"
 #include "OrvoUI/Model/Observed.h"
 
 #include <cstdint>
@@ -20,13 +20,9 @@ namespace OrvoUI::Model {
 class AppModel;
 struct AppModelHooks;
 
-class AppModelHousekeeping final : public MainThreadBound {
+class AppModelHousekeeping final : public AppModelArea {
   public:
-    using Topic = AppModelTopic;
-
     explicit AppModelHousekeeping(AppModel& model);
-    AppModelHousekeeping(const AppModelHousekeeping&) = delete;
-    AppModelHousekeeping& operator=(const AppModelHousekeeping&) = delete;
 
     // Each change is told to onAudioRetentionChange; a shorter retention
     // removes nothing until the next clean-up.
@@ -45,15 +41,9 @@ class AppModelHousekeeping final : public MainThreadBound {
 
   private:
     friend class AppModel;
-    template <class, class, Announce>
-    friend class Observed;
 
-    // Announced as the model's own topics.
-    void announce(Topic topic);
     // Tells the retention's changes to the root's slot.
     void installHooks(const AppModelHooks& hooks);
-
-    AppModel& model_;
 };
 
 }  // namespace OrvoUI::Model

@@ -22,11 +22,7 @@ bool floatsSidebar(SizeClass sizeClass) {
 
 }  // namespace
 
-AppModelLayout::AppModelLayout(AppModel& model) : model_(model) {}
-
-void AppModelLayout::announce(Topic topic) {
-    emit model_.changed(topic);
-}
+AppModelLayout::AppModelLayout(AppModel& model) : AppModelArea(model) {}
 
 void AppModelLayout::installHooks(const AppModelHooks& hooks) {
     uiScale.tellChanges(hooks.onUIScaleChange);

@@ -5,10 +5,10 @@
 // clamped into its panel's range and adjustUIScale keeps the scale within its
 // bounds. Reached as `model.layout()`; main thread only, as the model is.
 
+#include "OrvoUI/Model/AppModelArea.h"
 #include "OrvoUI/Model/AppModelTopic.h"
 #include "OrvoUI/Model/ClosedRange.h"
 #include "OrvoUI/Model/Layout.h"
-#include "OrvoUI/Model/MainThreadBound.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/Panel.h"
 #include "OrvoUI/Model/ScrollRequest.h"
@@ -30,14 +30,11 @@ namespace ContractKit {
 class AppModelTesting;
 }
 
-class AppModelLayout final : public MainThreadBound {
+class AppModelLayout final : public AppModelArea {
   public:
-    using Topic = AppModelTopic;
     using ScrollRequest = OrvoUI::Model::ScrollRequest;
 
     explicit AppModelLayout(AppModel& model);
-    AppModelLayout(const AppModelLayout&) = delete;
-    AppModelLayout& operator=(const AppModelLayout&) = delete;
 
     static constexpr std::string_view uiScaleKey = "OrvoUIScale";
     static constexpr std::string_view panelWidthsKey = "OrvoPanelWidths";
@@ -114,16 +111,11 @@ class AppModelLayout final : public MainThreadBound {
   private:
     friend class AppModel;
     friend class ContractKit::AppModelTesting;
-    template <class, class, Announce>
-    friend class Observed;
 
-    // Announced as the model's own topics.
-    void announce(Topic topic);
     // Tells the scale's changes to the root's slot.
     void installHooks(const AppModelHooks& hooks);
     std::optional<Panel> inspectorPanel() const;
 
-    AppModel& model_;
     // The last tokens handed out.
     std::int64_t transcriptRevealCount_ = 0;
     std::int64_t scrollRequestCount_ = 0;

@@ -60,11 +60,7 @@ bool showsDetailOf(const Screen& screen, const std::string& meetingID) {
 
 }  // namespace
 
-AppModelLibrary::AppModelLibrary(AppModel& model) : model_(model) {}
-
-void AppModelLibrary::announce(Topic topic) {
-    emit model_.changed(topic);
-}
+AppModelLibrary::AppModelLibrary(AppModel& model) : AppModelArea(model) {}
 
 std::vector<Meeting> AppModelLibrary::libraryMeetings() const {
     assertMainThread();

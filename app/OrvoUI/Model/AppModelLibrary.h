@@ -11,10 +11,10 @@
 // item). Reached as `model.library()`; main thread only, as the model is.
 
 #include "OrvoUI/Model/ActionItem.h"
+#include "OrvoUI/Model/AppModelArea.h"
 #include "OrvoUI/Model/AppModelTopic.h"
 #include "OrvoUI/Model/FolderScope.h"
 #include "OrvoUI/Model/GlossaryImport.h"
-#include "OrvoUI/Model/MainThreadBound.h"
 #include "OrvoUI/Model/Meeting.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/SmartFolder.h"
@@ -30,13 +30,9 @@ namespace OrvoUI::Model {
 
 class AppModel;
 
-class AppModelLibrary final : public MainThreadBound {
+class AppModelLibrary final : public AppModelArea {
   public:
-    using Topic = AppModelTopic;
-
     explicit AppModelLibrary(AppModel& model);
-    AppModelLibrary(const AppModelLibrary&) = delete;
-    AppModelLibrary& operator=(const AppModelLibrary&) = delete;
 
     // Meetings hidden by a swipe deletion whose commit or undo has not run.
     Observed<AppModelLibrary, std::set<std::string>> pendingMeetingDeletions{
@@ -104,13 +100,6 @@ class AppModelLibrary final : public MainThreadBound {
     void deleteGlossaryTerm(const std::string& term);
 
   private:
-    template <class, class, Announce>
-    friend class Observed;
-
-    // Announced as the model's own topics.
-    void announce(Topic topic);
-
-    AppModel& model_;
 };
 
 }  // namespace OrvoUI::Model

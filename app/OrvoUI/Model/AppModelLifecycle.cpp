@@ -34,11 +34,7 @@ bool isRecordingTarget(const AIAccessTarget& target) {
 
 }  // namespace
 
-AppModelRecording::AppModelRecording(AppModel& model) : model_(model) {}
-
-void AppModelRecording::announce(Topic topic) {
-    emit model_.changed(topic);
-}
+AppModelRecording::AppModelRecording(AppModel& model) : AppModelArea(model) {}
 
 void AppModelRecording::installHooks() {
     pendingStart.setHook([this](const std::optional<PendingStart>&) {

@@ -6,8 +6,8 @@
 // it can be used. Reached as `model.modelSetup()`; main thread only, as the
 // model is.
 
+#include "OrvoUI/Model/AppModelArea.h"
 #include "OrvoUI/Model/AppModelTopic.h"
-#include "OrvoUI/Model/MainThreadBound.h"
 #include "OrvoUI/Model/ModelSetup.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/SpeechModelSources.h"
@@ -19,13 +19,9 @@ namespace OrvoUI::Model {
 
 class AppModel;
 
-class AppModelModelSetup final : public MainThreadBound {
+class AppModelModelSetup final : public AppModelArea {
   public:
-    using Topic = AppModelTopic;
-
     explicit AppModelModelSetup(AppModel& model);
-    AppModelModelSetup(const AppModelModelSetup&) = delete;
-    AppModelModelSetup& operator=(const AppModelModelSetup&) = delete;
 
     Observed<AppModelModelSetup, ModelSetup> modelSetup{*this, Topic::modelSetup};
     Observed<AppModelModelSetup, bool> modelsRequired{*this, Topic::modelsRequired, false};
@@ -75,13 +71,6 @@ class AppModelModelSetup final : public MainThreadBound {
     std::optional<AccountGate> accountGate() const;
 
   private:
-    template <class, class, Announce>
-    friend class Observed;
-
-    // Announced as the model's own topics.
-    void announce(Topic topic);
-
-    AppModel& model_;
 };
 
 }  // namespace OrvoUI::Model

@@ -10,11 +10,7 @@
 namespace OrvoUI::Model {
 
 AppModelNavigation::AppModelNavigation(AppModel& model, Screen start)
-    : screen(*this, Topic::screen, std::move(start)), model_(model) {}
-
-void AppModelNavigation::announce(Topic topic) {
-    emit model_.changed(topic);
-}
+    : AppModelArea(model), screen(*this, Topic::screen, std::move(start)) {}
 
 void AppModelNavigation::installHooks(const AppModelHooks& hooks) {
     workspaceExpanded.tellChanges(hooks.onWorkspaceExpandedChange);

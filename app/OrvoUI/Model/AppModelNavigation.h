@@ -7,9 +7,9 @@
 // `model.navigation()`; main thread only, as the model is.
 
 #include "OrvoUI/Model/ActionView.h"
+#include "OrvoUI/Model/AppModelArea.h"
 #include "OrvoUI/Model/AppModelTopic.h"
 #include "OrvoUI/Model/DetailTab.h"
-#include "OrvoUI/Model/MainThreadBound.h"
 #include "OrvoUI/Model/MeetingsLayout.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/OverlayMode.h"
@@ -29,13 +29,9 @@ namespace OrvoUI::Model {
 class AppModel;
 struct AppModelHooks;
 
-class AppModelNavigation final : public MainThreadBound {
+class AppModelNavigation final : public AppModelArea {
   public:
-    using Topic = AppModelTopic;
-
     AppModelNavigation(AppModel& model, Screen start);
-    AppModelNavigation(const AppModelNavigation&) = delete;
-    AppModelNavigation& operator=(const AppModelNavigation&) = delete;
 
     Observed<AppModelNavigation, Screen> screen;
     // The sheet on screen, none when no sheet is open.
@@ -111,11 +107,7 @@ class AppModelNavigation final : public MainThreadBound {
 
   private:
     friend class AppModel;
-    template <class, class, Announce>
-    friend class Observed;
 
-    // Announced as the model's own topics.
-    void announce(Topic topic);
     // Tells the stored fields' changes to the root's slots.
     void installHooks(const AppModelHooks& hooks);
     // The model's own reaction to each assignment of the screen.
@@ -123,7 +115,6 @@ class AppModelNavigation final : public MainThreadBound {
         screen.setHook(std::move(hook));
     }
 
-    AppModel& model_;
     // The screens to return to and those left by going back, the most recent
     // last.
     Observed<AppModelNavigation, std::vector<Screen>> backStack_{*this, Topic::backStack};

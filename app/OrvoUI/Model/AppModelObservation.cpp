@@ -14,6 +14,10 @@ void AppModel::announce(Topic topic) {
     emit changed(topic);
 }
 
+void AppModelArea::announce(Topic topic) {
+    emit model_.changed(topic);
+}
+
 namespace {
 
 // The connections of one watch, all cut by its first match.

@@ -42,11 +42,7 @@ std::optional<Event::CaptureConditionKind> conditionOf(LiveBannerKind banner) {
 
 }  // namespace
 
-AppModelOnboarding::AppModelOnboarding(AppModel& model) : model_(model) {}
-
-void AppModelOnboarding::announce(Topic topic) {
-    emit model_.changed(topic);
-}
+AppModelOnboarding::AppModelOnboarding(AppModel& model) : AppModelArea(model) {}
 
 std::vector<std::int64_t> AppModelOnboarding::onboardingSteps() const {
     assertMainThread();

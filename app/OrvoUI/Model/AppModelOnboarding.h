@@ -4,8 +4,8 @@
 // languages and glossary pages. Reached as `model.onboarding()`; main thread
 // only, as the model is.
 
+#include "OrvoUI/Model/AppModelArea.h"
 #include "OrvoUI/Model/AppModelTopic.h"
-#include "OrvoUI/Model/MainThreadBound.h"
 #include "OrvoUI/Model/Observed.h"
 
 #include <cstdint>
@@ -15,13 +15,9 @@ namespace OrvoUI::Model {
 
 class AppModel;
 
-class AppModelOnboarding final : public MainThreadBound {
+class AppModelOnboarding final : public AppModelArea {
   public:
-    using Topic = AppModelTopic;
-
     explicit AppModelOnboarding(AppModel& model);
-    AppModelOnboarding(const AppModelOnboarding&) = delete;
-    AppModelOnboarding& operator=(const AppModelOnboarding&) = delete;
 
     Observed<AppModelOnboarding, std::int64_t> onboardingStep{*this, Topic::onboardingStep, 1};
     std::vector<std::int64_t> onboardingSteps() const;
@@ -37,13 +33,6 @@ class AppModelOnboarding final : public MainThreadBound {
     void finishOnboarding(bool startRecording);
 
   private:
-    template <class, class, Announce>
-    friend class Observed;
-
-    // Announced as the model's own topics.
-    void announce(Topic topic);
-
-    AppModel& model_;
 };
 
 }  // namespace OrvoUI::Model

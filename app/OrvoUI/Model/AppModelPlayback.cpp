@@ -27,11 +27,7 @@ std::optional<TranscriptLine> lineWithID(const std::vector<TranscriptLine>& line
 
 }  // namespace
 
-AppModelPlayback::AppModelPlayback(AppModel& model) : model_(model) {}
-
-void AppModelPlayback::announce(Topic topic) {
-    emit model_.changed(topic);
-}
+AppModelPlayback::AppModelPlayback(AppModel& model) : AppModelArea(model) {}
 
 void AppModelPlayback::followPlayer() {
     model_.player().setOnTime([model = model_.weak_from_this()](double seconds) {

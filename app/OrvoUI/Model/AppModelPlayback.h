@@ -7,9 +7,9 @@
 // meeting was prepared. Reached as `model.playback()`; main thread only, as
 // the model is.
 
+#include "OrvoUI/Model/AppModelArea.h"
 #include "OrvoUI/Model/AppModelTopic.h"
 #include "OrvoUI/Model/Citation.h"
-#include "OrvoUI/Model/MainThreadBound.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/SearchResult.h"
 #include "OrvoUI/Model/TranscriptLine.h"
@@ -27,13 +27,9 @@ namespace OrvoUI::Model {
 
 class AppModel;
 
-class AppModelPlayback final : public MainThreadBound {
+class AppModelPlayback final : public AppModelArea {
   public:
-    using Topic = AppModelTopic;
-
     explicit AppModelPlayback(AppModel& model);
-    AppModelPlayback(const AppModelPlayback&) = delete;
-    AppModelPlayback& operator=(const AppModelPlayback&) = delete;
 
     // What sample mode starts from; the composition root sets them there.
     static constexpr double samplePlayPosition = 0.245;
@@ -76,17 +72,11 @@ class AppModelPlayback final : public MainThreadBound {
 
   private:
     friend class AppModel;
-    template <class, class, Announce>
-    friend class Observed;
 
-    // Announced as the model's own topics.
-    void announce(Topic topic);
     // The player tells the model each new time while both exist.
     void followPlayer();
     static QCoro::Task<void> loadPlayback(std::weak_ptr<AppModel> model, std::string meetingID,
                                           std::vector<std::filesystem::path> files);
-
-    AppModel& model_;
 };
 
 }  // namespace OrvoUI::Model

@@ -9,10 +9,10 @@
 // global start key, the downloaded files and the end-of-meeting names.
 // Reached as `model.recording()`; main thread only, as the model is.
 
+#include "OrvoUI/Model/AppModelArea.h"
 #include "OrvoUI/Model/AppModelTopic.h"
 #include "OrvoUI/Model/EndOfMeetingSpeaker.h"
 #include "OrvoUI/Model/GlobalStartKey.h"
-#include "OrvoUI/Model/MainThreadBound.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/StartAvailability.h"
 
@@ -40,13 +40,9 @@ namespace ContractKit {
 class AppModelTesting;
 }
 
-class AppModelRecording final : public MainThreadBound {
+class AppModelRecording final : public AppModelArea {
   public:
-    using Topic = AppModelTopic;
-
     explicit AppModelRecording(AppModel& model);
-    AppModelRecording(const AppModelRecording&) = delete;
-    AppModelRecording& operator=(const AppModelRecording&) = delete;
 
     // Meetings recorded without their speech models, waiting for their
     // transcript: how far each has got, 0 to 1. The composition root keeps
@@ -128,11 +124,7 @@ class AppModelRecording final : public MainThreadBound {
   private:
     friend class AppModel;
     friend class ContractKit::AppModelTesting;
-    template <class, class, Announce>
-    friend class Observed;
 
-    // Announced as the model's own topics.
-    void announce(Topic topic);
     // A pending start that ends stops its poll.
     void installHooks();
     void beginRecording(RecordingTrigger trigger);
@@ -147,7 +139,6 @@ class AppModelRecording final : public MainThreadBound {
     static QCoro::Task<void> completeMeeting(std::shared_ptr<AppModel> model, bool summarize,
                                              std::optional<std::string> chosenTemplate);
 
-    AppModel& model_;
     std::optional<std::string> finishedMeetingID_;
     // The running poll of the pending start.
     std::optional<std::stop_source> pendingStartPoll_;

@@ -25,11 +25,7 @@ const platform::Logger& serviceLogger() {
 
 }  // namespace
 
-AppModelService::AppModelService(AppModel& model) : model_(model) {}
-
-void AppModelService::announce(Topic topic) {
-    emit model_.changed(topic);
-}
+AppModelService::AppModelService(AppModel& model) : AppModelArea(model) {}
 
 bool AppModelService::refusesWithoutService() {
     assertMainThread();

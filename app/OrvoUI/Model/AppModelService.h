@@ -4,8 +4,8 @@
 // use, and signing in from the sign-in sheet. Reached as `model.service()`;
 // main thread only, as the model is.
 
+#include "OrvoUI/Model/AppModelArea.h"
 #include "OrvoUI/Model/AppModelTopic.h"
-#include "OrvoUI/Model/MainThreadBound.h"
 #include "OrvoUI/Model/Observed.h"
 
 #include "OrvoAnalytics/AnalyticsEvent.h"
@@ -21,14 +21,11 @@ namespace OrvoUI::Model {
 
 class AppModel;
 
-class AppModelService final : public MainThreadBound {
+class AppModelService final : public AppModelArea {
   public:
-    using Topic = AppModelTopic;
     using AnalyticsEvent = OrvoAnalytics::AnalyticsEvent;
 
     explicit AppModelService(AppModel& model);
-    AppModelService(const AppModelService&) = delete;
-    AppModelService& operator=(const AppModelService&) = delete;
 
     Observed<AppModelService, bool> requiresAccount{*this, Topic::requiresAccount, false};
     // Not observed: set once by the root, before anything reads it, when the
@@ -66,13 +63,6 @@ class AppModelService final : public MainThreadBound {
                                 AnalyticsEvent::SignInTrigger trigger);
 
   private:
-    template <class, class, Announce>
-    friend class Observed;
-
-    // Announced as the model's own topics.
-    void announce(Topic topic);
-
-    AppModel& model_;
 };
 
 }  // namespace OrvoUI::Model

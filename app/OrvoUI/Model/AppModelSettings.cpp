@@ -30,11 +30,7 @@ CaptureFrontEnd replacing(CaptureFrontEnd frontEnd, T CaptureFrontEnd::*field, T
 
 }  // namespace
 
-AppModelSettings::AppModelSettings(AppModel& model) : model_(model) {}
-
-void AppModelSettings::announce(Topic topic) {
-    emit model_.changed(topic);
-}
+AppModelSettings::AppModelSettings(AppModel& model) : AppModelArea(model) {}
 
 void AppModelSettings::installHooks(const AppModelHooks& hooks) {
     groupTranscriptParagraphs.tellChanges(hooks.onGroupParagraphsChange);

@@ -9,9 +9,9 @@
 // Refusals are silent. Reached as `model.settings()`; main thread only, as
 // the model is.
 
+#include "OrvoUI/Model/AppModelArea.h"
 #include "OrvoUI/Model/AppModelTopic.h"
 #include "OrvoUI/Model/CapturePreferences.h"
-#include "OrvoUI/Model/MainThreadBound.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/Track.h"
 
@@ -23,13 +23,9 @@ namespace OrvoUI::Model {
 class AppModel;
 struct AppModelHooks;
 
-class AppModelSettings final : public MainThreadBound {
+class AppModelSettings final : public AppModelArea {
   public:
-    using Topic = AppModelTopic;
-
     explicit AppModelSettings(AppModel& model);
-    AppModelSettings(const AppModelSettings&) = delete;
-    AppModelSettings& operator=(const AppModelSettings&) = delete;
 
     static constexpr std::string_view groupParagraphsKey = "OrvoGroupParagraphs";
     const CaptureSources& captureSources() const { return captureSources_.get(); }
@@ -58,15 +54,10 @@ class AppModelSettings final : public MainThreadBound {
 
   private:
     friend class AppModel;
-    template <class, class, Announce>
-    friend class Observed;
 
-    // Announced as the model's own topics.
-    void announce(Topic topic);
     // Tells the grouping's changes to the root's slot.
     void installHooks(const AppModelHooks& hooks);
 
-    AppModel& model_;
     Observed<AppModelSettings, CaptureSources> captureSources_{*this, Topic::captureSources,
                                                                CaptureSources::both()};
     Observed<AppModelSettings, std::set<SpokenLanguage>> allowedLanguages_{

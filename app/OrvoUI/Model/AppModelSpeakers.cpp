@@ -90,11 +90,7 @@ std::optional<std::string> trimmedName(const std::optional<std::string>& name) {
 
 }  // namespace
 
-AppModelSpeakers::AppModelSpeakers(AppModel& model) : model_(model) {}
-
-void AppModelSpeakers::announce(Topic topic) {
-    emit model_.changed(topic);
-}
+AppModelSpeakers::AppModelSpeakers(AppModel& model) : AppModelArea(model) {}
 
 bool AppModelSpeakers::isShowingEndOfMeeting() const {
     const auto& shown = model_.navigation().sheet.get();

@@ -8,8 +8,8 @@
 // edit and shows nothing. Reached as `model.speakers()`; main thread only, as
 // the model is.
 
+#include "OrvoUI/Model/AppModelArea.h"
 #include "OrvoUI/Model/AppModelTopic.h"
-#include "OrvoUI/Model/MainThreadBound.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/SpeakerHint.h"
 #include "OrvoUI/Model/SpeakerOverrides.h"
@@ -24,14 +24,11 @@ namespace OrvoUI::Model {
 
 class AppModel;
 
-class AppModelSpeakers final : public MainThreadBound {
+class AppModelSpeakers final : public AppModelArea {
   public:
-    using Topic = AppModelTopic;
     using Action = std::function<void()>;
 
     explicit AppModelSpeakers(AppModel& model);
-    AppModelSpeakers(const AppModelSpeakers&) = delete;
-    AppModelSpeakers& operator=(const AppModelSpeakers&) = delete;
 
     // A merge or move that changed something: the toast's text and the undo,
     // which holds the model weakly and does nothing once it is gone.
@@ -95,13 +92,6 @@ class AppModelSpeakers final : public MainThreadBound {
                        const SpeakerScope& scope);
 
   private:
-    template <class, class, Announce>
-    friend class Observed;
-
-    // Announced as the model's own topics.
-    void announce(Topic topic);
-
-    AppModel& model_;
 };
 
 }  // namespace OrvoUI::Model

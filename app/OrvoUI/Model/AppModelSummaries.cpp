@@ -38,11 +38,7 @@ bool isGenerating(const std::map<std::string, AIJobStatus>& jobs, const std::str
 
 }  // namespace
 
-AppModelSummaries::AppModelSummaries(AppModel& model) : model_(model) {}
-
-void AppModelSummaries::announce(Topic topic) {
-    emit model_.changed(topic);
-}
+AppModelSummaries::AppModelSummaries(AppModel& model) : AppModelArea(model) {}
 
 void AppModelSummaries::installHooks(const AppModelHooks& hooks) {
     webSummaryLayout.tellChanges(hooks.onWebSummaryLayoutChange);

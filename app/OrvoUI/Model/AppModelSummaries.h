@@ -10,8 +10,8 @@
 
 #include "OrvoUI/Model/AIJobStatus.h"
 #include "OrvoUI/Model/AIServiceError.h"
+#include "OrvoUI/Model/AppModelArea.h"
 #include "OrvoUI/Model/AppModelTopic.h"
-#include "OrvoUI/Model/MainThreadBound.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/SummaryViewMode.h"
 #include "OrvoUI/Model/WebSummary.h"
@@ -30,13 +30,9 @@ namespace OrvoUI::Model {
 class AppModel;
 struct AppModelHooks;
 
-class AppModelSummaries final : public MainThreadBound {
+class AppModelSummaries final : public AppModelArea {
   public:
-    using Topic = AppModelTopic;
-
     explicit AppModelSummaries(AppModel& model);
-    AppModelSummaries(const AppModelSummaries&) = delete;
-    AppModelSummaries& operator=(const AppModelSummaries&) = delete;
 
     static constexpr std::string_view showWebCitationsKey = "OrvoShowWebCitations";
     static constexpr std::string_view summaryViewModeKey = "OrvoSummaryViewMode";
@@ -97,11 +93,7 @@ class AppModelSummaries final : public MainThreadBound {
 
   private:
     friend class AppModel;
-    template <class, class, Announce>
-    friend class Observed;
 
-    // Announced as the model's own topics.
-    void announce(Topic topic);
     // Tells the stored fields' changes to the root's slots.
     void installHooks(const AppModelHooks& hooks);
     // The checks and entry before the first wait; false when the job does
@@ -110,8 +102,6 @@ class AppModelSummaries final : public MainThreadBound {
                          const std::string& reason);
     void endSummaryJob(const std::string& meetingID, double started,
                        const std::optional<AIServiceError>& error);
-
-    AppModel& model_;
 };
 
 }  // namespace OrvoUI::Model

@@ -85,11 +85,7 @@ struct SummaryBusyScope {
 
 }  // namespace
 
-AppModelSummaryTranslation::AppModelSummaryTranslation(AppModel& model) : model_(model) {}
-
-void AppModelSummaryTranslation::announce(Topic topic) {
-    emit model_.changed(topic);
-}
+AppModelSummaryTranslation::AppModelSummaryTranslation(AppModel& model) : AppModelArea(model) {}
 
 std::string AppModelSummaryTranslation::summaryDocumentKey(const std::string& meetingID) const {
     assertMainThread();

@@ -8,8 +8,8 @@
 // translation area holds (AppModelTranslation.h). Reached as
 // `model.summaryTranslation()`; main thread only, as the model is.
 
+#include "OrvoUI/Model/AppModelArea.h"
 #include "OrvoUI/Model/AppModelTopic.h"
-#include "OrvoUI/Model/MainThreadBound.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/SummaryTranslationDraft.h"
 #include "OrvoUI/Model/TranslationCoordinator.h"
@@ -31,13 +31,9 @@ namespace OrvoUI::Model {
 
 class AppModel;
 
-class AppModelSummaryTranslation final : public MainThreadBound {
+class AppModelSummaryTranslation final : public AppModelArea {
   public:
-    using Topic = AppModelTopic;
-
     explicit AppModelSummaryTranslation(AppModel& model);
-    AppModelSummaryTranslation(const AppModelSummaryTranslation&) = delete;
-    AppModelSummaryTranslation& operator=(const AppModelSummaryTranslation&) = delete;
 
     // By document key: the Markdown last saved in this run.
     Observed<AppModelSummaryTranslation, std::map<std::string, std::string>> summaryDocuments{
@@ -75,11 +71,6 @@ class AppModelSummaryTranslation final : public MainThreadBound {
     QCoro::Task<void> translateSummary(std::string meetingID, std::stop_token stop = {});
 
   private:
-    template <class, class, Announce>
-    friend class Observed;
-
-    // Announced as the model's own topics.
-    void announce(Topic topic);
     // A summary translation run.
     struct SummaryRun;
     static QCoro::Task<void> summaryTranslationTask(std::weak_ptr<AppModel> model,
@@ -100,8 +91,6 @@ class AppModelSummaryTranslation final : public MainThreadBound {
     void recordSummaryStep(SummaryRun& run, std::size_t step, const std::string& translation);
     void finishSummaryRun(const SummaryRun& run);
     void endSummaryRun(const SummaryRun& run, bool failed);
-
-    AppModel& model_;
 };
 
 }  // namespace OrvoUI::Model

@@ -9,11 +9,7 @@
 
 namespace OrvoUI::Model {
 
-AppModelToasts::AppModelToasts(AppModel& model) : model_(model) {}
-
-void AppModelToasts::announce(Topic topic) {
-    emit model_.changed(topic);
-}
+AppModelToasts::AppModelToasts(AppModel& model) : AppModelArea(model) {}
 
 const AppModelToasts::Action& AppModelToasts::toastUndo() const {
     assertMainThread();

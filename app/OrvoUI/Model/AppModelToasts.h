@@ -4,8 +4,8 @@
 // (its timer, the next toast, or flushToast). Undo drops the commit. Reached
 // as `model.toasts()`; main thread only, as the model is.
 
+#include "OrvoUI/Model/AppModelArea.h"
 #include "OrvoUI/Model/AppModelTopic.h"
-#include "OrvoUI/Model/MainThreadBound.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/ToastCountdown.h"
 
@@ -27,14 +27,11 @@ namespace OrvoUI::Model {
 
 class AppModel;
 
-class AppModelToasts final : public MainThreadBound {
+class AppModelToasts final : public AppModelArea {
   public:
-    using Topic = AppModelTopic;
     using Action = std::function<void()>;
 
     explicit AppModelToasts(AppModel& model);
-    AppModelToasts(const AppModelToasts&) = delete;
-    AppModelToasts& operator=(const AppModelToasts&) = delete;
 
     static constexpr double toastSeconds = 4.0;  // shown for, without undo
     const std::optional<std::string>& toast() const { return toast_.get(); }
@@ -65,11 +62,6 @@ class AppModelToasts final : public MainThreadBound {
     void announceRecoveredRecordings(const std::vector<std::string>& meetingIDs);
 
   private:
-    template <class, class, Announce>
-    friend class Observed;
-
-    // Announced as the model's own topics.
-    void announce(Topic topic);
     void closeToast();
     void present(std::string message, ToastKind kind, Action undo, Action commit, Action open = {});
     void closeToastNow(bool undo);
@@ -78,7 +70,6 @@ class AppModelToasts final : public MainThreadBound {
                                         std::weak_ptr<AppModel> model, std::string message,
                                         double seconds, std::stop_token stop);
 
-    AppModel& model_;
     Observed<AppModelToasts, std::optional<std::string>> toast_{*this, Topic::toast};
     Observed<AppModelToasts, std::optional<ToastCountdown>> toastCountdown_{*this,
                                                                             Topic::toastCountdown};

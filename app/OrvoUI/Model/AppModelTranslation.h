@@ -16,9 +16,9 @@
 // reveal runs under "selection:" and its paragraph's key. Reached as
 // `model.translation()`; main thread only, as the model is.
 
+#include "OrvoUI/Model/AppModelArea.h"
 #include "OrvoUI/Model/AppModelTopic.h"
 #include "OrvoUI/Model/LiveRecords.h"
-#include "OrvoUI/Model/MainThreadBound.h"
 #include "OrvoUI/Model/ModelResidency.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/ParagraphRecords.h"
@@ -55,13 +55,9 @@ namespace ContractKit {
 class AppModelTesting;
 }
 
-class AppModelTranslation final : public MainThreadBound {
+class AppModelTranslation final : public AppModelArea {
   public:
-    using Topic = AppModelTopic;
-
     explicit AppModelTranslation(AppModel& model);
-    AppModelTranslation(const AppModelTranslation&) = delete;
-    AppModelTranslation& operator=(const AppModelTranslation&) = delete;
 
     Observed<AppModelTranslation, TranslationEngineState> translationEngine{
         *this, Topic::translationEngine, TranslationEngineState::loading()};
@@ -219,11 +215,7 @@ class AppModelTranslation final : public MainThreadBound {
     friend class ContractKit::AppModelTesting;
     // Warms the engine up before a summary run.
     friend class AppModelSummaryTranslation;
-    template <class, class, Announce>
-    friend class Observed;
 
-    // Announced as the model's own topics.
-    void announce(Topic topic);
     // Tells the stored fields' changes to the root's slots.
     void installHooks(const AppModelHooks& hooks);
     void installPreferenceHooks(const AppModelHooks& hooks);
@@ -258,7 +250,6 @@ class AppModelTranslation final : public MainThreadBound {
                                                   std::string original, std::string source);
     void warmUpTranslation() const;
 
-    AppModel& model_;
     TranslationCoordinator::Engine translateTexts_;
     // The request signature ("target|text") in flight per paragraph key,
     // and the one whose translation is held.

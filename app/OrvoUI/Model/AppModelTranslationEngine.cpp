@@ -13,11 +13,7 @@ namespace OrvoUI::Model {
 
 using EngineKind = TranslationEngineState::Kind;
 
-AppModelTranslation::AppModelTranslation(AppModel& model) : model_(model) {}
-
-void AppModelTranslation::announce(Topic topic) {
-    emit model_.changed(topic);
-}
+AppModelTranslation::AppModelTranslation(AppModel& model) : AppModelArea(model) {}
 
 void AppModelTranslation::installHooks(const AppModelHooks& hooks) {
     translationDestination.setHook([this](TranslationDestination old) {

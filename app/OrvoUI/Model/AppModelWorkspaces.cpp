@@ -36,11 +36,7 @@ constexpr std::size_t smartFolderLimit = 2;
 
 }  // namespace
 
-AppModelWorkspaces::AppModelWorkspaces(AppModel& model) : model_(model) {}
-
-void AppModelWorkspaces::announce(Topic topic) {
-    emit model_.changed(topic);
-}
+AppModelWorkspaces::AppModelWorkspaces(AppModel& model) : AppModelArea(model) {}
 
 void AppModelWorkspaces::installHooks(const AppModelHooks& hooks) {
     sidebarOutline.tellChanges(hooks.onSidebarOutlineChange);

@@ -8,10 +8,10 @@
 // texts do nothing. Reached as `model.workspaces()`; main thread only, as the
 // model is.
 
+#include "OrvoUI/Model/AppModelArea.h"
 #include "OrvoUI/Model/AppModelTopic.h"
 #include "OrvoUI/Model/FolderMeetingGroup.h"
 #include "OrvoUI/Model/FolderScope.h"
-#include "OrvoUI/Model/MainThreadBound.h"
 #include "OrvoUI/Model/MeetingFolder.h"
 #include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Model/Observed.h"
@@ -30,13 +30,9 @@ namespace OrvoUI::Model {
 class AppModel;
 struct AppModelHooks;
 
-class AppModelWorkspaces final : public MainThreadBound {
+class AppModelWorkspaces final : public AppModelArea {
   public:
-    using Topic = AppModelTopic;
-
     explicit AppModelWorkspaces(AppModel& model);
-    AppModelWorkspaces(const AppModelWorkspaces&) = delete;
-    AppModelWorkspaces& operator=(const AppModelWorkspaces&) = delete;
 
     // Every assignment or edit in place that changes any of its fields is
     // told to hooks.onSidebarOutlineChange, which stores it.
@@ -94,11 +90,7 @@ class AppModelWorkspaces final : public MainThreadBound {
 
   private:
     friend class AppModel;
-    template <class, class, Announce>
-    friend class Observed;
 
-    // Announced as the model's own topics.
-    void announce(Topic topic);
     // Tells the outline's changes to the root's slot.
     void installHooks(const AppModelHooks& hooks);
     void setSearchFolder(const std::optional<FolderScope>& scope);
@@ -107,7 +99,6 @@ class AppModelWorkspaces final : public MainThreadBound {
     // by the changes since, and the pending deletions it left out.
     void followSmartFolderCounts();
 
-    AppModel& model_;
     mutable SmartFolderTally smartTally_;
     mutable std::weak_ptr<const std::vector<Meeting>> smartTallyOf_;
     mutable NamedMeetingChanges smartTallyChanges_;

@@ -1,0 +1,36 @@
+#pragma once
+// What every area of the application model shares: it belongs to the main
+// thread, is made once by the model and never copied, reaches the model it
+// is part of, and its `Observed` fields announce through the model's
+// `changed(topic)`, so that an area's topics read as the model's own.
+
+#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/MainThreadBound.h"
+#include "OrvoUI/Model/Observed.h"
+
+namespace OrvoUI::Model {
+
+class AppModel;
+
+class AppModelArea : public MainThreadBound {
+  public:
+    using Topic = AppModelTopic;
+
+    AppModelArea(const AppModelArea&) = delete;
+    AppModelArea& operator=(const AppModelArea&) = delete;
+
+  protected:
+    explicit AppModelArea(AppModel& model) : model_(model) {}
+    ~AppModelArea() = default;
+
+    AppModel& model_;
+
+    // Emits the model's `changed(topic)`; what every field of an area calls.
+    void announce(Topic topic);
+
+  private:
+    template <class, class, Announce>
+    friend class Observed;
+};
+
+}  // namespace OrvoUI::Model
