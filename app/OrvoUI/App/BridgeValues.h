@@ -5,6 +5,7 @@
 
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/App/ScreenModels/SpeakerEditing.h"
+#include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Model/ClosedRange.h"
 #include "OrvoUI/Model/FolderScope.h"
@@ -125,6 +126,34 @@ class Citation {
 
   private:
     Model::Citation value_{{}, {}, {}};
+};
+
+// A catch-up chip of the live screen: the prompt it asks, and its text,
+// which is also the question.
+class CatchUpChip {
+    Q_GADGET
+    QML_VALUE_TYPE(catchUpChip)
+    Q_PROPERTY(OrvoUI::App::AppEnums::CatchUpPrompt prompt READ prompt CONSTANT)
+    Q_PROPERTY(QString label READ label CONSTANT)
+
+  public:
+    CatchUpChip() = default;
+    explicit CatchUpChip(Model::PromptLabel chip) : value_(chip) {}
+
+    const Model::PromptLabel& value() const { return value_; }
+    AppEnums::CatchUpPrompt prompt() const {
+        return convertEnum<AppEnums::CatchUpPrompt>(value_.prompt);
+    }
+    QString label() const {
+        return QString::fromUtf8(value_.label.data(), static_cast<qsizetype>(value_.label.size()));
+    }
+
+    bool operator==(const CatchUpChip& other) const {
+        return value_.prompt == other.value_.prompt && value_.label == other.value_.label;
+    }
+
+  private:
+    Model::PromptLabel value_{Model::CatchUpPrompt::miss, {}};
 };
 
 // A question and answer kept as a note of a meeting; `updatedAt` in seconds
