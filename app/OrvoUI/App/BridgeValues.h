@@ -10,6 +10,7 @@
 #include "OrvoUI/Model/ClosedRange.h"
 #include "OrvoUI/Model/FolderScope.h"
 #include "OrvoUI/Model/KnowledgeNote.h"
+#include "OrvoUI/Model/NavSection.h"
 #include "OrvoUI/Model/Screen.h"
 #include "OrvoUI/Model/ScrollRequest.h"
 #include "OrvoUI/Model/SearchFilters.h"
@@ -181,6 +182,32 @@ class TranslationChoice {
   private:
     Model::TranslationDestination value_ = Model::TranslationDestination::english;
     bool selected_ = false;
+};
+
+// A navigation row of the sidebar: `id` the section's raw value (also its
+// command's id), `icon` a raw icon name.
+class NavSectionRow {
+    Q_GADGET
+    QML_VALUE_TYPE(navSectionRow)
+    Q_PROPERTY(OrvoUI::App::AppEnums::NavSection section READ section CONSTANT)
+    Q_PROPERTY(QString id READ id CONSTANT)
+    Q_PROPERTY(QString label READ label CONSTANT)
+    Q_PROPERTY(QString icon READ icon CONSTANT)
+
+  public:
+    NavSectionRow() = default;
+    explicit NavSectionRow(Model::NavSection section) : value_(section) {}
+
+    Model::NavSection value() const { return value_; }
+    AppEnums::NavSection section() const { return convertEnum<AppEnums::NavSection>(value_); }
+    QString id() const;
+    QString label() const;
+    QString icon() const;
+
+    bool operator==(const NavSectionRow&) const = default;
+
+  private:
+    Model::NavSection value_ = Model::NavSection::home;
 };
 
 // A question and answer kept as a note of a meeting; `updatedAt` in seconds
