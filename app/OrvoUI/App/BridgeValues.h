@@ -5,10 +5,12 @@
 
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/App/ScreenModels/SpeakerEditing.h"
+#include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Model/ClosedRange.h"
 #include "OrvoUI/Model/FolderScope.h"
 #include "OrvoUI/Model/KnowledgeNote.h"
+#include "OrvoUI/Model/NavSection.h"
 #include "OrvoUI/Model/Screen.h"
 #include "OrvoUI/Model/ScrollRequest.h"
 #include "OrvoUI/Model/SearchFilters.h"
@@ -17,6 +19,7 @@
 #include "OrvoUI/Model/SpeakerOverrides.h"
 #include "OrvoUI/Model/ToastCountdown.h"
 #include "OrvoUI/Model/TranscriptReveal.h"
+#include "OrvoUI/Model/TranslationLanguages.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -125,6 +128,86 @@ class Citation {
 
   private:
     Model::Citation value_{{}, {}, {}};
+};
+
+// A catch-up chip of the live screen: the prompt it asks, and its text,
+// which is also the question.
+class CatchUpChip {
+    Q_GADGET
+    QML_VALUE_TYPE(catchUpChip)
+    Q_PROPERTY(OrvoUI::App::AppEnums::CatchUpPrompt prompt READ prompt CONSTANT)
+    Q_PROPERTY(QString label READ label CONSTANT)
+
+  public:
+    CatchUpChip() = default;
+    explicit CatchUpChip(Model::PromptLabel chip) : value_(chip) {}
+
+    const Model::PromptLabel& value() const { return value_; }
+    AppEnums::CatchUpPrompt prompt() const {
+        return convertEnum<AppEnums::CatchUpPrompt>(value_.prompt);
+    }
+    QString label() const {
+        return QString::fromUtf8(value_.label.data(), static_cast<qsizetype>(value_.label.size()));
+    }
+
+    bool operator==(const CatchUpChip& other) const {
+        return value_.prompt == other.value_.prompt && value_.label == other.value_.label;
+    }
+
+  private:
+    Model::PromptLabel value_{Model::CatchUpPrompt::miss, {}};
+};
+
+// A language a translate menu offers: `code` its raw value, `selected`
+// whether it is the current target.
+class TranslationChoice {
+    Q_GADGET
+    QML_VALUE_TYPE(translationChoice)
+    Q_PROPERTY(QString code READ code CONSTANT)
+    Q_PROPERTY(QString label READ label CONSTANT)
+    Q_PROPERTY(bool selected READ selected CONSTANT)
+
+  public:
+    TranslationChoice() = default;
+    TranslationChoice(Model::TranslationDestination destination, bool selected)
+        : value_(destination), selected_(selected) {}
+
+    Model::TranslationDestination value() const { return value_; }
+    QString code() const;
+    QString label() const;
+    bool selected() const { return selected_; }
+
+    bool operator==(const TranslationChoice&) const = default;
+
+  private:
+    Model::TranslationDestination value_ = Model::TranslationDestination::english;
+    bool selected_ = false;
+};
+
+// A navigation row of the sidebar: `id` the section's raw value (also its
+// command's id), `icon` a raw icon name.
+class NavSectionRow {
+    Q_GADGET
+    QML_VALUE_TYPE(navSectionRow)
+    Q_PROPERTY(OrvoUI::App::AppEnums::NavSection section READ section CONSTANT)
+    Q_PROPERTY(QString id READ id CONSTANT)
+    Q_PROPERTY(QString label READ label CONSTANT)
+    Q_PROPERTY(QString icon READ icon CONSTANT)
+
+  public:
+    NavSectionRow() = default;
+    explicit NavSectionRow(Model::NavSection section) : value_(section) {}
+
+    Model::NavSection value() const { return value_; }
+    AppEnums::NavSection section() const { return convertEnum<AppEnums::NavSection>(value_); }
+    QString id() const;
+    QString label() const;
+    QString icon() const;
+
+    bool operator==(const NavSectionRow&) const = default;
+
+  private:
+    Model::NavSection value_ = Model::NavSection::home;
 };
 
 // A question and answer kept as a note of a meeting; `updatedAt` in seconds

@@ -62,16 +62,11 @@ QString AskArea::catchUp() const {
     });
 }
 
-QVariantList AskArea::catchUpPrompts() const {
-    return read<QVariantList>([](const AppModel& m) {
-        QVariantList chips;
-        for (const Model::PromptLabel& entry : m.ask().catchUpPrompts()) {
-            chips.push_back(QVariantMap{
-                {"prompt", QVariant::fromValue(convertEnum<AppEnums::CatchUpPrompt>(entry.prompt))},
-                {"label",
-                 QString::fromUtf8(entry.label.data(), static_cast<qsizetype>(entry.label.size()))},
-            });
-        }
+QList<CatchUpChip> AskArea::catchUpPrompts() const {
+    return read<QList<CatchUpChip>>([](const AppModel& m) {
+        QList<CatchUpChip> chips;
+        for (const Model::PromptLabel& entry : m.ask().catchUpPrompts())
+            chips.push_back(CatchUpChip(entry));
         return chips;
     });
 }

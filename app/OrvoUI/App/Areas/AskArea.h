@@ -9,8 +9,10 @@
 
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/App/Areas/BridgeArea.h"
+#include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/App/Lists/ListModels.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -30,8 +32,8 @@ class AskArea : public BridgeArea {
     Q_PROPERTY(OrvoUI::App::AskTurnListModel* liveTurn READ liveTurn CONSTANT)
     // The prompt last asked live; "" for none.
     Q_PROPERTY(QString catchUp READ catchUp NOTIFY catchUpChanged)
-    // The live screen's chips: {prompt (AppEnums.CatchUpPrompt), label}.
-    Q_PROPERTY(QVariantList catchUpPrompts READ catchUpPrompts CONSTANT)
+    // The live screen's chips, in order.
+    Q_PROPERTY(QList<OrvoUI::App::CatchUpChip> catchUpPrompts READ catchUpPrompts CONSTANT)
     Q_PROPERTY(bool hasAnswer READ hasAnswer NOTIFY hasAnswerChanged)
     Q_PROPERTY(bool allMeetings READ allMeetings WRITE setAllMeetings NOTIFY allMeetingsChanged)
     // The workspace asked about; "" for none.
@@ -53,7 +55,7 @@ class AskArea : public BridgeArea {
     void setChatMeetingID(const QString& meetingID);
     AskTurnListModel* liveTurn() { return &liveTurn_; }
     QString catchUp() const;
-    QVariantList catchUpPrompts() const;
+    QList<CatchUpChip> catchUpPrompts() const;
     bool hasAnswer() const;
     bool allMeetings() const;
     void setAllMeetings(bool all);

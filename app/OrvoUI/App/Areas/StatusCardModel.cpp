@@ -66,18 +66,9 @@ QString toneName(UsageMeter::Tone tone) {
 }
 
 template <std::size_t N>
-QVariantList sectionRows(const std::array<Model::NavSection, N>& sections) {
-    QVariantList rows;
-    for (const Model::NavSection section : sections) {
-        rows.push_back(QVariantMap{
-            {QStringLiteral("section"),
-             QVariant::fromValue(convertEnum<AppEnums::NavSection>(section))},
-            {QStringLiteral("id"), QString::fromUtf8(std::string(Model::rawValue(section)))},
-            {QStringLiteral("label"), QString::fromUtf8(std::string(Model::label(section)))},
-            {QStringLiteral("icon"),
-             QString::fromUtf8(std::string(Model::rawValue(Model::icon(section))))},
-        });
-    }
+QList<NavSectionRow> sectionRows(const std::array<Model::NavSection, N>& sections) {
+    QList<NavSectionRow> rows;
+    for (const Model::NavSection section : sections) rows.push_back(NavSectionRow(section));
     return rows;
 }
 
@@ -329,11 +320,11 @@ QString StatusCardModel::liveState() const {
         QStringLiteral("idle"));
 }
 
-QVariantList StatusCardModel::primarySections() {
+QList<NavSectionRow> StatusCardModel::primarySections() {
     return sectionRows(Model::NavSections::primary);
 }
 
-QVariantList StatusCardModel::workspaceSections() {
+QList<NavSectionRow> StatusCardModel::workspaceSections() {
     return sectionRows(Model::NavSections::workspace);
 }
 

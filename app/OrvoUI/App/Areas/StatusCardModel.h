@@ -15,11 +15,12 @@
 
 #include "OrvoUI/App/Areas/BridgeArea.h"
 #include "OrvoUI/App/Areas/StatusCardRules.h"
+#include "OrvoUI/App/BridgeValues.h"
 
 #include "OrvoRuntime/MainExecutor.h"
 
+#include <QList>
 #include <QString>
-#include <QVariantList>
 #include <QVariantMap>
 
 #include <optional>
@@ -53,11 +54,9 @@ class StatusCardModel : public BridgeArea {
     // "idle", "recording" or "paused".
     Q_PROPERTY(QString liveState READ liveState NOTIFY liveChanged)
     Q_PROPERTY(QString liveClock READ liveClock NOTIFY liveChanged)
-    // The navigation rows, in the sidebar's order: maps of "section" (an
-    // AppEnums.NavSection), "id" (its raw value, also its command's id),
-    // "label" and "icon" (the icon's raw name).
-    Q_PROPERTY(QVariantList primarySections READ primarySections CONSTANT)
-    Q_PROPERTY(QVariantList workspaceSections READ workspaceSections CONSTANT)
+    // The navigation rows, in the sidebar's order.
+    Q_PROPERTY(QList<OrvoUI::App::NavSectionRow> primarySections READ primarySections CONSTANT)
+    Q_PROPERTY(QList<OrvoUI::App::NavSectionRow> workspaceSections READ workspaceSections CONSTANT)
 
   public:
     static constexpr double refreshSeconds = 60;
@@ -83,8 +82,8 @@ class StatusCardModel : public BridgeArea {
     QString meterHelp() const;
     QString liveState() const;
     QString liveClock() const;
-    static QVariantList primarySections();
-    static QVariantList workspaceSections();
+    static QList<NavSectionRow> primarySections();
+    static QList<NavSectionRow> workspaceSections();
 
     Q_INVOKABLE double fillWidth(double barWidth) const;
     // Read at the moment asked (the view asks again on each tick of its

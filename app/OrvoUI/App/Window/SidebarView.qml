@@ -67,7 +67,7 @@ Rectangle {
     component NavRow: T.AbstractButton {
         id: navRow
 
-        required property var row
+        required property navSectionRow row
         readonly property bool selected: root.screen.hasSection
                                          && root.screen.section === navRow.row.section
         readonly property int badge: navRow.row.id === "actions" && root.full
@@ -509,7 +509,7 @@ Rectangle {
                     delegate: Item {
                         id: primaryEntry
 
-                        required property var modelData
+                        required property navSectionRow modelData
                         readonly property bool outline: root.full && primaryEntry.modelData.id === "meetings"
                                                         && root.meetingsSection !== null
 
@@ -589,7 +589,7 @@ Rectangle {
                            ? AppBridge.statusCard.workspaceSections : []
 
                     delegate: NavRow {
-                        required property var modelData
+                        required property navSectionRow modelData
                         row: modelData
                     }
                 }

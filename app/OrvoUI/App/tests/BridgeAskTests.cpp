@@ -111,11 +111,10 @@ TEST(BridgeAsk, TheLiveTurnIsOneRowAtMostAndTheChipsNameTheirPrompts) {
     QAbstractItemModelTester tester(&live, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(live.rowCount(), 0);
 
-    const QVariantList chips = r.ask().catchUpPrompts();
+    const QList<CatchUpChip> chips = r.ask().catchUpPrompts();
     ASSERT_EQ(chips.size(), 4);
-    EXPECT_EQ(chips[2].toMap()["prompt"].value<AppEnums::CatchUpPrompt>(),
-              AppEnums::CatchUpPrompt::Oq);
-    EXPECT_EQ(chips[2].toMap()["label"].toString(), "List open questions");
+    EXPECT_EQ(chips[2].prompt(), AppEnums::CatchUpPrompt::Oq);
+    EXPECT_EQ(chips[2].label(), "List open questions");
 
     r.ask().askCatchUp(AppEnums::CatchUpPrompt::Sum);
     EXPECT_EQ(r.ask().catchUp(), "sum");

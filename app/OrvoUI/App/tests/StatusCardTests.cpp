@@ -4,6 +4,7 @@
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QSignalSpy>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -302,6 +303,24 @@ TEST(StatusCardRefresh, EachSummaryEndAndAgentEndRefreshesOnce) {
     rig.testing.executor.advance(6);
     ASSERT_FALSE(agent.running());
     EXPECT_EQ(rig.account->refreshedAt.size(), 3u);
+}
+
+TEST(StatusCardModelArea, TheNavigationRowsNameTheirSectionCommandTextAndIcon) {
+    // "<id> <label> <icon>" per row, in the sidebar's order.
+    const auto rows = [](const QList<NavSectionRow>& sections) {
+        QStringList out;
+        for (const NavSectionRow& row : sections) {
+            EXPECT_EQ(row.section(), convertEnum<AppEnums::NavSection>(row.value()));
+            out.append(row.id() + ' ' + row.label() + ' ' + row.icon());
+        }
+        return out;
+    };
+    EXPECT_EQ(rows(StatusCardModel::primarySections()),
+              (QStringList{"home Home home", "meetings Meetings folder_open",
+                           "ask Ask auto_awesome", "actions Action Items task_alt"}));
+    EXPECT_EQ(rows(StatusCardModel::workspaceSections()),
+              (QStringList{"people People group", "templates Templates article",
+                           "glossary Glossary menu_book"}));
 }
 
 TEST(StatusCardModelArea, TheMeterFollowsTheAccountAndHidesSignedOut) {

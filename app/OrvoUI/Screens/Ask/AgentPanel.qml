@@ -149,7 +149,7 @@ Item {
 
                         T.AbstractButton {
                             id: segment
-                            required property var modelData
+                            required property agentModeFace modelData
                             readonly property bool current: panel.mode === modelData.rawValue
                             objectName: AccessibilityID.agentMode(modelData.rawValue)
                             implicitWidth: contentItem.implicitWidth + 20
@@ -273,7 +273,7 @@ Item {
 
                         Item {
                             id: rootRow
-                            required property var modelData
+                            required property agentRootFace modelData
                             width: parent ? parent.width : 0
                             implicitHeight: 22
 

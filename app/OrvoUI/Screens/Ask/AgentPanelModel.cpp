@@ -173,17 +173,14 @@ QString AgentPanelModel::modeHelp() const {
     return QString::fromUtf8(help.data(), static_cast<qsizetype>(help.size()));
 }
 
-QVariantList AgentPanelModel::modes() {
-    QVariantList modes;
+QList<AgentModeFace> AgentPanelModel::modes() {
+    QList<AgentModeFace> modes;
     for (const AgentApprovalMode mode : {AgentApprovalMode::manual, AgentApprovalMode::auto_}) {
         const std::string_view raw = platform::rawValue(mode);
         const std::string_view label = Model::label(mode);
-        modes.push_back(QVariantMap{
-            {QStringLiteral("rawValue"),
-             QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()))},
-            {QStringLiteral("label"),
-             QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()))},
-        });
+        modes.push_back(
+            AgentModeFace(QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())),
+                          QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()))));
     }
     return modes;
 }
@@ -197,15 +194,10 @@ std::vector<AgentPanelRules::Root> AgentPanelModel::rootEntries() const {
     return entries;
 }
 
-QVariantList AgentPanelModel::roots() const {
-    QVariantList roots;
-    for (const AgentPanelRules::Root& root : rootEntries()) {
-        roots.push_back(QVariantMap{
-            {QStringLiteral("path"), QString::fromStdString(root.path.string())},
-            {QStringLiteral("name"), QString::fromStdString(root.path.filename().string())},
-            {QStringLiteral("isDirectory"), root.isDirectory},
-        });
-    }
+QList<AgentRootFace> AgentPanelModel::roots() const {
+    QList<AgentRootFace> roots;
+    for (AgentPanelRules::Root& root : rootEntries())
+        roots.push_back(AgentRootFace(std::move(root)));
     return roots;
 }
 

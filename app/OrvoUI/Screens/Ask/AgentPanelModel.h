@@ -22,11 +22,11 @@
 #include "OrvoUI/Screens/Ask/AgentPanelRules.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-#include <QVariantList>
 
 #include <memory>
 #include <optional>
@@ -39,6 +39,51 @@ class AgentSession;
 }  // namespace OrvoUI::Model
 
 namespace OrvoUI::Screens {
+
+// An approval mode the panel offers: `rawValue` "manual" or "auto".
+class AgentModeFace {
+    Q_GADGET
+    QML_VALUE_TYPE(agentModeFace)
+    Q_PROPERTY(QString rawValue READ rawValue CONSTANT)
+    Q_PROPERTY(QString label READ label CONSTANT)
+
+  public:
+    AgentModeFace() = default;
+    AgentModeFace(QString rawValue, QString label)
+        : rawValue_(std::move(rawValue)), label_(std::move(label)) {}
+
+    QString rawValue() const { return rawValue_; }
+    QString label() const { return label_; }
+
+    bool operator==(const AgentModeFace&) const = default;
+
+  private:
+    QString rawValue_;
+    QString label_;
+};
+
+// A folder or file the agent may read: `name` its last component.
+class AgentRootFace {
+    Q_GADGET
+    QML_VALUE_TYPE(agentRootFace)
+    Q_PROPERTY(QString path READ path CONSTANT)
+    Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(bool isDirectory READ isDirectory CONSTANT)
+
+  public:
+    AgentRootFace() = default;
+    explicit AgentRootFace(AgentPanelRules::Root root) : value_(std::move(root)) {}
+
+    const AgentPanelRules::Root& value() const { return value_; }
+    QString path() const { return QString::fromStdString(value_.path.string()); }
+    QString name() const { return QString::fromStdString(value_.path.filename().string()); }
+    bool isDirectory() const { return value_.isDirectory; }
+
+    bool operator==(const AgentRootFace& other) const { return value_ == other.value_; }
+
+  private:
+    AgentPanelRules::Root value_;
+};
 
 // One turn as its view draws it.
 struct AgentTurnRow {
@@ -71,10 +116,10 @@ class AgentPanelModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(bool available READ available NOTIFY changed)
     Q_PROPERTY(QString mode READ mode NOTIFY changed)  // "manual" or "auto"
     Q_PROPERTY(QString modeHelp READ modeHelp NOTIFY changed)
-    // Maps of raw value and label, in the order offered.
-    Q_PROPERTY(QVariantList modes READ modes CONSTANT)
-    // Maps of path, name and isDirectory, in the order added.
-    Q_PROPERTY(QVariantList roots READ roots NOTIFY changed)
+    // In the order offered.
+    Q_PROPERTY(QList<OrvoUI::Screens::AgentModeFace> modes READ modes CONSTANT)
+    // In the order added.
+    Q_PROPERTY(QList<OrvoUI::Screens::AgentRootFace> roots READ roots NOTIFY changed)
     Q_PROPERTY(QString accessText READ accessText NOTIFY changed)
     Q_PROPERTY(OrvoUI::Screens::AgentTurnListModel* turns READ turns CONSTANT)
     Q_PROPERTY(bool running READ running NOTIFY changed)
@@ -99,8 +144,8 @@ class AgentPanelModel : public OrvoUI::App::Presenter {
     bool available() const;
     QString mode() const;
     QString modeHelp() const;
-    static QVariantList modes();
-    QVariantList roots() const;
+    static QList<AgentModeFace> modes();
+    QList<AgentRootFace> roots() const;
     QString accessText() const;
     AgentTurnListModel* turns() const { return turns_.get(); }
     bool running() const;

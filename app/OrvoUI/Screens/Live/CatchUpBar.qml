@@ -113,11 +113,11 @@ Rectangle {
                 model: root.showsPrompts ? AppBridge.ask.catchUpPrompts : []
 
                 Chip {
-                    required property var modelData
-                    objectName: AccessibilityID.liveCatchUpPrompt(modelData.prompt)
+                    required property catchUpChip modelData
+                    objectName: AccessibilityID.liveCatchUpPrompt(Number(modelData.prompt))
                     label: modelData.label
                     selected: false
-                    onAction: presenter.askPrompt(modelData.prompt)
+                    onAction: presenter.askPrompt(Number(modelData.prompt))
                 }
             }
         }

@@ -9,8 +9,6 @@
 #include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Screens/Live/LiveMenuRules.h"
 
-#include <QVariantMap>
-
 namespace OrvoUI::Screens {
 
 namespace {
@@ -194,18 +192,13 @@ int LiveMenusModel::displaySegment() const {
                                     : Model::defaultTranslationDisplayMode);
 }
 
-QVariantList LiveMenusModel::targets() const {
+QList<App::TranslationChoice> LiveMenusModel::targets() const {
     const auto model = held();
-    QVariantList rows;
+    QList<App::TranslationChoice> rows;
     if (!model) return rows;
     const Model::TranslationDestination current = model->translation().translationDestination.get();
-    for (const Model::TranslationDestination choice : model->translation().translationChoices()) {
-        rows.push_back(QVariantMap{
-            {"code", qtText(std::string(Model::rawValue(choice)))},
-            {"label", qtText(std::string(Model::label(choice)))},
-            {"selected", choice == current},
-        });
-    }
+    for (const Model::TranslationDestination choice : model->translation().translationChoices())
+        rows.push_back(App::TranslationChoice(choice, choice == current));
     return rows;
 }
 

@@ -12,13 +12,14 @@
 // the spinner follows the queue as it fills and drains. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/App/Presenter.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QObject>
 #include <QSizeF>
 #include <QString>
-#include <QVariantList>
 
 #include <memory>
 
@@ -59,8 +60,8 @@ class LiveMenusModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString downloadDetail READ downloadDetail NOTIFY changed)
     // 0 inline, 1 side by side, 2 translation only, 3 off.
     Q_PROPERTY(int displaySegment READ displaySegment NOTIFY changed)
-    // [{code, label, selected}] in the model's order of choices.
-    Q_PROPERTY(QVariantList targets READ targets NOTIFY changed)
+    // In the model's order of choices.
+    Q_PROPERTY(QList<OrvoUI::App::TranslationChoice> targets READ targets NOTIFY changed)
 
   public:
     explicit LiveMenusModel(QObject* parent = nullptr);
@@ -90,7 +91,7 @@ class LiveMenusModel : public OrvoUI::App::Presenter {
     QString translationToggleDetail() const;
     QString downloadDetail() const;
     int displaySegment() const;
-    QVariantList targets() const;
+    QList<App::TranslationChoice> targets() const;
 
     // "me" for the microphone, "others" for the system audio.
     Q_INVOKABLE void toggleSource(const QString& track);

@@ -214,7 +214,7 @@ ToolbarPopover {
 
             PopoverRow {
                 id: targetRow
-                required property var modelData
+                required property translationChoice modelData
                 objectName: AccessibilityID.liveTranslationTarget(targetRow.modelData.code)
                 title: targetRow.modelData.label
                 selected: targetRow.modelData.selected

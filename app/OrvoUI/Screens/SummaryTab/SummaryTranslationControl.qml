@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Orvo.App
 import Orvo.DesignSystem
 import Orvo.Screens
 
@@ -251,7 +252,7 @@ ToolbarPopover {
 
             PopoverRow {
                 id: targetRow
-                required property var modelData
+                required property translationChoice modelData
                 objectName: AccessibilityID.summaryTranslationTarget(targetRow.modelData.code)
                 title: targetRow.modelData.label
                 selected: targetRow.modelData.selected

@@ -8,8 +8,6 @@
 #include "OrvoUI/Screens/Live/LiveMenuRules.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
 
-#include <QVariantMap>
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -151,16 +149,8 @@ SummaryTranslationModel::Shown SummaryTranslationModel::read() const {
     next.downloading = engine.kind == Model::TranslationEngineState::Kind::downloading;
     if (next.downloading) next.download = SummaryTranslationRules::download(engine.progress);
     next.displaySegment = displayModeSegment(model->translation().translationDisplayMode.get());
-    for (const Model::TranslationDestination choice : model->translation().translationChoices()) {
-        const std::string_view name = Model::label(choice);
-        const std::string_view code = Model::rawValue(choice);
-        next.targets.push_back(
-            QVariantMap{{QStringLiteral("code"),
-                         QString::fromUtf8(code.data(), static_cast<qsizetype>(code.size()))},
-                        {QStringLiteral("label"),
-                         QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))},
-                        {QStringLiteral("selected"), choice == target}});
-    }
+    for (const Model::TranslationDestination choice : model->translation().translationChoices())
+        next.targets.push_back(App::TranslationChoice(choice, choice == target));
     return next;
 }
 

@@ -12,16 +12,17 @@
 // - Every read announces `changed` only when something shown changed.
 // Main thread only; the model is held weakly through the tab's bridge.
 
+#include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/App/HeldModel.h"
 #include "OrvoUI/Model/SummaryTranslationDraft.h"
 #include "OrvoUI/Model/TranslationEngineState.h"
 #include "OrvoUI/Screens/SummaryTab/SummaryTabStateLink.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 
 #include <optional>
 #include <string>
@@ -95,7 +96,7 @@ class SummaryTranslationModel : public QObject {
     Q_PROPERTY(double downloadFraction READ downloadFraction NOTIFY changed)
     Q_PROPERTY(int displaySegment READ displaySegment NOTIFY changed)
     // Each {code, label, selected}, in the model's order of choices.
-    Q_PROPERTY(QVariantList targets READ targets NOTIFY changed)
+    Q_PROPERTY(QList<OrvoUI::App::TranslationChoice> targets READ targets NOTIFY changed)
 
   public:
     explicit SummaryTranslationModel(QObject* parent = nullptr);
@@ -119,7 +120,7 @@ class SummaryTranslationModel : public QObject {
     QString downloadText() const { return QString::fromStdString(shown_.download.text); }
     double downloadFraction() const { return shown_.download.fraction.value_or(-1); }
     int displaySegment() const { return shown_.displaySegment; }
-    QVariantList targets() const { return shown_.targets; }
+    QList<App::TranslationChoice> targets() const { return shown_.targets; }
 
     Q_INVOKABLE static double lineWidth(double labelWidth, double fraction);
     // "Translate summary": wanted, side by side when the display is off,
@@ -152,7 +153,7 @@ class SummaryTranslationModel : public QObject {
         bool downloading = false;
         SummaryTranslationRules::Download download{};
         int displaySegment = 0;
-        QVariantList targets{};
+        QList<App::TranslationChoice> targets{};
         bool operator==(const Shown&) const = default;
     };
 

@@ -200,13 +200,13 @@ TEST(AgentPanelModel, PicksAddCanonicalNewEntriesOneChangeEachAgainstTheRootsAsT
     EXPECT_EQ(rig.session().roots(), expected);
     EXPECT_EQ(changes.of(AgentSession::Topic::roots), 4u);
     EXPECT_EQ(rig.panel->accessText(), "3 folders, 1 file");
-    const QVariantList rows = rig.panel->roots();
+    const QList<AgentRootFace> rows = rig.panel->roots();
     ASSERT_EQ(rows.size(), 4);
-    EXPECT_EQ(rows[0].toMap().value("name").toString(), "Documents");
-    EXPECT_EQ(rows[3].toMap().value("name").toString(), "Documents");
-    EXPECT_EQ(rows[3].toMap().value("path").toString(),
-              QString::fromStdString(canonical("Client/Documents").string()));
-    EXPECT_FALSE(rows[2].toMap().value("isDirectory").toBool());
+    EXPECT_EQ(rows[0].name(), "Documents");
+    EXPECT_EQ(rows[3].name(), "Documents");
+    EXPECT_EQ(rows[3].path(), QString::fromStdString(canonical("Client/Documents").string()));
+    EXPECT_TRUE(rows[0].isDirectory());
+    EXPECT_FALSE(rows[2].isDirectory());
 
     // A cancel changes nothing; no portal asks the view for its dialog.
     rig.panel->pickFolders();

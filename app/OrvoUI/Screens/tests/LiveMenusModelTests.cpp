@@ -163,10 +163,9 @@ TEST(LiveMenusModel, FullMenuWrites) {
     rig->translation().translationDestination.set(Model::TranslationDestination::vietnamese);
     QStringList codes;
     QString checked;
-    for (const QVariant& row : menus.targets()) {
-        const QVariantMap map = row.toMap();
-        codes << map["code"].toString();
-        if (map["selected"].toBool()) checked = map["code"].toString();
+    for (const App::TranslationChoice& row : menus.targets()) {
+        codes << row.code();
+        if (row.selected()) checked = row.code();
     }
     EXPECT_TRUE(codes.contains("vi"));
     EXPECT_TRUE(codes.contains("en"));

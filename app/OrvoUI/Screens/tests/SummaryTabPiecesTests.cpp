@@ -412,12 +412,12 @@ TEST(SummaryTranslationControl, TargetsIncludeTheCurrentOneAndChoosingOneKeepsTh
     desk.rig->translation().translationDestination.set(Model::TranslationDestination::thai);
     desk.tab->setTranslationOpen(true);
     bool thaiSelected = false;
-    for (const QVariant& target : translation.targets()) {
-        const QVariantMap entry = target.toMap();
-        if (entry["code"] == "th") {
-            thaiSelected = entry["selected"].toBool();
+    for (const App::TranslationChoice& target : translation.targets()) {
+        if (target.code() == "th") {
+            thaiSelected = target.selected();
+            EXPECT_EQ(target.label(), "Thai");
         } else {
-            EXPECT_FALSE(entry["selected"].toBool()) << entry["code"].toString().toStdString();
+            EXPECT_FALSE(target.selected()) << target.code().toStdString();
         }
     }
     EXPECT_TRUE(thaiSelected);

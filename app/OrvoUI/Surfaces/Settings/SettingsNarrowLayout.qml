@@ -60,7 +60,7 @@ FocusScope {
                 Accessible.role: Accessible.PageTabList
                 Accessible.name: qsTr("Settings tabs")
                 delegate: SettingsTabChip {
-                    required property var modelData
+                    required property settingsTabFace modelData
                     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                     raw: modelData.raw
                     title: modelData.title

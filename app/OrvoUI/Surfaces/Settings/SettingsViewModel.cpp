@@ -267,15 +267,27 @@ QString SettingsViewModel::title() const {
     return QString::fromStdString(SettingsTabs::title(lastTab_));
 }
 
-QVariantList SettingsViewModel::tabs() const {
-    QVariantList out;
-    for (const auto tab : lastDesign_ ? SettingsTabs::all() : SettingsTabs::listed()) {
-        const auto tint = SettingsTabs::tint(tab);
-        out.push_back(QVariantMap{{"raw", qtText(Model::rawValue(tab))},
-                                  {"title", QString::fromStdString(SettingsTabs::title(tab))},
-                                  {"icon", qtText(Model::rawValue(SettingsTabs::icon(tab)))},
-                                  {"tint", QColor(tint.red, tint.green, tint.blue)}});
-    }
+QString SettingsTabFace::raw() const {
+    return qtText(Model::rawValue(value_));
+}
+
+QString SettingsTabFace::title() const {
+    return QString::fromStdString(SettingsTabs::title(value_));
+}
+
+QString SettingsTabFace::icon() const {
+    return qtText(Model::rawValue(SettingsTabs::icon(value_)));
+}
+
+QColor SettingsTabFace::tint() const {
+    const auto tint = SettingsTabs::tint(value_);
+    return QColor(tint.red, tint.green, tint.blue);
+}
+
+QList<SettingsTabFace> SettingsViewModel::tabs() const {
+    QList<SettingsTabFace> out;
+    for (const auto tab : lastDesign_ ? SettingsTabs::all() : SettingsTabs::listed())
+        out.push_back(SettingsTabFace(tab));
     return out;
 }
 

@@ -16,6 +16,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/Clipboard.h"
+#include "OrvoUI/Model/SettingsTab.h"
 #include "OrvoUI/Sheets/SignIn/SignInDraft.h"
 #include "OrvoUI/Surfaces/Settings/AppSettingsContext.h"
 #include "OrvoUI/Surfaces/Settings/SettingsRowsModel.h"
@@ -23,10 +24,11 @@
 
 #include <QtQml/qqmlparserstatus.h>
 #include <QtQml/qqmlregistration.h>
+#include <QColor>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 #include <QVariantMap>
 
 #include <memory>
@@ -39,6 +41,32 @@ class SampleAppUpdater;
 }  // namespace OrvoUI::Model
 
 namespace OrvoUI::Surfaces {
+
+// A tab of the settings list: `raw` its raw value, `icon` a raw icon name,
+// `tint` its badge's colour (the same in light and dark).
+class SettingsTabFace {
+    Q_GADGET
+    QML_VALUE_TYPE(settingsTabFace)
+    Q_PROPERTY(QString raw READ raw CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString icon READ icon CONSTANT)
+    Q_PROPERTY(QColor tint READ tint CONSTANT)
+
+  public:
+    SettingsTabFace() = default;
+    explicit SettingsTabFace(Model::SettingsTab tab) : value_(tab) {}
+
+    Model::SettingsTab value() const { return value_; }
+    QString raw() const;
+    QString title() const;
+    QString icon() const;
+    QColor tint() const;
+
+    bool operator==(const SettingsTabFace&) const = default;
+
+  private:
+    Model::SettingsTab value_ = Model::SettingsTab::general;
+};
 
 class SettingsViewModel : public OrvoUI::App::Presenter, public QQmlParserStatus {
     Q_OBJECT
@@ -54,8 +82,8 @@ class SettingsViewModel : public OrvoUI::App::Presenter, public QQmlParserStatus
     Q_PROPERTY(QObject* updater READ givenUpdater WRITE setGivenUpdater NOTIFY bridgeChanged)
     Q_PROPERTY(QString tab READ tab NOTIFY tabChanged)
     Q_PROPERTY(QString title READ title NOTIFY tabChanged)
-    // Per listed tab: raw, title, icon (raw name), tint (colour).
-    Q_PROPERTY(QVariantList tabs READ tabs NOTIFY tabsChanged)
+    // The listed tabs in order.
+    Q_PROPERTY(QList<OrvoUI::Surfaces::SettingsTabFace> tabs READ tabs NOTIFY tabsChanged)
     Q_PROPERTY(bool designMode READ designMode NOTIFY tabsChanged)
     Q_PROPERTY(bool showsBack READ showsBack NOTIFY showsBackChanged)
     Q_PROPERTY(OrvoUI::Surfaces::SettingsRowsModel* groups READ groups CONSTANT)
@@ -86,7 +114,7 @@ class SettingsViewModel : public OrvoUI::App::Presenter, public QQmlParserStatus
     void setShown(bool shown);
     QString tab() const;
     QString title() const;
-    QVariantList tabs() const;
+    QList<SettingsTabFace> tabs() const;
     bool designMode() const;
     bool showsBack() const;
     SettingsRowsModel* groups() { return &groups_; }

@@ -66,7 +66,7 @@ FocusScope {
                     Accessible.role: Accessible.List
                     Accessible.name: qsTr("Settings tabs")
                     delegate: SettingsSidebarRow {
-                        required property var modelData
+                        required property settingsTabFace modelData
                         required property int index
                         width: tabList.width - tabList.leftMargin - tabList.rightMargin
                         raw: modelData.raw

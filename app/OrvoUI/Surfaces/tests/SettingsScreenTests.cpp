@@ -20,6 +20,7 @@
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QAbstractItemModelTester>
+#include <QColor>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -219,6 +220,19 @@ TEST(SettingsScreen, RealModeListsTwelveTabsAndSampleModeFourteen) {
         SettingsRig rig(900, settingsOptions(true, c.sample), c.withModel);
         EXPECT_EQ(rig.named("settings.pane.").size(), c.tabs);
         EXPECT_EQ(rig.viewModel()->designMode(), c.tabs == 14);
+        // Each row draws its own tab's title, badge and tint.
+        for (const auto tab : c.tabs == 14 ? SettingsTabs::all() : SettingsTabs::listed()) {
+            const auto raw = QString::fromStdString(std::string(Model::rawValue(tab)));
+            SCOPED_TRACE(raw.toStdString());
+            QQuickItem* row = rig.one("settings.pane." + raw);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->property("title").toString().toStdString(), SettingsTabs::title(tab));
+            EXPECT_EQ(row->property("badgeIcon").toString().toStdString(),
+                      std::string(Model::rawValue(SettingsTabs::icon(tab))));
+            const auto tint = SettingsTabs::tint(tab);
+            EXPECT_EQ(row->property("tint").value<QColor>(),
+                      QColor(tint.red, tint.green, tint.blue));
+        }
     }
 }
 
