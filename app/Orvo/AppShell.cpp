@@ -45,6 +45,7 @@ namespace {
 
 using OrvoUI::DesignSystem::ColorScheme;
 using OrvoUI::Model::AppModel;
+using OrvoUI::Model::AppModelLayout;
 using OrvoUI::Model::LiveSession;
 using OrvoUI::Model::LiveState;
 using OrvoUI::Model::MeetingStore;

@@ -10,6 +10,7 @@
 
 #include "OrvoUI/DesignSystem/EnvironmentValues.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/OverlayMode.h"
 #include "OrvoUI/Model/Settings.h"
 #include "OrvoUI/Surfaces/SurfaceWindows.h"
 

@@ -6,6 +6,7 @@
 #include "OrvoCapture/SpeechModelWarmup.h"
 #include "OrvoCapture/SpeechModels.h"
 #include "OrvoUI/Model/AppModelTranslation.h"
+#include "OrvoUI/Model/DeviceStatus.h"
 
 #include <filesystem>
 #include <system_error>

@@ -6,6 +6,7 @@
 #include "OrvoCapture/CaptureLiveSession.h"
 #include "OrvoUI/Model/AppModelModelSetup.h"
 #include "OrvoUI/Model/AppModelTranslation.h"
+#include "OrvoUI/Model/DeviceStatus.h"
 
 #include <cstdlib>
 #include <utility>

@@ -1,5 +1,6 @@
 #include "Orvo/TestHooks.h"
 
+#include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/SampleMeetingStore.h"
 

@@ -25,6 +25,7 @@
 #include "OrvoEngine/Module/LibtorchEngine.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "OrvoStore/SQLite/StoreError.h"
+#include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelContext.h"

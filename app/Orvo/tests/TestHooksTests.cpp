@@ -3,6 +3,7 @@
 
 #include "Orvo/TestHooks.h"
 
+#include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 

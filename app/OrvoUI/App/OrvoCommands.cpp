@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
+#include "OrvoUI/Model/DeviceStatus.h"
 #include "OrvoUI/Model/NavSection.h"
 
 #include <QGuiApplication>

@@ -3,7 +3,9 @@
 // application model; a presenter's source includes it to build the table.
 
 #include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/TranslationCoordinator.h"
 
 namespace OrvoUI::App {
 

@@ -1,4 +1,5 @@
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AgentSession.h"
 
 #include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelAnalytics.h"

@@ -19,89 +19,31 @@
 // fields and operations, and its fields announce through this model's
 // `changed(topic)`.
 
-#include "OrvoUI/Model/AIAccessRequest.h"
-#include "OrvoUI/Model/AIJobStatus.h"
-#include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AccountService.h"
-#include "OrvoUI/Model/ActionView.h"
-#include "OrvoUI/Model/AgentSession.h"
-#include "OrvoUI/Model/Answer.h"
 #include "OrvoUI/Model/AppModelEnvironment.h"
 #include "OrvoUI/Model/AppModelHooks.h"
 #include "OrvoUI/Model/AppModelTopic.h"
-#include "OrvoUI/Model/AppUpdater.h"
-#include "OrvoUI/Model/AskService.h"
-#include "OrvoUI/Model/AskTurn.h"
-#include "OrvoUI/Model/AttachedContext.h"
-#include "OrvoUI/Model/AudioRetention.h"
-#include "OrvoUI/Model/CapturePreferences.h"
-#include "OrvoUI/Model/Citation.h"
-#include "OrvoUI/Model/ClosedRange.h"
-#include "OrvoUI/Model/ContextProposal.h"
-#include "OrvoUI/Model/DeviceStatus.h"
-#include "OrvoUI/Model/EndOfMeetingSpeaker.h"
-#include "OrvoUI/Model/FolderMeetingGroup.h"
-#include "OrvoUI/Model/FolderScope.h"
-#include "OrvoUI/Model/GlobalStartKey.h"
-#include "OrvoUI/Model/GlossaryImport.h"
-#include "OrvoUI/Model/KnowledgeNote.h"
-#include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Model/LiveSession.h"
 #include "OrvoUI/Model/MainThreadBound.h"
-#include "OrvoUI/Model/MeetingPlayer.h"
 #include "OrvoUI/Model/MeetingStore.h"
-#include "OrvoUI/Model/MeetingsLayout.h"
 #include "OrvoUI/Model/ModelResidency.h"
-#include "OrvoUI/Model/ModelSetup.h"
 #include "OrvoUI/Model/Observed.h"
-#include "OrvoUI/Model/OverlayMode.h"
-#include "OrvoUI/Model/Panel.h"
-#include "OrvoUI/Model/ParagraphRecords.h"
-#include "OrvoUI/Model/PictureOffer.h"
-#include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Model/Screen.h"
-#include "OrvoUI/Model/ScrollRequest.h"
 #include "OrvoUI/Model/SearchFilters.h"
-#include "OrvoUI/Model/SearchResult.h"
-#include "OrvoUI/Model/SettingsTab.h"
-#include "OrvoUI/Model/SheetKind.h"
-#include "OrvoUI/Model/SidebarOutlineState.h"
-#include "OrvoUI/Model/SmartFolder.h"
-#include "OrvoUI/Model/SpeechModelSources.h"
-#include "OrvoUI/Model/StartAvailability.h"
-#include "OrvoUI/Model/SummaryDocument.h"
-#include "OrvoUI/Model/SummaryTranslationDraft.h"
-#include "OrvoUI/Model/SummaryViewMode.h"
-#include "OrvoUI/Model/TranscriptParagraph.h"
-#include "OrvoUI/Model/TranscriptReveal.h"
-#include "OrvoUI/Model/TranslationBlock.h"
-#include "OrvoUI/Model/TranslationCoordinator.h"
-#include "OrvoUI/Model/TranslationEngineState.h"
-#include "OrvoUI/Model/TranslationLanguages.h"
-#include "OrvoUI/Model/TranslationUnavailable.h"
-#include "OrvoUI/Model/WebSummary.h"
-
-#include "OrvoAnalytics/AnalyticsSink.h"
-
-#include <qcoro/qcorotask.h>
 
 #include <QObject>
 
-#include <cstdint>
-#include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
-#include <optional>
 #include <set>
-#include <stop_token>
-#include <string>
-#include <string_view>
-#include <unordered_map>
-#include <vector>
+
+namespace OrvoAnalytics {
+class AnalyticsSink;
+}
 
 namespace OrvoUI::Model {
 
+class AgentSession;
 class AppModelAIAccess;
 class AppModelAnalytics;
 class AppModelAsk;
@@ -122,6 +64,11 @@ class AppModelSummaryTranslation;
 class AppModelToasts;
 class AppModelTranslation;
 class AppModelWorkspaces;
+class AppUpdater;
+class AskService;
+class DeviceStatus;
+class MeetingPlayer;
+class TranslationCoordinator;
 
 class AppModel final : public QObject,
                        public virtual MainThreadBound,

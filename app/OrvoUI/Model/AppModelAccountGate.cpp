@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/DeviceStatus.h"
 
 namespace OrvoUI::Model {
 

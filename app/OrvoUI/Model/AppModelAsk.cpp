@@ -10,6 +10,7 @@
 #include "OrvoUI/Model/AppModelHooks.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 
+#include "OrvoUI/Model/AskService.h"
 #include "OrvoUI/Model/PostedResume.h"
 
 #include "Text/Text.h"

@@ -9,6 +9,7 @@
 #include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/CountFormat.h"
+#include "OrvoUI/Model/DeviceStatus.h"
 
 #include "Log/Log.h"
 

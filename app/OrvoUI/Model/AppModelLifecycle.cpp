@@ -13,6 +13,7 @@
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
+#include "OrvoUI/Model/DeviceStatus.h"
 #include "OrvoUI/Model/TemplateSuggestion.h"
 
 #include "Error/Error.h"

@@ -14,6 +14,7 @@
 #include "OrvoUI/Model/SummaryDocument.h"
 #include "OrvoUI/Model/SummaryTranslationPlan.h"
 #include "OrvoUI/Model/TranslationHash.h"
+#include "OrvoUI/Model/TranslationUnavailable.h"
 #include "OrvoUI/Model/UnicodeText.h"
 
 #include "Error/Error.h"

@@ -8,6 +8,7 @@
 // as "".
 
 #include "OrvoUI/App/Areas/BridgeArea.h"
+#include "OrvoUI/Model/AIAccessRequest.h"
 
 #include <QString>
 #include <QVariantList>

@@ -3,6 +3,7 @@
 #include "OrvoUI/Model/AppModelModelSetup.h"
 
 #include "OrvoRuntime/MainExecutor.h"
+#include "OrvoUI/Model/DeviceStatus.h"
 
 namespace OrvoUI::App {
 

@@ -9,6 +9,7 @@
 
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/App/Areas/BridgeArea.h"
+#include "OrvoUI/Model/ModelSetup.h"
 
 #include <QUrl>
 #include <QVariantMap>

@@ -17,6 +17,7 @@
 #include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/App/Lists/LibraryOrder.h"
 #include "OrvoUI/App/Lists/ListModels.h"
+#include "OrvoUI/Model/GlossaryImport.h"
 
 #include <QString>
 #include <QStringList>

@@ -12,6 +12,9 @@
 #include "OrvoUI/App/Areas/BridgeArea.h"
 #include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/DesignSystem/Components/ParagraphTranslation.h"
+#include "OrvoUI/Model/DeviceStatus.h"
+#include "OrvoUI/Model/ParagraphRecords.h"
+#include "OrvoUI/Model/TranscriptParagraph.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,8 @@
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/ActionView.h"
 #include "OrvoUI/Model/CapturePreferences.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/OverlayMode.h"
 #include "OrvoUI/Model/Panel.h"
 #include "OrvoUI/Model/SettingsTab.h"
 

@@ -21,11 +21,13 @@
 #include "OrvoUI/Model/ContractKit/ScriptedDeviceStatus.h"
 #include "OrvoUI/Model/ContractKit/ScriptedLiveSession.h"
 #include "OrvoUI/Model/ContractKit/ScriptedMeetingStore.h"
+#include "OrvoUI/Model/DeviceStatus.h"
 #include "OrvoUI/Model/SampleAppUpdater.h"
 #include "OrvoUI/Model/SampleDeviceStatus.h"
 #include "OrvoUI/Model/SampleMeetingStore.h"
 
 #include "OrvoRuntime/ManualMainExecutor.h"
+#include "OrvoUI/Model/TranscriptParagraph.h"
 
 #include <cstdint>
 #include <filesystem>

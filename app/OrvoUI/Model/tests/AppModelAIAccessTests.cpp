@@ -3,6 +3,7 @@
 // requests and their slide, the confirm matrix over the session's states, the
 // writes with their failures and texts, and the revision snapshots.
 
+#include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelAsk.h"

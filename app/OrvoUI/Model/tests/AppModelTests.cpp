@@ -1,6 +1,7 @@
 // The application model's shell: construction, observation of its fields,
 // callback slots and watches, on the contract kit's fakes.
 
+#include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelContext.h"

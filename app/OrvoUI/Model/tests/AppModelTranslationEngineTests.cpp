@@ -7,6 +7,7 @@
 #include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+#include "OrvoUI/Model/TranslationUnavailable.h"
 #include "TranslationRig.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 // transcript fixtures.
 
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/TranscriptParagraph.h"
 #include "OrvoUI/Model/TranslationCoordinator.h"
 
 #include <functional>

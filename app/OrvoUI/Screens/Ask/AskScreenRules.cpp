@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/Ask/AskScreenRules.h"
+#include "OrvoUI/Model/AgentSession.h"
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelAsk.h"

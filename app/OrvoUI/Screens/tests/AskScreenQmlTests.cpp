@@ -9,6 +9,7 @@
 #include "EnteredScreenPage.h"
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelLayout.h"

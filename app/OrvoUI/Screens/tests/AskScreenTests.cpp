@@ -6,6 +6,7 @@
 // screen model tells a change only when something it shows moved (a
 // workspace deleted in the store included).
 
+#include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelLayout.h"
