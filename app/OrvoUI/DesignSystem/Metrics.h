@@ -17,6 +17,21 @@ inline constexpr double l = 16;
 inline constexpr double xl = 24;
 inline constexpr double xxl = 32;
 inline constexpr std::array<double, 6> scale = {xs, s, m, l, xl, xxl};
+
+// The steps between those that the design uses, named for where they are
+// used. Not in `scale`: they are for the places named here, not for laying
+// out a new screen.
+// A line and its sub-line; the segments of a control.
+inline constexpr double xxs = 2;
+// A small glyph and its label in small text.
+inline constexpr double tight = 5;
+// The parts of one compact group: an icon and its label in a pill, the
+// buttons of a floating toolbar, the lines of a placeholder.
+inline constexpr double snug = 6;
+// The items of a card, a banner, a toast or a screen's toolbar.
+inline constexpr double group = 10;
+// The blocks of a page or a panel.
+inline constexpr double block = 14;
 }  // namespace Space
 
 namespace Radius {
@@ -28,6 +43,12 @@ inline constexpr double card = 12;
 inline constexpr double window = 12;
 inline constexpr double sheet = 14;
 inline constexpr double pill = 20;
+// Chips, the small buttons in a row, an editable title's field.
+inline constexpr double chip = 5;
+// Menus, floating toolbars, and the frames and small cards inside a screen.
+inline constexpr double frame = 8;
+// Banners, section cards and the panels of the first-run pages.
+inline constexpr double banner = 9;
 }  // namespace Radius
 
 struct EdgeInsets {
@@ -45,6 +66,8 @@ inline constexpr EdgeInsets banner{9, 12, 9, 12};
 inline constexpr EdgeInsets toolbar{0, 16, 0, 16};
 inline constexpr EdgeInsets row{8, 12, 8, 12};
 inline constexpr double sheetTop = 70;
+// What a menu leaves around its entries.
+inline constexpr double menu = 5;
 }  // namespace Inset
 
 struct Extent {
@@ -67,6 +90,8 @@ inline constexpr double menuRow = 26;
 // A row of a sidebar: the window's navigation and folder rows, and the
 // settings' tabs with the Back row above them.
 inline constexpr double sidebarRow = 28;
+// A divider's thickness and a border's width.
+inline constexpr double hairline = 1;
 inline constexpr Extent minWindow{420, 480};
 inline constexpr Extent firstLaunchWindow{1200, 780};
 // What the screen toolbar leaves at its leading edge while the sidebar is

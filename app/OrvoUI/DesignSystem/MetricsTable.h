@@ -58,6 +58,11 @@ class SpaceMetrics : public QObject {
     Q_PROPERTY(qreal xl READ xl CONSTANT)
     Q_PROPERTY(qreal xxl READ xxl CONSTANT)
     Q_PROPERTY(QList<qreal> scale READ scale CONSTANT)
+    Q_PROPERTY(qreal xxs READ xxs CONSTANT)
+    Q_PROPERTY(qreal tight READ tight CONSTANT)
+    Q_PROPERTY(qreal snug READ snug CONSTANT)
+    Q_PROPERTY(qreal group READ group CONSTANT)
+    Q_PROPERTY(qreal block READ block CONSTANT)
 
   public:
     using QObject::QObject;
@@ -68,6 +73,11 @@ class SpaceMetrics : public QObject {
     static qreal xl() { return Space::xl; }
     static qreal xxl() { return Space::xxl; }
     static QList<qreal> scale() { return {Space::scale.begin(), Space::scale.end()}; }
+    static qreal xxs() { return Space::xxs; }
+    static qreal tight() { return Space::tight; }
+    static qreal snug() { return Space::snug; }
+    static qreal group() { return Space::group; }
+    static qreal block() { return Space::block; }
 };
 
 class RadiusMetrics : public QObject {
@@ -81,6 +91,9 @@ class RadiusMetrics : public QObject {
     Q_PROPERTY(qreal window READ window CONSTANT)
     Q_PROPERTY(qreal sheet READ sheet CONSTANT)
     Q_PROPERTY(qreal pill READ pill CONSTANT)
+    Q_PROPERTY(qreal chip READ chip CONSTANT)
+    Q_PROPERTY(qreal frame READ frame CONSTANT)
+    Q_PROPERTY(qreal banner READ banner CONSTANT)
 
   public:
     using QObject::QObject;
@@ -92,6 +105,9 @@ class RadiusMetrics : public QObject {
     static qreal window() { return Radius::window; }
     static qreal sheet() { return Radius::sheet; }
     static qreal pill() { return Radius::pill; }
+    static qreal chip() { return Radius::chip; }
+    static qreal frame() { return Radius::frame; }
+    static qreal banner() { return Radius::banner; }
 };
 
 class InsetMetrics : public QObject {
@@ -102,6 +118,7 @@ class InsetMetrics : public QObject {
     Q_PROPERTY(OrvoUI::DesignSystem::QmlEdgeInsets toolbar READ toolbar CONSTANT)
     Q_PROPERTY(OrvoUI::DesignSystem::QmlEdgeInsets row READ row CONSTANT)
     Q_PROPERTY(qreal sheetTop READ sheetTop CONSTANT)
+    Q_PROPERTY(qreal menu READ menu CONSTANT)
 
   public:
     using QObject::QObject;
@@ -110,6 +127,7 @@ class InsetMetrics : public QObject {
     static QmlEdgeInsets toolbar() { return of(Inset::toolbar); }
     static QmlEdgeInsets row() { return of(Inset::row); }
     static qreal sheetTop() { return Inset::sheetTop; }
+    static qreal menu() { return Inset::menu; }
 
   private:
     static QmlEdgeInsets of(const EdgeInsets& insets);
@@ -127,6 +145,7 @@ class DimMetrics : public QObject {
     Q_PROPERTY(qreal compactControl READ compactControl CONSTANT)
     Q_PROPERTY(qreal menuRow READ menuRow CONSTANT)
     Q_PROPERTY(qreal sidebarRow READ sidebarRow CONSTANT)
+    Q_PROPERTY(qreal hairline READ hairline CONSTANT)
     Q_PROPERTY(QSizeF minWindow READ minWindow CONSTANT)
     Q_PROPERTY(QSizeF firstLaunchWindow READ firstLaunchWindow CONSTANT)
     Q_PROPERTY(qreal hiddenSidebarInset READ hiddenSidebarInset CONSTANT)
@@ -142,6 +161,7 @@ class DimMetrics : public QObject {
     static qreal compactControl() { return Dim::compactControl; }
     static qreal menuRow() { return Dim::menuRow; }
     static qreal sidebarRow() { return Dim::sidebarRow; }
+    static qreal hairline() { return Dim::hairline; }
     static QSizeF minWindow() { return {Dim::minWindow.width, Dim::minWindow.height}; }
     static QSizeF firstLaunchWindow() {
         return {Dim::firstLaunchWindow.width, Dim::firstLaunchWindow.height};
