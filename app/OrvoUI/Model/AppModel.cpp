@@ -107,15 +107,7 @@ AppModel::Action AppModel::weakAction(std::function<void(AppModel&)> body) {
 
 void AppModel::setAnalytics(std::shared_ptr<OrvoAnalytics::AnalyticsSink> sink) {
     assertMainThread();
-    AppModelAnalytics& analytics = *analytics_;
-    analytics.sink_ = sink ? std::move(sink) : OrvoAnalytics::NoAnalytics::shared();
-    if (analytics.analyticsObservingLive_ ||
-        std::dynamic_pointer_cast<OrvoAnalytics::NoAnalytics>(analytics.sink_)) {
-        return;
-    }
-    analytics.analyticsObservingLive_ = true;
-    analytics.analyticsLastBanner_ = live_->banner();
-    watchLive();
+    analytics_->sink_ = sink ? std::move(sink) : OrvoAnalytics::NoAnalytics::shared();
 }
 
 void AppModel::installHooks() {
@@ -159,6 +151,10 @@ void AppModel::startLoops() {
     aiAccess_->watchAIEnabled();
     translation_->watchLiveLines();
     playback_->followPlayer();
+    // Whatever the analytics sink: a recording that ends by itself must
+    // still hand the next one the default AI flag.
+    analytics_->analyticsLastBanner_ = live_->banner();
+    watchLive();
 }
 
 }  // namespace OrvoUI::Model

@@ -80,7 +80,9 @@ class AppModelAnalytics final : public AppModelArea {
     void installHooks(const AppModelHooks& hooks);
 
     std::shared_ptr<OrvoAnalytics::AnalyticsSink> sink_;
-    // The recording being counted, none once its end was sent.
+    // The recording being counted, none once its end was sent. Kept with
+    // any sink, the null one too: the live watch reads it to tell a
+    // recording that ended by itself.
     std::optional<RecordingAnalytics> analyticsRecording_;
     // The session's banner as the live watch last saw it.
     std::optional<LiveBannerKind> analyticsLastBanner_;
@@ -88,8 +90,6 @@ class AppModelAnalytics final : public AppModelArea {
     std::optional<LiveSummaryState> analyticsLiveSummaryState_;
     // Onboarding steps reported as viewed in this run.
     std::set<std::int64_t> analyticsViewedSteps_;
-    // The live watch runs; set by the first real sink.
-    bool analyticsObservingLive_ = false;
 };
 
 }  // namespace OrvoUI::Model

@@ -114,10 +114,6 @@ std::optional<LiveSummaryState> AppModelTesting::analyticsLiveSummaryState(const
     return model.analytics().analyticsLiveSummaryState_;
 }
 
-bool AppModelTesting::analyticsObservingLive(const AppModel& model) {
-    return model.analytics().analyticsObservingLive_;
-}
-
 std::map<std::string, std::string>& AppModelTesting::paragraphTranslationRequests(AppModel& model) {
     return model.translation().paragraphTranslationRequests_;
 }

@@ -117,7 +117,6 @@ class AppModelTesting {
         const AppModel& model);
     static std::optional<LiveBannerKind> analyticsLastBanner(const AppModel& model);
     static std::optional<LiveSummaryState> analyticsLiveSummaryState(const AppModel& model);
-    static bool analyticsObservingLive(const AppModel& model);
     // The translation's: the request signature ("target|text") in flight
     // and held per paragraph key, the running reveals by reveal key, and
     // what the live feed keeps between its passes.

@@ -5,6 +5,7 @@
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/AppModelOnboarding.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 
@@ -126,17 +127,28 @@ TEST(AppModelOnboarding, ARecordingThatWentIdleByItselfEndsInErrorAndResetsItsAI
     }
 }
 
-TEST(AppModelOnboarding, TheNullSinkStartsNoWatch) {
+TEST(AppModelOnboarding, WithoutASinkARecordingThatEndsByItselfStillResetsItsAI) {
     AppModelTesting::Options options;
     options.recordAnalytics = false;
     AppModelTesting rig(options);
-    EXPECT_FALSE(AppModelTesting::analyticsObservingLive(*rig));
-    rig->setAnalytics(nullptr);
-    EXPECT_FALSE(AppModelTesting::analyticsObservingLive(*rig));
-    // Only a real sink starts it, and only once.
+    ASSERT_FALSE(rig->newMeetingsAIOn.get());
+    // On for this meeting alone, against the default for new ones.
+    rig.live->setSpeechModels(SpeechModelState::ready());
+    rig->recording().startRecording(Event::RecordingTrigger::manual);
+    rig.executor.runQueued();
+    ASSERT_TRUE(AppModelTesting::analyticsRecording(*rig).has_value());
+    ASSERT_NE(rig.live->state(), LiveState::idle);
+    rig.live->setAIEnabled(true);
+    rig.executor.runUntilDone(rig.live->finish());
+    rig.executor.runQueued();
+    EXPECT_FALSE(rig.live->aiEnabled());
+    EXPECT_EQ(AppModelTesting::analyticsRecording(*rig), std::nullopt);
+
+    // A sink set later reports from then on, the banner already up aside.
+    rig.live->setBanner(LiveBannerKind::echo);
+    rig.executor.runQueued();
     rig->setAnalytics(rig.analytics);
     rig->setAnalytics(rig.analytics);
-    EXPECT_TRUE(AppModelTesting::analyticsObservingLive(*rig));
     rig.live->setBanner(LiveBannerKind::silent);
     rig.executor.runQueued();
     EXPECT_EQ(rig.analytics->texts(), Texts{"capture_condition(kind=silent)"});
