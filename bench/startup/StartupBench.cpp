@@ -4,8 +4,11 @@
 // library of 10,000 meetings the time from launch to the first frame on the
 // screen, the main thread's processor time until then, and the resident
 // memory after three seconds at rest. Each figure is the median of the runs
-// (--runs N, default 5); each run has configuration, data and cache folders
-// of its own, and the runs of the different cases take turns. `--baseline
+// (--runs N, default 5), and the runs of the different cases take turns.
+// Each run is two launches with configuration and data folders of their
+// own: the first launch, with an empty cache folder, and a later launch,
+// with the cache the first one left (the shaders the GL driver and Qt
+// compiled), as every start after the first finds it. `--baseline
 // PROGRAM` measures another build of the app in the same turns (its library
 // cases, sample mode and --version), so that two builds are compared on one
 // loaded machine; `--library DIR` makes the libraries there once and keeps
@@ -124,10 +127,11 @@ double mainThreadSeconds(pid_t pid) {
 }
 
 // One launch to the first frame (the line `marker` on standard error),
-// then three seconds at rest, then SIGTERM.
+// then three seconds at rest, then SIGTERM. The cache folder is the
+// caller's, kept for the next launch.
 std::optional<Run> untilFirstFrame(const std::string& program,
                                    const std::map<std::string, std::string>& extra,
-                                   const std::string& marker) {
+                                   const std::string& marker, const fs::path& cache) {
     const fs::path home =
         fs::temp_directory_path() / ("orvo-startup-" + std::to_string(::getpid()));
     fs::remove_all(home);
@@ -139,7 +143,7 @@ std::optional<Run> untilFirstFrame(const std::string& program,
     environment["XDG_CONFIG_HOME"] = (home / "config").string();
     environment["XDG_DATA_HOME"] = (home / "data").string();
     environment["XDG_STATE_HOME"] = (home / "state").string();
-    environment["XDG_CACHE_HOME"] = (home / "cache").string();
+    environment["XDG_CACHE_HOME"] = cache.string();
     const auto start = Clock::now();
     int output = -1;
     const pid_t pid = launch(program, {}, childEnvironment(environment), output);
@@ -200,26 +204,40 @@ struct Figures {
     int runs = 0;
 };
 
+// The launches of one kind, first or later.
+struct Launches {
+    std::vector<double> frames{};
+    std::vector<double> memory{};
+    std::vector<double> mainThread{};
+
+    void add(const std::optional<Run>& run) {
+        if (!run) return;
+        frames.push_back(run->seconds);
+        memory.push_back(run->residentMB);
+        mainThread.push_back(run->mainThreadSeconds);
+    }
+    Figures figures() const {
+        return {median(frames), median(memory), median(mainThread),
+                static_cast<int>(frames.size())};
+    }
+};
+
 // One case's runs, taken one at a time between the other cases' runs.
 struct Case {
     std::string name;
     std::string program;
     std::map<std::string, std::string> environment;
     std::string marker;
-    std::vector<double> frames{};
-    std::vector<double> memory{};
-    std::vector<double> mainThread{};
+    Launches first{};
+    Launches later{};
 
     void runOnce() {
-        if (auto run = untilFirstFrame(program, environment, marker)) {
-            frames.push_back(run->seconds);
-            memory.push_back(run->residentMB);
-            mainThread.push_back(run->mainThreadSeconds);
-        }
-    }
-    Figures figures() const {
-        return {median(frames), median(memory), median(mainThread),
-                static_cast<int>(frames.size())};
+        const fs::path cache =
+            fs::temp_directory_path() / ("orvo-startup-cache-" + std::to_string(::getpid()));
+        fs::remove_all(cache);
+        first.add(untilFirstFrame(program, environment, marker, cache));
+        later.add(untilFirstFrame(program, environment, marker, cache));
+        fs::remove_all(cache);
     }
 };
 
@@ -305,28 +323,33 @@ int main(int argc, char** argv) {
         for (Case& c : cases) c.runOnce();
     fs::remove_all(libraries);
 
-    const Figures yardstick = cases.front().figures();
     bool allRan = true;
-    for (const Case& c : cases) {
-        const Figures figures = c.figures();
-        allRan = allRan && figures.runs > 0;
-        std::printf(
-            "%-38s first frame %.3f s (%.2fx the empty window, main thread %.2f s), at rest %.0f "
-            "MB, %d runs\n",
-            c.name.c_str(), figures.firstFrame,
-            yardstick.firstFrame > 0 ? figures.firstFrame / yardstick.firstFrame : 0.0,
-            figures.mainThread, figures.residentMB, figures.runs);
-    }
-    // Each program's large library beside its empty one.
-    for (std::size_t at = 2; at + 1 < cases.size(); at += 2) {
-        const Figures empty = cases[at].figures();
-        const Figures large = cases[at + 1].figures();
-        std::printf(
-            "%-38s %.2fx the empty library's first frame (main thread %.2fx), %+.0f MB at rest\n",
-            cases[at + 1].name.c_str(),
-            empty.firstFrame > 0 ? large.firstFrame / empty.firstFrame : 0.0,
-            empty.mainThread > 0 ? large.mainThread / empty.mainThread : 0.0,
-            large.residentMB - empty.residentMB);
+    for (const auto& [kind, of] :
+         {std::pair{"first launch", &Case::first}, std::pair{"later launch", &Case::later}}) {
+        std::printf("%s:\n", kind);
+        const Figures yardstick = (cases.front().*of).figures();
+        for (const Case& c : cases) {
+            const Figures figures = (c.*of).figures();
+            allRan = allRan && figures.runs > 0;
+            std::printf(
+                "  %-38s first frame %.3f s (%.2fx the empty window, main thread %.2f s), at rest "
+                "%.0f MB, %d runs\n",
+                c.name.c_str(), figures.firstFrame,
+                yardstick.firstFrame > 0 ? figures.firstFrame / yardstick.firstFrame : 0.0,
+                figures.mainThread, figures.residentMB, figures.runs);
+        }
+        // Each program's large library beside its empty one.
+        for (std::size_t at = 2; at + 1 < cases.size(); at += 2) {
+            const Figures empty = (cases[at].*of).figures();
+            const Figures large = (cases[at + 1].*of).figures();
+            std::printf(
+                "  %-38s %.2fx the empty library's first frame (main thread %.2fx), %+.0f MB at "
+                "rest\n",
+                cases[at + 1].name.c_str(),
+                empty.firstFrame > 0 ? large.firstFrame / empty.firstFrame : 0.0,
+                empty.mainThread > 0 ? large.mainThread / empty.mainThread : 0.0,
+                large.residentMB - empty.residentMB);
+        }
     }
     return allRan ? 0 : 1;
 }
