@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 
@@ -145,7 +146,12 @@ BrandImage load(const QString& folder, const QString& name, int points, const QS
             logger().debug("brand image {} is missing", platform::pub(file.toStdString()));
             continue;
         }
-        QImage image(path);
+        // Named as PNG, and not probed: a reader left to guess asks every
+        // image plugin installed whether it reads the file, which loads
+        // each of them and their libraries before the first frame.
+        QImageReader reader(path, "png");
+        reader.setAutoDetectImageFormat(false);
+        QImage image = reader.read();
         if (image.isNull()) {
             logger().debug("brand image {} cannot be read", platform::pub(file.toStdString()));
             continue;

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,6 +121,18 @@ TEST(BrandImagesLoad, KeepsTheFilesThereAreEachAtThePoints) {
         EXPECT_EQ(lines.size(), 3 - c.widths.size());
         for (const auto& record : log.records()) EXPECT_EQ(record.level, platform::LogLevel::debug);
     }
+}
+
+// Each image plugin is its own library with libraries of its own; a reader
+// that guesses the format loads all of them before the first frame.
+TEST(BrandImagesLoad, ReadsThePicturesWithoutLoadingTheImagePlugins) {
+    const BrandImage image = BrandImages::load(
+        BrandImages::resourceFolder(), QStringLiteral("OrvoMark"), 64, QStringLiteral("Orvo"));
+    ASSERT_EQ(image.renditions().size(), 3u);
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)),
+                             std::istreambuf_iterator<char>());
+    EXPECT_EQ(mapped.find("/imageformats/"), std::string::npos);
 }
 
 // First in its suite, so that in a process of its own this is the first use.
