@@ -1,8 +1,8 @@
 import QtQuick
 import OrvoUI.DesignSystem
 
-// Metrics values, factors, zeros, names with digits and numbers that are not
-// geometry are not raw geometry numbers.
+// Metrics values, factors, indices, zeros, names with digits and numbers that
+// are not geometry are not raw geometry numbers.
 Column {
     id: column2
     spacing: Metrics.space.s
@@ -11,6 +11,7 @@ Column {
         width: column2.width / 2
         height: 0
         radius: height * 0.5
+        implicitWidth: 2 * Metrics.space.s + widths[3]
         anchors.margins: Metrics.space.xl
         font.pixelSize: 13
         text: "width: 12"
