@@ -40,7 +40,7 @@ Item {
     // The page's inset from the tab's sides, and the table's cells' from the
     // table's.
     readonly property real pageInsetX: 20
-    readonly property real tableInsetX: 10
+    readonly property real tableInsetX: Metrics.space.group
 
     component OwnerAvatar: SpeakerAvatar {
         required property var entry
@@ -88,10 +88,10 @@ Item {
         ColumnLayout {
             x: root.pageInsetX
             width: scroller.availableWidth - root.pageInsetX * 2
-            spacing: 10
+            spacing: Metrics.space.group
 
             Item {
-                Layout.preferredHeight: 4
+                Layout.preferredHeight: Metrics.space.xs
             }
 
             RowLayout {
@@ -131,14 +131,14 @@ Item {
                     }
                     implicitWidth: barRow.implicitWidth + 14
                     implicitHeight: barRow.implicitHeight + 6
-                    radius: 8
+                    radius: Metrics.radius.frame
                     color: Tok.accentSoft
 
                     RowLayout {
                         id: barRow
-                        x: 10
+                        x: Metrics.space.group
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 6
+                        spacing: Metrics.space.snug
 
                         Text {
                             text: qsTr("%1 selected").arg(actions.selectedCount)
@@ -154,7 +154,7 @@ Item {
                             paddingX: 8
                             fontSize: 11.5
                             fontWeight: Font.Normal
-                            radius: 5
+                            radius: Metrics.radius.chip
                             enabled: selectionBar.shown
                             onActivated: actions.copySelected()
                         }
@@ -277,9 +277,9 @@ Item {
                                 }
                                 ColumnLayout {
                                     Layout.fillWidth: true
-                                    Layout.topMargin: 6
-                                    Layout.bottomMargin: 6
-                                    Layout.rightMargin: 10
+                                    Layout.topMargin: Metrics.space.snug
+                                    Layout.bottomMargin: Metrics.space.snug
+                                    Layout.rightMargin: Metrics.space.group
                                     spacing: Metrics.space.xs
                                     TaskText {
                                         entry: tableRow.entry
@@ -299,7 +299,7 @@ Item {
                                 RowLayout {
                                     Layout.preferredWidth: root.columnWidths[3]
                                     Layout.maximumWidth: root.columnWidths[3]
-                                    spacing: 6
+                                    spacing: Metrics.space.snug
                                     OwnerAvatar {
                                         entry: tableRow.entry
                                         size: 20
@@ -367,7 +367,7 @@ Item {
                     radius: Metrics.radius.popover
                     color: "transparent"
                     borderColor: Tok.border
-                    borderWidth: 1
+                    borderWidth: Metrics.dim.hairline
                 }
             }
 
@@ -386,7 +386,7 @@ Item {
                         required property var modelData
                         readonly property var entry: modelData
                         Layout.fillWidth: true
-                        Layout.preferredHeight: stackedLine.implicitHeight + 20
+                        Layout.preferredHeight: stackedLine.implicitHeight + Metrics.space.group * 2
 
                         Hairline {
                             edge: Qt.TopEdge
@@ -395,14 +395,14 @@ Item {
                         RowLayout {
                             id: stackedLine
                             x: 2
-                            y: 10
+                            y: Metrics.space.group
                             width: parent.width - x * 2
-                            spacing: 10
+                            spacing: Metrics.space.group
 
                             DoneBox {
                                 entry: stackedRow.entry
                                 Layout.alignment: Qt.AlignTop
-                                Layout.topMargin: 2
+                                Layout.topMargin: Metrics.space.xxs
                             }
                             ColumnLayout {
                                 Layout.fillWidth: true
@@ -415,7 +415,7 @@ Item {
                                 }
                                 FlowRow {
                                     Layout.fillWidth: true
-                                    spacing: 6
+                                    spacing: Metrics.space.snug
 
                                     OwnerAvatar {
                                         entry: stackedRow.entry

@@ -116,7 +116,7 @@ Item {
                             }
                             FlowRow {
                                 width: sampleMessage.column.width
-                                spacing: 6
+                                spacing: Metrics.space.snug
 
                                 Repeater {
                                     model: chat.sampleCites
@@ -133,7 +133,7 @@ Item {
                                 }
                             }
                             Row {
-                                spacing: 2
+                                spacing: Metrics.space.xxs
 
                                 IconButton {
                                     objectName: AccessibilityID.answerCopy

@@ -24,8 +24,8 @@ Item {
     // The page's inset from the tab's sides, the room between its cards, and
     // a card's inset from its sides (from its top and bottom, the space scale's m).
     readonly property real pageInsetX: narrow ? Metrics.space.l : Metrics.space.xl
-    readonly property real cardGap: 14
-    readonly property real cardInsetX: 14
+    readonly property real cardGap: Metrics.space.block
+    readonly property real cardInsetX: Metrics.space.block
     readonly property alias grid: grid
 
     DetailInfoTabModel {
@@ -45,7 +45,7 @@ Item {
         leftPadding: Metrics.space.m
         rightPadding: Metrics.space.m
         implicitWidth: implicitContentWidth + leftPadding + rightPadding
-        implicitHeight: 28
+        implicitHeight: Metrics.dim.hitTarget
         opacity: enabled ? 1 : 0.45
         Accessible.role: Accessible.Button
         Accessible.name: danger.text
@@ -62,7 +62,7 @@ Item {
                 radius: Metrics.radius.button
                 color: danger.hovered ? Tok.fill : Tok.surface
                 borderColor: Tok.border
-                borderWidth: 1
+                borderWidth: Metrics.dim.hairline
             }
             FocusRing {
                 anchors.fill: parent
@@ -71,7 +71,7 @@ Item {
             }
         }
         contentItem: Row {
-            spacing: 5
+            spacing: Metrics.space.tight
             IconView {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: danger.iconName !== ""
@@ -93,7 +93,7 @@ Item {
         radius: Metrics.radius.popover
         color: Tok.surface
         borderColor: Tok.border
-        borderWidth: 1
+        borderWidth: Metrics.dim.hairline
     }
 
     ScrollView {
@@ -137,10 +137,10 @@ Item {
                             x: root.cardInsetX
                             y: Metrics.space.m
                             width: parent.width - root.cardInsetX * 2
-                            spacing: 2
+                            spacing: Metrics.space.xxs
 
                             SectionLabel {
-                                Layout.bottomMargin: 6
+                                Layout.bottomMargin: Metrics.space.snug
                                 text: card.title
                                 icon: card.icon
                                 tint: Tok.t2
@@ -173,10 +173,10 @@ Item {
                     x: root.cardInsetX
                     y: Metrics.space.m
                     width: parent.width - root.cardInsetX * 2
-                    spacing: 6
+                    spacing: Metrics.space.snug
 
                     SectionLabel {
-                        Layout.bottomMargin: 2
+                        Layout.bottomMargin: Metrics.space.xxs
                         text: qsTr("SPEAKERS · TALK TIME")
                         icon: "record_voice_over"
                         tint: Tok.t2
@@ -202,7 +202,7 @@ Item {
                             required property string percent
                             required property string lines
                             Layout.fillWidth: true
-                            spacing: 10
+                            spacing: Metrics.space.group
                             Accessible.role: Accessible.StaticText
                             Accessible.name: talkRow.name + ", " + talkRow.clock + ", "
                                              + talkRow.percent + ", " + talkRow.lines
@@ -269,7 +269,7 @@ Item {
             RowLayout {
                 Layout.topMargin: Metrics.space.xs
                 Layout.bottomMargin: root.narrow ? Metrics.space.xxl : 40
-                spacing: 10
+                spacing: Metrics.space.group
 
                 DangerButton {
                     objectName: AccessibilityID.detailDeleteAudio

@@ -93,7 +93,7 @@ Item {
                 when: hintSlot.shown
 
                 SpeakerHintCard {
-                    width: hintSlot.width - 40
+                    width: hintSlot.width - hintSlot.leftPadding - hintSlot.rightPadding
                     hint: root.hints[0]
                     scope: root.scope
                 }
@@ -111,7 +111,7 @@ Item {
                 x: 20
                 width: parent.width - x * 2
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 6
+                spacing: Metrics.space.snug
 
                 IconView {
                     anchors.verticalCenter: parent.verticalCenter
@@ -158,7 +158,7 @@ Item {
                     policy: ScrollBar.AsNeeded
                 }
                 // 14 above the first turn; 20 and a further 320 below the last.
-                topMargin: 14
+                topMargin: Metrics.space.block
                 bottomMargin: 20 + 320
 
                 // The very edge, margins included: the list's own

@@ -12,7 +12,7 @@ Item {
     property bool playing: false
     signal action()
     // How far the wash and the text stand in from the row's top and bottom.
-    readonly property real insetY: 2
+    readonly property real insetY: Metrics.space.xxs
 
     implicitHeight: body.implicitHeight + 8
     activeFocusOnTab: false
@@ -47,7 +47,7 @@ Item {
             Layout.alignment: Qt.AlignTop
             Layout.preferredWidth: 52
             Layout.preferredHeight: 22
-            leftPadding: 10
+            leftPadding: Metrics.space.group
             verticalAlignment: Text.AlignVCenter
             text: root.time
             textFormat: Text.PlainText
@@ -58,8 +58,8 @@ Item {
             id: body
             objectName: AccessibilityID.inspectorLineText
             Layout.fillWidth: true
-            topPadding: 2
-            bottomPadding: 2
+            topPadding: Metrics.space.xxs
+            bottomPadding: Metrics.space.xxs
             rightPadding: Metrics.space.s
             text: root.text
             textFormat: Text.PlainText

@@ -106,9 +106,9 @@ Item {
             ScreenToolbar {
                 id: toolbar
                 Layout.fillWidth: true
-                leading: 10
-                trailing: 12
-                spacing: 6
+                leading: Metrics.space.group
+                trailing: Metrics.space.m
+                spacing: Metrics.space.snug
                 showsDivider: false
 
                 IconButton {
@@ -138,8 +138,8 @@ Item {
                     id: toolbarTitleSlot
                     visible: root.oneRowHeader
                     Layout.fillWidth: true
-                    Layout.leftMargin: 2
-                    Layout.rightMargin: 6
+                    Layout.leftMargin: Metrics.space.xxs
+                    Layout.rightMargin: Metrics.space.snug
                     implicitHeight: titleRow.implicitHeight
                 }
                 ToolbarButton {
@@ -242,13 +242,14 @@ Item {
                     && headerColumn.width - tabs.implicitWidth - headerColumn.columnSpacing >= 220
                 Layout.fillWidth: true
                 implicitHeight: headerColumn.implicitHeight + headerColumn.y
-                                + (root.oneRowHeader ? 8 : header.compact ? 10 : 12)
+                                + (root.oneRowHeader ? Metrics.space.s
+                                   : header.compact ? Metrics.space.group : Metrics.space.m)
 
                 GridLayout {
                     id: headerColumn
                     x: header.sidePadding
-                    y: root.oneRowHeader ? 0 : 2
-                    width: header.width - 2 * header.sidePadding
+                    y: root.oneRowHeader ? 0 : Metrics.space.xxs
+                    width: header.width - header.sidePadding * 2
                     columns: 2
                     rowSpacing: Metrics.space.s
                     columnSpacing: Metrics.space.l
@@ -272,8 +273,8 @@ Item {
                         Layout.alignment: Qt.AlignVCenter
                         Layout.preferredHeight: header.factsBesideTabs ? 28 : implicitHeight
                         clip: header.factsBesideTabs
-                        spacing: 10
-                        lineSpacing: 6
+                        spacing: Metrics.space.group
+                        lineSpacing: Metrics.space.snug
 
                         Fact {
                             Text {
@@ -355,7 +356,7 @@ Item {
 
                             Row {
                                 objectName: AccessibilityID.detailTranscriptProgress
-                                spacing: 6
+                                spacing: Metrics.space.snug
                                 Accessible.role: Accessible.ProgressBar
                                 Accessible.name: detail.transcriptStatus
 
@@ -402,8 +403,8 @@ Item {
                         selection: root.tab
                         segmentHeight: 24
                         fontSize: 12.5
-                        paddingX: 12
-                        radius: 8
+                        paddingX: Metrics.space.m
+                        radius: Metrics.radius.frame
                         onSelected: index => {
                             detail.selectTab(index);
                             tabs.selection = Qt.binding(() => root.tab);
@@ -500,7 +501,7 @@ Item {
         MeetingTitleEditor {
             id: titleEditor
             Layout.fillWidth: titleEditor.editing
-            Layout.maximumWidth: titleRow.width - 8 - star.width
+            Layout.maximumWidth: titleRow.width - titleRow.spacing - star.width
             Layout.alignment: Qt.AlignVCenter
             title: detail.meeting.title
             size: root.oneRowHeader ? Math.min(detail.titleSize, 16) : detail.titleSize
@@ -550,7 +551,7 @@ Item {
     Menu {
         id: moreMenu
         objectName: AccessibilityID.detailMoreMenu
-        padding: 5
+        padding: Metrics.inset.menu
         background: MenuCard {}
         delegate: MenuEntry {
             id: submenuEntry
@@ -592,7 +593,7 @@ Item {
             glyph: "delete"
             onTriggered: detail.deleteMeeting()
             contentItem: Row {
-                spacing: 6
+                spacing: Metrics.space.snug
 
                 Item {
                     width: 14
@@ -632,7 +633,7 @@ Item {
             Text {
                 id: listTitle
                 objectName: AccessibilityID.detailListTitle
-                x: 16
+                x: Metrics.space.l
                 width: parent.width - x * 2
                 height: Metrics.dim.toolbar
                 verticalAlignment: Text.AlignVCenter
@@ -646,9 +647,9 @@ Item {
             Flickable {
                 id: listScroll
                 y: Metrics.dim.toolbar
-                width: parent.width - 1
+                width: parent.width - Metrics.dim.hairline
                 height: parent.height - Metrics.dim.toolbar
-                contentHeight: listRows.implicitHeight + 8
+                contentHeight: listRows.implicitHeight + Metrics.space.s
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {
@@ -657,9 +658,9 @@ Item {
 
                 Column {
                     id: listRows
-                    x: 8
+                    x: Metrics.space.s
                     width: listScroll.width - x * 2
-                    spacing: 2
+                    spacing: Metrics.space.xxs
                     // A group opening or closing eases the rows below it
                     // into place; at once under reduced motion.
                     move: Environment.motionAllowed ? groupMotion : null
@@ -712,8 +713,8 @@ Item {
                                     implicitHeight: implicitContentHeight + topPadding + bottomPadding
                                     hoverEnabled: true
                                     focusPolicy: Qt.StrongFocus
-                                    leftPadding: 10
-                                    rightPadding: 10
+                                    leftPadding: Metrics.space.group
+                                    rightPadding: Metrics.space.group
                                     topPadding: Metrics.space.s
                                     bottomPadding: Metrics.space.s
                                     onClicked: detail.openMeeting(listEntry.meetingID)
@@ -724,7 +725,7 @@ Item {
                                     Accessible.description: listEntry.meta
 
                                     contentItem: Column {
-                                        spacing: 2
+                                        spacing: Metrics.space.xxs
 
                                         Text {
                                             width: parent.width
@@ -748,12 +749,12 @@ Item {
                                     background: Item {
                                         ContinuousRect {
                                             anchors.fill: parent
-                                            radius: 8
+                                            radius: Metrics.radius.frame
                                             color: rowButton.current ? Tok.sel : "transparent"
                                         }
                                         FocusRing {
                                             anchors.fill: parent
-                                            radius: 8
+                                            radius: Metrics.radius.frame
                                             visible: rowButton.visualFocus
                                         }
                                     }

@@ -53,11 +53,11 @@ Item {
     T.AbstractButton {
         id: button
         objectName: AccessibilityID.detailListGroup(root.unfiled ? "unfiled" : root.folderID)
-        y: 6
+        y: Metrics.space.snug
         width: root.width
-        height: 28
-        leftPadding: 6
-        rightPadding: 6
+        height: Metrics.dim.sidebarRow
+        leftPadding: Metrics.space.snug
+        rightPadding: Metrics.space.snug
         topPadding: 0
         bottomPadding: 0
         hoverEnabled: true
@@ -73,9 +73,10 @@ Item {
         ToolTip.text: root.help
 
         Row {
+            id: labelRow
             x: button.leftPadding
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 5
+            spacing: Metrics.space.tight
 
             IconView {
                 id: chevron
@@ -100,7 +101,8 @@ Item {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, Math.max(0, button.availableWidth - x - countText.implicitWidth - 5))
+                width: Math.min(implicitWidth, Math.max(0, button.availableWidth - x - countText.implicitWidth
+                                                           - labelRow.spacing))
                 text: root.title
                 textFormat: Text.PlainText
                 maximumLineCount: 1

@@ -58,7 +58,7 @@ Item {
 
     // From the measured title, so that a host may give less and the title
     // wraps.
-    implicitWidth: root.editing ? editor.implicitWidth : Math.ceil(natural.implicitWidth) + 1 + 6 + 14
+    implicitWidth: root.editing ? editor.implicitWidth : Math.ceil(natural.implicitWidth) + 1 + restingRow.spacing + 14
     implicitHeight: root.editing ? editor.implicitHeight : resting.implicitHeight
 
     component EditorButton: T.AbstractButton {
@@ -99,7 +99,7 @@ Item {
                 radius: Metrics.radius.control
                 color: Tok.fill
                 borderColor: Tok.border
-                borderWidth: 1
+                borderWidth: Metrics.dim.hairline
             }
             FocusRing {
                 anchors.fill: parent
@@ -143,14 +143,14 @@ Item {
 
         Row {
             id: restingRow
-            spacing: 6
+            spacing: Metrics.space.snug
 
             Text {
                 id: titleText
                 anchors.verticalCenter: parent.verticalCenter
                 // The unwrapped width, measured apart: a wrapped text's own
                 // implicit width follows the width it was given.
-                width: Math.min(Math.ceil(natural.implicitWidth) + 1, Math.max(0, root.width - 20))
+                width: Math.min(Math.ceil(natural.implicitWidth) + 1, Math.max(0, root.width - restingRow.spacing - 14))
                 text: root.title
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -181,7 +181,7 @@ Item {
         id: editor
         visible: root.editing
         width: root.width
-        spacing: 6
+        spacing: Metrics.space.snug
         // Each time editing starts, once the field can take the keys.
         onVisibleChanged: {
             if (editor.visible)
@@ -197,10 +197,10 @@ Item {
             Layout.maximumWidth: 560
             implicitWidth: 560
             implicitHeight: contentHeight + topPadding + bottomPadding
-            leftPadding: 6
-            rightPadding: 6
-            topPadding: 2
-            bottomPadding: 2
+            leftPadding: Metrics.space.snug
+            rightPadding: Metrics.space.snug
+            topPadding: Metrics.space.xxs
+            bottomPadding: Metrics.space.xxs
             text: root.draft
             onTextEdited: root.draft = field.text
             placeholderText: qsTr("Meeting title")

@@ -14,13 +14,13 @@ Row {
     property bool compact: false
     readonly property real buttonHeight: root.compact ? 20 : 22
 
-    spacing: 6
+    spacing: Metrics.space.snug
 
     Row {
         objectName: AccessibilityID.actionSuggested(root.itemID)
         anchors.verticalCenter: parent.verticalCenter
         visible: root.compact
-        spacing: 2
+        spacing: Metrics.space.xxs
         Accessible.role: Accessible.StaticText
         Accessible.name: tagText.text
 

@@ -38,8 +38,8 @@ InspectorPanel {
 
             RowLayout {
                 anchors.fill: parent
-                anchors.leftMargin: 14
-                anchors.rightMargin: 14
+                anchors.leftMargin: Metrics.space.block
+                anchors.rightMargin: Metrics.space.block
                 spacing: Metrics.space.s
 
                 Text {
@@ -69,7 +69,7 @@ InspectorPanel {
             Layout.fillHeight: true
             clip: true
             model: inspector.rows
-            topMargin: 10
+            topMargin: Metrics.space.group
             bottomMargin: Metrics.space.l
             reuseItems: true
             boundsBehavior: Flickable.StopAtBounds
@@ -187,8 +187,8 @@ InspectorPanel {
 
                     FocusRing {
                         anchors.fill: parent
-                        anchors.topMargin: 2
-                        anchors.bottomMargin: 2
+                        anchors.topMargin: lineView.insetY
+                        anchors.bottomMargin: lineView.insetY
                         radius: Metrics.radius.control
                         visible: list.activeFocus && list.currentIndex === entry.index
                     }

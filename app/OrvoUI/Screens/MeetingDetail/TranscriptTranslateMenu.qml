@@ -56,7 +56,7 @@ T.AbstractButton {
         id: face
         x: 7
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 5
+        spacing: Metrics.space.tight
 
         IconView {
             anchors.verticalCenter: parent.verticalCenter
@@ -81,10 +81,10 @@ T.AbstractButton {
 
     Menu {
         id: menu
-        padding: 5
+        padding: Metrics.inset.menu
         background: MenuCard {
             // The engine's state may say more than the entries.
-            implicitWidth: Math.max(220, engineNote.implicitWidth + 10)
+            implicitWidth: Math.max(220, engineNote.implicitWidth + Metrics.inset.menu * 2)
         }
         delegate: MenuEntry {
             id: submenuEntry
@@ -127,7 +127,7 @@ T.AbstractButton {
         Menu {
             id: targets
             title: qsTr("Translate to")
-            padding: 5
+            padding: Metrics.inset.menu
             background: MenuCard {
                 implicitWidth: 200
             }

@@ -29,7 +29,7 @@ SpeakerPopoverAnchor {
     // The widest a name stands before it is cut short, and how far its hover
     // wash and focus ring reach past it towards the leading side.
     readonly property real nameMaxWidth: 400
-    readonly property real nameWashLead: 6
+    readonly property real nameWashLead: Metrics.space.snug
 
     SpeakerHeaderEditing {
         id: editing
@@ -56,7 +56,7 @@ SpeakerPopoverAnchor {
                 anchors.verticalCenter: parent.verticalCenter
                 // Padded 6 all round the hit area, drawn 6 towards the
                 // leading side so the name lines up with plain names.
-                implicitWidth: nameRow.implicitWidth + 12 - 6
+                implicitWidth: nameRow.implicitWidth + 12 - root.nameWashLead
                 implicitHeight: nameRow.implicitHeight + 4
                 activeFocusOnTab: visible
                 Accessible.role: Accessible.Button
@@ -71,14 +71,14 @@ SpeakerPopoverAnchor {
                     x: -root.nameWashLead
                     width: parent.width + root.nameWashLead
                     height: parent.height
-                    radius: 5
+                    radius: Metrics.radius.chip
                     color: nameHover.hovered ? ControlRules.hoverWash(Environment.colorScheme) : "transparent"
                 }
                 FocusRing {
                     x: -root.nameWashLead
                     width: parent.width + root.nameWashLead
                     height: parent.height
-                    radius: 5
+                    radius: Metrics.radius.chip
                     visible: nameButton.activeFocus
                 }
                 Row {
@@ -133,7 +133,7 @@ SpeakerPopoverAnchor {
                 visible: root.header.presence.length > 0
                 objectName: AccessibilityID.speakerPresence(root.speakerID)
                 anchors.verticalCenter: parent.verticalCenter
-                implicitWidth: presenceText.implicitWidth + 10
+                implicitWidth: presenceText.implicitWidth + Metrics.space.tight * 2
                 implicitHeight: presenceText.implicitHeight + 2
                 Accessible.role: Accessible.StaticText
                 Accessible.name: qsTr("Heard")

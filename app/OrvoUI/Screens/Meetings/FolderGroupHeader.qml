@@ -62,10 +62,11 @@ T.AbstractButton {
         id: content
 
         Row {
+            id: labelRow
             x: WindowLayout.context.padX
             width: parent.width - WindowLayout.context.padX * 2
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 6
+            spacing: Metrics.space.snug
 
             IconView {
                 anchors.verticalCenter: parent.verticalCenter
@@ -83,7 +84,7 @@ T.AbstractButton {
             Text {
                 id: nameText
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, parent.width - 12 - 14 - 3 * 6 - countText.width)
+                width: Math.min(implicitWidth, parent.width - 12 - 14 - labelRow.spacing * 3 - countText.width)
                 text: root.name
                 textFormat: Text.PlainText
                 maximumLineCount: 1

@@ -7,7 +7,7 @@ Row {
 
     required property string name
 
-    spacing: 2
+    spacing: Metrics.space.xxs
     Accessible.role: Accessible.StaticText
     Accessible.name: name
 

@@ -45,7 +45,7 @@ MeetingInteractions {
         radius: Metrics.radius.card
         color: root.hovering ? Tok.elev : Tok.surface
         borderColor: root.hovering ? Tok.borderStrong : Tok.border
-        borderWidth: 1
+        borderWidth: Metrics.dim.hairline
 
         Behavior on color {
             enabled: root.animates
@@ -65,8 +65,8 @@ MeetingInteractions {
         ColumnLayout {
             id: column
             anchors.fill: parent
-            anchors.margins: 14
-            spacing: 10
+            anchors.margins: Metrics.space.block
+            spacing: Metrics.space.group
 
             RowLayout {
                 Layout.fillWidth: true
@@ -101,7 +101,7 @@ MeetingInteractions {
                 size: 12
             }
             Row {
-                spacing: 6
+                spacing: Metrics.space.snug
 
                 IconView {
                     anchors.verticalCenter: parent.verticalCenter
@@ -138,7 +138,7 @@ MeetingInteractions {
             }
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 6
+                spacing: Metrics.space.snug
 
                 AvatarStack {
                     people: root.meeting.people

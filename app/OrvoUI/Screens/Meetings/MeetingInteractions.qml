@@ -128,7 +128,7 @@ Item {
             objectName: AccessibilityID.meetingDragPreview
             // The widest it grows, and the room at its ends.
             readonly property real widest: 360
-            readonly property real padX: 10
+            readonly property real padX: Metrics.space.group
             x: -10000
             width: Math.min(previewRow.implicitWidth + padX * 2, widest)
             height: 28
@@ -141,7 +141,7 @@ Item {
                 x: previewBox.padX
                 width: Math.min(implicitWidth, previewBox.width - previewBox.padX * 2)
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 6
+                spacing: Metrics.space.snug
 
                 IconView {
                     anchors.verticalCenter: parent.verticalCenter

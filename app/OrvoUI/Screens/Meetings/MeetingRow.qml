@@ -49,7 +49,7 @@ MeetingInteractions {
             spacing: 0
 
             Item {
-                Layout.preferredWidth: 28
+                Layout.preferredWidth: Metrics.dim.hitTarget
                 Layout.fillHeight: true
 
                 StarButton {
@@ -80,7 +80,7 @@ MeetingInteractions {
                     Layout.fillWidth: true
                     visible: root.namesFolder || root.meeting.tags.length > 0
                     clip: true
-                    spacing: 5
+                    spacing: Metrics.space.tight
 
                     MeetingFolderChip {
                         anchors.verticalCenter: parent.verticalCenter

@@ -96,8 +96,8 @@ Rectangle {
             id: toolbar
             Layout.fillWidth: true
             leading: 20
-            trailing: 16
-            spacing: 10
+            trailing: Metrics.inset.toolbar.trailing
+            spacing: Metrics.space.group
             showsDivider: true
 
             ToolbarTitle {
@@ -516,7 +516,8 @@ Rectangle {
         signal activated()
 
         implicitHeight: 22
-        implicitWidth: 16 + leadIcon.width + closeIcon.width + 8 + labelText.implicitWidth
+        implicitWidth: Metrics.space.s * 2 + leadIcon.width + closeIcon.width + Metrics.space.xs * 2
+                       + labelText.implicitWidth
         padding: 0
         hoverEnabled: true
         focusPolicy: Qt.StrongFocus
@@ -548,7 +549,7 @@ Rectangle {
 
             IconView {
                 id: leadIcon
-                x: 8
+                x: Metrics.space.s
                 anchors.verticalCenter: parent.verticalCenter
                 icon: chip.iconName.length > 0 ? chip.iconName : "folder"
                 size: 13
@@ -556,11 +557,11 @@ Rectangle {
             }
             Text {
                 id: labelText
-                x: leadIcon.x + leadIcon.width + 4
+                x: leadIcon.x + leadIcon.width + Metrics.space.xs
                 anchors.verticalCenter: parent.verticalCenter
                 // The room the icons leave; the name elides in it.
-                width: Math.max(0, Math.min(implicitWidth, chip.width - 16 - leadIcon.width
-                                            - closeIcon.width - 8))
+                width: Math.max(0, Math.min(implicitWidth, chip.width - Metrics.space.s * 2
+                                            - leadIcon.width - closeIcon.width - Metrics.space.xs * 2))
                 text: chip.label
                 textFormat: Text.PlainText
                 maximumLineCount: 1
@@ -571,7 +572,7 @@ Rectangle {
             }
             IconView {
                 id: closeIcon
-                x: labelText.x + labelText.width + 4
+                x: labelText.x + labelText.width + Metrics.space.xs
                 anchors.verticalCenter: parent.verticalCenter
                 icon: "close"
                 size: 13
@@ -603,7 +604,7 @@ Rectangle {
             spacing: 0
 
             Item {
-                Layout.preferredWidth: 28
+                Layout.preferredWidth: Metrics.dim.hitTarget
                 Layout.preferredHeight: 1
             }
             Text {

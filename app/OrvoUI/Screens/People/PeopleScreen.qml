@@ -54,8 +54,8 @@ Item {
             id: toolbar
             Layout.fillWidth: true
             leading: 20
-            trailing: 16
-            spacing: 10
+            trailing: Metrics.inset.toolbar.trailing
+            spacing: Metrics.space.group
             showsDivider: true
 
             ToolbarTitle {
@@ -88,8 +88,8 @@ Item {
                 Layout.maximumWidth: root.listWidth
                 leftMargin: Metrics.space.s
                 rightMargin: Metrics.space.s
-                topMargin: 6
-                bottomMargin: 6
+                topMargin: Metrics.space.snug
+                bottomMargin: Metrics.space.snug
                 clip: true
                 focus: visible
                 activeFocusOnTab: true
@@ -123,7 +123,7 @@ Item {
                     x: list.leftMargin
                     y: list.topMargin
                     width: list.width - list.leftMargin - list.rightMargin
-                    padding: 10
+                    padding: Metrics.space.group
                     text: qsTr("People you name in meetings appear here.")
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap

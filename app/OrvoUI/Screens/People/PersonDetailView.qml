@@ -39,7 +39,7 @@ Flickable {
     }
 
     contentWidth: width
-    contentHeight: stack.implicitHeight + 2 * padY
+    contentHeight: stack.implicitHeight + padY * 2
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     Accessible.role: Accessible.Pane
@@ -51,7 +51,7 @@ Flickable {
         id: stack
         x: root.padX
         y: root.padY
-        width: Math.max(0, root.width - 2 * root.padX)
+        width: Math.max(0, root.width - root.padX * 2)
         spacing: Metrics.space.l
 
         T.AbstractButton {
@@ -72,7 +72,7 @@ Flickable {
             }
             Row {
                 id: backLine
-                spacing: 2
+                spacing: Metrics.space.xxs
                 IconView {
                     anchors.verticalCenter: parent.verticalCenter
                     icon: "chevron_left"
@@ -92,7 +92,7 @@ Flickable {
         Row {
             id: header
             width: stack.width
-            spacing: 14
+            spacing: Metrics.space.block
 
             SpeakerAvatar {
                 id: avatar
@@ -104,7 +104,7 @@ Flickable {
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(0, header.width - avatar.width - header.spacing)
-                spacing: 2
+                spacing: Metrics.space.xxs
 
                 Text {
                     id: nameText
@@ -132,7 +132,7 @@ Flickable {
         Item {
             id: voiceCard
             width: stack.width
-            implicitHeight: voiceColumn.implicitHeight + 28
+            implicitHeight: voiceColumn.implicitHeight + voiceColumn.y * 2
             readonly property alias description: description
             readonly property alias clipRows: clipRows
             readonly property alias badge: badge
@@ -145,13 +145,13 @@ Flickable {
                 radius: 11
                 color: Tok.surface
                 borderColor: Tok.border
-                borderWidth: 1
+                borderWidth: Metrics.dim.hairline
             }
             Column {
                 id: voiceColumn
-                x: 16
-                y: 14
-                width: Math.max(0, parent.width - 32)
+                x: Metrics.space.l
+                y: Metrics.space.block
+                width: Math.max(0, parent.width - x * 2)
                 spacing: Metrics.space.m
 
                 Row {
@@ -172,7 +172,7 @@ Flickable {
                         id: titleText
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.max(0, titleLine.width - badge.width - storedNote.width
-                                        - 2 * titleLine.spacing)
+                                        - titleLine.spacing * 2)
                         text: qsTr("Voice profile · ") + detail.voice
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
@@ -226,7 +226,7 @@ Flickable {
                             id: clipRow
                             required property personClipFace modelData
                             width: parent.width
-                            implicitHeight: clipLine.implicitHeight + 12
+                            implicitHeight: clipLine.implicitHeight + clipLine.y * 2
                             Accessible.role: Accessible.StaticText
                             Accessible.name: clipRow.modelData.quote + ", " + clipRow.modelData.source
 
@@ -236,9 +236,9 @@ Flickable {
                             }
                             Row {
                                 id: clipLine
-                                y: 6
+                                y: Metrics.space.snug
                                 width: parent.width
-                                spacing: 10
+                                spacing: Metrics.space.group
 
                                 Rectangle {
                                     id: playMark
@@ -257,7 +257,7 @@ Flickable {
                                 Text {
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: Math.max(0, clipLine.width - playMark.width
-                                                    - source.width - 2 * clipLine.spacing)
+                                                    - source.width - clipLine.spacing * 2)
                                     text: "“" + clipRow.modelData.quote + "”"
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
@@ -341,7 +341,7 @@ Flickable {
                             id: meetingLine
                             y: 7
                             width: meetingRow.width
-                            spacing: 10
+                            spacing: Metrics.space.group
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: Math.max(0, meetingLine.width - when.width

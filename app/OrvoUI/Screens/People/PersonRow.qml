@@ -20,7 +20,7 @@ T.AbstractButton {
     property bool keyboardCurrent: false
     signal chosen()
 
-    readonly property real gapBelow: index === 0 ? 8 : 0
+    readonly property real gapBelow: index === 0 ? Metrics.space.s : 0
     readonly property alias nameText: nameText
     readonly property alias subtitleText: subtitleText
     readonly property alias badge: badge
@@ -37,13 +37,13 @@ T.AbstractButton {
         ContinuousRect {
             width: row.width
             height: row.height - row.gapBelow
-            radius: 8
+            radius: Metrics.radius.frame
             color: row.selected ? Tok.sel : row.hovered ? Tok.hover : "transparent"
         }
         FocusRing {
             width: row.width
             height: row.height - row.gapBelow
-            radius: 8
+            radius: Metrics.radius.frame
             visible: row.keyboardCurrent
         }
     }
@@ -53,10 +53,10 @@ T.AbstractButton {
         height: row.height
         Row {
             id: content
-            x: 8
+            x: Metrics.space.s
             y: 7
-            width: Math.max(0, row.width - 16)
-            spacing: 10
+            width: Math.max(0, row.width - x * 2)
+            spacing: Metrics.space.group
 
             SpeakerAvatar {
                 id: avatar
@@ -68,7 +68,7 @@ T.AbstractButton {
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(0, content.width - avatar.width - badge.width
-                                - 2 * content.spacing)
+                                - content.spacing * 2)
                 spacing: 1
 
                 Text {

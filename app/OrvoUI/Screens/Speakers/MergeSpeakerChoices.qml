@@ -36,7 +36,7 @@ Item {
         Text {
             leftPadding: Metrics.space.s
             rightPadding: Metrics.space.s
-            topPadding: 2
+            topPadding: Metrics.space.xxs
             text: qsTr("MERGE WITH")
             textFormat: Text.PlainText
             font: ComponentRules.font(false, 10.5, Font.DemiBold)
@@ -46,7 +46,7 @@ Item {
         }
         Column {
             width: parent.width
-            spacing: 2
+            spacing: Metrics.space.xxs
 
             Repeater {
                 model: root.choices
@@ -80,8 +80,9 @@ Item {
                     Accessible.description: countText
 
                     Row {
-                        x: 8
-                        width: row.width - 16
+                        id: choiceLine
+                        x: Metrics.space.s
+                        width: row.width - x * 2
                         height: row.height
                         spacing: Metrics.space.s
 
@@ -93,7 +94,7 @@ Item {
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width - 22 - 16 - countLabel.implicitWidth
+                            width: parent.width - 22 - choiceLine.spacing * 2 - countLabel.implicitWidth
                             text: row.modelData.name
                             textFormat: Text.PlainText
                             elide: Text.ElideRight

@@ -85,12 +85,12 @@ FocusScope {
         id: rowButton
 
         property color fill: "transparent"
-        property real padY: 4
+        property real padY: Metrics.space.xs
         default property alias label: labelRow.data
 
         width: parent ? parent.width : implicitWidth
-        implicitHeight: labelRow.implicitHeight + 2 * padY
-        implicitWidth: labelRow.implicitWidth + 16
+        implicitHeight: labelRow.implicitHeight + padY * 2
+        implicitWidth: labelRow.implicitWidth + labelRow.x * 2
         focusPolicy: Qt.StrongFocus
         hoverEnabled: true
         Keys.onReturnPressed: clicked()
@@ -109,9 +109,9 @@ FocusScope {
         }
         Row {
             id: labelRow
-            x: 8
+            x: Metrics.space.s
             y: rowButton.padY
-            width: rowButton.width - 16
+            width: rowButton.width - x * 2
             spacing: Metrics.space.s
         }
     }
@@ -132,7 +132,7 @@ FocusScope {
         // The field, always drawn with its focus look.
         Item {
             width: parent.width
-            height: 28
+            height: Metrics.dim.hitTarget
 
             ContinuousRect {
                 anchors.fill: parent
@@ -147,14 +147,14 @@ FocusScope {
                 radius: Metrics.radius.control
                 color: Tok.win
                 borderColor: Tok.accent
-                borderWidth: 1
+                borderWidth: Metrics.dim.hairline
             }
             TextInput {
                 id: field
                 objectName: AccessibilityID.renameSpeakerField
                 activeFocusOnTab: true
-                x: 8
-                width: parent.width - 16
+                x: Metrics.space.s
+                width: parent.width - x * 2
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.name
                 clip: true
@@ -187,7 +187,7 @@ FocusScope {
             objectName: AccessibilityID.renameSpeakerHint
             visible: root.match !== null && root.mergeable
             fill: Tok.accentSoft
-            padY: 6
+            padY: Metrics.space.snug
             Accessible.name: hintText.text
             onClicked: root.commit(root.name)
 
@@ -234,7 +234,7 @@ FocusScope {
 
                 objectName: AccessibilityID.renameSpeakerSavedPerson(modelData.id)
                 fill: sample ? Tok.accentSoft : "transparent"
-                padY: sample ? 6 : 4
+                padY: sample ? Metrics.space.snug : Metrics.space.xs
                 Accessible.name: modelData.name
                 onClicked: root.commit(modelData.name)
 
@@ -309,14 +309,15 @@ FocusScope {
         Item {
             visible: root.mergeable && root.choices.length > 0
             width: parent.width
-            height: 10 + 28
+            height: Metrics.space.group + Metrics.dim.hitTarget
 
             Hairline {
                 edge: Qt.TopEdge
                 color: Tok.border
             }
             Row {
-                y: 10
+                id: mergeLine
+                y: Metrics.space.group
                 width: parent.width
                 spacing: Metrics.space.s
 
@@ -328,7 +329,7 @@ FocusScope {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - 16 - 16 - chooser.width
+                    width: parent.width - 16 - mergeLine.spacing * 2 - chooser.width
                     text: qsTr("Merge with")
                     textFormat: Text.PlainText
                     Styled.textStyle: Type.Body
@@ -337,8 +338,8 @@ FocusScope {
                 T.AbstractButton {
                     id: chooser
                     objectName: AccessibilityID.renameSpeakerChooseSpeaker
-                    implicitWidth: chooserLabel.implicitWidth + 16
-                    implicitHeight: 28
+                    implicitWidth: chooserLabel.implicitWidth + chooserLabel.x * 2
+                    implicitHeight: Metrics.dim.hitTarget
                     focusPolicy: Qt.StrongFocus
                     hoverEnabled: true
                     onClicked: root.mergeChoicesPresented = !root.mergeChoicesPresented
@@ -355,7 +356,7 @@ FocusScope {
                         radius: Metrics.radius.button
                         color: root.mergeChoicesPresented ? Tok.sel : Tok.fill
                         borderColor: Tok.controlEdge
-                        borderWidth: 1
+                        borderWidth: Metrics.dim.hairline
                     }
                     FocusRing {
                         anchors.fill: parent
@@ -364,9 +365,9 @@ FocusScope {
                     }
                     Row {
                         id: chooserLabel
-                        x: 8
+                        x: Metrics.space.s
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 5
+                        spacing: Metrics.space.tight
 
                         Text {
                             anchors.verticalCenter: parent.verticalCenter

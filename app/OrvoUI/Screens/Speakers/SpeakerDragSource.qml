@@ -49,15 +49,15 @@ Item {
         sourceComponent: ContinuousRect {
             id: capsule
             readonly property var person: AppBridge.speakers.person(root.speakerID)
-            width: previewRow.implicitWidth + 16
-            height: previewRow.implicitHeight + 8
+            width: previewRow.implicitWidth + previewRow.x * 2
+            height: previewRow.implicitHeight + previewRow.y * 2
             radius: height / 2
             color: Tok.pop
             Row {
                 id: previewRow
-                x: 8
-                y: 4
-                spacing: 6
+                x: Metrics.space.s
+                y: Metrics.space.xs
+                spacing: Metrics.space.snug
                 SpeakerAvatar {
                     anchors.verticalCenter: parent.verticalCenter
                     initials: capsule.person.initials

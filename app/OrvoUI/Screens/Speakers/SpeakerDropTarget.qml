@@ -12,7 +12,7 @@ Item {
 
     required property string speakerID
     required property speakerScope scope
-    property real radius: 7
+    property real radius: Metrics.radius.button
     property real inset: 0
     // A drag this target would take hovers over it.
     property bool targeted: false

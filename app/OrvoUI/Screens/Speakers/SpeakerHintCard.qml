@@ -20,8 +20,8 @@ ContinuousRect {
     objectName: AccessibilityID.speakerHint(hint.id)
     radius: Metrics.radius.popover
     color: Tok.accentSoft
-    implicitWidth: row.implicitWidth + 24
-    implicitHeight: row.implicitHeight + 16
+    implicitWidth: row.implicitWidth + row.anchors.leftMargin + row.anchors.rightMargin
+    implicitHeight: row.implicitHeight + row.anchors.topMargin + row.anchors.bottomMargin
     Accessible.role: Accessible.Grouping
     Accessible.name: title + ". " + detail
 
@@ -32,7 +32,7 @@ ContinuousRect {
         anchors.rightMargin: Metrics.space.m
         anchors.topMargin: Metrics.space.s
         anchors.bottomMargin: Metrics.space.s
-        spacing: 10
+        spacing: Metrics.space.group
 
         IconView {
             icon: "merge"
