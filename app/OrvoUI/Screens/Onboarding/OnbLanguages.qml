@@ -30,7 +30,7 @@ Item {
         property bool selected: true
         signal flipped()
 
-        width: chipRow.implicitWidth + 32
+        width: chipRow.implicitWidth + Metrics.space.l * 2
         height: 40
         radius: Metrics.radius.popover
         color: chip.selected ? Tok.accentSoft : "transparent"
@@ -86,7 +86,7 @@ Item {
         property bool divider: false
         signal flipped()
 
-        height: Math.max(texts.height, toggle.implicitHeight) + 20
+        height: Math.max(texts.height, toggle.implicitHeight) + Metrics.space.group * 2
 
         HSeparator {
             width: switchRow.width
@@ -96,7 +96,7 @@ Item {
             id: texts
             anchors.left: parent.left
             anchors.right: toggle.left
-            anchors.rightMargin: 10
+            anchors.rightMargin: Metrics.space.group
             anchors.verticalCenter: parent.verticalCenter
             spacing: 1
             Text {
@@ -137,7 +137,7 @@ Item {
             subtitle: qsTr("Orvo keeps words exactly as spoken, including English terms inside Vietnamese sentences.")
         }
         Row {
-            spacing: 10
+            spacing: Metrics.space.group
             LanguageChip {
                 objectName: AccessibilityID.onboardingSpokenLanguage("en")
                 name: qsTr("English")
@@ -219,7 +219,7 @@ Item {
                     x: 12
                     y: 9
                     width: parent.width - x * 2
-                    height: Math.max(rowTexts.height, 26)
+                    height: Math.max(rowTexts.height, Metrics.dim.compactControl)
 
                     IconView {
                         id: rowIcon
@@ -231,9 +231,9 @@ Item {
                     Column {
                         id: rowTexts
                         anchors.left: rowIcon.right
-                        anchors.leftMargin: 10
+                        anchors.leftMargin: Metrics.space.group
                         anchors.right: rowControl.left
-                        anchors.rightMargin: 10
+                        anchors.rightMargin: Metrics.space.group
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 1
                         Text {
@@ -304,15 +304,16 @@ Item {
                 x: 14
                 y: 10
                 width: parent.width - x * 2
-                spacing: 6
+                spacing: Metrics.space.snug
 
                 Rectangle {
+                    id: tagBox
                     anchors.verticalCenter: parent.verticalCenter
-                    width: tag.implicitWidth + 8
+                    width: tag.implicitWidth + Metrics.space.xs * 2
                     height: tag.implicitHeight + 2
                     radius: Metrics.radius.tag
                     color: "transparent"
-                    border.width: 1
+                    border.width: Metrics.dim.hairline
                     border.color: Tok.borderStrong
                     Text {
                         id: tag
@@ -326,7 +327,7 @@ Item {
                     }
                 }
                 Text {
-                    width: example.width - tag.implicitWidth - 8 - 6
+                    width: example.width - tagBox.width - example.spacing
                     text: "“Bên em muốn khách hàng upload documents trực tiếp trên app.”"
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
