@@ -77,6 +77,33 @@ Item {
         }
     }
 
+    // A title over its wrapped explanation, as the switches and the
+    // translation model's row show them.
+    component TitleLines: Column {
+        id: lines
+
+        required property string title
+        required property string detail
+
+        spacing: 1
+        Text {
+            width: lines.width
+            text: lines.title
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Tok.t1
+            Styled.textStyle: Type.BodyEmphasis
+        }
+        Text {
+            width: lines.width
+            text: lines.detail
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Tok.t2
+            Styled.textStyle: Type.Secondary
+        }
+    }
+
     component SwitchRow: Item {
         id: switchRow
 
@@ -92,29 +119,14 @@ Item {
             width: switchRow.width
             visible: switchRow.divider
         }
-        Column {
+        TitleLines {
             id: texts
             anchors.left: parent.left
             anchors.right: toggle.left
             anchors.rightMargin: Metrics.space.group
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 1
-            Text {
-                width: parent.width
-                text: switchRow.title
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: Tok.t1
-                Styled.textStyle: Type.BodyEmphasis
-            }
-            Text {
-                width: parent.width
-                text: switchRow.subtitle
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: Tok.t2
-                Styled.textStyle: Type.Secondary
-            }
+            title: switchRow.title
+            detail: switchRow.subtitle
         }
         OrvoToggle {
             id: toggle
@@ -228,30 +240,15 @@ Item {
                         size: 17
                         color: Tok.translation
                     }
-                    Column {
+                    TitleLines {
                         id: rowTexts
                         anchors.left: rowIcon.right
                         anchors.leftMargin: Metrics.space.group
                         anchors.right: rowControl.left
                         anchors.rightMargin: Metrics.space.group
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 1
-                        Text {
-                            width: parent.width
-                            text: root.row.title
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            color: Tok.t1
-                            Styled.textStyle: Type.BodyEmphasis
-                        }
-                        Text {
-                            width: parent.width
-                            text: qsTr("Optional. Download it now to translate, or later from Settings › Translation.")
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            color: Tok.t2
-                            Styled.textStyle: Type.Secondary
-                        }
+                        title: root.row.title
+                        detail: qsTr("Optional. Download it now to translate, or later from Settings › Translation.")
                     }
                     Item {
                         id: rowControl
