@@ -14,16 +14,19 @@ Item {
     readonly property alias titleText: titleText
     readonly property alias detailText: detailText
 
-    implicitWidth: 380 + 64
-    implicitHeight: column.implicitHeight + 64
+    // The widest the heading and its explanation run.
+    readonly property real textWidth: 380
+
+    implicitWidth: root.textWidth + Metrics.space.xxl * 2
+    implicitHeight: column.implicitHeight + Metrics.space.xxl * 2
     Accessible.role: Accessible.StaticText
     Accessible.name: title + ". " + detail
 
     Column {
         id: column
-        width: Math.max(0, Math.min(380, root.width - 64))
+        width: Math.max(0, Math.min(root.textWidth, root.width - Metrics.space.xxl * 2))
         anchors.centerIn: parent
-        spacing: 6
+        spacing: Metrics.space.snug
 
         Text {
             id: titleText

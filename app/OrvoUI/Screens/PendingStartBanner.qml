@@ -14,27 +14,29 @@ Item {
 
     objectName: AccessibilityID.readinessPendingStart
     visible: pending
-    implicitWidth: pending ? row.implicitWidth + 24 : 0
-    implicitHeight: pending ? row.implicitHeight + 18 : 0
+    implicitWidth: pending ? row.implicitWidth + Metrics.inset.banner.leading
+                             + Metrics.inset.banner.trailing : 0
+    implicitHeight: pending ? row.implicitHeight + Metrics.inset.banner.top
+                              + Metrics.inset.banner.bottom : 0
     Accessible.role: Accessible.Grouping
     Accessible.name: title.text
 
     ContinuousRect {
         anchors.fill: parent
-        radius: 9
+        radius: Metrics.radius.banner
         color: Tok.infoSoft
         borderColor: Tok.border
-        borderWidth: 1
+        borderWidth: Metrics.dim.hairline
     }
 
     RowLayout {
         id: row
         anchors.fill: parent
-        anchors.leftMargin: Metrics.space.m
-        anchors.rightMargin: Metrics.space.m
-        anchors.topMargin: 9
-        anchors.bottomMargin: 9
-        spacing: 10
+        anchors.leftMargin: Metrics.inset.banner.leading
+        anchors.rightMargin: Metrics.inset.banner.trailing
+        anchors.topMargin: Metrics.inset.banner.top
+        anchors.bottomMargin: Metrics.inset.banner.bottom
+        spacing: Metrics.space.group
 
         Spinner {
             Layout.alignment: Qt.AlignVCenter
@@ -67,8 +69,8 @@ Item {
             }
         }
         Item {
-            Layout.minimumWidth: 8
-            implicitWidth: 8
+            Layout.minimumWidth: Metrics.space.s
+            implicitWidth: Metrics.space.s
         }
         OrvoButton {
             objectName: AccessibilityID.readinessCancelPendingStart

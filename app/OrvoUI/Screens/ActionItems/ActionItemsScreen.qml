@@ -79,7 +79,7 @@ Rectangle {
     component RowMenu: Menu {
         id: menu
         property string itemID
-        padding: 5
+        padding: Metrics.inset.menu
         background: MenuCard {}
         MenuEntry {
             text: qsTr("Delete")
@@ -91,7 +91,7 @@ Rectangle {
     component CardMenu: Menu {
         id: menu
         property var card: ({menu: [], id: "", sourceTime: "", meetingID: ""})
-        padding: 5
+        padding: Metrics.inset.menu
         background: MenuCard {}
         // The moves, then the source line, placed by index: entries a
         // repeater makes join a menu in the order they are made.
@@ -124,7 +124,7 @@ Rectangle {
             Layout.fillWidth: true
             leading: 20
             trailing: 16
-            spacing: 10
+            spacing: Metrics.space.group
             showsDivider: true
 
             ToolbarTitle {
@@ -160,11 +160,11 @@ Rectangle {
 
         Item {
             Layout.fillWidth: true
-            Layout.preferredHeight: chipsRow.implicitHeight + 16
+            Layout.preferredHeight: chipsRow.implicitHeight + Metrics.space.s * 2
 
             Flickable {
                 x: root.padX
-                y: 8
+                y: Metrics.space.s
                 width: parent.width - root.padX * 2
                 height: chipsRow.implicitHeight
                 contentWidth: chipsRow.implicitWidth
@@ -173,7 +173,7 @@ Rectangle {
 
                 Row {
                     id: chipsRow
-                    spacing: 6
+                    spacing: Metrics.space.snug
                     Repeater {
                         id: chips
                         model: screenModel.filters
@@ -205,7 +205,7 @@ Rectangle {
             segmentHeight: 24
             fontSize: 12
             paddingX: 12
-            radius: 8
+            radius: Metrics.radius.frame
             fullWidth: true
             onSelected: index => screenModel.boardColumn = index
         }
@@ -241,7 +241,7 @@ Rectangle {
             id: listView
             objectName: AccessibilityID.actionItemsList
             anchors.fill: parent
-            topMargin: 6
+            topMargin: Metrics.space.snug
             bottomMargin: Metrics.space.xl
             clip: true
             boundsBehavior: Flickable.StopAtBounds
@@ -339,11 +339,11 @@ Rectangle {
         id: heading
         property string title
         property string header
-        implicitHeight: headingRow.implicitHeight + 20
+        implicitHeight: headingRow.implicitHeight + Metrics.space.l + Metrics.space.xs
 
         RowLayout {
             id: headingRow
-            y: 16
+            y: Metrics.space.l
             width: parent.width
             spacing: Metrics.space.s
             Accessible.role: Accessible.Heading
@@ -441,7 +441,7 @@ Rectangle {
                 RowLayout {
                     id: rowLine
                     anchors.fill: parent
-                    anchors.topMargin: 6
+                    anchors.topMargin: Metrics.space.snug
                     anchors.bottomMargin: anchors.topMargin
                     spacing: 0
 
@@ -460,7 +460,7 @@ Rectangle {
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
-                        Layout.rightMargin: 10
+                        Layout.rightMargin: Metrics.space.group
                         spacing: 3
                         Text {
                             Layout.fillWidth: true
@@ -477,7 +477,7 @@ Rectangle {
                         FlowRow {
                             visible: root.sizeClass <= 2
                             Layout.fillWidth: true
-                            spacing: 6
+                            spacing: Metrics.space.snug
 
                             SpeakerAvatar {
                                 visible: root.narrow
@@ -519,7 +519,7 @@ Rectangle {
                         visible: root.columns.length >= 2
                         Layout.preferredWidth: root.columns.length >= 2 ? root.columns[0] : 0
                         Layout.maximumWidth: Layout.preferredWidth
-                        spacing: 6
+                        spacing: Metrics.space.snug
                         SpeakerAvatar {
                             initials: row.ownerInitials
                             slot: row.ownerSlot
@@ -626,7 +626,7 @@ Rectangle {
             id: columnsRow
             x: root.padX
             y: 14
-            spacing: 14
+            spacing: Metrics.space.block
             readonly property int shown: root.narrow ? 1 : 3
             readonly property real columnWidth: Math.max(250,
                 (root.width - 2 * root.padX - 14 * (shown - 1)) / shown)
@@ -733,16 +733,16 @@ Rectangle {
 
         ColumnLayout {
             id: cardsColumn
-            x: 10
-            y: 10
+            x: Metrics.space.group
+            y: Metrics.space.group
             width: parent.width - x * 2
             spacing: Metrics.space.s
 
             RowLayout {
                 Layout.leftMargin: Metrics.space.xs
-                Layout.topMargin: 2
-                Layout.bottomMargin: 2
-                spacing: 6
+                Layout.topMargin: Metrics.space.xxs
+                Layout.bottomMargin: Metrics.space.xxs
+                spacing: Metrics.space.snug
                 Rectangle {
                     implicitWidth: 8
                     implicitHeight: implicitWidth
@@ -816,10 +816,10 @@ Rectangle {
         property BoardColumn shownIn: null
         implicitHeight: cardBody.implicitHeight + cardBody.y * 2
         objectName: AccessibilityID.actionItemsCard(card.itemID)
-        radius: 8
+        radius: Metrics.radius.frame
         color: Tok.surface
         borderColor: Tok.border
-        borderWidth: 1
+        borderWidth: Metrics.dim.hairline
         activeFocusOnTab: true
         Accessible.role: Accessible.StaticText
         Accessible.name: card.accessibleLabel
@@ -886,7 +886,7 @@ Rectangle {
             }
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 6
+                spacing: Metrics.space.snug
                 SpeakerAvatar {
                     initials: card.ownerInitials
                     slot: card.ownerSlot
@@ -959,7 +959,7 @@ Rectangle {
         }
         FocusRing {
             anchors.fill: parent
-            radius: 8
+            radius: card.radius
             visible: card.activeFocus
         }
     }

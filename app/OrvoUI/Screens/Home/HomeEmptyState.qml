@@ -30,7 +30,7 @@ Item {
         objectName: AccessibilityID.homeEmpty
         anchors.centerIn: parent
         width: Math.min(460, Math.max(0, root.width - 80))
-        spacing: 14
+        spacing: Metrics.space.block
         Accessible.role: Accessible.Grouping
         Accessible.name: title.text
 

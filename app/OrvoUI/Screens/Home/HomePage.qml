@@ -88,14 +88,14 @@ Flickable {
                 radius: Metrics.radius.popover
                 color: Tok.surface
                 borderColor: Tok.border
-                borderWidth: 1
+                borderWidth: Metrics.dim.hairline
             }
             contentItem: Item {
                 RowLayout {
                     anchors.fill: parent
-                    anchors.leftMargin: 14
-                    anchors.rightMargin: 14
-                    spacing: 10
+                    anchors.leftMargin: Metrics.space.block
+                    anchors.rightMargin: Metrics.space.block
+                    spacing: Metrics.space.group
 
                     IconView {
                         icon: "auto_awesome"
@@ -143,7 +143,7 @@ Flickable {
 
                 RowLayout {
                     Layout.fillWidth: true
-                    Layout.bottomMargin: 6
+                    Layout.bottomMargin: Metrics.space.snug
 
                     Text {
                         text: qsTr("My action items")
@@ -195,7 +195,7 @@ Flickable {
                             x: 2
                             y: Metrics.space.s
                             width: itemRow.width - x * 2
-                            spacing: 10
+                            spacing: Metrics.space.group
 
                             OrvoCheckbox {
                                 Layout.alignment: Qt.AlignTop
@@ -223,7 +223,7 @@ Flickable {
                                     color: itemRow.modelData.done ? Tok.t3 : Tok.t1
                                 }
                                 RowLayout {
-                                    spacing: 6
+                                    spacing: Metrics.space.snug
 
                                     Text {
                                         text: itemRow.modelData.due

@@ -16,7 +16,7 @@ ColumnLayout {
     required property int sizeClass
     readonly property alias grid: grid
 
-    spacing: 10
+    spacing: Metrics.space.group
 
     RowLayout {
         Layout.fillWidth: true
@@ -45,7 +45,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.preferredHeight: implicitHeight
         columns: root.home.columns(root.sizeClass)
-        spacing: 10
+        spacing: Metrics.space.group
         items: root.home.recents
         cell: Component {
             MeetingCard {

@@ -45,7 +45,7 @@ Rectangle {
             Layout.fillWidth: true
             leading: 20
             trailing: 16
-            spacing: 10
+            spacing: Metrics.space.group
             showsDivider: true
 
             ToolbarTitle {

@@ -28,7 +28,7 @@ ContinuousRect {
     radius: Metrics.radius.card
     color: Tok.surface
     borderColor: Tok.border
-    borderWidth: 1
+    borderWidth: Metrics.dim.hairline
     implicitWidth: column.implicitWidth + inset * 2
     implicitHeight: column.implicitHeight + inset * 2
 
@@ -40,7 +40,7 @@ ContinuousRect {
         spacing: Metrics.space.l
 
         ColumnLayout {
-            spacing: 2
+            spacing: Metrics.space.xxs
             Layout.fillWidth: true
 
             Text {
@@ -98,8 +98,8 @@ ContinuousRect {
         GridLayout {
             Layout.fillWidth: true
             columns: 2
-            columnSpacing: 14
-            rowSpacing: 10
+            columnSpacing: Metrics.space.block
+            rowSpacing: Metrics.space.group
 
             Text {
                 text: qsTr("Sources")
@@ -169,7 +169,7 @@ ContinuousRect {
                 // Filling, so that a narrow card elides the hint instead
                 // of widening the column.
                 Layout.fillWidth: true
-                spacing: 10
+                spacing: Metrics.space.group
 
                 TemplatePicker {
                     faceHeight: 26

@@ -25,7 +25,7 @@ ContinuousRect {
     radius: Metrics.radius.card
     color: Tok.surface
     borderColor: Tok.border
-    borderWidth: 1
+    borderWidth: Metrics.dim.hairline
     implicitHeight: upcomingColumn.implicitHeight + upcomingColumn.y * 2
     Accessible.role: Accessible.Grouping
     Accessible.name: qsTr("Upcoming")
@@ -39,8 +39,8 @@ ContinuousRect {
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.bottomMargin: 6
-            spacing: 6
+            Layout.bottomMargin: Metrics.space.snug
+            spacing: Metrics.space.snug
 
             Text {
                 text: qsTr("Upcoming")

@@ -43,7 +43,7 @@ T.AbstractButton {
             radius: Metrics.radius.popover
             color: Tok.surface
             borderColor: root.hovered ? Tok.borderStrong : Tok.border
-            borderWidth: 1
+            borderWidth: Metrics.dim.hairline
 
             ColumnLayout {
                 id: column
@@ -54,7 +54,7 @@ T.AbstractButton {
 
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 6
+                    spacing: Metrics.space.snug
 
                     TemplatePill {
                         visible: root.meeting.templateName !== ""
@@ -99,7 +99,7 @@ T.AbstractButton {
                 }
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 6
+                    spacing: Metrics.space.snug
 
                     AvatarStack {
                         people: root.meeting.people

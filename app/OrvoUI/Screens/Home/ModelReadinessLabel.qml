@@ -25,7 +25,7 @@ Item {
 
     Row {
         id: row
-        spacing: 5
+        spacing: Metrics.space.tight
 
         Spinner {
             anchors.verticalCenter: parent.verticalCenter

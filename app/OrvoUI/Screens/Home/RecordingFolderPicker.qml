@@ -14,7 +14,7 @@ Row {
     readonly property alias chip: chip
     readonly property alias note: note
 
-    spacing: 10
+    spacing: Metrics.space.group
 
     FolderMenuChip {
         id: chip

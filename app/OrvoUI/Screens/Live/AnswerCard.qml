@@ -34,9 +34,9 @@ PopShadow {
             anchors.fill: parent
             anchors.leftMargin: Metrics.space.l
             anchors.rightMargin: Metrics.space.l
-            anchors.topMargin: 14
-            anchors.bottomMargin: 14
-            spacing: 10
+            anchors.topMargin: Metrics.space.block
+            anchors.bottomMargin: Metrics.space.block
+            spacing: Metrics.space.group
 
             RowLayout {
                 Layout.fillWidth: true
@@ -170,7 +170,7 @@ PopShadow {
                 objectName: AccessibilityID.answerFooter
                 visible: root.answered && root.presenter.complete
                 Layout.fillWidth: true
-                spacing: 6
+                spacing: Metrics.space.snug
 
                 Text {
                     visible: root.presenter.sourceNote === "sources"

@@ -26,8 +26,8 @@ Rectangle {
     }
 
     color: Tok.win
-    implicitHeight: column.implicitHeight + 22
-    implicitWidth: column.implicitWidth + 32
+    implicitHeight: column.implicitHeight + Metrics.space.group + Metrics.space.m
+    implicitWidth: column.implicitWidth + Metrics.space.l * 2
 
     CatchUpPresenter {
         id: presenter
@@ -44,7 +44,7 @@ Rectangle {
         anchors.fill: parent
         anchors.leftMargin: Metrics.space.l
         anchors.rightMargin: Metrics.space.l
-        anchors.topMargin: 10
+        anchors.topMargin: Metrics.space.group
         anchors.bottomMargin: Metrics.space.m
         spacing: Metrics.space.s
 
@@ -54,7 +54,7 @@ Rectangle {
             implicitHeight: 34
             radius: 9
             color: Tok.surface
-            borderWidth: 1
+            borderWidth: Metrics.dim.hairline
             borderColor: field.activeFocus ? Tok.accent : Tok.borderStrong
             Accessible.role: Accessible.Grouping
             Accessible.name: qsTr("Ask about this meeting")
@@ -65,8 +65,8 @@ Rectangle {
 
             RowLayout {
                 anchors.fill: parent
-                anchors.leftMargin: 10
-                anchors.rightMargin: 10
+                anchors.leftMargin: Metrics.space.group
+                anchors.rightMargin: Metrics.space.group
                 spacing: Metrics.space.s
 
                 IconView {
@@ -107,7 +107,7 @@ Rectangle {
             objectName: AccessibilityID.liveCatchUpPrompts
             visible: root.showsPrompts
             Layout.fillWidth: true
-            spacing: 6
+            spacing: Metrics.space.snug
 
             Repeater {
                 model: root.showsPrompts ? AppBridge.ask.catchUpPrompts : []

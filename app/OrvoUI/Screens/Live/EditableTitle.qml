@@ -32,7 +32,7 @@ Item {
             root.forceActiveFocus();
     }
 
-    implicitHeight: Math.ceil(label.implicitHeight) + 8
+    implicitHeight: Math.ceil(label.implicitHeight) + Metrics.space.xs * 2
     activeFocusOnTab: true
     Accessible.role: Accessible.EditableText
     Accessible.name: qsTr("Meeting title")
@@ -43,12 +43,12 @@ Item {
 
     ContinuousRect {
         anchors.fill: parent
-        radius: 5
+        radius: Metrics.radius.chip
         color: root.editing ? Tok.fill : "transparent"
     }
     FocusRing {
         anchors.fill: parent
-        radius: 5
+        radius: Metrics.radius.chip
         visible: root.activeFocus && !root.editing
     }
 
@@ -56,8 +56,8 @@ Item {
         id: label
         visible: !root.editing
         anchors.fill: parent
-        anchors.leftMargin: 6
-        anchors.rightMargin: 6
+        anchors.leftMargin: Metrics.space.snug
+        anchors.rightMargin: Metrics.space.snug
         verticalAlignment: Text.AlignVCenter
         text: root.text
         textFormat: Text.PlainText
@@ -77,8 +77,8 @@ Item {
         id: field
         visible: root.editing
         anchors.fill: parent
-        leftPadding: 6
-        rightPadding: 6
+        leftPadding: Metrics.space.snug
+        rightPadding: Metrics.space.snug
         topPadding: 0
         bottomPadding: 0
         verticalAlignment: TextInput.AlignVCenter

@@ -38,7 +38,7 @@ Item {
 
     Row {
         id: row
-        spacing: 6
+        spacing: Metrics.space.snug
 
         Spinner {
             anchors.verticalCenter: parent.verticalCenter

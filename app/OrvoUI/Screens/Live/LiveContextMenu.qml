@@ -18,8 +18,8 @@ ToolbarPopover {
     popoverWidth: 360
     isPresented: root.open
     onPresentedChangeRequested: (presented) => root.open = presented
-    leftPadding: 6
-    rightPadding: 6
+    leftPadding: Metrics.space.snug
+    rightPadding: Metrics.space.snug
     implicitHeight: Metrics.dim.compactControl
     ToolTip.visible: hovered && !root.open
     ToolTip.delay: ComponentRules.tooltipDelay

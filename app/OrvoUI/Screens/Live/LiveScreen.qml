@@ -97,7 +97,7 @@ Rectangle {
                 anchors.fill: parent
                 radius: height / 2
                 color: Tok.elev
-                borderWidth: 1
+                borderWidth: Metrics.dim.hairline
                 borderColor: Tok.border
             }
             FocusRing {
@@ -154,7 +154,7 @@ Rectangle {
                         segmentHeight: 26
                         fontSize: 12.5
                         paddingX: 12
-                        radius: 8
+                        radius: Metrics.radius.frame
                         fullWidth: true
                         onSelected: (index) => root.live.liveSegment = index
                     }
@@ -176,9 +176,9 @@ Rectangle {
                         anchors.fill: parent
                         anchors.leftMargin: Metrics.space.m
                         anchors.rightMargin: Metrics.space.m
-                        anchors.topMargin: 6
-                        anchors.bottomMargin: 6
-                        spacing: 6
+                        anchors.topMargin: Metrics.space.snug
+                        anchors.bottomMargin: Metrics.space.snug
+                        spacing: Metrics.space.snug
 
                         Text {
                             Layout.fillWidth: true
@@ -213,7 +213,7 @@ Rectangle {
                     objectName: AccessibilityID.liveAudioOnly
                     visible: root.live.audioOnlyNote !== ""
                     Layout.fillWidth: true
-                    implicitHeight: audioOnlyText.implicitHeight + 12
+                    implicitHeight: audioOnlyText.implicitHeight + Metrics.space.snug * 2
                     Accessible.role: Accessible.StaticText
                     Accessible.name: root.live.audioOnlyNote
 
@@ -247,7 +247,7 @@ Rectangle {
                         anchors.fill: parent
                         anchors.leftMargin: Metrics.space.l
                         anchors.rightMargin: Metrics.space.l
-                        spacing: 10
+                        spacing: Metrics.space.group
 
                         Text {
                             text: "00:00"

@@ -19,7 +19,7 @@ ToolbarPopover {
     popoverWidth: 240
     isPresented: root.open
     onPresentedChangeRequested: (presented) => root.open = presented
-    leftPadding: 6
+    leftPadding: Metrics.space.snug
     rightPadding: Metrics.space.xs
     implicitHeight: Metrics.dim.compactControl
     ToolTip.visible: hovered && !root.open

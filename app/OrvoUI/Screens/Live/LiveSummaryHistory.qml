@@ -26,11 +26,11 @@ Item {
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.topMargin: 10
-            Layout.leftMargin: 14
-            Layout.rightMargin: 14
-            Layout.bottomMargin: 6
-            spacing: 6
+            Layout.topMargin: Metrics.space.group
+            Layout.leftMargin: Metrics.space.block
+            Layout.rightMargin: Metrics.space.block
+            Layout.bottomMargin: Metrics.space.snug
+            spacing: Metrics.space.snug
             IconView {
                 icon: "auto_awesome"
                 size: 16
@@ -75,7 +75,7 @@ Item {
                         required property var modelData
                         width: cards.width
                         implicitHeight: answer.implicitHeight + answer.y * 2
-                        radius: 9
+                        radius: Metrics.radius.banner
                         Accessible.role: Accessible.Grouping
                         Accessible.name: card.modelData.question
                         ColumnLayout {
@@ -83,7 +83,7 @@ Item {
                             x: 11
                             y: 9
                             width: parent.width - x * 2
-                            spacing: 5
+                            spacing: Metrics.space.tight
                             RowLayout {
                                 Layout.fillWidth: true
                                 Text {

@@ -11,7 +11,7 @@ Item {
 
     required property LiveSummaryPanelModel panel
 
-    implicitHeight: Math.max(360, column.implicitHeight + 48)
+    implicitHeight: Math.max(360, column.implicitHeight + Metrics.space.xl * 2)
     Accessible.role: Accessible.Grouping
     Accessible.name: root.panel.messageTitle
 
@@ -19,7 +19,7 @@ Item {
         id: column
         anchors.centerIn: parent
         width: parent.width - 36
-        spacing: 10
+        spacing: Metrics.space.group
 
         ContinuousRect {
             Layout.alignment: Qt.AlignHCenter

@@ -21,7 +21,7 @@ ContinuousRect {
     property bool buttonEnabled: true
     signal pressed()
 
-    radius: 8
+    radius: Metrics.radius.frame
     color: fill
     implicitHeight: row.implicitHeight + row.y * 2
     Accessible.role: Accessible.Grouping
@@ -42,7 +42,7 @@ ContinuousRect {
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 6
+            spacing: Metrics.space.snug
             Text {
                 objectName: root.textName
                 Layout.fillWidth: true
@@ -64,7 +64,7 @@ ContinuousRect {
                 paddingX: 8
                 fontSize: 11.5
                 fontWeight: Font.Normal
-                radius: 5
+                radius: Metrics.radius.chip
                 onActivated: root.pressed()
             }
         }

@@ -80,18 +80,18 @@ Item {
         // Header: title row and status row.
         Item {
             Layout.fillWidth: true
-            implicitHeight: header.implicitHeight + 22
+            implicitHeight: header.implicitHeight + Metrics.space.m + Metrics.space.group
 
             ColumnLayout {
                 id: header
-                x: 14
-                y: 12
+                x: Metrics.space.block
+                y: Metrics.space.m
                 width: parent.width - x * 2
                 spacing: Metrics.space.xs
 
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 6
+                    spacing: Metrics.space.snug
 
                     OrvoButton {
                         objectName: AccessibilityID.liveSummaryDone
@@ -122,8 +122,8 @@ Item {
                         enabled: !panelModel.updating
                         focusPolicy: Qt.StrongFocus
                         hoverEnabled: true
-                        leftPadding: 6
-                        rightPadding: 6
+                        leftPadding: Metrics.space.snug
+                        rightPadding: Metrics.space.snug
                         implicitHeight: 24
                         implicitWidth: implicitContentWidth + leftPadding + rightPadding
                         Accessible.role: Accessible.Button
@@ -167,7 +167,7 @@ Item {
                 }
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 5
+                    spacing: Metrics.space.tight
                     Rectangle {
                         implicitWidth: 6
                         implicitHeight: implicitWidth
@@ -210,7 +210,7 @@ Item {
                 x: 10
                 y: 10
                 width: scroller.width - x * 2
-                spacing: 14
+                spacing: Metrics.space.block
 
                 LiveSummaryNote {
                     Layout.fillWidth: true
@@ -254,7 +254,7 @@ Item {
                     Layout.fillWidth: true
                     visible: panelModel.content !== "message"
                     opacity: panelModel.sectionOpacity
-                    spacing: 2
+                    spacing: Metrics.space.xxs
 
                     Repeater {
                         model: panelModel.rows

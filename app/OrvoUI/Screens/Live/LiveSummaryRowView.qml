@@ -27,9 +27,10 @@ Item {
     required property bool pinned
     readonly property bool hovered: !header && panel.hoverItem === itemID
     // Sections stand 14 apart, their rows 2.
-    readonly property real topGap: header && index > 0 ? 12 : 0
+    readonly property real topGap: header && index > 0 ? Metrics.space.m : 0
 
-    implicitHeight: header ? topGap + headerRow.implicitHeight + 4 : itemRow.implicitHeight + 12
+    implicitHeight: header ? topGap + headerRow.implicitHeight + Metrics.space.xs
+                           : itemRow.implicitHeight + itemRow.y * 2
     Accessible.role: header ? Accessible.Heading : Accessible.Grouping
     Accessible.name: header ? title : (ownerName.length > 0 ? ownerName + " – " + text : text)
 
@@ -39,7 +40,7 @@ Item {
         x: 6
         y: root.topGap
         width: parent.width - x * 2
-        spacing: 6
+        spacing: Metrics.space.snug
         IconView {
             icon: root.header ? root.icon : "notes"
             size: 14
@@ -75,8 +76,8 @@ Item {
     RowLayout {
         id: itemRow
         visible: !root.header
-        x: 8
-        y: 6
+        x: Metrics.space.s
+        y: Metrics.space.snug
         width: parent.width - x * 2
         spacing: Metrics.space.s
 
@@ -102,7 +103,7 @@ Item {
                 color: Tok.t1
             }
             RowLayout {
-                spacing: 6
+                spacing: Metrics.space.snug
                 CitationChip {
                     objectName: AccessibilityID.liveSummaryItemCite(root.itemID)
                     time: root.citeTime
@@ -119,7 +120,7 @@ Item {
                 }
                 Row {
                     visible: root.edited
-                    spacing: 2
+                    spacing: Metrics.space.xxs
                     IconView {
                         anchors.verticalCenter: parent.verticalCenter
                         icon: "edit"

@@ -81,7 +81,7 @@ ScreenToolbar {
         id: levelRow
         required property string label
         required property real level
-        spacing: 6
+        spacing: Metrics.space.snug
 
         Text {
             anchors.verticalCenter: parent.verticalCenter
@@ -111,7 +111,8 @@ ScreenToolbar {
         Layout.fillWidth: true
         Layout.minimumWidth: bar.live.titleWidth
         Layout.preferredWidth: bar.live.titleWidth
-        Layout.maximumWidth: Math.max(bar.live.titleWidth, Math.ceil(title.label.implicitWidth) + 12)
+        Layout.maximumWidth: Math.max(bar.live.titleWidth,
+                                      Math.ceil(title.label.implicitWidth) + Metrics.space.snug * 2)
         Layout.alignment: Qt.AlignVCenter
         text: bar.live.title
         onEdited: (text) => bar.live.title = text
@@ -222,7 +223,7 @@ ScreenToolbar {
         Layout.alignment: Qt.AlignVCenter
         leftPadding: Metrics.space.xs
         rightPadding: Metrics.space.xs
-        spacing: 6
+        spacing: Metrics.space.snug
         Accessible.role: Accessible.StaticText
         Accessible.name: qsTr("Me and Others audio levels")
 
@@ -243,7 +244,7 @@ ScreenToolbar {
         }
         Item {
             anchors.verticalCenter: parent.verticalCenter
-            width: othersDot.width + 4
+            width: othersDot.width + Metrics.space.xs
             height: othersDot.height
             Accessible.ignored: true
 
@@ -354,7 +355,7 @@ ScreenToolbar {
     Menu {
         id: moreMenu
         objectName: AccessibilityID.liveMoreMenu
-        padding: 5
+        padding: Metrics.inset.menu
         background: MenuCard {
             implicitWidth: 240
         }

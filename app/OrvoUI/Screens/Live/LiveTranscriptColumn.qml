@@ -64,7 +64,7 @@ Item {
         Layout.fillWidth: true
         // The holder's own height: a measure of its children's rectangle
         // would loop through the layout's width.
-        Layout.preferredHeight: shown ? holder.height + 10 : 0
+        Layout.preferredHeight: shown ? holder.height + holder.y : 0
         visible: opacity > 0
         opacity: shown ? 1 : 0
         z: 1
@@ -78,8 +78,8 @@ Item {
         }
         Column {
             id: holder
-            x: 16
-            y: 10
+            x: Metrics.space.l
+            y: Metrics.space.group
             width: strip.width - x * 2
             transform: Translate {
                 y: Environment.reduceMotion ? 0 : 8 * (1 - strip.opacity)
@@ -319,7 +319,7 @@ Item {
                     width: list.contentWidthLimit
                     visible: hasBlock
                     topPadding: list.count > 0 ? Metrics.transcript.turnGap : 0
-                    spacing: 2
+                    spacing: Metrics.space.xxs
 
                     SpeakerHeader {
                         x: columnModel.gutter
@@ -355,7 +355,7 @@ Item {
                 objectName: AccessibilityID.liveEmpty
                 visible: columnModel.empty
                 anchors.centerIn: parent
-                width: Math.min(380, area.width - 32)
+                width: Math.min(380, area.width - Metrics.space.l * 2)
                 topPadding: 48
                 bottomPadding: 48
                 Accessible.role: Accessible.StaticText
@@ -399,11 +399,11 @@ Item {
                         Item {
                             visible: columnModel.emptyStartButton
                             width: parent.width
-                            height: startButton.implicitHeight + 6
+                            height: startButton.implicitHeight + startButton.y
 
                             StartRecordingButton {
                                 id: startButton
-                                y: 6
+                                y: Metrics.space.snug
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 title: qsTr("Start recording")
                                 large: false
@@ -426,8 +426,8 @@ Item {
                 focusPolicy: Qt.StrongFocus
                 hoverEnabled: true
                 padding: 0
-                leftPadding: 10
-                rightPadding: 14
+                leftPadding: Metrics.space.group
+                rightPadding: Metrics.space.block
                 implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
                 implicitHeight: 30
                 Accessible.role: Accessible.Button
@@ -443,7 +443,7 @@ Item {
                     NumberAnimation { duration: 150; easing.type: Easing.OutQuad }
                 }
                 contentItem: Row {
-                    spacing: 6
+                    spacing: Metrics.space.snug
 
                     IconView {
                         anchors.verticalCenter: parent.verticalCenter

@@ -27,7 +27,7 @@ ToolbarPopover {
     popoverWidth: 280
     isPresented: root.open
     onPresentedChangeRequested: (presented) => root.setOpen(presented)
-    leftPadding: 6
+    leftPadding: Metrics.space.snug
     rightPadding: Metrics.space.xs
     implicitHeight: Metrics.dim.compactControl
     ToolTip.visible: hovered && !root.open
@@ -58,7 +58,7 @@ ToolbarPopover {
     }
 
     label: Row {
-        spacing: 5
+        spacing: Metrics.space.tight
         height: Metrics.dim.compactControl
 
         IconView {
@@ -179,7 +179,7 @@ ToolbarPopover {
         }
         Item {
             width: parent.width
-            implicitHeight: modes.implicitHeight + 4
+            implicitHeight: modes.implicitHeight + Metrics.space.xs
 
             SegmentedControl {
                 id: modes

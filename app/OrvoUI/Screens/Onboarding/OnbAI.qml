@@ -23,7 +23,7 @@ Item {
     Column {
         id: column
         width: root.width
-        spacing: 14
+        spacing: Metrics.space.block
 
         StepTitle {
             width: column.width
@@ -47,7 +47,7 @@ Item {
 
                 Item {
                     width: accountColumn.width
-                    height: Math.max(36, titles.height)
+                    height: Math.max(badge.height, titles.height)
 
                     Rectangle {
                         id: badge
@@ -66,11 +66,11 @@ Item {
                     Column {
                         id: titles
                         anchors.left: badge.right
-                        anchors.leftMargin: 10
+                        anchors.leftMargin: Metrics.space.group
                         anchors.right: signOut.visible ? signOut.left : parent.right
-                        anchors.rightMargin: signOut.visible ? 10 : 0
+                        anchors.rightMargin: signOut.visible ? Metrics.space.group : 0
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 2
+                        spacing: Metrics.space.xxs
 
                         Text {
                             objectName: AccessibilityID.onboardingAccountTitle
@@ -140,7 +140,7 @@ Item {
             height: privacy.implicitHeight + privacy.y * 2
             radius: Metrics.radius.popover
             color: "transparent"
-            border.width: 1
+            border.width: Metrics.dim.hairline
             border.color: Tok.border
 
             GridLayout {
@@ -149,7 +149,7 @@ Item {
                 y: 10
                 width: parent.width - x * 2
                 columns: 2
-                columnSpacing: 10
+                columnSpacing: Metrics.space.group
                 rowSpacing: Metrics.space.xs
 
                 IconView {

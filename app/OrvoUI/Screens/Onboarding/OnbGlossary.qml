@@ -31,7 +31,7 @@ Item {
     Column {
         id: column
         width: root.width
-        spacing: 14
+        spacing: Metrics.space.block
 
         StepTitle {
             width: column.width
@@ -43,7 +43,7 @@ Item {
         Flow {
             id: cards
             width: column.width
-            spacing: 10
+            spacing: Metrics.space.group
             readonly property bool narrow: cards.width < 520
             readonly property real cardWidth: cards.narrow ? cards.width
                                                            : (cards.width - 2 * cards.spacing) / 3
@@ -77,7 +77,7 @@ Item {
         }
         Column {
             width: column.width
-            spacing: 6
+            spacing: Metrics.space.snug
 
             Text {
                 text: qsTr("Or paste your own, one per line")
@@ -90,16 +90,16 @@ Item {
             }
             Rectangle {
                 width: column.width
-                height: Math.max(120, example.implicitHeight + 20)
-                radius: 9
+                height: Math.max(120, example.implicitHeight + example.y * 2)
+                radius: Metrics.radius.banner
                 color: Tok.win
-                border.width: 1
+                border.width: Metrics.dim.hairline
                 border.color: Tok.border
 
                 Text {
                     id: example
-                    x: 12
-                    y: 10
+                    x: Metrics.space.m
+                    y: Metrics.space.group
                     width: parent.width - x * 2
                     text: "LOS = Loan Origination System\nKestrel Pay\nLotus Bank, Riverside Bank, Harbor Commercial Bank\nCIC check"
                     textFormat: Text.PlainText

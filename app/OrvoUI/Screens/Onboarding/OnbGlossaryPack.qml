@@ -8,7 +8,7 @@ Rectangle {
 
     required property var pack
     property bool ticked: false
-    readonly property real contentHeight: content.height + 24
+    readonly property real contentHeight: content.height + content.y * 2
     signal toggled()
 
     radius: 11
@@ -26,14 +26,14 @@ Rectangle {
 
     Column {
         id: content
-        x: 12
-        y: 12
+        x: Metrics.space.m
+        y: Metrics.space.m
         width: root.width - x * 2
-        spacing: 6
+        spacing: Metrics.space.snug
 
         Row {
             width: content.width
-            spacing: 6
+            spacing: Metrics.space.snug
 
             IconView {
                 icon: root.pack.icon
@@ -41,7 +41,7 @@ Rectangle {
                 color: Tok.t2
             }
             Text {
-                width: content.width - 2 * 18 - 2 * 6
+                width: content.width - (18 + Metrics.space.snug) * 2
                 text: root.pack.name
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap

@@ -30,7 +30,7 @@ Item {
         property bool selected: true
         signal flipped()
 
-        width: chipRow.implicitWidth + 32
+        width: chipRow.implicitWidth + Metrics.space.l * 2
         height: 40
         radius: Metrics.radius.popover
         color: chip.selected ? Tok.accentSoft : "transparent"
@@ -77,6 +77,33 @@ Item {
         }
     }
 
+    // A title over its wrapped explanation, as the switches and the
+    // translation model's row show them.
+    component TitleLines: Column {
+        id: lines
+
+        required property string title
+        required property string detail
+
+        spacing: 1
+        Text {
+            width: lines.width
+            text: lines.title
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Tok.t1
+            Styled.textStyle: Type.BodyEmphasis
+        }
+        Text {
+            width: lines.width
+            text: lines.detail
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Tok.t2
+            Styled.textStyle: Type.Secondary
+        }
+    }
+
     component SwitchRow: Item {
         id: switchRow
 
@@ -86,35 +113,20 @@ Item {
         property bool divider: false
         signal flipped()
 
-        height: Math.max(texts.height, toggle.implicitHeight) + 20
+        height: Math.max(texts.height, toggle.implicitHeight) + Metrics.space.group * 2
 
         HSeparator {
             width: switchRow.width
             visible: switchRow.divider
         }
-        Column {
+        TitleLines {
             id: texts
             anchors.left: parent.left
             anchors.right: toggle.left
-            anchors.rightMargin: 10
+            anchors.rightMargin: Metrics.space.group
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 1
-            Text {
-                width: parent.width
-                text: switchRow.title
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: Tok.t1
-                Styled.textStyle: Type.BodyEmphasis
-            }
-            Text {
-                width: parent.width
-                text: switchRow.subtitle
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: Tok.t2
-                Styled.textStyle: Type.Secondary
-            }
+            title: switchRow.title
+            detail: switchRow.subtitle
         }
         OrvoToggle {
             id: toggle
@@ -137,7 +149,7 @@ Item {
             subtitle: qsTr("Orvo keeps words exactly as spoken, including English terms inside Vietnamese sentences.")
         }
         Row {
-            spacing: 10
+            spacing: Metrics.space.group
             LanguageChip {
                 objectName: AccessibilityID.onboardingSpokenLanguage("en")
                 name: qsTr("English")
@@ -219,7 +231,7 @@ Item {
                     x: 12
                     y: 9
                     width: parent.width - x * 2
-                    height: Math.max(rowTexts.height, 26)
+                    height: Math.max(rowTexts.height, Metrics.dim.compactControl)
 
                     IconView {
                         id: rowIcon
@@ -228,30 +240,15 @@ Item {
                         size: 17
                         color: Tok.translation
                     }
-                    Column {
+                    TitleLines {
                         id: rowTexts
                         anchors.left: rowIcon.right
-                        anchors.leftMargin: 10
+                        anchors.leftMargin: Metrics.space.group
                         anchors.right: rowControl.left
-                        anchors.rightMargin: 10
+                        anchors.rightMargin: Metrics.space.group
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 1
-                        Text {
-                            width: parent.width
-                            text: root.row.title
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            color: Tok.t1
-                            Styled.textStyle: Type.BodyEmphasis
-                        }
-                        Text {
-                            width: parent.width
-                            text: qsTr("Optional. Download it now to translate, or later from Settings › Translation.")
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            color: Tok.t2
-                            Styled.textStyle: Type.Secondary
-                        }
+                        title: root.row.title
+                        detail: qsTr("Optional. Download it now to translate, or later from Settings › Translation.")
                     }
                     Item {
                         id: rowControl
@@ -304,15 +301,16 @@ Item {
                 x: 14
                 y: 10
                 width: parent.width - x * 2
-                spacing: 6
+                spacing: Metrics.space.snug
 
                 Rectangle {
+                    id: tagBox
                     anchors.verticalCenter: parent.verticalCenter
-                    width: tag.implicitWidth + 8
+                    width: tag.implicitWidth + Metrics.space.xs * 2
                     height: tag.implicitHeight + 2
                     radius: Metrics.radius.tag
                     color: "transparent"
-                    border.width: 1
+                    border.width: Metrics.dim.hairline
                     border.color: Tok.borderStrong
                     Text {
                         id: tag
@@ -326,7 +324,7 @@ Item {
                     }
                 }
                 Text {
-                    width: example.width - tag.implicitWidth - 8 - 6
+                    width: example.width - tagBox.width - example.spacing
                     text: "“Bên em muốn khách hàng upload documents trực tiếp trên app.”"
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap

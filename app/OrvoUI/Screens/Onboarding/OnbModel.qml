@@ -27,7 +27,7 @@ Item {
     Column {
         id: column
         width: root.width
-        spacing: 14
+        spacing: Metrics.space.block
 
         StepTitle {
             width: column.width
@@ -68,7 +68,7 @@ Item {
                     id: optionColumn
                     x: 16 + 20 + 12
                     y: 14
-                    width: option.width - x - 16
+                    width: option.width - x - Metrics.space.l
                     spacing: Metrics.space.xs
 
                     Row {
@@ -100,7 +100,7 @@ Item {
                     }
                     Flow {
                         width: optionColumn.width
-                        spacing: 14
+                        spacing: Metrics.space.block
                         Repeater {
                             model: option.modelData.tags
                             delegate: Text {
@@ -185,7 +185,7 @@ Item {
                         paddingX: 8
                         fontSize: 11.5
                         fontWeight: Font.Normal
-                        radius: 5
+                        radius: Metrics.radius.chip
                         onActivated: root.paused = !root.paused
                     }
                 }

@@ -41,7 +41,7 @@ Card {
         x: 16
         y: 14
         width: root.width - x * 2
-        spacing: 10
+        spacing: Metrics.space.group
 
         // In a narrow card the state and its buttons go under the title.
         Item {
@@ -64,9 +64,10 @@ Card {
                 }
             }
             Column {
-                x: tile.width + 12
+                x: tile.width + Metrics.space.m
                 y: (34 - height) / 2
-                width: headerRow.width - x - (headerRow.stacked ? 0 : trailing.width + 12)
+                width: headerRow.width - x
+                       - (headerRow.stacked ? 0 : trailing.width + Metrics.space.m)
                 spacing: 1
 
                 Text {
@@ -127,7 +128,7 @@ Card {
         }
         Item {
             width: column.width
-            height: (root.levelTest ? testRow.height : noteText.height) + 10
+            height: (root.levelTest ? testRow.height : noteText.height) + Metrics.space.group
 
             Hairline {
                 edge: Qt.TopEdge
@@ -166,9 +167,9 @@ Card {
                 Rectangle {
                     id: track
                     anchors.left: label.right
-                    anchors.leftMargin: 10
+                    anchors.leftMargin: Metrics.space.group
                     anchors.right: resultText.left
-                    anchors.rightMargin: 10
+                    anchors.rightMargin: Metrics.space.group
                     anchors.verticalCenter: parent.verticalCenter
                     height: 6
                     radius: height / 2

@@ -19,7 +19,7 @@ Item {
     Column {
         id: column
         width: root.width
-        spacing: 14
+        spacing: Metrics.space.block
 
         StepTitle {
             width: column.width
@@ -61,7 +61,7 @@ Item {
             objectName: AccessibilityID.onboardingPermissionHint
             visible: root.denied
             width: column.width
-            spacing: 6
+            spacing: Metrics.space.snug
 
             IconView {
                 icon: "info"
@@ -69,7 +69,7 @@ Item {
                 color: Tok.t2
             }
             Text {
-                width: column.width - 15 - 6
+                width: column.width - 15 - Metrics.space.snug
                 text: qsTr("In Settings › Sound › Output, or pavucontrol’s Playback tab, check that the call plays through the output Orvo records and is not muted. You can still record your mic only.")
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap

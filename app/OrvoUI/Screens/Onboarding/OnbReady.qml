@@ -44,7 +44,7 @@ Item {
         id: column
         y: 40
         width: root.width
-        spacing: 14
+        spacing: Metrics.space.block
 
         Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter

@@ -25,7 +25,7 @@ Item {
     Column {
         id: column
         width: root.width
-        spacing: 14
+        spacing: Metrics.space.block
 
         StepTitle {
             width: column.width

@@ -38,7 +38,7 @@ Item {
         id: column
         y: 26 + (root.entered ? 0 : 18)
         width: root.width
-        spacing: 14
+        spacing: Metrics.space.block
         opacity: root.entered ? 1 : 0
         scale: root.entered ? 1 : 0.98
         Behavior on y {
@@ -125,6 +125,7 @@ Item {
                     spacing: Metrics.space.m
 
                     Rectangle {
+                        id: tile
                         width: 32
                         height: width
                         radius: 9
@@ -140,7 +141,7 @@ Item {
                         }
                     }
                     Column {
-                        width: promises.width - 32 - 12
+                        width: promises.width - tile.width - promise.spacing
                         spacing: 1
 
                         Text {

@@ -9,7 +9,7 @@ Rectangle {
     property string text
     signal activated()
 
-    implicitWidth: label.implicitWidth + 28
+    implicitWidth: label.implicitWidth + Metrics.space.block * 2
     implicitHeight: 32
     radius: height / 2
     color: mouse.pressed ? Qt.darker(Tok.warn, 1.09) : Tok.warn

@@ -151,7 +151,7 @@ FocusScope {
 
             Item {
                 width: pageColumn.width
-                height: page.height + root.padTop + 16
+                height: page.height + root.padTop + Metrics.space.l
 
                 Item {
                     id: page
@@ -161,7 +161,7 @@ FocusScope {
 
                     x: root.padX + page.shift
                     y: root.padTop + page.lift
-                    width: pageColumn.width - 2 * root.padX
+                    width: pageColumn.width - root.padX * 2
                     height: pageLoader.item ? (pageLoader.item as Item).implicitHeight : 0
 
                     Loader {
@@ -253,7 +253,7 @@ FocusScope {
             id: dots
             x: (footerBar.width - dots.width) / 2
             y: footerBar.stacked ? 14 : (footerBar.height - dots.height) / 2
-            spacing: 6
+            spacing: Metrics.space.snug
 
             Repeater {
                 model: root.presenter.dots
@@ -293,7 +293,7 @@ FocusScope {
                     MouseArea {
                         id: dotMouse
                         anchors.fill: parent
-                        anchors.margins: -4
+                        anchors.margins: -Metrics.space.xs
                         hoverEnabled: true
                         onClicked: root.presenter.jump(dot.step)
                     }
@@ -304,7 +304,7 @@ FocusScope {
             id: actions
             x: footerBar.width - 24 - actions.width
             y: footerBar.height - 32 - actions.height / 2
-            spacing: 10
+            spacing: Metrics.space.group
 
             OrvoButton {
                 objectName: AccessibilityID.onboardingSpeechSkip
@@ -325,10 +325,10 @@ FocusScope {
                 objectName: AccessibilityID.onboardingSkip
                 anchors.verticalCenter: parent.verticalCenter
                 visible: root.footer.skip === "plain"
-                leftPadding: 10
-                rightPadding: 10
-                topPadding: 6
-                bottomPadding: 6
+                leftPadding: Metrics.space.group
+                rightPadding: Metrics.space.group
+                topPadding: Metrics.space.snug
+                bottomPadding: Metrics.space.snug
                 text: root.footer.skipLabel
                 textFormat: Text.PlainText
                 color: Tok.t2

@@ -14,7 +14,7 @@ Column {
     spacing: Metrics.space.xs
 
     Row {
-        spacing: 6
+        spacing: Metrics.space.snug
 
         Text {
             id: heading
@@ -23,7 +23,8 @@ Column {
             color: Tok.t1
             font.pixelSize: 22 * Environment.uiScale
             font.weight: Font.Bold
-            width: Math.min(implicitWidth, root.width - (mark.visible ? mark.width + 6 : 0))
+            width: Math.min(implicitWidth,
+                            root.width - (mark.visible ? mark.width + Metrics.space.snug : 0))
             wrapMode: Text.Wrap
             Accessible.role: Accessible.Heading
             Accessible.name: root.title

@@ -14,7 +14,8 @@ Item {
     readonly property onboardingTranslationPrompt prompt: root.presenter.translationPrompt
 
     visible: root.prompt.card !== "none"
-    implicitHeight: root.visible ? (root.prompt.card === "offer" ? offer.height : download.height) + 20
+    implicitHeight: root.visible ? (root.prompt.card === "offer" ? offer.height : download.height)
+                                   + Metrics.space.group * 2
                                  : 0
     objectName: AccessibilityID.onboardingTranslationPrompt
     Accessible.role: Accessible.Grouping
@@ -43,11 +44,11 @@ Item {
         Column {
             id: offerText
             anchors.left: offerIcon.right
-            anchors.leftMargin: 10
+            anchors.leftMargin: Metrics.space.group
             anchors.right: offerButton.left
-            anchors.rightMargin: 10
+            anchors.rightMargin: Metrics.space.group
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 2
+            spacing: Metrics.space.xxs
 
             Text {
                 width: parent.width
@@ -86,7 +87,7 @@ Item {
         x: 12
         y: 10
         width: root.width - x * 2
-        spacing: 6
+        spacing: Metrics.space.snug
         visible: root.prompt.card === "download"
 
         Item {

@@ -28,7 +28,7 @@ FocusScope {
     ColumnLayout {
         id: column
         anchors.centerIn: parent
-        width: Math.min(380, root.width - 64)
+        width: Math.min(380, root.width - Metrics.space.xxl * 2)
         spacing: 22
 
         BrandMark {
@@ -85,7 +85,7 @@ FocusScope {
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
             visible: presenter.buttons === "retry"
-            spacing: 10
+            spacing: Metrics.space.group
 
             OrvoButton {
                 id: retry

@@ -85,8 +85,8 @@ FocusScope {
                 id: column
                 objectName: AccessibilityID.accountGateColumn
                 y: 72
-                width: Math.min(380, scroller.width - 48)
-                x: Math.max(24, (scroller.width - width) / 2)
+                width: Math.min(380, scroller.width - Metrics.space.xl * 2)
+                x: Math.max(Metrics.space.xl, (scroller.width - width) / 2)
                 spacing: 18
 
                 BrandMark {
@@ -96,7 +96,7 @@ FocusScope {
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 6
+                    spacing: Metrics.space.snug
 
                     Text {
                         objectName: AccessibilityID.accountGateTitle
