@@ -52,7 +52,7 @@ Item {
         anchors.fill: parent
         anchors.leftMargin: Metrics.space.s
         anchors.rightMargin: Metrics.space.s
-        spacing: 6
+        spacing: Metrics.space.snug
 
         IconView {
             id: magnifier

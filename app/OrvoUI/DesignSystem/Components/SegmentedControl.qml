@@ -81,7 +81,7 @@ Item {
         id: row
         x: root.trackInset
         y: root.trackInset
-        spacing: 2
+        spacing: Metrics.space.xxs
 
         Repeater {
             model: root.count
@@ -158,7 +158,7 @@ Item {
                 Row {
                     id: content
                     anchors.centerIn: parent
-                    spacing: 5
+                    spacing: Metrics.space.tight
 
                     IconView {
                         anchors.verticalCenter: parent.verticalCenter

@@ -177,7 +177,7 @@ Item {
             radius: Metrics.radius.button
             color: "transparent"
             borderColor: Tok.borderStrong
-            borderWidth: 1
+            borderWidth: Metrics.dim.hairline
         }
     }
 }
