@@ -17,7 +17,7 @@ Item {
     property string text
     required property string placeholder
     property string shortcut
-    property real fieldHeight: 28
+    property real fieldHeight: Metrics.dim.hitTarget
     property bool showsFocusRing: false
     property bool showsClear: true
     property string identifier

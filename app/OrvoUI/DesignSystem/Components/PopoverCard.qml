@@ -9,7 +9,7 @@ PopShadow {
     id: root
 
     property real cardWidth: 0
-    property real padding: 12
+    property real padding: Metrics.space.m
     default property alias cardContent: column.data
 
     radius: Metrics.radius.popover
