@@ -34,6 +34,6 @@ Item {
         radius: card.radius
         color: "transparent"
         borderColor: card.border
-        borderWidth: 1
+        borderWidth: Metrics.dim.hairline
     }
 }

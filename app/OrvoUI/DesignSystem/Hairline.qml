@@ -15,9 +15,9 @@ Rectangle {
     readonly property bool vertical: edge === Qt.TopEdge || edge === Qt.BottomEdge
 
     z: 1
-    x: edge === Qt.RightEdge && parent ? parent.width - 1 : 0
-    y: edge === Qt.BottomEdge && parent ? parent.height - 1 : 0
-    width: vertical ? (parent ? parent.width : 0) : 1
-    height: vertical ? 1 : (parent ? parent.height : 0)
+    x: edge === Qt.RightEdge && parent ? parent.width - Metrics.dim.hairline : 0
+    y: edge === Qt.BottomEdge && parent ? parent.height - Metrics.dim.hairline : 0
+    width: vertical ? (parent ? parent.width : 0) : Metrics.dim.hairline
+    height: vertical ? Metrics.dim.hairline : (parent ? parent.height : 0)
     color: Tok.border
 }

@@ -15,8 +15,8 @@ BorderImage {
 
     x: -root.look.margin
     y: -root.look.margin + root.look.offsetY
-    width: (parent ? parent.width : 0) + 2 * root.look.margin
-    height: (parent ? parent.height : 0) + 2 * root.look.margin
+    width: (parent ? parent.width : 0) + root.look.margin * 2
+    height: (parent ? parent.height : 0) + root.look.margin * 2
     // Asked for only once shown: each new look is blurred when first asked
     // for, and a hidden surface (a closed popover, a button waiting to
     // appear) would pay that while its screen loads.

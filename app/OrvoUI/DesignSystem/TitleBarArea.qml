@@ -18,7 +18,7 @@ Rectangle {
     Rectangle {
         anchors.bottom: parent.bottom
         width: parent.width
-        height: 1
+        height: Metrics.dim.hairline
         color: Tok.alpha("border", 0.7)
     }
 }

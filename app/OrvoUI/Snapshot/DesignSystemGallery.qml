@@ -24,8 +24,11 @@ Flickable {
     // The first demo person who is not the user, and the user.
     readonly property galleryPerson person: GalleryRules.person
     readonly property galleryPerson me: GalleryRules.me
-    readonly property real contentWidthInside: width - 60
-    readonly property real halfWidth: (contentWidthInside - 20) / 2
+    // The room at the page's sides and between its two columns.
+    readonly property real pageMargin: 30
+    readonly property real columnGap: 20
+    readonly property real contentWidthInside: width - pageMargin * 2
+    readonly property real halfWidth: (contentWidthInside - columnGap) / 2
     // A kind's name, then five buttons 10 apart.
     readonly property real buttonsCellWidth: (contentWidthInside - 90 - 50) / 5
 
@@ -81,7 +84,7 @@ Flickable {
         required property string key
 
         objectName: AccessibilityID.gallerySection(key)
-        spacing: 10
+        spacing: Metrics.space.group
         Accessible.role: Accessible.Grouping
         Accessible.name: title
 
@@ -122,7 +125,7 @@ Flickable {
 
     Column {
         id: page
-        x: 30
+        x: root.pageMargin
         y: 28
         width: root.contentWidthInside
         spacing: 30
@@ -163,7 +166,7 @@ Flickable {
                 readonly property real cellWidth: (width - 5 * spacing) / 6
                 width: page.width
                 columns: 6
-                spacing: 10
+                spacing: Metrics.space.group
 
                 Repeater {
                     model: Tok.all
@@ -173,17 +176,17 @@ Flickable {
                         required property int index
                         objectName: AccessibilityID.gallerySwatch(index)
                         width: swatches.cellWidth
-                        spacing: 5
+                        spacing: Metrics.space.tight
                         Accessible.role: Accessible.StaticText
                         Accessible.name: modelData.label
 
                         ContinuousRect {
                             width: parent.width
                             height: 40
-                            radius: 8
+                            radius: Metrics.radius.frame
                             color: swatch.modelData.color
                             borderColor: Tok.border
-                            borderWidth: 1
+                            borderWidth: Metrics.dim.hairline
                         }
                         PageText {
                             width: parent.width
@@ -210,7 +213,7 @@ Flickable {
             key: "palette"
 
             Row {
-                spacing: 14
+                spacing: Metrics.space.block
 
                 Repeater {
                     model: 9
@@ -223,7 +226,7 @@ Flickable {
                         readonly property color bar: isMe ? Tok.me : Tok.speaker(index)
                         objectName: AccessibilityID.galleryPaletteCell(index)
                         width: 64
-                        spacing: 6
+                        spacing: Metrics.space.snug
                         Accessible.role: Accessible.StaticText
                         Accessible.name: label
 
@@ -266,7 +269,7 @@ Flickable {
                         required property int index
                         objectName: AccessibilityID.galleryTypeRow(index)
                         width: page.width
-                        height: Math.max(sample.height, styleName.height) + 8
+                        height: Math.max(sample.height, styleName.height) + Metrics.space.s
                         Accessible.role: Accessible.StaticText
                         Accessible.name: styleName.text
 
@@ -312,8 +315,8 @@ Flickable {
                 id: buttons
                 width: page.width
                 columns: 6
-                columnSpacing: 10
-                rowSpacing: 10
+                columnSpacing: Metrics.space.group
+                rowSpacing: Metrics.space.group
                 verticalItemAlignment: Grid.AlignVCenter
 
                 KindName {
@@ -381,7 +384,7 @@ Flickable {
 
         // 6. Controls | badges, tags and chips
         Row {
-            spacing: 20
+            spacing: root.columnGap
 
             Section {
                 id: controls
@@ -401,7 +404,7 @@ Flickable {
                     onSelected: index => root.seg = index
                 }
                 Row {
-                    spacing: 14
+                    spacing: Metrics.space.block
 
                     OrvoToggle {
                         anchors.verticalCenter: parent.verticalCenter
@@ -442,7 +445,7 @@ Flickable {
                     }
                 }
                 Row {
-                    spacing: 14
+                    spacing: Metrics.space.block
 
                     OrvoCheckboxLabel {
                         anchors.verticalCenter: parent.verticalCenter
@@ -481,7 +484,7 @@ Flickable {
                     onTextEdited: text => root.activeSearch = text
                 }
                 Row {
-                    spacing: 6
+                    spacing: Metrics.space.snug
 
                     Chip {
                         anchors.verticalCenter: parent.verticalCenter
@@ -531,7 +534,7 @@ Flickable {
                 }
                 FlowRow {
                     width: badges.width
-                    spacing: 10
+                    spacing: Metrics.space.group
 
                     StatusLabel {
                         word: "Local"
@@ -600,18 +603,18 @@ Flickable {
                     }
                     Item {
                         anchors.verticalCenter: parent.verticalCenter
-                        implicitWidth: nameChip.implicitWidth + 12
-                        implicitHeight: nameChip.implicitHeight + 4
+                        implicitWidth: nameChip.implicitWidth + nameChip.x * 2
+                        implicitHeight: nameChip.implicitHeight + nameChip.y * 2
 
                         ContinuousRect {
                             anchors.fill: parent
-                            radius: 5
+                            radius: Metrics.radius.chip
                             color: Tok.sel
                         }
                         Row {
                             id: nameChip
-                            x: 6
-                            y: 2
+                            x: Metrics.space.snug
+                            y: Metrics.space.xxs
                             spacing: 3
 
                             PageText {
@@ -688,7 +691,7 @@ Flickable {
 
         // 7. Progress, meters and waveform | feedback
         Row {
-            spacing: 20
+            spacing: root.columnGap
 
             Section {
                 id: progress
@@ -715,7 +718,7 @@ Flickable {
                                showsTime: false})
                 }
                 Row {
-                    spacing: 14
+                    spacing: Metrics.space.block
 
                     PageText {
                         anchors.verticalCenter: parent.verticalCenter
@@ -799,14 +802,14 @@ Flickable {
 
         // 8. List rows | transcript line
         Row {
-            spacing: 20
+            spacing: root.columnGap
 
             Section {
                 id: listRows
                 title: "LIST ROWS · default / hover / selected / focused"
                 key: "listRows"
                 width: root.halfWidth
-                spacing: 6
+                spacing: Metrics.space.snug
 
                 Repeater {
                     model: [
@@ -841,7 +844,7 @@ Flickable {
                 }
                 Item {
                     width: listRows.width
-                    height: actionItem.implicitHeight + 16
+                    height: actionItem.implicitHeight + actionItem.y * 2
                     Accessible.role: Accessible.Grouping
                     Accessible.name: "Update BRD and send for review"
 
@@ -851,10 +854,10 @@ Flickable {
                     }
                     RowLayout {
                         id: actionItem
-                        x: 2
-                        y: 8
-                        width: parent.width - 4
-                        spacing: 10
+                        x: Metrics.space.xxs
+                        y: Metrics.space.s
+                        width: parent.width - x * 2
+                        spacing: Metrics.space.group
 
                         OrvoCheckbox {
                             Layout.alignment: Qt.AlignTop
@@ -865,7 +868,7 @@ Flickable {
                         Column {
                             Layout.alignment: Qt.AlignTop
                             Layout.fillWidth: true
-                            spacing: 2
+                            spacing: Metrics.space.xxs
 
                             PageText {
                                 text: "Update BRD and send for review"
@@ -928,7 +931,7 @@ Flickable {
 
         // 9. Spacing and radii | icons
         Row {
-            spacing: 20
+            spacing: root.columnGap
 
             Section {
                 title: "SPACING & RADII"
@@ -954,7 +957,7 @@ Flickable {
                             id: space
                             required property int modelData
                             Layout.alignment: Qt.AlignBottom
-                            spacing: 6
+                            spacing: Metrics.space.snug
 
                             ContinuousRect {
                                 anchors.horizontalCenter: parent.horizontalCenter
@@ -963,7 +966,7 @@ Flickable {
                                 radius: 0
                                 color: Tok.accentSoft
                                 borderColor: Tok.accent
-                                borderWidth: 1
+                                borderWidth: Metrics.dim.hairline
                             }
                             PageText {
                                 anchors.horizontalCenter: parent.horizontalCenter
@@ -984,7 +987,7 @@ Flickable {
                             id: corner
                             required property var modelData
                             Layout.alignment: Qt.AlignBottom
-                            spacing: 6
+                            spacing: Metrics.space.snug
 
                             ContinuousRect {
                                 anchors.horizontalCenter: parent.horizontalCenter
@@ -1016,7 +1019,7 @@ Flickable {
                     width: root.halfWidth
                     columns: 8
                     columnSpacing: Metrics.space.s
-                    rowSpacing: 10
+                    rowSpacing: Metrics.space.group
 
                     Repeater {
                         model: GalleryRules.icons

@@ -8,6 +8,6 @@ Rectangle {
 
     MenuBarPanel {
         anchors.fill: parent
-        anchors.margins: 6
+        anchors.margins: Metrics.space.snug
     }
 }

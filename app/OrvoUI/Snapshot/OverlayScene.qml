@@ -1,4 +1,5 @@
 import QtQuick
+import Orvo.DesignSystem
 import Orvo.Surfaces
 
 // The main window with the floating overlay over its top-trailing corner,
@@ -13,7 +14,7 @@ SceneWindow {
         anchors.top: scene.top
         anchors.topMargin: 52
         anchors.right: scene.right
-        anchors.rightMargin: 24
+        anchors.rightMargin: Metrics.space.xl
         width: implicitWidth
         height: implicitHeight
         mode: scene.mode

@@ -147,8 +147,8 @@ MenuBar {
 
         objectName: AccessibilityID.menuTitle(text)
         implicitHeight: root.barHeight
-        leftPadding: 10
-        rightPadding: 10
+        leftPadding: Metrics.space.group
+        rightPadding: Metrics.space.group
         Accessible.role: Accessible.MenuItem
         Accessible.name: text
 
@@ -218,8 +218,8 @@ MenuBar {
         property var entries: []
         property bool filled: false
 
-        topPadding: 5
-        bottomPadding: 5
+        topPadding: Metrics.inset.menu
+        bottomPadding: Metrics.inset.menu
         closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnPressOutsideParent
         onAboutToShow: root.fill(menu)
 
@@ -236,7 +236,7 @@ MenuBar {
 
         background: MenuCard {
             implicitWidth: 240
-            implicitHeight: 10
+            implicitHeight: Metrics.inset.menu * 2
         }
     }
 
@@ -252,12 +252,12 @@ MenuBar {
         MenuSeparator {
             topPadding: Metrics.space.xs
             bottomPadding: Metrics.space.xs
-            leftPadding: 10
-            rightPadding: 10
+            leftPadding: Metrics.space.group
+            rightPadding: Metrics.space.group
             Accessible.role: Accessible.Separator
 
             contentItem: Rectangle {
-                implicitHeight: 1
+                implicitHeight: Metrics.dim.hairline
                 color: Tok.border
             }
         }
@@ -286,7 +286,7 @@ MenuBar {
 
             contentItem: line
             background: ContinuousRect {
-                x: 4
+                x: Metrics.space.xs
                 width: item.width - x * 2
                 radius: 5
                 color: item.highlighted ? Tok.accentButton : "transparent"

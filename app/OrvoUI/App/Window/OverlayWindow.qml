@@ -24,7 +24,7 @@ Window {
     property Component content: standIn
     readonly property bool ownContent: content !== standIn
     // The content's own radius when it tells one.
-    property real cornerRadius: 12
+    property real cornerRadius: Metrics.radius.window
 
     Component {
         id: standIn
@@ -42,7 +42,7 @@ Window {
         radius: overlay.cornerRadius
         color: Tok.pop
         border.color: Tok.border
-        border.width: 1
+        border.width: Metrics.dim.hairline
     }
 
     Loader {

@@ -24,8 +24,8 @@ Item {
     id: root
 
     property real leading: 20
-    property real trailing: 16
-    property real spacing: 10
+    property real trailing: Metrics.inset.toolbar.trailing
+    property real spacing: Metrics.space.group
     property bool showsDivider: false
     default property alias content: row.data
 

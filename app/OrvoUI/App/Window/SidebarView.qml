@@ -34,9 +34,9 @@ Rectangle {
     readonly property bool recordingShown: AppBridge.statusCard.liveState !== "idle"
     readonly property alias scroller: scroller
     // How far the column's rows stand in from its edges, less on the rail.
-    readonly property real rowInset: full ? 10 : 6
+    readonly property real rowInset: full ? Metrics.space.group : Metrics.space.snug
     // The room above the header of a section of rows.
-    readonly property real sectionGap: 14
+    readonly property real sectionGap: Metrics.space.block
 
     function openSettings() {
         AppBridge.navigation.openSettings();
@@ -163,7 +163,7 @@ Rectangle {
 
         // How far the card stands in from the column's sides and foot, and
         // its content from the card's edges.
-        readonly property real inset: 10
+        readonly property real inset: Metrics.space.group
 
         implicitHeight: cardFill.implicitHeight + cardFill.y + card.inset
 
@@ -172,11 +172,11 @@ Rectangle {
             id: cardFill
 
             x: card.inset
-            y: 8
+            y: Metrics.space.s
             width: card.width - card.inset * 2
             implicitHeight: cardColumn.implicitHeight + card.inset * 2
             height: implicitHeight
-            radius: 9
+            radius: Metrics.radius.banner
             color: Tok.fill
 
             ColumnLayout {
@@ -237,7 +237,7 @@ Rectangle {
 
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 6
+                    spacing: Metrics.space.snug
 
                     UpdateButton {
                         visible: AppBridge.statusCard.updateShown
@@ -251,7 +251,7 @@ Rectangle {
                         text: qsTr("Settings")
                         kind: "secondary"
                         styleHeight: 32
-                        paddingX: 12
+                        paddingX: Metrics.space.m
                         fontSize: 13
                         fontWeight: Font.Normal
                         radius: 8
@@ -260,7 +260,7 @@ Rectangle {
                             size: 14
                             color: Tok.t1
                         }
-                        leadingSpacing: 6
+                        leadingSpacing: Metrics.space.snug
                         ToolTip.visible: hovered
                         ToolTip.delay: ComponentRules.tooltipDelay
                         ToolTip.text: qsTr("Settings")
@@ -303,7 +303,7 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 6
+            spacing: Metrics.space.snug
             Accessible.ignored: true
 
             Text {
@@ -378,7 +378,7 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 40
             Layout.preferredHeight: 24
-            Layout.bottomMargin: 6
+            Layout.bottomMargin: Metrics.space.snug
 
             IconButton {
                 objectName: AccessibilityID.sidebarExpand
@@ -411,7 +411,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.leftMargin: root.rowInset
             Layout.rightMargin: root.rowInset
-            Layout.bottomMargin: 6
+            Layout.bottomMargin: Metrics.space.snug
             leftPadding: root.full ? Metrics.space.s : 0
             rightPadding: root.full ? Metrics.space.s : 0
             topPadding: Metrics.space.xs
@@ -668,12 +668,12 @@ Rectangle {
 
     // The rail's foot: the readiness dot, the update offer and Settings.
     component RailFooter: ColumnLayout {
-        spacing: 10
+        spacing: Metrics.space.group
 
         Rectangle {
             objectName: AccessibilityID.sidebarReadiness
             Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 10
+            Layout.topMargin: Metrics.space.group
             // Its size for the layout, which may otherwise lay it out at none.
             implicitWidth: 8
             implicitHeight: implicitWidth

@@ -32,7 +32,7 @@ T.AbstractButton {
     implicitWidth: wide ? 210 : Metrics.dim.hitTarget
     implicitHeight: Metrics.dim.hitTarget
     padding: 0
-    leftPadding: 6
+    leftPadding: Metrics.space.snug
     rightPadding: leftPadding
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
@@ -62,8 +62,8 @@ T.AbstractButton {
         Text {
             id: label
             anchors.verticalCenter: parent.verticalCenter
-            x: icon.width + 6
-            width: Math.max(0, hint.x - x - (hint.visible ? 6 : 0))
+            x: icon.width + Metrics.space.snug
+            width: Math.max(0, hint.x - x - (hint.visible ? Metrics.space.snug : 0))
             visible: root.wide
             text: qsTr("Search")
             textFormat: Text.PlainText
@@ -93,7 +93,7 @@ T.AbstractButton {
             radius: Metrics.radius.button
             color: Tok.fill
             borderColor: Tok.controlEdge
-            borderWidth: 1
+            borderWidth: Metrics.dim.hairline
         }
         FocusRing {
             anchors.fill: parent

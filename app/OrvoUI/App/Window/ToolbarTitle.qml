@@ -18,7 +18,7 @@ Item {
     readonly property alias titleText: titleText
     readonly property alias countText: countText
     // The room between the title and its count.
-    readonly property real countGap: 10
+    readonly property real countGap: Metrics.space.group
 
     // In a toolbar's row: never wider than it needs, narrower when the row
     // has no more room.

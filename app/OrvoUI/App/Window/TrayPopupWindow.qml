@@ -21,7 +21,7 @@ Window {
     readonly property bool ownContent: content !== standIn
     // The content's own radius when it tells one; the shell cuts the
     // window's corners at it.
-    property real cornerRadius: 10
+    property real cornerRadius: Metrics.radius.popover
 
     Component {
         id: standIn
@@ -40,7 +40,7 @@ Window {
         radius: panel.cornerRadius
         color: Tok.pop
         border.color: Tok.border
-        border.width: 1
+        border.width: Metrics.dim.hairline
     }
 
     // The keys go to the content.

@@ -43,7 +43,7 @@ ColumnLayout {
         Accessible.name: text
     }
     RowLayout {
-        spacing: 6
+        spacing: Metrics.space.snug
 
         OrvoButton {
             objectName: AccessibilityID.aiSignIn

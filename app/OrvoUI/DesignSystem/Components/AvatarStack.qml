@@ -16,7 +16,7 @@ Row {
     required property real avatarSpacing
     readonly property var look: ComponentRules.avatarStack(people, max)
 
-    spacing: 6
+    spacing: Metrics.space.snug
     Accessible.role: Accessible.StaticText
     Accessible.name: look.accessibleName
 

@@ -41,7 +41,7 @@ Item {
 
     ContinuousRect {
         anchors.fill: parent
-        radius: 9
+        radius: Metrics.radius.banner
         color: root.colors.bg
     }
 
@@ -52,7 +52,7 @@ Item {
         anchors.rightMargin: root.horizontalPadding
         anchors.topMargin: root.verticalPadding
         anchors.bottomMargin: root.verticalPadding
-        spacing: root.compact ? Metrics.space.s : 10
+        spacing: root.compact ? Metrics.space.s : Metrics.space.group
 
         IconView {
             Layout.alignment: Qt.AlignTop

@@ -18,7 +18,7 @@ Item {
     }
 
     // How far the label stands in from the chip's ends.
-    readonly property real labelInsetX: 10
+    readonly property real labelInsetX: Metrics.space.group
     implicitWidth: text.implicitWidth + labelInsetX * 2
     implicitHeight: 24
     activeFocusOnTab: true
@@ -35,7 +35,7 @@ Item {
         anchors.fill: parent
         radius: height / 2
         color: root.fillColor
-        border.width: 1
+        border.width: Metrics.dim.hairline
         border.color: root.borderColor
     }
     Text {

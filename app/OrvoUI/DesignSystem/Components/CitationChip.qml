@@ -24,8 +24,8 @@ Item {
         root.action();
     }
 
-    implicitWidth: row.implicitWidth + row.x + (showsPlay ? 6 : 5)
-    implicitHeight: row.implicitHeight + 2
+    implicitWidth: row.implicitWidth + row.x + (showsPlay ? Metrics.space.snug : Metrics.space.tight)
+    implicitHeight: row.implicitHeight + Metrics.space.xxs
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: ComponentRules.chipName(time, label, prefix)
@@ -36,19 +36,19 @@ Item {
 
     ContinuousRect {
         anchors.fill: parent
-        radius: root.showsPlay ? 5 : Metrics.radius.tag
+        radius: root.showsPlay ? Metrics.radius.chip : Metrics.radius.tag
         color: root.active ? Tok.accentButton : Tok.accentSoft
     }
     FocusRing {
         anchors.fill: parent
-        radius: root.showsPlay ? 5 : Metrics.radius.tag
+        radius: root.showsPlay ? Metrics.radius.chip : Metrics.radius.tag
         visible: root.showsFocusRing
     }
     Row {
         id: row
-        x: root.showsPlay ? 3 : 5
+        x: root.showsPlay ? 3 : Metrics.space.tight
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 2
+        spacing: Metrics.space.xxs
         IconView {
             anchors.verticalCenter: parent.verticalCenter
             visible: root.showsPlay

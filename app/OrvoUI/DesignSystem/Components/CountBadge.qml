@@ -8,10 +8,10 @@ Item {
 
     required property string text
     property real size: 15
-    readonly property real paddingX: size > 15 ? 4 : 3
+    readonly property real paddingX: size > 15 ? Metrics.space.xs : 3
     readonly property real fontSize: size * 0.64
 
-    implicitWidth: Math.max(size, label.implicitWidth + 2 * paddingX)
+    implicitWidth: Math.max(size, label.implicitWidth + paddingX * 2)
     implicitHeight: Math.max(size, label.implicitHeight)
     Accessible.role: Accessible.StaticText
     Accessible.name: text

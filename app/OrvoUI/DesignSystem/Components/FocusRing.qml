@@ -26,6 +26,6 @@ Item {
         radius: root.radius + 1
         color: "transparent"
         borderColor: Tok.accent
-        borderWidth: 1
+        borderWidth: Metrics.dim.hairline
     }
 }

@@ -3,6 +3,6 @@ import Orvo.DesignSystem
 
 // A one-point rule as wide as its container gives it.
 Rectangle {
-    implicitHeight: 1
+    implicitHeight: Metrics.dim.hairline
     color: Tok.border
 }

@@ -13,10 +13,10 @@ Item {
 
     readonly property real uiScale: Environment.uiScale
     // The least room between the key and the value.
-    readonly property real gap: 10
+    readonly property real gap: Metrics.space.group
 
     implicitWidth: keyText.implicitWidth + root.gap + valueText.implicitWidth
-    implicitHeight: Math.max(keyText.y + keyText.height, valueText.height) + 8
+    implicitHeight: Math.max(keyText.y + keyText.height, valueText.height) + Metrics.space.xs * 2
 
     Hairline {
         edge: Qt.TopEdge
@@ -24,7 +24,7 @@ Item {
     }
     Text {
         id: valueText
-        y: 4
+        y: Metrics.space.xs
         x: root.width - width
         // The key keeps at least half the row before the value wraps.
         width: Math.min(implicitWidth, Math.max(root.width / 2, root.width - root.gap - keyText.implicitWidth))
@@ -38,7 +38,7 @@ Item {
     Text {
         id: keyText
         // Set on the first line's baseline of the value.
-        y: 4 + valueText.baselineOffset - baselineOffset
+        y: Metrics.space.xs + valueText.baselineOffset - baselineOffset
         width: Math.max(0, root.width - valueText.width - root.gap)
         text: root.key
         textFormat: Text.PlainText

@@ -12,7 +12,7 @@ PopShadow {
 
     radius: Metrics.radius.button
     implicitWidth: row.implicitWidth + row.x * 2
-    implicitHeight: row.implicitHeight + 10
+    implicitHeight: row.implicitHeight + Metrics.space.tight * 2
 
     ContinuousRect {
         anchors.fill: parent
@@ -21,7 +21,7 @@ PopShadow {
     }
     Row {
         id: row
-        x: 8
+        x: Metrics.space.s
         anchors.verticalCenter: parent.verticalCenter
         spacing: Metrics.space.xs
 

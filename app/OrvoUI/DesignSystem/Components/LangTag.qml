@@ -7,12 +7,12 @@ ContinuousRect {
 
     required property string text
 
-    implicitWidth: label.implicitWidth + 8
+    implicitWidth: label.implicitWidth + Metrics.space.xs * 2
     implicitHeight: label.implicitHeight
     radius: Metrics.radius.tag
     color: "transparent"
     borderColor: Tok.border
-    borderWidth: 1
+    borderWidth: Metrics.dim.hairline
     Accessible.role: Accessible.StaticText
     Accessible.name: ComponentRules.langTagName(text)
 

@@ -6,15 +6,15 @@ import Orvo.DesignSystem
 // A menu names its least width (220 unless it says otherwise) and keeps its
 // own padding:
 //
-//     Menu { padding: 5; background: MenuCard { implicitWidth: 200 } }
+//     Menu { padding: Metrics.inset.menu; background: MenuCard { implicitWidth: 200 } }
 PopShadow {
     implicitWidth: 220
     implicitHeight: 36
-    radius: 8
+    radius: Metrics.radius.frame
 
     ContinuousRect {
         anchors.fill: parent
-        radius: 8
+        radius: Metrics.radius.frame
         color: Tok.pop
     }
 }

@@ -4,7 +4,7 @@ import Orvo.DesignSystem
 // The label of the app's "More" menus: the horizontal ellipsis at 18
 // points in Tok.t2, centred in a 28-point square that is all hit area.
 Item {
-    implicitWidth: 28
+    implicitWidth: Metrics.dim.hitTarget
     implicitHeight: implicitWidth
     Accessible.role: Accessible.StaticText
     Accessible.name: qsTr("More")

@@ -13,11 +13,11 @@ T.AbstractButton {
     id: root
 
     property string kind: "primary"
-    property real styleHeight: 28
-    property real paddingX: 12
+    property real styleHeight: Metrics.dim.hitTarget
+    property real paddingX: Metrics.space.m
     property real fontSize: 12.5
     property int fontWeight: ControlRules.defaultWeight(kind)
-    property real radius: 7
+    property real radius: Metrics.radius.button
     property string forced: ""
     // Drawn before the text (the record button's mark), not scaled.
     property Item leading: null

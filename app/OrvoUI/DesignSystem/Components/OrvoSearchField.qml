@@ -17,7 +17,7 @@ Item {
     property string text
     required property string placeholder
     property string shortcut
-    property real fieldHeight: 28
+    property real fieldHeight: Metrics.dim.hitTarget
     property bool showsFocusRing: false
     property bool showsClear: true
     property string identifier
@@ -52,7 +52,7 @@ Item {
         anchors.fill: parent
         anchors.leftMargin: Metrics.space.s
         anchors.rightMargin: Metrics.space.s
-        spacing: 6
+        spacing: Metrics.space.snug
 
         IconView {
             id: magnifier

@@ -18,20 +18,20 @@ Item {
 
     PopShadow {
         anchors.fill: parent
-        radius: 8
+        radius: Metrics.radius.frame
         ContinuousRect {
             anchors.fill: parent
-            radius: 8
+            radius: Metrics.radius.frame
             color: Tok.pop
             borderColor: Tok.border
-            borderWidth: 1
+            borderWidth: Metrics.dim.hairline
         }
     }
     Row {
         id: row
         x: Metrics.space.xs
         y: Metrics.space.xs
-        spacing: 6
+        spacing: Metrics.space.snug
 
         Text {
             anchors.verticalCenter: parent.verticalCenter

@@ -21,7 +21,7 @@ Item {
     objectName: AccessibilityID.livePartial
     implicitWidth: metrics.gutter + words.implicitWidth + 2 + caret.width
     implicitHeight: Math.max(metrics.timeLineHeight, Math.max(words.height, caret.y + caret.height)
-                             + 2 * textPad) + 6
+                             + textPad * 2) + 6
 
     Accessible.role: Accessible.StaticText
     Accessible.name: qsTr("Still speaking: ") + root.text

@@ -9,12 +9,12 @@ PopShadow {
     id: root
 
     property real cardWidth: 0
-    property real padding: 12
+    property real padding: Metrics.space.m
     default property alias cardContent: column.data
 
     radius: Metrics.radius.popover
-    implicitWidth: cardWidth > 0 ? cardWidth : column.implicitWidth + 2 * padding
-    implicitHeight: column.implicitHeight + 2 * padding
+    implicitWidth: cardWidth > 0 ? cardWidth : column.implicitWidth + padding * 2
+    implicitHeight: column.implicitHeight + padding * 2
 
     ContinuousRect {
         anchors.fill: parent
@@ -25,7 +25,7 @@ PopShadow {
         id: column
         x: root.padding
         y: root.padding
-        width: root.cardWidth > 0 ? root.cardWidth - 2 * root.padding : implicitWidth
-        spacing: 10
+        width: root.cardWidth > 0 ? root.cardWidth - root.padding * 2 : implicitWidth
+        spacing: Metrics.space.group
     }
 }

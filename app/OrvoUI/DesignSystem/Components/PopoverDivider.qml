@@ -5,15 +5,16 @@ import Orvo.DesignSystem
 // above and below.
 Item {
     width: parent ? parent.width : implicitWidth
-    implicitWidth: 9
-    implicitHeight: 11
+    implicitWidth: rule.x * 2 + rule.height
+    implicitHeight: rule.y * 2 + rule.height
     Accessible.ignored: true
 
     Rectangle {
+        id: rule
         x: Metrics.space.xs
-        y: 5
+        y: Metrics.space.tight
         width: parent.width - Metrics.space.xs * 2
-        height: 1
+        height: Metrics.dim.hairline
         color: Tok.border
     }
 }

@@ -14,7 +14,7 @@ Item {
     readonly property alias titleText: titleText
     readonly property alias chevron: chevron
 
-    implicitWidth: row.implicitWidth + 8 + 4
+    implicitWidth: row.implicitWidth + row.x + Metrics.space.xs
     implicitHeight: fieldHeight
     Accessible.ignored: true
 
@@ -26,11 +26,11 @@ Item {
         radius: Metrics.radius.control
         color: Tok.elev
         borderColor: Tok.border
-        borderWidth: 1
+        borderWidth: Metrics.dim.hairline
     }
     Row {
         id: row
-        x: 8
+        x: Metrics.space.s
         anchors.verticalCenter: parent.verticalCenter
         spacing: Metrics.space.xs
 

@@ -15,7 +15,7 @@ Item {
     property bool compact: false
     readonly property var look: StatusRules.readinessBadge(tone, compact)
 
-    implicitWidth: indicator.width + (look.showsText ? 6 + label.implicitWidth : 0)
+    implicitWidth: indicator.width + (look.showsText ? Metrics.space.snug + label.implicitWidth : 0)
     implicitHeight: Math.max(indicator.height, look.showsText ? label.implicitHeight : 0)
     Accessible.role: Accessible.StaticText
     Accessible.name: text
@@ -46,7 +46,7 @@ Item {
         id: label
         objectName: AccessibilityID.readinessBadgeText
         anchors.verticalCenter: parent.verticalCenter
-        x: indicator.width + 6
+        x: indicator.width + Metrics.space.snug
         width: Math.max(0, root.width - x)
         visible: root.look.showsText
         text: root.text

@@ -14,7 +14,7 @@ Rectangle {
     readonly property alias dot: dot
     readonly property string stateName: ComponentRules.recordingPillName(paused)
 
-    implicitWidth: row.implicitWidth + 20
+    implicitWidth: row.implicitWidth + Metrics.space.group * 2
     implicitHeight: 24
     radius: height / 2
     color: Tok.liveSoft
@@ -25,7 +25,7 @@ Rectangle {
     Row {
         id: row
         anchors.centerIn: parent
-        spacing: 6
+        spacing: Metrics.space.snug
         LiveDot {
             id: dot
             anchors.verticalCenter: parent.verticalCenter

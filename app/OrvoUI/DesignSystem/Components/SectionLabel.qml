@@ -10,7 +10,7 @@ Row {
     required property color tint
     required property int weight
 
-    spacing: 5
+    spacing: Metrics.space.tight
     Accessible.role: Accessible.Heading
     Accessible.name: text
 

@@ -27,8 +27,8 @@ Item {
     property int selection: -1
     property real segmentHeight: 24
     property real fontSize: 12
-    property real paddingX: 12
-    property real radius: 7
+    property real paddingX: Metrics.space.m
+    property real radius: Metrics.radius.button
     property bool fullWidth: false
     // The identifier of each segment by index; later segments have none.
     property var segmentIDs: []
@@ -66,7 +66,7 @@ Item {
 
     width: fullWidth && parent ? parent.width : implicitWidth
     // How far the segments stand in from the track's edge.
-    readonly property real trackInset: 2
+    readonly property real trackInset: Metrics.space.xxs
     implicitWidth: row.implicitWidth + trackInset * 2
     implicitHeight: segmentHeight + trackInset * 2
 
@@ -81,7 +81,7 @@ Item {
         id: row
         x: root.trackInset
         y: root.trackInset
-        spacing: 2
+        spacing: Metrics.space.xxs
 
         Repeater {
             model: root.count
@@ -158,7 +158,7 @@ Item {
                 Row {
                     id: content
                     anchors.centerIn: parent
-                    spacing: 5
+                    spacing: Metrics.space.tight
 
                     IconView {
                         anchors.verticalCenter: parent.verticalCenter

@@ -18,7 +18,7 @@ Column {
     property bool pulsing: false
     property real barOpacity: 1
 
-    spacing: 6
+    spacing: Metrics.space.snug
     Accessible.role: Accessible.StaticText
     Accessible.name: qsTr("Loading")
 

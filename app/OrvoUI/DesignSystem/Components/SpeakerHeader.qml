@@ -149,7 +149,7 @@ Row {
         objectName: AccessibilityID.speakerPresence(root.person.id)
         visible: !root.pending && root.hint !== null
         anchors.verticalCenter: parent.verticalCenter
-        implicitWidth: hintText.implicitWidth + 10
+        implicitWidth: hintText.implicitWidth + Metrics.space.tight * 2
         implicitHeight: hintText.implicitHeight + 2
         radius: height / 2
         color: root.capsuleFill

@@ -19,7 +19,7 @@ Rectangle {
     readonly property var look: StatusRules.statusPill(phase, time)
     readonly property color fg: Tok[look.fg]
 
-    implicitWidth: row.implicitWidth + 20
+    implicitWidth: row.implicitWidth + Metrics.space.group * 2
     implicitHeight: 24
     height: implicitHeight
     radius: height / 2
@@ -32,7 +32,7 @@ Rectangle {
         id: row
         objectName: AccessibilityID.statusPillRow
         anchors.centerIn: parent
-        spacing: 6
+        spacing: Metrics.space.snug
 
         // Made afresh when the phase moves to it, so the live dot decides
         // its blinking as it shows.

@@ -10,8 +10,8 @@ ContinuousRect {
     required property color tint
     readonly property var metrics: ComponentRules.tagMetrics(size)
 
-    implicitWidth: label.implicitWidth + 2 * metrics.horizontal
-    implicitHeight: label.implicitHeight + 2 * metrics.vertical
+    implicitWidth: label.implicitWidth + metrics.horizontal * 2
+    implicitHeight: label.implicitHeight + metrics.vertical * 2
     radius: metrics.radius
     color: Tok.fill
     Accessible.role: Accessible.StaticText

@@ -9,8 +9,8 @@ ContinuousRect {
     required property color tint
 
     implicitWidth: label.implicitWidth + 14
-    implicitHeight: label.implicitHeight + 4
-    radius: 5
+    implicitHeight: label.implicitHeight + Metrics.space.xxs * 2
+    radius: Metrics.radius.chip
     color: Tok.fill
     Accessible.role: Accessible.StaticText
     Accessible.name: text

@@ -50,7 +50,7 @@ PopShadow {
         id: row
         x: Metrics.space.m
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 10
+        spacing: Metrics.space.group
 
         IconView {
             objectName: AccessibilityID.toastIcon
@@ -72,7 +72,7 @@ PopShadow {
         Row {
             anchors.verticalCenter: parent.verticalCenter
             visible: root.undoable
-            spacing: 10
+            spacing: Metrics.space.group
 
             T.AbstractButton {
                 id: undoButton
@@ -88,9 +88,9 @@ PopShadow {
                 focusPolicy: Qt.StrongFocus
                 hoverEnabled: true
                 padding: 0
-                leftPadding: 14
-                rightPadding: 14
-                implicitHeight: 28
+                leftPadding: Metrics.space.block
+                rightPadding: Metrics.space.block
+                implicitHeight: Metrics.dim.hitTarget
                 implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
                 onClicked: activate()
                 Keys.onReturnPressed: activate()

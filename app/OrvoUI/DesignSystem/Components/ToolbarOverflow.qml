@@ -29,7 +29,7 @@ Row {
     readonly property alias moreButton: more
     readonly property alias menu: menu
 
-    spacing: 2
+    spacing: Metrics.space.xxs
 
     Repeater {
         model: root.buttonItems
@@ -56,7 +56,7 @@ Row {
         visible: root.split.menu
         hoverEnabled: true
         focusPolicy: Qt.StrongFocus
-        implicitWidth: 28
+        implicitWidth: Metrics.dim.hitTarget
         implicitHeight: implicitWidth
         padding: 0
         Accessible.role: Accessible.ButtonMenu

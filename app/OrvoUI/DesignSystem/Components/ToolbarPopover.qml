@@ -60,7 +60,7 @@ T.AbstractButton {
     implicitWidth: leftPadding + rightPadding + (label ? label.implicitWidth : 0)
     implicitHeight: bordered ? 26 * Environment.uiScale
                              : topPadding + bottomPadding + (label ? label.implicitHeight : 0)
-    leftPadding: bordered ? 10 * Environment.uiScale : 0
+    leftPadding: bordered ? Metrics.space.group * Environment.uiScale : 0
     rightPadding: leftPadding
     topPadding: 0
     bottomPadding: 0
@@ -93,7 +93,7 @@ T.AbstractButton {
             radius: Metrics.radius.control * Environment.uiScale
             color: root.look.fill
             borderColor: root.look.border
-            borderWidth: 1
+            borderWidth: Metrics.dim.hairline
         }
         FocusRing {
             anchors.fill: parent
@@ -115,10 +115,10 @@ T.AbstractButton {
         }
 
         x: (root.width - width) / 2
-        y: root.height + 8
+        y: root.height + Metrics.space.s
         width: root.popoverWidth
         margins: Metrics.space.s
-        padding: 6
+        padding: Metrics.space.snug
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
         onOpened: placeArrow()

@@ -45,7 +45,7 @@ T.AbstractButton {
     ToolTip.text: tooltip
 
     contentItem: Row {
-        spacing: 5
+        spacing: Metrics.space.tight
 
         IconView {
             anchors.verticalCenter: parent.verticalCenter

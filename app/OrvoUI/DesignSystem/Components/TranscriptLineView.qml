@@ -49,7 +49,7 @@ Item {
 
     objectName: AccessibilityID.transcriptLine(line.id ?? "")
     implicitWidth: metrics.gutter + lineText.implicitWidth + root.textTrailing
-    implicitHeight: Math.max(metrics.timeLineHeight, lineText.height + 2 * textPad) + 6
+    implicitHeight: Math.max(metrics.timeLineHeight, lineText.height + textPad * 2) + 6
     opacity: lineState.dimmed === true ? 0.3 : 1
     activeFocusOnTab: true
 
@@ -119,7 +119,7 @@ Item {
         x: root.metrics.gutter
         y: 3
         width: Math.max(0, root.width - root.metrics.gutter)
-        height: lineText.height + 2 * root.textPad
+        height: lineText.height + root.textPad * 2
         ToolTip.visible: textHover.hovered && root.tips.length > 0
         ToolTip.delay: ComponentRules.tooltipDelay
         ToolTip.text: root.tips
@@ -161,7 +161,7 @@ Item {
         radius: Metrics.radius.button
         color: "transparent"
         borderColor: Tok.borderStrong
-        borderWidth: 1
+        borderWidth: Metrics.dim.hairline
     }
 
     LineActions {

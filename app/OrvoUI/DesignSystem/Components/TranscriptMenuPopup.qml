@@ -51,7 +51,7 @@ Menu {
         menu.contentWidth = widest;
     }
 
-    padding: 5
+    padding: Metrics.inset.menu
     background: MenuCard {
         implicitWidth: 200
     }
@@ -68,9 +68,9 @@ Menu {
         property string trailingIcon: ""
 
         implicitWidth: Math.max(180, leftPadding + rightPadding + implicitContentWidth)
-        implicitHeight: 26
+        implicitHeight: Metrics.dim.menuRow
         leftPadding: Metrics.space.s
-        rightPadding: 10
+        rightPadding: Metrics.space.group
         checked: entry.marked
         Accessible.role: Accessible.MenuItem
         Accessible.name: entry.text
@@ -82,7 +82,7 @@ Menu {
         // The title takes what room is left, so hints and arrows line up at
         // the far edge.
         contentItem: RowLayout {
-            spacing: 6
+            spacing: Metrics.space.snug
             opacity: entry.enabled ? 1 : 0.45
 
             Item {
@@ -145,7 +145,7 @@ Menu {
         id: submenuComponent
 
         Menu {
-            padding: 5
+            padding: Metrics.inset.menu
             background: MenuCard {
                 implicitWidth: 200
             }
@@ -159,7 +159,7 @@ Menu {
             topPadding: 3
             bottomPadding: 3
             contentItem: Rectangle {
-                implicitHeight: 1
+                implicitHeight: Metrics.dim.hairline
                 color: Tok.border
             }
         }

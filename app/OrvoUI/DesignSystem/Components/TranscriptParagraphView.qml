@@ -18,7 +18,7 @@ Item {
     readonly property TranscriptParagraphPresenter presenter: presenter
     readonly property ParagraphTextItem textItem: text
 
-    readonly property real columnGap: 16
+    readonly property real columnGap: Metrics.space.l
     readonly property real textWidth: presenter.blockBeside ? (width - columnGap) / 2 : width
 
     objectName: AccessibilityID.transcriptParagraph(presenter.firstLineID)
@@ -177,7 +177,7 @@ Item {
             radius: Metrics.radius.button
             color: "transparent"
             borderColor: Tok.borderStrong
-            borderWidth: 1
+            borderWidth: Metrics.dim.hairline
         }
     }
 }

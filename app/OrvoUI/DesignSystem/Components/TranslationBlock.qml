@@ -125,8 +125,8 @@ Item {
 
             SkeletonText {
                 visible: root.pending && root.shownText === ""
-                topPadding: 5
-                bottomPadding: 5
+                topPadding: Metrics.space.tight
+                bottomPadding: Metrics.space.tight
                 width: Math.min(column.width, 420)
                 lines: 1
                 lastWidth: 0.7
@@ -135,7 +135,7 @@ Item {
 
             Row {
                 visible: root.failed
-                spacing: 6
+                spacing: Metrics.space.snug
                 IconView {
                     anchors.verticalCenter: parent.verticalCenter
                     icon: "error"
@@ -157,7 +157,7 @@ Item {
                     paddingX: 7
                     fontSize: 11.5
                     fontWeight: Font.DemiBold
-                    radius: 5
+                    radius: Metrics.radius.chip
                     onActivated: root.retry()
                 }
             }

@@ -98,7 +98,7 @@ FlowRow {
                 radius: height / 2
                 color: chip.fillColor
                 borderColor: chip.edgeColor
-                borderWidth: 1
+                borderWidth: Metrics.dim.hairline
 
                 Behavior on color {
                     id: fillMotion
@@ -112,9 +112,9 @@ FlowRow {
             }
             Row {
                 id: content
-                x: 10
+                x: Metrics.space.group
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 6
+                spacing: Metrics.space.snug
 
                 // The two symbols cross-fade.
                 Item {

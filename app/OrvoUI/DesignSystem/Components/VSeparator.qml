@@ -5,7 +5,7 @@ import Orvo.DesignSystem
 Rectangle {
     property real length: 0
 
-    implicitWidth: 1
+    implicitWidth: Metrics.dim.hairline
     implicitHeight: length
     color: Tok.border
 }

@@ -15,7 +15,7 @@ Menu {
     required property SidebarOutline outline
     required property string folderID
 
-    padding: 5
+    padding: Metrics.inset.menu
     background: MenuCard {}
 
     MenuEntry {
@@ -50,7 +50,7 @@ Menu {
         glyph: "delete"
         onTriggered: root.outline.deleteFolder(root.folderID)
         contentItem: Row {
-            spacing: 6
+            spacing: Metrics.space.snug
 
             Item {
                 width: 14

@@ -37,14 +37,14 @@ Column {
         id: header
 
         width: root.width
-        height: headerRow.height + headerRow.y + 4
+        height: headerRow.height + headerRow.y + Metrics.space.xs
 
         Row {
             id: headerRow
 
-            x: 8
-            y: 14
-            width: header.width - x - 4
+            x: Metrics.space.s
+            y: Metrics.space.block
+            width: header.width - x - Metrics.space.xs
             spacing: Metrics.space.xs
 
             T.AbstractButton {
@@ -63,7 +63,7 @@ Column {
                 Accessible.description: root.expanded ? qsTr("Expanded") : qsTr("Collapsed")
 
                 contentItem: Row {
-                    spacing: 5
+                    spacing: Metrics.space.tight
 
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
@@ -193,7 +193,7 @@ Column {
         implicitHeight: createText.implicitHeight + topPadding + bottomPadding
         leftPadding: Metrics.space.s
         rightPadding: Metrics.space.s
-        topPadding: 6
+        topPadding: Metrics.space.snug
         bottomPadding: topPadding
         focusPolicy: Qt.StrongFocus
         onClicked: root.outline.newFolder()

@@ -70,7 +70,7 @@ Item {
             objectName: AccessibilityID.sidebarMeeting(root.meetingID)
             width: swipe.width
             height: root.implicitHeight
-            leftPadding: 6
+            leftPadding: Metrics.space.snug
             rightPadding: leftPadding
             topPadding: 0
             bottomPadding: 0
@@ -142,9 +142,9 @@ Item {
                 }
                 Text {
                     anchors.left: glyph.right
-                    anchors.leftMargin: 6
+                    anchors.leftMargin: Metrics.space.snug
                     anchors.right: handle.left
-                    anchors.rightMargin: 6
+                    anchors.rightMargin: Metrics.space.snug
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.title
                     textFormat: Text.PlainText
@@ -199,21 +199,21 @@ Item {
 
                 // The widest it grows, and the room at its ends.
                 readonly property real widest: 360
-                readonly property real padX: 10
+                readonly property real padX: Metrics.space.group
 
                 width: Math.min(previewRow.implicitWidth + padX * 2, widest)
                 height: 28
                 radius: Metrics.radius.button
                 color: Tok.pop
                 borderColor: Tok.alpha("accent", 0.45)
-                borderWidth: 1
+                borderWidth: Metrics.dim.hairline
 
                 Row {
                     id: previewRow
                     x: previewCard.padX
                     width: Math.min(implicitWidth, previewCard.width - previewCard.padX * 2)
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 6
+                    spacing: Metrics.space.snug
 
                     IconView {
                         anchors.verticalCenter: parent.verticalCenter

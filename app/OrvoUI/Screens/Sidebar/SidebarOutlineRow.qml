@@ -148,7 +148,7 @@ Item {
 
             IconView {
                 id: glyph
-                x: 8
+                x: Metrics.space.s
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.verticalCenterOffset: root.grows ? -1 : 0
                 icon: root.icon
