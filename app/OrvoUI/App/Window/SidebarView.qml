@@ -140,17 +140,10 @@ Rectangle {
                 Styled.typeStyle: Type.Footnote
             }
         }
-        background: Item {
-            ContinuousRect {
-                anchors.fill: parent
-                radius: Metrics.radius.control
-                color: navRow.selected ? Tok.sel : "transparent"
-            }
-            FocusRing {
-                anchors.fill: parent
-                radius: Metrics.radius.control
-                visible: navRow.visualFocus
-            }
+        background: FocusedFill {
+            radius: Metrics.radius.control
+            color: navRow.selected ? Tok.sel : "transparent"
+            focused: navRow.visualFocus
         }
     }
 
@@ -465,17 +458,10 @@ Rectangle {
                     animated: capsule.recording
                 }
             }
-            background: Item {
-                ContinuousRect {
-                    anchors.fill: parent
-                    radius: Metrics.radius.button
-                    color: capsule.onLive ? Tok.liveSoft : Tok.fill
-                }
-                FocusRing {
-                    anchors.fill: parent
-                    radius: Metrics.radius.button
-                    visible: capsule.visualFocus
-                }
+            background: FocusedFill {
+                radius: Metrics.radius.button
+                color: capsule.onLive ? Tok.liveSoft : Tok.fill
+                focused: capsule.visualFocus
             }
         }
 

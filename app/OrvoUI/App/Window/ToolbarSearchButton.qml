@@ -87,18 +87,11 @@ T.AbstractButton {
         }
     }
 
-    background: Item {
-        ContinuousRect {
-            anchors.fill: parent
-            radius: Metrics.radius.button
-            color: Tok.fill
-            borderColor: Tok.controlEdge
-            borderWidth: Metrics.dim.hairline
-        }
-        FocusRing {
-            anchors.fill: parent
-            radius: Metrics.radius.button
-            visible: root.visualFocus
-        }
+    background: FocusedFill {
+        radius: Metrics.radius.button
+        color: Tok.fill
+        borderColor: Tok.controlEdge
+        borderWidth: Metrics.dim.hairline
+        focused: root.visualFocus
     }
 }

@@ -48,16 +48,9 @@ T.AbstractButton {
             color: root.color
         }
     }
-    background: Item {
-        ContinuousRect {
-            anchors.fill: parent
-            radius: Metrics.radius.control
-            color: root.washed ? ControlRules.hoverWash(Environment.colorScheme) : "transparent"
-        }
-        FocusRing {
-            anchors.fill: parent
-            radius: Metrics.radius.control
-            visible: root.visualFocus
-        }
+    background: FocusedFill {
+        radius: Metrics.radius.control
+        color: root.washed ? ControlRules.hoverWash(Environment.colorScheme) : "transparent"
+        focused: root.visualFocus
     }
 }

@@ -76,18 +76,11 @@ T.AbstractButton {
         }
     }
 
-    background: Item {
-        ContinuousRect {
-            anchors.fill: parent
-            radius: root.radius * root.uiScale
-            color: root.look.fill
-            borderColor: root.look.border
-            borderWidth: root.kind === "secondary" ? 1 : 0
-        }
-        FocusRing {
-            anchors.fill: parent
-            radius: root.radius * root.uiScale
-            visible: root.showsFocusRing
-        }
+    background: FocusedFill {
+        radius: root.radius * root.uiScale
+        color: root.look.fill
+        borderColor: root.look.border
+        borderWidth: root.kind === "secondary" ? 1 : 0
+        focused: root.showsFocusRing
     }
 }

@@ -106,17 +106,10 @@ PopShadow {
                     color: Tok.onAccent
                     Accessible.ignored: true
                 }
-                background: Item {
-                    ContinuousRect {
-                        anchors.fill: parent
-                        radius: height / 2
-                        color: Tok.accentButton
-                    }
-                    FocusRing {
-                        anchors.fill: parent
-                        radius: height / 2
-                        visible: undoButton.visualFocus
-                    }
+                background: FocusedFill {
+                    radius: height / 2
+                    color: Tok.accentButton
+                    focused: undoButton.visualFocus
                 }
             }
             CountdownRing {

@@ -65,17 +65,10 @@ T.AbstractButton {
             Accessible.ignored: true
         }
     }
-    background: Item {
-        ContinuousRect {
-            anchors.fill: parent
-            radius: Metrics.radius.control
-            color: root.hovered || root.selected ? ControlRules.hoverWash(Environment.colorScheme)
-                                                 : "transparent"
-        }
-        FocusRing {
-            anchors.fill: parent
-            radius: Metrics.radius.control
-            visible: root.visualFocus
-        }
+    background: FocusedFill {
+        radius: Metrics.radius.control
+        color: root.hovered || root.selected ? ControlRules.hoverWash(Environment.colorScheme)
+                                             : "transparent"
+        focused: root.visualFocus
     }
 }

@@ -92,19 +92,12 @@ Rectangle {
                 size: 15
             }
         }
-        background: Item {
-            ContinuousRect {
-                anchors.fill: parent
-                radius: height / 2
-                color: Tok.elev
-                borderWidth: Metrics.dim.hairline
-                borderColor: Tok.border
-            }
-            FocusRing {
-                anchors.fill: parent
-                radius: height / 2
-                visible: pill.visualFocus
-            }
+        background: FocusedFill {
+            radius: height / 2
+            color: Tok.elev
+            borderWidth: Metrics.dim.hairline
+            borderColor: Tok.border
+            focused: pill.visualFocus
         }
     }
 

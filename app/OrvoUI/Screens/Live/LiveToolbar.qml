@@ -337,18 +337,11 @@ ScreenToolbar {
         Keys.onReturnPressed: bar.openMore()
         Keys.onEnterPressed: bar.openMore()
         contentItem: MoreMenuLabel {}
-        background: Item {
-            ContinuousRect {
-                anchors.fill: parent
-                radius: Metrics.radius.control
-                color: more.hovered ? ControlRules.hoverWash(Environment.colorScheme)
-                                    : "transparent"
-            }
-            FocusRing {
-                anchors.fill: parent
-                radius: Metrics.radius.control
-                visible: more.visualFocus
-            }
+        background: FocusedFill {
+            radius: Metrics.radius.control
+            color: more.hovered ? ControlRules.hoverWash(Environment.colorScheme)
+                                : "transparent"
+            focused: more.visualFocus
         }
     }
 

@@ -44,17 +44,10 @@ ToolbarPopover {
         windowWidth: root.live ? root.live.windowSize.width : WindowLayout.context.width
     }
 
-    background: Item {
-        ContinuousRect {
-            anchors.fill: parent
-            radius: height / 2
-            color: menus.translationOn ? Tok.translationSoft : "transparent"
-        }
-        FocusRing {
-            anchors.fill: parent
-            radius: height / 2
-            visible: root.visualFocus
-        }
+    background: FocusedFill {
+        radius: height / 2
+        color: menus.translationOn ? Tok.translationSoft : "transparent"
+        focused: root.visualFocus
     }
 
     label: Row {

@@ -215,18 +215,11 @@ Item {
                     Keys.onEnterPressed: openMenu()
 
                     contentItem: MoreMenuLabel {}
-                    background: Item {
-                        ContinuousRect {
-                            anchors.fill: parent
-                            radius: Metrics.radius.control
-                            color: more.hovered ? ControlRules.hoverWash(Environment.colorScheme)
-                                                : "transparent"
-                        }
-                        FocusRing {
-                            anchors.fill: parent
-                            radius: Metrics.radius.control
-                            visible: more.visualFocus
-                        }
+                    background: FocusedFill {
+                        radius: Metrics.radius.control
+                        color: more.hovered ? ControlRules.hoverWash(Environment.colorScheme)
+                                            : "transparent"
+                        focused: more.visualFocus
                     }
                 }
             }
@@ -746,17 +739,10 @@ Item {
                                             Accessible.ignored: true
                                         }
                                     }
-                                    background: Item {
-                                        ContinuousRect {
-                                            anchors.fill: parent
-                                            radius: Metrics.radius.frame
-                                            color: rowButton.current ? Tok.sel : "transparent"
-                                        }
-                                        FocusRing {
-                                            anchors.fill: parent
-                                            radius: Metrics.radius.frame
-                                            visible: rowButton.visualFocus
-                                        }
+                                    background: FocusedFill {
+                                        radius: Metrics.radius.frame
+                                        color: rowButton.current ? Tok.sel : "transparent"
+                                        focused: rowButton.visualFocus
                                     }
                                 }
                             }

@@ -121,17 +121,10 @@ Item {
                 Accessible.ignored: true
             }
         }
-        background: Item {
-            ContinuousRect {
-                anchors.fill: parent
-                radius: Metrics.radius.control
-                color: root.targeted ? Tok.sel : "transparent"
-            }
-            FocusRing {
-                anchors.fill: parent
-                radius: Metrics.radius.control
-                visible: button.visualFocus
-            }
+        background: FocusedFill {
+            radius: Metrics.radius.control
+            color: root.targeted ? Tok.sel : "transparent"
+            focused: button.visualFocus
         }
     }
 }

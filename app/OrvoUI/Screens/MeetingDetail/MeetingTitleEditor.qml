@@ -93,19 +93,12 @@ Item {
                 opacity: button.enabled ? 1 : 0.4
             }
         }
-        background: Item {
-            ContinuousRect {
-                anchors.fill: parent
-                radius: Metrics.radius.control
-                color: Tok.fill
-                borderColor: Tok.border
-                borderWidth: Metrics.dim.hairline
-            }
-            FocusRing {
-                anchors.fill: parent
-                radius: Metrics.radius.control
-                visible: button.visualFocus
-            }
+        background: FocusedFill {
+            radius: Metrics.radius.control
+            color: Tok.fill
+            borderColor: Tok.border
+            borderWidth: Metrics.dim.hairline
+            focused: button.visualFocus
         }
     }
 

@@ -159,18 +159,11 @@ Item {
         Keys.onEnterPressed: root.tab.editing = !root.tab.editing
 
         contentItem: Item {}
-        background: Item {
-            ContinuousRect {
-                anchors.fill: parent
-                radius: Metrics.radius.control
-                color: Qt.rgba(Tok.accentSoft.r, Tok.accentSoft.g, Tok.accentSoft.b,
-                               root.tab.editing ? Tok.accentSoft.a : 0)
-            }
-            FocusRing {
-                anchors.fill: parent
-                radius: Metrics.radius.control
-                visible: editButton.visualFocus
-            }
+        background: FocusedFill {
+            radius: Metrics.radius.control
+            color: Qt.rgba(Tok.accentSoft.r, Tok.accentSoft.g, Tok.accentSoft.b,
+                           root.tab.editing ? Tok.accentSoft.a : 0)
+            focused: editButton.visualFocus
         }
         Row {
             id: editRow

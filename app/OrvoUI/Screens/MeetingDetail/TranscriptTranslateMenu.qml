@@ -38,18 +38,11 @@ T.AbstractButton {
     }
 
     contentItem: Item {}
-    background: Item {
-        ContinuousRect {
-            anchors.fill: parent
-            radius: Metrics.radius.control
-            color: root.hovered || menu.visible ? ControlRules.hoverWash(Environment.colorScheme)
-                                               : "transparent"
-        }
-        FocusRing {
-            anchors.fill: parent
-            radius: Metrics.radius.control
-            visible: root.visualFocus
-        }
+    background: FocusedFill {
+        radius: Metrics.radius.control
+        color: root.hovered || menu.visible ? ControlRules.hoverWash(Environment.colorScheme)
+                                           : "transparent"
+        focused: root.visualFocus
     }
 
     Row {
