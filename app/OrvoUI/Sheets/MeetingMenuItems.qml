@@ -23,7 +23,7 @@ Menu {
     required property string folderID
 
     objectName: AccessibilityID.meetingMenu
-    padding: 5
+    padding: Metrics.inset.menu
     background: MenuCard {}
     // The workspace submenu's entry in this menu.
     delegate: MenuEntry {
@@ -98,7 +98,7 @@ Menu {
         glyph: "delete"
         onTriggered: AppBridge.library.swipeDeleteMeeting(root.meetingID)
         contentItem: Row {
-            spacing: 6
+            spacing: Metrics.space.snug
 
             Item {
                 width: 14

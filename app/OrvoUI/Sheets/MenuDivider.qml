@@ -8,7 +8,7 @@ MenuSeparator {
     topPadding: 3
     bottomPadding: 3
     contentItem: Rectangle {
-        implicitHeight: 1
+        implicitHeight: Metrics.dim.hairline
         color: Tok.border
     }
 }

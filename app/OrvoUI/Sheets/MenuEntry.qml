@@ -19,7 +19,7 @@ MenuItem {
     Accessible.checked: entry.marked
 
     contentItem: Row {
-        spacing: 6
+        spacing: Metrics.space.snug
 
         Item {
             anchors.verticalCenter: parent.verticalCenter

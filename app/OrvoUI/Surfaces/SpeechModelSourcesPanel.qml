@@ -42,7 +42,7 @@ Column {
         text: qsTr("Use models from a folder…")
         kind: "secondary"
         styleHeight: 30
-        paddingX: 14
+        paddingX: Metrics.space.block
         fontSize: 12.5
         fontWeight: Font.Normal
         radius: Metrics.radius.button
@@ -79,7 +79,7 @@ Column {
             // One width for every line, so that they read as a list.
             width: Math.min(root.lineWidth, 320)
             anchors.horizontalCenter: root.centred ? parent.horizontalCenter : undefined
-            spacing: 2
+            spacing: Metrics.space.xxs
             Accessible.role: Accessible.StaticText
             Accessible.name: line.modelData.name + ": " + line.modelData.detail
 

@@ -103,7 +103,7 @@ FocusScope {
                     Layout.topMargin: 18
                     Layout.leftMargin: root.sideInset
                     Layout.bottomMargin: Metrics.space.l
-                    Layout.rightMargin: 14
+                    Layout.rightMargin: Metrics.space.block
                     spacing: Metrics.space.m
 
                     ContinuousRect {
@@ -122,7 +122,7 @@ FocusScope {
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
-                        spacing: 2
+                        spacing: Metrics.space.xxs
 
                         Text {
                             objectName: AccessibilityID.aiAccessTitle
@@ -223,7 +223,7 @@ FocusScope {
                         Layout.fillWidth: true
                         Layout.leftMargin: root.sideInset
                         Layout.rightMargin: root.sideInset
-                        Layout.bottomMargin: 10
+                        Layout.bottomMargin: Metrics.space.group
                         visible: AppBridge.aiAccess.problem.length > 0
                         text: AppBridge.aiAccess.problem
                         textFormat: Text.PlainText
@@ -239,7 +239,7 @@ FocusScope {
                     }
                     RowLayout {
                         Layout.fillWidth: true
-                        Layout.topMargin: 14
+                        Layout.topMargin: Metrics.space.block
                         Layout.leftMargin: root.sideInset
                         Layout.bottomMargin: 18
                         Layout.rightMargin: root.sideInset
@@ -259,7 +259,7 @@ FocusScope {
                             text: qsTr("Not now")
                             kind: "secondary"
                             styleHeight: 30
-                            paddingX: 14
+                            paddingX: Metrics.space.block
                             fontSize: 13
                             fontWeight: Font.Normal
                             radius: Metrics.radius.control
@@ -323,8 +323,8 @@ FocusScope {
                                     RowLayout {
                                         x: 20
                                         width: parent.width - x * 2
-                                        height: Math.max(title.implicitHeight, button.implicitHeight) + 20
-                                        spacing: 10
+                                        height: Math.max(title.implicitHeight, button.implicitHeight) + Metrics.space.group * 2
+                                        spacing: Metrics.space.group
 
                                         Text {
                                             id: title

@@ -342,7 +342,7 @@ Item {
                             height: drawing.height
                             radius: drawing.radius
                             color: "transparent"
-                            borderWidth: 1
+                            borderWidth: Metrics.dim.hairline
                             borderColor: Qt.rgba(1, 1, 1, root.dark ? 0.55 : 0.95)
                         }
                     }
@@ -358,7 +358,7 @@ Item {
                             height: drawing.height
                             radius: drawing.radius
                             color: "transparent"
-                            borderWidth: 1
+                            borderWidth: Metrics.dim.hairline
                             borderColor: Qt.rgba(0, 0, 0, root.dark ? 0.55 : 0.28)
                         }
                     }

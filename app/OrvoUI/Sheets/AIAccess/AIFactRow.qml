@@ -40,7 +40,7 @@ Item {
         ColumnLayout {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
-            spacing: 2
+            spacing: Metrics.space.xxs
 
             Text {
                 Layout.fillWidth: true

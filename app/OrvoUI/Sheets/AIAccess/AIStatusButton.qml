@@ -30,7 +30,7 @@ T.AbstractButton {
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
-    implicitHeight: 28
+    implicitHeight: Metrics.dim.hitTarget
     topPadding: 0
     bottomPadding: 0
     leftPadding: 9
@@ -45,7 +45,7 @@ T.AbstractButton {
     ToolTip.text: root.help
 
     contentItem: Row {
-        spacing: 5
+        spacing: Metrics.space.tight
 
         IconView {
             anchors.verticalCenter: parent.verticalCenter
@@ -68,7 +68,7 @@ T.AbstractButton {
             radius: height / 2
             color: root.isScope ? Tok.fill : root.on ? Tok.accentSoft : Tok.localSoft
             borderColor: Tok.border
-            borderWidth: 1
+            borderWidth: Metrics.dim.hairline
         }
         FocusRing {
             anchors.fill: parent

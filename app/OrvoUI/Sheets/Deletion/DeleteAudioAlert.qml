@@ -1,7 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
-import QtQuick.Layouts
-import QtQuick.Templates as T
 import Orvo.App
 import Orvo.DesignSystem
 import Orvo.Sheets
@@ -11,13 +8,11 @@ import Orvo.Sheets
 // action items stay, and the model's toast offers the undo. Confirming
 // without a meeting only closes it. A modal in-window popup, made afresh
 // each time it is shown; focus starts on Cancel and Escape cancels.
-Popup {
+DeletionAlert {
     id: root
 
     required property string meetingID
     readonly property alias lookup: lookup
-    readonly property alias title: title
-    readonly property alias message: message
 
     function dismiss() {
         lookup.cancel();
@@ -29,92 +24,17 @@ Popup {
         root.close();
     }
 
-    modal: true
-    dim: true
-    focus: true
-    closePolicy: Popup.NoAutoClose
-    anchors.centerIn: T.Overlay.overlay
-    width: 280
-    padding: 0
-    // The destructive button is never where focus starts.
-    onOpened: cancelButton.forceActiveFocus()
+    titleText: qsTr("Delete audio for this meeting?")
+    messageText: lookup.audioMessage
+    confirmLabel: qsTr("Delete audio")
+    confirmID: AccessibilityID.deleteAudioConfirm
+    cancelID: AccessibilityID.deleteAudioCancel
+    onConfirmed: root.confirm()
+    onDismissed: root.dismiss()
 
     MeetingDeletionLookup {
         id: lookup
         bridge: AppBridge
         meetingID: root.meetingID
-    }
-
-    background: AlertCard {}
-
-    FocusScope {
-        anchors.fill: parent
-        focus: true
-        implicitHeight: column.y + column.implicitHeight + Metrics.space.l
-        Keys.onEscapePressed: event => {
-            event.accepted = true;
-            root.dismiss();
-        }
-        Accessible.role: Accessible.Dialog
-        Accessible.name: title.text
-
-        ColumnLayout {
-            id: column
-            x: 18
-            y: 20
-            width: parent.width - x * 2
-            spacing: Metrics.space.s
-
-            BrandMark {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.bottomMargin: Metrics.space.xs
-                size: 48
-            }
-            Text {
-                id: title
-                Layout.fillWidth: true
-                text: qsTr("Delete audio for this meeting?")
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignHCenter
-                color: Tok.t1
-                Styled.textStyle: Type.BodyStrong
-            }
-            Text {
-                id: message
-                Layout.fillWidth: true
-                text: lookup.audioMessage
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignHCenter
-                lineHeightMode: Text.FixedHeight
-                lineHeight: fontInfo.pixelSize * 1.2 + 2
-                color: Tok.t2
-                Styled.textStyle: Type.Secondary
-            }
-            ColumnLayout {
-                Layout.fillWidth: true
-                Layout.topMargin: Metrics.space.s
-                spacing: 6
-
-                AlertButton {
-                    id: confirmButton
-                    objectName: AccessibilityID.deleteAudioConfirm
-                    text: qsTr("Delete audio")
-                    kind: "destructive"
-                    KeyNavigation.tab: cancelButton
-                    KeyNavigation.backtab: cancelButton
-                    onActivated: root.confirm()
-                }
-                AlertButton {
-                    id: cancelButton
-                    objectName: AccessibilityID.deleteAudioCancel
-                    text: qsTr("Cancel")
-                    KeyNavigation.tab: confirmButton
-                    KeyNavigation.backtab: confirmButton
-                    onActivated: root.dismiss()
-                }
-            }
-        }
     }
 }

@@ -26,7 +26,7 @@ Item {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 10
+            spacing: Metrics.space.group
 
             IconView {
                 icon: root.sheetModel.aiEnabled ? "auto_awesome" : "lock"
@@ -54,13 +54,13 @@ Item {
         }
         RowLayout {
             Layout.fillWidth: true
-            spacing: 14
+            spacing: Metrics.space.block
 
             ColumnLayout {
                 Layout.preferredWidth: 160
                 Layout.maximumWidth: 160
                 Layout.alignment: Qt.AlignTop
-                spacing: 6
+                spacing: Metrics.space.snug
 
                 Repeater {
                     model: root.sheetModel.sections
@@ -68,7 +68,7 @@ Item {
                         id: section
                         required property string modelData
                         Layout.fillWidth: true
-                        spacing: 6
+                        spacing: Metrics.space.snug
 
                         IconView {
                             icon: "radio_button_unchecked"
@@ -91,18 +91,18 @@ Item {
             ContinuousRect {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
-                implicitHeight: Math.max(120, explain.implicitHeight + 20)
-                radius: 9
+                implicitHeight: Math.max(120, explain.implicitHeight + Metrics.space.group * 2)
+                radius: Metrics.radius.banner
                 color: Tok.win
                 borderColor: Tok.border
-                borderWidth: 1
+                borderWidth: Metrics.dim.hairline
 
                 ColumnLayout {
                     id: explain
                     x: 12
-                    y: 10
+                    y: Metrics.space.group
                     width: parent.width - x * 2
-                    spacing: 6
+                    spacing: Metrics.space.snug
 
                     Text {
                         Layout.fillWidth: true
@@ -130,7 +130,7 @@ Item {
         }
         RowLayout {
             Layout.fillWidth: true
-            spacing: 5
+            spacing: Metrics.space.tight
 
             IconView {
                 icon: "shield"

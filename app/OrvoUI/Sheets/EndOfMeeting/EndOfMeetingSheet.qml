@@ -90,10 +90,10 @@ SheetCard {
         implicitHeight: plainButton.implicitContentHeight + plainButton.topPadding
             + plainButton.bottomPadding
         focusPolicy: Qt.StrongFocus
-        leftPadding: 10
-        rightPadding: 10
-        topPadding: 5
-        bottomPadding: 5
+        leftPadding: Metrics.space.group
+        rightPadding: Metrics.space.group
+        topPadding: Metrics.space.tight
+        bottomPadding: Metrics.space.tight
         Accessible.role: Accessible.Button
         Accessible.name: plainButton.text
         Accessible.onPressAction: plainButton.clicked()
@@ -170,7 +170,7 @@ SheetCard {
 
                     objectName: AccessibilityID.endOfMeetingIndicator
                     Layout.fillWidth: true
-                    spacing: 6
+                    spacing: Metrics.space.snug
                     Accessible.role: Accessible.StaticText
                     Accessible.name: indicator.spoken
 
@@ -187,7 +187,7 @@ SheetCard {
 
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
-                            spacing: 5
+                            spacing: Metrics.space.tight
 
                             Rectangle {
                                 id: bar

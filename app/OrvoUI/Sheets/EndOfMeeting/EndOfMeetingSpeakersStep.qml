@@ -40,14 +40,14 @@ FocusScope {
         required property string text
         required property string targetKey
 
-        implicitHeight: noteRow.implicitHeight + 12
+        implicitHeight: noteRow.implicitHeight + Metrics.space.snug * 2
         radius: Metrics.radius.button
         color: Tok.accentSoft
 
         RowLayout {
             id: noteRow
             x: 10
-            y: 6
+            y: Metrics.space.snug
             width: parent.width - x * 2
             spacing: Metrics.space.s
 
@@ -72,7 +72,7 @@ FocusScope {
                 text: note.kind === "planned" ? qsTr("Merge now") : qsTr("Merge")
                 kind: "secondary"
                 styleHeight: 22
-                paddingX: 8
+                paddingX: Metrics.space.s
                 fontSize: 11.5
                 fontWeight: Font.Normal
                 radius: Metrics.radius.control
@@ -131,7 +131,7 @@ FocusScope {
         required property var candidates
 
         Layout.fillWidth: true
-        implicitHeight: rowColumn.implicitHeight + 16
+        implicitHeight: rowColumn.implicitHeight + Metrics.space.s * 2
 
         Hairline {
             edge: Qt.TopEdge
@@ -140,13 +140,13 @@ FocusScope {
 
         ColumnLayout {
             id: rowColumn
-            y: 8
+            y: Metrics.space.s
             width: parent.width
-            spacing: 6
+            spacing: Metrics.space.snug
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 10
+                spacing: Metrics.space.group
 
                 SpeakerAvatar {
                     initials: row.initials
@@ -193,12 +193,12 @@ FocusScope {
                         radius: Metrics.radius.control
                         color: Tok.win
                         borderColor: row.accentBorder ? Tok.accent : Tok.controlEdge
-                        borderWidth: 1
+                        borderWidth: Metrics.dim.hairline
 
                         RowLayout {
                             anchors.fill: parent
                             anchors.leftMargin: Metrics.space.s
-                            anchors.rightMargin: 6
+                            anchors.rightMargin: Metrics.space.snug
                             spacing: Metrics.space.xs
 
                             Text {
@@ -270,7 +270,7 @@ FocusScope {
                 }
                 Item {
                     Layout.alignment: Qt.AlignTop
-                    implicitWidth: 26
+                    implicitWidth: Metrics.dim.compactControl
                     implicitHeight: implicitWidth
 
                     ToolButton {
@@ -299,7 +299,7 @@ FocusScope {
                         Menu {
                             id: mergeMenu
                             title: qsTr("Merge into")
-                            padding: 5
+                            padding: Metrics.inset.menu
 
                             MenuItem {
                                 text: mergeMenu.title
@@ -361,7 +361,7 @@ FocusScope {
                 visible: row.libraryNote !== ""
                 Layout.fillWidth: true
                 Layout.leftMargin: 38
-                spacing: 5
+                spacing: Metrics.space.tight
 
                 IconView {
                     icon: "person_add"
@@ -395,7 +395,7 @@ FocusScope {
         x: 22
         y: 14
         width: parent.width - x * 2
-        spacing: 2
+        spacing: Metrics.space.xxs
 
         Text {
             Layout.fillWidth: true
@@ -430,7 +430,7 @@ FocusScope {
             ColumnLayout {
                 id: rowList
                 width: scroller.width
-                spacing: 2
+                spacing: Metrics.space.xxs
 
                 Repeater {
                     id: rowRepeater
@@ -444,7 +444,7 @@ FocusScope {
             visible: root.draft.mergeSummary !== ""
             Layout.fillWidth: true
             Layout.topMargin: Metrics.space.s
-            spacing: 6
+            spacing: Metrics.space.snug
             Accessible.role: Accessible.StaticText
             Accessible.name: root.draft.mergeSummary
 

@@ -33,7 +33,7 @@ FocusScope {
         focusPolicy: Qt.StrongFocus
         padding: 0
         contentItem: null
-        implicitHeight: entry.suggested ? card.implicitHeight + 24 : plain.implicitHeight + 18
+        implicitHeight: entry.suggested ? card.implicitHeight + Metrics.space.m * 2 : plain.implicitHeight + 18
         onClicked: root.sheetModel.choose(entry.modelData.name)
         Accessible.role: Accessible.Button
         Accessible.name: entry.suggested
@@ -47,7 +47,7 @@ FocusScope {
             color: entry.chosen ? Tok.accentSoft : "transparent"
             borderColor: entry.chosen ? Tok.accent
                                       : (entry.suggested ? Tok.border : "transparent")
-            borderWidth: entry.chosen && entry.suggested ? 1.5 : 1
+            borderWidth: entry.chosen && entry.suggested ? 1.5 : Metrics.dim.hairline
 
             FocusRing {
                 anchors.fill: parent
@@ -59,7 +59,7 @@ FocusScope {
             id: card
             visible: entry.suggested
             x: 14
-            y: 12
+            y: Metrics.space.m
             width: parent.width - x * 2
             spacing: Metrics.space.m
 

@@ -14,9 +14,9 @@ T.AbstractButton {
 
     focusPolicy: Qt.StrongFocus
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
-    implicitHeight: 28
-    leftPadding: 10
-    rightPadding: 10
+    implicitHeight: Metrics.dim.hitTarget
+    leftPadding: Metrics.space.group
+    rightPadding: Metrics.space.group
     onClicked: root.activated()
     Keys.onReturnPressed: root.activated()
     Keys.onEnterPressed: root.activated()
@@ -29,7 +29,7 @@ T.AbstractButton {
         radius: Metrics.radius.button
         color: root.on ? Tok.accentSoft : Tok.elev
         borderColor: root.on ? Tok.accent : Tok.border
-        borderWidth: 1
+        borderWidth: Metrics.dim.hairline
 
         FocusRing {
             anchors.fill: parent
@@ -38,7 +38,7 @@ T.AbstractButton {
         }
     }
     contentItem: Row {
-        spacing: 5
+        spacing: Metrics.space.tight
 
         IconView {
             anchors.verticalCenter: parent.verticalCenter

@@ -108,7 +108,7 @@ SheetCard {
         bottomPadding: Metrics.space.l
         leftPadding: 22
         rightPadding: 22
-        spacing: 14
+        spacing: Metrics.space.block
 
         readonly property real inner: width - leftPadding - rightPadding
 
@@ -273,7 +273,7 @@ SheetCard {
         Column {
             visible: sheetModel.hasMeeting
             width: stack.inner
-            spacing: 6
+            spacing: Metrics.space.snug
 
             SectionLabel {
                 text: qsTr("DESTINATION")
@@ -281,7 +281,7 @@ SheetCard {
                 weight: Font.Bold
             }
             Row {
-                spacing: 6
+                spacing: Metrics.space.snug
 
                 ExportDestinationTile {
                     objectName: AccessibilityID.exportDestinationSave
@@ -304,7 +304,7 @@ SheetCard {
         Item {
             visible: sheetModel.hasMeeting
             width: stack.inner
-            height: 12 + footer.height
+            height: Metrics.space.m + footer.height
 
             Hairline {
                 edge: Qt.TopEdge
@@ -312,7 +312,7 @@ SheetCard {
             }
             RowLayout {
                 id: footer
-                y: 12
+                y: Metrics.space.m
                 width: parent.width
                 spacing: Metrics.space.s
 

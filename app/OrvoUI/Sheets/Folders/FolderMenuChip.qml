@@ -29,7 +29,7 @@ T.AbstractButton {
     implicitWidth: row.implicitWidth + leftPadding + rightPadding
     implicitHeight: 22
     leftPadding: 7
-    rightPadding: 5
+    rightPadding: Metrics.space.tight
     topPadding: 0
     bottomPadding: 0
     focusPolicy: Qt.StrongFocus
@@ -95,7 +95,7 @@ T.AbstractButton {
             radius: Metrics.radius.control
             color: Tok.surface
             borderColor: Tok.border
-            borderWidth: 1
+            borderWidth: Metrics.dim.hairline
         }
         FocusRing {
             anchors.fill: parent

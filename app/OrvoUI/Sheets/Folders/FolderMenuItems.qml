@@ -32,7 +32,7 @@ Menu {
     component Entry: MenuEntry {}
     component Divider: MenuDivider {}
 
-    padding: 5
+    padding: Metrics.inset.menu
     background: MenuCard {
         implicitWidth: 200
     }

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Sheets
 
 // The card that names a workspace: a new one (`kind` NewFolder, with the
 // meeting to move into it as `targetID`), one for the recording
@@ -69,49 +70,11 @@ Popup {
             width: parent.width - x * 2
             spacing: Metrics.space.m
 
-            RowLayout {
+            SheetHeader {
                 Layout.fillWidth: true
-                spacing: 10
-
-                ContinuousRect {
-                    Layout.alignment: Qt.AlignTop
-                    implicitWidth: 36
-                    implicitHeight: implicitWidth
-                    radius: 9
-                    color: Tok.accentSoft
-
-                    IconView {
-                        anchors.centerIn: parent
-                        icon: "create_new_folder"
-                        size: 20
-                        color: Tok.accentText
-                    }
-                }
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignTop
-                    spacing: 2
-
-                    Text {
-                        id: titleText
-                        Layout.fillWidth: true
-                        text: draft.title
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        color: Tok.t1
-                        Styled.textStyle: Type.Headline
-                        Accessible.role: Accessible.Heading
-                        Accessible.name: text
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        text: draft.detail
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        color: Tok.t2
-                        Styled.textStyle: Type.Secondary
-                    }
-                }
+                icon: "create_new_folder"
+                title: draft.title
+                detail: draft.detail
             }
 
             ColumnLayout {
@@ -125,72 +88,26 @@ Popup {
                     font: Type.ui(12, 600)
                     Accessible.ignored: true
                 }
-                TextField {
+                SheetTextField {
                     id: field
 
                     objectName: AccessibilityID.folderSheetName
                     Layout.fillWidth: true
-                    implicitHeight: 30
-                    leftPadding: 9
-                    rightPadding: 9
-                    topPadding: 0
-                    bottomPadding: 0
-                    verticalAlignment: TextInput.AlignVCenter
+                    placeholder: qsTr("Class, client or project")
                     text: draft.name
-                    color: Tok.t1
-                    selectionColor: Tok.accent
-                    selectedTextColor: Tok.onAccent
-                    Styled.textStyle: Type.Body
-                    Accessible.role: Accessible.EditableText
                     Accessible.name: qsTr("Workspace name")
                     KeyNavigation.tab: cancel
                     KeyNavigation.backtab: save.enabled ? save as Item : cancel as Item
                     onTextChanged: draft.name = text
                     onAccepted: root.save()
-
-                    background: ContinuousRect {
-                        radius: Metrics.radius.button
-                        color: Tok.win
-                        borderColor: field.activeFocus ? Tok.accent : Tok.controlEdge
-                        borderWidth: field.activeFocus ? 1.5 : 1
-
-                        Text {
-                            x: field.leftPadding
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: field.text.length === 0
-                            text: qsTr("Class, client or project")
-                            textFormat: Text.PlainText
-                            color: Tok.t3
-                            Styled.textStyle: Type.Body
-                            Accessible.ignored: true
-                        }
-                    }
                 }
             }
 
-            RowLayout {
+            SheetProblem {
                 objectName: AccessibilityID.folderSheetError
                 Layout.fillWidth: true
                 visible: draft.problem.length > 0
-                spacing: Metrics.space.xs
-                Accessible.role: Accessible.StaticText
-                Accessible.name: draft.problem
-
-                IconView {
-                    Layout.alignment: Qt.AlignTop
-                    icon: "error"
-                    size: 14.5
-                    color: Tok.danger
-                }
-                Text {
-                    Layout.fillWidth: true
-                    text: draft.problem
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: Tok.danger
-                    font: ComponentRules.font(false, 12, Font.Normal)
-                    Accessible.ignored: true
-                }
+                text: draft.problem
             }
 
             RowLayout {

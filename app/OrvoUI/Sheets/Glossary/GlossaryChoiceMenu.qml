@@ -13,7 +13,7 @@ Menu {
     property int chosen: -1
     signal picked(int index)
 
-    padding: 5
+    padding: Metrics.inset.menu
     background: MenuCard {
         implicitWidth: 160
     }

@@ -31,7 +31,7 @@ Item {
     // The width of a conflict's line label (Term, Definition, ...).
     readonly property real comparisonLabelWidth: 62
 
-    implicitHeight: root.skipped ? skippedRow.implicitHeight + 10 : column.implicitHeight + 14
+    implicitHeight: root.skipped ? skippedRow.implicitHeight + Metrics.space.tight * 2 : column.implicitHeight + 14
     Accessible.role: Accessible.ListItem
     Accessible.name: root.skipped ? "Line " + root.line + ", " + root.reason
                                   : root.term + ", " + root.kindLabel
@@ -40,7 +40,7 @@ Item {
         id: skippedRow
         visible: root.skipped
         x: 10
-        y: 5
+        y: Metrics.space.tight
         spacing: Metrics.space.s
 
         Text {
@@ -115,7 +115,7 @@ Item {
         ColumnLayout {
             width: parent.width
             visible: root.conflict
-            spacing: 2
+            spacing: Metrics.space.xxs
 
             Repeater {
                 model: root.comparison
@@ -124,7 +124,7 @@ Item {
                     id: line
                     required property glossaryImportComparison modelData
                     Layout.fillWidth: true
-                    spacing: 6
+                    spacing: Metrics.space.snug
 
                     Text {
                         Layout.alignment: Qt.AlignBaseline
@@ -173,7 +173,7 @@ Item {
                 fullWidth: true
                 segmentHeight: 22
                 fontSize: 11.5
-                paddingX: 8
+                paddingX: Metrics.space.s
                 options: root.resolutionLabels.map(label => ({label: label}))
                 selection: {
                     void root.draft.choiceRevision;

@@ -5,6 +5,7 @@ import QtQuick.Dialogs
 import QtQuick.Layouts
 import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Sheets
 
 // The card that imports many glossary terms at once: a file (CSV, TSV, JSON
 // or text, read on a worker) or pasted text, planned against the glossary on
@@ -74,48 +75,12 @@ FocusScope {
         width: parent.width - x * 2
         spacing: Metrics.space.m
 
-        RowLayout {
+        SheetHeader {
             Layout.fillWidth: true
-            spacing: 10
-
-            ContinuousRect {
-                Layout.alignment: Qt.AlignTop
-                implicitWidth: 36
-                implicitHeight: implicitWidth
-                radius: 9
-                color: Tok.accentSoft
-
-                IconView {
-                    anchors.centerIn: parent
-                    icon: "upload_file"
-                    size: 20
-                    color: Tok.accentText
-                }
-            }
-            ColumnLayout {
-                Layout.fillWidth: true
-                Layout.alignment: Qt.AlignTop
-                spacing: 2
-
-                Text {
-                    Layout.fillWidth: true
-                    text: qsTr("Import glossary terms")
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: Tok.t1
-                    Styled.textStyle: Type.Title3
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
-                }
-                Text {
-                    Layout.fillWidth: true
-                    text: qsTr("CSV, TSV, JSON or one term per line. Columns: term, aliases (heard as), definition, language. A term can name several languages, like en|vi.")
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: Tok.t2
-                    Styled.textStyle: Type.Secondary
-                }
-            }
+            icon: "upload_file"
+            title: qsTr("Import glossary terms")
+            detail: qsTr("CSV, TSV, JSON or one term per line. Columns: term, aliases (heard as), definition, language. A term can name several languages, like en|vi.")
+            titleStyle: Type.Title3
         }
 
         // The source: file, default language, pasted text.
@@ -129,7 +94,7 @@ FocusScope {
                 Layout.maximumWidth: 220
                 text: draft.fileLabel
                 fontSize: 12
-                leadingSpacing: 5
+                leadingSpacing: Metrics.space.tight
                 leading: IconView {
                     icon: "upload_file"
                     size: 14
@@ -190,11 +155,11 @@ FocusScope {
             radius: Metrics.radius.button
             color: Tok.win
             borderColor: editor.activeFocus ? Tok.accent : Tok.controlEdge
-            borderWidth: editor.activeFocus ? 1.5 : 1
+            borderWidth: editor.activeFocus ? 1.5 : Metrics.dim.hairline
 
             ScrollView {
                 anchors.fill: parent
-                anchors.margins: 6
+                anchors.margins: Metrics.space.snug
                 clip: true
 
                 TextArea {
@@ -220,29 +185,10 @@ FocusScope {
             }
         }
 
-        RowLayout {
+        SheetProblem {
             Layout.fillWidth: true
             visible: draft.problem.length > 0
-            spacing: Metrics.space.xs
-            Accessible.role: Accessible.StaticText
-            Accessible.name: draft.problem
-
-            IconView {
-                Layout.alignment: Qt.AlignTop
-                icon: "error"
-                size: 14.5
-                color: Tok.danger
-            }
-            Text {
-                id: problemText
-                Layout.fillWidth: true
-                text: draft.problem
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: Tok.danger
-                font: ComponentRules.font(false, 12, Font.Normal)
-                Accessible.ignored: true
-            }
+            text: draft.problem
         }
 
         // The preview.
@@ -253,7 +199,7 @@ FocusScope {
 
             Row {
                 objectName: AccessibilityID.glossaryImportSummary
-                spacing: 14
+                spacing: Metrics.space.block
                 Accessible.role: Accessible.StaticText
                 Accessible.name: draft.summary
 
@@ -304,11 +250,11 @@ FocusScope {
             ContinuousRect {
                 Layout.fillWidth: true
                 visible: draft.listShown
-                implicitHeight: Math.min(230, list.contentHeight + 2)
+                implicitHeight: Math.min(230, list.contentHeight + Metrics.dim.hairline * 2)
                 radius: Metrics.radius.button
                 color: Tok.win
                 borderColor: Tok.controlEdge
-                borderWidth: 1
+                borderWidth: Metrics.dim.hairline
 
                 ListView {
                     id: list
@@ -316,7 +262,7 @@ FocusScope {
                     // grown at its resize speed, it drew frames long after showing.
                     highlightResizeDuration: 0
                     anchors.fill: parent
-                    anchors.margins: 1
+                    anchors.margins: Metrics.dim.hairline
                     clip: true
                     model: draft.items
                     activeFocusOnTab: true

@@ -1,7 +1,7 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Orvo.DesignSystem
+import Orvo.Sheets
 
 // One text field of the glossary term sheet: its label over a borderless
 // single-line field with a placeholder and the focus ring of the sheets
@@ -31,42 +31,14 @@ ColumnLayout {
         Styled.textStyle: Type.Label
         Accessible.ignored: true
     }
-    TextField {
+    SheetTextField {
         id: field
         objectName: root.fieldID
         Layout.fillWidth: true
-        implicitHeight: 30
-        leftPadding: 9
-        rightPadding: 9
-        topPadding: 0
-        bottomPadding: 0
-        verticalAlignment: TextInput.AlignVCenter
+        placeholder: root.placeholder
         text: root.text
-        color: Tok.t1
-        selectionColor: Tok.accent
-        selectedTextColor: Tok.onAccent
-        Styled.textStyle: Type.Body
-        Accessible.role: Accessible.EditableText
         Accessible.name: root.label
         onTextEdited: root.edited(text)
         onAccepted: root.submitted()
-
-        background: ContinuousRect {
-            radius: Metrics.radius.button
-            color: Tok.win
-            borderColor: field.activeFocus ? Tok.accent : Tok.controlEdge
-            borderWidth: field.activeFocus ? 1.5 : 1
-
-            Text {
-                x: field.leftPadding
-                anchors.verticalCenter: parent.verticalCenter
-                visible: field.text.length === 0
-                text: root.placeholder
-                textFormat: Text.PlainText
-                color: Tok.t3
-                Styled.textStyle: Type.Body
-                Accessible.ignored: true
-            }
-        }
     }
 }

@@ -1,9 +1,9 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Sheets
 
 // The card that adds one glossary term or edits one (`editing`, with the
 // term as `editingTerm`): the term, how it may be heard, its meaning and its
@@ -57,48 +57,12 @@ FocusScope {
         width: parent.width - x * 2
         spacing: Metrics.space.m
 
-        RowLayout {
+        SheetHeader {
             Layout.fillWidth: true
-            spacing: 10
-
-            ContinuousRect {
-                Layout.alignment: Qt.AlignTop
-                implicitWidth: 36
-                implicitHeight: implicitWidth
-                radius: 9
-                color: Tok.accentSoft
-
-                IconView {
-                    anchors.centerIn: parent
-                    icon: "menu_book"
-                    size: 20
-                    color: Tok.accentText
-                }
-            }
-            ColumnLayout {
-                Layout.fillWidth: true
-                Layout.alignment: Qt.AlignTop
-                spacing: 2
-
-                Text {
-                    Layout.fillWidth: true
-                    text: draft.title
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: Tok.t1
-                    Styled.textStyle: Type.Title3
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
-                }
-                Text {
-                    Layout.fillWidth: true
-                    text: qsTr("Orvo listens for it in your next recordings and spells it this way.")
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: Tok.t2
-                    Styled.textStyle: Type.Secondary
-                }
-            }
+            icon: "menu_book"
+            title: draft.title
+            detail: qsTr("Orvo listens for it in your next recordings and spells it this way.")
+            titleStyle: Type.Title3
         }
 
         GlossaryTermField {
@@ -166,29 +130,11 @@ FocusScope {
             }
         }
 
-        RowLayout {
+        SheetProblem {
             objectName: AccessibilityID.glossarySheetError
             Layout.fillWidth: true
             visible: draft.problem.length > 0
-            spacing: Metrics.space.xs
-            Accessible.role: Accessible.StaticText
-            Accessible.name: draft.problem
-
-            IconView {
-                Layout.alignment: Qt.AlignTop
-                icon: "error"
-                size: 14.5
-                color: Tok.danger
-            }
-            Text {
-                Layout.fillWidth: true
-                text: draft.problem
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: Tok.danger
-                font: ComponentRules.font(false, 12, Font.Normal)
-                Accessible.ignored: true
-            }
+            text: draft.problem
         }
 
         RowLayout {

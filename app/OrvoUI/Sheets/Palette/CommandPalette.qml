@@ -89,8 +89,8 @@ Popup {
                 id: field
 
                 objectName: AccessibilityID.paletteField
-                x: searchIcon.x + searchIcon.width + 10
-                width: esc.x - 10 - x
+                x: searchIcon.x + searchIcon.width + Metrics.space.group
+                width: esc.x - Metrics.space.group - x
                 anchors.verticalCenter: parent.verticalCenter
                 padding: 0
                 focus: true
@@ -155,8 +155,8 @@ Popup {
             y: header.height
             width: parent.width
             height: Math.min(contentHeight + topMargin + bottomMargin, 380)
-            topMargin: 6
-            bottomMargin: 6
+            topMargin: Metrics.space.snug
+            bottomMargin: Metrics.space.snug
             spacing: 1
             clip: true
             boundsBehavior: Flickable.StopAtBounds
@@ -184,12 +184,12 @@ Popup {
                 readonly property bool highlighted: !!paletteState && paletteState.index === index
 
                 objectName: AccessibilityID.paletteRow(commandID)
-                x: 6
+                x: Metrics.space.snug
                 // Clear of the bar while it shows.
-                width: ListView.view.width - 12 - (list.scrolls ? 6 : 0)
+                width: ListView.view.width - Metrics.space.snug * 2 - (list.scrolls ? 6 : 0)
                 height: 38
-                leftPadding: 10
-                rightPadding: 10
+                leftPadding: Metrics.space.group
+                rightPadding: Metrics.space.group
                 hoverEnabled: true
                 focusPolicy: Qt.NoFocus
                 Accessible.role: Accessible.Button
@@ -220,8 +220,8 @@ Popup {
                     }
                     Text {
                         id: rowLabel
-                        x: rowIcon.width + 10
-                        width: Math.max(0, rowSub.x - (rowSub.visible ? 10 : 0) - x)
+                        x: rowIcon.width + Metrics.space.group
+                        width: Math.max(0, rowSub.x - (rowSub.visible ? Metrics.space.group : 0) - x)
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.label
                         textFormat: Text.PlainText
@@ -274,7 +274,7 @@ Popup {
             Row {
                 x: 16
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 14
+                spacing: Metrics.space.block
 
                 Repeater {
                     model: [qsTr("\u2191\u2193 navigate"), qsTr("\u21B5 run")]

@@ -93,7 +93,7 @@ FocusScope {
     ColumnLayout {
         id: column
         width: parent.width
-        spacing: 10
+        spacing: Metrics.space.group
 
         OrvoButton {
             id: google
@@ -103,7 +103,7 @@ FocusScope {
             text: qsTr("Continue with Google")
             kind: "secondary"
             styleHeight: 32
-            paddingX: 16
+            paddingX: Metrics.space.l
             fontSize: 13
             fontWeight: Font.Normal
             radius: Metrics.radius.button
@@ -111,7 +111,7 @@ FocusScope {
                 width: 16
                 height: width
             }
-            leadingSpacing: 8
+            leadingSpacing: Metrics.space.s
             KeyNavigation.tab: username.visible ? username as Item : submit as Item
             KeyNavigation.backtab: root.previousStop ? root.previousStop : root.lastStop
             onActivated: {
@@ -127,7 +127,7 @@ FocusScope {
 
             Rectangle {
                 Layout.fillWidth: true
-                implicitHeight: 1
+                implicitHeight: Metrics.dim.hairline
                 color: Tok.border
             }
             Text {
@@ -138,7 +138,7 @@ FocusScope {
             }
             Rectangle {
                 Layout.fillWidth: true
-                implicitHeight: 1
+                implicitHeight: Metrics.dim.hairline
                 color: Tok.border
             }
         }
@@ -148,10 +148,10 @@ FocusScope {
             Layout.fillWidth: true
             visible: root.signingIn
             implicitHeight: progressRow.implicitHeight + progressRow.y * 2
-            radius: 9
+            radius: Metrics.radius.banner
             color: Tok.accentSoft
             borderColor: Tok.border
-            borderWidth: 1
+            borderWidth: Metrics.dim.hairline
             Accessible.role: Accessible.StaticText
             Accessible.name: qsTr("Signing in securely")
 
@@ -168,7 +168,7 @@ FocusScope {
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 2
+                    spacing: Metrics.space.xxs
 
                     Text {
                         Layout.fillWidth: true
@@ -228,34 +228,16 @@ FocusScope {
             onAccepted: root.send()
         }
 
-        RowLayout {
+        SheetProblem {
             objectName: AccessibilityID.signInError(root.context)
             Layout.fillWidth: true
             visible: !root.signingIn && !root.signedIn && root.lastError.length > 0
-            spacing: Metrics.space.xs
-            Accessible.role: Accessible.StaticText
-            Accessible.name: root.lastError
-
-            IconView {
-                Layout.alignment: Qt.AlignTop
-                icon: "error"
-                size: 14.5
-                color: Tok.danger
-            }
-            Text {
-                Layout.fillWidth: true
-                text: root.lastError
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: Tok.danger
-                font: ComponentRules.font(false, 12, Font.Normal)
-                Accessible.ignored: true
-            }
+            text: root.lastError
         }
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 10
+            spacing: Metrics.space.group
 
             OrvoButton {
                 id: submit
@@ -264,7 +246,7 @@ FocusScope {
                 kind: "primary"
                 enabled: draft.canSubmit && !root.signingIn && !draft.submitting
                 styleHeight: 30
-                paddingX: 16
+                paddingX: Metrics.space.l
                 fontSize: 13
                 fontWeight: Font.DemiBold
                 radius: Metrics.radius.button

@@ -63,11 +63,11 @@ Popup {
             x: 20
             y: 20
             width: parent.width - x * 2
-            spacing: 14
+            spacing: Metrics.space.block
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 10
+                spacing: Metrics.space.group
 
                 BrandMark {
                     Layout.alignment: Qt.AlignVCenter
@@ -77,7 +77,7 @@ Popup {
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 2
+                    spacing: Metrics.space.xxs
 
                     Text {
                         id: title

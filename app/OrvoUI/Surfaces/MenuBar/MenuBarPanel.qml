@@ -19,7 +19,7 @@ FocusScope {
     readonly property real cornerRadius: 11
 
     implicitWidth: 300
-    implicitHeight: column.implicitHeight + 12
+    implicitHeight: column.implicitHeight + Metrics.space.snug * 2
     Accessible.role: Accessible.Pane
     Accessible.name: qsTr("Orvo")
 
@@ -64,8 +64,8 @@ FocusScope {
 
     ColumnLayout {
         id: column
-        x: 6
-        y: 6
+        x: Metrics.space.snug
+        y: Metrics.space.snug
         width: 288
         spacing: 1
 
@@ -76,7 +76,7 @@ FocusScope {
             Layout.topMargin: Metrics.space.s
             Layout.leftMargin: Metrics.space.s
             Layout.rightMargin: Metrics.space.s
-            Layout.bottomMargin: 10
+            Layout.bottomMargin: Metrics.space.group
             spacing: Metrics.space.s
 
             RowLayout {
@@ -113,7 +113,7 @@ FocusScope {
                 text: panelModel.title
             }
             RowLayout {
-                spacing: 14
+                spacing: Metrics.space.block
                 Repeater {
                     model: [
                         { label: qsTr("Me"), level: panelModel.levelMe },
@@ -122,7 +122,7 @@ FocusScope {
                     Row {
                         id: group
                         required property var modelData
-                        spacing: 5
+                        spacing: Metrics.space.tight
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             Styled.textStyle: Type.Footnote
@@ -141,7 +141,7 @@ FocusScope {
             }
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 6
+                spacing: Metrics.space.snug
                 PanelButton {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
@@ -176,7 +176,7 @@ FocusScope {
                 Layout.topMargin: Metrics.space.s
                 Layout.leftMargin: Metrics.space.s
                 Layout.rightMargin: Metrics.space.s
-                Layout.bottomMargin: 6
+                Layout.bottomMargin: Metrics.space.snug
                 spacing: Metrics.space.s
                 Text {
                     Layout.fillWidth: true
@@ -231,7 +231,7 @@ FocusScope {
                 Layout.topMargin: Metrics.space.xs
                 Layout.leftMargin: Metrics.space.s
                 Layout.rightMargin: Metrics.space.s
-                Layout.bottomMargin: 2
+                Layout.bottomMargin: Metrics.space.xxs
                 Styled.textStyle: Type.Caption
                 color: Tok.t3
                 textFormat: Text.PlainText

@@ -14,7 +14,7 @@ T.AbstractButton {
     property bool emphasis: false
     signal activated()
 
-    implicitHeight: 26
+    implicitHeight: Metrics.dim.compactControl
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button

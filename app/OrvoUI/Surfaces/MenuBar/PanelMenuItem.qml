@@ -20,7 +20,7 @@ T.AbstractButton {
         root.activated();
     }
 
-    implicitHeight: 26
+    implicitHeight: Metrics.dim.menuRow
     implicitWidth: 288
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus

@@ -5,10 +5,10 @@ import Orvo.DesignSystem
 // The tray panel's separator.
 Rectangle {
     Layout.fillWidth: true
-    Layout.leftMargin: 6
-    Layout.rightMargin: 6
+    Layout.leftMargin: Metrics.space.snug
+    Layout.rightMargin: Metrics.space.snug
     Layout.topMargin: Metrics.space.xs
     Layout.bottomMargin: Metrics.space.xs
-    implicitHeight: 1
+    implicitHeight: Metrics.dim.hairline
     color: Tok.border
 }

@@ -62,9 +62,9 @@ Item {
         RowLayout {
             visible: root.isCompact
             anchors.fill: parent
-            anchors.leftMargin: 14
+            anchors.leftMargin: Metrics.space.block
             anchors.rightMargin: Metrics.space.s
-            spacing: 10
+            spacing: Metrics.space.group
 
             Repeater {
                 // Made anew when the state moves: the dot decides once.
@@ -122,8 +122,8 @@ Item {
                 RowLayout {
                     anchors.fill: parent
                     anchors.leftMargin: Metrics.space.m
-                    anchors.rightMargin: 6
-                    spacing: 6
+                    anchors.rightMargin: Metrics.space.snug
+                    spacing: Metrics.space.snug
                     Repeater {
                         model: [overlayModel.recording]
                         LiveDot {
@@ -195,9 +195,9 @@ Item {
             ColumnLayout {
                 visible: root.mode === "standard"
                 Layout.fillWidth: true
-                Layout.topMargin: 10
-                Layout.leftMargin: 14
-                Layout.rightMargin: 14
+                Layout.topMargin: Metrics.space.group
+                Layout.leftMargin: Metrics.space.block
+                Layout.rightMargin: Metrics.space.block
                 Layout.bottomMargin: Metrics.space.xs
                 spacing: 9
 
@@ -227,17 +227,17 @@ Item {
             RowLayout {
                 visible: root.mode === "standard"
                 Layout.fillWidth: true
-                Layout.topMargin: 6
-                Layout.leftMargin: 14
-                Layout.rightMargin: 10
-                Layout.bottomMargin: 10
+                Layout.topMargin: Metrics.space.snug
+                Layout.leftMargin: Metrics.space.block
+                Layout.rightMargin: Metrics.space.group
+                Layout.bottomMargin: Metrics.space.group
                 spacing: Metrics.space.s
 
                 T.AbstractButton {
                     id: catchUp
                     objectName: AccessibilityID.overlayCatchUp
                     Layout.fillWidth: true
-                    implicitHeight: 28
+                    implicitHeight: Metrics.dim.hitTarget
                     hoverEnabled: true
                     focusPolicy: Qt.StrongFocus
                     Accessible.role: Accessible.Button
@@ -251,7 +251,7 @@ Item {
                             radius: 8
                             color: Tok.fill
                             borderColor: Tok.border
-                            borderWidth: 1
+                            borderWidth: Metrics.dim.hairline
                         }
                         FocusRing {
                             anchors.fill: parent
@@ -260,7 +260,7 @@ Item {
                         }
                     }
                     contentItem: RowLayout {
-                        spacing: 6
+                        spacing: Metrics.space.snug
                         IconView {
                             Layout.leftMargin: Metrics.space.s
                             icon: "auto_awesome"

@@ -15,12 +15,12 @@ ColumnLayout {
     readonly property bool sample: presenter.sample
     readonly property string state: presenter.cardState
 
-    spacing: 10
+    spacing: Metrics.space.group
 
     // Question row.
     Item {
         Layout.fillWidth: true
-        Layout.topMargin: 10
+        Layout.topMargin: Metrics.space.group
         Layout.leftMargin: Metrics.space.m
         Layout.rightMargin: Metrics.space.m
         implicitHeight: 30
@@ -40,13 +40,13 @@ ColumnLayout {
             radius: 8
             color: Tok.win
             borderColor: Tok.accent
-            borderWidth: 1
+            borderWidth: Metrics.dim.hairline
         }
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: Metrics.space.s
             anchors.rightMargin: Metrics.space.s
-            spacing: 6
+            spacing: Metrics.space.snug
             IconView {
                 icon: "auto_awesome"
                 size: 15
@@ -102,7 +102,7 @@ ColumnLayout {
         Layout.leftMargin: Metrics.space.m
         Layout.rightMargin: Metrics.space.m
         Layout.bottomMargin: Metrics.space.m
-        spacing: 5
+        spacing: Metrics.space.tight
 
         Repeater {
             model: root.sample ? [] : root.presenter.citations
@@ -131,10 +131,10 @@ ColumnLayout {
             text: qsTr("Ask")
             kind: "primary"
             styleHeight: 22
-            paddingX: 8
+            paddingX: Metrics.space.s
             fontSize: 11
             fontWeight: Font.DemiBold
-            radius: 5
+            radius: Metrics.radius.chip
             onActivated: root.presenter.ask()
         }
         OrvoButton {
@@ -142,10 +142,10 @@ ColumnLayout {
             text: qsTr("Done")
             kind: "borderless"
             styleHeight: 22
-            paddingX: 8
+            paddingX: Metrics.space.s
             fontSize: 11
             fontWeight: Font.Normal
-            radius: 5
+            radius: Metrics.radius.chip
             forced: "hover"
             onActivated: root.presenter.done()
         }

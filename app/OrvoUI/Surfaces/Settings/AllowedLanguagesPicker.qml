@@ -14,7 +14,7 @@ FlowRow {
     readonly property list<settingsLanguageBox> languages: controls.allowedLanguages
 
     spacing: Metrics.space.l
-    lineSpacing: 6
+    lineSpacing: Metrics.space.snug
 
     Repeater {
         model: root.languages.length

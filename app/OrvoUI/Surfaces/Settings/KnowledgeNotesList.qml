@@ -14,7 +14,7 @@ Column {
     readonly property settingsNotesFace notes: controls.knowledgeNotes
     readonly property list<settingsNoteRow> rows: notes.rows
 
-    spacing: 6
+    spacing: Metrics.space.snug
 
     Text {
         objectName: AccessibilityID.noteRow("empty")
@@ -47,7 +47,7 @@ Column {
                 id: texts
                 y: note.padY
                 width: parent.width - remove.width - Metrics.space.s
-                spacing: 2
+                spacing: Metrics.space.xxs
 
                 Text {
                     width: parent.width

@@ -28,7 +28,7 @@ Column {
                            {light: Qt.rgba(0, 0, 0, 0.46), dark: Qt.rgba(1, 1, 1, 0.42)}, null);
     }
 
-    spacing: 10
+    spacing: Metrics.space.group
 
     Rectangle {
         id: bar
@@ -40,7 +40,7 @@ Column {
         Accessible.ignored: true
 
         Row {
-            spacing: 2
+            spacing: Metrics.space.xxs
             Repeater {
                 model: root.slices
                 delegate: SettingsBarSlice {

@@ -6,7 +6,7 @@ import Orvo.DesignSystem
 Row {
     id: root
 
-    spacing: 14
+    spacing: Metrics.space.block
 
     BrandMark {
         id: mark
@@ -16,7 +16,7 @@ Row {
     Column {
         anchors.verticalCenter: parent.verticalCenter
         width: root.width - mark.width - root.spacing
-        spacing: 2
+        spacing: Metrics.space.xxs
 
         Text {
             text: "Orvo"

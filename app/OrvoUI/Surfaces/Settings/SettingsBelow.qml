@@ -87,9 +87,9 @@ Item {
             width: root.width
             implicitHeight: previewText.implicitHeight + previewText.y * 2
             height: implicitHeight
-            radius: 8
+            radius: Metrics.radius.frame
             color: Tok.bg2
-            border.width: 1
+            border.width: Metrics.dim.hairline
             border.color: Tok.border
 
             Text {

@@ -17,7 +17,7 @@ Column {
     // keeps it within the stops.
     signal movedTo(real position)
 
-    spacing: 2
+    spacing: Metrics.space.xxs
 
     Slider {
         id: slider

@@ -36,7 +36,7 @@ Item {
             radius: Metrics.radius.card
             color: Tok.pop
             borderColor: Tok.border
-            borderWidth: 1
+            borderWidth: Metrics.dim.hairline
         }
         FocusScope {
             id: content

@@ -15,7 +15,7 @@ Column {
     property bool showsCaption: false
     property QtObject rowsModel
 
-    spacing: 6
+    spacing: Metrics.space.snug
 
     Text {
         visible: root.showsCaption

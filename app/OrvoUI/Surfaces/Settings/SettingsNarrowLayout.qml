@@ -35,7 +35,7 @@ FocusScope {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: root.viewModel.showsBack
                     spacing: Metrics.space.xs
-                    sidePadding: 6
+                    sidePadding: Metrics.space.snug
                     viewModel: root.viewModel
                 }
             }
@@ -97,18 +97,15 @@ FocusScope {
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
-            Rectangle {
-                anchors.bottom: parent.bottom
-                width: parent.width
-                height: 1
-                color: Tok.border
+            Hairline {
+                edge: Qt.BottomEdge
             }
         }
         SettingsPane {
             Layout.fillWidth: true
             Layout.fillHeight: true
             viewModel: root.viewModel
-            sidePadding: 16
+            sidePadding: Metrics.space.l
         }
     }
 }

@@ -39,7 +39,7 @@ AbstractButton {
 
     Menu {
         id: options
-        padding: 5
+        padding: Metrics.inset.menu
         // The keyboard goes on from the face, not from nowhere.
         onClosed: root.forceActiveFocus()
 

@@ -25,7 +25,7 @@ Dialog {
         radius: Metrics.radius.card
         color: Tok.pop
         borderColor: Tok.border
-        borderWidth: 1
+        borderWidth: Metrics.dim.hairline
     }
     header: Text {
         padding: root.padding

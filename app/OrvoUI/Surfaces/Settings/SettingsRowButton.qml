@@ -9,7 +9,7 @@ import Orvo.DesignSystem
 OrvoButton {
     kind: "secondary"
     styleHeight: 24
-    paddingX: 10
+    paddingX: Metrics.space.group
     fontSize: 12
     radius: Metrics.radius.control
 }

@@ -29,7 +29,7 @@ Column {
         Accessible.ignored: true
 
         Row {
-            spacing: 2
+            spacing: Metrics.space.xxs
 
             Repeater {
                 model: root.slices.length
@@ -56,7 +56,7 @@ Column {
             Row {
                 id: item
                 required property int index
-                spacing: 5
+                spacing: Metrics.space.tight
 
                 ContinuousRect {
                     anchors.verticalCenter: parent.verticalCenter

@@ -36,7 +36,7 @@ T.AbstractButton {
     contentItem: Row {
         leftPadding: Metrics.space.s
         rightPadding: Metrics.space.s
-        spacing: 6
+        spacing: Metrics.space.snug
 
         ContinuousRect {
             anchors.verticalCenter: parent.verticalCenter

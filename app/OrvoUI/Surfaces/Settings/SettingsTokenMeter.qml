@@ -11,7 +11,7 @@ Column {
     // SettingsRowControls.tokenMeter, known.
     required property settingsTokenMeterFace meter
 
-    spacing: 5
+    spacing: Metrics.space.tight
     Accessible.role: Accessible.ProgressBar
     Accessible.name: qsTr("Tokens this week")
     Accessible.description: meter.accessibleValue

@@ -230,7 +230,7 @@ Item {
 
             Row {
                 rightPadding: Metrics.space.xs
-                spacing: 6
+                spacing: Metrics.space.snug
                 Accessible.role: Accessible.Graphic
                 Accessible.name: root.row.label
 
@@ -295,7 +295,7 @@ Item {
                 id: stepper
                 readonly property int percent: AppBridge.layout.uiScalePercent
                 objectName: root.rowID.length > 0 ? root.rowID : AccessibilityID.settingsUIScale
-                spacing: 5
+                spacing: Metrics.space.tight
                 Accessible.role: Accessible.Grouping
                 Accessible.name: root.row.label
                 Accessible.description: stepper.percent + " percent"
@@ -432,7 +432,7 @@ Item {
                     text: engine.face.actionTitle
                     kind: engine.face.primary ? "primary" : "secondary"
                     styleHeight: 24
-                    paddingX: 12
+                    paddingX: Metrics.space.m
                     fontSize: 12.5
                     radius: Metrics.radius.button
                     Accessible.name: text
@@ -466,7 +466,7 @@ Item {
                     text: qsTr("Clear…")
                     kind: "secondary"
                     styleHeight: 24
-                    paddingX: 12
+                    paddingX: Metrics.space.m
                     fontSize: 12.5
                     radius: Metrics.radius.button
                     enabled: storage.face.clearEnabled

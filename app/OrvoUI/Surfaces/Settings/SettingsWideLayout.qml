@@ -39,10 +39,10 @@ FocusScope {
                     Layout.fillWidth: true
                     Layout.leftMargin: root.sideInset
                     Layout.rightMargin: root.sideInset
-                    Layout.bottomMargin: 6
+                    Layout.bottomMargin: Metrics.space.snug
                     visible: root.viewModel.showsBack
-                    spacing: 6
-                    sidePadding: 8
+                    spacing: Metrics.space.snug
+                    sidePadding: Metrics.space.s
                     viewModel: root.viewModel
                 }
                 ListView {
@@ -89,11 +89,8 @@ FocusScope {
                     }
                 }
             }
-            Rectangle {
-                anchors.right: parent.right
-                width: 1
-                height: parent.height
-                color: Tok.border
+            Hairline {
+                edge: Qt.RightEdge
             }
         }
 

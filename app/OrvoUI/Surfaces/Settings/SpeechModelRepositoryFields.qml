@@ -29,7 +29,7 @@ Column {
     }
 
     visible: root.wanted && root.repository.offered === true
-    spacing: 6
+    spacing: Metrics.space.snug
     Accessible.role: Accessible.Grouping
     Accessible.name: qsTr("Download from")
 
@@ -67,7 +67,7 @@ Column {
             radius: Metrics.radius.control
             color: Tok.win
             borderColor: field.activeFocus ? Tok.accent : Tok.controlEdge
-            borderWidth: field.activeFocus ? 1.5 : 1
+            borderWidth: field.activeFocus ? 1.5 : Metrics.dim.hairline
         }
     }
 

@@ -48,7 +48,7 @@ ToolbarPopover {
     Text {
         width: parent ? parent.width : implicitWidth
         leftPadding: 7
-        topPadding: 2
+        topPadding: Metrics.space.xxs
         bottomPadding: Metrics.space.xs
         text: qsTr("TRANSLATE TO")
         textFormat: Text.PlainText

@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvo.DesignSystem
+
+// The single-line field of the sheets: 30 high, borderless but for the ring
+// that turns accent (and 1.5 wide) while it has focus, with `placeholder`
+// drawn over it while it is empty. The caller names it for assistive
+// technologies:
+//
+//     SheetTextField { placeholder: qsTr("Class, client or project")
+//                      Accessible.name: qsTr("Workspace name") }
+TextField {
+    id: root
+
+    property string placeholder: ""
+
+    implicitHeight: 30
+    leftPadding: 9
+    rightPadding: 9
+    topPadding: 0
+    bottomPadding: 0
+    verticalAlignment: TextInput.AlignVCenter
+    color: Tok.t1
+    selectionColor: Tok.accent
+    selectedTextColor: Tok.onAccent
+    Styled.textStyle: Type.Body
+    Accessible.role: Accessible.EditableText
+
+    background: ContinuousRect {
+        radius: Metrics.radius.button
+        color: Tok.win
+        borderColor: root.activeFocus ? Tok.accent : Tok.controlEdge
+        borderWidth: root.activeFocus ? 1.5 : Metrics.dim.hairline
+
+        Text {
+            x: root.leftPadding
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.text.length === 0 && root.placeholder.length > 0
+            text: root.placeholder
+            textFormat: Text.PlainText
+            color: Tok.t3
+            Styled.textStyle: Type.Body
+            Accessible.ignored: true
+        }
+    }
+}
