@@ -41,7 +41,7 @@ Item {
     Column {
         id: column
         anchors.left: avatar.right
-        anchors.leftMargin: 10
+        anchors.leftMargin: Metrics.space.group
         anchors.right: parent.right
         spacing: Metrics.space.s
     }

@@ -27,7 +27,7 @@ Item {
     readonly property AgentPanelModel panel: panel
     readonly property alias field: field
     readonly property alias list: list
-    readonly property real contentWidth: Math.max(Math.min(root.width - 56, 720), 0)
+    readonly property real contentWidth: Math.max(Math.min(root.width - 56, Metrics.dim.readingWidth), 0)
 
     function send() {
         const kept = field.text;
@@ -118,9 +118,9 @@ Item {
             color: Tok.border
         }
         Row {
-            x: 16
+            x: Metrics.space.l
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 10
+            spacing: Metrics.space.group
 
             // The approval mode.
             ContinuousRect {
@@ -140,9 +140,9 @@ Item {
 
                 Row {
                     id: modes
-                    x: 2
-                    y: 2
-                    spacing: 2
+                    x: Metrics.space.xxs
+                    y: Metrics.space.xxs
+                    spacing: Metrics.space.xxs
 
                     Repeater {
                         model: panel.modes
@@ -152,7 +152,7 @@ Item {
                             required property agentModeFace modelData
                             readonly property bool current: panel.mode === modelData.rawValue
                             objectName: AccessibilityID.agentMode(modelData.rawValue)
-                            implicitWidth: contentItem.implicitWidth + 20
+                            implicitWidth: contentItem.implicitWidth + Metrics.space.group * 2
                             implicitHeight: 22
                             focusPolicy: Qt.StrongFocus
                             checkable: false
@@ -224,7 +224,7 @@ Item {
                     Row {
                         id: accessLabel
                         anchors.centerIn: parent
-                        spacing: 5
+                        spacing: Metrics.space.tight
 
                         IconView {
                             anchors.verticalCenter: parent.verticalCenter
@@ -247,7 +247,7 @@ Item {
                     width: parent.width - Metrics.space.s * 2
                     topPadding: Metrics.space.s
                     bottomPadding: Metrics.space.s
-                    spacing: 10
+                    spacing: Metrics.space.group
 
                     Text {
                         text: qsTr("The agent can read")
@@ -387,7 +387,7 @@ Item {
                 width: content.width
                 topPadding: 36
                 bottomPadding: 36
-                spacing: 14
+                spacing: Metrics.space.block
 
                 ContinuousRect {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -503,18 +503,18 @@ Item {
         id: composerArea
         anchors.bottom: parent.bottom
         width: root.width
-        height: composer.height + 26
+        height: composer.y + composer.height + Metrics.space.l
 
         Rectangle {
             id: composer
             x: 28
-            y: 10
+            y: Metrics.space.group
             width: root.contentWidth
             height: Math.max(field.implicitHeight, action.height) + Metrics.space.s * 2
             radius: Metrics.radius.card
             color: Tok.surface
             border.color: Tok.controlEdge
-            border.width: 1
+            border.width: Metrics.dim.hairline
 
             Text {
                 anchors.left: field.left
@@ -532,7 +532,7 @@ Item {
                 id: field
                 objectName: AccessibilityID.agentField
                 anchors.left: parent.left
-                anchors.leftMargin: 10
+                anchors.leftMargin: Metrics.space.group
                 anchors.right: action.left
                 anchors.rightMargin: Metrics.space.s
                 anchors.verticalCenter: parent.verticalCenter
@@ -553,9 +553,9 @@ Item {
             Item {
                 id: action
                 anchors.right: parent.right
-                anchors.rightMargin: 10
+                anchors.rightMargin: Metrics.space.group
                 anchors.verticalCenter: parent.verticalCenter
-                width: 26
+                width: Metrics.dim.compactControl
                 height: width
 
                 T.AbstractButton {

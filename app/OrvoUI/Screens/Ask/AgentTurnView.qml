@@ -25,7 +25,7 @@ Column {
     required property AgentPanelModel panel
     readonly property bool working: root.running && !root.answered
 
-    spacing: 14
+    spacing: Metrics.space.block
     Accessible.role: Accessible.Grouping
     Accessible.name: root.goal
 
@@ -72,8 +72,8 @@ Column {
         }
         Row {
             visible: root.working
-            leftPadding: 2
-            topPadding: root.steps.length > 0 ? 6 : 0
+            leftPadding: Metrics.space.xxs
+            topPadding: root.steps.length > 0 ? Metrics.space.snug : 0
             spacing: Metrics.space.s
 
             Spinner {
@@ -120,7 +120,7 @@ Column {
         FlowRow {
             visible: root.cites.length > 0
             width: answer.column.width
-            spacing: 6
+            spacing: Metrics.space.snug
 
             Repeater {
                 model: root.cites
@@ -138,7 +138,7 @@ Column {
             }
         }
         Row {
-            spacing: 2
+            spacing: Metrics.space.xxs
 
             IconButton {
                 objectName: AccessibilityID.answerCopy

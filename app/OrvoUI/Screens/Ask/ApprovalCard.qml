@@ -30,7 +30,7 @@ ContinuousRect {
     radius: Metrics.radius.card
     color: Tok.warnSoft
     borderColor: Tok.alpha("warn", 0.5)
-    borderWidth: 1
+    borderWidth: Metrics.dim.hairline
     Accessible.role: Accessible.Grouping
     Accessible.name: title.text
 
@@ -57,7 +57,7 @@ ContinuousRect {
         x: root.contentInset
         y: root.contentInset
         width: root.width - root.contentInset * 2
-        spacing: 10
+        spacing: Metrics.space.group
 
         Row {
             spacing: Metrics.space.s
@@ -129,8 +129,8 @@ ContinuousRect {
         property color ink
         signal chosen()
 
-        implicitWidth: contentItem.implicitWidth + 32
-        implicitHeight: 28
+        implicitWidth: contentItem.implicitWidth + Metrics.space.l * 2
+        implicitHeight: Metrics.dim.hitTarget
         focusPolicy: Qt.StrongFocus
         hoverEnabled: true
         onClicked: button.chosen()

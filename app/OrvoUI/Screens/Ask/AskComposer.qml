@@ -36,7 +36,7 @@ Item {
             root.draftEdited("");
     }
 
-    implicitHeight: card.y + card.height + 16
+    implicitHeight: card.y + card.height + Metrics.space.l
 
     Rectangle {
         id: card
@@ -48,7 +48,7 @@ Item {
         radius: Metrics.radius.card
         color: Tok.surface
         border.color: Tok.controlEdge
-        border.width: 1
+        border.width: Metrics.dim.hairline
 
         Column {
             id: column
@@ -61,8 +61,8 @@ Item {
                 id: chipRow
                 width: column.width
                 visible: root.screen.chips.length > 0
-                spacing: 6
-                lineSpacing: 6
+                spacing: Metrics.space.snug
+                lineSpacing: Metrics.space.snug
 
                 // The chip that acts comes first: the scope button opens the
                 // picker under itself; the demo library's workspace button
@@ -139,7 +139,7 @@ Item {
                         y: popup.above ? -height - 8 : scopeButton.height + 8
                         width: 352
                         margins: Metrics.space.s
-                        padding: 6
+                        padding: Metrics.space.snug
                         focus: true
                         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
                         onAboutToShow: popup.place()
@@ -207,7 +207,7 @@ Item {
                     id: field
                     objectName: AccessibilityID.askField
                     anchors.verticalCenter: parent.verticalCenter
-                    width: inputRow.width - figure.width - sendButton.width - 2 * inputRow.spacing
+                    width: inputRow.width - figure.width - sendButton.width - inputRow.spacing * 2
                     text: root.draft
                     onTextEdited: root.draftEdited(field.text)
                     enabled: root.screen.fieldEnabled

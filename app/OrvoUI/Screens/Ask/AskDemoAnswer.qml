@@ -104,14 +104,14 @@ Flickable {
             Rectangle {
                 width: message.column.width
                 implicitHeight: box.implicitHeight + Metrics.space.s * 2
-                radius: 9
+                radius: Metrics.radius.banner
                 color: "transparent"
                 border.color: Tok.border
-                border.width: 1
+                border.width: Metrics.dim.hairline
 
                 Column {
                     id: box
-                    x: 10
+                    x: Metrics.space.group
                     y: Metrics.space.s
                     width: parent.width - x * 2
                     spacing: Metrics.space.xs

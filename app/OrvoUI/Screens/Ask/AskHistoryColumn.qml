@@ -30,7 +30,7 @@ Item {
 
         Text {
             x: root.inset + 16
-            width: Math.max(0, newChat.x - x - 8)
+            width: Math.max(0, newChat.x - x - Metrics.space.s)
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("Ask")
             textFormat: Text.PlainText
@@ -45,7 +45,7 @@ Item {
             id: newChat
             objectName: AccessibilityID.askNewChat
             anchors.right: parent.right
-            anchors.rightMargin: 10
+            anchors.rightMargin: Metrics.space.group
             anchors.verticalCenter: parent.verticalCenter
             iconName: "edit_square"
             size: 18
@@ -105,7 +105,7 @@ Item {
                         visible: !row.modelData.header
                         enabled: row.modelData.pressable
                         width: row.width
-                        implicitHeight: entryText.implicitHeight + 12
+                        implicitHeight: entryText.implicitHeight + Metrics.space.snug * 2
                         focusPolicy: row.modelData.pressable ? Qt.StrongFocus : Qt.NoFocus
                         onClicked: root.screen.pressHistory(row.index)
                         Keys.onReturnPressed: root.screen.pressHistory(row.index)

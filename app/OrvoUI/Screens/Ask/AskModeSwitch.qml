@@ -24,9 +24,9 @@ Rectangle {
 
     Row {
         id: row
-        x: 2
-        y: 2
-        spacing: 2
+        x: Metrics.space.xxs
+        y: Metrics.space.xxs
+        spacing: Metrics.space.xxs
 
         Repeater {
             model: [{ mode: "ask", title: "Ask" }, { mode: "agent", title: "Agent" }]
@@ -37,8 +37,8 @@ Rectangle {
                 readonly property bool current: segment.modelData.mode === root.mode
 
                 objectName: AccessibilityID.askModeButton(segment.modelData.mode)
-                implicitWidth: title.implicitWidth + 20
-                implicitHeight: 22
+                implicitWidth: title.implicitWidth + Metrics.space.group * 2
+                implicitHeight: Metrics.dim.compactControl - row.y * 2
                 focusPolicy: Qt.StrongFocus
                 onClicked: root.chosen(segment.modelData.mode)
                 Keys.onReturnPressed: root.chosen(segment.modelData.mode)

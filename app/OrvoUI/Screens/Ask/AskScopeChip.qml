@@ -18,14 +18,14 @@ Rectangle {
         : root.tone === "fillPrimary" ? Tok.t1 : Tok.t2
     readonly property alias label: label
 
-    implicitWidth: 8 + label.implicitWidth + 3 + glyph.width + 6
+    implicitWidth: Metrics.space.s + label.implicitWidth + 3 + glyph.width + Metrics.space.snug
     implicitHeight: 22
     radius: height / 2
     color: root.tone === "accent" ? Tok.accentSoft : root.tone === "local" ? Tok.localSoft : Tok.fill
 
     Text {
         id: label
-        x: 8
+        x: Metrics.space.s
         anchors.verticalCenter: parent.verticalCenter
         text: root.text
         textFormat: Text.PlainText

@@ -43,7 +43,7 @@ FocusScope {
 
     objectName: AccessibilityID.askScopePicker
     // How far the list's rows stand in from its edges, all round.
-    readonly property real listInset: 6
+    readonly property real listInset: Metrics.space.snug
     implicitWidth: 340
     implicitHeight: column.implicitHeight
     Accessible.role: Accessible.Grouping
@@ -76,7 +76,7 @@ FocusScope {
 
             IconView {
                 id: magnifier
-                x: 14
+                x: Metrics.space.block
                 anchors.verticalCenter: parent.verticalCenter
                 icon: "search"
                 size: 15
@@ -88,7 +88,7 @@ FocusScope {
                 anchors.left: magnifier.right
                 anchors.leftMargin: Metrics.space.s
                 anchors.right: clear.visible ? clear.left : parent.right
-                anchors.rightMargin: clear.visible ? Metrics.space.s : 14
+                anchors.rightMargin: clear.visible ? Metrics.space.s : Metrics.space.block
                 anchors.verticalCenter: parent.verticalCenter
                 text: choices.query
                 onTextEdited: choices.query = field.text
@@ -121,7 +121,7 @@ FocusScope {
                 objectName: AccessibilityID.askScopeClear
                 // Any text, spaces included: they hide every row just the same.
                 visible: choices.query.length > 0
-                x: parent.width - 14 - width
+                x: parent.width - Metrics.space.block - width
                 anchors.verticalCenter: parent.verticalCenter
                 implicitWidth: 20
                 implicitHeight: implicitWidth

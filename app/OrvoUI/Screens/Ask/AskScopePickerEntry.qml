@@ -85,8 +85,8 @@ Item {
                 }
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Math.max(0, row.width - leading.x - marks.width - 8 - 6
-                                    - (entry.isAll ? 26 : 0))
+                    width: Math.max(0, row.width - leading.x - marks.width - Metrics.space.s
+                                    - Metrics.space.snug - (entry.isAll ? 26 : 0))
                     spacing: 1
 
                     Text {
@@ -115,7 +115,7 @@ Item {
                 anchors.right: parent.right
                 anchors.rightMargin: Metrics.space.s
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 6
+                spacing: Metrics.space.snug
 
                 IconView {
                     visible: entry.modelData.aiOff === true
@@ -149,14 +149,14 @@ Item {
             readonly property bool offersAll: entry.modelData.askAll === true
 
             width: entry.width
-            height: 12 + (header.offersAll ? 22 : headerName.implicitHeight) + 4
+            height: Metrics.space.m + (header.offersAll ? 22 : headerName.implicitHeight) + Metrics.space.xs
             Accessible.role: Accessible.Heading
             Accessible.name: entry.title
 
             Row {
-                x: 8
-                y: 12
-                height: header.height - 16
+                x: Metrics.space.s
+                y: Metrics.space.m
+                height: header.height - (Metrics.space.m + Metrics.space.xs)
                 spacing: Metrics.space.s
 
                 IconView {
@@ -168,8 +168,8 @@ Item {
                 Text {
                     id: headerName
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, header.width - 16 - 14 - 3 * 8 - countText.width
-                                    - (header.offersAll ? 90 : 0))
+                    width: Math.min(implicitWidth, header.width - Metrics.space.s * 2 - 14
+                                    - Metrics.space.s * 3 - countText.width - (header.offersAll ? 90 : 0))
                     text: entry.title
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
@@ -192,9 +192,9 @@ Item {
                 delegate: T.AbstractButton {
                     id: askAll
                     objectName: AccessibilityID.askScopeWorkspace(entry.modelData.id)
-                    x: header.width - 8 - width
-                    y: 12
-                    width: askAllText.implicitWidth + 16
+                    x: header.width - Metrics.space.s - width
+                    y: Metrics.space.m
+                    width: askAllText.implicitWidth + Metrics.space.s * 2
                     height: 22
                     hoverEnabled: true
                     focusPolicy: Qt.StrongFocus

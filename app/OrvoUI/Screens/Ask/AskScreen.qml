@@ -70,7 +70,6 @@ Item {
             screen: screenModel
             inset: root.inset
             Layout.fillHeight: true
-            Layout.preferredWidth: 220
         }
         ColumnLayout {
             id: main
@@ -83,7 +82,7 @@ Item {
                 Layout.fillWidth: true
                 leading: 12
                 trailing: 12
-                spacing: 6
+                spacing: Metrics.space.snug
                 showsDivider: true
                 // The history column takes the window controls' room instead.
                 Chrome.toolbarLeadingInset: screenModel.showsHistory ? 0 : root.inset
@@ -144,7 +143,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 // The conversation's and the demonstration's column.
-                readonly property real columnWidth: Math.max(0, Math.min(720, width) - 56)
+                readonly property real columnWidth: Math.max(0, Math.min(Metrics.dim.readingWidth, width) - 56)
 
                 Loader {
                     anchors.fill: parent
@@ -215,8 +214,8 @@ Item {
                             anchors.horizontalCenter: parent.horizontalCenter
                             visible: cards.count > 0
                             columns: screenModel.suggestionColumns
-                            columnSpacing: 10
-                            rowSpacing: 10
+                            columnSpacing: Metrics.space.group
+                            rowSpacing: Metrics.space.group
 
                             Repeater {
                                 id: cards

@@ -52,12 +52,12 @@ T.AbstractButton {
             x: card.insetX
             y: card.insetY
             width: Math.max(0, card.width - card.insetX * 2)
-            spacing: 5
+            spacing: Metrics.space.tight
 
             Row {
                 width: content.width
                 height: Math.max(meetingText.implicitHeight, 13)
-                spacing: 6
+                spacing: Metrics.space.snug
 
                 IconView {
                     id: documentIcon
@@ -69,7 +69,7 @@ T.AbstractButton {
                 Text {
                     id: meetingText
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Math.max(0, content.width - documentIcon.width - time.width - 12)
+                    width: Math.max(0, content.width - documentIcon.width - time.width - Metrics.space.snug * 2)
                     text: card.modelData.meeting
                     textFormat: Text.PlainText
                     elide: Text.ElideRight

@@ -42,7 +42,7 @@ InspectorPanel {
         height: Metrics.dim.toolbar
 
         Text {
-            x: 14
+            x: Metrics.space.block
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("Sources")
             textFormat: Text.PlainText
@@ -53,7 +53,7 @@ InspectorPanel {
         }
         Text {
             anchors.right: parent.right
-            anchors.rightMargin: 14
+            anchors.rightMargin: Metrics.space.block
             anchors.verticalCenter: parent.verticalCenter
             text: cards.countText
             textFormat: Text.PlainText

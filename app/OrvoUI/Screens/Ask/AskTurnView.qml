@@ -60,7 +60,7 @@ Column {
         FlowRow {
             visible: root.turnState === "answered" && presenter.cites.length > 0
             width: message.column.width
-            spacing: 6
+            spacing: Metrics.space.snug
 
             Repeater {
                 model: root.turnState === "answered" ? presenter.cites : []
@@ -102,7 +102,7 @@ Column {
         }
         Row {
             visible: root.turnState === "answered"
-            spacing: 2
+            spacing: Metrics.space.xxs
 
             IconButton {
                 objectName: AccessibilityID.answerCopy
@@ -126,7 +126,7 @@ Column {
         // Answering.
         Row {
             visible: root.turnState === "answering"
-            spacing: 6
+            spacing: Metrics.space.snug
 
             Spinner {
                 anchors.verticalCenter: parent.verticalCenter
@@ -146,7 +146,7 @@ Column {
             T.AbstractButton {
                 id: stopButton
                 anchors.verticalCenter: parent.verticalCenter
-                leftPadding: 6
+                leftPadding: Metrics.space.snug
                 implicitWidth: leftPadding + contentItem.implicitWidth
                 implicitHeight: contentItem.implicitHeight
                 focusPolicy: Qt.StrongFocus

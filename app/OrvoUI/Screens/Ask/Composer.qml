@@ -38,18 +38,18 @@ Rectangle {
         field.clear();
     }
 
-    implicitHeight: Math.max(row.implicitHeight, 26) + 16
+    implicitHeight: Math.max(row.implicitHeight, Metrics.dim.compactControl) + Metrics.space.s * 2
     radius: 11
     color: Tok.surface
     border.color: Tok.controlEdge
-    border.width: 1
+    border.width: Metrics.dim.hairline
 
     Row {
         id: row
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.leftMargin: 10
-        anchors.rightMargin: 10
+        anchors.leftMargin: Metrics.space.group
+        anchors.rightMargin: Metrics.space.group
         anchors.verticalCenter: parent.verticalCenter
         spacing: Metrics.space.s
 
@@ -57,7 +57,7 @@ Rectangle {
             id: chip
             anchors.verticalCenter: parent.verticalCenter
             width: chipText.implicitWidth + 14
-            height: chipText.implicitHeight + 4
+            height: chipText.implicitHeight + Metrics.space.xxs * 2
             radius: height / 2
             color: Tok.fill
             Accessible.ignored: true
@@ -74,7 +74,7 @@ Rectangle {
         Item {
             id: fieldArea
             anchors.verticalCenter: parent.verticalCenter
-            width: row.width - chip.width - estimate.width - sendButton.width - 3 * row.spacing
+            width: row.width - chip.width - estimate.width - sendButton.width - row.spacing * 3
             height: field.implicitHeight
 
             Text {

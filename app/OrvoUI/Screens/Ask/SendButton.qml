@@ -15,7 +15,7 @@ T.AbstractButton {
             root.activated();
     }
 
-    implicitWidth: 26
+    implicitWidth: Metrics.dim.compactControl
     implicitHeight: implicitWidth
     padding: 0
     focusPolicy: Qt.StrongFocus

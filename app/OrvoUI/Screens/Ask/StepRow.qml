@@ -42,7 +42,7 @@ Item {
         visible: !root.isLast
         x: badge.width / 2 - 0.5
         y: badge.height
-        width: 1
+        width: Metrics.dim.hairline
         height: Math.max(root.height - badge.height, 0)
         color: Tok.border
     }

@@ -9,11 +9,11 @@ OrvoButton {
 
     kind: "secondary"
     styleHeight: 24
-    paddingX: 8
+    paddingX: Metrics.space.s
     fontSize: 11.5
     fontWeight: Font.Normal
     radius: Metrics.radius.control
-    leadingSpacing: 4
+    leadingSpacing: Metrics.space.xs
     leading: IconView {
         icon: root.iconName
         size: 14

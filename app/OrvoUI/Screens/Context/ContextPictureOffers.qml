@@ -91,7 +91,7 @@ ContextSectionFrame {
         Row {
             anchors.verticalCenter: parent.verticalCenter
             visible: AppBridge.context.describing
-            spacing: 6
+            spacing: Metrics.space.snug
 
             Spinner {
                 anchors.verticalCenter: parent.verticalCenter
@@ -108,7 +108,7 @@ ContextSectionFrame {
         Row {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 6
+            spacing: Metrics.space.snug
 
             OrvoButton {
                 objectName: AccessibilityID.contextPictureLeave

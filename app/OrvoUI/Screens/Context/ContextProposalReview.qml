@@ -60,7 +60,7 @@ ContextSectionFrame {
 
                     objectName: AccessibilityID.contextProposalFile(name)
                     width: fileColumn.width
-                    implicitHeight: fileLine.implicitHeight + 8
+                    implicitHeight: fileLine.implicitHeight + Metrics.space.xs * 2
                     focusPolicy: Qt.StrongFocus
                     onClicked: AppBridge.context.setProposalChosen(fileRow.path, !fileRow.chosen)
                     onActiveFocusChanged: {
@@ -81,7 +81,7 @@ ContextSectionFrame {
                     }
                     Row {
                             id: fileLine
-                            y: 4
+                            y: Metrics.space.xs
                             width: parent.width
                             spacing: Metrics.space.s
 
@@ -147,7 +147,7 @@ ContextSectionFrame {
             id: buttons
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 6
+            spacing: Metrics.space.snug
 
             OrvoButton {
                 objectName: AccessibilityID.contextProposalCancel

@@ -25,8 +25,6 @@ Column {
     readonly property bool scanning: AppBridge.context.discoveringFolder.length > 0
     readonly property bool showsList: AppBridge.context.itemCount > 0 || scanning
         || AppBridge.context.reading > 0 || writing
-    readonly property color faintFill: Environment.colorScheme === "dark"
-        ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.05)
 
     function saveNote() {
         if (!AppBridge.context.noteSavable(panel.noteText)) {
@@ -45,7 +43,7 @@ Column {
     }
 
     objectName: AccessibilityID.contextPanel
-    spacing: 10
+    spacing: Metrics.space.group
     Accessible.role: Accessible.Grouping
     Accessible.name: qsTr("Context")
 
@@ -66,7 +64,7 @@ Column {
     Row {
         width: panel.width
         visible: panel.aiOn
-        spacing: 6
+        spacing: Metrics.space.snug
 
         CountBadge {
             anchors.verticalCenter: parent.verticalCenter
@@ -88,24 +86,15 @@ Column {
     }
 
     // AI off
-    Item {
+    ContextSectionFrame {
         objectName: AccessibilityID.contextAIOff
         width: panel.width
         visible: !panel.aiOn
-        implicitHeight: offRow.implicitHeight + 20
-        Accessible.role: Accessible.Grouping
         Accessible.name: offText.text
 
-        ContinuousRect {
-            anchors.fill: parent
-            radius: 8
-            color: panel.faintFill
-        }
         Row {
             id: offRow
-            x: 10
-            y: 10
-            width: parent.width - 20
+            width: parent.width
             spacing: Metrics.space.s
 
             IconView {
@@ -132,7 +121,7 @@ Column {
                     text: qsTr("Turn on AI")
                     kind: "secondary"
                     styleHeight: 24
-                    paddingX: 10
+                    paddingX: Metrics.space.group
                     fontSize: 11.5
                     fontWeight: Font.Normal
                     radius: Metrics.radius.control
@@ -146,8 +135,8 @@ Column {
     FlowRow {
         width: panel.width
         visible: panel.aiOn
-        spacing: 6
-        lineSpacing: 6
+        spacing: Metrics.space.snug
+        lineSpacing: Metrics.space.snug
 
         ContextActionButton {
             objectName: AccessibilityID.contextAddFiles
@@ -177,7 +166,7 @@ Column {
     Column {
         width: panel.width
         visible: panel.aiOn && panel.writing
-        spacing: 6
+        spacing: Metrics.space.snug
 
         Item {
             width: parent.width
@@ -188,7 +177,7 @@ Column {
                 radius: Metrics.radius.control
                 color: Tok.win
                 borderColor: titleField.activeFocus ? Tok.accent : Tok.border
-                borderWidth: 1
+                borderWidth: Metrics.dim.hairline
             }
             TextInput {
                 id: titleField
@@ -227,12 +216,12 @@ Column {
                 radius: Metrics.radius.button
                 color: Tok.win
                 borderColor: noteField.activeFocus ? Tok.accent : Tok.border
-                borderWidth: 1
+                borderWidth: Metrics.dim.hairline
             }
             Flickable {
                 id: noteScroll
                 anchors.fill: parent
-                anchors.margins: 5
+                anchors.margins: Metrics.space.tight
                 contentWidth: width
                 contentHeight: noteField.implicitHeight
                 clip: true
@@ -295,7 +284,7 @@ Column {
                 text: qsTr("Add note")
                 kind: "primary"
                 styleHeight: 24
-                paddingX: 10
+                paddingX: Metrics.space.group
                 fontSize: 11.5
                 fontWeight: Font.DemiBold
                 radius: Metrics.radius.control
@@ -310,7 +299,7 @@ Column {
         objectName: AccessibilityID.contextDiscovering
         width: panel.width
         visible: panel.aiOn && panel.scanning
-        spacing: 6
+        spacing: Metrics.space.snug
         Accessible.role: Accessible.StaticText
         Accessible.name: discoveringText.text
 
@@ -334,7 +323,7 @@ Column {
         objectName: AccessibilityID.contextReading
         width: panel.width
         visible: panel.aiOn && AppBridge.context.reading > 0
-        spacing: 6
+        spacing: Metrics.space.snug
         Accessible.role: Accessible.StaticText
         Accessible.name: readingText.text
 
@@ -366,18 +355,18 @@ Column {
         objectName: AccessibilityID.contextProblem
         width: panel.width
         visible: panel.aiOn && AppBridge.context.problem.length > 0
-        implicitHeight: Math.max(problemText.implicitHeight, 20) + 16
+        implicitHeight: Math.max(problemText.implicitHeight, 20) + Metrics.space.s * 2
         Accessible.role: Accessible.Grouping
         Accessible.name: problemText.text
 
         ContinuousRect {
             anchors.fill: parent
-            radius: 8
+            radius: Metrics.radius.frame
             color: Tok.warnSoft
         }
         IconView {
             id: problemIcon
-            x: 10
+            x: Metrics.space.group
             y: 9
             icon: "info"
             size: 14
@@ -389,7 +378,7 @@ Column {
             anchors.leftMargin: Metrics.space.s
             anchors.right: dismiss.left
             anchors.rightMargin: Metrics.space.s
-            y: 8
+            y: Metrics.space.s
             text: AppBridge.context.problem
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -400,8 +389,8 @@ Column {
             id: dismiss
             objectName: AccessibilityID.contextProblemDismiss
             anchors.right: parent.right
-            anchors.rightMargin: 10
-            y: 8
+            anchors.rightMargin: Metrics.space.group
+            y: Metrics.space.s
             iconName: "close"
             size: 12
             frame: 20
@@ -473,14 +462,14 @@ Column {
 
                     objectName: AccessibilityID.contextItem(name)
                     width: rows.width
-                    implicitHeight: lines.implicitHeight + 10
+                    implicitHeight: lines.implicitHeight + Metrics.space.tight * 2
                     Accessible.role: Accessible.Grouping
                     Accessible.name: name
 
                     T.AbstractButton {
                         id: include
                         objectName: AccessibilityID.contextInclude(row.name)
-                        y: 5 + nameText.baselineOffset - implicitHeight * 0.8
+                        y: Metrics.space.tight + nameText.baselineOffset - implicitHeight * 0.8
                         implicitWidth: 15 * Environment.uiScale
                         implicitHeight: 15 * Environment.uiScale
                         focusPolicy: Qt.StrongFocus
@@ -509,9 +498,9 @@ Column {
                     }
                     Column {
                         id: lines
-                        x: include.width + 8
-                        y: 5
-                        width: row.width - x - remove.width - 8
+                        x: include.width + Metrics.space.s
+                        y: Metrics.space.tight
+                        width: row.width - x - remove.width - Metrics.space.s
                         spacing: 1
 
                         Text {
@@ -538,7 +527,7 @@ Column {
                         id: remove
                         objectName: AccessibilityID.contextRemove(row.name)
                         anchors.right: parent.right
-                        y: 5 + nameText.baselineOffset - height * 0.7
+                        y: Metrics.space.tight + nameText.baselineOffset - height * 0.7
                         iconName: "close"
                         size: 13
                         frame: 22

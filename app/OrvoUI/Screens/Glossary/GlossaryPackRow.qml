@@ -10,7 +10,7 @@ Item {
 
     required property glossaryPackFace modelData
 
-    implicitHeight: packRow.implicitHeight + 12
+    implicitHeight: packRow.implicitHeight + Metrics.space.snug * 2
     Accessible.role: Accessible.StaticText
     Accessible.name: pack.modelData.name + ", " + pack.modelData.count
                      + ", " + (pack.modelData.installed ? qsTr("Installed") : qsTr("Add"))
@@ -21,7 +21,7 @@ Item {
     }
     RowLayout {
         id: packRow
-        y: 6
+        y: Metrics.space.snug
         width: pack.width
         spacing: Metrics.space.s
 

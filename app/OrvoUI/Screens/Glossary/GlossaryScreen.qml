@@ -29,7 +29,8 @@ Item {
     readonly property alias banner: banner
 
     // Table columns: fixed widths around the two that share what is left.
-    readonly property real freeWidth: Math.max(0, list.width - 40 - (110 + 84 + 58 + 50) - 5 * 10)
+    readonly property real freeWidth: Math.max(0, list.width - 40 - (110 + 84 + 58 + 50)
+                                                  - Metrics.space.group * 5)
     readonly property real aliasesWidth: freeWidth * 1.1 / 2.5
     readonly property real definitionWidth: freeWidth * 1.4 / 2.5
 

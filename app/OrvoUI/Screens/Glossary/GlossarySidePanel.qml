@@ -33,14 +33,14 @@ Flickable {
 
     ColumnLayout {
         id: sideColumn
-        x: 14
-        y: 14
-        width: side.width - 28
+        x: Metrics.space.block
+        y: Metrics.space.block
+        width: side.width - Metrics.space.block * 2
         spacing: Metrics.space.l
 
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 6
+            spacing: Metrics.space.snug
 
             SectionLabel {
                 text: qsTr("SUGGESTED FROM RECENT MEETINGS")
@@ -60,7 +60,7 @@ Flickable {
 
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 6
+            spacing: Metrics.space.snug
 
             SectionLabel {
                 text: qsTr("PACKS")
@@ -84,7 +84,7 @@ Flickable {
     // The side panel's dashed "Add a term…" outline.
     component DashedAddButton: AbstractButton {
         id: dashed
-        implicitHeight: 28
+        implicitHeight: Metrics.dim.hitTarget
         text: qsTr("Add a term…")
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
@@ -122,7 +122,7 @@ Flickable {
         }
         FocusRing {
             anchors.fill: parent
-            radius: 8
+            radius: Metrics.radius.frame
             visible: dashed.visualFocus
         }
     }

@@ -11,14 +11,14 @@ Item {
 
     required property GlossaryScreenModel screenModel
 
-    implicitHeight: bannerButton.height + 10
+    implicitHeight: bannerButton.height + Metrics.space.group
 
     AbstractButton {
         id: bannerButton
         x: WindowLayout.context.padX
-        y: 10
-        implicitWidth: contentItem.implicitWidth + 20
-        implicitHeight: 28
+        y: Metrics.space.group
+        implicitWidth: contentItem.implicitWidth + Metrics.space.group * 2
+        implicitHeight: Metrics.dim.hitTarget
         focusPolicy: Qt.StrongFocus
         text: qsTr("3 suggested terms from recent meetings")
         Accessible.role: Accessible.Button
@@ -30,11 +30,11 @@ Item {
             radius: Metrics.radius.button
             color: Tok.accentSoft
             borderColor: Tok.border
-            borderWidth: 1
+            borderWidth: Metrics.dim.hairline
         }
-        leftPadding: 10
+        leftPadding: Metrics.space.group
         contentItem: Row {
-            spacing: 5
+            spacing: Metrics.space.tight
 
             IconView {
                 anchors.verticalCenter: parent.verticalCenter

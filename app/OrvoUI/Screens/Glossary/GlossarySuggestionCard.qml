@@ -15,21 +15,21 @@ Card {
     required property real columnWidth
     required property GlossaryScreenModel screenModel
 
-    implicitHeight: cardColumn.implicitHeight + 16
-    radius: 8
+    implicitHeight: cardColumn.implicitHeight + Metrics.space.s * 2
+    radius: Metrics.radius.frame
     fill: Tok.surface
     border: Tok.border
 
     Column {
         id: cardColumn
-        x: 10
-        y: 8
-        width: card.columnWidth - 20
-        spacing: 6
+        x: Metrics.space.group
+        y: Metrics.space.s
+        width: card.columnWidth - Metrics.space.group * 2
+        spacing: Metrics.space.snug
 
         Row {
             width: parent.width
-            spacing: 6
+            spacing: Metrics.space.snug
 
             Text {
                 id: suggestionTerm
@@ -40,7 +40,7 @@ Card {
             }
             Text {
                 anchors.baseline: suggestionTerm.baseline
-                width: Math.max(0, parent.width - suggestionTerm.width - 6)
+                width: Math.max(0, parent.width - suggestionTerm.width - Metrics.space.snug)
                 text: card.modelData.heard
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
@@ -60,10 +60,10 @@ Card {
             text: qsTr("Add")
             kind: "primary"
             styleHeight: 22
-            paddingX: 8
+            paddingX: Metrics.space.s
             fontSize: 11
             fontWeight: Font.DemiBold
-            radius: 5
+            radius: Metrics.radius.chip
             Accessible.name: qsTr("Add ") + card.modelData.term
             onActivated: card.screenModel.addSuggestion(card.modelData.term)
         }

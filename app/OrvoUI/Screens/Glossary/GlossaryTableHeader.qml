@@ -16,7 +16,7 @@ Rectangle {
     Row {
         x: 20
         height: parent.height
-        spacing: 10
+        spacing: Metrics.space.group
 
         Repeater {
             model: [

@@ -30,7 +30,7 @@ Item {
 
     objectName: AccessibilityID.glossaryRow(term)
     width: row.view.width
-    height: cells.implicitHeight + 16
+    height: cells.implicitHeight + Metrics.space.s * 2
     Accessible.role: Accessible.ListItem
     Accessible.name: row.term + ", " + row.definition
 
@@ -50,7 +50,7 @@ Item {
                 id: cells
                 x: 20
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 10
+                spacing: Metrics.space.group
 
                 Text {
                     width: 110

@@ -14,7 +14,7 @@ Menu {
     // Opens the term sheet for `term`.
     signal editRequested()
 
-    padding: 5
+    padding: Metrics.inset.menu
     background: MenuCard {
         implicitWidth: 160
     }
@@ -28,7 +28,9 @@ Menu {
         text: qsTr("Delete")
         onTriggered: AppBridge.library.deleteGlossaryTerm(root.term)
         contentItem: Text {
-            leftPadding: 14 + 6 + 14 + 6
+            // Under the other entries' text: past their check's and icon's
+            // columns, each 14 wide and a gap.
+            leftPadding: (14 + Metrics.space.snug) * 2
             text: deleteEntry.text
             textFormat: Text.PlainText
             color: deleteEntry.highlighted ? Tok.onAccent : Tok.danger

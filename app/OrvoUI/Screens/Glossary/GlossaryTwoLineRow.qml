@@ -35,8 +35,8 @@ Item {
         id: column
         x: WindowLayout.context.padX
         y: 9
-        width: line.width - 2 * WindowLayout.context.padX
-        spacing: 2
+        width: line.width - WindowLayout.context.padX * 2
+        spacing: Metrics.space.xxs
 
         RowLayout {
             width: parent.width

@@ -13,7 +13,7 @@ Menu {
     required property SearchScreenModel search
 
     title: filter.key + ": " + filter.value
-    padding: 5
+    padding: Metrics.inset.menu
     background: MenuCard {
         implicitWidth: 200
     }

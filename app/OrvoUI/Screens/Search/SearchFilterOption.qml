@@ -15,7 +15,7 @@ MenuItem {
 
     text: divider ? "" : option.title
     enabled: !divider
-    implicitHeight: divider ? 7 : 26
+    implicitHeight: divider ? 7 : Metrics.dim.menuRow
     leftPadding: Metrics.space.s
     rightPadding: Metrics.space.m
     Accessible.role: Accessible.MenuItem
@@ -25,19 +25,19 @@ MenuItem {
 
     contentItem: Item {
         implicitWidth: entry.divider ? 0 : childrenRect.width
-        implicitHeight: entry.divider ? 1 : 14
+        implicitHeight: entry.divider ? Metrics.dim.hairline : 14
 
         Rectangle {
             visible: entry.divider
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width
-            height: 1
+            height: Metrics.dim.hairline
             color: Tok.border
         }
         Row {
             visible: !entry.divider
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 6
+            spacing: Metrics.space.snug
 
             Item {
                 anchors.verticalCenter: parent.verticalCenter
@@ -62,7 +62,7 @@ MenuItem {
         }
     }
     background: ContinuousRect {
-        radius: 5
+        radius: Metrics.radius.chip
         color: entry.highlighted && !entry.divider ? Tok.accent : "transparent"
     }
 }

@@ -19,7 +19,7 @@ Item {
     readonly property alias filtersButton: filtersButton
     readonly property alias summaryText: summaryText
 
-    implicitHeight: row.implicitHeight + 16
+    implicitHeight: row.implicitHeight + Metrics.space.s * 2
 
     RowLayout {
         id: row
@@ -28,12 +28,12 @@ Item {
         anchors.rightMargin: root.padX
         anchors.topMargin: Metrics.space.s
         anchors.bottomMargin: Metrics.space.s
-        spacing: 6
+        spacing: Metrics.space.snug
 
         Row {
             id: chips
             visible: root.wide
-            spacing: 6
+            spacing: Metrics.space.snug
 
             Repeater {
                 model: root.wide ? root.search.filters : []
@@ -92,7 +92,7 @@ Item {
 
             Menu {
                 id: filtersMenu
-                padding: 5
+                padding: Metrics.inset.menu
                 background: MenuCard {}
 
                 Instantiator {

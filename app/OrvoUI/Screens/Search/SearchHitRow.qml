@@ -44,8 +44,8 @@ T.AbstractButton {
         Column {
             id: column
             anchors.verticalCenter: parent.verticalCenter
-            width: parent.width - (timeText.visible ? timeText.implicitWidth + 12 : 0)
-            spacing: 2
+            width: parent.width - (timeText.visible ? timeText.implicitWidth + Metrics.space.m : 0)
+            spacing: Metrics.space.xxs
 
             Text {
                 id: excerptText

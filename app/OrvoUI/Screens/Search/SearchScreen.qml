@@ -23,6 +23,8 @@ Item {
 
     readonly property var layoutContext: WindowLayout.context
     readonly property bool wide: layoutContext.atLeastM
+    // How wide the empty text and the hits grow at most.
+    readonly property real columnWidth: 820
     readonly property alias search: search
     readonly property alias field: field
     readonly property alias filterRow: filterRow
@@ -57,8 +59,8 @@ Item {
         ScreenToolbar {
             Layout.fillWidth: true
             leading: 20
-            trailing: 16
-            spacing: 10
+            trailing: Metrics.space.l
+            spacing: Metrics.space.group
             showsDivider: true
 
             ToolbarTitle {
@@ -94,7 +96,7 @@ Item {
             id: emptyText
             visible: search.empty
             Layout.fillWidth: true
-            Layout.maximumWidth: 820
+            Layout.maximumWidth: root.columnWidth
             Layout.leftMargin: root.layoutContext.padX
             Layout.rightMargin: root.layoutContext.padX
             // The results' top inset and the 24 points above the text.
@@ -142,7 +144,7 @@ Item {
                 required property string time
 
                 width: results.width
-                height: header ? headerRow.height + headerRow.y + 6 : hitRow.height
+                height: header ? headerRow.height + headerRow.y + Metrics.space.snug : hitRow.height
 
                 Row {
                     id: headerRow
@@ -150,7 +152,7 @@ Item {
                     x: root.layoutContext.padX
                     // Groups stand 18 apart, each header 10 below the gap.
                     y: entry.index > 0 ? 28 : 10
-                    spacing: 6
+                    spacing: Metrics.space.snug
 
                     IconView {
                         anchors.verticalCenter: parent.verticalCenter
@@ -177,7 +179,7 @@ Item {
                 Item {
                     id: hitRow
                     x: root.layoutContext.padX
-                    width: Math.min(820, results.width - 2 * root.layoutContext.padX)
+                    width: Math.min(root.columnWidth, results.width - root.layoutContext.padX * 2)
                     height: childrenRect.height
 
                     MadeWhile {

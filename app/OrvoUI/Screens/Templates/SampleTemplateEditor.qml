@@ -74,10 +74,10 @@ Rectangle {
         property color textColor: Tok.t1
         readonly property alias textEdit: edit
         implicitHeight: edit.implicitHeight + edit.y * 2
-        radius: 8
+        radius: Metrics.radius.frame
         color: Tok.win
         border.color: Tok.border
-        border.width: 1
+        border.width: Metrics.dim.hairline
 
         TextEdit {
             id: edit
@@ -208,11 +208,11 @@ Rectangle {
                     x: root.padX
                     y: 16
                     width: editorPane.width - root.padX * 2
-                    spacing: 14
+                    spacing: Metrics.space.block
 
                     RowLayout {
                         Layout.fillWidth: true
-                        spacing: 10
+                        spacing: Metrics.space.group
 
                         Item {
                             Layout.preferredWidth: 48
@@ -234,7 +234,7 @@ Rectangle {
                         }
                         ColumnLayout {
                             Layout.fillWidth: true
-                            spacing: 6
+                            spacing: Metrics.space.snug
 
                             InputField {
                                 id: nameField
@@ -265,7 +265,7 @@ Rectangle {
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
-                        spacing: 6
+                        spacing: Metrics.space.snug
 
                         Repeater {
                             id: sectionRows
@@ -276,7 +276,7 @@ Rectangle {
                                 required property int index
                                 Layout.fillWidth: true
                                 implicitHeight: rowContent.implicitHeight + rowContent.y * 2
-                                radius: 8
+                                radius: Metrics.radius.frame
                                 fill: Tok.surface
                                 border: Tok.border
 
@@ -303,7 +303,7 @@ Rectangle {
                                     ColumnLayout {
                                         Layout.fillWidth: true
                                         Layout.alignment: Qt.AlignTop
-                                        spacing: 2
+                                        spacing: Metrics.space.xxs
 
                                         Text {
                                             Layout.fillWidth: true
@@ -338,7 +338,7 @@ Rectangle {
                         AbstractButton {
                             id: addButton
                             Layout.fillWidth: true
-                            implicitHeight: 28
+                            implicitHeight: Metrics.dim.hitTarget
                             activeFocusOnTab: true
                             focusPolicy: Qt.StrongFocus
                             Accessible.role: Accessible.Button
@@ -378,7 +378,7 @@ Rectangle {
                                 }
                                 FocusRing {
                                     anchors.fill: parent
-                                    radius: 8
+                                    radius: Metrics.radius.frame
                                     visible: addButton.visualFocus
                                 }
                             }
@@ -406,7 +406,7 @@ Rectangle {
                     }
                     Item {
                         Layout.fillWidth: true
-                        Layout.preferredHeight: 14 + settings.implicitHeight
+                        Layout.preferredHeight: settings.y + settings.implicitHeight
 
                         Hairline {
                             edge: Qt.TopEdge
@@ -414,10 +414,10 @@ Rectangle {
                         }
                         GridLayout {
                             id: settings
-                            y: 14
+                            y: Metrics.space.block
                             width: parent.width
                             columns: 2
-                            columnSpacing: 14
+                            columnSpacing: Metrics.space.block
                             rowSpacing: Metrics.space.m
 
                             GridLabel {
@@ -442,18 +442,18 @@ Rectangle {
                             }
                             GridLabel {
                                 Layout.alignment: Qt.AlignTop
-                                Layout.topMargin: 2
+                                Layout.topMargin: Metrics.space.xxs
                                 text: "Auto-select when"
                             }
                             Column {
-                                spacing: 6
+                                spacing: Metrics.space.snug
 
                                 Repeater {
                                     model: draft.rules
                                     delegate: Row {
                                         id: ruleLine
                                         required property templateRule modelData
-                                        spacing: 6
+                                        spacing: Metrics.space.snug
 
                                         IconView {
                                             anchors.verticalCenter: parent.verticalCenter
@@ -471,8 +471,8 @@ Rectangle {
                                         ContinuousRect {
                                             anchors.verticalCenter: parent.verticalCenter
                                             width: valueText.implicitWidth + valueText.x * 2
-                                            height: valueText.implicitHeight + 2
-                                            radius: 5
+                                            height: valueText.implicitHeight + Metrics.space.xxs
+                                            radius: Metrics.radius.chip
                                             color: Tok.fill
 
                                             Text {
@@ -516,7 +516,7 @@ Rectangle {
                         x: root.padX
                         y: 16
                         width: previewScroller.width - root.padX * 2
-                        spacing: 10
+                        spacing: Metrics.space.group
 
                         RowLayout {
                             Layout.fillWidth: true
@@ -543,7 +543,7 @@ Rectangle {
                             textColor: Tok.t1
                         }
                         SectionLabel {
-                            Layout.topMargin: 6
+                            Layout.topMargin: Metrics.space.snug
                             text: "ACTION ITEMS · JSON SCHEMA"
                             tint: Tok.t2
                             weight: Font.Bold

@@ -69,7 +69,7 @@ AbstractButton {
                     id: tile
                     width: 30
                     height: width
-                    radius: 8
+                    radius: Metrics.radius.frame
                     color: Tok.accentSoft
 
                     IconView {

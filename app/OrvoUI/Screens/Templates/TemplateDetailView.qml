@@ -96,11 +96,11 @@ Item {
                 x: padX
                 y: 16
                 width: Math.max(0, Math.min(Metrics.dim.readingWidth, scroller.width - padX * 2))
-                spacing: 14
+                spacing: Metrics.space.block
 
                 Row {
                     width: parent.width
-                    spacing: 10
+                    spacing: Metrics.space.group
 
                     ContinuousRect {
                         id: tile
@@ -149,7 +149,7 @@ Item {
                         required property string modelData
                         width: pageColumn.width
                         height: sectionTitle.implicitHeight + sectionTitle.y * 2
-                        radius: 8
+                        radius: Metrics.radius.frame
                         fill: Tok.surface
                         border: Tok.border
 

@@ -66,7 +66,7 @@ Item {
             id: compact
             visible: !root.showsTitle
             height: root.faceHeight
-            leftPadding: 6
+            leftPadding: Metrics.space.snug
             rightPadding: Metrics.space.xs
             spacing: Metrics.space.xs
 
@@ -98,7 +98,7 @@ Item {
     Menu {
         id: menu
 
-        padding: 5
+        padding: Metrics.inset.menu
         background: MenuCard {}
 
         MenuEntry {
