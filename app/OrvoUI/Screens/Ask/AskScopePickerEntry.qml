@@ -52,17 +52,10 @@ Item {
             Component.onCompleted: entry.button = row
             onClicked: entry.chosen(entry.kind, entry.modelData.id)
 
-            background: Item {
-                ContinuousRect {
-                    anchors.fill: parent
-                    radius: Metrics.radius.control
-                    color: entry.marked ? Tok.accentSoft : row.hovered ? Tok.fill : "transparent"
-                }
-                FocusRing {
-                    anchors.fill: parent
-                    radius: Metrics.radius.control
-                    visible: row.visualFocus
-                }
+            background: FocusedFill {
+                radius: Metrics.radius.control
+                color: entry.marked ? Tok.accentSoft : row.hovered ? Tok.fill : "transparent"
+                focused: row.visualFocus
             }
             // Children, not the deferred contentItem: the parts have ids.
             Row {
@@ -212,17 +205,10 @@ Item {
                     // The label's text, for tests and the spoken value.
                     readonly property string label: askAllText.text
 
-                    background: Item {
-                        ContinuousRect {
-                            anchors.fill: parent
-                            radius: height / 2
-                            color: entry.marked ? Tok.accentSoft : Tok.fill
-                        }
-                        FocusRing {
-                            anchors.fill: parent
-                            radius: height / 2
-                            visible: askAll.visualFocus
-                        }
+                    background: FocusedFill {
+                        radius: height / 2
+                        color: entry.marked ? Tok.accentSoft : Tok.fill
+                        focused: askAll.visualFocus
                     }
                     Text {
                         id: askAllText

@@ -29,19 +29,12 @@ T.AbstractButton {
                      + modelData.quote
     onClicked: card.opened()
 
-    background: Item {
-        ContinuousRect {
-            anchors.fill: parent
-            radius: card.cornerRadius
-            color: card.hovered ? Tok.fill : Tok.surface
-            borderColor: Tok.border
-            borderWidth: 1
-        }
-        FocusRing {
-            anchors.fill: parent
-            radius: card.cornerRadius
-            visible: card.visualFocus
-        }
+    background: FocusedFill {
+        radius: card.cornerRadius
+        color: card.hovered ? Tok.fill : Tok.surface
+        borderColor: Tok.border
+        borderWidth: 1
+        focused: card.visualFocus
     }
     // Children, not the deferred contentItem: the parts have ids.
     Item {

@@ -59,19 +59,12 @@ T.AbstractButton {
         }
     }
 
-    background: Item {
-        ContinuousRect {
-            anchors.fill: parent
-            radius: Metrics.radius.control
-            color: root.active ? Tok.accentSoft : Tok.surface
-            borderColor: root.active ? Tok.alpha("accent", 0.4) : Tok.border
-            borderWidth: 1
-        }
-        FocusRing {
-            anchors.fill: parent
-            radius: Metrics.radius.control
-            visible: root.visualFocus
-        }
+    background: FocusedFill {
+        radius: Metrics.radius.control
+        color: root.active ? Tok.accentSoft : Tok.surface
+        borderColor: root.active ? Tok.alpha("accent", 0.4) : Tok.border
+        borderWidth: 1
+        focused: root.visualFocus
     }
 
     SearchFilterMenu {

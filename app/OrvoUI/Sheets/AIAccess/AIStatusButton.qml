@@ -62,18 +62,11 @@ T.AbstractButton {
             Styled.textStyle: Type.Caption
         }
     }
-    background: Item {
-        ContinuousRect {
-            anchors.fill: parent
-            radius: height / 2
-            color: root.isScope ? Tok.fill : root.on ? Tok.accentSoft : Tok.localSoft
-            borderColor: Tok.border
-            borderWidth: Metrics.dim.hairline
-        }
-        FocusRing {
-            anchors.fill: parent
-            radius: height / 2
-            visible: root.visualFocus
-        }
+    background: FocusedFill {
+        radius: height / 2
+        color: root.isScope ? Tok.fill : root.on ? Tok.accentSoft : Tok.localSoft
+        borderColor: Tok.border
+        borderWidth: Metrics.dim.hairline
+        focused: root.visualFocus
     }
 }

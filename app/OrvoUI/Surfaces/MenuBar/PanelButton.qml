@@ -23,17 +23,10 @@ T.AbstractButton {
     Keys.onReturnPressed: root.activated()
     Keys.onEnterPressed: root.activated()
 
-    background: Item {
-        ContinuousRect {
-            anchors.fill: parent
-            radius: Metrics.radius.control
-            color: root.fill
-        }
-        FocusRing {
-            anchors.fill: parent
-            radius: Metrics.radius.control
-            visible: root.visualFocus
-        }
+    background: FocusedFill {
+        radius: Metrics.radius.control
+        color: root.fill
+        focused: root.visualFocus
     }
     contentItem: Item {
         Row {

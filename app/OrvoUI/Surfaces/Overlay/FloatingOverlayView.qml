@@ -245,19 +245,12 @@ Item {
                     onClicked: overlayModel.catchMeUp()
                     Keys.onReturnPressed: overlayModel.catchMeUp()
                     Keys.onEnterPressed: overlayModel.catchMeUp()
-                    background: Item {
-                        ContinuousRect {
-                            anchors.fill: parent
-                            radius: 8
-                            color: Tok.fill
-                            borderColor: Tok.border
-                            borderWidth: Metrics.dim.hairline
-                        }
-                        FocusRing {
-                            anchors.fill: parent
-                            radius: 8
-                            visible: catchUp.visualFocus
-                        }
+                    background: FocusedFill {
+                        radius: 8
+                        color: Tok.fill
+                        borderColor: Tok.border
+                        borderWidth: Metrics.dim.hairline
+                        focused: catchUp.visualFocus
                     }
                     contentItem: RowLayout {
                         spacing: Metrics.space.snug
