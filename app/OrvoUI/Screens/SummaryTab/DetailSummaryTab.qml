@@ -30,7 +30,7 @@ Item {
     property Component webPageComponent: null
     readonly property DetailSummaryTabState tabState: tabState
     readonly property bool still: Environment.reduceMotion || Environment.staticMotion
-    readonly property real inset: tabState.wide ? 20 : 12
+    readonly property real inset: tabState.wide ? 20 : Metrics.space.m
     // Below a tall window the text form's controls share the style bar's
     // row, so that the summary keeps the height (from class S on: the
     // narrowest would only stack them beside the switch).
@@ -284,7 +284,7 @@ Item {
                 id: composer
                 y: root.inset
                 x: (textForm.width - width) / 2
-                width: Math.min(760, textForm.width - 2 * root.inset)
+                width: Math.min(760, textForm.width - root.inset * 2)
                 height: implicitHeight
                 allowed: maker.aiAllowed
                 onCancel: maker.cancelComposer()

@@ -93,12 +93,12 @@ Item {
                 radius: Metrics.radius.popover
                 color: Tok.surface
                 borderColor: Tok.border
-                borderWidth: 1
+                borderWidth: Metrics.dim.hairline
             }
             ColumnLayout {
                 id: failureColumn
-                x: 14
-                y: 14
+                x: Metrics.space.block
+                y: Metrics.space.block
                 width: Math.max(0, failure.width - x * 2)
                 spacing: Metrics.space.s
 
@@ -223,7 +223,7 @@ Item {
                 x: 18
                 y: 28
                 width: Math.max(0, empty.width - x * 2)
-                spacing: 10
+                spacing: Metrics.space.group
 
                 ContinuousRect {
                     anchors.horizontalCenter: parent.horizontalCenter

@@ -23,7 +23,7 @@ Item {
         x: 18
         y: 28
         width: Math.max(0, root.width - x * 2)
-        spacing: 10
+        spacing: Metrics.space.group
 
         ContinuousRect {
             anchors.horizontalCenter: parent.horizontalCenter
