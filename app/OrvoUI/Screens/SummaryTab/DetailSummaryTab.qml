@@ -202,7 +202,14 @@ Item {
             SummaryEmptyCard {
                 Layout.fillWidth: true
                 visible: tabState.showsEmptyCard
-                maker: maker
+                aiOn: maker.aiAllowed
+                icon: "summarize"
+                title: qsTr("No summary yet")
+                detail: qsTr("Generate a summary with decisions, open questions and action items, each citing the transcript.")
+                makeText: qsTr("Generate summary")
+                canMake: maker.hasLines
+                onMake: maker.openComposer()
+                onReviewAccess: maker.reviewAccess()
             }
 
             // The content: the overview of section cards, or the document
