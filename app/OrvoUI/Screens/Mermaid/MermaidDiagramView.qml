@@ -18,8 +18,8 @@ Item {
     readonly property bool still: Environment.reduceMotion || Environment.staticMotion
 
     objectName: AccessibilityID.summaryMermaid
-    implicitHeight: state.status === MermaidDiagramState.Image ? picture.height + 12
-                  : state.status === MermaidDiagramState.Failed ? failure.implicitHeight + 20
+    implicitHeight: state.status === MermaidDiagramState.Image ? picture.height + picture.y * 2
+                  : state.status === MermaidDiagramState.Failed ? failure.implicitHeight + failure.y * 2
                   : 64
     Accessible.role: Accessible.Grouping
     Accessible.name: qsTr("Diagram")
@@ -39,7 +39,7 @@ Item {
         radius: Metrics.radius.popover
         color: Tok.surface
         border.color: Tok.border
-        border.width: 1
+        border.width: Metrics.dim.hairline
     }
 
     Row {
@@ -64,14 +64,14 @@ Item {
     MermaidPicture {
         id: picture
 
-        readonly property real available: Math.max(root.width - 12, 0)
+        readonly property real available: Math.max(root.width - Metrics.space.snug * 2, 0)
         readonly property real fitted: Math.min(implicitWidth, available)
 
         objectName: AccessibilityID.summaryMermaidPicture
         visible: state.status === MermaidDiagramState.Image
         diagram: state
         x: (root.width - width) / 2
-        y: 6
+        y: Metrics.space.snug
         width: fitted
         height: implicitWidth > 0 ? implicitHeight * fitted / implicitWidth : 0
         opacity: 0
@@ -110,9 +110,9 @@ Item {
         id: failure
 
         objectName: AccessibilityID.summaryMermaidFailure
-        x: 10
-        y: 10
-        width: root.width - 20
+        x: Metrics.space.group
+        y: Metrics.space.group
+        width: root.width - Metrics.space.group * 2
         implicitHeight: Math.max(mark.height, message.y + message.height)
         visible: state.status === MermaidDiagramState.Failed
 
@@ -124,7 +124,7 @@ Item {
         }
         Text {
             id: title
-            x: mark.width + 8
+            x: mark.width + Metrics.space.s
             width: failure.width - x
             text: qsTr("This diagram can’t be drawn yet")
             textFormat: Text.PlainText
@@ -136,7 +136,7 @@ Item {
             id: message
             objectName: AccessibilityID.summaryMermaidMessage
             x: title.x
-            y: title.height + 2
+            y: title.height + Metrics.space.xxs
             width: title.width
             text: state.message
             textFormat: Text.PlainText

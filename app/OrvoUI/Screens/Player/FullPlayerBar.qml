@@ -31,7 +31,7 @@ Rectangle {
 
     RowLayout {
         anchors.fill: parent
-        anchors.topMargin: 10
+        anchors.topMargin: Metrics.space.group
         anchors.bottomMargin: Metrics.space.m
         anchors.leftMargin: 20
         anchors.rightMargin: 20

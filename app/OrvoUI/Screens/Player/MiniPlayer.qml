@@ -14,7 +14,7 @@ Rectangle {
     signal expand()
 
     color: Tok.bg2
-    implicitHeight: playable ? row.implicitHeight + 16 : noAudio.implicitHeight
+    implicitHeight: playable ? row.implicitHeight + Metrics.space.s * 2 : noAudio.implicitHeight
 
     NoAudioBar {
         id: noAudio
@@ -27,11 +27,11 @@ Rectangle {
     RowLayout {
         id: row
         anchors.fill: parent
-        anchors.leftMargin: 14
-        anchors.rightMargin: 14
+        anchors.leftMargin: Metrics.space.block
+        anchors.rightMargin: Metrics.space.block
         anchors.topMargin: Metrics.space.s
         anchors.bottomMargin: Metrics.space.s
-        spacing: 10
+        spacing: Metrics.space.group
         visible: root.playable
 
         PlayButton {

@@ -16,17 +16,17 @@ Item {
     readonly property bool unplayable: player.audioState === "unplayable"
 
     objectName: AccessibilityID.playerNoAudio
-    implicitHeight: row.implicitHeight + 22
+    implicitHeight: row.implicitHeight + Metrics.space.group + Metrics.space.m
     Accessible.role: Accessible.StaticText
     Accessible.name: title.text + ". " + explanation.text
 
     RowLayout {
         id: row
         anchors.fill: parent
-        anchors.topMargin: 10
+        anchors.topMargin: Metrics.space.group
         anchors.bottomMargin: Metrics.space.m
-        anchors.leftMargin: root.compact ? 14 : 20
-        anchors.rightMargin: root.compact ? 14 : 20
+        anchors.leftMargin: root.compact ? Metrics.space.block : 20
+        anchors.rightMargin: root.compact ? Metrics.space.block : 20
         spacing: Metrics.space.m
 
         Rectangle {

@@ -13,7 +13,7 @@ PopShadow {
     signal done()
 
     radius: Metrics.radius.sheet
-    implicitHeight: column.implicitHeight + 28
+    implicitHeight: column.implicitHeight + Metrics.space.m + Metrics.space.l
 
     // Rounded on top only: a square strip covers the lower corners.
     ContinuousRect {
@@ -24,7 +24,7 @@ PopShadow {
     Rectangle {
         anchors.bottom: parent.bottom
         width: parent.width
-        height: 14
+        height: Metrics.radius.sheet
         color: Tok.pop
     }
 
@@ -41,7 +41,7 @@ PopShadow {
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 36
             Layout.preferredHeight: 4
-            radius: 2
+            radius: height / 2
             color: Tok.resolve(Qt.rgba(0, 0, 0, 0.075), Qt.rgba(1, 1, 1, 0.1), null, null)
         }
         RowLayout {

@@ -14,7 +14,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: parent.width
         height: 4
-        radius: 2
+        radius: height / 2
         color: Tok.fill
     }
 }

@@ -35,7 +35,7 @@ Item {
     }
 
     objectName: AccessibilityID.summaryFormatPanel
-    implicitHeight: column.implicitHeight + 32
+    implicitHeight: column.implicitHeight + Metrics.space.l * 2
     height: implicitHeight
     Accessible.role: Accessible.Grouping
     Accessible.name: qsTr("Document formatting")
@@ -48,16 +48,16 @@ Item {
         radius: Metrics.radius.sheet
         color: Tok.pop
         borderColor: Tok.borderStrong
-        borderWidth: 1
+        borderWidth: Metrics.dim.hairline
     }
 
     Column {
         id: column
 
-        x: 16
-        y: 16
-        width: root.width - 32
-        spacing: 14
+        x: Metrics.space.l
+        y: Metrics.space.l
+        width: root.width - Metrics.space.l * 2
+        spacing: Metrics.space.block
 
         Item {
             width: column.width
@@ -137,8 +137,8 @@ Item {
                     objectName: AccessibilityID.summaryStyle(modelData.style)
                     width: grid.cellWidth
                     implicitHeight: 55
-                    leftPadding: 10
-                    rightPadding: 10
+                    leftPadding: Metrics.space.group
+                    rightPadding: Metrics.space.group
                     hoverEnabled: true
                     focusPolicy: Qt.TabFocus
                     onClicked: choose()
@@ -161,7 +161,7 @@ Item {
                         Column {
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width
-                            spacing: 5
+                            spacing: Metrics.space.tight
 
                             Text {
                                 width: parent.width
@@ -203,14 +203,14 @@ Item {
                     background: Item {
                         ContinuousRect {
                             anchors.fill: parent
-                            radius: 8
+                            radius: Metrics.radius.frame
                             color: cell.current ? Tok.accentSoft : Tok.surface
                             borderColor: cell.current ? Tok.accent : Tok.border
-                            borderWidth: 1
+                            borderWidth: Metrics.dim.hairline
                         }
                         FocusRing {
                             anchors.fill: parent
-                            radius: 8
+                            radius: Metrics.radius.frame
                             visible: cell.visualFocus
                         }
                     }

@@ -22,18 +22,18 @@ Item {
     }
     Rectangle {
         x: 0
-        y: 8
+        y: Metrics.space.s
         width: 2
-        height: Math.max(root.height - 16, 0)
-        radius: 1
+        height: Math.max(root.height - Metrics.space.s * 2, 0)
+        radius: width / 2
         color: Tok.alpha("translation", 0.4)
     }
     TextEdit {
         id: text
 
-        x: 12
-        y: 8
-        width: Math.max(root.width - 24, 48)
+        x: Metrics.space.m
+        y: Metrics.space.s
+        width: Math.max(root.width - Metrics.space.m * 2, 48)
         readOnly: true
         selectByMouse: true
         textFormat: TextEdit.PlainText

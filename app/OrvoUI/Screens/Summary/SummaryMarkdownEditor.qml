@@ -117,8 +117,8 @@ Item {
 
         objectName: AccessibilityID.summaryEditMode
         visible: root.editable
-        x: root.width - 12 - width
-        y: 12
+        x: root.width - Metrics.space.m - width
+        y: Metrics.space.m
         width: 96
         height: 30
         padding: 0
@@ -140,7 +140,7 @@ Item {
         contentItem: Item {
             Row {
                 anchors.centerIn: parent
-                spacing: 6
+                spacing: Metrics.space.snug
 
                 IconView {
                     anchors.verticalCenter: parent.verticalCenter
@@ -163,7 +163,7 @@ Item {
                 radius: height / 2
                 color: editMode.locked ? Tok.elev : Tok.accentSoft
                 borderColor: editMode.locked ? Tok.border : Tok.alpha("accent", 0.35)
-                borderWidth: 1
+                borderWidth: Metrics.dim.hairline
 
                 Behavior on color {
                     enabled: !root.reduceMotion
@@ -178,13 +178,26 @@ Item {
         }
     }
 
+    // The rule between the selection toolbar's groups of tools, as tall as
+    // the tools beside it.
+    component ToolDivider: Item {
+        width: 7
+        height: 30
+
+        VSeparator {
+            anchors.centerIn: parent
+            length: 17
+            color: Tok.borderStrong
+        }
+    }
+
     Item {
         id: toolbar
 
         objectName: AccessibilityID.summarySelectionToolbar
         visible: root.showsToolbar
-        width: tools.implicitWidth + 10
-        height: tools.implicitHeight + 10
+        width: tools.implicitWidth + Metrics.inset.menu * 2
+        height: tools.implicitHeight + Metrics.inset.menu * 2
         x: root.toolbarCentre.x - width / 2
         y: root.toolbarCentre.y - height / 2
         Accessible.role: Accessible.ToolBar
@@ -198,14 +211,14 @@ Item {
             radius: 11
             color: Tok.pop
             borderColor: Tok.borderStrong
-            borderWidth: 1
+            borderWidth: Metrics.dim.hairline
         }
 
         Row {
             id: tools
 
-            x: 5
-            y: 5
+            x: Metrics.inset.menu
+            y: Metrics.inset.menu
             spacing: 3
 
             T.AbstractButton {
@@ -248,17 +261,8 @@ Item {
                     visible: stylePicker.visualFocus
                 }
             }
-            Item {
+            ToolDivider {
                 visible: !root.editingLocked
-                width: 7
-                height: 30
-
-                Rectangle {
-                    anchors.centerIn: parent
-                    width: 1
-                    height: 17
-                    color: Tok.borderStrong
-                }
             }
             Repeater {
                 model: root.editingLocked ? [] : SummaryEditorRules.inlineFormats
@@ -269,17 +273,8 @@ Item {
                     view: root.textView
                 }
             }
-            Item {
+            ToolDivider {
                 visible: root.hasAssistance && !root.editingLocked
-                width: 7
-                height: 30
-
-                Rectangle {
-                    anchors.centerIn: parent
-                    width: 1
-                    height: 17
-                    color: Tok.borderStrong
-                }
             }
             T.AbstractButton {
                 id: refine
@@ -334,7 +329,7 @@ Item {
         opacity: shelf.shown ? 1 : 0
         enabled: shelf.shown
         width: SummaryEditorRules.shelfWidth(root.width)
-        x: root.width - 12 - width
+        x: root.width - Metrics.space.m - width
         y: 50
         controller: root.controller
         view: root.textView

@@ -77,7 +77,7 @@ FocusScope {
         id: header
         x: Math.max(0, (root.width - root.columnWidth) / 2)
         width: root.columnWidth
-        spacing: 10
+        spacing: Metrics.space.group
 
         Item {
             id: firstRow
@@ -86,16 +86,16 @@ FocusScope {
 
             FlowRow {
                 id: statChips
-                width: Math.max(0, firstRow.width - buttons.width - 10)
+                width: Math.max(0, firstRow.width - buttons.width - Metrics.space.group)
                 spacing: Metrics.space.s
-                lineSpacing: 6
+                lineSpacing: Metrics.space.snug
                 Repeater {
                     model: overviewModel.stats
                     Rectangle {
                         id: chip
                         required property overviewStat modelData
                         readonly property color fg: Tok[chip.modelData.tint.fg]
-                        implicitWidth: chipRow.implicitWidth + 20
+                        implicitWidth: chipRow.implicitWidth + Metrics.space.group * 2
                         implicitHeight: 28
                         radius: height / 2
                         color: Tok[chip.modelData.tint.bg]
@@ -104,7 +104,7 @@ FocusScope {
                         Row {
                             id: chipRow
                             anchors.centerIn: parent
-                            spacing: 6
+                            spacing: Metrics.space.snug
                             IconView {
                                 anchors.verticalCenter: parent.verticalCenter
                                 icon: chip.modelData.icon
@@ -133,11 +133,11 @@ FocusScope {
             Row {
                 id: buttons
                 anchors.right: parent.right
-                spacing: 10
+                spacing: Metrics.space.group
                 CompactButton {
                     id: toggleAllButton
                     objectName: AccessibilityID.summaryOverviewToggleAll
-                    leadingSpacing: 4
+                    leadingSpacing: Metrics.space.xs
                     text: root.wide ? (overviewModel.allFolded ? qsTr("Expand all") : qsTr("Collapse all")) : ""
                     leading: IconView {
                         icon: overviewModel.allFolded ? "unfold_more" : "unfold_less"
@@ -153,7 +153,7 @@ FocusScope {
                 }
                 CompactButton {
                     objectName: AccessibilityID.summaryOverviewEdit
-                    leadingSpacing: 4
+                    leadingSpacing: Metrics.space.xs
                     text: root.wide ? qsTr("Edit") : ""
                     leading: IconView {
                         icon: "edit"
@@ -184,8 +184,8 @@ FocusScope {
             FlowRow {
                 id: pills
                 width: root.wide ? pillScroll.width : implicitWidth
-                spacing: 6
-                lineSpacing: 6
+                spacing: Metrics.space.snug
+                lineSpacing: Metrics.space.snug
                 Repeater {
                     model: overviewModel.sections
                     SummaryOverviewJumpPill {
@@ -260,7 +260,7 @@ FocusScope {
                     Column {
                         id: column
                         required property var modelData
-                        width: (cards.width - 12) / 2
+                        width: (cards.width - Metrics.space.m) / 2
                         spacing: Metrics.space.m
                         Repeater {
                             model: column.modelData

@@ -30,7 +30,7 @@ Item {
     property Component webPageComponent: null
     readonly property DetailSummaryTabState tabState: tabState
     readonly property bool still: Environment.reduceMotion || Environment.staticMotion
-    readonly property real inset: tabState.wide ? 20 : 12
+    readonly property real inset: tabState.wide ? 20 : Metrics.space.m
     // Below a tall window the text form's controls share the style bar's
     // row, so that the summary keeps the height (from class S on: the
     // narrowest would only stack them beside the switch).
@@ -202,7 +202,14 @@ Item {
             SummaryEmptyCard {
                 Layout.fillWidth: true
                 visible: tabState.showsEmptyCard
-                maker: maker
+                aiOn: maker.aiAllowed
+                icon: "summarize"
+                title: qsTr("No summary yet")
+                detail: qsTr("Generate a summary with decisions, open questions and action items, each citing the transcript.")
+                makeText: qsTr("Generate summary")
+                canMake: maker.hasLines
+                onMake: maker.openComposer()
+                onReviewAccess: maker.reviewAccess()
             }
 
             // The content: the overview of section cards, or the document
@@ -284,7 +291,7 @@ Item {
                 id: composer
                 y: root.inset
                 x: (textForm.width - width) / 2
-                width: Math.min(760, textForm.width - 2 * root.inset)
+                width: Math.min(760, textForm.width - root.inset * 2)
                 height: implicitHeight
                 allowed: maker.aiAllowed
                 onCancel: maker.cancelComposer()

@@ -93,12 +93,12 @@ Item {
                 radius: Metrics.radius.popover
                 color: Tok.surface
                 borderColor: Tok.border
-                borderWidth: 1
+                borderWidth: Metrics.dim.hairline
             }
             ColumnLayout {
                 id: failureColumn
-                x: 14
-                y: 14
+                x: Metrics.space.block
+                y: Metrics.space.block
                 width: Math.max(0, failure.width - x * 2)
                 spacing: Metrics.space.s
 
@@ -208,85 +208,22 @@ Item {
             }
         }
 
-        Item {
-            id: empty
-
+        SummaryEmptyCard {
             objectName: AccessibilityID.summaryWebEmpty
             Layout.fillWidth: true
-            implicitHeight: emptyColumn.implicitHeight + emptyColumn.y * 2
             visible: root.web.showsEmpty
-            Accessible.role: Accessible.Grouping
-            Accessible.name: emptyTitle.text
-
-            Column {
-                id: emptyColumn
-                x: 18
-                y: 28
-                width: Math.max(0, empty.width - x * 2)
-                spacing: 10
-
-                ContinuousRect {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: 44
-                    height: width
-                    radius: Metrics.radius.card
-                    color: root.web.aiAllowed ? Tok.accentSoft : Tok.localSoft
-
-                    IconView {
-                        anchors.centerIn: parent
-                        icon: root.web.aiAllowed ? "category" : "lock"
-                        size: 24
-                        color: root.web.aiAllowed ? Tok.accentText : Tok.localText
-                    }
-                }
-                Text {
-                    id: emptyTitle
-                    width: emptyColumn.width
-                    horizontalAlignment: Text.AlignHCenter
-                    text: root.web.aiAllowed ? qsTr("No ") + root.web.layoutLabel + qsTr(" page yet")
-                                             : qsTr("This meeting has AI off")
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: Tok.t1
-                    font: ComponentRules.font(false, 14, Font.Bold)
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
-                }
-                Text {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: Math.min(460, emptyColumn.width)
-                    horizontalAlignment: Text.AlignHCenter
-                    text: root.web.aiAllowed
-                          ? qsTr("The AI lays the meeting out as a page in the ") + root.web.layoutLabel
-                            + qsTr(" layout: outcome first, decisions, actions with owners, every point citing the transcript.")
-                          : qsTr("Nothing from this meeting is sent anywhere. The transcript stays searchable on this computer.")
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: Tok.t2
-                    Styled.textStyle: Type.Control
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
-                OrvoButton {
-                    objectName: AccessibilityID.summaryWebMake
-                    visible: root.web.aiAllowed
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: qsTr("Make summary page")
-                    kind: "primary"
-                    enabled: root.web.lineCount > 0
-                    fontSize: 13
-                    Accessible.name: text
-                    onActivated: root.web.make()
-                }
-                CompactButton {
-                    objectName: AccessibilityID.summaryWebReviewAccess
-                    visible: !root.web.aiAllowed
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: qsTr("Review AI access")
-                    Accessible.name: text
-                    onActivated: root.web.reviewAccess()
-                }
-            }
+            aiOn: root.web.aiAllowed
+            icon: "category"
+            title: qsTr("No ") + root.web.layoutLabel + qsTr(" page yet")
+            detail: qsTr("The AI lays the meeting out as a page in the ") + root.web.layoutLabel
+                    + qsTr(" layout: outcome first, decisions, actions with owners, every point citing the transcript.")
+            detailWidth: 460
+            makeText: qsTr("Make summary page")
+            canMake: root.web.lineCount > 0
+            makeIdentifier: AccessibilityID.summaryWebMake
+            reviewIdentifier: AccessibilityID.summaryWebReviewAccess
+            onMake: root.web.make()
+            onReviewAccess: root.web.reviewAccess()
         }
 
         // Without a page the pieces keep to the top.

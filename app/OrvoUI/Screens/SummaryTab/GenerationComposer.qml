@@ -29,7 +29,7 @@ FocusScope {
     objectName: AccessibilityID.summaryGenerationComposer
     implicitWidth: 560
     // How far the content stands in from the card's edges.
-    readonly property real contentInset: 14
+    readonly property real contentInset: Metrics.space.block
     implicitHeight: column.implicitHeight + root.contentInset * 2
     Accessible.role: Accessible.Grouping
     Accessible.name: title.text
@@ -47,7 +47,7 @@ FocusScope {
         radius: Metrics.radius.card
         color: Tok.surface
         borderColor: Tok.controlEdge
-        borderWidth: 1
+        borderWidth: Metrics.dim.hairline
     }
 
     Column {
@@ -73,7 +73,7 @@ FocusScope {
         Rectangle {
             id: fieldFrame
             width: column.width
-            height: Math.max(2 * lineHeight, Math.min(field.contentHeight, 4 * lineHeight)) + 20
+            height: Math.max(lineHeight * 2, Math.min(field.contentHeight, lineHeight * 4)) + field.padding * 2
             color: Tok.surface
             readonly property real lineHeight: Math.ceil(field.font.pixelSize * 1.3)
 
@@ -89,7 +89,7 @@ FocusScope {
                     placeholderTextColor: Tok.t3
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
-                    padding: 10
+                    padding: Metrics.space.group
                     color: Tok.t1
                     font: Type.font(Type.Body, 1)
                     background: null

@@ -61,7 +61,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 8
+        radius: Metrics.radius.frame
         color: root.hovering ? Tok.hover : "transparent"
         Behavior on color {
             enabled: !Environment.staticMotion
@@ -77,7 +77,7 @@ Item {
         x: Metrics.space.s
         y: root.insetY
         width: root.width - Metrics.space.s * 2
-        spacing: 10
+        spacing: Metrics.space.group
 
         Item {
             id: markerBox
@@ -119,7 +119,7 @@ Item {
             id: content
             width: line.width - (markerBox.visible ? markerBox.width + line.spacing : 0)
                    - copyButton.width - line.spacing
-            spacing: 5
+            spacing: Metrics.space.tight
 
             InlineMarkdownText {
                 id: itemText
@@ -133,7 +133,7 @@ Item {
 
             Row {
                 visible: root.item.actionLine && (root.item.owner !== "" || root.item.due !== "")
-                spacing: 6
+                spacing: Metrics.space.snug
                 Rectangle {
                     id: ownerChip
                     visible: root.item.owner !== ""
@@ -144,7 +144,7 @@ Item {
                     Row {
                         id: ownerRow
                         anchors.centerIn: parent
-                        spacing: 5
+                        spacing: Metrics.space.tight
                         Rectangle {
                             width: 16
                             height: width
@@ -202,8 +202,8 @@ Item {
                 id: sourceChips
                 visible: root.item.chips.length > 0
                 width: content.width
-                spacing: 5
-                lineSpacing: 4
+                spacing: Metrics.space.tight
+                lineSpacing: Metrics.space.xs
                 Repeater {
                     model: root.item.chips
                     SummaryOverviewSourceChip {

@@ -52,7 +52,7 @@ Item {
         radius: Metrics.radius.sheet
         color: Tok.surface
         borderColor: root.flashed ? root.fg : Tok.border
-        borderWidth: 1
+        borderWidth: Metrics.dim.hairline
         Behavior on borderColor {
             enabled: !Environment.staticMotion
             ColorAnimation { duration: 300; easing.type: Easing.OutQuad }
@@ -103,7 +103,7 @@ Item {
             }
             FocusRing {
                 anchors.fill: parent
-                anchors.margins: 2
+                anchors.margins: Metrics.space.xxs
                 radius: Metrics.radius.card
                 visible: headerButton.activeFocus
             }
@@ -111,9 +111,9 @@ Item {
             Row {
                 id: headerRow
                 x: Metrics.space.m
-                y: 10
+                y: Metrics.space.group
                 width: headerButton.width - Metrics.space.m * 2
-                spacing: 10
+                spacing: Metrics.space.group
 
                 ContinuousRect {
                     id: tile
@@ -145,7 +145,7 @@ Item {
                 Item {
                     id: badge
                     anchors.verticalCenter: parent.verticalCenter
-                    width: root.itemCount > 0 ? Math.max(20, badgeText.implicitWidth + 12)
+                    width: root.itemCount > 0 ? Math.max(20, badgeText.implicitWidth + Metrics.space.snug * 2)
                                               : (root.diagramCount > 0 ? badgeText.implicitWidth : 0)
                     height: 18
                     visible: root.itemCount > 0 || root.diagramCount > 0

@@ -84,7 +84,7 @@ Item {
         color: card.open ? Tok.warnSoft : card.confirmed ? Tok.localSoft : Tok.fill
         // Solid once final; the open card's outline is dashed below.
         borderColor: card.open ? "transparent" : card.confirmed ? Tok.alpha("local", 0.5) : Tok.border
-        borderWidth: 1
+        borderWidth: Metrics.dim.hairline
     }
     Shape {
         anchors.fill: parent
@@ -117,7 +117,7 @@ Item {
         spacing: Metrics.space.s
 
         Row {
-            spacing: 6
+            spacing: Metrics.space.snug
             readonly property color tone: card.open ? Tok.warnText : card.confirmed ? Tok.localText : Tok.t3
 
             IconView {
@@ -148,16 +148,16 @@ Item {
         Item {
             visible: card.editing
             width: column.width
-            height: visible ? Math.min(Math.max(field.implicitHeight, 2 * lineHeight + 16),
-                                       6 * lineHeight + 16) : 0
+            height: visible ? Math.min(Math.max(field.implicitHeight, lineHeight * 2 + field.padding * 2),
+                                       lineHeight * 6 + field.padding * 2) : 0
             readonly property real lineHeight: Type.size(Type.Body) * Environment.uiScale * 1.4
 
             ContinuousRect {
                 anchors.fill: parent
-                radius: 8
+                radius: Metrics.radius.frame
                 color: Tok.surface
                 borderColor: Tok.accent
-                borderWidth: 1
+                borderWidth: Metrics.dim.hairline
             }
             Flickable {
                 anchors.fill: parent
@@ -227,7 +227,7 @@ Item {
                 text: qsTr("Dismiss")
                 focusPolicy: Qt.StrongFocus
                 hoverEnabled: true
-                implicitWidth: dismissText.implicitWidth + 8
+                implicitWidth: dismissText.implicitWidth + Metrics.space.xs * 2
                 implicitHeight: Metrics.dim.compactControl
                 Accessible.role: Accessible.Button
                 Accessible.name: text

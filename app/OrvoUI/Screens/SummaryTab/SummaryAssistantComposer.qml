@@ -85,7 +85,7 @@ FocusScope {
         x: root.contentInset
         y: root.contentInset
         width: Math.max(0, root.width - root.contentInset * 2)
-        spacing: 10
+        spacing: Metrics.space.group
 
         Item {
             id: header
@@ -141,8 +141,8 @@ FocusScope {
             id: chips
             visible: draft.mentionCount > 0
             width: column.width
-            spacing: 6
-            lineSpacing: 6
+            spacing: Metrics.space.snug
+            lineSpacing: Metrics.space.snug
 
             Repeater {
                 model: draft.mentions
@@ -164,7 +164,7 @@ FocusScope {
                         id: chipRow
                         x: Metrics.space.s
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 5
+                        spacing: Metrics.space.tight
 
                         IconView {
                             anchors.verticalCenter: parent.verticalCenter
@@ -204,7 +204,7 @@ FocusScope {
                                 color: Tok.accentText
                             }
                             background: FocusRing {
-                                radius: 8
+                                radius: width / 2
                                 visible: removeChip.visualFocus
                             }
                         }
@@ -221,7 +221,8 @@ FocusScope {
             ContinuousRect {
                 id: fieldFrame
                 width: parent.width
-                height: Math.min(field.implicitHeight, 5 * fieldFrame.lineHeight + 18)
+                height: Math.min(field.implicitHeight,
+                                 fieldFrame.lineHeight * 5 + field.topPadding + field.bottomPadding)
                 radius: Metrics.radius.popover
                 color: Tok.win
                 readonly property real lineHeight: Math.ceil(field.font.pixelSize * 1.3)
@@ -274,7 +275,7 @@ FocusScope {
                     anchors.right: parent.right
                     anchors.rightMargin: Metrics.space.s
                     anchors.top: parent.top
-                    anchors.topMargin: 6
+                    anchors.topMargin: Metrics.space.snug
                     implicitWidth: 24
                     implicitHeight: implicitWidth
                     focusPolicy: Qt.StrongFocus
@@ -315,7 +316,7 @@ FocusScope {
             id: picker
             visible: draft.pickerShown || pickerFade.running
             width: column.width
-            height: visible ? pickerColumn.implicitHeight + 12 : 0
+            height: visible ? pickerColumn.implicitHeight + pickerColumn.y * 2 : 0
             opacity: draft.pickerShown ? 1 : 0
             Behavior on opacity {
                 NumberAnimation {
@@ -339,21 +340,21 @@ FocusScope {
                 radius: Metrics.radius.popover
                 color: Tok.win
                 borderColor: Tok.border
-                borderWidth: 1
+                borderWidth: Metrics.dim.hairline
             }
             Column {
                 id: pickerColumn
-                x: 6
-                y: 6
+                x: Metrics.space.snug
+                y: Metrics.space.snug
                 width: Math.max(0, picker.width - x * 2)
-                spacing: 2
+                spacing: Metrics.space.xxs
 
                 Text {
                     visible: draft.options.length === 0
                     leftPadding: Metrics.space.s
                     rightPadding: Metrics.space.s
-                    topPadding: 6
-                    bottomPadding: 6
+                    topPadding: Metrics.space.snug
+                    bottomPadding: Metrics.space.snug
                     text: qsTr("Nothing matches")
                     textFormat: Text.PlainText
                     color: Tok.t3
@@ -366,7 +367,7 @@ FocusScope {
                         required property summaryMentionOption modelData
                         objectName: AccessibilityID.summaryMentionOption(option.modelData.id)
                         width: pickerColumn.width
-                        implicitHeight: optionLabel.implicitHeight + 10
+                        implicitHeight: optionLabel.implicitHeight + Metrics.space.tight * 2
                         enabled: option.modelData.available
                         hoverEnabled: true
                         focusPolicy: Qt.StrongFocus
@@ -375,21 +376,12 @@ FocusScope {
                         onClicked: draft.choose(option.modelData.id)
                         Keys.onReturnPressed: draft.choose(option.modelData.id)
 
-                        background: Item {
-                            ContinuousRect {
-                                anchors.fill: parent
-                                radius: Metrics.radius.control
-                                color: option.hovered ? Tok.fill : "transparent"
-                            }
-                            FocusRing {
-                                anchors.fill: parent
-                                radius: Metrics.radius.control
-                                visible: option.visualFocus
-                            }
+                        background: PickerRowBackground {
+                            row: option
                         }
                         Row {
                             id: optionLabel
-                            x: 8
+                            x: Metrics.space.s
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: Metrics.space.s
 
@@ -445,20 +437,11 @@ FocusScope {
                     onClicked: root.chooseFiles()
                     Keys.onReturnPressed: root.chooseFiles()
 
-                    background: Item {
-                        ContinuousRect {
-                            anchors.fill: parent
-                            radius: Metrics.radius.control
-                            color: fileRow.hovered ? Tok.fill : "transparent"
-                        }
-                        FocusRing {
-                            anchors.fill: parent
-                            radius: Metrics.radius.control
-                            visible: fileRow.visualFocus
-                        }
+                    background: PickerRowBackground {
+                        row: fileRow
                     }
                     Row {
-                        x: 8
+                        x: Metrics.space.s
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: Metrics.space.s
                         IconView {
@@ -521,6 +504,25 @@ FocusScope {
                     onActivated: root.send("refine")
                 }
             }
+        }
+    }
+
+    // Under a row of the picker: the fill while the pointer is on it, and
+    // the focus ring.
+    component PickerRowBackground: Item {
+        id: rowBackground
+
+        required property T.AbstractButton row
+
+        ContinuousRect {
+            anchors.fill: parent
+            radius: Metrics.radius.control
+            color: rowBackground.row.hovered ? Tok.fill : "transparent"
+        }
+        FocusRing {
+            anchors.fill: parent
+            radius: Metrics.radius.control
+            visible: rowBackground.row.visualFocus
         }
     }
 

@@ -19,7 +19,7 @@ Column {
     readonly property SummaryAssistantComposer composer: composer
 
     objectName: AccessibilityID.summaryAssistantPanel
-    spacing: 10
+    spacing: Metrics.space.group
 
     SummaryAssistantPanelModel {
         id: panel
@@ -60,17 +60,17 @@ Column {
                                                         : null
 
         width: root.width
-        height: editor ? Math.min(130, Math.max(40, editor.area.contentHeight + 20)) : 0
+        height: editor ? Math.min(130, Math.max(40, editor.area.contentHeight + Metrics.space.group * 2)) : 0
         visible: root.tabState.hasProposal
         Accessible.role: Accessible.Grouping
         Accessible.name: qsTr("Proposed summary")
 
         ContinuousRect {
             anchors.fill: parent
-            radius: 8
+            radius: Metrics.radius.frame
             color: Tok.surface
             borderColor: Tok.border
-            borderWidth: 1
+            borderWidth: Metrics.dim.hairline
         }
         // Made afresh for each answer: a read-only copy of its text.
         Repeater {
@@ -80,8 +80,8 @@ Column {
             SummaryMarkdownEditor {
                 id: proposalText
                 required property string modelData
-                x: 10
-                y: 10
+                x: Metrics.space.group
+                y: Metrics.space.group
                 width: proposal.width - x * 2
                 height: proposal.height - y * 2
                 clip: true
@@ -99,7 +99,7 @@ Column {
 
         focusPolicy: Qt.StrongFocus
         hoverEnabled: true
-        implicitWidth: implicitContentWidth + 12
+        implicitWidth: implicitContentWidth + Metrics.space.snug * 2
         implicitHeight: Metrics.dim.compactControl
         Accessible.role: Accessible.Button
         Accessible.name: action.text

@@ -14,7 +14,7 @@ Item {
     readonly property Text textItem: changeText
 
     objectName: AccessibilityID.summaryCompareChange
-    implicitHeight: Math.max(sign.implicitHeight, column.implicitHeight) + 8
+    implicitHeight: Math.max(sign.implicitHeight, column.implicitHeight) + column.y * 2
     Accessible.role: Accessible.StaticText
     Accessible.name: (root.added ? qsTr("Added") : qsTr("Removed")) + ": " + root.text
 
@@ -25,10 +25,10 @@ Item {
     }
     Text {
         id: sign
-        x: 8
+        x: Metrics.space.s
         width: 12
         // On the first line's baseline.
-        y: 4 + changeText.y + changeText.baselineOffset - baselineOffset
+        y: column.y + changeText.y + changeText.baselineOffset - baselineOffset
         text: root.added ? "+" : "\u2212"
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
@@ -39,8 +39,8 @@ Item {
     Column {
         id: column
         x: 28
-        y: 4
-        width: Math.max(0, root.width - 36)
+        y: Metrics.space.xs
+        width: Math.max(0, root.width - x - Metrics.space.s)
         spacing: 1
 
         Text {

@@ -28,7 +28,7 @@ Item {
         radius: Metrics.radius.popover
         color: Tok.surface
         borderColor: Tok.borderStrong
-        borderWidth: 1
+        borderWidth: Metrics.dim.hairline
     }
 
     Column {
@@ -109,8 +109,8 @@ Item {
                 id: close
                 objectName: AccessibilityID.summaryCompareClose
                 text: qsTr("Close")
-                leftPadding: 10
-                rightPadding: 10
+                leftPadding: Metrics.space.group
+                rightPadding: Metrics.space.group
                 implicitWidth: implicitContentWidth + leftPadding + rightPadding
                 implicitHeight: Metrics.dim.compactControl
                 focusPolicy: Qt.StrongFocus

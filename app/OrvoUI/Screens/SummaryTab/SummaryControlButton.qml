@@ -24,7 +24,7 @@ CompactButton {
     ToolTip.text: root.help
 
     contentItem: Row {
-        spacing: 5
+        spacing: Metrics.space.tight
 
         IconView {
             anchors.verticalCenter: parent.verticalCenter

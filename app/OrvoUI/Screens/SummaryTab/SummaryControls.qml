@@ -18,8 +18,8 @@ FlowRow {
     readonly property bool compact: !root.tabState.wide
 
     objectName: AccessibilityID.summaryControls
-    spacing: 10
-    lineSpacing: 6
+    spacing: Metrics.space.group
+    lineSpacing: Metrics.space.snug
     Accessible.role: Accessible.ToolBar
     Accessible.name: qsTr("Summary controls")
 

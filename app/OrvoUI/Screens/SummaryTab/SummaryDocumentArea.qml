@@ -28,7 +28,7 @@ ColumnLayout {
     readonly property real headerHeight: 22
     readonly property real headerGap: 6
     readonly property real documentMinimumHeight: 180
-    spacing: 10
+    spacing: Metrics.space.group
 
     // What the translation's header names and removes.
     SummaryTranslationModel {
@@ -57,8 +57,8 @@ ColumnLayout {
             Layout.alignment: Qt.AlignVCenter
             text: qsTr("Remove translation")
             focusPolicy: Qt.StrongFocus
-            implicitWidth: implicitContentWidth + 8
-            implicitHeight: implicitContentHeight + 4
+            implicitWidth: implicitContentWidth + Metrics.space.xs * 2
+            implicitHeight: implicitContentHeight + Metrics.space.xxs * 2
             Accessible.role: Accessible.Button
             Accessible.name: remove.text
             Keys.onReturnPressed: remove.clicked()
@@ -217,12 +217,12 @@ ColumnLayout {
 
         objectName: AccessibilityID.summaryDiagrams
         Layout.fillWidth: true
-        Layout.preferredHeight: Math.min(280, diagrams.implicitHeight + 4)
+        Layout.preferredHeight: Math.min(280, diagrams.implicitHeight + diagrams.y * 2)
         visible: opacity > 0
         opacity: root.tabState.diagramSources.length > 0 ? 1 : 0
         clip: true
         contentWidth: width
-        contentHeight: diagrams.implicitHeight + 4
+        contentHeight: diagrams.implicitHeight + diagrams.y * 2
         boundsBehavior: Flickable.StopAtBounds
         Accessible.role: Accessible.Grouping
         Accessible.name: qsTr("Diagrams")
@@ -238,7 +238,7 @@ ColumnLayout {
         Column {
             id: diagrams
 
-            y: 2
+            y: Metrics.space.xxs
             width: strip.width
             spacing: Metrics.space.s
 

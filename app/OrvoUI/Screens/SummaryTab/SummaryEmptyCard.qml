@@ -2,28 +2,43 @@ import QtQuick
 import Orvo.DesignSystem
 import Orvo.Screens
 
-// What a meeting without a summary offers: with AI on, generating one
-// (once its transcript has lines); with AI off, a review of its AI access.
-// The actions are the presenter's; this view only binds to it.
+// What a meeting without a summary, or without a page in its layout,
+// offers: with AI on, making one (`canMake` once its transcript has lines);
+// with AI off, a review of its AI access. The host names what is missing
+// and connects the actions; this view only shows them.
 //
-//     SummaryEmptyCard { width: column.width; maker: maker }
+//     SummaryEmptyCard { width: column.width; aiOn: maker.aiAllowed; icon: "summarize"
+//         title: qsTr("No summary yet"); detail: qsTr("…"); makeText: qsTr("Generate summary")
+//         canMake: maker.hasLines; onMake: maker.openComposer(); onReviewAccess: maker.reviewAccess() }
 Item {
     id: root
 
-    required property SummaryMakingModel maker
-    readonly property bool aiOn: root.maker.aiAllowed
+    property bool aiOn: false
+    // The icon, title and detail while AI is on.
+    property string icon
+    property string title
+    property string detail
+    // The widest the detail runs, centred under the title.
+    property real detailWidth: column.width
+    property string makeText
+    property bool canMake: false
+    // The buttons' identifiers, from AccessibilityID.
+    property string makeIdentifier: AccessibilityID.summaryGenerate
+    property string reviewIdentifier: AccessibilityID.summaryReviewAIAccess
+    signal make()
+    signal reviewAccess()
 
     objectName: AccessibilityID.summaryEmptyCard
     implicitHeight: column.implicitHeight + column.y * 2
     Accessible.role: Accessible.Grouping
-    Accessible.name: title.text
+    Accessible.name: heading.text
 
     Column {
         id: column
         x: 18
         y: 28
         width: Math.max(0, root.width - x * 2)
-        spacing: 10
+        spacing: Metrics.space.group
 
         ContinuousRect {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -34,16 +49,16 @@ Item {
 
             IconView {
                 anchors.centerIn: parent
-                icon: root.aiOn ? "summarize" : "lock"
+                icon: root.aiOn ? root.icon : "lock"
                 size: 24
                 color: root.aiOn ? Tok.accentText : Tok.localText
             }
         }
         Text {
-            id: title
+            id: heading
             width: column.width
             horizontalAlignment: Text.AlignHCenter
-            text: root.aiOn ? qsTr("No summary yet") : qsTr("This meeting has AI off")
+            text: root.aiOn ? root.title : qsTr("This meeting has AI off")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: Tok.t1
@@ -52,10 +67,11 @@ Item {
             Accessible.name: text
         }
         Text {
-            width: column.width
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(root.detailWidth, column.width)
             horizontalAlignment: Text.AlignHCenter
             text: root.aiOn
-                  ? qsTr("Generate a summary with decisions, open questions and action items, each citing the transcript.")
+                  ? root.detail
                   : qsTr("Nothing from this meeting is sent anywhere. The transcript stays searchable on this computer.")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -65,21 +81,21 @@ Item {
             Accessible.name: text
         }
         OrvoButton {
-            objectName: AccessibilityID.summaryGenerate
+            objectName: root.makeIdentifier
             visible: root.aiOn
             anchors.horizontalCenter: parent.horizontalCenter
-            text: qsTr("Generate summary")
+            text: root.makeText
             kind: "primary"
-            enabled: root.maker.hasLines
+            enabled: root.canMake
             fontSize: 13
-            onActivated: root.maker.openComposer()
+            onActivated: root.make()
         }
         CompactButton {
-            objectName: AccessibilityID.summaryReviewAIAccess
+            objectName: root.reviewIdentifier
             visible: !root.aiOn
             anchors.horizontalCenter: parent.horizontalCenter
             text: qsTr("Review AI access")
-            onActivated: root.maker.reviewAccess()
+            onActivated: root.reviewAccess()
         }
     }
 }

@@ -66,7 +66,7 @@ Card {
 
             Item {
                 width: left.width
-                height: titleRow.height + 12
+                height: titleRow.height + Metrics.space.m
 
                 Row {
                     id: titleRow
@@ -112,7 +112,7 @@ Card {
                                                                                           : "upcoming"
                     readonly property bool last: index === root.presenter.steps.length - 1
 
-                    spacing: 10
+                    spacing: Metrics.space.group
                     Accessible.role: Accessible.ListItem
                     Accessible.name: row.modelData.title
                     Accessible.description: row.state === "done" ? qsTr("Done")
@@ -172,7 +172,7 @@ Card {
             }
 
             Text {
-                topPadding: 10
+                topPadding: Metrics.space.group
                 width: left.width
                 text: root.presenter.estimateText
                 textFormat: Text.PlainText
@@ -181,7 +181,7 @@ Card {
                 Styled.textStyle: Type.Meta
             }
             Text {
-                topPadding: 2
+                topPadding: Metrics.space.xxs
                 width: left.width
                 text: qsTr("Only redacted transcript text is sent, never audio.")
                 textFormat: Text.PlainText
@@ -200,7 +200,7 @@ Card {
             readonly property bool pulsing: root.animates && root.visible
             // The newest block's opacity: 1, or pulsing towards 0.45.
             property real pulse: 1
-            readonly property real innerWidth: width - 28
+            readonly property real innerWidth: width - Metrics.space.block * 2
 
             objectName: AccessibilityID.summaryGeneratingPreview
             width: content.width - left.width - content.spacing
@@ -214,12 +214,12 @@ Card {
                 radius: Metrics.radius.popover
                 color: Tok.win
                 borderColor: Tok.border
-                borderWidth: 1
+                borderWidth: Metrics.dim.hairline
             }
 
             Column {
-                x: 14
-                y: 14
+                x: Metrics.space.block
+                y: Metrics.space.block
                 spacing: Metrics.space.s
 
                 Repeater {

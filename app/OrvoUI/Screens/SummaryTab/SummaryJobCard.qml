@@ -29,7 +29,7 @@ Item {
         radius: Metrics.radius.popover
         color: Tok.surface
         borderColor: Tok.borderStrong
-        borderWidth: 1
+        borderWidth: Metrics.dim.hairline
     }
 
     ColumnLayout {
@@ -78,7 +78,7 @@ Item {
         SummaryGeneratingView {
             visible: root.generating
             Layout.fillWidth: true
-            Layout.topMargin: 2
+            Layout.topMargin: Metrics.space.xxs
             bridge: root.bridge
             style: "text"
             layout: "report"

@@ -40,7 +40,7 @@ Item {
         anchors.fill: parent
         radius: height / 2
         color: root.hovering ? Tok[root.section.tint.bg] : Tok.fill
-        border.width: 1
+        border.width: Metrics.dim.hairline
         border.color: Qt.rgba(root.fg.r, root.fg.g, root.fg.b, root.hovering ? 0.4 : 0)
     }
     FocusRing {
@@ -52,7 +52,7 @@ Item {
         id: row
         x: 9
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 5
+        spacing: Metrics.space.tight
         IconView {
             id: icon
             anchors.verticalCenter: parent.verticalCenter
@@ -63,7 +63,7 @@ Item {
         Text {
             id: pillTitle
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, root.maximumWidth - 18 - icon.width - 5)
+            width: Math.min(implicitWidth, root.maximumWidth - 18 - icon.width - row.spacing)
             text: root.section.title
             textFormat: Text.PlainText
             maximumLineCount: 1

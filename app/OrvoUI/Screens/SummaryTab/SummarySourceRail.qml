@@ -36,14 +36,14 @@ FocusScope {
     PopShadow {
         anchors.fill: parent
         visible: root.floating
-        radius: 8
+        radius: Metrics.radius.frame
     }
     Rectangle {
         anchors.fill: parent
         color: Tok.win
     }
     Rectangle {
-        width: 1
+        width: Metrics.dim.hairline
         height: parent.height
         color: Tok.border
     }
@@ -69,8 +69,8 @@ FocusScope {
         hoverEnabled: true
         leftPadding: Metrics.space.s
         rightPadding: Metrics.space.s
-        topPadding: 5
-        bottomPadding: 5
+        topPadding: Metrics.space.tight
+        bottomPadding: Metrics.space.tight
         implicitWidth: leftPadding + rightPadding + implicitContentWidth
         implicitHeight: topPadding + bottomPadding + implicitContentHeight
         Accessible.role: Accessible.Button
@@ -118,7 +118,7 @@ FocusScope {
         Keys.onEnterPressed: row.clicked()
 
         contentItem: Column {
-            spacing: row.meetingTitle !== "" ? 5 : Metrics.space.xs
+            spacing: row.meetingTitle !== "" ? Metrics.space.tight : Metrics.space.xs
 
             Text {
                 width: parent.width
@@ -163,8 +163,9 @@ FocusScope {
         id: scroller
 
         anchors.fill: parent
-        anchors.margins: 14
-        anchors.leftMargin: 15
+        anchors.margins: Metrics.space.block
+        // Past the divider along the leading edge.
+        anchors.leftMargin: Metrics.space.block + Metrics.dim.hairline
         clip: true
         contentWidth: width
         contentHeight: body.implicitHeight
@@ -198,8 +199,8 @@ FocusScope {
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Hide")
                     focusPolicy: Qt.StrongFocus
-                    implicitWidth: implicitContentWidth + 8
-                    implicitHeight: implicitContentHeight + 4
+                    implicitWidth: implicitContentWidth + Metrics.space.xs * 2
+                    implicitHeight: implicitContentHeight + Metrics.space.xxs * 2
                     Accessible.role: Accessible.Button
                     Accessible.name: hide.text
                     Keys.onReturnPressed: hide.clicked()
@@ -232,7 +233,7 @@ FocusScope {
             FlowRow {
                 width: parent.width
                 spacing: 7
-                lineSpacing: 5
+                lineSpacing: Metrics.space.tight
 
                 ScopeChip {
                     objectName: AccessibilityID.summarySourcesAll
@@ -268,7 +269,7 @@ FocusScope {
                     required property int index
 
                     width: body.width
-                    spacing: 10
+                    spacing: Metrics.space.group
                     bottomPadding: Metrics.space.l
 
                     Text {

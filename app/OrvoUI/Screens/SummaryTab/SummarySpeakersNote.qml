@@ -19,7 +19,7 @@ Item {
 
     ContinuousRect {
         anchors.fill: parent
-        radius: 9
+        radius: Metrics.radius.banner
         color: Tok.warnSoft
     }
     RowLayout {

@@ -72,10 +72,10 @@ Item {
     RowLayout {
         id: row
 
-        x: root.wide ? 20 : 12
-        y: root.wide ? 14 : 10
-        width: Math.max(0, root.width - 2 * x)
-        spacing: 10
+        x: root.wide ? 20 : Metrics.space.m
+        y: root.wide ? Metrics.space.block : Metrics.space.group
+        width: Math.max(0, root.width - x * 2)
+        spacing: Metrics.space.group
 
         SegmentedControl {
             id: styleSwitch
@@ -135,7 +135,7 @@ Item {
                     radius: Metrics.radius.control
                     color: Tok.surface
                     borderColor: Tok.controlEdge
-                    borderWidth: 1
+                    borderWidth: Metrics.dim.hairline
                 }
                 FocusRing {
                     anchors.fill: parent
@@ -169,7 +169,7 @@ Item {
             id: inlineSlot
             visible: inlineSlot.children.length > 0
             Layout.fillWidth: true
-            Layout.leftMargin: 6
+            Layout.leftMargin: Metrics.space.snug
             implicitHeight: inlineSlot.childrenRect.height
         }
 
@@ -189,7 +189,7 @@ Item {
             text: editButton.on ? qsTr("Done") : qsTr("Edit page")
             kind: editButton.on ? "primary" : "secondary"
             fontWeight: editButton.on ? Font.DemiBold : Font.Normal
-            leadingSpacing: 5
+            leadingSpacing: Metrics.space.tight
             leading: IconView {
                 icon: editButton.on ? "check" : "edit"
                 size: 13
@@ -210,7 +210,7 @@ Item {
             visible: editButton.visible
             enabled: root.web.rewriteEnabled
             text: qsTr("Rewrite page")
-            leadingSpacing: 5
+            leadingSpacing: Metrics.space.tight
             leading: IconView {
                 icon: "refresh"
                 size: 13
@@ -239,7 +239,7 @@ Item {
         implicitWidth: Math.max(240, leftPadding + rightPadding + implicitContentWidth)
         implicitHeight: Metrics.dim.menuRow
         leftPadding: Metrics.space.s
-        rightPadding: 10
+        rightPadding: Metrics.space.group
         Accessible.role: Accessible.MenuItem
         Accessible.name: entry.text
         Accessible.checkable: true
@@ -248,7 +248,7 @@ Item {
         arrow: null
 
         contentItem: RowLayout {
-            spacing: 6
+            spacing: Metrics.space.snug
 
             IconView {
                 icon: entry.iconName
@@ -274,7 +274,7 @@ Item {
 
         Menu {
             objectName: AccessibilityID.summaryWebLayoutMenu
-            padding: 5
+            padding: Metrics.inset.menu
             background: MenuCard {
                 implicitWidth: 240
             }

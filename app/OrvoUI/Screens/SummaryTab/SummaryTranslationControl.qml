@@ -48,7 +48,7 @@ ToolbarPopover {
         Row {
             id: face
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 6
+            spacing: Metrics.space.snug
 
             Item {
                 anchors.verticalCenter: parent.verticalCenter
@@ -111,7 +111,7 @@ ToolbarPopover {
     Column {
         width: parent ? parent.width : 0
         visible: translation.downloadPanel
-        spacing: 10
+        spacing: Metrics.space.group
         Keys.onDownPressed: root.step(true)
         Keys.onUpPressed: root.step(false)
         // In line with the section title.
@@ -134,7 +134,7 @@ ToolbarPopover {
             }
             Column {
                 width: parent.width - 25
-                spacing: 2
+                spacing: Metrics.space.xxs
 
                 Text {
                     width: parent.width
@@ -157,7 +157,7 @@ ToolbarPopover {
             objectName: AccessibilityID.summaryTranslationDownloadProgress
             width: parent.width - parent.leftPadding - parent.rightPadding
             visible: translation.downloading
-            spacing: 5
+            spacing: Metrics.space.tight
             Accessible.role: Accessible.ProgressBar
             Accessible.name: translation.downloadText
 
@@ -216,7 +216,7 @@ ToolbarPopover {
         }
         Item {
             width: parent.width
-            implicitHeight: modes.implicitHeight + 4
+            implicitHeight: modes.implicitHeight + Metrics.space.xs
 
             SegmentedControl {
                 id: modes

@@ -29,7 +29,7 @@ FocusScope {
     Row {
         id: row
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 10
+        spacing: Metrics.space.group
 
         Text {
             id: label
@@ -58,8 +58,8 @@ FocusScope {
             visible: translation.paused
             text: qsTr("Retry")
             focusPolicy: Qt.StrongFocus
-            implicitWidth: implicitContentWidth + 8
-            implicitHeight: implicitContentHeight + 4
+            implicitWidth: implicitContentWidth + Metrics.space.xs * 2
+            implicitHeight: implicitContentHeight + Metrics.space.xxs * 2
             Accessible.role: Accessible.Button
             Accessible.name: retry.text
             Keys.onReturnPressed: retry.clicked()

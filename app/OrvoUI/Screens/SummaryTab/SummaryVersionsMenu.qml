@@ -83,7 +83,7 @@ T.AbstractButton {
             radius: Metrics.radius.control
             color: Tok.surface
             borderColor: Tok.border
-            borderWidth: 1
+            borderWidth: Metrics.dim.hairline
         }
         FocusRing {
             anchors.fill: parent
@@ -126,7 +126,7 @@ T.AbstractButton {
         implicitWidth: Math.max(180, leftPadding + rightPadding + implicitContentWidth)
         implicitHeight: Metrics.dim.menuRow
         leftPadding: Metrics.space.s
-        rightPadding: 10
+        rightPadding: Metrics.space.group
         Accessible.role: Accessible.MenuItem
         Accessible.name: entry.text
         Accessible.checkable: entry.marked
@@ -135,7 +135,7 @@ T.AbstractButton {
         arrow: null
 
         contentItem: RowLayout {
-            spacing: 6
+            spacing: Metrics.space.snug
             opacity: entry.enabled ? 1 : 0.55
 
             Item {
@@ -180,7 +180,7 @@ T.AbstractButton {
 
         Menu {
             objectName: AccessibilityID.summaryVersionsMenu
-            padding: 5
+            padding: Metrics.inset.menu
             background: MenuCard {
                 implicitWidth: 200
             }
@@ -203,7 +203,7 @@ T.AbstractButton {
 
             property int number: 0
 
-            padding: 5
+            padding: Metrics.inset.menu
             background: MenuCard {
                 implicitWidth: 200
             }

@@ -63,7 +63,7 @@ FocusScope {
         x: root.contentInset
         y: root.contentInset
         width: Math.max(0, root.width - root.contentInset * 2)
-        spacing: 10
+        spacing: Metrics.space.group
 
         Item {
             width: column.width
@@ -117,11 +117,11 @@ FocusScope {
         Item {
             visible: root.part && root.preview.length > 0
             width: column.width
-            height: visible ? quote.implicitHeight + 14 : 0
+            height: visible ? quote.implicitHeight + quote.y * 2 : 0
 
             ContinuousRect {
                 anchors.fill: parent
-                radius: 8
+                radius: Metrics.radius.frame
                 color: Environment.colorScheme === "dark" ? Qt.rgba(1, 1, 1, 0.08)
                                                                     : Qt.rgba(0, 0, 0, 0.05)
             }
@@ -134,7 +134,7 @@ FocusScope {
             Text {
                 id: quote
                 objectName: AccessibilityID.summaryWebRewritePart
-                x: 10
+                x: Metrics.space.group
                 y: 7
                 width: parent.width - x * 2
                 text: root.preview
@@ -150,7 +150,7 @@ FocusScope {
         ContinuousRect {
             id: fieldFrame
             width: column.width
-            height: Math.min(field.implicitHeight, 5 * lineHeight + 18)
+            height: Math.min(field.implicitHeight, lineHeight * 5 + field.topPadding + field.bottomPadding)
             radius: Metrics.radius.popover
             color: Tok.win
             readonly property real lineHeight: Math.ceil(field.font.pixelSize * 1.3)
