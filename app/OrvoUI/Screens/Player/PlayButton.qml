@@ -38,16 +38,9 @@ T.AbstractButton {
             color: "white"
         }
     }
-    background: Item {
-        ContinuousRect {
-            anchors.fill: parent
-            radius: width / 2
-            color: Tok.accentButton
-        }
-        FocusRing {
-            anchors.fill: parent
-            radius: width / 2
-            visible: root.visualFocus
-        }
+    background: FocusedFill {
+        radius: width / 2
+        color: Tok.accentButton
+        focused: root.visualFocus
     }
 }

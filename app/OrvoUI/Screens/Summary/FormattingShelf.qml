@@ -200,19 +200,12 @@ Item {
                             }
                         }
                     }
-                    background: Item {
-                        ContinuousRect {
-                            anchors.fill: parent
-                            radius: Metrics.radius.frame
-                            color: cell.current ? Tok.accentSoft : Tok.surface
-                            borderColor: cell.current ? Tok.accent : Tok.border
-                            borderWidth: Metrics.dim.hairline
-                        }
-                        FocusRing {
-                            anchors.fill: parent
-                            radius: Metrics.radius.frame
-                            visible: cell.visualFocus
-                        }
+                    background: FocusedFill {
+                        radius: Metrics.radius.frame
+                        color: cell.current ? Tok.accentSoft : Tok.surface
+                        borderColor: cell.current ? Tok.accent : Tok.border
+                        borderWidth: Metrics.dim.hairline
+                        focused: cell.visualFocus
                     }
                 }
             }

@@ -55,16 +55,9 @@ T.AbstractButton {
         font.italic: root.key === "italic"
         font.strikeout: root.key === "strike"
     }
-    background: Item {
-        ContinuousRect {
-            anchors.fill: parent
-            radius: Metrics.radius.control
-            color: root.on ? Tok.accentSoft : "transparent"
-        }
-        FocusRing {
-            anchors.fill: parent
-            radius: Metrics.radius.control
-            visible: root.visualFocus
-        }
+    background: FocusedFill {
+        radius: Metrics.radius.control
+        color: root.on ? Tok.accentSoft : "transparent"
+        focused: root.visualFocus
     }
 }

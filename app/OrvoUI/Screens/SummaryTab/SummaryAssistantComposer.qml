@@ -509,21 +509,12 @@ FocusScope {
 
     // Under a row of the picker: the fill while the pointer is on it, and
     // the focus ring.
-    component PickerRowBackground: Item {
-        id: rowBackground
-
+    component PickerRowBackground: FocusedFill {
         required property T.AbstractButton row
 
-        ContinuousRect {
-            anchors.fill: parent
-            radius: Metrics.radius.control
-            color: rowBackground.row.hovered ? Tok.fill : "transparent"
-        }
-        FocusRing {
-            anchors.fill: parent
-            radius: Metrics.radius.control
-            visible: rowBackground.row.visualFocus
-        }
+        radius: Metrics.radius.control
+        color: row.hovered ? Tok.fill : "transparent"
+        focused: row.visualFocus
     }
 
     FileDialog {

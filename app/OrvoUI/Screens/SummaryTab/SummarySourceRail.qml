@@ -84,17 +84,10 @@ FocusScope {
             color: Tok.t2
             Styled.textStyle: Type.Meta
         }
-        background: Item {
-            ContinuousRect {
-                anchors.fill: parent
-                radius: height / 2
-                color: chip.chosen ? Tok.accentSoft : Tok.surface
-            }
-            FocusRing {
-                anchors.fill: parent
-                radius: height / 2
-                visible: chip.visualFocus
-            }
+        background: FocusedFill {
+            radius: height / 2
+            color: chip.chosen ? Tok.accentSoft : Tok.surface
+            focused: chip.visualFocus
         }
     }
 
@@ -145,17 +138,10 @@ FocusScope {
                 Styled.textStyle: Type.Control
             }
         }
-        background: Item {
-            ContinuousRect {
-                anchors.fill: parent
-                radius: Metrics.radius.control
-                color: row.hovered ? Tok.hover : Tok.surface
-            }
-            FocusRing {
-                anchors.fill: parent
-                radius: Metrics.radius.control
-                visible: row.visualFocus
-            }
+        background: FocusedFill {
+            radius: Metrics.radius.control
+            color: row.hovered ? Tok.hover : Tok.surface
+            focused: row.visualFocus
         }
     }
 

@@ -129,19 +129,12 @@ Item {
             Keys.onReturnPressed: root.openMenu()
             Keys.onEnterPressed: root.openMenu()
 
-            background: Item {
-                ContinuousRect {
-                    anchors.fill: parent
-                    radius: Metrics.radius.control
-                    color: Tok.surface
-                    borderColor: Tok.controlEdge
-                    borderWidth: Metrics.dim.hairline
-                }
-                FocusRing {
-                    anchors.fill: parent
-                    radius: Metrics.radius.control
-                    visible: layoutButton.visualFocus
-                }
+            background: FocusedFill {
+                radius: Metrics.radius.control
+                color: Tok.surface
+                borderColor: Tok.controlEdge
+                borderWidth: Metrics.dim.hairline
+                focused: layoutButton.visualFocus
             }
             contentItem: Row {
                 spacing: Metrics.space.xs

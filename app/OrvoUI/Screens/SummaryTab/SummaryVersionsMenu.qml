@@ -77,19 +77,12 @@ T.AbstractButton {
     Keys.onReturnPressed: root.openMenu()
     Keys.onEnterPressed: root.openMenu()
 
-    background: Item {
-        ContinuousRect {
-            anchors.fill: parent
-            radius: Metrics.radius.control
-            color: Tok.surface
-            borderColor: Tok.border
-            borderWidth: Metrics.dim.hairline
-        }
-        FocusRing {
-            anchors.fill: parent
-            radius: Metrics.radius.control
-            visible: root.visualFocus
-        }
+    background: FocusedFill {
+        radius: Metrics.radius.control
+        color: Tok.surface
+        borderColor: Tok.border
+        borderWidth: Metrics.dim.hairline
+        focused: root.visualFocus
     }
     contentItem: Row {
         spacing: Metrics.space.xs
