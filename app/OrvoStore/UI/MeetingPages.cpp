@@ -90,7 +90,7 @@ void PersistentMeetingStore::putRest(std::shared_ptr<Rest> rest, std::size_t nex
     DisplayFormat::Dates dates(now_(), calendar_);
     // Made on another day than the list's: made again.
     const bool sameDay = dates.startOfToday() == shownDay_;
-    std::vector<OrvoUI::Model::Meeting> page;
+    OrvoUI::Model::MeetingList::Entries page;
     std::vector<std::string> added;
     page.reserve(end - next);
     added.reserve(end - next);
@@ -99,7 +99,8 @@ void PersistentMeetingStore::putRest(std::shared_ptr<Rest> rest, std::size_t nex
         // Changes named since the rest was read put their meetings in (or
         // took them out) by themselves.
         if (meetingRecords_.contains(record.id) || namedBeforeWhole_.contains(record.id)) continue;
-        page.push_back(withProgress(sameDay ? std::move(meeting) : ui(record, dates)));
+        page.push_back(std::make_shared<const OrvoUI::Model::Meeting>(
+            withProgress(sameDay ? std::move(meeting) : ui(record, dates))));
         added.push_back(record.id);
         meetingRecords_.emplace(record.id, std::move(record));
     }
@@ -114,14 +115,16 @@ void PersistentMeetingStore::putRest(std::shared_ptr<Rest> rest, std::size_t nex
         // The meetings before the page's first stay where they are: a page
         // of older meetings moves only those listed after it.
         auto& listed = ownMeetings();
-        const auto from = std::partition_point(
-            listed.begin(), listed.end(),
-            [&](const OrvoUI::Model::Meeting& m) { return listedBefore(m, page.front()); });
-        std::vector<OrvoUI::Model::Meeting> merged;
+        using Entry = OrvoUI::Model::MeetingList::Entry;
+        const auto from = std::partition_point(listed.begin(), listed.end(), [&](const Entry& m) {
+            return listedBefore(*m, *page.front());
+        });
+        OrvoUI::Model::MeetingList::Entries merged;
         merged.reserve(static_cast<std::size_t>(listed.end() - from) + page.size());
         std::merge(std::make_move_iterator(from), std::make_move_iterator(listed.end()),
                    std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()),
-                   std::back_inserter(merged), listedBefore);
+                   std::back_inserter(merged),
+                   [](const Entry& a, const Entry& b) { return listedBefore(*a, *b); });
         listed.erase(from, listed.end());
         listed.insert(listed.end(), std::make_move_iterator(merged.begin()),
                       std::make_move_iterator(merged.end()));

@@ -233,12 +233,16 @@ void PersistentMeetingStore::setMeetings(const std::vector<MeetingRecord>& recor
     meetingRecords_ = byID(records, [](const MeetingRecord& r) { return r.id; });
     DisplayFormat::Dates dates(now_(), calendar_);
     shownDay_ = dates.startOfToday();
-    auto next = converted(records, [&](const MeetingRecord& r) { return shown(r, dates); });
+    OrvoUI::Model::MeetingList::Entries entries;
+    entries.reserve(records.size());
+    for (const MeetingRecord& r : records)
+        entries.push_back(std::make_shared<const OrvoUI::Model::Meeting>(shown(r, dates)));
+    OrvoUI::Model::MeetingList next(std::move(entries));
     if (next == listed()) return;
     // Listeners patch the meetings named rather than read the whole list.
     auto touched = OrvoUI::Model::changedMeetingIDs(listed(), next);
     // A new list: one handed out stays as it was.
-    list_ = std::make_shared<std::vector<OrvoUI::Model::Meeting>>(std::move(next));
+    list_ = std::make_shared<OrvoUI::Model::MeetingList>(std::move(next));
     if (touched) {
         announceMeetings(std::move(*touched));
     } else {
@@ -296,16 +300,17 @@ bool PersistentMeetingStore::place(const std::string& meetingID,
         const auto& held = listed()[*at];
         if (held.startedAt == meeting.startedAt) {
             if (held == meeting) return false;
-            ownMeetings()[*at] = std::move(meeting);
+            ownMeetings()[*at] = std::make_shared<const OrvoUI::Model::Meeting>(std::move(meeting));
             return true;
         }
     }
     auto& meetings = ownMeetings();
     if (at) meetings.erase(meetings.begin() + static_cast<std::ptrdiff_t>(*at));
-    const auto to = std::partition_point(
-        meetings.begin(), meetings.end(),
-        [&](const OrvoUI::Model::Meeting& m) { return shownBefore(m, startedAt, meetingID); });
-    meetings.insert(to, std::move(meeting));
+    const auto to = std::partition_point(meetings.begin(), meetings.end(),
+                                         [&](const OrvoUI::Model::MeetingList::Entry& m) {
+                                             return shownBefore(*m, startedAt, meetingID);
+                                         });
+    meetings.insert(to, std::make_shared<const OrvoUI::Model::Meeting>(std::move(meeting)));
     return true;
 }
 
@@ -334,7 +339,7 @@ void PersistentMeetingStore::showMeetings(
             if (record == meetingRecords_.end()) continue;
             auto again = shown(record->second, dates);
             if (again == listed()[at]) continue;
-            ownMeetings()[at] = std::move(again);
+            ownMeetings()[at] = std::make_shared<const OrvoUI::Model::Meeting>(std::move(again));
             redated = true;
         }
     }
@@ -759,24 +764,24 @@ QCoro::Task<void> PersistentMeetingStore::refresh() {
 
 std::vector<OrvoUI::Model::Meeting> PersistentMeetingStore::meetings() const {
     executor_.assertMainThread();
-    return listed();
+    return listed().values();
 }
 
-std::shared_ptr<const std::vector<OrvoUI::Model::Meeting>> PersistentMeetingStore::sharedMeetings()
-    const {
+std::shared_ptr<const OrvoUI::Model::MeetingList> PersistentMeetingStore::sharedMeetings() const {
     executor_.assertMainThread();
     return list_;
 }
 
-std::vector<OrvoUI::Model::Meeting>& PersistentMeetingStore::ownMeetings() {
-    // A list handed out stays as it was: the change goes to a copy.
+OrvoUI::Model::MeetingList::Entries& PersistentMeetingStore::ownMeetings() {
+    // A list handed out stays as it was: the change goes to a copy, of
+    // pointers to meetings that never change.
     if (list_.use_count() > 1)
-        list_ = std::make_shared<std::vector<OrvoUI::Model::Meeting>>(*list_);
+        list_ = std::make_shared<OrvoUI::Model::MeetingList>(*list_);
     else
         // A holder on another thread let go of it: its reads come before
         // the writes that follow.
         std::atomic_thread_fence(std::memory_order_acquire);
-    return *list_;
+    return list_->entries();
 }
 
 std::vector<OrvoUI::Model::Person> PersistentMeetingStore::people() const {

@@ -128,7 +128,7 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     std::vector<OrvoUI::Model::Meeting> meetings() const override;
     // The list itself, not a copy of it: the next change of the meetings
     // while it is held goes to a list of its own.
-    std::shared_ptr<const std::vector<OrvoUI::Model::Meeting>> sharedMeetings() const override;
+    std::shared_ptr<const OrvoUI::Model::MeetingList> sharedMeetings() const override;
     std::vector<OrvoUI::Model::Person> people() const override;
     std::vector<OrvoUI::Model::PersonSummary> directory() const override;
     std::vector<OrvoUI::Model::ActionItem> actionItems() const override;
@@ -494,9 +494,9 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // is taken as already shown (no stream: nothing to mark).
     ChangeStream::OwnWrites ownWrites() { return ChangeStream::OwnWrites(stream_.get()); }
     void apply(const Snapshot& snapshot);
-    const std::vector<OrvoUI::Model::Meeting>& listed() const { return *list_; }
+    const OrvoUI::Model::MeetingList& listed() const { return *list_; }
     // The list to change, copied first while someone else holds it.
-    std::vector<OrvoUI::Model::Meeting>& ownMeetings();
+    OrvoUI::Model::MeetingList::Entries& ownMeetings();
     void setMeetings(const std::vector<MeetingRecord>& records);
     // A meeting of the whole list read after the first pages, as the list
     // would show it.
@@ -693,9 +693,10 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     AttachedContextText attachedContext_;
 
     // The meetings as the list shows them, handed out as they are by
-    // sharedMeetings; a change while another holds them goes to a copy.
-    std::shared_ptr<std::vector<OrvoUI::Model::Meeting>> list_ =
-        std::make_shared<std::vector<OrvoUI::Model::Meeting>>();
+    // sharedMeetings; a change while another holds them goes to a copy (of
+    // the pointers: a meeting in the list is never changed, only replaced).
+    std::shared_ptr<OrvoUI::Model::MeetingList> list_ =
+        std::make_shared<OrvoUI::Model::MeetingList>();
     std::vector<OrvoUI::Model::Person> people_;
     std::vector<OrvoUI::Model::PersonSummary> directory_;
     std::vector<ListedAction> actionItems_;

@@ -70,17 +70,18 @@ std::vector<Meeting> AppModelLibrary::libraryMeetings() const {
     return meetings;
 }
 
-std::shared_ptr<const std::vector<Meeting>> AppModelLibrary::sharedLibraryMeetings() const {
+std::shared_ptr<const MeetingList> AppModelLibrary::sharedLibraryMeetings() const {
     assertMainThread();
     auto shared = model_.store().sharedMeetings();
     const std::set<std::string>& hidden = pendingMeetingDeletions.get();
     if (hidden.empty() || std::none_of(shared->begin(), shared->end(),
                                        [&](const Meeting& m) { return hidden.contains(m.id); }))
         return shared;
-    auto meetings = std::make_shared<std::vector<Meeting>>();
-    meetings->reserve(shared->size());
-    std::copy_if(shared->begin(), shared->end(), std::back_inserter(*meetings),
-                 [&](const Meeting& m) { return !hidden.contains(m.id); });
+    auto meetings = std::make_shared<MeetingList>();
+    MeetingList::Entries& kept = meetings->entries();
+    kept.reserve(shared->size());
+    std::copy_if(shared->entries().begin(), shared->entries().end(), std::back_inserter(kept),
+                 [&](const MeetingList::Entry& m) { return !hidden.contains(m->id); });
     return meetings;
 }
 

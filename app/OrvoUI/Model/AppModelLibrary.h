@@ -16,6 +16,7 @@
 #include "OrvoUI/Model/FolderScope.h"
 #include "OrvoUI/Model/GlossaryImport.h"
 #include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/MeetingList.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/SmartFolder.h"
 
@@ -45,7 +46,7 @@ class AppModelLibrary final : public AppModelArea {
     // libraryMeetings without the copy: the store's shared list itself
     // while no deletion is pending. For screens that read the library as
     // they are made, where copying 10,000 meetings costs more than a frame.
-    std::shared_ptr<const std::vector<Meeting>> sharedLibraryMeetings() const;
+    std::shared_ptr<const MeetingList> sharedLibraryMeetings() const;
     // libraryMeetings of libraryFolder (all for none), narrowed to the
     // selected smart workspace; order kept.
     std::vector<Meeting> folderMeetings() const;

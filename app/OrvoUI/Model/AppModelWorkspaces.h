@@ -100,7 +100,7 @@ class AppModelWorkspaces final : public AppModelArea {
     void followSmartFolderCounts();
 
     mutable SmartFolderTally smartTally_;
-    mutable std::weak_ptr<const std::vector<Meeting>> smartTallyOf_;
+    mutable std::weak_ptr<const MeetingList> smartTallyOf_;
     mutable NamedMeetingChanges smartTallyChanges_;
     mutable std::set<std::string> smartTallyHidden_;
 };

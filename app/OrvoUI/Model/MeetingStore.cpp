@@ -328,9 +328,9 @@ std::optional<std::vector<std::string>> MeetingStore::changedMeetingData() const
     return announcedMeetingData_;
 }
 
-std::shared_ptr<const std::vector<Meeting>> MeetingStore::sharedMeetings() const {
+std::shared_ptr<const MeetingList> MeetingStore::sharedMeetings() const {
     assertMainThread();
-    if (!sharedMeetings_) sharedMeetings_ = std::make_shared<std::vector<Meeting>>(meetings());
+    if (!sharedMeetings_) sharedMeetings_ = std::make_shared<MeetingList>(meetings());
     return sharedMeetings_;
 }
 
@@ -351,8 +351,9 @@ void MeetingStore::reviseSharedMeetings() {
     }
     // Moved, not copied, into a list of its own, so a holder of the old one
     // before the change could never see it change under it.
-    auto next = std::make_shared<std::vector<Meeting>>(std::move(*sharedMeetings_));
+    auto next = std::make_shared<MeetingList>(std::move(*sharedMeetings_));
     sharedMeetings_.reset();
+    MeetingList::Entries& entries = next->entries();
     const std::vector<std::string>& named = *announcedMeetings_;
     // A few named meetings are looked for in turn; more (a page of the
     // library coming in) by one index of the list, so a change costs one
@@ -360,8 +361,8 @@ void MeetingStore::reviseSharedMeetings() {
     constexpr std::size_t lookedForInTurn = 8;
     std::unordered_map<std::string_view, std::size_t> index;
     if (named.size() > lookedForInTurn) {
-        index.reserve(next->size());
-        for (std::size_t at = 0; at < next->size(); ++at) index.emplace((*next)[at].id, at);
+        index.reserve(entries.size());
+        for (std::size_t at = 0; at < entries.size(); ++at) index.emplace(entries[at]->id, at);
     }
     const auto find = [&](const std::string& id) -> std::optional<std::size_t> {
         if (named.size() > lookedForInTurn) {
@@ -369,16 +370,17 @@ void MeetingStore::reviseSharedMeetings() {
             if (found == index.end()) return std::nullopt;
             return found->second;
         }
-        const auto at = std::find_if(next->begin(), next->end(),
-                                     [&](const Meeting& meeting) { return meeting.id == id; });
-        if (at == next->end()) return std::nullopt;
-        return static_cast<std::size_t>(at - next->begin());
+        const auto at =
+            std::find_if(entries.begin(), entries.end(),
+                         [&](const MeetingList::Entry& meeting) { return meeting->id == id; });
+        if (at == entries.end()) return std::nullopt;
+        return static_cast<std::size_t>(at - entries.begin());
     };
     // Found before anything changes: the index reads the ids in the list.
     std::vector<std::optional<std::size_t>> places;
     places.reserve(named.size());
     for (const std::string& id : named) places.push_back(find(id));
-    std::vector<std::pair<std::size_t, Meeting>> added;
+    std::vector<std::pair<std::size_t, MeetingList::Entry>> added;
     std::vector<std::size_t> gone;
     for (std::size_t n = 0; n < named.size(); ++n) {
         const std::string& id = named[n];
@@ -389,9 +391,9 @@ void MeetingStore::reviseSharedMeetings() {
             // A new meeting's place in the library is the store's to say.
             const std::optional<std::size_t> position = meetingPosition(id);
             if (!position) return;
-            added.emplace_back(*position, std::move(*meeting));
+            added.emplace_back(*position, std::make_shared<const Meeting>(std::move(*meeting)));
         } else if (meeting) {
-            (*next)[*at] = std::move(*meeting);
+            entries[*at] = std::make_shared<const Meeting>(std::move(*meeting));
         } else {
             gone.push_back(*at);
         }
@@ -402,17 +404,17 @@ void MeetingStore::reviseSharedMeetings() {
         std::sort(gone.begin(), gone.end());
         gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
         std::size_t out = 0;
-        for (std::size_t at = 0, g = 0; at < next->size(); ++at) {
+        for (std::size_t at = 0, g = 0; at < entries.size(); ++at) {
             if (g < gone.size() && gone[g] == at) {
                 ++g;
                 continue;
             }
-            if (out != at) (*next)[out] = std::move((*next)[at]);
+            if (out != at) entries[out] = std::move(entries[at]);
             ++out;
         }
-        next->resize(out);
+        entries.resize(out);
     }
-    if (insertAtPositions(*next, std::move(added))) sharedMeetings_ = std::move(next);
+    if (insertAtPositions(entries, std::move(added))) sharedMeetings_ = std::move(next);
 }
 
 void MeetingStore::announceMeetings(std::vector<std::string> meetingIDs) {
@@ -438,8 +440,11 @@ void MeetingStore::announceNamed(Topic topic, std::optional<std::vector<std::str
     naming = false;
 }
 
-std::optional<std::vector<std::string>> changedMeetingIDs(const std::vector<Meeting>& before,
-                                                          const std::vector<Meeting>& after) {
+namespace {
+
+// Over any two lists read as meetings.
+template <class List>
+std::optional<std::vector<std::string>> changedIDs(const List& before, const List& after) {
     std::unordered_map<std::string_view, std::size_t> earlier;
     earlier.reserve(before.size());
     for (std::size_t at = 0; at < before.size(); ++at) earlier.emplace(before[at].id, at);
@@ -457,12 +462,26 @@ std::optional<std::vector<std::string>> changedMeetingIDs(const std::vector<Meet
         if (anyKept && found->second < lastKept) return std::nullopt;
         lastKept = found->second;
         anyKept = true;
-        if (!(before[found->second] == meeting)) ids.push_back(meeting.id);
+        // A meeting both lists hold by pointer is the same.
+        const Meeting& was = before[found->second];
+        if (&was != &meeting && !(was == meeting)) ids.push_back(meeting.id);
     }
     for (const Meeting& meeting : before) {
         if (!kept.contains(meeting.id)) ids.push_back(meeting.id);
     }
     return ids;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> changedMeetingIDs(const std::vector<Meeting>& before,
+                                                          const std::vector<Meeting>& after) {
+    return changedIDs(before, after);
+}
+
+std::optional<std::vector<std::string>> changedMeetingIDs(const MeetingList& before,
+                                                          const MeetingList& after) {
+    return changedIDs(before, after);
 }
 
 }  // namespace OrvoUI::Model

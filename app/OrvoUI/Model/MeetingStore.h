@@ -28,6 +28,7 @@
 #include "OrvoUI/Model/MainThreadBound.h"
 #include "OrvoUI/Model/Meeting.h"
 #include "OrvoUI/Model/MeetingFolder.h"
+#include "OrvoUI/Model/MeetingList.h"
 #include "OrvoUI/Model/MeetingWaveform.h"
 #include "OrvoUI/Model/Person.h"
 #include "OrvoUI/Model/SearchFilters.h"
@@ -247,7 +248,7 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
     // no one holds it any more and it adds none) or read again. A list once
     // handed out never changes. A store that holds its list shared may hand
     // out that list instead.
-    virtual std::shared_ptr<const std::vector<Meeting>> sharedMeetings() const;
+    virtual std::shared_ptr<const MeetingList> sharedMeetings() const;
     // Where `meetings()` holds the meeting now; none when the store does not
     // hold it or cannot say without reading the whole list. Lets a new
     // meeting join the shared list in its place. The default says none.
@@ -277,7 +278,7 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
     bool naming_ = false;  // the emission about to start is `announceMeetings`'s
     std::optional<std::vector<std::string>> announcedMeetingData_;
     bool namingData_ = false;  // the emission about to start is `announceMeetingData`'s
-    mutable std::shared_ptr<std::vector<Meeting>> sharedMeetings_;
+    mutable std::shared_ptr<MeetingList> sharedMeetings_;
 };
 
 // The ids that differ between two lists of the library's meetings (added,
@@ -285,6 +286,8 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
 // none when they were reordered.
 std::optional<std::vector<std::string>> changedMeetingIDs(const std::vector<Meeting>& before,
                                                           const std::vector<Meeting>& after);
+std::optional<std::vector<std::string>> changedMeetingIDs(const MeetingList& before,
+                                                          const MeetingList& after);
 
 // The meetings a store's changes named since the last `take`, for a list
 // kept over the library that follows only those; none once a change named

@@ -18,7 +18,7 @@ PersonSummary summary(const std::vector<PersonSummary>& directory, const std::st
     return PersonSummary{personID, VoiceProfile::none, 0};
 }
 
-std::vector<Meeting> meetingsOf(const std::vector<Meeting>& meetings, const std::string& personID,
+std::vector<Meeting> meetingsOf(const MeetingList& meetings, const std::string& personID,
                                 std::size_t limit) {
     std::vector<Meeting> chosen;
     for (const Meeting& meeting : meetings) {

@@ -7,6 +7,7 @@
 
 #include "OrvoUI/Model/Icon.h"
 #include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/MeetingList.h"
 #include "OrvoUI/Model/Person.h"
 
 #include <cstddef>
@@ -29,7 +30,7 @@ PersonSummary summary(const std::vector<PersonSummary>& directory, const std::st
 
 // The meetings with the person among their speakers, in the given order,
 // the first `limit` of them.
-std::vector<Meeting> meetingsOf(const std::vector<Meeting>& meetings, const std::string& personID,
+std::vector<Meeting> meetingsOf(const MeetingList& meetings, const std::string& personID,
                                 std::size_t limit = detailMeetingLimit);
 
 // How a voice state is drawn: its icon and the name of its colour token.

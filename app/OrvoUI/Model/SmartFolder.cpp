@@ -230,7 +230,7 @@ std::vector<SmartFolder> SmartFolder::compute(const std::vector<Meeting>& meetin
     return folders;
 }
 
-SmartFolderTally::SmartFolderTally(const std::vector<Meeting>& meetings) {
+SmartFolderTally::SmartFolderTally(const MeetingList& meetings) {
     entries_.reserve(meetings.size());
     for (const Meeting& meeting : meetings) update(meeting.id, &meeting);
 }

@@ -6,6 +6,7 @@
 #include "OrvoUI/Model/Calendar.h"
 #include "OrvoUI/Model/Icon.h"
 #include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/MeetingList.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -74,7 +75,7 @@ struct SmartFolder {
 class SmartFolderTally {
   public:
     SmartFolderTally() = default;
-    explicit SmartFolderTally(const std::vector<Meeting>& meetings);
+    explicit SmartFolderTally(const MeetingList& meetings);
 
     // The meeting as it is now, or none when it is no longer counted.
     void update(const std::string& meetingID, const Meeting* meeting);

@@ -120,7 +120,7 @@ TEST_F(MeetingPages, TheRestComesInPagesAtItsPlacesWithoutMovingWhatIsShown) {
     std::vector<std::string> shown = ids(*observable);
     // A list handed out before the pages keeps what it held.
     const auto held = observable->sharedMeetings();
-    const auto heldBefore = *held;
+    const auto heldBefore = held->values();
     startRest();
     ASSERT_TRUE(whole(*observable));
     EXPECT_EQ(ids(*observable), libraryOrder());

@@ -128,9 +128,11 @@ TEST_F(MeetingPatch, EachKindOfChangeLeavesTheListAFullReloadWouldRead) {
          std::nullopt},
     };
     for (const auto& c : cases) {
-        // The list handed out before the change, which it must leave as it was.
+        // The list handed out before the change, which it must leave as it
+        // was: its meetings kept as values, so that one changed where it is
+        // held shows too.
         const auto held = observable->sharedMeetings();
-        const auto heldBefore = *held;
+        const auto heldBefore = held->values();
         c.make();
         ASSERT_TRUE(applied(*observable)) << c.change;
         EXPECT_EQ(takeNamed(), c.named) << c.change;

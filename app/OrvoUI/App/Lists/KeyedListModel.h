@@ -13,6 +13,8 @@
 //   dropped.
 // - Main thread only, like every QObject of the bridge.
 
+#include "OrvoUI/Model/PointeeIterator.h"
+
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QHash>
@@ -111,37 +113,7 @@ class BoxedRows {
     using Boxes = std::vector<std::unique_ptr<Record>>;
 
   public:
-    class const_iterator {
-      public:
-        using iterator_category = std::random_access_iterator_tag;
-        using value_type = Record;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const Record*;
-        using reference = const Record&;
-
-        const_iterator() = default;
-        explicit const_iterator(typename Boxes::const_iterator at) : at_(at) {}
-        reference operator*() const { return **at_; }
-        pointer operator->() const { return at_->get(); }
-        reference operator[](difference_type n) const { return *at_[n]; }
-        const_iterator& operator++() { return ++at_, *this; }
-        const_iterator operator++(int) { return const_iterator(at_++); }
-        const_iterator& operator--() { return --at_, *this; }
-        const_iterator operator--(int) { return const_iterator(at_--); }
-        const_iterator& operator+=(difference_type n) { return at_ += n, *this; }
-        const_iterator& operator-=(difference_type n) { return at_ -= n, *this; }
-        friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
-        friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
-        friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
-        friend difference_type operator-(const_iterator a, const_iterator b) {
-            return a.at_ - b.at_;
-        }
-        friend bool operator==(const_iterator a, const_iterator b) { return a.at_ == b.at_; }
-        friend auto operator<=>(const_iterator a, const_iterator b) { return a.at_ <=> b.at_; }
-
-      private:
-        typename Boxes::const_iterator at_{};
-    };
+    using const_iterator = Model::PointeeIterator<typename Boxes::const_iterator, Record>;
     using iterator = const_iterator;
     using value_type = Record;
     using size_type = std::size_t;

@@ -2,7 +2,7 @@
 
 namespace OrvoUI::App {
 
-void LibraryOrder::follow(const std::shared_ptr<const std::vector<Model::Meeting>>& library) {
+void LibraryOrder::follow(const std::shared_ptr<const Model::MeetingList>& library) {
     if (placedFrom_.lock() == library) return;
     // Placed over the places there are, so a list that grew (a page of the
     // library coming in) makes entries only for its new meetings.

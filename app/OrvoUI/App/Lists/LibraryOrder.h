@@ -23,7 +23,7 @@ class LibraryOrder {
   public:
     // Places the store's list's meetings again, unless it is the list they
     // were last placed from.
-    void follow(const std::shared_ptr<const std::vector<Model::Meeting>>& library);
+    void follow(const std::shared_ptr<const Model::MeetingList>& library);
     // The meeting's place; one unknown is placed between its neighbours in
     // the store's list. None when the store does not hold it or no place is
     // left between them.
@@ -50,7 +50,7 @@ class LibraryOrder {
     };
     std::unordered_map<std::string, Place> places_;
     std::uint64_t readings_ = 0;
-    std::weak_ptr<const std::vector<Model::Meeting>> placedFrom_;
+    std::weak_ptr<const Model::MeetingList> placedFrom_;
 };
 
 }  // namespace OrvoUI::App

@@ -47,12 +47,15 @@ TEST(PeopleSummary, DirectoryEntryOrStandIn) {
 }
 
 TEST(PeopleMeetings, NewestFourWithThePersonInListOrder) {
-    const std::vector<Meeting> library{
-        peopleMeeting("m1", {"me", "zofia"}), peopleMeeting("m2", {"marek"}),
-        peopleMeeting("m3", {"zofia"}),       peopleMeeting("m4", {"zofia", "me"}),
-        peopleMeeting("m5", {"zofia"}),       peopleMeeting("m6", {"zofia"}),
+    const MeetingList library(std::vector<Meeting>{
+        peopleMeeting("m1", {"me", "zofia"}),
+        peopleMeeting("m2", {"marek"}),
+        peopleMeeting("m3", {"zofia"}),
+        peopleMeeting("m4", {"zofia", "me"}),
+        peopleMeeting("m5", {"zofia"}),
+        peopleMeeting("m6", {"zofia"}),
         peopleMeeting("m7", {"zofia"}),
-    };
+    });
     EXPECT_EQ(meetingIDs(meetingsOf(library, "zofia")),
               (std::vector<std::string>{"m1", "m3", "m4", "m5"}));
     EXPECT_EQ(meetingIDs(meetingsOf(library, "marek")), (std::vector<std::string>{"m2"}));

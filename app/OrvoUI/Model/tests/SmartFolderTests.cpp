@@ -137,9 +137,9 @@ TEST(SmartFolderCompute, CountsRanksAndDropsEmptyFolders) {
         EXPECT_EQ(SmartFolder::compute(folderMeetings(c.meetings), kFolderNow, c.calendar, c.limit),
                   c.expected)
             << c.name;
-        EXPECT_EQ(
-            SmartFolderTally(folderMeetings(c.meetings)).folders(kFolderNow, c.calendar, c.limit),
-            c.expected)
+        EXPECT_EQ(SmartFolderTally(MeetingList(folderMeetings(c.meetings)))
+                      .folders(kFolderNow, c.calendar, c.limit),
+                  c.expected)
             << "tally, " << c.name;
     }
 }
@@ -155,7 +155,7 @@ TEST(SmartFolderTally, FollowsEditsAsComputingAfreshWould) {
         {"General", {}, std::nullopt, "Yesterday, 16:00"},
         {"Delta", {"x"}, today},
     });
-    SmartFolderTally tally(library);
+    SmartFolderTally tally{MeetingList(library)};
     struct Edit {
         const char* name;
         std::function<void(std::vector<Meeting>&)> apply;

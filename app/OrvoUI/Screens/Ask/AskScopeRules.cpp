@@ -17,6 +17,7 @@ using Model::AskScope;
 using Model::Citation;
 using Model::Meeting;
 using Model::MeetingFolder;
+using Model::MeetingList;
 using Model::MeetingStore;
 using Model::TranscriptLine;
 
@@ -35,7 +36,7 @@ bool AskScopeSearch::matches(std::string_view text) const {
     return trimmed_.empty() || impl_->search.foundIn(text);
 }
 
-std::vector<AskScopeGroup> askScopeGroups(const std::vector<Meeting>& meetings,
+std::vector<AskScopeGroup> askScopeGroups(const MeetingList& meetings,
                                           const std::vector<MeetingFolder>& workspaces,
                                           const AskScopeSearch& search) {
     std::vector<AskScopeGroup> groups;

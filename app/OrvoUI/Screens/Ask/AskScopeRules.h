@@ -7,6 +7,7 @@
 #include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Model/Meeting.h"
 #include "OrvoUI/Model/MeetingFolder.h"
+#include "OrvoUI/Model/MeetingList.h"
 
 #include <memory>
 #include <optional>
@@ -57,7 +58,7 @@ inline constexpr std::string_view askScopeAllTitle = "All meetings";
 // otherwise only matching titles, and it is left out when none match (with
 // an empty search every workspace shows, empty ones too). The unfiled
 // section shows only with a meeting in it.
-std::vector<AskScopeGroup> askScopeGroups(const std::vector<Model::Meeting>& meetings,
+std::vector<AskScopeGroup> askScopeGroups(const Model::MeetingList& meetings,
                                           const std::vector<Model::MeetingFolder>& workspaces,
                                           const AskScopeSearch& search);
 

@@ -16,6 +16,7 @@ using Model::Icon;
 using Model::LayoutContext;
 using Model::LiveState;
 using Model::Meeting;
+using Model::MeetingList;
 using Model::SizeClass;
 using Model::SpeechModelState;
 using Model::Track;
@@ -96,7 +97,7 @@ int recentColumns(SizeClass sizeClass) {
     return sizeClass >= SizeClass::m ? 2 : 1;
 }
 
-std::vector<Meeting> recents(const std::vector<Meeting>& libraryMeetings) {
+std::vector<Meeting> recents(const MeetingList& libraryMeetings) {
     const auto count = std::min(libraryMeetings.size(), recentLimit);
     return {libraryMeetings.begin(), libraryMeetings.begin() + static_cast<std::ptrdiff_t>(count)};
 }

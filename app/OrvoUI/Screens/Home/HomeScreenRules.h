@@ -12,6 +12,7 @@
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Model/LiveRecords.h"
 #include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/MeetingList.h"
 #include "OrvoUI/Model/Track.h"
 
 #include <optional>
@@ -55,7 +56,7 @@ bool bottomRowSideBySide(Model::SizeClass sizeClass);
 int recentColumns(Model::SizeClass sizeClass);
 
 // The first four in library order.
-std::vector<Model::Meeting> recents(const std::vector<Model::Meeting>& libraryMeetings);
+std::vector<Model::Meeting> recents(const Model::MeetingList& libraryMeetings);
 inline constexpr std::size_t recentLimit = 4;
 
 // Owned by "me", in library order, done ones included; the first five.

@@ -25,6 +25,7 @@ namespace {
 
 using Model::Meeting;
 using Model::MeetingFolder;
+using Model::MeetingList;
 using Model::ContractKit::AppModelTesting;
 using TestMeetings::ready;
 
@@ -75,7 +76,9 @@ TEST(AskScopeRules, SectionsKeptForEachSearch) {
     };
     for (const Case& c : cases) {
         const AskScopeSearch search(c.query, "en_GB");
-        EXPECT_EQ(sectionsOf(askScopeGroups(scopeLibrary(), scopeWorkspaces(), search)), c.sections)
+        EXPECT_EQ(
+            sectionsOf(askScopeGroups(MeetingList(scopeLibrary()), scopeWorkspaces(), search)),
+            c.sections)
             << "query \"" << c.query << "\"";
     }
     EXPECT_TRUE(AskScopeSearch("all", "en_GB").matches(askScopeAllTitle));

@@ -19,6 +19,7 @@ using Model::FolderScope;
 using Model::GlobalStartKey;
 using Model::LiveState;
 using Model::Meeting;
+using Model::MeetingList;
 using Model::SizeClass;
 using Model::SpeechModelState;
 using Model::Track;
@@ -141,10 +142,10 @@ TEST(HomeScreenRules, RecentsAreTheFirstFourInLibraryOrder) {
         library.push_back(m);
     }
     std::vector<std::string> ids;
-    for (const Meeting& m : HomeScreen::recents(library)) ids.push_back(m.id);
+    for (const Meeting& m : HomeScreen::recents(MeetingList(library))) ids.push_back(m.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"m5", "m1", "m4", "m2"}));
     library.resize(3);
-    EXPECT_EQ(HomeScreen::recents(library).size(), 3u);
+    EXPECT_EQ(HomeScreen::recents(MeetingList(library)).size(), 3u);
     EXPECT_TRUE(HomeScreen::recents({}).empty());
 }
 
