@@ -14,7 +14,7 @@
 // escaped. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/Lists/KeyedListModel.h"
+#include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/SearchFilterMenus.h"
 #include "OrvoUI/Model/SearchResult.h"
