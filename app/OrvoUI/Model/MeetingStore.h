@@ -28,6 +28,7 @@
 #include "OrvoUI/Model/MainThreadBound.h"
 #include "OrvoUI/Model/Meeting.h"
 #include "OrvoUI/Model/MeetingFolder.h"
+#include "OrvoUI/Model/MeetingStoreTopic.h"
 #include "OrvoUI/Model/MeetingWaveform.h"
 #include "OrvoUI/Model/Person.h"
 #include "OrvoUI/Model/SearchFilters.h"
@@ -68,18 +69,8 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
     Q_OBJECT
 
   public:
-    enum class Topic {
-        meetings,
-        people,
-        directory,
-        actionItems,
-        glossary,
-        templates,
-        knowledge,
-        folders,
-        meetingData,  // the revision every per-meeting query reads
-    };
-    Q_ENUM(Topic)
+    // What each `changed` concerns (MeetingStoreTopic.h).
+    using Topic = MeetingStoreTopic;
 
     using LineTranslations = std::map<std::string, StoredTranslation>;  // by line id
 

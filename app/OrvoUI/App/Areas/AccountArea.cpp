@@ -1,5 +1,6 @@
 #include "OrvoUI/App/Areas/AccountArea.h"
 
+#include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AppModelService.h"
 
 #include <QVariantMap>
