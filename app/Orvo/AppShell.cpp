@@ -9,6 +9,8 @@
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/LiveRecords.h"
+#include "OrvoUI/Model/LiveSession.h"
 #include "OrvoUI/Model/SampleMeetingStore.h"
 #include "OrvoUI/Surfaces/Overlay/OverlayAnchorView.h"
 

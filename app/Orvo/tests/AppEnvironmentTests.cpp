@@ -43,6 +43,7 @@
 #include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
+#include "OrvoUI/Model/MeetingPlayer.h"
 #include "OrvoUI/Model/OnboardingController.h"
 #include "OrvoUI/Model/SampleAccountService.h"
 #include "OrvoUI/Model/SampleAppUpdater.h"

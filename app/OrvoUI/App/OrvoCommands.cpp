@@ -1,6 +1,7 @@
 #include "OrvoUI/App/OrvoCommands.h"
 
 #include "OrvoUI/DesignSystem/ShortcutHint.h"
+#include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelModelSetup.h"
@@ -9,6 +10,8 @@
 #include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/DeviceStatus.h"
+#include "OrvoUI/Model/LiveRecords.h"
+#include "OrvoUI/Model/LiveSession.h"
 #include "OrvoUI/Model/NavSection.h"
 
 #include <QGuiApplication>

@@ -9,6 +9,7 @@
 
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AccountRecords.h"
+#include "OrvoUI/Model/AccountServiceTopic.h"
 #include "OrvoUI/Model/MainThreadBound.h"
 
 #include <qcoro/qcorotask.h>
@@ -25,8 +26,8 @@ class AccountService : public QObject, public virtual MainThreadBound {
     Q_OBJECT
 
   public:
-    enum class Topic { state, plan, usage, lastError, lastSignInFailure, liveSummaryInterval };
-    Q_ENUM(Topic)
+    // What each `changed` concerns (AccountServiceTopic.h).
+    using Topic = AccountServiceTopic;
 
     explicit AccountService(QObject* parent = nullptr) : QObject(parent) {}
 

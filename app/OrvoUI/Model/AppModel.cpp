@@ -1,6 +1,7 @@
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AgentSession.h"
 
+#include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/AppModelAsk.h"
@@ -21,6 +22,9 @@
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
+#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/MeetingPlayer.h"
+#include "OrvoUI/Model/MeetingStore.h"
 
 #include "Error/ProgrammingError.h"
 

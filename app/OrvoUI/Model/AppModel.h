@@ -19,13 +19,14 @@
 // fields and operations, and its fields announce through this model's
 // `changed(topic)`.
 
-#include "OrvoUI/Model/AccountService.h"
+#include "OrvoUI/Model/AccountRecords.h"
+#include "OrvoUI/Model/AccountServiceTopic.h"
 #include "OrvoUI/Model/AppModelEnvironment.h"
 #include "OrvoUI/Model/AppModelHooks.h"
 #include "OrvoUI/Model/AppModelTopic.h"
-#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/LiveSessionTopic.h"
 #include "OrvoUI/Model/MainThreadBound.h"
-#include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Model/MeetingStoreTopic.h"
 #include "OrvoUI/Model/ModelResidency.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/Screen.h"
@@ -43,6 +44,7 @@ class AnalyticsSink;
 
 namespace OrvoUI::Model {
 
+class AccountService;
 class AgentSession;
 class AppModelAIAccess;
 class AppModelAnalytics;
@@ -67,7 +69,9 @@ class AppModelWorkspaces;
 class AppUpdater;
 class AskService;
 class DeviceStatus;
+class LiveSession;
 class MeetingPlayer;
+class MeetingStore;
 class TranslationCoordinator;
 
 class AppModel final : public QObject,
@@ -182,9 +186,9 @@ class AppModel final : public QObject,
     // are not seen, so a burst gives one reaction.
     struct Watched {
         std::set<Topic> model{};
-        std::set<MeetingStore::Topic> store{};
-        std::set<LiveSession::Topic> live{};
-        std::set<AccountService::Topic> account{};
+        std::set<MeetingStoreTopic> store{};
+        std::set<LiveSessionTopic> live{};
+        std::set<AccountServiceTopic> account{};
     };
     using Reaction = std::function<void(AppModel&)>;
     void watchOnce(const Watched& topics, Reaction reaction);

@@ -15,6 +15,7 @@
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 
 #include "OrvoUI/Model/FreshID.h"
+#include "OrvoUI/Model/LiveSession.h"
 
 #include <algorithm>
 #include <cmath>

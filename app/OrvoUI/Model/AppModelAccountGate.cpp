@@ -1,6 +1,7 @@
 // The first-run speech model setup as the gate drives it, and the rule of
 // what covers the main window before it can be used.
 
+#include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AppModelModelSetup.h"
 
 #include "OrvoUI/Model/AppModel.h"
@@ -9,6 +10,8 @@
 #include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/DeviceStatus.h"
+#include "OrvoUI/Model/LiveRecords.h"
+#include "OrvoUI/Model/LiveSession.h"
 
 namespace OrvoUI::Model {
 

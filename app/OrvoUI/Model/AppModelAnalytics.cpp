@@ -4,9 +4,12 @@
 
 #include "OrvoUI/Model/AppModelAnalytics.h"
 
+#include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Model/SettingsAnalytics.h"
 
 #include <set>

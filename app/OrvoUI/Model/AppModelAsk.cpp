@@ -11,6 +11,7 @@
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 
 #include "OrvoUI/Model/AskService.h"
+#include "OrvoUI/Model/LiveSession.h"
 #include "OrvoUI/Model/PostedResume.h"
 
 #include "Text/Text.h"

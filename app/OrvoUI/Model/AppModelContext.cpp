@@ -7,6 +7,9 @@
 
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/FreshID.h"
+#include "OrvoUI/Model/LiveRecords.h"
+#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/MeetingStore.h"
 #include "Text/Text.h"
 
 #include <algorithm>

@@ -1,9 +1,12 @@
 // Folder scans that become proposals for review, and the pictures of added
 // files described into their items one at a time.
 
+#include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AppModelContext.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/MeetingStore.h"
 
 #include "Text/Text.h"
 

@@ -9,7 +9,7 @@
 #include "OrvoUI/Model/Calendar.h"
 #include "OrvoUI/Model/ContextDiscovery.h"
 #include "OrvoUI/Model/FileToText.h"
-#include "OrvoUI/Model/MeetingPlayer.h"
+#include "OrvoUI/Model/MeetingCompositionFactory.h"
 
 #include "OrvoRuntime/MainExecutor.h"
 
@@ -29,7 +29,7 @@ struct AppModelEnvironment {
     std::uint64_t physicalMemory = 0;
     // The processor's cores, each core's hardware threads counted once.
     int physicalCores = 1;
-    MeetingPlayer::CompositionFactory makeComposition{};
+    MeetingCompositionFactory makeComposition{};
     // Required: every context digest runs through it, so that no context
     // leaves unredacted because a setter was forgotten. The root passes the
     // redaction transcript payloads get before upload.

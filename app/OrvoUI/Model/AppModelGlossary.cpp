@@ -6,6 +6,7 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/MeetingStore.h"
 
 #include "Text/Text.h"
 

@@ -10,6 +10,8 @@
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/DeviceStatus.h"
+#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/MeetingStore.h"
 
 #include "Log/Log.h"
 

@@ -14,6 +14,7 @@
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/DeviceStatus.h"
+#include "OrvoUI/Model/LiveSession.h"
 #include "OrvoUI/Model/TemplateSuggestion.h"
 
 #include "Error/Error.h"

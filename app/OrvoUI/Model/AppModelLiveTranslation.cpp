@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/AppModel.h"
 
 #include "OrvoUI/Model/AppModelContext.h"
+#include "OrvoUI/Model/LiveSession.h"
 
 #include <algorithm>
 #include <memory>

@@ -9,6 +9,8 @@
 #include "OrvoUI/Model/AppModelToasts.h"
 
 #include "OrvoUI/Model/FreshID.h"
+#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/MeetingStore.h"
 
 #include "Text/Text.h"
 

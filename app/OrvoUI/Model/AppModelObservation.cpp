@@ -1,7 +1,11 @@
 // Announcing the model's changes, and the one-shot watches its loops are
 // made of.
 
+#include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelArea.h"
+#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/MeetingStore.h"
 
 #include <QMetaObject>
 

@@ -7,6 +7,8 @@
 #include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/MeetingStore.h"
 
 #include <algorithm>
 

@@ -6,6 +6,10 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/LibraryRecords.h"
+#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/MeetingPlayer.h"
+#include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Model/TimelineSegment.h"
 
 #include <algorithm>

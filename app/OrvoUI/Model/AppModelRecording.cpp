@@ -3,6 +3,8 @@
 #include "OrvoUI/Model/AppModelRecording.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/MeetingStore.h"
 
 #include "Text/Text.h"
 

@@ -4,6 +4,7 @@
 
 #include "OrvoUI/Model/AppModelService.h"
 
+#include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/AppModelNavigation.h"

@@ -5,6 +5,8 @@
 #include "OrvoUI/Model/AppModelSettings.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/MeetingStore.h"
 
 namespace OrvoUI::Model {
 

@@ -7,6 +7,9 @@
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 
+#include "OrvoUI/Model/LiveRecords.h"
+#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Model/SpeakerKeys.h"
 #include "OrvoUI/Model/SpeakerName.h"
 

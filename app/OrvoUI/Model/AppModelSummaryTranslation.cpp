@@ -10,6 +10,7 @@
 #include "OrvoUI/Model/AppModelTranslation.h"
 
 #include "OrvoUI/Model/FreshID.h"
+#include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Model/PostedResume.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 #include "OrvoUI/Model/SummaryTranslationPlan.h"

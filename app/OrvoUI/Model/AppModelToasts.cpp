@@ -4,6 +4,7 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/MeetingStore.h"
 
 #include "Error/Error.h"
 

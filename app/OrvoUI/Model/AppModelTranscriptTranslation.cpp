@@ -8,6 +8,8 @@
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 
+#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Model/TranslationGrammar.h"
 #include "OrvoUI/Model/TranslationHash.h"
 

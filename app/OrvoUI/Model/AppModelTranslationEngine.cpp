@@ -7,6 +7,7 @@
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelHooks.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/LiveSession.h"
 #include "OrvoUI/Model/TranslationUnavailable.h"
 
 namespace OrvoUI::Model {

@@ -11,6 +11,8 @@
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/LiveRecords.h"
+#include "OrvoUI/Model/LiveSession.h"
 #include "OrvoUI/Model/SampleDataScreens.h"
 
 #include <algorithm>

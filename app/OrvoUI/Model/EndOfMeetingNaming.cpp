@@ -4,6 +4,7 @@
 #include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/Initials.h"
+#include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Model/SpeakerKeys.h"
 #include "OrvoUI/Model/SpeakerName.h"
 

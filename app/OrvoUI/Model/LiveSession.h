@@ -13,6 +13,7 @@
 
 #include "OrvoUI/Model/CapturePreferences.h"
 #include "OrvoUI/Model/LiveRecords.h"
+#include "OrvoUI/Model/LiveSessionTopic.h"
 #include "OrvoUI/Model/LiveSummary.h"
 #include "OrvoUI/Model/LiveSummaryScheduler.h"
 #include "OrvoUI/Model/LiveSummaryUpdate.h"
@@ -40,43 +41,8 @@ class LiveSession : public QObject, public virtual MainThreadBound {
     Q_OBJECT
 
   public:
-    enum class Topic {
-        state,
-        title,
-        elapsed,
-        lines,
-        partial,
-        recognizing,
-        settlingSpeakers,
-        levels,
-        aiEnabled,
-        summaryState,
-        summary,
-        summaryError,
-        updatingSummary,
-        summaryRetryAt,
-        summaryPause,
-        banner,
-        bookmarks,
-        highlights,
-        timeline,
-        recordedMeeting,
-        preparing,
-        sources,
-        allowedLanguages,
-        lineCounts,  // filtered, echo and background lines
-        frontEnd,
-        glossaryTerms,
-        speakersInBackground,
-        frontEndNotes,
-        speechModels,
-        keepsModelsLoaded,
-        speakerDiagnostics,
-        speakerHints,
-        speakerNames,  // renames and speaker overrides
-        audioOnly,
-    };
-    Q_ENUM(Topic)
+    // What each `changed` concerns (LiveSessionTopic.h).
+    using Topic = LiveSessionTopic;
 
     explicit LiveSession(QObject* parent = nullptr) : QObject(parent) {}
 

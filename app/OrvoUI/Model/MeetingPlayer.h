@@ -9,6 +9,7 @@
 #include "AudioCommon/AudioComposition.h"
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/MainThreadBound.h"
+#include "OrvoUI/Model/MeetingCompositionFactory.h"
 
 #include <qcoro/qcorotask.h>
 #include <QObject>
@@ -52,9 +53,8 @@ class MeetingPlayer : public QObject, public virtual MainThreadBound {
     // How often the position is reported while playing.
     static constexpr double tickInterval = 0.25;
 
-    // A new composition for each load; an empty factory, or one that gives
-    // none, makes every load fail as having no output.
-    using CompositionFactory = std::function<std::shared_ptr<AudioCommon::AudioComposition>()>;
+    // A new composition for each load (MeetingCompositionFactory.h).
+    using CompositionFactory = MeetingCompositionFactory;
 
     MeetingPlayer(OrvoRuntime::MainExecutor& executor, CompositionFactory makeComposition,
                   QObject* parent = nullptr);

@@ -29,6 +29,7 @@
 #include "OrvoUI/Model/Meeting.h"
 #include "OrvoUI/Model/MeetingFolder.h"
 #include "OrvoUI/Model/MeetingList.h"
+#include "OrvoUI/Model/MeetingStoreTopic.h"
 #include "OrvoUI/Model/MeetingWaveform.h"
 #include "OrvoUI/Model/Person.h"
 #include "OrvoUI/Model/SearchFilters.h"
@@ -69,18 +70,8 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
     Q_OBJECT
 
   public:
-    enum class Topic {
-        meetings,
-        people,
-        directory,
-        actionItems,
-        glossary,
-        templates,
-        knowledge,
-        folders,
-        meetingData,  // the revision every per-meeting query reads
-    };
-    Q_ENUM(Topic)
+    // What each `changed` concerns (MeetingStoreTopic.h).
+    using Topic = MeetingStoreTopic;
 
     using LineTranslations = std::map<std::string, StoredTranslation>;  // by line id
 

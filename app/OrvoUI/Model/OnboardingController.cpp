@@ -4,6 +4,7 @@
 #include "OrvoUI/Model/AppModelOnboarding.h"
 #include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/CountFormat.h"
+#include "OrvoUI/Model/MeetingStore.h"
 
 #include "Error/Error.h"
 

@@ -4,6 +4,7 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelTranslation.h"
+#include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Model/SampleData.h"
 #include "OrvoUI/Model/TranslationCoordinator.h"
 #include "OrvoUI/Snapshot/SnapshotScene.h"

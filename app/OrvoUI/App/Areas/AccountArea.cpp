@@ -1,8 +1,7 @@
 #include "OrvoUI/App/Areas/AccountArea.h"
 
+#include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AppModelService.h"
-
-#include <QVariantMap>
 
 namespace OrvoUI::App {
 
@@ -21,7 +20,6 @@ AccountArea::AccountArea(std::weak_ptr<AppModel> model, QObject* parent)
     static constexpr Entry<AccountArea> table[] = {
         {Topic::requiresAccount, &AccountArea::requiresAccountChanged},
         {Topic::signInTrigger, &AccountArea::signInTriggerChanged},
-        {Topic::serverRegions, &AccountArea::serverRegionsChanged},
         {Topic::serverPreference, &AccountArea::serverPreferenceChanged},
         {Topic::serverRegionInUse, &AccountArea::serverRegionInUseChanged},
     };
@@ -71,18 +69,6 @@ AppEnums::SignInTrigger AccountArea::signInTrigger() const {
             return convertEnum<AppEnums::SignInTrigger>(m.service().signInTrigger.get());
         },
         AppEnums::SignInTrigger::AiPrompt);
-}
-
-QVariantList AccountArea::serverRegions() const {
-    return read<QVariantList>([](const AppModel& m) {
-        QVariantList regions;
-        for (const AppModelService::ServerRegion& region : m.service().serverRegions.get()) {
-            regions.push_back(QVariantMap{{"id", QString::fromStdString(region.id)},
-                                          {"name", QString::fromStdString(region.name)},
-                                          {"available", region.available}});
-        }
-        return regions;
-    });
 }
 
 QString AccountArea::serverPreference() const {

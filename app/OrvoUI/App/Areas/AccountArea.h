@@ -10,7 +10,6 @@
 #include <qcoro/qcorotask.h>
 
 #include <QString>
-#include <QVariantList>
 
 #include <string>
 
@@ -32,8 +31,6 @@ class AccountArea : public BridgeArea {
     Q_PROPERTY(bool requiresAccount READ requiresAccount NOTIFY requiresAccountChanged)
     Q_PROPERTY(OrvoUI::App::AppEnums::SignInTrigger signInTrigger READ signInTrigger NOTIFY
                    signInTriggerChanged)
-    // Each region as {id, name, available}.
-    Q_PROPERTY(QVariantList serverRegions READ serverRegions NOTIFY serverRegionsChanged)
     // A region's id or "auto".
     Q_PROPERTY(QString serverPreference READ serverPreference NOTIFY serverPreferenceChanged)
     // "" while not known.
@@ -50,7 +47,6 @@ class AccountArea : public BridgeArea {
     bool offersGoogle() const;
     bool requiresAccount() const;
     AppEnums::SignInTrigger signInTrigger() const;
-    QVariantList serverRegions() const;
     QString serverPreference() const;
     QString serverRegionInUse() const;
 
@@ -72,7 +68,6 @@ class AccountArea : public BridgeArea {
     void lastErrorChanged();
     void requiresAccountChanged();
     void signInTriggerChanged();
-    void serverRegionsChanged();
     void serverPreferenceChanged();
     void serverRegionInUseChanged();
 };

@@ -2,6 +2,7 @@
 
 #include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/Model/AppModelAsk.h"
+#include "OrvoUI/Model/MeetingStore.h"
 
 #include <QVariantMap>
 

@@ -3,6 +3,8 @@
 #include "OrvoUI/App/ScreenModels/ContextPanelText.h"
 #include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelContext.h"
+#include "OrvoUI/Model/LiveRecords.h"
+#include "OrvoUI/Model/LiveSession.h"
 
 #include <filesystem>
 

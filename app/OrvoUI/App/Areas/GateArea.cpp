@@ -1,9 +1,11 @@
 #include "OrvoUI/App/Areas/GateArea.h"
 
+#include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AppModelModelSetup.h"
 
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/DeviceStatus.h"
+#include "OrvoUI/Model/LiveSession.h"
 
 namespace OrvoUI::App {
 

@@ -3,6 +3,7 @@
 #include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/LiveSession.h"
 
 namespace OrvoUI::App {
 

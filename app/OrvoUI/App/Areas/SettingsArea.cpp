@@ -4,6 +4,7 @@
 #include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AudioRetention.h"
+#include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Model/ModelThreads.h"
 
 namespace OrvoUI::App {

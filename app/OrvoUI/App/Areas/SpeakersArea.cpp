@@ -2,6 +2,7 @@
 
 #include "OrvoUI/App/ScreenModels/SpeakerEditing.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
+#include "OrvoUI/Model/LiveSession.h"
 #include "OrvoUI/Model/SampleMeetingStore.h"
 #include "OrvoUI/Model/SpeakerKeys.h"
 

@@ -2,9 +2,13 @@
 
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/DesignSystem/Components/StatusRules.h"
+#include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/ClockText.h"
+#include "OrvoUI/Model/LiveRecords.h"
+#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Model/NavSection.h"
 
 #include "Error/Error.h"

@@ -1,5 +1,7 @@
 #include "OrvoUI/App/Drafts/EndOfMeetingNamingDraft.h"
 
+#include "OrvoUI/Model/LiveSession.h"
+
 #include <QVariantList>
 #include <QVariantMap>
 

@@ -9,7 +9,7 @@
 // thread only.
 
 #include "OrvoUI/App/Areas/LibraryArea.h"
-#include "OrvoUI/App/Lists/KeyedListModel.h"
+#include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/Model/EndOfMeetingNaming.h"
 
 #include <QtQml/qqmlregistration.h>

@@ -10,7 +10,7 @@
 // Main thread only.
 
 #include "OrvoUI/App/Areas/LibraryArea.h"
-#include "OrvoUI/App/Lists/KeyedListModel.h"
+#include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/Model/GlossaryImportSheetModel.h"
 
 #include <QtQml/qqmlregistration.h>

@@ -5,7 +5,7 @@
 // rows show are worked out here (ContextPanelText.h), so a changed size or
 // tick is one dataChanged of the roles it touches.
 
-#include "OrvoUI/App/Lists/KeyedListModel.h"
+#include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/Model/AttachedContext.h"
 #include "OrvoUI/Model/ContextProposal.h"
 #include "OrvoUI/Model/PictureOffer.h"

@@ -1,5 +1,8 @@
 #include "OrvoUI/App/Lists/KeyedListModel.h"
 
+#include <algorithm>
+#include <cassert>
+
 namespace OrvoUI::App {
 
 KeyedListModel::KeyedListModel(std::vector<QByteArray> roleNames, QObject* parent)

@@ -4,7 +4,7 @@
 // one typed required property per role; an absent text is "" and an absent
 // time -1. Who fills each model, and from what, is the area that holds it.
 
-#include "OrvoUI/App/Lists/KeyedListModel.h"
+#include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/Model/ActionItem.h"
 #include "OrvoUI/Model/AskTurn.h"
 #include "OrvoUI/Model/GlossaryTerm.h"

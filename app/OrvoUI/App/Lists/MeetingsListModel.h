@@ -27,10 +27,10 @@
 // changed that a patch cannot follow.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/Lists/KeyedListModel.h"
 #include "OrvoUI/App/Lists/LibraryOrder.h"
 #include "OrvoUI/App/Lists/MeetingEntry.h"
 #include "OrvoUI/App/Lists/MeetingEntryCache.h"
+#include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
 

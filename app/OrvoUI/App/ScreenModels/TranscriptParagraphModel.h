@@ -10,7 +10,7 @@
 // Roles: id, paragraph (a transcriptParagraph value), turnID, turnStart (the
 // first paragraph of its turn, under the speaker's header). Main thread only.
 
-#include "OrvoUI/App/Lists/KeyedListModel.h"
+#include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/DesignSystem/Components/TranscriptParagraphValue.h"
 #include "OrvoUI/Model/TranscriptParagraph.h"
 #include "OrvoUI/Model/TranscriptParagraphView.h"

@@ -16,7 +16,7 @@
 
 #include "OrvoUI/App/Areas/LibraryArea.h"
 #include "OrvoUI/App/Areas/NavigationArea.h"
-#include "OrvoUI/App/Lists/KeyedListModel.h"
+#include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/Model/FolderScope.h"
 #include "OrvoUI/Model/Meeting.h"
 

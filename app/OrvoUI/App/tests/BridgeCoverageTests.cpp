@@ -33,7 +33,7 @@ TEST(BridgeCoverage, EveryModelTopicButThePresentersOwnIsOwnedByExactlyOneArea) 
         "webRewriteRequest",   "webPartBusy",           "summaryCompare",
         "summarySourceScope",  "summarySourcesVisible", "summaryStyleChoice",
         "webLayoutChoice",     "webSummaryLayout",      "summaryViewMode",
-        "showWebCitations"};
+        "showWebCitations",    "serverRegions"};
     AppModelTesting testing;
     AppBridge bridge(testing.model);
     std::map<AppModel::Topic, std::vector<std::string>> owners;

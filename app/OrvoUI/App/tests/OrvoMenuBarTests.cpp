@@ -11,6 +11,7 @@
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/MeetingPlayer.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QDir>

@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+#include "OrvoUI/Model/MeetingPlayer.h"
 
 #include <gtest/gtest.h>
 

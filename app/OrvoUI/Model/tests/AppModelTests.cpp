@@ -12,6 +12,7 @@
 #include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+#include "OrvoUI/Model/MeetingPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 // thread only; the model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/Lists/KeyedListModel.h"
+#include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/ActionItem.h"
 #include "OrvoUI/Model/Calendar.h"

@@ -14,7 +14,7 @@
 // weakly.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/Lists/KeyedListModel.h"
+#include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/App/Picker.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/Clipboard.h"

@@ -16,7 +16,7 @@
 // Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/Lists/KeyedListModel.h"
+#include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/Icon.h"

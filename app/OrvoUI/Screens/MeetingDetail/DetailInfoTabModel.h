@@ -6,7 +6,7 @@
 // are tested without QML. Main thread only; the model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/Lists/KeyedListModel.h"
+#include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/CloudRequestLog.h"
 #include "OrvoUI/Model/MeetingStats.h"

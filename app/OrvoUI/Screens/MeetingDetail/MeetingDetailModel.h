@@ -9,8 +9,8 @@
 // model weakly. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/Lists/KeyedListModel.h"
 #include "OrvoUI/App/Lists/MeetingEntry.h"
+#include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/DetailTab.h"
 #include "OrvoUI/Model/FolderMeetingGroup.h"

@@ -8,7 +8,7 @@
 // there is audio, mark the line). Holds the model weakly. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/Lists/KeyedListModel.h"
+#include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/App/Presenter.h"
 
 #include <QtQml/qqmlregistration.h>

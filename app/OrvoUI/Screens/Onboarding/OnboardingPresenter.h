@@ -14,7 +14,7 @@
 // only.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/Lists/KeyedListModel.h"
+#include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/App/SoundSettings.h"
 #include "OrvoUI/Screens/Onboarding/OnboardingFaces.h"

@@ -3,6 +3,8 @@
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ClockText.h"
+#include "OrvoUI/Model/MeetingPlayer.h"
+#include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Model/SampleData.h"
 #include "OrvoUI/Model/SampleDataLive.h"
 #include "OrvoUI/Model/TimelineSegment.h"

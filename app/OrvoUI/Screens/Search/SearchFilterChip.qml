@@ -8,7 +8,7 @@ import Orvo.Screens
 T.AbstractButton {
     id: root
 
-    required property var filter
+    required property searchFilterFace filter
     required property SearchScreenModel search
 
     readonly property bool active: filter.active

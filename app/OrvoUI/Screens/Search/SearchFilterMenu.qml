@@ -9,7 +9,7 @@ import Orvo.Screens
 Menu {
     id: root
 
-    required property var filter
+    required property searchFilterFace filter
     required property SearchScreenModel search
 
     title: filter.key + ": " + filter.value
@@ -21,7 +21,7 @@ Menu {
     Instantiator {
         model: root.filter.options
         delegate: SearchFilterOption {
-            required property var modelData
+            required property searchFilterOptionFace modelData
             required property int index
 
             option: modelData

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // One entry of a search filter's options: a ticked choice or the rule
 // between groups. Choosing never flips a check here; the filter's state
@@ -8,7 +9,7 @@ import Orvo.DesignSystem
 MenuItem {
     id: entry
 
-    required property var option
+    required property searchFilterOptionFace option
 
     readonly property bool divider: option.divider
     readonly property bool marked: option.checked

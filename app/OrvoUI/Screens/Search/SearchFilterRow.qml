@@ -38,7 +38,7 @@ Item {
             Repeater {
                 model: root.wide ? root.search.filters : []
                 delegate: SearchFilterChip {
-                    required property var modelData
+                    required property searchFilterFace modelData
                     filter: modelData
                     search: root.search
                 }
@@ -98,7 +98,7 @@ Item {
                 Instantiator {
                     model: root.wide ? [] : root.search.filters
                     delegate: SearchFilterMenu {
-                        required property var modelData
+                        required property searchFilterFace modelData
                         filter: modelData
                         search: root.search
                     }

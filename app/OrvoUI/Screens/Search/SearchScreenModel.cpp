@@ -11,7 +11,6 @@
 #include "OrvoUI/Model/SearchScreenText.h"
 
 #include <QColor>
-#include <QVariantMap>
 
 #include <cctype>
 
@@ -215,24 +214,17 @@ void SearchScreenModel::refreshFilters() {
     const Model::SearchFilterSources empty;
     const Model::SearchFilterSources& sources = sources_ ? *sources_ : empty;
     offered_.clear();
-    QVariantList list;
+    QList<SearchFilterFace> list;
     for (const SearchFilterKind kind : Model::searchFilterKinds) {
         if (!Model::searchFilterShown(kind, searchFilters_, sources)) continue;
-        QVariantList options;
-        for (const auto& option : Model::searchFilterOptions(kind, searchFilters_, sources)) {
-            options.push_back(QVariantMap{{"title", QString::fromStdString(option.title)},
-                                          {"checked", option.checked},
-                                          {"divider", option.divider}});
-        }
-        list.push_back(QVariantMap{
-            {"kind", QString::fromLatin1(hitKindName(kind))},
-            {"index", static_cast<int>(offered_.size())},
-            {"key", QString::fromStdString(Model::searchFilterKey(kind))},
-            {"value",
-             QString::fromStdString(Model::searchFilterValueText(kind, searchFilters_, sources))},
-            {"active", Model::searchFilterActive(kind, searchFilters_)},
-            {"options", options},
-        });
+        QList<SearchFilterOptionFace> options;
+        for (auto& option : Model::searchFilterOptions(kind, searchFilters_, sources))
+            options.push_back(SearchFilterOptionFace(std::move(option)));
+        list.push_back(SearchFilterFace(
+            QString::fromLatin1(hitKindName(kind)), static_cast<int>(offered_.size()),
+            QString::fromStdString(Model::searchFilterKey(kind)),
+            QString::fromStdString(Model::searchFilterValueText(kind, searchFilters_, sources)),
+            Model::searchFilterActive(kind, searchFilters_), std::move(options)));
         offered_.push_back(kind);
     }
     if (list == filterList_) return;

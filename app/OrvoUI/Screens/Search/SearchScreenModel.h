@@ -14,16 +14,17 @@
 // escaped. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/Lists/KeyedListModel.h"
+#include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/SearchFilterMenus.h"
 #include "OrvoUI/Model/SearchResult.h"
 #include "OrvoUI/Model/SearchSettle.h"
+#include "OrvoUI/Screens/Search/SearchFilterFaces.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 
 #include <cstdint>
 #include <memory>
@@ -78,11 +79,8 @@ class SearchScreenModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(bool filtersActive READ filtersActive NOTIFY filtersChanged)
     // "Filters" or "Filters · on".
     Q_PROPERTY(QString filtersMenuTitle READ filtersMenuTitle NOTIFY filtersChanged)
-    // The filters offered, in order, each a map of "kind" (the identifier's
-    // suffix: "folder", "date", "person", "template", "actionItems"),
-    // "index" (for choose), "key", "value", "active", and "options", a list
-    // of maps of "title", "checked" and "divider".
-    Q_PROPERTY(QVariantList filters READ filters NOTIFY filtersChanged)
+    // The filters offered, in order (SearchFilterFaces.h).
+    Q_PROPERTY(QList<OrvoUI::Screens::SearchFilterFace> filters READ filters NOTIFY filtersChanged)
 
   public:
     explicit SearchScreenModel(QObject* parent = nullptr);
@@ -97,7 +95,7 @@ class SearchScreenModel : public OrvoUI::App::Presenter {
     int resultCount() const;
     bool filtersActive() const;
     QString filtersMenuTitle() const;
-    QVariantList filters() const { return filterList_; }
+    QList<SearchFilterFace> filters() const { return filterList_; }
 
     // For tests and the bench: searches now instead of on the next turn.
     void searchNow();
@@ -129,7 +127,7 @@ class SearchScreenModel : public OrvoUI::App::Presenter {
     std::vector<Model::SearchFilterKind> offered_;
     // The library's folders, people and template names, until it changes.
     std::optional<Model::SearchFilterSources> sources_;
-    QVariantList filterList_;
+    QList<SearchFilterFace> filterList_;
     std::unique_ptr<Model::SearchSettle> settle_;
     // Keeps posted turns from reaching a destroyed model object.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

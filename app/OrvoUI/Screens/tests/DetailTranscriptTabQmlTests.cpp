@@ -15,6 +15,7 @@
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/MeetingPlayer.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailTranscriptTabModel.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
 #include "OrvoUI/Snapshot/SnapshotScene.h"

@@ -7,6 +7,7 @@
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/MeetingPlayer.h"
 #include "OrvoUI/Model/SampleData.h"
 #include "OrvoUI/Model/SampleDataLive.h"
 #include "OrvoUI/Screens/Player/MeetingPlayerModel.h"

@@ -9,6 +9,7 @@
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/MeetingPlayer.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 

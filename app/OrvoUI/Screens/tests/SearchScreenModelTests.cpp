@@ -146,8 +146,8 @@ TEST(SearchScreenFilters, ChipsFollowTheLibraryAndClearRestoresNone) {
     SearchRig rig;
     const auto kinds = [&] {
         std::vector<std::string> names;
-        for (const QVariant& filter : rig.screen.filters())
-            names.push_back(filter.toMap().value("kind").toString().toStdString());
+        for (const SearchFilterFace& filter : rig.screen.filters())
+            names.push_back(filter.kind().toStdString());
         return names;
     };
     EXPECT_EQ(kinds(), (std::vector<std::string>{"date", "person", "template", "actionItems"}));
@@ -163,10 +163,14 @@ TEST(SearchScreenFilters, ChipsFollowTheLibraryAndClearRestoresNone) {
     rig.testing.executor.drain();
     EXPECT_TRUE(rig.screen.filtersActive());
     EXPECT_EQ(rig.screen.filtersMenuTitle(), QString::fromUtf8("Filters \u00B7 on"));
-    const QVariantMap folder = rig.screen.filters().at(0).toMap();
-    EXPECT_EQ(folder.value("value").toString(), "Sales");
-    EXPECT_TRUE(folder.value("active").toBool());
-    EXPECT_EQ(rig.screen.filters().at(4).toMap().value("value").toString(), "Has items");
+    const SearchFilterFace folder = rig.screen.filters().at(0);
+    EXPECT_EQ(folder.value(), "Sales");
+    EXPECT_TRUE(folder.active());
+    // The option chosen, as its menu shows it.
+    ASSERT_GT(folder.options().size(), 3);
+    EXPECT_EQ(folder.options().at(3).title(), "Sales");
+    EXPECT_TRUE(folder.options().at(3).checked());
+    EXPECT_EQ(rig.screen.filters().at(4).value(), "Has items");
 
     rig.screen.clearFilters();
     rig.testing.executor.drain();

@@ -8,6 +8,8 @@
 #include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
+#include "OrvoUI/Model/LiveRecords.h"
+#include "OrvoUI/Model/LiveSession.h"
 
 #include "Text/Text.h"
 

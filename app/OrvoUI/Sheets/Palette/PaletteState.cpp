@@ -1,6 +1,7 @@
 #include "OrvoUI/Sheets/Palette/PaletteState.h"
 
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/LiveSession.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 // Main thread only.
 
 #include "OrvoUI/App/Areas/LibraryArea.h"
-#include "OrvoUI/App/Lists/KeyedListModel.h"
+#include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/Sheets/Palette/PaletteCommands.h"
 
 #include <QtQml/qqmlregistration.h>

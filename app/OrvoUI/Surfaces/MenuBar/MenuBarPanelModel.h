@@ -16,6 +16,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/LiveRecords.h"
 #include "OrvoUI/Surfaces/SurfaceWindows.h"
 
 #include <QtQml/qqmlregistration.h>

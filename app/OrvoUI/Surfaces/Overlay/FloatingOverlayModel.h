@@ -12,6 +12,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/LiveRecords.h"
 #include "OrvoUI/Model/OverlayMode.h"
 #include "OrvoUI/Surfaces/SurfaceWindows.h"
 

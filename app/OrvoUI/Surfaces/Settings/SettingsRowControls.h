@@ -9,6 +9,8 @@
 // the values read. Main thread only.
 
 #include "OrvoUI/Surfaces/Settings/SettingsControlFaces.h"
+#include "OrvoUI/Surfaces/Settings/SettingsListFaces.h"
+#include "OrvoUI/Surfaces/Settings/SettingsModelFaces.h"
 #include "OrvoUI/Surfaces/Settings/SettingsViewModel.h"
 
 #include <QtQml/qqmlregistration.h>
