@@ -191,7 +191,7 @@ Item {
                 }
                 ProgressBar {
                     width: download.width
-                    height: 5
+                    height: Metrics.dim.progressBar
                     fraction: 0.38
                     label: qsTr("Model download")
                 }

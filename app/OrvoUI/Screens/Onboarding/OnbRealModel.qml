@@ -90,14 +90,14 @@ Item {
                 }
                 ProgressBar {
                     width: card.width
-                    height: 5
+                    height: Metrics.dim.progressBar
                     visible: root.running && root.speech.determinate
                     fraction: root.speech.fraction
                     label: qsTr("Speech files download")
                 }
                 IndeterminateBar {
                     width: card.width
-                    height: 5
+                    height: Metrics.dim.progressBar
                     visible: root.running && !root.speech.determinate
                 }
                 Text {

@@ -135,7 +135,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Cancel")
                 kind: "secondary"
-                styleHeight: 24
+                styleHeight: Metrics.dim.smallControl
                 paddingX: 8
                 fontSize: 11.5
                 fontWeight: Font.Normal

@@ -70,7 +70,7 @@ FocusScope {
             objectName: AccessibilityID.modelSetupBar
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 280
-            implicitHeight: 5
+            implicitHeight: Metrics.dim.progressBar
             visible: presenter.bar === "determinate"
             fraction: presenter.fraction
             label: qsTr("Download")
@@ -79,7 +79,7 @@ FocusScope {
             objectName: AccessibilityID.modelSetupIndeterminate
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 280
-            implicitHeight: 5
+            implicitHeight: Metrics.dim.progressBar
             visible: presenter.bar === "indeterminate"
         }
         RowLayout {
