@@ -143,17 +143,12 @@ Item {
                 onActivated: root.presenter.cancelTranslationDownload()
             }
         }
-        ProgressBar {
+        DownloadProgress {
             width: download.width
             height: 4
-            visible: root.prompt.determinate
+            determinate: root.prompt.determinate
             fraction: root.prompt.fraction
             label: qsTr("Translation download")
-        }
-        IndeterminateBar {
-            width: download.width
-            height: 4
-            visible: !root.prompt.determinate
         }
         Text {
             width: download.width
