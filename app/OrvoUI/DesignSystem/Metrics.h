@@ -101,7 +101,7 @@ inline constexpr double sidebarRow = 28;
 inline constexpr double hairline = 1;
 // The small buttons, chips and fields of panels, filter bars and headers.
 inline constexpr double smallControl = 24;
-// The thickness of a download's progress bar.
+// The thickness of the bar of a speech model's download.
 inline constexpr double progressBar = 5;
 inline constexpr Extent minWindow{420, 480};
 inline constexpr Extent firstLaunchWindow{1200, 780};

@@ -3,7 +3,7 @@ import Orvo.DesignSystem
 
 // A download's bar: the determinate `ProgressBar` while its size is known,
 // the sweeping `IndeterminateBar` while it is not, each filling the item.
-// The caller gives the height (`Metrics.dim.progressBar` for a model's
+// The caller gives the height (`Metrics.dim.progressBar` for a speech model's
 // download) and hides the pair as one.
 //
 //     DownloadProgress { height: Metrics.dim.progressBar; determinate: d.determinate
