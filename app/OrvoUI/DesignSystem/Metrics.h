@@ -49,6 +49,8 @@ inline constexpr double chip = 5;
 inline constexpr double frame = 8;
 // Banners, section cards and the panels of the first-run pages.
 inline constexpr double banner = 9;
+// The highlight behind a menu's entry.
+inline constexpr double menuEntry = 5;
 }  // namespace Radius
 
 struct EdgeInsets {
@@ -68,6 +70,11 @@ inline constexpr EdgeInsets row{8, 12, 8, 12};
 inline constexpr double sheetTop = 70;
 // What a menu leaves around its entries.
 inline constexpr double menu = 5;
+// What a small sheet or an alert leaves around its content.
+inline constexpr double alert = 18;
+// What a large sheet leaves at its sides: the steps of the end-of-meeting
+// sheet, the export sheet, a settings pane.
+inline constexpr double sheetSide = 22;
 }  // namespace Inset
 
 struct Extent {
@@ -92,6 +99,10 @@ inline constexpr double menuRow = 26;
 inline constexpr double sidebarRow = 28;
 // A divider's thickness and a border's width.
 inline constexpr double hairline = 1;
+// The small buttons, chips and fields of panels, filter bars and headers.
+inline constexpr double smallControl = 24;
+// The thickness of the bar of a speech model's download.
+inline constexpr double progressBar = 5;
 inline constexpr Extent minWindow{420, 480};
 inline constexpr Extent firstLaunchWindow{1200, 780};
 // What the screen toolbar leaves at its leading edge while the sidebar is

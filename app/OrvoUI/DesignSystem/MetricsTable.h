@@ -94,6 +94,7 @@ class RadiusMetrics : public QObject {
     Q_PROPERTY(qreal chip READ chip CONSTANT)
     Q_PROPERTY(qreal frame READ frame CONSTANT)
     Q_PROPERTY(qreal banner READ banner CONSTANT)
+    Q_PROPERTY(qreal menuEntry READ menuEntry CONSTANT)
 
   public:
     using QObject::QObject;
@@ -108,6 +109,7 @@ class RadiusMetrics : public QObject {
     static qreal chip() { return Radius::chip; }
     static qreal frame() { return Radius::frame; }
     static qreal banner() { return Radius::banner; }
+    static qreal menuEntry() { return Radius::menuEntry; }
 };
 
 class InsetMetrics : public QObject {
@@ -119,6 +121,8 @@ class InsetMetrics : public QObject {
     Q_PROPERTY(OrvoUI::DesignSystem::QmlEdgeInsets row READ row CONSTANT)
     Q_PROPERTY(qreal sheetTop READ sheetTop CONSTANT)
     Q_PROPERTY(qreal menu READ menu CONSTANT)
+    Q_PROPERTY(qreal alert READ alert CONSTANT)
+    Q_PROPERTY(qreal sheetSide READ sheetSide CONSTANT)
 
   public:
     using QObject::QObject;
@@ -128,6 +132,8 @@ class InsetMetrics : public QObject {
     static QmlEdgeInsets row() { return of(Inset::row); }
     static qreal sheetTop() { return Inset::sheetTop; }
     static qreal menu() { return Inset::menu; }
+    static qreal alert() { return Inset::alert; }
+    static qreal sheetSide() { return Inset::sheetSide; }
 
   private:
     static QmlEdgeInsets of(const EdgeInsets& insets);
@@ -146,6 +152,8 @@ class DimMetrics : public QObject {
     Q_PROPERTY(qreal menuRow READ menuRow CONSTANT)
     Q_PROPERTY(qreal sidebarRow READ sidebarRow CONSTANT)
     Q_PROPERTY(qreal hairline READ hairline CONSTANT)
+    Q_PROPERTY(qreal smallControl READ smallControl CONSTANT)
+    Q_PROPERTY(qreal progressBar READ progressBar CONSTANT)
     Q_PROPERTY(QSizeF minWindow READ minWindow CONSTANT)
     Q_PROPERTY(QSizeF firstLaunchWindow READ firstLaunchWindow CONSTANT)
     Q_PROPERTY(qreal hiddenSidebarInset READ hiddenSidebarInset CONSTANT)
@@ -162,6 +170,8 @@ class DimMetrics : public QObject {
     static qreal menuRow() { return Dim::menuRow; }
     static qreal sidebarRow() { return Dim::sidebarRow; }
     static qreal hairline() { return Dim::hairline; }
+    static qreal smallControl() { return Dim::smallControl; }
+    static qreal progressBar() { return Dim::progressBar; }
     static QSizeF minWindow() { return {Dim::minWindow.width, Dim::minWindow.height}; }
     static QSizeF firstLaunchWindow() {
         return {Dim::firstLaunchWindow.width, Dim::firstLaunchWindow.height};

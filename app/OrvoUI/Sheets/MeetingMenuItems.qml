@@ -13,7 +13,7 @@ import Orvo.DesignSystem
 //
 //     MeetingMenuItems { meetingID: m.id; starred: m.starred; folderID: m.folderID
 //                        aiOn: AppBridge.aiAccess.enabled(AIAccessArea.Meeting, m.id) }
-Menu {
+OrvoMenu {
     id: root
 
     required property string meetingID
@@ -23,26 +23,10 @@ Menu {
     required property string folderID
 
     objectName: AccessibilityID.meetingMenu
-    padding: Metrics.inset.menu
-    background: MenuCard {}
     // The workspace submenu's entry in this menu.
-    delegate: MenuEntry {
-        id: submenuEntry
+    delegate: SubmenuEntry {
         objectName: AccessibilityID.meetingMenuMove
         glyph: "folder"
-        arrow: Item {
-            x: submenuEntry.width - width - 6
-            y: (submenuEntry.height - height) / 2
-            implicitWidth: 14
-            implicitHeight: implicitWidth
-
-            IconView {
-                anchors.centerIn: parent
-                icon: "chevron_right"
-                size: 14
-                color: submenuEntry.highlighted ? Tok.onAccent : Tok.t2
-            }
-        }
     }
 
     MenuEntry {

@@ -49,7 +49,7 @@ MenuItem {
         }
     }
     background: ContinuousRect {
-        radius: 5
+        radius: Metrics.radius.menuEntry
         color: entry.highlighted ? Tok.accent : "transparent"
     }
 }

@@ -288,7 +288,7 @@ MenuBar {
             background: ContinuousRect {
                 x: Metrics.space.xs
                 width: item.width - x * 2
-                radius: 5
+                radius: Metrics.radius.menuEntry
                 color: item.highlighted ? Tok.accentButton : "transparent"
             }
 

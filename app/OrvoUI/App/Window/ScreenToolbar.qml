@@ -5,7 +5,8 @@ import Orvo.App
 
 // The header bar every screen opens with, in the place of the window's
 // title bar: its children in one row, vertically centred, `leading` and
-// `trailing` in from its ends and `spacing` apart (an
+// `trailing` in from its ends and `spacing` apart (by default the look of
+// the library screens: 20 and 16 in, 10 apart; an
 // `Item { Layout.fillWidth: true }` among them pushes the rest to the
 // trailing end). The row starts a further `Chrome.toolbarLeadingInset` in,
 // room for the window's controls while the sidebar is hidden; the hairline

@@ -50,7 +50,7 @@ ColumnLayout {
             visible: root.offersSignIn
             text: qsTr("Sign in to Orvo")
             kind: "primary"
-            styleHeight: 24
+            styleHeight: Metrics.dim.smallControl
             paddingX: 10
             fontSize: 12
             fontWeight: Font.DemiBold
@@ -69,7 +69,7 @@ ColumnLayout {
             visible: root.offersRetry
             text: qsTr("Retry")
             kind: "secondary"
-            styleHeight: 24
+            styleHeight: Metrics.dim.smallControl
             paddingX: 10
             fontSize: 12
             fontWeight: Font.Normal

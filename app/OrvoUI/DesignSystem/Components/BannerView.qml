@@ -100,7 +100,7 @@ Item {
             visible: root.action.length > 0
             text: root.action
             kind: "secondary"
-            styleHeight: 24
+            styleHeight: Metrics.dim.smallControl
             paddingX: 10
             fontSize: 12
             fontWeight: Font.Normal

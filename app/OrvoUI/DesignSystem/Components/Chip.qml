@@ -20,7 +20,7 @@ Item {
     // How far the label stands in from the chip's ends.
     readonly property real labelInsetX: Metrics.space.group
     implicitWidth: text.implicitWidth + labelInsetX * 2
-    implicitHeight: 24
+    implicitHeight: Metrics.dim.smallControl
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: label

@@ -48,7 +48,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("Translate selection")
             kind: "borderless"
-            styleHeight: 24
+            styleHeight: Metrics.dim.smallControl
             paddingX: 8
             fontSize: 11.5
             fontWeight: Font.DemiBold

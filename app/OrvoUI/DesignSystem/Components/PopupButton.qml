@@ -9,7 +9,7 @@ Item {
 
     required property string title
     property string iconName
-    property real fieldHeight: 24
+    property real fieldHeight: Metrics.dim.smallControl
     readonly property alias iconView: iconView
     readonly property alias titleText: titleText
     readonly property alias chevron: chevron

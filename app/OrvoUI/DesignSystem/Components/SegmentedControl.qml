@@ -25,7 +25,7 @@ Item {
     // {label, icon (raw name, optional), badge (text, optional)} each.
     required property var options
     property int selection: -1
-    property real segmentHeight: 24
+    property real segmentHeight: Metrics.dim.smallControl
     property real fontSize: 12
     property real paddingX: Metrics.space.m
     property real radius: Metrics.radius.button

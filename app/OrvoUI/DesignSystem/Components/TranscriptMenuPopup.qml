@@ -12,7 +12,7 @@ import Orvo.DesignSystem
 // binds to it (`keys`, from the host: LineActionKeys.keys); one the table
 // does not bind shows none. Made anew for every request and gone when it
 // closes (ParagraphTextView does both).
-Menu {
+OrvoMenu {
     id: root
 
     required property ParagraphTextItem paragraph
@@ -51,10 +51,7 @@ Menu {
         menu.contentWidth = widest;
     }
 
-    padding: Metrics.inset.menu
-    background: MenuCard {
-        implicitWidth: 200
-    }
+    cardWidth: 200
     delegate: SubmenuEntry {}
     Component.onCompleted: root.fill(root, root.paragraph.menuEntries(root.line))
 
@@ -121,7 +118,7 @@ Menu {
             }
         }
         background: ContinuousRect {
-            radius: 5
+            radius: Metrics.radius.menuEntry
             color: entry.highlighted && entry.enabled ? Tok.accent : "transparent"
         }
     }
@@ -144,24 +141,14 @@ Menu {
     Component {
         id: submenuComponent
 
-        Menu {
-            padding: Metrics.inset.menu
-            background: MenuCard {
-                implicitWidth: 200
-            }
+        OrvoMenu {
+            cardWidth: 200
             delegate: SubmenuEntry {}
         }
     }
     Component {
         id: separatorComponent
 
-        MenuSeparator {
-            topPadding: 3
-            bottomPadding: 3
-            contentItem: Rectangle {
-                implicitHeight: Metrics.dim.hairline
-                color: Tok.border
-            }
-        }
+        MenuDivider {}
     }
 }

@@ -201,7 +201,7 @@ Item {
                 popoverWidth: 312
                 isPresented: root.showAccess
                 onPresentedChangeRequested: (presented) => root.showAccess = presented
-                implicitHeight: 24
+                implicitHeight: Metrics.dim.smallControl
                 Accessible.name: panel.accessText
                 Accessible.description: qsTr("Folders and files the agent may read")
                 ToolTip.visible: hovered && !root.showAccess
@@ -217,7 +217,7 @@ Item {
                 label: Rectangle {
                     readonly property bool some: panel.roots.length > 0
                     implicitWidth: accessLabel.implicitWidth + 18
-                    implicitHeight: 24
+                    implicitHeight: Metrics.dim.smallControl
                     radius: height / 2
                     color: some ? Tok.accentSoft : Tok.fill
 
@@ -389,19 +389,9 @@ Item {
                 bottomPadding: 36
                 spacing: Metrics.space.block
 
-                ContinuousRect {
+                IconTile {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    width: 44
-                    height: width
-                    radius: Metrics.radius.card
-                    color: Tok.accentSoft
-
-                    IconView {
-                        anchors.centerIn: parent
-                        icon: "auto_awesome"
-                        size: 24
-                        color: Tok.accentText
-                    }
+                    icon: "auto_awesome"
                 }
                 Text {
                     width: intro.width

@@ -167,20 +167,10 @@ Item {
                         width: Math.max(0, empty.width - 60)
                         spacing: 18
 
-                        ContinuousRect {
+                        IconTile {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            width: 44
-                            height: width
-                            radius: Metrics.radius.card
-                            color: Tok.accentSoft
+                            icon: "auto_awesome"
                             Accessible.ignored: true
-
-                            IconView {
-                                anchors.centerIn: parent
-                                icon: "auto_awesome"
-                                size: 24
-                                color: Tok.accentText
-                            }
                         }
                         Column {
                             width: emptyColumn.width

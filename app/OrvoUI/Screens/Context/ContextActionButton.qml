@@ -8,7 +8,7 @@ OrvoButton {
     required property string iconName
 
     kind: "secondary"
-    styleHeight: 24
+    styleHeight: Metrics.dim.smallControl
     paddingX: Metrics.space.s
     fontSize: 11.5
     fontWeight: Font.Normal

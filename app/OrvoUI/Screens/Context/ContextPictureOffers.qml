@@ -114,7 +114,7 @@ ContextSectionFrame {
                 objectName: AccessibilityID.contextPictureLeave
                 text: qsTr("Leave them")
                 kind: "secondary"
-                styleHeight: 24
+                styleHeight: Metrics.dim.smallControl
                 paddingX: 8
                 fontSize: 11.5
                 fontWeight: Font.Normal
@@ -127,7 +127,7 @@ ContextSectionFrame {
                 objectName: AccessibilityID.contextPictureDescribe
                 text: qsTr("Describe with AI")
                 kind: "primary"
-                styleHeight: 24
+                styleHeight: Metrics.dim.smallControl
                 paddingX: 10
                 fontSize: 11.5
                 fontWeight: Font.DemiBold

@@ -153,7 +153,7 @@ ContextSectionFrame {
                 objectName: AccessibilityID.contextProposalCancel
                 text: qsTr("Cancel")
                 kind: "secondary"
-                styleHeight: 24
+                styleHeight: Metrics.dim.smallControl
                 paddingX: 8
                 fontSize: 11.5
                 fontWeight: Font.Normal
@@ -165,7 +165,7 @@ ContextSectionFrame {
                 objectName: AccessibilityID.contextProposalAdd
                 text: AppBridge.context.proposalAddLabel
                 kind: "primary"
-                styleHeight: 24
+                styleHeight: Metrics.dim.smallControl
                 paddingX: 10
                 fontSize: 11.5
                 fontWeight: Font.DemiBold

@@ -120,7 +120,7 @@ Column {
                     objectName: AccessibilityID.contextTurnOnAI
                     text: qsTr("Turn on AI")
                     kind: "secondary"
-                    styleHeight: 24
+                    styleHeight: Metrics.dim.smallControl
                     paddingX: Metrics.space.group
                     fontSize: 11.5
                     fontWeight: Font.Normal
@@ -283,7 +283,7 @@ Column {
                 anchors.right: parent.right
                 text: qsTr("Add note")
                 kind: "primary"
-                styleHeight: 24
+                styleHeight: Metrics.dim.smallControl
                 paddingX: Metrics.space.group
                 fontSize: 11.5
                 fontWeight: Font.DemiBold

@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import QtQuick.Shapes
 import Orvo.DesignSystem
 import Orvo.Screens
 
@@ -93,25 +92,7 @@ Flickable {
         Keys.onReturnPressed: side.screenModel.openTerm("")
         Keys.onEnterPressed: side.screenModel.openTerm("")
 
-        background: Shape {
-            ShapePath {
-                strokeColor: Tok.borderStrong
-                strokeWidth: 1
-                strokeStyle: ShapePath.DashLine
-                dashPattern: [3, 3]
-                fillColor: "transparent"
-                startX: 8.5
-                startY: 0.5
-                PathLine { x: dashed.width - 8.5; y: 0.5 }
-                PathArc { x: dashed.width - 0.5; y: 8.5; radiusX: 8; radiusY: 8 }
-                PathLine { x: dashed.width - 0.5; y: dashed.height - 8.5 }
-                PathArc { x: dashed.width - 8.5; y: dashed.height - 0.5; radiusX: 8; radiusY: 8 }
-                PathLine { x: 8.5; y: dashed.height - 0.5 }
-                PathArc { x: 0.5; y: dashed.height - 8.5; radiusX: 8; radiusY: 8 }
-                PathLine { x: 0.5; y: 8.5 }
-                PathArc { x: 8.5; y: 0.5; radiusX: 8; radiusY: 8 }
-            }
-        }
+        background: DashedOutline {}
         contentItem: Text {
             text: dashed.text
             textFormat: Text.PlainText

@@ -7,17 +7,14 @@ import Orvo.Sheets
 // One glossary term's context menu: "Edit…" opens the term sheet for it,
 // the destructive "Delete" removes it behind the undo toast. The caller
 // makes a new menu each time it opens.
-Menu {
+OrvoMenu {
     id: root
 
     required property string term
     // Opens the term sheet for `term`.
     signal editRequested()
 
-    padding: Metrics.inset.menu
-    background: MenuCard {
-        implicitWidth: 160
-    }
+    cardWidth: 160
 
     MenuEntry {
         text: qsTr("Edit…")

@@ -17,8 +17,6 @@ ScreenToolbar {
     readonly property bool iconsOnly: !WindowLayout.context.atLeastS
     readonly property alias title: title
 
-    leading: 20
-    trailing: 16
     spacing: Metrics.space.s
     showsDivider: true
 

@@ -43,9 +43,6 @@ Rectangle {
         ScreenToolbar {
             id: toolbar
             Layout.fillWidth: true
-            leading: 20
-            trailing: 16
-            spacing: Metrics.space.group
             showsDivider: true
 
             ToolbarTitle {

@@ -220,7 +220,7 @@ PopShadow {
                     objectName: AccessibilityID.answerCopy
                     text: qsTr("Copy")
                     kind: "secondary"
-                    styleHeight: 24
+                    styleHeight: Metrics.dim.smallControl
                     paddingX: 8
                     fontSize: 12
                     fontWeight: Font.Normal

@@ -63,7 +63,7 @@ Rectangle {
         padding: 0
         leftPadding: 9
         rightPadding: 9
-        implicitHeight: 24
+        implicitHeight: Metrics.dim.smallControl
         Accessible.role: Accessible.Button
         Accessible.name: pill.badge !== "" ? qsTr("%1, %2 new").arg(pill.title).arg(pill.badge)
                                            : pill.title

@@ -98,7 +98,7 @@ Item {
                         visible: root.sheetStyle
                         text: qsTr("Done")
                         kind: "borderless"
-                        styleHeight: 24
+                        styleHeight: Metrics.dim.smallControl
                         paddingX: 8
                         fontSize: 12
                         fontWeight: Font.DemiBold
@@ -124,7 +124,7 @@ Item {
                         hoverEnabled: true
                         leftPadding: Metrics.space.snug
                         rightPadding: Metrics.space.snug
-                        implicitHeight: 24
+                        implicitHeight: Metrics.dim.smallControl
                         implicitWidth: implicitContentWidth + leftPadding + rightPadding
                         Accessible.role: Accessible.Button
                         Accessible.name: text

@@ -345,13 +345,10 @@ ScreenToolbar {
         }
     }
 
-    Menu {
+    OrvoMenu {
         id: moreMenu
         objectName: AccessibilityID.liveMoreMenu
-        padding: Metrics.inset.menu
-        background: MenuCard {
-            implicitWidth: 240
-        }
+        cardWidth: 240
 
         LiveMoreEntry {
             entry: bar.moreItem("toggleOverlay")

@@ -70,8 +70,8 @@ Item {
 
         hoverEnabled: true
         focusPolicy: Qt.StrongFocus
-        implicitWidth: 24
-        implicitHeight: 24
+        implicitWidth: Metrics.dim.smallControl
+        implicitHeight: Metrics.dim.smallControl
         padding: 0
         Keys.onReturnPressed: button.clicked()
         Keys.onEnterPressed: button.clicked()

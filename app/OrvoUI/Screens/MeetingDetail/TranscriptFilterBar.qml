@@ -126,7 +126,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: root.wide || find.focused || root.tab.findText.length > 0
                 width: 180
-                fieldHeight: 24
+                fieldHeight: Metrics.dim.smallControl
                 placeholder: qsTr("Find in transcript")
                 shortcut: CommandKeys.keyText("find")
                 identifier: AccessibilityID.detailTranscriptFind
@@ -149,7 +149,7 @@ Item {
         focusPolicy: Qt.StrongFocus
         hoverEnabled: true
         implicitWidth: editRow.implicitWidth + 16
-        implicitHeight: 24
+        implicitHeight: Metrics.dim.smallControl
         Accessible.role: Accessible.Button
         Accessible.name: qsTr("Edit")
         Accessible.checkable: true

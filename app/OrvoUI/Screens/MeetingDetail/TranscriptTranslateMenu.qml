@@ -21,7 +21,7 @@ T.AbstractButton {
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
     implicitWidth: face.implicitWidth + face.x * 2
-    implicitHeight: 24
+    implicitHeight: Metrics.dim.smallControl
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: qsTr("Translate")
     Accessible.description: root.tab.translateValue
@@ -72,29 +72,11 @@ T.AbstractButton {
         }
     }
 
-    Menu {
+    OrvoMenu {
         id: menu
-        padding: Metrics.inset.menu
-        background: MenuCard {
-            // The engine's state may say more than the entries.
-            implicitWidth: Math.max(220, engineNote.implicitWidth + Metrics.inset.menu * 2)
-        }
-        delegate: MenuEntry {
-            id: submenuEntry
-            arrow: Item {
-                x: submenuEntry.width - width - 6
-                y: (submenuEntry.height - height) / 2
-                implicitWidth: 14
-                implicitHeight: implicitWidth
-
-                IconView {
-                    anchors.centerIn: parent
-                    icon: "chevron_right"
-                    size: 14
-                    color: submenuEntry.highlighted ? Tok.onAccent : Tok.t2
-                }
-            }
-        }
+        // The engine's state may say more than the entries.
+        cardWidth: Math.max(220, engineNote.implicitWidth + Metrics.inset.menu * 2)
+        delegate: SubmenuEntry {}
 
         MenuEntry {
             text: qsTr("Translate All")
@@ -117,13 +99,10 @@ T.AbstractButton {
             onObjectRemoved: (index, object) => menu.removeItem(object)
         }
         MenuDivider {}
-        Menu {
+        OrvoMenu {
             id: targets
             title: qsTr("Translate to")
-            padding: Metrics.inset.menu
-            background: MenuCard {
-                implicitWidth: 200
-            }
+            cardWidth: 200
 
             Instantiator {
                 model: root.tab.destinations

@@ -95,9 +95,6 @@ Rectangle {
         ScreenToolbar {
             id: toolbar
             Layout.fillWidth: true
-            leading: 20
-            trailing: Metrics.inset.toolbar.trailing
-            spacing: Metrics.space.group
             showsDivider: true
 
             ToolbarTitle {

@@ -3,7 +3,7 @@ import Orvo.DesignSystem
 
 // One pack card of the glossary page: its icon, name, tick and terms; a
 // click, Space or Return asks to flip the tick.
-Rectangle {
+ChoiceCard {
     id: root
 
     required property var pack
@@ -11,18 +11,13 @@ Rectangle {
     readonly property real contentHeight: content.height + content.y * 2
     signal toggled()
 
+    selected: root.ticked
+    restingColor: Tok.surface
     radius: 11
-    color: root.ticked ? Tok.accentSoft : Tok.surface
-    border.width: 1.5
-    border.color: root.ticked ? Tok.accent : Tok.border
-    activeFocusOnTab: true
     Accessible.role: Accessible.CheckBox
-    Accessible.checkable: true
-    Accessible.checked: root.ticked
     Accessible.name: root.pack.name
     Accessible.onToggleAction: root.toggled()
-    Accessible.onPressAction: root.toggled()
-    Keys.onSpacePressed: root.toggled()
+    onChosen: root.toggled()
 
     Column {
         id: content
@@ -62,15 +57,5 @@ Rectangle {
             color: Tok.t2
             Styled.textStyle: Type.Meta
         }
-    }
-    FocusRing {
-        anchors.fill: parent
-        radius: root.radius
-        visible: root.activeFocus
-    }
-    MouseArea {
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: root.toggled()
     }
 }

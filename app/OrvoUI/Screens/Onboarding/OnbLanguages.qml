@@ -23,28 +23,21 @@ Item {
     Accessible.role: Accessible.Pane
     Accessible.name: qsTr("Which languages do you speak in meetings?")
 
-    component LanguageChip: Rectangle {
+    component LanguageChip: ChoiceCard {
         id: chip
 
         required property string name
-        property bool selected: true
         signal flipped()
 
+        selected: true
         width: chipRow.implicitWidth + Metrics.space.l * 2
         height: 40
         radius: Metrics.radius.popover
-        color: chip.selected ? Tok.accentSoft : "transparent"
-        border.width: 1.5
-        border.color: chip.selected ? Tok.accent : Tok.border
-        activeFocusOnTab: true
         Accessible.role: Accessible.CheckBox
         Accessible.name: chip.name
-        Accessible.checkable: true
-        Accessible.checked: chip.selected
         Accessible.description: chip.selected ? qsTr("Selected") : qsTr("Not selected")
         Accessible.onToggleAction: chip.flipped()
-        Accessible.onPressAction: chip.flipped()
-        Keys.onSpacePressed: chip.flipped()
+        onChosen: chip.flipped()
 
         Row {
             id: chipRow
@@ -64,16 +57,6 @@ Item {
                 font.pixelSize: 14 * Environment.uiScale
                 font.weight: Font.DemiBold
             }
-        }
-        FocusRing {
-            anchors.fill: parent
-            radius: chip.radius
-            visible: chip.activeFocus
-        }
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: chip.flipped()
         }
     }
 
@@ -272,19 +255,14 @@ Item {
                             radius: Metrics.radius.button
                             onActivated: root.presenter.downloadTranslationModel()
                         }
-                        ProgressBar {
+                        DownloadProgress {
                             width: parent.width
                             height: 4
                             anchors.verticalCenter: parent.verticalCenter
-                            visible: !root.row.download && root.row.determinate
+                            visible: !root.row.download
+                            determinate: root.row.determinate
                             fraction: root.row.fraction
                             label: qsTr("Translation model download")
-                        }
-                        IndeterminateBar {
-                            width: parent.width
-                            height: 4
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: !root.row.download && !root.row.determinate
                         }
                     }
                 }

@@ -36,26 +36,20 @@ Item {
         }
         Repeater {
             model: root.options
-            delegate: Rectangle {
+            delegate: ChoiceCard {
                 id: option
 
                 required property var modelData
                 required property int index
-                readonly property bool selected: root.choice === option.index
 
+                selected: root.choice === option.index
+                restingColor: Tok.surface
                 width: column.width
                 height: optionColumn.height + optionColumn.y * 2
                 radius: Metrics.radius.card
-                color: option.selected ? Tok.accentSoft : Tok.surface
-                border.width: 1.5
-                border.color: option.selected ? Tok.accent : Tok.border
-                activeFocusOnTab: true
                 Accessible.role: Accessible.RadioButton
                 Accessible.name: option.modelData.name
-                Accessible.checkable: true
-                Accessible.checked: option.selected
-                Accessible.onPressAction: root.choice = option.index
-                Keys.onSpacePressed: root.choice = option.index
+                onChosen: root.choice = option.index
 
                 IconView {
                     x: 16
@@ -114,16 +108,6 @@ Item {
                             }
                         }
                     }
-                }
-                FocusRing {
-                    anchors.fill: parent
-                    radius: option.radius
-                    visible: option.activeFocus
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: root.choice = option.index
                 }
             }
         }
@@ -191,7 +175,7 @@ Item {
                 }
                 ProgressBar {
                     width: download.width
-                    height: 5
+                    height: Metrics.dim.progressBar
                     fraction: 0.38
                     label: qsTr("Model download")
                 }

@@ -88,17 +88,13 @@ Item {
                         Accessible.name: text
                     }
                 }
-                ProgressBar {
+                DownloadProgress {
                     width: card.width
-                    height: 5
-                    visible: root.running && root.speech.determinate
+                    height: Metrics.dim.progressBar
+                    visible: root.running
+                    determinate: root.speech.determinate
                     fraction: root.speech.fraction
                     label: qsTr("Speech files download")
-                }
-                IndeterminateBar {
-                    width: card.width
-                    height: 5
-                    visible: root.running && !root.speech.determinate
                 }
                 Text {
                     objectName: AccessibilityID.onboardingSpeechBytes

@@ -135,7 +135,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Cancel")
                 kind: "secondary"
-                styleHeight: 24
+                styleHeight: Metrics.dim.smallControl
                 paddingX: 8
                 fontSize: 11.5
                 fontWeight: Font.Normal
@@ -143,17 +143,12 @@ Item {
                 onActivated: root.presenter.cancelTranslationDownload()
             }
         }
-        ProgressBar {
+        DownloadProgress {
             width: download.width
             height: 4
-            visible: root.prompt.determinate
+            determinate: root.prompt.determinate
             fraction: root.prompt.fraction
             label: qsTr("Translation download")
-        }
-        IndeterminateBar {
-            width: download.width
-            height: 4
-            visible: !root.prompt.determinate
         }
         Text {
             width: download.width

@@ -53,9 +53,6 @@ Item {
         ScreenToolbar {
             id: toolbar
             Layout.fillWidth: true
-            leading: 20
-            trailing: Metrics.inset.toolbar.trailing
-            spacing: Metrics.space.group
             showsDivider: true
 
             ToolbarTitle {

@@ -17,7 +17,7 @@ T.AbstractButton {
 
     objectName: AccessibilityID.searchFilter(filter.kind)
     implicitWidth: row.implicitWidth + leftPadding + rightPadding
-    implicitHeight: 24
+    implicitHeight: Metrics.dim.smallControl
     leftPadding: 7
     rightPadding: 7
     topPadding: 0

@@ -6,17 +6,14 @@ import Orvo.Screens
 
 // The options of one search filter (`filter`, an entry of the screen
 // model's `filters`), as a popup menu or a submenu titled "Key: value".
-Menu {
+OrvoMenu {
     id: root
 
     required property searchFilterFace filter
     required property SearchScreenModel search
 
     title: filter.key + ": " + filter.value
-    padding: Metrics.inset.menu
-    background: MenuCard {
-        implicitWidth: 200
-    }
+    cardWidth: 200
 
     Instantiator {
         model: root.filter.options

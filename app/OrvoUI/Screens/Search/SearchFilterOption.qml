@@ -63,7 +63,7 @@ MenuItem {
         }
     }
     background: ContinuousRect {
-        radius: Metrics.radius.chip
+        radius: Metrics.radius.menuEntry
         color: entry.highlighted && !entry.divider ? Tok.accent : "transparent"
     }
 }

@@ -48,7 +48,7 @@ Item {
             id: clear
             objectName: AccessibilityID.searchFilterClear
             visible: root.wide && root.search.filtersActive
-            implicitHeight: 24
+            implicitHeight: Metrics.dim.smallControl
             leftPadding: Metrics.space.xs
             rightPadding: Metrics.space.xs
             focusPolicy: Qt.StrongFocus
@@ -74,7 +74,7 @@ Item {
             id: filtersButton
             visible: !root.wide
             kind: "secondary"
-            styleHeight: 24
+            styleHeight: Metrics.dim.smallControl
             paddingX: 8
             fontSize: 12
             fontWeight: Font.Normal
@@ -90,10 +90,8 @@ Item {
             Accessible.name: text
             onActivated: filtersMenu.popup(filtersButton, 0, filtersButton.height + 4)
 
-            Menu {
+            OrvoMenu {
                 id: filtersMenu
-                padding: Metrics.inset.menu
-                background: MenuCard {}
 
                 Instantiator {
                     model: root.wide ? [] : root.search.filters

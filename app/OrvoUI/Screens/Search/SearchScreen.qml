@@ -58,9 +58,6 @@ Item {
 
         ScreenToolbar {
             Layout.fillWidth: true
-            leading: 20
-            trailing: Metrics.space.l
-            spacing: Metrics.space.group
             showsDivider: true
 
             ToolbarTitle {

@@ -66,21 +66,16 @@ FocusScope {
                 Accessible.name: text
             }
         }
-        ProgressBar {
-            objectName: AccessibilityID.modelSetupBar
+        DownloadProgress {
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 280
-            implicitHeight: 5
-            visible: presenter.bar === "determinate"
+            implicitHeight: Metrics.dim.progressBar
+            visible: presenter.bar === "determinate" || presenter.bar === "indeterminate"
+            determinate: presenter.bar === "determinate"
             fraction: presenter.fraction
             label: qsTr("Download")
-        }
-        IndeterminateBar {
-            objectName: AccessibilityID.modelSetupIndeterminate
-            Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: 280
-            implicitHeight: 5
-            visible: presenter.bar === "indeterminate"
+            bar.objectName: AccessibilityID.modelSetupBar
+            indeterminateBar.objectName: AccessibilityID.modelSetupIndeterminate
         }
         RowLayout {
             Layout.alignment: Qt.AlignHCenter

@@ -9,14 +9,12 @@ import Orvo.Sheets
 // delete it. Made afresh at each opening, so its states are those of then.
 //
 //     SidebarFolderMenu { outline: outline; folderID: "f1" }
-Menu {
+OrvoMenu {
     id: root
 
     required property SidebarOutline outline
     required property string folderID
 
-    padding: Metrics.inset.menu
-    background: MenuCard {}
 
     MenuEntry {
         text: qsTr("Ask across this workspace")

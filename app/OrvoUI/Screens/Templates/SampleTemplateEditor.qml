@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import QtQuick.Shapes
 import Orvo.App
 import Orvo.DesignSystem
 import Orvo.Screens
@@ -218,18 +217,9 @@ Rectangle {
                             Layout.preferredWidth: 48
                             Layout.preferredHeight: 44
 
-                            ContinuousRect {
-                                width: 44
-                                height: width
+                            IconTile {
+                                icon: "assignment"
                                 radius: Metrics.radius.popover
-                                color: Tok.accentSoft
-
-                                IconView {
-                                    anchors.centerIn: parent
-                                    icon: "assignment"
-                                    size: 24
-                                    color: Tok.accentText
-                                }
                             }
                         }
                         ColumnLayout {
@@ -348,33 +338,8 @@ Rectangle {
                             onClicked: draft.addSection()
 
                             background: Item {
-                                Shape {
+                                DashedOutline {
                                     anchors.fill: parent
-
-                                    ShapePath {
-                                        strokeColor: Tok.borderStrong
-                                        strokeWidth: 1
-                                        strokeStyle: ShapePath.DashLine
-                                        // In stroke widths: 3 on, 3 off.
-                                        dashPattern: [3, 3]
-                                        fillColor: "transparent"
-                                        startX: 8.5
-                                        startY: 0.5
-                                        PathLine { x: addButton.width - 8.5; y: 0.5 }
-                                        PathArc {
-                                            x: addButton.width - 0.5; y: 8.5
-                                            radiusX: 8; radiusY: 8
-                                        }
-                                        PathLine { x: addButton.width - 0.5; y: addButton.height - 8.5 }
-                                        PathArc {
-                                            x: addButton.width - 8.5; y: addButton.height - 0.5
-                                            radiusX: 8; radiusY: 8
-                                        }
-                                        PathLine { x: 8.5; y: addButton.height - 0.5 }
-                                        PathArc { x: 0.5; y: addButton.height - 8.5; radiusX: 8; radiusY: 8 }
-                                        PathLine { x: 0.5; y: 8.5 }
-                                        PathArc { x: 8.5; y: 0.5; radiusX: 8; radiusY: 8 }
-                                    }
                                 }
                                 FocusRing {
                                     anchors.fill: parent

@@ -102,20 +102,11 @@ Item {
                     width: parent.width
                     spacing: Metrics.space.group
 
-                    ContinuousRect {
+                    IconTile {
                         id: tile
                         anchors.verticalCenter: parent.verticalCenter
-                        width: 44
-                        height: width
+                        icon: root.found ? root.page.icon : "article"
                         radius: Metrics.radius.popover
-                        color: Tok.accentSoft
-
-                        IconView {
-                            anchors.centerIn: parent
-                            icon: root.found ? root.page.icon : "article"
-                            size: 24
-                            color: Tok.accentText
-                        }
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter

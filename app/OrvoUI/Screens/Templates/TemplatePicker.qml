@@ -95,11 +95,9 @@ Item {
         }
     }
 
-    Menu {
+    OrvoMenu {
         id: menu
 
-        padding: Metrics.inset.menu
-        background: MenuCard {}
 
         MenuEntry {
             text: "Auto-detect"

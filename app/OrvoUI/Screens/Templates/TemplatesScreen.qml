@@ -37,8 +37,6 @@ Rectangle {
         ScreenToolbar {
             id: toolbar
             Layout.fillWidth: true
-            leading: 20
-            trailing: 16
             spacing: Metrics.space.s
             showsDivider: true
 

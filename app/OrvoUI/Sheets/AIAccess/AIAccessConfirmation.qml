@@ -100,7 +100,7 @@ FocusScope {
                 // Header: the tile, the title and subtitle, the close button.
                 RowLayout {
                     Layout.fillWidth: true
-                    Layout.topMargin: 18
+                    Layout.topMargin: Metrics.inset.alert
                     Layout.leftMargin: root.sideInset
                     Layout.bottomMargin: Metrics.space.l
                     Layout.rightMargin: Metrics.space.block
@@ -241,7 +241,7 @@ FocusScope {
                         Layout.fillWidth: true
                         Layout.topMargin: Metrics.space.block
                         Layout.leftMargin: root.sideInset
-                        Layout.bottomMargin: 18
+                        Layout.bottomMargin: Metrics.inset.alert
                         Layout.rightMargin: root.sideInset
                         spacing: Metrics.space.m
 

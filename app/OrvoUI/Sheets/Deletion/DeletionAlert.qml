@@ -57,7 +57,7 @@ Popup {
 
         ColumnLayout {
             id: column
-            x: 18
+            x: Metrics.inset.alert
             y: 20
             width: parent.width - x * 2
             spacing: Metrics.space.s

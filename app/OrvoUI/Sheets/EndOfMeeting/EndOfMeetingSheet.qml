@@ -134,7 +134,7 @@ SheetCard {
 
             ColumnLayout {
                 id: header
-                x: 22
+                x: Metrics.inset.sheetSide
                 y: 18
                 width: parent.width - x * 2
                 spacing: Metrics.space.m
@@ -295,7 +295,7 @@ SheetCard {
             }
             RowLayout {
                 id: footer
-                x: 22
+                x: Metrics.inset.sheetSide
                 y: 12
                 width: parent.width - x * 2
                 spacing: Metrics.space.s

@@ -333,7 +333,7 @@ FocusScope {
                                         Styled.textStyle: Type.Control
                                     }
                                     background: ContinuousRect {
-                                        radius: 5
+                                        radius: Metrics.radius.menuEntry
                                         color: entry.highlighted ? Tok.accent : "transparent"
                                     }
                                 }
@@ -392,7 +392,7 @@ FocusScope {
 
     ColumnLayout {
         id: column
-        x: 22
+        x: Metrics.inset.sheetSide
         y: 14
         width: parent.width - x * 2
         spacing: Metrics.space.xxs

@@ -170,7 +170,7 @@ FocusScope {
 
     ColumnLayout {
         id: column
-        x: 22
+        x: Metrics.inset.sheetSide
         y: 14
         width: parent.width - x * 2
         spacing: Metrics.space.s

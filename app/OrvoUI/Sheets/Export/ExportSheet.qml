@@ -104,10 +104,10 @@ SheetCard {
     Column {
         id: stack
         width: parent.width
-        topPadding: 18
+        topPadding: Metrics.inset.alert
         bottomPadding: Metrics.space.l
-        leftPadding: 22
-        rightPadding: 22
+        leftPadding: Metrics.inset.sheetSide
+        rightPadding: Metrics.inset.sheetSide
         spacing: Metrics.space.block
 
         readonly property real inner: width - leftPadding - rightPadding

@@ -17,7 +17,7 @@ import Orvo.Sheets
 //
 //     FolderMenuItems { title: "Move to"; current: meeting.folderID
 //                       onChoose: id => AppBridge.library.moveMeeting(meeting.id, id) }
-Menu {
+OrvoMenu {
     id: root
 
     property string current: ""
@@ -32,10 +32,7 @@ Menu {
     component Entry: MenuEntry {}
     component Divider: MenuDivider {}
 
-    padding: Metrics.inset.menu
-    background: MenuCard {
-        implicitWidth: 200
-    }
+    cardWidth: 200
 
     Entry {
         text: AppBridge.library.unfiledName

@@ -6,17 +6,14 @@ import Orvo.Sheets
 
 // A short menu of labels, the `chosen` one checked (-1 for none); picking
 // one emits its index.
-Menu {
+OrvoMenu {
     id: root
 
     required property var labels
     property int chosen: -1
     signal picked(int index)
 
-    padding: Metrics.inset.menu
-    background: MenuCard {
-        implicitWidth: 160
-    }
+    cardWidth: 160
 
     Repeater {
         model: root.labels

@@ -52,8 +52,8 @@ FocusScope {
 
     ColumnLayout {
         id: column
-        x: 18
-        y: 18
+        x: Metrics.inset.alert
+        y: Metrics.inset.alert
         width: parent.width - x * 2
         spacing: Metrics.space.m
 

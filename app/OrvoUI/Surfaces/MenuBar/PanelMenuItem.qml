@@ -34,7 +34,7 @@ T.AbstractButton {
     Keys.onEnterPressed: activate()
 
     background: ContinuousRect {
-        radius: 5
+        radius: Metrics.radius.menuEntry
         color: root.lit ? Tok.accentButton : "transparent"
     }
     contentItem: RowLayout {

@@ -12,7 +12,7 @@ Item {
     id: root
 
     required property SettingsViewModel viewModel
-    property real sidePadding: 22
+    property real sidePadding: Metrics.inset.sheetSide
 
     ScrollView {
         id: scroller

@@ -84,7 +84,7 @@ AbstractButton {
                     Styled.textStyle: Type.Control
                 }
                 background: ContinuousRect {
-                    radius: 5
+                    radius: Metrics.radius.menuEntry
                     color: entry.highlighted ? Tok.accent : "transparent"
                 }
             }

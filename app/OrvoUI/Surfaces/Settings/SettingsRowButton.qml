@@ -8,7 +8,7 @@ import Orvo.DesignSystem
 //     SettingsRowButton { text: qsTr("Copy"); onActivated: root.press() }
 OrvoButton {
     kind: "secondary"
-    styleHeight: 24
+    styleHeight: Metrics.dim.smallControl
     paddingX: Metrics.space.group
     fontSize: 12
     radius: Metrics.radius.control

@@ -431,7 +431,7 @@ Item {
                     visible: engine.face.action !== "none"
                     text: engine.face.actionTitle
                     kind: engine.face.primary ? "primary" : "secondary"
-                    styleHeight: 24
+                    styleHeight: Metrics.dim.smallControl
                     paddingX: Metrics.space.m
                     fontSize: 12.5
                     radius: Metrics.radius.button
@@ -465,7 +465,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Clear…")
                     kind: "secondary"
-                    styleHeight: 24
+                    styleHeight: Metrics.dim.smallControl
                     paddingX: Metrics.space.m
                     fontSize: 12.5
                     radius: Metrics.radius.button

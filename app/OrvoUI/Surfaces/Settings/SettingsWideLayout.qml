@@ -122,7 +122,7 @@ FocusScope {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 viewModel: root.viewModel
-                sidePadding: 22
+                sidePadding: Metrics.inset.sheetSide
             }
         }
     }

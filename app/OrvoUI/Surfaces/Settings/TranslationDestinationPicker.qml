@@ -42,7 +42,7 @@ ToolbarPopover {
     label: PopupButton {
         title: root.selectionLabel
         iconName: "translate"
-        fieldHeight: 24
+        fieldHeight: Metrics.dim.smallControl
     }
 
     Text {
