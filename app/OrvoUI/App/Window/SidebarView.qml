@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Orvo.DesignSystem
@@ -41,18 +40,6 @@ Rectangle {
     function openSettings() {
         AppBridge.navigation.openSettings();
     }
-    function toneColor(tone: string): color {
-        switch (tone) {
-        case "ready":
-            return Tok.local;
-        case "working":
-            return Tok.info;
-        case "problem":
-            return Tok.warn;
-        default:
-            return Tok.t3;
-        }
-    }
 
     objectName: AccessibilityID.sidebarColumn
     width: root.full ? (isNaN(root.userWidth) ? Metrics.dim.sidebar : root.userWidth) : Metrics.dim.rail
@@ -61,293 +48,6 @@ Rectangle {
     color: Tok.side
     Accessible.role: Accessible.Grouping
     Accessible.name: qsTr("Sidebar")
-
-    // One navigation row: the icon, and in the full column the title (and
-    // the open action items' count on Action Items).
-    component NavRow: T.AbstractButton {
-        id: navRow
-
-        required property navSectionRow row
-        readonly property bool selected: root.screen.hasSection
-                                         && root.screen.section === navRow.row.section
-        readonly property int badge: navRow.row.id === "actions" && root.full
-                                     ? AppBridge.library.openActionItemCount : 0
-
-        objectName: AccessibilityID.sidebar(navRow.row.id)
-        Layout.fillWidth: true
-        implicitHeight: Metrics.dim.sidebarRow
-        leftPadding: Metrics.space.s
-        rightPadding: Metrics.space.s
-        topPadding: 0
-        bottomPadding: 0
-        hoverEnabled: true
-        focusPolicy: Qt.StrongFocus
-        onClicked: navRow.activate()
-        Keys.onReturnPressed: navRow.activate()
-        Keys.onEnterPressed: navRow.activate()
-        Accessible.role: Accessible.Button
-        Accessible.name: navRow.row.label
-        Accessible.selectable: navRow.selected
-        Accessible.selected: navRow.selected
-        ToolTip.visible: navRow.hovered
-        ToolTip.delay: ComponentRules.tooltipDelay
-        ToolTip.text: CommandKeys.hint(navRow.row.label, navRow.row.id)
-
-        function activate() {
-            if (navRow.row.id === "meetings")
-                AppBridge.library.openFolder("");
-            else
-                AppBridge.navigation.goToSection(navRow.row.section);
-        }
-
-        contentItem: navContent
-
-        Item {
-            id: navContent
-
-            IconView {
-                id: navGlyph
-                x: root.full ? 0 : (parent.width - width) / 2
-                anchors.verticalCenter: parent.verticalCenter
-                icon: navRow.row.icon
-                size: 17
-                color: navRow.selected ? Tok.accent : Tok.t2
-            }
-            Text {
-                visible: root.full
-                anchors.left: navGlyph.right
-                anchors.leftMargin: Metrics.space.s
-                anchors.right: navCount.visible ? navCount.left : parent.right
-                anchors.rightMargin: navCount.visible ? Metrics.space.s : 0
-                anchors.verticalCenter: parent.verticalCenter
-                text: navRow.row.label
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                color: Tok.t1
-                Styled.typeStyle: Type.Body
-            }
-            Text {
-                id: navCount
-                readonly property bool countsActions: navRow.row.id === "actions"
-                objectName: countsActions ? AccessibilityID.sidebarActionCount
-                                          : AccessibilityID.sidebarNavCount
-                visible: navRow.badge > 0
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                text: String(navRow.badge)
-                textFormat: Text.PlainText
-                color: Tok.t2
-                Styled.typeStyle: Type.Footnote
-            }
-        }
-        background: FocusedFill {
-            radius: Metrics.radius.control
-            color: navRow.selected ? Tok.sel : "transparent"
-            focused: navRow.visualFocus
-        }
-    }
-
-    // The full column's foot: the speech models' readiness (opens
-    // Settings), the week's tokens while signed in with figures, and the
-    // update offer beside Settings. While it is shown the status card
-    // model keeps the usage fresh.
-    component StatusCard: Item {
-        id: card
-
-        // How far the card stands in from the column's sides and foot, and
-        // its content from the card's edges.
-        readonly property real inset: Metrics.space.group
-
-        implicitHeight: cardFill.implicitHeight + cardFill.y + card.inset
-
-
-        ContinuousRect {
-            id: cardFill
-
-            x: card.inset
-            y: Metrics.space.s
-            width: card.width - card.inset * 2
-            implicitHeight: cardColumn.implicitHeight + card.inset * 2
-            height: implicitHeight
-            radius: Metrics.radius.banner
-            color: Tok.fill
-
-            ColumnLayout {
-                id: cardColumn
-
-                x: card.inset
-                y: card.inset
-                width: cardFill.width - card.inset * 2
-                spacing: Metrics.space.s
-
-                T.AbstractButton {
-                    id: modelStatus
-
-                    objectName: AccessibilityID.sidebarModelStatus
-                    implicitWidth: implicitContentWidth + leftPadding + rightPadding
-                    implicitHeight: implicitContentHeight + topPadding + bottomPadding
-                    Layout.fillWidth: true
-                    padding: 0
-                    hoverEnabled: true
-                    focusPolicy: Qt.StrongFocus
-                    onClicked: root.openSettings()
-                    Keys.onReturnPressed: root.openSettings()
-                    Keys.onEnterPressed: root.openSettings()
-                    Accessible.role: Accessible.Button
-                    Accessible.name: AppBridge.statusCard.readinessText
-                    Accessible.description: AppBridge.statusCard.modelHelp
-                    ToolTip.visible: modelStatus.hovered && AppBridge.statusCard.modelHelp.length > 0
-                    ToolTip.delay: ComponentRules.tooltipDelay
-                    ToolTip.text: AppBridge.statusCard.modelHelp
-
-                    contentItem: RowLayout {
-                        spacing: 7
-
-                        ReadinessBadge {
-                            Layout.fillWidth: true
-                            text: AppBridge.statusCard.readinessText
-                            tone: AppBridge.statusCard.readinessTone
-                        }
-                        Text {
-                            objectName: AccessibilityID.sidebarModelSize
-                            visible: text.length > 0
-                            text: AppBridge.statusCard.modelSize
-                            textFormat: Text.PlainText
-                            color: Tok.t3
-                            font: Type.mono(10.5 * Environment.uiScale, Font.Medium)
-                        }
-                    }
-                    background: FocusRing {
-                        radius: Metrics.radius.control
-                        visible: modelStatus.visualFocus
-                    }
-                }
-
-                TokenMeter {
-                    visible: AppBridge.statusCard.meterShown
-                    Layout.fillWidth: true
-                }
-
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: Metrics.space.snug
-
-                    UpdateButton {
-                        visible: AppBridge.statusCard.updateShown
-                        status: AppBridge.statusCard.updateStatus
-                        size: 24
-                        onInstall: AppBridge.statusCard.installUpdate()
-                    }
-                    OrvoButton {
-                        objectName: AccessibilityID.sidebarSettings
-                        Layout.fillWidth: true
-                        text: qsTr("Settings")
-                        kind: "secondary"
-                        styleHeight: 32
-                        paddingX: Metrics.space.m
-                        fontSize: 13
-                        fontWeight: Font.Normal
-                        radius: 8
-                        leading: IconView {
-                            icon: "settings"
-                            size: 14
-                            color: Tok.t1
-                        }
-                        leadingSpacing: Metrics.space.snug
-                        ToolTip.visible: hovered
-                        ToolTip.delay: ComponentRules.tooltipDelay
-                        ToolTip.text: qsTr("Settings")
-                        onActivated: root.openSettings()
-                    }
-                }
-            }
-        }
-    }
-
-    // The week's tokens: what is left, the bar of the remaining share and
-    // when the count starts again, redrawn each minute. One accessible
-    // element; a click opens Settings.
-    component TokenMeter: ColumnLayout {
-        id: meter
-
-
-        objectName: AccessibilityID.sidebarTokenUsage
-        spacing: Metrics.space.xs
-        Accessible.role: Accessible.ProgressBar
-        Accessible.name: qsTr("Tokens left")
-        Accessible.description: ticker.now >= 0 && AppBridge.statusCard.meterShown
-                                ? AppBridge.statusCard.meterAccessibleValue() : ""
-        ToolTip.visible: meterHover.hovered
-        ToolTip.delay: ComponentRules.tooltipDelay
-        ToolTip.text: AppBridge.statusCard.meterHelp
-        onVisibleChanged: if (visible) ticker.start = ticker.now
-
-        AlignedTicker {
-            id: ticker
-            interval: 60
-            running: meter.visible
-        }
-        HoverHandler {
-            id: meterHover
-        }
-        TapHandler {
-            onTapped: root.openSettings()
-        }
-
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: Metrics.space.snug
-            Accessible.ignored: true
-
-            Text {
-                text: qsTr("Tokens")
-                textFormat: Text.PlainText
-                color: Tok.t2
-                Styled.typeStyle: Type.Label
-            }
-            Item {
-                Layout.fillWidth: true
-            }
-            Text {
-                objectName: AccessibilityID.sidebarTokensLeft
-                text: AppBridge.statusCard.tokensLeft
-                textFormat: Text.PlainText
-                color: AppBridge.statusCard.tokensLeftDanger ? Tok.danger : Tok.t2
-                font: Type.mono(10.5 * Environment.uiScale, Font.Medium)
-            }
-        }
-        Item {
-            id: bar
-
-            Layout.fillWidth: true
-            Layout.preferredHeight: 4
-            Accessible.ignored: true
-
-            Rectangle {
-                anchors.fill: parent
-                radius: height / 2
-                color: Tok.border
-            }
-            Rectangle {
-                objectName: AccessibilityID.sidebarTokenFill
-                // Read through meterShown, so the width follows the figures.
-                width: AppBridge.statusCard.meterShown ? AppBridge.statusCard.fillWidth(bar.width) : 0
-                height: bar.height
-                radius: height / 2
-                color: Tok[AppBridge.statusCard.fillTone]
-            }
-        }
-        Text {
-            objectName: AccessibilityID.sidebarTokenReset
-            Layout.fillWidth: true
-            text: ticker.now >= 0 && AppBridge.statusCard.meterShown ? AppBridge.statusCard.resetLine() : ""
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            color: Tok.t3
-            Styled.typeStyle: Type.Footnote
-            Accessible.ignored: true
-        }
-    }
 
     // The status card is on screen with the full column: the usage stays
     // fresh meanwhile.
@@ -386,83 +86,14 @@ Rectangle {
         }
 
         // The way back to the recording, while one runs or is paused.
-        T.AbstractButton {
-            id: capsule
-
-            readonly property bool onLive: root.screen.kind === AppEnums.Screen.Live
-
-            function goLive() {
-                AppBridge.navigation.goToSection(AppEnums.NavSection.Live);
-            }
-            readonly property bool recording: AppBridge.statusCard.liveState === "recording"
-            readonly property string clock: AppBridge.statusCard.liveClock
-
-            objectName: AccessibilityID.sidebar("live")
-            implicitWidth: implicitContentWidth + leftPadding + rightPadding
-            implicitHeight: implicitContentHeight + topPadding + bottomPadding
+        SidebarLiveCapsule {
             visible: root.recordingShown
             Layout.fillWidth: true
             Layout.leftMargin: root.rowInset
             Layout.rightMargin: root.rowInset
             Layout.bottomMargin: Metrics.space.snug
-            leftPadding: root.full ? Metrics.space.s : 0
-            rightPadding: root.full ? Metrics.space.s : 0
-            topPadding: Metrics.space.xs
-            bottomPadding: Metrics.space.xs
-            hoverEnabled: true
-            focusPolicy: Qt.StrongFocus
-            onClicked: capsule.goLive()
-            Keys.onReturnPressed: capsule.goLive()
-            Keys.onEnterPressed: capsule.goLive()
-            Accessible.role: Accessible.Button
-            Accessible.name: qsTr("Live, recording %1").arg(capsule.clock)
-            Accessible.selectable: capsule.onLive
-            Accessible.selected: capsule.onLive
-            ToolTip.visible: capsule.hovered
-            ToolTip.delay: ComponentRules.tooltipDelay
-            ToolTip.text: qsTr("Back to the recording · %1").arg(capsule.clock)
-
-            contentItem: capsuleContent
-
-            Item {
-                id: capsuleContent
-
-                implicitHeight: Metrics.dim.sidebarRow
-                Accessible.ignored: true
-
-                Text {
-                    visible: root.full
-                    anchors.left: parent.left
-                    anchors.right: pill.left
-                    anchors.rightMargin: Metrics.space.s
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: qsTr("Recording")
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: Tok.t1
-                    Styled.typeStyle: Type.BodyEmphasis
-                }
-                StatusPill {
-                    id: pill
-                    visible: root.full
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    phase: AppBridge.statusCard.liveState === "paused" ? "paused" : "recording"
-                    time: capsule.clock
-                    animated: capsule.recording
-                }
-                LiveDot {
-                    visible: !root.full
-                    anchors.centerIn: parent
-                    size: 9
-                    animated: capsule.recording
-                }
-            }
-            background: FocusedFill {
-                radius: Metrics.radius.button
-                color: capsule.onLive ? Tok.liveSoft : Tok.fill
-                focused: capsule.visualFocus
-            }
+            full: root.full
+            screen: root.screen
         }
 
         Flickable {
@@ -508,9 +139,11 @@ Rectangle {
                             id: navRow
                             when: !primaryEntry.outline
 
-                            delegate: NavRow {
+                            delegate: SidebarNavRow {
                                 width: primaryEntry.width
                                 row: primaryEntry.modelData
+                                full: root.full
+                                screen: root.screen
                             }
                         }
                         Loader {
@@ -574,9 +207,11 @@ Rectangle {
                     model: !root.full || AppBridge.navigation.workspaceExpanded
                            ? AppBridge.statusCard.workspaceSections : []
 
-                    delegate: NavRow {
+                    delegate: SidebarNavRow {
                         required property navSectionRow modelData
                         row: modelData
+                        full: root.full
+                        screen: root.screen
                     }
                 }
 
@@ -622,15 +257,17 @@ Rectangle {
         MadeWhile {
             when: root.full
 
-            delegate: StatusCard {
+            delegate: SidebarStatusCard {
                 Layout.preferredWidth: root.width
+                onSettingsRequested: root.openSettings()
             }
         }
         MadeWhile {
             when: !root.full
 
-            delegate: RailFooter {
+            delegate: SidebarRailFooter {
                 Layout.preferredWidth: root.width
+                onSettingsRequested: root.openSettings()
             }
         }
     }
@@ -649,49 +286,6 @@ Rectangle {
             height: root.height
             panel: AppEnums.Panel.Sidebar
             edge: Qt.RightEdge
-        }
-    }
-
-    // The rail's foot: the readiness dot, the update offer and Settings.
-    component RailFooter: ColumnLayout {
-        spacing: Metrics.space.group
-
-        Rectangle {
-            objectName: AccessibilityID.sidebarReadiness
-            Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: Metrics.space.group
-            // Its size for the layout, which may otherwise lay it out at none.
-            implicitWidth: 8
-            implicitHeight: implicitWidth
-            radius: implicitWidth / 2
-            color: root.toneColor(AppBridge.statusCard.readinessTone)
-            Accessible.role: Accessible.Indicator
-            Accessible.name: AppBridge.statusCard.readinessText
-            ToolTip.visible: readinessHover.hovered
-            ToolTip.delay: ComponentRules.tooltipDelay
-            ToolTip.text: AppBridge.statusCard.readinessText
-
-            HoverHandler {
-                id: readinessHover
-            }
-        }
-        UpdateButton {
-            visible: AppBridge.statusCard.updateShown
-            Layout.alignment: Qt.AlignHCenter
-            status: AppBridge.statusCard.updateStatus
-            size: 28
-            onInstall: AppBridge.statusCard.installUpdate()
-        }
-        IconButton {
-            objectName: AccessibilityID.sidebarSettings
-            Layout.alignment: Qt.AlignHCenter
-            Layout.bottomMargin: Metrics.space.m
-            iconName: "settings"
-            size: 20
-            color: Tok.t2
-            frame: 34
-            help: CommandKeys.hint(qsTr("Settings"), "settings")
-            onActivated: root.openSettings()
         }
     }
 }

@@ -467,7 +467,7 @@ TEST(ActionItemsScreenQml, ALongListMakesTheRowsInViewAndTabStillWalksEveryRow) 
     // 640 points show about a dozen rows: the others are not made.
     ASSERT_NE(rig.harness.findItem("actionItems.row.t00"), nullptr);
     EXPECT_EQ(rig.harness.findItem("actionItems.row.t59"), nullptr);
-    const int made = rig.harness.countOfType("ActionRow");
+    const int made = rig.harness.countOfType("ActionItemsRow");
     EXPECT_GT(made, 5);
     EXPECT_LT(made, 25);
 
@@ -624,7 +624,7 @@ TEST(ActionItemsScreenQml, ALongBoardMakesTheCardsInViewAndTabStillWalksEveryCar
     // 640 points show a few cards of each column.
     ASSERT_NE(rig.harness.findItem(QString::fromStdString(cardName(todo.front()))), nullptr);
     EXPECT_EQ(rig.harness.findItem(QString::fromStdString(cardName(todo.back()))), nullptr);
-    const int made = rig.harness.countOfType("BoardCard");
+    const int made = rig.harness.countOfType("ActionItemsBoardCard");
     EXPECT_GT(made, 3);
     EXPECT_LT(made, 25);
 

@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+import Orvo.App
+
+// One navigation row of the sidebar: the icon, and in the full column the
+// title (and the open action items' count on Action Items). It opens its
+// section; Meetings opens the whole library.
+T.AbstractButton {
+    id: navRow
+
+    required property navSectionRow row
+    // The full column shows the title and count beside the icon.
+    required property bool full
+    // The screen shown, whose section's row is selected. The view hands
+    // it in after the row's own bindings first run.
+    required property var screen
+    readonly property bool selected: navRow.screen !== undefined && navRow.screen.hasSection
+                                     && navRow.screen.section === navRow.row.section
+    readonly property int badge: navRow.row.id === "actions" && navRow.full
+                                 ? AppBridge.library.openActionItemCount : 0
+
+    objectName: AccessibilityID.sidebar(navRow.row.id)
+    Layout.fillWidth: true
+    implicitHeight: Metrics.dim.sidebarRow
+    leftPadding: Metrics.space.s
+    rightPadding: Metrics.space.s
+    topPadding: 0
+    bottomPadding: 0
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    onClicked: navRow.activate()
+    Keys.onReturnPressed: navRow.activate()
+    Keys.onEnterPressed: navRow.activate()
+    Accessible.role: Accessible.Button
+    Accessible.name: navRow.row.label
+    Accessible.selectable: navRow.selected
+    Accessible.selected: navRow.selected
+    ToolTip.visible: navRow.hovered
+    ToolTip.delay: ComponentRules.tooltipDelay
+    ToolTip.text: CommandKeys.hint(navRow.row.label, navRow.row.id)
+
+    function activate() {
+        if (navRow.row.id === "meetings")
+            AppBridge.library.openFolder("");
+        else
+            AppBridge.navigation.goToSection(navRow.row.section);
+    }
+
+    contentItem: navContent
+
+    Item {
+        id: navContent
+
+        IconView {
+            id: navGlyph
+            x: navRow.full ? 0 : (parent.width - width) / 2
+            anchors.verticalCenter: parent.verticalCenter
+            icon: navRow.row.icon
+            size: 17
+            color: navRow.selected ? Tok.accent : Tok.t2
+        }
+        Text {
+            visible: navRow.full
+            anchors.left: navGlyph.right
+            anchors.leftMargin: Metrics.space.s
+            anchors.right: navCount.visible ? navCount.left : parent.right
+            anchors.rightMargin: navCount.visible ? Metrics.space.s : 0
+            anchors.verticalCenter: parent.verticalCenter
+            text: navRow.row.label
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: Tok.t1
+            Styled.typeStyle: Type.Body
+        }
+        Text {
+            id: navCount
+            readonly property bool countsActions: navRow.row.id === "actions"
+            objectName: countsActions ? AccessibilityID.sidebarActionCount
+                                      : AccessibilityID.sidebarNavCount
+            visible: navRow.badge > 0
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: String(navRow.badge)
+            textFormat: Text.PlainText
+            color: Tok.t2
+            Styled.typeStyle: Type.Footnote
+        }
+    }
+    background: FocusedFill {
+        radius: Metrics.radius.control
+        color: navRow.selected ? Tok.sel : "transparent"
+        focused: navRow.visualFocus
+    }
+}

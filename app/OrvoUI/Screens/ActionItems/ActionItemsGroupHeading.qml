@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// A meeting's title and "<when> · N items" over its rows in the action
+// items' list.
+Item {
+    id: heading
+    property string title
+    property string header
+    implicitHeight: headingRow.implicitHeight + Metrics.space.l + Metrics.space.xs
+
+    RowLayout {
+        id: headingRow
+        y: Metrics.space.l
+        width: parent.width
+        spacing: Metrics.space.s
+        Accessible.role: Accessible.Heading
+        Accessible.name: heading.title + " " + heading.header
+
+        IconView {
+            icon: "description"
+            size: 15
+            color: Tok.t2
+        }
+        Text {
+            text: heading.title
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font: ComponentRules.font(false, 12, Font.Bold)
+            color: Tok.t2
+        }
+        Text {
+            Layout.fillWidth: true
+            text: heading.header
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: Tok.t3
+            Styled.textStyle: Type.Secondary
+        }
+    }
+}
