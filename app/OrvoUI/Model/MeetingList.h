@@ -31,7 +31,8 @@ class MeetingList {
     // Each meeting copied once into a pointer of its own.
     explicit MeetingList(const std::vector<Meeting>& meetings) {
         entries_.reserve(meetings.size());
-        for (const Meeting& meeting : meetings) entries_.push_back(std::make_shared<Meeting>(meeting));
+        for (const Meeting& meeting : meetings)
+            entries_.push_back(std::make_shared<Meeting>(meeting));
     }
 
     std::size_t size() const { return entries_.size(); }
