@@ -7,14 +7,12 @@ import Orvo.Screens
 // A board card's menu: the moves to the other columns, then its source
 // line. It belongs to the screen, not to the card, which a move takes to
 // another column while it closes.
-Menu {
+OrvoMenu {
     id: menu
 
     required property ActionItemsScreenModel screenModel
     property var card: ({menu: [], id: "", sourceTime: "", meetingID: ""})
 
-    padding: Metrics.inset.menu
-    background: MenuCard {}
     // The moves, then the source line, placed by index: entries a
     // repeater makes join a menu in the order they are made.
     Instantiator {

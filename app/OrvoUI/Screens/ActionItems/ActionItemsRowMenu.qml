@@ -5,14 +5,12 @@ import Orvo.Screens
 
 // A list row's menu: Delete, behind the screen's undo toast. It belongs to
 // the screen, not to the row, which the entry may remove while it closes.
-Menu {
+OrvoMenu {
     id: menu
 
     required property ActionItemsScreenModel screenModel
     property string itemID
 
-    padding: Metrics.inset.menu
-    background: MenuCard {}
     MenuEntry {
         text: qsTr("Delete")
         glyph: "delete"

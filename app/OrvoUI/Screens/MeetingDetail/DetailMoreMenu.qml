@@ -5,31 +5,15 @@ import Orvo.Screens
 
 // The meeting's more menu: Export, the Move to Workspace submenu (with a
 // new workspace) and the destructive Delete Meeting.
-Menu {
+OrvoMenu {
     id: moreMenu
 
     required property MeetingDetailModel detail
 
     objectName: AccessibilityID.detailMoreMenu
-    padding: Metrics.inset.menu
-    background: MenuCard {}
-    delegate: MenuEntry {
-        id: submenuEntry
+    delegate: SubmenuEntry {
         objectName: AccessibilityID.detailMoreMove
         glyph: "folder"
-        arrow: Item {
-            x: submenuEntry.width - width - 6
-            y: (submenuEntry.height - height) / 2
-            implicitWidth: 14
-            implicitHeight: implicitWidth
-
-            IconView {
-                anchors.centerIn: parent
-                icon: "chevron_right"
-                size: 14
-                color: submenuEntry.highlighted ? Tok.onAccent : Tok.t2
-            }
-        }
     }
 
     MenuEntry {
