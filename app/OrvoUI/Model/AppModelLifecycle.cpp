@@ -27,6 +27,30 @@ namespace {
 
 using Event = OrvoAnalytics::AnalyticsEvent;
 
+// The disk banners have no kind of their own in the events.
+std::optional<Event::CaptureConditionKind> conditionOf(LiveBannerKind banner) {
+    switch (banner) {
+        case LiveBannerKind::echo:
+            return Event::CaptureConditionKind::echo;
+        case LiveBannerKind::silent:
+            return Event::CaptureConditionKind::silent;
+        case LiveBannerKind::memory:
+            return Event::CaptureConditionKind::memory;
+        case LiveBannerKind::long_:
+            return Event::CaptureConditionKind::long_;
+        case LiveBannerKind::offline:
+            return Event::CaptureConditionKind::offline;
+        case LiveBannerKind::modelMissing:
+            return Event::CaptureConditionKind::modelMissing;
+        case LiveBannerKind::micDenied:
+            return Event::CaptureConditionKind::micDenied;
+        case LiveBannerKind::lowDiskSpace:
+        case LiveBannerKind::writeFailed:
+            return std::nullopt;
+    }
+    return Event::CaptureConditionKind::echo;
+}
+
 constexpr std::string_view defaultTemplate = "General";
 
 bool isRecordingTarget(const AIAccessTarget& target) {
@@ -296,6 +320,28 @@ std::optional<std::string> AppModelRecording::chosenEndTemplate() const {
     assertMainThread();
     if (endOfMeetingTemplate.get()) return endOfMeetingTemplate.get();
     return suggestedEndTemplate();
+}
+
+void AppModel::watchLive() {
+    // Each reaction reads the session as it is then, so a burst is one.
+    startWatchLoop(
+        {.live = {LiveSession::Topic::banner, LiveSession::Topic::state}}, [](AppModel&) {},
+        [](AppModel& model) { model.liveDidChange(); });
+}
+
+void AppModel::liveDidChange() {
+    const auto banner = live_->banner();
+    if (banner != analytics_->analyticsLastBanner_) {
+        analytics_->analyticsLastBanner_ = banner;
+        if (const auto kind = banner ? conditionOf(*banner) : std::nullopt)
+            analytics_->sendEvent(Event::CaptureCondition{*kind});
+    }
+    if (live_->state() != LiveState::idle || !analytics_->analyticsRecording_ || isFinishing.get())
+        return;
+    // A recording that ended by itself: counted as ended in error, and the
+    // next one starts with the default AI flag, as after a finish.
+    analytics_->recordingDidEnd(Event::EndReason::error);
+    live_->setAIEnabled(newMeetingsAIOn.get());
 }
 
 }  // namespace OrvoUI::Model

@@ -18,30 +18,6 @@ namespace {
 
 using Event = OrvoAnalytics::AnalyticsEvent;
 
-// The disk banners have no kind of their own in the events.
-std::optional<Event::CaptureConditionKind> conditionOf(LiveBannerKind banner) {
-    switch (banner) {
-        case LiveBannerKind::echo:
-            return Event::CaptureConditionKind::echo;
-        case LiveBannerKind::silent:
-            return Event::CaptureConditionKind::silent;
-        case LiveBannerKind::memory:
-            return Event::CaptureConditionKind::memory;
-        case LiveBannerKind::long_:
-            return Event::CaptureConditionKind::long_;
-        case LiveBannerKind::offline:
-            return Event::CaptureConditionKind::offline;
-        case LiveBannerKind::modelMissing:
-            return Event::CaptureConditionKind::modelMissing;
-        case LiveBannerKind::micDenied:
-            return Event::CaptureConditionKind::micDenied;
-        case LiveBannerKind::lowDiskSpace:
-        case LiveBannerKind::writeFailed:
-            return std::nullopt;
-    }
-    return Event::CaptureConditionKind::echo;
-}
-
 }  // namespace
 
 AppModelOnboarding::AppModelOnboarding(AppModel& model) : AppModelArea(model) {}
@@ -106,26 +82,6 @@ void AppModelOnboarding::finishOnboarding(bool startRecording) {
     } else {
         model_.navigation().go(Screen{Screen::Kind::home});
     }
-}
-
-void AppModel::watchLive() {
-    // Each reaction reads the session as it is then, so a burst is one.
-    startWatchLoop(
-        {.live = {LiveSession::Topic::banner, LiveSession::Topic::state}}, [](AppModel&) {},
-        [](AppModel& model) { model.liveDidChange(); });
-}
-
-void AppModel::liveDidChange() {
-    const auto banner = live_->banner();
-    if (banner != analytics_->analyticsLastBanner_) {
-        analytics_->analyticsLastBanner_ = banner;
-        if (const auto kind = banner ? conditionOf(*banner) : std::nullopt)
-            analytics_->sendEvent(Event::CaptureCondition{*kind});
-    }
-    if (live_->state() != LiveState::idle || !analytics_->analyticsRecording_ || isFinishing.get())
-        return;
-    analytics_->recordingDidEnd(Event::EndReason::error);
-    live_->setAIEnabled(newMeetingsAIOn.get());
 }
 
 }  // namespace OrvoUI::Model
