@@ -11,7 +11,7 @@ import Orvo.Screens
 AbstractButton {
     id: card
 
-    required property var item
+    required property templateFace item
     // Opens the card's template.
     readonly property TemplateLibrary library: TemplateLibrary {
         bridge: AppBridge

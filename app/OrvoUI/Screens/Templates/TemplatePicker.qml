@@ -108,7 +108,7 @@ Item {
         Instantiator {
             model: library.templates
             delegate: MenuEntry {
-                required property var modelData
+                required property templateFace modelData
                 required property int index
                 text: modelData.name
                 marked: library.checks[index] === true

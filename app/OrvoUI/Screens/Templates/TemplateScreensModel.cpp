@@ -19,17 +19,6 @@ using Model::AppModel;
 
 namespace {
 
-QVariantMap templateMap(const Model::SummaryTemplate& t) {
-    QStringList sections;
-    for (const std::string& s : t.sections) sections.append(qtText(s));
-    return {{"icon", qtText(Model::rawValue(t.icon))},
-            {"name", qtText(t.name)},
-            {"kind", qtText(t.kind)},
-            {"description", qtText(t.description)},
-            {"sections", sections},
-            {"rule", qtText(t.rule)}};
-}
-
 Model::Screen screenOf(Model::Screen::Kind kind) {
     return Model::Screen{kind};
 }
@@ -62,16 +51,11 @@ void TemplateLibrary::following(const std::shared_ptr<AppModel>& model) {
     emit choiceChanged();
 }
 
-QVariantList TemplateLibrary::templates() const {
-    QVariantList list;
-    if (const auto model = held()) {
-        // Keyed by place, so templates of one name each keep a card.
-        for (const Model::SummaryTemplate& t : model->store().templates()) {
-            QVariantMap entry = templateMap(t);
-            entry.insert(QStringLiteral("key"), QString::number(list.size()));
-            list.append(entry);
-        }
-    }
+QList<TemplateFace> TemplateLibrary::templates() const {
+    QList<TemplateFace> list;
+    if (const auto model = held())
+        for (const Model::SummaryTemplate& t : model->store().templates())
+            list.append(TemplateFace(t));
     return list;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the template screens read and do, for QML. `TemplateLibrary`, made
-// in QML over `AppBridge`: the store's templates as plain maps, the page's
+// in QML over `AppBridge`: the store's templates as faces, the page's
 // template by `editingTemplate`, the picker's texts and checks, the grid's
 // columns, and the screens' actions (each sets `editingTemplate` first, then
 // goes). `SampleTemplateDraft`: the sample editor's fields, which start
@@ -98,9 +98,10 @@ class TemplateRuleFace {
 class TemplateLibrary : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    // Maps of icon, name, kind, description, sections, rule and key (the
-    // place in the list), in the store's order.
-    Q_PROPERTY(QVariantList templates READ templates NOTIFY templatesChanged)
+    // In the store's order. The grid keeps its cards by place (a face has
+    // no key), so templates of one name each keep a card.
+    Q_PROPERTY(
+        QList<OrvoUI::Screens::TemplateFace> templates READ templates NOTIFY templatesChanged)
     Q_PROPERTY(int count READ count NOTIFY templatesChanged)
     // The store is the sample store; fixed for a run.
     Q_PROPERTY(bool sampleMode READ sampleMode NOTIFY bridgeChanged)
@@ -118,7 +119,7 @@ class TemplateLibrary : public OrvoUI::App::Presenter {
   public:
     explicit TemplateLibrary(QObject* parent = nullptr);
 
-    QVariantList templates() const;
+    QList<TemplateFace> templates() const;
     int count() const;
     bool sampleMode() const;
     TemplateFace page() const;

@@ -30,8 +30,7 @@ Flickable {
         width: root.width - x * 2
         columns: root.columns
         spacing: Metrics.space.m
-        keyProperty: "key"
-        items: root.library.templates
+        items: Array.from(root.library.templates)
         cell: Component {
             TemplateCard {}
         }
