@@ -82,7 +82,7 @@ std::vector<double> rowColumns(int sizeClass);
 
 // One line of the list: a meeting's heading (kind "group": its title and
 // header) or one of its items (kind "item": the row's facts, as
-// ActionItemLook::rowMap gives them).
+// ActionItemLook::rowOf gives them).
 struct ActionListLine {
     std::string key{};  // "group:" or "item:" and the id
     std::string kind{};

@@ -43,13 +43,13 @@ Item {
     readonly property real tableInsetX: Metrics.space.group
 
     component OwnerAvatar: SpeakerAvatar {
-        required property var entry
+        required property actionItemRow entry
         initials: entry.ownerInitials
         slot: entry.ownerSlot
     }
 
     component DoneBox: OrvoCheckbox {
-        required property var entry
+        required property actionItemRow entry
         objectName: AccessibilityID.actionDone(entry.id)
         checked: entry.done
         round: true
@@ -59,7 +59,7 @@ Item {
     }
 
     component SourceChip: CitationChip {
-        required property var entry
+        required property actionItemRow entry
         time: entry.sourceTime
         size: 10.5
         showsPlay: true
@@ -67,7 +67,7 @@ Item {
     }
 
     component TaskText: Text {
-        required property var entry
+        required property actionItemRow entry
         text: entry.task
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
@@ -234,9 +234,9 @@ Item {
                         model: root.wide ? actions.items : []
                         delegate: Rectangle {
                             id: tableRow
-                            required property var modelData
-                            readonly property var entry: modelData
-                            readonly property bool picked: actions.selected.indexOf(entry.id) >= 0
+                            required property actionItemRow modelData
+                            readonly property actionItemRow entry: modelData
+                            readonly property bool picked: Array.from(actions.selected).indexOf(entry.id) >= 0
                             Layout.fillWidth: true
                             Layout.preferredHeight: Math.max(44, cells.implicitHeight)
                             color: picked ? Tok.accentSoft : Tok.alpha("accentSoft", 0)
@@ -383,8 +383,8 @@ Item {
                     model: root.wide ? [] : actions.items
                     delegate: Item {
                         id: stackedRow
-                        required property var modelData
-                        readonly property var entry: modelData
+                        required property actionItemRow modelData
+                        readonly property actionItemRow entry: modelData
                         Layout.fillWidth: true
                         Layout.preferredHeight: stackedLine.implicitHeight + Metrics.space.group * 2
 

@@ -61,27 +61,27 @@ const char* syncTone(Model::SyncState sync) {
     return "t3";
 }
 
-QVariantMap rowMap(const Model::MeetingStore& store, const ActionItem& item) {
+ActionItemRow rowOf(const Model::MeetingStore& store, const ActionItem& item) {
     const Model::Person owner = store.person(item.ownerID);
-    return {
-        {"id", qtText(item.id)},
-        {"task", qtText(item.task)},
-        {"done", store.isDone(item)},
-        {"status", qtText(Model::rawValue(store.status(item)))},
-        {"ownerName", qtText(owner.name)},
-        {"ownerInitials", qtText(owner.initials)},
-        {"ownerSlot", static_cast<int>(owner.slot)},
-        {"due", qtText(item.dueLabel())},
-        {"overdue", item.overdue},
-        {"priority", qtText(Model::rawValue(item.priority))},
-        {"priorityTone", QString::fromLatin1(priorityTone(item.priority))},
-        {"sourceTime", qtText(item.sourceTime)},
-        {"meetingID", qtText(item.meetingID)},
-        {"syncLabel", qtText(item.syncLabel())},
-        {"syncIcon", QString::fromLatin1(syncIcon(item.sync))},
-        {"syncTone", QString::fromLatin1(syncTone(item.sync))},
-        {"pending", store.isPendingSuggestion(item)},
-    };
+    ActionItemRow row;
+    row.id = qtText(item.id);
+    row.task = qtText(item.task);
+    row.done = store.isDone(item);
+    row.status = qtText(Model::rawValue(store.status(item)));
+    row.ownerName = qtText(owner.name);
+    row.ownerInitials = qtText(owner.initials);
+    row.ownerSlot = static_cast<int>(owner.slot);
+    row.due = qtText(item.dueLabel());
+    row.overdue = item.overdue;
+    row.priority = qtText(Model::rawValue(item.priority));
+    row.priorityTone = QString::fromLatin1(priorityTone(item.priority));
+    row.sourceTime = qtText(item.sourceTime);
+    row.meetingID = qtText(item.meetingID);
+    row.syncLabel = qtText(item.syncLabel());
+    row.syncIcon = QString::fromLatin1(syncIcon(item.sync));
+    row.syncTone = QString::fromLatin1(syncTone(item.sync));
+    row.pending = store.isPendingSuggestion(item);
+    return row;
 }
 
 }  // namespace ActionItemLook
@@ -119,12 +119,12 @@ std::vector<ActionItem> DetailActionsTabModel::meetingItems(const AppModel& mode
     return items;
 }
 
-QVariantList DetailActionsTabModel::items() const {
-    QVariantList list;
+QList<ActionItemRow> DetailActionsTabModel::items() const {
+    QList<ActionItemRow> list;
     const auto model = held();
     if (!model) return list;
     for (const ActionItem& item : meetingItems(*model))
-        list.append(ActionItemLook::rowMap(model->store(), item));
+        list.append(ActionItemLook::rowOf(model->store(), item));
     return list;
 }
 

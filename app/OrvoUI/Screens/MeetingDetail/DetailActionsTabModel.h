@@ -1,7 +1,7 @@
 #pragma once
 // What a meeting's Actions tab reads and does, for QML: the meeting's items
 // of `AppModel::libraryActionItems` (items waiting for a swipe deletion are
-// absent) as plain maps, the header's caption, the row selection, which
+// absent) as rows, the header's caption, the row selection, which
 // lives only as long as this object, the copy of the selected items as a
 // task list, and the store calls of the check boxes and suggestion buttons,
 // made directly with no toast or undo. Done and status come from the store,
@@ -12,13 +12,13 @@
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/Clipboard.h"
 #include "OrvoUI/Model/ActionItem.h"
+#include "OrvoUI/Screens/MeetingDetail/ActionItemRow.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
-#include <QVariantMap>
 
 #include <memory>
 #include <string>
@@ -39,19 +39,16 @@ const char* priorityTone(Model::Priority priority);
 const char* syncIcon(Model::SyncState sync);
 // "t3", "localText" or "danger".
 const char* syncTone(Model::SyncState sync);
-// One row's facts as the item views draw them: id, task, done, status,
-// ownerName, ownerInitials, ownerSlot, due (with " · overdue"), overdue,
-// priority, priorityTone, sourceTime, meetingID, syncLabel, syncIcon,
-// syncTone and pending.
-QVariantMap rowMap(const Model::MeetingStore& store, const Model::ActionItem& item);
+// One row's facts as the item views draw them.
+ActionItemRow rowOf(const Model::MeetingStore& store, const Model::ActionItem& item);
 }  // namespace ActionItemLook
 
 class DetailActionsTabModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
-    // ActionItemLook::rowMap of each item, in the library's order.
-    Q_PROPERTY(QVariantList items READ items NOTIFY itemsChanged)
+    // ActionItemLook::rowOf of each item, in the library's order.
+    Q_PROPERTY(QList<OrvoUI::Screens::ActionItemRow> items READ items NOTIFY itemsChanged)
     Q_PROPERTY(int count READ count NOTIFY itemsChanged)
     Q_PROPERTY(QString caption READ caption NOTIFY itemsChanged)
     // Ids in the order they were selected; ids of items gone stay.
@@ -63,7 +60,7 @@ class DetailActionsTabModel : public OrvoUI::App::Presenter {
 
     QString meetingID() const { return meetingID_; }
     void setMeetingID(const QString& meetingID);
-    QVariantList items() const;
+    QList<ActionItemRow> items() const;
     int count() const;
     QString caption() const;
     QStringList selected() const { return selected_; }

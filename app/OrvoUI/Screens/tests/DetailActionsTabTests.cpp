@@ -71,8 +71,7 @@ struct ActionsTabRig {
 
     std::vector<std::string> ids() const {
         std::vector<std::string> out;
-        for (const QVariant& row : tab.items())
-            out.push_back(row.toMap().value("id").toString().toStdString());
+        for (const ActionItemRow& row : tab.items()) out.push_back(row.id.toStdString());
         return out;
     }
     std::string toast() const { return testing.model->toasts().toast().value_or(""); }
@@ -86,10 +85,10 @@ TEST(DetailActionsTabModel, ListsTheMeetingsItemsInLibraryOrderWithoutPendingDel
     rig.testing->library().swipeDeleteActionItem("a2");
     EXPECT_EQ(rig.ids(), (std::vector<std::string>{"a1", "a3"}));
 
-    const QVariantMap first = rig.tab.items().front().toMap();
-    EXPECT_EQ(first.value("ownerName").toString(), "Zofia Marsk");
-    EXPECT_EQ(first.value("status").toString(), "To do");
-    EXPECT_EQ(first.value("priorityTone").toString(), "warnText");
+    const ActionItemRow first = rig.tab.items().front();
+    EXPECT_EQ(first.ownerName, "Zofia Marsk");
+    EXPECT_EQ(first.status, "To do");
+    EXPECT_EQ(first.priorityTone, "warnText");
 }
 
 TEST(DetailActionsTabModel, CaptionCountsItemsAndPendingSuggestions) {
@@ -163,7 +162,7 @@ TEST(DetailActionsTabModel, TickingSendsTheOppositeOfTheDrawnStateAndSuggestions
     rig.tab.confirmSuggestion("a2");
     rig.tab.rejectSuggestion("a3");
     EXPECT_EQ(rig.ids(), (std::vector<std::string>{"a1", "a2"}));
-    EXPECT_FALSE(rig.tab.items().at(1).toMap().value("pending").toBool());
+    EXPECT_FALSE(rig.tab.items().at(1).pending);
     EXPECT_EQ(rig.tab.caption().toStdString(), "2 items · select rows for bulk actions");
     EXPECT_EQ(rig.toast(), "");
 }
