@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // The live summary panel's canned catch-up answers of sample mode: a
 // header, then one card per answer with its question, time, text and cited
@@ -11,8 +12,8 @@ import Orvo.DesignSystem
 Item {
     id: root
 
-    // {question, at, text, cites} each.
-    required property var answers
+    // Newest first.
+    required property list<liveHistoryAnswer> answers
 
     Accessible.role: Accessible.Grouping
     Accessible.name: qsTr("Catch me up")
@@ -72,7 +73,7 @@ Item {
                     model: root.answers
                     delegate: Card {
                         id: card
-                        required property var modelData
+                        required property liveHistoryAnswer modelData
                         width: cards.width
                         implicitHeight: answer.implicitHeight + answer.y * 2
                         radius: Metrics.radius.banner

@@ -14,7 +14,6 @@
 
 #include <QDateTime>
 #include <QTimeZone>
-#include <QVariantMap>
 
 #include <algorithm>
 #include <cmath>
@@ -590,16 +589,17 @@ double LiveSummaryPanelModel::historyHeight() const {
     return std::max(0.46 * layoutSize_.height() - 60, 220.0);
 }
 
-QVariantList LiveSummaryPanelModel::history() const {
-    QVariantList answers;
+QList<LiveHistoryAnswer> LiveSummaryPanelModel::history() const {
+    QList<LiveHistoryAnswer> answers;
     if (!sampleMode()) return answers;
     for (const Model::SampleData::HistoryAnswer& answer : Model::SampleData::answerHistory()) {
-        QStringList cites;
-        for (const std::string& cite : answer.cites) cites.push_back(QString::fromStdString(cite));
-        answers.push_back(QVariantMap{{"question", QString::fromStdString(answer.question)},
-                                      {"at", QString::fromStdString(answer.at)},
-                                      {"text", QString::fromStdString(answer.text)},
-                                      {"cites", cites}});
+        LiveHistoryAnswer face{QString::fromStdString(answer.question),
+                               QString::fromStdString(answer.at),
+                               QString::fromStdString(answer.text),
+                               {}};
+        for (const std::string& cite : answer.cites)
+            face.cites.push_back(QString::fromStdString(cite));
+        answers.push_back(face);
     }
     return answers;
 }

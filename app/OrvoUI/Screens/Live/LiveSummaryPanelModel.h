@@ -21,11 +21,13 @@
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/Icon.h"
 #include "OrvoUI/Model/Layout.h"
+#include "OrvoUI/Screens/Live/LiveHistoryAnswer.h"
 
 #include <qcoro/qcorotask.h>
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
+#include <QList>
 #include <QLocale>
 #include <QObject>
 #include <QPointer>
@@ -135,7 +137,8 @@ class LiveSummaryPanelModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString usageCaption READ usageCaption NOTIFY changed)
     Q_PROPERTY(bool showsHistory READ showsHistory NOTIFY layoutChanged)
     Q_PROPERTY(double historyHeight READ historyHeight NOTIFY layoutChanged)
-    Q_PROPERTY(QVariantList history READ history NOTIFY layoutChanged)
+    // Newest first; none outside sample mode.
+    Q_PROPERTY(QList<OrvoUI::Screens::LiveHistoryAnswer> history READ history NOTIFY layoutChanged)
     Q_PROPERTY(QString hoverItem READ hoverItem NOTIFY hoverItemChanged)  // "" for none
 
   public:
@@ -198,7 +201,7 @@ class LiveSummaryPanelModel : public OrvoUI::App::Presenter {
     QString usageCaption() const;
     bool showsHistory() const;
     double historyHeight() const;
-    QVariantList history() const;
+    QList<LiveHistoryAnswer> history() const;
     QString hoverItem() const { return hoverItem_; }
 
     // "Update now", "Resume summary" and the failure note's "Retry".
