@@ -46,6 +46,8 @@ Model::LineState TranscriptRules::stateOf(const QVariant& value) {
 }
 
 Model::TranscriptMetrics TranscriptRules::metricsOf(const QVariant& value) {
+    if (value.metaType() == QMetaType::fromType<TranscriptMetricsValue>())
+        return value.value<TranscriptMetricsValue>().record();
     const QVariantMap map = mapOf(value);
     const auto& d = Model::TranscriptMetrics::standard;
     return {map.value(QStringLiteral("gutter"), d.gutter).toDouble(),
@@ -53,14 +55,6 @@ Model::TranscriptMetrics TranscriptRules::metricsOf(const QVariant& value) {
             map.value(QStringLiteral("timeSize"), d.timeSize).toDouble(),
             map.value(QStringLiteral("timeLineHeight"), d.timeLineHeight).toDouble(),
             map.value(QStringLiteral("showsTime"), d.showsTime).toBool()};
-}
-
-QVariantMap TranscriptRules::metricsMap(const Model::TranscriptMetrics& m) {
-    return {{QStringLiteral("gutter"), m.gutter},
-            {QStringLiteral("fontSize"), m.fontSize},
-            {QStringLiteral("timeSize"), m.timeSize},
-            {QStringLiteral("timeLineHeight"), m.timeLineHeight},
-            {QStringLiteral("showsTime"), m.showsTime}};
 }
 
 QString TranscriptRules::timeText(const QVariant& line) {

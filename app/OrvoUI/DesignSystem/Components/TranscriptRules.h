@@ -3,9 +3,10 @@
 // singleton). A line comes as a JavaScript object with the fields of
 // TranscriptLine (`id`, `time`, `text`, `language` as its raw value), a
 // state with those of LineState (`translationStatus` as its raw value), and
-// metrics with those of TranscriptMetrics; an absent field takes the
-// record's default.
+// metrics as a transcriptMetrics value (the four layouts here) or an object
+// with its fields; an absent field takes the record's default.
 
+#include "OrvoUI/DesignSystem/Components/TranscriptMetricsValue.h"
 #include "OrvoUI/Model/LineState.h"
 #include "OrvoUI/Model/TranscriptLine.h"
 #include "OrvoUI/Model/TranscriptMetrics.h"
@@ -22,10 +23,10 @@ class TranscriptRules : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QVariantMap standard READ standard CONSTANT)
-    Q_PROPERTY(QVariantMap compact READ compact CONSTANT)
-    Q_PROPERTY(QVariantMap caption READ caption CONSTANT)
-    Q_PROPERTY(QVariantMap sample READ sample CONSTANT)
+    Q_PROPERTY(OrvoUI::DesignSystem::TranscriptMetricsValue standard READ standard CONSTANT)
+    Q_PROPERTY(OrvoUI::DesignSystem::TranscriptMetricsValue compact READ compact CONSTANT)
+    Q_PROPERTY(OrvoUI::DesignSystem::TranscriptMetricsValue caption READ caption CONSTANT)
+    Q_PROPERTY(OrvoUI::DesignSystem::TranscriptMetricsValue sample READ sample CONSTANT)
 
   public:
     using QObject::QObject;
@@ -33,12 +34,19 @@ class TranscriptRules : public QObject {
     static Model::TranscriptLine lineOf(const QVariant& line);
     static Model::LineState stateOf(const QVariant& state);
     static Model::TranscriptMetrics metricsOf(const QVariant& metrics);
-    static QVariantMap metricsMap(const Model::TranscriptMetrics& metrics);
 
-    static QVariantMap standard() { return metricsMap(Model::TranscriptMetrics::standard); }
-    static QVariantMap compact() { return metricsMap(Model::TranscriptMetrics::compact); }
-    static QVariantMap caption() { return metricsMap(Model::TranscriptMetrics::caption); }
-    static QVariantMap sample() { return metricsMap(Model::TranscriptMetrics::sample); }
+    static TranscriptMetricsValue standard() {
+        return TranscriptMetricsValue(Model::TranscriptMetrics::standard);
+    }
+    static TranscriptMetricsValue compact() {
+        return TranscriptMetricsValue(Model::TranscriptMetrics::compact);
+    }
+    static TranscriptMetricsValue caption() {
+        return TranscriptMetricsValue(Model::TranscriptMetrics::caption);
+    }
+    static TranscriptMetricsValue sample() {
+        return TranscriptMetricsValue(Model::TranscriptMetrics::sample);
+    }
 
     // The time beside a finished line ("12:34", "01:02:05").
     Q_INVOKABLE static QString timeText(const QVariant& line);

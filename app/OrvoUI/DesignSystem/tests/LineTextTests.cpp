@@ -196,8 +196,12 @@ TEST(TranscriptRules, LinesFromQml) {
                   QVariantMap{{"translationStatus", "Refined"}, {"translation", "Xin chào"}}),
               (Model::LineState{.translation = "Xin chào",
                                 .translationStatus = Model::LineTranslationStatus::refined}));
-    EXPECT_EQ(TranscriptRules::metricsOf(TranscriptRules::caption()),
+    // The named layouts come as values; QML may also write an object, whose
+    // absent fields are the standard layout's.
+    EXPECT_EQ(TranscriptRules::metricsOf(QVariant::fromValue(TranscriptRules::caption())),
               Model::TranscriptMetrics::caption);
+    EXPECT_EQ(TranscriptRules::metricsOf(QVariantMap{{"gutter", 0}, {"showsTime", false}}),
+              (Model::TranscriptMetrics{0, 15, 11, 26, false}));
     const QVariantMap tips{{"roadmap", "The plan"}};
     EXPECT_EQ(TranscriptRules::tooltip(QVariantMap{{"text", "[roadmap] [x]"}}, tips),
               "roadmap: The plan");

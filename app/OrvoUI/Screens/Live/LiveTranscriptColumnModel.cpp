@@ -5,7 +5,6 @@
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/DesignSystem/Components/TranscriptRules.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelSettings.h"
@@ -133,8 +132,8 @@ double LiveTranscriptColumnModel::gutter() const {
     return Rules::metrics(sizeClassValue()).gutter;
 }
 
-QVariantMap LiveTranscriptColumnModel::metrics() const {
-    return DesignSystem::TranscriptRules::metricsMap(Rules::metrics(sizeClassValue()));
+DesignSystem::TranscriptMetricsValue LiveTranscriptColumnModel::metrics() const {
+    return DesignSystem::TranscriptMetricsValue(Rules::metrics(sizeClassValue()));
 }
 
 // The rows.

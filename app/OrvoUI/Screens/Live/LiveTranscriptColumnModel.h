@@ -16,6 +16,7 @@
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/App/ScreenModels/TranscriptParagraphModel.h"
 #include "OrvoUI/App/SoundSettings.h"
+#include "OrvoUI/DesignSystem/Components/TranscriptMetricsValue.h"
 #include "OrvoUI/DesignSystem/MetricsTable.h"
 #include "OrvoUI/Model/Banner.h"
 #include "OrvoUI/Model/Layout.h"
@@ -115,7 +116,8 @@ class LiveTranscriptColumnModel : public OrvoUI::App::Presenter {
     // Around the rows.
     Q_PROPERTY(OrvoUI::DesignSystem::QmlEdgeInsets insets READ insets NOTIFY layoutChanged)
     Q_PROPERTY(double gutter READ gutter NOTIFY layoutChanged)
-    Q_PROPERTY(QVariantMap metrics READ metrics NOTIFY layoutChanged)
+    Q_PROPERTY(
+        OrvoUI::DesignSystem::TranscriptMetricsValue metrics READ metrics NOTIFY layoutChanged)
     Q_PROPERTY(OrvoUI::App::TranscriptParagraphModel* rows READ rows CONSTANT)
     // Moves whenever the turns' headers may read differently.
     Q_PROPERTY(int turnRevision READ turnRevision NOTIFY turnsChanged)
@@ -150,7 +152,7 @@ class LiveTranscriptColumnModel : public OrvoUI::App::Presenter {
     QString sizeClassLabel() const;
     DesignSystem::QmlEdgeInsets insets() const;
     double gutter() const;
-    QVariantMap metrics() const;
+    DesignSystem::TranscriptMetricsValue metrics() const;
     App::TranscriptParagraphModel* rows() { return &rows_; }
     int turnRevision() const { return turnRevision_; }
     int lineTotal() const { return static_cast<int>(lineCount_); }

@@ -36,7 +36,7 @@ Item {
         return AppBridge.speakers.choices(root.scope);
     }
     // The transcript metrics the paragraphs are drawn at (their view's own).
-    readonly property var metrics: TranscriptRules.standard
+    readonly property transcriptMetrics metrics: TranscriptRules.standard
 
     Accessible.role: Accessible.Pane
     Accessible.name: qsTr("Transcript")
