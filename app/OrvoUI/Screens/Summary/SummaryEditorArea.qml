@@ -156,7 +156,7 @@ Flickable {
     Repeater {
         model: inlineRows.rows
         delegate: SummaryInlineTranslationRow {
-            required property var modelData
+            required property inlineTranslationRow modelData
             layout: root.inlineRows
             row: modelData.row
             index: modelData.index

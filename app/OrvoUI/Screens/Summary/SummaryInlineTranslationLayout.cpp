@@ -270,14 +270,10 @@ void SummaryInlineTranslationLayout::position() {
     emit rowsChanged();
 }
 
-QVariantList SummaryInlineTranslationLayout::rows() const {
-    QVariantList list;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        list.push_back(QVariantMap{{QStringLiteral("row"), static_cast<int>(i)},
-                                   {QStringLiteral("index"), rows_[i].index},
-                                   {QStringLiteral("y"), rows_[i].y},
-                                   {QStringLiteral("height"), rows_[i].height}});
-    }
+QList<InlineTranslationRowPlace> SummaryInlineTranslationLayout::rows() const {
+    QList<InlineTranslationRowPlace> list;
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        list.push_back({static_cast<int>(i), rows_[i].index, rows_[i].y, rows_[i].height});
     return list;
 }
 

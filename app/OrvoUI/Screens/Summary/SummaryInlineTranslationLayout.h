@@ -11,14 +11,15 @@
 // height and place. Main thread.
 
 #include "OrvoUI/Model/AttributedText.h"
+#include "OrvoUI/Screens/Summary/InlineTranslationRowPlace.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
 #include <QTextDocument>
-#include <QVariantList>
 
 Q_MOC_INCLUDE("OrvoUI/Screens/Summary/SummaryTextView.h")
 
@@ -36,8 +37,8 @@ class SummaryInlineTranslationLayout : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(OrvoUI::Screens::SummaryTextView* view READ view WRITE setView NOTIFY viewChanged)
-    // [{index, y, height}] in the editor's coordinates, in paragraph order.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    // In paragraph order.
+    Q_PROPERTY(QList<OrvoUI::Screens::InlineTranslationRowPlace> rows READ rows NOTIFY rowsChanged)
     // The lowest row's bottom from the editor's top; -1 without rows.
     Q_PROPERTY(qreal bottom READ bottom NOTIFY rowsChanged)
     // What QML binds; each change lays the rows out on a later turn.
@@ -75,7 +76,7 @@ class SummaryInlineTranslationLayout : public QObject {
     // Fills a row's read-only text edit with its paragraph.
     Q_INVOKABLE void fillRow(int row, QQuickItem* textEdit) const;
 
-    QVariantList rows() const;
+    QList<InlineTranslationRowPlace> rows() const;
     qreal bottom() const;
     // How many rebuilds ran: prepare calls that changed nothing do not count.
     int rebuilds() const { return rebuilds_; }

@@ -46,13 +46,10 @@ struct InlinePage {
     }
     std::vector<int> rowIndexes() const {
         std::vector<int> out;
-        for (const QVariant& row : layout->rows())
-            out.push_back(row.toMap().value("index").toInt());
+        for (const InlineTranslationRowPlace& row : layout->rows()) out.push_back(row.index);
         return out;
     }
-    qreal rowHeight(int row) const {
-        return layout->rows().at(row).toMap().value("height").toReal();
-    }
+    qreal rowHeight(int row) const { return layout->rows().at(row).height; }
     bool untouched() const {
         return page.view->undoCount() == undo && page.edits->count() == 0 &&
                page.markdown().contains(QStringLiteral("One"));
