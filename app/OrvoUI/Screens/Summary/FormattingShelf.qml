@@ -97,7 +97,7 @@ Item {
                 Repeater {
                     model: SummaryEditorRules.inlineFormats
                     delegate: SummaryFormatButton {
-                        required property var modelData
+                        required property summaryInlineFormat modelData
                         format: modelData
                         on: root.controller[modelData.key]
                         view: root.view
@@ -131,7 +131,7 @@ Item {
                 delegate: T.AbstractButton {
                     id: cell
 
-                    required property var modelData
+                    required property summaryBlockStyle modelData
                     readonly property bool current: root.controller.style === modelData.style
 
                     objectName: AccessibilityID.summaryStyle(modelData.style)

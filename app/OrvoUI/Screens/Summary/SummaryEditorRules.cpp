@@ -64,27 +64,19 @@ QString blockStyleTitle(const QString& style) {
     return {};
 }
 
-QVariantList SummaryEditorRules::inlineFormatList() {
-    QVariantList list;
-    for (const InlineFormat& format : inlineFormats) {
-        list.push_back(QVariantMap{{QStringLiteral("glyph"), qtText(format.glyph)},
-                                   {QStringLiteral("label"), qtText(format.label)},
-                                   {QStringLiteral("key"), qtText(format.key)},
-                                   {QStringLiteral("mark"), qtText(format.mark)},
-                                   {QStringLiteral("help"), inlineFormatHelp(format)}});
-    }
+QList<SummaryInlineFormatFace> SummaryEditorRules::inlineFormatList() {
+    QList<SummaryInlineFormatFace> list;
+    for (const InlineFormat& format : inlineFormats)
+        list.push_back({qtText(format.glyph), qtText(format.label), qtText(format.key),
+                        qtText(format.mark), inlineFormatHelp(format)});
     return list;
 }
 
-QVariantList SummaryEditorRules::blockStyleList() {
-    QVariantList list;
-    for (const BlockStyleCell& cell : blockStyleCells) {
-        list.push_back(QVariantMap{{QStringLiteral("style"), qtText(Model::rawValue(cell.style))},
-                                   {QStringLiteral("title"), qtText(cell.title)},
-                                   {QStringLiteral("titleSize"), cell.titleSize},
-                                   {QStringLiteral("semibold"), cell.semibold},
-                                   {QStringLiteral("description"), qtText(cell.description)}});
-    }
+QList<SummaryBlockStyleFace> SummaryEditorRules::blockStyleList() {
+    QList<SummaryBlockStyleFace> list;
+    for (const BlockStyleCell& cell : blockStyleCells)
+        list.push_back({qtText(Model::rawValue(cell.style)), qtText(cell.title), cell.titleSize,
+                        cell.semibold, qtText(cell.description)});
     return list;
 }
 

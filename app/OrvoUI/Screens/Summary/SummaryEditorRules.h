@@ -6,12 +6,13 @@
 // from the command table. `SummaryEditorRules` hands them to QML.
 
 #include "OrvoUI/Model/SummaryBlockStyle.h"
+#include "OrvoUI/Screens/Summary/SummaryFormatFaces.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QString>
-#include <QVariant>
 
 #include <array>
 #include <string_view>
@@ -104,17 +105,19 @@ class SummaryEditorRules : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    // [{glyph, label, key, mark, help}] in button order.
-    Q_PROPERTY(QVariantList inlineFormats READ inlineFormatList CONSTANT)
-    // [{style, title, titleSize, semibold, description}] in grid order.
-    Q_PROPERTY(QVariantList blockStyles READ blockStyleList CONSTANT)
+    // In button order.
+    Q_PROPERTY(QList<OrvoUI::Screens::SummaryInlineFormatFace> inlineFormats READ inlineFormatList
+                   CONSTANT)
+    // In grid order.
+    Q_PROPERTY(
+        QList<OrvoUI::Screens::SummaryBlockStyleFace> blockStyles READ blockStyleList CONSTANT)
     Q_PROPERTY(QString shelfHint READ shelfHint CONSTANT)
 
   public:
     explicit SummaryEditorRules(QObject* parent = nullptr) : QObject(parent) {}
 
-    static QVariantList inlineFormatList();
-    static QVariantList blockStyleList();
+    static QList<SummaryInlineFormatFace> inlineFormatList();
+    static QList<SummaryBlockStyleFace> blockStyleList();
     static QString shelfHint() { return formattingShelfHint(); }
 
     Q_INVOKABLE static bool showsToolbar(int selectionLength, bool selectionVisible,

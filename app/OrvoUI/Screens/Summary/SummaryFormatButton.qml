@@ -12,7 +12,7 @@ import Orvo.Screens
 T.AbstractButton {
     id: root
 
-    required property var format
+    required property summaryInlineFormat format
     required property bool on
     property SummaryTextView view: null
 

@@ -267,7 +267,7 @@ Item {
             Repeater {
                 model: root.editingLocked ? [] : SummaryEditorRules.inlineFormats
                 delegate: SummaryFormatButton {
-                    required property var modelData
+                    required property summaryInlineFormat modelData
                     format: modelData
                     on: root.controller[modelData.key]
                     view: root.textView

@@ -68,26 +68,23 @@ TEST(SummaryEditorRules, TheShelfIsKeptBetween260And510WithFourColumnsFrom420) {
 }
 
 TEST(SummaryEditorRules, HelpTextsNameTheCommandTablesKeys) {
-    const QVariantList formats = SummaryEditorRules::inlineFormatList();
+    const QList<SummaryInlineFormatFace> formats = SummaryEditorRules::inlineFormatList();
     ASSERT_EQ(formats.size(), 4);
     const QString helps[] = {QStringLiteral("Bold (Ctrl+B)"), QStringLiteral("Italic (Ctrl+I)"),
                              QStringLiteral("Strikethrough (Ctrl+Shift+X)"),
                              QStringLiteral("Inline code")};
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(formats[i].toMap().value(QStringLiteral("help")).toString(), helps[i]);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(formats[i].help, helps[i]);
     EXPECT_EQ(SummaryEditorRules::shelfHint(), QStringLiteral("Ctrl+B / I"));
 }
 
 TEST(SummaryEditorRules, StyleTitlesFollowTheBlockStylesOrder) {
-    const QVariantList styles = SummaryEditorRules::blockStyleList();
+    const QList<SummaryBlockStyleFace> styles = SummaryEditorRules::blockStyleList();
     ASSERT_EQ(styles.size(), 8);
     const char* titles[] = {"Paragraph",     "Title",         "Section", "Subheading",
                             "Bulleted list", "Numbered list", "Quote",   "Code block"};
     for (int i = 0; i < 8; ++i) {
-        const QVariantMap cell = styles[i].toMap();
-        EXPECT_EQ(cell.value(QStringLiteral("title")).toString(), QLatin1String(titles[i]));
-        EXPECT_EQ(SummaryEditorRules::styleTitle(cell.value(QStringLiteral("style")).toString()),
-                  QLatin1String(titles[i]));
+        EXPECT_EQ(styles[i].title, QLatin1String(titles[i]));
+        EXPECT_EQ(SummaryEditorRules::styleTitle(styles[i].style), QLatin1String(titles[i]));
     }
     EXPECT_EQ(SummaryEditorRules::styleTitle(QStringLiteral("heading4")), QString());
 }

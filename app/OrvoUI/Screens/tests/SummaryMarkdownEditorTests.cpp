@@ -185,14 +185,13 @@ TEST(SummaryMarkdownEditor, ExactlyOneStyleIsCurrentAndAFourthLevelHeadingIsASub
     page.editor->setProperty("formattingOpen", true);
     page.harness.settle();
     int current = 0;
-    for (const QVariant& entry : SummaryEditorRules::blockStyleList()) {
-        const QString style = entry.toMap().value(QStringLiteral("style")).toString();
+    for (const SummaryBlockStyleFace& entry : SummaryEditorRules::blockStyleList()) {
+        const QString style = entry.style;
         QQuickItem* cell = page.harness.findItem(QStringLiteral("summary.style.") + style);
         ASSERT_TRUE(cell) << style.toStdString();
         if (cell->property("current").toBool()) {
             ++current;
-            EXPECT_EQ(entry.toMap().value(QStringLiteral("title")).toString(),
-                      QStringLiteral("Subheading"));
+            EXPECT_EQ(entry.title, QStringLiteral("Subheading"));
         }
     }
     EXPECT_EQ(current, 1);
@@ -369,10 +368,9 @@ TEST(SummaryMarkdownEditor, TabReachesEveryControlAndTheShelfsCloseButtonGivesTh
     page.harness.key(Qt::Key_Space);
     ASSERT_TRUE(page.prop("formattingOpen"));
     EXPECT_TRUE(page.item("summary.style.body")->hasActiveFocus());
-    for (const QVariant& entry : SummaryEditorRules::blockStyleList().mid(1)) {
+    for (const SummaryBlockStyleFace& entry : SummaryEditorRules::blockStyleList().mid(1)) {
         page.harness.key(Qt::Key_Tab);
-        const QString name = QStringLiteral("summary.style.") +
-                             entry.toMap().value(QStringLiteral("style")).toString();
+        const QString name = QStringLiteral("summary.style.") + entry.style;
         EXPECT_TRUE(page.harness.findItem(name)->hasActiveFocus()) << name.toStdString();
     }
     // Before the cells: the shelf's inline formats, and its close button first.
