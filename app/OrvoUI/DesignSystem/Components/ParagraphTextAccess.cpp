@@ -5,26 +5,12 @@
 
 #include "OrvoUI/DesignSystem/Components/ParagraphTextItem.h"
 
-#include <QVariantMap>
-
 namespace OrvoUI::DesignSystem {
-
-namespace {
-
-QVariantMap placed(QVariantMap element, const QRectF& rect) {
-    element.insert(QStringLiteral("x"), rect.x());
-    element.insert(QStringLiteral("y"), rect.y());
-    element.insert(QStringLiteral("width"), rect.width());
-    element.insert(QStringLiteral("height"), rect.height());
-    return element;
-}
-
-}  // namespace
 
 void ParagraphTextItem::updateAccessibility() {
     QStringList ids;
-    QVariantList elements;
-    QVariant partial;
+    QList<ParagraphTextElement> elements;
+    std::optional<ParagraphTextElement> partial;
     if (render_) {
         // The rectangles as last laid out: a change of width lays them out
         // again and comes back here, and a state alone moves nothing.
@@ -42,19 +28,15 @@ void ParagraphTextItem::updateAccessibility() {
             const QRectF rect =
                 i < lineRects_.size() && !lineRects_[i].empty() ? lineRects_[i].front() : QRectF();
             ids << QString::fromStdString(line.id);
-            elements.append(
-                placed({{QStringLiteral("label"),
-                         QString::fromStdString(line.shortTime() + ". " +
-                                                line.plainText(render_->showFiller))},
-                        {QStringLiteral("description"), description.join(QStringLiteral(". "))},
-                        {QStringLiteral("button"), render_->tappable}},
-                       rect));
+            elements.append(ParagraphTextElement(
+                QString::fromStdString(line.shortTime() + ". " +
+                                       line.plainText(render_->showFiller)),
+                description.join(QStringLiteral(". ")), render_->tappable, rect));
         }
         if (render_->partial)
-            partial =
-                placed({{QStringLiteral("label"), QStringLiteral("Still speaking: ") +
-                                                      QString::fromStdString(*render_->partial)}},
-                       partialBounds());
+            partial = ParagraphTextElement(
+                QStringLiteral("Still speaking: ") + QString::fromStdString(*render_->partial), {},
+                false, partialBounds());
     }
     // Both lists are in place before either is announced, so elements made
     // for new ids read their own entries.

@@ -8,6 +8,7 @@
 
 #include "OrvoUI/DesignSystem/Clipboard.h"
 #include "OrvoUI/DesignSystem/Components/ItemTimer.h"
+#include "OrvoUI/DesignSystem/Components/ParagraphTextElement.h"
 #include "OrvoUI/DesignSystem/EnvironmentValues.h"
 #include "OrvoUI/Model/ParagraphRecords.h"
 #include "OrvoUI/Model/TranscriptMenu.h"
@@ -54,13 +55,15 @@ class ParagraphTextItem : public QQuickPaintedItem {
     // elements are made per id, so a screen reader keeps its place while a
     // line's marks or text change.
     Q_PROPERTY(QStringList lineIDs READ lineIDs NOTIFY lineIDsChanged)
-    // By line, what its accessible element says and where it stands:
-    // {label, description, button, x, y, width, height} in the item's
-    // coordinates (the line's first rectangle; zero size for none).
-    Q_PROPERTY(QVariantList lineElements READ lineElements NOTIFY lineElementsChanged)
-    // The partial text's element, {label, x, y, width, height}; undefined
-    // while there is no partial.
-    Q_PROPERTY(QVariant partialElement READ partialElement NOTIFY partialElementChanged)
+    // By line, what its accessible element says and where it stands (the
+    // line's first rectangle; zero size for none).
+    Q_PROPERTY(QList<OrvoUI::DesignSystem::ParagraphTextElement> lineElements READ lineElements
+                   NOTIFY lineElementsChanged)
+    // The partial text's element, with its label alone; an empty one while
+    // there is no partial.
+    Q_PROPERTY(bool hasPartial READ hasPartial NOTIFY partialElementChanged)
+    Q_PROPERTY(OrvoUI::DesignSystem::ParagraphTextElement partialElement READ partialElement NOTIFY
+                   partialElementChanged)
 
   public:
     using DragStarter = std::function<void(std::unique_ptr<QMimeData> data, const QImage& image)>;
@@ -159,8 +162,11 @@ class ParagraphTextItem : public QQuickPaintedItem {
     bool caretRunning() const;
 
     QStringList lineIDs() const { return lineIDs_; }
-    QVariantList lineElements() const { return lineElements_; }
-    QVariant partialElement() const { return partialElement_; }
+    QList<ParagraphTextElement> lineElements() const { return lineElements_; }
+    bool hasPartial() const { return partialElement_.has_value(); }
+    ParagraphTextElement partialElement() const {
+        return partialElement_.value_or(ParagraphTextElement());
+    }
 
     void paint(QPainter* painter) override;
 
@@ -244,8 +250,8 @@ class ParagraphTextItem : public QQuickPaintedItem {
     std::vector<Model::TranscriptMenu::Action> menuCommands_;
     std::optional<Model::TranscriptLine> menuLine_;
     QStringList lineIDs_;
-    QVariantList lineElements_;
-    QVariant partialElement_;
+    QList<ParagraphTextElement> lineElements_;
+    std::optional<ParagraphTextElement> partialElement_;
 };
 
 }  // namespace OrvoUI::DesignSystem

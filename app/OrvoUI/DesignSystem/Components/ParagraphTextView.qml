@@ -18,6 +18,8 @@ ParagraphTextItem {
     property var actionKeys: ({})
     // The line menu while it is open.
     property TranscriptMenuPopup openMenu: null
+    // The place of a line whose element has not come yet: none.
+    property paragraphTextElement noElement
 
     Accessible.role: Accessible.Grouping
     ToolTip.visible: root.toolTip.length > 0
@@ -37,12 +39,12 @@ ParagraphTextItem {
     }
 
     component Element: Item {
-        required property var place
+        required property paragraphTextElement place
 
-        x: place.x ?? 0
-        y: place.y ?? 0
-        width: place.width ?? 0
-        height: place.height ?? 0
+        x: place.x
+        y: place.y
+        width: place.width
+        height: place.height
     }
 
     Repeater {
@@ -59,15 +61,15 @@ ParagraphTextItem {
                 root.showMenu(lineElement.index);
             }
 
-            place: root.lineElements[index] ?? ({})
+            place: root.lineElements[index] ?? root.noElement
             objectName: AccessibilityID.transcriptLine(modelData)
-            Accessible.role: place.button === true ? Accessible.Button : Accessible.StaticText
-            Accessible.name: place.label ?? ""
-            Accessible.description: place.description ?? ""
+            Accessible.role: place.button ? Accessible.Button : Accessible.StaticText
+            Accessible.name: place.label
+            Accessible.description: place.description
 
             // Only a line that can be tapped offers press.
             Connections {
-                target: lineElement.place.button === true ? lineElement.Accessible : null
+                target: lineElement.place.button ? lineElement.Accessible : null
                 function onPressAction() {
                     root.tap(lineElement.index);
                 }
@@ -75,13 +77,13 @@ ParagraphTextItem {
         }
     }
     MadeWhile {
-        when: root.partialElement !== undefined
+        when: root.hasPartial
 
         delegate: Element {
-            place: root.partialElement ?? ({})
+            place: root.partialElement
             objectName: AccessibilityID.livePartial
             Accessible.role: Accessible.StaticText
-            Accessible.name: place.label ?? ""
+            Accessible.name: place.label
         }
     }
 
