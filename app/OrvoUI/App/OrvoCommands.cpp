@@ -444,34 +444,32 @@ bool OrvoCommands::triggerUnclaimedKey(int key, int modifiers, bool autoRepeat) 
     return false;
 }
 
-QVariantList OrvoCommands::menus() const {
-    QVariantList menus;
+QList<CommandMenuFace> OrvoCommands::menus() const {
+    QList<CommandMenuFace> menus;
     for (const CommandMenu menu : allMenus) {
-        QVariantList entries;
+        QStringList entries;
         for (const Placement& at : placements) {
             if (at.menu != menu) continue;
             entries.push_back(QString::fromUtf8(std::string(Model::rawValue(at.id))));
             if (at.separatorAfter) entries.push_back(QString());
         }
         // A separator ends no menu.
-        if (!entries.isEmpty() && entries.back().toString().isEmpty()) entries.pop_back();
+        if (!entries.isEmpty() && entries.back().isEmpty()) entries.pop_back();
         const std::string name(App::title(menu));
-        menus.push_back(QVariantMap{{QStringLiteral("title"), QString::fromStdString(name)},
-                                    {QStringLiteral("accessKey"), upper(accessKey(menu))},
-                                    {QStringLiteral("accessKeyAt"),
-                                     utf16Index(name, accessKeyIndex(name, accessKey(menu)))},
-                                    {QStringLiteral("entries"), entries}});
+        menus.push_back({.title = QString::fromStdString(name),
+                         .accessKey = upper(accessKey(menu)),
+                         .accessKeyAt = utf16Index(name, accessKeyIndex(name, accessKey(menu))),
+                         .entries = std::move(entries)});
     }
     return menus;
 }
 
-QVariantList OrvoCommands::bindings() const {
-    QVariantList list;
+QList<CommandBindingFace> OrvoCommands::bindings() const {
+    QList<CommandBindingFace> list;
     for (const CommandID id : Model::allCases<CommandID>()) {
         if (isPlayerKey(id)) continue;
-        list.push_back(
-            QVariantMap{{QStringLiteral("id"), QString::fromUtf8(std::string(Model::rawValue(id)))},
-                        {QStringLiteral("sequences"), portableTexts(keys(id))}});
+        list.push_back({.id = QString::fromUtf8(std::string(Model::rawValue(id))),
+                        .sequences = portableTexts(keys(id))});
     }
     return list;
 }

@@ -19,12 +19,14 @@
 // runs. It tells `changed` only when a title or an enabled state moved.
 // Main thread only.
 
+#include "OrvoUI/App/CommandFaces.h"
 #include "OrvoUI/App/TextEditTarget.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/RawValues.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QKeySequence>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -166,13 +168,11 @@ class OrvoCommands : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the app shell")
-    // [{title, accessKey, accessKeyAt, entries: [id or "" for a
-    // separator]}], in menu order; fixed. `accessKey` is the letter
-    // ("E"), `accessKeyAt` its index in the title.
-    Q_PROPERTY(QVariantList menus READ menus CONSTANT)
-    // [{id, sequences: [portable text]}] for every command bound as a
-    // shortcut; fixed. The player's keys are not among them.
-    Q_PROPERTY(QVariantList bindings READ bindings CONSTANT)
+    // In menu order; fixed.
+    Q_PROPERTY(QList<OrvoUI::App::CommandMenuFace> menus READ menus CONSTANT)
+    // Every command bound as a shortcut; fixed. The player's keys are not
+    // among them.
+    Q_PROPERTY(QList<OrvoUI::App::CommandBindingFace> bindings READ bindings CONSTANT)
     // id → {title, enabled, keyText, accessKey, accessKeyAt}; `accessKey`
     // is "" and `accessKeyAt` -1 for an item without one.
     Q_PROPERTY(QVariantMap items READ items NOTIFY changed)
@@ -202,8 +202,8 @@ class OrvoCommands : public QObject {
     // "Ctrl+Shift+X".
     static QString keyText(EditorCommand id);
 
-    QVariantList menus() const;
-    QVariantList bindings() const;
+    QList<CommandMenuFace> menus() const;
+    QList<CommandBindingFace> bindings() const;
     QVariantMap items() const;
     // An unknown id runs nothing.
     Q_INVOKABLE bool trigger(const QString& id);

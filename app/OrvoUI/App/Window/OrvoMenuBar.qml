@@ -171,7 +171,7 @@ MenuBar {
         model: root.commands ? root.commands.bindings : []
 
         delegate: Shortcut {
-            required property var modelData
+            required property commandBindingFace modelData
             readonly property var entry: root.entry(modelData.id)
 
             sequences: modelData.sequences
@@ -186,7 +186,7 @@ MenuBar {
         model: root.commands ? root.commands.menus : []
 
         delegate: Shortcut {
-            required property var modelData
+            required property commandMenuFace modelData
             required property int index
 
             sequence: "Alt+" + modelData.accessKey

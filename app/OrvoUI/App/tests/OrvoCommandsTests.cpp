@@ -209,13 +209,11 @@ TEST(OrvoCommands, TitlesAndEnabledStatesFollowTheModel) {
 TEST(OrvoCommands, TheMenusHoldTheCommandsInOrderWithTheirSeparators) {
     Rig rig;
     QStringList layout;
-    for (const QVariant& menu : rig.commands.menus()) {
-        const QVariantMap spec = menu.toMap();
+    for (const CommandMenuFace& menu : rig.commands.menus()) {
         QStringList entries;
-        for (const QVariant& entry : spec.value(QStringLiteral("entries")).toList())
-            entries.push_back(entry.toString().isEmpty() ? QStringLiteral("|") : entry.toString());
-        layout.push_back(spec.value(QStringLiteral("title")).toString() + ": " +
-                         entries.join(QLatin1Char(' ')));
+        for (const QString& entry : menu.entries)
+            entries.push_back(entry.isEmpty() ? QStringLiteral("|") : entry);
+        layout.push_back(menu.title + ": " + entries.join(QLatin1Char(' ')));
     }
     EXPECT_EQ(layout,
               (QStringList{
@@ -462,8 +460,8 @@ TEST(OrvoCommands, TheEditorsFormatKeysAreInTheTableButBoundByNoMenu) {
                                         {E::italic, QStringLiteral("Ctrl+I")},
                                         {E::strikethrough, QStringLiteral("Ctrl+Shift+X")}};
     std::set<QString> menuIDs;
-    for (const QVariant& binding : OrvoCommands(nullptr).bindings())
-        menuIDs.insert(binding.toMap().value(QStringLiteral("id")).toString());
+    for (const CommandBindingFace& binding : OrvoCommands(nullptr).bindings())
+        menuIDs.insert(binding.id);
     for (const auto& [id, text] : texts) {
         const QString raw = QString::fromUtf8(std::string(Model::rawValue(id)));
         SCOPED_TRACE(raw.toStdString());
@@ -496,15 +494,11 @@ TEST(OrvoCommands, TellsAChangeOnlyWhenATitleOrStateMoved) {
 
 TEST(OrvoCommands, EachMenuAndItemHasAnAccessKeyOfItsOwnInEveryTitle) {
     std::set<QString> barKeys;
-    for (const QVariant& menu : OrvoCommands(nullptr).menus()) {
-        const QVariantMap spec = menu.toMap();
-        const QString title = spec.value(QStringLiteral("title")).toString();
-        const QString key = spec.value(QStringLiteral("accessKey")).toString();
-        const int at = spec.value(QStringLiteral("accessKeyAt")).toInt();
-        SCOPED_TRACE(title.toStdString());
-        ASSERT_GE(at, 0);
-        EXPECT_EQ(title.mid(at, 1).toUpper(), key);
-        EXPECT_TRUE(barKeys.insert(key).second);
+    for (const CommandMenuFace& menu : OrvoCommands(nullptr).menus()) {
+        SCOPED_TRACE(menu.title.toStdString());
+        ASSERT_GE(menu.accessKeyAt, 0);
+        EXPECT_EQ(menu.title.mid(menu.accessKeyAt, 1).toUpper(), menu.accessKey);
+        EXPECT_TRUE(barKeys.insert(menu.accessKey).second);
     }
     EXPECT_EQ(barKeys, (std::set<QString>{"O", "E", "M", "V", "H"}));
 
@@ -522,10 +516,9 @@ TEST(OrvoCommands, EachMenuAndItemHasAnAccessKeyOfItsOwnInEveryTitle) {
         Rig rig;
         setUp(rig);
         const QVariantMap items = rig.commands.items();
-        for (const QVariant& menu : rig.commands.menus()) {
+        for (const CommandMenuFace& menu : rig.commands.menus()) {
             std::set<QString> keys;
-            for (const QVariant& entry : menu.toMap().value(QStringLiteral("entries")).toList()) {
-                const QString id = entry.toString();
+            for (const QString& id : menu.entries) {
                 if (id.isEmpty()) continue;
                 SCOPED_TRACE(id.toStdString());
                 const QVariantMap item = items.value(id).toMap();

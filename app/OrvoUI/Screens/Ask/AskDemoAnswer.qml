@@ -54,7 +54,7 @@ Flickable {
 
                 Item {
                     id: point
-                    required property var modelData
+                    required property askDemoPointFace modelData
                     width: message.column.width
                     implicitHeight: pointText.implicitHeight
 

@@ -11,8 +11,6 @@
 #include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Screens/Ask/AskScopeRules.h"
 
-#include <QVariantMap>
-
 namespace OrvoUI::Screens {
 
 using Model::AppModel;
@@ -20,24 +18,29 @@ using Model::MeetingStore;
 
 namespace {
 
-QVariantMap meetingRow(const Model::Meeting& meeting, const AskScopeMarks& marks,
-                       const MeetingStore& store) {
-    return {{"kind", QStringLiteral("meeting")},       {"id", qtText(meeting.id)},
-            {"title", qtText(meeting.title)},          {"subtitle", qtText(meeting.when)},
-            {"marked", marks.meetingID == meeting.id}, {"aiOff", !store.isAIAllowed(meeting.id)}};
+AskScopeRowFace meetingRow(const Model::Meeting& meeting, const AskScopeMarks& marks,
+                           const MeetingStore& store) {
+    AskScopeRowFace row;
+    row.kind = QStringLiteral("meeting");
+    row.id = qtText(meeting.id);
+    row.title = qtText(meeting.title);
+    row.subtitle = qtText(meeting.when);
+    row.marked = marks.meetingID == meeting.id;
+    row.aiOff = !store.isAIAllowed(meeting.id);
+    return row;
 }
 
-QVariantMap headerRow(const AskScopeGroup& group, const AskScopeMarks& marks) {
+AskScopeRowFace headerRow(const AskScopeGroup& group, const AskScopeMarks& marks) {
     const bool workspace = group.workspace.has_value();
-    return {{"kind", QStringLiteral("header")},
-            {"id", qtText(group.id)},
-            {"title", workspace ? qtText(group.workspace->name) : QStringLiteral("Unfiled")},
-            {"subtitle", QString()},
-            {"marked", workspace && marks.workspaceID == group.id},
-            {"aiOff", false},
-            {"workspace", workspace},
-            {"count", static_cast<int>(group.meetings.size())},
-            {"askAll", workspace && !group.meetings.empty()}};
+    AskScopeRowFace row;
+    row.kind = QStringLiteral("header");
+    row.id = qtText(group.id);
+    row.title = workspace ? qtText(group.workspace->name) : QStringLiteral("Unfiled");
+    row.marked = workspace && marks.workspaceID == group.id;
+    row.workspace = workspace;
+    row.count = static_cast<int>(group.meetings.size());
+    row.askAll = workspace && !group.meetings.empty();
+    return row;
 }
 
 // The model's topics a picker or card list shows.
@@ -93,7 +96,7 @@ void AskScopeChoices::componentComplete() {
 
 void AskScopeChoices::rebuild() {
     if (making_) return;
-    QVariantList rows;
+    QList<AskScopeRowFace> rows;
     QString empty;
     if (const auto model = active_ ? held() : nullptr) {
         const AskScopeSearch search(query_.toStdString(), model->environment().calendar.locale);
@@ -101,12 +104,13 @@ void AskScopeChoices::rebuild() {
         const MeetingStore& store = model->store();
         const bool all = search.matches(askScopeAllTitle);
         if (all) {
-            rows.append(QVariantMap{{"kind", QStringLiteral("all")},
-                                    {"id", QStringLiteral("all")},
-                                    {"title", qtText(askScopeAllTitle)},
-                                    {"subtitle", QStringLiteral("Every meeting that has AI on")},
-                                    {"marked", marks.all},
-                                    {"aiOff", false}});
+            AskScopeRowFace row;
+            row.kind = QStringLiteral("all");
+            row.id = QStringLiteral("all");
+            row.title = qtText(askScopeAllTitle);
+            row.subtitle = QStringLiteral("Every meeting that has AI on");
+            row.marked = marks.all;
+            rows.append(std::move(row));
         }
         const auto groups =
             askScopeGroups(*model->library().sharedLibraryMeetings(), store.folders(), search);
@@ -158,7 +162,7 @@ void AskSourceCards::following(const std::shared_ptr<AppModel>&) {
     rebuild();
 }
 
-void AskSourceCards::setCitations(const QVariantList& citations) {
+void AskSourceCards::setCitations(const QList<App::Citation>& citations) {
     if (citations == citations_) return;
     citations_ = citations;
     emit citationsChanged();
@@ -172,10 +176,7 @@ void AskSourceCards::rebuild() {
         const MeetingStore& store = model->store();
         const bool demonstration = store.isSampleStore() && model->ask().askTurns.get().empty();
         std::vector<Model::Citation> cites;
-        for (const QVariant& value : citations_) {
-            if (value.canConvert<App::Citation>())
-                cites.push_back(value.value<App::Citation>().value());
-        }
+        for (const App::Citation& cite : citations_) cites.push_back(cite.value());
         built = demonstration ? askDemonstrationSourceRows() : askSourceRows(cites, store);
         count = qtText(askSourceCountText(cites.size(), demonstration));
     }

@@ -9,14 +9,15 @@
 // weakly.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/Screens/Ask/AskScopeRowFace.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QString>
-#include <QVariantList>
 
 #include <memory>
 
@@ -27,11 +28,7 @@ class AskScopeChoices : public OrvoUI::App::Presenter, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
-    // Maps with `kind` ("all", "header" or "meeting"), `id` (the meeting's
-    // or workspace's; "unfiled" for that header), `title`, `subtitle`,
-    // `marked`, `aiOff`; a header also has `workspace` (false for the
-    // unfiled section), `count` and `askAll` (whether it offers the button).
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(QList<OrvoUI::Screens::AskScopeRowFace> rows READ rows NOTIFY rowsChanged)
     // "Nothing matches “…”", or "" while something is listed.
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY rowsChanged)
     // Whether the rows follow the library; while false (a picker that is
@@ -46,7 +43,7 @@ class AskScopeChoices : public OrvoUI::App::Presenter, public QQmlParserStatus {
 
     QString query() const { return query_; }
     void setQuery(const QString& query);
-    QVariantList rows() const { return rows_; }
+    QList<AskScopeRowFace> rows() const { return rows_; }
     QString emptyText() const { return emptyText_; }
     bool active() const { return active_; }
     void setActive(bool active);
@@ -72,7 +69,7 @@ class AskScopeChoices : public OrvoUI::App::Presenter, public QQmlParserStatus {
     bool active_ = true;
     bool making_ = false;  // between classBegin and componentComplete
     QString query_;
-    QVariantList rows_;
+    QList<AskScopeRowFace> rows_;
     QString emptyText_;
 };
 
@@ -115,8 +112,9 @@ class AskSourceFace {
 class AskSourceCards : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    // `citation`s of the latest answer, in order.
-    Q_PROPERTY(QVariantList citations READ citations WRITE setCitations NOTIFY citationsChanged)
+    // The latest answer's, in order.
+    Q_PROPERTY(QList<OrvoUI::App::Citation> citations READ citations WRITE setCitations NOTIFY
+                   citationsChanged)
     Q_PROPERTY(QList<OrvoUI::Screens::AskSourceFace> rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY rowsChanged)
 
@@ -124,8 +122,8 @@ class AskSourceCards : public OrvoUI::App::Presenter {
     explicit AskSourceCards(QObject* parent = nullptr);
     ~AskSourceCards() override;
 
-    QVariantList citations() const { return citations_; }
-    void setCitations(const QVariantList& citations);
+    QList<App::Citation> citations() const { return citations_; }
+    void setCitations(const QList<App::Citation>& citations);
     QList<AskSourceFace> rows() const { return rows_; }
     QString countText() const { return countText_; }
 
@@ -143,7 +141,7 @@ class AskSourceCards : public OrvoUI::App::Presenter {
     void following(const std::shared_ptr<Model::AppModel>& model) override;
     void rebuild();
 
-    QVariantList citations_;
+    QList<App::Citation> citations_;
     QList<AskSourceFace> rows_;
     QString countText_;
     std::unique_ptr<Built> built_;

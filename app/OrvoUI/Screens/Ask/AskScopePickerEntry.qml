@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // One line of the scope picker: the "All meetings" row, a meeting (indented
 // under its section), or a section's header with its count and, for a
@@ -13,13 +14,13 @@ Item {
     id: entry
 
     required property int index
-    required property var modelData
+    required property askScopeRowFace modelData
     signal chosen(string kind, string id)
 
     readonly property string kind: modelData.kind
     readonly property bool isHeader: kind === "header"
     readonly property bool isAll: kind === "all"
-    readonly property bool marked: modelData.marked === true
+    readonly property bool marked: modelData.marked
     readonly property string title: modelData.title
     // The row button, or a header's ask-all button; null for a header
     // without one.
@@ -111,7 +112,7 @@ Item {
                 spacing: Metrics.space.snug
 
                 IconView {
-                    visible: entry.modelData.aiOff === true
+                    visible: entry.modelData.aiOff
                     anchors.verticalCenter: parent.verticalCenter
                     icon: "lock"
                     size: 12
@@ -139,7 +140,7 @@ Item {
         delegate: Item {
             id: header
 
-            readonly property bool offersAll: entry.modelData.askAll === true
+            readonly property bool offersAll: entry.modelData.askAll
 
             width: entry.width
             height: Metrics.space.m + (header.offersAll ? 22 : headerName.implicitHeight) + Metrics.space.xs

@@ -126,10 +126,9 @@ void AskScreenModel::setSizeClassLabel(const QString& label) {
     }
 }
 
-QVariantList AskScreenModel::lastCites() const {
-    QVariantList cites;
-    for (const Model::Citation& cite : view_.lastCites)
-        cites.push_back(QVariant::fromValue(App::Citation(cite)));
+QList<App::Citation> AskScreenModel::lastCites() const {
+    QList<App::Citation> cites;
+    for (const Model::Citation& cite : view_.lastCites) cites.push_back(App::Citation(cite));
     return cites;
 }
 
@@ -230,8 +229,8 @@ QString AskScreenModel::demoQuestion() {
     return qtText(Model::SampleData::askQuestion);
 }
 
-QVariantList AskScreenModel::demoPoints() {
-    QVariantList list;
+QList<AskDemoPointFace> AskScreenModel::demoPoints() {
+    QList<AskDemoPointFace> list;
     const auto& points = Model::SampleData::askPoints();
     for (std::size_t at = 0; at < points.size(); ++at) {
         // Each point cites its source line of the sample meeting.
@@ -239,9 +238,9 @@ QVariantList AskScreenModel::demoPoints() {
                                {"time", qtText(points[at].source)},
                                {"meetingID", QStringLiteral("loan")},
                                {"label", QVariant()}};
-        list.push_back(QVariantMap{{"text", qtText(points[at].text)},
-                                   {"source", qtText(points[at].source)},
-                                   {"cites", QVariantList{cite}}});
+        list.push_back({.text = qtText(points[at].text),
+                        .source = qtText(points[at].source),
+                        .cites = QVariantList{cite}});
     }
     return list;
 }

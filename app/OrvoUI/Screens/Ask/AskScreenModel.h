@@ -13,13 +13,15 @@
 // model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/Screens/Ask/AskDemoPointFace.h"
 #include "OrvoUI/Screens/Ask/AskScreenRules.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 
 #include <memory>
 
@@ -109,8 +111,8 @@ class AskScreenModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(bool historyOpen READ historyOpen WRITE setHistoryOpen NOTIFY historyOpenChanged)
     Q_PROPERTY(bool sampleMode READ sampleMode NOTIFY changed)
     Q_PROPERTY(bool showsHistory READ showsHistory NOTIFY changed)
-    // `citation`s of the newest answered turn.
-    Q_PROPERTY(QVariantList lastCites READ lastCites NOTIFY changed)
+    // The newest answered turn's.
+    Q_PROPERTY(QList<OrvoUI::App::Citation> lastCites READ lastCites NOTIFY changed)
     Q_PROPERTY(bool showsSources READ showsSources NOTIFY changed)
     Q_PROPERTY(bool hasScopeMeeting READ hasScopeMeeting NOTIFY changed)
     Q_PROPERTY(QString scopeTitle READ scopeTitle NOTIFY changed)
@@ -141,11 +143,10 @@ class AskScreenModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString scopeValue READ scopeValue NOTIFY changed)
     Q_PROPERTY(double composerPadding READ composerPadding NOTIFY sizeClassChanged)
     Q_PROPERTY(int suggestionColumns READ suggestionColumns NOTIFY sizeClassChanged)
-    // The demonstration answer's question, its points (maps with `text`,
-    // `source` and `cites`, one citation map) and the meetings its context
-    // box names.
+    // The demonstration answer's question, its points and the meetings its
+    // context box names.
     Q_PROPERTY(QString demoQuestion READ demoQuestion CONSTANT)
-    Q_PROPERTY(QVariantList demoPoints READ demoPoints CONSTANT)
+    Q_PROPERTY(QList<OrvoUI::Screens::AskDemoPointFace> demoPoints READ demoPoints CONSTANT)
     Q_PROPERTY(QString demoContextMeetings READ demoContextMeetings CONSTANT)
 
   public:
@@ -164,7 +165,7 @@ class AskScreenModel : public OrvoUI::App::Presenter {
     const AskScreenView& view() const { return view_; }
     bool sampleMode() const { return view_.sampleMode; }
     bool showsHistory() const { return view_.showsHistory; }
-    QVariantList lastCites() const;
+    QList<App::Citation> lastCites() const;
     bool showsSources() const { return view_.showsSources; }
     bool hasScopeMeeting() const { return view_.scopeMeeting.has_value(); }
     QString scopeTitle() const;
@@ -190,7 +191,7 @@ class AskScreenModel : public OrvoUI::App::Presenter {
     double composerPadding() const { return askComposerSidePadding(sizeClass_); }
     int suggestionColumns() const { return askSuggestionColumns(sizeClass_); }
     static QString demoQuestion();
-    static QVariantList demoPoints();
+    static QList<AskDemoPointFace> demoPoints();
     static QString demoContextMeetings();
 
     // True once the model took the question: the composer empties then.

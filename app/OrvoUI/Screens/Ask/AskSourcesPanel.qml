@@ -15,8 +15,8 @@ import Orvo.Screens
 InspectorPanel {
     id: root
 
-    // `citation`s of the latest answer.
-    property var citations: []
+    // The latest answer's.
+    property list<citation> citations
     readonly property alias cards: cards
     readonly property alias list: list
     // How far the cards stand in from the list's edges, all round.

@@ -107,13 +107,11 @@ bool AskTurnPresenter::fromNotes() const {
     return current && current->answer && current->answer->fromNotes;
 }
 
-QVariantList AskTurnPresenter::cites() const {
-    QVariantList cites;
+QList<App::Citation> AskTurnPresenter::cites() const {
+    QList<App::Citation> cites;
     const auto current = turn();
     if (!current || !current->answer) return cites;
-    for (const Model::Citation& cite : current->answer->cites) {
-        cites.push_back(QVariant::fromValue(App::Citation(cite)));
-    }
+    for (const Model::Citation& cite : current->answer->cites) cites.push_back(App::Citation(cite));
     return cites;
 }
 

@@ -11,14 +11,15 @@
 // Main thread only; the model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/Clipboard.h"
 #include "OrvoUI/Model/AskTurn.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 
 #include <memory>
 #include <optional>
@@ -40,8 +41,8 @@ class AskTurnPresenter : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString answerText READ answerText NOTIFY changed)
     Q_PROPERTY(bool notInTranscript READ notInTranscript NOTIFY changed)
     Q_PROPERTY(bool fromNotes READ fromNotes NOTIFY changed)
-    // `citation`s in the answer's order.
-    Q_PROPERTY(QVariantList cites READ cites NOTIFY changed)
+    // In the answer's order.
+    Q_PROPERTY(QList<OrvoUI::App::Citation> cites READ cites NOTIFY changed)
     Q_PROPERTY(QString suggestion READ suggestion NOTIFY changed)
     Q_PROPERTY(QString suggestionState READ suggestionState NOTIFY changed)
     // "failed", "signInRequired", "aiOff", "nothingToSend"; "" for none.
@@ -65,7 +66,7 @@ class AskTurnPresenter : public OrvoUI::App::Presenter {
     QString answerText() const;
     bool notInTranscript() const;
     bool fromNotes() const;
-    QVariantList cites() const;
+    QList<App::Citation> cites() const;
     QString suggestion() const;
     QString suggestionState() const;
     QString errorCase() const;

@@ -66,7 +66,7 @@ Column {
                 model: root.turnState === "answered" ? presenter.cites : []
 
                 CitationChip {
-                    required property var modelData
+                    required property citation modelData
                     required property int index
                     objectName: AccessibilityID.answerCite(modelData.lineID)
                     time: modelData.time

@@ -46,10 +46,11 @@ ColumnLayout {
         Layout.preferredHeight: implicitHeight
         columns: root.home.columns(root.sizeClass)
         spacing: Metrics.space.group
-        items: root.home.recents
+        // The grid takes any list as plain values.
+        items: Array.from(root.home.recents)
         cell: Component {
             MeetingCard {
-                required property var item
+                required property meetingEntry item
                 meeting: item
                 objectName: AccessibilityID.homeMeeting(item.id)
                 onClicked: AppBridge.navigation.openMeeting(item.id, AppEnums.DetailTab.Summary)

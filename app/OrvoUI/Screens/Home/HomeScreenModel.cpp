@@ -105,12 +105,12 @@ QString HomeScreenModel::emptyHint() const {
     return qtText(Home::emptyHint(sample(), startKeys().toStdString(), reach));
 }
 
-QVariantList HomeScreenModel::recents() const {
-    QVariantList list;
+QList<App::MeetingEntry> HomeScreenModel::recents() const {
+    QList<App::MeetingEntry> list;
     const auto model = held();
     if (!model) return list;
     for (Model::Meeting& meeting : Home::recents(*model->library().sharedLibraryMeetings())) {
-        list.append(QVariant::fromValue(App::MeetingEntry(*model, std::move(meeting))));
+        list.append(App::MeetingEntry(*model, std::move(meeting)));
     }
     return list;
 }

@@ -11,6 +11,7 @@
 // only; the model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/Lists/MeetingEntry.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/ActionItem.h"
 #include "OrvoUI/Model/DeviceStatus.h"
@@ -100,8 +101,8 @@ class HomeScreenModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(bool showsEmpty READ showsEmpty NOTIFY changed)
     Q_PROPERTY(bool showsSampleButton READ showsSampleButton NOTIFY changed)
     Q_PROPERTY(QString emptyHint READ emptyHint NOTIFY changed)
-    // `meetingEntry` values, at most four.
-    Q_PROPERTY(QVariantList recents READ recents NOTIFY changed)
+    // At most four.
+    Q_PROPERTY(QList<OrvoUI::App::MeetingEntry> recents READ recents NOTIFY changed)
     // At most five.
     Q_PROPERTY(QList<OrvoUI::Screens::HomeItemFace> myItems READ myItems NOTIFY changed)
     // "" while the user has items.
@@ -146,7 +147,7 @@ class HomeScreenModel : public OrvoUI::App::Presenter {
     bool showsEmpty() const;
     bool showsSampleButton() const;
     QString emptyHint() const;
-    QVariantList recents() const;
+    QList<App::MeetingEntry> recents() const;
     QList<HomeItemFace> myItems() const;
     QString myItemsEmptyText() const;
     QString actionsLinkTitle() const;

@@ -185,7 +185,7 @@ PopShadow {
                     model: root.presenter.sourceNote === "sources" ? root.presenter.cites : []
 
                     CitationChip {
-                        required property var modelData
+                        required property citation modelData
                         objectName: AccessibilityID.answerCite(modelData.lineID)
                         time: modelData.time
                         size: 10.5

@@ -10,8 +10,6 @@
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Screens/Live/CatchUpRules.h"
 
-#include <QVariantMap>
-
 #include <utility>
 
 namespace OrvoUI::Screens {
@@ -145,13 +143,10 @@ bool CatchUpPresenter::notInTranscript() const {
     return shown && shown->notInTranscript;
 }
 
-QVariantList CatchUpPresenter::cites() const {
-    QVariantList list;
+QList<App::Citation> CatchUpPresenter::cites() const {
+    QList<App::Citation> list;
     if (const auto shown = answer()) {
-        for (const Model::Citation& cite : shown->cites) {
-            list.push_back(
-                QVariantMap{{"lineID", qtText(cite.lineID)}, {"time", qtText(cite.time)}});
-        }
+        for (const Model::Citation& cite : shown->cites) list.push_back(App::Citation(cite));
     }
     return list;
 }

@@ -14,15 +14,16 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/AppEnums.h"
+#include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/Clipboard.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Screens/Live/AnswerStream.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 
 #include <cstdint>
 #include <memory>
@@ -46,8 +47,8 @@ class CatchUpPresenter : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString question READ question NOTIFY changed)
     Q_PROPERTY(QString answerText READ answerText NOTIFY changed)
     Q_PROPERTY(bool notInTranscript READ notInTranscript NOTIFY changed)
-    // Each citation as {lineID, time}.
-    Q_PROPERTY(QVariantList cites READ cites NOTIFY changed)
+    // The answer's citations, in its order.
+    Q_PROPERTY(QList<OrvoUI::App::Citation> cites READ cites NOTIFY changed)
     // "sources", "notInTranscript", "fromNotes"; "" for none.
     Q_PROPERTY(QString sourceNote READ sourceNote NOTIFY changed)
     Q_PROPERTY(int minutes READ minutes NOTIFY changed)
@@ -82,7 +83,7 @@ class CatchUpPresenter : public OrvoUI::App::Presenter {
     QString question() const;
     QString answerText() const;
     bool notInTranscript() const;
-    QVariantList cites() const;
+    QList<App::Citation> cites() const;
     QString sourceNote() const;
     int minutes() const;
     QString thinkingText() const;

@@ -122,7 +122,7 @@ Item {
                                     model: chat.sampleCites
 
                                     CitationChip {
-                                        required property var modelData
+                                        required property citation modelData
                                         required property int index
                                         objectName: AccessibilityID.answerCite(modelData.lineID)
                                         time: modelData.time

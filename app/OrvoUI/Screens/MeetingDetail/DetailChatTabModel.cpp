@@ -99,11 +99,10 @@ QString DetailChatTabModel::tokens() const {
     return tokens_ ? tokens_->text(meetingID_.toStdString()) : QString();
 }
 
-QVariantList DetailChatTabModel::sampleCites() {
-    QVariantList cites;
-    for (const Model::Citation& cite : Model::SampleData::chatCites()) {
-        cites.push_back(QVariant::fromValue(App::Citation(cite)));
-    }
+QList<App::Citation> DetailChatTabModel::sampleCites() {
+    QList<App::Citation> cites;
+    for (const Model::Citation& cite : Model::SampleData::chatCites())
+        cites.push_back(App::Citation(cite));
     return cites;
 }
 

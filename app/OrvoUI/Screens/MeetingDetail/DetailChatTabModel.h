@@ -9,14 +9,15 @@
 // only; the model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/Clipboard.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 
 #include <map>
 #include <memory>
@@ -57,8 +58,8 @@ class DetailChatTabModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(bool aiAllowed READ aiAllowed NOTIFY changed)
     // Fixed in the demo library.
     Q_PROPERTY(QString tokens READ tokens NOTIFY changed)
-    // The demo exchange's `citation`s.
-    Q_PROPERTY(QVariantList sampleCites READ sampleCites CONSTANT)
+    // The demo exchange's.
+    Q_PROPERTY(QList<OrvoUI::App::Citation> sampleCites READ sampleCites CONSTANT)
 
   public:
     // The demo exchange's copy: its first paragraph and the first sentence
@@ -77,7 +78,7 @@ class DetailChatTabModel : public OrvoUI::App::Presenter {
     bool sampleMode() const;
     bool aiAllowed() const;
     QString tokens() const;
-    static QVariantList sampleCites();
+    static QList<App::Citation> sampleCites();
 
     // True once the model took the question: the composer empties then.
     Q_INVOKABLE bool send(const QString& question);

@@ -12,6 +12,7 @@
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Screens/Ask/AskScopeRowFace.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 #include "TestMeetings.h"
 
@@ -180,12 +181,12 @@ TEST(AskScopePickerQml, AClosedPickerHoldsNoRowsAndOpeningListsTheLibraryAgain) 
 
     rig.page->setProperty("pickerShown", false);
     rig.sync();
-    EXPECT_TRUE(choices->property("rows").toList().isEmpty());
+    EXPECT_TRUE(choices->property("rows").value<QList<AskScopeRowFace>>().isEmpty());
     EXPECT_EQ(rig.named("askScope.meeting.loan"), nullptr);
     // A meeting added meanwhile is there once it opens.
     rig.testing.store->addMeeting(ready("retro", "Sprint retro"));
     rig.sync();
-    EXPECT_TRUE(choices->property("rows").toList().isEmpty());
+    EXPECT_TRUE(choices->property("rows").value<QList<AskScopeRowFace>>().isEmpty());
 
     rig.page->setProperty("pickerShown", true);
     rig.sync();

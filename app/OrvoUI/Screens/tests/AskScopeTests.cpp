@@ -134,16 +134,14 @@ TEST(AskScopeRules, MarksFollowTheChoiceAndEachChoiceWritesTheScope) {
     EXPECT_EQ(marksOf(askScopeMarks(model)), "- - loan");
 }
 
-QStringList rowSummary(const QVariantList& rows) {
+QStringList rowSummary(const QList<AskScopeRowFace>& rows) {
     QStringList out;
-    for (const QVariant& value : rows) {
-        const QVariantMap row = value.toMap();
-        QString text = row["kind"].toString() + ":" + row["id"].toString();
-        if (row["marked"].toBool()) text += "*";
-        if (row["aiOff"].toBool()) text += "!";
-        if (row["kind"] == "header")
-            text +=
-                QString("(%1%2)").arg(row["count"].toInt()).arg(row["askAll"].toBool() ? "+" : "");
+    for (const AskScopeRowFace& row : rows) {
+        QString text = row.kind + ":" + row.id;
+        if (row.marked) text += "*";
+        if (row.aiOff) text += "!";
+        if (row.kind == "header")
+            text += QString("(%1%2)").arg(row.count).arg(row.askAll ? "+" : "");
         out << text;
     }
     return out;
@@ -215,10 +213,9 @@ TEST(AskSourceRows, EachTranscriptReadOnceAndQuotesAsShown) {
     EXPECT_EQ(askSourceCountText(0, true), "4 excerpts · 2 meetings");
 }
 
-QVariantList citationValues(const std::vector<Model::Citation>& cites) {
-    QVariantList values;
-    for (const Model::Citation& cite : cites)
-        values.append(QVariant::fromValue(App::Citation(cite)));
+QList<App::Citation> citationValues(const std::vector<Model::Citation>& cites) {
+    QList<App::Citation> values;
+    for (const Model::Citation& cite : cites) values.append(App::Citation(cite));
     return values;
 }
 
