@@ -46,6 +46,8 @@ function(orvo_install_app)
   install(TARGETS orvo-engine LIBRARY DESTINATION "${ORVO_APP_ROOT}/lib")
   # The file readers module, opened from there when a file first needs it.
   install(TARGETS orvo-file-readers LIBRARY DESTINATION "${ORVO_APP_ROOT}/lib")
+  # The web engine module, opened from there when a web summary is first shown.
+  install(TARGETS orvo-web-engine LIBRARY DESTINATION "${ORVO_APP_ROOT}/lib")
 
   set(data "${CMAKE_BINARY_DIR}/install-data")
   file(MAKE_DIRECTORY "${data}")
@@ -139,7 +141,7 @@ function(orvo_install_app)
   add_custom_target(orvo_app_icons ALL DEPENDS ${icons})
   # What an install lays down, so that the install scripts build no tests.
   add_custom_target(orvo_installed DEPENDS orvo orvo-m2m100-helper orvo-engine orvo-file-readers
-                    orvo_app_icons orvo_manual)
+                    orvo-web-engine orvo_app_icons orvo_manual)
   install(DIRECTORY "${data}/icons/hicolor" DESTINATION share/icons)
   install(FILES "${mark}" DESTINATION share/icons/hicolor/scalable/apps
           RENAME "${ORVO_APP_ID}.svg")

@@ -19,11 +19,10 @@
 #include "OrvoUI/DesignSystem/Fonts.h"
 #include "OrvoUI/DesignSystem/TitleBarDoubleClick.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
-#include "OrvoUI/Screens/Mermaid/MermaidWebRenderer.h"
+#include "OrvoUI/Screens/WebSummary/WebEngineModule.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
 #include "OrvoUI/Snapshot/SnapshotScene.h"
 
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QApplication>
 #include <QDBusConnection>
 #include <QGuiApplication>
@@ -204,16 +203,19 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
 namespace {
 
 // Before any application object: the web engine shares its GL contexts
-// with Qt Quick's, and custom URL schemes exist only when registered first.
-// The snapshot mode draws no web pages; the app makes the shared context
-// itself, off the main thread.
+// with Qt Quick's. The snapshot mode draws no web pages. The app makes the
+// shared context itself, off the main thread, and opens the web engine
+// module only when a web summary is first shown; the web preview shows web
+// pages from its start, so it opens the module here and lets the engine set
+// itself up.
 void prepareWebEngine(EntryMode mode) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    OrvoUI::Screens::MermaidWebRenderer::registerScheme();
-    if (mode == EntryMode::application)
+    if (mode == EntryMode::application) {
         prepareDeferredWebEngine();
-    else if (mode != EntryMode::snapshot)
-        QtWebEngineQuick::initialize();
+    } else if (mode != EntryMode::snapshot) {
+        if (const auto* engine = OrvoUI::Screens::WebEngine::parts())
+            engine->initializeBeforeApplication();
+    }
 }
 
 void prepareMode(EntryMode mode) {

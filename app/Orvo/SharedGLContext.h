@@ -3,8 +3,9 @@
 // share. The first context a process makes loads the GL driver, a tenth of a
 // second and more on a software one, so this one is made on a worker while
 // the main thread builds the window, and is ready before any window is
-// shown. Without it the web engine would make it on the main thread inside
-// the application object's constructor, ahead of everything else.
+// shown. Without it the application object would make it on the main
+// thread inside its constructor, ahead of everything else; the web engine,
+// loaded when a web summary is first shown, finds it made.
 
 #include <memory>
 
@@ -16,8 +17,8 @@ namespace Orvo {
 class SharedGLContext {
   public:
     // Before the application object: takes the shared context's place, so
-    // that the application object and the web engine's set-up, which both
-    // run in its constructor, leave the making to this one.
+    // that the application object (and the web engine's set-up, in a
+    // program that links the engine) leave the making to this one.
     SharedGLContext();
     // Waits for the worker. A context started stays until the application
     // object ends; one never started is dropped here.
@@ -37,9 +38,10 @@ class SharedGLContext {
     std::unique_ptr<QThread> maker_;
 };
 
-// Before the application object, in place of the web engine's own set-up
-// when a SharedGLContext makes the context: what the engine asks of Qt
-// Quick, besides the contexts shared (Qt::AA_ShareOpenGLContexts).
+// Before the application object, in place of the web engine's own set-up,
+// which needs the engine loaded: what the engine asks of Qt Quick, besides
+// the contexts shared (Qt::AA_ShareOpenGLContexts) and the shared context
+// that a SharedGLContext makes.
 void prepareDeferredWebEngine();
 
 }  // namespace Orvo

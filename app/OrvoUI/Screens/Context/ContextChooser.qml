@@ -1,13 +1,9 @@
 import QtQuick
-import QtQuick.Dialogs
-import Orvo.App
 
-// The context panel's file and folder choosers: several files at once,
-// limited to what the file reader takes (each extension in both cases, since
-// Linux name filters match case), or one folder. The dialogs have no message
-// line, so the message is their title. `script`, when set, stands in for the
-// dialogs: called with false for files and true for a folder, it returns the
-// chosen URLs, where none is a cancel.
+// The context panel's file and folder choosers (ContextDialogs.qml, loaded
+// on the first choice). `script`, when set, stands in for the dialogs:
+// called with false for files and true for a folder, it returns the chosen
+// URLs, where none is a cancel.
 Item {
     id: chooser
 
@@ -15,41 +11,39 @@ Item {
     // A list of file URLs.
     signal filesChosen(var files)
     signal folderChosen(url folder)
+    // Asks the dialogs for a choice of files, or of a folder.
+    signal dialogWanted(bool folder)
 
-    function chooseFiles() {
+    function choose(folder: bool) {
         if (chooser.script) {
-            const urls = chooser.script(false);
-            if (urls && urls.length > 0) {
+            const urls = chooser.script(folder);
+            if (!urls || urls.length === 0) {
+                return;
+            }
+            if (folder) {
+                chooser.folderChosen(urls[0]);
+            } else {
                 chooser.filesChosen(urls);
             }
             return;
         }
-        fileDialog.open();
+        if (dialogs.status === Loader.Null) {
+            dialogs.setSource("ContextDialogs.qml", {
+                chooser: chooser
+            });
+        }
+        chooser.dialogWanted(folder);
+    }
+
+    function chooseFiles() {
+        chooser.choose(false);
     }
 
     function chooseFolder() {
-        if (chooser.script) {
-            const urls = chooser.script(true);
-            if (urls && urls.length > 0) {
-                chooser.folderChosen(urls[0]);
-            }
-            return;
-        }
-        folderDialog.open();
+        chooser.choose(true);
     }
 
-    FileDialog {
-        id: fileDialog
-        title: AppBridge.context.filesMessage
-        fileMode: FileDialog.OpenFiles
-        acceptLabel: qsTr("Add")
-        nameFilters: [AppBridge.context.fileNameFilter]
-        onAccepted: chooser.filesChosen(fileDialog.selectedFiles)
-    }
-    FolderDialog {
-        id: folderDialog
-        title: AppBridge.context.folderMessage
-        acceptLabel: qsTr("Add folder")
-        onAccepted: chooser.folderChosen(folderDialog.selectedFolder)
+    Loader {
+        id: dialogs
     }
 }

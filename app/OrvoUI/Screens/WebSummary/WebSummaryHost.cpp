@@ -3,24 +3,11 @@
 #include "OrvoUI/Screens/WebSummary/WebSummaryBridge.h"
 
 #include <QFile>
-#include <QQmlWebChannel>
-#include <QQuickWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineUrlRequestInfo>
-#include <QWebEngineUrlRequestInterceptor>
 
 #include <utility>
 
 namespace OrvoUI::Screens {
 namespace {
-
-// Every request but the page's own data: document and images is refused.
-class DataOnlyInterceptor : public QWebEngineUrlRequestInterceptor {
-  public:
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-        if (info.requestUrl().scheme() != QStringLiteral("data")) info.block(true);
-    }
-};
 
 constexpr auto shim = R"JS(
 (function () {
@@ -52,8 +39,8 @@ QString WebSummaryHost::bridgeScript() {
     return text;
 }
 
-WebSummaryHost::WebSummaryHost(QObject* parent)
-    : QObject(parent), interceptor_(std::make_unique<DataOnlyInterceptor>()) {
+WebSummaryHost::WebSummaryHost(QObject* parent) : QObject(parent), engine_(WebEngine::parts()) {
+    if (!engine_) unavailable_ = WebEngine::failure();
     const QPointer<WebSummaryHost> self(this);
     coordinator_ = std::make_unique<WebSummaryCoordinator>(
         WebSummaryCoordinator::View{
@@ -76,35 +63,22 @@ WebSummaryHost::WebSummaryHost(QObject* parent)
             if (self) self->coordinator_->received(message.toStdString());
         },
         this);
-    channel_ = new QQmlWebChannel(this);
-    channel_->registerObject(QStringLiteral("orvo"), bridge_);
 }
 
 WebSummaryHost::~WebSummaryHost() {
     coordinator_->detachView();
-    if (view_) {
-        if (auto* profile = view_->property("profile").value<QQuickWebEngineProfile*>())
-            profile->setUrlRequestInterceptor(nullptr);
-    }
+    if (view_ && lock_) engine_->release(view_);
 }
 
 void WebSummaryHost::setView(QObject* view) {
     if (view_ == view) return;
+    if (view_ && lock_) engine_->release(view_);
+    delete lock_;
     view_ = view;
-    if (view_) {
-        if (auto* profile = view_->property("profile").value<QQuickWebEngineProfile*>())
-            profile->setUrlRequestInterceptor(interceptor_.get());
-        view_->setProperty("webChannelWorld", QVariant::fromValue(0u));
-        view_->setProperty("webChannel", QVariant::fromValue(channel_));
-        if (QObject* scripts = view_->property("userScripts").value<QObject*>()) {
-            QWebEngineScript script;
-            script.setName(QStringLiteral("orvo-bridge"));
-            script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-            script.setWorldId(QWebEngineScript::MainWorld);
-            script.setRunsOnSubFrames(false);
-            script.setSourceCode(bridgeScript());
-            QMetaObject::invokeMethod(scripts, "insert", Q_ARG(QWebEngineScript, script));
-        }
+    // Without the module's lock-down the view stays empty.
+    if (view_ && engine_) {
+        lock_ = new QObject(this);
+        engine_->lockDown(view_, bridge_, bridgeScript(), lock_);
     }
     emit changed();
     refresh();
@@ -129,7 +103,7 @@ void WebSummaryHost::setRendererFactory(MermaidRendererFactory factory) {
 }
 
 void WebSummaryHost::refresh() {
-    if (!hasContent_ || !view_) return;
+    if (!hasContent_ || !view_ || !lock_) return;
     const bool citations = coordinator_->showCitations();
     const bool part = coordinator_->hasPartHandler();
     coordinator_->update(inputs_, callbacks_);

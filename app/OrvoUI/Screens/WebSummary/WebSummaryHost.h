@@ -3,19 +3,20 @@
 // view down (an off-the-record profile whose requests are refused unless
 // they are the page's own data: URLs, one bridge object on the web channel,
 // the page's message shim injected at document creation) and forwards the
-// view's loads, navigations and menu actions to the coordinator.
+// view's loads, navigations and menu actions to the coordinator. The lock-down
+// is the web engine module's (WebEngineModule.h); without the module the
+// view is never given a page, and `unavailable` says why.
 
+#include "OrvoUI/Screens/WebSummary/WebEngineModule.h"
 #include "OrvoUI/Screens/WebSummary/WebSummaryCoordinator.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QUrl>
 
 #include <memory>
-
-class QQmlWebChannel;
-class QWebEngineUrlRequestInterceptor;
 
 namespace OrvoUI::Screens {
 
@@ -32,6 +33,7 @@ class WebSummaryHost : public QObject {
     Q_PROPERTY(bool staticMotion READ staticMotion WRITE setStaticMotion NOTIFY changed)
     Q_PROPERTY(bool showCitations READ showCitations NOTIFY changed)
     Q_PROPERTY(bool hasPartHandler READ hasPartHandler NOTIFY changed)
+    Q_PROPERTY(QString unavailable READ unavailable CONSTANT)
 
   public:
     explicit WebSummaryHost(QObject* parent = nullptr);
@@ -55,6 +57,8 @@ class WebSummaryHost : public QObject {
     void setStaticMotion(bool value);
     bool showCitations() const { return coordinator_->showCitations(); }
     bool hasPartHandler() const { return coordinator_->hasPartHandler(); }
+    // Empty while the web engine module is at hand; else why it is not.
+    QString unavailable() const { return unavailable_; }
 
     Q_INVOKABLE bool acceptNavigation(const QUrl& url, bool mainFrame);
     Q_INVOKABLE void loadFinished();
@@ -77,9 +81,11 @@ class WebSummaryHost : public QObject {
     WebSummaryCoordinator::Callbacks callbacks_;
     bool hasContent_ = false;
     MermaidRendererFactory factory_;
-    std::unique_ptr<QWebEngineUrlRequestInterceptor> interceptor_;
+    const WebEngine::Entry* engine_ = nullptr;
+    QString unavailable_;
+    // The lock-down's objects of the view now shown, and so ended with it.
+    QPointer<QObject> lock_;
     WebSummaryBridge* bridge_ = nullptr;
-    QQmlWebChannel* channel_ = nullptr;
     std::unique_ptr<WebSummaryCoordinator> coordinator_;
 };
 

@@ -42,6 +42,7 @@ Item {
     WebEngineView {
         id: web
         anchors.fill: parent
+        visible: root.host.unavailable === ""
         profile: profile
         backgroundColor: "transparent"
         settings.javascriptEnabled: true
@@ -82,6 +83,22 @@ Item {
             root.prepareMenu()
             menu.popup()
         }
+    }
+
+    // Without the app's web engine module the page cannot be locked down,
+    // so none is shown: this says why instead.
+    Text {
+        anchors.centerIn: parent
+        width: Math.min(460, parent.width - 32)
+        visible: !web.visible
+        horizontalAlignment: Text.AlignHCenter
+        text: root.host.unavailable
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: Tok.t2
+        Styled.textStyle: Type.Control
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 
     // Offered only while the caller takes selected parts.

@@ -1,5 +1,5 @@
 #include "OrvoUI/Screens/Mermaid/MermaidDiagramState.h"
-#include "OrvoUI/Screens/Mermaid/MermaidWebRenderer.h"
+#include "OrvoUI/Screens/WebEngine/MermaidWebRenderer.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QQmlApplicationEngine>

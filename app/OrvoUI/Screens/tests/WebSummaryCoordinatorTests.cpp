@@ -1,7 +1,10 @@
 #include "OrvoUI/Screens/WebSummary/WebSummaryCoordinator.h"
+#include "OrvoUI/Screens/WebSummary/WebSummaryHost.h"
 
 #include <QColor>
 #include <QImage>
+#include <QObject>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -284,6 +287,36 @@ TEST(WebSummaryCoordinator, MenuActions) {
     f.coordinator.detachView();
     f.coordinator.editSelection();
     EXPECT_EQ(f.scripts.size(), 1u);
+}
+
+// This program links no web engine, and no module lies beside it: a view
+// that cannot be locked down must never be given a page.
+std::vector<QString> messages;
+
+TEST(WebSummaryHost, WithoutTheWebEngineModuleTheViewGetsNoPage) {
+    messages.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            messages.push_back(text);
+        });
+    {
+        WebSummaryHost host;
+        EXPECT_TRUE(host.unavailable().startsWith("The web engine could not be loaded: "));
+        EXPECT_TRUE(host.unavailable().contains("orvo-web-engine.so is missing"))
+            << host.unavailable().toStdString();
+        QObject view;
+        host.setView(&view);
+        WebSummaryCoordinator::Inputs inputs;
+        inputs.summary.version = 1;
+        inputs.summary.html = "<p>Said</p>";
+        host.setContent(inputs, {});
+        EXPECT_FALSE(view.property("webChannel").isValid());
+    }
+    qInstallMessageHandler(previous);
+    // The coordinator loads a page through the view's loadHtml, which this
+    // stand-in lacks: a load tried would have said so.
+    for (const QString& message : messages)
+        EXPECT_FALSE(message.contains("loadHtml")) << message.toStdString();
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 // stub library stands in for Mermaid, answering by the source's text.
 
 #include "OrvoRuntime/ManualMainExecutor.h"
-#include "OrvoUI/Screens/Mermaid/MermaidWebRenderer.h"
+#include "OrvoUI/Screens/WebEngine/MermaidWebRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // Listing the tests needs no display and makes no application; scripts/web-test
 // gives the rest one.
 
-#include "OrvoUI/Screens/Mermaid/MermaidWebRenderer.h"
+#include "OrvoUI/Screens/WebEngine/MermaidWebRenderer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,10 +1,11 @@
-#include "OrvoUI/Screens/Mermaid/MermaidWebRenderer.h"
+#include "OrvoUI/Screens/WebEngine/MermaidWebRenderer.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "Crypto/Crypto.h"
 #include "OrvoUI/Model/MermaidDiagram.h"
 #include "OrvoUI/Model/UnicodeText.h"
 #include "OrvoUI/Screens/Mermaid/MermaidBridge.h"
+#include "OrvoUI/Screens/WebEngine/WebEngineParts.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -24,7 +25,6 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
@@ -173,10 +173,7 @@ class MermaidEngineMissing final : public MermaidRenderer {
 };
 
 void MermaidWebRenderer::registerScheme() {
-    QWebEngineUrlScheme mermaid(QByteArray(scheme.data(), qsizetype(scheme.size())));
-    mermaid.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-    mermaid.setFlags(QWebEngineUrlScheme::SecureScheme);
-    QWebEngineUrlScheme::registerScheme(mermaid);
+    WebEngine::registerMermaidScheme();
 }
 
 std::optional<QByteArray> MermaidWebRenderer::bundledLibrary() {

@@ -9,6 +9,7 @@
 
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Screens/Mermaid/MermaidRenderer.h"
+#include "OrvoUI/Screens/WebSummary/WebEngineModule.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -52,7 +53,7 @@ class MermaidWebRenderer final : public QObject, public MermaidRenderer {
     static constexpr int maximumSide = 2400;
     // The URL scheme the page's library is served from and the one path
     // it answers.
-    static constexpr std::string_view scheme = "orvo-mermaid";
+    static constexpr std::string_view scheme = WebEngine::mermaidScheme;
     static constexpr std::string_view libraryPath = "mermaid.min.js";
 
     // Registers the library's URL scheme with the web engine; must run once
