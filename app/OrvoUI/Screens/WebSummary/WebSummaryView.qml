@@ -101,9 +101,10 @@ Item {
         Accessible.name: text
     }
 
-    // Offered only while the caller takes selected parts.
-    MenuItem {
-        id: editSelectionItem
+    // Offered only while the caller takes selected parts. Held by a property,
+    // not as a child: a child item would be drawn over the page's top-left
+    // corner whenever the menu does not hold it.
+    readonly property MenuItem editSelectionItem: MenuItem {
         objectName: AccessibilityID.summaryWebEditSelection
         text: qsTr("Edit Selection with AI…")
         Accessible.name: text
@@ -112,9 +113,9 @@ Item {
 
     // Puts the menu's items in order for the caller's callbacks.
     function prepareMenu() {
-        const offered = menu.itemAt(0) === editSelectionItem
+        const offered = menu.itemAt(0) === root.editSelectionItem
         if (host.hasPartHandler && !offered)
-            menu.insertItem(0, editSelectionItem)
+            menu.insertItem(0, root.editSelectionItem)
         else if (!host.hasPartHandler && offered)
             menu.takeItem(0)
     }

@@ -282,6 +282,11 @@ TEST(WebSummaryView, ContextMenuFollowsTheCallbacks) {
         QStringList expected{"summary.web.citations", "", "", ""};
         if (part) expected.prepend("summary.web.editSelection");
         EXPECT_EQ(names, expected);
+        // Offered or not, the entry shows only inside the open menu, never
+        // on the page itself.
+        QQuickItem* edit = w.page->findChild<QQuickItem*>("summary.web.editSelection");
+        ASSERT_TRUE(edit);
+        EXPECT_FALSE(edit->window() && edit->isVisible()) << "offered: " << part;
     }
 }
 
