@@ -63,8 +63,7 @@ FocusScope {
             ContinuousRect {
                 anchors.fill: parent
                 radius: Metrics.radius.frame
-                color: Environment.colorScheme === "dark" ? Qt.rgba(1, 1, 1, 0.08)
-                                                                    : Qt.rgba(0, 0, 0, 0.05)
+                color: Tok.fill
             }
             ContinuousRect {
                 width: 3
