@@ -60,6 +60,8 @@ std::vector<OrvoColor> makeTokens() {
         {Token::border, ink(0.09, 0.08, ColorPair{hex(0x000000, 0.46), hex(0xffffff, 0.42)})},
         {Token::borderStrong, ink(0.17, 0.16, ColorPair{hex(0x000000, 0.55), hex(0xffffff, 0.50)})},
         {Token::controlEdge, ink(0.45, 0.35)},
+        // The faint neutral fill that sets a tile, chip, quote or frame off
+        // from the card or row it lies on.
         {Token::fill, ink(0.05, 0.08)},
         {Token::hover, ink(0.04, 0.05)},
         {Token::sel, ink(0.075, 0.10)},

@@ -45,16 +45,11 @@ ColumnLayout {
     RowLayout {
         spacing: Metrics.space.snug
 
-        OrvoButton {
+        SmallButton {
             objectName: AccessibilityID.aiSignIn
             visible: root.offersSignIn
             text: qsTr("Sign in to Orvo")
             kind: "primary"
-            styleHeight: Metrics.dim.smallControl
-            paddingX: 10
-            fontSize: 12
-            fontWeight: Font.DemiBold
-            radius: Metrics.radius.control
             enabled: !root.signingIn
             onActivated: root.signInRequested()
         }
@@ -64,16 +59,10 @@ ColumnLayout {
             text: qsTr("Review AI access")
             onActivated: root.reviewAccessRequested()
         }
-        OrvoButton {
+        SmallButton {
             objectName: AccessibilityID.aiRetry
             visible: root.offersRetry
             text: qsTr("Retry")
-            kind: "secondary"
-            styleHeight: Metrics.dim.smallControl
-            paddingX: 10
-            fontSize: 12
-            fontWeight: Font.Normal
-            radius: Metrics.radius.control
             onActivated: root.retryRequested()
         }
     }

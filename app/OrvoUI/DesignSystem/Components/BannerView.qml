@@ -94,17 +94,11 @@ Item {
                 }
             }
         }
-        OrvoButton {
+        SmallButton {
             objectName: AccessibilityID.bannerAction
             Layout.alignment: Qt.AlignTop
             visible: root.action.length > 0
             text: root.action
-            kind: "secondary"
-            styleHeight: Metrics.dim.smallControl
-            paddingX: 10
-            fontSize: 12
-            fontWeight: Font.Normal
-            radius: Metrics.radius.control
             onActivated: root.activated()
         }
         IconButton {

@@ -16,7 +16,7 @@ Item {
 
     readonly property bool isMe: slot === 0
     readonly property color fillColor: isMe ? Tok.me
-        : unassigned ? Tok.resolve(Qt.rgba(0, 0, 0, 0.05), Qt.rgba(1, 1, 1, 0.08), null, null)
+        : unassigned ? Tok.fill
         : Tok.speakerFill(slot)
     readonly property color ringColor: isMe ? Tok.me : Tok.speaker(slot)
 

@@ -22,7 +22,7 @@ Row {
     signal action()
     readonly property alias renameButton: renameButton
     readonly property bool offersRename: renameable && !pending
-    readonly property color capsuleFill: Tok.resolve(Qt.rgba(0, 0, 0, 0.05), Qt.rgba(1, 1, 1, 0.08), null, null)
+    readonly property color capsuleFill: Tok.fill
     // The widest a name stands before it is cut short.
     readonly property real nameMaxWidth: 400
 

@@ -50,8 +50,7 @@ FlowRow {
             readonly property bool on: entry.on
             readonly property string help: entry.help
             readonly property string shownIcon: on ? "check_circle" : "add_circle"
-            readonly property color fillColor: on ? Tok.translationSoft
-                                                  : Tok.resolve(Qt.rgba(0, 0, 0, 0.05), Qt.rgba(1, 1, 1, 0.08), null, null)
+            readonly property color fillColor: on ? Tok.translationSoft : Tok.fill
             readonly property color edgeColor: on ? Tok.alpha("translation", 0.7)
                                                   : Tok.resolve(Qt.rgba(0, 0, 0, 0.09), Qt.rgba(1, 1, 1, 0.08),
                                                                 {light: Qt.rgba(0, 0, 0, 0.46), dark: Qt.rgba(1, 1, 1, 0.42)}, null)

@@ -2,17 +2,11 @@ import QtQuick
 import Orvo.DesignSystem
 
 // A small secondary button of the context panel: an icon and its title.
-OrvoButton {
+ContextButton {
     id: root
 
     required property string iconName
 
-    kind: "secondary"
-    styleHeight: Metrics.dim.smallControl
-    paddingX: Metrics.space.s
-    fontSize: 11.5
-    fontWeight: Font.Normal
-    radius: Metrics.radius.control
     leadingSpacing: Metrics.space.xs
     leading: IconView {
         icon: root.iconName

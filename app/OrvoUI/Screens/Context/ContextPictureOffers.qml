@@ -110,28 +110,17 @@ ContextSectionFrame {
             anchors.verticalCenter: parent.verticalCenter
             spacing: Metrics.space.snug
 
-            OrvoButton {
+            ContextButton {
                 objectName: AccessibilityID.contextPictureLeave
                 text: qsTr("Leave them")
-                kind: "secondary"
-                styleHeight: Metrics.dim.smallControl
-                paddingX: 8
-                fontSize: 11.5
-                fontWeight: Font.Normal
-                radius: Metrics.radius.control
                 // The offers the section lists now, in their order.
                 onActivated: AppBridge.context.leavePictures(AppBridge.context.pictureOfferIDs)
             }
-            OrvoButton {
+            ContextButton {
                 id: describeButton
                 objectName: AccessibilityID.contextPictureDescribe
                 text: qsTr("Describe with AI")
-                kind: "primary"
-                styleHeight: Metrics.dim.smallControl
-                paddingX: 10
-                fontSize: 11.5
-                fontWeight: Font.DemiBold
-                radius: Metrics.radius.control
+                primary: true
                 enabled: AppBridge.context.canDescribePictures && !AppBridge.context.describing
                 onActivated: AppBridge.context.describePictures()
             }

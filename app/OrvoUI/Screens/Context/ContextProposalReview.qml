@@ -149,27 +149,16 @@ ContextSectionFrame {
             anchors.verticalCenter: parent.verticalCenter
             spacing: Metrics.space.snug
 
-            OrvoButton {
+            ContextButton {
                 objectName: AccessibilityID.contextProposalCancel
                 text: qsTr("Cancel")
-                kind: "secondary"
-                styleHeight: Metrics.dim.smallControl
-                paddingX: 8
-                fontSize: 11.5
-                fontWeight: Font.Normal
-                radius: Metrics.radius.control
                 onActivated: AppBridge.context.cancelProposal()
             }
-            OrvoButton {
+            ContextButton {
                 id: addButton
                 objectName: AccessibilityID.contextProposalAdd
                 text: AppBridge.context.proposalAddLabel
-                kind: "primary"
-                styleHeight: Metrics.dim.smallControl
-                paddingX: 10
-                fontSize: 11.5
-                fontWeight: Font.DemiBold
-                radius: Metrics.radius.control
+                primary: true
                 enabled: AppBridge.context.proposalChosenCount > 0
                 onActivated: AppBridge.context.confirmProposal()
             }

@@ -16,7 +16,7 @@ Item {
     ContinuousRect {
         anchors.fill: parent
         radius: Metrics.radius.frame
-        color: Environment.colorScheme === "dark" ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.05)
+        color: Tok.fill
     }
     Column {
         id: column

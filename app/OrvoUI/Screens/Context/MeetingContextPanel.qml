@@ -116,15 +116,10 @@ Column {
                     Styled.textStyle: Type.Secondary
                     color: Tok.t2
                 }
-                OrvoButton {
+                ContextButton {
                     objectName: AccessibilityID.contextTurnOnAI
                     text: qsTr("Turn on AI")
-                    kind: "secondary"
-                    styleHeight: Metrics.dim.smallControl
                     paddingX: Metrics.space.group
-                    fontSize: 11.5
-                    fontWeight: Font.Normal
-                    radius: Metrics.radius.control
                     onActivated: AppBridge.context.turnOnAI()
                 }
             }
@@ -277,17 +272,12 @@ Column {
                 color: AppBridge.context.noteCharacters(panel.noteText) > AppBridge.context.noteLimit()
                     ? Tok.danger : Tok.t3
             }
-            OrvoButton {
+            ContextButton {
                 id: saveButton
                 objectName: AccessibilityID.contextNoteSave
                 anchors.right: parent.right
                 text: qsTr("Add note")
-                kind: "primary"
-                styleHeight: Metrics.dim.smallControl
-                paddingX: Metrics.space.group
-                fontSize: 11.5
-                fontWeight: Font.DemiBold
-                radius: Metrics.radius.control
+                primary: true
                 enabled: AppBridge.context.noteSavable(panel.noteText)
                 onActivated: panel.saveNote()
             }

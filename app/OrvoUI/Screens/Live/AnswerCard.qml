@@ -215,16 +215,11 @@ PopShadow {
                 Item {
                     Layout.fillWidth: true
                 }
-                OrvoButton {
+                SmallButton {
                     id: copyButton
                     objectName: AccessibilityID.answerCopy
                     text: qsTr("Copy")
-                    kind: "secondary"
-                    styleHeight: Metrics.dim.smallControl
-                    paddingX: 8
-                    fontSize: 12
-                    fontWeight: Font.Normal
-                    radius: Metrics.radius.control
+                    paddingX: Metrics.space.s
                     contentItem: CompactLabelStyle {
                         icon: "content_copy"
                         title: copyButton.text

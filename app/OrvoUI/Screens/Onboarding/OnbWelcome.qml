@@ -129,9 +129,7 @@ Item {
                         width: 32
                         height: width
                         radius: 9
-                        color: promise.modelData.tile !== "" ? Tok[promise.modelData.tile]
-                             : Environment.colorScheme === "dark" ? Qt.rgba(1, 1, 1, 0.08)
-                                                                  : Qt.rgba(0, 0, 0, 0.05)
+                        color: promise.modelData.tile !== "" ? Tok[promise.modelData.tile] : Tok.fill
 
                         IconView {
                             anchors.centerIn: parent

@@ -83,17 +83,11 @@ Rectangle {
                 width: parent.width
                 spacing: Metrics.space.xs
 
-                SeekableWaveform {
-                    visible: root.player.fullBars !== null
+                PlayerWaveform {
                     width: parent.width
                     height: 30
                     player: root.player
-                    bars: root.player.fullBars ?? []
-                }
-                WaveformPlaceholder {
-                    visible: root.player.fullBars === null
-                    width: parent.width
-                    height: 30
+                    full: true
                 }
                 SeekableTimeline {
                     width: parent.width

@@ -125,10 +125,13 @@ QVariant MeetingPlayerModel::viewport() const {
 }
 
 QVariant MeetingPlayerModel::barsValue(int count) const {
+    // A null pointer, not an empty QVariant: QML reads the empty one as
+    // undefined, which the views' `=== null` tests never match, so the
+    // placeholder would not stand in for a waveform not yet made.
     const auto player = context();
-    if (!player) return {};
+    if (!player) return QVariant::fromValue(nullptr);
     const auto bars = player->bars(count);
-    if (!bars) return {};
+    if (!bars) return QVariant::fromValue(nullptr);
     return DesignSystem::WaveformBars::toVariant(*bars);
 }
 

@@ -37,17 +37,10 @@ Item {
             help: root.player.playHelp
             onActivated: root.player.togglePlayback()
         }
-        SeekableWaveform {
-            visible: root.player.miniBars !== null
+        PlayerWaveform {
             Layout.fillWidth: true
             Layout.preferredHeight: 26
             player: root.player
-            bars: root.player.miniBars ?? []
-        }
-        WaveformPlaceholder {
-            visible: root.player.miniBars === null
-            Layout.fillWidth: true
-            Layout.preferredHeight: 26
         }
         Text {
             objectName: AccessibilityID.playerTime

@@ -67,17 +67,10 @@ PopShadow {
                 onActivated: root.done()
             }
         }
-        SeekableWaveform {
-            visible: root.player.miniBars !== null
+        PlayerWaveform {
             Layout.fillWidth: true
             Layout.preferredHeight: 56
             player: root.player
-            bars: root.player.miniBars ?? []
-        }
-        WaveformPlaceholder {
-            visible: root.player.miniBars === null
-            Layout.fillWidth: true
-            Layout.preferredHeight: 56
         }
         RowLayout {
             Layout.alignment: Qt.AlignHCenter

@@ -70,15 +70,10 @@ Item {
             }
         }
 
-        OrvoButton {
+        SmallButton {
             id: filtersButton
             visible: !root.wide
-            kind: "secondary"
-            styleHeight: Metrics.dim.smallControl
-            paddingX: 8
-            fontSize: 12
-            fontWeight: Font.Normal
-            radius: Metrics.radius.control
+            paddingX: Metrics.space.s
             text: root.search.filtersMenuTitle
             leadingSpacing: 5
             leading: IconView {

@@ -52,11 +52,9 @@ FocusScope {
 
     objectName: AccessibilityID.summaryAssistant
     implicitWidth: 460
-    // How far the content stands in from the card's edges.
-    readonly property real contentInset: 14
-    implicitHeight: column.implicitHeight + root.contentInset * 2
+    implicitHeight: card.implicitHeight
     Accessible.role: Accessible.Grouping
-    Accessible.name: header.title
+    Accessible.name: card.title
     Component.onCompleted: {
         field.forceActiveFocus();
         draft.listGrantedFiles();
@@ -68,79 +66,20 @@ FocusScope {
         meetingID: root.meetingID
     }
 
-    PopShadow {
+    SummaryComposerCard {
+        id: card
         anchors.fill: parent
-        radius: Metrics.radius.sheet
-        ContinuousRect {
-            anchors.fill: parent
-            radius: Metrics.radius.sheet
-            color: Tok.pop
-            borderColor: field.activeFocus ? Tok.alpha("accent", 0.7) : Tok.controlEdge
-            borderWidth: field.activeFocus ? 1.5 : 1
-        }
-    }
-
-    Column {
-        id: column
-        x: root.contentInset
-        y: root.contentInset
-        width: Math.max(0, root.width - root.contentInset * 2)
-        spacing: Metrics.space.group
-
-        Item {
-            id: header
-            readonly property string title: SummaryComposerRules.assistantTitle(root.selectionCount)
-            width: column.width
-            height: 22
-
-            IconView {
-                id: sparkle
-                anchors.verticalCenter: parent.verticalCenter
-                icon: "auto_awesome"
-                size: 15
-                color: Tok.accentText
-            }
-            Text {
-                anchors.left: sparkle.right
-                anchors.leftMargin: Metrics.space.s
-                anchors.right: spinner.visible ? spinner.left : close.left
-                anchors.rightMargin: Metrics.space.s
-                anchors.verticalCenter: parent.verticalCenter
-                text: header.title
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                color: Tok.t1
-                Styled.textStyle: Type.BodyStrong
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-            }
-            Spinner {
-                id: spinner
-                visible: root.busy
-                turning: root.busy
-                anchors.right: close.left
-                anchors.rightMargin: Metrics.space.s
-                anchors.verticalCenter: parent.verticalCenter
-                size: 14
-            }
-            IconButton {
-                id: close
-                objectName: AccessibilityID.summaryAssistantHide
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                iconName: "close"
-                size: 13
-                color: Tok.t2
-                help: qsTr("Hide")
-                frame: 22
-                onClicked: root.hide()
-            }
-        }
+        title: SummaryComposerRules.assistantTitle(root.selectionCount)
+        busy: root.busy
+        fieldFocused: field.activeFocus
+        closeName: AccessibilityID.summaryAssistantHide
+        closeHelp: qsTr("Hide")
+        onCloseRequested: root.hide()
 
         FlowRow {
             id: chips
             visible: draft.mentionCount > 0
-            width: column.width
+            width: card.innerWidth
             spacing: Metrics.space.snug
             lineSpacing: Metrics.space.snug
 
@@ -215,7 +154,7 @@ FocusScope {
 
         // The instruction row.
         Item {
-            width: column.width
+            width: card.innerWidth
             height: fieldFrame.height
 
             ContinuousRect {
@@ -315,7 +254,7 @@ FocusScope {
         Item {
             id: picker
             visible: draft.pickerShown || pickerFade.running
-            width: column.width
+            width: card.innerWidth
             height: visible ? pickerColumn.implicitHeight + pickerColumn.y * 2 : 0
             opacity: draft.pickerShown ? 1 : 0
             Behavior on opacity {
@@ -464,7 +403,7 @@ FocusScope {
 
         // The action row.
         Item {
-            width: column.width
+            width: card.innerWidth
             height: Metrics.dim.compactControl
 
             Text {

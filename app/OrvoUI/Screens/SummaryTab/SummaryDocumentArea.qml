@@ -3,7 +3,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Orvo.DesignSystem
 import Orvo.Screens
 
@@ -51,31 +50,14 @@ ColumnLayout {
         Item {
             Layout.fillWidth: true
         }
-        T.AbstractButton {
+        SummaryTextButton {
             id: remove
             objectName: AccessibilityID.summaryTranslationRemove
             Layout.alignment: Qt.AlignVCenter
             text: qsTr("Remove translation")
-            focusPolicy: Qt.StrongFocus
-            implicitWidth: implicitContentWidth + Metrics.space.xs * 2
-            implicitHeight: implicitContentHeight + Metrics.space.xxs * 2
-            Accessible.role: Accessible.Button
-            Accessible.name: remove.text
-            Keys.onReturnPressed: remove.clicked()
-            Keys.onEnterPressed: remove.clicked()
+            textColor: Tok.t2
+            textStyle: Type.Secondary
             onClicked: translated.removeTranslation(false)
-
-            contentItem: Text {
-                text: remove.text
-                textFormat: Text.PlainText
-                horizontalAlignment: Text.AlignHCenter
-                color: Tok.t2
-                Styled.textStyle: Type.Secondary
-            }
-            background: FocusRing {
-                radius: Metrics.radius.tag
-                visible: remove.visualFocus
-            }
         }
     }
 

@@ -178,32 +178,15 @@ FocusScope {
                     color: Tok.t1
                     Styled.textStyle: Type.Headline
                 }
-                T.AbstractButton {
+                SummaryTextButton {
                     id: hide
                     objectName: AccessibilityID.summaryHideSources
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Hide")
-                    focusPolicy: Qt.StrongFocus
-                    implicitWidth: implicitContentWidth + Metrics.space.xs * 2
-                    implicitHeight: implicitContentHeight + Metrics.space.xxs * 2
-                    Accessible.role: Accessible.Button
-                    Accessible.name: hide.text
-                    Keys.onReturnPressed: hide.clicked()
-                    Keys.onEnterPressed: hide.clicked()
+                    textColor: Tok.accentText
+                    textStyle: Type.Control
                     onClicked: rail.hide()
-
-                    contentItem: Text {
-                        text: hide.text
-                        textFormat: Text.PlainText
-                        horizontalAlignment: Text.AlignHCenter
-                        color: Tok.accentText
-                        Styled.textStyle: Type.Control
-                    }
-                    background: FocusRing {
-                        radius: Metrics.radius.tag
-                        visible: hide.visualFocus
-                    }
                 }
             }
 

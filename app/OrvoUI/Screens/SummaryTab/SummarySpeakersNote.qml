@@ -45,16 +45,10 @@ Item {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        OrvoButton {
+        SmallButton {
             objectName: AccessibilityID.summarySpeakersChangedRegenerate
             visible: root.maker.aiAllowed
             text: qsTr("Regenerate?")
-            kind: "secondary"
-            styleHeight: 24
-            paddingX: 10
-            fontSize: 12
-            fontWeight: Font.Normal
-            radius: Metrics.radius.control
             onActivated: root.maker.openComposer()
         }
     }

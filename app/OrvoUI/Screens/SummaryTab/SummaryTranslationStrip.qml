@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Templates as T
 import Orvo.DesignSystem
 import Orvo.Screens
 
@@ -51,32 +50,15 @@ FocusScope {
                 NumberAnimation { duration: 160; easing.type: Easing.OutQuad }
             }
         }
-        T.AbstractButton {
+        SummaryTextButton {
             id: retry
             objectName: AccessibilityID.summaryRetryTranslation
             anchors.verticalCenter: parent.verticalCenter
             visible: translation.paused
             text: qsTr("Retry")
-            focusPolicy: Qt.StrongFocus
-            implicitWidth: implicitContentWidth + Metrics.space.xs * 2
-            implicitHeight: implicitContentHeight + Metrics.space.xxs * 2
-            Accessible.role: Accessible.Button
-            Accessible.name: retry.text
-            Keys.onReturnPressed: retry.clicked()
-            Keys.onEnterPressed: retry.clicked()
+            textColor: Tok.translation
+            textStyle: Type.Meta
             onClicked: translation.retry()
-
-            contentItem: Text {
-                text: retry.text
-                textFormat: Text.PlainText
-                horizontalAlignment: Text.AlignHCenter
-                color: Tok.translation
-                Styled.textStyle: Type.Meta
-            }
-            background: FocusRing {
-                radius: Metrics.radius.tag
-                visible: retry.visualFocus
-            }
         }
     }
 }

@@ -38,92 +38,32 @@ FocusScope {
 
     objectName: AccessibilityID.summaryWebRewrite
     implicitWidth: 460
-    // How far the content stands in from the card's edges.
-    readonly property real contentInset: 14
-    implicitHeight: column.implicitHeight + root.contentInset * 2
+    implicitHeight: card.implicitHeight
     Accessible.role: Accessible.Grouping
     Accessible.name: root.title
     Component.onCompleted: field.forceActiveFocus()
     Keys.onEscapePressed: root.cancel()
 
-    PopShadow {
+    SummaryComposerCard {
+        id: card
         anchors.fill: parent
-        radius: Metrics.radius.sheet
-        ContinuousRect {
-            anchors.fill: parent
-            radius: Metrics.radius.sheet
-            color: Tok.pop
-            borderColor: field.activeFocus ? Tok.alpha("accent", 0.7) : Tok.controlEdge
-            borderWidth: field.activeFocus ? 1.5 : 1
-        }
-    }
-
-    Column {
-        id: column
-        x: root.contentInset
-        y: root.contentInset
-        width: Math.max(0, root.width - root.contentInset * 2)
-        spacing: Metrics.space.group
-
-        Item {
-            width: column.width
-            height: 22
-
-            IconView {
-                id: sparkle
-                anchors.verticalCenter: parent.verticalCenter
-                icon: "auto_awesome"
-                size: 15
-                color: Tok.accentText
-            }
-            Text {
-                anchors.left: sparkle.right
-                anchors.leftMargin: Metrics.space.s
-                anchors.right: spinner.visible ? spinner.left : close.left
-                anchors.rightMargin: Metrics.space.s
-                anchors.verticalCenter: parent.verticalCenter
-                text: root.title
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                color: Tok.t1
-                Styled.textStyle: Type.BodyStrong
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-            }
-            Spinner {
-                id: spinner
-                visible: root.busy
-                turning: root.busy
-                anchors.right: close.left
-                anchors.rightMargin: Metrics.space.s
-                anchors.verticalCenter: parent.verticalCenter
-                size: 14
-            }
-            IconButton {
-                id: close
-                objectName: AccessibilityID.summaryWebRewriteClose
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                iconName: "close"
-                size: 13
-                color: Tok.t2
-                help: qsTr("Close")
-                frame: 22
-                onClicked: root.cancel()
-            }
-        }
+        title: root.title
+        busy: root.busy
+        fieldFocused: field.activeFocus
+        closeName: AccessibilityID.summaryWebRewriteClose
+        closeHelp: qsTr("Close")
+        onCloseRequested: root.cancel()
 
         // The selected part, quoted.
         Item {
             visible: root.part && root.preview.length > 0
-            width: column.width
+            width: card.innerWidth
             height: visible ? quote.implicitHeight + quote.y * 2 : 0
 
             ContinuousRect {
                 anchors.fill: parent
                 radius: Metrics.radius.frame
-                color: Environment.colorScheme === "dark" ? Qt.rgba(1, 1, 1, 0.08)
-                                                                    : Qt.rgba(0, 0, 0, 0.05)
+                color: Tok.fill
             }
             ContinuousRect {
                 width: 3
@@ -149,7 +89,7 @@ FocusScope {
 
         ContinuousRect {
             id: fieldFrame
-            width: column.width
+            width: card.innerWidth
             height: Math.min(field.implicitHeight, lineHeight * 5 + field.topPadding + field.bottomPadding)
             radius: Metrics.radius.popover
             color: Tok.win
@@ -194,7 +134,7 @@ FocusScope {
         }
 
         Item {
-            width: column.width
+            width: card.innerWidth
             height: Metrics.dim.compactControl
 
             Text {

@@ -1,9 +1,10 @@
 // The player views and the transcript inspector on an offscreen window over
-// the bridge and the kit's store: identifiers, seeking by click and drag,
-// the disabled play button, diamonds that let clicks through, the progress
-// line, the compact no-audio text, a recording that cannot be played, the
-// keyboard path; the inspector's groups, centring, clicks and laziness; then
-// the scenes drawn light and dark.
+// the bridge and the kit's store: identifiers, the waveform's placeholder
+// while a meeting has none, seeking by click and drag, the disabled play
+// button, diamonds that let clicks through, the progress line, the compact
+// no-audio text, a recording that cannot be played, the keyboard path; the
+// inspector's groups, centring, clicks and laziness; then the scenes drawn
+// light and dark.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AppModelLayout.h"
@@ -70,6 +71,27 @@ constexpr const char* barsScene = R"(
         property int pressed: 0
     })";
 
+// A minute-long meeting of three lines with its audio file on disk.
+void addPlayable(AppModelTesting& testing, const std::string& id) {
+    testing.store->addMeeting(
+        [&id] {
+            Model::Meeting m;
+            m.id = id;
+            m.title = "Weekly sync";
+            m.durationSeconds = 60;
+            return m;
+        }(),
+        {textLine(id + "1", 0, "p1"), textLine(id + "2", 20, "p2"), textLine(id + "3", 40, "p1")});
+    testing.store->addAudio(id, {1});
+    testing.store->setAudioFiles(id, {[&id] {
+                                     Model::AudioFileInfo f;
+                                     f.name = id + "60.m4a";
+                                     f.url = id + "60.m4a";
+                                     f.isAvailable = true;
+                                     return f;
+                                 }()});
+}
+
 struct BarsRig {
     AppModelTesting testing;
     App::AppBridge bridge{testing.model};
@@ -77,23 +99,7 @@ struct BarsRig {
     QObject* root = nullptr;
 
     explicit BarsRig(const std::function<void(AppModelTesting&)>& prepare = {}) {
-        testing.store->addMeeting(
-            [] {
-                Model::Meeting m;
-                m.id = "a";
-                m.title = "Weekly sync";
-                m.durationSeconds = 60;
-                return m;
-            }(),
-            {textLine("a1", 0, "p1"), textLine("a2", 20, "p2"), textLine("a3", 40, "p1")});
-        testing.store->addAudio("a", {1});
-        testing.store->setAudioFiles("a", {[] {
-                                         Model::AudioFileInfo f;
-                                         f.name = "a60.m4a";
-                                         f.url = "a60.m4a";
-                                         f.isAvailable = true;
-                                         return f;
-                                     }()});
+        addPlayable(testing, "a");
         testing.store->setWaveform("a", Model::MeetingWaveform{std::vector<double>(300, 0.6), 60});
         if (prepare) prepare(testing);
         App::AppBridge::install(harness.engine(), bridge);
@@ -138,6 +144,33 @@ TEST(PlayerViewsQml, IdentifiersOfTheFullAndMiniBars) {
     rig.settle();
     EXPECT_NE(rig.within("fullBar", "player.noAudio"), nullptr);
     EXPECT_EQ(rig.within("fullBar", "player.playPause"), nullptr);
+}
+
+TEST(PlayerViewsQml, AMeetingWithoutAWaveformShowsThePlaceholderInItsPlace) {
+    // "b" plays as "a" does, but its waveform is not made yet.
+    BarsRig rig([](AppModelTesting& t) { addPlayable(t, "b"); });
+    const auto placeholder = [&rig](const char* bar) -> QQuickItem* {
+        for (QQuickItem* found : rig.item(bar)->findChildren<QQuickItem*>())
+            if (found->isVisible() &&
+                QByteArray(found->metaObject()->className()).startsWith("WaveformPlaceholder"))
+                return found;
+        return nullptr;
+    };
+    struct Case {
+        const char* meetingID;
+        bool waveform;
+    };
+    for (const Case& c : {Case{"b", false}, Case{"a", true}}) {
+        rig.root->findChild<QObject*>("playerModel")->setProperty("meetingID", c.meetingID);
+        for (const char* form : {"full", "mini"}) {
+            rig.root->setProperty("form", form);
+            rig.settle();
+            const char* bar = std::string(form) == "full" ? "fullBar" : "miniBar";
+            EXPECT_EQ(rig.within(bar, "player.waveform") != nullptr, c.waveform)
+                << c.meetingID << " " << form;
+            EXPECT_EQ(placeholder(bar) != nullptr, !c.waveform) << c.meetingID << " " << form;
+        }
+    }
 }
 
 TEST(PlayerViewsQml, ClicksAtTheEdgesAndDragsSeek) {

@@ -77,7 +77,7 @@ Column {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        SettingsRowButton {
+        SmallButton {
             objectName: root.face.buttonID
             anchors.verticalCenter: parent.verticalCenter
             visible: root.face.button !== "none"

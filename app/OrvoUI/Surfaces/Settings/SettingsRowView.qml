@@ -80,8 +80,7 @@ Item {
                     Layout.alignment: Qt.AlignVCenter
                     visible: root.icon !== ""
                     radius: Metrics.radius.button
-                    color: Environment.colorScheme === "dark" ? Qt.rgba(1, 1, 1, 0.08)
-                                                               : Qt.rgba(0, 0, 0, 0.05)
+                    color: Tok.fill
 
                     IconView {
                         anchors.centerIn: parent

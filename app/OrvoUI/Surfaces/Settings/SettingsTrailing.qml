@@ -112,7 +112,7 @@ Item {
         Component {
             id: buttonControl
 
-            SettingsRowButton {
+            SmallButton {
                 objectName: root.rowID
                 text: root.row.text
                 kind: root.row.danger ? "destructive" : "secondary"
@@ -160,7 +160,7 @@ Item {
                     tint: Tok[status.face.ink]
                     Accessible.name: root.row.label + ": " + root.row.text
                 }
-                SettingsRowButton {
+                SmallButton {
                     objectName: status.ids.button
                     anchors.verticalCenter: parent.verticalCenter
                     visible: root.row.buttonTitle !== ""
@@ -196,7 +196,7 @@ Item {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: root.row.label + ": " + text
                 }
-                SettingsRowButton {
+                SmallButton {
                     objectName: AccessibilityID.settingsShortcutsCommandCopy
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Copy")
@@ -377,7 +377,7 @@ Item {
                     fraction: update.face.progress
                     label: qsTr("App update download")
                 }
-                SettingsRowButton {
+                SmallButton {
                     objectName: AccessibilityID.settingsUpdatesCheck
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Check for Updates…")

@@ -126,7 +126,7 @@ Column {
     Row {
         spacing: Metrics.space.s
 
-        SettingsRowButton {
+        SmallButton {
             id: use
             objectName: AccessibilityID.settingsSpeechModelRepositoryApply
             text: qsTr("Use")
@@ -135,7 +135,7 @@ Column {
             KeyNavigation.tab: reset
             onActivated: root.apply()
         }
-        SettingsRowButton {
+        SmallButton {
             id: reset
             objectName: AccessibilityID.settingsSpeechModelRepositoryReset
             text: qsTr("Reset to Default")
