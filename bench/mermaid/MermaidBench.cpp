@@ -5,7 +5,7 @@
 // before the next one may start. With --png <file> the last picture is
 // written there.
 #include "OrvoRuntime/QtMainExecutor.h"
-#include "OrvoUI/Screens/Mermaid/MermaidWebRenderer.h"
+#include "OrvoUI/Screens/WebEngine/MermaidWebRenderer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
