@@ -11,56 +11,137 @@ namespace ZadidiRIR {
 namespace {
 
 constexpr int lanes = 16;
-constexpr int panelVectors = 4;  // a panel is 64 outputs wide
-constexpr int panelWidth = lanes * panelVectors;
-constexpr int maxFrames = 4;
+constexpr int panelWidth = 64;  // outputs of a packed panel
 
 // Sixteen floats, read and written unaligned in place (a vector type
 // aliases its element type); the compiler lowers them to whatever vector
 // width the chosen clone has.
 typedef float Vector __attribute__((vector_size(lanes * sizeof(float)), aligned(sizeof(float))));
+// Eight floats: one AVX2 register.
+typedef float HalfVector
+    __attribute__((vector_size(lanes / 2 * sizeof(float)), aligned(sizeof(float))));
 
-// One panel of V vectors for F frames: the accumulators stay in registers
-// while the inputs stream past, each weight loaded once for all frames.
-template <int F, int V>
-inline __attribute__((always_inline)) void tile(const float* __restrict w, int inputs,
-                                                const float* __restrict x, int xStride,
+// Unaligned loads and stores of a vector type given as a template argument,
+// which loses the alignment a typedef's attribute gives it.
+template <typename Lanes>
+inline __attribute__((always_inline)) void load(Lanes& v, const float* from) {
+    std::memcpy(&v, from, sizeof v);
+}
+
+template <typename Lanes>
+inline __attribute__((always_inline)) void store(float* to, const Lanes& v) {
+    std::memcpy(to, &v, sizeof v);
+}
+
+// A tile of V vectors of outputs for F frames: the accumulators stay in
+// registers while the inputs stream past, each weight loaded once for all
+// frames. Every output adds its products to the bias in input order, one
+// rounding each, whatever the tile's shape or vector width, so every build
+// gives the same numbers.
+template <typename Lanes, int F, int V>
+inline __attribute__((always_inline)) void tile(const float* __restrict w, int rowStride,
+                                                int inputs, const float* __restrict x, int xStride,
                                                 const float* __restrict bias, float* __restrict out,
                                                 int outStride) {
-    Vector acc[F][V];
+    constexpr int width = sizeof(Lanes) / sizeof(float);
+    Lanes acc[F][V];
     for (int v = 0; v < V; ++v) {
-        const Vector b = *reinterpret_cast<const Vector*>(bias + v * lanes);
+        Lanes b;
+        load(b, bias + v * width);
         for (int f = 0; f < F; ++f) acc[f][v] = b;
     }
     for (int i = 0; i < inputs; ++i) {
-        Vector row[V];
-        for (int v = 0; v < V; ++v)
-            row[v] = *reinterpret_cast<const Vector*>(
-                w + static_cast<std::ptrdiff_t>(i) * V * lanes + v * lanes);
-        for (int f = 0; f < F; ++f) {
-            const float xi = x[static_cast<std::ptrdiff_t>(f) * xStride + i];
-            for (int v = 0; v < V; ++v) acc[f][v] += row[v] * xi;
+        float xi[F];
+        for (int f = 0; f < F; ++f) xi[f] = x[static_cast<std::ptrdiff_t>(f) * xStride + i];
+        for (int v = 0; v < V; ++v) {
+            Lanes row;
+            load(row, w + static_cast<std::ptrdiff_t>(i) * rowStride + v * width);
+            for (int f = 0; f < F; ++f) acc[f][v] += row * xi[f];
         }
     }
     for (int f = 0; f < F; ++f)
         for (int v = 0; v < V; ++v)
-            *reinterpret_cast<Vector*>(out + static_cast<std::ptrdiff_t>(f) * outStride +
-                                       v * lanes) = acc[f][v];
+            store(out + static_cast<std::ptrdiff_t>(f) * outStride + v * width, acc[f][v]);
 }
 
-template <int F>
+// Every panel for F frames, in tiles `tileWidth` outputs wide.
+template <typename Lanes, int F, int tileWidth>
 inline __attribute__((always_inline)) void panels(const PanelWeights& p, const float* x,
                                                   int xStride, float* out, int outStride) {
+    constexpr int width = sizeof(Lanes) / sizeof(float);
     const float* w = p.weights.data();
     int j = 0;
     for (; j + panelWidth <= p.padded; j += panelWidth) {
-        tile<F, panelVectors>(w, p.inputs, x, xStride, p.bias.data() + j, out + j, outStride);
+        for (int t = 0; t < panelWidth; t += tileWidth) {
+            tile<Lanes, F, tileWidth / width>(w + t, panelWidth, p.inputs, x, xStride,
+                                              p.bias.data() + j + t, out + j + t, outStride);
+        }
         w += static_cast<std::ptrdiff_t>(p.inputs) * panelWidth;
     }
     for (; j < p.padded; j += lanes) {
-        tile<F, 1>(w, p.inputs, x, xStride, p.bias.data() + j, out + j, outStride);
+        tile<Lanes, F, lanes / width>(w, lanes, p.inputs, x, xStride, p.bias.data() + j, out + j,
+                                      outStride);
         w += static_cast<std::ptrdiff_t>(p.inputs) * lanes;
     }
+}
+
+// Frames in groups of up to `frameGroup`, with tiles as wide as the
+// registers hold that many frames' accumulators of.
+template <typename Lanes, int frameGroup, int tileWidth>
+inline __attribute__((always_inline)) void product(const PanelWeights& p, const float* x,
+                                                   int xStride, int frames, float* out,
+                                                   int outStride) {
+    for (int f = 0; f < frames; f += frameGroup) {
+        const float* xf = x + static_cast<std::ptrdiff_t>(f) * xStride;
+        float* of = out + static_cast<std::ptrdiff_t>(f) * outStride;
+        switch (std::min(frameGroup, frames - f)) {
+            case 1:
+                panels<Lanes, 1, tileWidth>(p, xf, xStride, of, outStride);
+                break;
+            case 2:
+                panels<Lanes, std::min(2, frameGroup), tileWidth>(p, xf, xStride, of, outStride);
+                break;
+            case 3:
+                panels<Lanes, std::min(3, frameGroup), tileWidth>(p, xf, xStride, of, outStride);
+                break;
+            default:
+                panels<Lanes, frameGroup, tileWidth>(p, xf, xStride, of, outStride);
+                break;
+        }
+    }
+}
+
+// AVX-512: four frames of a whole 64-output panel are 16 accumulators of its
+// 32 registers.
+__attribute__((target("arch=x86-64-v4"))) void productWide(const PanelWeights& p, const float* x,
+                                                           int xStride, int frames, float* out,
+                                                           int outStride) {
+    product<Vector, 4, panelWidth>(p, x, xStride, frames, out, outStride);
+}
+
+// AVX2 has 16 registers of eight floats: three frames of half a panel are 12
+// accumulators beside the weights and the frames' inputs. Four frames of a
+// whole panel, as for AVX-512, are 32 and were spilled to the stack at every
+// input, which made the recurrent layers' steps several times slower.
+__attribute__((target("arch=x86-64-v3"))) void productHalves(const PanelWeights& p, const float* x,
+                                                             int xStride, int frames, float* out,
+                                                             int outStride) {
+    product<HalfVector, 3, panelWidth / 2>(p, x, xStride, frames, out, outStride);
+}
+
+void productBaseline(const PanelWeights& p, const float* x, int xStride, int frames, float* out,
+                     int outStride) {
+    product<Vector, 4, panelWidth>(p, x, xStride, frames, out, outStride);
+}
+
+using Product = void (*)(const PanelWeights&, const float*, int, int, float*, int);
+
+// Chosen by the processor's features, not its model: a clone for a named
+// processor model is taken only on that very model.
+Product chosenProduct() {
+    if (__builtin_cpu_supports("x86-64-v4")) return productWide;
+    if (__builtin_cpu_supports("x86-64-v3")) return productHalves;
+    return productBaseline;
 }
 
 // e^x for every lane, x clamped to [-87, 88] so the result stays a normal
@@ -107,7 +188,9 @@ inline float scalarSigmoid(float x) {
 
 }  // namespace
 
-__attribute__((target_clones("arch=x86-64-v4", "arch=haswell", "default"))) void lstmCellStep(
+// Clones by instruction-set level: one for a named processor model
+// ("arch=haswell") is taken only on that very model.
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void lstmCellStep(
     const float* a, int aGates, const float* b, int bGates, float* c, float* h, int H) {
     int j = 0;
     for (; j + lanes <= H; j += lanes) {
@@ -136,28 +219,10 @@ __attribute__((target_clones("arch=x86-64-v4", "arch=haswell", "default"))) void
     }
 }
 
-// Frames in groups of up to four: four frames of a 64-output panel are 16
-// accumulators, which fit the registers of every clone.
-__attribute__((target_clones("arch=x86-64-v4", "arch=haswell", "default"))) void multiplyPanels(
-    const PanelWeights& p, const float* x, int xStride, int frames, float* out, int outStride) {
-    for (int f = 0; f < frames; f += maxFrames) {
-        const float* xf = x + static_cast<std::ptrdiff_t>(f) * xStride;
-        float* of = out + static_cast<std::ptrdiff_t>(f) * outStride;
-        switch (std::min(maxFrames, frames - f)) {
-            case 1:
-                panels<1>(p, xf, xStride, of, outStride);
-                break;
-            case 2:
-                panels<2>(p, xf, xStride, of, outStride);
-                break;
-            case 3:
-                panels<3>(p, xf, xStride, of, outStride);
-                break;
-            default:
-                panels<4>(p, xf, xStride, of, outStride);
-                break;
-        }
-    }
+void multiplyPanels(const PanelWeights& p, const float* x, int xStride, int frames, float* out,
+                    int outStride) {
+    static const Product chosen = chosenProduct();
+    chosen(p, x, xStride, frames, out, outStride);
 }
 
 // rows: inputs x outputs, row-major; bias may be empty.

@@ -2,8 +2,9 @@
 // A small dense product for the recurrent and chunked paths, where
 // libtorch's per-operation cost outweighs the arithmetic: a few frames times
 // a weight matrix packed in panels of contiguous outputs, each weight read
-// once for all frames. Built for AVX-512 and AVX2 with FMA as well as the
-// baseline, chosen at run time.
+// once for all frames. Built for AVX-512 and AVX2 as well as the baseline,
+// chosen at run time by the processor's features; each adds its products
+// in the same order and fuses no multiply-add, so all give the same numbers.
 
 #include <ATen/core/Tensor.h>
 

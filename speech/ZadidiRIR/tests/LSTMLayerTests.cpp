@@ -1,6 +1,7 @@
 #include "MLXCommon/TensorThreads.h"
 #include "MLXCommon/WorkerPool.h"
 #include "ZadidiRIR/LSTMLayer.h"
+#include "ZadidiRIR/PanelProduct.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,40 @@ TEST(BiLSTMDeathTest, ABackwardStackShorterThanTheForwardOneStops) {
     auto fwd = stack(2, 3, 2), bwd = stack(1, 3, 2);
     EXPECT_DEATH(runBiLSTM(at::randn({1, 2, 3}), *fwd, *bwd), "fewer layers");
     EXPECT_DEATH(runBiLSTMBatched(at::randn({1, 2, 3}), *fwd, *bwd), "fewer layers");
+}
+
+// Each output is its bias plus its products added in input order, one
+// rounding each, on whichever instruction set's kernel the processor picks:
+// whole panels and 16-wide rests, every group of frames, strided rows.
+TEST(PanelProduct, AddsEachOutputsProductsToItsBiasInInputOrder) {
+    at::manual_seed(7);
+    const int inputs = 37, outputs = 150, xStride = inputs + 3;
+    const at::Tensor w = at::randn({inputs, outputs}), bias = at::randn({outputs});
+    const PanelWeights panels = packPanels(w, bias);
+    ASSERT_EQ(panels.padded, 160);
+    const float* wv = w.data_ptr<float>();
+    const float* bv = bias.data_ptr<float>();
+    for (int frames : {1, 2, 3, 4, 5, 7}) {
+        const at::Tensor x = at::randn({frames, xStride});
+        const int outStride = panels.padded + 5;
+        std::vector<float> out(static_cast<std::size_t>(frames) * outStride, NAN);
+        multiplyPanels(panels, x.data_ptr<float>(), xStride, frames, out.data(), outStride);
+        for (int f = 0; f < frames; ++f) {
+            for (int j = 0; j < panels.padded; ++j) {
+                float expected = 0.0f;
+                if (j < outputs) {
+                    expected = bv[j];
+                    for (int i = 0; i < inputs; ++i) {
+                        // Kept apart so that no multiply-add fuses them.
+                        volatile float product = wv[i * outputs + j] * x[f][i].item<float>();
+                        expected = expected + product;
+                    }
+                }
+                ASSERT_EQ(out[static_cast<std::size_t>(f * outStride + j)], expected)
+                    << frames << " frames, frame " << f << ", output " << j;
+            }
+        }
+    }
 }
 
 }  // namespace
