@@ -153,6 +153,7 @@ class DimMetrics : public QObject {
     Q_PROPERTY(qreal sidebarRow READ sidebarRow CONSTANT)
     Q_PROPERTY(qreal hairline READ hairline CONSTANT)
     Q_PROPERTY(qreal smallControl READ smallControl CONSTANT)
+    Q_PROPERTY(qreal messageWidth READ messageWidth CONSTANT)
     Q_PROPERTY(qreal progressBar READ progressBar CONSTANT)
     Q_PROPERTY(QSizeF minWindow READ minWindow CONSTANT)
     Q_PROPERTY(QSizeF firstLaunchWindow READ firstLaunchWindow CONSTANT)
@@ -171,6 +172,7 @@ class DimMetrics : public QObject {
     static qreal sidebarRow() { return Dim::sidebarRow; }
     static qreal hairline() { return Dim::hairline; }
     static qreal smallControl() { return Dim::smallControl; }
+    static qreal messageWidth() { return Dim::messageWidth; }
     static qreal progressBar() { return Dim::progressBar; }
     static QSizeF minWindow() { return {Dim::minWindow.width, Dim::minWindow.height}; }
     static QSizeF firstLaunchWindow() {

@@ -29,7 +29,7 @@ Item {
         id: emptyColumn
         objectName: AccessibilityID.homeEmpty
         anchors.centerIn: parent
-        width: Math.min(460, Math.max(0, root.width - 80))
+        width: Math.min(Metrics.dim.messageWidth, Math.max(0, root.width - 80))
         spacing: Metrics.space.block
         Accessible.role: Accessible.Grouping
         Accessible.name: title.text

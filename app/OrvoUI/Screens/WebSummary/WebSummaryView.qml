@@ -89,7 +89,7 @@ Item {
     // so none is shown: this says why instead.
     Text {
         anchors.centerIn: parent
-        width: Math.min(460, parent.width - 2 * Metrics.space.l)
+        width: Math.min(Metrics.dim.messageWidth, parent.width - 2 * Metrics.space.l)
         visible: !web.visible
         horizontalAlignment: Text.AlignHCenter
         text: root.host.unavailable
