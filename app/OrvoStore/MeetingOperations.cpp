@@ -208,6 +208,25 @@ OrvoStore::FirstMeetings OrvoStore::firstMeetings(std::int64_t perFolder) {
     });
 }
 
+std::vector<MeetingRecord> OrvoStore::meetingsAfter(const std::optional<MeetingCursor>& after,
+                                                    std::int64_t limit) {
+    return read([&](Connection& c) {
+        const std::int64_t count = std::max<std::int64_t>(limit, 0);
+        // The bound on started_at alone keeps the read on meetings_by_start,
+        // ending after the page.
+        auto page = after ? c.query(std::string("SELECT ") + kMeetingColumns +
+                                        " FROM meetings WHERE started_at <= ? AND (started_at < "
+                                        "? OR id > ?) ORDER BY started_at DESC, id LIMIT ?",
+                                    {after->startedAt, after->startedAt, after->id, count},
+                                    [](const Row& r) { return meetingRow(r, {}); })
+                          : c.query(std::string("SELECT ") + kMeetingColumns +
+                                        " FROM meetings ORDER BY started_at DESC, id LIMIT ?",
+                                    {count}, [](const Row& r) { return meetingRow(r, {}); });
+        for (auto& meeting : page) meeting.participantIDs = participantsOf(c, meeting.id);
+        return page;
+    });
+}
+
 std::vector<MeetingRecord> OrvoStore::unfinishedMeetings() {
     return read([&](Connection& c) {
         auto recording = c.query(std::string("SELECT ") + kMeetingColumns +

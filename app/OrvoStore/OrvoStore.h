@@ -176,6 +176,17 @@ class OrvoStore {
         bool complete = true;
     };
     FirstMeetings firstMeetings(std::int64_t perFolder);
+    // A page of meetings(): the `limit` meetings listed after `after` (from
+    // the top when none), with their participants, in one short read. Read
+    // page after page, the list never holds the reader for long; a cursor
+    // is a place in the order, so meetings added or removed between two
+    // pages make none of the others be skipped or read twice.
+    struct MeetingCursor {
+        double startedAt = 0;
+        std::string id;
+    };
+    std::vector<MeetingRecord> meetingsAfter(const std::optional<MeetingCursor>& after,
+                                             std::int64_t limit);
     std::optional<MeetingRecord> meeting(const std::string& id);
     std::int64_t meetingCount();
     // Also clears the short title.

@@ -25,8 +25,11 @@ void OrvoStore::unqueueTranscription(const std::string& meetingID) {
 
 std::vector<std::string> OrvoStore::queuedTranscriptions() {
     return read([&](Connection& c) {
+        // The queue drives the join (CROSS JOIN keeps SQLite's order): left
+        // to itself the planner walked every meeting to find the few queued,
+        // on the main thread at each start.
         return c.query(
-            "SELECT q.meeting_id FROM transcription_queue q JOIN meetings m ON m.id = "
+            "SELECT q.meeting_id FROM transcription_queue q CROSS JOIN meetings m ON m.id = "
             "q.meeting_id WHERE m.lifecycle = 'finished' ORDER BY q.queued_at, q.meeting_id",
             {}, [](const Row& r) { return r.text(0); });
     });

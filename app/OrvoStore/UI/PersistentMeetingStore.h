@@ -82,12 +82,13 @@ struct Snapshot {
 // meetings of each workspace and of none, which is the top of the list in
 // any grouping and workspace, with their action items; then, once `later`
 // runs what it is handed (the app hands it the work that waits for its
-// first frame), the whole list and every action item read on a worker, the
-// meetings it adds put in at their places `restPage` at a time, one turn
-// each, each page announced by the meetings it adds, and then the action
-// items. Nothing shown moves. Without `later` everything is read at once.
-// `whole`, when set, runs once the rest is in, after its last page and its
-// action items: the moment the start's reading leaves behind what it freed.
+// first frame), the whole list read on a worker `restPage` meetings a read,
+// the meetings each page adds put in at their places on a turn of their
+// own as the page comes, each page announced by the meetings it adds, and
+// then every action item. Nothing shown moves. Without `later` everything
+// is read at once. `whole`, when set, runs once the rest is in, after its
+// last page and its action items: the moment the start's reading leaves
+// behind what it freed.
 struct MeetingPaging {
     using Later = std::function<void(std::function<void()> work)>;
     std::size_t firstPage = 60;
@@ -504,25 +505,26 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
         MeetingRecord record{};
         OrvoUI::Model::Meeting meeting{};
     };
-    // What the first pages left out, read together on a worker: the whole
-    // list of meetings and every action item.
-    struct Rest {
-        std::vector<RestMeeting> meetings{};
-        std::vector<PlacedActionItem> actionItems{};
-        // actionReadings_ when it was read.
+    // A page of the whole list, in library order.
+    using RestPage = std::vector<RestMeeting>;
+    // Every action item, read after the rest's last page.
+    struct RestActions {
+        std::vector<PlacedActionItem> items{};
+        // actionReadings_ when the rest began.
         std::uint64_t actionsAt = 0;
     };
-    // Reads the rest on a worker and puts in, a page a turn, the meetings
-    // the list does not hold and no change named meanwhile, then the action
-    // items (read again here if a change of them was applied meanwhile).
+    // Reads the rest on a worker a page at a time, each page its own short
+    // read, so that a read on the main thread meanwhile waits for one page
+    // at most, never for the whole list; each page is put in on a turn of
+    // its own as it comes, then the action items (read again here if a
+    // change of them was applied meanwhile).
     QCoro::Task<void> readRest(std::size_t pageSize);
-    // Puts in the page of the rest's meetings (library order) from `next`
-    // on, and posts the next page; nothing once the list was read whole
-    // since `reading`.
-    void putRest(std::shared_ptr<Rest> rest, std::size_t next, std::size_t pageSize,
-                 std::uint64_t reading);
+    // Puts in the page's meetings the list does not hold and no change
+    // named meanwhile, at their places; nothing once the list was read
+    // whole since `reading`.
+    void putRest(RestPage page, std::uint64_t reading);
     // The rest's action items, unless the list holds them all already.
-    void putRestActions(const Rest& rest);
+    void putRestActions(const RestActions& rest);
     // Reads the named meetings alone, each by its id, and puts each in its
     // place in the list (added, changed, moved or gone), naming those that
     // changed; a failed read keeps the list.

@@ -108,6 +108,42 @@ TEST_F(MeetingOperations, ListsNewestFirstThenById) {
     EXPECT_EQ(store->meetingIDs("me"), std::vector<std::string>{"c"});
 }
 
+// Read in pages of any size, equal starts split across two pages, the list
+// is meetings() itself; a cursor is a place in the order, not a row, so a
+// page after a change between two reads neither skips nor repeats one.
+TEST_F(MeetingOperations, PagesOfTheListFollowTheirCursor) {
+    for (const auto& [id, start] : std::vector<std::pair<std::string, double>>{
+             {"e", 30}, {"b", 20}, {"a", 20}, {"d", 20}, {"c", 10}, {"f", 5}})
+        store->createMeeting(meetingRecord(id, start, {"me", "p-" + id}));
+    const auto cursor = [](const MeetingRecord& m) {
+        return OrvoStore::MeetingCursor{m.startedAt, m.id};
+    };
+    const auto whole = store->meetings();
+    for (const std::int64_t size : {1, 2, 3, 6, 7}) {
+        std::vector<MeetingRecord> read;
+        std::optional<OrvoStore::MeetingCursor> after;
+        for (int pages = 0; pages < 10; ++pages) {
+            auto page = store->meetingsAfter(after, size);
+            EXPECT_LE(static_cast<std::int64_t>(page.size()), size);
+            read.insert(read.end(), page.begin(), page.end());
+            if (static_cast<std::int64_t>(page.size()) < size) break;
+            after = cursor(page.back());
+        }
+        EXPECT_EQ(read, whole) << "pages of " << size;
+    }
+    EXPECT_TRUE(store->meetingsAfter(std::nullopt, 0).empty());
+
+    const auto first = store->meetingsAfter(std::nullopt, 2);
+    ASSERT_EQ(first.back().id, "a");
+    // Gone after its page was read: the next page starts where it stood.
+    store->deleteMeeting("a");
+    // Newer than the cursor: listed before it, so not read after it.
+    store->createMeeting(meetingRecord("aa", 25));
+    std::vector<std::string> ids;
+    for (const auto& m : store->meetingsAfter(cursor(first.back()), 10)) ids.push_back(m.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"b", "d", "c", "f"}));
+}
+
 TEST_F(MeetingOperations, StoredTextsReadForgivingly) {
     store->createMeeting(meetingRecord("m"));
     struct Case {
