@@ -7,12 +7,14 @@
 // second over the read bandwidth, and "floor ms" the time they take at it.
 // A 4-bit step also shows "x 8-bit", its time over the 8-bit step's on as
 // many threads from the same depth in the same run (the 8-bit ones run first).
-// Then a 405-position prefill beside libtorch's float32 matrix product.
+// Then a 405-position prefill beside libtorch's float32 matrix product, and
+// a step's attention over the caches alone.
 //
 // scripts/bench-decoder-step builds the shared yardstick program and runs
 // this benchmark pinned to the cores it names (see TensorReadBandwidth.h).
 
 #include "../TensorReadBandwidth.h"
+#include "MLXCommon/OneQueryAttention.h"
 #include "MLXCommon/TensorThreads.h"
 #include "Qwen3ASR/Qwen3TextModel.h"
 
@@ -166,6 +168,44 @@ void Float32Matmul(benchmark::State& state) {
                                                    benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The attention of a step alone: one query over each layer's cache in turn,
+// the caches together far larger than the last level of the cache.
+void StepAttention(benchmark::State& state) {
+    const int threads = static_cast<int>(state.range(0));
+    const std::int64_t depth = state.range(1);
+    MLXCommon::configureTensorThreads(threads);
+    const TextDecoderConfig& c = TextDecoderConfig::small;
+    const KVCache cache = [&] {
+        KVCache made;
+        for (std::int64_t i = 0; i < c.numLayers; ++i) {
+            made.emplace_back(at::randn({1, c.numKVHeads, depth, c.headDim}),
+                              at::randn({1, c.numKVHeads, depth, c.headDim}));
+        }
+        return made;
+    }();
+    const at::Tensor q = at::randn({1, c.numHeads, 1, c.headDim});
+    const bench::ReadBandwidth& bandwidth = readBandwidth(threads);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (const auto& [k, v] : cache) {
+            benchmark::DoNotOptimize(MLXCommon::attendOneQuery(q, k, v, 0.1f));
+        }
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const double perStep = elapsed.count() / static_cast<double>(state.iterations());
+    const double bytes = 2.0 * static_cast<double>(c.numLayers * c.numKVHeads * c.headDim) *
+                         static_cast<double>(depth) * sizeof(float);
+    const double floorSeconds = bytes / bandwidth.bytesPerSecond;
+    state.counters["floor ms"] = floorSeconds * 1e3;
+    state.counters["share %"] = floorSeconds / perStep * 100;
+    state.SetLabel(bandwidth.source);
+}
+
+BENCHMARK(StepAttention)
+    ->ArgNames({"threads", "depth"})
+    ->ArgsProduct({{1, 8}, {400, 1500}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK(DecoderStep)
     ->ArgNames({"bits", "threads", "depth"})
     ->ArgsProduct({{8, 4}, {1, 8}, {0, 400, 1500}})

@@ -36,6 +36,11 @@ TEST(OneQueryAttention, EqualsTheGeneralAttentionWithMergedHeads) {
         ASSERT_GT(growingCapacity(kCache, 2), c.positions);
         const at::Tensor permuted = q.permute({0, 2, 1, 3}).contiguous().permute({0, 2, 1, 3});
         EXPECT_TRUE(allClose(attendOneQuery(permuted, kCache, vCache, 0.2f), expected, 1e-5));
+        // However the heads are shared out, each is summed alike: the same
+        // bits on one thread as on many.
+        const at::Tensor split = attendOneQuery(q, k, v, 0.2f);
+        configureTensorThreads(1);
+        EXPECT_TRUE(at::equal(split, attendOneQuery(q, k, v, 0.2f)));
     }
     configureTensorThreads(threadsBefore);
 }
