@@ -15,9 +15,9 @@
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/App/Areas/BridgeArea.h"
 #include "OrvoUI/App/Areas/FolderFaces.h"
-#include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/App/Lists/LibraryOrder.h"
 #include "OrvoUI/App/Lists/ListModels.h"
+#include "OrvoUI/App/SearchValues.h"
 #include "OrvoUI/Model/GlossaryImport.h"
 
 #include <QList>

@@ -11,7 +11,7 @@
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/App/Areas/BridgeArea.h"
 #include "OrvoUI/App/Areas/TranslatedSelectionFace.h"
-#include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/App/SpeakerValues.h"
 #include "OrvoUI/DesignSystem/Components/ParagraphTranslation.h"
 #include "OrvoUI/DesignSystem/Components/TranslationLanguageChipFace.h"
 #include "OrvoUI/Model/DeviceStatus.h"
