@@ -28,8 +28,11 @@ set(ORVO_QML_CXX_FLAGS "" CACHE STRING "Compile options of the QML modules' C++,
 
 # orvo_qml_module(<Name> URI <Orvo.X> [QML_FILES files...] [SINGLETONS files...]
 #                 [SOURCES files...] [DEPS targets...] [PRIVATE_DEPS targets...]
-#                 [IMPORTS uris...] [TEST_DEPS targets...] [FOLDERS dirs...])
-# SINGLETONS are QML files that declare `pragma Singleton`. C++ types come
+#                 [IMPORTS uris...] [DEPENDENCIES uris...] [TEST_DEPS targets...]
+#                 [FOLDERS dirs...])
+# SINGLETONS are QML files that declare `pragma Singleton`. DEPENDENCIES are
+# the QML modules whose value types this module's C++ types hand out, so
+# that qmllint finds them when it reads this module's types. C++ types come
 # from the headers and sources beside the CMakeLists, those of each of the
 # FOLDERS (a module's subfolders, one a view with its presenter and rules)
 # and SOURCES. Tests in
@@ -38,7 +41,8 @@ set(ORVO_QML_CXX_FLAGS "" CACHE STRING "Compile options of the QML modules' C++,
 # own directory, where Qt's build rules look for it.
 function(orvo_qml_module name)
   cmake_parse_arguments(M "" "URI"
-    "QML_FILES;SINGLETONS;SOURCES;DEPS;PRIVATE_DEPS;IMPORTS;TEST_DEPS;FOLDERS" ${ARGN})
+    "QML_FILES;SINGLETONS;SOURCES;DEPS;PRIVATE_DEPS;IMPORTS;DEPENDENCIES;TEST_DEPS;FOLDERS"
+    ${ARGN})
   _orvo_package_root(root)
   set(source_dirs "${CMAKE_CURRENT_SOURCE_DIR}")
   foreach(folder IN LISTS M_FOLDERS)
@@ -64,7 +68,7 @@ function(orvo_qml_module name)
     IMPORTS ${M_IMPORTS}
     # The C++ types derive from Qt Quick's and take its value types
     # (colours, fonts), which qmllint finds through this.
-    DEPENDENCIES QtQuick
+    DEPENDENCIES QtQuick ${M_DEPENDENCIES}
     QML_FILES ${M_SINGLETONS} ${M_QML_FILES}
     SOURCES ${sources} ${headers})
   target_include_directories(${name} PUBLIC "${root}")

@@ -20,8 +20,8 @@ Column {
     property bool centred: true
     // The widest the lines get.
     property real lineWidth: 380
-    readonly property var sources: AppBridge.gate.speechSources
-    readonly property bool running: sources.running === true
+    readonly property speechSourcesFace sources: AppBridge.gate.speechSources
+    readonly property bool running: sources.running
 
     spacing: Metrics.space.s
     objectName: AccessibilityID.speechModelSources
@@ -56,7 +56,7 @@ Column {
         width: Math.min(implicitWidth, root.lineWidth)
         anchors.horizontalCenter: root.centred ? parent.horizontalCenter : undefined
         visible: text !== ""
-        text: root.sources.headline !== undefined ? root.sources.headline : ""
+        text: root.sources.headline
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         horizontalAlignment: root.centred ? Text.AlignHCenter : Text.AlignLeft
@@ -67,12 +67,12 @@ Column {
     }
 
     Repeater {
-        model: root.sources.items !== undefined ? root.sources.items : []
+        model: root.sources.items
 
         delegate: Column {
             id: line
 
-            required property var modelData
+            required property speechSourceItemFace modelData
             required property int index
 
             objectName: AccessibilityID.speechModelSourceItem(line.modelData.id)
@@ -95,7 +95,7 @@ Column {
             ProgressBar {
                 width: parent.width
                 height: 4
-                visible: line.modelData.hasBar === true
+                visible: line.modelData.hasBar
                 fraction: line.modelData.fraction
                 label: line.modelData.name
             }

@@ -107,16 +107,16 @@ QString AIAccessArea::currentID() const {
     });
 }
 
-QVariantList AIAccessArea::pickerMeetings() const {
-    return read<QVariantList>([](const AppModel& m) {
-        QVariantList rows;
+QList<AIAccessMeetingFace> AIAccessArea::pickerMeetings() const {
+    return read<QList<AIAccessMeetingFace>>([](const AppModel& m) {
+        QList<AIAccessMeetingFace> rows;
         const auto& request = m.aiAccess().aiAccessRequest.get();
         if (!request) return rows;
         const auto* scope = std::get_if<Target::Scope>(&request->target.kind);
         if (!scope) return rows;
         for (const auto& meeting : m.aiAccess().aiAccessMeetings(scope->scope))
-            rows.push_back(QVariantMap{{"id", QString::fromStdString(meeting.id)},
-                                       {"title", QString::fromStdString(meeting.title)}});
+            rows.push_back(
+                {QString::fromStdString(meeting.id), QString::fromStdString(meeting.title)});
         return rows;
     });
 }

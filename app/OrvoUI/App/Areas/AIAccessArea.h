@@ -10,8 +10,8 @@
 #include "OrvoUI/App/Areas/BridgeArea.h"
 #include "OrvoUI/Model/AIAccessRequest.h"
 
+#include <QList>
 #include <QString>
-#include <QVariantList>
 
 namespace OrvoUI::App {
 
@@ -42,6 +42,20 @@ class AIAccessRequestValue {
     Model::AIAccessRequest value_;
 };
 
+// A meeting a scope request covers, as the picker lists it.
+struct AIAccessMeetingFace {
+    Q_GADGET
+    QML_VALUE_TYPE(aiAccessMeetingFace)
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+
+  public:
+    QString id;
+    QString title;
+
+    bool operator==(const AIAccessMeetingFace&) const = default;
+};
+
 class AIAccessArea : public BridgeArea {
     Q_OBJECT
     QML_ELEMENT
@@ -63,9 +77,10 @@ class AIAccessArea : public BridgeArea {
     // The target of what is on screen.
     Q_PROPERTY(int currentKind READ currentKind NOTIFY enabledChanged)
     Q_PROPERTY(QString currentID READ currentID NOTIFY enabledChanged)
-    // For a scope request: [{id, title}] of the meetings it covers, AI on or
-    // off, in the library's order; empty for any other.
-    Q_PROPERTY(QVariantList pickerMeetings READ pickerMeetings NOTIFY pickerMeetingsChanged)
+    // For a scope request: the meetings it covers, AI on or off, in the
+    // library's order; empty for any other.
+    Q_PROPERTY(QList<OrvoUI::App::AIAccessMeetingFace> pickerMeetings READ pickerMeetings NOTIFY
+                   pickerMeetingsChanged)
 
   public:
     // The cases of AIAccessTarget, in its order.
@@ -85,7 +100,7 @@ class AIAccessArea : public BridgeArea {
     int revision() const { return revision_; }
     int currentKind() const;
     QString currentID() const;
-    QVariantList pickerMeetings() const;
+    QList<AIAccessMeetingFace> pickerMeetings() const;
 
     // The target of a kind and an id; an unknown kind is the next recording.
     static Model::AIAccessTarget target(int kind, const QString& id);

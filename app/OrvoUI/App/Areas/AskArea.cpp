@@ -1,6 +1,6 @@
 #include "OrvoUI/App/Areas/AskArea.h"
 
-#include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/App/AskValues.h"
 #include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/MeetingStore.h"
 

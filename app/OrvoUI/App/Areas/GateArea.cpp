@@ -120,28 +120,25 @@ void GateArea::importSpeechModels(const QUrl& folder) {
     });
 }
 
-QVariantMap GateArea::speechSources() const {
+SpeechSourcesFace GateArea::speechSources() const {
     const auto sources = read<Model::SpeechModelSources>(
         [](const AppModel& m) { return m.modelSetup().speechModelSources.get(); });
     using State = Model::SpeechModelItem::State;
-    QVariantList items;
+    SpeechSourcesFace face{QString::fromStdString(Model::headline(sources)),
+                           sources.isRunning(),
+                           sources.activity == Model::SpeechModelSources::Activity::importing,
+                           {}};
     for (const Model::SpeechModelItem& item : sources.items) {
         const auto fraction = Model::fraction(item);
         const char* tone = item.state == State::installed ? "ok"
                            : item.state == State::failed  ? "problem"
                            : item.state == State::working ? "working"
                                                           : "neutral";
-        items.append(QVariantMap{{"id", QString::fromStdString(item.id)},
-                                 {"name", QString::fromStdString(item.name)},
-                                 {"detail", QString::fromStdString(Model::detail(item))},
-                                 {"tone", QString::fromLatin1(tone)},
-                                 {"hasBar", fraction.has_value()},
-                                 {"fraction", fraction.value_or(0)}});
+        face.items.append({QString::fromStdString(item.id), QString::fromStdString(item.name),
+                           QString::fromStdString(Model::detail(item)), QString::fromLatin1(tone),
+                           fraction.has_value(), fraction.value_or(0)});
     }
-    return {{"headline", QString::fromStdString(Model::headline(sources))},
-            {"running", sources.isRunning()},
-            {"importing", sources.activity == Model::SpeechModelSources::Activity::importing},
-            {"items", items}};
+    return face;
 }
 
 QVariantMap GateArea::speechModelRepository() const {

@@ -9,6 +9,7 @@
 
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/App/Areas/BridgeArea.h"
+#include "OrvoUI/App/Areas/SpeechSourceFaces.h"
 #include "OrvoUI/Model/ModelSetup.h"
 
 #include <QUrl>
@@ -27,9 +28,8 @@ class GateArea : public BridgeArea {
     Q_PROPERTY(bool setupRunning READ setupRunning NOTIFY modelSetupChanged)
     Q_PROPERTY(bool modelsRequired READ modelsRequired NOTIFY modelsRequiredChanged)
     Q_PROPERTY(bool modelsSetupDone READ modelsSetupDone NOTIFY modelsSetupDoneChanged)
-    // {headline, running, importing, items: [{id, name, detail, tone,
-    // hasBar, fraction}]}; tone "ok", "problem", "working" or "neutral".
-    Q_PROPERTY(QVariantMap speechSources READ speechSources NOTIFY speechSourcesChanged)
+    Q_PROPERTY(
+        OrvoUI::App::SpeechSourcesFace speechSources READ speechSources NOTIFY speechSourcesChanged)
     // Where those downloads come from: {offered, host, owner, defaultHost,
     // defaultOwner, isDefault}; offered is false where no download uses it.
     Q_PROPERTY(
@@ -53,7 +53,7 @@ class GateArea : public BridgeArea {
     // A local folder's models into the cache; anything but a local folder
     // is ignored.
     Q_INVOKABLE void importSpeechModels(const QUrl& folder);
-    QVariantMap speechSources() const;
+    SpeechSourcesFace speechSources() const;
     QVariantMap speechModelRepository() const;
     // Keeps the host and owner and answers "", or answers why they cannot
     // be used and keeps nothing.

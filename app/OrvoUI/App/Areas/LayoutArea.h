@@ -8,7 +8,7 @@
 
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/App/Areas/BridgeArea.h"
-#include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/App/TranscriptValues.h"
 
 #include <QStringList>
 #include <QVariantMap>

@@ -24,14 +24,12 @@ QStringList textsOf(const std::set<std::string>& texts) {
     return list;
 }
 
-QVariantList smartFolderMaps(const std::vector<Model::SmartFolder>& folders) {
-    QVariantList list;
+QList<SmartFolderFace> smartFolderFaces(const std::vector<Model::SmartFolder>& folders) {
+    QList<SmartFolderFace> list;
     for (const Model::SmartFolder& folder : folders) {
-        list.push_back(QVariantMap{{QStringLiteral("id"), QString::fromStdString(folder.id())},
-                                   {QStringLiteral("label"), QString::fromStdString(folder.label)},
-                                   {QStringLiteral("count"), static_cast<qlonglong>(folder.count)},
-                                   {QStringLiteral("icon"), QString::fromUtf8(std::string(
-                                                                Model::rawValue(folder.icon())))}});
+        list.push_back({QString::fromStdString(folder.id()), QString::fromStdString(folder.label),
+                        static_cast<int>(folder.count),
+                        QString::fromUtf8(std::string(Model::rawValue(folder.icon())))});
     }
     return list;
 }
@@ -112,9 +110,9 @@ int LibraryArea::openActionItemCount() const {
     });
 }
 
-QVariantList LibraryArea::smartFolders() const {
-    return read<QVariantList>(
-        [](const AppModel& m) { return smartFolderMaps(m.workspaces().smartFolders()); });
+QList<SmartFolderFace> LibraryArea::smartFolders() const {
+    return read<QList<SmartFolderFace>>(
+        [](const AppModel& m) { return smartFolderFaces(m.workspaces().smartFolders()); });
 }
 
 QString LibraryArea::unfiledName() const {
@@ -122,14 +120,12 @@ QString LibraryArea::unfiledName() const {
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
-QVariantList LibraryArea::folders() const {
-    return read<QVariantList>([](const AppModel& m) {
-        QVariantList list;
-        for (const Model::MeetingFolder& folder : m.workspaces().folders()) {
+QList<FolderNameFace> LibraryArea::folders() const {
+    return read<QList<FolderNameFace>>([](const AppModel& m) {
+        QList<FolderNameFace> list;
+        for (const Model::MeetingFolder& folder : m.workspaces().folders())
             list.push_back(
-                QVariantMap{{QStringLiteral("id"), QString::fromStdString(folder.id)},
-                            {QStringLiteral("name"), QString::fromStdString(folder.name)}});
-        }
+                {QString::fromStdString(folder.id), QString::fromStdString(folder.name)});
         return list;
     });
 }
@@ -444,7 +440,7 @@ void LibraryArea::refreshDerived() {
         shownOpenActionItemCount_ = count;
         emit openActionItemCountChanged();
     }
-    if (QVariantList folders = smartFolders(); folders != shownSmartFolders_) {
+    if (QList<SmartFolderFace> folders = smartFolders(); folders != shownSmartFolders_) {
         shownSmartFolders_ = std::move(folders);
         emit smartFoldersChanged();
     }

@@ -14,14 +14,15 @@
 
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/App/Areas/BridgeArea.h"
-#include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/App/Areas/FolderFaces.h"
 #include "OrvoUI/App/Lists/LibraryOrder.h"
 #include "OrvoUI/App/Lists/ListModels.h"
+#include "OrvoUI/App/SearchValues.h"
 #include "OrvoUI/Model/GlossaryImport.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 
 #include <optional>
 #include <set>
@@ -41,9 +42,9 @@ class LibraryArea : public BridgeArea {
                    pendingActionDeletionsChanged)
     // The sidebar's badge: open action items, 0 for no badge.
     Q_PROPERTY(int openActionItemCount READ openActionItemCount NOTIFY openActionItemCountChanged)
-    // The sidebar's smart workspaces, each a map of "id", "label", "count" and
-    // "icon" (the icon's raw name).
-    Q_PROPERTY(QVariantList smartFolders READ smartFolders NOTIFY smartFoldersChanged)
+    // The sidebar's smart workspaces.
+    Q_PROPERTY(QList<OrvoUI::App::SmartFolderFace> smartFolders READ smartFolders NOTIFY
+                   smartFoldersChanged)
     // The smart workspace selected, "" for none.
     Q_PROPERTY(QString meetingsFolderID READ meetingsFolderID NOTIFY meetingsFolderChanged)
     Q_PROPERTY(QString meetingsFolderLabel READ meetingsFolderLabel NOTIFY meetingsFolderChanged)
@@ -52,8 +53,8 @@ class LibraryArea : public BridgeArea {
     Q_PROPERTY(QStringList expandedFolderIDs READ expandedFolderIDs NOTIFY sidebarOutlineChanged)
     // The name of the meetings in no workspace, "Unfiled".
     Q_PROPERTY(QString unfiledName READ unfiledName CONSTANT)
-    // The workspaces in their stored order, each a map of "id" and "name".
-    Q_PROPERTY(QVariantList folders READ folders NOTIFY foldersChanged)
+    // The workspaces in their stored order.
+    Q_PROPERTY(QList<OrvoUI::App::FolderNameFace> folders READ folders NOTIFY foldersChanged)
     Q_PROPERTY(OrvoUI::App::MeetingListModel* meetings READ meetings CONSTANT)
     // The meeting on screen's lines; empty away from a detail screen.
     Q_PROPERTY(OrvoUI::App::TranscriptLineListModel* transcript READ transcript CONSTANT)
@@ -67,13 +68,13 @@ class LibraryArea : public BridgeArea {
     QStringList pendingMeetingDeletions() const;
     QStringList pendingActionDeletions() const;
     int openActionItemCount() const;
-    QVariantList smartFolders() const;
+    QList<SmartFolderFace> smartFolders() const;
     QString meetingsFolderID() const;
     QString meetingsFolderLabel() const;
     FolderChoice libraryFolder() const;
     QStringList expandedFolderIDs() const;
     QString unfiledName() const;
-    QVariantList folders() const;
+    QList<FolderNameFace> folders() const;
     // The meetings and the action items lists are filled when first asked
     // for, and kept in step from then on: a large library is not copied
     // into lists nothing has shown.
@@ -170,7 +171,7 @@ class LibraryArea : public BridgeArea {
     GlossaryTermListModel glossary_;
     SearchHitListModel searchHits_;
     int shownOpenActionItemCount_ = 0;
-    QVariantList shownSmartFolders_;
+    QList<SmartFolderFace> shownSmartFolders_;
     // The library order `meetings_` keeps.
     LibraryOrder meetingOrder_;
     // The pending deletions the list last followed.

@@ -8,7 +8,8 @@
 
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/App/Areas/BridgeArea.h"
-#include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/App/NavigationValues.h"
+#include "OrvoUI/App/SearchValues.h"
 
 #include <QString>
 

@@ -10,7 +10,7 @@
 // model topic: the open rename popover is `navigation.renamePopoverGroup`.
 
 #include "OrvoUI/App/Areas/BridgeArea.h"
-#include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/App/SpeakerValues.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
 
 #include <QImage>

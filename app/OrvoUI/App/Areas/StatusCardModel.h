@@ -15,7 +15,7 @@
 
 #include "OrvoUI/App/Areas/BridgeArea.h"
 #include "OrvoUI/App/Areas/StatusCardRules.h"
-#include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/App/NavigationValues.h"
 
 #include "OrvoRuntime/MainExecutor.h"
 

@@ -4,7 +4,7 @@
 // dismissToast; the model runs the undo or the deferred commit.
 
 #include "OrvoUI/App/Areas/BridgeArea.h"
-#include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/App/ToastValues.h"
 
 #include <QString>
 

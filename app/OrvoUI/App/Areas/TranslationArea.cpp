@@ -152,8 +152,9 @@ QVariantMap TranslationArea::translatedSelections() const {
         QVariantMap map;
         for (const auto& [key, selection] : m.translation().translatedSelections.get()) {
             map.insert(QString::fromStdString(key),
-                       QVariantMap{{"original", QString::fromStdString(selection.original)},
-                                   {"translated", QString::fromStdString(selection.translated)}});
+                       QVariant::fromValue(
+                           TranslatedSelectionFace{QString::fromStdString(selection.original),
+                                                   QString::fromStdString(selection.translated)}));
         }
         return map;
     });
@@ -183,8 +184,9 @@ void TranslationArea::clearAllTranslations() {
     act([](AppModel& m) { m.translation().clearAllTranslations(); });
 }
 
-QVariantList TranslationArea::languages() const {
-    return read<QVariantList>([](const AppModel& m) { return translationLanguageEntries(m); });
+QList<DesignSystem::TranslationLanguageChipFace> TranslationArea::languages() const {
+    return read<QList<DesignSystem::TranslationLanguageChipFace>>(
+        [](const AppModel& m) { return translationLanguageEntries(m); });
 }
 
 void TranslationArea::toggleLanguage(const QString& code) {

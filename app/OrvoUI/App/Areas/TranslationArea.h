@@ -10,15 +10,17 @@
 
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/App/Areas/BridgeArea.h"
-#include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/App/Areas/TranslatedSelectionFace.h"
+#include "OrvoUI/App/SpeakerValues.h"
 #include "OrvoUI/DesignSystem/Components/ParagraphTranslation.h"
+#include "OrvoUI/DesignSystem/Components/TranslationLanguageChipFace.h"
 #include "OrvoUI/Model/DeviceStatus.h"
 #include "OrvoUI/Model/ParagraphRecords.h"
 #include "OrvoUI/Model/TranscriptParagraph.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <QVariantMap>
 
 namespace OrvoUI::App {
@@ -78,7 +80,7 @@ class TranslationArea : public BridgeArea {
     Q_PROPERTY(QStringList translatingParagraphs READ translatingParagraphs NOTIFY
                    translatingParagraphsChanged)
     Q_PROPERTY(QStringList failedParagraphs READ failedParagraphs NOTIFY failedParagraphsChanged)
-    // Paragraph key → {original, translated}; translated is "" while it runs.
+    // Paragraph key → its translatedSelectionFace.
     Q_PROPERTY(QVariantMap translatedSelections READ translatedSelections NOTIFY
                    translatedSelectionsChanged)
     // "inline", "sideBySide", "translationOnly" or "off" (no block is drawn);
@@ -91,10 +93,9 @@ class TranslationArea : public BridgeArea {
     // paragraph maps, the lines' translations, the display mode and the
     // target. Views pass it to `paragraphState` to redraw.
     Q_PROPERTY(int paragraphRevision READ paragraphRevision NOTIFY paragraphsChanged)
-    // Every target language in declaration order, for the language picker:
-    // {code, label, nativeName, on, last, help, value}; on is also the
-    // chip's selected state, help its tooltip, value "On" or "Off".
-    Q_PROPERTY(QVariantList languages READ languages NOTIFY languagesChanged)
+    // Every target language in declaration order, for the language picker.
+    Q_PROPERTY(QList<OrvoUI::DesignSystem::TranslationLanguageChipFace> languages READ languages
+                   NOTIFY languagesChanged)
 
   public:
     explicit TranslationArea(std::weak_ptr<Model::AppModel> model, QObject* parent = nullptr);
@@ -119,7 +120,7 @@ class TranslationArea : public BridgeArea {
     bool refineParagraphTranslations() const;
     void setRefineParagraphTranslations(bool on);
     int paragraphRevision() const { return paragraphRevision_; }
-    QVariantList languages() const;
+    QList<DesignSystem::TranslationLanguageChipFace> languages() const;
 
     // The state of the paragraph of these lines, in order, with
     // `hasContent` false when no block is drawn (display off, nothing

@@ -6,8 +6,6 @@
 #include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/TranslationLanguageChips.h"
 
-#include <QVariantMap>
-
 #include <string>
 
 namespace OrvoUI::App {
@@ -16,21 +14,21 @@ bool installedFontsDraw(std::string_view text) {
     return DesignSystem::Fonts::draws(QString::fromUtf8(text));
 }
 
-QVariantList translationLanguageEntries(const Model::AppModel& model,
-                                        const Model::TextDrawable& drawable) {
-    QVariantList list;
+QList<DesignSystem::TranslationLanguageChipFace> translationLanguageEntries(
+    const Model::AppModel& model, const Model::TextDrawable& drawable) {
+    QList<DesignSystem::TranslationLanguageChipFace> list;
     for (const Model::TranslationLanguageChip& chip :
          Model::translationLanguageChips(model.translation().enabledTranslationLanguages.get())) {
         const Model::ShownNativeName native = Model::shownNativeName(chip.destination, drawable);
-        list.push_back(QVariantMap{
-            {"code", QString::fromUtf8(Model::rawValue(chip.destination))},
-            {"label", QString::fromUtf8(Model::label(chip.destination))},
-            {"nativeName", QString::fromUtf8(native.text)},
-            {"nativeOwn", native.own},
-            {"on", chip.on},
-            {"last", chip.last},
-            {"help", QString::fromStdString(chip.help)},
-            {"value", QString::fromStdString(chip.value)},
+        list.push_back({
+            QString::fromUtf8(Model::rawValue(chip.destination)),
+            QString::fromUtf8(Model::label(chip.destination)),
+            QString::fromUtf8(native.text),
+            native.own,
+            chip.on,
+            chip.last,
+            QString::fromStdString(chip.help),
+            QString::fromStdString(chip.value),
         });
     }
     return list;

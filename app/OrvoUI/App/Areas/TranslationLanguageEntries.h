@@ -3,10 +3,11 @@
 // toggle a chip asks for: shared by the onboarding page, through the
 // translation area, and by the settings row of the same chips.
 
+#include "OrvoUI/DesignSystem/Components/TranslationLanguageChipFace.h"
 #include "OrvoUI/Model/TranslationLanguages.h"
 
+#include <QList>
 #include <QString>
-#include <QVariantList>
 
 namespace OrvoUI::Model {
 class AppModel;
@@ -17,12 +18,11 @@ namespace OrvoUI::App {
 // Whether the app's fonts draw a text, as the screens draw it.
 bool installedFontsDraw(std::string_view text);
 
-// One entry per target language in declaration order: code, label,
-// nativeName, nativeOwn, on, last, help, value. nativeName is the name in
-// the language itself where `drawable` says the fonts draw it, else the
-// English name with nativeOwn false.
-QVariantList translationLanguageEntries(const Model::AppModel& model,
-                                        const Model::TextDrawable& drawable = installedFontsDraw);
+// One entry per target language in declaration order. nativeName is the
+// name in the language itself where `drawable` says the fonts draw it, else
+// the English name with nativeOwn false.
+QList<DesignSystem::TranslationLanguageChipFace> translationLanguageEntries(
+    const Model::AppModel& model, const Model::TextDrawable& drawable = installedFontsDraw);
 
 // Offers or withdraws the language of the code; the last one offered stays
 // and a toast says why. An unknown code changes nothing.

@@ -1,6 +1,6 @@
 #include "OrvoUI/App/Lists/ListModels.h"
 
-#include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/App/AskValues.h"
 
 #include "OrvoUI/Model/RawValues.h"
 

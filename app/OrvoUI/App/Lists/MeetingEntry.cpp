@@ -9,7 +9,6 @@
 #include <QPixmap>
 #include <QQuickItem>
 #include <QTimer>
-#include <QVariantMap>
 
 #include <algorithm>
 
@@ -82,15 +81,12 @@ MeetingEntry::MeetingEntry(const Model::AppModel& model, Model::Meeting meeting,
     }
 }
 
-QVariantList MeetingEntry::people() const {
-    QVariantList people;
+QList<DesignSystem::AvatarPersonFace> MeetingEntry::people() const {
+    QList<DesignSystem::AvatarPersonFace> people;
     people.reserve(static_cast<qsizetype>(people_.size()));
     for (const Speaker& person : people_) {
-        people.push_back(
-            QVariantMap{{QStringLiteral("id"), QString::fromStdString(person.id)},
-                        {QStringLiteral("name"), QString::fromStdString(person.name)},
-                        {QStringLiteral("initials"), QString::fromStdString(person.initials)},
-                        {QStringLiteral("slot"), qint64(person.slot)}});
+        people.push_back({QString::fromStdString(person.id), QString::fromStdString(person.name),
+                          QString::fromStdString(person.initials), static_cast<int>(person.slot)});
     }
     return people;
 }

@@ -8,12 +8,14 @@
 // library) and starts a meeting's drag. Main thread only.
 
 #include "OrvoUI/App/Areas/LibraryArea.h"
+#include "OrvoUI/DesignSystem/Components/AvatarPersonFace.h"
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Model/Meeting.h"
 #include "OrvoUI/Model/MeetingFolder.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QImage>
+#include <QList>
 #include <QMimeData>
 #include <QObject>
 #include <QPointer>
@@ -66,8 +68,8 @@ class MeetingEntry {
     // The workspace's id and name while it exists, else "".
     Q_PROPERTY(QString folderID READ folderID CONSTANT)
     Q_PROPERTY(QString folderName READ folderName CONSTANT)
-    // Each speaker as {id, name, initials, slot}, in the meeting's order.
-    Q_PROPERTY(QVariantList people READ people CONSTANT)
+    // Each speaker, in the meeting's order.
+    Q_PROPERTY(QList<OrvoUI::DesignSystem::AvatarPersonFace> people READ people CONSTANT)
     // What assistive technologies call the whole view: the title, date,
     // duration and status that are not empty, joined by ", ".
     Q_PROPERTY(QString spokenName READ spokenName CONSTANT)
@@ -92,7 +94,7 @@ class MeetingEntry {
     QStringList tags() const;
     QString folderID() const { return QString::fromStdString(folderID_); }
     QString folderName() const { return QString::fromStdString(folderName_); }
-    QVariantList people() const;
+    QList<DesignSystem::AvatarPersonFace> people() const;
     QString spokenName() const;
 
     bool operator==(const MeetingEntry& other) const {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
+import Orvo.App
 import Orvo.DesignSystem
 
 // One smart workspace under the sidebar's "Smart Workspaces": its icon,
@@ -9,12 +10,12 @@ import Orvo.DesignSystem
 // whether it is chosen, gives it its identifier and acts on `activated`
 // (a click, Space or Return). It takes no drops and has no menu.
 //
-//     FolderRow { folder: { "id": "today", "label": "Today", "count": 2, "icon": "today" } }
+//     FolderRow { folder: AppBridge.library.smartFolders[0] }
 T.AbstractButton {
     id: root
 
-    // A map of "id", "label", "count" and "icon", as the library lists it.
-    required property var folder
+    // One of the library's smart workspaces.
+    required property smartFolderFace folder
     property bool selected: false
     signal activated()
 

@@ -6,7 +6,7 @@
 // identified by, and the edges a press resizes.
 
 #include "OrvoUI/App/AppEnums.h"
-#include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/App/NavigationValues.h"
 #include "OrvoUI/App/Window/RootLayout.h"
 
 #include <QtQml/qqmlregistration.h>

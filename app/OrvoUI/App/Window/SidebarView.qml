@@ -241,7 +241,7 @@ Rectangle {
                     model: root.full ? AppBridge.library.smartFolders : []
 
                     delegate: FolderRow {
-                        required property var modelData
+                        required property smartFolderFace modelData
                         folder: modelData
                         objectName: AccessibilityID.sidebarFolder(modelData.id)
                         Layout.fillWidth: true

@@ -3,7 +3,7 @@
 // live chips, the mode and agent citations reach QML as typed values.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/App/AskValues.h"
 #include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 

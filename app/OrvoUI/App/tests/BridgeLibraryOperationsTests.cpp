@@ -92,16 +92,13 @@ TEST(BridgeLibraryOperations, TheBadgeAndSmartFoldersNotifyOnlyWhenTheyChange) {
     LibraryBridgeRig r;
     QSignalSpy badge(&r.library(), &LibraryArea::openActionItemCountChanged);
     QSignalSpy folders(&r.library(), &LibraryArea::smartFoldersChanged);
-    const QVariantList standups{QVariantMap{{"id", "template:Standup"},
-                                            {"label", "Standup"},
-                                            {"count", qlonglong{2}},
-                                            {"icon", "category"}}};
+    const QList<SmartFolderFace> standups{{"template:Standup", "Standup", 2, "category"}};
     EXPECT_EQ(r.library().smartFolders(), standups);
 
     r.testing.store->setStarred("m1", true);  // a new smart folder, the badge unchanged
     EXPECT_EQ(folders.count(), 1);
     EXPECT_EQ(badge.count(), 0);
-    EXPECT_EQ(r.library().smartFolders().front().toMap()["id"], "starred");
+    EXPECT_EQ(r.library().smartFolders().front().id, "starred");
     r.testing.store->setDone("i1", true);
     r.testing.store->setDone("i2", true);
     EXPECT_EQ(r.library().openActionItemCount(), 0);  // no badge

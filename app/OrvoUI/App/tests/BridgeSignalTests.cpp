@@ -281,10 +281,10 @@ TEST(BridgeSignals, TheAIAccessAreaGivesTargetsByKindTheRequestAndThePickersMeet
     EXPECT_EQ(access.request().targetKind(), static_cast<int>(Kind::Scope));
     EXPECT_EQ(access.request().targetID(), "f1");
     EXPECT_EQ(access.request().title(), "Choose a meeting");
-    const QVariantList rows = access.pickerMeetings();
+    const QList<AIAccessMeetingFace> rows = access.pickerMeetings();
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[1].toMap().value("id"), "m2");
-    EXPECT_EQ(rows[1].toMap().value("title"), "Meeting m2");
+    EXPECT_EQ(rows[1].id, "m2");
+    EXPECT_EQ(rows[1].title, "Meeting m2");
 
     const int revision = access.revision();
     rig.testing.store->setAIEnabled(true, "m2");

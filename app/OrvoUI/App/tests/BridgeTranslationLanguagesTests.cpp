@@ -9,8 +9,6 @@
 #include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
-#include <QVariant>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,32 +35,27 @@ struct LanguagePickerRig {
     TranslationArea& area = *bridge.translation();
 };
 
-QVariantMap languageEntry(const TranslationArea& area, const QString& code) {
-    for (const QVariant& entry : area.languages()) {
-        if (entry.toMap().value("code") == code) return entry.toMap();
+using Chip = DesignSystem::TranslationLanguageChipFace;
+
+Chip languageEntry(const TranslationArea& area, const QString& code) {
+    for (const Chip& entry : area.languages()) {
+        if (entry.code == code) return entry;
     }
     return {};
 }
 
 TEST(BridgeTranslationLanguages, FifteenEntriesInDeclarationOrderWithTheirNamesAndState) {
     LanguagePickerRig rig;
-    const QVariantList languages = rig.area.languages();
     QStringList codes;
-    for (const QVariant& entry : languages) codes.push_back(entry.toMap().value("code").toString());
+    for (const Chip& entry : rig.area.languages()) codes.push_back(entry.code);
     EXPECT_EQ(codes, (QStringList{"vi", "en", "zh", "ja", "ko", "fr", "de", "es", "pt", "it", "ru",
                                   "th", "id", "hi", "ar"}));
     EXPECT_EQ(languageEntry(rig.area, "vi"),
-              (QVariantMap{{"code", "vi"},
-                           {"label", "Vietnamese"},
-                           {"nativeName", "Tiếng Việt"},
-                           {"nativeOwn", true},
-                           {"on", true},
-                           {"last", false},
-                           {"help", "Hide Vietnamese in Translate to"},
-                           {"value", "On"}}));
-    EXPECT_EQ(languageEntry(rig.area, "ar").value("on"), false);
-    EXPECT_EQ(languageEntry(rig.area, "ar").value("help"), "Offer Arabic in Translate to");
-    EXPECT_EQ(languageEntry(rig.area, "ar").value("value"), "Off");
+              (Chip{"vi", "Vietnamese", "Tiếng Việt", true, true, false,
+                    "Hide Vietnamese in Translate to", "On"}));
+    EXPECT_EQ(languageEntry(rig.area, "ar").on, false);
+    EXPECT_EQ(languageEntry(rig.area, "ar").help, "Offer Arabic in Translate to");
+    EXPECT_EQ(languageEntry(rig.area, "ar").value, "Off");
 }
 
 TEST(BridgeTranslationLanguages, ANativeNameTheFontsCannotDrawGivesWayToTheEnglishName) {
@@ -75,11 +68,8 @@ TEST(BridgeTranslationLanguages, ANativeNameTheFontsCannotDrawGivesWayToTheEngli
                            [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     };
     std::map<QString, std::pair<QString, bool>> names;
-    for (const QVariant& entry : translationLanguageEntries(*rig.testing.model, latinOnly)) {
-        const QVariantMap map = entry.toMap();
-        names[map.value("code").toString()] = {map.value("nativeName").toString(),
-                                               map.value("nativeOwn").toBool()};
-    }
+    for (const Chip& entry : translationLanguageEntries(*rig.testing.model, latinOnly))
+        names[entry.code] = {entry.nativeName, entry.nativeOwn};
     EXPECT_EQ(asked.size(), 15u);
     EXPECT_EQ(names["de"], (std::pair<QString, bool>{"Deutsch", true}));
     EXPECT_EQ(names["zh"], (std::pair<QString, bool>{"Chinese", false}));
@@ -145,11 +135,11 @@ TEST(BridgeTranslationLanguages, TheLastLanguageOnSaysSoBeforehand) {
     LanguagePickerRig rig;
     rig.testing->translation().enabledTranslationLanguages.set(Languages{D::english});
     EXPECT_EQ(rig.spies.take(), (LanguageSignals{{"translation.languagesChanged", 1}}));
-    const QVariantMap english = languageEntry(rig.area, "en");
-    EXPECT_EQ(english.value("last"), true);
-    EXPECT_EQ(english.value("help"), "At least one language stays on");
-    EXPECT_EQ(english.value("value"), "On");
-    EXPECT_EQ(languageEntry(rig.area, "vi").value("last"), false);
+    const Chip english = languageEntry(rig.area, "en");
+    EXPECT_TRUE(english.last);
+    EXPECT_EQ(english.help, "At least one language stays on");
+    EXPECT_EQ(english.value, "On");
+    EXPECT_FALSE(languageEntry(rig.area, "vi").last);
 }
 
 }  // namespace

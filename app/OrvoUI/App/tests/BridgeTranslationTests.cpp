@@ -104,9 +104,10 @@ TEST(BridgeTranslation, TheParagraphMapsReadByKeyAndTheInvokablesReachTheModel) 
                                                     {"translation.failedParagraphsChanged", 1},
                                                     {"translation.paragraphsChanged", 3}}));
     EXPECT_EQ(rig.area.translatedParagraphs(), (QVariantMap{{"p.l1", "Xin chào"}}));
-    EXPECT_EQ(
-        rig.area.translatedSelections(),
-        (QVariantMap{{"p.l2", QVariantMap{{"original", "world"}, {"translated", "thế giới"}}}}));
+    const QVariantMap selections = rig.area.translatedSelections();
+    EXPECT_EQ(selections.keys(), QStringList{"p.l2"});
+    EXPECT_EQ(selections.value("p.l2").value<TranslatedSelectionFace>(),
+              (TranslatedSelectionFace{"world", "thế giới"}));
     EXPECT_EQ(rig.area.failedParagraphs(), QStringList{"p.l3"});
     EXPECT_EQ(rig.area.translatingParagraphs(), QStringList{});
 

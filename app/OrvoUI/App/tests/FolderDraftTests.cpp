@@ -37,9 +37,8 @@ struct FolderDraftRig {
 
     std::vector<std::string> folderNames() {
         std::vector<std::string> names;
-        for (const QVariant& folder : bridge.library()->folders())
-            names.push_back(folder.toMap().value("id").toString().toStdString() + "=" +
-                            folder.toMap().value("name").toString().toStdString());
+        for (const FolderNameFace& folder : bridge.library()->folders())
+            names.push_back(folder.id.toStdString() + "=" + folder.name.toStdString());
         return names;
     }
 

@@ -119,13 +119,14 @@ TEST(MeetingEntry, ResolvesTheWorkspaceAndEverySpeaker) {
     EXPECT_EQ(entry.folderName(), "Sales");
     EXPECT_EQ(entry.statusIcon(), "schedule");
     ASSERT_EQ(entry.people().size(), 2);
-    const QVariantMap ann = entry.people()[0].toMap();
-    EXPECT_EQ(ann["name"].toString(), "Ann Lee");
-    EXPECT_EQ(ann["initials"].toString(), "AL");
-    EXPECT_EQ(ann["slot"].toLongLong(), 2);
+    const DesignSystem::AvatarPersonFace ann = entry.people()[0];
+    EXPECT_EQ(ann.id, "p1");
+    EXPECT_EQ(ann.name, "Ann Lee");
+    EXPECT_EQ(ann.initials, "AL");
+    EXPECT_EQ(ann.slot, 2);
     // A speaker the library does not know is drawn as its placeholder.
     const Model::Person placeholder = testing.store->person("s9");
-    EXPECT_EQ(entry.people()[1].toMap()["initials"].toString().toStdString(), placeholder.initials);
+    EXPECT_EQ(entry.people()[1].initials.toStdString(), placeholder.initials);
 
     const MeetingEntry unfiled(*testing, orphan);
     EXPECT_EQ(unfiled.folderID(), "");

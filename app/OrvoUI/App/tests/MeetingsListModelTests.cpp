@@ -132,7 +132,7 @@ TEST(MeetingsList, BuildsTheGroupedListAtOnce) {
     // Entries carry what the views show without asking the library.
     const MeetingEntry& entry = *rig.row("meeting:m1").entries.at(0);
     EXPECT_EQ(entry.folderName(), "Sales");
-    EXPECT_EQ(entry.people().at(0).toMap().value("name").toString(), "Ann Lee");
+    EXPECT_EQ(entry.people().at(0).name, "Ann Lee");
     const QVariant role =
         rig.list.items()->data(rig.list.items()->index(1), rig.list.items()->role("meeting"));
     EXPECT_EQ(role.value<MeetingEntry>().id(), "m1");

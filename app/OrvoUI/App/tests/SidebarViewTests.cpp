@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -358,19 +359,16 @@ constexpr const char* folderRows = R"(
     Column {
         width: 200
         height: 220
-        FolderRow {
-            objectName: "one"; width: 200
-            folder: { "id": "starred", "label": "Starred", "count": 1, "icon": "star" }
-        }
-        FolderRow {
-            objectName: "none"; width: 200
-            folder: { "id": "today", "label": "Today", "count": 0, "icon": "today" }
-        }
-        FolderRow {
-            objectName: "chosen"; width: 200; selected: true
-            folder: { "id": "tag:x", "label": "#a-very-long-tag-that-cannot-fit-the-row", "count": 12345, "icon": "sell" }
-        }
+        FolderRow { objectName: "one"; width: 200; folder: folderRows[0] }
+        FolderRow { objectName: "none"; width: 200; folder: folderRows[1] }
+        FolderRow { objectName: "chosen"; width: 200; selected: true; folder: folderRows[2] }
     })";
+
+const QList<SmartFolderFace> folderRowFaces{
+    {"starred", "Starred", 1, "star"},
+    {"today", "Today", 0, "today"},
+    {"tag:x", "#a-very-long-tag-that-cannot-fit-the-row", 12345, "sell"},
+};
 
 QColor fillOf(QQuickItem* row) {
     return row->property("background")
@@ -383,6 +381,8 @@ QColor fillOf(QQuickItem* row) {
 
 TEST(FolderRow, ItReadsTheCountInWordsKeepsTheChosenFillAndElidesALongLabel) {
     Testing::QmlHarness harness;
+    harness.engine().rootContext()->setContextProperty("folderRows",
+                                                       QVariant::fromValue(folderRowFaces));
     ASSERT_NE(harness.loadInline(folderRows), nullptr);
     auto name = [&](const char* row) {
         return QAccessible::queryAccessibleInterface(harness.findItem(row))

@@ -325,6 +325,11 @@ QStringList shownTexts(QQuickItem* chip) {
 
 TEST(TranslationLanguagePicker, ANameNoFontDrawsLeavesTheEnglishNameAlone) {
     Testing::QmlHarness harness;
+    const QList<DesignSystem::TranslationLanguageChipFace> languages{
+        {"vi", "Vietnamese", "Tiếng Việt", true, true, false, "", "On"},
+        {"zh", "Chinese", "Chinese", false, false, false, "", "Off"},
+    };
+    harness.engine().rootContext()->setContextProperty("chips", QVariant::fromValue(languages));
     ASSERT_TRUE(harness.loadInline(R"(
         import QtQuick
         import Orvo.DesignSystem
@@ -332,12 +337,7 @@ TEST(TranslationLanguagePicker, ANameNoFontDrawsLeavesTheEnglishNameAlone) {
             width: 600; height: 200; color: Tok.win
             TranslationLanguagePicker {
                 width: 560
-                languages: [
-                    {code: "vi", label: "Vietnamese", nativeName: "Tiếng Việt", nativeOwn: true,
-                     on: true, last: false, help: "", value: "On"},
-                    {code: "zh", label: "Chinese", nativeName: "Chinese", nativeOwn: false,
-                     on: false, last: false, help: "", value: "Off"}
-                ]
+                languages: chips
                 toggle: (code) => {}
                 identifier: (code) => "chip." + code
             }

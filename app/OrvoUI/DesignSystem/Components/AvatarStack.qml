@@ -8,13 +8,15 @@ import Orvo.DesignSystem
 Row {
     id: root
 
-    // Person objects: {id, name, initials, slot}.
+    // A list of avatarPersonFace values.
     required property var people
     required property int max
     required property real size
     required property color outline
     required property real avatarSpacing
     readonly property var look: ComponentRules.avatarStack(people, max)
+    // The default value: what an avatar shows while its person is gone.
+    property avatarPersonFace nobody
 
     spacing: Metrics.space.snug
     Accessible.role: Accessible.StaticText
@@ -29,17 +31,18 @@ Row {
             model: root.look.shown
             SpeakerAvatar {
                 required property int index
-                // Null for a moment when fewer people come, until the count
-                // lets this avatar go.
-                readonly property var person: index < root.people.length ? root.people[index] : null
-                initials: person ? person.initials : ""
-                slot: person ? person.slot : 0
+                // Nobody (empty texts, slot 0) for a moment when fewer
+                // people come, until the count lets this avatar go.
+                readonly property avatarPersonFace person: index < root.people.length
+                                                           ? root.people[index] : root.nobody
+                initials: person.initials
+                slot: person.slot
                 size: root.size
                 outline: root.outline
                 HoverHandler { id: hover }
                 ToolTip.visible: hover.hovered
                 ToolTip.delay: ComponentRules.tooltipDelay
-                ToolTip.text: person ? person.name : ""
+                ToolTip.text: person.name
             }
         }
     }

@@ -123,9 +123,8 @@ qreal ComponentRules::ringWidth(qreal size) {
 QVariantMap ComponentRules::avatarStack(const QVariantList& people, int max) {
     const AvatarStackLook look = avatarStackLook(static_cast<std::size_t>(people.size()), max);
     std::vector<std::string> names;
-    for (const QVariant& person : people) {
-        names.push_back(person.toMap().value("name").toString().toStdString());
-    }
+    for (const QVariant& person : people)
+        names.push_back(person.value<AvatarPersonFace>().name.toStdString());
     return {{"shown", static_cast<int>(look.shown)},
             {"overflow", QString::fromStdString(look.overflow)},
             {"accessibleName", QString::fromStdString(avatarStackAccessibilityName(names))}};

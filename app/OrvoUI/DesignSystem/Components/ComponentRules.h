@@ -1,8 +1,9 @@
 #pragma once
 // The badges', avatars' and citations' rules as QML reads them (the
-// ComponentRules singleton). People and citations come as JavaScript
-// objects with the fields of Person and Citation; an absent optional text
-// is null or undefined.
+// ComponentRules singleton). An avatar stack's people come as
+// avatarPersonFace values; an absent optional text is null or undefined.
+
+#include "OrvoUI/DesignSystem/Components/AvatarPersonFace.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QFont>
@@ -44,7 +45,7 @@ class ComponentRules : public QObject {
 
     Q_INVOKABLE static qreal initialsSize(qreal size);
     Q_INVOKABLE static qreal ringWidth(qreal size);
-    // {shown, overflow, accessibleName}.
+    // {shown, overflow, accessibleName} of `people`, avatarPersonFace values.
     Q_INVOKABLE static QVariantMap avatarStack(const QVariantList& people, int max);
     Q_INVOKABLE static QString chipCaption(const QString& time, const QVariant& label,
                                            const QVariant& prefix);

@@ -9,8 +9,8 @@ import Orvo.DesignSystem
 // showing the language's English and native name, or the English name
 // alone where no font draws the native one (nativeOwn false). A chip asks
 // `toggle` with its code; the host decides, and its list redraws the chip.
-// Entries are {code, label, nativeName, nativeOwn, on, last, help, value};
-// `identifier` maps a code to the chip's objectName. Changes of the set
+// Entries are translationLanguageChipFace values; `identifier` maps a code
+// to the chip's objectName. Changes of the set
 // spring; reduce or static motion shows them at once, and every chip then
 // keeps one size whatever its state.
 //
@@ -45,7 +45,7 @@ FlowRow {
             id: chip
 
             required property int index
-            readonly property var entry: root.languages[index]
+            readonly property translationLanguageChipFace entry: root.languages[index]
             readonly property string code: entry.code
             readonly property bool on: entry.on
             readonly property string help: entry.help

@@ -1,3 +1,4 @@
+#include "OrvoUI/DesignSystem/Components/AvatarPersonFace.h"
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/DesignSystem/OrvoColor.h"
 #include "OrvoUI/DesignSystem/Tok.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QImage>
 #include <QMetaObject>
+#include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -358,11 +360,7 @@ constexpr const char* gallery = R"(
                 SpeakerAvatar { initials: "CD"; slot: 4; size: 56; outline: Tok.win }
                 AvatarStack {
                     anchors.verticalCenter: parent.verticalCenter
-                    people: [{id: "1", name: "Anna", initials: "A", slot: 1},
-                             {id: "2", name: "Ben", initials: "B", slot: 2},
-                             {id: "3", name: "Cleo", initials: "C", slot: 3},
-                             {id: "4", name: "Dan", initials: "D", slot: 4},
-                             {id: "5", name: "Eve", initials: "E", slot: 5}]
+                    people: galleryPeople
                     max: 3; size: 22; outline: Tok.win; avatarSpacing: -6
                 }
             }
@@ -391,12 +389,19 @@ constexpr const char* gallery = R"(
         }
     })";
 
+const QList<AvatarPersonFace> galleryPeople{
+    {"1", "Anna", "A", 1}, {"2", "Ben", "B", 2}, {"3", "Cleo", "C", 3},
+    {"4", "Dan", "D", 4},  {"5", "Eve", "E", 5},
+};
+
 TEST(ComponentRender, EveryComponentDrawsInBothSchemes) {
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         Testing::QmlHarness harness;
         EnvironmentOverrides appearance;
         appearance.colorScheme = scheme;
         harness.setEnvironment(appearance);
+        harness.engine().rootContext()->setContextProperty("galleryPeople",
+                                                           QVariant::fromValue(galleryPeople));
         ASSERT_NE(harness.loadInline(gallery), nullptr);
         harness.settle();
         const QImage image = harness.grab();

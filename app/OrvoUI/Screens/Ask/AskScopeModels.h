@@ -9,7 +9,7 @@
 // weakly.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/App/AskValues.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Screens/Ask/AskScopeRowFace.h"
 

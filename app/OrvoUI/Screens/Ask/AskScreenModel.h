@@ -13,7 +13,7 @@
 // model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/App/AskValues.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Screens/Ask/AskDemoPointFace.h"
 #include "OrvoUI/Screens/Ask/AskScreenRules.h"

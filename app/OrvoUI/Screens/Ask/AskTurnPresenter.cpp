@@ -1,7 +1,7 @@
 #include "OrvoUI/Screens/Ask/AskTurnPresenter.h"
 #include "OrvoUI/Screens/PresenterValues.h"
 
-#include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/App/AskValues.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelAIAccess.h"

@@ -14,7 +14,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/AppEnums.h"
-#include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/App/AskValues.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/Clipboard.h"
 #include "OrvoUI/Model/AppModel.h"

@@ -12,8 +12,8 @@
 // the spinner follows the queue as it fills and drains. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/App/TranslationValues.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "OrvoUI/Screens/MeetingDetail/DetailChatTabModel.h"
 
-#include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/App/AskValues.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelAIAccess.h"

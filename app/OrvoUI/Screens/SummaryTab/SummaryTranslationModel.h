@@ -12,8 +12,8 @@
 // - Every read announces `changed` only when something shown changed.
 // Main thread only; the model is held weakly through the tab's bridge.
 
-#include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/TranslationValues.h"
 #include "OrvoUI/Model/SummaryTranslationDraft.h"
 #include "OrvoUI/Model/TranslationEngineState.h"
 #include "OrvoUI/Screens/SummaryTab/SummaryTabStateLink.h"

@@ -6,7 +6,7 @@
 // class; renders light and dark.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/App/AskValues.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelLayout.h"

@@ -309,7 +309,7 @@ FocusScope {
                                 delegate: Column {
                                     id: row
 
-                                    required property var modelData
+                                    required property aiAccessMeetingFace modelData
                                     required property int index
 
                                     width: parent ? parent.width : 0

@@ -16,11 +16,10 @@ QPointF point(const Geometry::Offset& offset) {
 
 }  // namespace
 
-QVariantList AIConsentRules::shakeKeyframes() {
-    QVariantList frames;
+QList<AIConsentKeyframe> AIConsentRules::shakeKeyframes() {
+    QList<AIConsentKeyframe> frames;
     for (const auto& frame : Geometry::shakeKeyframes)
-        frames.push_back(QVariantMap{{"value", frame.value},
-                                     {"duration", static_cast<int>(frame.seconds * 1000 + 0.5)}});
+        frames.push_back({frame.value, static_cast<int>(frame.seconds * 1000 + 0.5)});
     return frames;
 }
 

@@ -6,16 +6,17 @@
 
 #include "OrvoUI/App/Areas/AIAccessArea.h"
 #include "OrvoUI/Sheets/AIAccess/AIConsentGeometry.h"
+#include "OrvoUI/Sheets/AIAccess/AIConsentKeyframe.h"
 #include "OrvoUI/Sheets/AIAccess/AIConsentSlideState.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
-#include <QVariantList>
 #include <QVariantMap>
 
 #include <memory>
@@ -30,8 +31,7 @@ class AIConsentRules : public QObject {
     Q_PROPERTY(qreal minimumDrag READ minimumDrag CONSTANT)
     Q_PROPERTY(qreal labelInset READ labelInset CONSTANT)
     Q_PROPERTY(qreal pressDarkening READ pressDarkening CONSTANT)
-    // [{value, duration}] in milliseconds.
-    Q_PROPERTY(QVariantList shakeKeyframes READ shakeKeyframes CONSTANT)
+    Q_PROPERTY(QList<OrvoUI::Sheets::AIConsentKeyframe> shakeKeyframes READ shakeKeyframes CONSTANT)
 
   public:
     using QObject::QObject;
@@ -40,7 +40,7 @@ class AIConsentRules : public QObject {
     static qreal minimumDrag() { return AIConsentGeometry::minimumDrag; }
     static qreal labelInset() { return AIConsentGeometry::labelInset; }
     static qreal pressDarkening() { return AIConsentGeometry::pressDarkening; }
-    static QVariantList shakeKeyframes();
+    static QList<AIConsentKeyframe> shakeKeyframes();
 
     Q_INVOKABLE static qreal travel(qreal width);
     Q_INVOKABLE static QRectF keyFrame(qreal width, qreal progress, qreal merge);

@@ -50,7 +50,7 @@ OrvoMenu {
     Instantiator {
         model: root.folders
         delegate: Entry {
-            required property var modelData
+            required property folderNameFace modelData
 
             text: modelData.name
             glyph: "folder"

@@ -325,9 +325,10 @@ QList<SettingsLanguageBox> SettingsRowControls::allowedLanguages() const {
     return languages;
 }
 
-QVariantList SettingsRowControls::translationLanguages() const {
+QList<DesignSystem::TranslationLanguageChipFace> SettingsRowControls::translationLanguages() const {
     const auto model = this->model();
-    return model ? App::translationLanguageEntries(*model) : QVariantList{};
+    if (!model) return {};
+    return App::translationLanguageEntries(*model);
 }
 
 SettingsNotesFace SettingsRowControls::knowledgeNotes() const {

@@ -8,6 +8,7 @@
 // `SettingsBindings` and `SettingsDetails`; `changed` follows every service
 // the values read. Main thread only.
 
+#include "OrvoUI/DesignSystem/Components/TranslationLanguageChipFace.h"
 #include "OrvoUI/Surfaces/Settings/SettingsControlFaces.h"
 #include "OrvoUI/Surfaces/Settings/SettingsListFaces.h"
 #include "OrvoUI/Surfaces/Settings/SettingsModelFaces.h"
@@ -77,9 +78,9 @@ class SettingsRowControls : public QObject {
     Q_PROPERTY(QList<OrvoUI::Surfaces::SettingsLanguageBox> allowedLanguages READ allowedLanguages
                    NOTIFY changed)
     // The translation target chips, as the kit's language picker takes
-    // them (code, label, nativeName, on, last, help, value); none without
-    // a model.
-    Q_PROPERTY(QVariantList translationLanguages READ translationLanguages NOTIFY changed)
+    // them; none without a model.
+    Q_PROPERTY(QList<OrvoUI::DesignSystem::TranslationLanguageChipFace> translationLanguages READ
+                   translationLanguages NOTIFY changed)
     // The first 50 notes and the count of the rest.
     Q_PROPERTY(
         OrvoUI::Surfaces::SettingsNotesFace knowledgeNotes READ knowledgeNotes NOTIFY changed)
@@ -114,7 +115,7 @@ class SettingsRowControls : public QObject {
     QList<QColor> swatches() const;
     SettingsDestinationFace translationDestination() const;
     QList<SettingsLanguageBox> allowedLanguages() const;
-    QVariantList translationLanguages() const;
+    QList<DesignSystem::TranslationLanguageChipFace> translationLanguages() const;
     SettingsNotesFace knowledgeNotes() const;
 
     // The slices' widths in a bar that wide; `slices` is storageSlices.

@@ -174,15 +174,13 @@ void SettingsViewModel::rebuild() {
         emit showSignInFormChanged();
     }
     signedIn_ = signedIn;
-    QVariantMap face;
+    SettingsAccountFace face;
     if (!facts.hasModel) {
         const auto* account = context_->account();
-        face = {{"state", static_cast<int>(
-                              App::convertEnum<App::AppEnums::AccountState>(facts.account.kind))},
-                {"lastError", account && account->lastError()
-                                  ? QString::fromStdString(*account->lastError())
-                                  : QString()},
-                {"offersGoogle", false}};
+        face.state =
+            static_cast<int>(App::convertEnum<App::AppEnums::AccountState>(facts.account.kind));
+        if (account && account->lastError())
+            face.lastError = QString::fromStdString(*account->lastError());
     }
     if (face != ownAccountFace_) {
         ownAccountFace_ = face;

@@ -19,6 +19,7 @@
 #include "OrvoUI/Model/SettingsTab.h"
 #include "OrvoUI/Sheets/SignIn/SignInDraft.h"
 #include "OrvoUI/Surfaces/Settings/AppSettingsContext.h"
+#include "OrvoUI/Surfaces/Settings/SettingsAccountFace.h"
 #include "OrvoUI/Surfaces/Settings/SettingsRowsModel.h"
 #include "OrvoUI/Surfaces/Settings/SettingsViewState.h"
 
@@ -93,10 +94,10 @@ class SettingsViewModel : public OrvoUI::App::Presenter, public QQmlParserStatus
     Q_PROPERTY(bool showSignInForm READ showSignInForm WRITE setShowSignInForm NOTIFY
                    showSignInFormChanged)
     Q_PROPERTY(bool confirmCleanUpAudio READ confirmCleanUpAudio NOTIFY confirmCleanUpAudioChanged)
-    // Without a model, the account the inline form shows (state as
-    // AppEnums.AccountState, lastError, offersGoogle false: Google goes
-    // through the app's account); empty with a model.
-    Q_PROPERTY(QVariantMap ownAccount READ ownAccount NOTIFY ownAccountChanged)
+    // Without a model, the account the inline form shows; an empty one with
+    // a model.
+    Q_PROPERTY(
+        OrvoUI::Surfaces::SettingsAccountFace ownAccount READ ownAccount NOTIFY ownAccountChanged)
     // "Delete audio older than N days?"
     Q_PROPERTY(QString cleanUpAudioQuestion READ cleanUpAudioQuestion NOTIFY valuesChanged)
 
@@ -124,7 +125,7 @@ class SettingsViewModel : public OrvoUI::App::Presenter, public QQmlParserStatus
     void setShowSignInForm(bool open);
     bool confirmCleanUpAudio() const { return state_.confirmCleanUpAudio; }
     QString cleanUpAudioQuestion() const;
-    QVariantMap ownAccount() const { return ownAccountFace_; }
+    SettingsAccountFace ownAccount() const { return ownAccountFace_; }
 
     const SettingsViewState& state() const { return state_; }
     // The model with the window's account and updater; none before the bridge.
@@ -184,7 +185,7 @@ class SettingsViewModel : public OrvoUI::App::Presenter, public QQmlParserStatus
     std::optional<bool> signedIn_;
     std::shared_ptr<Model::SampleAccountService> ownAccount_;
     QPointer<Model::AccountService> givenAccount_;
-    QVariantMap ownAccountFace_;
+    SettingsAccountFace ownAccountFace_;
     QPointer<Model::AppUpdater> givenUpdater_;
     std::shared_ptr<Model::SampleAppUpdater> ownUpdater_;
     std::shared_ptr<App::ProgramLauncher> launcher_ = App::ProgramLauncher::system();

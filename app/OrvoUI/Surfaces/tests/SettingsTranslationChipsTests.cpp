@@ -85,13 +85,13 @@ TEST(SettingsTranslationChips, ThePresenterOffersEveryTargetAndKeepsTheLastOne) 
     ASSERT_EQ(entries.size(), 15);
     const auto codes = destinationCodes();
     for (std::size_t i = 0; i < codes.size(); ++i)
-        EXPECT_EQ(entries[static_cast<int>(i)].toMap().value("code").toString(), codes[i]) << i;
-    const auto english = entries[1].toMap();
-    EXPECT_EQ(english.value("label").toString(), "English");
-    EXPECT_TRUE(english.value("on").toBool());
-    EXPECT_FALSE(english.value("last").toBool());
-    EXPECT_EQ(english.value("help").toString(), "Hide English in Translate to");
-    EXPECT_FALSE(entries[5].toMap().value("on").toBool());
+        EXPECT_EQ(entries[static_cast<int>(i)].code, codes[i]) << i;
+    const auto& english = entries[1];
+    EXPECT_EQ(english.label, "English");
+    EXPECT_TRUE(english.on);
+    EXPECT_FALSE(english.last);
+    EXPECT_EQ(english.help, "Hide English in Translate to");
+    EXPECT_FALSE(entries[5].on);
 
     struct Case {
         const char* what;

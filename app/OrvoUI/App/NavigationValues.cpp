@@ -1,6 +1,4 @@
-#include "OrvoUI/App/BridgeValues.h"
-
-#include "OrvoUI/Model/QtText.h"
+#include "OrvoUI/App/NavigationValues.h"
 
 #include <string>
 
@@ -20,14 +18,6 @@ QString NavSectionRow::label() const {
 
 QString NavSectionRow::icon() const {
     return QString::fromUtf8(std::string(Model::rawValue(Model::icon(value_))));
-}
-
-QString TranslationChoice::code() const {
-    return qtText(std::string(Model::rawValue(value_)));
-}
-
-QString TranslationChoice::label() const {
-    return qtText(std::string(Model::label(value_)));
 }
 
 }  // namespace OrvoUI::App
