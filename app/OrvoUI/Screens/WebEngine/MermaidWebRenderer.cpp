@@ -4,7 +4,7 @@
 #include "Crypto/Crypto.h"
 #include "OrvoUI/Model/MermaidDiagram.h"
 #include "OrvoUI/Model/UnicodeText.h"
-#include "OrvoUI/Screens/Mermaid/MermaidBridge.h"
+#include "OrvoUI/Screens/WebEngine/MermaidBridge.h"
 #include "OrvoUI/Screens/WebEngine/WebEngineParts.h"
 
 #include <QApplication>
