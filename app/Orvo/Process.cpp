@@ -19,6 +19,7 @@
 #include "OrvoUI/DesignSystem/Fonts.h"
 #include "OrvoUI/DesignSystem/TitleBarDoubleClick.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
+#include "OrvoUI/Screens/Mermaid/MermaidDiagramState.h"
 #include "OrvoUI/Screens/WebSummary/WebEngineModule.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
 #include "OrvoUI/Snapshot/SnapshotScene.h"
@@ -140,8 +141,13 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     const auto model =
         environment.makeModel(processEnvironment(), settings, std::move(dependencies));
     OrvoUI::App::AppBridge bridge(model);
+    // Summaries' diagrams are drawn on the web engine, which the first
+    // diagram to draw loads; like the bridge, they outlive the engine.
+    OrvoUI::Screens::MermaidRenderers diagrams(
+        executor, OrvoUI::Screens::WebEngine::mermaidRendererFactory(executor));
     QQmlApplicationEngine engine;
     OrvoUI::App::AppBridge::install(engine, bridge);
+    OrvoUI::Screens::AppDiagrams::install(engine, diagrams);
     OrvoUI::DesignSystem::attachViewExecutor(engine, executor);
     OrvoUI::DesignSystem::attachWindowActions(engine, windowActions);
     OrvoUI::DesignSystem::attachTitleBarSettings(engine, titleBarSettings);

@@ -2,13 +2,30 @@
 
 #include "Error/Error.h"
 
+#include <QJSEngine>
+#include <QQmlEngine>
+
 namespace OrvoUI::Screens {
 
 namespace {
 
 constexpr double debounceSeconds = 0.4;
 
+// The engine property that holds the installed renderers.
+constexpr const char* installedRenderers = "orvoDiagramRenderers";
+
 }  // namespace
+
+void AppDiagrams::install(QQmlEngine& engine, MermaidRenderers& renderers) {
+    QJSEngine::setObjectOwnership(&renderers, QJSEngine::CppOwnership);
+    engine.setProperty(installedRenderers, QVariant::fromValue(static_cast<QObject*>(&renderers)));
+}
+
+AppDiagrams* AppDiagrams::create(QQmlEngine* engine, QJSEngine*) {
+    // The engine owns the singleton; the renderers stay the installer's.
+    return new AppDiagrams(
+        qobject_cast<MermaidRenderers*>(engine->property(installedRenderers).value<QObject*>()));
+}
 
 MermaidDiagramState::MermaidDiagramState(QObject* parent) : QObject(parent) {}
 

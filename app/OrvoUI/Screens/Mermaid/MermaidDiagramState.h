@@ -2,7 +2,8 @@
 // What a diagram view shows: its source drawn by one renderer it keeps for
 // its life, 0.4 s after the source or the appearance last changed (so a
 // change within that time draws once), and the renderer's latest output.
-// `MermaidRenderers` hands the views their executor and renderer factory.
+// `MermaidRenderers` hands the views their executor and renderer factory;
+// `AppDiagrams` is where the app's own reach its routes.
 
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Screens/Mermaid/MermaidRenderer.h"
@@ -17,6 +18,9 @@
 #include <memory>
 #include <stop_token>
 #include <string>
+
+class QJSEngine;
+class QQmlEngine;
 
 namespace OrvoUI::Screens {
 
@@ -36,6 +40,31 @@ class MermaidRenderers : public QObject {
   private:
     OrvoRuntime::MainExecutor& executor_;
     MermaidRendererFactory factory_;
+};
+
+// The renderers the app's views draw diagrams with: made by the composition
+// root and installed on its engine before the engine loads QML that reads
+// them. An engine without any (tests, snapshots) reads null, and its views
+// draw no diagram.
+class AppDiagrams : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(OrvoUI::Screens::MermaidRenderers* renderers READ renderers CONSTANT)
+
+  public:
+    explicit AppDiagrams(MermaidRenderers* renderers, QObject* parent = nullptr)
+        : QObject(parent), renderers_(renderers) {}
+
+    // The renderers `engine` gives QML from now on; they stay the caller's
+    // and must outlive the engine's use of them.
+    static void install(QQmlEngine& engine, MermaidRenderers& renderers);
+    static AppDiagrams* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+
+    MermaidRenderers* renderers() const { return renderers_; }
+
+  private:
+    QPointer<MermaidRenderers> renderers_;
 };
 
 class MermaidDiagramState : public QObject, public QQmlParserStatus {

@@ -9,7 +9,9 @@ MeetingDetailScreen {
     meetingID: detailScreen.screen ? detailScreen.screen.meetingID : ""
     tab: detailScreen.screen ? detailScreen.screen.tab : AppEnums.DetailTab.Summary
     summaryTab: Component {
-        DetailSummaryTab {}
+        DetailSummaryTab {
+            diagramRenderers: AppDiagrams.renderers
+        }
     }
     actionsTab: Component {
         DetailActionsTab {}

@@ -4,7 +4,7 @@
 #include "Crypto/Crypto.h"
 #include "OrvoUI/Model/MermaidDiagram.h"
 #include "OrvoUI/Model/UnicodeText.h"
-#include "OrvoUI/Screens/Mermaid/MermaidBridge.h"
+#include "OrvoUI/Screens/WebEngine/MermaidBridge.h"
 #include "OrvoUI/Screens/WebEngine/WebEngineParts.h"
 
 #include <QApplication>
@@ -251,6 +251,12 @@ MermaidWebRenderer::MermaidWebRenderer(OrvoRuntime::MainExecutor& executor,
     // that can be grabbed.
     view_ = std::make_unique<QWebEngineView>();
     view_->setAttribute(Qt::WA_DontShowOnScreen);
+    // The engine's view maps its window all the same; a window manager
+    // would frame it over the app's. Left to itself, far off the screen,
+    // taking no focus or input, it is never seen.
+    view_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                          Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
+    view_->move(-32000, -32000);
     // The page is transparent, and so is the grabbed picture.
     view_->setAttribute(Qt::WA_TranslucentBackground);
     view_->setContextMenuPolicy(Qt::NoContextMenu);

@@ -57,7 +57,7 @@ class MermaidWebRenderer final : public QObject, public MermaidRenderer {
     static constexpr std::string_view libraryPath = "mermaid.min.js";
 
     // Registers the library's URL scheme with the web engine; must run once
-    // before the application object exists.
+    // before the engine's first profile.
     static void registerScheme();
     // The embedded library ("Mermaid/mermaid.min.js"), none when the build
     // has none.

@@ -1,5 +1,7 @@
 #include "OrvoUI/Screens/WebEngine/WebEngineParts.h"
 
+#include "OrvoUI/Screens/WebEngine/MermaidWebRenderer.h"
+
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QQmlWebChannel>
 #include <QQuickWebEngineProfile>
@@ -47,6 +49,10 @@ void release(QObject* view) {
     if (auto* profile = profileOf(view)) profile->setUrlRequestInterceptor(nullptr);
 }
 
+std::shared_ptr<MermaidRenderer> makeMermaidRenderer(OrvoRuntime::MainExecutor& executor) {
+    return MermaidWebRenderer::factory(executor)();
+}
+
 }  // namespace
 
 void registerMermaidScheme() {
@@ -57,8 +63,12 @@ void registerMermaidScheme() {
 }
 
 const Entry& linkedParts() {
-    static const Entry entry{interfaceVersion, [] { QtWebEngineQuick::initialize(); },
-                             registerMermaidScheme, lockDown, release};
+    static const Entry entry{interfaceVersion,
+                             [] { QtWebEngineQuick::initialize(); },
+                             registerMermaidScheme,
+                             lockDown,
+                             release,
+                             makeMermaidRenderer};
     return entry;
 }
 

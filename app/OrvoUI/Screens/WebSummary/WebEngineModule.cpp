@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <optional>
+#include <utility>
 
 namespace OrvoUI::Screens::WebEngine {
 namespace {
@@ -12,6 +13,23 @@ namespace {
 std::atomic<const Entry*> linkedEntry{nullptr};
 const Entry* openedEntry = nullptr;
 std::optional<QString> openFailure;
+
+// Where the engine could not be loaded: every request fails, saying why.
+class EngineUnavailable final : public MermaidRenderer {
+  public:
+    EngineUnavailable(OrvoRuntime::MainExecutor& executor, QString why)
+        : executor_(executor), why_(std::move(why)) {}
+
+    void render(const std::string&, bool, Output output) override {
+        executor_.post([output = std::move(output), why = why_] {
+            output(MermaidRenderOutput::failure(why));
+        });
+    }
+
+  private:
+    OrvoRuntime::MainExecutor& executor_;
+    QString why_;
+};
 
 const Entry& open() {
     const auto executable = platform::modules::runningProgram();
@@ -23,7 +41,8 @@ const Entry& open() {
         platform::modules::openEntry(file, entrySymbol, "web engine entry"));
     const Entry* table = entry();
     if (!table || table->interfaceVersion != interfaceVersion || !table->lockDown ||
-        !table->release || !table->registerSchemes || !table->initializeBeforeApplication) {
+        !table->release || !table->registerSchemes || !table->initializeBeforeApplication ||
+        !table->makeMermaidRenderer) {
         throw platform::modules::ModuleError(file.filename().string() +
                                              " was built for another version of Orvo.");
     }
@@ -54,6 +73,13 @@ const Entry* parts() {
 QString failure() {
     return openFailure ? QStringLiteral("The web engine could not be loaded: ") + *openFailure
                        : QString();
+}
+
+MermaidRendererFactory mermaidRendererFactory(OrvoRuntime::MainExecutor& executor) {
+    return [&executor]() -> std::shared_ptr<MermaidRenderer> {
+        if (const Entry* engine = parts()) return engine->makeMermaidRenderer(executor);
+        return std::make_shared<EngineUnavailable>(executor, failure());
+    };
 }
 
 }  // namespace OrvoUI::Screens::WebEngine

@@ -1,11 +1,13 @@
 #pragma once
 // The web engine stands on a hundred-odd libraries (the engine itself, its
 // network security and media stacks) that loading alone costs every start
-// a few hundredths of a second, and that only a web summary page needs. So
-// the program links none of them: Qt's QML import of the engine loads them
-// when a web summary view is first made, and what the app's own C++ asks of
-// the engine (locking a view down, the URL schemes) lives in the web engine
-// module, which is opened then, from "../lib" beside the program. Programs
+// a few hundredths of a second, and that only web summary pages and
+// diagrams need. So the program links none of them: Qt's QML import of the
+// engine loads them when a web summary view is first made, and what the
+// app's own C++ asks of the engine (locking a view down, the URL schemes,
+// the diagram renderer) lives in the web engine module, which is opened
+// then or when the first diagram is drawn, from "../lib" beside the
+// program. Programs
 // that link the engine themselves (its tests) hand the same table over with
 // useLinkedWebEngine and never open the module.
 //
@@ -14,9 +16,13 @@
 // scene graph, and the shared context made ahead (SharedGLContext). Its URL
 // schemes only need to come before its first profile.
 
+#include "OrvoRuntime/MainExecutor.h"
+#include "OrvoUI/Screens/Mermaid/MermaidRenderer.h"
+
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -42,9 +48,12 @@ struct Entry {
     void (*lockDown)(QObject* view, QObject* bridge, const QString& script, QObject* owner);
     // Takes the view's profile back from the lock-down, before `owner` ends.
     void (*release)(QObject* view);
+    // A diagram renderer on the engine whose outputs are posted on
+    // `executor`; the executor outlives it. Main thread.
+    std::shared_ptr<MermaidRenderer> (*makeMermaidRenderer)(OrvoRuntime::MainExecutor& executor);
 };
 
-inline constexpr int interfaceVersion = 1;
+inline constexpr int interfaceVersion = 2;
 inline constexpr const char* entrySymbol = "orvo_web_engine_entry";
 inline constexpr const char* fileName = "orvo-web-engine.so";
 
@@ -58,5 +67,10 @@ void useLinkedWebEngine(const Entry* entry);
 const Entry* parts();
 // Why `parts()` gave none, in words for the user.
 QString failure();
+
+// The app's diagram renderers: each made on the engine, which the first one
+// opens (`parts()`). Without the engine each draws nothing and fails every
+// request with `failure()`.
+MermaidRendererFactory mermaidRendererFactory(OrvoRuntime::MainExecutor& executor);
 
 }  // namespace OrvoUI::Screens::WebEngine

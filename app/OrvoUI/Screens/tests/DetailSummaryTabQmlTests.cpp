@@ -6,11 +6,13 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 #include "OrvoUI/Screens/Mermaid/MermaidDiagramState.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
+#include "OrvoUI/Screens/WebSummary/WebEngineModule.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include "testing/TemporaryFolder.h"
@@ -240,6 +242,69 @@ TEST(DetailSummaryTabQml, EachMermaidBlockGetsAViewInOrderAndNoneGivesNoStrip) {
     rig.settle();
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.diagrams")));
     EXPECT_TRUE(rig.all(QStringLiteral("summary.mermaid")).empty());
+}
+
+// The detail route as the app shows it, with the app's renderers installed:
+// its tab hands them to every diagram view, and the first diagram opens the
+// web engine module, which a test program has none of beside it.
+TEST(DetailSummaryTabQml, TheDetailRouteDrawsWithTheAppsRenderersAndSaysWhyWithoutTheEngine) {
+    AppModelTesting testing;
+    Model::Meeting meeting;
+    meeting.id = "m1";
+    meeting.title = "Launch review";
+    testing.store->addMeeting(meeting);
+    testing.store->setStoredSummaryMarkdown("m1", twoDiagrams);
+    testing->summaries().summaryViewMode.set(Model::SummaryViewMode::document);
+    testing->navigation().screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
+    testing.executor.runQueued();
+    App::AppBridge bridge{testing.model};
+    Testing::QmlHarness harness;
+    App::AppBridge::install(harness.engine(), bridge);
+    MermaidRenderers app(testing.executor, WebEngine::mermaidRendererFactory(testing.executor));
+    AppDiagrams::install(harness.engine(), app);
+    auto* root = qobject_cast<QQuickItem*>(harness.loadInline(R"(
+        import QtQuick
+        import Orvo.App
+        import Orvo.Screens
+        Item {
+            width: 1100; height: 720
+            MainRoutes { id: routes }
+            Loader {
+                id: route
+                anchors.fill: parent
+                source: routes.screens.detail
+                onLoaded: route.item.screen = AppBridge.navigation.screen
+            }
+        })"));
+    ASSERT_TRUE(root);
+    const auto settle = [&] {
+        harness.settle();
+        testing.executor.runQueued();
+        harness.settle();
+    };
+    settle();
+    std::vector<QQuickItem*> views;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+        if (at->objectName() == QStringLiteral("summary.mermaid")) views.push_back(at);
+        for (QQuickItem* child : at->childItems()) walk(child);
+    };
+    walk(root);
+    ASSERT_EQ(views.size(), 2u);
+    for (QQuickItem* view : views)
+        EXPECT_EQ(view->property("renderers").value<MermaidRenderers*>(), &app);
+
+    testing.executor.advance(0.4);
+    settle();
+    for (QQuickItem* view : views) {
+        auto* failure = view->findChild<QQuickItem*>(QStringLiteral("summary.mermaid.failure"));
+        ASSERT_TRUE(failure);
+        EXPECT_TRUE(failure->isVisible()) << "a diagram left drawing for good";
+        auto* message = view->findChild<QQuickItem*>(QStringLiteral("summary.mermaid.message"));
+        ASSERT_TRUE(message);
+        EXPECT_TRUE(message->property("text").toString().startsWith(
+            QStringLiteral("The web engine could not be loaded: ")))
+            << message->property("text").toString().toStdString();
+    }
 }
 
 TEST(DetailSummaryTabQml, TheLongestDocumentOpensScrollsAndSaves) {

@@ -1,5 +1,7 @@
 #include "MermaidTestSupport.h"
 
+#include "OrvoUI/Screens/WebEngine/WebEngineParts.h"
+
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +45,22 @@ TEST(MermaidSmoke, TheEmbeddedLibraryDrawsAFlowchart) {
     }
     EXPECT_GT(colours.size(), 20u) << "boxes, lines and text, not a blank page";
     EXPECT_EQ(qAlpha(png.pixel(0, 0)), 0) << "the page's background stays transparent";
+}
+
+// The app's factory makes its renderers through the web engine's parts (here
+// this program's own, as the module hands over its table) and they draw.
+TEST(MermaidSmoke, TheAppsFactoryDrawsThroughTheWebEnginesParts) {
+    WebEngine::useLinkedWebEngine(&WebEngine::linkedParts());
+    OrvoRuntime::ManualMainExecutor executor;
+    const std::shared_ptr<MermaidRenderer> renderer = WebEngine::mermaidRendererFactory(executor)();
+    webtesting::Recorder recorder;
+    renderer->render("flowchart LR\n  A --> B", true, recorder.handler());
+    ASSERT_TRUE(webtesting::pumpUntil(
+        executor, [&] { return recorder.hasFinal(); }, 60000));
+    const MermaidRenderOutput& output = recorder.outputs.back();
+    ASSERT_EQ(output.kind, MermaidRenderOutput::Kind::image) << output.message.toStdString();
+    EXPECT_GT(output.image.width(), 60);
+    WebEngine::useLinkedWebEngine(nullptr);
 }
 
 }  // namespace
