@@ -3,5 +3,5 @@
 # (xvfb-run build/<preset>/bench/mermaid_bench).
 find_package(Qt6 REQUIRED COMPONENTS Widgets WebEngineWidgets)
 orvo_bench(mermaid_bench ${CMAKE_CURRENT_LIST_DIR}/mermaid/MermaidBench.cpp)
-target_link_libraries(mermaid_bench PRIVATE OrvoUI_Screens_MermaidWeb OrvoUI_Screens OrvoRuntime Qt6::Widgets
-                      Qt6::WebEngineWidgets)
+target_link_libraries(mermaid_bench PRIVATE OrvoUI_Screens_WebEngineParts OrvoUI_Screens OrvoRuntime
+                      Qt6::Widgets Qt6::WebEngineWidgets)
