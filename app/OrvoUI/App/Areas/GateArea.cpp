@@ -141,16 +141,16 @@ SpeechSourcesFace GateArea::speechSources() const {
     return face;
 }
 
-QVariantMap GateArea::speechModelRepository() const {
-    return read<QVariantMap>([](const AppModel& m) {
+SpeechModelRepositoryFace GateArea::speechModelRepository() const {
+    return read<SpeechModelRepositoryFace>([](const AppModel& m) {
         const Model::SpeechModelRepository& shown = m.modelSetup().speechModelRepository.get();
         const Model::SpeechModelRepository& defaults = m.modelSetup().speechModelRepositoryDefaults;
-        return QVariantMap{{"offered", static_cast<bool>(m.hooks.onSpeechModelRepositoryChange)},
-                           {"host", QString::fromStdString(shown.host)},
-                           {"owner", QString::fromStdString(shown.owner)},
-                           {"defaultHost", QString::fromStdString(defaults.host)},
-                           {"defaultOwner", QString::fromStdString(defaults.owner)},
-                           {"isDefault", shown == defaults}};
+        return SpeechModelRepositoryFace{static_cast<bool>(m.hooks.onSpeechModelRepositoryChange),
+                                         QString::fromStdString(shown.host),
+                                         QString::fromStdString(shown.owner),
+                                         QString::fromStdString(defaults.host),
+                                         QString::fromStdString(defaults.owner),
+                                         shown == defaults};
     });
 }
 

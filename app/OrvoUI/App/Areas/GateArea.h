@@ -13,7 +13,6 @@
 #include "OrvoUI/Model/ModelSetup.h"
 
 #include <QUrl>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -30,10 +29,9 @@ class GateArea : public BridgeArea {
     Q_PROPERTY(bool modelsSetupDone READ modelsSetupDone NOTIFY modelsSetupDoneChanged)
     Q_PROPERTY(
         OrvoUI::App::SpeechSourcesFace speechSources READ speechSources NOTIFY speechSourcesChanged)
-    // Where those downloads come from: {offered, host, owner, defaultHost,
-    // defaultOwner, isDefault}; offered is false where no download uses it.
-    Q_PROPERTY(
-        QVariantMap speechModelRepository READ speechModelRepository NOTIFY speechSourcesChanged)
+    // Where those downloads come from.
+    Q_PROPERTY(OrvoUI::App::SpeechModelRepositoryFace speechModelRepository READ
+                   speechModelRepository NOTIFY speechSourcesChanged)
 
   public:
     explicit GateArea(std::weak_ptr<Model::AppModel> model, QObject* parent = nullptr);
@@ -54,7 +52,7 @@ class GateArea : public BridgeArea {
     // is ignored.
     Q_INVOKABLE void importSpeechModels(const QUrl& folder);
     SpeechSourcesFace speechSources() const;
-    QVariantMap speechModelRepository() const;
+    SpeechModelRepositoryFace speechModelRepository() const;
     // Keeps the host and owner and answers "", or answers why they cannot
     // be used and keeps nothing.
     Q_INVOKABLE QString changeSpeechModelRepository(const QString& host, const QString& owner);

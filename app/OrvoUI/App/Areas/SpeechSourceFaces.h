@@ -1,7 +1,8 @@
 #pragma once
-// The speech models' downloads or folder import as QML reads them
-// (GateArea's `speechSources`): value types, so the names the setup screen
-// and the settings read are checked by qmllint.
+// The speech models' downloads or folder import and where the downloads
+// come from, as QML reads them (GateArea's `speechSources` and
+// `speechModelRepository`): value types, so the names the setup screen and
+// the settings read are checked by qmllint.
 
 #include <QtQml/qqmlregistration.h>
 #include <QList>
@@ -50,6 +51,29 @@ struct SpeechSourcesFace {
     QList<SpeechSourceItemFace> items;
 
     bool operator==(const SpeechSourcesFace&) const = default;
+};
+
+// The hub's host and the account of its repositories kept and the
+// catalogue's; `offered` is false where no download uses them.
+struct SpeechModelRepositoryFace {
+    Q_GADGET
+    QML_VALUE_TYPE(speechModelRepositoryFace)
+    Q_PROPERTY(bool offered MEMBER offered CONSTANT)
+    Q_PROPERTY(QString host MEMBER host CONSTANT)
+    Q_PROPERTY(QString owner MEMBER owner CONSTANT)
+    Q_PROPERTY(QString defaultHost MEMBER defaultHost CONSTANT)
+    Q_PROPERTY(QString defaultOwner MEMBER defaultOwner CONSTANT)
+    Q_PROPERTY(bool isDefault MEMBER isDefault CONSTANT)
+
+  public:
+    bool offered = false;
+    QString host;
+    QString owner;
+    QString defaultHost;
+    QString defaultOwner;
+    bool isDefault = false;
+
+    bool operator==(const SpeechModelRepositoryFace&) const = default;
 };
 
 }  // namespace OrvoUI::App

@@ -1,7 +1,6 @@
 #include "OrvoUI/App/Areas/StatusCardModel.h"
 
 #include "OrvoUI/App/AppEnums.h"
-#include "OrvoUI/DesignSystem/Components/StatusRules.h"
 #include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/AppModelRecording.h"
@@ -14,7 +13,6 @@
 #include "Error/Error.h"
 
 #include <QPointer>
-#include <QVariantMap>
 
 #include <array>
 
@@ -230,10 +228,9 @@ bool StatusCardModel::updateShown() const {
     });
 }
 
-QVariantMap StatusCardModel::updateStatus() const {
-    return read<QVariantMap>([](const AppModel& m) {
-        return DesignSystem::StatusRules::updateStatusObject(m.updater().status());
-    });
+DesignSystem::UpdateStatusFace StatusCardModel::updateStatus() const {
+    return read<DesignSystem::UpdateStatusFace>(
+        [](const AppModel& m) { return DesignSystem::UpdateStatusFace(m.updater().status()); });
 }
 
 bool StatusCardModel::signedIn() const {

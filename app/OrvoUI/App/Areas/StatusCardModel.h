@@ -16,12 +16,12 @@
 #include "OrvoUI/App/Areas/BridgeArea.h"
 #include "OrvoUI/App/Areas/StatusCardRules.h"
 #include "OrvoUI/App/NavigationValues.h"
+#include "OrvoUI/DesignSystem/Components/UpdateButtonFaces.h"
 
 #include "OrvoRuntime/MainExecutor.h"
 
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 
 #include <optional>
 #include <stop_token>
@@ -41,7 +41,8 @@ class StatusCardModel : public BridgeArea {
     Q_PROPERTY(QString modelSize READ modelSize NOTIFY deviceChanged)
     Q_PROPERTY(bool updateShown READ updateShown NOTIFY updateChanged)
     // The updater's status in the update button's form.
-    Q_PROPERTY(QVariantMap updateStatus READ updateStatus NOTIFY updateChanged)
+    Q_PROPERTY(
+        OrvoUI::DesignSystem::UpdateStatusFace updateStatus READ updateStatus NOTIFY updateChanged)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY usageChanged)
     // Signed in with usage known.
     Q_PROPERTY(bool meterShown READ meterShown NOTIFY usageChanged)
@@ -72,7 +73,7 @@ class StatusCardModel : public BridgeArea {
     QString modelHelp() const;
     QString modelSize() const;
     bool updateShown() const;
-    QVariantMap updateStatus() const;
+    DesignSystem::UpdateStatusFace updateStatus() const;
     bool signedIn() const;
     bool meterShown() const;
     QString tokensLeft() const;

@@ -1,8 +1,10 @@
 #pragma once
 // The QML values of record fields, as the record list models' roles give
-// them (RecordListModel.h): texts as QString, texts as a QStringList, and an
-// absent text or number as a value a typed required property accepts.
+// them (RecordListModel.h): texts as QString, texts as a QStringList, an
+// absent text or number as a value a typed required property accepts, and a
+// list of value types as itself.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -45,6 +47,11 @@ inline QVariant roleValue(const std::optional<double>& value) {
 }
 inline QVariant roleValue(const QVariantList& values) {
     return values;
+}
+// A list of value types, which a delegate reads as a typed list.
+template <class Value>
+QVariant roleValue(const QList<Value>& values) {
+    return QVariant::fromValue(values);
 }
 
 }  // namespace OrvoUI::App

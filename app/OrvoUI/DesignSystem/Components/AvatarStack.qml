@@ -14,7 +14,7 @@ Row {
     required property real size
     required property color outline
     required property real avatarSpacing
-    readonly property var look: ComponentRules.avatarStack(people, max)
+    readonly property avatarStackFace look: ComponentRules.avatarStack(people, max)
     // The default value: what an avatar shows while its person is gone.
     property avatarPersonFace nobody
 

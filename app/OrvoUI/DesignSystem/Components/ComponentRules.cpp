@@ -120,14 +120,13 @@ qreal ComponentRules::ringWidth(qreal size) {
     return DesignSystem::ringWidth(size);
 }
 
-QVariantMap ComponentRules::avatarStack(const QVariantList& people, int max) {
+AvatarStackFace ComponentRules::avatarStack(const QVariantList& people, int max) {
     const AvatarStackLook look = avatarStackLook(static_cast<std::size_t>(people.size()), max);
     std::vector<std::string> names;
     for (const QVariant& person : people)
         names.push_back(person.value<AvatarPersonFace>().name.toStdString());
-    return {{"shown", static_cast<int>(look.shown)},
-            {"overflow", QString::fromStdString(look.overflow)},
-            {"accessibleName", QString::fromStdString(avatarStackAccessibilityName(names))}};
+    return {static_cast<int>(look.shown), QString::fromStdString(look.overflow),
+            QString::fromStdString(avatarStackAccessibilityName(names))};
 }
 
 QString ComponentRules::chipCaption(const QString& time, const QVariant& label,

@@ -4,6 +4,7 @@
 // avatarPersonFace values; an absent optional text is null or undefined.
 
 #include "OrvoUI/DesignSystem/Components/AvatarPersonFace.h"
+#include "OrvoUI/DesignSystem/Components/AvatarStackFace.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QFont>
@@ -45,8 +46,9 @@ class ComponentRules : public QObject {
 
     Q_INVOKABLE static qreal initialsSize(qreal size);
     Q_INVOKABLE static qreal ringWidth(qreal size);
-    // {shown, overflow, accessibleName} of `people`, avatarPersonFace values.
-    Q_INVOKABLE static QVariantMap avatarStack(const QVariantList& people, int max);
+    // The look of `people`, avatarPersonFace values.
+    Q_INVOKABLE static OrvoUI::DesignSystem::AvatarStackFace avatarStack(const QVariantList& people,
+                                                                         int max);
     Q_INVOKABLE static QString chipCaption(const QString& time, const QVariant& label,
                                            const QVariant& prefix);
     Q_INVOKABLE static QString chipName(const QString& time, const QVariant& label,

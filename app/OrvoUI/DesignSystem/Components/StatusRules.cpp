@@ -11,9 +11,6 @@ namespace OrvoUI::DesignSystem {
 
 namespace {
 
-using Kind = Model::AppUpdateStatus::Kind;
-using Model::InstallPhase;
-
 QString qs(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -24,10 +21,6 @@ QString tokenName(Token token) {
 
 // The names in each enumeration's order.
 constexpr std::array<std::string_view, 4> toneNames{"ready", "working", "idle", "problem"};
-constexpr std::array<std::string_view, 8> kindNames{"notChecked", "checking",        "upToDate",
-                                                    "available",  "needsNewerMacOS", "updating",
-                                                    "installing", "failed"};
-constexpr std::array<std::string_view, 3> phaseNames{"downloading", "extracting", "installing"};
 
 template <class E, std::size_t N>
 E named(const std::array<std::string_view, N>& names, const QVariant& value) {
@@ -87,54 +80,26 @@ QVariantMap StatusRules::overflowSplit(int count, int visible) {
     return {{"buttons", split.buttons}, {"menu", split.menu}};
 }
 
-QVariantMap StatusRules::updateButton(const QVariantMap& object) {
+UpdateButtonFace StatusRules::updateButton(const UpdateStatusFace& face) {
     static constexpr std::array<const char*, 2> contents{"glyph", "ring"};
     static constexpr std::array<const char*, 3> bars{"none", "determinate", "indeterminate"};
-    const Model::AppUpdateStatus status = updateStatusFrom(object);
+    const Model::AppUpdateStatus& status = face.value();
     const UpdateButtonLook look = updateButtonLook(status);
-    return {{"shown", updateButtonIsShown(status)},
-            {"title", qs(look.title)},
-            {"tooltip", qs(look.tooltip)},
-            {"accessibleName", qs(look.accessibleName)},
-            {"accessibleValue", qs(look.accessibleValue)},
-            {"offered", look.offered},
-            {"content", QString::fromLatin1(contents[static_cast<std::size_t>(look.content)])},
-            {"bar", QString::fromLatin1(bars[static_cast<std::size_t>(look.bar)])},
-            {"hasProgress", look.progress.has_value()},
-            {"progress", look.progress.value_or(0)},
-            {"arcFraction", look.arcFraction}};
+    return {updateButtonIsShown(status),
+            qs(look.title),
+            qs(look.tooltip),
+            qs(look.accessibleName),
+            qs(look.accessibleValue),
+            look.offered,
+            QString::fromLatin1(contents[static_cast<std::size_t>(look.content)]),
+            QString::fromLatin1(bars[static_cast<std::size_t>(look.bar)]),
+            look.progress.has_value(),
+            look.progress.value_or(0),
+            look.arcFraction};
 }
 
 qreal StatusRules::updateRingWidth(qreal size) {
     return DesignSystem::updateRingWidth(size);
-}
-
-QVariantMap StatusRules::updateStatusObject(const Model::AppUpdateStatus& status) {
-    return {
-        {"kind", qs(kindNames[static_cast<std::size_t>(status.kind)])},
-        {"version", qs(status.version)},
-        {"build", static_cast<qlonglong>(status.build)},
-        {"minimumSystem", qs(status.minimumSystem)},
-        {"phase", qs(phaseNames[static_cast<std::size_t>(status.phase)])},
-        {"progress", status.progress ? QVariant(*status.progress) : QVariant::fromValue(nullptr)},
-        {"message", qs(status.message)}};
-}
-
-Model::AppUpdateStatus StatusRules::updateStatusFrom(const QVariantMap& object) {
-    Model::AppUpdateStatus status;
-    status.kind = named<Kind>(kindNames, object.value("kind"));
-    status.version = object.value("version").toString().toStdString();
-    status.build = object.value("build").toLongLong();
-    status.minimumSystem = object.value("minimumSystem").toString().toStdString();
-    status.phase = named<InstallPhase>(phaseNames, object.value("phase"));
-    const QVariant progress = object.value("progress");
-    if (progress.isValid() && !progress.isNull()) {
-        bool number = false;
-        const double value = progress.toDouble(&number);
-        if (number) status.progress = value;
-    }
-    status.message = object.value("message").toString().toStdString();
-    return status;
 }
 
 }  // namespace OrvoUI::DesignSystem

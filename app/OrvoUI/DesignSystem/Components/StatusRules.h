@@ -2,12 +2,10 @@
 // The status views' rules as QML reads them (the StatusRules singleton):
 // the pill, the readiness badge, the skeleton text, the toolbar overflow
 // and the update button (StatusViewRules.h, UpdateButtonRules.h). Colours
-// come back as token names. An update status is a JavaScript object with
-// the fields of AppUpdateStatus, its `kind` and `phase` as the cases'
-// names and `progress` a number or null; an unknown phase, tone or kind
-// draws as the first case.
+// come back as token names; an unknown phase or tone draws as the first
+// case. An update status is an updateStatusFace, which holds the model's.
 
-#include "OrvoUI/Model/AppUpdater.h"
+#include "OrvoUI/DesignSystem/Components/UpdateButtonFaces.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -36,15 +34,9 @@ class StatusRules : public QObject {
     // {buttons, menu}.
     Q_INVOKABLE static QVariantMap overflowSplit(int count, int visible);
 
-    // {shown, title, tooltip, accessibleName, accessibleValue, offered,
-    // content ("glyph", "ring"), bar ("none", "determinate",
-    // "indeterminate"), hasProgress, progress (0 when unknown), arcFraction}.
-    Q_INVOKABLE static QVariantMap updateButton(const QVariantMap& status);
+    Q_INVOKABLE static OrvoUI::DesignSystem::UpdateButtonFace updateButton(
+        const OrvoUI::DesignSystem::UpdateStatusFace& status);
     Q_INVOKABLE static qreal updateRingWidth(qreal size);
-
-    // The JavaScript form of a status, as the views take it.
-    static QVariantMap updateStatusObject(const Model::AppUpdateStatus& status);
-    static Model::AppUpdateStatus updateStatusFrom(const QVariantMap& object);
 };
 
 }  // namespace OrvoUI::DesignSystem

@@ -6,8 +6,8 @@ import QtQuick.Templates as T
 import Orvo.DesignSystem
 
 // The square button that offers an update and follows its installation,
-// over one update status (a JavaScript object with AppUpdateStatus's
-// fields; StatusRules.updateStatusObject makes one). Offered ("available"),
+// over one update status (an updateStatusFace, which holds the model's
+// AppUpdateStatus). Offered ("available"),
 // it shows the download glyph with a waiting dot that swells and settles,
 // a Tok.sel tile under the pointer, and a click reports `install()`. While
 // busy it shows a ring whose arc spins, or grows from the top with a known
@@ -19,11 +19,11 @@ import Orvo.DesignSystem
 Item {
     id: root
 
-    required property var status
+    required property updateStatusFace status
     required property real size
     signal install()
 
-    readonly property var look: StatusRules.updateButton(status)
+    readonly property updateButtonFace look: StatusRules.updateButton(status)
     readonly property bool busy: look.content === "ring"
     readonly property bool motion: Environment.motionAllowed
     readonly property real ringWidth: StatusRules.updateRingWidth(size)

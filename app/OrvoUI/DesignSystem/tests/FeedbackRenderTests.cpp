@@ -2,6 +2,7 @@
 // in references/. ORVO_WRITE_REFERENCES=1 writes the renders there instead;
 // look at them before committing.
 
+#include "OrvoUI/DesignSystem/Components/UpdateButtonFaces.h"
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/DesignSystem/SteppedAnimationDriver.h"
 #include "OrvoUI/Testing/ImageDifference.h"
@@ -9,12 +10,17 @@
 
 #include <QColor>
 #include <QImage>
+#include <QQmlContext>
 #include <QString>
+#include <QVariant>
+#include <QVariantMap>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace OrvoUI::DesignSystem {
 namespace {
@@ -55,8 +61,10 @@ constexpr const char* feedbackRenderScene = R"(
     })";
 
 // The scene rendered light and dark, against `<name>-light.png` and
-// `<name>-dark.png`; a stepped clock holds every animation at its start.
-void expectReferenceRenders(const char* scene, const QString& name) {
+// `<name>-dark.png`, with `context`'s values as its context properties; a
+// stepped clock holds every animation at its start.
+void expectReferenceRenders(const char* scene, const QString& name,
+                            const QVariantMap& context = {}) {
     const bool write = std::getenv("ORVO_WRITE_REFERENCES") != nullptr;
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         const QString file = name + (scheme == ColorScheme::dark ? QStringLiteral("-dark.png")
@@ -68,6 +76,8 @@ void expectReferenceRenders(const char* scene, const QString& name) {
         EnvironmentOverrides environment;
         environment.colorScheme = scheme;
         harness.setEnvironment(environment);
+        for (auto value = context.begin(); value != context.end(); ++value)
+            harness.engine().rootContext()->setContextProperty(value.key(), value.value());
         ASSERT_NE(harness.loadInline(scene), nullptr);
         harness.settle();
         harness.grab();  // lays the rows out
@@ -127,20 +137,28 @@ constexpr const char* statusRenderScene = R"(
                             {id: "export", title: "Export", icon: "download"},
                             {id: "delete", title: "Delete", icon: "delete"}]
                 }
-                UpdateButton { size: 28; status: ({kind: "available", version: "2.1"}) }
-                UpdateButton { size: 28; status: ({kind: "updating", version: "2.1"}) }
-                UpdateButton { size: 28
-                               status: ({kind: "installing", version: "2.1",
-                                         phase: "downloading", progress: 0.42}) }
-                UpdateButton { size: 24
-                               status: ({kind: "installing", version: "2.1",
-                                         phase: "downloading", progress: null}) }
+                UpdateButton { size: 28; status: availableStatus }
+                UpdateButton { size: 28; status: updatingStatus }
+                UpdateButton { size: 28; status: downloadingStatus }
+                UpdateButton { size: 24; status: waitingStatus }
             }
         }
     })";
 
 TEST(FeedbackRender, StatusViewsMatchTheirReferenceImages) {
-    expectReferenceRenders(statusRenderScene, QStringLiteral("status"));
+    using Model::AppUpdateStatus;
+    using Model::InstallPhase;
+    const auto face = [](AppUpdateStatus status) {
+        return QVariant::fromValue(UpdateStatusFace(std::move(status)));
+    };
+    expectReferenceRenders(
+        statusRenderScene, QStringLiteral("status"),
+        {{"availableStatus", face(AppUpdateStatus::available("2.1", 0))},
+         {"updatingStatus", face(AppUpdateStatus::updating("2.1"))},
+         {"downloadingStatus",
+          face(AppUpdateStatus::installing("2.1", InstallPhase::downloading, 0.42))},
+         {"waitingStatus",
+          face(AppUpdateStatus::installing("2.1", InstallPhase::downloading, std::nullopt))}});
 }
 
 }  // namespace

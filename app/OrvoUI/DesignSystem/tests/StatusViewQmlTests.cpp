@@ -4,13 +4,14 @@
 // clicks and motion.
 
 #include "ControlTestSupport.h"
-#include "OrvoUI/DesignSystem/Components/StatusRules.h"
+#include "OrvoUI/DesignSystem/Components/UpdateButtonFaces.h"
 #include "OrvoUI/DesignSystem/Components/UpdateButtonRules.h"
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/DesignSystem/SteppedAnimationDriver.h"
 #include "OrvoUI/DesignSystem/Tok.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -336,9 +337,11 @@ struct UpdateRig {
     explicit UpdateRig(const Model::AppUpdateStatus& status, double size = 28,
                        EnvironmentOverrides environment = {}) {
         harness.setEnvironment(environment);
+        harness.engine().rootContext()->setContextProperty(
+            QStringLiteral("firstStatus"), QVariant::fromValue(UpdateStatusFace(status)));
         harness.loadInline(statusScene(QByteArray("UpdateButton { objectName: \"update\"; x: 10; "
                                                   "y: 10; size: ") +
-                                           QByteArray::number(size) + "; status: ({}) }",
+                                           QByteArray::number(size) + "; status: firstStatus }",
                                        80, 60));
         view = harness.findItem("update");
         if (!view) return;
@@ -347,7 +350,7 @@ struct UpdateRig {
         button = harness.findItem("sidebar.update");
     }
     void set(const Model::AppUpdateStatus& status) {
-        view->setProperty("status", StatusRules::updateStatusObject(status));
+        view->setProperty("status", QVariant::fromValue(UpdateStatusFace(status)));
         harness.settle();
     }
 };

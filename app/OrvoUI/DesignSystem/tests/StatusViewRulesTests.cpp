@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
@@ -301,11 +300,15 @@ TEST(UpdateButtonRules, EveryStatusHasItsLook) {
         EXPECT_EQ(look.bar, c.bar);
         EXPECT_EQ(look.progress, c.progress);
         EXPECT_DOUBLE_EQ(look.arcFraction, c.arc);
-        // The JavaScript form the views take carries the status unchanged.
-        if (!(c.status.progress && std::isnan(*c.status.progress))) {
-            EXPECT_EQ(StatusRules::updateStatusFrom(StatusRules::updateStatusObject(c.status)),
-                      c.status);
-        }
+        // The form the button reads names the same look.
+        const UpdateButtonFace face = StatusRules::updateButton(UpdateStatusFace(c.status));
+        EXPECT_EQ(face.shown, c.shown);
+        EXPECT_EQ(face.accessibleValue.toStdString(), c.value);
+        EXPECT_EQ(face.content, c.content == Content::ring ? "ring" : "glyph");
+        EXPECT_EQ(face.bar, c.bar == Bar::none          ? "none"
+                            : c.bar == Bar::determinate ? "determinate"
+                                                        : "indeterminate");
+        EXPECT_EQ(face.hasProgress, c.progress.has_value());
     }
 }
 
@@ -314,12 +317,6 @@ TEST(UpdateButtonRules, TheRingIsATenthOfTheSideAndNeverThinnerThanTwo) {
     EXPECT_DOUBLE_EQ(updateRingWidth(4), 2);
     EXPECT_DOUBLE_EQ(updateRingWidth(24), 2.4);
     EXPECT_DOUBLE_EQ(updateRingWidth(28), 2.8);
-}
-
-TEST(UpdateButtonRules, AnUnknownKindReadsAsNotChecked) {
-    const AppUpdateStatus status =
-        StatusRules::updateStatusFrom({{"kind", "exploded"}, {"version", "9"}});
-    EXPECT_EQ(status.kind, AppUpdateStatus::Kind::notChecked);
 }
 
 }  // namespace

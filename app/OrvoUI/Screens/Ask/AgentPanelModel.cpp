@@ -1,5 +1,6 @@
 #include "OrvoUI/Screens/Ask/AgentPanelModel.h"
 
+#include "OrvoUI/App/AskValues.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/AppModel.h"
@@ -8,7 +9,6 @@
 #include "OrvoUI/Model/MeetingStore.h"
 
 #include <QFileInfo>
-#include <QVariantMap>
 
 #include <algorithm>
 #include <system_error>
@@ -22,31 +22,21 @@ using Model::AgentApprovalMode;
 using Model::AgentSession;
 using Model::AppModel;
 
-QVariantList stepMaps(const std::vector<Model::AgentEvent>& events) {
-    QVariantList steps;
+QList<AgentStepFace> stepFaces(const std::vector<Model::AgentEvent>& events) {
+    QList<AgentStepFace> steps;
     for (const Model::AgentEvent& event : events) {
         const AgentPanelRules::StepLook look = AgentPanelRules::stepLook(event);
-        steps.push_back(QVariantMap{
-            {QStringLiteral("id"), QString::fromStdString(event.id)},
-            {QStringLiteral("icon"), QString::fromStdString(look.icon)},
-            {QStringLiteral("tone"), QString::fromStdString(look.tone)},
-            {QStringLiteral("text"), QString::fromStdString(look.text)},
-            {QStringLiteral("italic"), look.italic},
-        });
+        steps.push_back({QString::fromStdString(event.id), QString::fromStdString(look.icon),
+                         QString::fromStdString(look.tone), QString::fromStdString(look.text),
+                         look.italic});
     }
     return steps;
 }
 
-QVariantList citeMaps(const std::vector<Model::Citation>& cites) {
-    QVariantList maps;
-    for (const Model::Citation& cite : cites) {
-        maps.push_back(QVariantMap{
-            {QStringLiteral("lineID"), QString::fromStdString(cite.lineID)},
-            {QStringLiteral("time"), QString::fromStdString(cite.time)},
-            {QStringLiteral("label"), QString::fromStdString(cite.label.value_or(std::string{}))},
-        });
-    }
-    return maps;
+QList<App::Citation> citeValues(const std::vector<Model::Citation>& cites) {
+    QList<App::Citation> values;
+    for (const Model::Citation& cite : cites) values.push_back(App::Citation(cite));
+    return values;
 }
 
 // The canonical path of a chosen local file or folder that exists.
@@ -68,10 +58,10 @@ AgentTurnListModel::AgentTurnListModel(QObject* parent)
           {
               field("turnID", &AgentTurnRow::id),
               field("goal", &AgentTurnRow::goal),
-              computed("steps", [](const AgentTurnRow& r) { return stepMaps(r.events); }),
+              computed("steps", [](const AgentTurnRow& r) { return stepFaces(r.events); }),
               field("answered", &AgentTurnRow::answered),
               field("markdown", &AgentTurnRow::markdown),
-              computed("cites", [](const AgentTurnRow& r) { return citeMaps(r.cites); }),
+              computed("cites", [](const AgentTurnRow& r) { return citeValues(r.cites); }),
               field("failure", &AgentTurnRow::failure),
               field("running", &AgentTurnRow::running),
           },

@@ -85,6 +85,26 @@ class AgentRootFace {
     AgentPanelRules::Root value_;
 };
 
+// A step of a turn's timeline: its event's id and look (`tone` a Tok name).
+struct AgentStepFace {
+    Q_GADGET
+    QML_VALUE_TYPE(agentStepFace)
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString icon MEMBER icon CONSTANT)
+    Q_PROPERTY(QString tone MEMBER tone CONSTANT)
+    Q_PROPERTY(QString text MEMBER text CONSTANT)
+    Q_PROPERTY(bool italic MEMBER italic CONSTANT)
+
+  public:
+    QString id;
+    QString icon;
+    QString tone;
+    QString text;
+    bool italic = false;
+
+    bool operator==(const AgentStepFace&) const = default;
+};
+
 // One turn as its view draws it.
 struct AgentTurnRow {
     std::string id{};
@@ -98,9 +118,8 @@ struct AgentTurnRow {
     bool operator==(const AgentTurnRow&) const = default;
 };
 
-// Keyed by the turn's id. Roles: turnID, goal, steps (maps of id, icon,
-// tone, text, italic), answered, markdown, cites (maps of lineID, time,
-// label), failure, running.
+// Keyed by the turn's id. Roles: turnID, goal, steps (agentStepFace
+// values), answered, markdown, cites (citation values), failure, running.
 class AgentTurnListModel : public App::RecordListModel<AgentTurnRow> {
     Q_OBJECT
     QML_ELEMENT

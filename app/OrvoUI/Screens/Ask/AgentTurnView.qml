@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import Orvo.App
 import Orvo.DesignSystem
 import Orvo.Screens
 
@@ -16,10 +17,10 @@ Column {
 
     required property string turnID
     required property string goal
-    required property var steps
+    required property list<agentStepFace> steps
     required property bool answered
     required property string markdown
-    required property var cites
+    required property list<citation> cites
     required property string failure
     required property bool running
     required property AgentPanelModel panel
@@ -43,7 +44,7 @@ Column {
             model: root.steps
 
             StepRow {
-                required property var modelData
+                required property agentStepFace modelData
                 required property int index
                 objectName: AccessibilityID.agentStep(index)
                 width: timeline.width - timeline.leftPadding
@@ -126,7 +127,7 @@ Column {
                 model: root.cites
 
                 CitationChip {
-                    required property var modelData
+                    required property citation modelData
                     required property int index
                     objectName: AccessibilityID.agentCite(modelData.lineID)
                     time: modelData.time

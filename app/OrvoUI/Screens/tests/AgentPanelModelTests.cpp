@@ -5,6 +5,7 @@
 // the Markdown source and opening a citation.
 
 #include "AgentPanelRig.h"
+#include "OrvoUI/App/AskValues.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -97,12 +98,12 @@ TEST(AgentPanelModel, ARunShowsItsStepsThePendingStepAndTheAnswerWithItsCitation
     EXPECT_FALSE(rig.panel->running());
     EXPECT_FALSE(rig.last().running);
     EXPECT_TRUE(rig.panel->showsNew());
-    const QVariantList cites =
-        rig.panel->turns()
-            ->data(rig.panel->turns()->index(0), rig.panel->turns()->role("cites"))
-            .toList();
+    const auto cites = rig.panel->turns()
+                           ->data(rig.panel->turns()->index(0), rig.panel->turns()->role("cites"))
+                           .value<QList<App::Citation>>();
     ASSERT_EQ(cites.size(), 3);
-    EXPECT_EQ(cites[0].toMap().value("time").toString(), "12:41");
+    EXPECT_EQ(cites[0].time(), "12:41");
+    EXPECT_EQ(cites[0].label(), "Sync");
 
     rig.panel->newConversation();
     EXPECT_TRUE(rig.panel->showsIntro());

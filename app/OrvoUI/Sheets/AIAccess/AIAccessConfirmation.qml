@@ -17,8 +17,8 @@ FocusScope {
     // The request as it was when the sheet was made.
     required property aiAccessRequest request
     readonly property bool isPicker: root.request.targetKind === AIAccessArea.Scope
-    readonly property var texts: AIConsent.sheetTexts(root.request.targetKind, root.request.title)
-    readonly property var placement: AIConsent.cardPlacement(root.width, root.height)
+    readonly property aiConsentTexts texts: AIConsent.sheetTexts(root.request.targetKind, root.request.title)
+    readonly property aiConsentPlacement placement: AIConsent.cardPlacement(root.width, root.height)
     readonly property real available: Math.max(0, root.height - root.placement.top - 16)
     readonly property bool scrolls: AIConsent.cardScrolls(card.implicitHeight, root.height)
     readonly property alias card: card

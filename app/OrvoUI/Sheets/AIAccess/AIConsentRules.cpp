@@ -60,36 +60,31 @@ QString AIConsentRules::valueText(qreal progress) {
     return QString::fromStdString(Geometry::valueText(progress));
 }
 
-QVariantMap AIConsentRules::metal(qreal progress, bool dark, bool pressed) {
+AIConsentMetal AIConsentRules::metal(qreal progress, bool dark, bool pressed) {
     const auto metal = Geometry::metal(progress, dark, pressed);
-    return {{"top", color(metal.top)},
-            {"mid", color(metal.mid)},
-            {"bottom", color(metal.bottom)},
-            {"fill", color(metal.fill)},
-            {"glyph", color(metal.glyph)}};
+    return {color(metal.top), color(metal.mid), color(metal.bottom), color(metal.fill),
+            color(metal.glyph)};
 }
 
-QVariantMap AIConsentRules::tremble(qreal unixSeconds, qreal progress) {
+AIConsentTremble AIConsentRules::tremble(qreal unixSeconds, qreal progress) {
     const auto shift = Geometry::tremble(Geometry::sinceReferenceDate(unixSeconds), progress);
-    return {{"knob", point(shift.knob)}, {"control", point(shift.control)}};
+    return {point(shift.knob), point(shift.control)};
 }
 
-QVariantMap AIConsentRules::cardPlacement(qreal windowWidth, qreal windowHeight) {
+AIConsentPlacement AIConsentRules::cardPlacement(qreal windowWidth, qreal windowHeight) {
     const auto placement = Geometry::cardPlacement(windowWidth, windowHeight);
-    return {{"width", placement.width}, {"top", placement.top}};
+    return {placement.width, placement.top};
 }
 
 bool AIConsentRules::cardScrolls(qreal cardHeight, qreal windowHeight) {
     return Geometry::cardScrolls(cardHeight, windowHeight);
 }
 
-QVariantMap AIConsentRules::sheetTexts(int targetKind, const QString& requestTitle) {
+AIConsentTexts AIConsentRules::sheetTexts(int targetKind, const QString& requestTitle) {
     const auto texts = Geometry::sheetTexts(App::AIAccessArea::target(targetKind, QString()),
                                             requestTitle.toStdString());
-    return {{"title", QString::fromStdString(texts.title)},
-            {"subtitle", QString::fromStdString(texts.subtitle)},
-            {"canRead", QString::fromStdString(texts.canRead)},
-            {"footer", QString::fromStdString(texts.footer)}};
+    return {QString::fromStdString(texts.title), QString::fromStdString(texts.subtitle),
+            QString::fromStdString(texts.canRead), QString::fromStdString(texts.footer)};
 }
 
 class AIConsentSlideModel::AreaProgress final : public AIConsentSlideState::Progress {

@@ -5,6 +5,7 @@
 // through the bridge's `aiAccess` area.
 
 #include "OrvoUI/App/Areas/AIAccessArea.h"
+#include "OrvoUI/Sheets/AIAccess/AIConsentFaces.h"
 #include "OrvoUI/Sheets/AIAccess/AIConsentGeometry.h"
 #include "OrvoUI/Sheets/AIAccess/AIConsentKeyframe.h"
 #include "OrvoUI/Sheets/AIAccess/AIConsentSlideState.h"
@@ -17,7 +18,6 @@
 #include <QPointer>
 #include <QRectF>
 #include <QString>
-#include <QVariantMap>
 
 #include <memory>
 
@@ -51,15 +51,16 @@ class AIConsentRules : public QObject {
     Q_INVOKABLE static qreal sheenCentre(qreal progress, bool complete);
     Q_INVOKABLE static qreal sheenPeak(bool dark, qreal merge);
     Q_INVOKABLE static QString valueText(qreal progress);
-    // {top, mid, bottom, fill, glyph} as colours.
-    Q_INVOKABLE static QVariantMap metal(qreal progress, bool dark, bool pressed);
-    // {knob, control} as points, at `unixSeconds` on the wall clock.
-    Q_INVOKABLE static QVariantMap tremble(qreal unixSeconds, qreal progress);
-    // {width, top}.
-    Q_INVOKABLE static QVariantMap cardPlacement(qreal windowWidth, qreal windowHeight);
+    Q_INVOKABLE static OrvoUI::Sheets::AIConsentMetal metal(qreal progress, bool dark,
+                                                            bool pressed);
+    // At `unixSeconds` on the wall clock.
+    Q_INVOKABLE static OrvoUI::Sheets::AIConsentTremble tremble(qreal unixSeconds, qreal progress);
+    Q_INVOKABLE static OrvoUI::Sheets::AIConsentPlacement cardPlacement(qreal windowWidth,
+                                                                        qreal windowHeight);
     Q_INVOKABLE static bool cardScrolls(qreal cardHeight, qreal windowHeight);
-    // {title, subtitle, canRead, footer} for a target kind of AIAccessArea.
-    Q_INVOKABLE static QVariantMap sheetTexts(int targetKind, const QString& requestTitle);
+    // For a target kind of AIAccessArea.
+    Q_INVOKABLE static OrvoUI::Sheets::AIConsentTexts sheetTexts(int targetKind,
+                                                                 const QString& requestTitle);
 };
 
 // One slide control's state for the request it was made for. Set `access`

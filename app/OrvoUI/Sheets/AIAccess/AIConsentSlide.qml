@@ -27,12 +27,16 @@ Item {
     // Seconds on the wall clock of the last tremble frame.
     property real frameTime: 0
     readonly property bool trembling: slide.dragging && root.animates && root.progress < 1
-    readonly property var shift: root.trembling ? AIConsent.tremble(root.frameTime, root.progress) : null
-    readonly property point knobShift: root.shift && !slide.complete ? root.shift.knob : Qt.point(0, 0)
-    readonly property point controlShift: root.shift ? root.shift.control : Qt.point(0, 0)
+    readonly property aiConsentTremble shift: root.trembling
+                                              ? AIConsent.tremble(root.frameTime, root.progress)
+                                              : root.still
+    // The default value: no shift at all.
+    property aiConsentTremble still
+    readonly property point knobShift: !slide.complete ? root.shift.knob : Qt.point(0, 0)
+    readonly property point controlShift: root.shift.control
     property real shakeOffset: 0
     readonly property rect frame: AIConsent.keyFrame(root.width, root.progress, root.merge)
-    readonly property var metal: AIConsent.metal(root.progress, root.dark, knob.pressed)
+    readonly property aiConsentMetal metal: AIConsent.metal(root.progress, root.dark, knob.pressed)
 
     objectName: AccessibilityID.aiAccessSlideRoot
     implicitHeight: AIConsent.controlHeight

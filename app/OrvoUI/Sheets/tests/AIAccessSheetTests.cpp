@@ -324,9 +324,9 @@ TEST(AIConsentSlide, PressingAllowSinksItOrOnlyDarkensWithoutMotion) {
         ASSERT_NE(label, nullptr);
         QObject* slide = rig.harness().find(QStringLiteral("aiAccess.slideRoot"));
         ASSERT_NE(slide, nullptr);
-        const QColor before = slide->property("metal").toMap().value("mid").value<QColor>();
+        const QColor before = slide->property("metal").value<AIConsentMetal>().mid;
         rig.mouse(QEvent::MouseButtonPress, rig.centreOf(confirm));
-        const QColor pressed = slide->property("metal").toMap().value("mid").value<QColor>();
+        const QColor pressed = slide->property("metal").value<AIConsentMetal>().mid;
         EXPECT_EQ(pressed.red(), before.red() - 20);
         EXPECT_TRUE(confirm->property("pressed").toBool());
         EXPECT_EQ(label->property("targetScale").toReal(), reduce ? 1.0 : 0.965);

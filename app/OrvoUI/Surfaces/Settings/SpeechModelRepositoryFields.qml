@@ -17,18 +17,18 @@ Column {
 
     // Whether the place shows it at all.
     property bool wanted: true
-    readonly property var repository: AppBridge.gate.speechModelRepository
+    readonly property speechModelRepositoryFace repository: AppBridge.gate.speechModelRepository
     // What the app keeps; a change of it (a reset, another window) is shown
     // in the fields, typing alone is not overwritten.
-    readonly property string keptHost: repository.host !== undefined ? repository.host : ""
-    readonly property string keptOwner: repository.owner !== undefined ? repository.owner : ""
+    readonly property string keptHost: repository.host
+    readonly property string keptOwner: repository.owner
     property string problem: ""
 
     function apply() {
         root.problem = AppBridge.gate.changeSpeechModelRepository(host.text, owner.text);
     }
 
-    visible: root.wanted && root.repository.offered === true
+    visible: root.wanted && root.repository.offered
     spacing: Metrics.space.snug
     Accessible.role: Accessible.Grouping
     Accessible.name: qsTr("Download from")
@@ -139,7 +139,7 @@ Column {
             id: reset
             objectName: AccessibilityID.settingsSpeechModelRepositoryReset
             text: qsTr("Reset to Default")
-            enabled: root.repository.isDefault !== true
+            enabled: !root.repository.isDefault
             Accessible.name: text
             KeyNavigation.backtab: use
             onActivated: {
