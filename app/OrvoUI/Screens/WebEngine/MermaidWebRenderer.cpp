@@ -247,22 +247,15 @@ MermaidWebRenderer::MermaidWebRenderer(OrvoRuntime::MainExecutor& executor,
     bridgeSetup.setSourceCode(bridgeScript());
     page_->scripts().insert(bridgeSetup);
 
-    // Shown without ever reaching the screen, so the engine draws frames
-    // that can be grabbed.
+    // Shown (in render()) without ever reaching the screen, so the engine
+    // draws frames that can be grabbed.
     view_ = std::make_unique<QWebEngineView>();
     view_->setAttribute(Qt::WA_DontShowOnScreen);
-    // The engine's view maps its window all the same; a window manager
-    // would frame it over the app's. Left to itself, far off the screen,
-    // taking no focus or input, it is never seen.
-    view_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
-                          Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
-    view_->move(-32000, -32000);
     // The page is transparent, and so is the grabbed picture.
     view_->setAttribute(Qt::WA_TranslucentBackground);
     view_->setContextMenuPolicy(Qt::NoContextMenu);
     view_->setPage(page_);
     view_->resize(960, 640);
-    view_->show();
 }
 
 MermaidWebRenderer::~MermaidWebRenderer() {
@@ -350,6 +343,13 @@ void MermaidWebRenderer::render(const std::string& source, bool dark, Output out
     page_->expectLoad();
     view_->resize(960, 640);
     page_->setHtml(page(source, dark, freshNonce(), request), QUrl());
+    // Only now: the first load gives the page its engine, whose drawing
+    // child needs a window of another kind. A window made before it would be
+    // made anew for it, and Qt maps a remade window of a shown widget on
+    // screen whatever WA_DontShowOnScreen says (an empty frame over the
+    // app's). Shown after, the view's window is made once, already fit for
+    // the child, and never mapped.
+    view_->show();
     OrvoRuntime::spawn(
         timeout(QPointer<MermaidWebRenderer>(this), executor_, request, timeoutStop_.get_token()),
         "mermaid-timeout");

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QWindow>
+
 #include <string>
 
 namespace OrvoUI::Screens {
@@ -51,6 +54,20 @@ TEST_F(MermaidRendererTest, DrawsAtTheDrawingsSizePlusPaddingUpToTheLargestSide)
                   QColor(0x33, 0x66, 0xcc))
             << c.source;
         EXPECT_EQ(recorder.outputs.front().kind, Kind::rendering);
+    }
+}
+
+// The hidden view draws without a window on the screen: after drawings at
+// two sizes, no window of this program that has one on the platform (the
+// engine's own drawing windows have none) is shown or exposed.
+TEST_F(MermaidRendererTest, DrawsWithoutShowingAWindow) {
+    ASSERT_EQ(draw("box").kind, Kind::image);
+    ASSERT_EQ(draw("wide").kind, Kind::image);
+    for (const QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!window->handle()) continue;
+        EXPECT_FALSE(window->isVisible() || window->isExposed())
+            << window->metaObject()->className() << " " << window->width() << "x"
+            << window->height() << " on " << QGuiApplication::platformName().toStdString();
     }
 }
 
