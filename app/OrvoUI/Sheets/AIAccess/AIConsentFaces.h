@@ -1,7 +1,7 @@
 #pragma once
 // The consent sheet's looks as QML reads them (AIConsent's `metal`,
-// `tremble`, `cardPlacement` and `sheetTexts`): value types, so the names
-// the slide and the card read are checked by qmllint.
+// `tremble`, `cardPlacement`, `sheetTexts` and `shakeKeyframes`): value
+// types, so the names the slide and the card read are checked by qmllint.
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
@@ -10,6 +10,21 @@
 #include <QString>
 
 namespace OrvoUI::Sheets {
+
+// A step of the slide's shake: the offset reached and the milliseconds it
+// takes to get there.
+struct AIConsentKeyframe {
+    Q_GADGET
+    QML_VALUE_TYPE(aiConsentKeyframe)
+    Q_PROPERTY(double value MEMBER value CONSTANT)
+    Q_PROPERTY(int duration MEMBER duration CONSTANT)
+
+  public:
+    double value = 0;
+    int duration = 0;
+
+    bool operator==(const AIConsentKeyframe&) const = default;
+};
 
 // The knob's gradient, the fill under it and the chevrons' colour.
 struct AIConsentMetal {

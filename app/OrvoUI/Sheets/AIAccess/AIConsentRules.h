@@ -7,7 +7,6 @@
 #include "OrvoUI/App/Areas/AIAccessArea.h"
 #include "OrvoUI/Sheets/AIAccess/AIConsentFaces.h"
 #include "OrvoUI/Sheets/AIAccess/AIConsentGeometry.h"
-#include "OrvoUI/Sheets/AIAccess/AIConsentKeyframe.h"
 #include "OrvoUI/Sheets/AIAccess/AIConsentSlideState.h"
 
 #include <QtQml/qqmlregistration.h>
