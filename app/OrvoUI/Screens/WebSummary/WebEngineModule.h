@@ -7,9 +7,8 @@
 // app's own C++ asks of the engine (locking a view down, the URL schemes,
 // the diagram renderer) lives in the web engine module, which is opened
 // then or when the first diagram is drawn, from "../lib" beside the
-// program. Programs
-// that link the engine themselves (its tests) hand the same table over with
-// useLinkedWebEngine and never open the module.
+// program. Programs that link the engine themselves (its tests) hand the
+// same table over with useLinkedWebEngine and never open the module.
 //
 // What the engine needs before the application object exists needs none of
 // its code: shared GL contexts (Qt::AA_ShareOpenGLContexts), the OpenGL
