@@ -27,9 +27,9 @@ Item {
     signal activated()
     signal dismissed()
 
-    readonly property var colors: ComponentRules.bannerColors(tone, Environment.colorScheme,
-                                                              Environment.increasedContrast,
-                                                              Environment.reduceTransparency)
+    readonly property bannerColorsFace colors: ComponentRules.bannerColors(
+        tone, Environment.colorScheme, Environment.increasedContrast,
+        Environment.reduceTransparency)
     readonly property real uiScale: Environment.uiScale
     readonly property real horizontalPadding: compact ? 11 : 12
     readonly property real verticalPadding: compact ? 9 : 10

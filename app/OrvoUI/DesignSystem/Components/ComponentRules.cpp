@@ -11,6 +11,7 @@
 
 #include <QGuiApplication>
 #include <QStyleHints>
+#include <QVariantMap>
 
 #include <optional>
 #include <string>
@@ -58,25 +59,26 @@ QFont ComponentRules::font(bool mono, qreal pixels, int weight, bool italic) {
     return font;
 }
 
-QVariant ComponentRules::statusWord(const QString& text) {
+StatusWordFace ComponentRules::statusWord(const QString& text) {
     const std::optional<StatusWord> word = statusWordFromText(text.toStdString());
     if (!word) {
         return {};
     }
-    return QVariantMap{{"text", qs(statusWordText(*word))},
-                       {"icon", qs(Model::rawValue(statusWordIcon(*word)))},
-                       {"color", qs(Model::rawValue(statusWordColor(*word)))}};
+    return {.present = true,
+            .text = qs(statusWordText(*word)),
+            .icon = qs(Model::rawValue(statusWordIcon(*word))),
+            .color = qs(Model::rawValue(statusWordColor(*word)))};
 }
 
-QVariantMap ComponentRules::countdown(double start, double seconds, double now) {
+CountdownFace ComponentRules::countdown(double start, double seconds, double now) {
     const CountdownReading reading = readCountdown(start, seconds, now);
-    return {{"remaining", reading.remaining},
-            {"progress", reading.progress},
-            {"seconds", static_cast<qint64>(reading.seconds)}};
+    return {.remaining = reading.remaining,
+            .progress = reading.progress,
+            .seconds = static_cast<double>(reading.seconds)};
 }
 
-QVariantMap ComponentRules::bannerColors(const QString& tone, const QString& colorScheme,
-                                         bool increasedContrast, bool reduceTransparency) {
+BannerColorsFace ComponentRules::bannerColors(const QString& tone, const QString& colorScheme,
+                                              bool increasedContrast, bool reduceTransparency) {
     const auto parsed = Model::fromRawValue<Model::Banner::Tone>(tone.toStdString());
     const BannerColors colors =
         DesignSystem::bannerColors(parsed.value_or(Model::Banner::Tone::neutral));
@@ -85,23 +87,23 @@ QVariantMap ComponentRules::bannerColors(const QString& tone, const QString& col
     const auto resolve = [&](Token token) {
         return toQColor(Tok::color(token).rgba(scheme, increasedContrast, reduceTransparency));
     };
-    return {{"bg", resolve(colors.bg)}, {"fg", resolve(colors.fg)}};
+    return {.bg = resolve(colors.bg), .fg = resolve(colors.fg)};
 }
 
-QVariantMap ComponentRules::tagMetrics(qreal size) {
+TagMetricsFace ComponentRules::tagMetrics(qreal size) {
     const TagMetrics metrics = DesignSystem::tagMetrics(size);
-    return {{"horizontal", metrics.horizontalPadding},
-            {"vertical", metrics.verticalPadding},
-            {"radius", metrics.radius}};
+    return {.horizontal = metrics.horizontalPadding,
+            .vertical = metrics.verticalPadding,
+            .radius = metrics.radius};
 }
 
-QVariantMap ComponentRules::privacyBadge(bool aiOn, const QVariant& label) {
+PrivacyBadgeFace ComponentRules::privacyBadge(bool aiOn, const QVariant& label) {
     const PrivacyBadgeLook look = privacyBadgeLook(aiOn, optionalText(label));
-    return {{"text", QString::fromStdString(look.text)},
-            {"icon", qs(Model::rawValue(look.icon))},
-            {"leading", look.leadingPadding},
-            {"trailing", look.trailingPadding},
-            {"accessibleName", QString::fromStdString(look.accessibilityName)}};
+    return {.text = QString::fromStdString(look.text),
+            .icon = qs(Model::rawValue(look.icon)),
+            .leading = look.leadingPadding,
+            .trailing = look.trailingPadding,
+            .accessibleName = QString::fromStdString(look.accessibilityName)};
 }
 
 QString ComponentRules::recordingPillName(bool paused) {

@@ -2,9 +2,15 @@
 // The badges', avatars' and citations' rules as QML reads them (the
 // ComponentRules singleton). An avatar stack's people come as
 // avatarPersonFace values; an absent optional text is null or undefined.
+// Citations come as QML writes them, {lineID, time, meetingID, label}
+// objects, and a clicked one goes back as it came: the app's citation type
+// is above the kit, which cannot name it.
 
 #include "OrvoUI/DesignSystem/Components/AvatarPersonFace.h"
 #include "OrvoUI/DesignSystem/Components/AvatarStackFace.h"
+#include "OrvoUI/DesignSystem/Components/BadgeFaces.h"
+#include "OrvoUI/DesignSystem/Components/BannerColorsFace.h"
+#include "OrvoUI/DesignSystem/Components/CountdownFace.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QFont>
@@ -13,7 +19,6 @@
 #include <QUrl>
 #include <QVariant>
 #include <QVariantList>
-#include <QVariantMap>
 
 namespace OrvoUI::DesignSystem {
 
@@ -34,13 +39,12 @@ class ComponentRules : public QObject {
     // The embedded face at `pixels` design points (fractional sizes too).
     Q_INVOKABLE static QFont font(bool mono, qreal pixels, int weight, bool italic = false);
 
-    // {text, icon, color} for a shown status text (color a token name), or
-    // null for a text that is no status word.
-    Q_INVOKABLE static QVariant statusWord(const QString& text);
-    // {horizontal, vertical, radius}.
-    Q_INVOKABLE static QVariantMap tagMetrics(qreal size);
-    // {text, icon, leading, trailing, accessibleName}.
-    Q_INVOKABLE static QVariantMap privacyBadge(bool aiOn, const QVariant& label);
+    // The look of a shown status text, not present for a text that is no
+    // status word.
+    Q_INVOKABLE static OrvoUI::DesignSystem::StatusWordFace statusWord(const QString& text);
+    Q_INVOKABLE static OrvoUI::DesignSystem::TagMetricsFace tagMetrics(qreal size);
+    Q_INVOKABLE static OrvoUI::DesignSystem::PrivacyBadgeFace privacyBadge(bool aiOn,
+                                                                           const QVariant& label);
     Q_INVOKABLE static QString recordingPillName(bool paused);
     Q_INVOKABLE static QString langTagName(const QString& text);
 
@@ -57,14 +61,14 @@ class ComponentRules : public QObject {
     Q_INVOKABLE static QString citationMarkup(const QString& lead, const QString& text,
                                               const QVariantList& cites, const QString& trailing,
                                               const QString& colorScheme);
-    // {remaining, progress, seconds} of an undo window at `now`, on the
-    // clock of `start`.
-    Q_INVOKABLE static QVariantMap countdown(double start, double seconds, double now);
-    // {bg, fg}: a banner tone's fill and icon colour under these settings
-    // (arguments, so a binding follows them); an unknown tone draws as
-    // neutral.
-    Q_INVOKABLE static QVariantMap bannerColors(const QString& tone, const QString& colorScheme,
-                                                bool increasedContrast, bool reduceTransparency);
+    // The reading of an undo window at `now`, on the clock of `start`.
+    Q_INVOKABLE static OrvoUI::DesignSystem::CountdownFace countdown(double start, double seconds,
+                                                                     double now);
+    // A banner tone's fill and icon colour under these settings (arguments,
+    // so a binding follows them); an unknown tone draws as neutral.
+    Q_INVOKABLE static OrvoUI::DesignSystem::BannerColorsFace bannerColors(
+        const QString& tone, const QString& colorScheme, bool increasedContrast,
+        bool reduceTransparency);
     // The first of `cites` the link names (as it was given), or null.
     Q_INVOKABLE static QVariant citationFor(const QString& link, const QVariantList& cites);
 

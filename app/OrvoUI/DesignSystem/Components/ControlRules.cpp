@@ -53,10 +53,10 @@ int ControlRules::defaultWeight(const QString& kind) {
         platform::fromRawValue<ButtonKind>(kind.toStdString()).value_or(ButtonKind::primary));
 }
 
-QVariantMap ControlRules::buttonLook(const QString& kind, const QString& forced, bool enabled,
-                                     bool pressed, bool hovering, bool focused,
-                                     const QString& colorScheme, bool increasedContrast,
-                                     bool reduceTransparency) const {
+ButtonLookFace ControlRules::buttonLook(const QString& kind, const QString& forced, bool enabled,
+                                        bool pressed, bool hovering, bool focused,
+                                        const QString& colorScheme, bool increasedContrast,
+                                        bool reduceTransparency) const {
     ButtonStyle style;
     if (const auto value = platform::fromRawValue<ButtonKind>(kind.toStdString())) {
         style.kind = *value;
@@ -75,28 +75,27 @@ QVariantMap ControlRules::buttonLook(const QString& kind, const QString& forced,
                                    look.brightness));
     };
     const std::string_view state = platform::rawValue(look.state);
-    return {{QStringLiteral("state"),
-             QString::fromUtf8(state.data(), static_cast<qsizetype>(state.size()))},
-            {QStringLiteral("fill"), resolve(look.fill)},
-            {QStringLiteral("text"), resolve(look.foreground)},
-            {QStringLiteral("border"), resolve(look.border)},
-            {QStringLiteral("opacity"), look.opacity},
-            {QStringLiteral("focusRing"), look.focusRing},
-            {QStringLiteral("brightness"), look.brightness}};
+    return {.state = QString::fromUtf8(state.data(), static_cast<qsizetype>(state.size())),
+            .fill = resolve(look.fill),
+            .text = resolve(look.foreground),
+            .border = resolve(look.border),
+            .opacity = look.opacity,
+            .focusRing = look.focusRing,
+            .brightness = look.brightness};
 }
 
-QVariantMap ControlRules::recordMetrics(bool large, qreal uiScale) {
+RecordMetricsFace ControlRules::recordMetrics(bool large, qreal uiScale) {
     const RecordButtonMetrics metrics = recordButtonMetrics(large);
     const ButtonStyle style = metrics.style.scaled(uiScale);
-    return {{QStringLiteral("height"), style.height},
-            {QStringLiteral("paddingX"), style.paddingX},
-            {QStringLiteral("fontSize"), style.fontSize},
-            {QStringLiteral("radius"), style.radius},
-            {QStringLiteral("spacing"), metrics.spacing},
-            {QStringLiteral("dot"), metrics.dotDiameter},
-            {QStringLiteral("halo"), metrics.haloOpacity},
-            {QStringLiteral("spinner"), metrics.spinnerSize},
-            {QStringLiteral("shadow"), metrics.shadowOpacity}};
+    return {.height = style.height,
+            .paddingX = style.paddingX,
+            .fontSize = style.fontSize,
+            .radius = style.radius,
+            .spacing = metrics.spacing,
+            .dot = metrics.dotDiameter,
+            .halo = metrics.haloOpacity,
+            .spinner = metrics.spinnerSize,
+            .shadow = metrics.shadowOpacity};
 }
 
 QColor ControlRules::hoverWash(const QString& colorScheme) {

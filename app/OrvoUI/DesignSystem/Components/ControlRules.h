@@ -3,6 +3,7 @@
 // reads them (the ControlRules singleton). Colours come resolved for the
 // settings passed in, so a binding that names the settings follows them.
 
+#include "ButtonFaces.h"
 #include "DragPayload.h"
 #include "SegmentDropTarget.h"
 
@@ -36,17 +37,14 @@ class ControlRules : public QObject {
     Q_INVOKABLE static QString buttonKindLabel(const QString& kind);
     // The weight a style uses when its caller names none.
     Q_INVOKABLE static int defaultWeight(const QString& kind);
-    // {state, fill, text, border, opacity, focusRing, brightness}: fill,
-    // text and border brightened, transparent where there is none. An empty
-    // `forced` is none; an unknown kind or state warns and draws primary or
-    // unforced.
-    Q_INVOKABLE QVariantMap buttonLook(const QString& kind, const QString& forced, bool enabled,
-                                       bool pressed, bool hovering, bool focused,
-                                       const QString& colorScheme, bool increasedContrast,
-                                       bool reduceTransparency) const;
-    // {height, paddingX, fontSize, radius, spacing, dot, halo, spinner,
-    // shadow} of the record button; the style's four times the scale.
-    Q_INVOKABLE static QVariantMap recordMetrics(bool large, qreal uiScale);
+    // An empty `forced` is none; an unknown kind or state warns and draws
+    // primary or unforced.
+    Q_INVOKABLE OrvoUI::DesignSystem::ButtonLookFace buttonLook(
+        const QString& kind, const QString& forced, bool enabled, bool pressed, bool hovering,
+        bool focused, const QString& colorScheme, bool increasedContrast,
+        bool reduceTransparency) const;
+    Q_INVOKABLE static OrvoUI::DesignSystem::RecordMetricsFace recordMetrics(bool large,
+                                                                             qreal uiScale);
     // The wash behind a hovered or selected plain button.
     Q_INVOKABLE static QColor hoverWash(const QString& colorScheme);
 

@@ -12,7 +12,7 @@ Item {
     required property real start
     required property real seconds
 
-    readonly property var reading: ComponentRules.countdown(start, seconds, ticker.now)
+    readonly property countdownFace reading: ComponentRules.countdown(start, seconds, ticker.now)
     readonly property real progress: reading.progress
     readonly property real shownSeconds: reading.seconds
 

@@ -28,10 +28,9 @@ T.AbstractButton {
     readonly property real labelSize: fontSize * uiScale
     readonly property real cornerRadius: radius * uiScale
     readonly property bool showsFocusRing: look.focusRing
-    readonly property var look: ControlRules.buttonLook(kind, forced, enabled, pressed, hovered,
-                                                        visualFocus, Environment.colorScheme,
-                                                        Environment.increasedContrast,
-                                                        Environment.reduceTransparency)
+    readonly property buttonLookFace look: ControlRules.buttonLook(
+        kind, forced, enabled, pressed, hovered, visualFocus, Environment.colorScheme,
+        Environment.increasedContrast, Environment.reduceTransparency)
 
     function activate() {
         if (root.enabled) {

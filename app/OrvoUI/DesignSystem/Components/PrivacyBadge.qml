@@ -10,7 +10,7 @@ Rectangle {
     // null: "AI on" or "AI off"; an empty text: the icon alone.
     property var label: null
     required property real badgeHeight
-    readonly property var look: ComponentRules.privacyBadge(aiOn, label)
+    readonly property privacyBadgeFace look: ComponentRules.privacyBadge(aiOn, label)
     readonly property color tint: aiOn ? Tok.accentText : Tok.localText
 
     implicitWidth: row.implicitWidth + look.leading + look.trailing

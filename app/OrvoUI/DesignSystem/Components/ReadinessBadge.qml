@@ -13,7 +13,7 @@ Item {
     // "ready", "working", "idle" or "problem".
     required property string tone
     property bool compact: false
-    readonly property var look: StatusRules.readinessBadge(tone, compact)
+    readonly property readinessBadgeFace look: StatusRules.readinessBadge(tone, compact)
 
     implicitWidth: indicator.width + (look.showsText ? Metrics.space.snug + label.implicitWidth : 0)
     implicitHeight: Math.max(indicator.height, look.showsText ? label.implicitHeight : 0)

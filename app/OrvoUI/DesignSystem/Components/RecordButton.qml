@@ -14,7 +14,8 @@ Item {
     property string help: ""
     signal activated()
 
-    readonly property var metrics: ControlRules.recordMetrics(large, Environment.uiScale)
+    readonly property recordMetricsFace metrics: ControlRules.recordMetrics(large,
+                                                                             Environment.uiScale)
     readonly property alias button: button
     readonly property alias dot: dot
     readonly property alias spinner: spinner

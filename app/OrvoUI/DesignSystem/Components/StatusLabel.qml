@@ -7,10 +7,10 @@ Row {
     id: root
 
     property string word: ""
-    readonly property var status: word === "" ? null : ComponentRules.statusWord(word)
-    property string icon: status ? status.icon : ""
-    property string text: status ? status.text : ""
-    property color tint: status ? Tok[status.color] : Tok.t1
+    readonly property statusWordFace status: ComponentRules.statusWord(word)
+    property string icon: status.present ? status.icon : ""
+    property string text: status.present ? status.text : ""
+    property color tint: status.present ? Tok[status.color] : Tok.t1
     required property real size
     property int weight: Font.DemiBold
 

@@ -16,7 +16,7 @@ Rectangle {
     required property string phase
     required property string time
     required property bool animated
-    readonly property var look: StatusRules.statusPill(phase, time)
+    readonly property statusPillFace look: StatusRules.statusPill(phase, time)
     readonly property color fg: Tok[look.fg]
 
     implicitWidth: row.implicitWidth + Metrics.space.group * 2

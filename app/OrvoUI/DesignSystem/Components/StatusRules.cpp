@@ -38,33 +38,32 @@ StatusPill::Phase phaseOf(const QString& phase) {
 
 }  // namespace
 
-QVariantMap StatusRules::statusPill(const QString& phase, const QString& time) {
+StatusPillFace StatusRules::statusPill(const QString& phase, const QString& time) {
     static constexpr std::array<const char*, 3> indicators{"spinner", "liveDot", "pauseIcon"};
     const StatusPillLook look = statusPillLook(phaseOf(phase), time.toStdString());
-    return {
-        {"indicator", QString::fromLatin1(indicators[static_cast<std::size_t>(look.indicator)])},
-        {"indicatorSize", look.indicatorSize},
-        {"text", qs(look.text)},
-        {"timeFace", look.timeFace},
-        {"fg", tokenName(look.fg)},
-        {"bg", tokenName(look.bg)},
-        {"tooltip", qs(look.tooltip)},
-        {"accessibleName", qs(look.accessibleName)},
-        {"accessibleValue", qs(look.accessibleValue)}};
+    return {.indicator = QString::fromLatin1(indicators[static_cast<std::size_t>(look.indicator)]),
+            .indicatorSize = look.indicatorSize,
+            .text = qs(look.text),
+            .timeFace = look.timeFace,
+            .fg = tokenName(look.fg),
+            .bg = tokenName(look.bg),
+            .tooltip = qs(look.tooltip),
+            .accessibleName = qs(look.accessibleName),
+            .accessibleValue = qs(look.accessibleValue)};
 }
 
 bool StatusRules::statusPillDotBlinks(const QString& phase, bool animated, bool motionAllowed) {
     return DesignSystem::statusPillDotBlinks(phaseOf(phase), animated, motionAllowed);
 }
 
-QVariantMap StatusRules::readinessBadge(const QString& tone, bool compact) {
+ReadinessBadgeFace StatusRules::readinessBadge(const QString& tone, bool compact) {
     const ReadinessBadgeLook look =
         readinessBadgeLook(named<ReadinessTone>(toneNames, tone), compact);
-    return {{"spinner", look.spinner},
-            {"indicatorSize", look.indicatorSize},
-            {"dotColor", tokenName(look.dotColor)},
-            {"textColor", tokenName(look.textColor)},
-            {"showsText", look.showsText}};
+    return {.spinner = look.spinner,
+            .indicatorSize = look.indicatorSize,
+            .dotColor = tokenName(look.dotColor),
+            .textColor = tokenName(look.textColor),
+            .showsText = look.showsText};
 }
 
 int StatusRules::skeletonLineCount(int lines) {
@@ -75,9 +74,9 @@ qreal StatusRules::skeletonBarFraction(int index, int lines, qreal lastWidth) {
     return DesignSystem::skeletonBarFraction(index, lines, lastWidth);
 }
 
-QVariantMap StatusRules::overflowSplit(int count, int visible) {
+OverflowSplitFace StatusRules::overflowSplit(int count, int visible) {
     const OverflowSplit split = DesignSystem::overflowSplit(count, visible);
-    return {{"buttons", split.buttons}, {"menu", split.menu}};
+    return {.buttons = split.buttons, .menu = split.menu};
 }
 
 UpdateButtonFace StatusRules::updateButton(const UpdateStatusFace& face) {

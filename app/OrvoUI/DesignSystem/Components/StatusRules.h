@@ -5,12 +5,12 @@
 // come back as token names; an unknown phase or tone draws as the first
 // case. An update status is an updateStatusFace, which holds the model's.
 
+#include "OrvoUI/DesignSystem/Components/StatusViewFaces.h"
 #include "OrvoUI/DesignSystem/Components/UpdateButtonFaces.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
 
 namespace OrvoUI::DesignSystem {
 
@@ -22,17 +22,16 @@ class StatusRules : public QObject {
   public:
     using QObject::QObject;
 
-    // {indicator ("spinner", "liveDot", "pauseIcon"), indicatorSize, text,
-    // timeFace, fg, bg, tooltip, accessibleName, accessibleValue}.
-    Q_INVOKABLE static QVariantMap statusPill(const QString& phase, const QString& time);
+    Q_INVOKABLE static OrvoUI::DesignSystem::StatusPillFace statusPill(const QString& phase,
+                                                                       const QString& time);
     Q_INVOKABLE static bool statusPillDotBlinks(const QString& phase, bool animated,
                                                 bool motionAllowed);
-    // {spinner, indicatorSize, dotColor, textColor, showsText}.
-    Q_INVOKABLE static QVariantMap readinessBadge(const QString& tone, bool compact);
+    Q_INVOKABLE static OrvoUI::DesignSystem::ReadinessBadgeFace readinessBadge(const QString& tone,
+                                                                               bool compact);
     Q_INVOKABLE static int skeletonLineCount(int lines);
     Q_INVOKABLE static qreal skeletonBarFraction(int index, int lines, qreal lastWidth);
-    // {buttons, menu}.
-    Q_INVOKABLE static QVariantMap overflowSplit(int count, int visible);
+    Q_INVOKABLE static OrvoUI::DesignSystem::OverflowSplitFace overflowSplit(int count,
+                                                                             int visible);
 
     Q_INVOKABLE static OrvoUI::DesignSystem::UpdateButtonFace updateButton(
         const OrvoUI::DesignSystem::UpdateStatusFace& status);

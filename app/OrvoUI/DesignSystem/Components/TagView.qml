@@ -8,7 +8,7 @@ ContinuousRect {
     required property string text
     required property real size
     required property color tint
-    readonly property var metrics: ComponentRules.tagMetrics(size)
+    readonly property tagMetricsFace metrics: ComponentRules.tagMetrics(size)
 
     implicitWidth: label.implicitWidth + metrics.horizontal * 2
     implicitHeight: label.implicitHeight + metrics.vertical * 2

@@ -23,7 +23,8 @@ Row {
     property int visibleCount: 0
     signal activated(string itemID)
 
-    readonly property var split: StatusRules.overflowSplit(items.length, visibleCount)
+    readonly property overflowSplitFace split: StatusRules.overflowSplit(items.length,
+                                                                               visibleCount)
     readonly property var buttonItems: items.slice(0, split.buttons)
     readonly property var menuItems: split.menu ? items.slice(split.buttons) : []
     readonly property alias moreButton: more

@@ -32,10 +32,9 @@ T.AbstractButton {
 
     readonly property alias popup: popup
     readonly property alias column: column
-    readonly property var look: ControlRules.buttonLook("secondary", "", enabled, pressed, hovered,
-                                                        visualFocus, Environment.colorScheme,
-                                                        Environment.increasedContrast,
-                                                        Environment.reduceTransparency)
+    readonly property buttonLookFace look: ControlRules.buttonLook(
+        "secondary", "", enabled, pressed, hovered, visualFocus, Environment.colorScheme,
+        Environment.increasedContrast, Environment.reduceTransparency)
     readonly property color labelColor: bordered ? look.text : Tok.t2
     readonly property font labelFont: ComponentRules.font(false, 13 * Environment.uiScale,
                                                           Font.Normal)

@@ -1,4 +1,5 @@
 #include "ControlTestSupport.h"
+#include "OrvoUI/DesignSystem/Components/ButtonFaces.h"
 #include "OrvoUI/DesignSystem/Components/ButtonStyle.h"
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/DesignSystem/OrvoColor.h"
@@ -80,9 +81,8 @@ TEST(OrvoButtonQml, KindsDrawTheirFillAndTextInBothSchemesAndScales) {
                 expectPixelNear(image, probe,
                                 c.fill ? buttonOverWhite(c.fill->rgba(scheme)) : QColor(Qt::white),
                                 std::string(c.kind) + " fill, " + where);
-                const QVariantMap look = button->property("look").toMap();
-                EXPECT_EQ(look.value("text").value<QColor>().rgb(), c.text.rgb())
-                    << c.kind << where;
+                const auto look = button->property("look").value<ButtonLookFace>();
+                EXPECT_EQ(look.text.rgb(), c.text.rgb()) << c.kind << where;
                 // The label's text is drawn in it: some pixel of the label is
                 // near the text colour.
                 bool inked = false;
@@ -115,7 +115,13 @@ TEST(OrvoButtonQml, KindsDrawTheirFillAndTextInBothSchemesAndScales) {
             expectPixelNear(image, harness.findItem("focused")->mapToScene(QPointF(4, 14 * scale)),
                             fillAt("primary"), "focused keeps the normal fill, " + where);
             EXPECT_TRUE(
-                harness.findItem("focused")->property("look").toMap().value("focusRing").toBool());
+                harness.findItem("focused")->property("look").value<ButtonLookFace>().focusRing);
+            // The state drawn and its brightness reach QML too, though no
+            // view of the kit draws from them.
+            const auto pressed =
+                harness.findItem("pressed")->property("look").value<ButtonLookFace>();
+            EXPECT_EQ(pressed.state, "pressed") << where;
+            EXPECT_DOUBLE_EQ(pressed.brightness, -0.08) << where;
             EXPECT_DOUBLE_EQ(harness.findItem("disabled")->opacity(), 0.4);
         }
     }

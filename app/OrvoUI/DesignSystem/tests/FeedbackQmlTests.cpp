@@ -1,4 +1,5 @@
 #include "ControlTestSupport.h"
+#include "OrvoUI/DesignSystem/Components/CountdownFace.h"
 #include "OrvoUI/DesignSystem/Components/WindowActions.h"
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
@@ -156,6 +157,7 @@ TEST(ToastViewQml, UndoRunsOncePerClickAndTheRingSpeaksItsSeconds) {
     harness.executor().advanceTo(7.2);
     EXPECT_EQ(QQmlProperty(ring, QStringLiteral("Accessible.name"), qmlContext(ring)).read(),
               QStringLiteral("Undo available for 1 seconds"));
+    EXPECT_NEAR(ring->property("reading").value<CountdownFace>().remaining, 0.8, 1e-9);
 }
 
 TEST(ToastViewQml, UnderReduceMotionTheRingStepsOnTheWholeSeconds) {
