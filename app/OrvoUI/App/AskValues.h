@@ -1,6 +1,6 @@
 #pragma once
 // What the Ask conversation and the live screen's catch-up show, as QML reads
-// it: time chips into the transcript, catch-up chips and kept notes.
+// it: time chips into the transcript and catch-up chips.
 // Read-only value types, each made from the model's record and holding it,
 // so C++ callers get the record back unchanged. Texts become QString here
 // and nowhere earlier.
@@ -8,7 +8,6 @@
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/Citation.h"
-#include "OrvoUI/Model/KnowledgeNote.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -67,34 +66,6 @@ class CatchUpChip {
 
   private:
     Model::PromptLabel value_{Model::CatchUpPrompt::miss, {}};
-};
-
-// A question and answer kept as a note of a meeting; `updatedAt` in seconds
-// since 1970.
-class KnowledgeNote {
-    Q_GADGET
-    QML_VALUE_TYPE(knowledgeNote)
-    Q_PROPERTY(QString id READ id CONSTANT)
-    Q_PROPERTY(QString meetingID READ meetingID CONSTANT)
-    Q_PROPERTY(QString question READ question CONSTANT)
-    Q_PROPERTY(QString answer READ answer CONSTANT)
-    Q_PROPERTY(double updatedAt READ updatedAt CONSTANT)
-
-  public:
-    KnowledgeNote() = default;
-    explicit KnowledgeNote(Model::KnowledgeNote note) : value_(std::move(note)) {}
-
-    const Model::KnowledgeNote& value() const { return value_; }
-    QString id() const { return QString::fromStdString(value_.id); }
-    QString meetingID() const { return QString::fromStdString(value_.meetingID); }
-    QString question() const { return QString::fromStdString(value_.question); }
-    QString answer() const { return QString::fromStdString(value_.answer); }
-    double updatedAt() const { return value_.updatedAt; }
-
-    bool operator==(const KnowledgeNote& other) const { return value_ == other.value_; }
-
-  private:
-    Model::KnowledgeNote value_;
 };
 
 }  // namespace OrvoUI::App

@@ -191,23 +191,6 @@ void AskArea::dismissSuggestion(qint64 turnID) {
     });
 }
 
-QVariant AskArea::agentCitation(const QString& reference) const {
-    return call<QVariant>([&](const AppModel& m) {
-        const auto cite = m.ask().agentCitation(reference.toStdString());
-        return cite ? QVariant::fromValue(Citation(*cite)) : QVariant();
-    });
-}
-
-QVariantList AskArea::notes(const QString& meetingID) const {
-    return call<QVariantList>([&](const AppModel& m) {
-        QVariantList notes;
-        for (Model::KnowledgeNote& note : m.ask().notes(meetingID.toStdString())) {
-            notes.push_back(QVariant::fromValue(KnowledgeNote(std::move(note))));
-        }
-        return notes;
-    });
-}
-
 void AskArea::deleteNote(const QString& noteID) {
     act([&](AppModel& m) { m.ask().deleteNote(noteID.toStdString()); });
 }

@@ -3,8 +3,8 @@
 // screen's conversation, `chatTurns` the chat of the meeting `chatMeetingID`
 // names, `liveTurn` the live screen's one question (no row without one).
 // Turns are named by their `turnID` role; an id no list holds does nothing.
-// The Ask scope, the agent switch and mode, suggested notes and the notes of
-// a meeting, which `notesChanged` tells of whenever the library's notes
+// The Ask scope, the agent switch and mode, suggested notes and the deletion
+// of a meeting's note; `notesChanged` tells whenever the library's notes
 // change.
 
 #include "OrvoUI/App/AppEnums.h"
@@ -15,7 +15,6 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
-#include <QVariantList>
 
 namespace OrvoUI::App {
 
@@ -82,10 +81,6 @@ class AskArea : public BridgeArea {
     // A text that is not a string (undefined, null) saves the suggestion.
     Q_INVOKABLE void confirmSuggestion(qint64 turnID, const QVariant& text);
     Q_INVOKABLE void dismissSuggestion(qint64 turnID);
-    // A `citation`, or null for a reference that names no stored line.
-    Q_INVOKABLE QVariant agentCitation(const QString& reference) const;
-    // `knowledgeNote`s in the library's order.
-    Q_INVOKABLE QVariantList notes(const QString& meetingID) const;
     Q_INVOKABLE void deleteNote(const QString& noteID);
 
   signals:

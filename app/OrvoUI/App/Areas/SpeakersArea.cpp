@@ -23,23 +23,25 @@ using Model::AppModelSpeakers;
 using Model::LiveSession;
 using Model::MeetingStore;
 
-QVariantMap choiceValue(const Model::SpeakerChoice& choice) {
-    return QVariantMap{{QStringLiteral("id"), QString::fromStdString(choice.id)},
-                       {QStringLiteral("name"), QString::fromStdString(choice.name)},
-                       {QStringLiteral("lineCount"), qint64(choice.lineCount)}};
+SpeakerChoiceFace choiceFace(const Model::SpeakerChoice& choice) {
+    return {.present = true,
+            .id = QString::fromStdString(choice.id),
+            .name = QString::fromStdString(choice.name),
+            .lineCount = static_cast<int>(choice.lineCount)};
 }
 
-QVariantMap personValue(const Model::Person& person) {
-    return QVariantMap{{QStringLiteral("id"), QString::fromStdString(person.id)},
-                       {QStringLiteral("name"), QString::fromStdString(person.name)},
-                       {QStringLiteral("initials"), QString::fromStdString(person.initials)},
-                       {QStringLiteral("role"), QString::fromStdString(person.role)},
-                       {QStringLiteral("slot"), qint64(person.slot)}};
+SpeakerPersonFace personFace(const Model::Person& person) {
+    return {.id = QString::fromStdString(person.id),
+            .name = QString::fromStdString(person.name),
+            .initials = QString::fromStdString(person.initials),
+            .role = QString::fromStdString(person.role),
+            .slot = static_cast<int>(person.slot)};
 }
 
-QVariantList choiceList(const std::vector<Model::SpeakerChoice>& choices) {
-    QVariantList list;
-    for (const Model::SpeakerChoice& choice : choices) list.push_back(choiceValue(choice));
+QList<SpeakerChoiceFace> choiceList(const std::vector<Model::SpeakerChoice>& choices) {
+    QList<SpeakerChoiceFace> list;
+    list.reserve(static_cast<qsizetype>(choices.size()));
+    for (const Model::SpeakerChoice& choice : choices) list.push_back(choiceFace(choice));
     return list;
 }
 
@@ -55,7 +57,7 @@ ParagraphSpeakerActions::ParagraphSpeakerActions(AppModelSpeakers::ParagraphSpea
                                                  QObject* parent)
     : QObject(parent), actions_(std::move(actions)) {}
 
-QVariantList ParagraphSpeakerActions::menu() const {
+QList<SpeakerChoiceFace> ParagraphSpeakerActions::menu() const {
     return choiceList(actions_.menu());
 }
 
@@ -110,14 +112,9 @@ SpeakerAllowance SpeakersArea::allowance(const QString& key) const {
     return SpeakerAllowance(SpeakerEditing::allowance(key.toStdString()));
 }
 
-QVariantMap SpeakersArea::person(const QString& key) const {
-    return read<QVariantMap>([&](const AppModel& m) {
-        const Model::Person person = m.store().person(key.toStdString());
-        return QVariantMap{{QStringLiteral("id"), QString::fromStdString(person.id)},
-                           {QStringLiteral("name"), QString::fromStdString(person.name)},
-                           {QStringLiteral("initials"), QString::fromStdString(person.initials)},
-                           {QStringLiteral("slot"), qint64(person.slot)}};
-    });
+SpeakerPersonFace SpeakersArea::person(const QString& key) const {
+    return read<SpeakerPersonFace>(
+        [&](const AppModel& m) { return personFace(m.store().person(key.toStdString())); });
 }
 
 QString SpeakersArea::displayName(const QString& key, const SpeakerScope& scope) const {
@@ -126,53 +123,50 @@ QString SpeakersArea::displayName(const QString& key, const SpeakerScope& scope)
     });
 }
 
-QVariantList SpeakersArea::choices(const SpeakerScope& scope) const {
-    return read<QVariantList>(
+QList<SpeakerChoiceFace> SpeakersArea::choices(const SpeakerScope& scope) const {
+    return read<QList<SpeakerChoiceFace>>(
         [&](const AppModel& m) { return choiceList(m.speakers().speakerChoices(scope.value())); });
 }
 
-QVariantList SpeakersArea::mergeChoices(const QVariantList& choices, const QString& key) {
-    QVariantList kept;
-    for (const QVariant& choice : choices) {
-        if (choice.toMap().value(QStringLiteral("id")).toString() != key) kept.push_back(choice);
+QList<SpeakerChoiceFace> SpeakersArea::mergeChoices(const QList<SpeakerChoiceFace>& choices,
+                                                    const QString& key) {
+    QList<SpeakerChoiceFace> kept;
+    for (const SpeakerChoiceFace& choice : choices) {
+        if (choice.id != key) kept.push_back(choice);
     }
     return kept;
 }
 
-QVariantList SpeakersArea::offeredChoices(const SpeakerScope& scope, const QString& key) const {
-    return read<QVariantList>([&](const AppModel& m) {
+QList<SpeakerChoiceFace> SpeakersArea::offeredChoices(const SpeakerScope& scope,
+                                                      const QString& key) const {
+    return read<QList<SpeakerChoiceFace>>([&](const AppModel& m) {
         return choiceList(m.speakers().speakerChoices(scope.value(), key.toStdString()));
     });
 }
 
-QVariant SpeakersArea::speakerNamed(const QString& name, const SpeakerScope& scope,
-                                    const QString& excluding) const {
-    return read<QVariant>(
-        [&](const AppModel& m) -> QVariant {
-            const auto found =
-                m.speakers().speaker(name.toStdString(), scope.value(), excluding.toStdString());
-            return found ? QVariant(choiceValue(*found)) : QVariant::fromValue(nullptr);
-        },
-        QVariant::fromValue(nullptr));
+SpeakerChoiceFace SpeakersArea::speakerNamed(const QString& name, const SpeakerScope& scope,
+                                             const QString& excluding) const {
+    return read<SpeakerChoiceFace>([&](const AppModel& m) {
+        const auto found =
+            m.speakers().speaker(name.toStdString(), scope.value(), excluding.toStdString());
+        return found ? choiceFace(*found) : SpeakerChoiceFace{};
+    });
 }
 
-QVariantMap SpeakersArea::savedPeople(const QString& key) const {
-    return read<QVariantMap>(
-        [&](const AppModel& m) {
-            const MeetingStore& store = m.store();
-            const bool sample = dynamic_cast<const Model::SampleMeetingStore*>(&store) != nullptr;
-            QVariantList people;
-            if (sample) {
-                people.push_back(personValue(store.person(key.toStdString())));
-            } else {
-                for (const Model::Person& person :
-                     SpeakerEditing::savedPeople(store.people(), key.toStdString()))
-                    people.push_back(personValue(person));
-            }
-            return QVariantMap{{QStringLiteral("sample"), sample},
-                               {QStringLiteral("people"), people}};
-        },
-        QVariantMap{{QStringLiteral("sample"), false}, {QStringLiteral("people"), QVariantList{}}});
+SavedPeopleFace SpeakersArea::savedPeople(const QString& key) const {
+    return read<SavedPeopleFace>([&](const AppModel& m) {
+        const MeetingStore& store = m.store();
+        SavedPeopleFace saved;
+        saved.sample = dynamic_cast<const Model::SampleMeetingStore*>(&store) != nullptr;
+        if (saved.sample) {
+            saved.people.push_back(personFace(store.person(key.toStdString())));
+        } else {
+            for (const Model::Person& person :
+                 SpeakerEditing::savedPeople(store.people(), key.toStdString()))
+                saved.people.push_back(personFace(person));
+        }
+        return saved;
+    });
 }
 
 bool SpeakersArea::nameOrMerge(const QString& key, const QString& name, const SpeakerScope& scope) {
@@ -220,11 +214,11 @@ void SpeakersArea::startDrag(QQuickItem* source, const QString& key, const QImag
     });
 }
 
-QVariantList SpeakersArea::hints(const SpeakerScope& scope) const {
-    return read<QVariantList>([&](const AppModel& m) {
-        QVariantList list;
+QList<SpeakerHint> SpeakersArea::hints(const SpeakerScope& scope) const {
+    return read<QList<SpeakerHint>>([&](const AppModel& m) {
+        QList<SpeakerHint> list;
         for (const Model::SpeakerHint& hint : m.speakers().speakerHints(scope.value())) {
-            list.push_back(QVariant::fromValue(SpeakerHint(hint)));
+            list.push_back(SpeakerHint(hint));
         }
         return list;
     });

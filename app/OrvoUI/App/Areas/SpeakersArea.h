@@ -10,6 +10,7 @@
 // model topic: the open rename popover is `navigation.renamePopoverGroup`.
 
 #include "OrvoUI/App/Areas/BridgeArea.h"
+#include "OrvoUI/App/Areas/SpeakerChoiceFaces.h"
 #include "OrvoUI/App/SpeakerValues.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
 
@@ -19,7 +20,6 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <QVariantMap>
 
 class QQuickItem;
@@ -37,8 +37,8 @@ class ParagraphSpeakerActions : public QObject {
     ParagraphSpeakerActions(Model::AppModelSpeakers::ParagraphSpeakerActions actions,
                             QObject* parent);
 
-    // [{id, name, lineCount}]; empty once the model is gone.
-    Q_INVOKABLE QVariantList menu() const;
+    // Empty once the model is gone.
+    Q_INVOKABLE QList<OrvoUI::App::SpeakerChoiceFace> menu() const;
     Q_INVOKABLE void move(const QStringList& lineIDs, const QString& target) const;
     Q_INVOKABLE void moveToNew(const QStringList& lineIDs) const;
 
@@ -63,26 +63,28 @@ class SpeakersArea : public BridgeArea {
     Q_INVOKABLE OrvoUI::App::SpeakerScope liveScope() const;
     Q_INVOKABLE OrvoUI::App::SpeakerAllowance allowance(const QString& key) const;
 
-    // {id, name, initials, slot} of the key's person, and its name in the
-    // scope (the store's person for a meeting, the session's name live).
-    Q_INVOKABLE QVariantMap person(const QString& key) const;
+    // The key's person, and its name in the scope (the store's person for a
+    // meeting, the session's name live).
+    Q_INVOKABLE OrvoUI::App::SpeakerPersonFace person(const QString& key) const;
     Q_INVOKABLE QString displayName(const QString& key,
                                     const OrvoUI::App::SpeakerScope& scope) const;
-    // The scope's speakers as menus offer them: [{id, name, lineCount}].
-    Q_INVOKABLE QVariantList choices(const OrvoUI::App::SpeakerScope& scope) const;
-    // Of `choices` (as `choices` gives them), those other than `key`.
-    Q_INVOKABLE static QVariantList mergeChoices(const QVariantList& choices, const QString& key);
+    // The scope's speakers as menus offer them.
+    Q_INVOKABLE QList<OrvoUI::App::SpeakerChoiceFace> choices(
+        const OrvoUI::App::SpeakerScope& scope) const;
+    // Of `choices`, those other than `key`.
+    Q_INVOKABLE static QList<OrvoUI::App::SpeakerChoiceFace> mergeChoices(
+        const QList<OrvoUI::App::SpeakerChoiceFace>& choices, const QString& key);
     // The rename popover's reads: the scope's choices other than `key`;
-    // the one of them whose name is `name` as names compare ({id, name,
-    // lineCount}, null for none or a blank name); and the saved people
-    // offered for `key`, {sample, people: [{id, name, initials, role,
-    // slot}]}: the store's without the user and `key`'s own, or, in sample
-    // mode, `key`'s own person alone for the demo's suggestion.
-    Q_INVOKABLE QVariantList offeredChoices(const OrvoUI::App::SpeakerScope& scope,
-                                            const QString& key) const;
-    Q_INVOKABLE QVariant speakerNamed(const QString& name, const OrvoUI::App::SpeakerScope& scope,
-                                      const QString& excluding) const;
-    Q_INVOKABLE QVariantMap savedPeople(const QString& key) const;
+    // the one of them whose name is `name` as names compare (not `present`
+    // for none or a blank name); and the saved people offered for `key`:
+    // the store's without the user and `key`'s own, or, in sample mode,
+    // `key`'s own person alone for the demo's suggestion.
+    Q_INVOKABLE QList<OrvoUI::App::SpeakerChoiceFace> offeredChoices(
+        const OrvoUI::App::SpeakerScope& scope, const QString& key) const;
+    Q_INVOKABLE OrvoUI::App::SpeakerChoiceFace speakerNamed(const QString& name,
+                                                            const OrvoUI::App::SpeakerScope& scope,
+                                                            const QString& excluding) const;
+    Q_INVOKABLE OrvoUI::App::SavedPeopleFace savedPeople(const QString& key) const;
     // A commit of the popover: merges into the speaker who bears the name
     // (with an undo toast), else renames; either closes the popover.
     // Whether it merged.
@@ -107,8 +109,8 @@ class SpeakersArea : public BridgeArea {
     // at once, the drag runs from the event loop.
     Q_INVOKABLE void startDrag(QQuickItem* source, const QString& key, const QImage& preview);
 
-    // The scope's same-voice hints, as `speakerHint`s.
-    Q_INVOKABLE QVariantList hints(const OrvoUI::App::SpeakerScope& scope) const;
+    // The scope's same-voice hints.
+    Q_INVOKABLE QList<OrvoUI::App::SpeakerHint> hints(const OrvoUI::App::SpeakerScope& scope) const;
     Q_INVOKABLE QString hintTitle(const OrvoUI::App::SpeakerHint& hint,
                                   const OrvoUI::App::SpeakerScope& scope) const;
     Q_INVOKABLE static QString hintDetail(const OrvoUI::App::SpeakerHint& hint);

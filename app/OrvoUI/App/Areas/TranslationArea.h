@@ -128,10 +128,6 @@ class TranslationArea : public BridgeArea {
     // long transcript may ask at each revision.
     Q_INVOKABLE OrvoUI::DesignSystem::ParagraphTranslation paragraphState(
         const QStringList& lineIDs, int revision = 0) const;
-    // {lines: line id -> {text ("" until done), status "Pending", "Done" or
-    // "Failed"} for the lines with a translation, paragraph: the refined
-    // text when there is one}, whatever the display mode.
-    Q_INVOKABLE QVariantMap lineTranslations(const QStringList& lineIDs, int revision = 0) const;
     // Null once the model is gone or when the scope has none of the lines.
     Q_INVOKABLE OrvoUI::App::ParagraphTranslationActions* paragraphActions(
         const OrvoUI::App::SpeakerScope& scope, const QStringList& lineIDs);

@@ -14,7 +14,6 @@ namespace OrvoUI::App {
 namespace {
 
 using Model::AppModel;
-using Model::LineTranslationStatus;
 using Model::TranslationDisplayMode;
 
 QString modeText(TranslationDisplayMode mode) {
@@ -142,26 +141,6 @@ DesignSystem::ParagraphTranslation TranslationArea::paragraphState(const QString
         auto state = m.translation().translationState(*found);
         if (!state) return DesignSystem::ParagraphTranslation();
         return DesignSystem::ParagraphTranslation(std::move(*state));
-    });
-}
-
-QVariantMap TranslationArea::lineTranslations(const QStringList& lineIDs, int) const {
-    const auto found = paragraphOfIDs(lineIDs);
-    if (!found) return {};
-    return read<QVariantMap>([&](const AppModel& m) {
-        const Model::AppModelTranslation::LineTranslationStates states =
-            m.translation().lineTranslationStates(*found);
-        QVariantMap lines;
-        for (const auto& [id, shown] : states.lines) {
-            lines.insert(
-                QString::fromStdString(id),
-                QVariantMap{{"text", qmlText(shown.first)},
-                            {"status", QString::fromUtf8(Model::rawValue(shown.second.value_or(
-                                           LineTranslationStatus::pending)))}});
-        }
-        QVariantMap result{{"lines", lines}};
-        if (states.paragraph) result.insert("paragraph", QString::fromStdString(*states.paragraph));
-        return result;
     });
 }
 

@@ -842,17 +842,18 @@ int MeetingsList::headerRow(int row) const {
     return -1;
 }
 
-QVariantMap MeetingsList::headerOf(int row) const {
+MeetingsHeaderFace MeetingsList::headerOf(int row) const {
     const int at = headerRow(row);
     if (at < 0) return {};
     const MeetingsRow& header = items_.rows()[static_cast<std::size_t>(at)];
-    return {{QStringLiteral("row"), at},
-            {QStringLiteral("kind"), QString::fromStdString(rowKindName(header.kind))},
-            {QStringLiteral("groupKey"), QString::fromStdString(header.groupKey)},
-            {QStringLiteral("folderID"), QString::fromStdString(header.folderID)},
-            {QStringLiteral("name"), QString::fromStdString(header.name)},
-            {QStringLiteral("count"), static_cast<qint64>(groupCount(header.groupKey))},
-            {QStringLiteral("expanded"), header.expanded}};
+    return {.present = true,
+            .row = at,
+            .kind = QString::fromStdString(rowKindName(header.kind)),
+            .groupKey = QString::fromStdString(header.groupKey),
+            .folderID = QString::fromStdString(header.folderID),
+            .name = QString::fromStdString(header.name),
+            .count = static_cast<int>(groupCount(header.groupKey)),
+            .expanded = header.expanded};
 }
 
 int MeetingsList::rowOf(const QString& key) const {

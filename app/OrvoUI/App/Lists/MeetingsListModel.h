@@ -30,6 +30,7 @@
 #include "OrvoUI/App/Lists/LibraryOrder.h"
 #include "OrvoUI/App/Lists/MeetingEntry.h"
 #include "OrvoUI/App/Lists/MeetingEntryCache.h"
+#include "OrvoUI/App/Lists/MeetingsHeaderFace.h"
 #include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
@@ -167,9 +168,8 @@ class MeetingsList : public OrvoUI::App::Presenter, public QQmlParserStatus {
     // The row of the header that `row` scrolls under, -1 for none.
     Q_INVOKABLE int headerRow(int row) const;
     Q_INVOKABLE int rowOf(const QString& key) const;
-    // That header's row, kind, groupKey, folderID, name, count and expanded;
-    // an empty map for none.
-    Q_INVOKABLE QVariantMap headerOf(int row) const;
+    // That header; not `present` for none.
+    Q_INVOKABLE OrvoUI::App::MeetingsHeaderFace headerOf(int row) const;
     // A card row's height from its cards' own heights.
     Q_INVOKABLE static double cardRowHeight(const QVariantList& cardHeights);
 

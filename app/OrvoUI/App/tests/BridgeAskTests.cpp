@@ -1,6 +1,6 @@
 // The ask area over a model on the kit's fakes: its three turn lists follow
 // the model row by row, turns are named by id, and suggested notes, the
-// live chips, the mode and agent citations reach QML as typed values.
+// live chips and the mode reach QML as typed values.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/AskValues.h"
@@ -16,6 +16,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace OrvoUI::App {
 namespace {
@@ -84,15 +85,14 @@ TEST(BridgeAsk, AMeetingsChatFollowsTheModelAndItsSuggestionBecomesANote) {
     EXPECT_EQ(notesChanged.count(), 1);
     EXPECT_EQ(askRole(chat, 0, "suggestionState").toString(), "confirmed");
     EXPECT_EQ(r.testing.store->knowledgeCalls.back().second, "edited");
-    const QVariantList notes = r.ask().notes("m1");
-    ASSERT_EQ(notes.size(), 1);
-    const auto note = notes.front().value<KnowledgeNote>();
-    EXPECT_EQ(note.answer(), "Phase 2 ships in June");
-    EXPECT_EQ(note.question(), "When does phase 2 ship?");
+    const std::vector<Model::KnowledgeNote> notes = r.testing->ask().notes("m1");
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes.front().answer, "Phase 2 ships in June");
+    EXPECT_EQ(notes.front().question, "When does phase 2 ship?");
 
-    r.ask().deleteNote(note.id());
+    r.ask().deleteNote(QString::fromStdString(notes.front().id));
     EXPECT_EQ(notesChanged.count(), 2);
-    EXPECT_TRUE(r.ask().notes("m1").isEmpty());
+    EXPECT_TRUE(r.testing->ask().notes("m1").empty());
 
     // Another meeting's chat replaces the rows; an unknown turn does nothing.
     r.ask().setChatMeetingID("m2");
@@ -134,7 +134,7 @@ TEST(BridgeAsk, TheLiveTurnIsOneRowAtMostAndTheChipsNameTheirPrompts) {
     EXPECT_EQ(live.rowCount(), 0);
 }
 
-TEST(BridgeAsk, TheModeSwitchesAndAgentCitationsAreTyped) {
+TEST(BridgeAsk, TheModeSwitchesAndReadsItsDefaultsOnceTheModelIsGone) {
     AskBridgeRig r;
     AreaSignals emitted(r.bridge);
     r.ask().setAgentEnabled(true);
@@ -148,17 +148,10 @@ TEST(BridgeAsk, TheModeSwitchesAndAgentCitationsAreTyped) {
     EXPECT_TRUE(r.ask().agentEnabled());
     EXPECT_FALSE(r.ask().suggestAnswers());
 
-    const QVariant cite = r.ask().agentCitation("m1~l1");
-    ASSERT_TRUE(cite.canConvert<Citation>());
-    EXPECT_EQ(cite.value<Citation>().time(), "02:10");
-    EXPECT_EQ(cite.value<Citation>().label(), "Plan");
-    EXPECT_FALSE(r.ask().agentCitation("m1~l9").isValid());
-
     // Once the model is gone every read is its default.
     r.testing.release();
     EXPECT_EQ(r.ask().mode(), AppEnums::AskMode::Ask);
     EXPECT_TRUE(r.ask().suggestAnswers());
-    EXPECT_FALSE(r.ask().agentCitation("m1~l1").isValid());
 }
 
 }  // namespace

@@ -109,15 +109,9 @@ TEST(BridgeParagraphTranslation, AParagraphsStateReadsItsLinesAndMovesWithTheirT
                                                   {"translation.paragraphsChanged", 1}}));
     EXPECT_TRUE(rig.state().refined());
 
-    // The display off draws no block, yet the lines still report.
+    // The display off draws no block.
     rig.area.setProperty("displayMode", "off");
     EXPECT_FALSE(rig.state().hasContent());
-    const QVariantMap lines = rig.area.lineTranslations(rig.ids);
-    EXPECT_EQ(lines.value("paragraph").toString(), QString::fromUtf8("Xin chào thế giới"));
-    EXPECT_EQ(lines.value("lines").toMap().value("l1").toMap(),
-              (QVariantMap{{"text", QString::fromUtf8("Xin chào")}, {"status", "Done"}}));
-    EXPECT_EQ(lines.value("lines").toMap().value("l2").toMap(),
-              (QVariantMap{{"text", ""}, {"status", "Pending"}}));
 }
 
 TEST(BridgeParagraphTranslation, ThePararaphsCommandsReachTheModelByItsKey) {

@@ -227,9 +227,8 @@ TEST(MeetingsList, EachLibraryChangeTouchesOnlyWhatItMoves) {
         EXPECT_EQ(rig.list.groupCounts(), c.counts) << c.name;
         EXPECT_EQ(announced, c.counts == before ? 0 : 1) << c.name;
         // The pinned header's copy reads the same count.
-        const QVariantMap first = rig.list.headerOf(1);
-        EXPECT_EQ(first.value("count"), c.counts.value(first.value("groupKey").toString()))
-            << c.name;
+        const MeetingsHeaderFace first = rig.list.headerOf(1);
+        EXPECT_EQ(first.count, c.counts.value(first.groupKey).toLongLong()) << c.name;
     }
 }
 
@@ -296,6 +295,16 @@ TEST(MeetingsList, HeadersOfRowsFollowTheirGroup) {
     EXPECT_EQ(rig.list.headerRow(4), 3);
     EXPECT_EQ(rig.list.headerRow(5), -1);
     EXPECT_EQ(rig.list.headerRow(-1), -1);
+    // What the pinned copy draws of that header, and nothing for none.
+    EXPECT_EQ(rig.list.headerOf(4), (MeetingsHeaderFace{.present = true,
+                                                        .row = 3,
+                                                        .kind = "group",
+                                                        .groupKey = "f2",
+                                                        .folderID = "f2",
+                                                        .name = "Design",
+                                                        .count = 1,
+                                                        .expanded = true}));
+    EXPECT_EQ(rig.list.headerOf(5), MeetingsHeaderFace{});
     EXPECT_EQ(MeetingsList::cardRowHeight({120.0, 151.5}), 151.5);
     EXPECT_EQ(MeetingsList::cardRowHeight({}), 138);
 }

@@ -56,11 +56,8 @@ TEST(SpeakerEditing, MergeChoicesLeaveOutTheHeadersOwnKeyInOrder) {
     EXPECT_TRUE(Editing::mergeChoices({{"s2", "Speaker 2", 1}}, "s2").empty());
 
     // The bridge's form, on what `choices` hands QML.
-    const QVariantList listed{QVariantMap{{"id", "s1"}, {"name", "Ann"}},
-                              QVariantMap{{"id", "s2"}, {"name", "Speaker 2"}}};
-    const QVariantList kept = SpeakersArea::mergeChoices(listed, "s1");
-    ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(kept.front().toMap().value("id").toString(), "s2");
+    const QList<SpeakerChoiceFace> listed{{true, "s1", "Ann", 3}, {true, "s2", "Speaker 2", 1}};
+    EXPECT_EQ(SpeakersArea::mergeChoices(listed, "s1"), QList<SpeakerChoiceFace>{listed[1]});
 }
 
 TEST(SpeakerEditing, SavedPeopleLeaveOutTheUserAndTheEditedSpeakerInOrder) {
@@ -200,13 +197,37 @@ TEST(SpeakersArea, ADroppedSpeakerMergesIntoItsTargetWithAToastAndItsOwnHeaderRe
     EXPECT_TRUE(rig.testing->toasts().toastCountdown().has_value());  // with undo
 }
 
+TEST(SpeakersArea, TheMenusAndThePopoverReadTheScopesSpeakersAndPeople) {
+    SpeakerAreaRig rig;
+    const SpeakerChoiceFace ann{true, "s1", "Ann", 1};
+    const SpeakerChoiceFace second{true, "s2", "Speaker 2", 1};
+    const SpeakerChoiceFace third{true, "s3", "Speaker 3", 1};
+    const QList<SpeakerChoiceFace> all = rig.speakers().choices(rig.m1);
+    ASSERT_EQ(all.size(), 4);
+    EXPECT_EQ(all.mid(1), (QList<SpeakerChoiceFace>{ann, second, third}));
+    EXPECT_EQ(rig.speakers().offeredChoices(rig.m1, "s2").mid(1),
+              (QList<SpeakerChoiceFace>{ann, third}));
+
+    struct Case {
+        const char* name;
+        SpeakerChoiceFace expected;
+    };
+    const Case cases[] = {{"ann", ann}, {"Speaker 2", {}}, {"  ", {}}, {"Nobody", {}}};
+    for (const Case& c : cases)
+        EXPECT_EQ(rig.speakers().speakerNamed(c.name, rig.m1, "s2"), c.expected) << c.name;
+
+    EXPECT_EQ(
+        rig.speakers().person("s1"),
+        (SpeakerPersonFace{.id = "s1", .name = "Ann", .initials = "A", .role = "", .slot = 1}));
+}
+
 TEST(SpeakersArea, AHintReadsItsNamesMergesDropIntoKeepAndDeclinesWithoutAToast) {
     SpeakerAreaRig rig;
     Model::SpeakerHint hint{"s1", "s3", {1, 3}, 0.82};
     rig.testing.store->setSpeakerHints("m1", {hint});
-    const QVariantList hints = rig.speakers().hints(rig.m1);
+    const QList<SpeakerHint> hints = rig.speakers().hints(rig.m1);
     ASSERT_EQ(hints.size(), 1);
-    const SpeakerHint shown = hints.front().value<SpeakerHint>();
+    const SpeakerHint shown = hints.front();
     EXPECT_EQ(shown.id(), "s1+s3");
     EXPECT_EQ(rig.speakers().hintTitle(shown, rig.m1), "Speaker 3 may be the same person as Ann");
     EXPECT_EQ(SpeakersArea::hintDetail(shown),
@@ -227,8 +248,7 @@ TEST(SpeakersArea, ParagraphActionsWorkWhileTheModelLivesAndAreEmptyAfter) {
     auto rig = std::make_unique<SpeakerAreaRig>();
     std::unique_ptr<ParagraphSpeakerActions> actions(rig->speakers().paragraphActions(rig->m1));
     QStringList ids;
-    for (const QVariant& choice : actions->menu())
-        ids.push_back(choice.toMap().value("id").toString());
+    for (const SpeakerChoiceFace& choice : actions->menu()) ids.push_back(choice.id);
     EXPECT_EQ(ids, (QStringList{"me", "s1", "s2", "s3"}));
 
     actions->move({"l2"}, "s1");

@@ -27,6 +27,8 @@ Item {
     readonly property LiveTranscriptColumnModel column: columnModel
     readonly property alias list: list
     readonly property speakerScope scope: AppBridge.speakers.liveScope()
+    // Lists of value types, held untyped: the linter takes the list an
+    // invokable returns for one of its items. Their readers type them.
     readonly property var hints: {
         void AppBridge.speakers.revision;
         return AppBridge.speakers.hints(root.scope);

@@ -13,7 +13,7 @@ SpeakerPopoverAnchor {
     required property LiveTranscriptColumnModel column
     required property speakerScope scope
     required property var header
-    property var choices: []
+    property list<speakerChoiceFace> choices: []
 
     // A row the list is letting go may briefly read a turn no longer shown.
     speakerID: header.speakerID ?? ""

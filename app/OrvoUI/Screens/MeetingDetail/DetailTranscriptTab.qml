@@ -27,6 +27,8 @@ Item {
     readonly property DetailTranscriptTabModel tabModel: tabModel
     readonly property bool wide: root.WindowLayout.context.atLeastM
     readonly property speakerScope scope: AppBridge.speakers.meetingScope(root.meetingID)
+    // Lists of value types, held untyped: the linter takes the list an
+    // invokable returns for one of its items. Their readers type them.
     readonly property var hints: {
         void AppBridge.speakers.revision;
         return AppBridge.speakers.hints(root.scope);

@@ -16,11 +16,11 @@ SpeakerPopoverAnchor {
     required property DetailTranscriptTabModel tab
     required property speakerScope scope
     required property var header
-    property var choices: []
+    property list<speakerChoiceFace> choices: []
 
     readonly property string firstLineID: header.firstLineID
     readonly property bool editable: header.editable
-    readonly property var person: AppBridge.speakers.person(speakerID)
+    readonly property speakerPersonFace person: AppBridge.speakers.person(speakerID)
 
     speakerID: header.speakerID
     lineCount: () => root.tab.lineCount(root.speakerID)

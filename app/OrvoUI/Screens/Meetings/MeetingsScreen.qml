@@ -211,12 +211,12 @@ Rectangle {
                         void root.list.revision;
                         return view.indexAt(8, view.contentY + 1);
                     }
-                    readonly property var pinnedHeader: {
+                    readonly property meetingsHeaderFace pinnedHeader: {
                         void root.list.revision;
-                        return scroller.topRow < 0 ? ({}) : root.list.headerOf(scroller.topRow);
+                        return root.list.headerOf(scroller.topRow);
                     }
                     readonly property bool pinnedShown: {
-                        if (scroller.pinnedHeader.row === undefined)
+                        if (!scroller.pinnedHeader.present)
                             return false;
                         if (scroller.topRow !== scroller.pinnedHeader.row)
                             return true;
@@ -482,11 +482,11 @@ Rectangle {
                             width: parent.width
                             visible: scroller.pinnedHeader.kind === "group"
                             focusPolicy: Qt.ClickFocus
-                            groupKey: scroller.pinnedHeader.groupKey || ""
-                            folderID: scroller.pinnedHeader.folderID || ""
-                            name: scroller.pinnedHeader.name || ""
-                            count: scroller.pinnedHeader.count || 0
-                            expanded: scroller.pinnedHeader.expanded === true
+                            groupKey: scroller.pinnedHeader.groupKey
+                            folderID: scroller.pinnedHeader.folderID
+                            name: scroller.pinnedHeader.name
+                            count: scroller.pinnedHeader.count
+                            expanded: scroller.pinnedHeader.expanded
                             onToggle: root.toggle(scroller.pinnedHeader.groupKey)
                         }
                         ColumnHeader {

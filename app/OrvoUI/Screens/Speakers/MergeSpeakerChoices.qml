@@ -16,10 +16,9 @@ import Orvo.DesignSystem
 Item {
     id: root
 
-    // [{id, name, lineCount}].
-    property var choices: []
+    property list<speakerChoiceFace> choices: []
     property string hoveredID: ""
-    signal chose(var choice)
+    signal chose(speakerChoiceFace choice)
 
     readonly property alias card: card
 
@@ -54,11 +53,11 @@ Item {
                 T.AbstractButton {
                     id: row
 
-                    required property var modelData
+                    required property speakerChoiceFace modelData
                     readonly property string choiceID: modelData.id
                     readonly property string countText: AppBridge.speakers.lineCountText(
                         modelData.lineCount)
-                    readonly property var person: AppBridge.speakers.person(choiceID)
+                    readonly property speakerPersonFace person: AppBridge.speakers.person(choiceID)
 
                     objectName: AccessibilityID.renameSpeakerMergeChoice(choiceID)
                     width: parent.width

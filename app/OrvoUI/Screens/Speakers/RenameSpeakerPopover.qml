@@ -29,19 +29,23 @@ FocusScope {
     property bool edited: false
     readonly property int revision: AppBridge.speakers.revision
     readonly property bool mergeable: AppBridge.speakers.allowance(speakerID).merge
+    // Untyped: the linter takes the list an invokable returns for one of
+    // its items. The merge list types it.
     readonly property var choices: {
         void root.revision;
         return AppBridge.speakers.offeredChoices(root.scope, root.speakerID);
     }
-    // The offered speaker who already bears the typed name, or null.
-    readonly property var match: {
+    // The offered speaker who already bears the typed name, not `present`
+    // for none; a blank name is no one's, so a speaker that cannot merge
+    // asks with one.
+    readonly property speakerChoiceFace match: {
         void root.revision;
-        return root.mergeable
-            ? AppBridge.speakers.speakerNamed(root.name, root.scope, root.speakerID) : null;
+        return AppBridge.speakers.speakerNamed(root.mergeable ? root.name : "", root.scope,
+                                               root.speakerID);
     }
-    // {sample, people}: the saved people offered (or, in sample mode, the
-    // speaker's own suggestion).
-    readonly property var saved: {
+    // The saved people offered (or, in sample mode, the speaker's own
+    // suggestion).
+    readonly property savedPeopleFace saved: {
         void root.revision;
         return AppBridge.speakers.savedPeople(root.speakerID);
     }
@@ -61,7 +65,7 @@ FocusScope {
     function close() {
         AppBridge.navigation.renamePopoverGroup = "";
     }
-    function choose(choice: var) {
+    function choose(choice: speakerChoiceFace) {
         root.mergeChoicesPresented = false;
         AppBridge.speakers.merge(root.speakerID, choice.id, root.scope);
     }
@@ -185,7 +189,7 @@ FocusScope {
 
         RowButton {
             objectName: AccessibilityID.renameSpeakerHint
-            visible: root.match !== null && root.mergeable
+            visible: root.match.present && root.mergeable
             fill: Tok.accentSoft
             padY: Metrics.space.snug
             Accessible.name: hintText.text
@@ -201,7 +205,7 @@ FocusScope {
                 id: hintText
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 24
-                text: root.match !== null
+                text: root.match.present
                     ? qsTr("%1 is already a speaker here. Press Return to merge into them")
                           .arg(root.match.name)
                     : ""
@@ -226,7 +230,7 @@ FocusScope {
             RowButton {
                 id: personRow
 
-                required property var modelData
+                required property speakerPersonFace modelData
                 readonly property bool sample: root.saved.sample
                 // The demo's fixed line under the name.
                 readonly property string detailText: sample

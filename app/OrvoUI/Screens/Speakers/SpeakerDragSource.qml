@@ -48,7 +48,7 @@ Item {
         active: false
         sourceComponent: ContinuousRect {
             id: capsule
-            readonly property var person: AppBridge.speakers.person(root.speakerID)
+            readonly property speakerPersonFace person: AppBridge.speakers.person(root.speakerID)
             width: previewRow.implicitWidth + previewRow.x * 2
             height: previewRow.implicitHeight + previewRow.y * 2
             radius: height / 2

@@ -23,8 +23,8 @@ Item {
     required property speakerScope scope
     required property string turnID
     required property string firstLineID
-    // [{id, name, lineCount}], in menu order.
-    property var choices: []
+    // In menu order.
+    property list<speakerChoiceFace> choices: []
     default property alias header: slot.data
     readonly property speakerAllowance allowance: AppBridge.speakers.allowance(speakerID)
     readonly property alias targeted: dropTarget.targeted
@@ -125,8 +125,8 @@ Item {
         ThemedMenu {
             id: menu
             objectName: AccessibilityID.speakerMenu
-            readonly property var mergeTargets: AppBridge.speakers.mergeChoices(root.choices,
-                                                                               root.speakerID)
+            readonly property list<speakerChoiceFace> mergeTargets: AppBridge.speakers.mergeChoices(
+                root.choices, root.speakerID)
             onClosed: menu.destroy()
             Component.onCompleted: {
                 if (!root.allowance.rename)

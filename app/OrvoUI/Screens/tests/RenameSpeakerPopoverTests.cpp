@@ -4,6 +4,7 @@
 // the prefill, and the keys.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/Areas/SpeakerChoiceFaces.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -232,11 +233,10 @@ TEST(RenameSpeakerPopover, SavedPeopleAreTheStoresWithoutTheUserAndTheSpeakerInO
     {
         PopoverRig rig("s2");
         ASSERT_NE(rig.popover, nullptr);
-        const QVariantMap saved = rig.popover->property("saved").toMap();
-        EXPECT_FALSE(saved.value("sample").toBool());
+        const auto saved = rig.popover->property("saved").value<App::SavedPeopleFace>();
+        EXPECT_FALSE(saved.sample);
         QStringList names;
-        for (const QVariant& person : saved.value("people").toList())
-            names.push_back(person.toMap().value("name").toString());
+        for (const App::SpeakerPersonFace& person : saved.people) names.push_back(person.name);
         EXPECT_EQ(names, (QStringList{"Dong Ho", QString::fromUtf8("Café Sữa"), "Lan"}));
         EXPECT_TRUE(rig.shows(QStringLiteral("speaker.rename.savedPerson.p9")));
         EXPECT_TRUE(rig.shows(QStringLiteral("speaker.rename.savedHeader")));
@@ -245,7 +245,7 @@ TEST(RenameSpeakerPopover, SavedPeopleAreTheStoresWithoutTheUserAndTheSpeakerInO
     // Only the user and the speaker: no header, no rows.
     PopoverRig alone("s2", false, {}, false);
     ASSERT_NE(alone.popover, nullptr);
-    EXPECT_TRUE(alone.popover->property("saved").toMap().value("people").toList().isEmpty());
+    EXPECT_TRUE(alone.popover->property("saved").value<App::SavedPeopleFace>().people.isEmpty());
     EXPECT_FALSE(alone.shows(QStringLiteral("speaker.rename.savedHeader")));
 }
 
@@ -261,11 +261,10 @@ TEST(RenameSpeakerPopover, TheDemoLibraryOffersItsOneSuggestionForTheSpeaker) {
     harness.settle();
     harness.grab();
     auto* popover = root->property("popover").value<QQuickItem*>();
-    const QVariantMap saved = popover->property("saved").toMap();
-    EXPECT_TRUE(saved.value("sample").toBool());
-    const QVariantList people = saved.value("people").toList();
-    ASSERT_EQ(people.size(), 1);
-    const QString id = people[0].toMap().value("id").toString();
+    const auto saved = popover->property("saved").value<App::SavedPeopleFace>();
+    EXPECT_TRUE(saved.sample);
+    ASSERT_EQ(saved.people.size(), 1);
+    const QString id = saved.people[0].id;
     QQuickItem* row = harness.findItem(QStringLiteral("speaker.rename.savedPerson.") + id);
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(row->isVisible());

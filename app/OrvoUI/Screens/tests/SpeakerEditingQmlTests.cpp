@@ -42,13 +42,13 @@ constexpr const char* transcript = R"(
         width: 640; height: 520
         property speakerScope scope: AppBridge.speakers.meetingScope("m1")
         property bool lateTurn: false
-        property var choices: { void AppBridge.speakers.revision; return AppBridge.speakers.choices(scope) }
+        property list<speakerChoiceFace> choices: { void AppBridge.speakers.revision; return AppBridge.speakers.choices(scope) }
 
         component Turn: SpeakerPopoverAnchor {
             id: turn
             required property string key
             required property string line
-            property var offered: screen.choices
+            property list<speakerChoiceFace> offered: screen.choices
             popoverLayer: transcriptLayer
             turnID: "t." + line
             speakerID: key
@@ -75,7 +75,10 @@ constexpr const char* transcript = R"(
             Turn { key: "me"; line: "l3" }
             Turn { key: "unknown"; line: "l4" }
             Turn { key: "pending"; line: "l5" }
-            Turn { key: "s3"; line: "l6"; offered: [{id: "s3", name: "Speaker 3", lineCount: 1}] }
+            Turn {
+                key: "s3"; line: "l6"
+                offered: Array.from(screen.choices).filter((choice) => choice.id === "s3")
+            }
             Loader {
                 active: screen.lateTurn
                 sourceComponent: Turn { key: "s1"; line: "l7" }
@@ -399,11 +402,11 @@ constexpr const char* hintCard = R"(
     Item {
         width: 560; height: 120
         property speakerScope scope: AppBridge.speakers.meetingScope("m1")
-        property var hints: { void AppBridge.speakers.revision; return AppBridge.speakers.hints(scope) }
+        property list<speakerHint> hints: { void AppBridge.speakers.revision; return AppBridge.speakers.hints(scope) }
         Repeater {
             model: parent.hints
             delegate: SpeakerHintCard {
-                required property var modelData
+                required property speakerHint modelData
                 x: 10; y: 10; width: 540
                 hint: modelData
                 scope: parent.scope
