@@ -22,7 +22,7 @@ Item {
     property bool hasAction: false
     signal action()
 
-    readonly property var look: StartRecordingRules.startButton(
+    readonly property startButtonFace look: StartRecordingRules.startButton(
         AppBridge.recording.startAvailability, AppBridge.recording.startAvailabilityReason,
         AppBridge.recording.isStartPending, title)
     readonly property alias button: record.button

@@ -36,18 +36,20 @@ StartButtonPresentation presentStartButton(const Model::StartAvailability& avail
     return shown;
 }
 
-QVariantMap StartRecordingRules::startButton(int availability, const QString& reason, bool pending,
-                                             const QString& title) {
+StartButtonFace StartRecordingRules::startButton(int availability, const QString& reason,
+                                                 bool pending, const QString& title) {
     const std::string why = reason.toStdString();
     const Model::StartAvailability value =
         availability == static_cast<int>(Kind::whenReady) ? Model::StartAvailability::whenReady(why)
         : availability == static_cast<int>(Kind::blocked) ? Model::StartAvailability::blocked(why)
                                                           : Model::StartAvailability::now();
     const StartButtonPresentation shown = presentStartButton(value, pending, title.toStdString());
-    return {{"title", QString::fromStdString(shown.title)},
-            {"loading", shown.loading},
-            {"enabled", shown.enabled},
-            {"help", QString::fromStdString(shown.help)}};
+    StartButtonFace face;
+    face.title = QString::fromStdString(shown.title);
+    face.loading = shown.loading;
+    face.enabled = shown.enabled;
+    face.help = QString::fromStdString(shown.help);
+    return face;
 }
 
 }  // namespace OrvoUI::Screens

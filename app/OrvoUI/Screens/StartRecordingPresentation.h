@@ -2,14 +2,14 @@
 // What the start-recording button shows for the model's start availability
 // and pending start: its title, the spinner of a start that waits, whether
 // it can be pressed, and its help text. Plain values; QML reads them
-// through the StartRecordingRules singleton.
+// through the StartRecordingRules singleton as a `startButtonFace`.
 
 #include "OrvoUI/Model/StartAvailability.h"
+#include "OrvoUI/Screens/StartButtonFace.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
 
 #include <string>
 #include <string_view>
@@ -41,9 +41,9 @@ class StartRecordingRules : public QObject {
 
     // `availability` is the kind in the model's case order (now, when
     // ready, blocked; anything else is now), as AppEnums.StartAvailability
-    // numbers it; {title, loading, enabled, help}.
-    Q_INVOKABLE static QVariantMap startButton(int availability, const QString& reason,
-                                               bool pending, const QString& title);
+    // numbers it.
+    Q_INVOKABLE static StartButtonFace startButton(int availability, const QString& reason,
+                                                   bool pending, const QString& title);
 };
 
 }  // namespace OrvoUI::Screens

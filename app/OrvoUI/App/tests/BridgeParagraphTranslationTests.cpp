@@ -94,10 +94,9 @@ TEST(BridgeParagraphTranslation, AParagraphsStateReadsItsLinesAndMovesWithTheirT
     EXPECT_EQ(state.tag(), "VI");
     ASSERT_EQ(state.lineCount(), 2);
     EXPECT_EQ(state.value().lines[1].id, "l2");
-    const QVariantList elements = state.elements("l1");
+    const QList<DesignSystem::TranslationElement> elements = state.elements("l1");
     ASSERT_EQ(elements.size(), 3);
-    EXPECT_EQ(elements[0].value<DesignSystem::TranslationElement>().identifier(),
-              "transcript.paragraphTranslation.l1");
+    EXPECT_EQ(elements[0].identifier(), "transcript.paragraphTranslation.l1");
 
     // Only the lines asked for make the paragraph; none, no state.
     EXPECT_EQ(rig.area.paragraphState({"l1"}).lineCount(), 1);

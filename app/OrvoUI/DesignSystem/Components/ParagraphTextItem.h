@@ -8,6 +8,7 @@
 
 #include "OrvoUI/DesignSystem/Clipboard.h"
 #include "OrvoUI/DesignSystem/Components/ItemTimer.h"
+#include "OrvoUI/DesignSystem/Components/LineMenuEntry.h"
 #include "OrvoUI/DesignSystem/Components/ParagraphTextElement.h"
 #include "OrvoUI/DesignSystem/EnvironmentValues.h"
 #include "OrvoUI/Model/ParagraphRecords.h"
@@ -21,8 +22,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTextLayout>
-#include <QVariant>
-#include <QVariantList>
 
 class QHoverEvent;
 class QKeyEvent;
@@ -129,11 +128,9 @@ class ParagraphTextItem : public QQuickPaintedItem {
     // Asks for the line's menu under its first rectangle (menuRequested).
     Q_INVOKABLE void showMenu(int line);
     // The line's menu as the popup shows it, built now and kept with a copy
-    // of the line until the next one: entries {kind: "command", title,
-    // checked, checkable, enabled, command, name}, {kind: "submenu", title,
-    // items} and {kind: "separator"}; `name` is the command table's name of
-    // the action ("bookmark", ...). Empty for an index out of range.
-    Q_INVOKABLE QVariantList menuEntries(int line);
+    // of the line until the next one; its commands are numbered in order,
+    // nested ones included. Empty for an index out of range.
+    Q_INVOKABLE QList<OrvoUI::DesignSystem::LineMenuEntry> menuEntries(int line);
     // Runs the command numbered `command` of the last menu given, on the
     // line as it was then; nothing for an unknown number.
     Q_INVOKABLE void choose(int command);

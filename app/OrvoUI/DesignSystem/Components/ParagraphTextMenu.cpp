@@ -5,7 +5,6 @@
 #include "OrvoUI/DesignSystem/Components/ParagraphTextItem.h"
 
 #include <QKeyEvent>
-#include <QVariantMap>
 
 #include <iterator>
 #include <type_traits>
@@ -50,27 +49,28 @@ bool checkable(const Menu::Action& action) {
            std::holds_alternative<Menu::MoveParagraph>(action);
 }
 
-QVariantList entriesOf(const std::vector<Menu::Item>& items, std::vector<Menu::Action>& commands) {
-    QVariantList out;
+QList<LineMenuEntry> entriesOf(const std::vector<Menu::Item>& items,
+                               std::vector<Menu::Action>& commands) {
+    QList<LineMenuEntry> out;
     for (const Menu::Item& item : items) {
+        LineMenuEntry entry;
         if (const Menu::Command* command = item.command()) {
-            out.append(
-                QVariantMap{{QStringLiteral("kind"), QStringLiteral("command")},
-                            {QStringLiteral("title"), QString::fromStdString(command->title)},
-                            {QStringLiteral("checked"), command->checked},
-                            {QStringLiteral("enabled"), command->enabled},
-                            {QStringLiteral("checkable"), checkable(command->action)},
-                            {QStringLiteral("command"), static_cast<int>(commands.size())},
-                            {QStringLiteral("name"), commandName(command->action)}});
+            entry.kind = QStringLiteral("command");
+            entry.title = QString::fromStdString(command->title);
+            entry.checked = command->checked;
+            entry.enabled = command->enabled;
+            entry.checkable = checkable(command->action);
+            entry.command = static_cast<int>(commands.size());
+            entry.name = commandName(command->action);
             commands.push_back(command->action);
         } else if (const Menu::Submenu* submenu = item.submenu()) {
-            out.append(
-                QVariantMap{{QStringLiteral("kind"), QStringLiteral("submenu")},
-                            {QStringLiteral("title"), QString::fromStdString(submenu->title)},
-                            {QStringLiteral("items"), entriesOf(submenu->items, commands)}});
+            entry.kind = QStringLiteral("submenu");
+            entry.title = QString::fromStdString(submenu->title);
+            entry.items = entriesOf(submenu->items, commands);
         } else {
-            out.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("separator")}});
+            entry.kind = QStringLiteral("separator");
         }
+        out.append(std::move(entry));
     }
     return out;
 }
@@ -167,7 +167,7 @@ void ParagraphTextItem::run(const Model::TranscriptMenu::Action& action,
         action);
 }
 
-QVariantList ParagraphTextItem::menuEntries(int line) {
+QList<LineMenuEntry> ParagraphTextItem::menuEntries(int line) {
     menuCommands_.clear();
     menuLine_.reset();
     const std::optional<Menu> menu = menuForLine(line);

@@ -21,11 +21,11 @@ QString ParagraphTranslation::statusWord() const {
     return QString::fromStdString(TranslationBlock::statusWord(TranslationBlock::status(value_)));
 }
 
-QVariantList ParagraphTranslation::elements(const QString& firstLineID) const {
-    QVariantList list;
+QList<TranslationElement> ParagraphTranslation::elements(const QString& firstLineID) const {
+    QList<TranslationElement> list;
     for (TranslationBlock::AccessibleElement& element :
          TranslationBlock::accessibleElements(firstLineID.toStdString(), value_)) {
-        list.push_back(QVariant::fromValue(TranslationElement(std::move(element))));
+        list.push_back(TranslationElement(std::move(element)));
     }
     return list;
 }

@@ -7,9 +7,9 @@
 #include "OrvoUI/Model/TranslationBlock.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 
 namespace OrvoUI::DesignSystem {
 
@@ -72,8 +72,9 @@ class ParagraphTranslation {
     int lineCount() const { return static_cast<int>(value_.lines.size()); }
 
     // The paragraph's element, then one per line with a status or one for
-    // the refined text; `translationElement`s.
-    Q_INVOKABLE QVariantList elements(const QString& firstLineID) const;
+    // the refined text.
+    Q_INVOKABLE QList<OrvoUI::DesignSystem::TranslationElement> elements(
+        const QString& firstLineID) const;
 
     bool operator==(const ParagraphTranslation& other) const { return value_ == other.value_; }
 

@@ -22,33 +22,32 @@ OrvoMenu {
     // One level of entries into `menu`, which is as wide as its widest
     // entry; nested menus are made with their entries before they join.
     // Entries start in the menu's list, which they live and go with.
-    function fill(menu, entries) {
+    function fill(menu: var, entries: list<lineMenuEntry>) {
         let widest = 0;
-        for (const entry of entries) {
-            let made = null;
-            if (entry.kind === "separator") {
-                made = separatorComponent.createObject(menu.contentItem);
-                menu.addItem(made);
-            } else if (entry.kind === "submenu") {
-                const nested = submenuComponent.createObject(menu, { title: entry.title }) as Menu;
-                root.fill(nested, entry.items);
-                menu.addMenu(nested);
-                made = menu.itemAt(menu.count - 1);
-            } else {
-                made = commandComponent.createObject(menu.contentItem, {
-                    text: entry.title,
-                    command: entry.command,
-                    marked: entry.checked,
-                    checkable: entry.checkable,
-                    enabled: entry.enabled,
-                    hint: root.keys[entry.name] ?? ""
-                });
-                menu.addItem(made);
-            }
+        for (let i = 0; i < entries.length; ++i) {
+            const made = root.addEntry(menu, entries[i]);
             if (made !== null)
                 widest = Math.max(widest, made.implicitWidth);
         }
         menu.contentWidth = widest;
+    }
+
+    // The entry made into `menu`, at its end.
+    function addEntry(menu: var, entry: lineMenuEntry): var {
+        if (entry.kind === "separator") {
+            const separator = separatorComponent.createObject(menu.contentItem);
+            menu.addItem(separator);
+            return separator;
+        }
+        if (entry.kind === "submenu") {
+            const nested = submenuComponent.createObject(menu, { menuEntry: entry }) as Menu;
+            root.fill(nested, entry.items);
+            menu.addMenu(nested);
+            return menu.itemAt(menu.count - 1);
+        }
+        const command = commandComponent.createObject(menu.contentItem, { menuEntry: entry });
+        menu.addItem(command);
+        return command;
     }
 
     cardWidth: 200
@@ -133,15 +132,23 @@ OrvoMenu {
         Entry {
             id: commandEntry
 
-            property int command: -1
+            required property lineMenuEntry menuEntry
 
-            onTriggered: root.paragraph.choose(commandEntry.command)
+            text: menuEntry.title
+            marked: menuEntry.checked
+            checkable: menuEntry.checkable
+            enabled: menuEntry.enabled
+            hint: root.keys[menuEntry.name] ?? ""
+            onTriggered: root.paragraph.choose(commandEntry.menuEntry.command)
         }
     }
     Component {
         id: submenuComponent
 
         OrvoMenu {
+            required property lineMenuEntry menuEntry
+
+            title: menuEntry.title
             cardWidth: 200
             delegate: SubmenuEntry {}
         }

@@ -447,11 +447,10 @@ TEST_F(ParagraphAccess, ThePointerReachesTheItemThroughTheElements) {
 TEST_F(ParagraphAccess, AChoiceRunsOnTheLineOfItsMenu) {
     ParagraphRender render = accessRenderOf({"a", "b"}, true);
     text->apply(render);
-    const QVariantList entries = text->menuEntries(1);
+    const QList<LineMenuEntry> entries = text->menuEntries(1);
     int copyLine = -1;
-    for (const QVariant& entry : entries)
-        if (entry.toMap().value("title").toString() == QStringLiteral("Copy Line"))
-            copyLine = entry.toMap().value("command").toInt();
+    for (const LineMenuEntry& entry : entries)
+        if (entry.title == QStringLiteral("Copy Line")) copyLine = entry.command;
     ASSERT_GE(copyLine, 0);
     render.lines[1].text = "changed since";
     text->apply(render);

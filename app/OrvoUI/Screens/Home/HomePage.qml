@@ -20,7 +20,7 @@ Flickable {
     property var autoRecord: ({})
     signal autoRecordSet(string title, bool on)
 
-    readonly property var padding: root.home.padding(sizeClass)
+    readonly property edgeInsets padding: root.home.padding(sizeClass)
     readonly property bool showsUpcoming: root.home.showsUpcomingAt(sizeClass, root.home.upcoming.length)
     readonly property bool sideBySide: root.home.sideBySide(sizeClass)
     readonly property var topWidths: root.home.topRowWidths(width, sizeClass)
@@ -39,9 +39,9 @@ Flickable {
 
     ColumnLayout {
         id: page
-        x: root.padding.horizontal
+        x: root.padding.leading
         y: root.padding.top
-        width: Math.max(0, root.width - root.padding.horizontal * 2)
+        width: Math.max(0, root.width - (root.padding.leading + root.padding.trailing))
         spacing: 18
 
         RowLayout {

@@ -280,9 +280,14 @@ bool HomeScreenModel::sideBySide(int sizeClass) {
     return Home::bottomRowSideBySide(sizeClassOf(sizeClass));
 }
 
-QVariantMap HomeScreenModel::padding(int sizeClass) {
+DesignSystem::QmlEdgeInsets HomeScreenModel::padding(int sizeClass) {
     const Home::PagePadding p = Home::pagePadding(sizeClassOf(sizeClass));
-    return {{"top", p.top}, {"horizontal", p.horizontal}, {"bottom", p.bottom}};
+    DesignSystem::QmlEdgeInsets insets;
+    insets.top = p.top;
+    insets.leading = p.horizontal;
+    insets.bottom = p.bottom;
+    insets.trailing = p.horizontal;
+    return insets;
 }
 
 QVariantList HomeScreenModel::topRowWidths(double contentWidth, int sizeClass) {

@@ -13,6 +13,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Lists/MeetingEntry.h"
 #include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/DesignSystem/MetricsTable.h"
 #include "OrvoUI/Model/ActionItem.h"
 #include "OrvoUI/Model/DeviceStatus.h"
 
@@ -21,7 +22,6 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
-#include <QVariantMap>
 
 #include <memory>
 #include <optional>
@@ -177,8 +177,8 @@ class HomeScreenModel : public OrvoUI::App::Presenter {
     Q_INVOKABLE static int columns(int sizeClass);
     Q_INVOKABLE static bool showsUpcomingAt(int sizeClass, int upcomingCount);
     Q_INVOKABLE static bool sideBySide(int sizeClass);
-    // Maps of top, horizontal and bottom.
-    Q_INVOKABLE static QVariantMap padding(int sizeClass);
+    // The page's padding: the same on either side.
+    Q_INVOKABLE static OrvoUI::DesignSystem::QmlEdgeInsets padding(int sizeClass);
     // The two widths of each row for the screen's content width.
     Q_INVOKABLE static QVariantList topRowWidths(double contentWidth, int sizeClass);
     Q_INVOKABLE static QVariantList bottomRowWidths(double contentWidth, int sizeClass);

@@ -262,7 +262,7 @@ LivePartialBlockFace LiveTranscriptColumnModel::partialBlock() const {
                                 speaker == pendingSpeaker);
 }
 
-QVariantMap LiveTranscriptColumnModel::turnHeader(const QString& turnID) const {
+TurnHeaderFace LiveTranscriptColumnModel::turnHeader(const QString& turnID) const {
     const auto at = turnIndex_.find(turnID.toStdString());
     const auto model = held();
     if (at == turnIndex_.end() || !model) return {};
@@ -278,15 +278,15 @@ QVariantMap LiveTranscriptColumnModel::turnHeader(const QString& turnID) const {
     }
     const std::optional<Model::SpeakerPresence>& presence = presences_[speaker];
     const bool pending = speaker == pendingSpeaker;
-    return {
-        {"speakerID", QString::fromStdString(speaker)},
-        {"firstLineID", QString::fromStdString(turn->paragraphs.front().lines.front().id)},
-        {"name", QString::fromStdString(live.displayName(speaker))},
-        {"unnamed", live.isUnnamed(speaker)},
-        {"renameable", !pending},
-        {"pending", pending},
-        {"presence", presence ? qtText(Model::label(*presence)) : QString()},
-    };
+    TurnHeaderFace header;
+    header.speakerID = QString::fromStdString(speaker);
+    header.firstLineID = QString::fromStdString(turn->paragraphs.front().lines.front().id);
+    header.name = QString::fromStdString(live.displayName(speaker));
+    header.renameable = !pending;
+    header.unnamed = live.isUnnamed(speaker);
+    header.pending = pending;
+    header.presence = presence ? qtText(Model::label(*presence)) : QString();
+    return header;
 }
 
 int LiveTranscriptColumnModel::lineCount(const QString& speakerID) const {

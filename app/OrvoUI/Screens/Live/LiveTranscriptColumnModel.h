@@ -23,6 +23,7 @@
 #include "OrvoUI/Model/LiveRecords.h"
 #include "OrvoUI/Model/TranscriptParagraphCache.h"
 #include "OrvoUI/Screens/Live/FollowEndController.h"
+#include "OrvoUI/Screens/Speakers/TurnHeaderFace.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -170,9 +171,9 @@ class LiveTranscriptColumnModel : public OrvoUI::App::Presenter {
     bool jumpShown() const;
     QString jumpLabel() const;
 
-    // {speakerID, firstLineID, name, unnamed, renameable, pending,
-    // presence} of a turn shown; empty for one the column does not hold.
-    Q_INVOKABLE QVariantMap turnHeader(const QString& turnID) const;
+    // The header of a turn shown; a default-made one for a turn the column
+    // does not hold.
+    Q_INVOKABLE OrvoUI::Screens::TurnHeaderFace turnHeader(const QString& turnID) const;
     // The speaker's live lines.
     Q_INVOKABLE int lineCount(const QString& speakerID) const;
     Q_INVOKABLE void toggleRename(const QString& turnID);

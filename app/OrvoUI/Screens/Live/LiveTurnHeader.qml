@@ -12,11 +12,12 @@ SpeakerPopoverAnchor {
 
     required property LiveTranscriptColumnModel column
     required property speakerScope scope
-    required property var header
+    required property turnHeaderFace header
     property list<speakerChoiceFace> choices: []
 
-    // A row the list is letting go may briefly read a turn no longer shown.
-    speakerID: header.speakerID ?? ""
+    // A row the list is letting go may briefly read a turn no longer shown:
+    // the header of no turn, with every text "".
+    speakerID: header.speakerID
     lineCount: () => root.column.lineCount(root.speakerID)
     implicitWidth: editing.implicitWidth
     implicitHeight: editing.implicitHeight
@@ -26,17 +27,17 @@ SpeakerPopoverAnchor {
         speakerID: root.speakerID
         scope: root.scope
         turnID: root.turnID
-        firstLineID: root.header.firstLineID ?? ""
+        firstLineID: root.header.firstLineID
         choices: root.choices
 
         SpeakerHeader {
             person: AppBridge.speakers.person(root.speakerID)
-            name: root.header.name ?? ""
-            unnamed: root.header.unnamed ?? false
-            renameable: root.header.renameable ?? false
-            pending: root.header.pending ?? false
+            name: root.header.name
+            unnamed: root.header.unnamed
+            renameable: root.header.renameable
+            pending: root.header.pending
             avatarSize: 22
-            hint: (root.header.presence ?? "").length > 0 ? root.header.presence : null
+            hint: root.header.presence.length > 0 ? root.header.presence : null
             onAction: root.column.toggleRename(root.turnID)
         }
     }

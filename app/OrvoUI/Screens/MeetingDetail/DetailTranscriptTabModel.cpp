@@ -306,7 +306,7 @@ void DetailTranscriptTabModel::refresh() {
     emit turnsChanged();
 }
 
-QVariantMap DetailTranscriptTabModel::turnHeader(const QString& turnID) const {
+TurnHeaderFace DetailTranscriptTabModel::turnHeader(const QString& turnID) const {
     const std::string id = turnID.toStdString();
     const auto turn = std::find_if(turns_.begin(), turns_.end(),
                                    [&](const Model::TranscriptTurn& t) { return t.id() == id; });
@@ -314,16 +314,16 @@ QVariantMap DetailTranscriptTabModel::turnHeader(const QString& turnID) const {
     if (turn == turns_.end() || !model) return {};
     const std::string& speaker = turn->speakerID();
     const auto presence = model->store().speakerPresence(meetingID_, speaker);
-    return {
-        {"speakerID", QString::fromStdString(speaker)},
-        {"firstLineID", QString::fromStdString(turn->paragraphs.front().lines.front().id)},
-        {"name", QString::fromStdString(model->store().person(speaker).name)},
-        {"editable", Rules::editableSpeaker(speaker)},
-        {"presence", presence
-                         ? QString::fromUtf8(Model::label(*presence).data(),
-                                             static_cast<qsizetype>(Model::label(*presence).size()))
-                         : QString()},
-    };
+    TurnHeaderFace header;
+    header.speakerID = QString::fromStdString(speaker);
+    header.firstLineID = QString::fromStdString(turn->paragraphs.front().lines.front().id);
+    header.name = QString::fromStdString(model->store().person(speaker).name);
+    header.renameable = Rules::editableSpeaker(speaker);
+    header.presence =
+        presence ? QString::fromUtf8(Model::label(*presence).data(),
+                                     static_cast<qsizetype>(Model::label(*presence).size()))
+                 : QString();
+    return header;
 }
 
 int DetailTranscriptTabModel::lineCount(const QString& speakerID) const {

@@ -21,6 +21,7 @@
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/App/ScreenModels/TranscriptParagraphModel.h"
 #include "OrvoUI/Model/TranscriptParagraphCache.h"
+#include "OrvoUI/Screens/Speakers/TurnHeaderFace.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QList>
@@ -159,9 +160,10 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     std::string selectedFilterID() const;
 
     Q_INVOKABLE QString filterLabel(const QString& filterID) const;
-    // {speakerID, firstLineID, name, editable, presence} of a turn shown;
-    // empty for a turn the column does not hold.
-    Q_INVOKABLE QVariantMap turnHeader(const QString& turnID) const;
+    // The header of a turn shown, renameable unless its speaker is "me",
+    // "pending" or "unknown"; a default-made one for a turn the column
+    // does not hold.
+    Q_INVOKABLE OrvoUI::Screens::TurnHeaderFace turnHeader(const QString& turnID) const;
     // The speaker's lines over the whole meeting, bookmarks only or not.
     Q_INVOKABLE int lineCount(const QString& speakerID) const;
     Q_INVOKABLE void toggleRename(const QString& turnID);

@@ -15,11 +15,11 @@ SpeakerPopoverAnchor {
 
     required property DetailTranscriptTabModel tab
     required property speakerScope scope
-    required property var header
+    required property turnHeaderFace header
     property list<speakerChoiceFace> choices: []
 
     readonly property string firstLineID: header.firstLineID
-    readonly property bool editable: header.editable
+    readonly property bool renameable: header.renameable
     readonly property speakerPersonFace person: AppBridge.speakers.person(speakerID)
 
     speakerID: header.speakerID
@@ -52,7 +52,7 @@ SpeakerPopoverAnchor {
             }
             Item {
                 id: nameButton
-                visible: root.editable
+                visible: root.renameable
                 anchors.verticalCenter: parent.verticalCenter
                 // Padded 6 all round the hit area, drawn 6 towards the
                 // leading side so the name lines up with plain names.
@@ -117,7 +117,7 @@ SpeakerPopoverAnchor {
                 ToolTip.text: nameButton.Accessible.description
             }
             Text {
-                visible: !root.editable
+                visible: !root.renameable
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, root.nameMaxWidth)
                 text: root.header.name

@@ -133,15 +133,27 @@ TEST_F(DetailTranscriptTabModelTest, TheRenameToggleOpensClosesAndMovesThePopove
     EXPECT_EQ(testing->speakers().renamePopoverGroup.get(), std::nullopt);
 }
 
+// A stored turn's header: its speaker's stored name, renameable (no fixed
+// speaker here), never unnamed nor pending; a turn not shown has none.
+TEST_F(DetailTranscriptTabModelTest, AHeaderNamesItsTurnsSpeakerAndFirstLine) {
+    const TurnHeaderFace header = tab.turnHeader("t.d");
+    EXPECT_EQ(header.speakerID, "s1");
+    EXPECT_EQ(header.firstLineID, "d");
+    EXPECT_EQ(header.name, "Design Review Lead");
+    EXPECT_TRUE(header.renameable);
+    EXPECT_FALSE(header.unnamed || header.pending);
+    EXPECT_EQ(tab.turnHeader("t.nothing"), TurnHeaderFace());
+}
+
 TEST_F(DetailTranscriptTabModelTest, BookmarksOnlyShowsMarkedLinesButCountsAndPresenceUseAll) {
     testing.store->toggleMark(Model::LineMark::bookmark, "m1", "d");
-    const QVariantMap before = tab.turnHeader("t.a");
+    const TurnHeaderFace before = tab.turnHeader("t.a");
     tab.setBookmarksOnly(true);
     ASSERT_EQ(tab.rows()->rowCount(), 1);
     EXPECT_EQ(row(0).id(), "p.d");
     EXPECT_TRUE(row(0).view().states().front().bookmarked);
     EXPECT_EQ(tab.lineCount("s1"), 2);
-    EXPECT_EQ(tab.turnHeader("t.d")["presence"], before["presence"]);
+    EXPECT_EQ(tab.turnHeader("t.d").presence, before.presence);
     EXPECT_EQ(tab.paragraphRow("b"), -1) << "a line not shown";
     EXPECT_EQ(tab.turnRow("b"), -1);
     EXPECT_EQ(tab.paragraphRow("d"), 0);

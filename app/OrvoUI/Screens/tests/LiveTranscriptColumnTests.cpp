@@ -223,8 +223,8 @@ TEST_F(LiveTranscriptColumnTest, GroupingGivesOneHeaderPerSpeakerChangeAndOffOne
                   i == 2 ? std::optional<std::string>("VI") : std::nullopt);
         EXPECT_TRUE(row(i).view().inputs().showsActions);
     }
-    EXPECT_EQ(column.turnHeader("t.l5").value("speakerID").toString(), "s2");
-    EXPECT_EQ(column.turnHeader("t.l5").value("firstLineID").toString(), "l5");
+    EXPECT_EQ(column.turnHeader("t.l5").speakerID, "s2");
+    EXPECT_EQ(column.turnHeader("t.l5").firstLineID, "l5");
 
     testing->settings().groupTranscriptParagraphs.set(false);
     ASSERT_EQ(rowCount(), 30u);
@@ -291,13 +291,13 @@ TEST_F(LiveTranscriptColumnTest, ExtraSmallShowsTheLastThreeParagraphsWithTheirH
 
 TEST_F(LiveTranscriptColumnTest, ThePendingSpeakerCannotBeRenamed) {
     testing.live->setLines({liveColumnLine(0, "pending"), liveColumnLine(1, "s1")});
-    const QVariantMap pending = column.turnHeader("t.l0");
-    EXPECT_TRUE(pending.value("pending").toBool());
-    EXPECT_FALSE(pending.value("renameable").toBool());
-    const QVariantMap named = column.turnHeader("t.l1");
-    EXPECT_FALSE(named.value("pending").toBool());
-    EXPECT_TRUE(named.value("renameable").toBool());
-    EXPECT_TRUE(column.turnHeader("t.nothing").isEmpty());
+    const TurnHeaderFace pending = column.turnHeader("t.l0");
+    EXPECT_TRUE(pending.pending);
+    EXPECT_FALSE(pending.renameable);
+    const TurnHeaderFace named = column.turnHeader("t.l1");
+    EXPECT_FALSE(named.pending);
+    EXPECT_TRUE(named.renameable);
+    EXPECT_EQ(column.turnHeader("t.nothing"), TurnHeaderFace());
 }
 
 // Each speaker's presence is asked once per change of the lines, and read
@@ -309,15 +309,15 @@ TEST_F(LiveTranscriptColumnTest, AHeaderShowsThePresenceOfTheLinesAsTheyAre) {
     other.source = Model::Track::others;
     testing.live->setLines({room, other});
     const int reads = testing.live->linesReads;
-    EXPECT_EQ(column.turnHeader("t.l0").value("presence").toString(), "in the room");
-    EXPECT_EQ(column.turnHeader("t.l1").value("presence").toString(), "remote");
-    EXPECT_EQ(column.turnHeader("t.l0").value("presence").toString(), "in the room");
+    EXPECT_EQ(column.turnHeader("t.l0").presence, "in the room");
+    EXPECT_EQ(column.turnHeader("t.l1").presence, "remote");
+    EXPECT_EQ(column.turnHeader("t.l0").presence, "in the room");
     EXPECT_EQ(testing.live->linesReads - reads, 1) << "the headers read the lines once";
     auto remote = liveColumnLine(2, "s1");
     remote.source = Model::Track::others;
     testing.live->addLine(remote);
-    EXPECT_EQ(column.turnHeader("t.l0").value("presence").toString(), "in the room + remote");
-    EXPECT_EQ(column.turnHeader("t.l1").value("presence").toString(), "remote");
+    EXPECT_EQ(column.turnHeader("t.l0").presence, "in the room + remote");
+    EXPECT_EQ(column.turnHeader("t.l1").presence, "remote");
 }
 
 TEST_F(LiveTranscriptColumnTest, AHeaderClickTogglesThePopoverAndItsRoom) {

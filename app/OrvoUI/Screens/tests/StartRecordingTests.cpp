@@ -51,13 +51,13 @@ TEST(StartButtonPresentation, AvailabilityAndAWaitingStartChooseTitleStateAndHel
         EXPECT_EQ(shown.enabled, c.enabled);
         EXPECT_EQ(shown.help, c.help);
         // QML reads the same through the singleton, the kind by its number.
-        const QVariantMap look = StartRecordingRules::startButton(
+        const StartButtonFace look = StartRecordingRules::startButton(
             static_cast<int>(c.availability.kind), QString::fromStdString(c.availability.reason),
             c.pending, QStringLiteral("Start recording"));
-        EXPECT_EQ(look.value("title").toString().toStdString(), c.title);
-        EXPECT_EQ(look.value("loading").toBool(), c.pending);
-        EXPECT_EQ(look.value("enabled").toBool(), c.enabled);
-        EXPECT_EQ(look.value("help").toString().toStdString(), c.help);
+        EXPECT_EQ(look.title.toStdString(), c.title);
+        EXPECT_EQ(look.loading, c.pending);
+        EXPECT_EQ(look.enabled, c.enabled);
+        EXPECT_EQ(look.help.toStdString(), c.help);
     }
     // The caller's title shows while nothing waits.
     EXPECT_EQ(presentStartButton(StartAvailability::now(), false, "Record").title, "Record");
