@@ -1,6 +1,7 @@
 #include "ZadidiRIR/WeSpeakerNetwork.h"
 
 #include "MLXCommon/CommonWeightLoader.h"
+#include "MLXCommon/PooledProducts.h"
 
 #include <string>
 
@@ -12,6 +13,28 @@ std::shared_ptr<MLXCommon::Conv2d> conv3x3(std::int64_t in, std::int64_t out, st
     return std::make_shared<MLXCommon::Conv2d>(in, out, MLXCommon::Conv2d::Pair{3, 3},
                                                MLXCommon::Conv2d::Pair{stride, stride},
                                                MLXCommon::Conv2d::Pair{1, 1});
+}
+
+// relu(stem convolution) of one-channel features [B, F, T] (3 x 3, padding
+// 1): each output position's nine inputs times the weight read as [out, 9],
+// one product whose rows come out as the channels-last [B, out, F, T] the
+// first stage runs in. As a convolution of a single input channel it ran at
+// a small fraction of the processor's rate.
+at::Tensor stemChannelsLast(const at::Tensor& features, const MLXCommon::Conv2d& conv) {
+    const std::int64_t batch = features.size(0), bands = features.size(1);
+    const std::int64_t frames = features.size(2);
+    const at::Tensor padded = at::constant_pad_nd(features, {1, 1, 1, 1}).contiguous();
+    const std::int64_t rowLength = frames + 2;
+    const at::Tensor patches =
+        padded
+            .as_strided({batch, bands, frames, 3, 3},
+                        {(bands + 2) * rowLength, rowLength, 1, rowLength, 1})
+            .reshape({batch, bands * frames, 9});
+    const at::Tensor& weight = conv.parameter("weight");  // [out, 3, 3, 1]
+    const at::Tensor y =
+        MLXCommon::pooledLinear(patches, weight.reshape({weight.size(0), 9}),
+                                conv.parameter("bias"), MLXCommon::Activation::relu);
+    return y.view({batch, bands, frames, weight.size(0)}).permute({0, 3, 1, 2});
 }
 
 }  // namespace
@@ -60,11 +83,13 @@ WeSpeakerNetwork::WeSpeakerNetwork(std::int64_t baseChannels)
 }
 
 at::Tensor WeSpeakerNetwork::frameFeatures(const at::Tensor& features) const {
-    // Height is frequency, width is time, one input channel.
-    at::Tensor x = conv1_->forwardChannelsFirst(features.transpose(1, 2).unsqueeze(1),
-                                                MLXCommon::Activation::relu);
-    for (const auto& layer : layers_) {
-        for (const auto& block : layer) x = (*block)(x);
+    // Height is frequency, width is time, one input channel. The first
+    // stage's narrow convolutions run in channels-last (twice as fast there,
+    // measured; the wider stages are faster channels-first).
+    at::Tensor x = stemChannelsLast(features.transpose(1, 2), *conv1_);
+    for (std::size_t stage = 0; stage < layers_.size(); ++stage) {
+        if (stage == 1) x = x.contiguous();
+        for (const auto& block : layers_[stage]) x = (*block)(x);
     }
     // [B, C, F, T'] -> [B, T', C, F] -> [B, T', C * F]
     return x.permute({0, 3, 1, 2}).reshape({x.size(0), x.size(3), -1});
