@@ -1,8 +1,11 @@
 #include "ZadidiRIR/WeSpeakerNetwork.h"
 
 #include "MLXCommon/CommonWeightLoader.h"
-#include "MLXCommon/PooledProducts.h"
+#include "MLXCommon/TensorThreads.h"
+#include "MLXCommon/WorkerPool.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace ZadidiRIR {
@@ -15,26 +18,75 @@ std::shared_ptr<MLXCommon::Conv2d> conv3x3(std::int64_t in, std::int64_t out, st
                                                MLXCommon::Conv2d::Pair{1, 1});
 }
 
+// One row of the stem's output positions, channels-last: `top` the padded
+// input row above the output row, `taps` [9, out], `bias` [out]. Built for
+// AVX2/FMA processors and the baseline, the loader picking one.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void stemRow(
+    const float* top, std::int64_t rowLength, std::int64_t frames, const float* taps,
+    const float* bias, std::int64_t channels, float* to) {
+    using Lanes = float __attribute__((vector_size(32)));
+    constexpr std::int64_t lanes = 8;
+    const Lanes zero{};
+    for (std::int64_t t = 0; t < frames; ++t, to += channels) {
+        float x[9];
+        for (int k = 0; k < 9; ++k) x[k] = top[k / 3 * rowLength + t + k % 3];
+        std::int64_t c = 0;
+        for (; c + lanes <= channels; c += lanes) {
+            Lanes sum, w;
+            std::memcpy(&sum, bias + c, sizeof sum);
+            for (int k = 0; k < 9; ++k) {
+                std::memcpy(&w, taps + k * channels + c, sizeof w);
+                sum += w * x[k];
+            }
+            // relu as libtorch's: a NaN stays NaN.
+            sum = sum < zero ? zero : sum;
+            std::memcpy(to + c, &sum, sizeof sum);
+        }
+        for (; c < channels; ++c) {
+            float sum = bias[c];
+            for (int k = 0; k < 9; ++k) sum += taps[k * channels + c] * x[k];
+            to[c] = sum < 0.0f ? 0.0f : sum;
+        }
+    }
+}
+
 // relu(stem convolution) of one-channel features [B, F, T] (3 x 3, padding
-// 1): each output position's nine inputs times the weight read as [out, 9],
-// one product whose rows come out as the channels-last [B, out, F, T] the
-// first stage runs in. As a convolution of a single input channel it ran at
-// a small fraction of the processor's rate.
+// 1), written channels-last [B, out, F, T] as the first stage runs: each
+// position's channels at once from its nine inputs, a row of positions per
+// pool thread. As a convolution of a single input channel libtorch's ran at
+// a small fraction of the processor's rate, and a product of gathered
+// patches spent most of its time gathering them on the calling thread.
 at::Tensor stemChannelsLast(const at::Tensor& features, const MLXCommon::Conv2d& conv) {
     const std::int64_t batch = features.size(0), bands = features.size(1);
     const std::int64_t frames = features.size(2);
-    const at::Tensor padded = at::constant_pad_nd(features, {1, 1, 1, 1}).contiguous();
     const std::int64_t rowLength = frames + 2;
-    const at::Tensor patches =
-        padded
-            .as_strided({batch, bands, frames, 3, 3},
-                        {(bands + 2) * rowLength, rowLength, 1, rowLength, 1})
-            .reshape({batch, bands * frames, 9});
-    const at::Tensor& weight = conv.parameter("weight");  // [out, 3, 3, 1]
-    const at::Tensor y =
-        MLXCommon::pooledLinear(patches, weight.reshape({weight.size(0), 9}),
-                                conv.parameter("bias"), MLXCommon::Activation::relu);
-    return y.view({batch, bands, frames, weight.size(0)}).permute({0, 3, 1, 2});
+    const at::Tensor padded =
+        at::constant_pad_nd(features.to(at::kFloat), {1, 1, 1, 1}).contiguous();
+    const at::Tensor& stored = conv.parameter("weight");  // [out, 3, 3, 1]
+    const std::int64_t channels = stored.size(0);
+    const at::Tensor taps = stored.to(at::kFloat).reshape({channels, 9}).t().contiguous();
+    const at::Tensor bias = conv.parameter("bias").to(at::kFloat).contiguous();
+    at::Tensor out = at::empty({batch, bands, frames, channels}, at::kFloat);
+    MLXCommon::tensorPool().run(batch * bands, MLXCommon::tensorThreads(), [&](std::int64_t row) {
+        stemRow(padded.data_ptr<float>() + (row / bands * (bands + 2) + row % bands) * rowLength,
+                rowLength, frames, taps.data_ptr<float>(), bias.data_ptr<float>(), channels,
+                out.data_ptr<float>() + row * frames * channels);
+    });
+    return out.permute({0, 3, 1, 2});
+}
+
+// x [B, C, H, W] channels-last as a channels-first copy, bands of rows on
+// the pool: on the calling thread alone the copy of the first stage's
+// output held up the others for several milliseconds a window.
+at::Tensor channelsFirst(const at::Tensor& x) {
+    at::Tensor out = at::empty(x.sizes(), x.options());
+    const std::int64_t height = x.size(2);
+    const std::int64_t pieces = std::min<std::int64_t>(MLXCommon::tensorThreads(), height);
+    MLXCommon::tensorPool().run(pieces, MLXCommon::tensorThreads(), [&](std::int64_t piece) {
+        const std::int64_t first = height * piece / pieces, last = height * (piece + 1) / pieces;
+        out.narrow(2, first, last - first).copy_(x.narrow(2, first, last - first));
+    });
+    return out;
 }
 
 }  // namespace
@@ -88,7 +140,7 @@ at::Tensor WeSpeakerNetwork::frameFeatures(const at::Tensor& features) const {
     // measured; the wider stages are faster channels-first).
     at::Tensor x = stemChannelsLast(features.transpose(1, 2), *conv1_);
     for (std::size_t stage = 0; stage < layers_.size(); ++stage) {
-        if (stage == 1) x = x.contiguous();
+        if (stage == 1) x = channelsFirst(x);
         for (const auto& block : layers_[stage]) x = (*block)(x);
     }
     // [B, C, F, T'] -> [B, T', C, F] -> [B, T', C * F]
