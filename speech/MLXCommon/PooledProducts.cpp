@@ -150,15 +150,6 @@ void writeFinished(const at::Tensor& y, const at::Tensor& residual, const at::Te
     }
 }
 
-// Channels-last for x [B, C, H, W] whose strides say so and not also
-// channels-first (a single channel is both): the layout a cut convolution's
-// input pieces and output keep.
-at::MemoryFormat layoutOf(const at::Tensor& x) {
-    return x.dim() == 4 && !x.is_contiguous() && x.is_contiguous(at::MemoryFormat::ChannelsLast)
-               ? at::MemoryFormat::ChannelsLast
-               : at::MemoryFormat::Contiguous;
-}
-
 }  // namespace
 
 at::Tensor activate(const at::Tensor& y, Activation activation) {
@@ -292,7 +283,8 @@ class ConvolutionJob final : public WorkerPool::Job, Operands {
           groups(groups),
           stride(stride),
           padding(padding),
-          layout(layoutOf(input)) {}
+          layout(input.is_contiguous() ? at::MemoryFormat::Contiguous
+                                       : at::MemoryFormat::ChannelsLast) {}
 
   private:
     const at::Tensor residual;
@@ -358,7 +350,8 @@ class ConvolutionJob final : public WorkerPool::Job, Operands {
 at::Tensor convolution(const at::Tensor& x, const at::Tensor& givenWeight, const at::Tensor& bias,
                        std::array<std::int64_t, 2> stride, std::array<std::int64_t, 2> padding,
                        std::int64_t groups, Activation activation, const at::Tensor& residual,
-                       int threads, const ConvolutionWeights* prepared) {
+                       int threads, const ConvolutionWeights* prepared,
+                       ConvolutionLayout requested) {
     // Weights stored channels-last and passed as a permuted view look
     // channels-last to libtorch, which then makes the whole convolution
     // channels-last: it reorders the input to match, and its output, whose
@@ -385,16 +378,18 @@ at::Tensor convolution(const at::Tensor& x, const at::Tensor& givenWeight, const
     const std::int64_t wanted = pieceCount(macs, threads);
     const bool plain = pooledPlainFloat(x) && pooledPlainFloat(weight) &&
                        (!withBias || pooledPlainFloat(bias)) && height >= 1 && width >= 1;
-    // Channels-last input (a network's narrow layers, which run faster so)
-    // keeps its layout through the pieces and the output; the blocked
-    // kernel's copies are made for channels-first input only.
-    const at::MemoryFormat layout = layoutOf(x);
+    // Channels-last runs through the pieces and the output when asked for;
+    // the blocked kernel's copies are made for channels-first input only.
+    const at::MemoryFormat layout = requested == ConvolutionLayout::channelsLast
+                                        ? at::MemoryFormat::ChannelsLast
+                                        : at::MemoryFormat::Contiguous;
     const bool blocked = prepared != nullptr && plain && weight.numel() >= smallestBlockedWeight &&
                          layout == at::MemoryFormat::Contiguous &&
                          takesBlockedKernel(x, weight, stride, groups);
     if (wanted <= 1 || !plain) {
-        at::Tensor y = at::conv2d(x, weight, bias, {stride[0], stride[1]}, {padding[0], padding[1]},
-                                  {1, 1}, groups);
+        at::Tensor y =
+            at::conv2d(layout == at::MemoryFormat::ChannelsLast ? x.contiguous(layout) : x, weight,
+                       bias, {stride[0], stride[1]}, {padding[0], padding[1]}, {1, 1}, groups);
         if (plain && finishedInOnePass(y, residual, y, activation)) {
             writeFinished(y, residual, y, activation);
             return y;
@@ -445,9 +440,9 @@ at::Tensor convolution(const at::Tensor& x, const at::Tensor& givenWeight, const
 at::Tensor pooledConv2d(const at::Tensor& x, const at::Tensor& weight, const at::Tensor& bias,
                         std::array<std::int64_t, 2> stride, std::array<std::int64_t, 2> padding,
                         std::int64_t groups, Activation activation, const at::Tensor& residual,
-                        int threads) {
+                        int threads, ConvolutionLayout layout) {
     return convolution(x, weight, bias, stride, padding, groups, activation, residual, threads,
-                       nullptr);
+                       nullptr, layout);
 }
 
 namespace {
@@ -473,9 +468,10 @@ at::Tensor ConvolutionWeights::channelsFirst(const at::Tensor& stored) const {
 at::Tensor ConvolutionWeights::convolve(const at::Tensor& stored, const at::Tensor& x,
                                         const at::Tensor& bias, Pair stride, Pair padding,
                                         std::int64_t groups, Activation activation,
-                                        const at::Tensor& residual, int threads) const {
+                                        const at::Tensor& residual, int threads,
+                                        ConvolutionLayout layout) const {
     return convolution(x, channelsFirst(stored), bias, stride, padding, groups, activation,
-                       residual, threads, this);
+                       residual, threads, this, layout);
 }
 
 std::vector<at::Tensor> ConvolutionWeights::blocked(const at::Tensor& weight,

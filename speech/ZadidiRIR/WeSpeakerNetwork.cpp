@@ -92,9 +92,10 @@ at::Tensor channelsFirst(const at::Tensor& x) {
 }  // namespace
 
 WeSpeakerBasicBlock::WeSpeakerBasicBlock(std::int64_t inChannels, std::int64_t outChannels,
-                                         std::int64_t stride)
+                                         std::int64_t stride, MLXCommon::ConvolutionLayout layout)
     : conv1_(conv3x3(inChannels, outChannels, stride)),
-      conv2_(conv3x3(outChannels, outChannels, 1)) {
+      conv2_(conv3x3(outChannels, outChannels, 1)),
+      layout_(layout) {
     registerModule("conv1", conv1_);
     registerModule("conv2", conv2_);
     if (stride != 1 || inChannels != outChannels) {
@@ -107,9 +108,10 @@ WeSpeakerBasicBlock::WeSpeakerBasicBlock(std::int64_t inChannels, std::int64_t o
 
 at::Tensor WeSpeakerBasicBlock::operator()(const at::Tensor& x) const {
     using MLXCommon::Activation;
-    const at::Tensor h = conv1_->forwardChannelsFirst(x, Activation::relu);
-    return conv2_->forwardChannelsFirst(h, Activation::relu,
-                                        shortcut_ ? shortcut_->forwardChannelsFirst(x) : x);
+    const at::Tensor h = conv1_->forwardChannelsFirst(x, Activation::relu, {}, layout_);
+    return conv2_->forwardChannelsFirst(
+        h, Activation::relu,
+        shortcut_ ? shortcut_->forwardChannelsFirst(x, Activation::none, {}, layout_) : x, layout_);
 }
 
 WeSpeakerNetwork::WeSpeakerNetwork(std::int64_t baseChannels)
@@ -122,7 +124,13 @@ WeSpeakerNetwork::WeSpeakerNetwork(std::int64_t baseChannels)
         std::vector<std::shared_ptr<WeSpeakerBasicBlock>> layer;
         for (std::int64_t b = 0; b < blocks[stage]; ++b) {
             const std::int64_t stride = stage > 0 && b == 0 ? 2 : 1;
-            layer.push_back(std::make_shared<WeSpeakerBasicBlock>(channels, out, stride));
+            // The first stage's narrow convolutions run channels-last,
+            // twice as fast there (measured); the wider stages run faster
+            // channels-first.
+            layer.push_back(std::make_shared<WeSpeakerBasicBlock>(
+                channels, out, stride,
+                stage == 0 ? MLXCommon::ConvolutionLayout::channelsLast
+                           : MLXCommon::ConvolutionLayout::channelsFirst));
             channels = out;
         }
         registerModule("layer" + std::to_string(stage + 1),
@@ -135,9 +143,8 @@ WeSpeakerNetwork::WeSpeakerNetwork(std::int64_t baseChannels)
 }
 
 at::Tensor WeSpeakerNetwork::frameFeatures(const at::Tensor& features) const {
-    // Height is frequency, width is time, one input channel. The first
-    // stage's narrow convolutions run in channels-last (twice as fast there,
-    // measured; the wider stages are faster channels-first).
+    // Height is frequency, width is time, one input channel; the first
+    // stage runs channels-last.
     at::Tensor x = stemChannelsLast(features.transpose(1, 2), *conv1_);
     for (std::size_t stage = 0; stage < layers_.size(); ++stage) {
         if (stage == 1) x = channelsFirst(x);

@@ -159,7 +159,7 @@ TEST(PooledProducts, PreparedWeightsGiveLibtorchsConvolution) {
 
 TEST(PooledProducts, AResidualIsReadAtItsOwnStrides) {
     // Left whole and cut into pieces, on channels-first and channels-last
-    // input (whose layout the output keeps); the residual contiguous, a view
+    // input run in its own layout (which the output keeps); the residual contiguous, a view
     // of a wider tensor (rows not adjacent) and channels-last (columns not
     // adjacent); a NaN in it stays NaN through the activation, as in
     // libtorch's.
@@ -186,7 +186,9 @@ TEST(PooledProducts, AResidualIsReadAtItsOwnStrides) {
                     }
                     residual[0][5][3][40] = std::numeric_limits<float>::quiet_NaN();
                     const at::Tensor y =
-                        pooledConv2d(x, w, b, {1, 1}, {1, 1}, 1, activation, residual, threads);
+                        pooledConv2d(x, w, b, {1, 1}, {1, 1}, 1, activation, residual, threads,
+                                     inputChannelsLast ? ConvolutionLayout::channelsLast
+                                                       : ConvolutionLayout::channelsFirst);
                     const at::Tensor reference =
                         activatedReference(expected + residual, activation);
                     EXPECT_TRUE(std::isnan(y[0][5][3][40].item<float>()));
