@@ -115,9 +115,12 @@ class Conv2d final : public Module {
            Pair stride = {1, 1}, Pair padding = {0, 0}, std::int64_t groups = 1, bool bias = true);
     at::Tensor operator()(const at::Tensor& x) const;
     // [B, in, H, W] -> [B, out, H', W']: activation(conv(x) + residual), the
-    // residual undefined or of the output's shape.
-    at::Tensor forwardChannelsFirst(const at::Tensor& x, Activation activation = Activation::none,
-                                    const at::Tensor& residual = {}) const;
+    // residual undefined or of the output's shape, run and given in `layout`
+    // (pooledConv2d).
+    at::Tensor forwardChannelsFirst(
+        const at::Tensor& x, Activation activation = Activation::none,
+        const at::Tensor& residual = {},
+        ConvolutionLayout layout = ConvolutionLayout::channelsFirst) const;
     void clearParameters() override;
 
   private:

@@ -93,42 +93,57 @@ void finish(at::Tensor& piece, Activation activation) {
     }
 }
 
-// Whether writeFinished takes these: y a contiguous float [B, C, H, w]
-// piece, a float residual view whose rows of w are contiguous or none, and
-// an activation it applies itself.
-bool finishedInOnePass(const at::Tensor& y, const at::Tensor& residual, Activation activation) {
-    return activation != Activation::gelu && y.scalar_type() == at::kFloat && y.dim() == 4 &&
-           y.is_contiguous() &&
+// The dimension along which y's values lie next to each other: width when
+// channels-first, channels when channels-last.
+std::int64_t innerDimension(const at::Tensor& y) {
+    return y.stride(3) == 1 ? 3 : 1;
+}
+
+// Whether writeFinished takes these: y a dense float [B, C, H, W] piece,
+// channels-first or channels-last, a float region to write and a float
+// residual view (or none) whose values run along the same dimension as y's,
+// and an activation it applies itself.
+bool finishedInOnePass(const at::Tensor& y, const at::Tensor& residual, const at::Tensor& region,
+                       Activation activation) {
+    if (activation == Activation::gelu || y.scalar_type() != at::kFloat || y.dim() != 4 ||
+        !(y.is_contiguous() || y.is_contiguous(at::MemoryFormat::ChannelsLast))) {
+        return false;
+    }
+    const std::int64_t inner = innerDimension(y);
+    return region.scalar_type() == at::kFloat && region.stride(inner) == 1 &&
            (!residual.defined() ||
-            (residual.scalar_type() == at::kFloat && residual.stride(3) == 1));
+            (residual.scalar_type() == at::kFloat && residual.stride(inner) == 1));
 }
 
 // region = activation(y + residual) in one pass (see finishedInOnePass), the
-// region's rows of w contiguous too. A pass of libtorch's own for each of the
-// sum, the activation and the copy into place read and wrote the piece three
-// times; the values are the same.
+// region's values along y's inner dimension contiguous too. A pass of
+// libtorch's own for each of the sum, the activation and the copy into place
+// read and wrote the piece three times; the values are the same.
 void writeFinished(const at::Tensor& y, const at::Tensor& residual, const at::Tensor& region,
                    Activation activation) {
     const bool relu = activation == Activation::relu;
-    const std::int64_t width = y.size(3);
+    const std::int64_t inner = innerDimension(y);
+    // The other three dimensions, outermost first in y's memory.
+    const std::array<std::int64_t, 3> outer =
+        inner == 3 ? std::array<std::int64_t, 3>{0, 1, 2} : std::array<std::int64_t, 3>{0, 2, 3};
+    const std::int64_t length = y.size(inner);
     const float* from = y.data_ptr<float>();
     float* to = region.data_ptr<float>();
     const float* add = residual.defined() ? residual.data_ptr<float>() : nullptr;
-    for (std::int64_t b = 0; b < y.size(0); ++b) {
-        for (std::int64_t c = 0; c < y.size(1); ++c) {
-            for (std::int64_t h = 0; h < y.size(2); ++h) {
-                const float* in = from + ((b * y.size(1) + c) * y.size(2) + h) * width;
-                float* out =
-                    to + b * region.stride(0) + c * region.stride(1) + h * region.stride(2);
-                const float* plus = add == nullptr
-                                        ? nullptr
-                                        : add + b * residual.stride(0) + c * residual.stride(1) +
-                                              h * residual.stride(2);
-                for (std::int64_t w = 0; w < width; ++w) {
-                    float v = plus == nullptr ? in[w] : in[w] + plus[w];
+    auto offset = [&](const at::Tensor& t, std::int64_t i, std::int64_t j, std::int64_t k) {
+        return i * t.stride(outer[0]) + j * t.stride(outer[1]) + k * t.stride(outer[2]);
+    };
+    for (std::int64_t i = 0; i < y.size(outer[0]); ++i) {
+        for (std::int64_t j = 0; j < y.size(outer[1]); ++j) {
+            for (std::int64_t k = 0; k < y.size(outer[2]); ++k) {
+                const float* in = from + offset(y, i, j, k);
+                float* out = to + offset(region, i, j, k);
+                const float* plus = add == nullptr ? nullptr : add + offset(residual, i, j, k);
+                for (std::int64_t n = 0; n < length; ++n) {
+                    float v = plus == nullptr ? in[n] : in[n] + plus[n];
                     // relu as libtorch's: a NaN stays NaN.
                     if (relu) v = v < 0.0f ? 0.0f : v;
-                    out[w] = v;
+                    out[n] = v;
                 }
             }
         }
@@ -267,13 +282,16 @@ class ConvolutionJob final : public WorkerPool::Job, Operands {
           channelGroups(cut.channelGroups),
           groups(groups),
           stride(stride),
-          padding(padding) {}
+          padding(padding),
+          layout(input.is_contiguous() ? at::MemoryFormat::Contiguous
+                                       : at::MemoryFormat::ChannelsLast) {}
 
   private:
     const at::Tensor residual;
     const std::vector<at::Tensor> kernels;
     const std::int64_t items, bands, channelGroups, groups;
     const Pair stride, padding;
+    const at::MemoryFormat layout;
 
     void run(std::int64_t piece) override {
         const std::int64_t batch = output.size(0), channels = output.size(1);
@@ -297,6 +315,8 @@ class ConvolutionJob final : public WorkerPool::Job, Operands {
         if (inside > begin || end > stop) {
             source = at::constant_pad_nd(source, {inside - begin, end - stop});
         }
+        // A channels-last band as one dense block, as the whole input was.
+        if (layout == at::MemoryFormat::ChannelsLast) source = source.contiguous(layout);
         const at::Tensor kernel = channelGroups > 1 ? weight.narrow(0, low, high - low) : weight;
         const at::Tensor offset =
             bias.defined() && channelGroups > 1 ? bias.narrow(0, low, high - low) : bias;
@@ -312,7 +332,7 @@ class ConvolutionJob final : public WorkerPool::Job, Operands {
                 .narrow(3, from, to - from);
         };
         const at::Tensor added = residual.defined() ? region(residual) : at::Tensor();
-        const bool fused = finishedInOnePass(y, added, activation);
+        const bool fused = finishedInOnePass(y, added, region(output), activation);
         if (!fused) {
             if (added.defined()) y.add_(added);
             finish(y, activation);
@@ -330,7 +350,8 @@ class ConvolutionJob final : public WorkerPool::Job, Operands {
 at::Tensor convolution(const at::Tensor& x, const at::Tensor& givenWeight, const at::Tensor& bias,
                        std::array<std::int64_t, 2> stride, std::array<std::int64_t, 2> padding,
                        std::int64_t groups, Activation activation, const at::Tensor& residual,
-                       int threads, const ConvolutionWeights* prepared) {
+                       int threads, const ConvolutionWeights* prepared,
+                       ConvolutionLayout requested) {
     // Weights stored channels-last and passed as a permuted view look
     // channels-last to libtorch, which then makes the whole convolution
     // channels-last: it reorders the input to match, and its output, whose
@@ -357,12 +378,19 @@ at::Tensor convolution(const at::Tensor& x, const at::Tensor& givenWeight, const
     const std::int64_t wanted = pieceCount(macs, threads);
     const bool plain = pooledPlainFloat(x) && pooledPlainFloat(weight) &&
                        (!withBias || pooledPlainFloat(bias)) && height >= 1 && width >= 1;
+    // Channels-last runs through the pieces and the output when asked for;
+    // the blocked kernel's copies are made for channels-first input only.
+    const at::MemoryFormat layout = requested == ConvolutionLayout::channelsLast
+                                        ? at::MemoryFormat::ChannelsLast
+                                        : at::MemoryFormat::Contiguous;
     const bool blocked = prepared != nullptr && plain && weight.numel() >= smallestBlockedWeight &&
+                         layout == at::MemoryFormat::Contiguous &&
                          takesBlockedKernel(x, weight, stride, groups);
     if (wanted <= 1 || !plain) {
-        at::Tensor y = at::conv2d(x, weight, bias, {stride[0], stride[1]}, {padding[0], padding[1]},
-                                  {1, 1}, groups);
-        if (plain && finishedInOnePass(y, residual, activation)) {
+        at::Tensor y =
+            at::conv2d(layout == at::MemoryFormat::ChannelsLast ? x.contiguous(layout) : x, weight,
+                       bias, {stride[0], stride[1]}, {padding[0], padding[1]}, {1, 1}, groups);
+        if (plain && finishedInOnePass(y, residual, y, activation)) {
             writeFinished(y, residual, y, activation);
             return y;
         }
@@ -383,8 +411,9 @@ at::Tensor convolution(const at::Tensor& x, const at::Tensor& givenWeight, const
     // Each band reads its columns and halo straight from the input and pads
     // only where it meets an edge: padding the whole input first would be a
     // copy of all of it on the calling thread before any piece starts.
-    const at::Tensor input = x.contiguous();
-    at::Tensor output = at::empty({batch, channels, height, width}, at::kFloat);
+    const at::Tensor input = x.contiguous(layout);
+    at::Tensor output = at::empty({batch, channels, height, width},
+                                  at::TensorOptions(at::kFloat).memory_format(layout));
     // The blocked kernel's copies of each group's weights, made before any
     // piece starts; the bands pad their columns themselves. (A convolution
     // left whole reorders its weights once a call, which on one thread its
@@ -411,9 +440,9 @@ at::Tensor convolution(const at::Tensor& x, const at::Tensor& givenWeight, const
 at::Tensor pooledConv2d(const at::Tensor& x, const at::Tensor& weight, const at::Tensor& bias,
                         std::array<std::int64_t, 2> stride, std::array<std::int64_t, 2> padding,
                         std::int64_t groups, Activation activation, const at::Tensor& residual,
-                        int threads) {
+                        int threads, ConvolutionLayout layout) {
     return convolution(x, weight, bias, stride, padding, groups, activation, residual, threads,
-                       nullptr);
+                       nullptr, layout);
 }
 
 namespace {
@@ -439,9 +468,10 @@ at::Tensor ConvolutionWeights::channelsFirst(const at::Tensor& stored) const {
 at::Tensor ConvolutionWeights::convolve(const at::Tensor& stored, const at::Tensor& x,
                                         const at::Tensor& bias, Pair stride, Pair padding,
                                         std::int64_t groups, Activation activation,
-                                        const at::Tensor& residual, int threads) const {
+                                        const at::Tensor& residual, int threads,
+                                        ConvolutionLayout layout) const {
     return convolution(x, channelsFirst(stored), bias, stride, padding, groups, activation,
-                       residual, threads, this);
+                       residual, threads, this, layout);
 }
 
 std::vector<at::Tensor> ConvolutionWeights::blocked(const at::Tensor& weight,

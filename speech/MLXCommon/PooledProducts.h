@@ -25,6 +25,12 @@ namespace MLXCommon {
 
 enum class Activation { none, relu, gelu };  // gelu: the exact form, with erf
 
+// The memory layout a convolution runs in and gives its output in:
+// channels-first whatever the input's strides (as the wide layers run
+// fastest), or channels-last, which layers of few channels (the speaker
+// trunk's first stage) ran in half the time.
+enum class ConvolutionLayout { channelsFirst, channelsLast };
+
 at::Tensor activate(const at::Tensor& y, Activation activation);
 
 // activation(x weight^T + bias): x [..., in], weight [out, in], bias [out] or
@@ -35,11 +41,13 @@ at::Tensor pooledLinear(const at::Tensor& x, const at::Tensor& weight, const at:
 
 // activation(conv2d(x, weight, bias) + residual), as at::conv2d with
 // dilation 1: x [B, in, H, W], weight [out, in / groups, kH, kW], bias [out]
-// or undefined, residual undefined or of the output's shape.
+// or undefined, residual undefined or of the output's shape. Left whole,
+// channels-first takes the layout libtorch picks from x's strides.
 at::Tensor pooledConv2d(const at::Tensor& x, const at::Tensor& weight, const at::Tensor& bias,
                         std::array<std::int64_t, 2> stride, std::array<std::int64_t, 2> padding,
                         std::int64_t groups = 1, Activation activation = Activation::none,
-                        const at::Tensor& residual = {}, int threads = tensorThreads());
+                        const at::Tensor& residual = {}, int threads = tensorThreads(),
+                        ConvolutionLayout layout = ConvolutionLayout::channelsFirst);
 
 // A convolution layer's weights stored as the checkpoints keep them, [out,
 // kH, kW, in], made ready once for each stored tensor rather than at every
@@ -62,7 +70,8 @@ class ConvolutionWeights {
     at::Tensor convolve(const at::Tensor& stored, const at::Tensor& x, const at::Tensor& bias,
                         Pair stride, Pair padding, std::int64_t groups = 1,
                         Activation activation = Activation::none, const at::Tensor& residual = {},
-                        int threads = tensorThreads()) const;
+                        int threads = tensorThreads(),
+                        ConvolutionLayout layout = ConvolutionLayout::channelsFirst) const;
     // Lets go of the copies (and of the stored tensor they were made from).
     void clear();
 

@@ -1,7 +1,11 @@
 #include "ZadidiRIR/WeSpeakerNetwork.h"
 
 #include "MLXCommon/CommonWeightLoader.h"
+#include "MLXCommon/TensorThreads.h"
+#include "MLXCommon/WorkerPool.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace ZadidiRIR {
@@ -14,12 +18,84 @@ std::shared_ptr<MLXCommon::Conv2d> conv3x3(std::int64_t in, std::int64_t out, st
                                                MLXCommon::Conv2d::Pair{1, 1});
 }
 
+// One row of the stem's output positions, channels-last: `top` the padded
+// input row above the output row, `taps` [9, out], `bias` [out]. Built for
+// AVX2/FMA processors and the baseline, the loader picking one.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void stemRow(
+    const float* top, std::int64_t rowLength, std::int64_t frames, const float* taps,
+    const float* bias, std::int64_t channels, float* to) {
+    using Lanes = float __attribute__((vector_size(32)));
+    constexpr std::int64_t lanes = 8;
+    const Lanes zero{};
+    for (std::int64_t t = 0; t < frames; ++t, to += channels) {
+        float x[9];
+        for (int k = 0; k < 9; ++k) x[k] = top[k / 3 * rowLength + t + k % 3];
+        std::int64_t c = 0;
+        for (; c + lanes <= channels; c += lanes) {
+            Lanes sum, w;
+            std::memcpy(&sum, bias + c, sizeof sum);
+            for (int k = 0; k < 9; ++k) {
+                std::memcpy(&w, taps + k * channels + c, sizeof w);
+                sum += w * x[k];
+            }
+            // relu as libtorch's: a NaN stays NaN.
+            sum = sum < zero ? zero : sum;
+            std::memcpy(to + c, &sum, sizeof sum);
+        }
+        for (; c < channels; ++c) {
+            float sum = bias[c];
+            for (int k = 0; k < 9; ++k) sum += taps[k * channels + c] * x[k];
+            to[c] = sum < 0.0f ? 0.0f : sum;
+        }
+    }
+}
+
+// relu(stem convolution) of one-channel features [B, F, T] (3 x 3, padding
+// 1), written channels-last [B, out, F, T] as the first stage runs: each
+// position's channels at once from its nine inputs, a row of positions per
+// pool thread. As a convolution of a single input channel libtorch's ran at
+// a small fraction of the processor's rate, and a product of gathered
+// patches spent most of its time gathering them on the calling thread.
+at::Tensor stemChannelsLast(const at::Tensor& features, const MLXCommon::Conv2d& conv) {
+    const std::int64_t batch = features.size(0), bands = features.size(1);
+    const std::int64_t frames = features.size(2);
+    const std::int64_t rowLength = frames + 2;
+    const at::Tensor padded =
+        at::constant_pad_nd(features.to(at::kFloat), {1, 1, 1, 1}).contiguous();
+    const at::Tensor& stored = conv.parameter("weight");  // [out, 3, 3, 1]
+    const std::int64_t channels = stored.size(0);
+    const at::Tensor taps = stored.to(at::kFloat).reshape({channels, 9}).t().contiguous();
+    const at::Tensor bias = conv.parameter("bias").to(at::kFloat).contiguous();
+    at::Tensor out = at::empty({batch, bands, frames, channels}, at::kFloat);
+    MLXCommon::tensorPool().run(batch * bands, MLXCommon::tensorThreads(), [&](std::int64_t row) {
+        stemRow(padded.data_ptr<float>() + (row / bands * (bands + 2) + row % bands) * rowLength,
+                rowLength, frames, taps.data_ptr<float>(), bias.data_ptr<float>(), channels,
+                out.data_ptr<float>() + row * frames * channels);
+    });
+    return out.permute({0, 3, 1, 2});
+}
+
+// x [B, C, H, W] channels-last as a channels-first copy, bands of rows on
+// the pool: on the calling thread alone the copy of the first stage's
+// output held up the others for several milliseconds a window.
+at::Tensor channelsFirst(const at::Tensor& x) {
+    at::Tensor out = at::empty(x.sizes(), x.options());
+    const std::int64_t height = x.size(2);
+    const std::int64_t pieces = std::min<std::int64_t>(MLXCommon::tensorThreads(), height);
+    MLXCommon::tensorPool().run(pieces, MLXCommon::tensorThreads(), [&](std::int64_t piece) {
+        const std::int64_t first = height * piece / pieces, last = height * (piece + 1) / pieces;
+        out.narrow(2, first, last - first).copy_(x.narrow(2, first, last - first));
+    });
+    return out;
+}
+
 }  // namespace
 
 WeSpeakerBasicBlock::WeSpeakerBasicBlock(std::int64_t inChannels, std::int64_t outChannels,
-                                         std::int64_t stride)
+                                         std::int64_t stride, MLXCommon::ConvolutionLayout layout)
     : conv1_(conv3x3(inChannels, outChannels, stride)),
-      conv2_(conv3x3(outChannels, outChannels, 1)) {
+      conv2_(conv3x3(outChannels, outChannels, 1)),
+      layout_(layout) {
     registerModule("conv1", conv1_);
     registerModule("conv2", conv2_);
     if (stride != 1 || inChannels != outChannels) {
@@ -32,9 +108,10 @@ WeSpeakerBasicBlock::WeSpeakerBasicBlock(std::int64_t inChannels, std::int64_t o
 
 at::Tensor WeSpeakerBasicBlock::operator()(const at::Tensor& x) const {
     using MLXCommon::Activation;
-    const at::Tensor h = conv1_->forwardChannelsFirst(x, Activation::relu);
-    return conv2_->forwardChannelsFirst(h, Activation::relu,
-                                        shortcut_ ? shortcut_->forwardChannelsFirst(x) : x);
+    const at::Tensor h = conv1_->forwardChannelsFirst(x, Activation::relu, {}, layout_);
+    return conv2_->forwardChannelsFirst(
+        h, Activation::relu,
+        shortcut_ ? shortcut_->forwardChannelsFirst(x, Activation::none, {}, layout_) : x, layout_);
 }
 
 WeSpeakerNetwork::WeSpeakerNetwork(std::int64_t baseChannels)
@@ -47,7 +124,13 @@ WeSpeakerNetwork::WeSpeakerNetwork(std::int64_t baseChannels)
         std::vector<std::shared_ptr<WeSpeakerBasicBlock>> layer;
         for (std::int64_t b = 0; b < blocks[stage]; ++b) {
             const std::int64_t stride = stage > 0 && b == 0 ? 2 : 1;
-            layer.push_back(std::make_shared<WeSpeakerBasicBlock>(channels, out, stride));
+            // The first stage's narrow convolutions run channels-last,
+            // twice as fast there (measured); the wider stages run faster
+            // channels-first.
+            layer.push_back(std::make_shared<WeSpeakerBasicBlock>(
+                channels, out, stride,
+                stage == 0 ? MLXCommon::ConvolutionLayout::channelsLast
+                           : MLXCommon::ConvolutionLayout::channelsFirst));
             channels = out;
         }
         registerModule("layer" + std::to_string(stage + 1),
@@ -60,11 +143,12 @@ WeSpeakerNetwork::WeSpeakerNetwork(std::int64_t baseChannels)
 }
 
 at::Tensor WeSpeakerNetwork::frameFeatures(const at::Tensor& features) const {
-    // Height is frequency, width is time, one input channel.
-    at::Tensor x = conv1_->forwardChannelsFirst(features.transpose(1, 2).unsqueeze(1),
-                                                MLXCommon::Activation::relu);
-    for (const auto& layer : layers_) {
-        for (const auto& block : layer) x = (*block)(x);
+    // Height is frequency, width is time, one input channel; the first
+    // stage runs channels-last.
+    at::Tensor x = stemChannelsLast(features.transpose(1, 2), *conv1_);
+    for (std::size_t stage = 0; stage < layers_.size(); ++stage) {
+        if (stage == 1) x = channelsFirst(x);
+        for (const auto& block : layers_[stage]) x = (*block)(x);
     }
     // [B, C, F, T'] -> [B, T', C, F] -> [B, T', C * F]
     return x.permute({0, 3, 1, 2}).reshape({x.size(0), x.size(3), -1});

@@ -18,12 +18,15 @@ namespace ZadidiRIR {
 
 class WeSpeakerBasicBlock final : public MLXCommon::Module {
   public:
-    WeSpeakerBasicBlock(std::int64_t inChannels, std::int64_t outChannels, std::int64_t stride);
+    // Its convolutions run and give their output in `layout`.
+    WeSpeakerBasicBlock(std::int64_t inChannels, std::int64_t outChannels, std::int64_t stride,
+                        MLXCommon::ConvolutionLayout layout);
     // [B, in, H, W] -> [B, out, H / stride, W / stride] (rounded up).
     at::Tensor operator()(const at::Tensor& x) const;
 
   private:
     std::shared_ptr<MLXCommon::Conv2d> conv1_, conv2_, shortcut_;
+    MLXCommon::ConvolutionLayout layout_;
 };
 
 class WeSpeakerNetwork final : public MLXCommon::Module {

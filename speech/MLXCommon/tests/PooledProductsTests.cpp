@@ -158,32 +158,44 @@ TEST(PooledProducts, PreparedWeightsGiveLibtorchsConvolution) {
 }
 
 TEST(PooledProducts, AResidualIsReadAtItsOwnStrides) {
-    // Left whole and cut into pieces; the residual contiguous, a view of a
-    // wider tensor (rows not adjacent) and channels-last (columns not
+    // Left whole and cut into pieces, on channels-first and channels-last
+    // input run in its own layout (which the output keeps); the residual contiguous, a view
+    // of a wider tensor (rows not adjacent) and channels-last (columns not
     // adjacent); a NaN in it stays NaN through the activation, as in
     // libtorch's.
     enum class Layout { contiguous, narrowed, channelsLast };
-    const at::Tensor x = at::randn({1, 32, 12, 64});
+    const at::Tensor input = at::randn({1, 32, 12, 64});
     const at::Tensor w = at::randn({32, 32, 3, 3}) * 0.1, b = at::randn({32});
-    const at::Tensor expected = at::conv2d(x, w, b, {1, 1}, {1, 1});
-    for (const int threads : {1, 8}) {
-        for (const Layout layout : {Layout::contiguous, Layout::narrowed, Layout::channelsLast}) {
-            for (const Activation activation : {Activation::none, Activation::relu}) {
-                SCOPED_TRACE(::testing::Message()
-                             << "threads " << threads << " layout " << static_cast<int>(layout)
-                             << " activation " << static_cast<int>(activation));
-                at::Tensor residual = at::randn(expected.sizes());
-                if (layout == Layout::narrowed) {
-                    residual = at::randn({1, 32, 12, 80}).narrow(3, 7, 64);
-                } else if (layout == Layout::channelsLast) {
-                    residual = residual.contiguous(at::MemoryFormat::ChannelsLast);
+    const at::Tensor expected = at::conv2d(input, w, b, {1, 1}, {1, 1});
+    const auto channelsLast = at::MemoryFormat::ChannelsLast;
+    for (const bool inputChannelsLast : {false, true}) {
+        const at::Tensor x = inputChannelsLast ? input.contiguous(channelsLast) : input;
+        for (const int threads : {1, 8}) {
+            for (const Layout layout :
+                 {Layout::contiguous, Layout::narrowed, Layout::channelsLast}) {
+                for (const Activation activation : {Activation::none, Activation::relu}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << "input channels-last " << inputChannelsLast << " threads "
+                                 << threads << " layout " << static_cast<int>(layout)
+                                 << " activation " << static_cast<int>(activation));
+                    at::Tensor residual = at::randn(expected.sizes());
+                    if (layout == Layout::narrowed) {
+                        residual = at::randn({1, 32, 12, 80}).narrow(3, 7, 64);
+                    } else if (layout == Layout::channelsLast) {
+                        residual = residual.contiguous(channelsLast);
+                    }
+                    residual[0][5][3][40] = std::numeric_limits<float>::quiet_NaN();
+                    const at::Tensor y =
+                        pooledConv2d(x, w, b, {1, 1}, {1, 1}, 1, activation, residual, threads,
+                                     inputChannelsLast ? ConvolutionLayout::channelsLast
+                                                       : ConvolutionLayout::channelsFirst);
+                    const at::Tensor reference =
+                        activatedReference(expected + residual, activation);
+                    EXPECT_TRUE(std::isnan(y[0][5][3][40].item<float>()));
+                    EXPECT_TRUE(at::allclose(y, reference, 1e-5, 1e-5, /*equal_nan=*/true));
+                    EXPECT_EQ(y.is_contiguous(channelsLast) && !y.is_contiguous(),
+                              inputChannelsLast);
                 }
-                residual[0][5][3][40] = std::numeric_limits<float>::quiet_NaN();
-                const at::Tensor y =
-                    pooledConv2d(x, w, b, {1, 1}, {1, 1}, 1, activation, residual, threads);
-                const at::Tensor reference = activatedReference(expected + residual, activation);
-                EXPECT_TRUE(std::isnan(y[0][5][3][40].item<float>()));
-                EXPECT_TRUE(at::allclose(y, reference, 1e-5, 1e-5, /*equal_nan=*/true));
             }
         }
     }

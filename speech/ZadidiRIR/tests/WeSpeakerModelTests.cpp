@@ -165,22 +165,27 @@ void expectClose(const at::Tensor& actual, const std::vector<double>& expected, 
 
 TEST(WeSpeakerNetwork, MatchesAPlainLoopReference) {
     at::NoGradGuard noGrad;
-    WeSpeakerNetwork network(4);
-    const TensorMap weights = testing::randomWeights(network, 5);
-    MLXCommon::CommonWeightLoader::applyWeightsStrictly(network, weights, "w");
-    for (std::int64_t frames : {13, 8}) {
-        const auto features = randomFeatures(frames, static_cast<unsigned>(frames));
-        const at::Tensor x = featureTensor(features);
-        const auto reference = naiveFrames(weights, features);
-        // Time halved three times, rounding up; 8 channels x 10 bands x 4.
-        const at::Tensor trunk = network.frameFeatures(x.squeeze(-1));
-        ASSERT_EQ(trunk.sizes().vec(),
-                  (std::vector<std::int64_t>{1, static_cast<std::int64_t>(reference.size()), 320}));
-        std::vector<double> flat;
-        for (const auto& row : reference) flat.insert(flat.end(), row.begin(), row.end());
-        expectClose(trunk, flat, 1e-4);
-        const std::vector<double> ones(reference.size(), 1.0);
-        expectClose(network(x)[0], normalised(naiveProjection(weights, reference, ones)), 1e-4);
+    // 12 channels: the stem's eight channels at a time and the rest one by one.
+    for (std::int64_t width : {4, 12}) {
+        WeSpeakerNetwork network(width);
+        const TensorMap weights = testing::randomWeights(network, 5);
+        MLXCommon::CommonWeightLoader::applyWeightsStrictly(network, weights, "w");
+        for (std::int64_t frames : {13, 8}) {
+            SCOPED_TRACE(::testing::Message() << width << " channels, " << frames << " frames");
+            const auto features = randomFeatures(frames, static_cast<unsigned>(frames));
+            const at::Tensor x = featureTensor(features);
+            const auto reference = naiveFrames(weights, features);
+            // Time halved three times, rounding up; 8 x width channels x 10 bands.
+            const at::Tensor trunk = network.frameFeatures(x.squeeze(-1));
+            ASSERT_EQ(trunk.sizes().vec(),
+                      (std::vector<std::int64_t>{1, static_cast<std::int64_t>(reference.size()),
+                                                 80 * width}));
+            std::vector<double> flat;
+            for (const auto& row : reference) flat.insert(flat.end(), row.begin(), row.end());
+            expectClose(trunk, flat, 1e-4);
+            const std::vector<double> ones(reference.size(), 1.0);
+            expectClose(network(x)[0], normalised(naiveProjection(weights, reference, ones)), 1e-4);
+        }
     }
 }
 
