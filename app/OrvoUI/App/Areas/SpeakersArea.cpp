@@ -10,7 +10,6 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QPointer>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QTimer>
 
@@ -19,7 +18,6 @@ namespace OrvoUI::App {
 namespace {
 
 using Model::AppModel;
-using Model::AppModelSpeakers;
 using Model::LiveSession;
 using Model::MeetingStore;
 
@@ -45,29 +43,7 @@ QList<SpeakerChoiceFace> choiceList(const std::vector<Model::SpeakerChoice>& cho
     return list;
 }
 
-std::vector<std::string> idsOf(const QStringList& ids) {
-    std::vector<std::string> list;
-    for (const QString& id : ids) list.push_back(id.toStdString());
-    return list;
-}
-
 }  // namespace
-
-ParagraphSpeakerActions::ParagraphSpeakerActions(AppModelSpeakers::ParagraphSpeakerActions actions,
-                                                 QObject* parent)
-    : QObject(parent), actions_(std::move(actions)) {}
-
-QList<SpeakerChoiceFace> ParagraphSpeakerActions::menu() const {
-    return choiceList(actions_.menu());
-}
-
-void ParagraphSpeakerActions::move(const QStringList& lineIDs, const QString& target) const {
-    actions_.move(idsOf(lineIDs), target.toStdString());
-}
-
-void ParagraphSpeakerActions::moveToNew(const QStringList& lineIDs) const {
-    actions_.new_(idsOf(lineIDs));
-}
 
 SpeakersArea::SpeakersArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("speakers", std::move(model), parent) {
@@ -245,18 +221,6 @@ bool SpeakersArea::acceptHint(const SpeakerHint& hint, const SpeakerScope& scope
 
 void SpeakersArea::declineHint(const SpeakerHint& hint, const SpeakerScope& scope) {
     act([&](AppModel& m) { m.speakers().declineSpeakerHint(hint.value(), scope.value()); });
-}
-
-ParagraphSpeakerActions* SpeakersArea::paragraphActions(const SpeakerScope& scope) {
-    AppModelSpeakers::ParagraphSpeakerActions actions{
-        [] { return std::vector<Model::SpeakerChoice>{}; },
-        [](const std::vector<std::string>&, const std::string&) {},
-        [](const std::vector<std::string>&) {},
-    };
-    act([&](AppModel& m) { actions = m.speakers().paragraphSpeakerActions(scope.value()); });
-    auto* object = new ParagraphSpeakerActions(std::move(actions), nullptr);
-    QQmlEngine::setObjectOwnership(object, QQmlEngine::JavaScriptOwnership);
-    return object;
 }
 
 QPointF SpeakersArea::popoverOrigin(const QSizeF& layer, const QRectF& header) {

@@ -26,26 +26,6 @@ class QQuickItem;
 
 namespace OrvoUI::App {
 
-// The three speaker actions of a transcript's paragraphs, bound to one
-// scope and holding the model weakly (`speakers.paragraphActions(scope)`).
-class ParagraphSpeakerActions : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("made by AppBridge.speakers")
-
-  public:
-    ParagraphSpeakerActions(Model::AppModelSpeakers::ParagraphSpeakerActions actions,
-                            QObject* parent);
-
-    // Empty once the model is gone.
-    Q_INVOKABLE QList<OrvoUI::App::SpeakerChoiceFace> menu() const;
-    Q_INVOKABLE void move(const QStringList& lineIDs, const QString& target) const;
-    Q_INVOKABLE void moveToNew(const QStringList& lineIDs) const;
-
-  private:
-    Model::AppModelSpeakers::ParagraphSpeakerActions actions_;
-};
-
 class SpeakersArea : public BridgeArea {
     Q_OBJECT
     QML_ELEMENT
@@ -119,10 +99,6 @@ class SpeakersArea : public BridgeArea {
                                 const OrvoUI::App::SpeakerScope& scope);
     Q_INVOKABLE void declineHint(const OrvoUI::App::SpeakerHint& hint,
                                  const OrvoUI::App::SpeakerScope& scope);
-
-    // The caller owns nothing: the engine collects it.
-    Q_INVOKABLE OrvoUI::App::ParagraphSpeakerActions* paragraphActions(
-        const OrvoUI::App::SpeakerScope& scope);
 
     Q_INVOKABLE static QPointF popoverOrigin(const QSizeF& layer, const QRectF& header);
 

@@ -244,28 +244,5 @@ TEST(SpeakersArea, AHintReadsItsNamesMergesDropIntoKeepAndDeclinesWithoutAToast)
     EXPECT_EQ(rig.testing->toasts().toast(), "Merged Speaker 3 into Ann");
 }
 
-TEST(SpeakersArea, ParagraphActionsWorkWhileTheModelLivesAndAreEmptyAfter) {
-    auto rig = std::make_unique<SpeakerAreaRig>();
-    std::unique_ptr<ParagraphSpeakerActions> actions(rig->speakers().paragraphActions(rig->m1));
-    QStringList ids;
-    for (const SpeakerChoiceFace& choice : actions->menu()) ids.push_back(choice.id);
-    EXPECT_EQ(ids, (QStringList{"me", "s1", "s2", "s3"}));
-
-    actions->move({"l2"}, "s1");
-    EXPECT_EQ(rig->testing->toasts().toast(), "Moved 1 line to Ann");
-    actions->moveToNew({"l3"});
-    EXPECT_EQ(rig->testing->speakers().renamePopoverGroup.get(), "t.l3");
-
-    rig->testing.store->speakerCalls.clear();
-    auto store = rig->testing.store;
-    const std::weak_ptr<Model::AppModel> gone = rig->testing.release();
-    rig.reset();
-    ASSERT_TRUE(gone.expired());
-    EXPECT_TRUE(actions->menu().isEmpty());
-    actions->move({"l1"}, "s3");
-    actions->moveToNew({"l1"});
-    EXPECT_TRUE(store->speakerCalls.empty());
-}
-
 }  // namespace
 }  // namespace OrvoUI::App
