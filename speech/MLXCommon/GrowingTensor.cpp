@@ -77,16 +77,10 @@ at::Tensor appendGrowing(const at::Tensor& past, const at::Tensor& next, std::in
     }
     const std::int64_t held = past.size(dim);
     const std::int64_t length = held + next.size(dim);
-    if (Buffer* buffer = bufferBehind(past, dim);
-        buffer != nullptr &&
-        past.scalar_type() == at::promote_types(past.scalar_type(), next.scalar_type())) {
-        const std::int64_t capacity = buffer->sizes[static_cast<std::size_t>(dim)];
-        std::int64_t expected = held;
-        if (length <= capacity && buffer->length.compare_exchange_strong(expected, length)) {
-            const at::Tensor whole =
-                past.as_strided(buffer->sizes, c10::contiguous_strides(buffer->sizes), 0);
-            whole.narrow(dim, held, next.size(dim)).copy_(next);
-            return whole.narrow(dim, 0, length);
+    if (past.scalar_type() == at::promote_types(past.scalar_type(), next.scalar_type())) {
+        if (at::Tensor grown = growInPlace(past, next.size(dim), dim); grown.defined()) {
+            grown.narrow(dim, held, next.size(dim)).copy_(next);
+            return grown;
         }
     }
     // Doubling keeps the copies of a cache grown a position at a time to
@@ -99,6 +93,21 @@ at::Tensor appendGrowing(const at::Tensor& past, const at::Tensor& next, std::in
     whole.narrow(dim, 0, held).copy_(past);
     whole.narrow(dim, held, next.size(dim)).copy_(next);
     return whole.narrow(dim, 0, length);
+}
+
+at::Tensor growInPlace(const at::Tensor& past, std::int64_t count, std::int64_t dim) {
+    if (dim < 0) dim += past.dim();
+    Buffer* buffer = bufferBehind(past, dim);
+    if (buffer == nullptr || count < 0) return {};
+    const std::int64_t held = past.size(dim);
+    const std::int64_t length = held + count;
+    std::int64_t expected = held;
+    if (length > buffer->sizes[static_cast<std::size_t>(dim)] ||
+        !buffer->length.compare_exchange_strong(expected, length)) {
+        return {};
+    }
+    return past.as_strided(buffer->sizes, c10::contiguous_strides(buffer->sizes), 0)
+        .narrow(dim, 0, length);
 }
 
 std::int64_t growingCapacity(const at::Tensor& t, std::int64_t dim) {
