@@ -4,10 +4,13 @@
 
 #include <c10/core/CPUAllocator.h>
 #include <c10/util/strides.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -44,14 +47,28 @@ Buffer* bufferBehind(const at::Tensor& t, std::int64_t dim) {
     return buffer;
 }
 
+// Maps the pages of a new buffer at once. A step writes one position per
+// head, each head's room far from the next, so left to fault in a page at a
+// time a decoder's caches took a fault for every eight positions of each
+// head: about two a layer at each step, at some 5 us each in a virtual
+// machine. Where the system cannot, the pages fault in as they are written.
+void prefault(void* data, std::size_t bytes) {
+    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + page - 1) / page * page;
+    const std::uintptr_t end = (start + bytes) / page * page;
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+}
+
 at::Tensor newBuffer(std::vector<std::int64_t> sizes, std::int64_t dim, std::int64_t capacity,
                      at::ScalarType type) {
     sizes[static_cast<std::size_t>(dim)] = capacity;
     auto buffer = std::make_unique<Buffer>();
     std::int64_t count = 1;
     for (std::int64_t size : sizes) count *= size;
-    buffer->memory =
-        c10::GetCPUAllocator()->allocate(static_cast<std::size_t>(count) * c10::elementSize(type));
+    const std::size_t bytes = static_cast<std::size_t>(count) * c10::elementSize(type);
+    buffer->memory = c10::GetCPUAllocator()->allocate(bytes);
+    prefault(buffer->memory.get(), bytes);
     buffer->sizes = sizes;
     buffer->dim = dim;
     void* data = buffer->memory.get();
@@ -77,16 +94,10 @@ at::Tensor appendGrowing(const at::Tensor& past, const at::Tensor& next, std::in
     }
     const std::int64_t held = past.size(dim);
     const std::int64_t length = held + next.size(dim);
-    if (Buffer* buffer = bufferBehind(past, dim);
-        buffer != nullptr &&
-        past.scalar_type() == at::promote_types(past.scalar_type(), next.scalar_type())) {
-        const std::int64_t capacity = buffer->sizes[static_cast<std::size_t>(dim)];
-        std::int64_t expected = held;
-        if (length <= capacity && buffer->length.compare_exchange_strong(expected, length)) {
-            const at::Tensor whole =
-                past.as_strided(buffer->sizes, c10::contiguous_strides(buffer->sizes), 0);
-            whole.narrow(dim, held, next.size(dim)).copy_(next);
-            return whole.narrow(dim, 0, length);
+    if (past.scalar_type() == at::promote_types(past.scalar_type(), next.scalar_type())) {
+        if (at::Tensor grown = growInPlace(past, next.size(dim), dim); grown.defined()) {
+            grown.narrow(dim, held, next.size(dim)).copy_(next);
+            return grown;
         }
     }
     // Doubling keeps the copies of a cache grown a position at a time to
@@ -99,6 +110,21 @@ at::Tensor appendGrowing(const at::Tensor& past, const at::Tensor& next, std::in
     whole.narrow(dim, 0, held).copy_(past);
     whole.narrow(dim, held, next.size(dim)).copy_(next);
     return whole.narrow(dim, 0, length);
+}
+
+at::Tensor growInPlace(const at::Tensor& past, std::int64_t count, std::int64_t dim) {
+    if (dim < 0) dim += past.dim();
+    Buffer* buffer = bufferBehind(past, dim);
+    if (buffer == nullptr || count < 0) return {};
+    const std::int64_t held = past.size(dim);
+    const std::int64_t length = held + count;
+    std::int64_t expected = held;
+    if (length > buffer->sizes[static_cast<std::size_t>(dim)] ||
+        !buffer->length.compare_exchange_strong(expected, length)) {
+        return {};
+    }
+    return past.as_strided(buffer->sizes, c10::contiguous_strides(buffer->sizes), 0)
+        .narrow(dim, 0, length);
 }
 
 std::int64_t growingCapacity(const at::Tensor& t, std::int64_t dim) {

@@ -17,6 +17,13 @@ namespace MLXCommon {
 // `dim`; returns their concatenation along `dim`, as at::cat would.
 at::Tensor appendGrowing(const at::Tensor& past, const at::Tensor& next, std::int64_t dim);
 
+// Claims room for `count` more positions along `dim` where an append to
+// `past` would write them in place, and returns the longer view, whose last
+// `count` positions the caller then fills itself (a decoder step writes its
+// key rows straight from their rotation, with no tensor between); undefined,
+// and nothing claimed, where such an append would copy.
+at::Tensor growInPlace(const at::Tensor& past, std::int64_t count, std::int64_t dim);
+
 // How many positions along `dim` the buffer behind `t` holds before an
 // append must copy; t.size(dim) when `t` is not such a view.
 std::int64_t growingCapacity(const at::Tensor& t, std::int64_t dim);

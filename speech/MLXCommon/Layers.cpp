@@ -140,39 +140,46 @@ RMSNorm::RMSNorm(std::int64_t dimensions, double eps) : eps_(eps) {
     registerParameter("weight", at::ones({dimensions}, at::kFloat));
 }
 
-at::Tensor RMSNorm::operator()(const at::Tensor& x) const {
+const float* RMSNorm::floatGains(std::int64_t width) const {
     const at::Tensor& weight = parameter("weight");
+    const bool usable = width > 0 && weight.scalar_type() == at::kFloat &&
+                        weight.numel() == width && weight.is_contiguous();
+    return usable ? weight.data_ptr<float>() : nullptr;
+}
+
+void RMSNorm::normalizeRow(const float* row, std::int64_t width, const float* gains,
+                           float* out) const {
+    // Eight running sums, so the compiler keeps them in vector registers.
+    float lanes[8] = {};
+    std::int64_t i = 0;
+    for (; i + 8 <= width; i += 8) {
+        for (int l = 0; l < 8; ++l) lanes[l] += row[i + l] * row[i + l];
+    }
+    double square = 0;
+    for (float lane : lanes) square += lane;
+    for (; i < width; ++i) square += static_cast<double>(row[i]) * row[i];
+    const auto scale =
+        static_cast<float>(1.0 / std::sqrt(square / static_cast<double>(width) + eps_));
+    for (std::int64_t i = 0; i < width; ++i) out[i] = row[i] * scale * gains[i];
+}
+
+at::Tensor RMSNorm::operator()(const at::Tensor& x) const {
     const std::int64_t width = x.dim() > 0 ? x.size(-1) : 0;
-    if (x.scalar_type() != at::kFloat || weight.scalar_type() != at::kFloat || width == 0 ||
-        weight.numel() != width) {
+    const float* gains = floatGains(width);
+    if (x.scalar_type() != at::kFloat || gains == nullptr) {
         at::Tensor scale = at::rsqrt(x.pow(2).mean(-1, true) + eps_);
-        return x * scale * weight;
+        return x * scale * parameter("weight");
     }
     // One pass over each row: a decoder step normalises a few rows of a
     // thousand values many times per layer, where five dispatched tensor
     // operations with their temporaries cost more than the arithmetic.
     const at::Tensor in = x.contiguous();
-    const at::Tensor w = weight.contiguous();
     at::Tensor out = at::empty(in.sizes(), at::kFloat);
     const float* source = in.data_ptr<float>();
-    const float* gains = w.data_ptr<float>();
     float* target = out.data_ptr<float>();
     const std::int64_t rows = in.numel() / width;
     for (std::int64_t r = 0; r < rows; ++r) {
-        const float* row = source + r * width;
-        float* result = target + r * width;
-        // Eight running sums, so the compiler keeps them in vector registers.
-        float lanes[8] = {};
-        std::int64_t i = 0;
-        for (; i + 8 <= width; i += 8) {
-            for (int l = 0; l < 8; ++l) lanes[l] += row[i + l] * row[i + l];
-        }
-        double square = 0;
-        for (float lane : lanes) square += lane;
-        for (; i < width; ++i) square += static_cast<double>(row[i]) * row[i];
-        const auto scale =
-            static_cast<float>(1.0 / std::sqrt(square / static_cast<double>(width) + eps_));
-        for (std::int64_t i = 0; i < width; ++i) result[i] = row[i] * scale * gains[i];
+        normalizeRow(source + r * width, width, gains, target + r * width);
     }
     return out;
 }

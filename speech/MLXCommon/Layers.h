@@ -68,6 +68,12 @@ class RMSNorm final : public Module {
   public:
     explicit RMSNorm(std::int64_t dimensions, double eps = 1e-5);
     at::Tensor operator()(const at::Tensor& x) const;
+    // The weight's values for float32 rows of `width`, or null unless it is
+    // a contiguous float32 weight of as many.
+    const float* floatGains(std::int64_t width) const;
+    // One float32 row times those gains into `out`, as operator() normalises
+    // each row of float32.
+    void normalizeRow(const float* row, std::int64_t width, const float* gains, float* out) const;
 
   private:
     double eps_;

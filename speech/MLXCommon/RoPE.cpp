@@ -31,6 +31,54 @@ RoPE::RoPE(std::int64_t dimensions, float base) : dimensions_(dimensions), base_
     frequencies_ = at::pow(at::full({}, base, at::kFloat), -exponents);
 }
 
+namespace {
+
+void fillAngles(const float* frequencies, std::int64_t half, std::int64_t position, float* cosines,
+                float* sines) {
+    const auto at = static_cast<float>(position);
+    for (std::int64_t i = 0; i < half; ++i) {
+        const float angle = at * frequencies[i];
+        cosines[i] = std::cos(angle);
+        sines[i] = std::sin(angle);
+    }
+}
+
+}  // namespace
+
+RoPE::Turn RoPE::turnAt(std::int64_t position) const {
+    // Every layer of a decoder turns its heads by the same angles at a step:
+    // they are worked out once for all of them, not once a layer.
+    struct Last {
+        std::int64_t dimensions = -1, position = 0;
+        float base = 0;
+        std::vector<float> cosines, sines;
+    };
+    thread_local Last last;
+    if (last.dimensions != dimensions_ || last.base != base_ || last.position != position) {
+        const std::int64_t half = dimensions_ / 2;
+        last.cosines.resize(static_cast<std::size_t>(half));
+        last.sines.resize(static_cast<std::size_t>(half));
+        fillAngles(frequencies_.data_ptr<float>(), half, position, last.cosines.data(),
+                   last.sines.data());
+        last.dimensions = dimensions_;
+        last.base = base_;
+        last.position = position;
+    }
+    return {last.cosines.data(), last.sines.data()};
+}
+
+void RoPE::rotateRow(const float* row, std::int64_t width, Turn turn, float* out) const {
+    const std::int64_t half = dimensions_ / 2;
+    const float* c = turn.cosines;
+    const float* s = turn.sines;
+    for (std::int64_t i = 0; i < half; ++i) {
+        const float a = row[i], b = row[half + i];
+        out[i] = a * c[i] - b * s[i];
+        out[half + i] = b * c[i] + a * s[i];
+    }
+    for (std::int64_t i = dimensions_; i < width; ++i) out[i] = row[i];
+}
+
 at::Tensor RoPE::operator()(const at::Tensor& x, std::int64_t offset) const {
     const std::int64_t length = x.size(-2);
     const std::int64_t half = dimensions_ / 2;
@@ -43,12 +91,8 @@ at::Tensor RoPE::operator()(const at::Tensor& x, std::int64_t offset) const {
     std::vector<float> sines(cosines.size());
     const float* frequencies = frequencies_.data_ptr<float>();
     for (std::int64_t p = 0; p < length; ++p) {
-        const auto position = static_cast<float>(offset + p);
-        for (std::int64_t i = 0; i < half; ++i) {
-            const float angle = position * frequencies[i];
-            cosines[p * half + i] = std::cos(angle);
-            sines[p * half + i] = std::sin(angle);
-        }
+        fillAngles(frequencies, half, offset + p, cosines.data() + p * half,
+                   sines.data() + p * half);
     }
     const at::Tensor in = x.stride(-1) == 1 ? x : x.contiguous();
     at::Tensor out = at::empty(in.sizes(), at::kFloat);
@@ -63,16 +107,8 @@ at::Tensor RoPE::operator()(const at::Tensor& x, std::int64_t offset) const {
             start += (rest % in.size(d)) * in.stride(d);
             rest /= in.size(d);
         }
-        const float* row = source + start;
-        float* result = target + r * width;
-        const float* c = cosines.data() + (r % length) * half;
-        const float* s = sines.data() + (r % length) * half;
-        for (std::int64_t i = 0; i < half; ++i) {
-            const float a = row[i], b = row[half + i];
-            result[i] = a * c[i] - b * s[i];
-            result[half + i] = b * c[i] + a * s[i];
-        }
-        for (std::int64_t i = dimensions_; i < width; ++i) result[i] = row[i];
+        const Turn turn{cosines.data() + (r % length) * half, sines.data() + (r % length) * half};
+        rotateRow(source + start, width, turn, target + r * width);
     }
     return out;
 }

@@ -6,10 +6,12 @@
 #include "MLXCommon/Quantization.h"
 #include "MLXCommon/SDPA.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace Qwen3ASR {
 
@@ -60,6 +62,74 @@ void TextAttention::clearParameters() {
     queryKeyValue_.clear();
 }
 
+std::optional<TextAttention::Step> TextAttention::stepInPlace(
+    const at::Tensor& all, const std::optional<at::Tensor>& mask,
+    const std::pair<at::Tensor, at::Tensor>* cache) const {
+    if (cache == nullptr || mask || all.size(1) != 1 || all.scalar_type() != at::kFloat ||
+        !all.is_contiguous() || cache->first.scalar_type() != at::kFloat ||
+        cache->second.scalar_type() != at::kFloat) {
+        return std::nullopt;
+    }
+    const at::Tensor& pastKeys = cache->first;
+    if (pastKeys.dim() != 4 || pastKeys.size(0) != all.size(0) || pastKeys.size(1) != numKVHeads_ ||
+        pastKeys.size(3) != headDim_ || cache->second.sizes() != pastKeys.sizes() ||
+        all.size(-1) != (numHeads_ + 2 * numKVHeads_) * headDim_) {
+        return std::nullopt;
+    }
+    const float* queryGains = qNorm_->floatGains(headDim_);
+    const float* keyGains = kNorm_->floatGains(headDim_);
+    if (queryGains == nullptr || keyGains == nullptr) return std::nullopt;
+    at::Tensor keys = MLXCommon::growInPlace(cache->first, 1, 2);
+    if (!keys.defined()) return std::nullopt;
+    // A step's one position per head is normalised, turned and written into
+    // the cache's room in one pass: as tensor operations each of the norms,
+    // the rotations and the appends cost several microseconds a layer, far
+    // more than their few thousand values.
+    const std::int64_t batch = all.size(0);
+    const std::int64_t position = cache->first.size(2);
+    const std::int64_t queryWidth = numHeads_ * headDim_;
+    const std::int64_t keyWidth = numKVHeads_ * headDim_;
+    const MLXCommon::RoPE::Turn turn = rope_.turnAt(position);
+    Step step{at::empty({batch, numHeads_, 1, headDim_}, at::kFloat), keys, {}};
+    float normalised[512];
+    const bool onStack = headDim_ <= 512;
+    std::vector<float> spill(onStack ? 0 : static_cast<std::size_t>(headDim_));
+    float* row = onStack ? normalised : spill.data();
+    const float* source = all.data_ptr<float>();
+    float* queries = step.query.data_ptr<float>();
+    float* keyRows = keys.data_ptr<float>();
+    for (std::int64_t b = 0; b < batch; ++b) {
+        const float* projected = source + b * all.stride(0);
+        for (std::int64_t h = 0; h < numHeads_; ++h) {
+            qNorm_->normalizeRow(projected + h * headDim_, headDim_, queryGains, row);
+            rope_.rotateRow(row, headDim_, turn, queries + (b * numHeads_ + h) * headDim_);
+        }
+        for (std::int64_t h = 0; h < numKVHeads_; ++h) {
+            kNorm_->normalizeRow(projected + queryWidth + h * headDim_, headDim_, keyGains, row);
+            rope_.rotateRow(
+                row, headDim_, turn,
+                keyRows + b * keys.stride(0) + h * keys.stride(1) + position * keys.stride(2));
+        }
+    }
+    const at::Tensor values = all.narrow(-1, queryWidth + keyWidth, keyWidth)
+                                  .view({batch, 1, numKVHeads_, headDim_})
+                                  .permute({0, 2, 1, 3});
+    step.values = MLXCommon::growInPlace(cache->second, 1, 2);
+    if (!step.values.defined()) {
+        step.values = MLXCommon::appendGrowing(cache->second, values, 2);
+        return step;
+    }
+    float* valueRows = step.values.data_ptr<float>();
+    for (std::int64_t b = 0; b < batch; ++b) {
+        for (std::int64_t h = 0; h < numKVHeads_; ++h) {
+            std::copy_n(source + b * all.stride(0) + queryWidth + keyWidth + h * headDim_, headDim_,
+                        valueRows + b * step.values.stride(0) + h * step.values.stride(1) +
+                            position * step.values.stride(2));
+        }
+    }
+    return step;
+}
+
 std::pair<at::Tensor, std::pair<at::Tensor, at::Tensor>> TextAttention::operator()(
     const at::Tensor& x, const std::optional<at::Tensor>& mask,
     const std::pair<at::Tensor, at::Tensor>* cache) const {
@@ -70,6 +140,11 @@ std::pair<at::Tensor, std::pair<at::Tensor, at::Tensor>> TextAttention::operator
     // The projections have no biases, so the joined product is all of theirs;
     // it falls back to one product each while their weights are not joined.
     const at::Tensor all = queryKeyValue_.product(x);
+    if (auto step = stepInPlace(all, mask, cache)) {
+        at::Tensor attended =
+            MLXCommon::attendOneQuery(step->query, step->keys, step->values, scale_);
+        return {(*oProj_)(attended), {std::move(step->keys), std::move(step->values)}};
+    }
     at::Tensor q =
         (*qNorm_)(all.narrow(-1, 0, queryWidth).reshape({batch, length, numHeads_, headDim_}));
     at::Tensor k = (*kNorm_)(

@@ -61,6 +61,16 @@ class TextAttention final : public MLXCommon::Module {
     void clearParameters() override;
 
   private:
+    // The rotated query heads [B, Hq, 1, D] and the grown keys and values.
+    struct Step {
+        at::Tensor query, keys, values;
+    };
+    // A step of one position from the joined projections' output [B, 1, ...]
+    // over a cache with room for it, written into that room; none (and
+    // nothing claimed) for any other step, which takes the general path.
+    std::optional<Step> stepInPlace(const at::Tensor& all, const std::optional<at::Tensor>& mask,
+                                    const std::pair<at::Tensor, at::Tensor>* cache) const;
+
     std::int64_t numHeads_;
     std::int64_t numKVHeads_;
     std::int64_t headDim_;

@@ -78,6 +78,37 @@ TEST(GrowingTensor, AForkFromAShorterViewLeavesTheLongerOneAsItWas) {
     EXPECT_EQ(growingCapacity(plain, 2), 3);
 }
 
+// Room claimed for the caller to fill is claimed once: the view it was
+// claimed from is then a shorter one, and a plain tensor or a full buffer
+// has no room; none of these changes what any view holds.
+TEST(GrowingTensor, RoomIsClaimedOnlyFromTheLongestViewOfABufferWithRoom) {
+    const at::Tensor start = appendGrowing(at::Tensor(), positions(1, 3, 0), 2);
+    const at::Tensor grown = growInPlace(start, 2, 2);
+    ASSERT_TRUE(grown.defined());
+    EXPECT_EQ(grown.data_ptr(), start.data_ptr());
+    ASSERT_EQ(grown.sizes(), (std::vector<std::int64_t>{1, 3, 5, 4}));
+    EXPECT_TRUE(grown.narrow(2, 0, 3).equal(positions(1, 3, 0)));
+    grown.narrow(2, 3, 2).copy_(positions(1, 2, 100));
+    EXPECT_FALSE(growInPlace(start, 1, 2).defined());
+    // An append to the claimed-from view copies rather than overwrite the room.
+    const at::Tensor fork = appendGrowing(start, positions(1, 1, 200), 2);
+    EXPECT_NE(fork.data_ptr(), start.data_ptr());
+    EXPECT_TRUE(grown.narrow(2, 3, 2).equal(positions(1, 2, 100)));
+    // The grown view goes on, by claims or appends, until the room runs out.
+    at::Tensor longest = grown;
+    while (longest.size(2) < growingCapacity(grown, 2)) {
+        const at::Tensor next = growInPlace(longest, 1, 2);
+        ASSERT_TRUE(next.defined()) << longest.size(2);
+        longest = next;
+    }
+    EXPECT_FALSE(growInPlace(longest, 1, 2).defined());
+    EXPECT_FALSE(growInPlace(positions(1, 3, 0), 1, 2).defined());
+    EXPECT_FALSE(growInPlace(longest, 1, 1).defined());
+    EXPECT_TRUE(appendGrowing(longest, positions(1, 1, 300), 2)
+                    .narrow(2, 0, 5)
+                    .equal(at::cat({positions(1, 3, 0), positions(1, 2, 100)}, 2)));
+}
+
 TEST(GrowingTensor, GrownViewsMergeOnTheBatchAxisAndGrowOn) {
     at::Tensor a = appendGrowing(at::Tensor(), positions(1, 4, 0), 2);
     at::Tensor b = appendGrowing(at::Tensor(), positions(1, 4, 50), 2);

@@ -352,6 +352,19 @@ TEST(Qwen3TextModel, StepsOnTheCacheInPlaceGiveTheLogitsOfStepsOnCopies) {
     EXPECT_TRUE(sameCache(inPlace, copies));
     EXPECT_GE(grown, 2);
     EXPECT_GT(written, 60);
+
+    // Keys with room beside values without: the keys are written in place,
+    // the values copied, and the step is still the step on copies.
+    KVCache mixed = inPlace;
+    for (auto& [keys, values] : mixed) values = values.clone();
+    const at::Tensor token = model->embeddings(idTensor({77}));
+    const DecoderOutput step = model->decode(token, std::nullopt, &mixed);
+    const DecoderOutput fromCopies = model->decode(token, std::nullopt, &copies);
+    EXPECT_EQ(step.cache[0].first.data_ptr(), inPlace[0].first.data_ptr());
+    EXPECT_TRUE(quantized.embedTokens()
+                    .asLinear(step.hidden)
+                    .equal(quantized.embedTokens().asLinear(fromCopies.hidden)));
+    EXPECT_TRUE(sameCache(step.cache, fromCopies.cache));
 }
 
 TEST(Qwen3TextModel, GrownCachesMergedOnTheBatchAxisStepLikeEachAlone) {
