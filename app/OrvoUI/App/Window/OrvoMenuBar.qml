@@ -134,7 +134,12 @@ MenuBar {
     Accessible.role: Accessible.MenuBar
     Accessible.name: qsTr("Menu bar")
     onCommandsChanged: build()
-    Component.onCompleted: build()
+    // Unless setting the table (as the shell does, while making the bar)
+    // built the menus already.
+    Component.onCompleted: {
+        if (root.count === 0)
+            build();
+    }
 
     background: Rectangle {
         implicitHeight: root.barHeight
