@@ -313,7 +313,6 @@ QQuickWindow* AppShell::openMainWindow() {
     if (main_) return main_;
     QQuickWindow* window = OrvoUI::App::openMainWindow(engine_);
     if (!window) return nullptr;
-    QGuiApplication::setWindowIcon(windowIcon());
     main_ = window;
     if (mainRoutes_) window->setProperty("routes", QVariant::fromValue(mainRoutes_.data()));
     const auto size = setup_.options.windowSize;
@@ -325,6 +324,13 @@ QQuickWindow* AppShell::openMainWindow() {
     window->installEventFilter(this);
     connect(window, &QQuickWindow::frameSwapped, this, &AppShell::firstFrame,
             Qt::SingleShotConnection);
+    // The icon theme is searched once the first frame is on the screen, on
+    // a turn of its own after the frame's other work: the search walks
+    // every folder of the theme and its parents, and until it ends the
+    // window shows the mark it was opened with.
+    connect(
+        this, &AppShell::firstFrame, this, [] { QGuiApplication::setWindowIcon(windowIcon()); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     // Which screen the first frame shows, and the first frame after each
     // change of screen: the window tests read it.
     const auto logShown = [window] {

@@ -36,6 +36,10 @@ MenuBar {
     // The bar and each of its titles.
     readonly property real barHeight: 28
 
+    // The table as its last change left it, read once for all the bound
+    // shortcuts: each read of `items` builds the whole table afresh.
+    readonly property var shownItems: root.commands ? root.commands.items : ({})
+
     function entry(id: string): var {
         return root.commands ? root.commands.items[id] : undefined;
     }
@@ -130,7 +134,12 @@ MenuBar {
     Accessible.role: Accessible.MenuBar
     Accessible.name: qsTr("Menu bar")
     onCommandsChanged: build()
-    Component.onCompleted: build()
+    // Unless setting the table (as the shell does, while making the bar)
+    // built the menus already.
+    Component.onCompleted: {
+        if (root.count === 0)
+            build();
+    }
 
     background: Rectangle {
         implicitHeight: root.barHeight
@@ -172,7 +181,7 @@ MenuBar {
 
         delegate: Shortcut {
             required property commandBindingFace modelData
-            readonly property var entry: root.entry(modelData.id)
+            readonly property var entry: root.shownItems[modelData.id]
 
             sequences: modelData.sequences
             context: Qt.ApplicationShortcut
