@@ -293,7 +293,7 @@ OrvoCommands::OrvoCommands(const std::shared_ptr<AppModel>& model, QObject* pare
                     if (topic == Model::DeviceStatus::Topic::speechModels) refresh();
                 });
     }
-    shown_ = items();
+    shown_ = built();
 }
 
 std::vector<CommandItem> OrvoCommands::table() const {
@@ -475,6 +475,13 @@ QList<CommandBindingFace> OrvoCommands::bindings() const {
 }
 
 QVariantMap OrvoCommands::items() const {
+    // The table as the last change left it: every change that can move a
+    // title or a state refreshes it, and the menu bar's shortcuts read it
+    // once each.
+    return model_.expired() ? QVariantMap() : shown_;
+}
+
+QVariantMap OrvoCommands::built() const {
     QVariantMap map;
     for (const CommandItem& entry : table()) {
         map.insert(QString::fromUtf8(std::string(Model::rawValue(entry.id))),
@@ -490,7 +497,7 @@ QVariantMap OrvoCommands::items() const {
 }
 
 void OrvoCommands::refresh() {
-    QVariantMap now = items();
+    QVariantMap now = built();
     if (now == shown_) return;
     shown_ = std::move(now);
     emit changed();

@@ -217,6 +217,8 @@ class OrvoCommands : public QObject {
     void changed();
 
   private:
+    // The items from the table as the model has them now.
+    QVariantMap built() const;
     void refresh();
 
     std::weak_ptr<Model::AppModel> model_;

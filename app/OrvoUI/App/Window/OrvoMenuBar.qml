@@ -36,10 +36,6 @@ MenuBar {
     // The bar and each of its titles.
     readonly property real barHeight: 28
 
-    // The table as its last change left it, read once for all the bound
-    // shortcuts: each read of `items` builds the whole table afresh.
-    readonly property var shownItems: root.commands ? root.commands.items : ({})
-
     function entry(id: string): var {
         return root.commands ? root.commands.items[id] : undefined;
     }
@@ -181,7 +177,7 @@ MenuBar {
 
         delegate: Shortcut {
             required property commandBindingFace modelData
-            readonly property var entry: root.shownItems[modelData.id]
+            readonly property var entry: root.entry(modelData.id)
 
             sequences: modelData.sequences
             context: Qt.ApplicationShortcut
