@@ -11,6 +11,12 @@
 // the processor time and cores the run had. Random weights at the real
 // shapes written to a temporary bundle; the analyzers' first windows are run
 // before the clock starts, as a live session has long run them.
+//
+// With ORVO_LIVE_MINUTE_SPEAKERS=1 each budget's run is followed by the
+// minute's speaker labels as the app's live trackers give them (both tracks
+// into one registry), printed span by span, and by the first values of each
+// window's embeddings: the same weights and audio at every run, so builds
+// whose figures differ differ in their arithmetic.
 
 #include "../ParallelYardstick.h"
 #include "../PlainFigures.h"
@@ -18,6 +24,8 @@
 #include "MLXCommon/Quantization.h"
 #include "MLXCommon/SafeTensors.h"
 #include "MLXCommon/ThreadBudget.h"
+#include "OrvoDomain/SpeakerRegistry.h"
+#include "OrvoPipeline/StreamingSpeakerTracker.h"
 #include "OrvoSpeech/Community1Stages.h"
 #include "ZadidiRIR/Community1Networks.h"
 #include "ZadidiRIR/SegmentationModel.h"
@@ -28,11 +36,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -129,6 +139,38 @@ double& oneThreadShare() {
     return share;
 }
 
+// The minute's labels on both tracks, a second of audio pushed at a time.
+void printSpeakers(const std::vector<float> (&audio)[2], int budget) {
+    const Tracks& t = tracks();
+    for (int track = 0; track < 2; ++track) {
+        for (int second = 0; second < liveSeconds; ++second) {
+            const auto window = t.analyzers[track]->analyze(
+                std::span(audio[track])
+                    .subspan(static_cast<std::size_t>(second) * 16000, windowSamples));
+            for (std::size_t slot = 0; slot < window.embeddings.size(); ++slot) {
+                const auto& e = window.embeddings[slot];
+                if (!e) continue;
+                std::printf(
+                    "embedding budget %d track %d second %d slot %zu: %.5f %.5f %.5f %.5f\n",
+                    budget, track, second, slot, (*e)[0], (*e)[1], (*e)[2], (*e)[3]);
+            }
+        }
+    }
+    auto registry = std::make_shared<OrvoDomain::SpeakerRegistry>();
+    const OrvoDomain::Track names[2] = {OrvoDomain::Track::me, OrvoDomain::Track::others};
+    for (int track = 0; track < 2; ++track) {
+        OrvoPipeline::StreamingSpeakerTracker tracker(names[track], t.analyzers[track], registry);
+        for (int second = 0; second < liveSeconds + 10; ++second) {
+            tracker.push(
+                std::span(audio[track]).subspan(static_cast<std::size_t>(second) * 16000, 16000));
+        }
+        for (const OrvoDomain::DiarizedSpan& span : tracker.finish().spans) {
+            std::printf("speakers budget %d track %d: %.4f-%.4f speaker %lld\n", budget, track,
+                        span.span.start, span.span.end, static_cast<long long>(span.slot));
+        }
+    }
+}
+
 void LiveMinute(benchmark::State& state) {
     const int budget = static_cast<int>(state.range(0));
     const MLXCommon::ThreadBudget split = MLXCommon::splitModelThreads(budget);
@@ -175,6 +217,10 @@ void LiveMinute(benchmark::State& state) {
     }
     stop.store(true);
     recognizer.join();
+    if (const char* speakers = std::getenv("ORVO_LIVE_MINUTE_SPEAKERS");
+        speakers != nullptr && std::string_view(speakers) == "1") {
+        printSpeakers(audio, budget);
+    }
     const double share = seconds / liveSeconds;
     if (budget == MLXCommon::automaticModelThreads(MLXCommon::physicalCores()))
         state.SetLabel("the automatic budget here");

@@ -175,27 +175,39 @@ void EmbeddingSpeedUp(benchmark::State& state) {
 // One 3x3 convolution of each stage of the trunk on a window (channels,
 // frequency bands, frames), the shapes whose split decides how the trunk
 // scales: the early stages are wide in time, the late ones deep in channels.
+// Made directly channels-first (0) or channels-last (1), or by the Winograd
+// transform channels-last (2) or channels-first (3).
 void EmbeddingStageConvolution(benchmark::State& state) {
     const std::int64_t stage = state.range(0);
     MLXCommon::configureTensorThreads(static_cast<int>(state.range(1)));
+    const std::int64_t way = state.range(2);
     const std::int64_t channels = 32 << stage, height = 80 >> stage;
     const std::int64_t width = (1001 + (1 << stage) - 1) >> stage;
-    const at::Tensor x = at::randn({1, channels, height, width});
+    const auto layout = way == 1 || way == 2 ? MLXCommon::ConvolutionLayout::channelsLast
+                                             : MLXCommon::ConvolutionLayout::channelsFirst;
+    const auto algorithm = way >= 2 ? MLXCommon::ConvolutionAlgorithm::winograd
+                                    : MLXCommon::ConvolutionAlgorithm::direct;
+    at::Tensor x = at::randn({1, channels, height, width});
+    if (layout == MLXCommon::ConvolutionLayout::channelsLast) {
+        x = x.contiguous(at::MemoryFormat::ChannelsLast);
+    }
     // The layer itself, whose weights keep the layout they are stored in.
     const MLXCommon::Conv2d conv(channels, channels, {3, 3}, {1, 1}, {1, 1});
+    auto convolve = [&] {
+        return conv.forwardChannelsFirst(x, MLXCommon::Activation::relu, x, layout, algorithm);
+    };
     // A window first, as in the trunk: freeing its larger tensors raises the
     // size from which the allocator maps fresh pages, and a process that had
     // only ever freed this layer's output mapped and faulted in a new one at
     // every call, which made the first stage's layer take three times as
     // long on one thread.
     benchmark::DoNotOptimize(bundle().embedding->prediction(embeddingInputs()));
-    benchmark::DoNotOptimize(conv.forwardChannelsFirst(x, MLXCommon::Activation::relu, x));
+    benchmark::DoNotOptimize(convolve());
     const yardstick::WallClock clock;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(conv.forwardChannelsFirst(x, MLXCommon::Activation::relu, x));
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(convolve());
     const double seconds = clock.secondsPerIteration(state);
     state.counters["ms"] = seconds * 1e3;
+    // The direct form's arithmetic, whichever way it was made.
     state.counters["GFLOP/s"] =
         2.0 * static_cast<double>(channels * channels * 9 * height * width) * 1e-9 / seconds;
 }
@@ -289,7 +301,7 @@ BENCHMARK(Segmentation)->Arg(1)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond)->
 BENCHMARK(Embedding)->Arg(1)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(EmbeddingSpeedUp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(EmbeddingStageConvolution)
-    ->ArgsProduct({{0, 1, 2, 3}, {1, 8}})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 8}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(Window)->Arg(1)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();

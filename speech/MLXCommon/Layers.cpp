@@ -240,10 +240,10 @@ Conv2d::Conv2d(std::int64_t inputChannels, std::int64_t outputChannels, Pair ker
 }
 
 at::Tensor Conv2d::forwardChannelsFirst(const at::Tensor& x, Activation activation,
-                                        const at::Tensor& residual,
-                                        ConvolutionLayout layout) const {
+                                        const at::Tensor& residual, ConvolutionLayout layout,
+                                        ConvolutionAlgorithm algorithm) const {
     return weights_.convolve(parameter("weight"), x, parameter("bias"), stride_, padding_, groups_,
-                             activation, residual, tensorThreads(), layout);
+                             activation, residual, tensorThreads(), layout, algorithm);
 }
 
 void Conv2d::clearParameters() {

@@ -122,11 +122,12 @@ class Conv2d final : public Module {
     at::Tensor operator()(const at::Tensor& x) const;
     // [B, in, H, W] -> [B, out, H', W']: activation(conv(x) + residual), the
     // residual undefined or of the output's shape, run and given in `layout`
-    // (pooledConv2d).
+    // (pooledConv2d), by `algorithm` where it applies.
     at::Tensor forwardChannelsFirst(
         const at::Tensor& x, Activation activation = Activation::none,
         const at::Tensor& residual = {},
-        ConvolutionLayout layout = ConvolutionLayout::channelsFirst) const;
+        ConvolutionLayout layout = ConvolutionLayout::channelsFirst,
+        ConvolutionAlgorithm algorithm = ConvolutionAlgorithm::direct) const;
     void clearParameters() override;
 
   private:

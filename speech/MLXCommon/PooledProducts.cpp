@@ -1,6 +1,7 @@
 #include "MLXCommon/PooledProducts.h"
 
 #include "Error/ProgrammingError.h"
+#include "MLXCommon/WinogradConvolution.h"
 #include "MLXCommon/WorkerPool.h"
 
 #include <algorithm>
@@ -460,16 +461,37 @@ at::Tensor ConvolutionWeights::channelsFirst(const at::Tensor& stored) const {
         weights_ = stored.permute({0, 3, 1, 2}).contiguous();
         source_ = stored;
         version_ = versionOf(stored);
+        winograd_ = at::Tensor();
         blocked_.clear();
     }
     return weights_;
+}
+
+at::Tensor ConvolutionWeights::winograd(const at::Tensor& stored) const {
+    const at::Tensor weight = channelsFirst(stored);
+    const std::lock_guard lock(mutex_);
+    // Changed again by another thread meanwhile: made for this call only.
+    if (!weights_.is_same(weight)) return winogradFilters(weight);
+    if (!winograd_.defined()) winograd_ = winogradFilters(weight);
+    return winograd_;
 }
 
 at::Tensor ConvolutionWeights::convolve(const at::Tensor& stored, const at::Tensor& x,
                                         const at::Tensor& bias, Pair stride, Pair padding,
                                         std::int64_t groups, Activation activation,
                                         const at::Tensor& residual, int threads,
-                                        ConvolutionLayout layout) const {
+                                        ConvolutionLayout layout,
+                                        ConvolutionAlgorithm algorithm) const {
+    const bool winogradShape = stored.dim() == 4 && stored.size(1) == 3 && stored.size(2) == 3 &&
+                               stride == Pair{1, 1} && padding == Pair{1, 1} && groups == 1 &&
+                               x.dim() == 4 && x.size(1) == stored.size(3);
+    const auto plain = [](const at::Tensor& t) { return !t.defined() || pooledPlainFloat(t); };
+    if (algorithm == ConvolutionAlgorithm::winograd && winogradShape && pooledPlainFloat(x) &&
+        pooledPlainFloat(stored) && plain(bias) && plain(residual) &&
+        activation != Activation::gelu) {
+        return winogradConv2d(x, winograd(stored), stored.size(0), bias, activation, residual,
+                              threads, layout);
+    }
     return convolution(x, channelsFirst(stored), bias, stride, padding, groups, activation,
                        residual, threads, this, layout);
 }
@@ -509,6 +531,7 @@ void ConvolutionWeights::clear() {
     const std::lock_guard lock(mutex_);
     source_ = at::Tensor();
     weights_ = at::Tensor();
+    winograd_ = at::Tensor();
     blocked_.clear();
 }
 

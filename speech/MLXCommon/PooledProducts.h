@@ -31,6 +31,12 @@ enum class Activation { none, relu, gelu };  // gelu: the exact form, with erf
 // trunk's first stage) ran in half the time.
 enum class ConvolutionLayout { channelsFirst, channelsLast };
 
+// How a 3 x 3 convolution of stride 1 and padding 1 is made: directly, or by
+// the transform of WinogradConvolution.h, which layers ask for where they
+// measured faster with it. Other convolutions are made directly whatever is
+// asked.
+enum class ConvolutionAlgorithm { direct, winograd };
+
 at::Tensor activate(const at::Tensor& y, Activation activation);
 
 // activation(x weight^T + bias): x [..., in], weight [out, in], bias [out] or
@@ -65,13 +71,16 @@ class ConvolutionWeights {
     // [out, in, kH, kW], contiguous; made again when `stored` is another
     // tensor or was changed in place.
     at::Tensor channelsFirst(const at::Tensor& stored) const;
+    // The transformed filters of winogradConv2d, made again as channelsFirst.
+    at::Tensor winograd(const at::Tensor& stored) const;
     // pooledConv2d with the weights `stored`: the same values as libtorch's
-    // convolution of the whole input.
+    // convolution of the whole input (within rounding by `algorithm`).
     at::Tensor convolve(const at::Tensor& stored, const at::Tensor& x, const at::Tensor& bias,
                         Pair stride, Pair padding, std::int64_t groups = 1,
                         Activation activation = Activation::none, const at::Tensor& residual = {},
                         int threads = tensorThreads(),
-                        ConvolutionLayout layout = ConvolutionLayout::channelsFirst) const;
+                        ConvolutionLayout layout = ConvolutionLayout::channelsFirst,
+                        ConvolutionAlgorithm algorithm = ConvolutionAlgorithm::direct) const;
     // Lets go of the copies (and of the stored tensor they were made from).
     void clear();
 
@@ -91,7 +100,7 @@ class ConvolutionWeights {
         std::vector<at::Tensor> kernels;
     };
     mutable std::mutex mutex_;
-    mutable at::Tensor source_, weights_;
+    mutable at::Tensor source_, weights_, winograd_;
     mutable std::int64_t version_ = 0;
     // One set for each way of cutting the layer met so far (it follows the
     // thread count), the oldest let go first.

@@ -4,7 +4,6 @@
 #include "MLXCommon/TensorThreads.h"
 #include "MLXCommon/WorkerPool.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -75,27 +74,15 @@ at::Tensor stemChannelsLast(const at::Tensor& features, const MLXCommon::Conv2d&
     return out.permute({0, 3, 1, 2});
 }
 
-// x [B, C, H, W] channels-last as a channels-first copy, bands of rows on
-// the pool: on the calling thread alone the copy of the first stage's
-// output held up the others for several milliseconds a window.
-at::Tensor channelsFirst(const at::Tensor& x) {
-    at::Tensor out = at::empty(x.sizes(), x.options());
-    const std::int64_t height = x.size(2);
-    const std::int64_t pieces = std::min<std::int64_t>(MLXCommon::tensorThreads(), height);
-    MLXCommon::tensorPool().run(pieces, MLXCommon::tensorThreads(), [&](std::int64_t piece) {
-        const std::int64_t first = height * piece / pieces, last = height * (piece + 1) / pieces;
-        out.narrow(2, first, last - first).copy_(x.narrow(2, first, last - first));
-    });
-    return out;
-}
-
 }  // namespace
 
 WeSpeakerBasicBlock::WeSpeakerBasicBlock(std::int64_t inChannels, std::int64_t outChannels,
-                                         std::int64_t stride, MLXCommon::ConvolutionLayout layout)
+                                         std::int64_t stride, MLXCommon::ConvolutionLayout layout,
+                                         MLXCommon::ConvolutionAlgorithm algorithm)
     : conv1_(conv3x3(inChannels, outChannels, stride)),
       conv2_(conv3x3(outChannels, outChannels, 1)),
-      layout_(layout) {
+      layout_(layout),
+      algorithm_(algorithm) {
     registerModule("conv1", conv1_);
     registerModule("conv2", conv2_);
     if (stride != 1 || inChannels != outChannels) {
@@ -108,10 +95,11 @@ WeSpeakerBasicBlock::WeSpeakerBasicBlock(std::int64_t inChannels, std::int64_t o
 
 at::Tensor WeSpeakerBasicBlock::operator()(const at::Tensor& x) const {
     using MLXCommon::Activation;
-    const at::Tensor h = conv1_->forwardChannelsFirst(x, Activation::relu, {}, layout_);
+    const at::Tensor h = conv1_->forwardChannelsFirst(x, Activation::relu, {}, layout_, algorithm_);
     return conv2_->forwardChannelsFirst(
         h, Activation::relu,
-        shortcut_ ? shortcut_->forwardChannelsFirst(x, Activation::none, {}, layout_) : x, layout_);
+        shortcut_ ? shortcut_->forwardChannelsFirst(x, Activation::none, {}, layout_) : x, layout_,
+        algorithm_);
 }
 
 WeSpeakerNetwork::WeSpeakerNetwork(std::int64_t baseChannels)
@@ -124,13 +112,14 @@ WeSpeakerNetwork::WeSpeakerNetwork(std::int64_t baseChannels)
         std::vector<std::shared_ptr<WeSpeakerBasicBlock>> layer;
         for (std::int64_t b = 0; b < blocks[stage]; ++b) {
             const std::int64_t stride = stage > 0 && b == 0 ? 2 : 1;
-            // The first stage's narrow convolutions run channels-last,
-            // twice as fast there (measured); the wider stages run faster
-            // channels-first.
+            // Channels-last throughout, the 3 x 3 convolutions of stride 1 by
+            // the Winograd transform: faster than the direct form in either
+            // layout at every stage, on 1 and 8 threads (measured); the
+            // direct first stage ran twice as fast channels-last, the wider
+            // ones somewhat faster channels-first.
             layer.push_back(std::make_shared<WeSpeakerBasicBlock>(
-                channels, out, stride,
-                stage == 0 ? MLXCommon::ConvolutionLayout::channelsLast
-                           : MLXCommon::ConvolutionLayout::channelsFirst));
+                channels, out, stride, MLXCommon::ConvolutionLayout::channelsLast,
+                MLXCommon::ConvolutionAlgorithm::winograd));
             channels = out;
         }
         registerModule("layer" + std::to_string(stage + 1),
@@ -143,11 +132,10 @@ WeSpeakerNetwork::WeSpeakerNetwork(std::int64_t baseChannels)
 }
 
 at::Tensor WeSpeakerNetwork::frameFeatures(const at::Tensor& features) const {
-    // Height is frequency, width is time, one input channel; the first
-    // stage runs channels-last.
+    // Height is frequency, width is time, one input channel; every stage
+    // runs channels-last.
     at::Tensor x = stemChannelsLast(features.transpose(1, 2), *conv1_);
     for (std::size_t stage = 0; stage < layers_.size(); ++stage) {
-        if (stage == 1) x = channelsFirst(x);
         for (const auto& block : layers_[stage]) x = (*block)(x);
     }
     // [B, C, F, T'] -> [B, T', C, F] -> [B, T', C * F]

@@ -18,15 +18,18 @@ namespace ZadidiRIR {
 
 class WeSpeakerBasicBlock final : public MLXCommon::Module {
   public:
-    // Its convolutions run and give their output in `layout`.
+    // Its convolutions run and give their output in `layout`, the 3 x 3 ones
+    // of stride 1 by `algorithm`.
     WeSpeakerBasicBlock(std::int64_t inChannels, std::int64_t outChannels, std::int64_t stride,
-                        MLXCommon::ConvolutionLayout layout);
+                        MLXCommon::ConvolutionLayout layout,
+                        MLXCommon::ConvolutionAlgorithm algorithm);
     // [B, in, H, W] -> [B, out, H / stride, W / stride] (rounded up).
     at::Tensor operator()(const at::Tensor& x) const;
 
   private:
     std::shared_ptr<MLXCommon::Conv2d> conv1_, conv2_, shortcut_;
     MLXCommon::ConvolutionLayout layout_;
+    MLXCommon::ConvolutionAlgorithm algorithm_;
 };
 
 class WeSpeakerNetwork final : public MLXCommon::Module {
