@@ -1,6 +1,8 @@
 #include "MLXCommon/JoinedProjections.h"
 
+#include "Error/ProgrammingError.h"
 #include "MLXCommon/Quantization.h"
+#include "MLXCommon/TensorThreads.h"
 
 #include <cstdint>
 #include <utility>
@@ -63,6 +65,32 @@ at::Tensor JoinedProjections::product(const at::Tensor& x) const {
                                packed->groupSize(), packed->bits());
     }
     return at::matmul(x, joined_.at("weight").to(x.scalar_type()).t());
+}
+
+bool JoinedProjections::productInto(const at::Tensor& x, const RowProductEpilogue& epilogue) const {
+    const std::int64_t columns = x.dim() > 0 ? x.size(-1) : 0;
+    if (columns == 0 || x.numel() / columns > quantizedRowKernelLimit || !joined()) return false;
+    const auto* packed = dynamic_cast<const QuantizedLinear*>(parts_.front().get());
+    if (packed == nullptr) return false;
+    quantizedRowProduct(x, joined_.at("weight"), joined_.at("scales"), joined_.at("biases"),
+                        packed->groupSize(), packed->bits(), fastestQuantizedKernel(),
+                        tensorThreads(), epilogue);
+    return true;
+}
+
+at::Tensor JoinedProjections::gatedProduct(const at::Tensor& x) const {
+    if (parts_.size() != 2) platform::programmingError("a gated product takes two parts");
+    const auto* packed = dynamic_cast<const QuantizedLinear*>(parts_.front().get());
+    if (packed == nullptr) {
+        const at::Tensor both = product(x);
+        const std::int64_t width = both.size(-1) / 2;
+        return at::silu(both.narrow(-1, 0, width)).mul_(both.narrow(-1, width, width));
+    }
+    if (!joined()) {
+        return gateProducts(productWithoutBias(*parts_[0], x), productWithoutBias(*parts_[1], x));
+    }
+    return quantizedGatedMatmul(x, joined_.at("weight"), joined_.at("scales"), joined_.at("biases"),
+                                packed->groupSize(), packed->bits());
 }
 
 }  // namespace MLXCommon

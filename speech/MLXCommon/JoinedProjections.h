@@ -6,6 +6,7 @@
 // beside the weights it reads.
 
 #include "MLXCommon/Layers.h"
+#include "MLXCommon/QuantizedProduct.h"
 
 #include <ATen/ATen.h>
 
@@ -31,6 +32,14 @@ class JoinedProjections {
     // x [..., inputs] -> [..., sum of the parts' outputs]: the parts' products
     // without their biases, in one product while joined(), else one each.
     at::Tensor product(const at::Tensor& x) const;
+    // While quantized parts are joined and x has no more rows than the row
+    // kernels take: hands product()'s chunks to `epilogue` on the threads
+    // that make them, and returns true. Else makes nothing and returns false.
+    bool productInto(const at::Tensor& x, const RowProductEpilogue& epilogue) const;
+    // Two parts of as many outputs, gate and up: silu(gate(x)) * up(x)
+    // without their biases; while quantized parts are joined, one product
+    // whose threads each gate the outputs they made.
+    at::Tensor gatedProduct(const at::Tensor& x) const;
 
     // Lets go of the joined matrices (the parts' parameters were cleared):
     // else they would keep the weights' memory after the model is unloaded.

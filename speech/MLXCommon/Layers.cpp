@@ -109,6 +109,13 @@ at::Tensor QuantizedLinear::forward(const at::Tensor& x, Activation activation) 
         activation);
 }
 
+at::Tensor residualPlus(const at::Tensor& residual, const Linear& layer, const at::Tensor& x) {
+    const auto* packed = dynamic_cast<const QuantizedLinear*>(&layer);
+    if (packed == nullptr || packed->bias().defined()) return residual + layer(x);
+    return quantizedMatmulPlus(residual, x, packed->weight(), packed->scales(), packed->biases(),
+                               packed->groupSize(), packed->bits());
+}
+
 std::shared_ptr<Linear> makeMaybeQuantizedLinear(std::int64_t inputDimensions,
                                                  std::int64_t outputDimensions, bool bias,
                                                  int groupSize, int bits) {

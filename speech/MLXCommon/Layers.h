@@ -49,6 +49,11 @@ class QuantizedLinear final : public Linear {
     int bits_;
 };
 
+// residual + layer(x), residual of the output's shape: a quantized layer
+// without a bias has each of its product's threads add the residual to the
+// outputs it made.
+at::Tensor residualPlus(const at::Tensor& residual, const Linear& layer, const at::Tensor& x);
+
 // A plain linear layer for bits <= 0, else a quantized one.
 std::shared_ptr<Linear> makeMaybeQuantizedLinear(std::int64_t inputDimensions,
                                                  std::int64_t outputDimensions, bool bias,

@@ -7,6 +7,7 @@
 #include "MLXCommon/WorkerPool.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -127,38 +128,62 @@ class RowProductJob final : public WorkerPool::Job {
     quantized::PackedMatrix matrix{};
     quantized::Activations activations{};
     quantized::RowKernel kernel = nullptr;
+    // Read only by the one run of a chunk that delivers it, which the caller
+    // waits for. For a job of paired halves, the products of the second
+    // half's rows follow all of the first's.
+    const RowProductEpilogue* epilogue = nullptr;
+    // Each chunk takes rows [f, f + n) of the first half of the matrix and
+    // the same rows of the second.
+    bool pairedHalves = false;
     const std::int64_t chunkRows;
 
   private:
     void run(std::int64_t chunk) override {
         thread_local std::vector<float> scratch;
+        const std::int64_t half = pairedHalves ? matrix.rows / 2 : matrix.rows;
         const std::int64_t first = chunk * chunkRows;
-        const std::int64_t count = std::min(matrix.rows, first + chunkRows) - first;
-        scratch.resize(static_cast<std::size_t>(count * activations.count));
+        const std::int64_t count = std::min(half, first + chunkRows) - first;
+        const std::int64_t values = count * activations.count;
+        scratch.resize(static_cast<std::size_t>(pairedHalves ? 2 * values : values));
         kernel(matrix, activations, first, first + count, scratch.data(), count);
+        if (pairedHalves) {
+            kernel(matrix, activations, half + first, half + first + count, scratch.data() + values,
+                   count);
+        }
         if (!deliver(chunk)) return;
-        float* out = output.data_ptr<float>();
-        for (std::int64_t q = 0; q < activations.count; ++q) {
-            std::copy_n(scratch.data() + q * count, count, out + q * matrix.rows + first);
+        if (epilogue != nullptr) {
+            epilogue->write(first, count, scratch.data(), activations.count);
+        } else {
+            float* out = output.data_ptr<float>();
+            for (std::int64_t q = 0; q < activations.count; ++q) {
+                std::copy_n(scratch.data() + q * count, count, out + q * matrix.rows + first);
+            }
         }
         delivered(chunk);
     }
 };
 
-}  // namespace
-
-at::Tensor quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed,
-                               const at::Tensor& scales, const at::Tensor& biases, int groupSize,
-                               int bits, QuantizedKernel kernel, int threads) {
-    const QuantizedProductShape shape =
-        checkQuantizedProduct(x, packed, scales, biases, groupSize, bits);
+// The job of a row product, its activations prepared and nothing run yet;
+// `threads` becomes the count to run it on.
+std::shared_ptr<RowProductJob> rowProductJob(const at::Tensor& x, const at::Tensor& packed,
+                                             const at::Tensor& scales, const at::Tensor& biases,
+                                             int groupSize, int bits, QuantizedKernel kernel,
+                                             int& threads, bool pairedHalves,
+                                             std::int64_t rowMultiple,
+                                             QuantizedProductShape& shape) {
+    shape = checkQuantizedProduct(x, packed, scales, biases, groupSize, bits);
     if (!isAvailable(kernel)) productError("kernel not available on this processor");
     const std::int64_t rowBytes = packed.size(1) * 4;
     if (shape.rows * rowBytes < smallProductBytes) threads = 1;
     threads = std::max(threads, 1);
-    const std::int64_t chunkRows = rowsPerChunk(shape.rows, rowBytes, threads);
-    const auto job =
-        std::make_shared<RowProductJob>((shape.rows + chunkRows - 1) / chunkRows, chunkRows);
+    const std::int64_t multiple = std::max<std::int64_t>(rowMultiple, 1);
+    const std::int64_t chunkRows =
+        std::max<std::int64_t>(
+            rowsPerChunk(shape.rows, rowBytes, threads) / (pairedHalves ? 2 : 1) / multiple, 1) *
+        multiple;
+    const std::int64_t rows = pairedHalves ? shape.rows / 2 : shape.rows;
+    const auto job = std::make_shared<RowProductJob>((rows + chunkRows - 1) / chunkRows, chunkRows);
+    job->pairedHalves = pairedHalves;
     // A contiguous float input is read in place, already rows of columns:
     // a decoder step makes hundreds of these products, and every tensor
     // made for one costs about a microsecond.
@@ -273,9 +298,30 @@ at::Tensor quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed,
         }
     }
     job->kernel = rowKernel;
+    return job;
+}
+
+}  // namespace
+
+at::Tensor quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed,
+                               const at::Tensor& scales, const at::Tensor& biases, int groupSize,
+                               int bits, QuantizedKernel kernel, int threads) {
+    QuantizedProductShape shape;
+    const auto job =
+        rowProductJob(x, packed, scales, biases, groupSize, bits, kernel, threads, false, 1, shape);
     job->output = at::empty(shape.outputShape, at::kFloat);
     tensorPool().run(job, threads);
     return job->output;
+}
+
+void quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed, const at::Tensor& scales,
+                         const at::Tensor& biases, int groupSize, int bits, QuantizedKernel kernel,
+                         int threads, const RowProductEpilogue& epilogue) {
+    QuantizedProductShape shape;
+    const auto job = rowProductJob(x, packed, scales, biases, groupSize, bits, kernel, threads,
+                                   false, epilogue.rowMultiple(), shape);
+    job->epilogue = &epilogue;
+    tensorPool().run(job, threads);
 }
 
 at::Tensor quantizedMatmul(const at::Tensor& x, const at::Tensor& packed, const at::Tensor& scales,
@@ -287,6 +333,115 @@ at::Tensor quantizedMatmul(const at::Tensor& x, const at::Tensor& packed, const 
                                    fastestQuantizedKernel(), tensorThreads());
     }
     return quantizedBlockProduct(x, packed, scales, biases, groupSize, bits);
+}
+
+namespace {
+
+// silu(gate) * up, one value at a time: the same on every path of a gated
+// product, so that its result does not depend on how its weights are held.
+void gate(const float* gates, const float* ups, std::int64_t count, float* out) {
+    for (std::int64_t i = 0; i < count; ++i) {
+        out[i] = gates[i] / (1.0f + std::exp(-gates[i])) * ups[i];
+    }
+}
+
+// A chunk's gate products beside its up products become its gated outputs.
+class Gated final : public RowProductEpilogue {
+  public:
+    Gated(float* out, std::int64_t width) : out_(out), width_(width) {}
+    void write(std::int64_t firstRow, std::int64_t rows, const float* products,
+               std::int64_t activationRows) const override {
+        const float* ups = products + activationRows * rows;
+        for (std::int64_t q = 0; q < activationRows; ++q) {
+            gate(products + q * rows, ups + q * rows, rows, out_ + q * width_ + firstRow);
+        }
+    }
+
+  private:
+    float* out_;
+    std::int64_t width_;
+};
+
+// Each product plus the residual's value in its place.
+class Summed final : public RowProductEpilogue {
+  public:
+    Summed(const float* residual, float* out, std::int64_t width)
+        : residual_(residual), out_(out), width_(width) {}
+    void write(std::int64_t firstRow, std::int64_t rows, const float* products,
+               std::int64_t activationRows) const override {
+        for (std::int64_t q = 0; q < activationRows; ++q) {
+            const std::int64_t at = q * width_ + firstRow;
+            for (std::int64_t r = 0; r < rows; ++r) {
+                out_[at + r] = residual_[at + r] + products[q * rows + r];
+            }
+        }
+    }
+
+  private:
+    const float* residual_;
+    float* out_;
+    std::int64_t width_;
+};
+
+bool throughRowKernels(const at::Tensor& x) {
+    const std::int64_t columns = x.dim() > 0 ? x.size(-1) : 0;
+    return columns > 0 && x.numel() / columns <= quantizedRowKernelLimit;
+}
+
+// The row product of `x` whose chunks go to `epilogue`.
+void rowProductInto(const at::Tensor& x, const at::Tensor& packed, const at::Tensor& scales,
+                    const at::Tensor& biases, int groupSize, int bits, bool pairedHalves,
+                    const RowProductEpilogue& epilogue) {
+    int threads = tensorThreads();
+    QuantizedProductShape shape;
+    const auto job = rowProductJob(x, packed, scales, biases, groupSize, bits,
+                                   fastestQuantizedKernel(), threads, pairedHalves, 1, shape);
+    job->epilogue = &epilogue;
+    tensorPool().run(job, threads);
+}
+
+}  // namespace
+
+at::Tensor gateProducts(const at::Tensor& gates, const at::Tensor& ups) {
+    const at::Tensor g = gates.to(at::kFloat).contiguous();
+    const at::Tensor u = ups.to(at::kFloat).contiguous();
+    if (g.sizes() != u.sizes()) productError("gate and up products of different shapes");
+    at::Tensor out = at::empty(g.sizes(), at::kFloat);
+    gate(g.data_ptr<float>(), u.data_ptr<float>(), g.numel(), out.data_ptr<float>());
+    return out;
+}
+
+at::Tensor quantizedGatedMatmul(const at::Tensor& x, const at::Tensor& packed,
+                                const at::Tensor& scales, const at::Tensor& biases, int groupSize,
+                                int bits) {
+    if (packed.dim() != 2 || packed.size(0) % 2 != 0) {
+        productError("a gated product needs as many up rows as gate rows");
+    }
+    const std::int64_t width = packed.size(0) / 2;
+    if (!throughRowKernels(x)) {
+        const at::Tensor both = quantizedBlockProduct(x, packed, scales, biases, groupSize, bits);
+        return gateProducts(both.narrow(-1, 0, width), both.narrow(-1, width, width));
+    }
+    std::vector<std::int64_t> shape = x.sizes().vec();
+    shape.back() = width;
+    at::Tensor out = at::empty(shape, at::kFloat);
+    rowProductInto(x, packed, scales, biases, groupSize, bits, true,
+                   Gated(out.data_ptr<float>(), width));
+    return out;
+}
+
+at::Tensor quantizedMatmulPlus(const at::Tensor& residual, const at::Tensor& x,
+                               const at::Tensor& packed, const at::Tensor& scales,
+                               const at::Tensor& biases, int groupSize, int bits) {
+    std::vector<std::int64_t> shape = x.sizes().vec();
+    if (!shape.empty() && packed.dim() == 2) shape.back() = packed.size(0);
+    const bool inPlace = throughRowKernels(x) && residual.scalar_type() == at::kFloat &&
+                         residual.is_contiguous() && residual.sizes() == at::IntArrayRef(shape);
+    if (!inPlace) return residual + quantizedMatmul(x, packed, scales, biases, groupSize, bits);
+    at::Tensor out = at::empty(shape, at::kFloat);
+    rowProductInto(x, packed, scales, biases, groupSize, bits, false,
+                   Summed(residual.data_ptr<float>(), out.data_ptr<float>(), shape.back()));
+    return out;
 }
 
 }  // namespace MLXCommon

@@ -48,6 +48,29 @@ constexpr std::int64_t quantizedRowKernelLimit = 32;
 at::Tensor quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed,
                                const at::Tensor& scales, const at::Tensor& biases, int groupSize,
                                int bits, QuantizedKernel kernel, int threads);
+// Where the row kernels' products go in place of an output tensor: each
+// chunk of rows, on the thread that made it and while its values are in that
+// thread's cache, so that whatever comes next of them (the gating of a gated
+// layer, a residual sum, the heads a decoder step caches) needs no read of
+// the whole output back from other cores.
+class RowProductEpilogue {
+  public:
+    virtual ~RowProductEpilogue() = default;
+    // Chunks start at multiples of this many rows and, all but the last,
+    // span multiples of it (rows that belong together, as a head's).
+    virtual std::int64_t rowMultiple() const { return 1; }
+    // The products of weight rows [firstRow, firstRow + rows) with each row
+    // q of the activations, at products + q * rows. Called once for each
+    // chunk, on several threads at once, before the product returns.
+    virtual void write(std::int64_t firstRow, std::int64_t rows, const float* products,
+                       std::int64_t activationRows) const = 0;
+};
+
+// quantizedRowProduct's products handed chunk by chunk to `epilogue`.
+void quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed, const at::Tensor& scales,
+                         const at::Tensor& biases, int groupSize, int bits, QuantizedKernel kernel,
+                         int threads, const RowProductEpilogue& epilogue);
+
 at::Tensor quantizedBlockProduct(const at::Tensor& x, const at::Tensor& packed,
                                  const at::Tensor& scales, const at::Tensor& biases, int groupSize,
                                  int bits);

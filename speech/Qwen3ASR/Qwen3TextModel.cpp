@@ -62,18 +62,93 @@ void TextAttention::clearParameters() {
     queryKeyValue_.clear();
 }
 
+namespace {
+
+// Where a step's heads go: rows of headDim values at data + b * batchStride
+// + h * headStride for batch item b and head h.
+struct HeadRows {
+    float* data;
+    std::int64_t batchStride, headStride;
+    float* row(std::int64_t b, std::int64_t h) const {
+        return data + b * batchStride + h * headStride;
+    }
+};
+
+HeadRows rowsAt(const at::Tensor& t, std::int64_t position) {
+    return {t.data_ptr<float>() + position * t.stride(2), t.stride(0), t.stride(1)};
+}
+
+// A step's query, key and value heads as the joined projections make them,
+// a chunk of whole heads at a time on the thread that made it: as tensor
+// operations each of the norms, the rotations and the appends cost several
+// microseconds a layer, far more than their few thousand values, and the
+// thread that made a chunk has its values in its cache, where the caller
+// would read them back from other cores first.
+class StepHeads final : public MLXCommon::RowProductEpilogue {
+  public:
+    struct Norm {
+        const MLXCommon::RMSNorm* norm;
+        const float* gains;
+    };
+    StepHeads(std::int64_t queryHeads, std::int64_t keyHeads, std::int64_t headDim, Norm query,
+              Norm key, const MLXCommon::RoPE& rope, MLXCommon::RoPE::Turn turn, HeadRows queries,
+              HeadRows keys, HeadRows values)
+        : queryHeads_(queryHeads),
+          keyHeads_(keyHeads),
+          headDim_(headDim),
+          query_(query),
+          key_(key),
+          rope_(rope),
+          turn_(turn),
+          queries_(queries),
+          keys_(keys),
+          values_(values) {}
+
+    std::int64_t rowMultiple() const override { return headDim_; }
+
+    void write(std::int64_t firstRow, std::int64_t rows, const float* products,
+               std::int64_t activationRows) const override {
+        float normalised[512];
+        std::vector<float> spill(headDim_ <= 512 ? 0 : static_cast<std::size_t>(headDim_));
+        float* row = spill.empty() ? normalised : spill.data();
+        const std::int64_t firstHead = firstRow / headDim_;
+        for (std::int64_t b = 0; b < activationRows; ++b) {
+            for (std::int64_t i = 0; i < rows / headDim_; ++i) {
+                const float* head = products + b * rows + i * headDim_;
+                const std::int64_t h = firstHead + i;
+                if (h < queryHeads_) {
+                    query_.norm->normalizeRow(head, headDim_, query_.gains, row);
+                    rope_.rotateRow(row, headDim_, turn_, queries_.row(b, h));
+                } else if (h < queryHeads_ + keyHeads_) {
+                    key_.norm->normalizeRow(head, headDim_, key_.gains, row);
+                    rope_.rotateRow(row, headDim_, turn_, keys_.row(b, h - queryHeads_));
+                } else {
+                    std::copy_n(head, headDim_, values_.row(b, h - queryHeads_ - keyHeads_));
+                }
+            }
+        }
+    }
+
+  private:
+    std::int64_t queryHeads_, keyHeads_, headDim_;
+    Norm query_, key_;
+    const MLXCommon::RoPE& rope_;
+    MLXCommon::RoPE::Turn turn_;
+    HeadRows queries_, keys_, values_;
+};
+
+}  // namespace
+
 std::optional<TextAttention::Step> TextAttention::stepInPlace(
-    const at::Tensor& all, const std::optional<at::Tensor>& mask,
+    const at::Tensor& x, const std::optional<at::Tensor>& mask,
     const std::pair<at::Tensor, at::Tensor>* cache) const {
-    if (cache == nullptr || mask || all.size(1) != 1 || all.scalar_type() != at::kFloat ||
-        !all.is_contiguous() || cache->first.scalar_type() != at::kFloat ||
-        cache->second.scalar_type() != at::kFloat) {
+    if (cache == nullptr || mask || x.dim() != 3 || x.size(1) != 1 ||
+        cache->first.scalar_type() != at::kFloat || cache->second.scalar_type() != at::kFloat) {
         return std::nullopt;
     }
     const at::Tensor& pastKeys = cache->first;
-    if (pastKeys.dim() != 4 || pastKeys.size(0) != all.size(0) || pastKeys.size(1) != numKVHeads_ ||
-        pastKeys.size(3) != headDim_ || cache->second.sizes() != pastKeys.sizes() ||
-        all.size(-1) != (numHeads_ + 2 * numKVHeads_) * headDim_) {
+    if (pastKeys.dim() != 4 || pastKeys.size(0) != x.size(0) || pastKeys.size(1) != numKVHeads_ ||
+        pastKeys.size(3) != headDim_ || cache->second.sizes() != pastKeys.sizes()) {
         return std::nullopt;
     }
     const float* queryGains = qNorm_->floatGains(headDim_);
@@ -81,70 +156,43 @@ std::optional<TextAttention::Step> TextAttention::stepInPlace(
     if (queryGains == nullptr || keyGains == nullptr) return std::nullopt;
     at::Tensor keys = MLXCommon::growInPlace(cache->first, 1, 2);
     if (!keys.defined()) return std::nullopt;
-    // A step's one position per head is normalised, turned and written into
-    // the cache's room in one pass: as tensor operations each of the norms,
-    // the rotations and the appends cost several microseconds a layer, far
-    // more than their few thousand values.
-    const std::int64_t batch = all.size(0);
+    const std::int64_t batch = x.size(0);
     const std::int64_t position = cache->first.size(2);
-    const std::int64_t queryWidth = numHeads_ * headDim_;
-    const std::int64_t keyWidth = numKVHeads_ * headDim_;
-    const MLXCommon::RoPE::Turn turn = rope_.turnAt(position);
-    Step step{at::empty({batch, numHeads_, 1, headDim_}, at::kFloat), keys, {}};
-    float normalised[512];
-    const bool onStack = headDim_ <= 512;
-    std::vector<float> spill(onStack ? 0 : static_cast<std::size_t>(headDim_));
-    float* row = onStack ? normalised : spill.data();
-    const float* source = all.data_ptr<float>();
-    float* queries = step.query.data_ptr<float>();
-    float* keyRows = keys.data_ptr<float>();
-    for (std::int64_t b = 0; b < batch; ++b) {
-        const float* projected = source + b * all.stride(0);
-        for (std::int64_t h = 0; h < numHeads_; ++h) {
-            qNorm_->normalizeRow(projected + h * headDim_, headDim_, queryGains, row);
-            rope_.rotateRow(row, headDim_, turn, queries + (b * numHeads_ + h) * headDim_);
-        }
-        for (std::int64_t h = 0; h < numKVHeads_; ++h) {
-            kNorm_->normalizeRow(projected + queryWidth + h * headDim_, headDim_, keyGains, row);
-            rope_.rotateRow(
-                row, headDim_, turn,
-                keyRows + b * keys.stride(0) + h * keys.stride(1) + position * keys.stride(2));
-        }
+    Step step{at::empty({batch, numHeads_, 1, headDim_}, at::kFloat), keys,
+              MLXCommon::growInPlace(cache->second, 1, 2)};
+    // Values without room take a position of their own, appended after.
+    const at::Tensor ownValues = step.values.defined()
+                                     ? at::Tensor()
+                                     : at::empty({batch, numKVHeads_, 1, headDim_}, at::kFloat);
+    const StepHeads heads(
+        numHeads_, numKVHeads_, headDim_, {qNorm_.get(), queryGains}, {kNorm_.get(), keyGains},
+        rope_, rope_.turnAt(position), rowsAt(step.query, 0), rowsAt(keys, position),
+        step.values.defined() ? rowsAt(step.values, position) : rowsAt(ownValues, 0));
+    // Projections read apart make their product first, on this thread.
+    if (!queryKeyValue_.productInto(x, heads)) {
+        const at::Tensor all = queryKeyValue_.product(x).contiguous();
+        heads.write(0, all.size(-1), all.data_ptr<float>(), batch);
     }
-    const at::Tensor values = all.narrow(-1, queryWidth + keyWidth, keyWidth)
-                                  .view({batch, 1, numKVHeads_, headDim_})
-                                  .permute({0, 2, 1, 3});
-    step.values = MLXCommon::growInPlace(cache->second, 1, 2);
-    if (!step.values.defined()) {
-        step.values = MLXCommon::appendGrowing(cache->second, values, 2);
-        return step;
-    }
-    float* valueRows = step.values.data_ptr<float>();
-    for (std::int64_t b = 0; b < batch; ++b) {
-        for (std::int64_t h = 0; h < numKVHeads_; ++h) {
-            std::copy_n(source + b * all.stride(0) + queryWidth + keyWidth + h * headDim_, headDim_,
-                        valueRows + b * step.values.stride(0) + h * step.values.stride(1) +
-                            position * step.values.stride(2));
-        }
-    }
+    if (!step.values.defined()) step.values = MLXCommon::appendGrowing(cache->second, ownValues, 2);
     return step;
 }
 
 std::pair<at::Tensor, std::pair<at::Tensor, at::Tensor>> TextAttention::operator()(
     const at::Tensor& x, const std::optional<at::Tensor>& mask,
-    const std::pair<at::Tensor, at::Tensor>* cache) const {
+    const std::pair<at::Tensor, at::Tensor>* cache, const at::Tensor& residual) const {
     const std::int64_t batch = x.size(0);
     const std::int64_t length = x.size(1);
     const std::int64_t queryWidth = numHeads_ * headDim_;
     const std::int64_t keyWidth = numKVHeads_ * headDim_;
+    if (auto step = stepInPlace(x, mask, cache)) {
+        at::Tensor attended =
+            MLXCommon::attendOneQuery(step->query, step->keys, step->values, scale_);
+        return {MLXCommon::residualPlus(residual, *oProj_, attended),
+                {std::move(step->keys), std::move(step->values)}};
+    }
     // The projections have no biases, so the joined product is all of theirs;
     // it falls back to one product each while their weights are not joined.
     const at::Tensor all = queryKeyValue_.product(x);
-    if (auto step = stepInPlace(all, mask, cache)) {
-        at::Tensor attended =
-            MLXCommon::attendOneQuery(step->query, step->keys, step->values, scale_);
-        return {(*oProj_)(attended), {std::move(step->keys), std::move(step->values)}};
-    }
     at::Tensor q =
         (*qNorm_)(all.narrow(-1, 0, queryWidth).reshape({batch, length, numHeads_, headDim_}));
     at::Tensor k = (*kNorm_)(
@@ -162,7 +210,7 @@ std::pair<at::Tensor, std::pair<at::Tensor, at::Tensor>> TextAttention::operator
         length == 1 && !mask && q.scalar_type() == at::kFloat && k.scalar_type() == at::kFloat;
     at::Tensor attended = oneQuery ? MLXCommon::attendOneQuery(q, k, v, scale_)
                                    : MLXCommon::SDPA::attendAndMerge(q, k, v, scale_, mask);
-    return {(*oProj_)(attended), {k, v}};
+    return {MLXCommon::residualPlus(residual, *oProj_, attended), {k, v}};
 }
 
 TextMLP::TextMLP(const TextDecoderConfig& config, bool quantized)
@@ -185,10 +233,8 @@ void TextMLP::clearParameters() {
     gateUp_.clear();
 }
 
-at::Tensor TextMLP::operator()(const at::Tensor& x) const {
-    const at::Tensor both = gateUp_.product(x);
-    const std::int64_t width = both.size(-1) / 2;
-    return (*downProj_)(at::silu(both.narrow(-1, 0, width)).mul_(both.narrow(-1, width, width)));
+at::Tensor TextMLP::operator()(const at::Tensor& x, const at::Tensor& residual) const {
+    return MLXCommon::residualPlus(residual, *downProj_, gateUp_.gatedProduct(x));
 }
 
 TextDecoderLayer::TextDecoderLayer(const TextDecoderConfig& config, bool quantized)
@@ -210,9 +256,8 @@ void TextDecoderLayer::joinProjections() {
 std::pair<at::Tensor, std::pair<at::Tensor, at::Tensor>> TextDecoderLayer::operator()(
     const at::Tensor& x, const std::optional<at::Tensor>& mask,
     const std::pair<at::Tensor, at::Tensor>* cache) const {
-    auto [attended, keysValues] = (*selfAttn_)((*inputLayerNorm_)(x), mask, cache);
-    at::Tensor h = x + attended;
-    return {h + (*mlp_)((*postAttentionLayerNorm_)(h)), std::move(keysValues)};
+    auto [h, keysValues] = (*selfAttn_)((*inputLayerNorm_)(x), mask, cache, x);
+    return {(*mlp_)((*postAttentionLayerNorm_)(h), h), std::move(keysValues)};
 }
 
 Qwen3TextModel::Qwen3TextModel(const TextDecoderConfig& config, bool quantized)

@@ -44,10 +44,11 @@ class ForcedAlignerTextDecoding {
 class TextAttention final : public MLXCommon::Module {
   public:
     TextAttention(const TextDecoderConfig& config, bool quantized);
-    // x [B, L, H]; returns the output and this layer's grown keys and values.
+    // x [B, L, H]; returns residual (of x's shape) plus the output, and this
+    // layer's grown keys and values.
     std::pair<at::Tensor, std::pair<at::Tensor, at::Tensor>> operator()(
         const at::Tensor& x, const std::optional<at::Tensor>& mask,
-        const std::pair<at::Tensor, at::Tensor>* cache) const;
+        const std::pair<at::Tensor, at::Tensor>* cache, const at::Tensor& residual) const;
 
     std::int64_t numHeads() const { return numHeads_; }
     std::int64_t numKVHeads() const { return numKVHeads_; }
@@ -65,10 +66,11 @@ class TextAttention final : public MLXCommon::Module {
     struct Step {
         at::Tensor query, keys, values;
     };
-    // A step of one position from the joined projections' output [B, 1, ...]
-    // over a cache with room for it, written into that room; none (and
-    // nothing claimed) for any other step, which takes the general path.
-    std::optional<Step> stepInPlace(const at::Tensor& all, const std::optional<at::Tensor>& mask,
+    // A step of one position from the normalised input x [B, 1, H] over a
+    // cache with room for it: its heads projected, then normalised, turned
+    // and written into that room; none (and nothing claimed or projected)
+    // for any other step, which takes the general path.
+    std::optional<Step> stepInPlace(const at::Tensor& x, const std::optional<at::Tensor>& mask,
                                     const std::pair<at::Tensor, at::Tensor>* cache) const;
 
     std::int64_t numHeads_;
@@ -84,7 +86,8 @@ class TextAttention final : public MLXCommon::Module {
 class TextMLP final : public MLXCommon::Module {
   public:
     TextMLP(const TextDecoderConfig& config, bool quantized);
-    at::Tensor operator()(const at::Tensor& x) const;
+    // residual (of x's shape) plus the block's output.
+    at::Tensor operator()(const at::Tensor& x, const at::Tensor& residual) const;
 
     // The same for the gate and up projections.
     void joinProjections();

@@ -85,4 +85,32 @@ TEST(JoinedProjections, OneProductEqualsThePartsAndFollowsReplacedWeights) {
     }
 }
 
+// Gate and up parts give silu(gate) * up, joined or apart (quantized ones
+// bit for bit, through the same gating).
+TEST(JoinedProjections, GatedProductIsTheGatedPartsJoinedOrApart) {
+    for (int bits : {0, 8, 4}) {
+        SCOPED_TRACE(bits);
+        std::vector<std::shared_ptr<Linear>> parts = partsOf(bits);
+        parts.resize(2);
+        parts[1] = partsOf(bits)[0];  // as many rows as the first
+        JoinedProjections gateUp(parts);
+        for (std::int64_t rows : {1, 3}) {
+            const at::Tensor x = at::randn({rows, 1, 128});
+            const at::Tensor gates = productWithoutBias(*parts[0], x);
+            const at::Tensor ups = productWithoutBias(*parts[1], x);
+            const at::Tensor expected =
+                bits == 0 ? at::silu(gates) * ups : gateProducts(gates, ups);
+            gateUp.clear();
+            EXPECT_TRUE(allCloseRelative(gateUp.gatedProduct(x), expected, 1e-6));
+            gateUp.join();
+            ASSERT_TRUE(gateUp.joined());
+            if (bits == 0) {
+                EXPECT_TRUE(allCloseRelative(gateUp.gatedProduct(x), expected, 1e-5));
+            } else {
+                EXPECT_TRUE(gateUp.gatedProduct(x).equal(expected));
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -2,11 +2,13 @@
 #include "MLXCommon/Quantization.h"
 #include "MLXCommon/QuantizedKernels.h"
 #include "MLXCommon/QuantizedProduct.h"
+#include "MLXCommon/TensorThreads.h"
 #include "MLXCommon/WorkerPool.h"
 #include "TensorTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -482,6 +484,105 @@ TEST(QuantizedProduct, ThreadsSplitRowsWithoutChangingResults) {
     }
 }
 
+// Keeps the chunks an epilogue is handed and the products in them.
+class RecordedChunks final : public RowProductEpilogue {
+  public:
+    RecordedChunks(std::int64_t multiple, std::int64_t rows, std::int64_t activations)
+        : values(at::full({activations, rows}, -1.0f)), multiple_(multiple), rows_(rows) {}
+    std::int64_t rowMultiple() const override { return multiple_; }
+    void write(std::int64_t firstRow, std::int64_t rows, const float* products,
+               std::int64_t activationRows) const override {
+        const std::lock_guard<std::mutex> held(lock_);
+        chunks.emplace_back(firstRow, rows);
+        for (std::int64_t q = 0; q < activationRows; ++q) {
+            std::copy_n(products + q * rows, rows, values.data_ptr<float>() + q * rows_ + firstRow);
+        }
+    }
+
+    mutable std::vector<std::pair<std::int64_t, std::int64_t>> chunks;
+    at::Tensor values;
+
+  private:
+    std::int64_t multiple_, rows_;
+    mutable std::mutex lock_;
+};
+
+// Each chunk starts at a multiple of the rows the epilogue asks for and, but
+// for the last, spans such a multiple; the chunks cover every row once, with
+// the products the output tensor would hold.
+TEST(QuantizedProduct, AnEpilogueIsHandedEveryRowOnceInWholeMultiples) {
+    for (int bits : {8, 4}) {
+        QuantizedTensor q = quantize(at::randn({1000, 512}), 64, bits);
+        for (std::int64_t activations : {1, 3}) {
+            const at::Tensor x = at::randn({activations, 512});
+            const QuantizedKernel kernel = fastestQuantizedKernel();
+            const at::Tensor expected =
+                quantizedRowProduct(x, q.weight, q.scales, q.biases, 64, bits, kernel, 1);
+            for (int threads : {1, 4}) {
+                SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(activations) +
+                             " rows of activations, " + std::to_string(threads) + " threads");
+                RecordedChunks recorded(96, 1000, activations);
+                quantizedRowProduct(x, q.weight, q.scales, q.biases, 64, bits, kernel, threads,
+                                    recorded);
+                EXPECT_TRUE(recorded.values.equal(expected));
+                std::sort(recorded.chunks.begin(), recorded.chunks.end());
+                ASSERT_GT(recorded.chunks.size(), 1u);
+                std::int64_t next = 0;
+                for (const auto& [first, rows] : recorded.chunks) {
+                    EXPECT_EQ(first, next);
+                    EXPECT_EQ(first % 96, 0);
+                    if (first + rows < 1000) {
+                        EXPECT_EQ(rows % 96, 0) << first;
+                    }
+                    next = first + rows;
+                }
+                EXPECT_EQ(next, 1000);
+            }
+        }
+    }
+}
+
+// The gated product and the product plus a residual, each made chunk by
+// chunk on the threads that made its products, give what the product and
+// then the gating or the sum give, bit for bit: on one thread and several
+// (each chunk of gate rows beside the same up rows, the last chunk short of
+// the others), for one and a few rows of activations, and on the blocked
+// path. A residual the chunks cannot read in place is added afterwards.
+TEST(QuantizedProduct, GatedAndSummedProductsEqualTheProductThenTheStep) {
+    for (int bits : {8, 4}) {
+        const std::int64_t width = 601;
+        QuantizedTensor q = quantize(at::randn({2 * width, 256}), 64, bits);
+        for (std::int64_t activations :
+             {std::int64_t{1}, std::int64_t{3}, quantizedRowKernelLimit + 1}) {
+            SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(activations) +
+                         " rows of activations");
+            const at::Tensor x = at::randn({activations, 256});
+            const at::Tensor residual = at::randn({activations, 2 * width});
+            const at::Tensor across = at::randn({2 * width, activations}).t();
+            const at::Tensor all = quantizedMatmul(x, q.weight, q.scales, q.biases, 64, bits);
+            const at::Tensor gated =
+                gateProducts(all.narrow(-1, 0, width), all.narrow(-1, width, width));
+            for (int threads : {1, 4}) {
+                SCOPED_TRACE(std::to_string(threads) + " threads");
+                TensorThreadScope scope(threads);
+                EXPECT_TRUE(
+                    quantizedGatedMatmul(x, q.weight, q.scales, q.biases, 64, bits).equal(gated));
+                EXPECT_TRUE(quantizedMatmulPlus(residual, x, q.weight, q.scales, q.biases, 64, bits)
+                                .equal(residual + all));
+                EXPECT_TRUE(quantizedMatmulPlus(across, x, q.weight, q.scales, q.biases, 64, bits)
+                                .equal(across + all));
+            }
+        }
+    }
+    // The gating itself, against silu in double precision.
+    const at::Tensor gates = at::randn({5, 7}) * 6;
+    const at::Tensor ups = at::randn({5, 7});
+    const at::Tensor g = gates.to(at::kDouble);
+    EXPECT_TRUE(allCloseRelative(gateProducts(gates, ups),
+                                 (g / (1 + at::exp(-g)) * ups.to(at::kDouble)).to(at::kFloat),
+                                 1e-6));
+}
+
 // Jobs of every size from two callers at once (a second caller runs on its
 // own thread while the first holds the workers); `job(chunks)` runs one and
 // says how many of its chunks were not run or delivered exactly once.
@@ -735,6 +836,26 @@ TEST(QuantizedLayers, BitWidthChoosesThePlainOrQuantizedLayer) {
                                          at::matmul(x, mlp.upProj().weight().t()),
                                      mlp.downProj().weight().t());
     EXPECT_TRUE(allClose(mlp(x), expected, 1e-5));
+}
+
+// A residual plus a layer's output, the sum made by the product's threads
+// for a quantized layer without a bias, is the residual plus the output,
+// bit for bit, with the bias where a layer has one.
+TEST(QuantizedLayers, ResidualPlusALayerIsTheResidualPlusItsOutput) {
+    for (auto [bits, bias] : {std::pair{0, false}, {0, true}, {8, false}, {4, false}, {4, true}}) {
+        SCOPED_TRACE(std::to_string(bits) + (bias ? " bits with a bias" : " bits"));
+        const auto layer = makeMaybeQuantizedLinear(256, 700, bias, 64, bits);
+        if (bias) layer->updateParameters({{"bias", at::randn({700})}});
+        for (std::int64_t rows : {std::int64_t{1}, std::int64_t{2}, quantizedRowKernelLimit + 1}) {
+            const at::Tensor x = at::randn({rows, 1, 256});
+            const at::Tensor residual = at::randn({rows, 1, 700});
+            for (int threads : {1, 4}) {
+                TensorThreadScope scope(threads);
+                EXPECT_TRUE(residualPlus(residual, *layer, x).equal(residual + (*layer)(x)))
+                    << rows << " rows, " << threads << " threads";
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -328,43 +328,50 @@ TEST(Qwen3TextModel, StepsPastTheCachesRoomAndFromForksEqualLongerPrefills) {
 // of the cache (a concatenation per step, as the cache once grew), and a
 // step that fits in the buffer's room writes in place, reusing its storage.
 TEST(Qwen3TextModel, StepsOnTheCacheInPlaceGiveTheLogitsOfStepsOnCopies) {
-    auto model = tinyDecoder(4, 53);
-    auto& quantized = static_cast<QuantizedTextModel&>(*model);
-    KVCache inPlace = (*model)(idTensor({7, 3, 5}), std::nullopt, std::nullopt, nullptr).cache;
-    KVCache copies = copied(inPlace);
-    int written = 0, grown = 0;
-    for (int t = 0; t < 70; ++t) {
-        const at::Tensor token = model->embeddings(idTensor({(t * 29 + 13) % 300}));
-        const void* storage = inPlace[0].first.data_ptr();
-        const std::int64_t room = MLXCommon::growingCapacity(inPlace[0].first, 2);
-        const DecoderOutput step = model->decode(token, std::nullopt, &inPlace);
-        const DecoderOutput fromCopies = model->decode(token, std::nullopt, &copies);
-        ASSERT_TRUE(quantized.embedTokens()
-                        .asLinear(step.hidden)
-                        .equal(quantized.embedTokens().asLinear(fromCopies.hidden)))
-            << t;
-        const bool fits = inPlace[0].first.size(2) < room;
-        EXPECT_EQ(step.cache[0].first.data_ptr() == storage, fits) << t;
-        (fits ? written : grown) += 1;
-        inPlace = step.cache;
-        copies = copied(fromCopies.cache);
-    }
-    EXPECT_TRUE(sameCache(inPlace, copies));
-    EXPECT_GE(grown, 2);
-    EXPECT_GT(written, 60);
+    // Projections read apart, whose heads the caller takes from their
+    // products, and joined, whose heads the product's threads write.
+    for (bool joined : {false, true}) {
+        SCOPED_TRACE(joined ? "joined" : "apart");
+        auto model = tinyDecoder(4, 53);
+        if (joined) model->joinProjections();
+        ASSERT_EQ(testing::projectionsJoined(*model), joined);
+        auto& quantized = static_cast<QuantizedTextModel&>(*model);
+        KVCache inPlace = (*model)(idTensor({7, 3, 5}), std::nullopt, std::nullopt, nullptr).cache;
+        KVCache copies = copied(inPlace);
+        int written = 0, grown = 0;
+        for (int t = 0; t < 70; ++t) {
+            const at::Tensor token = model->embeddings(idTensor({(t * 29 + 13) % 300}));
+            const void* storage = inPlace[0].first.data_ptr();
+            const std::int64_t room = MLXCommon::growingCapacity(inPlace[0].first, 2);
+            const DecoderOutput step = model->decode(token, std::nullopt, &inPlace);
+            const DecoderOutput fromCopies = model->decode(token, std::nullopt, &copies);
+            ASSERT_TRUE(quantized.embedTokens()
+                            .asLinear(step.hidden)
+                            .equal(quantized.embedTokens().asLinear(fromCopies.hidden)))
+                << t;
+            const bool fits = inPlace[0].first.size(2) < room;
+            EXPECT_EQ(step.cache[0].first.data_ptr() == storage, fits) << t;
+            (fits ? written : grown) += 1;
+            inPlace = step.cache;
+            copies = copied(fromCopies.cache);
+        }
+        EXPECT_TRUE(sameCache(inPlace, copies));
+        EXPECT_GE(grown, 2);
+        EXPECT_GT(written, 60);
 
-    // Keys with room beside values without: the keys are written in place,
-    // the values copied, and the step is still the step on copies.
-    KVCache mixed = inPlace;
-    for (auto& [keys, values] : mixed) values = values.clone();
-    const at::Tensor token = model->embeddings(idTensor({77}));
-    const DecoderOutput step = model->decode(token, std::nullopt, &mixed);
-    const DecoderOutput fromCopies = model->decode(token, std::nullopt, &copies);
-    EXPECT_EQ(step.cache[0].first.data_ptr(), inPlace[0].first.data_ptr());
-    EXPECT_TRUE(quantized.embedTokens()
-                    .asLinear(step.hidden)
-                    .equal(quantized.embedTokens().asLinear(fromCopies.hidden)));
-    EXPECT_TRUE(sameCache(step.cache, fromCopies.cache));
+        // Keys with room beside values without: the keys are written in place,
+        // the values copied, and the step is still the step on copies.
+        KVCache mixed = inPlace;
+        for (auto& [keys, values] : mixed) values = values.clone();
+        const at::Tensor token = model->embeddings(idTensor({77}));
+        const DecoderOutput step = model->decode(token, std::nullopt, &mixed);
+        const DecoderOutput fromCopies = model->decode(token, std::nullopt, &copies);
+        EXPECT_EQ(step.cache[0].first.data_ptr(), inPlace[0].first.data_ptr());
+        EXPECT_TRUE(quantized.embedTokens()
+                        .asLinear(step.hidden)
+                        .equal(quantized.embedTokens().asLinear(fromCopies.hidden)));
+        EXPECT_TRUE(sameCache(step.cache, fromCopies.cache));
+    }
 }
 
 TEST(Qwen3TextModel, GrownCachesMergedOnTheBatchAxisStepLikeEachAlone) {
