@@ -185,9 +185,21 @@ OrvoStore::FirstMeetings OrvoStore::firstMeetings(std::int64_t perFolder) {
     return read([&](Connection& c) {
         FirstMeetings first;
         // Each folder id's newest through meetings_by_folder, so the read
-        // grows with the workspaces, not with the library.
-        const auto folders = c.query("SELECT DISTINCT folder_id FROM meetings", {},
-                                     [](const Row& r) { return r.optionalText(0); });
+        // grows with the workspaces, not with the library: the ids too, one
+        // seek each past the last, where a DISTINCT walks every meeting's
+        // entry.
+        std::vector<std::optional<std::string>> folders;
+        if (c.scalarInt("SELECT EXISTS (SELECT 1 FROM meetings WHERE folder_id IS NULL)") != 0)
+            folders.emplace_back();
+        const auto nextFolder = [&](const std::optional<std::string>& after) {
+            auto next = after ? c.query("SELECT min(folder_id) FROM meetings WHERE folder_id > ?",
+                                        {*after}, [](const Row& r) { return r.optionalText(0); })
+                              : c.query("SELECT min(folder_id) FROM meetings", {},
+                                        [](const Row& r) { return r.optionalText(0); });
+            return next.empty() ? std::nullopt : std::move(next.front());
+        };
+        for (auto folder = nextFolder(std::nullopt); folder; folder = nextFolder(folder))
+            folders.push_back(folder);
         for (const auto& folder : folders) {
             auto rows = c.query(std::string("SELECT ") + kMeetingColumns +
                                     " FROM meetings WHERE folder_id IS ? ORDER BY started_at "

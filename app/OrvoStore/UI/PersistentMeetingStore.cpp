@@ -41,10 +41,11 @@ std::map<std::string, Record> byID(const std::vector<Record>& records, Key&& key
 
 namespace {
 
-// Every list but the meetings and the action items.
+// Every list but the meetings and the action items, and the directory
+// when `s` is to hold it.
 void readLists(OrvoStore& store, Snapshot& s) {
     s.people = store.people();
-    s.directory = store.directory();
+    if (s.directoryRead) s.directory = store.directory();
     s.glossary = store.glossary();
     s.templates = store.templates();
     s.folders = store.folders();
@@ -63,6 +64,7 @@ Snapshot Snapshot::read(OrvoStore& store) {
 
 Snapshot Snapshot::readFirst(OrvoStore& store, std::size_t perFolder) {
     Snapshot s;
+    s.directoryRead = false;
     auto first = store.firstMeetings(static_cast<std::int64_t>(perFolder));
     s.meetings = std::move(first.meetings);
     s.meetingsComplete = first.complete;
@@ -373,12 +375,35 @@ void PersistentMeetingStore::patchAround(const std::string& meetingID) {
     patchPeople(std::move(people));
 }
 
-void PersistentMeetingStore::setPeople(const std::vector<PersonRecord>& people,
-                                       const std::vector<DirectoryEntry>& directory) {
+void PersistentMeetingStore::setPeople(const std::vector<PersonRecord>& people) {
     peopleByID_ = byID(people, [](const PersonRecord& r) { return r.id; });
     publish(people_, converted(people, [](const PersonRecord& r) { return ui(r); }), Topic::people);
-    publish(directory_, converted(directory, [](const DirectoryEntry& e) { return uiSummary(e); }),
-            Topic::directory);
+}
+
+void PersistentMeetingStore::setDirectory(const std::vector<DirectoryEntry>& directory) {
+    auto shown = converted(directory, [](const DirectoryEntry& e) { return uiSummary(e); });
+    // Nobody read it since it was owed: there is no one to tell.
+    if (directoryOwed_) {
+        directoryOwed_ = false;
+        directory_ = std::move(shown);
+        return;
+    }
+    publish(directory_, std::move(shown), Topic::directory);
+}
+
+void PersistentMeetingStore::oweDirectory() {
+    if (directoryOwed_) return;
+    // Whoever read it before reads it again.
+    publish(directory_, {}, Topic::directory);
+    directoryOwed_ = true;
+}
+
+void PersistentMeetingStore::readOwedDirectory() const {
+    if (!directoryOwed_) return;
+    if (auto entries = load([&] { return store_->directory(); })) {
+        directory_ = converted(*entries, [](const DirectoryEntry& e) { return uiSummary(e); });
+        directoryOwed_ = false;
+    }
 }
 
 void PersistentMeetingStore::setActions(const std::vector<PlacedActionItem>& records) {
@@ -596,11 +621,15 @@ bool PersistentMeetingStore::patchPeople(std::vector<std::string> personIDs) {
     std::vector<OrvoUI::Model::Person> people;
     std::vector<OrvoUI::Model::PersonSummary> directory;
     people.reserve(people_.size() + fresh->size());
-    directory.reserve(directory_.size() + fresh->size());
     for (const auto& person : people_)
         if (!named(person.id)) people.push_back(person);
-    for (const auto& entry : directory_)
-        if (!named(entry.personID)) directory.push_back(entry);
+    // An owed directory is read whole by its first reader.
+    const bool patchesDirectory = !directoryOwed_;
+    if (patchesDirectory) {
+        directory.reserve(directory_.size() + fresh->size());
+        for (const auto& entry : directory_)
+            if (!named(entry.personID)) directory.push_back(entry);
+    }
     for (const auto& id : personIDs) peopleByID_.erase(id);
     // By index, so each lands where the store's order puts it among those
     // placed before it.
@@ -609,19 +638,24 @@ bool PersistentMeetingStore::patchPeople(std::vector<std::string> personIDs) {
         peopleByID_.try_emplace(placed.entry.person.id, placed.entry.person);
         people.insert(people.begin() + static_cast<std::ptrdiff_t>(std::min(index, people.size())),
                       ui(placed.entry.person));
-        directory.insert(
-            directory.begin() + static_cast<std::ptrdiff_t>(std::min(index, directory.size())),
-            uiSummary(placed.entry));
+        if (patchesDirectory)
+            directory.insert(
+                directory.begin() + static_cast<std::ptrdiff_t>(std::min(index, directory.size())),
+                uiSummary(placed.entry));
     }
     publish(people_, std::move(people), Topic::people);
-    publish(directory_, std::move(directory), Topic::directory);
+    if (patchesDirectory) publish(directory_, std::move(directory), Topic::directory);
     return true;
 }
 
 void PersistentMeetingStore::apply(const Snapshot& s) {
     setMeetings(s.meetings);
     wholeList_ = s.meetingsComplete;
-    setPeople(s.people, s.directory);
+    setPeople(s.people);
+    if (s.directoryRead)
+        setDirectory(s.directory);
+    else
+        oweDirectory();
     setActions(s.actionItems);
     wholeActions_ = s.meetingsComplete;
     publish(glossary_, converted(s.glossary, [](const GlossaryRecord& r) { return uiTerm(r); }),
@@ -729,11 +763,19 @@ void PersistentMeetingStore::reloadMeetings() {
     if (auto records = load([&] { return store_->meetings(); })) setMeetings(*records);
 }
 
-// People and directory change together or not at all.
+// People and directory change together or not at all; an owed directory
+// is left to its first reader.
 void PersistentMeetingStore::reloadPeople() {
     auto people = load([&] { return store_->people(); });
     if (!people) return;
-    if (auto directory = load([&] { return store_->directory(); })) setPeople(*people, *directory);
+    if (directoryOwed_) {
+        setPeople(*people);
+        return;
+    }
+    if (auto directory = load([&] { return store_->directory(); })) {
+        setPeople(*people);
+        setDirectory(*directory);
+    }
 }
 
 void PersistentMeetingStore::reload() {
@@ -791,6 +833,7 @@ std::vector<OrvoUI::Model::Person> PersistentMeetingStore::people() const {
 
 std::vector<OrvoUI::Model::PersonSummary> PersistentMeetingStore::directory() const {
     executor_.assertMainThread();
+    readOwedDirectory();
     return directory_;
 }
 

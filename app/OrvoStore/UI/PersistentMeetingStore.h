@@ -67,12 +67,16 @@ struct Snapshot {
     // False when `meetings` holds only the top of each workspace's list,
     // and `actionItems` only those meetings' items.
     bool meetingsComplete = true;
+    // False when `directory` was left for its first reader to read.
+    bool directoryRead = true;
 
     // Each list in its own read; the first failure is thrown, so there is
     // never a partial snapshot.
     static Snapshot read(OrvoStore& store);
     // The same with the meetings read only as far as the newest `perFolder`
-    // of each workspace (OrvoStore::firstMeetings), and their action items.
+    // of each workspace (OrvoStore::firstMeetings), and their action items,
+    // and without the directory, whose meeting counts go over every
+    // meeting's participants.
     static Snapshot readFirst(OrvoStore& store, std::size_t perFolder);
     bool operator==(const Snapshot&) const = default;
 };
@@ -549,8 +553,13 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // after, whose meeting counts an edit of it changes; a person an edit
     // made or renamed attends it once linked.
     void patchAround(const std::string& meetingID);
-    void setPeople(const std::vector<PersonRecord>& people,
-                   const std::vector<DirectoryEntry>& directory);
+    void setPeople(const std::vector<PersonRecord>& people);
+    void setDirectory(const std::vector<DirectoryEntry>& directory);
+    // Leaves the directory unread until its next reader (directoryOwed_).
+    void oweDirectory();
+    // The directory read for its first reader, while it is owed; a failed
+    // read leaves it owed.
+    void readOwedDirectory() const;
     void setActions(const std::vector<PlacedActionItem>& records);
     // Reads the named meetings' action items alone and puts each in its
     // place by position, taking out those that went; a failed read keeps
@@ -700,7 +709,11 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     std::shared_ptr<OrvoUI::Model::MeetingList> list_ =
         std::make_shared<OrvoUI::Model::MeetingList>();
     std::vector<OrvoUI::Model::Person> people_;
-    std::vector<OrvoUI::Model::PersonSummary> directory_;
+    // Owed while nobody has read it since a snapshot left it unread: its
+    // first reader reads it, and until then changes of people leave it to
+    // that read, since no one holds a copy to tell.
+    mutable std::vector<OrvoUI::Model::PersonSummary> directory_;
+    mutable bool directoryOwed_ = false;
     std::vector<ListedAction> actionItems_;
     std::vector<OrvoUI::Model::GlossaryTerm> glossary_;
     std::vector<OrvoUI::Model::KnowledgeNote> knowledge_;

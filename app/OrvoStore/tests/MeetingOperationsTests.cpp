@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -142,6 +144,58 @@ TEST_F(MeetingOperations, PagesOfTheListFollowTheirCursor) {
     std::vector<std::string> ids;
     for (const auto& m : store->meetingsAfter(cursor(first.back()), 10)) ids.push_back(m.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"b", "d", "c", "f"}));
+}
+
+// The first meetings hold each workspace's newest, unfiled ones too, in
+// library order, whichever workspaces the library has.
+TEST_F(MeetingOperations, FirstMeetingsHoldEachWorkspacesNewest) {
+    for (const char* folder : {"A", "B", "C"})
+        store->createFolder(folder, std::string("Folder ") + folder, std::nullopt, std::nullopt);
+    struct Case {
+        const char* name;
+        // Meeting id, start, workspace.
+        std::vector<std::tuple<std::string, double, std::optional<std::string>>> meetings;
+        std::vector<std::string> first;  // of two a workspace
+        bool complete;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}, {}, true},
+        {"unfiled only", {{"u1", 30, {}}, {"u2", 20, {}}, {"u3", 10, {}}}, {"u1", "u2"}, false},
+        {"filed only",
+         {{"a1", 30, "A"}, {"b1", 25, "B"}, {"a2", 20, "A"}, {"a3", 10, "A"}},
+         {"a1", "b1", "a2"},
+         false},
+        {"every workspace fits",
+         {{"c1", 40, "C"}, {"u1", 30, {}}, {"a1", 20, "A"}, {"b1", 10, "B"}},
+         {"c1", "u1", "a1", "b1"},
+         true},
+        {"mixed",
+         {{"u1", 50, {}},
+          {"c1", 45, "C"},
+          {"u2", 40, {}},
+          {"c2", 35, "C"},
+          {"u3", 30, {}},
+          {"a1", 5, "A"},
+          {"c3", 1, "C"}},
+         {"u1", "c1", "u2", "c2", "a1"},
+         false},
+    };
+    for (const Case& c : cases) {
+        for (const auto& m : store->meetings()) store->deleteMeeting(m.id);
+        for (const auto& [id, start, folder] : c.meetings) {
+            auto m = meetingRecord(id, start, {"me"});
+            m.folderID = folder;
+            store->createMeeting(m);
+        }
+        const auto first = store->firstMeetings(2);
+        std::vector<std::string> ids;
+        for (const auto& m : first.meetings) {
+            ids.push_back(m.id);
+            EXPECT_EQ(m.participantIDs, std::vector<std::string>{"me"}) << c.name;
+        }
+        EXPECT_EQ(ids, c.first) << c.name;
+        EXPECT_EQ(first.complete, c.complete) << c.name;
+    }
 }
 
 TEST_F(MeetingOperations, StoredTextsReadForgivingly) {

@@ -272,6 +272,35 @@ QString OrvoCommands::keyText(EditorCommand id) {
     return DesignSystem::keyText(keys(id));
 }
 
+namespace {
+
+// The model's topics the table's titles and states read, through the
+// screen, the layout and the account gate; the others never move the table,
+// so their changes (a library paging in announces many) build nothing.
+bool readByTable(Model::AppModelTopic topic) {
+    using T = Model::AppModelTopic;
+    switch (topic) {
+        case T::screen:
+        case T::sheet:
+        case T::isFinishing:
+        case T::overlay:
+        case T::backStack:
+        case T::forwardStack:
+        case T::uiScale:
+        case T::openInspectors:
+        case T::summaryTranscriptVisible:
+        case T::requiresAccount:
+        case T::modelsRequired:
+        case T::modelsSetupDone:
+        case T::modelSetup:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
 OrvoCommands::OrvoCommands(const std::shared_ptr<AppModel>& model, QObject* parent)
     : QObject(parent), model_(model) {
     connect(&editTarget_, &TextEditTarget::changed, this, &OrvoCommands::refresh);
@@ -279,7 +308,9 @@ OrvoCommands::OrvoCommands(const std::shared_ptr<AppModel>& model, QObject* pare
         // The titles and states read the model, the session's state, and the
         // account and the device through the account gate; a change of any
         // of them may move one.
-        connect(model.get(), &AppModel::changed, this, &OrvoCommands::refresh);
+        connect(model.get(), &AppModel::changed, this, [this](Model::AppModelTopic topic) {
+            if (readByTable(topic)) refresh();
+        });
         connect(&model->live(), &Model::LiveSession::changed, this,
                 [this](Model::LiveSession::Topic topic) {
                     if (topic == Model::LiveSession::Topic::state) refresh();

@@ -240,5 +240,38 @@ TEST_F(MeetingPages, AMeetingNotListedYetIsFoundAndEditedInItsPlace) {
     EXPECT_FALSE(logged());
 }
 
+TEST_F(MeetingPages, TheDirectoryIsReadByItsFirstReaderWithTheCountsOfAFullReading) {
+    auto observable = paged(2, 3);
+    std::vector<Topic> told;
+    QObject::connect(observable.get(), &PersistentMeetingStore::changed,
+                     [&](Topic t) { told.push_back(t); });
+    const auto restore = [&] {
+        store->write(
+            [](Connection& c) { c.run("ALTER TABLE hidden RENAME TO meeting_participants"); });
+    };
+    // Not read at start: the first read finds the table gone, and the next
+    // one reads again.
+    breakDirectory();
+    EXPECT_TRUE(observable->directory().empty());
+    EXPECT_TRUE(logged());
+    storeLog();
+    restore();
+    // Changes of people before the first read leave it to that read.
+    add("u6", clock - 10, std::nullopt);
+    store->upsertPerson({"q", "Quang", "Q", "", 3, VoiceProfile::none});
+    ASSERT_TRUE(settle([&] { return !observable->hasUnappliedChanges(); }));
+    EXPECT_EQ(observable->directory(), make(false)->directory());
+    // Once read, a change is told and patched in.
+    told.clear();
+    add("u7", clock - 5, std::nullopt);
+    ASSERT_TRUE(settle([&] { return !observable->hasUnappliedChanges(); }));
+    EXPECT_NE(std::find(told.begin(), told.end(), Topic::directory), told.end());
+    EXPECT_EQ(observable->directory(), make(false)->directory());
+    startRest();
+    ASSERT_TRUE(whole(*observable));
+    EXPECT_EQ(observable->directory(), make(false)->directory());
+    EXPECT_FALSE(logged());
+}
+
 }  // namespace
 }  // namespace OrvoStore::UI

@@ -199,9 +199,16 @@ TEST(OrvoCommands, TitlesAndEnabledStatesFollowTheModel) {
         for (const auto& [id, text] : c.expected) expected[id] = text;
         const auto table = rig.commands.table();
         ASSERT_EQ(table.size(), expected.size());
+        // The items the bar reads are kept by the changes the table follows:
+        // after the case's changes they show the table as it is now.
+        const QVariantMap items = rig.commands.items();
         for (const CommandItem& item : table) {
             SCOPED_TRACE(std::string(Model::rawValue(item.id)));
             EXPECT_EQ(rig.shown(item.id), expected.at(item.id));
+            const QVariantMap shown =
+                items.value(QString::fromUtf8(std::string(Model::rawValue(item.id)))).toMap();
+            EXPECT_EQ(shown.value(QStringLiteral("title")).toString().toStdString(), item.title);
+            EXPECT_EQ(shown.value(QStringLiteral("enabled")).toBool(), item.enabled);
         }
     }
 }
