@@ -322,17 +322,10 @@ QQuickWindow* AppShell::openMainWindow() {
         UITestWindowPlacement::install(window, *setup_.options.windowOrigin);
     installMenuBar(window);
     window->installEventFilter(this);
-    connect(window, &QQuickWindow::frameSwapped, this, &AppShell::firstFrame,
-            Qt::SingleShotConnection);
-    // The icon theme is searched once the first frame is on the screen, on
-    // a turn of its own after the frame's other work: the search walks
-    // every folder of the theme and its parents, and until it ends the
-    // window shows the mark it was opened with.
-    connect(
-        this, &AppShell::firstFrame, this, [] { QGuiApplication::setWindowIcon(windowIcon()); },
-        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     // Which screen the first frame shows, and the first frame after each
-    // change of screen: the window tests read it.
+    // change of screen: the window tests read it. Said as the frame
+    // arrives, ahead of the work that waited for it, so that the line's
+    // time is the frame's.
     const auto logShown = [window] {
         std::vector<const QQuickItem*> items{window->contentItem()};
         while (!items.empty()) {
@@ -346,6 +339,15 @@ QQuickWindow* AppShell::openMainWindow() {
         }
     };
     connect(window, &QQuickWindow::frameSwapped, this, logShown, Qt::SingleShotConnection);
+    connect(window, &QQuickWindow::frameSwapped, this, &AppShell::firstFrame,
+            Qt::SingleShotConnection);
+    // The icon theme is searched once the first frame is on the screen, on
+    // a turn of its own after the frame's other work: the search walks
+    // every folder of the theme and its parents, and until it ends the
+    // window shows the mark it was opened with.
+    connect(
+        this, &AppShell::firstFrame, this, [] { QGuiApplication::setWindowIcon(windowIcon()); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     connect(model_.get(), &AppModel::changed, window, [window, logShown](AppModel::Topic topic) {
         if (topic == AppModel::Topic::screen)
             connect(window, &QQuickWindow::frameSwapped, window, logShown,

@@ -1,5 +1,7 @@
 #include "Orvo/AppShell.h"
 
+#include "Log/Log.h"
+
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/Model/AppModelService.h"
@@ -102,6 +104,18 @@ struct ShellRig {
         setup.requestQuit = [this] { ++quitRequests; };
         setup.settings = settings;
         shell = std::make_unique<AppShell>(harness.engine(), testing.model, std::move(setup));
+    }
+
+    // The app's screens in the main window, through `bridge`, which
+    // outlives them.
+    void showScreens(OrvoUI::App::AppBridge& bridge) {
+        OrvoUI::App::AppBridge::install(harness.engine(), bridge);
+        // The screens' transitions would still run when this test's engine
+        // is gone and the next test's event loop turns.
+        auto* environment = OrvoUI::DesignSystem::Environment::of(harness.engine());
+        auto still = environment->overrides();
+        still.staticMotion = true;
+        environment->setOverrides(still);
     }
 
     // By objectName among the visual children of a window.
@@ -564,13 +578,7 @@ TEST(AppShell, TheSurfacesShowTheirViewsAndReachTheMainWindowAndTheQuitPath) {
 TEST(AppShell, TheMainWindowShowsTheRootViewWithTheAppsRoutes) {
     ShellRig rig;
     OrvoUI::App::AppBridge bridge{rig.testing.model};
-    OrvoUI::App::AppBridge::install(rig.harness.engine(), bridge);
-    // The screens' transitions would still run when this test's engine is
-    // gone and the next test's event loop turns.
-    auto* environment = OrvoUI::DesignSystem::Environment::of(rig.harness.engine());
-    auto still = environment->overrides();
-    still.staticMotion = true;
-    environment->setOverrides(still);
+    rig.showScreens(bridge);
     rig.shell->installSurfaces();
     QQuickWindow* main = rig.shell->openMainWindow();
     ASSERT_NE(main, nullptr);
@@ -599,6 +607,34 @@ TEST(AppShell, TheMainWindowShowsTheRootViewWithTheAppsRoutes) {
     rig.testing.account->setAccountState(OrvoUI::Model::AccountState::signedOut());
     rig.harness.settle();
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("signIn.gate.username")), nullptr);
+}
+
+TEST(AppShell, TheFirstFramesScreenIsLoggedBeforeTheWorkThatWaitedForIt) {
+    ShellRig rig;
+    OrvoUI::App::AppBridge bridge{rig.testing.model};
+    rig.showScreens(bridge);
+    // The launch's line is the time its first frame showed: the work held
+    // for that frame (here a marker) comes after it, however long it runs.
+    std::vector<std::string> seen;
+    struct Sink {
+        explicit Sink(std::vector<std::string>& into) {
+            platform::setLogSink([&into](const platform::LogRecord& record) {
+                if (record.message.rfind("root view shows", 0) == 0) into.push_back(record.message);
+            });
+        }
+        ~Sink() { platform::setLogSink({}); }
+    } sink(seen);
+    QObject::connect(rig.shell.get(), &AppShell::firstFrame, rig.shell.get(),
+                     [&seen] { seen.push_back("held work"); });
+    rig.shell->installSurfaces();
+    QQuickWindow* main = rig.shell->openMainWindow();
+    ASSERT_NE(main, nullptr);
+    rig.harness.settle();
+    // Whether or not the offscreen window drew a frame meanwhile; a frame
+    // after the first says nothing until the screen changes.
+    emit main->frameSwapped();
+    rig.harness.settle();
+    EXPECT_EQ(seen, (std::vector<std::string>{"root view shows screen.home", "held work"}));
 }
 
 TEST(AppShell, TheViewsScaleFollowsTheModelWithinItsBounds) {

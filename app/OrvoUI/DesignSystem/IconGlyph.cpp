@@ -27,19 +27,33 @@ struct GlyphShape {
     bool found = false;
 };
 
-// Loading the font from its data costs far more than drawing a glyph, and a
-// scrolled list paints its icons anew in every row it makes, so each
+// Sizes follow the UI scale; a scale dragged through many values must not
+// grow a cache without end.
+template <class Map>
+void bound(Map& cache, std::size_t most) {
+    if (cache.size() >= most) cache.clear();
+}
+
+// Loading the font from its data (a font engine set up through the font
+// configuration) costs far more than reading a glyph, and a screen's icons
+// share a few sizes, so the font is loaded once per size. A raw font takes
+// fractional pixel sizes, which the UI scale gives.
+const QRawFont& iconFont(qreal pixelSize) {
+    thread_local std::map<qreal, QRawFont> fonts;
+    if (const auto found = fonts.find(pixelSize); found != fonts.end()) return found->second;
+    bound(fonts, 64);
+    return fonts.emplace(pixelSize, QRawFont(Fonts::iconFontData(), pixelSize)).first->second;
+}
+
+// A scrolled list paints its icons anew in every row it makes, so each
 // glyph's shape is read once per size. Per thread, because paths share
 // their data and cache their bounds as they are drawn.
 const GlyphShape& glyphShape(char32_t codepoint, qreal pixelSize) {
     thread_local std::map<std::pair<char32_t, qreal>, GlyphShape> shapes;
     const auto key = std::make_pair(codepoint, pixelSize);
     if (const auto found = shapes.find(key); found != shapes.end()) return found->second;
-    // Sizes follow the UI scale; a scale dragged through many values must
-    // not grow this without end.
-    if (shapes.size() >= 1024) shapes.clear();
-    // A raw font takes fractional pixel sizes, which the UI scale gives.
-    const QRawFont font(Fonts::iconFontData(), pixelSize);
+    bound(shapes, 1024);
+    const QRawFont& font = iconFont(pixelSize);
     GlyphShape shape;
     const auto glyphs = font.glyphIndexesForString(QString::fromUcs4(&codepoint, 1));
     if (!glyphs.isEmpty()) {

@@ -331,13 +331,19 @@ Column {
         }
     }
 
-    ContextProposalReview {
+    // Made while shown: a panel seldom has a proposal or pictures to offer.
+    // By file, as this file's components are bound to its context.
+    Loader {
         width: panel.width
-        visible: panel.aiOn && AppBridge.context.proposalShown
+        active: panel.aiOn && AppBridge.context.proposalShown
+        visible: active
+        source: "ContextProposalReview.qml"
     }
-    ContextPictureOffers {
+    Loader {
         width: panel.width
-        visible: panel.aiOn && AppBridge.context.pictureOfferCount > 0
+        active: panel.aiOn && AppBridge.context.pictureOfferCount > 0
+        visible: active
+        source: "ContextPictureOffers.qml"
     }
 
     // Notice
