@@ -175,18 +175,20 @@ void EmbeddingSpeedUp(benchmark::State& state) {
 // One 3x3 convolution of each stage of the trunk on a window (channels,
 // frequency bands, frames), the shapes whose split decides how the trunk
 // scales: the early stages are wide in time, the late ones deep in channels.
-// Made directly channels-first (0) or channels-last (1), or by the Winograd
-// transform channels-last (2) or channels-first (3).
+// Made directly channels-first (0) or channels-last (1), by the Winograd
+// transform on 2 x 2 tiles channels-last (2) or channels-first (3), or on
+// 4 x 4 tiles channels-last (4).
 void EmbeddingStageConvolution(benchmark::State& state) {
     const std::int64_t stage = state.range(0);
     MLXCommon::configureTensorThreads(static_cast<int>(state.range(1)));
     const std::int64_t way = state.range(2);
     const std::int64_t channels = 32 << stage, height = 80 >> stage;
     const std::int64_t width = (1001 + (1 << stage) - 1) >> stage;
-    const auto layout = way == 1 || way == 2 ? MLXCommon::ConvolutionLayout::channelsLast
-                                             : MLXCommon::ConvolutionLayout::channelsFirst;
-    const auto algorithm = way >= 2 ? MLXCommon::ConvolutionAlgorithm::winograd
-                                    : MLXCommon::ConvolutionAlgorithm::direct;
+    const auto layout = way == 0 || way == 3 ? MLXCommon::ConvolutionLayout::channelsFirst
+                                             : MLXCommon::ConvolutionLayout::channelsLast;
+    const auto algorithm = way == 4   ? MLXCommon::ConvolutionAlgorithm::winograd4x4
+                           : way >= 2 ? MLXCommon::ConvolutionAlgorithm::winograd2x2
+                                      : MLXCommon::ConvolutionAlgorithm::direct;
     at::Tensor x = at::randn({1, channels, height, width});
     if (layout == MLXCommon::ConvolutionLayout::channelsLast) {
         x = x.contiguous(at::MemoryFormat::ChannelsLast);
@@ -301,7 +303,7 @@ BENCHMARK(Segmentation)->Arg(1)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond)->
 BENCHMARK(Embedding)->Arg(1)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(EmbeddingSpeedUp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(EmbeddingStageConvolution)
-    ->ArgsProduct({{0, 1, 2, 3}, {1, 8}, {0, 1, 2, 3}})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 8}, {0, 1, 2, 3, 4}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(Window)->Arg(1)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();

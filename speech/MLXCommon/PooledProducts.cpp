@@ -461,19 +461,20 @@ at::Tensor ConvolutionWeights::channelsFirst(const at::Tensor& stored) const {
         weights_ = stored.permute({0, 3, 1, 2}).contiguous();
         source_ = stored;
         version_ = versionOf(stored);
-        winograd_ = at::Tensor();
+        winograd_ = {};
         blocked_.clear();
     }
     return weights_;
 }
 
-at::Tensor ConvolutionWeights::winograd(const at::Tensor& stored) const {
+at::Tensor ConvolutionWeights::winograd(const at::Tensor& stored, std::int64_t tileSize) const {
     const at::Tensor weight = channelsFirst(stored);
     const std::lock_guard lock(mutex_);
     // Changed again by another thread meanwhile: made for this call only.
-    if (!weights_.is_same(weight)) return winogradFilters(weight);
-    if (!winograd_.defined()) winograd_ = winogradFilters(weight);
-    return winograd_;
+    if (!weights_.is_same(weight)) return winogradFilters(weight, tileSize);
+    at::Tensor& kept = winograd_[tileSize == 2 ? 0 : 1];
+    if (!kept.defined()) kept = winogradFilters(weight, tileSize);
+    return kept;
 }
 
 at::Tensor ConvolutionWeights::convolve(const at::Tensor& stored, const at::Tensor& x,
@@ -486,11 +487,12 @@ at::Tensor ConvolutionWeights::convolve(const at::Tensor& stored, const at::Tens
                                stride == Pair{1, 1} && padding == Pair{1, 1} && groups == 1 &&
                                x.dim() == 4 && x.size(1) == stored.size(3);
     const auto plain = [](const at::Tensor& t) { return !t.defined() || pooledPlainFloat(t); };
-    if (algorithm == ConvolutionAlgorithm::winograd && winogradShape && pooledPlainFloat(x) &&
+    if (algorithm != ConvolutionAlgorithm::direct && winogradShape && pooledPlainFloat(x) &&
         pooledPlainFloat(stored) && plain(bias) && plain(residual) &&
         activation != Activation::gelu) {
-        return winogradConv2d(x, winograd(stored), stored.size(0), bias, activation, residual,
-                              threads, layout);
+        const std::int64_t tileSize = algorithm == ConvolutionAlgorithm::winograd2x2 ? 2 : 4;
+        return winogradConv2d(x, winograd(stored, tileSize), stored.size(0), bias, activation,
+                              residual, threads, layout);
     }
     return convolution(x, channelsFirst(stored), bias, stride, padding, groups, activation,
                        residual, threads, this, layout);
@@ -531,7 +533,7 @@ void ConvolutionWeights::clear() {
     const std::lock_guard lock(mutex_);
     source_ = at::Tensor();
     weights_ = at::Tensor();
-    winograd_ = at::Tensor();
+    winograd_ = {};
     blocked_.clear();
 }
 

@@ -32,10 +32,10 @@ enum class Activation { none, relu, gelu };  // gelu: the exact form, with erf
 enum class ConvolutionLayout { channelsFirst, channelsLast };
 
 // How a 3 x 3 convolution of stride 1 and padding 1 is made: directly, or by
-// the transform of WinogradConvolution.h, which layers ask for where they
-// measured faster with it. Other convolutions are made directly whatever is
-// asked.
-enum class ConvolutionAlgorithm { direct, winograd };
+// the transform of WinogradConvolution.h on tiles of 2 x 2 or 4 x 4 outputs,
+// which layers ask for where they measured faster with it. Other
+// convolutions are made directly whatever is asked.
+enum class ConvolutionAlgorithm { direct, winograd2x2, winograd4x4 };
 
 at::Tensor activate(const at::Tensor& y, Activation activation);
 
@@ -71,8 +71,9 @@ class ConvolutionWeights {
     // [out, in, kH, kW], contiguous; made again when `stored` is another
     // tensor or was changed in place.
     at::Tensor channelsFirst(const at::Tensor& stored) const;
-    // The transformed filters of winogradConv2d, made again as channelsFirst.
-    at::Tensor winograd(const at::Tensor& stored) const;
+    // The transformed filters of winogradConv2d for tiles of `tileSize`
+    // outputs a side, made again as channelsFirst.
+    at::Tensor winograd(const at::Tensor& stored, std::int64_t tileSize) const;
     // pooledConv2d with the weights `stored`: the same values as libtorch's
     // convolution of the whole input (within rounding by `algorithm`).
     at::Tensor convolve(const at::Tensor& stored, const at::Tensor& x, const at::Tensor& bias,
@@ -100,7 +101,8 @@ class ConvolutionWeights {
         std::vector<at::Tensor> kernels;
     };
     mutable std::mutex mutex_;
-    mutable at::Tensor source_, weights_, winograd_;
+    mutable at::Tensor source_, weights_;
+    mutable std::array<at::Tensor, 2> winograd_;  // for 2 x 2 and 4 x 4 tiles
     mutable std::int64_t version_ = 0;
     // One set for each way of cutting the layer met so far (it follows the
     // thread count), the oldest let go first.

@@ -26,8 +26,12 @@ constexpr std::int64_t columnBlock = 16;
 constexpr std::int64_t scratchFloats = 49152;
 // Filters of up to this many floats stay in a core's own cache (512 KiB).
 constexpr std::int64_t cachedFilterFloats = 131072;
-// A long run's transformed inputs for one of the 16 products.
+// A long run's transformed inputs for one of the products.
 constexpr std::int64_t longRunFloats = 24576;
+// Filters of up to this many floats are read from the shared cache quickly
+// (4 MiB), and the runs of 4 x 4 tiles over them are shorter.
+constexpr std::int64_t sharedFilterFloats = 1048576;
+constexpr std::int64_t shortLongRunFloats = 6144;
 
 struct Strides {
     std::int64_t item, channel, row, column;
@@ -44,7 +48,7 @@ struct Problem {
     // V's row: the input channels rounded up to whole vectors.
     std::int64_t depth;
     std::int64_t outChannels, paddedOut;
-    const float* filters;  // [16, inChannels, paddedOut]
+    const float* filters;  // [positions, inChannels, paddedOut]
     const float* bias;     // [paddedOut]
     float* output;
     Strides out;
@@ -64,21 +68,79 @@ struct Problem {
     std::memcpy(p, &v, sizeof v);
 }
 
-// Where the 4 x 4 inputs of `tile` lie, null outside the input: in the
-// input itself where its channels are whole vectors next to each other, else
-// gathered into `d` [16][depth], zero beyond the channels.
+// The transforms of tiles of `size` x `size` outputs, made from the
+// (size + 2) x (size + 2) inputs around them; each 2-D transform is its
+// line transform down the columns, then along the rows.
+template <int size>
+struct Tile;
+
+// Points 0, 1, -1 and infinity.
+template <>
+struct Tile<2> {
+    static constexpr int side = 4;
+    // B^T x
+    [[gnu::always_inline]] static void input(const Lanes* x, int step, Lanes* y, int out) {
+        y[0] = x[0] - x[2 * step];
+        y[out] = x[step] + x[2 * step];
+        y[2 * out] = x[2 * step] - x[step];
+        y[3 * out] = x[step] - x[3 * step];
+    }
+    // A^T x
+    [[gnu::always_inline]] static void output(const Lanes* x, int step, Lanes* y, int out) {
+        y[0] = x[0] + x[step] + x[2 * step];
+        y[out] = x[step] - x[2 * step] - x[3 * step];
+    }
+    static constexpr double g[side * 3] = {1.0, 0.0,  0.0, 0.5, 0.5, 0.5,
+                                           0.5, -0.5, 0.5, 0.0, 0.0, 1.0};
+};
+
+// Points 0, 1, -1, 2, -2 and infinity: 2.25 products an output against the
+// 2 x 2 tiles' 4, at the price of more rounding, the transforms' weights
+// being up to 8.
+template <>
+struct Tile<4> {
+    static constexpr int side = 6;
+    [[gnu::always_inline]] static void input(const Lanes* x, int step, Lanes* y, int out) {
+        const Lanes x0 = x[0], x1 = x[step], x2 = x[2 * step], x3 = x[3 * step], x4 = x[4 * step],
+                    x5 = x[5 * step];
+        const Lanes four = Lanes{} + 4.0f, five = Lanes{} + 5.0f, two = Lanes{} + 2.0f;
+        y[0] = four * x0 - five * x2 + x4;
+        y[out] = (x3 + x4) - four * (x1 + x2);
+        y[2 * out] = four * (x1 - x2) + (x4 - x3);
+        y[3 * out] = two * (x3 - x1) + (x4 - x2);
+        y[4 * out] = two * (x1 - x3) + (x4 - x2);
+        y[5 * out] = four * x1 - five * x3 + x5;
+    }
+    [[gnu::always_inline]] static void output(const Lanes* x, int step, Lanes* y, int out) {
+        const Lanes a = x[step] + x[2 * step], b = x[step] - x[2 * step];
+        const Lanes c = x[3 * step] + x[4 * step], d = x[3 * step] - x[4 * step];
+        y[0] = x[0] + a + c;
+        y[out] = b + (Lanes{} + 2.0f) * d;
+        y[2 * out] = a + (Lanes{} + 4.0f) * c;
+        y[3 * out] = b + (Lanes{} + 8.0f) * d + x[5 * step];
+    }
+    static constexpr double g[side * 3] = {
+        1.0 / 4,  0.0,      0.0,     -1.0 / 6, -1.0 / 6,  -1.0 / 6, -1.0 / 6, 1.0 / 6, -1.0 / 6,
+        1.0 / 24, 1.0 / 12, 1.0 / 6, 1.0 / 24, -1.0 / 12, 1.0 / 6,  0.0,      0.0,     1.0};
+};
+
+// Where the inputs of `tile` lie, null outside the input: in the input
+// itself where its channels are whole vectors next to each other, else
+// gathered into `d` [positions][depth], zero beyond the channels.
+template <int size>
 [[gnu::always_inline]] inline void tileInputs(const Problem& p, std::int64_t tile, float* d,
-                                              const float* at[16]) {
+                                              const float** at) {
+    constexpr int side = Tile<size>::side;
     const std::int64_t perItem = p.tilesHigh * p.tilesWide;
     const std::int64_t item = tile / perItem;
-    const std::int64_t top = tile % perItem / p.tilesWide * 2 - 1;
-    const std::int64_t left = tile % p.tilesWide * 2 - 1;
+    const std::int64_t top = tile % perItem / p.tilesWide * size - 1;
+    const std::int64_t left = tile % p.tilesWide * size - 1;
     const bool inPlace = p.in.channel == 1 && p.inChannels == p.depth;
-    for (std::int64_t i = 0; i < 4; ++i) {
+    for (std::int64_t i = 0; i < side; ++i) {
         const std::int64_t row = top + i;
-        for (std::int64_t j = 0; j < 4; ++j) {
+        for (std::int64_t j = 0; j < side; ++j) {
             const std::int64_t column = left + j;
-            const float*& where = at[i * 4 + j];
+            const float*& where = at[i * side + j];
             if (row < 0 || row >= p.height || column < 0 || column >= p.width) {
                 where = nullptr;
                 continue;
@@ -88,7 +150,7 @@ struct Problem {
                 where = from;
                 continue;
             }
-            float* to = d + (i * 4 + j) * p.depth;
+            float* to = d + (i * side + j) * p.depth;
             std::int64_t c = 0;
             for (; c < p.inChannels; ++c) to[c] = from[c * p.in.channel];
             for (; c < p.depth; ++c) to[c] = 0.0f;
@@ -99,23 +161,17 @@ struct Problem {
 
 // B^T d B of one tile's inputs (tileInputs) into v, whose positions lie
 // `stride` floats apart.
-[[gnu::always_inline]] inline void transformInput(const float* const at[16], std::int64_t depth,
+template <int size>
+[[gnu::always_inline]] inline void transformInput(const float* const* at, std::int64_t depth,
                                                   float* v, std::int64_t stride) {
+    constexpr int side = Tile<size>::side;
     for (std::int64_t c = 0; c < depth; c += lanes) {
-        Lanes x[16], t[16];
-        for (int k = 0; k < 16; ++k) x[k] = at[k] == nullptr ? Lanes{} : load(at[k] + c);
-        for (int j = 0; j < 4; ++j) {
-            t[j] = x[j] - x[8 + j];
-            t[4 + j] = x[4 + j] + x[8 + j];
-            t[8 + j] = x[8 + j] - x[4 + j];
-            t[12 + j] = x[4 + j] - x[12 + j];
-        }
-        for (int i = 0; i < 4; ++i) {
-            const Lanes* r = t + i * 4;
-            store(v + (i * 4) * stride + c, r[0] - r[2]);
-            store(v + (i * 4 + 1) * stride + c, r[1] + r[2]);
-            store(v + (i * 4 + 2) * stride + c, r[2] - r[1]);
-            store(v + (i * 4 + 3) * stride + c, r[1] - r[3]);
+        Lanes x[side * side], t[side * side], y[side];
+        for (int k = 0; k < side * side; ++k) x[k] = at[k] == nullptr ? Lanes{} : load(at[k] + c);
+        for (int j = 0; j < side; ++j) Tile<size>::input(x + j, side, t + j, side);
+        for (int i = 0; i < side; ++i) {
+            Tile<size>::input(t + i * side, 1, y, 1);
+            for (int j = 0; j < side; ++j) store(v + (i * side + j) * stride + c, y[j]);
         }
     }
 }
@@ -159,31 +215,32 @@ template <int rows>
 // A^T m A of one tile's products m (positions `stride` floats apart, output
 // channels [low, low + width) of the padded ones), plus the bias and the
 // residual, through the activation, into the output.
+template <int size>
 [[gnu::always_inline]] inline void finishTile(const Problem& p, std::int64_t tile, const float* m,
                                               std::int64_t stride, std::int64_t low,
                                               std::int64_t width) {
+    constexpr int side = Tile<size>::side;
     const std::int64_t perItem = p.tilesHigh * p.tilesWide;
     const std::int64_t item = tile / perItem;
-    const std::int64_t top = tile % perItem / p.tilesWide * 2;
-    const std::int64_t left = tile % p.tilesWide * 2;
+    const std::int64_t top = tile % perItem / p.tilesWide * size;
+    const std::int64_t left = tile % p.tilesWide * size;
     const Lanes zero{};
     for (std::int64_t o = 0; o < width; o += lanes) {
         const std::int64_t channel = low + o;
         const std::int64_t count = std::min(lanes, p.outChannels - channel);
         if (count <= 0) break;
-        Lanes x[16], s[8];
-        for (int k = 0; k < 16; ++k) x[k] = load(m + k * stride + o);
-        for (int j = 0; j < 4; ++j) {
-            s[j] = x[j] + x[4 + j] + x[8 + j];
-            s[4 + j] = x[4 + j] - x[8 + j] - x[12 + j];
-        }
+        Lanes x[side * side], s[size * side], y[size * size];
+        for (int k = 0; k < side * side; ++k) x[k] = load(m + k * stride + o);
+        for (int j = 0; j < side; ++j) Tile<size>::output(x + j, side, s + j, side);
         const Lanes bias = load(p.bias + channel);
-        const Lanes y[4] = {s[0] + s[1] + s[2] + bias, s[1] - s[2] - s[3] + bias,
-                            s[4] + s[5] + s[6] + bias, s[5] - s[6] - s[7] + bias};
-        for (std::int64_t i = 0; i < 2; ++i) {
+        for (int i = 0; i < size; ++i) {
+            Tile<size>::output(s + i * side, 1, y + i * size, 1);
+            for (int j = 0; j < size; ++j) y[i * size + j] += bias;
+        }
+        for (std::int64_t i = 0; i < size; ++i) {
             const std::int64_t row = top + i;
             if (row >= p.height) break;
-            for (std::int64_t j = 0; j < 2; ++j) {
+            for (std::int64_t j = 0; j < size; ++j) {
                 const std::int64_t column = left + j;
                 if (column >= p.width) break;
                 float* to = p.output + item * p.out.item + channel * p.out.channel +
@@ -193,7 +250,7 @@ template <int rows>
                                         : p.residual + item * p.added.item +
                                               channel * p.added.channel + row * p.added.row +
                                               column * p.added.column;
-                Lanes v = y[i * 2 + j];
+                Lanes v = y[i * size + j];
                 if (count == lanes && p.out.channel == 1 &&
                     (plus == nullptr || p.added.channel == 1)) {
                     if (plus != nullptr) v += load(plus);
@@ -217,21 +274,24 @@ template <int rows>
 
 // Tiles [first, last) for output channels [low, high) of the padded ones,
 // `block` tiles at a time through `scratch`.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void convolveTiles(
-    const Problem& p, std::int64_t first, std::int64_t last, std::int64_t low, std::int64_t high,
-    std::int64_t block, float* scratch) {
+template <int size>
+[[gnu::always_inline]] inline void convolveTilesOf(const Problem& p, std::int64_t first,
+                                                   std::int64_t last, std::int64_t low,
+                                                   std::int64_t high, std::int64_t block,
+                                                   float* scratch) {
+    constexpr int positions = Tile<size>::side * Tile<size>::side;
     const std::int64_t depth = p.depth, width = high - low;
     float* v = scratch;
-    float* m = v + 16 * block * depth;
-    float* d = m + 16 * block * width;
+    float* m = v + positions * block * depth;
+    float* d = m + positions * block * width;
     for (std::int64_t start = first; start < last; start += block) {
         const std::int64_t tiles = std::min(block, last - start);
         for (std::int64_t t = 0; t < tiles; ++t) {
-            const float* at[16];
-            tileInputs(p, start + t, d, at);
-            transformInput(at, depth, v + t * depth, tiles * depth);
+            const float* at[positions];
+            tileInputs<size>(p, start + t, d, at);
+            transformInput<size>(at, depth, v + t * depth, tiles * depth);
         }
-        for (std::int64_t q = 0; q < 16; ++q) {
+        for (std::int64_t q = 0; q < positions; ++q) {
             const float* a = v + q * tiles * depth;
             const float* b = p.filters + q * p.inChannels * p.paddedOut + low;
             float* c = m + q * tiles * width;
@@ -245,9 +305,22 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void convolveTiles(
             }
         }
         for (std::int64_t t = 0; t < tiles; ++t) {
-            finishTile(p, start + t, m + t * width, tiles * width, low, width);
+            finishTile<size>(p, start + t, m + t * width, tiles * width, low, width);
         }
     }
+}
+
+// The kernels' builds (target_clones takes no templates).
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void convolveTiles2(
+    const Problem& p, std::int64_t first, std::int64_t last, std::int64_t low, std::int64_t high,
+    std::int64_t block, float* scratch) {
+    convolveTilesOf<2>(p, first, last, low, high, block, scratch);
+}
+
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void convolveTiles4(
+    const Problem& p, std::int64_t first, std::int64_t last, std::int64_t low, std::int64_t high,
+    std::int64_t block, float* scratch) {
+    convolveTilesOf<4>(p, first, last, low, high, block, scratch);
 }
 
 bool plainFloat(const at::Tensor& t) {
@@ -256,32 +329,38 @@ bool plainFloat(const at::Tensor& t) {
 
 }  // namespace
 
-at::Tensor winogradFilters(const at::Tensor& weight) {
+at::Tensor winogradFilters(const at::Tensor& weight, std::int64_t tileSize) {
     if (weight.dim() != 4 || weight.size(2) != 3 || weight.size(3) != 3) {
         platform::programmingError("winogradFilters: wants [out, in, 3, 3] weights");
     }
+    if (tileSize != 2 && tileSize != 4) {
+        platform::programmingError("winogradFilters: tiles of 2 x 2 or 4 x 4 outputs");
+    }
     const std::int64_t outChannels = weight.size(0), inChannels = weight.size(1);
     const std::int64_t padded = (outChannels + columnBlock - 1) / columnBlock * columnBlock;
+    const std::int64_t side = tileSize + 2;
     // G g G^T in double, rounded once.
+    const double* values = tileSize == 2 ? Tile<2>::g : Tile<4>::g;
     const at::Tensor g =
-        at::tensor({1.0, 0.0, 0.0, 0.5, 0.5, 0.5, 0.5, -0.5, 0.5, 0.0, 0.0, 1.0}, at::kDouble)
-            .view({4, 3});
+        at::tensor(std::vector<double>(values, values + side * 3), at::kDouble).view({side, 3});
     const at::Tensor u = at::matmul(at::matmul(g, weight.to(at::kDouble)), g.t());
-    at::Tensor filters = at::zeros({16, inChannels, padded}, at::kFloat);
+    at::Tensor filters = at::zeros({side * side, inChannels, padded}, at::kFloat);
     filters.narrow(2, 0, outChannels)
-        .copy_(u.reshape({outChannels, inChannels, 16}).permute({2, 1, 0}));
+        .copy_(u.reshape({outChannels, inChannels, side * side}).permute({2, 1, 0}));
     return filters;
 }
 
 at::Tensor winogradConv2d(const at::Tensor& x, const at::Tensor& filters, std::int64_t outChannels,
                           const at::Tensor& bias, Activation activation, const at::Tensor& residual,
                           int threads, ConvolutionLayout layout) {
-    if (x.dim() != 4 || filters.dim() != 3 || filters.size(0) != 16 ||
+    if (x.dim() != 4 || filters.dim() != 3 || (filters.size(0) != 16 && filters.size(0) != 36) ||
         filters.size(1) != x.size(1) || filters.size(2) < outChannels ||
         filters.size(2) % columnBlock != 0 || !plainFloat(x) || !plainFloat(filters) ||
         !filters.is_contiguous() || activation == Activation::gelu) {
         platform::programmingError("winogradConv2d: unsupported operands");
     }
+    const std::int64_t positions = filters.size(0);
+    const std::int64_t tileSize = positions == 16 ? 2 : 4;
     const std::int64_t batch = x.size(0), height = x.size(2), width = x.size(3);
     if (residual.defined() &&
         (residual.sizes() != at::IntArrayRef({batch, outChannels, height, width}) ||
@@ -313,8 +392,8 @@ at::Tensor winogradConv2d(const at::Tensor& x, const at::Tensor& filters, std::i
     p.residual = residual.defined() ? residual.data_ptr<float>() : nullptr;
     if (residual.defined()) p.added = stridesOf(residual);
     p.relu = activation == Activation::relu;
-    p.tilesHigh = (height + 1) / 2;
-    p.tilesWide = (width + 1) / 2;
+    p.tilesHigh = (height + tileSize - 1) / tileSize;
+    p.tilesWide = (width + tileSize - 1) / tileSize;
     const std::int64_t tiles = batch * p.tilesHigh * p.tilesWide;
 
     // Filters that stay in the core's cache are read again for every run of
@@ -322,19 +401,29 @@ at::Tensor winogradConv2d(const at::Tensor& x, const at::Tensor& filters, std::i
     // products there too; larger ones come from the shared cache, and a run
     // long enough to use each of their values many times before the next
     // run reads them again was faster (measured on the trunk's layers).
-    const bool filtersCached = 16 * p.inChannels * paddedOut <= cachedFilterFloats;
+    const std::int64_t filterFloats = positions * p.inChannels * paddedOut;
+    const bool filtersCached = filterFloats <= cachedFilterFloats;
+    // The 4 x 4 tiles' runs hold 2.25 times as many transformed values a
+    // tile; while their filters are read from the shared cache at little
+    // cost, a shorter run keeping those values nearer was faster.
+    const std::int64_t longRun =
+        positions == 36 && filterFloats <= sharedFilterFloats ? shortLongRunFloats : longRunFloats;
     const std::int64_t block = std::max<std::int64_t>(
         rowBlock,
-        (filtersCached ? scratchFloats / (16 * (p.depth + paddedOut)) : longRunFloats / p.depth) /
+        (filtersCached ? scratchFloats / (positions * (p.depth + paddedOut)) : longRun / p.depth) /
             rowBlock * rowBlock);
     const std::int64_t pieces = std::clamp<std::int64_t>(tiles / rowBlock, 1, std::max(threads, 1));
     auto run = [&](std::int64_t piece) {
         thread_local std::vector<float> scratch;
-        const std::size_t wanted =
-            static_cast<std::size_t>(16 * block * (p.depth + paddedOut) + 16 * p.depth);
+        const std::size_t wanted = static_cast<std::size_t>(
+            positions * block * (p.depth + paddedOut) + positions * p.depth);
         if (scratch.size() < wanted) scratch.resize(wanted);
-        convolveTiles(p, tiles * piece / pieces, tiles * (piece + 1) / pieces, 0, paddedOut, block,
-                      scratch.data());
+        const std::int64_t first = tiles * piece / pieces, last = tiles * (piece + 1) / pieces;
+        if (tileSize == 2) {
+            convolveTiles2(p, first, last, 0, paddedOut, block, scratch.data());
+        } else {
+            convolveTiles4(p, first, last, 0, paddedOut, block, scratch.data());
+        }
     };
     if (pieces <= 1) {
         run(0);

@@ -116,10 +116,11 @@ WeSpeakerNetwork::WeSpeakerNetwork(std::int64_t baseChannels)
             // the Winograd transform: faster than the direct form in either
             // layout at every stage, on 1 and 8 threads (measured); the
             // direct first stage ran twice as fast channels-last, the wider
-            // ones somewhat faster channels-first.
+            // ones somewhat faster channels-first. On 4 x 4 tiles: as fast
+            // as or faster than 2 x 2 ones at every stage (measured).
             layer.push_back(std::make_shared<WeSpeakerBasicBlock>(
                 channels, out, stride, MLXCommon::ConvolutionLayout::channelsLast,
-                MLXCommon::ConvolutionAlgorithm::winograd));
+                MLXCommon::ConvolutionAlgorithm::winograd4x4));
             channels = out;
         }
         registerModule("layer" + std::to_string(stage + 1),

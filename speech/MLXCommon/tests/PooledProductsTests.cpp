@@ -210,9 +210,10 @@ TEST(PooledProducts, WinogradEqualsTheDirectConvolution) {
         Activation activation;
         int threads;
     };
-    // Heights and widths that leave half tiles at the edges (one row, one
-    // column), channels in and out that are not whole vectors or whole
-    // register blocks, batches, both layouts in and out, whole and cut.
+    // Heights and widths that leave part tiles at the edges (one, two or
+    // three rows and columns of 2 x 2 and 4 x 4 tiles), channels in and out
+    // that are not whole vectors or whole register blocks, batches, both
+    // layouts in and out, whole and cut; each by both tile sizes.
     const Case cases[] = {
         {{1, 32, 80, 101}, 32, true, true, ConvolutionLayout::channelsLast, Activation::relu, 8},
         {{1, 5, 1, 9}, 7, true, false, ConvolutionLayout::channelsFirst, Activation::relu, 1},
@@ -220,47 +221,59 @@ TEST(PooledProducts, WinogradEqualsTheDirectConvolution) {
         {{1, 64, 9, 33}, 40, true, false, ConvolutionLayout::channelsLast, Activation::relu, 3},
         {{3, 24, 11, 16}, 64, true, true, ConvolutionLayout::channelsFirst, Activation::none, 8},
         {{1, 256, 5, 13}, 256, true, false, ConvolutionLayout::channelsFirst, Activation::relu, 8},
+        {{2, 16, 6, 14}, 24, true, true, ConvolutionLayout::channelsLast, Activation::relu, 2},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message()
-                     << at::IntArrayRef(c.inputShape) << " -> " << c.outputs << " threads "
-                     << c.threads << " layout " << static_cast<int>(c.layout));
-        at::Tensor x = at::randn(c.inputShape);
-        const at::Tensor stored = at::randn({c.outputs, 3, 3, c.inputShape[1]}) * 0.2;
-        const at::Tensor b = at::randn({c.outputs});
-        at::Tensor expected =
-            at::conv2d(x.to(at::kDouble), stored.permute({0, 3, 1, 2}).to(at::kDouble),
-                       b.to(at::kDouble), {1, 1}, {1, 1});
-        at::Tensor residual;
-        if (c.residual) {
-            residual = at::randn(expected.sizes());
-            // The opposite layout to the output's, read at its own strides.
-            if (c.layout == ConvolutionLayout::channelsFirst) {
-                residual = residual.contiguous(at::MemoryFormat::ChannelsLast);
+    const ConvolutionAlgorithm algorithms[] = {ConvolutionAlgorithm::winograd2x2,
+                                               ConvolutionAlgorithm::winograd4x4};
+    for (const ConvolutionAlgorithm algorithm : algorithms) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message()
+                         << at::IntArrayRef(c.inputShape) << " -> " << c.outputs << " threads "
+                         << c.threads << " layout " << static_cast<int>(c.layout) << " algorithm "
+                         << static_cast<int>(algorithm));
+            at::Tensor x = at::randn(c.inputShape);
+            // 4 x 4 tiles round more, as their transforms weigh inputs and
+            // products by up to 8: they are held to the same bound at the
+            // weights' scale of a trained layer (by fan-in, as the trunk's
+            // reference tests), the 2 x 2 ones also at a larger one.
+            const double scale = algorithm == ConvolutionAlgorithm::winograd2x2
+                                     ? 0.2
+                                     : 1.0 / std::sqrt(9.0 * static_cast<double>(c.inputShape[1]));
+            const at::Tensor stored = at::randn({c.outputs, 3, 3, c.inputShape[1]}) * scale;
+            const at::Tensor b = at::randn({c.outputs});
+            at::Tensor expected =
+                at::conv2d(x.to(at::kDouble), stored.permute({0, 3, 1, 2}).to(at::kDouble),
+                           b.to(at::kDouble), {1, 1}, {1, 1});
+            at::Tensor residual;
+            if (c.residual) {
+                residual = at::randn(expected.sizes());
+                // The opposite layout to the output's, read at its own strides.
+                if (c.layout == ConvolutionLayout::channelsFirst) {
+                    residual = residual.contiguous(at::MemoryFormat::ChannelsLast);
+                }
+                expected = expected + residual.to(at::kDouble);
             }
-            expected = expected + residual.to(at::kDouble);
+            expected = activatedReference(expected, c.activation);
+            if (c.inputChannelsLast) x = x.contiguous(at::MemoryFormat::ChannelsLast);
+            const ConvolutionWeights weights;
+            const at::Tensor y = weights.convolve(stored, x, b, {1, 1}, {1, 1}, 1, c.activation,
+                                                  residual, c.threads, c.layout, algorithm);
+            EXPECT_TRUE(allClose(y, expected, 1e-4));
+            EXPECT_TRUE(c.layout == ConvolutionLayout::channelsLast
+                            ? y.is_contiguous(at::MemoryFormat::ChannelsLast)
+                            : y.is_contiguous());
         }
-        expected = activatedReference(expected, c.activation);
-        if (c.inputChannelsLast) x = x.contiguous(at::MemoryFormat::ChannelsLast);
+        // A NaN in the residual stays NaN through the activation.
+        const at::Tensor x = at::randn({1, 8, 4, 6});
+        const at::Tensor stored = at::randn({8, 3, 3, 8});
+        at::Tensor residual = at::zeros({1, 8, 4, 6});
+        residual[0][3][1][2] = std::numeric_limits<float>::quiet_NaN();
         const ConvolutionWeights weights;
         const at::Tensor y =
-            weights.convolve(stored, x, b, {1, 1}, {1, 1}, 1, c.activation, residual, c.threads,
-                             c.layout, ConvolutionAlgorithm::winograd);
-        EXPECT_TRUE(allClose(y, expected, 1e-4));
-        EXPECT_TRUE(c.layout == ConvolutionLayout::channelsLast
-                        ? y.is_contiguous(at::MemoryFormat::ChannelsLast)
-                        : y.is_contiguous());
+            weights.convolve(stored, x, {}, {1, 1}, {1, 1}, 1, Activation::relu, residual, 1,
+                             ConvolutionLayout::channelsLast, algorithm);
+        EXPECT_TRUE(std::isnan(y[0][3][1][2].item<float>()));
     }
-    // A NaN in the residual stays NaN through the activation.
-    const at::Tensor x = at::randn({1, 8, 4, 6});
-    const at::Tensor stored = at::randn({8, 3, 3, 8});
-    at::Tensor residual = at::zeros({1, 8, 4, 6});
-    residual[0][3][1][2] = std::numeric_limits<float>::quiet_NaN();
-    const ConvolutionWeights weights;
-    const at::Tensor y =
-        weights.convolve(stored, x, {}, {1, 1}, {1, 1}, 1, Activation::relu, residual, 1,
-                         ConvolutionLayout::channelsLast, ConvolutionAlgorithm::winograd);
-    EXPECT_TRUE(std::isnan(y[0][3][1][2].item<float>()));
 }
 
 TEST(PooledProductsDeathTest, AResidualOfAnotherShapeIsAProgrammingError) {
