@@ -47,12 +47,23 @@ void configureThreadBudget(const ThreadBudget& budget);
 std::optional<ThreadBudget> threadBudget();
 
 // Runs the calling thread's tensor work as `consumer`'s while it lives: on
-// that consumer's pool with its share of threads (TensorThreadScope).
+// that consumer's pool with its share of threads (TensorThreadScope). A
+// share is the most threads the consumer's work takes at once, its callers
+// counted among them: the pool shares its workers out between callers at
+// work together, and no more callers than the share run at once, so that
+// with a share of one thread the two tracks' windows take turns rather
+// than each running on a thread of its own beside the budget. A caller
+// beyond the share waits here until another's outermost scope ends; scopes
+// nested on one thread take no further turn.
 class TensorConsumerScope {
   public:
     explicit TensorConsumerScope(TensorConsumer consumer);
+    ~TensorConsumerScope();
+    TensorConsumerScope(const TensorConsumerScope&) = delete;
+    TensorConsumerScope& operator=(const TensorConsumerScope&) = delete;
 
   private:
+    int consumer_ = -1;  // the consumer whose turn this scope holds, if any
     std::optional<TensorThreadScope> scope_;  // none before any budget
 };
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -319,6 +320,56 @@ TEST(ThreadBudget, SteppedJobsFinishEachStepFirst) {
                                     deliver();
                                 }),
                  std::runtime_error);
+}
+
+// A share counts the callers among its threads: with one thread the two
+// tracks' windows take turns, with two they run at once; a scope nested on
+// a thread that has its turn takes none, and the other consumer's share is
+// its own.
+TEST(ThreadBudget, NoMoreCallersThanTheShareRunAtOnce) {
+    const std::optional<ThreadBudget> found = threadBudget();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto waitFor = [&](const std::atomic<bool>& done) {
+        while (!done.load() && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        return done.load();
+    };
+    for (const int share : {1, 2}) {
+        configureThreadBudget({1, share});
+        std::atomic<bool> firstIn{false}, release{false}, secondIn{false}, recognizerIn{false};
+        std::thread first([&] {
+            const TensorConsumerScope scope(TensorConsumer::speakers);
+            {
+                const TensorConsumerScope nested(TensorConsumer::speakers);
+                EXPECT_EQ(tensorThreads(), share);
+            }
+            firstIn.store(true);
+            waitFor(release);
+        });
+        ASSERT_TRUE(waitFor(firstIn)) << share;
+        std::thread second([&] {
+            const TensorConsumerScope scope(TensorConsumer::speakers);
+            secondIn.store(true);
+        });
+        std::thread recognizer([&] {
+            const TensorConsumerScope scope(TensorConsumer::recognizer);
+            recognizerIn.store(true);
+        });
+        EXPECT_TRUE(waitFor(recognizerIn)) << share;
+        if (share == 1) {
+            // Long enough for a second caller let in to have entered.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_FALSE(secondIn.load());
+        } else {
+            EXPECT_TRUE(waitFor(secondIn));
+        }
+        release.store(true);
+        first.join();
+        second.join();
+        recognizer.join();
+        EXPECT_TRUE(secondIn.load()) << share;
+    }
+    configureThreadBudget(found.value_or(ThreadBudget{2, 3}));
 }
 
 }  // namespace
