@@ -24,7 +24,7 @@ typedef int Integers __attribute__((vector_size(lanes * sizeof(int)), aligned(si
 
 // What every band of a convolution reads and writes.
 struct Operands {
-    const float* x;       // frame t starts at x + t * frameStep
+    const float* x;  // frame t starts at x + t * frameStep
     std::int64_t frameStep;
     int taps;             // kernel x channels values per frame, contiguous
     const float* panels;  // [panel][tap][panelWidth]
@@ -57,8 +57,8 @@ template <int F>
 inline __attribute__((always_inline)) void tile(const float* __restrict w, int taps,
                                                 const float* __restrict bias,
                                                 const float* __restrict x, std::int64_t frameStep,
-                                                bool rectify, float* __restrict out,
-                                                int outStride, int valid) {
+                                                bool rectify, float* __restrict out, int outStride,
+                                                int valid) {
     Vector acc[F][2];
     Vector low, high;
     load(low, bias);
@@ -154,7 +154,8 @@ at::Tensor convolveAndPool(const at::Tensor& x, const at::Tensor& weight, const 
     std::vector<float> paddedBias(static_cast<std::size_t>(padded), 0.0f);
     const float* source = rows.data_ptr<float>();
     for (int o = 0; o < outputs; ++o) {
-        float* panel = panels.data() + static_cast<std::ptrdiff_t>(o / panelWidth) * panelWidth * taps;
+        float* panel =
+            panels.data() + static_cast<std::ptrdiff_t>(o / panelWidth) * panelWidth * taps;
         for (int i = 0; i < taps; ++i)
             panel[static_cast<std::ptrdiff_t>(i) * panelWidth + o % panelWidth] =
                 source[static_cast<std::ptrdiff_t>(o) * taps + i];
@@ -162,7 +163,7 @@ at::Tensor convolveAndPool(const at::Tensor& x, const at::Tensor& weight, const 
     const at::Tensor b = bias.to(at::kFloat).contiguous();
     std::copy_n(b.data_ptr<float>(), outputs, paddedBias.begin());
 
-    const Operands operands{input.data_ptr<float>(), stride * channels, taps, panels.data(),
+    const Operands operands{input.data_ptr<float>(), stride * channels, taps,   panels.data(),
                             paddedBias.data(),       outputs,           padded, rectify,
                             out.data_ptr<float>()};
     static const Band chosen = chosenBand();

@@ -24,7 +24,6 @@ at::Tensor convolveAndPool(const at::Tensor& x, const at::Tensor& weight, const 
 // channel less its mean over the frames, over the square root of its
 // population variance plus 1e-5, times weight[c] plus bias[c]; then, when
 // `leaky`, max(v, 0.01 v).
-void normaliseChannels(at::Tensor& y, const at::Tensor& weight, const at::Tensor& bias,
-                       bool leaky);
+void normaliseChannels(at::Tensor& y, const at::Tensor& weight, const at::Tensor& bias, bool leaky);
 
 }  // namespace ZadidiRIR

@@ -1,7 +1,6 @@
 #include "ZadidiRIR/LSTMLayer.h"
 
 #include "Error/ProgrammingError.h"
-#include "MLXCommon/PooledProducts.h"
 #include "MLXCommon/TensorThreads.h"
 #include "MLXCommon/WorkerPool.h"
 #include "ZadidiRIR/PanelProduct.h"
@@ -54,6 +53,27 @@ void runDirection(const float* projected, const PanelWeights& wh, bool backward,
             lstmCellStep(p, H, g, H, c, h, H);
         }
     }
+}
+
+// bias + x Wxᵀ of both directions' layers into projected[d] [rows, 4H]:
+// bands of rows written in place by the library's product, the bias copied
+// in first, the bands of both directions one job on the tensor threads.
+void projectInputs(const at::Tensor& x, const LSTMLayer* const layers[2],
+                   const at::Tensor projected[2], int threads) {
+    const std::int64_t rows = x.size(0);
+    const double work = 2.0 * static_cast<double>(rows) * x.size(1) * projected[0].size(1);
+    // Bands of at least 16 rows, as many for each direction as threads.
+    const std::int64_t bands =
+        threads <= 1 || work < 2e6 ? 1 : std::clamp<std::int64_t>(rows / 16, 1, threads);
+    MLXCommon::tensorPool().run(2 * bands, threads, [&](std::int64_t piece) {
+        const int d = static_cast<int>(piece % 2);
+        const std::int64_t band = piece / 2;
+        const std::int64_t first = rows * band / bands, last = rows * (band + 1) / bands;
+        if (last <= first) return;
+        at::Tensor target = projected[d].narrow(0, first, last - first);
+        at::addmm_out(target, layers[d]->bias(), x.narrow(0, first, last - first),
+                      layers[d]->wx().t());
+    });
 }
 
 // Inference tensors keep no version counter, and nothing changes them.
@@ -137,21 +157,25 @@ at::Tensor runBiLSTMBatched(const at::Tensor& x, const LSTMStack& fwd, const LST
     const int threads = MLXCommon::tensorThreads();
     const int group = std::clamp((units + threads - 1) / threads, 1, 4);
     const int groups = (batch + group - 1) / group;
+    // The buffers of one layer serve the next wherever the sizes agree:
+    // fresh ones each layer faulted their pages in again.
     at::Tensor current = x.contiguous();
+    at::Tensor projected[2], spare;
     for (std::size_t k = 0; k < fwd.layers().size(); ++k) {
         const LSTMLayer* layers[2] = {fwd.layers()[k].get(), bwd.layers()[k].get()};
         const auto H = static_cast<int>(layers[0]->hiddenSize());
-        at::Tensor projected[2];
+        const std::int64_t rows = static_cast<std::int64_t>(batch) * steps;
         std::shared_ptr<const PanelWeights> wh[2];
         for (int d = 0; d < 2; ++d) {
-            const LSTMLayer& layer = *layers[d];
-            projected[d] = MLXCommon::pooledLinear(current.reshape({-1, current.size(2)}),
-                                                   layer.wx(), layer.bias())
-                               .contiguous();
-            wh[d] = layer.recurrentPanels();
+            if (!projected[d].defined() || projected[d].size(1) != 4 * H)
+                projected[d] = at::empty({rows, 4 * H}, x.options());
+            wh[d] = layers[d]->recurrentPanels();
         }
+        projectInputs(current.view({rows, current.size(2)}), layers, projected, threads);
         const float* inputs[2] = {projected[0].data_ptr<float>(), projected[1].data_ptr<float>()};
-        at::Tensor out = at::empty({batch, steps, 2 * H}, x.options());
+        at::Tensor out = spare.defined() && spare.size(2) == 2 * H
+                             ? spare
+                             : at::empty({batch, steps, 2 * H}, x.options());
         float* target = out.data_ptr<float>();
         MLXCommon::tensorPool().run(2 * groups, threads, [&](std::int64_t unit) {
             const int d = static_cast<int>(unit % 2);
@@ -159,6 +183,9 @@ at::Tensor runBiLSTMBatched(const at::Tensor& x, const LSTMStack& fwd, const LST
             runDirection(inputs[d], *wh[d], d == 1, first, std::min(group, batch - first), steps, H,
                          d * H, target);
         });
+        // The input of this layer is free once its products are made, unless
+        // it is the caller's.
+        if (k > 0) spare = current;
         current = out;
     }
     return current;
