@@ -1,5 +1,6 @@
-// The segmentation network per 10 s window at batch sizes 1 and 8 on 1 and 8
-// threads (also its waveform front end and its recurrent stack alone): time
+// The segmentation network per 10 s window at batch sizes 1 and 8 on 1, 3 (a
+// live window's share of the speaker threads) and 8 threads (also its
+// waveform front end and its recurrent stack alone): time
 // per window, arithmetic per window and the rate it runs at,
 // the share of real time one window costs, beside libtorch's float matrix
 // product on the same threads.
@@ -70,15 +71,15 @@ void SegmentationRecurrence(benchmark::State& state) {
 }
 
 BENCHMARK(Segmentation)
-    ->ArgsProduct({{1, 8}, {1, 8}})
+    ->ArgsProduct({{1, 8}, {1, 3, 8}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(SegmentationFrontEnd)
-    ->ArgsProduct({{1, 8}, {1, 8}})
+    ->ArgsProduct({{1, 8}, {1, 3, 8}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(SegmentationRecurrence)
-    ->ArgsProduct({{1, 8}, {1, 8}})
+    ->ArgsProduct({{1, 8}, {1, 3, 8}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(ZadidiRIR::bench::FloatMatmul)

@@ -1,7 +1,6 @@
 #include "ZadidiRIR/LSTMLayer.h"
 
 #include "Error/ProgrammingError.h"
-#include "MLXCommon/PooledProducts.h"
 #include "MLXCommon/TensorThreads.h"
 #include "MLXCommon/WorkerPool.h"
 #include "ZadidiRIR/PanelProduct.h"
@@ -56,87 +55,30 @@ void runDirection(const float* projected, const PanelWeights& wh, bool backward,
     }
 }
 
-// The recurrent weights of one direction, [4H, H], cut into blocks of
-// `unitsPerBlock` units whose four gates sit side by side in one 64-wide
-// panel, so that one chunk of a time step makes a block's gate sums and
-// takes its cell step without waiting for another's.
-constexpr int unitsPerBlock = 16;
-
-std::vector<PanelWeights> packUnitBlocks(const at::Tensor& wh, int hidden) {
-    const at::Tensor rows = wh.t();  // [H inputs, 4H outputs]
-    std::vector<PanelWeights> blocks;
-    for (int first = 0; first < hidden; first += unitsPerBlock) {
-        std::vector<at::Tensor> gates;
-        for (int gate = 0; gate < 4; ++gate)
-            gates.push_back(rows.narrow(1, gate * hidden + first, unitsPerBlock));
-        blocks.push_back(packPanels(at::cat(gates, 1), at::Tensor()));
-    }
-    return blocks;
+// bias + x Wxᵀ of both directions' layers into projected[d] [rows, 4H]:
+// bands of rows written in place by the library's product, the bias copied
+// in first, the bands of both directions one job on the tensor threads.
+void projectInputs(const at::Tensor& x, const LSTMLayer* const layers[2],
+                   const at::Tensor projected[2], int threads) {
+    const std::int64_t rows = x.size(0);
+    const double work = 2.0 * static_cast<double>(rows) * x.size(1) * projected[0].size(1);
+    // Bands of at least 16 rows, as many for each direction as threads.
+    const std::int64_t bands =
+        threads <= 1 || work < 2e6 ? 1 : std::clamp<std::int64_t>(rows / 16, 1, threads);
+    MLXCommon::tensorPool().run(2 * bands, threads, [&](std::int64_t piece) {
+        const int d = static_cast<int>(piece % 2);
+        const std::int64_t band = piece / 2;
+        const std::int64_t first = rows * band / bands, last = rows * (band + 1) / bands;
+        if (last <= first) return;
+        at::Tensor target = projected[d].narrow(0, first, last - first);
+        at::addmm_out(target, layers[d]->bias(), x.narrow(0, first, last - first),
+                      layers[d]->wx().t());
+    });
 }
 
-// The most sequences a stepped layer takes: its chunks make their results
-// on the stack.
-constexpr int mostSteppedSequences = 8;
-
-// Both directions of one layer over every sequence, each time step cut into
-// one chunk per direction and block of units, the steps shared by the
-// tensor threads: one window's layer is two sequences, too few to keep more
-// than two threads busy, and a step's product is too short for a job of its
-// own. The same numbers as runDirection: every gate sum adds the same
-// products in the same order. A chunk may run twice (WorkerPool::runSteps),
-// so it makes its cells and hidden states aside, reading the cells of the
-// step before from the other of two sets.
-void runSteppedLayer(const float* const projected[2], const at::Tensor weights[2], int batch,
-                     int steps, int hidden, float* out) {
-    const int H = hidden;
-    const int blocks = H / unitsPerBlock;
-    constexpr int panel = 4 * unitsPerBlock;
-    const std::ptrdiff_t outRow = 2 * H;
-    const std::ptrdiff_t sequenceOut = static_cast<std::ptrdiff_t>(steps) * outRow;
-    const std::ptrdiff_t sequenceIn = static_cast<std::ptrdiff_t>(steps) * 4 * H;
-    const std::vector<PanelWeights> wh[2] = {packUnitBlocks(weights[0], H),
-                                             packUnitBlocks(weights[1], H)};
-    // [parity][direction][sequence][unit]; a fresh sequence starts from zeros.
-    const std::ptrdiff_t cellSet = static_cast<std::ptrdiff_t>(2) * batch * H;
-    std::vector<float> cells(static_cast<std::size_t>(2 * cellSet), 0.0f);
-    MLXCommon::tensorPool().runSteps(
-        steps, 2 * blocks, MLXCommon::tensorThreads(),
-        [&](std::int64_t s, std::int64_t chunk, const auto& deliver) {
-            const int d = static_cast<int>(chunk / blocks);
-            const int block = static_cast<int>(chunk % blocks);
-            const int unit = block * unitsPerBlock;
-            const bool backward = d == 1;
-            const int t = backward ? steps - 1 - static_cast<int>(s) : static_cast<int>(s);
-            float sums[mostSteppedSequences * panel] = {};
-            float cell[mostSteppedSequences * unitsPerBlock];
-            float state[mostSteppedSequences * unitsPerBlock];
-            if (s > 0) {
-                // A fresh sequence's first step has no recurrent term.
-                const int previous = backward ? t + 1 : t - 1;
-                const float* h = out + previous * outRow + d * H;
-                multiplyPanels(wh[d][static_cast<std::size_t>(block)], h,
-                               static_cast<int>(sequenceOut), batch, sums, panel);
-            }
-            const float* before = cells.data() + ((s + 1) % 2) * cellSet;
-            float* after = cells.data() + (s % 2) * cellSet;
-            const auto cellOf = [&](int b) {
-                return (static_cast<std::ptrdiff_t>(d) * batch + b) * H + unit;
-            };
-            for (int b = 0; b < batch; ++b) {
-                const float* p =
-                    projected[d] + b * sequenceIn + static_cast<std::ptrdiff_t>(t) * 4 * H + unit;
-                float* c = cell + b * unitsPerBlock;
-                std::copy_n(before + cellOf(b), unitsPerBlock, c);
-                lstmCellStep(p, H, sums + b * panel, unitsPerBlock, c, state + b * unitsPerBlock,
-                             unitsPerBlock);
-            }
-            if (!deliver()) return;
-            for (int b = 0; b < batch; ++b) {
-                std::copy_n(cell + b * unitsPerBlock, unitsPerBlock, after + cellOf(b));
-                std::copy_n(state + b * unitsPerBlock, unitsPerBlock,
-                            out + b * sequenceOut + t * outRow + d * H + unit);
-            }
-        });
+// Inference tensors keep no version counter, and nothing changes them.
+std::int64_t versionOf(const at::Tensor& t) {
+    return t.is_inference() ? 0 : static_cast<std::int64_t>(t._version());
 }
 
 }  // namespace
@@ -146,6 +88,17 @@ LSTMLayer::LSTMLayer(std::int64_t inputSize, std::int64_t hiddenSize) : hiddenSi
     registerParameter("Wx", at::empty({4 * hiddenSize, inputSize}, at::kFloat).uniform_(-s, s));
     registerParameter("Wh", at::empty({4 * hiddenSize, hiddenSize}, at::kFloat).uniform_(-s, s));
     registerParameter("bias", at::empty({4 * hiddenSize}, at::kFloat).uniform_(-s, s));
+}
+
+std::shared_ptr<const PanelWeights> LSTMLayer::recurrentPanels() const {
+    const std::lock_guard lock(panelLock_);
+    const at::Tensor& stored = wh();
+    if (!panels_ || !panelSource_.is_same(stored) || versionOf(stored) != panelVersion_) {
+        panels_ = std::make_shared<const PanelWeights>(packPanels(stored.t(), at::Tensor()));
+        panelSource_ = stored;
+        panelVersion_ = versionOf(stored);
+    }
+    return panels_;
 }
 
 std::pair<at::Tensor, std::optional<MLXCommon::LSTMState>> LSTMLayer::run(
@@ -193,42 +146,46 @@ at::Tensor runBiLSTMBatched(const at::Tensor& x, const LSTMStack& fwd, const LST
     const auto batch = static_cast<int>(x.size(0));
     const auto steps = static_cast<int>(x.size(1));
     // Groups of up to four sequences share each weight read; smaller groups
-    // when that leaves threads idle.
+    // when that leaves threads idle. A direction's steps stay on one thread
+    // even when threads are left over: every step reads the whole previous
+    // hidden state, and one window's layer cut across threads met at a
+    // barrier at each of its steps, which cost more than the step's
+    // arithmetic whenever the system descheduled one of them, and moved each
+    // piece's weights from core to core as the threads took the pieces in
+    // turn.
     const int units = 2 * batch;
     const int threads = MLXCommon::tensorThreads();
     const int group = std::clamp((units + threads - 1) / threads, 1, 4);
     const int groups = (batch + group - 1) / group;
-    // Fewer sequences than threads: the threads share each time step.
-    const bool stepped = units < threads && batch <= mostSteppedSequences;
+    // The buffers of one layer serve the next wherever the sizes agree:
+    // fresh ones each layer faulted their pages in again.
     at::Tensor current = x.contiguous();
+    at::Tensor projected[2], spare;
     for (std::size_t k = 0; k < fwd.layers().size(); ++k) {
         const LSTMLayer* layers[2] = {fwd.layers()[k].get(), bwd.layers()[k].get()};
         const auto H = static_cast<int>(layers[0]->hiddenSize());
-        const bool stepLayer = stepped && H % unitsPerBlock == 0;
-        at::Tensor projected[2];
-        PanelWeights wh[2];
+        const std::int64_t rows = static_cast<std::int64_t>(batch) * steps;
+        std::shared_ptr<const PanelWeights> wh[2];
         for (int d = 0; d < 2; ++d) {
-            const LSTMLayer& layer = *layers[d];
-            projected[d] = MLXCommon::pooledLinear(current.reshape({-1, current.size(2)}),
-                                                   layer.wx(), layer.bias())
-                               .contiguous();
-            if (!stepLayer) wh[d] = packPanels(layer.wh().t(), at::Tensor());
+            if (!projected[d].defined() || projected[d].size(1) != 4 * H)
+                projected[d] = at::empty({rows, 4 * H}, x.options());
+            wh[d] = layers[d]->recurrentPanels();
         }
+        projectInputs(current.view({rows, current.size(2)}), layers, projected, threads);
         const float* inputs[2] = {projected[0].data_ptr<float>(), projected[1].data_ptr<float>()};
-        at::Tensor out = at::empty({batch, steps, 2 * H}, x.options());
+        at::Tensor out = spare.defined() && spare.size(2) == 2 * H
+                             ? spare
+                             : at::empty({batch, steps, 2 * H}, x.options());
         float* target = out.data_ptr<float>();
-        if (stepLayer) {
-            const at::Tensor weights[2] = {layers[0]->wh(), layers[1]->wh()};
-            runSteppedLayer(inputs, weights, batch, steps, H, target);
-            current = out;
-            continue;
-        }
         MLXCommon::tensorPool().run(2 * groups, threads, [&](std::int64_t unit) {
             const int d = static_cast<int>(unit % 2);
             const int first = static_cast<int>(unit / 2) * group;
-            runDirection(inputs[d], wh[d], d == 1, first, std::min(group, batch - first), steps, H,
+            runDirection(inputs[d], *wh[d], d == 1, first, std::min(group, batch - first), steps, H,
                          d * H, target);
         });
+        // The input of this layer is free once its products are made, unless
+        // it is the caller's.
+        if (k > 0) spare = current;
         current = out;
     }
     return current;

@@ -7,11 +7,13 @@
 
 #include "MLXCommon/LSTMStep.h"
 #include "MLXCommon/Module.h"
+#include "ZadidiRIR/PanelProduct.h"
 
 #include <ATen/ATen.h>
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -34,9 +36,16 @@ class LSTMLayer final : public MLXCommon::Module {
     const at::Tensor& wx() const { return parameter("Wx"); }
     const at::Tensor& wh() const { return parameter("Wh"); }
     const at::Tensor& bias() const { return parameter("bias"); }
+    // Wh packed for the step loop: made once for each stored tensor (again
+    // when another is loaded or it is changed in place), not at every call.
+    std::shared_ptr<const PanelWeights> recurrentPanels() const;
 
   private:
     std::int64_t hiddenSize_;
+    mutable std::mutex panelLock_;
+    mutable at::Tensor panelSource_;
+    mutable std::int64_t panelVersion_ = 0;
+    mutable std::shared_ptr<const PanelWeights> panels_;
 };
 
 class LSTMStack final : public MLXCommon::Module {

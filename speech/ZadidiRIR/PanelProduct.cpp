@@ -86,8 +86,11 @@ inline __attribute__((always_inline)) void panels(const PanelWeights& p, const f
 }
 
 // Frames in groups of up to `frameGroup`, with tiles as wide as the
-// registers hold that many frames' accumulators of.
-template <typename Lanes, int frameGroup, int tileWidth>
+// registers hold that many frames' accumulators of; a frame alone (a
+// recurrent step of one sequence) has tiles `singleWidth` wide, since each
+// output's sum is one chain of additions and one frame of a narrow tile
+// keeps too few of them in flight to hide their latency.
+template <typename Lanes, int frameGroup, int tileWidth, int singleWidth = tileWidth>
 inline __attribute__((always_inline)) void product(const PanelWeights& p, const float* x,
                                                    int xStride, int frames, float* out,
                                                    int outStride) {
@@ -96,7 +99,7 @@ inline __attribute__((always_inline)) void product(const PanelWeights& p, const 
         float* of = out + static_cast<std::ptrdiff_t>(f) * outStride;
         switch (std::min(frameGroup, frames - f)) {
             case 1:
-                panels<Lanes, 1, tileWidth>(p, xf, xStride, of, outStride);
+                panels<Lanes, 1, singleWidth>(p, xf, xStride, of, outStride);
                 break;
             case 2:
                 panels<Lanes, std::min(2, frameGroup), tileWidth>(p, xf, xStride, of, outStride);
@@ -122,11 +125,13 @@ __attribute__((target("arch=x86-64-v4"))) void productWide(const PanelWeights& p
 // AVX2 has 16 registers of eight floats: three frames of half a panel are 12
 // accumulators beside the weights and the frames' inputs. Four frames of a
 // whole panel, as for AVX-512, are 32 and were spilled to the stack at every
-// input, which made the recurrent layers' steps several times slower.
+// input, which made the recurrent layers' steps several times slower. One
+// frame takes a whole panel, eight accumulators: with four, each input
+// waited for the additions of the one before.
 __attribute__((target("arch=x86-64-v3"))) void productHalves(const PanelWeights& p, const float* x,
                                                              int xStride, int frames, float* out,
                                                              int outStride) {
-    product<HalfVector, 3, panelWidth / 2>(p, x, xStride, frames, out, outStride);
+    product<HalfVector, 3, panelWidth / 2, panelWidth>(p, x, xStride, frames, out, outStride);
 }
 
 void productBaseline(const PanelWeights& p, const float* x, int xStride, int frames, float* out,
@@ -147,15 +152,16 @@ Product chosenProduct() {
 // e^x for every lane, x clamped to [-87, 88] so the result stays a normal
 // float: 2^n e^r with n the nearest integer to x / ln 2 and a degree-7
 // polynomial for e^r on [-ln 2 / 2, ln 2 / 2].
-inline void exponential(Vector& x) {
-    typedef int Integers __attribute__((vector_size(lanes * sizeof(int))));
-    const Vector zero = {};
+template <typename Lanes>
+inline __attribute__((always_inline)) void exponential(Lanes& x) {
+    typedef int Integers __attribute__((vector_size(sizeof(Lanes))));
+    const Lanes zero = {};
     x = x < zero - 87.0f ? zero - 87.0f : x;
     x = x > zero + 88.0f ? zero + 88.0f : x;
     // Adding and taking away 1.5 * 2^23 rounds to the nearest integer.
-    const Vector n = (x * 1.44269504088896341f + 12582912.0f) - 12582912.0f;
-    const Vector r = (x - n * 0.693359375f) - n * -2.12194440e-4f;
-    Vector p = zero + 1.9875691500e-4f;
+    const Lanes n = (x * 1.44269504088896341f + 12582912.0f) - 12582912.0f;
+    const Lanes r = (x - n * 0.693359375f) - n * -2.12194440e-4f;
+    Lanes p = zero + 1.9875691500e-4f;
     p = p * r + 1.3981999507e-3f;
     p = p * r + 8.3334519073e-3f;
     p = p * r + 4.1665795894e-2f;
@@ -163,20 +169,22 @@ inline void exponential(Vector& x) {
     p = p * r + 5.0000001201e-1f;
     p = p * r * r + r + 1.0f;
     const Integers scale = (__builtin_convertvector(n, Integers) + 127) << 23;
-    Vector power;
+    Lanes power;
     std::memcpy(&power, &scale, sizeof power);
     x = p * power;
 }
 
 // 1 / (1 + e^-x)
-inline void sigmoid(Vector& x) {
+template <typename Lanes>
+inline __attribute__((always_inline)) void sigmoid(Lanes& x) {
     x = -x;
     exponential(x);
     x = 1.0f / (x + 1.0f);
 }
 
 // 2 sigmoid(2x) - 1
-inline void hyperbolicTangent(Vector& x) {
+template <typename Lanes>
+inline __attribute__((always_inline)) void hyperbolicTangent(Lanes& x) {
     x = x + x;
     sigmoid(x);
     x = x + x - 1.0f;
@@ -186,28 +194,35 @@ inline float scalarSigmoid(float x) {
     return 1.0f / (1.0f + std::exp(-x));
 }
 
-}  // namespace
-
-// Clones by instruction-set level: one for a named processor model
-// ("arch=haswell") is taken only on that very model.
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void lstmCellStep(
-    const float* a, int aGates, const float* b, int bGates, float* c, float* h, int H) {
+// The cell step in vectors of `Lanes`, sixteen units at a time whatever
+// their width, the rest one by one: every build takes the same units through
+// the polynomial and the same through the library's functions.
+template <typename Lanes>
+inline __attribute__((always_inline)) void cellSteps(const float* a, int aGates, const float* b,
+                                                     int bGates, float* c, float* h, int H) {
+    constexpr int width = sizeof(Lanes) / sizeof(float);
     int j = 0;
     for (; j + lanes <= H; j += lanes) {
-        Vector gates[4];
-        for (int row = 0; row < 4; ++row) {
-            gates[row] = *reinterpret_cast<const Vector*>(a + row * aGates + j) +
-                         *reinterpret_cast<const Vector*>(b + row * bGates + j);
+        for (int k = j; k < j + lanes; k += width) {
+            Lanes gates[4];
+            for (int row = 0; row < 4; ++row) {
+                Lanes left, right;
+                load(left, a + row * aGates + k);
+                load(right, b + row * bGates + k);
+                gates[row] = left + right;
+            }
+            Lanes in = gates[0], forget = gates[1], candidate = gates[2], output = gates[3];
+            sigmoid(in);
+            sigmoid(forget);
+            hyperbolicTangent(candidate);
+            sigmoid(output);
+            Lanes cell;
+            load(cell, c + k);
+            cell = forget * cell + in * candidate;
+            store(c + k, cell);
+            hyperbolicTangent(cell);
+            store(h + k, output * cell);
         }
-        Vector in = gates[0], forget = gates[1], candidate = gates[2], output = gates[3];
-        sigmoid(in);
-        sigmoid(forget);
-        hyperbolicTangent(candidate);
-        sigmoid(output);
-        Vector cell = forget * *reinterpret_cast<const Vector*>(c + j) + in * candidate;
-        *reinterpret_cast<Vector*>(c + j) = cell;
-        hyperbolicTangent(cell);
-        *reinterpret_cast<Vector*>(h + j) = output * cell;
     }
     for (; j < H; ++j) {
         const float in = scalarSigmoid(a[j] + b[j]);
@@ -217,6 +232,42 @@ __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) vo
         c[j] = forget * c[j] + in * candidate;
         h[j] = output * std::tanh(c[j]);
     }
+}
+
+__attribute__((target("arch=x86-64-v4"))) void cellStepsWide(const float* a, int aGates,
+                                                             const float* b, int bGates, float* c,
+                                                             float* h, int H) {
+    cellSteps<Vector>(a, aGates, b, bGates, c, h, H);
+}
+
+// AVX2 in its own eight-wide registers: sixteen-wide vectors were split
+// into halves that the compiler moved through the stack at every operation,
+// which made the cell step take as long as the recurrent product.
+__attribute__((target("arch=x86-64-v3"))) void cellStepsHalves(const float* a, int aGates,
+                                                               const float* b, int bGates, float* c,
+                                                               float* h, int H) {
+    cellSteps<HalfVector>(a, aGates, b, bGates, c, h, H);
+}
+
+void cellStepsBaseline(const float* a, int aGates, const float* b, int bGates, float* c, float* h,
+                       int H) {
+    cellSteps<Vector>(a, aGates, b, bGates, c, h, H);
+}
+
+using CellStep = void (*)(const float*, int, const float*, int, float*, float*, int);
+
+CellStep chosenCellStep() {
+    if (__builtin_cpu_supports("x86-64-v4")) return cellStepsWide;
+    if (__builtin_cpu_supports("x86-64-v3")) return cellStepsHalves;
+    return cellStepsBaseline;
+}
+
+}  // namespace
+
+void lstmCellStep(const float* a, int aGates, const float* b, int bGates, float* c, float* h,
+                  int H) {
+    static const CellStep chosen = chosenCellStep();
+    chosen(a, aGates, b, bGates, c, h, H);
 }
 
 void multiplyPanels(const PanelWeights& p, const float* x, int xStride, int frames, float* out,

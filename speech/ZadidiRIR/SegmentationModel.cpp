@@ -1,9 +1,9 @@
 #include "ZadidiRIR/SegmentationModel.h"
 
 #include "MLXCommon/CommonWeightLoader.h"
-#include "MLXCommon/PooledProducts.h"
 #include "MLXCommon/TensorThreads.h"
 #include "MLXCommon/WorkerPool.h"
+#include "ZadidiRIR/FrontEndConvolution.h"
 
 #include <algorithm>
 #include <string>
@@ -25,23 +25,6 @@ std::shared_ptr<LSTMStack> stack(const SegmentationConfig& config) {
             std::make_shared<LSTMLayer>(k == 0 ? config.sincnetFilters().back() : 2 * h, h));
     }
     return std::make_shared<LSTMStack>(layers);
-}
-
-// A valid 1-D convolution of channels-last x [B, L, C] with the checkpoint's
-// weight [out, kernel, C] as one matrix product: in channels-last input the
-// kernel x C values an output frame reads are contiguous, so the frames are
-// a strided view of rows, multiplied by the weight read as [out, kernel * C]
-// on the worker pool: a single live window is one product of thousands of
-// rows, the front end's largest piece of work.
-at::Tensor convolveAsProduct(const at::Tensor& x, const at::Tensor& weight, const at::Tensor& bias,
-                             std::int64_t stride) {
-    const at::Tensor input = x.contiguous();
-    const std::int64_t batch = input.size(0), length = input.size(1), channels = input.size(2);
-    const std::int64_t outputs = weight.size(0), kernel = weight.size(1);
-    const std::int64_t frames = (length - kernel) / stride + 1;
-    const at::Tensor rows = input.as_strided({batch, frames, kernel * channels},
-                                             {length * channels, stride * channels, 1});
-    return MLXCommon::pooledLinear(rows, weight.reshape({outputs, kernel * channels}), bias);
 }
 
 }  // namespace
@@ -116,15 +99,16 @@ at::Tensor SincNet::operator()(const at::Tensor& x) const {
         });
         return at::cat(windows, 0);
     }
-    at::Tensor y = (*wavNorm_)(x.transpose(1, 2));
+    // Channels-last [L, C] from block to block: each convolution reads its
+    // frames in place and writes only its pooled ones, normalised in place.
+    at::Tensor y = x[0].to(at::kFloat).reshape({-1, 1}).clone();
+    normaliseChannels(y, wavNorm_->parameter("weight"), wavNorm_->parameter("bias"), false);
     for (std::size_t k = 0; k < conv_.size(); ++k) {
-        y = convolveAsProduct(y, conv_[k]->parameter("weight"), conv_[k]->parameter("bias"),
-                              strides_[k]);
-        if (k == 0) y = at::abs(y);
-        y = maxPool1d(y, 3, 3);
-        y = leakyReLU((*norm_[k])(y));
+        y = convolveAndPool(y, conv_[k]->parameter("weight"), conv_[k]->parameter("bias"),
+                            strides_[k], k == 0, MLXCommon::tensorThreads());
+        normaliseChannels(y, norm_[k]->parameter("weight"), norm_[k]->parameter("bias"), true);
     }
-    return y.transpose(1, 2);
+    return y.t().unsqueeze(0);
 }
 
 SegmentationModel::SegmentationModel(const SegmentationConfig& config)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace ZadidiRIR {
@@ -218,10 +219,10 @@ TEST(PanelProduct, AddsEachOutputsProductsToItsBiasInInputOrder) {
 
 }  // namespace
 // Fewer sequences than threads (one live window is two: one per
-// direction): every thread of the scope takes part in each time step, with
-// the numbers of one thread. The input side is too small to be cut, so the
-// workers started are the recurrent steps' alone.
-TEST(BiLSTM, FewSequencesShareEachStepAmongAllTheThreads) {
+// direction): each direction of each sequence takes a thread of the scope's
+// pool, with the numbers of one thread. The input side is too small to be
+// cut, so the workers started are the recurrent steps' alone.
+TEST(BiLSTM, FewSequencesTakeAThreadForEachDirection) {
     for (int batch : {1, 3}) {
         at::manual_seed(batch);
         auto fwd = stack(2, 8, 128), bwd = stack(2, 8, 128);
@@ -235,9 +236,40 @@ TEST(BiLSTM, FewSequencesShareEachStepAmongAllTheThreads) {
             const MLXCommon::TensorThreadScope scope(8, pool);
             return runBiLSTMBatched(x, *fwd, *bwd);
         }();
-        EXPECT_EQ(pool->startedWorkers(), 7) << batch << " sequences";
+        EXPECT_EQ(pool->startedWorkers(), 2 * batch - 1) << batch << " sequences";
         EXPECT_TRUE(shared.equal(alone)) << batch << " sequences";
         EXPECT_LT((shared - runBiLSTM(x, *fwd, *bwd)).abs().max().item<float>(), 1e-5);
+    }
+}
+
+// The packed recurrent weights follow the stored ones: a checkpoint loaded
+// after a run, or weights changed in place, are what the next run uses.
+TEST(BiLSTM, TheBatchedLoopFollowsRecurrentWeightsChangedAfterARun) {
+    struct Case {
+        const char* name;
+        std::function<void(LSTMLayer&)> change;
+    };
+    const Case cases[] = {
+        {"loaded",
+         [](LSTMLayer& layer) {
+             layer.updateParameters({{"Wh", at::randn({4 * 16, 16}) * 0.3}});
+         }},
+        {"in place",
+         [](LSTMLayer& layer) {
+             const at::NoGradGuard noGrad;
+             const_cast<at::Tensor&>(layer.wh()).mul_(-2.0);
+         }},
+    };
+    for (const Case& c : cases) {
+        at::manual_seed(13);
+        auto fwd = stack(1, 5, 16), bwd = stack(1, 5, 16);
+        const at::Tensor x = at::randn({2, 7, 5});
+        const at::Tensor before = runBiLSTMBatched(x, *fwd, *bwd);
+        c.change(*fwd->layers()[0]);
+        c.change(*bwd->layers()[0]);
+        const at::Tensor after = runBiLSTMBatched(x, *fwd, *bwd);
+        EXPECT_GT((after - before).abs().max().item<float>(), 1e-3) << c.name;
+        EXPECT_LT((after - runBiLSTM(x, *fwd, *bwd)).abs().max().item<float>(), 1e-5) << c.name;
     }
 }
 

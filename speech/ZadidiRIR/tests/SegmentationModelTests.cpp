@@ -6,6 +6,7 @@
 #include "MLXCommon/WorkerPool.h"
 #include "RandomWeights.h"
 #include "TemporaryFolder.h"
+#include "ZadidiRIR/FrontEndConvolution.h"
 #include "ZadidiRIR/PyannoteVADModel.h"
 #include "ZadidiRIR/SegmentationModel.h"
 #include "ZadidiRIR/VADPipeline.h"
@@ -205,6 +206,40 @@ TEST(SegmentationModel, RunsOnTheThreadsAndPoolOfItsScope) {
     EXPECT_EQ(pool->startedWorkers(), 5);
     EXPECT_EQ(MLXCommon::WorkerPool::shared().startedWorkers(), sharedBefore);
     EXPECT_LT((pooled - alone).abs().max().item<float>(), 1e-5);
+}
+
+// The fused convolution against libtorch's convolution, rectification and
+// pooling: one channel and many, outputs that fill whole panels and ones
+// that leave a rest, odd and even pooled counts, too few frames to pool, on
+// one thread and cut into bands on several.
+TEST(FrontEndConvolution, EqualsConvolutionThenPoolingInBandsAndAlone) {
+    struct Case {
+        int length, channels, outputs, kernel, stride;
+        bool rectify;
+    };
+    const Case cases[] = {{4000, 1, 80, 251, 10, true},
+                          {900, 80, 60, 5, 1, false},
+                          {600, 60, 60, 5, 1, false},
+                          {37, 3, 17, 4, 2, true},
+                          {7, 2, 5, 3, 2, false}};
+    for (const Case& c : cases) {
+        at::manual_seed(c.length);
+        const at::Tensor x = at::randn({c.length, c.channels});
+        const at::Tensor weight = at::randn({c.outputs, c.kernel, c.channels}) * 0.1;
+        const at::Tensor bias = at::randn({c.outputs});
+        at::Tensor expected =
+            at::conv1d(x.t().unsqueeze(0), weight.permute({0, 2, 1}), bias, c.stride);
+        if (c.rectify) expected = expected.abs();
+        const std::int64_t frames = expected.size(2);
+        expected = frames < 3 ? at::zeros({0, c.outputs}) : at::max_pool1d(expected, 3, 3)[0].t();
+        for (int threads : {1, 4}) {
+            const at::Tensor y = convolveAndPool(x, weight, bias, c.stride, c.rectify, threads);
+            ASSERT_EQ(y.sizes(), expected.sizes()) << c.length << " samples";
+            if (y.numel() == 0) continue;
+            EXPECT_LT((y - expected).abs().max().item<float>(), 1e-4)
+                << c.length << " samples, " << threads << " threads";
+        }
+    }
 }
 
 TEST(SegmentationModel, KeysShapesAndFrameCounts) {
