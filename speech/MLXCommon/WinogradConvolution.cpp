@@ -48,8 +48,9 @@ struct Problem {
     // V's row: the input channels rounded up to whole vectors.
     std::int64_t depth;
     std::int64_t outChannels, paddedOut;
-    const float* filters;  // [positions, inChannels, paddedOut]
-    const float* bias;     // [paddedOut]
+    // [positions, paddedOut / columnBlock, inChannels, columnBlock]
+    const float* filters;
+    const float* bias;  // [paddedOut]
     float* output;
     Strides out;
     const float* residual;  // or null
@@ -293,14 +294,15 @@ template <int size>
         }
         for (std::int64_t q = 0; q < positions; ++q) {
             const float* a = v + q * tiles * depth;
-            const float* b = p.filters + q * p.inChannels * p.paddedOut + low;
+            const float* b = p.filters + (q * p.paddedOut + low) * p.inChannels;
             float* c = m + q * tiles * width;
             for (std::int64_t column = 0; column < width; column += columnBlock) {
                 for (std::int64_t r = 0; r < tiles; r += rowBlock) {
                     const float* ar = a + r * depth;
                     float* cr = c + r * width + column;
-                    productOfRows<rowBlock>(std::min(rowBlock, tiles - r), ar, depth, b + column,
-                                            p.paddedOut, p.inChannels, cr, width);
+                    productOfRows<rowBlock>(std::min(rowBlock, tiles - r), ar, depth,
+                                            b + column * p.inChannels, columnBlock, p.inChannels,
+                                            cr, width);
                 }
             }
         }
@@ -344,18 +346,22 @@ at::Tensor winogradFilters(const at::Tensor& weight, std::int64_t tileSize) {
     const at::Tensor g =
         at::tensor(std::vector<double>(values, values + side * 3), at::kDouble).view({side, 3});
     const at::Tensor u = at::matmul(at::matmul(g, weight.to(at::kDouble)), g.t());
-    at::Tensor filters = at::zeros({side * side, inChannels, padded}, at::kFloat);
-    filters.narrow(2, 0, outChannels)
-        .copy_(u.reshape({outChannels, inChannels, side * side}).permute({2, 1, 0}));
-    return filters;
+    at::Tensor filters = at::zeros({side * side, padded, inChannels}, at::kFloat);
+    filters.narrow(1, 0, outChannels)
+        .copy_(u.reshape({outChannels, inChannels, side * side}).permute({2, 0, 1}));
+    // Each block of output channels' filters in one run, so that a product
+    // streams them.
+    return filters.view({side * side, padded / columnBlock, columnBlock, inChannels})
+        .transpose(2, 3)
+        .contiguous();
 }
 
 at::Tensor winogradConv2d(const at::Tensor& x, const at::Tensor& filters, std::int64_t outChannels,
                           const at::Tensor& bias, Activation activation, const at::Tensor& residual,
                           int threads, ConvolutionLayout layout) {
-    if (x.dim() != 4 || filters.dim() != 3 || (filters.size(0) != 16 && filters.size(0) != 36) ||
-        filters.size(1) != x.size(1) || filters.size(2) < outChannels ||
-        filters.size(2) % columnBlock != 0 || !plainFloat(x) || !plainFloat(filters) ||
+    if (x.dim() != 4 || filters.dim() != 4 || (filters.size(0) != 16 && filters.size(0) != 36) ||
+        filters.size(2) != x.size(1) || filters.size(1) * columnBlock < outChannels ||
+        filters.size(3) != columnBlock || !plainFloat(x) || !plainFloat(filters) ||
         !filters.is_contiguous() || activation == Activation::gelu) {
         platform::programmingError("winogradConv2d: unsupported operands");
     }
@@ -367,7 +373,7 @@ at::Tensor winogradConv2d(const at::Tensor& x, const at::Tensor& filters, std::i
          !plainFloat(residual))) {
         platform::programmingError("winogradConv2d: the residual is not of the output's shape");
     }
-    const std::int64_t paddedOut = filters.size(2);
+    const std::int64_t paddedOut = filters.size(1) * columnBlock;
     at::Tensor paddedBias = at::zeros({paddedOut}, at::kFloat);
     if (bias.defined()) paddedBias.narrow(0, 0, outChannels).copy_(bias);
     at::Tensor output = at::empty({batch, outChannels, height, width},
