@@ -4,6 +4,7 @@
 #include "MLXCommon/WorkerPool.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -325,6 +326,45 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void convolveTiles4(
     convolveTilesOf<4>(p, first, last, low, high, block, scratch);
 }
 
+// A layer's pieces: ranges of tiles, each cut into groups of output
+// channels, `ranges * groups` of them.
+struct Split {
+    std::int64_t ranges, groups;
+};
+
+// Each piece transforms the inputs of its tiles and reads the filters of its
+// output channels. Filters that stay in a core's cache cost little to read
+// again, and the tiles are cut finer than the threads so that a thread that
+// finishes early, or starts late, leaves no other to make a long last piece
+// alone. Larger filters, the deep layers' several megabytes, were each read
+// whole by every thread that made a range of tiles: there the groups of
+// output channels that cost least are taken, a thread's part of the filters
+// against the inputs each group transforms again (in processor cycles a
+// value, measured on the trunk's layers: a transformed input value 1/3 of a
+// cycle, a product 1/16, a filter value read from the shared cache 0.4).
+Split splitOf(std::int64_t tiles, std::int64_t positions, std::int64_t depth,
+              std::int64_t paddedOut, bool filtersCached, int threads) {
+    const std::int64_t most = std::max<std::int64_t>(tiles / rowBlock, 1);
+    if (threads <= 1) return {1, 1};
+    if (filtersCached) return {std::min<std::int64_t>(most, 4 * threads), 1};
+    const std::int64_t blocks = paddedOut / columnBlock;
+    Split best{std::min<std::int64_t>(most, threads), 1};
+    double cheapest = -1;
+    for (std::int64_t groups = 1; groups <= std::min<std::int64_t>(threads, blocks); ++groups) {
+        if (threads % groups != 0) continue;
+        const std::int64_t ranges = std::min<std::int64_t>(most, threads / groups);
+        const double tilesEach = std::ceil(static_cast<double>(tiles) / ranges);
+        const double width = std::ceil(static_cast<double>(blocks) / groups) * columnBlock;
+        const double values = static_cast<double>(positions * depth);
+        const double cycles = tilesEach * values * (1.0 / 3 + width / 16) + values * width * 0.4;
+        if (cheapest < 0 || cycles < cheapest) {
+            cheapest = cycles;
+            best = {ranges, groups};
+        }
+    }
+    return best;
+}
+
 bool plainFloat(const at::Tensor& t) {
     return t.scalar_type() == at::kFloat && t.device().is_cpu() && !t.requires_grad();
 }
@@ -418,17 +458,24 @@ at::Tensor winogradConv2d(const at::Tensor& x, const at::Tensor& filters, std::i
         rowBlock,
         (filtersCached ? scratchFloats / (positions * (p.depth + paddedOut)) : longRun / p.depth) /
             rowBlock * rowBlock);
-    const std::int64_t pieces = std::clamp<std::int64_t>(tiles / rowBlock, 1, std::max(threads, 1));
+    const Split split = splitOf(tiles, positions, p.depth, paddedOut, filtersCached, threads);
+    const std::int64_t pieces = split.ranges * split.groups;
     auto run = [&](std::int64_t piece) {
         thread_local std::vector<float> scratch;
         const std::size_t wanted = static_cast<std::size_t>(
             positions * block * (p.depth + paddedOut) + positions * p.depth);
         if (scratch.size() < wanted) scratch.resize(wanted);
-        const std::int64_t first = tiles * piece / pieces, last = tiles * (piece + 1) / pieces;
+        const std::int64_t range = piece / split.groups, group = piece % split.groups;
+        const std::int64_t first = tiles * range / split.ranges;
+        const std::int64_t last = tiles * (range + 1) / split.ranges;
+        const std::int64_t blocks = paddedOut / columnBlock;
+        const std::int64_t low = blocks * group / split.groups * columnBlock;
+        const std::int64_t high = blocks * (group + 1) / split.groups * columnBlock;
+        if (last <= first || high <= low) return;
         if (tileSize == 2) {
-            convolveTiles2(p, first, last, 0, paddedOut, block, scratch.data());
+            convolveTiles2(p, first, last, low, high, block, scratch.data());
         } else {
-            convolveTiles4(p, first, last, 0, paddedOut, block, scratch.data());
+            convolveTiles4(p, first, last, low, high, block, scratch.data());
         }
     };
     if (pieces <= 1) {
