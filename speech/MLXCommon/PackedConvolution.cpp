@@ -1,6 +1,7 @@
 #include "MLXCommon/PackedConvolution.h"
 
 #include "Error/ProgrammingError.h"
+#include "MLXCommon/ConvolutionKernelSupport.h"
 #include "MLXCommon/WorkerPool.h"
 
 #include <algorithm>
@@ -12,8 +13,7 @@ namespace {
 
 // Built twice, for AVX2/FMA processors and for the baseline, the loader
 // picking one (target_clones); the helpers are inlined into each build.
-using Lanes = float __attribute__((vector_size(32)));
-constexpr std::int64_t lanes = 8;
+using namespace kernels;
 // A run's register block: runLength output positions by columnBlock output
 // channels in twelve accumulators.
 constexpr std::int64_t runLength = 6;
@@ -24,14 +24,6 @@ constexpr std::int64_t columnBlock = 16;
 // positions while the inputs they meet stay in the core's cache.
 constexpr std::int64_t cachedWeightFloats = 65536;
 constexpr std::int64_t partOfRow = 8 * runLength;
-
-struct Strides {
-    std::int64_t item, channel, row, column;
-};
-
-Strides stridesOf(const at::Tensor& t) {
-    return {t.stride(0), t.stride(1), t.stride(2), t.stride(3)};
-}
 
 struct Problem {
     const float* input;  // channels next to each other
@@ -49,16 +41,6 @@ struct Problem {
     Strides added;
     bool relu;
 };
-
-[[gnu::always_inline]] inline Lanes load(const float* p) {
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-[[gnu::always_inline]] inline void store(float* p, Lanes v) {
-    std::memcpy(p, &v, sizeof v);
-}
 
 // `rows` outputs of row `oy` of `item` from column `ox` on, output channels
 // of `block`: every tap's inputs (zeros outside the input) times its
@@ -153,10 +135,6 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void convolvePart(co
             convolveRunOf<runLength>(std::min(runLength, to - ox), p, item, oy, ox, block);
         }
     }
-}
-
-bool plainFloat(const at::Tensor& t) {
-    return t.scalar_type() == at::kFloat && t.device().is_cpu() && !t.requires_grad();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "MLXCommon/WinogradConvolution.h"
 
 #include "Error/ProgrammingError.h"
+#include "MLXCommon/ConvolutionKernelSupport.h"
 #include "MLXCommon/WorkerPool.h"
 
 #include <algorithm>
@@ -15,8 +16,7 @@ namespace {
 // The kernels below are built twice, for AVX2/FMA processors and for the
 // baseline, the loader picking one (target_clones); the helpers they call
 // are inlined into each build.
-using Lanes = float __attribute__((vector_size(32)));
-constexpr std::int64_t lanes = 8;
+using namespace kernels;
 // A product's register block: rowBlock tiles by columnBlock output channels
 // in twelve accumulators.
 constexpr std::int64_t rowBlock = 6;
@@ -33,14 +33,6 @@ constexpr std::int64_t longRunFloats = 24576;
 // (4 MiB), and the runs of 4 x 4 tiles over them are shorter.
 constexpr std::int64_t sharedFilterFloats = 1048576;
 constexpr std::int64_t shortLongRunFloats = 6144;
-
-struct Strides {
-    std::int64_t item, channel, row, column;
-};
-
-Strides stridesOf(const at::Tensor& t) {
-    return {t.stride(0), t.stride(1), t.stride(2), t.stride(3)};
-}
 
 struct Problem {
     const float* input;
@@ -59,16 +51,6 @@ struct Problem {
     bool relu;
     std::int64_t tilesHigh, tilesWide;
 };
-
-[[gnu::always_inline]] inline Lanes load(const float* p) {
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-[[gnu::always_inline]] inline void store(float* p, Lanes v) {
-    std::memcpy(p, &v, sizeof v);
-}
 
 // The transforms of tiles of `size` x `size` outputs, made from the
 // (size + 2) x (size + 2) inputs around them; each 2-D transform is its
@@ -363,10 +345,6 @@ Split splitOf(std::int64_t tiles, std::int64_t positions, std::int64_t depth,
         }
     }
     return best;
-}
-
-bool plainFloat(const at::Tensor& t) {
-    return t.scalar_type() == at::kFloat && t.device().is_cpu() && !t.requires_grad();
 }
 
 }  // namespace
