@@ -2,7 +2,8 @@
 // and 8 threads, and on 3, the team each track has when both tracks' windows
 // share the automatic budget's six speaker threads: segmentation, embedding
 // (filterbank, ResNet34 trunk, three speakers' masked pooling), one
-// convolution of each trunk stage, and segmentation and embedding together,
+// convolution of each trunk stage and the strided ones that start stages 1 to
+// 3, and segmentation and embedding together,
 // as live diarization runs them once for every second of new audio: ms per
 // window, arithmetic per window, its rate, and the share of real time one
 // window costs. The yardsticks of the same run: the processor's ceiling for
@@ -175,7 +176,8 @@ void EmbeddingSpeedUp(benchmark::State& state) {
 // One 3x3 convolution of each stage of the trunk on a window (channels,
 // frequency bands, frames), the shapes whose split decides how the trunk
 // scales: the early stages are wide in time, the late ones deep in channels.
-// Made directly channels-first (0) or channels-last (1), by the Winograd
+// Made directly channels-first (0, libtorch's kernel) or channels-last (1,
+// the product of packed weights of PackedConvolution.h), by the Winograd
 // transform on 2 x 2 tiles channels-last (2) or channels-first (3), or on
 // 4 x 4 tiles channels-last (4).
 void EmbeddingStageConvolution(benchmark::State& state) {
@@ -212,6 +214,40 @@ void EmbeddingStageConvolution(benchmark::State& state) {
     // The direct form's arithmetic, whichever way it was made.
     state.counters["GFLOP/s"] =
         2.0 * static_cast<double>(channels * channels * 9 * height * width) * 1e-9 / seconds;
+}
+
+// The first block of stages 1 to 3 halves frequency and time: its strided
+// 3x3 convolution and 1x1 shortcut on a window, made directly channels-first
+// (0, libtorch's kernel) or channels-last (1, packed weights).
+void EmbeddingStageDownsampling(benchmark::State& state) {
+    const std::int64_t stage = state.range(0);
+    MLXCommon::configureTensorThreads(static_cast<int>(state.range(1)));
+    const auto layout = state.range(2) == 0 ? MLXCommon::ConvolutionLayout::channelsFirst
+                                            : MLXCommon::ConvolutionLayout::channelsLast;
+    const std::int64_t channels = 16 << stage, height = 80 >> (stage - 1);
+    const std::int64_t width = (1001 + (1 << (stage - 1)) - 1) >> (stage - 1);
+    at::Tensor x = at::randn({1, channels, height, width});
+    if (layout == MLXCommon::ConvolutionLayout::channelsLast) {
+        x = x.contiguous(at::MemoryFormat::ChannelsLast);
+    }
+    const MLXCommon::Conv2d conv(channels, 2 * channels, {3, 3}, {2, 2}, {1, 1});
+    const MLXCommon::Conv2d shortcut(channels, 2 * channels, {1, 1}, {2, 2});
+    auto convolve = [&] {
+        benchmark::DoNotOptimize(
+            conv.forwardChannelsFirst(x, MLXCommon::Activation::relu, {}, layout));
+        benchmark::DoNotOptimize(
+            shortcut.forwardChannelsFirst(x, MLXCommon::Activation::none, {}, layout));
+    };
+    // A window first, as EmbeddingStageConvolution does.
+    benchmark::DoNotOptimize(bundle().embedding->prediction(embeddingInputs()));
+    convolve();
+    const yardstick::WallClock clock;
+    for (auto _ : state) convolve();
+    const double seconds = clock.secondsPerIteration(state);
+    state.counters["ms"] = seconds * 1e3;
+    const double outputs =
+        static_cast<double>(2 * channels * ((height + 1) / 2) * ((width + 1) / 2));
+    state.counters["GFLOP/s"] = 2.0 * outputs * channels * 10 * 1e-9 / seconds;
 }
 
 void runWindow(const MLFeatures& segmentation, const MLFeatures& embedding) {
@@ -304,6 +340,10 @@ BENCHMARK(Embedding)->Arg(1)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond)->Use
 BENCHMARK(EmbeddingSpeedUp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(EmbeddingStageConvolution)
     ->ArgsProduct({{0, 1, 2, 3}, {1, 8}, {0, 1, 2, 3, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(EmbeddingStageDownsampling)
+    ->ArgsProduct({{1, 2, 3}, {1, 3, 8}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(Window)->Arg(1)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,6 +1,7 @@
 #include "MLXCommon/PooledProducts.h"
 
 #include "Error/ProgrammingError.h"
+#include "MLXCommon/PackedConvolution.h"
 #include "MLXCommon/WinogradConvolution.h"
 #include "MLXCommon/WorkerPool.h"
 
@@ -462,6 +463,7 @@ at::Tensor ConvolutionWeights::channelsFirst(const at::Tensor& stored) const {
         source_ = stored;
         version_ = versionOf(stored);
         winograd_ = {};
+        packed_ = at::Tensor();
         blocked_.clear();
     }
     return weights_;
@@ -475,6 +477,14 @@ at::Tensor ConvolutionWeights::winograd(const at::Tensor& stored, std::int64_t t
     at::Tensor& kept = winograd_[tileSize == 2 ? 0 : 1];
     if (!kept.defined()) kept = winogradFilters(weight, tileSize);
     return kept;
+}
+
+at::Tensor ConvolutionWeights::packed(const at::Tensor& stored) const {
+    const at::Tensor weight = channelsFirst(stored);
+    const std::lock_guard lock(mutex_);
+    if (!weights_.is_same(weight)) return packedConvolutionWeights(weight);
+    if (!packed_.defined()) packed_ = packedConvolutionWeights(weight);
+    return packed_;
 }
 
 at::Tensor ConvolutionWeights::convolve(const at::Tensor& stored, const at::Tensor& x,
@@ -493,6 +503,13 @@ at::Tensor ConvolutionWeights::convolve(const at::Tensor& stored, const at::Tens
         const std::int64_t tileSize = algorithm == ConvolutionAlgorithm::winograd2x2 ? 2 : 4;
         return winogradConv2d(x, winograd(stored, tileSize), stored.size(0), bias, activation,
                               residual, threads, layout);
+    }
+    if (layout == ConvolutionLayout::channelsLast && groups == 1 && stored.dim() == 4 &&
+        x.dim() == 4 && x.size(1) == stored.size(3) && pooledPlainFloat(x) &&
+        pooledPlainFloat(stored) && plain(bias) && plain(residual) &&
+        activation != Activation::gelu) {
+        return packedConv2d(x, packed(stored), stored.size(0), bias, stride, padding, activation,
+                            residual, threads);
     }
     return convolution(x, channelsFirst(stored), bias, stride, padding, groups, activation,
                        residual, threads, this, layout);
@@ -534,6 +551,7 @@ void ConvolutionWeights::clear() {
     source_ = at::Tensor();
     weights_ = at::Tensor();
     winograd_ = {};
+    packed_ = at::Tensor();
     blocked_.clear();
 }
 

@@ -74,8 +74,12 @@ class ConvolutionWeights {
     // The transformed filters of winogradConv2d for tiles of `tileSize`
     // outputs a side, made again as channelsFirst.
     at::Tensor winograd(const at::Tensor& stored, std::int64_t tileSize) const;
+    // The packed weights of packedConv2d, made again as channelsFirst.
+    at::Tensor packed(const at::Tensor& stored) const;
     // pooledConv2d with the weights `stored`: the same values as libtorch's
-    // convolution of the whole input (within rounding by `algorithm`).
+    // convolution of the whole input (within rounding by `algorithm`). Run
+    // channels-last, the convolutions the Winograd transform does not make
+    // are products of the packed weights (PackedConvolution.h).
     at::Tensor convolve(const at::Tensor& stored, const at::Tensor& x, const at::Tensor& bias,
                         Pair stride, Pair padding, std::int64_t groups = 1,
                         Activation activation = Activation::none, const at::Tensor& residual = {},
@@ -103,6 +107,7 @@ class ConvolutionWeights {
     mutable std::mutex mutex_;
     mutable at::Tensor source_, weights_;
     mutable std::array<at::Tensor, 2> winograd_;  // for 2 x 2 and 4 x 4 tiles
+    mutable at::Tensor packed_;
     mutable std::int64_t version_ = 0;
     // One set for each way of cutting the layer met so far (it follows the
     // thread count), the oldest let go first.

@@ -1,9 +1,11 @@
 #include "MLXCommon/WinogradConvolution.h"
 
 #include "Error/ProgrammingError.h"
+#include "MLXCommon/ConvolutionKernelSupport.h"
 #include "MLXCommon/WorkerPool.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -14,8 +16,7 @@ namespace {
 // The kernels below are built twice, for AVX2/FMA processors and for the
 // baseline, the loader picking one (target_clones); the helpers they call
 // are inlined into each build.
-using Lanes = float __attribute__((vector_size(32)));
-constexpr std::int64_t lanes = 8;
+using namespace kernels;
 // A product's register block: rowBlock tiles by columnBlock output channels
 // in twelve accumulators.
 constexpr std::int64_t rowBlock = 6;
@@ -33,14 +34,6 @@ constexpr std::int64_t longRunFloats = 24576;
 constexpr std::int64_t sharedFilterFloats = 1048576;
 constexpr std::int64_t shortLongRunFloats = 6144;
 
-struct Strides {
-    std::int64_t item, channel, row, column;
-};
-
-Strides stridesOf(const at::Tensor& t) {
-    return {t.stride(0), t.stride(1), t.stride(2), t.stride(3)};
-}
-
 struct Problem {
     const float* input;
     Strides in;
@@ -48,8 +41,9 @@ struct Problem {
     // V's row: the input channels rounded up to whole vectors.
     std::int64_t depth;
     std::int64_t outChannels, paddedOut;
-    const float* filters;  // [positions, inChannels, paddedOut]
-    const float* bias;     // [paddedOut]
+    // [positions, paddedOut / columnBlock, inChannels, columnBlock]
+    const float* filters;
+    const float* bias;  // [paddedOut]
     float* output;
     Strides out;
     const float* residual;  // or null
@@ -57,16 +51,6 @@ struct Problem {
     bool relu;
     std::int64_t tilesHigh, tilesWide;
 };
-
-[[gnu::always_inline]] inline Lanes load(const float* p) {
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-[[gnu::always_inline]] inline void store(float* p, Lanes v) {
-    std::memcpy(p, &v, sizeof v);
-}
 
 // The transforms of tiles of `size` x `size` outputs, made from the
 // (size + 2) x (size + 2) inputs around them; each 2-D transform is its
@@ -293,14 +277,15 @@ template <int size>
         }
         for (std::int64_t q = 0; q < positions; ++q) {
             const float* a = v + q * tiles * depth;
-            const float* b = p.filters + q * p.inChannels * p.paddedOut + low;
+            const float* b = p.filters + (q * p.paddedOut + low) * p.inChannels;
             float* c = m + q * tiles * width;
             for (std::int64_t column = 0; column < width; column += columnBlock) {
                 for (std::int64_t r = 0; r < tiles; r += rowBlock) {
                     const float* ar = a + r * depth;
                     float* cr = c + r * width + column;
-                    productOfRows<rowBlock>(std::min(rowBlock, tiles - r), ar, depth, b + column,
-                                            p.paddedOut, p.inChannels, cr, width);
+                    productOfRows<rowBlock>(std::min(rowBlock, tiles - r), ar, depth,
+                                            b + column * p.inChannels, columnBlock, p.inChannels,
+                                            cr, width);
                 }
             }
         }
@@ -323,8 +308,43 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void convolveTiles4(
     convolveTilesOf<4>(p, first, last, low, high, block, scratch);
 }
 
-bool plainFloat(const at::Tensor& t) {
-    return t.scalar_type() == at::kFloat && t.device().is_cpu() && !t.requires_grad();
+// A layer's pieces: ranges of tiles, each cut into groups of output
+// channels, `ranges * groups` of them.
+struct Split {
+    std::int64_t ranges, groups;
+};
+
+// Each piece transforms the inputs of its tiles and reads the filters of its
+// output channels. Filters that stay in a core's cache cost little to read
+// again, and the tiles are cut finer than the threads so that a thread that
+// finishes early, or starts late, leaves no other to make a long last piece
+// alone. Larger filters, the deep layers' several megabytes, were each read
+// whole by every thread that made a range of tiles: there the groups of
+// output channels that cost least are taken, a thread's part of the filters
+// against the inputs each group transforms again (in processor cycles a
+// value, measured on the trunk's layers: a transformed input value 1/3 of a
+// cycle, a product 1/16, a filter value read from the shared cache 0.4).
+Split splitOf(std::int64_t tiles, std::int64_t positions, std::int64_t depth,
+              std::int64_t paddedOut, bool filtersCached, int threads) {
+    const std::int64_t most = std::max<std::int64_t>(tiles / rowBlock, 1);
+    if (threads <= 1) return {1, 1};
+    if (filtersCached) return {std::min<std::int64_t>(most, 4 * threads), 1};
+    const std::int64_t blocks = paddedOut / columnBlock;
+    Split best{std::min<std::int64_t>(most, threads), 1};
+    double cheapest = -1;
+    for (std::int64_t groups = 1; groups <= std::min<std::int64_t>(threads, blocks); ++groups) {
+        if (threads % groups != 0) continue;
+        const std::int64_t ranges = std::min<std::int64_t>(most, threads / groups);
+        const double tilesEach = std::ceil(static_cast<double>(tiles) / ranges);
+        const double width = std::ceil(static_cast<double>(blocks) / groups) * columnBlock;
+        const double values = static_cast<double>(positions * depth);
+        const double cycles = tilesEach * values * (1.0 / 3 + width / 16) + values * width * 0.4;
+        if (cheapest < 0 || cycles < cheapest) {
+            cheapest = cycles;
+            best = {ranges, groups};
+        }
+    }
+    return best;
 }
 
 }  // namespace
@@ -344,18 +364,22 @@ at::Tensor winogradFilters(const at::Tensor& weight, std::int64_t tileSize) {
     const at::Tensor g =
         at::tensor(std::vector<double>(values, values + side * 3), at::kDouble).view({side, 3});
     const at::Tensor u = at::matmul(at::matmul(g, weight.to(at::kDouble)), g.t());
-    at::Tensor filters = at::zeros({side * side, inChannels, padded}, at::kFloat);
-    filters.narrow(2, 0, outChannels)
-        .copy_(u.reshape({outChannels, inChannels, side * side}).permute({2, 1, 0}));
-    return filters;
+    at::Tensor filters = at::zeros({side * side, padded, inChannels}, at::kFloat);
+    filters.narrow(1, 0, outChannels)
+        .copy_(u.reshape({outChannels, inChannels, side * side}).permute({2, 0, 1}));
+    // Each block of output channels' filters in one run, so that a product
+    // streams them.
+    return filters.view({side * side, padded / columnBlock, columnBlock, inChannels})
+        .transpose(2, 3)
+        .contiguous();
 }
 
 at::Tensor winogradConv2d(const at::Tensor& x, const at::Tensor& filters, std::int64_t outChannels,
                           const at::Tensor& bias, Activation activation, const at::Tensor& residual,
                           int threads, ConvolutionLayout layout) {
-    if (x.dim() != 4 || filters.dim() != 3 || (filters.size(0) != 16 && filters.size(0) != 36) ||
-        filters.size(1) != x.size(1) || filters.size(2) < outChannels ||
-        filters.size(2) % columnBlock != 0 || !plainFloat(x) || !plainFloat(filters) ||
+    if (x.dim() != 4 || filters.dim() != 4 || (filters.size(0) != 16 && filters.size(0) != 36) ||
+        filters.size(2) != x.size(1) || filters.size(1) * columnBlock < outChannels ||
+        filters.size(3) != columnBlock || !plainFloat(x) || !plainFloat(filters) ||
         !filters.is_contiguous() || activation == Activation::gelu) {
         platform::programmingError("winogradConv2d: unsupported operands");
     }
@@ -367,7 +391,7 @@ at::Tensor winogradConv2d(const at::Tensor& x, const at::Tensor& filters, std::i
          !plainFloat(residual))) {
         platform::programmingError("winogradConv2d: the residual is not of the output's shape");
     }
-    const std::int64_t paddedOut = filters.size(2);
+    const std::int64_t paddedOut = filters.size(1) * columnBlock;
     at::Tensor paddedBias = at::zeros({paddedOut}, at::kFloat);
     if (bias.defined()) paddedBias.narrow(0, 0, outChannels).copy_(bias);
     at::Tensor output = at::empty({batch, outChannels, height, width},
@@ -412,17 +436,24 @@ at::Tensor winogradConv2d(const at::Tensor& x, const at::Tensor& filters, std::i
         rowBlock,
         (filtersCached ? scratchFloats / (positions * (p.depth + paddedOut)) : longRun / p.depth) /
             rowBlock * rowBlock);
-    const std::int64_t pieces = std::clamp<std::int64_t>(tiles / rowBlock, 1, std::max(threads, 1));
+    const Split split = splitOf(tiles, positions, p.depth, paddedOut, filtersCached, threads);
+    const std::int64_t pieces = split.ranges * split.groups;
     auto run = [&](std::int64_t piece) {
         thread_local std::vector<float> scratch;
         const std::size_t wanted = static_cast<std::size_t>(
             positions * block * (p.depth + paddedOut) + positions * p.depth);
         if (scratch.size() < wanted) scratch.resize(wanted);
-        const std::int64_t first = tiles * piece / pieces, last = tiles * (piece + 1) / pieces;
+        const std::int64_t range = piece / split.groups, group = piece % split.groups;
+        const std::int64_t first = tiles * range / split.ranges;
+        const std::int64_t last = tiles * (range + 1) / split.ranges;
+        const std::int64_t blocks = paddedOut / columnBlock;
+        const std::int64_t low = blocks * group / split.groups * columnBlock;
+        const std::int64_t high = blocks * (group + 1) / split.groups * columnBlock;
+        if (last <= first || high <= low) return;
         if (tileSize == 2) {
-            convolveTiles2(p, first, last, 0, paddedOut, block, scratch.data());
+            convolveTiles2(p, first, last, low, high, block, scratch.data());
         } else {
-            convolveTiles4(p, first, last, 0, paddedOut, block, scratch.data());
+            convolveTiles4(p, first, last, low, high, block, scratch.data());
         }
     };
     if (pieces <= 1) {

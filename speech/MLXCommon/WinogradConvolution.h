@@ -21,8 +21,9 @@
 namespace MLXCommon {
 
 // The transformed filters of channels-first weights [out, in, 3, 3] for
-// tiles of `tileSize` (2 or 4) outputs a side: [(tileSize + 2)^2, in, out
-// rounded up to 16], the extra columns zero. Made once for a layer.
+// tiles of `tileSize` (2 or 4) outputs a side: [(tileSize + 2)^2, out
+// rounded up to 16 / 16, in, 16], the extra outputs zero. Made once for a
+// layer.
 at::Tensor winogradFilters(const at::Tensor& weight, std::int64_t tileSize = 2);
 
 // activation(conv2d(x, weight, bias, stride 1, padding 1) + residual) from
