@@ -138,30 +138,38 @@ Rectangle {
         }
 
         // Offset by the docked sidebar, so it centres over the content.
-        Item {
-            objectName: AccessibilityID.rootToastRow
-            x: root.inFrame ? root.frame.sidebarWidth : 0
-            width: parent.width - x
-            height: parent.height
-            visible: root.toastShown
+        // Made while a toast shows, which then fades in.
+        MadeWhile {
+            when: root.toastShown
+            delegate: Item {
+                id: toastRow
 
-            ToastView {
-                anchors.horizontalCenter: parent.horizontalCenter
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: Metrics.space.xl
-                message: AppBridge.toast.text
-                failure: AppBridge.toast.failure
-                undoable: AppBridge.toast.hasUndo || AppBridge.toast.opens
-                actionLabel: AppBridge.toast.opens ? qsTr("Open") : qsTr("Undo")
-                hasCountdown: AppBridge.toast.hasUndo
-                countdownStart: AppBridge.toast.countdown.start
-                countdownSeconds: AppBridge.toast.countdown.seconds
-                onUndo: AppBridge.toast.opens ? AppBridge.toast.openToast()
-                                              : AppBridge.toast.dismissToast(true)
-                opacity: root.toastShown ? 1 : 0
-                Behavior on opacity {
-                    NumberAnimation {
-                        duration: root.panelDuration
+                property bool appeared: false
+
+                objectName: AccessibilityID.rootToastRow
+                x: root.inFrame ? root.frame.sidebarWidth : 0
+                width: shell.width - x
+                height: shell.height
+                Component.onCompleted: toastRow.appeared = true
+
+                ToastView {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: Metrics.space.xl
+                    message: AppBridge.toast.text
+                    failure: AppBridge.toast.failure
+                    undoable: AppBridge.toast.hasUndo || AppBridge.toast.opens
+                    actionLabel: AppBridge.toast.opens ? qsTr("Open") : qsTr("Undo")
+                    hasCountdown: AppBridge.toast.hasUndo
+                    countdownStart: AppBridge.toast.countdown.start
+                    countdownSeconds: AppBridge.toast.countdown.seconds
+                    onUndo: AppBridge.toast.opens ? AppBridge.toast.openToast()
+                                                  : AppBridge.toast.dismissToast(true)
+                    opacity: toastRow.appeared ? 1 : 0
+                    Behavior on opacity {
+                        NumberAnimation {
+                            duration: root.panelDuration
+                        }
                     }
                 }
             }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -46,12 +47,14 @@ ColumnLayout {
             id: readinessHover
         }
     }
-    UpdateButton {
-        visible: AppBridge.statusCard.updateShown
-        Layout.alignment: Qt.AlignHCenter
-        status: AppBridge.statusCard.updateStatus
-        size: 28
-        onInstall: AppBridge.statusCard.installUpdate()
+    MadeWhile {
+        when: AppBridge.statusCard.updateShown
+        delegate: UpdateButton {
+            Layout.alignment: Qt.AlignHCenter
+            status: AppBridge.statusCard.updateStatus
+            size: 28
+            onInstall: AppBridge.statusCard.installUpdate()
+        }
     }
     IconButton {
         objectName: AccessibilityID.sidebarSettings

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -93,11 +94,13 @@ Item {
                 Layout.fillWidth: true
                 spacing: Metrics.space.snug
 
-                UpdateButton {
-                    visible: AppBridge.statusCard.updateShown
-                    status: AppBridge.statusCard.updateStatus
-                    size: 24
-                    onInstall: AppBridge.statusCard.installUpdate()
+                MadeWhile {
+                    when: AppBridge.statusCard.updateShown
+                    delegate: UpdateButton {
+                        status: AppBridge.statusCard.updateStatus
+                        size: 24
+                        onInstall: AppBridge.statusCard.installUpdate()
+                    }
                 }
                 OrvoButton {
                     objectName: AccessibilityID.sidebarSettings

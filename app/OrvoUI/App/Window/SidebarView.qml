@@ -86,14 +86,16 @@ Rectangle {
         }
 
         // The way back to the recording, while one runs or is paused.
-        SidebarLiveCapsule {
-            visible: root.recordingShown
-            Layout.fillWidth: true
-            Layout.leftMargin: root.rowInset
-            Layout.rightMargin: root.rowInset
-            Layout.bottomMargin: Metrics.space.snug
-            full: root.full
-            screen: root.screen
+        MadeWhile {
+            when: root.recordingShown
+            delegate: SidebarLiveCapsule {
+                Layout.fillWidth: true
+                Layout.leftMargin: root.rowInset
+                Layout.rightMargin: root.rowInset
+                Layout.bottomMargin: Metrics.space.snug
+                full: root.full
+                screen: root.screen
+            }
         }
 
         Flickable {

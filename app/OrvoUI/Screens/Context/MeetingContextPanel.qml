@@ -11,7 +11,8 @@ import Orvo.DesignSystem
 // the picture offers, the last problem and the footer's token estimate.
 // While AI is off only the note that asks for it shows. Hosts give it a
 // width (at most 520 on the start card, 336 in the live popover); the note
-// editor's texts live as long as the panel.
+// editor's texts live as long as the panel. The sections seldom shown (AI
+// off, the note editor, the notice) are made only while they show.
 Column {
     id: panel
 
@@ -26,13 +27,13 @@ Column {
     readonly property bool showsList: AppBridge.context.itemCount > 0 || scanning
         || AppBridge.context.reading > 0 || writing
 
-    function saveNote() {
+    // `fromKeys`: the save button had the keys' focus.
+    function saveNote(fromKeys: bool) {
         if (!AppBridge.context.noteSavable(panel.noteText)) {
             return;
         }
         if (AppBridge.context.addNote(panel.noteTitle, panel.noteText)) {
             // Keys go back to the toggle rather than to the closed editor.
-            const fromKeys = saveButton.activeFocus;
             panel.noteTitle = "";
             panel.noteText = "";
             panel.writing = false;
@@ -86,41 +87,43 @@ Column {
     }
 
     // AI off
-    ContextSectionFrame {
-        objectName: AccessibilityID.contextAIOff
-        width: panel.width
-        visible: !panel.aiOn
-        Accessible.name: offText.text
+    MadeWhile {
+        when: !panel.aiOn
+        delegate: ContextSectionFrame {
+            objectName: AccessibilityID.contextAIOff
+            width: panel.width
+            Accessible.name: offText.text
 
-        Row {
-            id: offRow
-            width: parent.width
-            spacing: Metrics.space.s
-
-            IconView {
-                y: 1
-                icon: "auto_awesome"
-                size: 15
-                color: Tok.t3
-            }
-            Column {
-                width: offRow.width - 23
+            Row {
+                id: offRow
+                width: parent.width
                 spacing: Metrics.space.s
 
-                Text {
-                    id: offText
-                    width: parent.width
-                    text: qsTr("Context is for the AI. Turn on Use AI to add files, folders or notes; turning it off removes them.")
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    Styled.textStyle: Type.Secondary
-                    color: Tok.t2
+                IconView {
+                    y: 1
+                    icon: "auto_awesome"
+                    size: 15
+                    color: Tok.t3
                 }
-                ContextButton {
-                    objectName: AccessibilityID.contextTurnOnAI
-                    text: qsTr("Turn on AI")
-                    paddingX: Metrics.space.group
-                    onActivated: AppBridge.context.turnOnAI()
+                Column {
+                    width: offRow.width - 23
+                    spacing: Metrics.space.s
+
+                    Text {
+                        id: offText
+                        width: parent.width
+                        text: qsTr("Context is for the AI. Turn on Use AI to add files, folders or notes; turning it off removes them.")
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        Styled.textStyle: Type.Secondary
+                        color: Tok.t2
+                    }
+                    ContextButton {
+                        objectName: AccessibilityID.contextTurnOnAI
+                        text: qsTr("Turn on AI")
+                        paddingX: Metrics.space.group
+                        onActivated: AppBridge.context.turnOnAI()
+                    }
                 }
             }
         }
@@ -158,128 +161,130 @@ Column {
     }
 
     // Note editor
-    Column {
-        width: panel.width
-        visible: panel.aiOn && panel.writing
-        spacing: Metrics.space.snug
+    MadeWhile {
+        when: panel.aiOn && panel.writing
+        delegate: Column {
+            width: panel.width
+            spacing: Metrics.space.snug
 
-        Item {
-            width: parent.width
-            height: 24
+            Item {
+                width: parent.width
+                height: 24
 
-            ContinuousRect {
-                anchors.fill: parent
-                radius: Metrics.radius.control
-                color: Tok.win
-                borderColor: titleField.activeFocus ? Tok.accent : Tok.border
-                borderWidth: Metrics.dim.hairline
-            }
-            TextInput {
-                id: titleField
-                objectName: AccessibilityID.contextNoteTitle
-                x: 7
-                width: parent.width - 14
-                anchors.verticalCenter: parent.verticalCenter
-                activeFocusOnTab: true
-                clip: true
-                selectByMouse: true
-                text: panel.noteTitle
-                font: Type.font(Type.Control, Environment.uiScale)
-                color: Tok.t1
-                selectionColor: Tok.accentSoft
-                selectedTextColor: Tok.t1
-                onTextEdited: panel.noteTitle = text
-                Accessible.role: Accessible.EditableText
-                Accessible.name: qsTr("Title (optional)")
-
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: titleField.text.length === 0
-                    text: qsTr("Title (optional)")
-                    textFormat: Text.PlainText
-                    font: titleField.font
-                    color: Tok.t3
+                ContinuousRect {
+                    anchors.fill: parent
+                    radius: Metrics.radius.control
+                    color: Tok.win
+                    borderColor: titleField.activeFocus ? Tok.accent : Tok.border
+                    borderWidth: Metrics.dim.hairline
                 }
-            }
-        }
-        Item {
-            width: parent.width
-            height: 84
-
-            ContinuousRect {
-                anchors.fill: parent
-                radius: Metrics.radius.button
-                color: Tok.win
-                borderColor: noteField.activeFocus ? Tok.accent : Tok.border
-                borderWidth: Metrics.dim.hairline
-            }
-            Flickable {
-                id: noteScroll
-                anchors.fill: parent
-                anchors.margins: Metrics.space.tight
-                contentWidth: width
-                contentHeight: noteField.implicitHeight
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
-
-                TextEdit {
-                    id: noteField
-                    objectName: AccessibilityID.contextNoteText
-                    width: noteScroll.width
+                TextInput {
+                    id: titleField
+                    objectName: AccessibilityID.contextNoteTitle
+                    x: 7
+                    width: parent.width - 14
+                    anchors.verticalCenter: parent.verticalCenter
                     activeFocusOnTab: true
-                    wrapMode: TextEdit.Wrap
-                    textFormat: TextEdit.PlainText
+                    clip: true
                     selectByMouse: true
-                    text: panel.noteText
-                    // A fixed size: the editor does not follow the UI scale.
-                    font: Type.font(Type.Control, 1)
+                    text: panel.noteTitle
+                    font: Type.font(Type.Control, Environment.uiScale)
                     color: Tok.t1
                     selectionColor: Tok.accentSoft
                     selectedTextColor: Tok.t1
-                    onTextChanged: {
-                        if (text !== panel.noteText) {
-                            panel.noteText = text;
-                        }
-                    }
-                    onCursorRectangleChanged: {
-                        if (cursorRectangle.y < noteScroll.contentY) {
-                            noteScroll.contentY = cursorRectangle.y;
-                        } else if (cursorRectangle.y + cursorRectangle.height
-                                   > noteScroll.contentY + noteScroll.height) {
-                            noteScroll.contentY = cursorRectangle.y + cursorRectangle.height
-                                - noteScroll.height;
-                        }
-                    }
-                    // Tab leaves the editor instead of typing a tab.
-                    Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                    Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                    onTextEdited: panel.noteTitle = text
                     Accessible.role: Accessible.EditableText
-                    Accessible.name: qsTr("Note")
+                    Accessible.name: qsTr("Title (optional)")
+
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: titleField.text.length === 0
+                        text: qsTr("Title (optional)")
+                        textFormat: Text.PlainText
+                        font: titleField.font
+                        color: Tok.t3
+                    }
                 }
             }
-        }
-        Item {
-            width: parent.width
-            implicitHeight: saveButton.implicitHeight
+            Item {
+                width: parent.width
+                height: 84
 
-            Text {
-                objectName: AccessibilityID.contextNoteCounter
-                anchors.verticalCenter: parent.verticalCenter
-                text: AppBridge.context.noteCounter(panel.noteText)
-                textFormat: Text.PlainText
-                font: Type.mono(10.5, Font.Medium)
-                color: AppBridge.context.noteCharacters(panel.noteText) > AppBridge.context.noteLimit()
-                    ? Tok.danger : Tok.t3
+                ContinuousRect {
+                    anchors.fill: parent
+                    radius: Metrics.radius.button
+                    color: Tok.win
+                    borderColor: noteField.activeFocus ? Tok.accent : Tok.border
+                    borderWidth: Metrics.dim.hairline
+                }
+                Flickable {
+                    id: noteScroll
+                    anchors.fill: parent
+                    anchors.margins: Metrics.space.tight
+                    contentWidth: width
+                    contentHeight: noteField.implicitHeight
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: ScrollBar {}
+
+                    TextEdit {
+                        id: noteField
+                        objectName: AccessibilityID.contextNoteText
+                        width: noteScroll.width
+                        activeFocusOnTab: true
+                        wrapMode: TextEdit.Wrap
+                        textFormat: TextEdit.PlainText
+                        selectByMouse: true
+                        text: panel.noteText
+                        // A fixed size: the editor does not follow the UI scale.
+                        font: Type.font(Type.Control, 1)
+                        color: Tok.t1
+                        selectionColor: Tok.accentSoft
+                        selectedTextColor: Tok.t1
+                        onTextChanged: {
+                            if (text !== panel.noteText) {
+                                panel.noteText = text;
+                            }
+                        }
+                        onCursorRectangleChanged: {
+                            if (cursorRectangle.y < noteScroll.contentY) {
+                                noteScroll.contentY = cursorRectangle.y;
+                            } else if (cursorRectangle.y + cursorRectangle.height
+                                       > noteScroll.contentY + noteScroll.height) {
+                                noteScroll.contentY = cursorRectangle.y + cursorRectangle.height
+                                    - noteScroll.height;
+                            }
+                        }
+                        // Tab leaves the editor instead of typing a tab.
+                        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                        Accessible.role: Accessible.EditableText
+                        Accessible.name: qsTr("Note")
+                    }
+                }
             }
-            ContextButton {
-                id: saveButton
-                objectName: AccessibilityID.contextNoteSave
-                anchors.right: parent.right
-                text: qsTr("Add note")
-                primary: true
-                enabled: AppBridge.context.noteSavable(panel.noteText)
-                onActivated: panel.saveNote()
+            Item {
+                width: parent.width
+                implicitHeight: saveButton.implicitHeight
+
+                Text {
+                    objectName: AccessibilityID.contextNoteCounter
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: AppBridge.context.noteCounter(panel.noteText)
+                    textFormat: Text.PlainText
+                    font: Type.mono(10.5, Font.Medium)
+                    color: AppBridge.context.noteCharacters(panel.noteText) > AppBridge.context.noteLimit()
+                        ? Tok.danger : Tok.t3
+                }
+                ContextButton {
+                    id: saveButton
+                    objectName: AccessibilityID.contextNoteSave
+                    anchors.right: parent.right
+                    text: qsTr("Add note")
+                    primary: true
+                    enabled: AppBridge.context.noteSavable(panel.noteText)
+                    onActivated: panel.saveNote(saveButton.activeFocus)
+                }
             }
         }
     }
@@ -347,52 +352,54 @@ Column {
     }
 
     // Notice
-    Item {
-        objectName: AccessibilityID.contextProblem
-        width: panel.width
-        visible: panel.aiOn && AppBridge.context.problem.length > 0
-        implicitHeight: Math.max(problemText.implicitHeight, 20) + Metrics.space.s * 2
-        Accessible.role: Accessible.Grouping
-        Accessible.name: problemText.text
+    MadeWhile {
+        when: panel.aiOn && AppBridge.context.problem.length > 0
+        delegate: Item {
+            objectName: AccessibilityID.contextProblem
+            width: panel.width
+            implicitHeight: Math.max(problemText.implicitHeight, 20) + Metrics.space.s * 2
+            Accessible.role: Accessible.Grouping
+            Accessible.name: problemText.text
 
-        ContinuousRect {
-            anchors.fill: parent
-            radius: Metrics.radius.frame
-            color: Tok.warnSoft
-        }
-        IconView {
-            id: problemIcon
-            x: Metrics.space.group
-            y: 9
-            icon: "info"
-            size: 14
-            color: Tok.warnText
-        }
-        Text {
-            id: problemText
-            anchors.left: problemIcon.right
-            anchors.leftMargin: Metrics.space.s
-            anchors.right: dismiss.left
-            anchors.rightMargin: Metrics.space.s
-            y: Metrics.space.s
-            text: AppBridge.context.problem
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            Styled.textStyle: Type.Secondary
-            color: Tok.t1
-        }
-        IconButton {
-            id: dismiss
-            objectName: AccessibilityID.contextProblemDismiss
-            anchors.right: parent.right
-            anchors.rightMargin: Metrics.space.group
-            y: Metrics.space.s
-            iconName: "close"
-            size: 12
-            frame: 20
-            color: Tok.t2
-            help: qsTr("Dismiss")
-            onActivated: AppBridge.context.dismissProblem()
+            ContinuousRect {
+                anchors.fill: parent
+                radius: Metrics.radius.frame
+                color: Tok.warnSoft
+            }
+            IconView {
+                id: problemIcon
+                x: Metrics.space.group
+                y: 9
+                icon: "info"
+                size: 14
+                color: Tok.warnText
+            }
+            Text {
+                id: problemText
+                anchors.left: problemIcon.right
+                anchors.leftMargin: Metrics.space.s
+                anchors.right: dismiss.left
+                anchors.rightMargin: Metrics.space.s
+                y: Metrics.space.s
+                text: AppBridge.context.problem
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                Styled.textStyle: Type.Secondary
+                color: Tok.t1
+            }
+            IconButton {
+                id: dismiss
+                objectName: AccessibilityID.contextProblemDismiss
+                anchors.right: parent.right
+                anchors.rightMargin: Metrics.space.group
+                y: Metrics.space.s
+                iconName: "close"
+                size: 12
+                frame: 20
+                color: Tok.t2
+                help: qsTr("Dismiss")
+                onActivated: AppBridge.context.dismissProblem()
+            }
         }
     }
 

@@ -1,6 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Orvo.DesignSystem
+import Orvo.App
 import Orvo.Screens
 
 // The home screen's first card: the greeting and the day, the start button
@@ -90,9 +92,13 @@ ContinuousRect {
             }
         }
 
-        PendingStartBanner {
-            Layout.fillWidth: true
-            Layout.maximumWidth: root.contextWidth
+        // Made only while a start waits; hidden it takes no room.
+        MadeWhile {
+            when: AppBridge.recording.isStartPending
+            delegate: PendingStartBanner {
+                Layout.fillWidth: true
+                Layout.maximumWidth: root.contextWidth
+            }
         }
 
         GridLayout {
