@@ -63,7 +63,7 @@ class TensorConsumerScope {
     TensorConsumerScope& operator=(const TensorConsumerScope&) = delete;
 
   private:
-    int consumer_ = -1;  // the consumer whose turn this scope holds, if any
+    int consumer_ = -1;                       // the consumer whose turn this scope holds, if any
     std::optional<TensorThreadScope> scope_;  // none before any budget
 };
 

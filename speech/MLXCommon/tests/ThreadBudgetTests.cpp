@@ -330,8 +330,7 @@ TEST(ThreadBudget, NoMoreCallersThanTheShareRunAtOnce) {
     const std::optional<ThreadBudget> found = threadBudget();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     auto waitFor = [&](const std::atomic<bool>& done) {
-        while (!done.load() && std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
+        while (!done.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
         return done.load();
     };
     for (const int share : {1, 2}) {
