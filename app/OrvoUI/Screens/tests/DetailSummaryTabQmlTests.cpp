@@ -259,6 +259,9 @@ TEST(DetailSummaryTabQml, TheDetailRouteDrawsWithTheAppsRenderersAndSaysWhyWitho
     testing.executor.runQueued();
     App::AppBridge bridge{testing.model};
     Testing::QmlHarness harness;
+    // The document fades in over real time, which settling does not wait
+    // for; without motion it is shown at once.
+    harness.setEnvironment(SummaryTabScene{}.look);
     App::AppBridge::install(harness.engine(), bridge);
     MermaidRenderers app(testing.executor, WebEngine::mermaidRendererFactory(testing.executor));
     AppDiagrams::install(harness.engine(), app);
