@@ -32,12 +32,16 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
+#include <QThread>
 
 #include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -117,6 +121,56 @@ void onQuitSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(quitSignalPipe[1], &byte, 1);
 }
+
+// The "screen." items of `window` that show: read on the window's thread,
+// or on the render thread while the window's thread waits for a sync.
+std::vector<std::string> shownScreenNames(const QQuickWindow* window) {
+    std::vector<std::string> names;
+    std::vector<const QQuickItem*> items{window->contentItem()};
+    while (!items.empty()) {
+        const QQuickItem* item = items.back();
+        items.pop_back();
+        if (!item->isVisible()) continue;
+        if (item->objectName().startsWith(QStringLiteral("screen.")))
+            names.push_back(item->objectName().toStdString());
+        for (const QQuickItem* child : item->childItems()) items.push_back(child);
+    }
+    return names;
+}
+
+// The line owed for the next frame of the main window, from the window's
+// thread (arm) and from the render thread (synced, swapped).
+class ShownScreens {
+  public:
+    // The next frame after this one's sync says what it shows.
+    void arm() {
+        const std::lock_guard lock(mutex_);
+        owed_ = true;
+        names_.reset();
+    }
+    void synced(const QQuickWindow* window) {
+        const std::lock_guard lock(mutex_);
+        if (owed_) names_ = shownScreenNames(window);
+    }
+    // A frame synced before the line was owed says nothing, unless it
+    // swaps on the window's thread, where the items can be read now.
+    void swapped(const QQuickWindow* window) {
+        const std::lock_guard lock(mutex_);
+        if (!owed_) return;
+        if (!names_ && QThread::currentThread() == window->thread())
+            names_ = shownScreenNames(window);
+        if (!names_) return;
+        for (const std::string& name : *names_)
+            shellLog().notice("root view shows {}", platform::pub(name));
+        owed_ = false;
+        names_.reset();
+    }
+
+  private:
+    std::mutex mutex_;
+    bool owed_ = true;
+    std::optional<std::vector<std::string>> names_;
+};
 
 QRegion roundedMask(const QSize& size, qreal radius) {
     QPainterPath path;
@@ -325,20 +379,18 @@ QQuickWindow* AppShell::openMainWindow() {
     // Which screen the first frame shows, and the first frame after each
     // change of screen: the window tests read it. Said as the frame
     // arrives, ahead of the work that waited for it, so that the line's
-    // time is the frame's.
-    const auto logShown = [window] {
-        std::vector<const QQuickItem*> items{window->contentItem()};
-        while (!items.empty()) {
-            const QQuickItem* item = items.back();
-            items.pop_back();
-            if (!item->isVisible()) continue;
-            if (item->objectName().startsWith(QStringLiteral("screen.")))
-                shellLog().notice("root view shows {}",
-                                  platform::pub(item->objectName().toStdString()));
-            for (const QQuickItem* child : item->childItems()) items.push_back(child);
-        }
-    };
-    connect(window, &QQuickWindow::frameSwapped, this, logShown, Qt::SingleShotConnection);
+    // time is the frame's. A threaded render loop swaps on its own thread,
+    // and the window's thread may then be held by the window system's next
+    // expose frame before a queued line would reach it: the screens are
+    // read at the frame's sync, while the window's thread waits, and said
+    // from the swap on whichever thread it runs.
+    const auto shown = std::make_shared<ShownScreens>();
+    connect(
+        window, &QQuickWindow::afterSynchronizing, window,
+        [window, shown] { shown->synced(window); }, Qt::DirectConnection);
+    connect(
+        window, &QQuickWindow::frameSwapped, window, [window, shown] { shown->swapped(window); },
+        Qt::DirectConnection);
     connect(window, &QQuickWindow::frameSwapped, this, &AppShell::firstFrame,
             Qt::SingleShotConnection);
     // The icon theme is searched once the first frame is on the screen, on
@@ -348,10 +400,8 @@ QQuickWindow* AppShell::openMainWindow() {
     connect(
         this, &AppShell::firstFrame, this, [] { QGuiApplication::setWindowIcon(windowIcon()); },
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
-    connect(model_.get(), &AppModel::changed, window, [window, logShown](AppModel::Topic topic) {
-        if (topic == AppModel::Topic::screen)
-            connect(window, &QQuickWindow::frameSwapped, window, logShown,
-                    Qt::SingleShotConnection);
+    connect(model_.get(), &AppModel::changed, window, [shown](AppModel::Topic topic) {
+        if (topic == AppModel::Topic::screen) shown->arm();
     });
     return window;
 }

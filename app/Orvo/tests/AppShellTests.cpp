@@ -35,8 +35,10 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Orvo {
@@ -609,32 +611,109 @@ TEST(AppShell, TheMainWindowShowsTheRootViewWithTheAppsRoutes) {
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("signIn.gate.username")), nullptr);
 }
 
+// The "root view shows" lines logged while it lives, each with the thread
+// that said it, among the test's own notes.
+class ShownLines {
+  public:
+    struct Line {
+        std::string message;
+        std::thread::id thread;
+    };
+
+    ShownLines() {
+        platform::setLogSink([this](const platform::LogRecord& record) {
+            if (record.message.rfind("root view shows", 0) == 0) note(record.message);
+        });
+    }
+    ~ShownLines() { platform::setLogSink({}); }
+    ShownLines(const ShownLines&) = delete;
+    ShownLines& operator=(const ShownLines&) = delete;
+
+    void note(const std::string& message) {
+        const std::lock_guard lock(mutex_);
+        lines_.push_back({message, std::this_thread::get_id()});
+    }
+    std::vector<Line> lines() const {
+        const std::lock_guard lock(mutex_);
+        return lines_;
+    }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        for (const Line& line : lines()) out.push_back(line.message);
+        return out;
+    }
+    void clear() {
+        const std::lock_guard lock(mutex_);
+        lines_.clear();
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<Line> lines_;
+};
+
+// The main window, opened with the routes, once its first frame is on the
+// screen; none when it cannot be made.
+QQuickWindow* openPastTheFirstFrame(ShellRig& rig) {
+    rig.shell->installSurfaces();
+    QQuickWindow* main = rig.shell->openMainWindow();
+    if (!main) return nullptr;
+    rig.harness.settle();
+    // Whether or not the offscreen window drew a frame meanwhile; a frame
+    // after the first says nothing until the screen changes.
+    emit main->frameSwapped();
+    rig.harness.settle();
+    return main;
+}
+
 TEST(AppShell, TheFirstFramesScreenIsLoggedBeforeTheWorkThatWaitedForIt) {
     ShellRig rig;
     OrvoUI::App::AppBridge bridge{rig.testing.model};
     rig.showScreens(bridge);
     // The launch's line is the time its first frame showed: the work held
     // for that frame (here a marker) comes after it, however long it runs.
-    std::vector<std::string> seen;
-    struct Sink {
-        explicit Sink(std::vector<std::string>& into) {
-            platform::setLogSink([&into](const platform::LogRecord& record) {
-                if (record.message.rfind("root view shows", 0) == 0) into.push_back(record.message);
-            });
-        }
-        ~Sink() { platform::setLogSink({}); }
-    } sink(seen);
+    ShownLines seen;
     QObject::connect(rig.shell.get(), &AppShell::firstFrame, rig.shell.get(),
-                     [&seen] { seen.push_back("held work"); });
-    rig.shell->installSurfaces();
-    QQuickWindow* main = rig.shell->openMainWindow();
+                     [&seen] { seen.note("held work"); });
+    ASSERT_NE(openPastTheFirstFrame(rig), nullptr);
+    EXPECT_EQ(seen.messages(),
+              (std::vector<std::string>{"root view shows screen.home", "held work"}));
+}
+
+TEST(AppShell, AFrameSwappedOnTheRenderThreadSaysTheScreenItsSyncRead) {
+    ShellRig rig;
+    OrvoUI::App::AppBridge bridge{rig.testing.model};
+    rig.showScreens(bridge);
+    ShownLines seen;
+    QQuickWindow* main = openPastTheFirstFrame(rig);
     ASSERT_NE(main, nullptr);
+    ASSERT_EQ(seen.lines().size(), 1u);
+    seen.clear();
+    rig.testing->navigation().screen.set(
+        OrvoUI::Model::Screen::detail("m1", OrvoUI::Model::DetailTab::summary));
+    ASSERT_NE(ShellRig::itemIn(main, QStringLiteral("screen.detail")), nullptr);
+    // A render thread's frames, with the window's thread waiting as it does
+    // while a frame syncs; the window's thread takes no turn in between, as
+    // when the window system's next expose frame holds it.
+    const auto onRenderThread = [](const std::function<void()>& frame) {
+        std::thread(frame).join();
+    };
+    const auto frame = [main] {
+        emit main->afterSynchronizing();
+        emit main->frameSwapped();
+    };
+    // Synced before the change: that frame does not show the new screen.
+    onRenderThread([main] { emit main->frameSwapped(); });
+    EXPECT_TRUE(seen.lines().empty());
+    onRenderThread(frame);
+    const auto lines = seen.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].message, "root view shows screen.detail");
+    EXPECT_NE(lines[0].thread, std::this_thread::get_id());
+    // Said once per change of screen.
+    onRenderThread(frame);
     rig.harness.settle();
-    // Whether or not the offscreen window drew a frame meanwhile; a frame
-    // after the first says nothing until the screen changes.
-    emit main->frameSwapped();
-    rig.harness.settle();
-    EXPECT_EQ(seen, (std::vector<std::string>{"root view shows screen.home", "held work"}));
+    EXPECT_EQ(seen.lines().size(), 1u);
 }
 
 TEST(AppShell, TheViewsScaleFollowsTheModelWithinItsBounds) {

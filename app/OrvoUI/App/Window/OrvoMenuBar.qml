@@ -36,8 +36,13 @@ MenuBar {
     // The bar and each of its titles.
     readonly property real barHeight: 28
 
+    // The table's items as the last change left them, read once per change:
+    // each read of `commands.items` makes the whole table anew, and every
+    // shortcut and item looks its entry up here.
+    readonly property var table: root.commands ? root.commands.items : ({})
+
     function entry(id: string): var {
-        return root.commands ? root.commands.items[id] : undefined;
+        return root.table[id];
     }
 
     // The title with its access key underlined; the titles are the table's
