@@ -441,12 +441,15 @@ at::Tensor winogradConv2d(const at::Tensor& x, const at::Tensor& filters, std::i
     // tiles, however the runs are dealt out: where a layer has a run for
     // every thread or more, each piece is one run of about the same length,
     // so that no piece ends in a short run that reads them all again for a
-    // few tiles, and the pieces are many and even for the threads to share.
+    // few tiles, and as many pieces as threads or a multiple of it, so
+    // that each thread has the same share.
     if (!filtersCached && threads > 1) {
-        const std::int64_t runs = std::max<std::int64_t>(1, (tiles + block / 2) / block);
+        const std::int64_t runs = (tiles + block / 2) / block;
         if (runs >= threads) {
-            split = {runs, 1};
-            block = (tiles + runs - 1) / runs;
+            const std::int64_t even =
+                std::max<std::int64_t>(threads, (runs + threads / 2) / threads * threads);
+            split = {even, 1};
+            block = (tiles + even - 1) / even;
         }
     }
     const std::int64_t pieces = split.ranges * split.groups;
