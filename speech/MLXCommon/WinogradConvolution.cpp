@@ -439,13 +439,14 @@ at::Tensor winogradConv2d(const at::Tensor& x, const at::Tensor& filters, std::i
     Split split = splitOf(tiles, positions, p.depth, paddedOut, filtersCached, threads);
     // Filters read from the shared cache are read once for every run of
     // tiles, however the runs are dealt out: where a layer has a run for
-    // every thread or more, each piece is one run of about the same length,
-    // so that no piece ends in a short run that reads them all again for a
-    // few tiles, and as many pieces as threads or a multiple of it, so
-    // that each thread has the same share.
+    // every two threads or more, each piece is one run of about the same
+    // length, so that no piece ends in a short run that reads them all
+    // again for a few tiles, and as many pieces as threads or a multiple of
+    // it, so that each thread has the same share (runs up to half as long
+    // again, or half as long, as the length chosen for the cache).
     if (!filtersCached && threads > 1) {
         const std::int64_t runs = (tiles + block / 2) / block;
-        if (runs >= threads) {
+        if (2 * runs >= threads) {
             const std::int64_t even =
                 std::max<std::int64_t>(threads, (runs + threads / 2) / threads * threads);
             split = {even, 1};
