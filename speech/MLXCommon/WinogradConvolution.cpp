@@ -432,11 +432,27 @@ at::Tensor winogradConv2d(const at::Tensor& x, const at::Tensor& filters, std::i
     // cost, a shorter run keeping those values nearer was faster.
     const std::int64_t longRun =
         positions == 36 && filterFloats <= sharedFilterFloats ? shortLongRunFloats : longRunFloats;
-    const std::int64_t block = std::max<std::int64_t>(
+    std::int64_t block = std::max<std::int64_t>(
         rowBlock,
         (filtersCached ? scratchFloats / (positions * (p.depth + paddedOut)) : longRun / p.depth) /
             rowBlock * rowBlock);
-    const Split split = splitOf(tiles, positions, p.depth, paddedOut, filtersCached, threads);
+    Split split = splitOf(tiles, positions, p.depth, paddedOut, filtersCached, threads);
+    // Filters read from the shared cache are read once for every run of
+    // tiles, however the runs are dealt out: where a layer has a run for
+    // every two threads or more, each piece is one run of about the same
+    // length, so that no piece ends in a short run that reads them all
+    // again for a few tiles, and as many pieces as threads or a multiple of
+    // it, so that each thread has the same share (runs up to half as long
+    // again, or half as long, as the length chosen for the cache).
+    if (!filtersCached && threads > 1) {
+        const std::int64_t runs = (tiles + block / 2) / block;
+        if (2 * runs >= threads) {
+            const std::int64_t even =
+                std::max<std::int64_t>(threads, (runs + threads / 2) / threads * threads);
+            split = {even, 1};
+            block = (tiles + even - 1) / even;
+        }
+    }
     const std::int64_t pieces = split.ranges * split.groups;
     auto run = [&](std::int64_t piece) {
         thread_local std::vector<float> scratch;

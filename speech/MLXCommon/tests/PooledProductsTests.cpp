@@ -214,8 +214,9 @@ TEST(PooledProducts, WinogradEqualsTheDirectConvolution) {
     // three rows and columns of 2 x 2 and 4 x 4 tiles), channels in and out
     // that are not whole vectors or whole register blocks, batches, both
     // layouts in and out, whole and cut (filters too large for a core's
-    // cache also into groups of output channels, one of them wider); each by
-    // both tile sizes.
+    // cache also into groups of output channels, one of them wider, or into
+    // runs of tiles, of both items, longer or shorter than the run such
+    // filters are read for alone); each by both tile sizes.
     const Case cases[] = {
         {{1, 32, 80, 101}, 32, true, true, ConvolutionLayout::channelsLast, Activation::relu, 8},
         {{1, 5, 1, 9}, 7, true, false, ConvolutionLayout::channelsFirst, Activation::relu, 1},
@@ -225,6 +226,8 @@ TEST(PooledProducts, WinogradEqualsTheDirectConvolution) {
         {{1, 256, 5, 13}, 256, true, false, ConvolutionLayout::channelsFirst, Activation::relu, 8},
         {{1, 128, 10, 37}, 200, true, true, ConvolutionLayout::channelsLast, Activation::relu, 3},
         {{2, 16, 6, 14}, 24, true, true, ConvolutionLayout::channelsLast, Activation::relu, 2},
+        {{2, 64, 20, 131}, 64, true, true, ConvolutionLayout::channelsLast, Activation::relu, 3},
+        {{1, 64, 24, 125}, 64, false, false, ConvolutionLayout::channelsFirst, Activation::none, 4},
     };
     const ConvolutionAlgorithm algorithms[] = {ConvolutionAlgorithm::winograd2x2,
                                                ConvolutionAlgorithm::winograd4x4};
