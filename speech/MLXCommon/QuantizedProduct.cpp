@@ -61,15 +61,19 @@ std::optional<quantized::ScaleType> scaleTypeOf(at::ScalarType type) {
 // handing it over would cost more than it saves.
 constexpr std::int64_t smallProductBytes = 64 << 10;
 
-// Rows per chunk of work: about two chunks a thread, so a thread the system
-// schedules late leaves its second one to the others, yet few claims: every
-// claim takes the shared counter's cache line from the other threads, which
-// cost some 0.2 us a chunk at 8 threads, as much as a small product's
-// reading when chunks were eight a thread.
+// Rows per chunk of work. Shared among threads, about eight chunks a
+// thread: a thread that finds none left waits for the chunks the others are
+// still in, on average half a chunk at the end of every product, and with
+// two chunks a thread a decoder step on 8 threads took 2-4 % longer. Each
+// thread claims first from a range of its own, whose counter the others
+// leave alone until that range is nearly done, so the claims cost little.
+// A thread alone keeps two: more only add their fixed costs (a step on one
+// thread took 1 % longer with four).
 std::int64_t rowsPerChunk(std::int64_t rows, std::int64_t rowBytes, int threads) {
     const std::int64_t total = rows * rowBytes;
+    const std::int64_t perThread = threads > 1 ? 8 : 2;
     const std::int64_t target = std::clamp<std::int64_t>(
-        total / (static_cast<std::int64_t>(threads) * 2), 32 << 10, 512 << 10);
+        total / (static_cast<std::int64_t>(threads) * perThread), 32 << 10, 512 << 10);
     return std::max<std::int64_t>(1, target / std::max<std::int64_t>(rowBytes, 1));
 }
 
