@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -128,7 +129,10 @@ class RowProductJob final : public WorkerPool::Job {
 
     at::Tensor input, weight, scale, offset, output;
     std::vector<float> groupSums, arranged, blockScales, groupScales;
-    std::vector<std::int8_t> digits;
+    // Left unset until made: digitsForNibbles writes every byte, padding
+    // included, and zeroing them first had the caller, alone while the
+    // pool waits, write them twice.
+    std::unique_ptr<std::int8_t[]> digits;
     quantized::PackedMatrix matrix{};
     quantized::Activations activations{};
     quantized::RowKernel kernel = nullptr;
@@ -278,20 +282,21 @@ std::shared_ptr<RowProductJob> rowProductJob(const at::Tensor& x, const at::Tens
     job->activations = quantized::Activations{values, job->groupSums.data(), count};
     if (integer) {
         const std::int64_t blocks = (shape.columns + 127) / 128;
-        job->digits.resize(static_cast<std::size_t>(count * blocks * quantized::integerBlockBytes));
+        job->digits = std::make_unique_for_overwrite<std::int8_t[]>(
+            static_cast<std::size_t>(count * blocks * quantized::integerBlockBytes));
         job->blockScales.resize(static_cast<std::size_t>(count * blocks * 16));
         for (std::int64_t q = 0; q < count; ++q) {
             // The caller makes the digits while the pool's threads wait.
             (quantized::avx2Available() ? quantized::digitsForNibblesAVX2
                                         : quantized::digitsForNibbles)(
                 values + q * shape.columns, shape.columns,
-                job->digits.data() + q * blocks * quantized::integerBlockBytes,
+                job->digits.get() + q * blocks * quantized::integerBlockBytes,
                 job->blockScales.data() + q * blocks * 16);
         }
-        job->activations.digits = job->digits.data();
+        job->activations.digits = job->digits.get();
         job->activations.blockScales = job->blockScales.data();
         if (rowKernel == quantized::avx2IntegerRows) {
-            quantized::pairDigitsForAVX2(job->digits.data(), count * blocks);
+            quantized::pairDigitsForAVX2(job->digits.get(), count * blocks);
             job->groupScales.resize(static_cast<std::size_t>(count * shape.groups));
             for (std::int64_t q = 0; q < count; ++q) {
                 quantized::groupScalesOfDigits(job->blockScales.data() + q * blocks * 16,
