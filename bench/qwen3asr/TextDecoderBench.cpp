@@ -7,6 +7,11 @@
 // second over the read bandwidth, and "floor ms" the time they take at it.
 // A 4-bit step also shows "x 8-bit", its time over the 8-bit step's on as
 // many threads from the same depth in the same run (the 8-bit ones run first).
+// Then the two widths' steps taken in turn, one 8-bit step then one 4-bit
+// step on as many threads from the same depth, whose "x 8-bit" is the ratio
+// of their median steps: on a machine shared with other work, the runs of
+// the two widths one after the other saw different loads, and their ratio
+// spread over half its value from one run to the next.
 // Then a 405-position prefill beside libtorch's float32 matrix product, and
 // a step's attention over the caches alone.
 //
@@ -21,11 +26,13 @@
 #include <ATen/ATen.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -140,6 +147,62 @@ void DecoderStep(benchmark::State& state) {
     }
 }
 
+double median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+void DecoderStepPair(benchmark::State& state) {
+    const int threads = static_cast<int>(state.range(0));
+    const std::int64_t depth = state.range(1);
+    MLXCommon::configureTensorThreads(threads);
+    QuantizedTextModel* decoders[2] = {&model(8), &model(4)};
+    const bench::ReadBandwidth& bandwidth = readBandwidth(threads);
+    struct Width {
+        KVCache start, cache;
+        std::int64_t sinceReset = stepsPerReset;
+        std::vector<double> seconds;
+        double bytes = 0;
+    } widths[2];
+    for (int w = 0; w < 2; ++w) {
+        if (depth > 0) widths[w].start = cacheOf(*decoders[w], depth - 1);
+    }
+    const at::Tensor token = at::randn({1, 1, decoders[0]->config().hiddenSize});
+    for (auto _ : state) {
+        for (int w = 0; w < 2; ++w) {
+            QuantizedTextModel& decoder = *decoders[w];
+            Width& width = widths[w];
+            if (width.sinceReset == stepsPerReset) {
+                width.cache =
+                    decoder.decode(token, std::nullopt, depth > 0 ? &width.start : nullptr).cache;
+                width.sinceReset = 0;
+            }
+            width.bytes += bytesPerStep(decoder) +
+                           cacheBytes(decoder, static_cast<double>(width.cache[0].first.size(2)));
+            const auto begin = std::chrono::steady_clock::now();
+            DecoderOutput out = decoder.decode(token, std::nullopt, &width.cache);
+            benchmark::DoNotOptimize(decoder.embedTokens().asLinear(out.hidden));
+            width.cache = std::move(out.cache);
+            width.seconds.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+            ++width.sinceReset;
+        }
+    }
+    const char* names[2] = {"8-bit", "4-bit"};
+    double perStep[2];
+    for (int w = 0; w < 2; ++w) {
+        perStep[w] = median(widths[w].seconds);
+        const double floorSeconds = widths[w].bytes /
+                                    static_cast<double>(widths[w].seconds.size()) /
+                                    bandwidth.bytesPerSecond;
+        state.counters[std::string(names[w]) + " ms"] = perStep[w] * 1e3;
+        state.counters[std::string(names[w]) + " share %"] = floorSeconds / perStep[w] * 100;
+    }
+    state.counters["x 8-bit"] = perStep[1] / perStep[0];
+    state.counters["read GB/s"] = bandwidth.bytesPerSecond * 1e-9;
+    state.SetLabel(bandwidth.source);
+}
+
 void Prefill(benchmark::State& state) {
     MLXCommon::configureTensorThreads(static_cast<int>(state.range(0)));
     QuantizedTextModel& decoder = model(8);
@@ -209,6 +272,11 @@ BENCHMARK(StepAttention)
 BENCHMARK(DecoderStep)
     ->ArgNames({"bits", "threads", "depth"})
     ->ArgsProduct({{8, 4}, {1, 8}, {0, 400, 1500}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(DecoderStepPair)
+    ->ArgNames({"threads", "depth"})
+    ->ArgsProduct({{1, 8}, {0, 400, 1500}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(Prefill)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

@@ -3,6 +3,7 @@
 #include "Error/ProgrammingError.h"
 
 #include <c10/core/CPUAllocator.h>
+#include <c10/util/SmallVector.h>
 #include <c10/util/strides.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -123,8 +124,11 @@ at::Tensor growInPlace(const at::Tensor& past, std::int64_t count, std::int64_t 
         !buffer->length.compare_exchange_strong(expected, length)) {
         return {};
     }
-    return past.as_strided(buffer->sizes, c10::contiguous_strides(buffer->sizes), 0)
-        .narrow(dim, 0, length);
+    // One view of the buffer at the new length: a decoder step grows two
+    // caches a layer, and each view libtorch makes costs microseconds.
+    c10::SmallVector<std::int64_t, 8> sizes(buffer->sizes.begin(), buffer->sizes.end());
+    sizes[static_cast<std::size_t>(dim)] = length;
+    return past.as_strided(sizes, c10::contiguous_strides(buffer->sizes), 0);
 }
 
 std::int64_t growingCapacity(const at::Tensor& t, std::int64_t dim) {

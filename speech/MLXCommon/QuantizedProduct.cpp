@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -61,15 +62,19 @@ std::optional<quantized::ScaleType> scaleTypeOf(at::ScalarType type) {
 // handing it over would cost more than it saves.
 constexpr std::int64_t smallProductBytes = 64 << 10;
 
-// Rows per chunk of work: about two chunks a thread, so a thread the system
-// schedules late leaves its second one to the others, yet few claims: every
-// claim takes the shared counter's cache line from the other threads, which
-// cost some 0.2 us a chunk at 8 threads, as much as a small product's
-// reading when chunks were eight a thread.
+// Rows per chunk of work. Shared among threads, about eight chunks a
+// thread: a thread that finds none left waits for the chunks the others are
+// still in, on average half a chunk at the end of every product, and with
+// two chunks a thread a decoder step on 8 threads took 2-4 % longer. Each
+// thread claims first from a range of its own, whose counter the others
+// leave alone until that range is nearly done, so the claims cost little.
+// A thread alone keeps two: more only add their fixed costs (a step on one
+// thread took 1 % longer with four).
 std::int64_t rowsPerChunk(std::int64_t rows, std::int64_t rowBytes, int threads) {
     const std::int64_t total = rows * rowBytes;
+    const std::int64_t perThread = threads > 1 ? 8 : 2;
     const std::int64_t target = std::clamp<std::int64_t>(
-        total / (static_cast<std::int64_t>(threads) * 2), 32 << 10, 512 << 10);
+        total / (static_cast<std::int64_t>(threads) * perThread), 32 << 10, 512 << 10);
     return std::max<std::int64_t>(1, target / std::max<std::int64_t>(rowBytes, 1));
 }
 
@@ -124,7 +129,10 @@ class RowProductJob final : public WorkerPool::Job {
 
     at::Tensor input, weight, scale, offset, output;
     std::vector<float> groupSums, arranged, blockScales, groupScales;
-    std::vector<std::int8_t> digits;
+    // Left unset until made: digitsForNibbles writes every byte, padding
+    // included, and zeroing them first had the caller, alone while the
+    // pool waits, write them twice.
+    std::unique_ptr<std::int8_t[]> digits;
     quantized::PackedMatrix matrix{};
     quantized::Activations activations{};
     quantized::RowKernel kernel = nullptr;
@@ -274,20 +282,21 @@ std::shared_ptr<RowProductJob> rowProductJob(const at::Tensor& x, const at::Tens
     job->activations = quantized::Activations{values, job->groupSums.data(), count};
     if (integer) {
         const std::int64_t blocks = (shape.columns + 127) / 128;
-        job->digits.resize(static_cast<std::size_t>(count * blocks * quantized::integerBlockBytes));
+        job->digits = std::make_unique_for_overwrite<std::int8_t[]>(
+            static_cast<std::size_t>(count * blocks * quantized::integerBlockBytes));
         job->blockScales.resize(static_cast<std::size_t>(count * blocks * 16));
         for (std::int64_t q = 0; q < count; ++q) {
             // The caller makes the digits while the pool's threads wait.
             (quantized::avx2Available() ? quantized::digitsForNibblesAVX2
                                         : quantized::digitsForNibbles)(
                 values + q * shape.columns, shape.columns,
-                job->digits.data() + q * blocks * quantized::integerBlockBytes,
+                job->digits.get() + q * blocks * quantized::integerBlockBytes,
                 job->blockScales.data() + q * blocks * 16);
         }
-        job->activations.digits = job->digits.data();
+        job->activations.digits = job->digits.get();
         job->activations.blockScales = job->blockScales.data();
         if (rowKernel == quantized::avx2IntegerRows) {
-            quantized::pairDigitsForAVX2(job->digits.data(), count * blocks);
+            quantized::pairDigitsForAVX2(job->digits.get(), count * blocks);
             job->groupScales.resize(static_cast<std::size_t>(count * shape.groups));
             for (std::int64_t q = 0; q < count; ++q) {
                 quantized::groupScalesOfDigits(job->blockScales.data() + q * blocks * 16,
