@@ -186,27 +186,82 @@ at::Tensor convolveAndPool(const at::Tensor& x, const at::Tensor& weight, const 
     return out;
 }
 
-void normaliseChannels(at::Tensor& y, const at::Tensor& weight, const at::Tensor& bias,
-                       bool leaky) {
+namespace {
+
+// Channels whose sums one piece of the statistics keeps in registers.
+constexpr int channelBlock = 8;
+// Below this many values a normalisation stays on the calling thread.
+constexpr std::int64_t sharedNormalisation = 32768;
+
+// The mean and population variance of `width` channels from `first` on, each
+// summed in double in frame order: the same sums whichever piece takes them.
+template <int width>
+[[gnu::always_inline]] inline void blockStatistics(const float* v, std::int64_t length,
+                                                   std::int64_t channels, std::int64_t first,
+                                                   double* mean, double* variance) {
+    double sum[width] = {};
+    for (std::int64_t t = 0; t < length; ++t) {
+        const float* row = v + t * channels + first;
+        for (int c = 0; c < width; ++c) sum[c] += row[c];
+    }
+    double centre[width], squares[width] = {};
+    for (int c = 0; c < width; ++c) centre[c] = sum[c] / static_cast<double>(length);
+    for (std::int64_t t = 0; t < length; ++t) {
+        const float* row = v + t * channels + first;
+        for (int c = 0; c < width; ++c) {
+            const double d = row[c] - centre[c];
+            squares[c] += d * d;
+        }
+    }
+    for (int c = 0; c < width; ++c) {
+        mean[first + c] = centre[c];
+        variance[first + c] = squares[c];
+    }
+}
+
+// blockStatistics<count> for a count of channels up to `width`.
+template <int width>
+void blockStatisticsOf(int count, const float* v, std::int64_t length, std::int64_t channels,
+                       std::int64_t first, double* mean, double* variance) {
+    if constexpr (width > 1) {
+        if (count < width) {
+            blockStatisticsOf<width - 1>(count, v, length, channels, first, mean, variance);
+            return;
+        }
+    }
+    blockStatistics<width>(v, length, channels, first, mean, variance);
+}
+
+// `task` for each of `pieces`, over the tensor threads when there are several.
+template <typename Task>
+void eachPiece(std::int64_t pieces, int threads, Task&& task) {
+    if (threads <= 1 || pieces <= 1) {
+        for (std::int64_t piece = 0; piece < pieces; ++piece) task(piece);
+        return;
+    }
+    MLXCommon::tensorPool().run(pieces, threads, task);
+}
+
+}  // namespace
+
+void normaliseChannels(at::Tensor& y, const at::Tensor& weight, const at::Tensor& bias, bool leaky,
+                       int threads) {
     const std::int64_t length = y.size(0), channels = y.size(1);
     if (length == 0) return;
     float* v = y.data_ptr<float>();
+    if (length * channels < sharedNormalisation) threads = 1;
     // Sums in double: a channel's 160000 samples in float would lose the
-    // mean's last digits.
-    std::vector<double> mean(static_cast<std::size_t>(channels), 0.0);
-    std::vector<double> variance(static_cast<std::size_t>(channels), 0.0);
-    for (std::int64_t t = 0; t < length; ++t) {
-        const float* row = v + t * channels;
-        for (std::int64_t c = 0; c < channels; ++c) mean[c] += row[c];
-    }
-    for (double& m : mean) m /= static_cast<double>(length);
-    for (std::int64_t t = 0; t < length; ++t) {
-        const float* row = v + t * channels;
-        for (std::int64_t c = 0; c < channels; ++c) {
-            const double d = row[c] - mean[c];
-            variance[c] += d * d;
-        }
-    }
+    // mean's last digits. Each block of channels sums over all frames, so the
+    // blocks share the threads without changing a digit.
+    std::vector<double> mean(static_cast<std::size_t>(channels));
+    std::vector<double> variance(static_cast<std::size_t>(channels));
+    const std::int64_t blocks = (channels + channelBlock - 1) / channelBlock;
+    eachPiece(blocks, threads, [&](std::int64_t block) {
+        const std::int64_t first = block * channelBlock;
+        blockStatisticsOf<channelBlock>(
+            static_cast<int>(std::min<std::int64_t>(channelBlock, channels - first)), v, length,
+            channels, first, mean.data(), variance.data());
+    });
     const at::Tensor w = weight.to(at::kFloat).contiguous(), b = bias.to(at::kFloat).contiguous();
     std::vector<float> scale(static_cast<std::size_t>(channels)),
         shift(static_cast<std::size_t>(channels)), centre(static_cast<std::size_t>(channels));
@@ -217,13 +272,18 @@ void normaliseChannels(at::Tensor& y, const at::Tensor& weight, const at::Tensor
         centre[c] = static_cast<float>(mean[c]);
         shift[c] = b.data_ptr<float>()[c];
     }
-    for (std::int64_t t = 0; t < length; ++t) {
-        float* row = v + t * channels;
-        for (std::int64_t c = 0; c < channels; ++c) {
-            const float n = (row[c] - centre[c]) * scale[c] + shift[c];
-            row[c] = leaky ? std::max(n, 0.01f * n) : n;
+    // Then bands of frames, each value on its own.
+    const std::int64_t bands = threads <= 1 ? 1 : std::min<std::int64_t>(4 * threads, length);
+    eachPiece(bands, threads, [&](std::int64_t band) {
+        const std::int64_t from = length * band / bands, to = length * (band + 1) / bands;
+        for (std::int64_t t = from; t < to; ++t) {
+            float* row = v + t * channels;
+            for (std::int64_t c = 0; c < channels; ++c) {
+                const float n = (row[c] - centre[c]) * scale[c] + shift[c];
+                row[c] = leaky ? std::max(n, 0.01f * n) : n;
+            }
         }
-    }
+    });
 }
 
 }  // namespace ZadidiRIR

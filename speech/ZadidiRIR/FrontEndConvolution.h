@@ -23,7 +23,9 @@ at::Tensor convolveAndPool(const at::Tensor& x, const at::Tensor& weight, const 
 // Instance normalisation of y [L, C] (contiguous float) in place: each
 // channel less its mean over the frames, over the square root of its
 // population variance plus 1e-5, times weight[c] plus bias[c]; then, when
-// `leaky`, max(v, 0.01 v).
-void normaliseChannels(at::Tensor& y, const at::Tensor& weight, const at::Tensor& bias, bool leaky);
+// `leaky`, max(v, 0.01 v). Blocks of channels, then bands of frames, share
+// `threads`; the result does not depend on how many.
+void normaliseChannels(at::Tensor& y, const at::Tensor& weight, const at::Tensor& bias, bool leaky,
+                       int threads);
 
 }  // namespace ZadidiRIR

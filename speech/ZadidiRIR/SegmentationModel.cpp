@@ -102,11 +102,13 @@ at::Tensor SincNet::operator()(const at::Tensor& x) const {
     // Channels-last [L, C] from block to block: each convolution reads its
     // frames in place and writes only its pooled ones, normalised in place.
     at::Tensor y = x[0].to(at::kFloat).reshape({-1, 1}).clone();
-    normaliseChannels(y, wavNorm_->parameter("weight"), wavNorm_->parameter("bias"), false);
+    normaliseChannels(y, wavNorm_->parameter("weight"), wavNorm_->parameter("bias"), false,
+                      MLXCommon::tensorThreads());
     for (std::size_t k = 0; k < conv_.size(); ++k) {
         y = convolveAndPool(y, conv_[k]->parameter("weight"), conv_[k]->parameter("bias"),
                             strides_[k], k == 0, MLXCommon::tensorThreads());
-        normaliseChannels(y, norm_[k]->parameter("weight"), norm_[k]->parameter("bias"), true);
+        normaliseChannels(y, norm_[k]->parameter("weight"), norm_[k]->parameter("bias"), true,
+                          MLXCommon::tensorThreads());
     }
     return y.t().unsqueeze(0);
 }

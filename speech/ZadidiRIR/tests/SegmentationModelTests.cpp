@@ -242,6 +242,39 @@ TEST(FrontEndConvolution, EqualsConvolutionThenPoolingInBandsAndAlone) {
     }
 }
 
+// The normalisation against its definition in double: the waveform's one
+// channel, channel counts that fill whole blocks of channels and ones that
+// leave a rest, too few values to share the threads; every thread count
+// gives the same digits as one.
+TEST(FrontEndConvolution, NormalisesChannelsAlikeOnAnyThreads) {
+    struct Case {
+        int length, channels;
+        bool leaky;
+    };
+    const Case cases[] = {
+        {40000, 1, false}, {5000, 80, true}, {1700, 60, true}, {900, 13, false}, {50, 3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.length << " x " << c.channels);
+        at::manual_seed(c.channels);
+        const at::Tensor x = at::randn({c.length, c.channels}) * 3 + 0.5;
+        const at::Tensor weight = at::randn({c.channels}), bias = at::randn({c.channels});
+        const at::Tensor d = x.to(at::kDouble);
+        const at::Tensor centred = d - d.mean(0);
+        at::Tensor expected =
+            centred / at::sqrt((centred * centred).mean(0) + 1e-5) * weight.to(at::kDouble) +
+            bias.to(at::kDouble);
+        if (c.leaky) expected = at::maximum(expected, 0.01 * expected);
+        at::Tensor alone = x.clone();
+        normaliseChannels(alone, weight, bias, c.leaky, 1);
+        EXPECT_LT((alone - expected).abs().max().item<double>(), 1e-4);
+        for (int threads : {3, 8}) {
+            at::Tensor shared = x.clone();
+            normaliseChannels(shared, weight, bias, c.leaky, threads);
+            EXPECT_TRUE(at::equal(shared, alone)) << threads << " threads";
+        }
+    }
+}
+
 TEST(SegmentationModel, KeysShapesAndFrameCounts) {
     SegmentationModel model;
     std::map<std::string, std::vector<std::int64_t>> shapes;
