@@ -87,8 +87,10 @@ class FakeTray final : public TrayIcon {
 };
 
 struct ShellRig {
-    OrvoUI::Testing::QmlHarness harness;
+    // Before the harness, so that its executor outlives the engine's
+    // objects, as the app's does: a screen's waits stop on it as they go.
     AppModelTesting testing;
+    OrvoUI::Testing::QmlHarness harness;
     FakeTray* tray = nullptr;
     int quitRequests = 0;
     std::shared_ptr<OrvoUI::Model::MemorySettings> settings =
@@ -714,6 +716,20 @@ TEST(AppShell, AFrameSwappedOnTheRenderThreadSaysTheScreenItsSyncRead) {
     onRenderThread(frame);
     rig.harness.settle();
     EXPECT_EQ(seen.lines().size(), 1u);
+}
+
+TEST(AppShell, TheMeetingsScreenShowsAndGoesWithTheWindow) {
+    // The meetings list waits for midnight on the executor; when the
+    // engine's objects go, that wait stops there.
+    ShellRig rig;
+    OrvoUI::App::AppBridge bridge{rig.testing.model};
+    rig.showScreens(bridge);
+    QQuickWindow* main = openPastTheFirstFrame(rig);
+    ASSERT_NE(main, nullptr);
+    rig.testing->navigation().screen.set(
+        OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::meetings});
+    rig.harness.settle();
+    EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("screen.meetings")), nullptr);
 }
 
 TEST(AppShell, TheViewsScaleFollowsTheModelWithinItsBounds) {
