@@ -19,6 +19,7 @@
 // this benchmark pinned to the cores it names (see TensorReadBandwidth.h).
 
 #include "../TensorReadBandwidth.h"
+#include "../mlxcommon/ProductBenchSupport.h"
 #include "MLXCommon/OneQueryAttention.h"
 #include "MLXCommon/TensorThreads.h"
 #include "Qwen3ASR/Qwen3TextModel.h"
@@ -147,11 +148,6 @@ void DecoderStep(benchmark::State& state) {
     }
 }
 
-double median(std::vector<double> values) {
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
-}
-
 void DecoderStepPair(benchmark::State& state) {
     const int threads = static_cast<int>(state.range(0));
     const std::int64_t depth = state.range(1);
@@ -191,7 +187,7 @@ void DecoderStepPair(benchmark::State& state) {
     const char* names[2] = {"8-bit", "4-bit"};
     double perStep[2];
     for (int w = 0; w < 2; ++w) {
-        perStep[w] = median(widths[w].seconds);
+        perStep[w] = mlxcommon_bench::median(widths[w].seconds);
         const double floorSeconds = widths[w].bytes /
                                     static_cast<double>(widths[w].seconds.size()) /
                                     bandwidth.bytesPerSecond;

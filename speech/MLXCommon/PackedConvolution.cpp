@@ -216,11 +216,8 @@ at::Tensor packedConv2d(const at::Tensor& x, const at::Tensor& packed, std::int6
         const std::int64_t row = piece / partsPerRow, from = piece % partsPerRow * part;
         convolvePart(p, row, from, std::min(outWidth, from + part));
     };
-    if (threads <= 1 || pieces <= 1) {
-        for (std::int64_t piece = 0; piece < pieces; ++piece) run(piece);
-    } else {
-        tensorPool().run(pieces, threads, run);
-    }
+    // Alone, the pool runs every piece in order on this thread.
+    tensorPool().run(pieces, threads, run);
     return output;
 }
 

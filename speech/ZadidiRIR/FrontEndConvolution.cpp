@@ -232,16 +232,6 @@ void blockStatisticsOf(int count, const float* v, std::int64_t length, std::int6
     blockStatistics<width>(v, length, channels, first, mean, variance);
 }
 
-// `task` for each of `pieces`, over the tensor threads when there are several.
-template <typename Task>
-void eachPiece(std::int64_t pieces, int threads, Task&& task) {
-    if (threads <= 1 || pieces <= 1) {
-        for (std::int64_t piece = 0; piece < pieces; ++piece) task(piece);
-        return;
-    }
-    MLXCommon::tensorPool().run(pieces, threads, task);
-}
-
 }  // namespace
 
 void normaliseChannels(at::Tensor& y, const at::Tensor& weight, const at::Tensor& bias, bool leaky,
@@ -256,7 +246,7 @@ void normaliseChannels(at::Tensor& y, const at::Tensor& weight, const at::Tensor
     std::vector<double> mean(static_cast<std::size_t>(channels));
     std::vector<double> variance(static_cast<std::size_t>(channels));
     const std::int64_t blocks = (channels + channelBlock - 1) / channelBlock;
-    eachPiece(blocks, threads, [&](std::int64_t block) {
+    MLXCommon::tensorPool().run(blocks, threads, [&](std::int64_t block) {
         const std::int64_t first = block * channelBlock;
         blockStatisticsOf<channelBlock>(
             static_cast<int>(std::min<std::int64_t>(channelBlock, channels - first)), v, length,
@@ -274,7 +264,7 @@ void normaliseChannels(at::Tensor& y, const at::Tensor& weight, const at::Tensor
     }
     // Then bands of frames, each value on its own.
     const std::int64_t bands = threads <= 1 ? 1 : std::min<std::int64_t>(4 * threads, length);
-    eachPiece(bands, threads, [&](std::int64_t band) {
+    MLXCommon::tensorPool().run(bands, threads, [&](std::int64_t band) {
         const std::int64_t from = length * band / bands, to = length * (band + 1) / bands;
         for (std::int64_t t = from; t < to; ++t) {
             float* row = v + t * channels;
