@@ -9,7 +9,7 @@
 
 namespace OrvoUI::DesignSystem {
 
-BrandImageView::BrandImageView(QQuickItem* parent) : QQuickPaintedItem(parent) {
+BrandImageView::BrandImageView(QQuickItem* parent) : AtlasPaintedItem(parent) {
     setAntialiasing(true);
     setImplicitSize(64, 64);
 }

@@ -4,14 +4,15 @@
 // icons take the form for `dark`. Painted, so that it draws alike with the
 // software renderer.
 
+#include "OrvoUI/DesignSystem/AtlasPaintedItem.h"
+
 #include <QtQml/qqmlregistration.h>
-#include <QQuickPaintedItem>
 
 namespace OrvoUI::DesignSystem {
 
 class BrandImage;
 
-class BrandImageView : public QQuickPaintedItem {
+class BrandImageView : public OrvoUI::DesignSystem::AtlasPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(Picture picture READ picture WRITE setPicture NOTIFY pictureChanged)

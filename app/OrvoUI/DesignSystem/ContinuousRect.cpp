@@ -103,7 +103,7 @@ QPainterPath continuousRectPath(const QRectF& rect, qreal radius, qreal smoothin
     return path;
 }
 
-ContinuousRect::ContinuousRect(QQuickItem* parent) : QQuickPaintedItem(parent) {
+ContinuousRect::ContinuousRect(QQuickItem* parent) : AtlasPaintedItem(parent) {
     setAntialiasing(true);
 }
 

@@ -5,10 +5,11 @@
 // short side or more gives a capsule. Painted, antialiased, so it draws the
 // same with every scene-graph backend, the software one included.
 
+#include "OrvoUI/DesignSystem/AtlasPaintedItem.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QPainterPath>
-#include <QQuickPaintedItem>
 #include <QRectF>
 
 namespace OrvoUI::DesignSystem {
@@ -19,7 +20,7 @@ namespace OrvoUI::DesignSystem {
 // is cut to half the short side and the smoothing to what still fits.
 QPainterPath continuousRectPath(const QRectF& rect, qreal radius, qreal smoothing = 0.6);
 
-class ContinuousRect : public QQuickPaintedItem {
+class ContinuousRect : public OrvoUI::DesignSystem::AtlasPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY appearanceChanged)

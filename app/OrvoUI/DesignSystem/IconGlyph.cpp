@@ -69,7 +69,7 @@ const GlyphShape& glyphShape(char32_t codepoint, qreal pixelSize) {
 
 }  // namespace
 
-IconGlyph::IconGlyph(QQuickItem* parent) : QQuickPaintedItem(parent) {
+IconGlyph::IconGlyph(QQuickItem* parent) : AtlasPaintedItem(parent) {
     setAntialiasing(true);
     setImplicitSize(pixelSize_, pixelSize_);
 }

@@ -4,18 +4,18 @@
 // item, whose implicit size is the pixel size. Painted, so that it draws
 // alike with the software renderer.
 
+#include "OrvoUI/DesignSystem/AtlasPaintedItem.h"
 #include "OrvoUI/DesignSystem/Icons.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QString>
 
 #include <optional>
 
 namespace OrvoUI::DesignSystem {
 
-class IconGlyph : public QQuickPaintedItem {
+class IconGlyph : public OrvoUI::DesignSystem::AtlasPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)

@@ -10,7 +10,7 @@
 
 namespace OrvoUI::DesignSystem {
 
-CapsuleBar::CapsuleBar(QQuickItem* parent) : QQuickPaintedItem(parent) {
+CapsuleBar::CapsuleBar(QQuickItem* parent) : AtlasPaintedItem(parent) {
     setAntialiasing(true);
 }
 

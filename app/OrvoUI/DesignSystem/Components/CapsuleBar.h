@@ -5,13 +5,14 @@
 // renderer has no masks, so a fill that starts before the leading edge or
 // runs past the trailing one is cut by the rounded ends.
 
+#include "OrvoUI/DesignSystem/AtlasPaintedItem.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
-#include <QQuickPaintedItem>
 
 namespace OrvoUI::DesignSystem {
 
-class CapsuleBar : public QQuickPaintedItem {
+class CapsuleBar : public OrvoUI::DesignSystem::AtlasPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor trackColor READ trackColor WRITE setTrackColor NOTIFY appearanceChanged)

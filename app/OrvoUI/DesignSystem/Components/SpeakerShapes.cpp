@@ -10,7 +10,7 @@
 
 namespace OrvoUI::DesignSystem {
 
-SpeakerShapes::SpeakerShapes(QQuickItem* parent) : QQuickPaintedItem(parent) {
+SpeakerShapes::SpeakerShapes(QQuickItem* parent) : AtlasPaintedItem(parent) {
     setAntialiasing(true);
 }
 

@@ -8,9 +8,10 @@
 //
 // so a painted row of thousands of shapes calls it once per speaker.
 
+#include "OrvoUI/DesignSystem/AtlasPaintedItem.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QRectF>
 #include <QStringList>
 #include <QVariantList>
@@ -21,7 +22,7 @@
 
 namespace OrvoUI::DesignSystem {
 
-class SpeakerShapes : public QQuickPaintedItem {
+class SpeakerShapes : public OrvoUI::DesignSystem::AtlasPaintedItem {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(QStringList speakerIDs READ speakerIDs NOTIFY speakerIDsChanged)
