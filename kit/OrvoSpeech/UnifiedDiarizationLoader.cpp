@@ -37,8 +37,11 @@ OrvoPipeline::UnifiedDiarizationComponents load(
     // A throw below drops the boxes, which releases everything loaded so far.
     Boxes<Community1Stages> analyzers;
     std::optional<std::string> embeddingModel;
+    // The tracks' analyzers share one pair of networks.
+    std::shared_ptr<Community1Stages> loaded;
     for (Track track : tracks) {
-        auto stages = Community1Stages::load(loader, offline);
+        auto stages = loaded ? loaded->sharingNetworks() : Community1Stages::load(loader, offline);
+        if (!loaded) loaded = stages;
         embeddingModel = stages->embeddingModel();
         analyzers[track] =
             std::make_shared<Handoff<std::shared_ptr<Community1Stages>>>(std::move(stages));

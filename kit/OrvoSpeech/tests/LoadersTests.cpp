@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 namespace OrvoSpeech {
 namespace {
@@ -98,13 +99,13 @@ TEST(UnifiedDiarizationLoader, LoadsOneAnalyzerPerTrackAndOnePipelinePerRefinedT
     struct Case {
         std::set<Track> tracks;
         std::set<Track> refine;
-        std::size_t runners;  // two per analyzer, two per pipeline
+        std::size_t runners;  // two for the analyzers together, two per pipeline
         bool final;
     };
     const Case cases[] = {
-        {{Track::me, Track::others}, {Track::me, Track::others}, 8, true},
+        {{Track::me, Track::others}, {Track::me, Track::others}, 6, true},
         {{Track::others}, {Track::me}, 2, false},
-        {{Track::me, Track::others}, {Track::others}, 6, true},
+        {{Track::me, Track::others}, {Track::others}, 4, true},
         {{}, {Track::me, Track::others}, 0, false},
     };
     for (const Case& c : cases) {
@@ -117,12 +118,15 @@ TEST(UnifiedDiarizationLoader, LoadsOneAnalyzerPerTrackAndOnePipelinePerRefinedT
         EXPECT_EQ(static_cast<bool>(components.makeFinal), c.final);
         EXPECT_FALSE(components.debug);
         EXPECT_EQ(components.embeddingModel.has_value(), !c.tracks.empty());
+        // Each track has an analyzer of its own, as each runs on its own thread.
+        std::set<std::shared_ptr<OrvoPipeline::SpeakerWindowAnalyzer>> handedOut;
         for (Track track : {Track::me, Track::others}) {
             const std::string name(rawValue(track));
             if (c.tracks.count(track)) {
                 auto analyzer = components.makeAnalyzer(track);
                 ASSERT_TRUE(analyzer);
                 EXPECT_EQ(analyzer->embeddingModel(), "pyannote-community-1/embedding@unknown");
+                EXPECT_TRUE(handedOut.insert(analyzer).second);
             }
             // Asked again, or never loaded: the track is named.
             EXPECT_EQ(notLoadedName([&] { (void)components.makeAnalyzer(track); }),
@@ -145,7 +149,7 @@ TEST(UnifiedDiarizationLoader, AFailedLoadReleasesWhatItHadLoaded) {
     EXPECT_THROW(UnifiedDiarizationLoader::load(bundle.loader, config, {Track::me, Track::others},
                                                 true, window),
                  std::exception);
-    EXPECT_EQ(bundle.runners.size(), 4u);  // both analyzers loaded first
+    EXPECT_EQ(bundle.runners.size(), 2u);  // the analyzers' one pair loaded first
     EXPECT_EQ(bundle.alive(), 0u);
 }
 
