@@ -95,15 +95,15 @@ std::string notLoadedName(const std::function<void()>& body) {
 
 const OrvoPipeline::WindowedDiarizer::Config window{600, 300, 5, 0.6, true};
 
-TEST(UnifiedDiarizationLoader, LoadsOneAnalyzerPerTrackAndOnePipelinePerRefinedTrack) {
+TEST(UnifiedDiarizationLoader, LoadsOneAnalyzerPerTrackAndOnePipelineForTheRefinedTracks) {
     struct Case {
         std::set<Track> tracks;
         std::set<Track> refine;
-        std::size_t runners;  // two for the analyzers together, two per pipeline
+        std::size_t runners;  // two for the analyzers together, two for the pipeline
         bool final;
     };
     const Case cases[] = {
-        {{Track::me, Track::others}, {Track::me, Track::others}, 6, true},
+        {{Track::me, Track::others}, {Track::me, Track::others}, 4, true},
         {{Track::others}, {Track::me}, 2, false},
         {{Track::me, Track::others}, {Track::others}, 4, true},
         {{}, {Track::me, Track::others}, 0, false},
@@ -118,8 +118,10 @@ TEST(UnifiedDiarizationLoader, LoadsOneAnalyzerPerTrackAndOnePipelinePerRefinedT
         EXPECT_EQ(static_cast<bool>(components.makeFinal), c.final);
         EXPECT_FALSE(components.debug);
         EXPECT_EQ(components.embeddingModel.has_value(), !c.tracks.empty());
-        // Each track has an analyzer of its own, as each runs on its own thread.
+        // Each track has an analyzer and a final pass of its own, as each
+        // runs on its own thread.
         std::set<std::shared_ptr<OrvoPipeline::SpeakerWindowAnalyzer>> handedOut;
+        std::set<decltype(components.makeFinal(Track::me))> finals;
         for (Track track : {Track::me, Track::others}) {
             const std::string name(rawValue(track));
             if (c.tracks.count(track)) {
@@ -133,7 +135,9 @@ TEST(UnifiedDiarizationLoader, LoadsOneAnalyzerPerTrackAndOnePipelinePerRefinedT
                       "Community-1 stages for " + name);
             if (components.makeFinal) {
                 if (c.tracks.count(track) && c.refine.count(track)) {
-                    EXPECT_TRUE(components.makeFinal(track));
+                    auto final = components.makeFinal(track);
+                    EXPECT_TRUE(final);
+                    EXPECT_TRUE(finals.insert(final).second);
                 }
                 EXPECT_EQ(notLoadedName([&] { (void)components.makeFinal(track); }),
                           "Community-1 for " + name);
