@@ -77,8 +77,8 @@ struct Bundle {
     }
 };
 
-// One analyzer per track, each with its own pair of networks, as a
-// recording loads them.
+// One analyzer per track, both on one pair of networks, as a recording
+// loads them.
 struct Tracks {
     Bundle bundle;
     std::shared_ptr<OrvoSpeech::Community1Stages> analyzers[2];
@@ -87,10 +87,9 @@ struct Tracks {
         auto registry = std::make_shared<MLXCommon::MLNetworkRegistry>();
         ZadidiRIR::registerCommunity1Networks(*registry);
         const MLXCommon::CoreMLLoader loader(registry);
-        for (auto& analyzer : analyzers) {
-            analyzer = std::make_shared<OrvoSpeech::Community1Stages>(
-                bundle.folder, MLXCommon::MLComputeUnits::cpuOnly, loader);
-        }
+        analyzers[0] = std::make_shared<OrvoSpeech::Community1Stages>(
+            bundle.folder, MLXCommon::MLComputeUnits::cpuOnly, loader);
+        analyzers[1] = analyzers[0]->sharingNetworks();
     }
 };
 

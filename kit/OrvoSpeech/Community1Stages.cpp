@@ -123,6 +123,10 @@ std::shared_ptr<Community1Stages> Community1Stages::load(const MLXCommon::CoreML
                                               loader);
 }
 
+std::shared_ptr<Community1Stages> Community1Stages::sharingNetworks() const {
+    return std::make_shared<Community1Stages>(*this);
+}
+
 std::vector<std::vector<bool>> Community1Stages::segment(std::span<const float> samples) {
     const MLXCommon::TensorConsumerScope consumer(MLXCommon::TensorConsumer::speakers);
     const MLFeatures outputs =

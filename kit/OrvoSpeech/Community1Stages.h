@@ -1,9 +1,10 @@
 #pragma once
 // The unified engine's speaker window analyzer on the Community-1 networks:
 // a 10 s window of 16 kHz audio becomes per-frame activity of three local
-// speakers and one embedding per active speaker. It opens its own pair of
-// networks from the bundle and takes the feature names from its config.json.
-// One track's diarizer uses it, one call at a time.
+// speakers and one embedding per active speaker. It opens a pair of networks
+// from the bundle and takes the feature names from its config.json. One
+// track's diarizer uses it, one call at a time; the other track's analyzer
+// shares its networks.
 
 #include "MLXCommon/CoreMLLoader.h"
 #include "OrvoPipeline/SpeakerWindowAnalyzer.h"
@@ -46,6 +47,12 @@ class Community1Stages final : public OrvoPipeline::SpeakerWindowAnalyzer {
     // there), on CPU and Neural Engine units. Download errors pass on.
     static std::shared_ptr<Community1Stages> load(const MLXCommon::CoreMLLoader& loader,
                                                   bool offline);
+
+    // Another analyzer on this one's networks, for another track, so that a
+    // recording holds one copy of their weights. The loaded networks keep
+    // nothing from one call to the next, so analyzers sharing them may run
+    // at once, each on its own thread.
+    std::shared_ptr<Community1Stages> sharingNetworks() const;
 
     int windowSamples() const override { return 160000; }
     double frameStep() const override { return 0.016875; }

@@ -37,18 +37,24 @@ OrvoPipeline::UnifiedDiarizationComponents load(
     // A throw below drops the boxes, which releases everything loaded so far.
     Boxes<Community1Stages> analyzers;
     std::optional<std::string> embeddingModel;
+    // The tracks' analyzers share one pair of networks.
+    std::shared_ptr<Community1Stages> loaded;
     for (Track track : tracks) {
-        auto stages = Community1Stages::load(loader, offline);
+        if (!loaded) loaded = Community1Stages::load(loader, offline);
+        auto stages = analyzers.empty() ? loaded : loaded->sharingNetworks();
         embeddingModel = stages->embeddingModel();
         analyzers[track] =
             std::make_shared<Handoff<std::shared_ptr<Community1Stages>>>(std::move(stages));
     }
+    // So do the refined tracks' final passes: a pipeline's diarize() keeps
+    // nothing between calls, so both tracks' blocks may run on it at once.
     Boxes<Community1DiarizationPipeline> pipelines;
+    std::shared_ptr<Community1DiarizationPipeline> pipeline;
     for (Track track : tracks) {
         if (config.refineTracks.count(track) == 0) continue;
+        if (!pipeline) pipeline = HybridDiarization::loadPipeline(loader, offline);
         pipelines[track] =
-            std::make_shared<Handoff<std::shared_ptr<Community1DiarizationPipeline>>>(
-                HybridDiarization::loadPipeline(loader, offline));
+            std::make_shared<Handoff<std::shared_ptr<Community1DiarizationPipeline>>>(pipeline);
     }
 
     OrvoPipeline::UnifiedDiarizationComponents components;

@@ -1,7 +1,8 @@
 #pragma once
 // Loads the unified speaker engine's models ahead of a recording: one window
-// analyzer per track and one Community-1 pipeline per refined track, handed
-// out once each by the returned factories.
+// analyzer per track, all on one pair of networks, and a Community-1 pipeline
+// for the refined tracks, shared by their final passes; each track's part is
+// handed out once by the returned factories.
 
 #include "MLXCommon/CoreMLLoader.h"
 #include "OrvoDomain/Track.h"

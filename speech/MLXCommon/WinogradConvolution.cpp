@@ -256,6 +256,47 @@ template <int size>
     }
 }
 
+// Asks for what `tile` will read and write before it is needed, channels-last
+// only: the columns of input it adds to those of the tile before it, and its
+// outputs and residual for channels [low, high). The first stage's tensors
+// are larger than the cache a core has, and its tiles' loads and stores
+// waited on memory one line at a time.
+template <int size>
+[[gnu::always_inline]] inline void prefetchTile(const Problem& p, std::int64_t tile,
+                                                std::int64_t low, std::int64_t high) {
+    constexpr std::int64_t line = 64 / sizeof(float);
+    const std::int64_t perItem = p.tilesHigh * p.tilesWide;
+    const std::int64_t item = tile / perItem;
+    const std::int64_t top = tile % perItem / p.tilesWide * size;
+    const std::int64_t left = tile % p.tilesWide * size;
+    const auto rows = [&](const float* base, Strides at, std::int64_t first, std::int64_t count,
+                          std::int64_t column, std::int64_t columns, std::int64_t channels,
+                          int write) {
+        if (base == nullptr || at.channel != 1) return;
+        const std::int64_t from = std::max<std::int64_t>(column, 0);
+        const std::int64_t to = std::min(column + columns, p.width);
+        if (to <= from) return;
+        for (std::int64_t row = std::max<std::int64_t>(first, 0);
+             row < std::min(first + count, p.height); ++row) {
+            const float* start = base + item * at.item + row * at.row + from * at.column;
+            const float* end =
+                base + item * at.item + row * at.row + (to - 1) * at.column + channels;
+            for (const float* q = start; q < end; q += line) {
+                if (write != 0) {
+                    __builtin_prefetch(q, 1, 3);
+                } else {
+                    __builtin_prefetch(q, 0, 3);
+                }
+            }
+        }
+    };
+    rows(p.input, p.in, top - 1, size + 2, left + 1, size, p.inChannels, 0);
+    const std::int64_t channels = std::min(high, p.outChannels) - low;
+    if (channels <= 0) return;
+    rows(p.output + low, p.out, top, size, left, size, channels, 1);
+    if (p.residual != nullptr) rows(p.residual + low, p.added, top, size, left, size, channels, 0);
+}
+
 // Tiles [first, last) for output channels [low, high) of the padded ones,
 // `block` tiles at a time through `scratch`.
 template <int size>
@@ -271,6 +312,7 @@ template <int size>
     for (std::int64_t start = first; start < last; start += block) {
         const std::int64_t tiles = std::min(block, last - start);
         for (std::int64_t t = 0; t < tiles; ++t) {
+            if (start + t + 1 < last) prefetchTile<size>(p, start + t + 1, low, high);
             const float* at[positions];
             tileInputs<size>(p, start + t, d, at);
             transformInput<size>(at, depth, v + t * depth, tiles * depth);

@@ -16,6 +16,9 @@
 
 #include <cmath>
 #include <fstream>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace OrvoSpeech {
 namespace {
@@ -24,34 +27,54 @@ namespace fs = std::filesystem;
 
 // The bundle as the Linux build ships it, on small networks of the real
 // structure with random weights, served by the runner's libtorch backend.
-TEST(Community1Stages, OnTheNetworksEqualsTheBackendCalledDirectly) {
-    at::NoGradGuard noGrad;
+struct NetworkBundle {
     ZadidiRIR::testing::TemporaryFolder folder;
     const ZadidiRIR::Community1NetworkSizes sizes{
         ZadidiRIR::SegmentationConfig({6, 4, 4}, {251, 5, 5}, {10, 1, 1}, 6, 1, 6, 1), 4};
-    std::ofstream(folder / "config.json") << ZadidiRIR::testing::linuxBundleManifest;
-    ZadidiRIR::SegmentationModel segmentation(sizes.segmentation);
-    ZadidiRIR::WeSpeakerNetwork embedding(sizes.embeddingChannels);
-    for (auto [name, network, seed] : {std::tuple<const char*, MLXCommon::Module*, std::uint64_t>{
-                                           "segmentation.mlmodelc", &segmentation, 31},
-                                       {"embedding.mlmodelc", &embedding, 32}}) {
-        fs::create_directories(folder / name);
-        MLXCommon::writeSafeTensors(folder / name / "model.safetensors",
-                                    ZadidiRIR::testing::randomWeights(*network, seed));
+    std::shared_ptr<MLXCommon::MLNetworkRegistry> registry =
+        std::make_shared<MLXCommon::MLNetworkRegistry>();
+    MLXCommon::CoreMLLoader loader{registry};
+
+    NetworkBundle() {
+        std::ofstream(folder / "config.json") << ZadidiRIR::testing::linuxBundleManifest;
+        ZadidiRIR::SegmentationModel segmentation(sizes.segmentation);
+        ZadidiRIR::WeSpeakerNetwork embedding(sizes.embeddingChannels);
+        for (auto [name, network, seed] :
+             {std::tuple<const char*, MLXCommon::Module*, std::uint64_t>{"segmentation.mlmodelc",
+                                                                         &segmentation, 31},
+              {"embedding.mlmodelc", &embedding, 32}}) {
+            fs::create_directories(folder / name);
+            MLXCommon::writeSafeTensors(folder / name / "model.safetensors",
+                                        ZadidiRIR::testing::randomWeights(*network, seed));
+        }
+        ZadidiRIR::registerCommunity1Networks(*registry, sizes);
     }
-    auto registry = std::make_shared<MLXCommon::MLNetworkRegistry>();
-    ZadidiRIR::registerCommunity1Networks(*registry, sizes);
-    const MLXCommon::CoreMLLoader loader(registry);
+    Community1Stages open() const {
+        return Community1Stages(folder.path(), MLXCommon::MLComputeUnits::cpuAndNeuralEngine,
+                                loader);
+    }
+};
 
-    Community1Stages stages(folder.path(), MLXCommon::MLComputeUnits::cpuAndNeuralEngine, loader);
-    const ZadidiRIR::Community1CoreMLModels direct(
-        folder.path(), ZadidiRIR::Community1BundleManifest::load(folder.path()),
-        MLXCommon::MLComputeUnits::cpuAndNeuralEngine, loader);
-
+// A window someone speaks in for the random networks; `phase` makes others.
+std::vector<float> speechWindow(float phase = 0.0f) {
     std::vector<float> window(160000);
     for (std::size_t i = 0; i < window.size(); ++i) {
-        window[i] = 0.3f * std::sin(0.02f * i) * std::sin(0.0003f * i) + 0.05f * std::sin(1.7f * i);
+        window[i] =
+            0.3f * std::sin(0.02f * i + phase) * std::sin(0.0003f * i) + 0.05f * std::sin(1.7f * i);
     }
+    return window;
+}
+
+TEST(Community1Stages, OnTheNetworksEqualsTheBackendCalledDirectly) {
+    at::NoGradGuard noGrad;
+    const NetworkBundle bundle;
+    const ZadidiRIR::testing::TemporaryFolder& folder = bundle.folder;
+    Community1Stages stages = bundle.open();
+    const ZadidiRIR::Community1CoreMLModels direct(
+        folder.path(), ZadidiRIR::Community1BundleManifest::load(folder.path()),
+        MLXCommon::MLComputeUnits::cpuAndNeuralEngine, bundle.loader);
+
+    const std::vector<float> window = speechWindow();
     const auto result = stages.analyze(window);
     const auto rows = direct.segment(window);
     ASSERT_EQ(result.activity.size(), rows.size());
@@ -80,6 +103,41 @@ TEST(Community1Stages, OnTheNetworksEqualsTheBackendCalledDirectly) {
     std::vector<std::vector<float>> masks(589, std::vector<float>(3, 0.0f));
     for (std::size_t f = 0; f < 589; ++f) masks[f][0] = mask[f];
     EXPECT_EQ(stages.embed(window, mask), direct.embed(window, masks)[0]);
+}
+
+// Two tracks' analyzers on one pair of networks, each on its own thread,
+// give what an analyzer alone on its own load gives, window after window.
+TEST(Community1Stages, AnalyzersSharingNetworksRunAtOnceAsEachAlone) {
+    const NetworkBundle bundle;
+    const std::vector<float> windows[2] = {speechWindow(), speechWindow(1.3f)};
+    Community1Stages alone = bundle.open();
+    OrvoPipeline::SpeakerWindow expected[2];
+    for (int track = 0; track < 2; ++track) expected[track] = alone.analyze(windows[track]);
+    ASSERT_TRUE(expected[0].embeddings[0] || expected[0].embeddings[1] || expected[0].embeddings[2])
+        << "the random network found nobody";
+    ASSERT_NE(expected[0].embeddings, expected[1].embeddings);
+
+    Community1Stages first = bundle.open();
+    const std::shared_ptr<Community1Stages> analyzers[2] = {
+        std::make_shared<Community1Stages>(first), first.sharingNetworks()};
+    ASSERT_NE(analyzers[0], analyzers[1]);
+    ASSERT_EQ(analyzers[1]->names(), first.names());
+    std::vector<OrvoPipeline::SpeakerWindow> seen[2];
+    {
+        std::vector<std::jthread> threads;
+        for (int track = 0; track < 2; ++track) {
+            threads.emplace_back([&, track] {
+                for (int round = 0; round < 6; ++round)
+                    seen[track].push_back(analyzers[track]->analyze(windows[track]));
+            });
+        }
+    }
+    for (int track = 0; track < 2; ++track) {
+        for (const OrvoPipeline::SpeakerWindow& window : seen[track]) {
+            EXPECT_EQ(window.activity, expected[track].activity) << track;
+            EXPECT_EQ(window.embeddings, expected[track].embeddings) << track;
+        }
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 namespace OrvoSpeech {
 namespace {
@@ -94,17 +95,17 @@ std::string notLoadedName(const std::function<void()>& body) {
 
 const OrvoPipeline::WindowedDiarizer::Config window{600, 300, 5, 0.6, true};
 
-TEST(UnifiedDiarizationLoader, LoadsOneAnalyzerPerTrackAndOnePipelinePerRefinedTrack) {
+TEST(UnifiedDiarizationLoader, LoadsOneAnalyzerPerTrackAndOnePipelineForTheRefinedTracks) {
     struct Case {
         std::set<Track> tracks;
         std::set<Track> refine;
-        std::size_t runners;  // two per analyzer, two per pipeline
+        std::size_t runners;  // two for the analyzers together, two for the pipeline
         bool final;
     };
     const Case cases[] = {
-        {{Track::me, Track::others}, {Track::me, Track::others}, 8, true},
+        {{Track::me, Track::others}, {Track::me, Track::others}, 4, true},
         {{Track::others}, {Track::me}, 2, false},
-        {{Track::me, Track::others}, {Track::others}, 6, true},
+        {{Track::me, Track::others}, {Track::others}, 4, true},
         {{}, {Track::me, Track::others}, 0, false},
     };
     for (const Case& c : cases) {
@@ -117,19 +118,26 @@ TEST(UnifiedDiarizationLoader, LoadsOneAnalyzerPerTrackAndOnePipelinePerRefinedT
         EXPECT_EQ(static_cast<bool>(components.makeFinal), c.final);
         EXPECT_FALSE(components.debug);
         EXPECT_EQ(components.embeddingModel.has_value(), !c.tracks.empty());
+        // Each track has an analyzer and a final pass of its own, as each
+        // runs on its own thread.
+        std::set<std::shared_ptr<OrvoPipeline::SpeakerWindowAnalyzer>> handedOut;
+        std::set<decltype(components.makeFinal(Track::me))> finals;
         for (Track track : {Track::me, Track::others}) {
             const std::string name(rawValue(track));
             if (c.tracks.count(track)) {
                 auto analyzer = components.makeAnalyzer(track);
                 ASSERT_TRUE(analyzer);
                 EXPECT_EQ(analyzer->embeddingModel(), "pyannote-community-1/embedding@unknown");
+                EXPECT_TRUE(handedOut.insert(analyzer).second);
             }
             // Asked again, or never loaded: the track is named.
             EXPECT_EQ(notLoadedName([&] { (void)components.makeAnalyzer(track); }),
                       "Community-1 stages for " + name);
             if (components.makeFinal) {
                 if (c.tracks.count(track) && c.refine.count(track)) {
-                    EXPECT_TRUE(components.makeFinal(track));
+                    auto final = components.makeFinal(track);
+                    EXPECT_TRUE(final);
+                    EXPECT_TRUE(finals.insert(final).second);
                 }
                 EXPECT_EQ(notLoadedName([&] { (void)components.makeFinal(track); }),
                           "Community-1 for " + name);
@@ -145,7 +153,7 @@ TEST(UnifiedDiarizationLoader, AFailedLoadReleasesWhatItHadLoaded) {
     EXPECT_THROW(UnifiedDiarizationLoader::load(bundle.loader, config, {Track::me, Track::others},
                                                 true, window),
                  std::exception);
-    EXPECT_EQ(bundle.runners.size(), 4u);  // both analyzers loaded first
+    EXPECT_EQ(bundle.runners.size(), 2u);  // the analyzers' one pair loaded first
     EXPECT_EQ(bundle.alive(), 0u);
 }
 
