@@ -1,8 +1,7 @@
 #include "Files/ZipLibrary.h"
 
 #include "Error/Error.h"
-
-#include <dlfcn.h>
+#include "Modules/Modules.h"
 
 #include <string>
 
@@ -13,42 +12,31 @@ namespace {
 // The library the headers describe (libzip's ABI 4, since 1.0).
 constexpr const char* fileName = "libzip.so.4";
 
-[[noreturn]] void unavailable(const std::string& why) {
-    const std::string text = std::string(fileName) + " could not be used: " + why;
-    throw Error(text, "Archives cannot be read: " + text);
-}
-
-template <typename Function>
-void resolve(void* handle, const char* name, Function& function) {
-    void* symbol = dlsym(handle, name);
-    if (!symbol) unavailable(std::string("it has no function ") + name);
-    function = reinterpret_cast<Function>(symbol);
-}
-
 ZipLibrary openZip() {
-    // Never closed: an archive opened through it may outlive any caller.
-    // RTLD_LOCAL keeps its libraries out of the program's own lookups.
-    void* handle = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        unavailable(why ? why : "unknown error");
-    }
     ZipLibrary library;
-    resolve(handle, "zip_discard", library.zip_discard);
-    resolve(handle, "zip_error_fini", library.zip_error_fini);
-    resolve(handle, "zip_error_init_with_code", library.zip_error_init_with_code);
-    resolve(handle, "zip_error_strerror", library.zip_error_strerror);
-    resolve(handle, "zip_fclose", library.zip_fclose);
-    resolve(handle, "zip_fdopen", library.zip_fdopen);
-    resolve(handle, "zip_file_get_external_attributes", library.zip_file_get_external_attributes);
-    resolve(handle, "zip_fopen_index", library.zip_fopen_index);
-    resolve(handle, "zip_fread", library.zip_fread);
-    resolve(handle, "zip_get_name", library.zip_get_name);
-    resolve(handle, "zip_get_num_entries", library.zip_get_num_entries);
-    resolve(handle, "zip_name_locate", library.zip_name_locate);
-    resolve(handle, "zip_open", library.zip_open);
-    resolve(handle, "zip_stat_index", library.zip_stat_index);
-    resolve(handle, "zip_stat_init", library.zip_stat_init);
+    try {
+        // Kept open: an archive opened through it may outlive any caller.
+        const modules::SystemLibrary opened(fileName);
+        opened.resolve("zip_discard", library.zip_discard);
+        opened.resolve("zip_error_fini", library.zip_error_fini);
+        opened.resolve("zip_error_init_with_code", library.zip_error_init_with_code);
+        opened.resolve("zip_error_strerror", library.zip_error_strerror);
+        opened.resolve("zip_fclose", library.zip_fclose);
+        opened.resolve("zip_fdopen", library.zip_fdopen);
+        opened.resolve("zip_file_get_external_attributes",
+                       library.zip_file_get_external_attributes);
+        opened.resolve("zip_fopen_index", library.zip_fopen_index);
+        opened.resolve("zip_fread", library.zip_fread);
+        opened.resolve("zip_get_name", library.zip_get_name);
+        opened.resolve("zip_get_num_entries", library.zip_get_num_entries);
+        opened.resolve("zip_name_locate", library.zip_name_locate);
+        opened.resolve("zip_open", library.zip_open);
+        opened.resolve("zip_stat_index", library.zip_stat_index);
+        opened.resolve("zip_stat_init", library.zip_stat_init);
+    } catch (const modules::ModuleError& error) {
+        const std::string text = std::string(fileName) + " could not be used: " + error.reason();
+        throw Error(text, "Archives cannot be read: " + text);
+    }
     return library;
 }
 

@@ -1,8 +1,7 @@
 #include "Http/CurlLibrary.h"
 
 #include "Http/HttpError.h"
-
-#include <dlfcn.h>
+#include "Modules/Modules.h"
 
 #include <string>
 
@@ -14,51 +13,40 @@ namespace {
 // 7.16.
 constexpr const char* fileName = "libcurl.so.4";
 
-[[noreturn]] void unavailable(const std::string& why) {
-    throw HttpError(HttpError::Kind::connectionFailed,
-                    std::string(fileName) + " could not be used: " + why);
-}
-
-template <typename Function>
-void resolve(void* handle, const char* name, Function& function) {
-    void* symbol = dlsym(handle, name);
-    if (!symbol) unavailable(std::string("it has no function ") + name);
-    function = reinterpret_cast<Function>(symbol);
-}
-
 CurlLibrary openCurl() {
-    // Never closed: transfers and parsed URLs may use it until the process
-    // ends. RTLD_LOCAL keeps its libraries out of the program's own lookups.
-    void* handle = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        unavailable(why ? why : "unknown error");
-    }
     CurlLibrary library;
-    resolve(handle, "curl_easy_cleanup", library.easy_cleanup);
-    resolve(handle, "curl_easy_getinfo", library.easy_getinfo);
-    resolve(handle, "curl_easy_init", library.easy_init);
-    resolve(handle, "curl_easy_reset", library.easy_reset);
-    resolve(handle, "curl_easy_setopt", library.easy_setopt);
-    resolve(handle, "curl_easy_strerror", library.easy_strerror);
-    resolve(handle, "curl_free", library.free);
-    resolve(handle, "curl_global_init", library.global_init);
-    resolve(handle, "curl_multi_add_handle", library.multi_add_handle);
-    resolve(handle, "curl_multi_cleanup", library.multi_cleanup);
-    resolve(handle, "curl_multi_info_read", library.multi_info_read);
-    resolve(handle, "curl_multi_init", library.multi_init);
-    resolve(handle, "curl_multi_perform", library.multi_perform);
-    resolve(handle, "curl_multi_poll", library.multi_poll);
-    resolve(handle, "curl_multi_remove_handle", library.multi_remove_handle);
-    resolve(handle, "curl_multi_setopt", library.multi_setopt);
-    resolve(handle, "curl_multi_strerror", library.multi_strerror);
-    resolve(handle, "curl_multi_wakeup", library.multi_wakeup);
-    resolve(handle, "curl_slist_append", library.slist_append);
-    resolve(handle, "curl_slist_free_all", library.slist_free_all);
-    resolve(handle, "curl_url", library.url);
-    resolve(handle, "curl_url_cleanup", library.url_cleanup);
-    resolve(handle, "curl_url_get", library.url_get);
-    resolve(handle, "curl_url_set", library.url_set);
+    try {
+        // Kept open: transfers and parsed URLs may use it until the process
+        // ends.
+        const modules::SystemLibrary opened(fileName);
+        opened.resolve("curl_easy_cleanup", library.easy_cleanup);
+        opened.resolve("curl_easy_getinfo", library.easy_getinfo);
+        opened.resolve("curl_easy_init", library.easy_init);
+        opened.resolve("curl_easy_reset", library.easy_reset);
+        opened.resolve("curl_easy_setopt", library.easy_setopt);
+        opened.resolve("curl_easy_strerror", library.easy_strerror);
+        opened.resolve("curl_free", library.free);
+        opened.resolve("curl_global_init", library.global_init);
+        opened.resolve("curl_multi_add_handle", library.multi_add_handle);
+        opened.resolve("curl_multi_cleanup", library.multi_cleanup);
+        opened.resolve("curl_multi_info_read", library.multi_info_read);
+        opened.resolve("curl_multi_init", library.multi_init);
+        opened.resolve("curl_multi_perform", library.multi_perform);
+        opened.resolve("curl_multi_poll", library.multi_poll);
+        opened.resolve("curl_multi_remove_handle", library.multi_remove_handle);
+        opened.resolve("curl_multi_setopt", library.multi_setopt);
+        opened.resolve("curl_multi_strerror", library.multi_strerror);
+        opened.resolve("curl_multi_wakeup", library.multi_wakeup);
+        opened.resolve("curl_slist_append", library.slist_append);
+        opened.resolve("curl_slist_free_all", library.slist_free_all);
+        opened.resolve("curl_url", library.url);
+        opened.resolve("curl_url_cleanup", library.url_cleanup);
+        opened.resolve("curl_url_get", library.url_get);
+        opened.resolve("curl_url_set", library.url_set);
+    } catch (const modules::ModuleError& error) {
+        throw HttpError(HttpError::Kind::connectionFailed,
+                        std::string(fileName) + " could not be used: " + error.reason());
+    }
     // Before any handle is made, and once: libcurl's global set-up is not
     // safe to run beside other threads' transfers.
     library.global_init(CURL_GLOBAL_DEFAULT);
