@@ -43,10 +43,7 @@ ZipLibrary openZip() {
 }  // namespace
 
 const ZipLibrary& zipLibrary() {
-    // A throwing initialiser leaves the static unset: the next call tries
-    // again. Never destroyed, like the handle.
-    static const ZipLibrary* const library = new ZipLibrary(openZip());
-    return *library;
+    return modules::openedOnce<ZipLibrary, openZip>();
 }
 
 }  // namespace platform::files

@@ -56,10 +56,7 @@ CurlLibrary openCurl() {
 }  // namespace
 
 const CurlLibrary& curl() {
-    // A throwing initialiser leaves the static unset: the next call tries
-    // again. Never destroyed, like the handle.
-    static const CurlLibrary* const library = new CurlLibrary(openCurl());
-    return *library;
+    return modules::openedOnce<CurlLibrary, openCurl>();
 }
 
 }  // namespace platform::http

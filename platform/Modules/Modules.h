@@ -62,4 +62,13 @@ class SystemLibrary {
     void* handle_;
 };
 
+// The process's one `Table` of a system library's functions, made by
+// `open` on the first call; an opening that throws is tried again by the
+// next call. Never destroyed, like the library's handle.
+template <typename Table, Table (*open)()>
+const Table& openedOnce() {
+    static const Table* const table = new Table(open());
+    return *table;
+}
+
 }  // namespace platform::modules

@@ -89,10 +89,7 @@ PulseLibrary openPulse() {
 }  // namespace
 
 const PulseLibrary& pulseLibrary() {
-    // A throwing initialiser leaves the static unset: the next call tries
-    // again. Never destroyed, like the handle.
-    static const PulseLibrary* const library = new PulseLibrary(openPulse());
-    return *library;
+    return modules::openedOnce<PulseLibrary, openPulse>();
 }
 
 }  // namespace platform::pulse

@@ -48,10 +48,7 @@ SecretLibrary openSecret() {
 }  // namespace
 
 const SecretLibrary& secretLibrary() {
-    // A throwing initialiser leaves the static unset: the next call tries
-    // again. Never destroyed, like the handle.
-    static const SecretLibrary* const library = new SecretLibrary(openSecret());
-    return *library;
+    return modules::openedOnce<SecretLibrary, openSecret>();
 }
 
 }  // namespace platform::secrets

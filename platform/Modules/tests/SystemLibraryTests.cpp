@@ -47,4 +47,25 @@ TEST(SystemLibrary, SaysWhyALibraryOrAFunctionIsMissing) {
     }
 }
 
+struct Table {
+    int opening = 0;
+};
+
+int openings = 0;
+
+// Fails the first time, as a library that cannot be opened yet would.
+Table openSecondTime() {
+    ++openings;
+    if (openings == 1) throw ModuleError("not yet");
+    return Table{openings};
+}
+
+TEST(SystemLibrary, OpensATableOnceAndTriesAgainAfterAFailure) {
+    EXPECT_THROW((platform::modules::openedOnce<Table, openSecondTime>()), ModuleError);
+    const Table& opened = platform::modules::openedOnce<Table, openSecondTime>();
+    EXPECT_EQ(opened.opening, 2);
+    EXPECT_EQ((&platform::modules::openedOnce<Table, openSecondTime>()), &opened);
+    EXPECT_EQ(openings, 2);
+}
+
 }  // namespace
