@@ -5,8 +5,8 @@
 #include "Crypto/Crypto.h"
 #include "Error/Error.h"
 #include "Files/Files.h"
+#include "Files/ZipLibrary.h"
 
-#include <zip.h>
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
@@ -23,6 +23,11 @@
 namespace Orvo {
 
 namespace {
+
+// Opened by the first archive read (ZipLibrary.h).
+const platform::files::ZipLibrary& libzip() {
+    return platform::files::zipLibrary();
+}
 
 using Case = ModelBundleError::Case;
 
@@ -99,38 +104,38 @@ class Archive {
   public:
     explicit Archive(const std::filesystem::path& path) {
         int error = 0;
-        archive_ = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        archive_ = libzip().zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
         if (archive_ == nullptr) {
             zip_error_t details;
-            zip_error_init_with_code(&details, error);
-            const std::string text = zip_error_strerror(&details);
-            zip_error_fini(&details);
+            libzip().zip_error_init_with_code(&details, error);
+            const std::string text = libzip().zip_error_strerror(&details);
+            libzip().zip_error_fini(&details);
             corrupt("not a readable zip archive: " + text);
         }
     }
-    ~Archive() { zip_discard(archive_); }
+    ~Archive() { libzip().zip_discard(archive_); }
     Archive(const Archive&) = delete;
     Archive& operator=(const Archive&) = delete;
 
-    zip_int64_t count() const { return zip_get_num_entries(archive_, 0); }
+    zip_int64_t count() const { return libzip().zip_get_num_entries(archive_, 0); }
 
     std::string name(zip_uint64_t index) const {
-        const char* name = zip_get_name(archive_, index, ZIP_FL_ENC_RAW);
+        const char* name = libzip().zip_get_name(archive_, index, ZIP_FL_ENC_RAW);
         if (name == nullptr) corrupt("an entry without a name");
         return name;
     }
 
     std::optional<zip_uint64_t> locate(std::string_view name) const {
         const zip_int64_t index =
-            zip_name_locate(archive_, std::string(name).c_str(), ZIP_FL_ENC_RAW);
+            libzip().zip_name_locate(archive_, std::string(name).c_str(), ZIP_FL_ENC_RAW);
         if (index < 0) return std::nullopt;
         return static_cast<zip_uint64_t>(index);
     }
 
     zip_stat_t stat(zip_uint64_t index) const {
         zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive_, index, ZIP_FL_ENC_RAW, &stat) != 0 ||
+        libzip().zip_stat_init(&stat);
+        if (libzip().zip_stat_index(archive_, index, ZIP_FL_ENC_RAW, &stat) != 0 ||
             (stat.valid & ZIP_STAT_SIZE) == 0) {
             corrupt("an entry without a size");
         }
@@ -145,7 +150,8 @@ class Archive {
     mode_t type(zip_uint64_t index) const {
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(archive_, index, 0, &system, &attributes) != 0) {
+        if (libzip().zip_file_get_external_attributes(archive_, index, 0, &system, &attributes) !=
+            0) {
             corrupt("an entry without attributes");
         }
         if (system != ZIP_OPSYS_UNIX) return 0;
@@ -157,14 +163,14 @@ class Archive {
     template <class Sink>
     void read(zip_uint64_t index, std::int64_t expected, const std::stop_token& stop,
               Sink&& sink) const {
-        zip_file_t* file = zip_fopen_index(archive_, index, 0);
+        zip_file_t* file = libzip().zip_fopen_index(archive_, index, 0);
         if (file == nullptr) corrupt("an entry that cannot be read");
         std::vector<char> buffer(blockBytes);
         std::int64_t total = 0;
         try {
             for (;;) {
                 if (stop.stop_requested()) throw platform::CancellationError();
-                const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+                const zip_int64_t n = libzip().zip_fread(file, buffer.data(), buffer.size());
                 if (n < 0) corrupt("an entry that does not unpack");
                 if (n == 0) break;
                 total += n;
@@ -172,10 +178,10 @@ class Archive {
                 sink(buffer.data(), static_cast<std::size_t>(n));
             }
         } catch (...) {
-            zip_fclose(file);
+            libzip().zip_fclose(file);
             throw;
         }
-        if (zip_fclose(file) != 0) corrupt("an entry that does not unpack");
+        if (libzip().zip_fclose(file) != 0) corrupt("an entry that does not unpack");
         if (total != expected) corrupt("an entry shorter than listed");
     }
 

@@ -4,7 +4,7 @@
 #include "Http/Url.h"
 #include "Log/Log.h"
 
-#include <curl/curl.h>
+#include "Http/CurlLibrary.h"
 
 #include <strings.h>
 #include <algorithm>
@@ -26,11 +26,6 @@ using Clock = std::chrono::steady_clock;
 const Logger& logger() {
     static const Logger instance("orvo.platform", "Http");
     return instance;
-}
-
-void initialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 bool isCredentialHeader(std::string_view name) {
@@ -83,7 +78,7 @@ void validate(const Request& request) {
 }
 
 HttpError errorFor(CURLcode code, const std::string& host, const char* detail) {
-    std::string message = host + ": " + curl_easy_strerror(code);
+    std::string message = host + ": " + curl().easy_strerror(code);
     if (detail != nullptr && detail[0] != '\0') message += std::string(" (") + detail + ")";
     const auto kind = [code] {
         switch (code) {
@@ -120,12 +115,12 @@ class Exchange {
           method_(request.method),
           body_(request.body),
           redirectsLeft_(request.maxRedirects) {
-        easy_ = curl_easy_init();
+        easy_ = curl().easy_init();
         if (easy_ == nullptr) throw std::bad_alloc();
     }
     ~Exchange() {
-        curl_easy_cleanup(easy_);
-        curl_slist_free_all(headerList_);
+        curl().easy_cleanup(easy_);
+        curl().slist_free_all(headerList_);
     }
     Exchange(const Exchange&) = delete;
     Exchange& operator=(const Exchange&) = delete;
@@ -135,8 +130,8 @@ class Exchange {
 
     // Prepares the easy handle for the current hop.
     void configure() {
-        curl_easy_reset(easy_);
-        curl_slist_free_all(headerList_);
+        curl().easy_reset(easy_);
+        curl().slist_free_all(headerList_);
         headerList_ = nullptr;
         head_ = ResponseHead{};
         statusOfBlock_ = 0;
@@ -145,50 +140,51 @@ class Exchange {
         errorBuffer_[0] = '\0';
 
         host_ = originOf(url_).host;
-        curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
-        curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy_, CURLOPT_VERBOSE, 0L);
-        curl_easy_setopt(easy_, CURLOPT_USERAGENT, "Orvo");
-        curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
-        curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
-        curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(request_.connectTimeout));
+        curl().easy_setopt(easy_, CURLOPT_URL, url_.c_str());
+        curl().easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl().easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl().easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
+        curl().easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+        curl().easy_setopt(easy_, CURLOPT_VERBOSE, 0L);
+        curl().easy_setopt(easy_, CURLOPT_USERAGENT, "Orvo");
+        curl().easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
+        curl().easy_setopt(easy_, CURLOPT_PRIVATE, this);
+        curl().easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(request_.connectTimeout));
         // Idleness is watched by the transfer loop (idleDeadline): curl's
         // low-speed check averages over several seconds and fired at about
         // two and a half times the idle time-out.
-        curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &Exchange::onProgress);
-        curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
-        curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &Exchange::onConnected);
-        curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this);
+        curl().easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
+        curl().easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &Exchange::onProgress);
+        curl().easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
+        curl().easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &Exchange::onConnected);
+        curl().easy_setopt(easy_, CURLOPT_PREREQDATA, this);
         connected_ = false;
         lastUploaded_ = 0;
         lastDownloaded_ = 0;
         headBytes_ = 0;
         if (request_.totalTimeout) {
-            curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, milliseconds(*request_.totalTimeout));
+            curl().easy_setopt(easy_, CURLOPT_TIMEOUT_MS, milliseconds(*request_.totalTimeout));
         }
         // A proxy from the environment has no business seeing loopback test
         // traffic.
-        if (isLoopbackHost(host_)) curl_easy_setopt(easy_, CURLOPT_PROXY, "");
+        if (isLoopbackHost(host_)) curl().easy_setopt(easy_, CURLOPT_PROXY, "");
 
-        curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Exchange::onHeaderLine);
-        curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
-        curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Exchange::onBodyBytes);
-        curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+        curl().easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Exchange::onHeaderLine);
+        curl().easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+        curl().easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Exchange::onBodyBytes);
+        curl().easy_setopt(easy_, CURLOPT_WRITEDATA, this);
 
         if (method_ == "GET") {
-            curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+            curl().easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
         } else if (method_ == "HEAD") {
-            curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
+            curl().easy_setopt(easy_, CURLOPT_NOBODY, 1L);
         } else {
-            if (method_ != "POST") curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method_.c_str());
-            curl_easy_setopt(easy_, CURLOPT_POST, 1L);
-            curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
-                             static_cast<curl_off_t>(body_.size()));
-            curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body_.data());
+            if (method_ != "POST")
+                curl().easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method_.c_str());
+            curl().easy_setopt(easy_, CURLOPT_POST, 1L);
+            curl().easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
+                               static_cast<curl_off_t>(body_.size()));
+            curl().easy_setopt(easy_, CURLOPT_POSTFIELDS, body_.data());
         }
 
         for (const auto& [name, value] : request_.headers) {
@@ -200,7 +196,7 @@ class Exchange {
         }
         // Bodies go straight out instead of waiting for "100 Continue".
         appendHeader("Expect:");
-        curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
+        curl().easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
     }
 
     enum class Outcome { finished, redirected };
@@ -235,7 +231,7 @@ class Exchange {
         if (code != CURLE_OK) throw errorFor(code, host_, errorBuffer_);
         if (hopIsRedirect_) {
             char* target = nullptr;
-            curl_easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &target);
+            curl().easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &target);
             std::string next = target != nullptr ? std::string(target) : std::string();
             if (next.empty()) {
                 fillResponse();
@@ -298,7 +294,7 @@ class Exchange {
     }
 
     void appendHeader(const std::string& line) {
-        curl_slist* grown = curl_slist_append(headerList_, line.c_str());
+        curl_slist* grown = curl().slist_append(headerList_, line.c_str());
         if (grown == nullptr) throw std::bad_alloc();
         headerList_ = grown;
     }
@@ -437,28 +433,28 @@ class Exchange {
 // exception anywhere leaves nothing behind.
 class Multi {
   public:
-    Multi() : multi_(curl_multi_init()) {
+    Multi() : multi_(curl().multi_init()) {
         if (multi_ == nullptr) throw std::bad_alloc();
     }
     ~Multi() {
-        for (CURL* easy : attached_) curl_multi_remove_handle(multi_, easy);
-        curl_multi_cleanup(multi_);
+        for (CURL* easy : attached_) curl().multi_remove_handle(multi_, easy);
+        curl().multi_cleanup(multi_);
     }
     Multi(const Multi&) = delete;
     Multi& operator=(const Multi&) = delete;
 
     CURLM* get() const { return multi_; }
     void add(CURL* easy) {
-        CURLMcode code = curl_multi_add_handle(multi_, easy);
+        CURLMcode code = curl().multi_add_handle(multi_, easy);
         if (code != CURLM_OK) {
             throw HttpError(
                 HttpError::Kind::transferFailed,
-                std::string("could not start a transfer: ") + curl_multi_strerror(code));
+                std::string("could not start a transfer: ") + curl().multi_strerror(code));
         }
         attached_.push_back(easy);
     }
     void remove(CURL* easy) {
-        curl_multi_remove_handle(multi_, easy);
+        curl().multi_remove_handle(multi_, easy);
         std::erase(attached_, easy);
     }
 
@@ -470,7 +466,6 @@ class Multi {
 void run(const std::vector<const Request*>& requests,
          const std::vector<const StreamHandler*>& handlers, std::size_t maxConcurrent,
          const std::function<void(std::size_t, Response&)>& onFinished, std::stop_token stop) {
-    initialiseCurlOnce();
     for (const Request* request : requests) validate(*request);
     if (stop.stop_requested()) throw CancellationError();
 
@@ -479,8 +474,9 @@ void run(const std::vector<const Request*>& requests,
     // handle detaches the easy handles before their owners free them.
     std::deque<std::unique_ptr<Exchange>> active;
     Multi multi;
-    curl_multi_setopt(multi.get(), CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(maxConcurrent));
-    std::stop_callback wake(stop, [&multi] { curl_multi_wakeup(multi.get()); });
+    curl().multi_setopt(multi.get(), CURLMOPT_MAX_HOST_CONNECTIONS,
+                        static_cast<long>(maxConcurrent));
+    std::stop_callback wake(stop, [&multi] { curl().multi_wakeup(multi.get()); });
 
     std::size_t nextToStart = 0;
     auto startNext = [&] {
@@ -494,18 +490,18 @@ void run(const std::vector<const Request*>& requests,
 
     while (!active.empty()) {
         int running = 0;
-        CURLMcode code = curl_multi_perform(multi.get(), &running);
+        CURLMcode code = curl().multi_perform(multi.get(), &running);
         if (code != CURLM_OK) {
             throw HttpError(HttpError::Kind::transferFailed,
-                            std::string("transfer loop failed: ") + curl_multi_strerror(code));
+                            std::string("transfer loop failed: ") + curl().multi_strerror(code));
         }
         int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+        while (CURLMsg* message = curl().multi_info_read(multi.get(), &queued)) {
             if (message->msg != CURLMSG_DONE) continue;
             CURL* easy = message->easy_handle;
             CURLcode result = message->data.result;
             Exchange* exchange = nullptr;
-            curl_easy_getinfo(easy, CURLINFO_PRIVATE, &exchange);
+            curl().easy_getinfo(easy, CURLINFO_PRIVATE, &exchange);
             multi.remove(easy);
             if (exchange->complete(result) == Exchange::Outcome::redirected) {
                 exchange->configure();
@@ -527,10 +523,10 @@ void run(const std::vector<const Request*>& requests,
             wake = std::min(wake, *deadline);
         }
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
-        code = curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(wait), nullptr);
+        code = curl().multi_poll(multi.get(), nullptr, 0, static_cast<int>(wait), nullptr);
         if (code != CURLM_OK) {
             throw HttpError(HttpError::Kind::transferFailed,
-                            std::string("transfer loop failed: ") + curl_multi_strerror(code));
+                            std::string("transfer loop failed: ") + curl().multi_strerror(code));
         }
         if (stop.stop_requested()) throw CancellationError();
     }
@@ -565,9 +561,9 @@ StreamHandler collectingAtMost(std::size_t limit, std::string& body, bool& excee
     return handler;
 }
 
-Client::Client() {
-    initialiseCurlOnce();
-}
+// libcurl is opened by the first request (CurlLibrary.h), not here: the
+// composition root makes clients before the window is up.
+Client::Client() = default;
 
 Response Client::send(const Request& request, std::stop_token stop) const {
     return send(request, StreamHandler{}, stop);

@@ -2,7 +2,7 @@
 
 #include "Http/HttpError.h"
 
-#include <curl/curl.h>
+#include "Http/CurlLibrary.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,7 +13,7 @@ namespace platform::http {
 namespace {
 
 struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    void operator()(CURLU* url) const { curl().url_cleanup(url); }
 };
 using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
 
@@ -25,18 +25,18 @@ std::string lowered(std::string text) {
 
 std::string part(CURLU* url, CURLUPart which, unsigned flags = 0) {
     char* value = nullptr;
-    if (curl_url_get(url, which, &value, flags) != CURLUE_OK || value == nullptr) return {};
+    if (curl().url_get(url, which, &value, flags) != CURLUE_OK || value == nullptr) return {};
     std::string result(value);
-    curl_free(value);
+    curl().free(value);
     return result;
 }
 
 UrlHandle parsed(std::string_view text) {
-    UrlHandle url(curl_url());
+    UrlHandle url(curl().url());
     if (!url) throw std::bad_alloc();
     std::string copy(text);
     if (copy.find_first_of(std::string_view("\r\n\0 ", 4)) != std::string::npos ||
-        curl_url_set(url.get(), CURLUPART_URL, copy.c_str(), 0) != CURLUE_OK) {
+        curl().url_set(url.get(), CURLUPART_URL, copy.c_str(), 0) != CURLUE_OK) {
         throw HttpError(HttpError::Kind::invalidUrl, "malformed URL");
     }
     return url;
@@ -81,7 +81,7 @@ std::string resolveUrl(std::string_view base, std::string_view reference) {
     UrlHandle url = parsed(base);
     std::string copy(reference);
     if (copy.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos ||
-        curl_url_set(url.get(), CURLUPART_URL, copy.c_str(), CURLU_URLENCODE) != CURLUE_OK) {
+        curl().url_set(url.get(), CURLUPART_URL, copy.c_str(), CURLU_URLENCODE) != CURLUE_OK) {
         throw HttpError(HttpError::Kind::invalidUrl, "malformed URL reference");
     }
     return part(url.get(), CURLUPART_URL);

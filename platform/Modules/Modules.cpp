@@ -33,4 +33,18 @@ void* openEntry(const fs::path& file, const char* symbol, const std::string& ent
     return entry;
 }
 
+SystemLibrary::SystemLibrary(const char* fileName)
+    : handle_(dlopen(fileName, RTLD_NOW | RTLD_LOCAL)) {
+    if (!handle_) {
+        const char* why = dlerror();
+        throw ModuleError(why ? std::string(why) : "the library could not be opened.");
+    }
+}
+
+void* SystemLibrary::symbol(const char* name) const {
+    void* found = dlsym(handle_, name);
+    if (!found) throw ModuleError(std::string("it has no function ") + name);
+    return found;
+}
+
 }  // namespace platform::modules

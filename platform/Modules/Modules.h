@@ -39,4 +39,36 @@ std::optional<std::filesystem::path> runningProgram();
 void* openEntry(const std::filesystem::path& file, const char* symbol,
                 const std::string& entryName);
 
+// A library of the system's opened on first use rather than linked, by its
+// file name (found as the loader finds a linked one), with RTLD_LOCAL so
+// that the libraries it holds stay out of the program's own symbol
+// lookups. The handle is never closed: what the caller made through it may
+// run the library's code until the process ends.
+class SystemLibrary {
+  public:
+    // Throws ModuleError with the loader's own words.
+    explicit SystemLibrary(const char* fileName);
+
+    // Sets `function` to the library's function `name`; throws ModuleError
+    // ("it has no function <name>") when there is none.
+    template <typename Function>
+    void resolve(const char* name, Function& function) const {
+        function = reinterpret_cast<Function>(symbol(name));
+    }
+
+  private:
+    void* symbol(const char* name) const;
+
+    void* handle_;
+};
+
+// The process's one `Table` of a system library's functions, made by
+// `open` on the first call; an opening that throws is tried again by the
+// next call. Never destroyed, like the library's handle.
+template <typename Table, Table (*open)()>
+const Table& openedOnce() {
+    static const Table* const table = new Table(open());
+    return *table;
+}
+
 }  // namespace platform::modules

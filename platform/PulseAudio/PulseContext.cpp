@@ -1,6 +1,6 @@
 #include "PulseAudio/PulseContext.h"
 
-#include <pulse/pulseaudio.h>
+#include "PulseAudio/PulseLibrary.h"
 
 #include <algorithm>
 #include <cassert>
@@ -15,8 +15,14 @@
 namespace platform::pulse {
 
 namespace {
+
+// Opened by the first context (PulseLibrary.h).
+const PulseLibrary& pulse() {
+    return pulseLibrary();
+}
+
 std::string describe(const std::string& what, int code) {
-    return code ? what + ": " + pa_strerror(code) : what;
+    return code ? what + ": " + pulse().pa_strerror(code) : what;
 }
 }  // namespace
 
@@ -34,7 +40,7 @@ std::uint64_t monotonicNowNs() {
 
 std::optional<std::int32_t> processIdOf(pa_proplist* properties) {
     const char* text =
-        properties ? pa_proplist_gets(properties, PA_PROP_APPLICATION_PROCESS_ID) : nullptr;
+        properties ? pulse().pa_proplist_gets(properties, PA_PROP_APPLICATION_PROCESS_ID) : nullptr;
     if (text == nullptr) return std::nullopt;
     std::int32_t pid = 0;
     const char* end = text + std::strlen(text);
@@ -60,34 +66,35 @@ struct PulseContext::State {
     class Lock {
       public:
         explicit Lock(const State& state) : loop_(state.loop) {
-            assert(!pa_threaded_mainloop_in_thread(loop_) &&
+            assert(!pulse().pa_threaded_mainloop_in_thread(loop_) &&
                    "sound server calls must not run on the event-loop thread");
-            pa_threaded_mainloop_lock(loop_);
+            pulse().pa_threaded_mainloop_lock(loop_);
         }
-        ~Lock() { pa_threaded_mainloop_unlock(loop_); }
+        ~Lock() { pulse().pa_threaded_mainloop_unlock(loop_); }
 
       private:
         pa_threaded_mainloop* loop_;
     };
 
     bool contextAlive() const {
-        const auto state = pa_context_get_state(context);
+        const auto state = pulse().pa_context_get_state(context);
         return PA_CONTEXT_IS_GOOD(state);
     }
 
     // Waits (lock held) until the operation has finished or the connection died.
     void await(pa_operation* operation, const char* what) {
-        if (operation == nullptr) throw PulseError(what, pa_context_errno(context));
-        while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING && contextAlive()) {
-            pa_threaded_mainloop_wait(loop);
+        if (operation == nullptr) throw PulseError(what, pulse().pa_context_errno(context));
+        while (pulse().pa_operation_get_state(operation) == PA_OPERATION_RUNNING &&
+               contextAlive()) {
+            pulse().pa_threaded_mainloop_wait(loop);
         }
-        const bool done = pa_operation_get_state(operation) == PA_OPERATION_DONE;
-        pa_operation_unref(operation);
-        if (!done) throw PulseError(what, pa_context_errno(context));
+        const bool done = pulse().pa_operation_get_state(operation) == PA_OPERATION_DONE;
+        pulse().pa_operation_unref(operation);
+        if (!done) throw PulseError(what, pulse().pa_context_errno(context));
     }
 
     static void onContextState(pa_context*, void* userdata) {
-        pa_threaded_mainloop_signal(static_cast<State*>(userdata)->loop, 0);
+        pulse().pa_threaded_mainloop_signal(static_cast<State*>(userdata)->loop, 0);
     }
 
     static void onEvent(pa_context*, pa_subscription_event_type_t type, std::uint32_t index,
@@ -133,12 +140,12 @@ struct PulseContext::State {
     }
 
     ~State() {
-        if (loop) pa_threaded_mainloop_stop(loop);
+        if (loop) pulse().pa_threaded_mainloop_stop(loop);
         if (context) {
-            pa_context_disconnect(context);
-            pa_context_unref(context);
+            pulse().pa_context_disconnect(context);
+            pulse().pa_context_unref(context);
         }
-        if (loop) pa_threaded_mainloop_free(loop);
+        if (loop) pulse().pa_threaded_mainloop_free(loop);
     }
 };
 
@@ -156,34 +163,35 @@ struct StreamState {
 
     static void onState(pa_stream* s, void* userdata) {
         auto* self = static_cast<StreamState*>(userdata);
-        const auto state = pa_stream_get_state(s);
+        const auto state = pulse().pa_stream_get_state(s);
         if (state == PA_STREAM_READY) self->ready = true;
         if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
             const bool wasReady = self->ready;
             self->failed = true;
             if (wasReady && self->onFailure) {
-                self->onFailure(pa_strerror(pa_context_errno(pa_stream_get_context(s))));
+                self->onFailure(pulse().pa_strerror(
+                    pulse().pa_context_errno(pulse().pa_stream_get_context(s))));
             }
         }
-        pa_threaded_mainloop_signal(self->shared->loop, 0);
+        pulse().pa_threaded_mainloop_signal(self->shared->loop, 0);
     }
 
     // Lock held: drops the stream after its callbacks are gone.
     void release() {
-        pa_stream_set_state_callback(stream, nullptr, nullptr);
-        pa_stream_set_read_callback(stream, nullptr, nullptr);
-        pa_stream_set_write_callback(stream, nullptr, nullptr);
-        pa_stream_unref(stream);
+        pulse().pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pulse().pa_stream_set_read_callback(stream, nullptr, nullptr);
+        pulse().pa_stream_set_write_callback(stream, nullptr, nullptr);
+        pulse().pa_stream_unref(stream);
         stream = nullptr;
     }
 
     // Lock held: waits for the connection begun by the caller; on failure
     // releases the stream and throws `what`.
     void awaitReady(const std::string& what) {
-        while (!ready && !failed) pa_threaded_mainloop_wait(shared->loop);
+        while (!ready && !failed) pulse().pa_threaded_mainloop_wait(shared->loop);
         if (failed) {
-            const int code = pa_context_errno(shared->context);
-            pa_stream_disconnect(stream);
+            const int code = pulse().pa_context_errno(shared->context);
+            pulse().pa_stream_disconnect(stream);
             release();
             throw PulseError(what, code);
         }
@@ -193,7 +201,7 @@ struct StreamState {
     void disconnect() {
         if (!stream) return;
         PulseContext::State::Lock lock(*shared);
-        pa_stream_disconnect(stream);
+        pulse().pa_stream_disconnect(stream);
         release();
     }
 };
@@ -207,7 +215,7 @@ struct RecordStream::Impl : StreamState {
         for (;;) {
             const void* data = nullptr;
             std::size_t bytes = 0;
-            if (pa_stream_peek(s, &data, &bytes) < 0 || bytes == 0) return;
+            if (pulse().pa_stream_peek(s, &data, &bytes) < 0 || bytes == 0) return;
             const std::size_t frames = bytes / frameBytes;
             const bool hole = data == nullptr;
             // A copy: the server's buffer may be misaligned for floats.
@@ -216,7 +224,7 @@ struct RecordStream::Impl : StreamState {
                 samples.resize(frames * self->channels);
                 std::memcpy(samples.data(), data, frames * frameBytes);
             }
-            pa_stream_drop(s);
+            pulse().pa_stream_drop(s);
             if (hole || frames == 0) continue;
             // What is still buffered (server side and unread) lies after this
             // block, so the block ends `latency` before now.
@@ -224,7 +232,7 @@ struct RecordStream::Impl : StreamState {
             int negative = 0;
             const std::uint64_t now = monotonicNowNs();
             std::uint64_t latencyNs = 0;
-            if (pa_stream_get_latency(s, &latency, &negative) == 0 && !negative) {
+            if (pulse().pa_stream_get_latency(s, &latency, &negative) == 0 && !negative) {
                 latencyNs = latency * 1000ull;
             }
             RecordBlock block;
@@ -250,7 +258,7 @@ std::uint8_t RecordStream::channels() const {
 }
 std::uint32_t RecordStream::index() const {
     PulseContext::State::Lock lock(*impl_->shared);
-    return pa_stream_get_index(impl_->stream);
+    return pulse().pa_stream_get_index(impl_->stream);
 }
 
 struct PlaybackStream::Impl : StreamState {
@@ -262,7 +270,7 @@ struct PlaybackStream::Impl : StreamState {
 
     std::uint64_t played(pa_stream* s) const {
         pa_usec_t usec = 0;
-        if (pa_stream_get_time(s, &usec) < 0) return 0;
+        if (pulse().pa_stream_get_time(s, &usec) < 0) return 0;
         return usec * rate / 1'000'000ull;
     }
 
@@ -272,10 +280,10 @@ struct PlaybackStream::Impl : StreamState {
         while (requested >= frameBytes) {
             void* data = nullptr;
             std::size_t bytes = std::min(requested, self->scratch.size() * sizeof(float));
-            if (pa_stream_begin_write(s, &data, &bytes) < 0 || data == nullptr) return;
+            if (pulse().pa_stream_begin_write(s, &data, &bytes) < 0 || data == nullptr) return;
             const std::size_t frames = bytes / frameBytes;
             if (frames == 0) {
-                pa_stream_cancel_write(s);
+                pulse().pa_stream_cancel_write(s);
                 return;
             }
             const bool aligned = reinterpret_cast<std::uintptr_t>(data) % alignof(float) == 0;
@@ -290,7 +298,8 @@ struct PlaybackStream::Impl : StreamState {
                 std::fill_n(request.samples, frames * self->channels, 0.0f);
             }
             if (!aligned) std::memcpy(data, self->scratch.data(), frames * frameBytes);
-            if (pa_stream_write(s, data, frames * frameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+            if (pulse().pa_stream_write(s, data, frames * frameBytes, nullptr, 0,
+                                        PA_SEEK_RELATIVE) < 0)
                 return;
             self->written += frames;
             requested -= std::min(requested, frames * frameBytes);
@@ -312,7 +321,7 @@ std::uint8_t PlaybackStream::channels() const {
 }
 std::uint32_t PlaybackStream::index() const {
     PulseContext::State::Lock lock(*impl_->shared);
-    return pa_stream_get_index(impl_->stream);
+    return pulse().pa_stream_get_index(impl_->stream);
 }
 void PlaybackStream::setWriter(PlaybackWriter writer) {
     // The old writer is destroyed outside the loop lock.
@@ -336,34 +345,34 @@ PulseContext::~PulseContext() = default;
 std::shared_ptr<PulseContext> PulseContext::connect(const std::string& applicationName,
                                                     const std::string& server) {
     auto state = std::make_unique<State>();
-    state->loop = pa_threaded_mainloop_new();
+    state->loop = pulse().pa_threaded_mainloop_new();
     if (!state->loop) throw PulseError("cannot create the sound server event loop", 0);
-    pa_proplist* properties = pa_proplist_new();
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, applicationName.c_str());
-    state->context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(state->loop),
-                                                  applicationName.c_str(), properties);
-    pa_proplist_free(properties);
+    pa_proplist* properties = pulse().pa_proplist_new();
+    pulse().pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, applicationName.c_str());
+    state->context = pulse().pa_context_new_with_proplist(
+        pulse().pa_threaded_mainloop_get_api(state->loop), applicationName.c_str(), properties);
+    pulse().pa_proplist_free(properties);
     if (!state->context) throw PulseError("cannot create a sound server context", 0);
-    pa_context_set_state_callback(state->context, &State::onContextState, state.get());
-    pa_context_set_subscribe_callback(state->context, &State::onEvent, state.get());
-    if (pa_threaded_mainloop_start(state->loop) < 0) {
+    pulse().pa_context_set_state_callback(state->context, &State::onContextState, state.get());
+    pulse().pa_context_set_subscribe_callback(state->context, &State::onEvent, state.get());
+    if (pulse().pa_threaded_mainloop_start(state->loop) < 0) {
         throw PulseError("cannot start the sound server event loop", 0);
     }
     {
         State::Lock lock(*state);
-        if (pa_context_connect(state->context, server.empty() ? nullptr : server.c_str(),
-                               PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        if (pulse().pa_context_connect(state->context, server.empty() ? nullptr : server.c_str(),
+                                       PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
             throw PulseError("cannot connect to the sound server",
-                             pa_context_errno(state->context));
+                             pulse().pa_context_errno(state->context));
         }
         for (;;) {
-            const auto s = pa_context_get_state(state->context);
+            const auto s = pulse().pa_context_get_state(state->context);
             if (s == PA_CONTEXT_READY) break;
             if (!PA_CONTEXT_IS_GOOD(s)) {
                 throw PulseError("cannot connect to the sound server",
-                                 pa_context_errno(state->context));
+                                 pulse().pa_context_errno(state->context));
             }
-            pa_threaded_mainloop_wait(state->loop);
+            pulse().pa_threaded_mainloop_wait(state->loop);
         }
     }
     return std::shared_ptr<PulseContext>(new PulseContext(std::move(state)));
@@ -371,11 +380,11 @@ std::shared_ptr<PulseContext> PulseContext::connect(const std::string& applicati
 
 bool PulseContext::isConnected() const {
     State::Lock lock(*state_);
-    return pa_context_get_state(state_->context) == PA_CONTEXT_READY;
+    return pulse().pa_context_get_state(state_->context) == PA_CONTEXT_READY;
 }
 
 bool PulseContext::inLoopThread() const {
-    return pa_threaded_mainloop_in_thread(state_->loop);
+    return pulse().pa_threaded_mainloop_in_thread(state_->loop);
 }
 
 ServerInfo PulseContext::serverInfo() {
@@ -384,7 +393,7 @@ ServerInfo PulseContext::serverInfo() {
         State* state;
         ServerInfo info;
     } reply{state_.get(), {}};
-    state_->await(pa_context_get_server_info(
+    state_->await(pulse().pa_context_get_server_info(
                       state_->context,
                       [](pa_context*, const pa_server_info* info, void* userdata) {
                           auto* r = static_cast<Reply*>(userdata);
@@ -392,7 +401,7 @@ ServerInfo PulseContext::serverInfo() {
                               r->info.defaultSinkName = stringOf(info->default_sink_name);
                               r->info.defaultSourceName = stringOf(info->default_source_name);
                           }
-                          pa_threaded_mainloop_signal(r->state->loop, 0);
+                          pulse().pa_threaded_mainloop_signal(r->state->loop, 0);
                       },
                       &reply),
                   "cannot read the sound server's settings");
@@ -417,7 +426,7 @@ void collectSink(pa_context*, const pa_sink_info* info, int eol, void* userdata)
         sink.channels = info->sample_spec.channels;
         r->info = sink;
     }
-    if (eol != 0) pa_threaded_mainloop_signal(r->loop, 0);
+    if (eol != 0) pulse().pa_threaded_mainloop_signal(r->loop, 0);
 }
 
 // One sink's description; a sink that does not exist is nothing. `start`
@@ -440,14 +449,16 @@ std::optional<SinkInfo> readSink(PulseContext::State& state, Start start) {
 std::optional<SinkInfo> PulseContext::sink(const std::string& name) {
     State::Lock lock(*state_);
     return readSink(*state_, [&](SinkReply* reply) {
-        return pa_context_get_sink_info_by_name(state_->context, name.c_str(), collectSink, reply);
+        return pulse().pa_context_get_sink_info_by_name(state_->context, name.c_str(), collectSink,
+                                                        reply);
     });
 }
 
 std::optional<SinkInfo> PulseContext::sinkByIndex(std::uint32_t index) {
     State::Lock lock(*state_);
     return readSink(*state_, [&](SinkReply* reply) {
-        return pa_context_get_sink_info_by_index(state_->context, index, collectSink, reply);
+        return pulse().pa_context_get_sink_info_by_index(state_->context, index, collectSink,
+                                                         reply);
     });
 }
 
@@ -470,7 +481,8 @@ SinkInputInfo sinkInputOf(const pa_sink_input_info* info) {
     input.index = info->index;
     input.sink = info->sink;
     input.processId = processIdOf(info->proplist);
-    input.applicationName = stringOf(pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_NAME));
+    input.applicationName =
+        stringOf(pulse().pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_NAME));
     input.corked = info->corked != 0;
     return input;
 }
@@ -493,7 +505,7 @@ struct ListReply {
     static void collect(pa_context*, const Info* info, int eol, void* userdata) {
         auto* reply = static_cast<ListReply*>(userdata);
         if (eol == 0 && info) reply->items.push_back(reply->convert(info));
-        if (eol != 0) pa_threaded_mainloop_signal(reply->loop, 0);
+        if (eol != 0) pulse().pa_threaded_mainloop_signal(reply->loop, 0);
     }
 };
 
@@ -509,21 +521,22 @@ std::vector<Item> listOf(PulseContext::State& state, Start start, Item (*convert
 }  // namespace
 
 std::vector<SourceInfo> PulseContext::sources() {
-    return listOf(*state_, pa_context_get_source_info_list, sourceOf, "cannot list the sources");
+    return listOf(*state_, pulse().pa_context_get_source_info_list, sourceOf,
+                  "cannot list the sources");
 }
 
 std::vector<SinkInputInfo> PulseContext::sinkInputs() {
-    return listOf(*state_, pa_context_get_sink_input_info_list, sinkInputOf,
+    return listOf(*state_, pulse().pa_context_get_sink_input_info_list, sinkInputOf,
                   "cannot list the playback streams");
 }
 
 std::vector<SourceOutputInfo> PulseContext::sourceOutputs() {
-    return listOf(*state_, pa_context_get_source_output_info_list, sourceOutputOf,
+    return listOf(*state_, pulse().pa_context_get_source_output_info_list, sourceOutputOf,
                   "cannot list the record streams");
 }
 
 std::vector<ModuleInfo> PulseContext::modules() {
-    return listOf(*state_, pa_context_get_module_info_list, moduleOf,
+    return listOf(*state_, pulse().pa_context_get_module_info_list, moduleOf,
                   "cannot list the sound server's modules");
 }
 
@@ -533,29 +546,29 @@ std::uint32_t PulseContext::loadModule(const std::string& name, const std::strin
         pa_threaded_mainloop* loop;
         std::uint32_t index = PA_INVALID_INDEX;
     } reply{state_->loop};
-    state_->await(pa_context_load_module(
+    state_->await(pulse().pa_context_load_module(
                       state_->context, name.c_str(), arguments.c_str(),
                       [](pa_context*, std::uint32_t index, void* userdata) {
                           auto* r = static_cast<Reply*>(userdata);
                           r->index = index;
-                          pa_threaded_mainloop_signal(r->loop, 0);
+                          pulse().pa_threaded_mainloop_signal(r->loop, 0);
                       },
                       &reply),
                   "cannot load a sound server module");
     if (reply.index == PA_INVALID_INDEX) {
         throw PulseError("the sound server could not load " + name,
-                         pa_context_errno(state_->context));
+                         pulse().pa_context_errno(state_->context));
     }
     return reply.index;
 }
 
 void PulseContext::unloadModule(std::uint32_t index) {
     State::Lock lock(*state_);
-    state_->await(pa_context_unload_module(
+    state_->await(pulse().pa_context_unload_module(
                       state_->context, index,
                       [](pa_context*, int, void* userdata) {
-                          pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(userdata),
-                                                      0);
+                          pulse().pa_threaded_mainloop_signal(
+                              static_cast<pa_threaded_mainloop*>(userdata), 0);
                       },
                       state_->loop),
                   "cannot unload a sound server module");
@@ -571,10 +584,10 @@ std::unique_ptr<EventSubscription> PulseContext::subscribe(
             PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
             PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT |
             PA_SUBSCRIPTION_MASK_MODULE);
-        state_->await(pa_context_subscribe(
+        state_->await(pulse().pa_context_subscribe(
                           state_->context, mask,
                           [](pa_context*, int, void* userdata) {
-                              pa_threaded_mainloop_signal(
+                              pulse().pa_threaded_mainloop_signal(
                                   static_cast<pa_threaded_mainloop*>(userdata), 0);
                           },
                           state_->loop),
@@ -605,30 +618,33 @@ std::unique_ptr<RecordStream> PulseContext::record(
 
     State::Lock lock(*state_);
     pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, options.rate, options.channels};
-    if (!pa_sample_spec_valid(&spec)) throw PulseError("invalid record format", PA_ERR_INVALID);
+    if (!pulse().pa_sample_spec_valid(&spec))
+        throw PulseError("invalid record format", PA_ERR_INVALID);
     pa_channel_map map;
-    pa_channel_map_init_auto(&map, options.channels, PA_CHANNEL_MAP_DEFAULT);
-    impl->stream = pa_stream_new(state_->context, options.streamName.c_str(), &spec, &map);
+    pulse().pa_channel_map_init_auto(&map, options.channels, PA_CHANNEL_MAP_DEFAULT);
+    impl->stream = pulse().pa_stream_new(state_->context, options.streamName.c_str(), &spec, &map);
     if (!impl->stream) {
-        throw PulseError("cannot create a record stream", pa_context_errno(state_->context));
+        throw PulseError("cannot create a record stream",
+                         pulse().pa_context_errno(state_->context));
     }
-    pa_stream_set_state_callback(impl->stream, &StreamState::onState,
-                                 static_cast<StreamState*>(impl.get()));
-    pa_stream_set_read_callback(impl->stream, &RecordStream::Impl::onRead, impl.get());
+    pulse().pa_stream_set_state_callback(impl->stream, &StreamState::onState,
+                                         static_cast<StreamState*>(impl.get()));
+    pulse().pa_stream_set_read_callback(impl->stream, &RecordStream::Impl::onRead, impl.get());
     if (options.monitorSinkInput)
-        pa_stream_set_monitor_stream(impl->stream, *options.monitorSinkInput);
+        pulse().pa_stream_set_monitor_stream(impl->stream, *options.monitorSinkInput);
     pa_buffer_attr attributes;
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.tlength = static_cast<std::uint32_t>(-1);
     attributes.prebuf = static_cast<std::uint32_t>(-1);
     attributes.minreq = static_cast<std::uint32_t>(-1);
-    attributes.fragsize = options.fragmentFrames * static_cast<std::uint32_t>(pa_frame_size(&spec));
+    attributes.fragsize =
+        options.fragmentFrames * static_cast<std::uint32_t>(pulse().pa_frame_size(&spec));
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
                                        PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
-    if (pa_stream_connect_record(impl->stream, options.sourceName.c_str(), &attributes, flags) <
-        0) {
-        const int code = pa_context_errno(state_->context);
+    if (pulse().pa_stream_connect_record(impl->stream, options.sourceName.c_str(), &attributes,
+                                         flags) < 0) {
+        const int code = pulse().pa_context_errno(state_->context);
         impl->release();
         throw PulseError("cannot record from " + options.sourceName, code);
     }
@@ -654,19 +670,21 @@ std::unique_ptr<PlaybackStream> PulseContext::playback(
 
     State::Lock lock(*state_);
     pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, options.rate, options.channels};
-    if (!pa_sample_spec_valid(&spec)) throw PulseError("invalid playback format", PA_ERR_INVALID);
+    if (!pulse().pa_sample_spec_valid(&spec))
+        throw PulseError("invalid playback format", PA_ERR_INVALID);
     pa_channel_map map;
-    pa_channel_map_init_auto(&map, options.channels, PA_CHANNEL_MAP_DEFAULT);
-    impl->stream = pa_stream_new(state_->context, options.streamName.c_str(), &spec, &map);
+    pulse().pa_channel_map_init_auto(&map, options.channels, PA_CHANNEL_MAP_DEFAULT);
+    impl->stream = pulse().pa_stream_new(state_->context, options.streamName.c_str(), &spec, &map);
     if (!impl->stream) {
-        throw PulseError("cannot create a playback stream", pa_context_errno(state_->context));
+        throw PulseError("cannot create a playback stream",
+                         pulse().pa_context_errno(state_->context));
     }
-    pa_stream_set_state_callback(impl->stream, &StreamState::onState,
-                                 static_cast<StreamState*>(impl.get()));
-    pa_stream_set_write_callback(impl->stream, &PlaybackStream::Impl::onWrite, impl.get());
+    pulse().pa_stream_set_state_callback(impl->stream, &StreamState::onState,
+                                         static_cast<StreamState*>(impl.get()));
+    pulse().pa_stream_set_write_callback(impl->stream, &PlaybackStream::Impl::onWrite, impl.get());
     pa_buffer_attr attributes;
     attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.tlength = latencyFrames * static_cast<std::uint32_t>(pa_frame_size(&spec));
+    attributes.tlength = latencyFrames * static_cast<std::uint32_t>(pulse().pa_frame_size(&spec));
     // The writer does its own buffering and always fills what is asked.
     attributes.prebuf = 0;
     attributes.minreq = static_cast<std::uint32_t>(-1);
@@ -676,10 +694,10 @@ std::unique_ptr<PlaybackStream> PulseContext::playback(
                                        PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
     const std::string what =
         "cannot play to " + (options.sinkName.empty() ? "the default sink" : options.sinkName);
-    if (pa_stream_connect_playback(impl->stream,
-                                   options.sinkName.empty() ? nullptr : options.sinkName.c_str(),
-                                   &attributes, flags, nullptr, nullptr) < 0) {
-        const int code = pa_context_errno(state_->context);
+    if (pulse().pa_stream_connect_playback(
+            impl->stream, options.sinkName.empty() ? nullptr : options.sinkName.c_str(),
+            &attributes, flags, nullptr, nullptr) < 0) {
+        const int code = pulse().pa_context_errno(state_->context);
         impl->release();
         throw PulseError(what, code);
     }

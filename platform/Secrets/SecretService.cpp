@@ -1,6 +1,6 @@
 #include "Secrets/SecretService.h"
 
-#include <libsecret/secret.h>
+#include "Secrets/SecretLibrary.h"
 
 #include <memory>
 
@@ -9,6 +9,11 @@ namespace platform::secrets {
 namespace {
 
 using Kind = SecretsError::Kind;
+
+// Opened by the first keyring call (SecretLibrary.h).
+const SecretLibrary& libsecret() {
+    return secretLibrary();
+}
 
 // Items are told apart by these two attributes only, so a schema name of
 // another program cannot hide or shadow them.
@@ -34,7 +39,7 @@ const SecretSchema& schema() {
 }
 
 struct ObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
+    void operator()(gpointer object) const { libsecret().g_object_unref(object); }
 };
 template <class T>
 using Owned = std::unique_ptr<T, ObjectUnref>;
@@ -49,8 +54,9 @@ struct ErrorFree {
 using OwnedError = std::unique_ptr<GError, ErrorFree>;
 
 bool isBusUnreachable(const GError* error) {
-    if (error->domain == G_IO_ERROR) return true;  // no bus address, or no socket
-    if (error->domain != G_DBUS_ERROR) return false;
+    if (error->domain == libsecret().g_io_error_quark())
+        return true;  // no bus address, or no socket
+    if (error->domain != libsecret().g_dbus_error_quark()) return false;
     switch (error->code) {
         case G_DBUS_ERROR_SERVICE_UNKNOWN:
         case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
@@ -74,9 +80,11 @@ bool isBusUnreachable(const GError* error) {
     const std::string detail = error ? error->message : "no detail";
     Kind kind = Kind::other;
     if (error) {
-        if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED) {
+        if (error->domain == libsecret().secret_error_get_quark() &&
+            error->code == SECRET_ERROR_IS_LOCKED) {
             kind = Kind::locked;
-        } else if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        } else if (g_error_matches(error.get(), libsecret().g_io_error_quark(),
+                                   G_IO_ERROR_CANCELLED)) {
             // A dismissed unlock prompt ends the call as cancelled.
             kind = Kind::locked;
         } else if (isBusUnreachable(error.get())) {
@@ -90,8 +98,9 @@ Owned<SecretService> openService() {
     GError* error = nullptr;
     // A service of our own rather than libsecret's shared one, so the
     // connection goes away with it.
-    SecretService* service = secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr,
-                                                      SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+    SecretService* service =
+        libsecret().secret_service_open_sync(libsecret().secret_service_get_type(), nullptr,
+                                             SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
     if (!service) {
         OwnedError owned(error);
         throw SecretsError(Kind::unavailable, std::string("keyring: no Secret Service: ") +
@@ -101,7 +110,7 @@ Owned<SecretService> openService() {
 }
 
 std::unique_ptr<GHashTable, HashTableUnref> attributes(const ItemName& item) {
-    return std::unique_ptr<GHashTable, HashTableUnref>(secret_attributes_build(
+    return std::unique_ptr<GHashTable, HashTableUnref>(libsecret().secret_attributes_build(
         &schema(), "service", item.service.c_str(), "account", item.account.c_str(), nullptr));
 }
 
@@ -110,18 +119,19 @@ std::unique_ptr<GHashTable, HashTableUnref> attributes(const ItemName& item) {
 // by as if the item were absent. None when there is no default keyring.
 Owned<SecretCollection> unlockedDefaultCollection(SecretService* service) {
     GError* error = nullptr;
-    SecretCollection* found = secret_collection_for_alias_sync(
+    SecretCollection* found = libsecret().secret_collection_for_alias_sync(
         service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
     if (error) fail("default keyring", error);
     Owned<SecretCollection> collection(found);
-    if (!collection || !secret_collection_get_locked(collection.get())) return collection;
+    if (!collection || !libsecret().secret_collection_get_locked(collection.get()))
+        return collection;
     GList* objects = g_list_append(nullptr, collection.get());
     GList* unlocked = nullptr;
-    secret_service_unlock_sync(service, objects, nullptr, &unlocked, &error);
+    libsecret().secret_service_unlock_sync(service, objects, nullptr, &unlocked, &error);
     g_list_free(objects);
-    g_list_free_full(unlocked, g_object_unref);
+    g_list_free_full(unlocked, libsecret().g_object_unref);
     if (error) fail("unlock", error);
-    if (secret_collection_get_locked(collection.get())) {
+    if (libsecret().secret_collection_get_locked(collection.get())) {
         throw SecretsError(Kind::locked, "keyring: the default keyring stays locked");
     }
     return collection;
@@ -136,26 +146,26 @@ std::optional<std::string> lookUp(const ItemName& item) {
     unlockedDefaultCollection(service.get());
     auto query = attributes(item);
     GError* error = nullptr;
-    GList* items = secret_service_search_sync(
+    GList* items = libsecret().secret_service_search_sync(
         service.get(), &schema(), query.get(),
         static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr,
         &error);
     // Items hold the service and its connection: all are dropped before
     // returning.
     std::unique_ptr<GList, void (*)(GList*)> owned(
-        items, [](GList* list) { g_list_free_full(list, g_object_unref); });
+        items, [](GList* list) { g_list_free_full(list, libsecret().g_object_unref); });
     if (error) fail("look-up", error);
     if (!items) return std::nullopt;
     auto* first = static_cast<SecretItem*>(items->data);
-    if (secret_item_get_locked(first)) {
+    if (libsecret().secret_item_get_locked(first)) {
         throw SecretsError(Kind::locked, "keyring: the item stays locked");
     }
-    SecretValue* value = secret_item_get_secret(first);
+    SecretValue* value = libsecret().secret_item_get_secret(first);
     if (!value) fail("look-up", nullptr);
     gsize length = 0;
-    const gchar* bytes = secret_value_get(value, &length);
+    const gchar* bytes = libsecret().secret_value_get(value, &length);
     std::string secret(bytes, length);
-    secret_value_unref(value);
+    libsecret().secret_value_unref(value);
     return secret;
 }
 
@@ -166,13 +176,13 @@ void store(const ItemName& item, const std::string& label, std::string_view secr
         throw SecretsError(Kind::locked, "keyring: there is no default keyring");
     }
     auto query = attributes(item);
-    SecretValue* value = secret_value_new(secret.data(), static_cast<gssize>(secret.size()),
-                                          "application/octet-stream");
+    SecretValue* value = libsecret().secret_value_new(
+        secret.data(), static_cast<gssize>(secret.size()), "application/octet-stream");
     GError* error = nullptr;
-    const gboolean stored =
-        secret_service_store_sync(service.get(), &schema(), query.get(), SECRET_COLLECTION_DEFAULT,
-                                  label.c_str(), value, nullptr, &error);
-    secret_value_unref(value);
+    const gboolean stored = libsecret().secret_service_store_sync(
+        service.get(), &schema(), query.get(), SECRET_COLLECTION_DEFAULT, label.c_str(), value,
+        nullptr, &error);
+    libsecret().secret_value_unref(value);
     if (!stored) fail("store", error);
 }
 
@@ -182,7 +192,7 @@ void clear(const ItemName& item) {
     auto query = attributes(item);
     GError* error = nullptr;
     // False without an error means there was nothing to remove.
-    secret_service_clear_sync(service.get(), &schema(), query.get(), nullptr, &error);
+    libsecret().secret_service_clear_sync(service.get(), &schema(), query.get(), nullptr, &error);
     if (error) fail("clear", error);
 }
 

@@ -3,9 +3,9 @@
 #include "Crypto/Crypto.h"
 #include "Error/Error.h"
 #include "Files/Files.h"
+#include "Files/ZipLibrary.h"
 #include "Process/ChildProcess.h"
 
-#include <zip.h>
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
@@ -25,6 +25,11 @@
 namespace platform::updates {
 
 namespace {
+
+// Opened by the first archive read (ZipLibrary.h).
+const files::ZipLibrary& libzip() {
+    return files::zipLibrary();
+}
 
 using Kind = UpdatePackageErrorKind;
 using platform::files::Descriptor;
@@ -129,39 +134,39 @@ class Archive {
             refuse(Kind::corruptArchive, "cannot rewind the package: " + errnoMessage());
         }
         int error = 0;
-        archive_ = zip_fdopen(fd.get(), ZIP_CHECKCONS, &error);
+        archive_ = libzip().zip_fdopen(fd.get(), ZIP_CHECKCONS, &error);
         if (archive_ == nullptr) {
             zip_error_t details;
-            zip_error_init_with_code(&details, error);
-            const std::string text = zip_error_strerror(&details);
-            zip_error_fini(&details);
+            libzip().zip_error_init_with_code(&details, error);
+            const std::string text = libzip().zip_error_strerror(&details);
+            libzip().zip_error_fini(&details);
             // libzip itself refuses a directory that names one entry twice.
             refuse(error == ZIP_ER_EXISTS ? Kind::duplicateEntry : Kind::corruptArchive,
                    "not a readable zip archive: " + text);
         }
         fd.release();  // the archive closes it now
     }
-    ~Archive() { zip_discard(archive_); }
+    ~Archive() { libzip().zip_discard(archive_); }
     Archive(const Archive&) = delete;
     Archive& operator=(const Archive&) = delete;
 
     std::uint64_t count() const {
-        const zip_int64_t n = zip_get_num_entries(archive_, 0);
+        const zip_int64_t n = libzip().zip_get_num_entries(archive_, 0);
         if (n < 0) refuse(Kind::corruptArchive, "an unreadable entry count");
         return static_cast<std::uint64_t>(n);
     }
 
     std::string name(zip_uint64_t index) const {
-        const char* name = zip_get_name(archive_, index, ZIP_FL_ENC_RAW);
+        const char* name = libzip().zip_get_name(archive_, index, ZIP_FL_ENC_RAW);
         if (name == nullptr) refuse(Kind::corruptArchive, "an entry without a name");
         return name;
     }
 
     zip_stat_t stat(zip_uint64_t index) const {
         zip_stat_t stat;
-        zip_stat_init(&stat);
+        libzip().zip_stat_init(&stat);
         constexpr zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE;
-        if (zip_stat_index(archive_, index, ZIP_FL_ENC_RAW, &stat) != 0 ||
+        if (libzip().zip_stat_index(archive_, index, ZIP_FL_ENC_RAW, &stat) != 0 ||
             (stat.valid & needed) != needed) {
             refuse(Kind::corruptArchive, "an entry without sizes");
         }
@@ -176,7 +181,8 @@ class Archive {
     std::optional<mode_t> mode(zip_uint64_t index) const {
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(archive_, index, 0, &system, &attributes) != 0) {
+        if (libzip().zip_file_get_external_attributes(archive_, index, 0, &system, &attributes) !=
+            0) {
             refuse(Kind::corruptArchive, "an entry without attributes");
         }
         if (system != ZIP_OPSYS_UNIX) return std::nullopt;
@@ -188,14 +194,14 @@ class Archive {
     template <class Sink>
     void read(zip_uint64_t index, std::uint64_t expected, const std::stop_token& stop,
               Sink&& sink) const {
-        zip_file_t* file = zip_fopen_index(archive_, index, 0);
+        zip_file_t* file = libzip().zip_fopen_index(archive_, index, 0);
         if (file == nullptr) refuse(Kind::corruptArchive, "an entry that cannot be read");
         std::vector<char> buffer(unpackBlockBytes);
         std::uint64_t total = 0;
         try {
             for (;;) {
                 if (stop.stop_requested()) throw CancellationError();
-                const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+                const zip_int64_t n = libzip().zip_fread(file, buffer.data(), buffer.size());
                 if (n < 0) refuse(Kind::corruptArchive, "an entry that does not unpack");
                 if (n == 0) break;
                 total += static_cast<std::uint64_t>(n);
@@ -203,10 +209,11 @@ class Archive {
                 sink(buffer.data(), static_cast<std::size_t>(n));
             }
         } catch (...) {
-            zip_fclose(file);
+            libzip().zip_fclose(file);
             throw;
         }
-        if (zip_fclose(file) != 0) refuse(Kind::corruptArchive, "an entry that does not unpack");
+        if (libzip().zip_fclose(file) != 0)
+            refuse(Kind::corruptArchive, "an entry that does not unpack");
         if (total != expected) refuse(Kind::corruptArchive, "an entry shorter than stated");
     }
 
