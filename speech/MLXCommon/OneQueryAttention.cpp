@@ -9,8 +9,10 @@
 #include "MLXCommon/WorkerPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -119,18 +121,77 @@ ORVO_AVX2 void weightedSumAVX2(const HeadRows& values, const float* weights, flo
     }
 }
 
+// exp(x) for x of at most 0 (a score less the largest), within a few units
+// in the last place: the scalar std::exp of every score took about a
+// twentieth of a step's attention. A NaN stays NaN; below -87 the result
+// stays at exp(-87), where 2^n still has a normal exponent, which beside the
+// largest score's 1 adds nothing to a sum.
+ORVO_AVX2 inline __m256 exponential(__m256 x) {
+    x = _mm256_min_ps(_mm256_set1_ps(88.0f), _mm256_max_ps(_mm256_set1_ps(-87.0f), x));
+    const __m256 n = _mm256_round_ps(_mm256_mul_ps(x, _mm256_set1_ps(1.44269504088896341f)),
+                                     _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    // x - n ln 2 in two parts, the first exact in float.
+    __m256 r = _mm256_fnmadd_ps(n, _mm256_set1_ps(0.693359375f), x);
+    r = _mm256_fnmadd_ps(n, _mm256_set1_ps(-2.12194440e-4f), r);
+    __m256 p = _mm256_set1_ps(1.9875691500e-4f);
+    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(1.3981999507e-3f));
+    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(8.3334519073e-3f));
+    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(4.1665795894e-2f));
+    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(1.6666665459e-1f));
+    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(5.0000001201e-1f));
+    const __m256 y =
+        _mm256_add_ps(_mm256_fmadd_ps(p, _mm256_mul_ps(r, r), r), _mm256_set1_ps(1.0f));
+    const __m256i power =
+        _mm256_slli_epi32(_mm256_add_epi32(_mm256_cvtps_epi32(n), _mm256_set1_epi32(127)), 23);
+    return _mm256_mul_ps(y, _mm256_castsi256_ps(power));
+}
+
+ORVO_AVX2 float exponentiateAVX2(float* w, std::int64_t width, float largest) {
+    const __m256 shift = _mm256_set1_ps(largest);
+    __m256 sum = _mm256_setzero_ps();
+    std::int64_t j = 0;
+    for (; j + 8 <= width; j += 8) {
+        const __m256 e = exponential(_mm256_sub_ps(_mm256_loadu_ps(w + j), shift));
+        _mm256_storeu_ps(w + j, e);
+        sum = _mm256_add_ps(sum, e);
+    }
+    if (j < width) {
+        alignas(32) float tail[8];
+        const std::int64_t left = width - j;
+        std::fill(tail, tail + 8, largest);
+        std::copy_n(w + j, left, tail);
+        const __m256 e = exponential(_mm256_sub_ps(_mm256_load_ps(tail), shift));
+        _mm256_store_ps(tail, e);
+        std::copy_n(tail, left, w + j);
+        // The padding's lanes are left out of the sum.
+        float total = horizontalSum(sum);
+        for (std::int64_t l = 0; l < left; ++l) total += tail[l];
+        return total;
+    }
+    return horizontalSum(sum);
+}
+
 #endif
 
-void softmaxRows(float* scores, std::int64_t rows, std::int64_t width) {
-    for (std::int64_t r = 0; r < rows; ++r) {
-        float* w = scores + r * width;
-        const float largest = *std::max_element(w, w + width);
-        float total = 0;
-        for (std::int64_t j = 0; j < width; ++j) total += (w[j] = std::exp(w[j] - largest));
-        const float inverse = 1.0f / total;
-        for (std::int64_t j = 0; j < width; ++j) w[j] *= inverse;
-    }
+// A row of scores becomes exp(score - largest); returns their sum.
+float exponentiatePortable(float* w, std::int64_t width, float largest) {
+    float total = 0;
+    for (std::int64_t j = 0; j < width; ++j) total += (w[j] = std::exp(w[j] - largest));
+    return total;
 }
+
+// Positions of a head's cache read as one chunk. A head alone as a chunk
+// left a step's eight threads eight chunks, one each, so that every layer's
+// attention waited for its slowest thread. Cut into blocks of a fixed size,
+// whatever the thread count, a head sums alike on one thread as on many.
+constexpr std::int64_t blockPositions = 128;
+
+// What a block of positions leaves for the merge of a query row: its
+// largest score and its sum of exp(score - largest); its weighted sum of
+// values lies beside it.
+struct Partial {
+    float largest, total;
+};
 
 bool unitRows(const at::Tensor& t) {
     return t.size(3) <= 1 || t.stride(3) == 1;
@@ -160,37 +221,100 @@ at::Tensor attendOneQuery(const at::Tensor& q, const at::Tensor& k, const at::Te
     float* outData = out.data_ptr<float>();
 
     auto scores = &scoresPortable;
+    auto exponentiate = &exponentiatePortable;
     auto weightedSum = &weightedSumPortable;
 #if defined(__x86_64__)
     if (quantized::avx2Available()) {
         scores = &scoresAVX2;
         weightedSum = &weightedSumAVX2;
+        exponentiate = &exponentiateAVX2;
     }
 #endif
+    const std::int64_t blocks = (positions + blockPositions - 1) / blockPositions;
+    const std::int64_t heads = batch * kvHeads;
+    // With more than one block, each leaves its partial sums for the last
+    // of its head's blocks to finish, which merges them. The caller keeps
+    // their storage from call to call (a step attends in every layer); the
+    // chunks reach it through the pointers, as named in a chunk it would be
+    // the running thread's own.
+    thread_local std::vector<Partial> partialStore;
+    thread_local std::vector<float> partialSumStore;
+    partialStore.resize(static_cast<std::size_t>(blocks > 1 ? heads * blocks * group : 0));
+    partialSumStore.resize(partialStore.size() * static_cast<std::size_t>(headDim));
+    Partial* const partials = partialStore.data();
+    float* const partialSums = partialSumStore.data();
+    std::unique_ptr<std::atomic<std::int64_t>[]> blocksDone(
+        blocks > 1 ? new std::atomic<std::int64_t>[static_cast<std::size_t>(heads)]() : nullptr);
+    auto merge = [&](std::int64_t pair, float* out) {
+        for (std::int64_t g = 0; g < group; ++g) {
+            const Partial* own = partials + pair * blocks * group + g;
+            float largest = own[0].largest;
+            for (std::int64_t i = 1; i < blocks; ++i)
+                largest = std::max(largest, own[i * group].largest);
+            float factors[64];
+            std::vector<float> spill(static_cast<std::size_t>(blocks > 64 ? blocks : 0));
+            float* factor = spill.empty() ? factors : spill.data();
+            float total = 0;
+            for (std::int64_t i = 0; i < blocks; ++i) {
+                factor[i] = std::exp(own[i * group].largest - largest);
+                total += factor[i] * own[i * group].total;
+            }
+            const float inverse = 1.0f / total;
+            float* row = out + g * headDim;
+            std::fill(row, row + headDim, 0.0f);
+            for (std::int64_t i = 0; i < blocks; ++i) {
+                const float w = factor[i] * inverse;
+                const float* sum = partialSums + ((pair * blocks + i) * group + g) * headDim;
+                for (std::int64_t c = 0; c < headDim; ++c) row[c] += w * sum[c];
+            }
+        }
+    };
     auto task = [&](std::int64_t chunk) {
-        const std::int64_t b = chunk / kvHeads, head = chunk % kvHeads;
+        const std::int64_t pair = chunk / blocks, block = chunk % blocks;
+        const std::int64_t b = pair / kvHeads, head = pair % kvHeads;
+        const std::int64_t first = block * blockPositions;
+        const std::int64_t count = std::min(positions, first + blockPositions) - first;
         const std::int64_t firstQuery = b * queryHeads + head * group;
         const float* query = qData + firstQuery * headDim;
-        const HeadRows keys{kData + b * k.stride(0) + head * k.stride(1),
+        const HeadRows keys{kData + b * k.stride(0) + head * k.stride(1) + first * k.stride(2),
                             k.stride(2),
-                            positions,
+                            count,
                             headDim,
                             query,
                             group};
-        const HeadRows values{vData + b * v.stride(0) + head * v.stride(1),
+        const HeadRows values{vData + b * v.stride(0) + head * v.stride(1) + first * v.stride(2),
                               v.stride(2),
-                              positions,
+                              count,
                               headDim,
                               query,
                               group};
-        std::vector<float> weights(static_cast<std::size_t>(group * positions));
+        thread_local std::vector<float> weights;
+        weights.resize(static_cast<std::size_t>(group * count));
         scores(keys, scale, weights.data());
-        softmaxRows(weights.data(), group, positions);
-        weightedSum(values, weights.data(), outData + firstQuery * headDim);
+        float* out = outData + firstQuery * headDim;
+        Partial* partial = blocks > 1 ? partials + chunk * group : nullptr;
+        for (std::int64_t g = 0; g < group; ++g) {
+            float* w = weights.data() + g * count;
+            const float largest = *std::max_element(w, w + count);
+            const float total = exponentiate(w, count, largest);
+            if (partial != nullptr) {
+                partial[g] = {largest, total};
+                continue;
+            }
+            const float inverse = 1.0f / total;
+            for (std::int64_t j = 0; j < count; ++j) w[j] *= inverse;
+        }
+        if (partial == nullptr) {
+            weightedSum(values, weights.data(), out);
+            return;
+        }
+        weightedSum(values, weights.data(), partialSums + chunk * group * headDim);
+        if (blocksDone[pair].fetch_add(1, std::memory_order_acq_rel) == blocks - 1)
+            merge(pair, out);
     };
-    const std::int64_t chunks = batch * kvHeads;
+    const std::int64_t chunks = heads * blocks;
     // A short cache is read faster than the pool wakes up.
-    const std::int64_t work = chunks * positions * headDim;
+    const std::int64_t work = heads * positions * headDim;
     const int threads = work < (std::int64_t{1} << 15)
                             ? 1
                             : static_cast<int>(std::min<std::int64_t>(tensorThreads(), chunks));

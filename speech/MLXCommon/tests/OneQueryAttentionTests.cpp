@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace MLXCommon {
 namespace {
 
@@ -16,9 +18,12 @@ TEST(OneQueryAttention, EqualsTheGeneralAttentionWithMergedHeads) {
         std::int64_t batch, queryHeads, kvHeads, positions, headDim;
         int threads;
     };
-    // The last cases are long enough to be split over the pool.
+    // The last cases are long enough to be split over the pool; those of
+    // more than 128 positions are read in blocks merged afterwards, the
+    // last block of 129 a single position.
     const Case cases[] = {{1, 16, 8, 1, 128, 1},   {1, 4, 4, 9, 8, 1},   {2, 6, 2, 13, 12, 1},
-                          {1, 16, 8, 400, 128, 4}, {3, 8, 2, 90, 64, 3}, {2, 6, 3, 600, 20, 8}};
+                          {1, 16, 8, 400, 128, 4}, {3, 8, 2, 90, 64, 3}, {2, 6, 3, 600, 20, 8},
+                          {1, 4, 2, 129, 36, 2},   {2, 2, 1, 257, 9, 1}};
     const int threadsBefore = tensorThreads();
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.batch << " " << c.queryHeads << "/" << c.kvHeads
@@ -46,12 +51,32 @@ TEST(OneQueryAttention, EqualsTheGeneralAttentionWithMergedHeads) {
 }
 
 TEST(OneQueryAttention, LargeScoresStayFinite) {
-    at::Tensor q = at::full({1, 2, 1, 4}, 30.0f);
-    at::Tensor k = at::randn({1, 1, 5, 4}) * 10;
-    at::Tensor v = at::randn({1, 1, 5, 4});
-    const at::Tensor out = attendOneQuery(q, k, v, 1.0f);
-    EXPECT_TRUE(out.isfinite().all().item<bool>());
-    EXPECT_TRUE(allClose(out, SDPA::attendAndMerge(q, k, v, 1.0f, SDPA::NoMask{}), 1e-4));
+    // Over many positions the blocks' largest scores lie hundreds apart, so
+    // that a block's sums count for nothing beside another's.
+    for (const std::int64_t positions : {5, 300, 1000}) {
+        SCOPED_TRACE(positions);
+        at::Tensor q = at::full({1, 2, 1, 4}, 30.0f);
+        at::Tensor k = at::randn({1, 1, positions, 4}) * 10;
+        at::Tensor v = at::randn({1, 1, positions, 4});
+        const at::Tensor out = attendOneQuery(q, k, v, 1.0f);
+        EXPECT_TRUE(out.isfinite().all().item<bool>());
+        EXPECT_TRUE(allClose(out, SDPA::attendAndMerge(q, k, v, 1.0f, SDPA::NoMask{}), 1e-4));
+    }
+}
+
+TEST(OneQueryAttention, ANaNKeyMakesItsHeadNaN) {
+    // A NaN score must not be lost in a block's largest score or its
+    // exponentials, in the first block or a later one.
+    for (const std::int64_t at : {3, 200}) {
+        SCOPED_TRACE(at);
+        const at::Tensor q = at::randn({1, 4, 1, 8});
+        at::Tensor k = at::randn({1, 2, 300, 8});
+        const at::Tensor v = at::randn({1, 2, 300, 8});
+        k[0][1][at][2] = std::numeric_limits<float>::quiet_NaN();
+        const at::Tensor out = attendOneQuery(q, k, v, 0.3f).reshape({4, 8});
+        EXPECT_TRUE(out.narrow(0, 0, 2).isfinite().all().item<bool>());
+        EXPECT_TRUE(out.narrow(0, 2, 2).isnan().all().item<bool>());
+    }
 }
 
 }  // namespace
