@@ -68,9 +68,11 @@ TEST(AtlasPaintedItem, ThePictureIsWhatThePaintedItemDraws) {
             import Orvo.DesignSystem
             Item {
                 width: 160; height: 60
-                )") + painted.type + R"( {
+                )") + painted.type +
+                               R"( {
                     x: 7; y: 5; objectName: "painted"
-                    )" + painted.properties + R"(
+                    )" + painted.properties +
+                               R"(
                 }
             })";
         ASSERT_NE(harness.loadInline(qml), nullptr);
@@ -115,7 +117,8 @@ TEST(AtlasPaintedItem, APaddedPictureRepeatsItsEdgesOnceAndIsClearBeyond) {
     struct PadCase {
         QSize size, padded;
     };
-    const PadCase cases[] = {{{3, 5}, {4, 8}}, {{4, 4}, {4, 4}}, {{5, 1}, {8, 1}}, {{1, 3}, {1, 4}}};
+    const PadCase cases[] = {
+        {{3, 5}, {4, 8}}, {{4, 4}, {4, 4}}, {{5, 1}, {8, 1}}, {{1, 3}, {1, 4}}};
     for (const PadCase& pad : cases) {
         SCOPED_TRACE(std::to_string(pad.size.width()) + "x" + std::to_string(pad.size.height()));
         // Every pixel its own colour.
@@ -128,10 +131,10 @@ TEST(AtlasPaintedItem, APaddedPictureRepeatsItsEdgesOnceAndIsClearBeyond) {
         for (int y = 0; y < padded.height(); ++y) {
             for (int x = 0; x < padded.width(); ++x) {
                 const bool inside = x <= picture.width() && y <= picture.height();
-                const QColor expected =
-                    inside ? picture.pixelColor(std::min(x, picture.width() - 1),
-                                                std::min(y, picture.height() - 1))
-                           : QColor(Qt::transparent);
+                const QColor expected = inside
+                                            ? picture.pixelColor(std::min(x, picture.width() - 1),
+                                                                 std::min(y, picture.height() - 1))
+                                            : QColor(Qt::transparent);
                 EXPECT_EQ(padded.pixelColor(x, y), expected) << x << "," << y;
             }
         }
