@@ -220,18 +220,26 @@ void forEveryRowLayout(Check&& check) {
 }
 
 // The portable kernel and the dispatch against the bit-stream reading in
-// double precision.
+// double precision, on the scale of the terms summed: a float sum's rounding
+// grows with its terms, not with its result, and random rows whose terms
+// cancel would otherwise fail now and then.
 TEST(QuantizedProduct, RowKernelsMatchTheReferenceForEveryLayout) {
     forEveryRowLayout([](const QuantizedTensor& q, const at::Tensor& x, const RowLayout& layout) {
         at::Tensor reference =
-            at::matmul(x.to(at::kDouble), naiveDequantize(q, layout.groupSize, layout.bits).t())
-                .to(at::kFloat);
+            at::matmul(x.to(at::kDouble), naiveDequantize(q, layout.groupSize, layout.bits).t());
+        // A kernel sums a group's activations before it scales the bias, so
+        // that sum rounds on the scale of |x| even where x cancels.
+        const std::int64_t groups = layout.columns / layout.groupSize;
+        const at::Tensor groupAbsSums =
+            x.to(at::kDouble).abs().reshape({-1, groups, layout.groupSize}).sum(-1);
+        const at::Tensor terms = termMagnitude(q, x, layout.groupSize, layout.bits) +
+                                 at::matmul(groupAbsSums, q.biases.to(at::kDouble).abs().t());
         at::Tensor portable = quantizedRowProduct(x, q.weight, q.scales, q.biases, layout.groupSize,
                                                   layout.bits, QuantizedKernel::portable, 1);
-        EXPECT_TRUE(allCloseRelative(portable, reference, 1e-5));
+        EXPECT_TRUE(withinOfTerms(portable, reference, terms, 1e-5));
         at::Tensor dispatched =
             quantizedMatmul(x, q.weight, q.scales, q.biases, layout.groupSize, layout.bits);
-        EXPECT_TRUE(allCloseRelative(dispatched, reference, 1e-5));
+        EXPECT_TRUE(withinOfTerms(dispatched, reference, terms, 1e-5));
     });
 }
 
