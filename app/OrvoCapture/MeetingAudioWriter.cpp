@@ -19,6 +19,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -61,8 +62,8 @@ struct TrackAudioWriter::Encoder {
     ~Encoder() { release(); }
 
     void release() {
-        av_frame_free(&frame);
         if (!codecs) return;  // nothing of FFmpeg's was made
+        codecs->av_frame_free(&frame);
         codecs->av_packet_free(&packet);
         codecs->avcodec_free_context(&codec);
         if (format) {
@@ -88,10 +89,11 @@ struct TrackAudioWriter::Encoder {
                            platform::pub(trackName(owner.track_)));
     }
 
-    static std::string errorText(int code) {
-        char text[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(code, text, sizeof text);
-        return text;
+    // A failure to open the file or FFmpeg itself comes before FFmpeg can
+    // word it; its code is a system error's.
+    std::string errorText(int code) const {
+        if (codecs) return codecs->errorText(code);
+        return code < 0 && code > -4096 ? std::strerror(-code) : "unknown error";
     }
 
     // Each packet is flushed as it is written, so the file ends at whole
@@ -147,7 +149,7 @@ struct TrackAudioWriter::Encoder {
         }
         stream = codecs->avformat_new_stream(format, nullptr);
         codec = codecs->avcodec_alloc_context3(aac);
-        frame = av_frame_alloc();
+        frame = codecs->av_frame_alloc();
         packet = codecs->av_packet_alloc();
         if (!stream || !codec || !frame || !packet) {
             fail("open", AVERROR(ENOMEM));
@@ -157,7 +159,7 @@ struct TrackAudioWriter::Encoder {
         codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
         codec->sample_rate = rate;
         const AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-        av_channel_layout_copy(&codec->ch_layout, &mono);
+        codecs->av_channel_layout_copy(&codec->ch_layout, &mono);
         codec->bit_rate = owner.bitRate_;
         codec->time_base = AVRational{1, rate};
         if (format->oformat->flags & AVFMT_GLOBALHEADER)
@@ -173,12 +175,12 @@ struct TrackAudioWriter::Encoder {
         // leaves all whole fragments behind.
         format->flags |= AVFMT_FLAG_FLUSH_PACKETS;
         AVDictionary* options = nullptr;
-        av_dict_set(&options, "movflags", "empty_moov+default_base_moof", 0);
-        av_dict_set_int(&options, "frag_duration",
+        codecs->av_dict_set(&options, "movflags", "empty_moov+default_base_moof", 0);
+        codecs->av_dict_set_int(&options, "frag_duration",
                         static_cast<std::int64_t>(std::llround(owner.fragmentSeconds_ * 1e6)), 0);
-        av_dict_set(&options, "flush_packets", "1", 0);
+        codecs->av_dict_set(&options, "flush_packets", "1", 0);
         const int header = codecs->avformat_write_header(format, &options);
-        av_dict_free(&options);
+        codecs->av_dict_free(&options);
         if (!check(header, "open")) return false;
         opened = true;
         return noteWritten("open");
@@ -204,12 +206,12 @@ struct TrackAudioWriter::Encoder {
         std::size_t at = 0;
         while (!failed && (pending.size() - at >= size || (force && pending.size() > at))) {
             const std::size_t count = std::min(size, pending.size() - at);
-            av_frame_unref(frame);
+            codecs->av_frame_unref(frame);
             frame->format = codec->sample_fmt;
             frame->sample_rate = codec->sample_rate;
             frame->nb_samples = static_cast<int>(count);
-            av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
-            if (!check(av_frame_get_buffer(frame, 0), "append")) break;
+            codecs->av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
+            if (!check(codecs->av_frame_get_buffer(frame, 0), "append")) break;
             std::copy_n(pending.data() + at, count, reinterpret_cast<float*>(frame->data[0]));
             frame->pts = writtenFrames;  // in samples
             if (!check(codecs->avcodec_send_frame(codec, frame), "append")) break;
@@ -281,7 +283,7 @@ struct TrackAudioWriter::Encoder {
             const AVRational perSample{1, static_cast<int>(std::lround(sampleRate))};
             AVPacket* read = codecs->av_packet_alloc();
             while (read && codecs->av_read_frame(input, read) >= 0) {
-                samples += av_rescale_q(read->duration, base, perSample);
+                samples += codecs->av_rescale_q(read->duration, base, perSample);
                 codecs->av_packet_unref(read);
             }
             codecs->av_packet_free(&read);

@@ -18,10 +18,9 @@ namespace OrvoPipeline {
 
 namespace {
 
+// Only FFmpeg's calls give codes: the library is open by then.
 std::string describe(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
+    return platform::media::FilterLibrary::get().errorText(code);
 }
 
 void check(int code, const char* what) {
@@ -40,9 +39,10 @@ struct RNNoiseState::Graph {
     int64_t nextPts = 0;
 
     ~Graph() {
-        av_frame_free(&input);
-        av_frame_free(&output);
-        if (av) av->graphFree(&graph);
+        if (!av) return;
+        av->av_frame_free(&input);
+        av->av_frame_free(&output);
+        av->graphFree(&graph);
     }
 };
 
@@ -56,8 +56,8 @@ RNNoiseState::RNNoiseState(const std::string& checkedModelPath)
     }
     const platform::media::FilterLibrary& av = *g.av;
     g.graph = av.graphAlloc();
-    g.input = av_frame_alloc();
-    g.output = av_frame_alloc();
+    g.input = av.av_frame_alloc();
+    g.output = av.av_frame_alloc();
     if (!g.graph || !g.input || !g.output) throw Error("out of memory building the noise filter");
     // One denoiser per track runs on its track's task; the filter's own
     // worker threads would only add threads per denoiser.
@@ -78,18 +78,18 @@ RNNoiseState::RNNoiseState(const std::string& checkedModelPath)
     // description, so no character in it can change the graph.
     AVFilterContext* denoise = av.graphAllocFilter(g.graph, arnndn, "denoise");
     if (!denoise) throw Error("out of memory building the noise filter");
-    check(av_opt_set(denoise, "model", checkedModelPath.c_str(), AV_OPT_SEARCH_CHILDREN),
+    check(av.av_opt_set(denoise, "model", checkedModelPath.c_str(), AV_OPT_SEARCH_CHILDREN),
           "setting the noise filter's model");
     check(av.initStr(denoise, nullptr), "loading the noise filter's model");
 
     check(av.graphCreateFilter(&g.sink, abuffersink, "out", nullptr, nullptr, g.graph),
           "creating the buffer sink");
     const enum AVSampleFormat formats[] = {AV_SAMPLE_FMT_FLTP, AV_SAMPLE_FMT_NONE};
-    check(av_opt_set_int_list(g.sink, "sample_fmts", formats, AV_SAMPLE_FMT_NONE,
+    check(av.setIntListOption(g.sink, "sample_fmts", formats, AV_SAMPLE_FMT_NONE,
                               AV_OPT_SEARCH_CHILDREN),
           "setting the sink's format");
     const int rates[] = {sampleRate, -1};
-    check(av_opt_set_int_list(g.sink, "sample_rates", rates, -1, AV_OPT_SEARCH_CHILDREN),
+    check(av.setIntListOption(g.sink, "sample_rates", rates, -1, AV_OPT_SEARCH_CHILDREN),
           "setting the sink's rate");
 
     check(av.link(g.source, 0, denoise, 0), "linking the noise filter");
@@ -100,8 +100,8 @@ RNNoiseState::RNNoiseState(const std::string& checkedModelPath)
     g.input->sample_rate = sampleRate;
     g.input->nb_samples = frameSize;
     const AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-    check(av_channel_layout_copy(&g.input->ch_layout, &mono), "setting the channel layout");
-    check(av_frame_get_buffer(g.input, 0), "allocating the frame");
+    check(av.av_channel_layout_copy(&g.input->ch_layout, &mono), "setting the channel layout");
+    check(av.av_frame_get_buffer(g.input, 0), "allocating the frame");
 }
 
 RNNoiseState::~RNNoiseState() = default;
@@ -112,7 +112,7 @@ void RNNoiseState::processFrame(std::span<const float, frameSize> input,
     const auto& av = *g.av;
     // The filter may still hold a reference to the last frame's buffer; this
     // copies only in that case, so the one buffer is normally reused.
-    check(av_frame_make_writable(g.input), "reusing the frame");
+    check(av.av_frame_make_writable(g.input), "reusing the frame");
     std::copy(input.begin(), input.end(), reinterpret_cast<float*>(g.input->extended_data[0]));
     g.input->pts = g.nextPts;
     g.nextPts += frameSize;
@@ -128,12 +128,12 @@ void RNNoiseState::processFrame(std::span<const float, frameSize> input,
                          g.output->format == AV_SAMPLE_FMT_FLTP &&
                          g.output->ch_layout.nb_channels == 1;
     if (!shapeOk) {
-        av_frame_unref(g.output);
+        av.av_frame_unref(g.output);
         throw Error("the noise filter returned an unexpected frame");
     }
     const float* out = reinterpret_cast<const float*>(g.output->extended_data[0]);
     std::copy(out, out + frameSize, output.begin());
-    av_frame_unref(g.output);
+    av.av_frame_unref(g.output);
 }
 
 }  // namespace OrvoPipeline

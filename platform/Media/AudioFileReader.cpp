@@ -43,15 +43,9 @@ void forwardLibraryLog(void*, int level, const char* format, va_list args) {
     mediaLog().debug("{}", text);
 }
 
-void installLibraryLog() {
+void installLibraryLog(const CodecLibrary& ff) {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_callback(forwardLibraryLog); });
-}
-
-std::string errorText(int code) {
-    char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buffer, sizeof buffer);
-    return buffer;
+    std::call_once(once, [&ff] { ff.av_log_set_callback(forwardLibraryLog); });
 }
 
 template <class Sample, class Convert>
@@ -74,10 +68,11 @@ void appendAs(const AVFrame* frame, bool planar, int channels, int first, int co
 
 // Appends `count` frames of a decoded frame, whatever its sample layout, as
 // float per channel.
-void appendFrames(const AVFrame* frame, int channels, int first, int count, PlanarAudio& out) {
+void appendFrames(const CodecLibrary& ff, const AVFrame* frame, int channels, int first, int count,
+                  PlanarAudio& out) {
     const auto format = static_cast<AVSampleFormat>(frame->format);
-    const bool planar = av_sample_fmt_is_planar(format) != 0;
-    switch (av_get_packed_sample_fmt(format)) {
+    const bool planar = ff.av_sample_fmt_is_planar(format) != 0;
+    switch (ff.av_get_packed_sample_fmt(format)) {
         case AV_SAMPLE_FMT_U8:
             appendAs<uint8_t>(frame, planar, channels, first, count, out,
                               [](uint8_t v) { return (static_cast<float>(v) - 128.0f) / 128.0f; });
@@ -142,7 +137,7 @@ struct AudioFileReader::State {
     std::int64_t position = 0;  // of the next frame handed out
 
     ~State() {
-        av_frame_free(&frame);
+        ff.av_frame_free(&frame);
         ff.av_packet_free(&packet);
         ff.avcodec_free_context(&codec);
         ff.avformat_close_input(&format);
@@ -171,7 +166,7 @@ struct AudioFileReader::State {
                 break;
             }
             if (received != AVERROR(EAGAIN)) {
-                fail(MediaError::Kind::decodeFailed, "decoding failed: " + errorText(received));
+                fail(MediaError::Kind::decodeFailed, "decoding failed: " + ff.errorText(received));
             }
             if (flushed) {
                 finished = true;
@@ -187,7 +182,7 @@ struct AudioFileReader::State {
             const int read = ff.av_read_frame(format, packet);
             if (read < 0) {
                 if (read != AVERROR_EOF) {
-                    fail(MediaError::Kind::decodeFailed, "reading failed: " + errorText(read));
+                    fail(MediaError::Kind::decodeFailed, "reading failed: " + ff.errorText(read));
                 }
                 ff.avcodec_send_packet(codec, nullptr);
                 flushed = true;
@@ -202,7 +197,7 @@ struct AudioFileReader::State {
             // A damaged packet is dropped the way players do; the rest plays.
             if (sent == AVERROR_INVALIDDATA) continue;
             if (sent < 0 && sent != AVERROR(EAGAIN)) {
-                fail(MediaError::Kind::decodeFailed, "decoding failed: " + errorText(sent));
+                fail(MediaError::Kind::decodeFailed, "decoding failed: " + ff.errorText(sent));
             }
             return;
         }
@@ -210,7 +205,6 @@ struct AudioFileReader::State {
 };
 
 AudioFileReader::AudioFileReader(const fs::path& path) : state_(std::make_unique<State>()) {
-    installLibraryLog();
     state_->path = path;
     const std::string location = path.string();
     if (location.empty() || looksLikeUrl(location)) {
@@ -225,18 +219,19 @@ AudioFileReader::AudioFileReader(const fs::path& path) : state_(std::make_unique
     state_->fileBytes = fs::file_size(absolute, error);
     if (error) state_->fileBytes = 0;
 
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", kContainers, 0);
-    const std::string url = "file:" + absolute.string();
     const CodecLibrary& ff = state_->ff;
+    installLibraryLog(ff);
+    AVDictionary* options = nullptr;
+    ff.av_dict_set(&options, "protocol_whitelist", "file", 0);
+    ff.av_dict_set(&options, "format_whitelist", kContainers, 0);
+    const std::string url = "file:" + absolute.string();
     const int opened = ff.avformat_open_input(&state_->format, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
+    ff.av_dict_free(&options);
     if (opened < 0) {
         const bool notAudio = opened == AVERROR_INVALIDDATA || opened == AVERROR(EINVAL) ||
                               opened == AVERROR_DEMUXER_NOT_FOUND;
         state_->fail(notAudio ? MediaError::Kind::notAudio : MediaError::Kind::cannotOpen,
-                     "cannot open " + path.filename().string() + ": " + errorText(opened));
+                     "cannot open " + path.filename().string() + ": " + ff.errorText(opened));
     }
     if (ff.avformat_find_stream_info(state_->format, nullptr) < 0) {
         state_->fail(MediaError::Kind::notAudio,
@@ -271,13 +266,13 @@ AudioFileReader::AudioFileReader(const fs::path& path) : state_(std::make_unique
     }
     if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
         state_->declaredFrames =
-            av_rescale_q(stream->duration, stream->time_base, AVRational{1, state_->rate});
+            ff.av_rescale_q(stream->duration, stream->time_base, AVRational{1, state_->rate});
     } else if (state_->format->duration != AV_NOPTS_VALUE && state_->format->duration > 0) {
         state_->declaredFrames =
-            av_rescale_q(state_->format->duration, AV_TIME_BASE_Q, AVRational{1, state_->rate});
+            ff.av_rescale_q(state_->format->duration, AV_TIME_BASE_Q, AVRational{1, state_->rate});
     }
     state_->packet = ff.av_packet_alloc();
-    state_->frame = av_frame_alloc();
+    state_->frame = ff.av_frame_alloc();
     if (state_->packet == nullptr || state_->frame == nullptr) {
         state_->fail(MediaError::Kind::decodeFailed, "out of memory");
     }
@@ -315,7 +310,7 @@ std::size_t AudioFileReader::read(std::size_t maxFrames, PlanarAudio& channels) 
         if (state_->frameRemaining == 0 && !state_->decodeNext()) break;
         const int take = static_cast<int>(std::min<std::size_t>(
             maxFrames - delivered, static_cast<std::size_t>(state_->frameRemaining)));
-        appendFrames(state_->frame, state_->channels, state_->frameOffset, take, channels);
+        appendFrames(state_->ff, state_->frame, state_->channels, state_->frameOffset, take, channels);
         state_->frameOffset += take;
         state_->frameRemaining -= take;
         state_->position += take;
@@ -348,11 +343,11 @@ void AudioFileReader::seek(std::int64_t frame) {
     const CodecLibrary& ff = st.ff;
     const int sought = ff.avformat_seek_file(
         st.format, st.streamIndex, std::numeric_limits<std::int64_t>::min(),
-        start + av_rescale_q(landing, perFrame, stream->time_base),
-        start + av_rescale_q(std::max<std::int64_t>(landing, 0), perFrame, stream->time_base), 0);
+        start + ff.av_rescale_q(landing, perFrame, stream->time_base),
+        start + ff.av_rescale_q(std::max<std::int64_t>(landing, 0), perFrame, stream->time_base), 0);
     if (sought < 0) {
         st.fail(MediaError::Kind::decodeFailed,
-                "cannot seek in " + st.path.filename().string() + ": " + errorText(sought));
+                "cannot seek in " + st.path.filename().string() + ": " + ff.errorText(sought));
     }
     ff.avcodec_flush_buffers(st.codec);
     st.flushed = false;
@@ -368,7 +363,7 @@ void AudioFileReader::seek(std::int64_t frame) {
             st.fail(MediaError::Kind::decodeFailed,
                     "no timestamps to seek by in " + st.path.filename().string());
         }
-        const std::int64_t first = av_rescale_q(stamp - start, stream->time_base, perFrame);
+        const std::int64_t first = ff.av_rescale_q(stamp - start, stream->time_base, perFrame);
         const std::int64_t last = first + st.frame->nb_samples;
         reached = last;
         if (last <= frame) continue;

@@ -4,6 +4,7 @@
 // keep FFmpeg's names, so a call through the table reads as the call it is.
 
 #include "Media/MediaError.h"
+#include "Media/UtilityLibrary.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -12,7 +13,7 @@ extern "C" {
 
 namespace platform::media {
 
-struct CodecLibrary {
+struct CodecLibrary : UtilityLibrary {
     decltype(&::av_find_best_stream) av_find_best_stream = nullptr;
     decltype(&::av_interleaved_write_frame) av_interleaved_write_frame = nullptr;
     decltype(&::av_read_frame) av_read_frame = nullptr;

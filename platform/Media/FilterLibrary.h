@@ -4,6 +4,7 @@
 // noise suppressor use it.
 
 #include "Media/MediaError.h"
+#include "Media/UtilityLibrary.h"
 
 extern "C" {
 #include <libavfilter/avfilter.h>
@@ -13,8 +14,9 @@ extern "C" {
 
 namespace platform::media {
 
-// The filter functions this program calls, with FFmpeg's own signatures.
-struct FilterLibrary {
+// The filter functions this program calls, with FFmpeg's own signatures,
+// and the utility functions that work on the filters' frames.
+struct FilterLibrary : UtilityLibrary {
     decltype(&avfilter_get_by_name) getByName = nullptr;
     decltype(&avfilter_graph_alloc) graphAlloc = nullptr;
     decltype(&avfilter_graph_free) graphFree = nullptr;

@@ -1,24 +1,32 @@
 #include "Media/OpenedLibrary.h"
 
-#include <dlfcn.h>
+#include <string>
 
 namespace platform::media {
 
-void* openLibrary(const char* fileName, MediaError::Kind kind) {
-    void* handle = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        throw MediaError(
-            kind, {},
-            std::string(fileName) + " could not be opened: " + (why ? why : "unknown error"));
+namespace {
+
+modules::SystemLibrary open(const char* fileName, MediaError::Kind kind) {
+    try {
+        return modules::SystemLibrary(fileName);
+    } catch (const modules::ModuleError& error) {
+        throw MediaError(kind, {}, std::string(fileName) + " could not be opened: " + error.reason());
     }
-    return handle;
 }
 
-void* librarySymbol(void* handle, const char* fileName, const char* name, MediaError::Kind kind) {
-    void* symbol = dlsym(handle, name);
-    if (!symbol) throw MediaError(kind, {}, std::string(fileName) + " has no function " + name);
-    return symbol;
+}  // namespace
+
+OpenedLibrary::OpenedLibrary(const char* fileName, MediaError::Kind kind)
+    : library_(open(fileName, kind)), fileName_(fileName), kind_(kind) {}
+
+void* OpenedLibrary::symbol(const char* name) const {
+    void* found = nullptr;
+    try {
+        library_.resolve(name, found);
+    } catch (const modules::ModuleError&) {
+        throw MediaError(kind_, {}, std::string(fileName_) + " has no function " + name);
+    }
+    return found;
 }
 
 }  // namespace platform::media

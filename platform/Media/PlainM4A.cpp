@@ -119,11 +119,11 @@ bool replaceWithPlainM4A(const fs::path& file, std::int64_t primingSamples) {
     // Only the local file, read as MPEG-4: nothing it says can make the
     // demuxer open anything else.
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", "mov", 0);
+    ff.av_dict_set(&options, "protocol_whitelist", "file", 0);
+    ff.av_dict_set(&options, "format_whitelist", "mov", 0);
     const std::string source = "file:" + file.string();
     const int opened = ff.avformat_open_input(&in, source.c_str(), nullptr, &options);
-    av_dict_free(&options);
+    ff.av_dict_free(&options);
     // Created here so that it is the owner's alone before any byte lands.
     const int fd = ::open(temporary.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);
@@ -140,7 +140,7 @@ bool replaceWithPlainM4A(const fs::path& file, std::int64_t primingSamples) {
     target->codecpar->codec_tag = 0;
     target->time_base = in->streams[0]->time_base;
     const std::int64_t shift =
-        av_rescale_q(primingSamples, AVRational{1, in->streams[0]->codecpar->sample_rate},
+        ff.av_rescale_q(primingSamples, AVRational{1, in->streams[0]->codecpar->sample_rate},
                      in->streams[0]->time_base);
     if (ff.avformat_write_header(out, nullptr) < 0) return finished();
     bool copied = true;
@@ -180,7 +180,7 @@ std::int64_t aacEncoderPriming(int sampleRate) {
     codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
     codec->sample_rate = sampleRate;
     const AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-    av_channel_layout_copy(&codec->ch_layout, &mono);
+    ff.av_channel_layout_copy(&codec->ch_layout, &mono);
     codec->time_base = AVRational{1, sampleRate};
     const std::int64_t priming =
         ff.avcodec_open2(codec, aac, nullptr) >= 0 ? codec->initial_padding : 0;

@@ -1,6 +1,6 @@
 #include "Media/Resampler.h"
 
-#include <soxr.h>
+#include "Media/SoxrLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,13 +19,15 @@ namespace {
 }  // namespace
 
 struct Resampler::State {
+    // Opened with the first resampler: most starts of the program make none.
+    const SoxrLibrary* library = nullptr;
     soxr_t soxr = nullptr;
     const Source* source = nullptr;  // set only during pull()
     std::exception_ptr sourceError;
     bool pullInstalled = false;
 
     ~State() {
-        if (soxr) soxr_delete(soxr);
+        if (soxr) library->soxr_delete(soxr);
     }
 };
 
@@ -40,11 +42,13 @@ Resampler::Resampler(double inputRate, double outputRate, unsigned channels,
         fail("cannot resample " + std::to_string(channels) + " channel(s) from " +
              std::to_string(inputRate) + " Hz to " + std::to_string(outputRate) + " Hz");
     }
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    state_->library = &SoxrLibrary::get();
+    const SoxrLibrary& library = *state_->library;
+    const soxr_io_spec_t io = library.soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     const soxr_quality_spec_t spec =
-        soxr_quality_spec(quality == ResamplerQuality::veryHigh ? SOXR_VHQ : SOXR_HQ, 0);
+        library.soxr_quality_spec(quality == ResamplerQuality::veryHigh ? SOXR_VHQ : SOXR_HQ, 0);
     soxr_error_t error = nullptr;
-    state_->soxr = soxr_create(inputRate, outputRate, channels, &error, &io, &spec, nullptr);
+    state_->soxr = library.soxr_create(inputRate, outputRate, channels, &error, &io, &spec, nullptr);
     if (error || !state_->soxr)
         fail(std::string("cannot create resampler: ") + soxr_strerror(error));
 }
@@ -69,7 +73,7 @@ void Resampler::process(std::span<const float> interleaved, std::vector<float>& 
         output.resize(base + room * channels_);
         std::size_t used = 0;
         std::size_t produced = 0;
-        soxr_error_t error = soxr_process(state_->soxr, interleaved.data() + consumed * channels_,
+        soxr_error_t error = state_->library->soxr_process(state_->soxr, interleaved.data() + consumed * channels_,
                                           slice, &used, output.data() + base, room, &produced);
         output.resize(base + produced * channels_);
         if (error) fail(std::string("resampling failed: ") + soxr_strerror(error));
@@ -85,7 +89,7 @@ void Resampler::flush(std::vector<float>& output) {
         output.resize(base + room * channels_);
         std::size_t produced = 0;
         soxr_error_t error =
-            soxr_process(state_->soxr, nullptr, 0, nullptr, output.data() + base, room, &produced);
+            state_->library->soxr_process(state_->soxr, nullptr, 0, nullptr, output.data() + base, room, &produced);
         output.resize(base + produced * channels_);
         if (error) fail(std::string("resampling failed: ") + soxr_strerror(error));
         if (produced == 0) return;
@@ -93,7 +97,7 @@ void Resampler::flush(std::vector<float>& output) {
 }
 
 double Resampler::delay() const {
-    return soxr_delay(state_->soxr);
+    return state_->library->soxr_delay(state_->soxr);
 }
 
 std::size_t Resampler::pullInput(void* context, const void** data, std::size_t requested) {
@@ -118,16 +122,16 @@ std::size_t Resampler::pull(const Source& source, std::size_t capacity,
                             std::vector<float>& output) {
     state_->source = &source;
     if (!state_->pullInstalled) {
-        soxr_set_input_fn(state_->soxr, &Resampler::pullInput, this, 1 << 20);
+        state_->library->soxr_set_input_fn(state_->soxr, &Resampler::pullInput, this, 1 << 20);
         state_->pullInstalled = true;
     }
     const std::size_t base = output.size();
     output.resize(base + capacity * channels_);
-    const std::size_t produced = soxr_output(state_->soxr, output.data() + base, capacity);
+    const std::size_t produced = state_->library->soxr_output(state_->soxr, output.data() + base, capacity);
     output.resize(base + produced * channels_);
     state_->source = nullptr;
     if (state_->sourceError) std::rethrow_exception(std::exchange(state_->sourceError, nullptr));
-    if (soxr_error_t error = soxr_error(state_->soxr)) {
+    if (soxr_error_t error = state_->library->soxr_error(state_->soxr)) {
         fail(std::string("resampling failed: ") + soxr_strerror(error));
     }
     return produced;

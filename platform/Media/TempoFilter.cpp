@@ -20,9 +20,8 @@ namespace {
 [[noreturn]] void failed(const std::string& what, int code = 0) {
     std::string detail = what;
     if (code < 0) {
-        char text[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(code, text, sizeof text);
-        detail += ": " + std::string(text);
+        // Only FFmpeg's calls give codes: the library is open by then.
+        detail += ": " + FilterLibrary::get().errorText(code);
     }
     throw MediaError(MediaError::Kind::resamplerFailed, {}, detail);
 }
@@ -44,9 +43,10 @@ struct TempoFilter::Graph {
     bool flushed = false;
 
     ~Graph() {
-        av_frame_free(&input);
-        av_frame_free(&output);
-        if (av) av->graphFree(&graph);
+        if (!av) return;
+        av->av_frame_free(&input);
+        av->av_frame_free(&output);
+        av->graphFree(&graph);
     }
 };
 
@@ -57,8 +57,8 @@ TempoFilter::TempoFilter(int sampleRate, double tempo)
     g.av = &FilterLibrary::get();
     const FilterLibrary& av = *g.av;
     g.graph = av.graphAlloc();
-    g.input = av_frame_alloc();
-    g.output = av_frame_alloc();
+    g.input = av.av_frame_alloc();
+    g.output = av.av_frame_alloc();
     if (!g.graph || !g.input || !g.output) failed("out of memory building the tempo filter");
     g.graph->nb_threads = 1;
     const AVFilter* abuffer = av.getByName("abuffer");
@@ -73,12 +73,12 @@ TempoFilter::TempoFilter(int sampleRate, double tempo)
           "creating the tempo source");
     AVFilterContext* stretch = av.graphAllocFilter(g.graph, atempo, "tempo");
     if (!stretch) failed("out of memory building the tempo filter");
-    check(av_opt_set_double(stretch, "tempo", tempo, AV_OPT_SEARCH_CHILDREN), "setting the tempo");
+    check(av.av_opt_set_double(stretch, "tempo", tempo, AV_OPT_SEARCH_CHILDREN), "setting the tempo");
     check(av.initStr(stretch, nullptr), "starting the tempo filter");
     check(av.graphCreateFilter(&g.sink, abuffersink, "out", nullptr, nullptr, g.graph),
           "creating the tempo sink");
     const enum AVSampleFormat formats[] = {AV_SAMPLE_FMT_FLT, AV_SAMPLE_FMT_NONE};
-    check(av_opt_set_int_list(g.sink, "sample_fmts", formats, AV_SAMPLE_FMT_NONE,
+    check(av.setIntListOption(g.sink, "sample_fmts", formats, AV_SAMPLE_FMT_NONE,
                               AV_OPT_SEARCH_CHILDREN),
           "setting the tempo sink's format");
     check(av.link(g.source, 0, stretch, 0), "linking the tempo filter");
@@ -98,7 +98,7 @@ void TempoFilter::drain(std::vector<float>& output) {
         const auto* samples = reinterpret_cast<const float*>(g.output->extended_data[0]);
         const int channels = std::max(g.output->ch_layout.nb_channels, 1);
         for (int i = 0; i < g.output->nb_samples; ++i) output.push_back(samples[i * channels]);
-        av_frame_unref(g.output);
+        av.av_frame_unref(g.output);
     }
 }
 
@@ -106,13 +106,13 @@ void TempoFilter::process(std::span<const float> samples, std::vector<float>& ou
     Graph& g = *graph_;
     const auto& av = *g.av;
     if (samples.empty() || g.flushed) return;
-    av_frame_unref(g.input);
+    av.av_frame_unref(g.input);
     g.input->format = AV_SAMPLE_FMT_FLT;
     g.input->sample_rate = rate_;
     g.input->nb_samples = static_cast<int>(samples.size());
     const AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-    check(av_channel_layout_copy(&g.input->ch_layout, &mono), "setting the channel layout");
-    check(av_frame_get_buffer(g.input, 0), "allocating a tempo frame");
+    check(av.av_channel_layout_copy(&g.input->ch_layout, &mono), "setting the channel layout");
+    check(av.av_frame_get_buffer(g.input, 0), "allocating a tempo frame");
     std::copy(samples.begin(), samples.end(), reinterpret_cast<float*>(g.input->extended_data[0]));
     g.input->pts = g.nextPts;
     g.nextPts += static_cast<std::int64_t>(samples.size());

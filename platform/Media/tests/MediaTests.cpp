@@ -312,7 +312,8 @@ TEST(Resampler, RefusesImpossibleSettings) {
 
 TEST(OpenedLibrary, AMissingLibraryOrFunctionIsAMediaErrorNamingIt) {
     try {
-        openLibrary("libnot-a-library-of-this-system.so.0", MediaError::Kind::cannotOpen);
+        const OpenedLibrary none("libnot-a-library-of-this-system.so.0",
+                                 MediaError::Kind::cannotOpen);
         FAIL() << "opened";
     } catch (const MediaError& error) {
         EXPECT_EQ(error.kind(), MediaError::Kind::cannotOpen);
@@ -320,10 +321,14 @@ TEST(OpenedLibrary, AMissingLibraryOrFunctionIsAMediaErrorNamingIt) {
                   std::string::npos)
             << error.detail();
     }
-    void* libc = openLibrary("libc.so.6", MediaError::Kind::decodeFailed);
-    ASSERT_NE(libc, nullptr);
+    const OpenedLibrary libc("libc.so.6", MediaError::Kind::decodeFailed);
+    std::size_t (*length)(const char*) = nullptr;
+    libc.resolve("strlen", length);
+    ASSERT_NE(length, nullptr);
+    EXPECT_EQ(length("media"), 5u);
     try {
-        librarySymbol(libc, "libc.so.6", "not_a_function_of_libc", MediaError::Kind::decodeFailed);
+        void (*none)() = nullptr;
+        libc.resolve("not_a_function_of_libc", none);
         FAIL() << "found";
     } catch (const MediaError& error) {
         EXPECT_EQ(error.kind(), MediaError::Kind::decodeFailed);
@@ -343,10 +348,11 @@ FlakyTable openFlakyTable() {
 }
 
 TEST(OpenedLibrary, AFailedOpeningIsTriedAgainAndASuccessKept) {
-    EXPECT_THROW(openedOnce(&openFlakyTable), MediaError);
-    const FlakyTable& first = openedOnce(&openFlakyTable);
+    using platform::modules::openedOnce;
+    EXPECT_THROW((openedOnce<FlakyTable, openFlakyTable>()), MediaError);
+    const FlakyTable& first = openedOnce<FlakyTable, openFlakyTable>();
     EXPECT_EQ(first.serial, 2);
-    EXPECT_EQ(&openedOnce(&openFlakyTable), &first);
+    EXPECT_EQ((&openedOnce<FlakyTable, openFlakyTable>()), &first);
     EXPECT_EQ(flakyOpenings, 2);
 }
 

@@ -1,0 +1,43 @@
+#include "Media/UtilityLibrary.h"
+
+#include "Media/OpenedLibrary.h"
+
+extern "C" {
+#include <libavutil/macros.h>
+#include <libavutil/version.h>
+}
+
+namespace platform::media {
+
+std::string UtilityLibrary::errorText(int code) const {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+const char* UtilityLibrary::fileName() {
+    return "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR);
+}
+
+void UtilityLibrary::resolveFrom(const OpenedLibrary& library) {
+    library.resolve("av_channel_layout_copy", av_channel_layout_copy);
+    library.resolve("av_dict_free", av_dict_free);
+    library.resolve("av_dict_set", av_dict_set);
+    library.resolve("av_dict_set_int", av_dict_set_int);
+    library.resolve("av_frame_alloc", av_frame_alloc);
+    library.resolve("av_frame_free", av_frame_free);
+    library.resolve("av_frame_get_buffer", av_frame_get_buffer);
+    library.resolve("av_frame_make_writable", av_frame_make_writable);
+    library.resolve("av_frame_unref", av_frame_unref);
+    library.resolve("av_get_packed_sample_fmt", av_get_packed_sample_fmt);
+    library.resolve("av_int_list_length_for_size", av_int_list_length_for_size);
+    library.resolve("av_log_set_callback", av_log_set_callback);
+    library.resolve("av_opt_set", av_opt_set);
+    library.resolve("av_opt_set_bin", av_opt_set_bin);
+    library.resolve("av_opt_set_double", av_opt_set_double);
+    library.resolve("av_rescale_q", av_rescale_q);
+    library.resolve("av_sample_fmt_is_planar", av_sample_fmt_is_planar);
+    library.resolve("av_strerror", av_strerror);
+}
+
+}  // namespace platform::media
