@@ -50,12 +50,13 @@ struct Activations {
     const float* values;     // count rows of columns values, in the kernel's layout
     const float* groupSums;  // count rows of groups sums, the bias terms' factors
     std::int64_t count;
-    // The integer kernel's digits and their scales (digitsForNibbles), one
+    // The integer kernels' digits and their scales (digitsForNibbles), one
     // row after another; the float kernels leave them null.
     const std::int8_t* digits = nullptr;
     const float* blockScales = nullptr;
     // The AVX2 integer kernel's scale of each group's digits, count rows of
-    // groups (groupScalesOfDigits); the others leave it null.
+    // groups (groupScalesOfDigits), in place of blockScales, which it leaves
+    // null; the others leave this null.
     const float* groupScales = nullptr;
 };
 
@@ -173,6 +174,13 @@ void avxIntegerRows(const PackedMatrix& matrix, const Activations& x, std::int64
 // place).
 void groupScalesOfDigits(const float* blockScales, std::int64_t groups, float* out);
 void pairDigitsForAVX2(std::int8_t* digits, std::int64_t blocks);
+// The digits as pairDigitsForAVX2 leaves digitsForNibblesAVX2's, and each
+// group's scale as groupScalesOfDigits gives it, bit for bit, in one pass:
+// the caller of a product makes them while the pool's threads wait, and
+// a second pass over the digits, and sixteen scales written a block for the
+// one read of each group's, only lengthened that wait.
+void pairedDigitsForAVX2(const float* x, std::int64_t columns, std::int8_t* digits,
+                         float* groupScales);
 void avx2IntegerRows(const PackedMatrix& matrix, const Activations& x, std::int64_t firstRow,
                      std::int64_t endRow, float* out, std::int64_t outStride);
 void avx512IntegerRows(const PackedMatrix& matrix, const Activations& x, std::int64_t firstRow,

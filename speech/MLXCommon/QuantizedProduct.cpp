@@ -281,29 +281,29 @@ std::shared_ptr<RowProductJob> rowProductJob(const at::Tensor& x, const at::Tens
     }
     job->activations = quantized::Activations{values, job->groupSums.data(), count};
     if (integer) {
+        // The caller makes the digits while the pool's threads wait.
         const std::int64_t blocks = (shape.columns + 127) / 128;
+        const std::int64_t rowDigits = blocks * quantized::integerBlockBytes;
         job->digits = std::make_unique_for_overwrite<std::int8_t[]>(
-            static_cast<std::size_t>(count * blocks * quantized::integerBlockBytes));
-        job->blockScales.resize(static_cast<std::size_t>(count * blocks * 16));
-        for (std::int64_t q = 0; q < count; ++q) {
-            // The caller makes the digits while the pool's threads wait.
-            (quantized::avx2Available() ? quantized::digitsForNibblesAVX2
-                                        : quantized::digitsForNibbles)(
-                values + q * shape.columns, shape.columns,
-                job->digits.get() + q * blocks * quantized::integerBlockBytes,
-                job->blockScales.data() + q * blocks * 16);
-        }
+            static_cast<std::size_t>(count * rowDigits));
         job->activations.digits = job->digits.get();
-        job->activations.blockScales = job->blockScales.data();
         if (rowKernel == quantized::avx2IntegerRows) {
-            quantized::pairDigitsForAVX2(job->digits.get(), count * blocks);
             job->groupScales.resize(static_cast<std::size_t>(count * shape.groups));
             for (std::int64_t q = 0; q < count; ++q) {
-                quantized::groupScalesOfDigits(job->blockScales.data() + q * blocks * 16,
-                                               shape.groups,
+                quantized::pairedDigitsForAVX2(values + q * shape.columns, shape.columns,
+                                               job->digits.get() + q * rowDigits,
                                                job->groupScales.data() + q * shape.groups);
             }
             job->activations.groupScales = job->groupScales.data();
+        } else {
+            job->blockScales.resize(static_cast<std::size_t>(count * blocks * 16));
+            for (std::int64_t q = 0; q < count; ++q) {
+                (quantized::avx2Available() ? quantized::digitsForNibblesAVX2
+                                            : quantized::digitsForNibbles)(
+                    values + q * shape.columns, shape.columns, job->digits.get() + q * rowDigits,
+                    job->blockScales.data() + q * blocks * 16);
+            }
+            job->activations.blockScales = job->blockScales.data();
         }
     }
     job->kernel = rowKernel;

@@ -412,10 +412,10 @@ TEST(QuantizedProduct, AVX2GroupSumsMatchTheSumsOfEveryGroup) {
     }
 }
 
-// The digits on AVX2 against the portable ones, bit for bit, with their
-// scales: one group (a padded block) to many, groups of zeros, of a NaN or
-// an infinity, of values spanning thirty orders of magnitude, and of values
-// that scale to exact halves, where rounding away from zero shows.
+// The digits on AVX2, and those made in the AVX2 integer kernel's order,
+// against the portable ones, bit for bit, with their scales: one group (a padded block) to many,
+// groups of zeros, of a NaN or an infinity, of values spanning thirty orders of magnitude, and of
+// values that scale to exact halves, where rounding away from zero shows.
 TEST(QuantizedProduct, AVX2DigitsMatchThePortableOnesBitForBit) {
     if (!isAvailable(QuantizedKernel::avx2)) GTEST_SKIP() << "the processor lacks AVX2";
     auto halves = [] {
@@ -456,6 +456,18 @@ TEST(QuantizedProduct, AVX2DigitsMatchThePortableOnesBitForBit) {
         EXPECT_EQ(portable, avx2);
         EXPECT_EQ(0, std::memcmp(portableScales.data(), avx2Scales.data(),
                                  portableScales.size() * sizeof(float)));
+        // Made in the AVX2 integer kernel's order in one pass, as the portable
+        // digits rearranged with their groups' scales.
+        const std::int64_t groups = columns / quantized::integerGroupSize;
+        quantized::pairDigitsForAVX2(portable.data(), blocks);
+        std::vector<float> groupScales(groups, 1), pairedScales(groups, 2);
+        quantized::groupScalesOfDigits(portableScales.data(), groups, groupScales.data());
+        std::vector<std::int8_t> paired(portable.size(), 3);
+        quantized::pairedDigitsForAVX2(c.x.data_ptr<float>(), columns, paired.data(),
+                                       pairedScales.data());
+        EXPECT_EQ(portable, paired);
+        EXPECT_EQ(0, std::memcmp(groupScales.data(), pairedScales.data(),
+                                 groupScales.size() * sizeof(float)));
     }
 }
 
