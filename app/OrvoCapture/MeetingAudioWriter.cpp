@@ -176,8 +176,9 @@ struct TrackAudioWriter::Encoder {
         format->flags |= AVFMT_FLAG_FLUSH_PACKETS;
         AVDictionary* options = nullptr;
         codecs->av_dict_set(&options, "movflags", "empty_moov+default_base_moof", 0);
-        codecs->av_dict_set_int(&options, "frag_duration",
-                        static_cast<std::int64_t>(std::llround(owner.fragmentSeconds_ * 1e6)), 0);
+        codecs->av_dict_set_int(
+            &options, "frag_duration",
+            static_cast<std::int64_t>(std::llround(owner.fragmentSeconds_ * 1e6)), 0);
         codecs->av_dict_set(&options, "flush_packets", "1", 0);
         const int header = codecs->avformat_write_header(format, &options);
         codecs->av_dict_free(&options);

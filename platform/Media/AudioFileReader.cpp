@@ -310,7 +310,8 @@ std::size_t AudioFileReader::read(std::size_t maxFrames, PlanarAudio& channels) 
         if (state_->frameRemaining == 0 && !state_->decodeNext()) break;
         const int take = static_cast<int>(std::min<std::size_t>(
             maxFrames - delivered, static_cast<std::size_t>(state_->frameRemaining)));
-        appendFrames(state_->ff, state_->frame, state_->channels, state_->frameOffset, take, channels);
+        appendFrames(state_->ff, state_->frame, state_->channels, state_->frameOffset, take,
+                     channels);
         state_->frameOffset += take;
         state_->frameRemaining -= take;
         state_->position += take;
@@ -344,7 +345,8 @@ void AudioFileReader::seek(std::int64_t frame) {
     const int sought = ff.avformat_seek_file(
         st.format, st.streamIndex, std::numeric_limits<std::int64_t>::min(),
         start + ff.av_rescale_q(landing, perFrame, stream->time_base),
-        start + ff.av_rescale_q(std::max<std::int64_t>(landing, 0), perFrame, stream->time_base), 0);
+        start + ff.av_rescale_q(std::max<std::int64_t>(landing, 0), perFrame, stream->time_base),
+        0);
     if (sought < 0) {
         st.fail(MediaError::Kind::decodeFailed,
                 "cannot seek in " + st.path.filename().string() + ": " + ff.errorText(sought));

@@ -10,7 +10,8 @@ modules::SystemLibrary open(const char* fileName, MediaError::Kind kind) {
     try {
         return modules::SystemLibrary(fileName);
     } catch (const modules::ModuleError& error) {
-        throw MediaError(kind, {}, std::string(fileName) + " could not be opened: " + error.reason());
+        throw MediaError(kind, {},
+                         std::string(fileName) + " could not be opened: " + error.reason());
     }
 }
 

@@ -141,7 +141,7 @@ bool replaceWithPlainM4A(const fs::path& file, std::int64_t primingSamples) {
     target->time_base = in->streams[0]->time_base;
     const std::int64_t shift =
         ff.av_rescale_q(primingSamples, AVRational{1, in->streams[0]->codecpar->sample_rate},
-                     in->streams[0]->time_base);
+                        in->streams[0]->time_base);
     if (ff.avformat_write_header(out, nullptr) < 0) return finished();
     bool copied = true;
     // A packet cut short by a killed writer ends the copy.

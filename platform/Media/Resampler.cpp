@@ -48,7 +48,8 @@ Resampler::Resampler(double inputRate, double outputRate, unsigned channels,
     const soxr_quality_spec_t spec =
         library.soxr_quality_spec(quality == ResamplerQuality::veryHigh ? SOXR_VHQ : SOXR_HQ, 0);
     soxr_error_t error = nullptr;
-    state_->soxr = library.soxr_create(inputRate, outputRate, channels, &error, &io, &spec, nullptr);
+    state_->soxr =
+        library.soxr_create(inputRate, outputRate, channels, &error, &io, &spec, nullptr);
     if (error || !state_->soxr)
         fail(std::string("cannot create resampler: ") + soxr_strerror(error));
 }
@@ -73,7 +74,8 @@ void Resampler::process(std::span<const float> interleaved, std::vector<float>& 
         output.resize(base + room * channels_);
         std::size_t used = 0;
         std::size_t produced = 0;
-        soxr_error_t error = state_->library->soxr_process(state_->soxr, interleaved.data() + consumed * channels_,
+        soxr_error_t error =
+            state_->library->soxr_process(state_->soxr, interleaved.data() + consumed * channels_,
                                           slice, &used, output.data() + base, room, &produced);
         output.resize(base + produced * channels_);
         if (error) fail(std::string("resampling failed: ") + soxr_strerror(error));
@@ -88,8 +90,8 @@ void Resampler::flush(std::vector<float>& output) {
         const std::size_t base = output.size();
         output.resize(base + room * channels_);
         std::size_t produced = 0;
-        soxr_error_t error =
-            state_->library->soxr_process(state_->soxr, nullptr, 0, nullptr, output.data() + base, room, &produced);
+        soxr_error_t error = state_->library->soxr_process(state_->soxr, nullptr, 0, nullptr,
+                                                           output.data() + base, room, &produced);
         output.resize(base + produced * channels_);
         if (error) fail(std::string("resampling failed: ") + soxr_strerror(error));
         if (produced == 0) return;
@@ -127,7 +129,8 @@ std::size_t Resampler::pull(const Source& source, std::size_t capacity,
     }
     const std::size_t base = output.size();
     output.resize(base + capacity * channels_);
-    const std::size_t produced = state_->library->soxr_output(state_->soxr, output.data() + base, capacity);
+    const std::size_t produced =
+        state_->library->soxr_output(state_->soxr, output.data() + base, capacity);
     output.resize(base + produced * channels_);
     state_->source = nullptr;
     if (state_->sourceError) std::rethrow_exception(std::exchange(state_->sourceError, nullptr));

@@ -73,7 +73,8 @@ TempoFilter::TempoFilter(int sampleRate, double tempo)
           "creating the tempo source");
     AVFilterContext* stretch = av.graphAllocFilter(g.graph, atempo, "tempo");
     if (!stretch) failed("out of memory building the tempo filter");
-    check(av.av_opt_set_double(stretch, "tempo", tempo, AV_OPT_SEARCH_CHILDREN), "setting the tempo");
+    check(av.av_opt_set_double(stretch, "tempo", tempo, AV_OPT_SEARCH_CHILDREN),
+          "setting the tempo");
     check(av.initStr(stretch, nullptr), "starting the tempo filter");
     check(av.graphCreateFilter(&g.sink, abuffersink, "out", nullptr, nullptr, g.graph),
           "creating the tempo sink");

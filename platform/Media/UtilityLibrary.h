@@ -50,8 +50,8 @@ struct UtilityLibrary {
     // av_opt_set_int_list, a macro in its header that would hide a member
     // of its name).
     template <typename Value>
-    int setIntListOption(void* object, const char* name, const Value* values,
-                            std::uint64_t term, int flags) const {
+    int setIntListOption(void* object, const char* name, const Value* values, std::uint64_t term,
+                         int flags) const {
         const unsigned length = av_int_list_length_for_size(sizeof(Value), values, term);
         if (length > INT_MAX / sizeof(Value)) return AVERROR(EINVAL);
         return av_opt_set_bin(object, name, reinterpret_cast<const std::uint8_t*>(values),
