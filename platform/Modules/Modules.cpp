@@ -18,28 +18,32 @@ std::optional<fs::path> runningProgram() {
     return executable;
 }
 
+namespace {
+
+// A path or a file name, as the loader takes it; throws ModuleError with
+// the loader's own words.
+void* openHandle(const char* file) {
+    void* handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        throw ModuleError(why ? std::string(why) : "the library could not be opened.");
+    }
+    return handle;
+}
+
+}  // namespace
+
 void* openEntry(const fs::path& file, const char* symbol, const std::string& entryName) {
     std::error_code error;
     if (!fs::is_regular_file(file, error)) {
         throw ModuleError("the file " + file.string() + " is missing.");
     }
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        throw ModuleError(why ? std::string(why) : "the library could not be opened.");
-    }
-    void* entry = dlsym(handle, symbol);
+    void* entry = dlsym(openHandle(file.c_str()), symbol);
     if (!entry) throw ModuleError(file.filename().string() + " has no " + entryName + ".");
     return entry;
 }
 
-SystemLibrary::SystemLibrary(const char* fileName)
-    : handle_(dlopen(fileName, RTLD_NOW | RTLD_LOCAL)) {
-    if (!handle_) {
-        const char* why = dlerror();
-        throw ModuleError(why ? std::string(why) : "the library could not be opened.");
-    }
-}
+SystemLibrary::SystemLibrary(const char* fileName) : handle_(openHandle(fileName)) {}
 
 void* SystemLibrary::symbol(const char* name) const {
     void* found = dlsym(handle_, name);

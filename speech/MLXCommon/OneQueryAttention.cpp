@@ -246,14 +246,15 @@ at::Tensor attendOneQuery(const at::Tensor& q, const at::Tensor& k, const at::Te
     std::unique_ptr<std::atomic<std::int64_t>[]> blocksDone(
         blocks > 1 ? new std::atomic<std::int64_t>[static_cast<std::size_t>(heads)]() : nullptr);
     auto merge = [&](std::int64_t pair, float* out) {
+        // Each block's rescaling, on the merging thread, kept between calls.
+        thread_local std::vector<float> factors;
+        factors.resize(static_cast<std::size_t>(blocks));
+        float* const factor = factors.data();
         for (std::int64_t g = 0; g < group; ++g) {
             const Partial* own = partials + pair * blocks * group + g;
             float largest = own[0].largest;
             for (std::int64_t i = 1; i < blocks; ++i)
                 largest = std::max(largest, own[i * group].largest);
-            float factors[64];
-            std::vector<float> spill(static_cast<std::size_t>(blocks > 64 ? blocks : 0));
-            float* factor = spill.empty() ? factors : spill.data();
             float total = 0;
             for (std::int64_t i = 0; i < blocks; ++i) {
                 factor[i] = std::exp(own[i * group].largest - largest);
