@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Orvo.App
 import Orvo.DesignSystem
 import Orvo.Screens
@@ -71,18 +70,20 @@ Item {
             }
         }
 
-        RowLayout {
+        // Widths set by binding rather than by a row layout: a layout
+        // started while the window was still of a wider class kept the
+        // list at its wide width once the class turned narrow, beside an
+        // empty pane where the hidden detail had been.
+        Item {
+            id: panes
             Layout.fillWidth: true
             Layout.fillHeight: true
-            spacing: 0
 
             ListView {
                 id: list
                 visible: !root.narrow || !root.pushed
-                Layout.fillHeight: true
-                Layout.fillWidth: root.narrow
-                Layout.preferredWidth: root.listWidth
-                Layout.maximumWidth: root.listWidth
+                width: root.narrow ? panes.width : Math.min(root.listWidth, panes.width)
+                height: panes.height
                 leftMargin: Metrics.space.s
                 rightMargin: Metrics.space.s
                 topMargin: Metrics.space.snug
@@ -145,8 +146,9 @@ Item {
             PersonDetailView {
                 id: detailView
                 visible: !root.narrow || root.pushed
-                Layout.fillWidth: true
-                Layout.fillHeight: true
+                x: root.narrow ? 0 : list.width
+                width: panes.width - x
+                height: panes.height
                 personID: root.personID
                 showsBack: root.narrow
                 onBack: root.pushed = false

@@ -478,5 +478,31 @@ TEST(PeopleScreenQml, RendersEmptyFilledNarrowAndWideInLightAndDark) {
     }
 }
 
+TEST(PeopleScreenQml, AWindowResizedAcrossClassesLaysOutListAndDetailAnew) {
+    struct Case {
+        double from;
+        double to;
+        double list;  // 0: the whole width, the detail hidden
+    };
+    const Case cases[] = {
+        {1100, 800, 0}, {800, 1100, 250}, {1300, 1100, 250}, {600, 1800, 300}, {1800, 600, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        PeopleScreenRig rig("me", c.from);
+        ASSERT_NE(rig.root, nullptr);
+        rig.setWidth(c.to);
+        if (c.list > 0) {
+            ASSERT_NE(rig.detail(), nullptr);
+            EXPECT_DOUBLE_EQ(rig.list()->width(), c.list);
+            EXPECT_DOUBLE_EQ(rig.detail()->x(), c.list);
+            EXPECT_DOUBLE_EQ(rig.detail()->width(), c.to - c.list);
+        } else {
+            EXPECT_EQ(rig.detail(), nullptr);
+            EXPECT_DOUBLE_EQ(rig.list()->width(), c.to);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace OrvoUI::Screens
