@@ -365,13 +365,13 @@ QIcon AppShell::windowIcon() {
 
 QQuickWindow* AppShell::openMainWindow() {
     if (main_) return main_;
-    QQuickWindow* window = OrvoUI::App::openMainWindow(engine_);
+    const auto size = setup_.options.windowSize;
+    QQuickWindow* window = OrvoUI::App::openMainWindow(
+        engine_, size ? QSize(static_cast<int>(size->width), static_cast<int>(size->height))
+                      : QSize(defaultWidth, defaultHeight));
     if (!window) return nullptr;
     main_ = window;
     if (mainRoutes_) window->setProperty("routes", QVariant::fromValue(mainRoutes_.data()));
-    const auto size = setup_.options.windowSize;
-    window->resize(size ? QSize(static_cast<int>(size->width), static_cast<int>(size->height))
-                        : QSize(defaultWidth, defaultHeight));
     if (setup_.options.windowOrigin)
         UITestWindowPlacement::install(window, *setup_.options.windowOrigin);
     installMenuBar(window);

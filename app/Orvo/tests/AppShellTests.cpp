@@ -613,6 +613,42 @@ TEST(AppShell, TheMainWindowShowsTheRootViewWithTheAppsRoutes) {
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("signIn.gate.username")), nullptr);
 }
 
+// The first screen is made at the launch size's class and for the screen
+// it shows: a narrow window opened on someone's people screen starts on
+// that person's detail, not on the list.
+TEST(AppShell, TheFirstScreenIsMadeAtTheLaunchSizesClass) {
+    ShellRig rig(std::map<std::string, std::string>{{"ORVO_WINDOW_SIZE", "800x700"}});
+    OrvoUI::App::AppBridge bridge{rig.testing.model};
+    rig.showScreens(bridge);
+    rig.testing->navigation().screen.set(OrvoUI::Model::Screen::people("zofia"));
+    rig.shell->installSurfaces();
+    QQuickWindow* main = rig.shell->openMainWindow();
+    ASSERT_NE(main, nullptr);
+    rig.harness.settle();
+    EXPECT_EQ(main->size(), QSize(800, 700));
+    QQuickItem* frame = ShellRig::itemIn(main, QStringLiteral("screen.people"));
+    ASSERT_NE(frame, nullptr);
+    auto* people = frame->property("view").value<QQuickItem*>();
+    ASSERT_NE(people, nullptr);
+    EXPECT_TRUE(people->property("pushed").toBool());
+    auto* detail = people->property("detailView").value<QQuickItem*>();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_FALSE(people->property("list").value<QQuickItem*>()->isVisible());
+
+    // So does a people screen made afresh for someone later.
+    rig.testing->navigation().screen.set(OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::home});
+    rig.harness.settle();
+    rig.testing->navigation().screen.set(OrvoUI::Model::Screen::people("marek"));
+    rig.harness.settle();
+    frame = ShellRig::itemIn(main, QStringLiteral("screen.people"));
+    ASSERT_NE(frame, nullptr);
+    people = frame->property("view").value<QQuickItem*>();
+    ASSERT_NE(people, nullptr);
+    EXPECT_EQ(people->property("personID").toString(), "marek");
+    EXPECT_TRUE(people->property("pushed").toBool());
+}
+
 // The "root view shows" lines logged while it lives, each with the thread
 // that said it, among the test's own notes.
 class ShownLines {

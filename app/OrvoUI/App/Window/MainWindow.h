@@ -2,6 +2,8 @@
 // Opens the main window on an engine: the one start path of the orvo
 // program and of the tests that start it.
 
+#include <QSize>
+
 class QQmlApplicationEngine;
 class QQuickWindow;
 
@@ -9,8 +11,9 @@ namespace OrvoUI::App {
 
 // Makes the Orvo QML modules importable on `engine` (they are compiled into
 // the program), gives the application the brand mark as its windows' icon
-// and loads the main window; null after the engine has reported why it
-// could not.
-QQuickWindow* openMainWindow(QQmlApplicationEngine& engine);
+// and loads the main window, of `size` from its first moment when that is
+// valid (else of its first-launch size); null after the engine has reported
+// why it could not.
+QQuickWindow* openMainWindow(QQmlApplicationEngine& engine, QSize size = {});
 
 }  // namespace OrvoUI::App
