@@ -252,9 +252,13 @@ Rectangle {
             width: shell.width
             height: shell.height
 
+            // Beside a docked sidebar, not under it: its tone is translucent,
+            // and the strip's band and hairline showed through it, the line
+            // crossing the sidebar's rows.
             TitleBarArea {
                 objectName: AccessibilityID.rootTitleStrip
-                width: normal.width
+                x: root.frame.sidebarWidth
+                width: normal.width - x
                 height: root.frame.stripHeight
             }
 

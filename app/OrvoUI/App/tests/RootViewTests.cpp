@@ -516,6 +516,8 @@ TEST(RootView, NarrowWindowHidesTheSidebarBehindTheControlGroup) {
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(home->property("inset").toDouble(), 50);
     EXPECT_EQ(home->width(), 560);
+    EXPECT_EQ(scene.item("root.titleStrip")->x(), 0);
+    EXPECT_EQ(scene.item("root.titleStrip")->width(), 560);
     QQuickItem* show = scene.item("root.showSidebar");
     ASSERT_NE(show, nullptr);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(show)->text(QAccessible::Name), "Show sidebar");
@@ -555,9 +557,17 @@ TEST(RootView, DockedSidebarTakesItsStoredWidthAndLeavesNoInset) {
     EXPECT_EQ(home->property("inset").toDouble(), 0);
     EXPECT_EQ(home->width(), 1140);
     EXPECT_EQ(home->mapToScene({0, 0}).x(), 300);
+    // The title strip lies beside the sidebar: under its translucent tone
+    // the strip's hairline would cross the sidebar's rows.
+    QQuickItem* strip = scene.item("root.titleStrip");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->mapToScene({0, 0}).x(), 300);
+    EXPECT_EQ(strip->width(), 1140);
     scene.resize(1100, 780);
     EXPECT_EQ(scene.item("sidebar")->width(), 64);
     EXPECT_EQ(home->width(), 1036);
+    EXPECT_EQ(strip->mapToScene({0, 0}).x(), 64);
+    EXPECT_EQ(strip->width(), 1036);
 }
 
 // Names, roles and whether each is ignored, from the window down, as an
