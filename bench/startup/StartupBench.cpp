@@ -8,7 +8,8 @@
 // Each run is two launches with configuration and data folders of their
 // own: the first launch, with an empty cache folder, and a later launch,
 // with the cache the first one left (the shaders the GL driver and Qt
-// compiled), as every start after the first finds it. `--baseline
+// compiled), as every start after the first finds it; each launch has a
+// session bus of its own, as on a desktop. `--baseline
 // PROGRAM` measures another build of the app in the same turns (its library
 // cases, sample mode and --version), so that two builds are compared on one
 // loaded machine; `--library DIR` makes the libraries there once and keeps
@@ -126,6 +127,59 @@ double mainThreadSeconds(pid_t pid) {
     return (std::atof(values[11].c_str()) + std::atof(values[12].c_str())) / ticks;
 }
 
+// A session bus of the launch's own, as a desktop session gives every
+// program: the app and the yardstick both reach theirs (the accessibility
+// bridge, the portal, the app's own name) as on a desktop, where no
+// connect fails. Started before the launch's clock, as a desktop's runs
+// before the launch; stopped after it.
+class SessionBus {
+  public:
+    SessionBus() {
+        int pipes[2];
+        if (::pipe(pipes) != 0) std::abort();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(pipes[1], STDOUT_FILENO);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDERR_FILENO);
+            ::close(pipes[0]);
+            ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile",
+                     "--print-address=1", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(pipes[1]);
+        // The daemon says its address once it listens.
+        char buffer[512];
+        while (address_.find('\n') == std::string::npos) {
+            const ssize_t n = ::read(pipes[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            address_.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(pipes[0]);
+        if (const auto end = address_.find('\n'); end != std::string::npos) {
+            address_.resize(end);
+        } else {
+            std::fprintf(stderr, "no session bus (dbus-daemon): the launches have none\n");
+            address_.clear();
+        }
+    }
+    ~SessionBus() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+
+    // Empty when the daemon did not start.
+    const std::string& address() const { return address_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string address_;
+};
+
 // One launch to the first frame (the line `marker` on standard error),
 // then three seconds at rest, then SIGTERM. The cache folder is the
 // caller's, kept for the next launch.
@@ -144,6 +198,8 @@ std::optional<Run> untilFirstFrame(const std::string& program,
     environment["XDG_DATA_HOME"] = (home / "data").string();
     environment["XDG_STATE_HOME"] = (home / "state").string();
     environment["XDG_CACHE_HOME"] = cache.string();
+    const SessionBus bus;
+    if (!bus.address().empty()) environment["DBUS_SESSION_BUS_ADDRESS"] = bus.address();
     const auto start = Clock::now();
     int output = -1;
     const pid_t pid = launch(program, {}, childEnvironment(environment), output);
