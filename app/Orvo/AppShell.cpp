@@ -365,13 +365,20 @@ QIcon AppShell::windowIcon() {
 
 QQuickWindow* AppShell::openMainWindow() {
     if (main_) return main_;
+    // Made at its size and with its routes: a window resized once its views
+    // exist lays its first screen out at the first-launch size's class and
+    // then again at its own (a row layout that lost items to the class
+    // change while it was being arranged crashed), and one given its routes
+    // later first makes an empty screen in the routed one's place.
     const auto size = setup_.options.windowSize;
-    QQuickWindow* window = OrvoUI::App::openMainWindow(
-        engine_, size ? QSize(static_cast<int>(size->width), static_cast<int>(size->height))
-                      : QSize(defaultWidth, defaultHeight));
+    QVariantMap initial{
+        {QStringLiteral("width"), size ? static_cast<int>(size->width) : defaultWidth},
+        {QStringLiteral("height"), size ? static_cast<int>(size->height) : defaultHeight}};
+    if (mainRoutes_)
+        initial.insert(QStringLiteral("routes"), QVariant::fromValue(mainRoutes_.data()));
+    QQuickWindow* window = OrvoUI::App::openMainWindow(engine_, initial);
     if (!window) return nullptr;
     main_ = window;
-    if (mainRoutes_) window->setProperty("routes", QVariant::fromValue(mainRoutes_.data()));
     if (setup_.options.windowOrigin)
         UITestWindowPlacement::install(window, *setup_.options.windowOrigin);
     installMenuBar(window);

@@ -37,6 +37,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -586,6 +587,22 @@ TEST(AppShell, TheMainWindowShowsTheRootViewWithTheAppsRoutes) {
     rig.shell->installSurfaces();
     QQuickWindow* main = rig.shell->openMainWindow();
     ASSERT_NE(main, nullptr);
+    // Every "screen.home" the window made, one it replaced too: its frame
+    // is only deleted on a later turn of the loop, which has not come yet.
+    std::set<QObject*> frames;
+    std::vector<QObject*> objects{main};
+    while (!objects.empty()) {
+        QObject* object = objects.back();
+        objects.pop_back();
+        if (object->objectName() == QLatin1String("screen.home")) frames.insert(object);
+        for (QObject* child : object->children()) objects.push_back(child);
+        if (auto* item = qobject_cast<QQuickItem*>(object)) {
+            for (QQuickItem* child : item->childItems()) objects.push_back(child);
+        }
+    }
+    // The first screen is made once, for the routes the window is made
+    // with: not an empty one first, replaced once they come.
+    EXPECT_EQ(frames.size(), 1u);
     rig.harness.settle();
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("screen.home")), nullptr);
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("sidebar")), nullptr);

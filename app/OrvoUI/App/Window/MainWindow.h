@@ -2,7 +2,7 @@
 // Opens the main window on an engine: the one start path of the orvo
 // program and of the tests that start it.
 
-#include <QSize>
+#include <QVariantMap>
 
 class QQmlApplicationEngine;
 class QQuickWindow;
@@ -11,9 +11,10 @@ namespace OrvoUI::App {
 
 // Makes the Orvo QML modules importable on `engine` (they are compiled into
 // the program), gives the application the brand mark as its windows' icon
-// and loads the main window, of `size` from its first moment when that is
-// valid (else of its first-launch size); null after the engine has reported
-// why it could not.
-QQuickWindow* openMainWindow(QQmlApplicationEngine& engine, QSize size = {});
+// and loads the main window, its properties set from `initial` before
+// anything in it is made (its size and routes, so that its first screen is
+// made once, at its class and for its routes); null after the engine has
+// reported why it could not.
+QQuickWindow* openMainWindow(QQmlApplicationEngine& engine, const QVariantMap& initial = {});
 
 }  // namespace OrvoUI::App

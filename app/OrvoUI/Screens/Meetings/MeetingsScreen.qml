@@ -588,24 +588,36 @@ Rectangle {
         readonly property var titles: header.sizeClass === 0 ? ["Date"]
             : header.sizeClass === 1 ? ["Date", "Summary"]
             : ["Template", "Date", "Duration", "Speakers", "Summary"]
+        readonly property real columnsWidth: {
+            let total = 0;
+            for (let i = 0; i < header.titles.length && i < header.columns.length; ++i)
+                total += header.columns[i];
+            return total;
+        }
 
         implicitHeight: 30
         color: Tok.win
         Accessible.role: Accessible.Row
         Accessible.name: "Title, " + titles.join(", ")
 
-        RowLayout {
+        // A positioner, not a row layout: the titles change with the width
+        // class, and a row layout that lost its items to a class change
+        // while it was being arranged crashed.
+        Row {
+            id: titleRow
             anchors.fill: parent
             anchors.leftMargin: WindowLayout.context.padX
             anchors.rightMargin: WindowLayout.context.padX
             spacing: 0
 
             Item {
-                Layout.preferredWidth: Metrics.dim.hitTarget
-                Layout.preferredHeight: 1
+                width: Metrics.dim.hitTarget
+                height: 1
+                anchors.verticalCenter: titleRow.verticalCenter
             }
             Text {
-                Layout.fillWidth: true
+                width: Math.max(0, titleRow.width - Metrics.dim.hitTarget - header.columnsWidth)
+                anchors.verticalCenter: titleRow.verticalCenter
                 text: "Title"
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
@@ -619,7 +631,8 @@ Rectangle {
                 Text {
                     required property string modelData
                     required property int index
-                    Layout.preferredWidth: index < header.columns.length ? header.columns[index] : 0
+                    width: index < header.columns.length ? header.columns[index] : 0
+                    anchors.verticalCenter: titleRow.verticalCenter
                     text: modelData
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
