@@ -13,6 +13,5 @@ PeopleScreen {
     // (or is the user's, which the navigation's then names as well).
     readonly property screen shown: peopleScreen.screen.personID !== "" ? peopleScreen.screen
                                                                         : AppBridge.navigation.screen
-    personID: peopleScreen.shown && peopleScreen.shown.personID !== ""
-        ? peopleScreen.shown.personID : "me"
+    personID: peopleScreen.shown.personID !== "" ? peopleScreen.shown.personID : "me"
 }
