@@ -183,6 +183,7 @@ Item {
         }
 
         Column {
+            id: itemColumn
             visible: !root.folded
             x: root.itemsInsetX
             width: stack.width - root.itemsInsetX * 2
@@ -193,7 +194,8 @@ Item {
                 ItemRow {
                     id: itemRow
                     required property overviewItem modelData
-                    width: parent.width
+                    // Not the parent's: a row being taken down has none.
+                    width: itemColumn.width
                     item: itemRow.modelData
                     tint: root.section.tint
                     theme: root.section.theme
@@ -205,6 +207,7 @@ Item {
         }
 
         Column {
+            id: diagramColumn
             visible: !root.folded && root.diagramCount > 0 && root.renderers !== null
             x: Metrics.space.m
             width: stack.width - Metrics.space.m * 2
@@ -215,7 +218,7 @@ Item {
                 MermaidDiagramView {
                     id: diagram
                     required property string modelData
-                    width: parent.width
+                    width: diagramColumn.width
                     source: diagram.modelData
                     renderers: root.renderers
                 }

@@ -221,6 +221,35 @@ TEST(DetailSummaryTabQml, ChoosingTheWebFormSavesAPendingEdit) {
     EXPECT_EQ(rig.testing.store->summarySaves.size(), 1u);
 }
 
+// The overview and the web form take turns, the overview in one column and
+// in two.
+TEST(DetailSummaryTabQml, TheOverviewGivesWayToTheWebFormAndBack) {
+    for (const Model::SizeClass sizeClass : {Model::SizeClass::m, Model::SizeClass::l}) {
+        SCOPED_TRACE(static_cast<int>(sizeClass));
+        SummaryTabScene scene;
+        scene.width = 1280;
+        SummaryTabQmlRig rig(
+            [sizeClass](AppModelTesting& t) {
+                t->layout().sizeClass.set(sizeClass);
+                t.store->setStoredSummaryMarkdown(
+                    "m1",
+                    "## Decisions\n\n- Ship it.\n- Then test it.\n\n## Risks\n\n- Late vendor.");
+            },
+            scene);
+        ASSERT_TRUE(rig.state);
+        ASSERT_TRUE(rig.shows(QStringLiteral("summary.overview")));
+        for (const auto style :
+             {Model::SummaryStyle::web, Model::SummaryStyle::text, Model::SummaryStyle::web}) {
+            rig.testing->summaries().summaryStyleChoice.update(
+                [style](auto& choices) { choices["m1"] = style; });
+            rig.settle();
+            const bool web = style == Model::SummaryStyle::web;
+            EXPECT_EQ(rig.shows(QStringLiteral("summary.web")), web);
+            EXPECT_EQ(rig.shows(QStringLiteral("summary.overview")), !web);
+        }
+    }
+}
+
 TEST(DetailSummaryTabQml, EachMermaidBlockGetsAViewInOrderAndNoneGivesNoStrip) {
     SummaryTabQmlRig rig([](AppModelTesting& t) {
         t.store->setStoredSummaryMarkdown("m1", twoDiagrams);
