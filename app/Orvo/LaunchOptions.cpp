@@ -26,13 +26,6 @@ std::optional<std::string_view> value(const std::map<std::string, std::string>& 
     return it->second;
 }
 
-bool flag(const std::map<std::string, std::string>& environment, const std::string& name) {
-    const auto v = value(environment, name);
-    if (!v) return false;
-    const std::string lower = platform::text::lowercased(*v);
-    return lower == "1" || lower == "true" || lower == "yes";
-}
-
 std::vector<std::string_view> pieces(std::string_view text, char separator) {
     std::vector<std::string_view> out;
     std::size_t start = 0;
@@ -129,10 +122,18 @@ std::filesystem::path storeRoot(std::string_view text) {
 
 }  // namespace
 
+bool environmentFlag(const std::map<std::string, std::string>& environment,
+                     const std::string& name) {
+    const auto v = value(environment, name);
+    if (!v) return false;
+    const std::string lower = platform::text::lowercased(*v);
+    return lower == "1" || lower == "true" || lower == "yes";
+}
+
 LaunchOptions::LaunchOptions(const std::map<std::string, std::string>& environment)
-    : uiTesting(flag(environment, "ORVO_UITEST")),
-      realE2E(flag(environment, "ORVO_REAL_E2E")),
-      forceSample(flag(environment, "ORVO_SAMPLE")) {
+    : uiTesting(environmentFlag(environment, "ORVO_UITEST")),
+      realE2E(environmentFlag(environment, "ORVO_REAL_E2E")),
+      forceSample(environmentFlag(environment, "ORVO_SAMPLE")) {
     if (const auto root = value(environment, "ORVO_STORE_ROOT"); root && !root->empty())
         storeRoot = Orvo::storeRoot(*root);
     if (const auto start = value(environment, "ORVO_START_SCREEN")) startScreen = screen(*start);
@@ -145,7 +146,7 @@ LaunchOptions::LaunchOptions(const std::map<std::string, std::string>& environme
     windowOrigin = Orvo::windowOrigin(value(environment, "ORVO_WINDOW_ORIGIN"));
     if (const auto account = value(environment, "ORVO_ACCOUNT"))
         signedIn = platform::text::lowercased(*account) == "signedin";
-    requireAccount = flag(environment, "ORVO_UITEST_REQUIRE_ACCOUNT");
+    requireAccount = environmentFlag(environment, "ORVO_UITEST_REQUIRE_ACCOUNT");
     if (const auto version = value(environment, "ORVO_UPDATE_AVAILABLE");
         version && !version->empty())
         updateVersion = std::string(*version);

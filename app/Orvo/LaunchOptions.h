@@ -66,6 +66,10 @@ struct LaunchOptions {
     static std::filesystem::path temporaryStoreRoot();
 };
 
+// Whether the variable `name` is set to 1, true or yes, in any case.
+bool environmentFlag(const std::map<std::string, std::string>& environment,
+                     const std::string& name);
+
 // The process's variables as a map.
 std::map<std::string, std::string> processEnvironment();
 

@@ -6,6 +6,7 @@
 #include "Orvo/AppShell.h"
 #include "Orvo/FirstFrameWork.h"
 #include "Orvo/GlobalShortcuts/ToggleRecordingCommand.h"
+#include "Orvo/LaunchOptions.h"
 #include "Orvo/ResidentMemory.h"
 #include "Orvo/SharedGLContext.h"
 #include "Orvo/SingleInstance.h"
@@ -108,7 +109,8 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     QGuiApplication::setDesktopFileName(QStringLiteral(ORVO_APP_ID));
     // Loads the GL driver beside the model and the QML, for the window and
     // the web views.
-    sharedContext.startMaking();
+    const bool openGL = drawsWithOpenGL();
+    if (openGL) sharedContext.startMaking();
     OrvoUI::DesignSystem::Fonts::install();
     // Served from here on, so that a launch in the middle of this one's
     // start waits for it instead of finding no one; its calls are answered
@@ -183,7 +185,7 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
         },
         Qt::SingleShotConnection);
     shell.installSurfaces();
-    sharedContext.install();
+    if (openGL) sharedContext.install();
     QQuickWindow* window = shell.openMainWindow();
     if (!window) return 1;
     windowActions.registerMainWindow(window);
@@ -217,7 +219,13 @@ namespace {
 void prepareWebEngine(EntryMode mode) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (mode == EntryMode::application) {
-        prepareDeferredWebEngine();
+        const WindowDrawingChoice drawing = chooseWindowDrawing(processEnvironment());
+        platform::appLogger("app").info(
+            "{} ({})",
+            platform::pub(drawing.drawing == WindowDrawing::software ? "windows draw in software"
+                                                                     : "windows draw with OpenGL"),
+            platform::pub(drawing.reason));
+        prepareDeferredWebEngine(drawing.drawing);
     } else if (mode != EntryMode::snapshot) {
         if (const auto* engine = OrvoUI::Screens::WebEngine::parts())
             engine->initializeBeforeApplication();

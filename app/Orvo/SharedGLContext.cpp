@@ -79,8 +79,16 @@ void SharedGLContext::install() {
     if (startedContext && !startedContext->isValid()) startedContext->create();
 }
 
-void prepareDeferredWebEngine() {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGLRhi);
+void prepareDeferredWebEngine(WindowDrawing drawing) {
+    QQuickWindow::setGraphicsApi(drawing == WindowDrawing::software
+                                     ? QSGRendererInterface::Software
+                                     : QSGRendererInterface::OpenGLRhi);
+}
+
+bool drawsWithOpenGL() {
+    // graphicsApi() answers for the GPU renderers alone: the software one
+    // is a backend of its own.
+    return QQuickWindow::sceneGraphBackend() != QStringLiteral("software");
 }
 
 }  // namespace Orvo

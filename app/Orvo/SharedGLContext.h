@@ -7,6 +7,8 @@
 // thread inside its constructor, ahead of everything else; the web engine,
 // loaded when a web summary is first shown, finds it made.
 
+#include "Orvo/WindowDrawing.h"
+
 #include <memory>
 
 class QOpenGLContext;
@@ -41,7 +43,12 @@ class SharedGLContext {
 // Before the application object, in place of the web engine's own set-up,
 // which needs the engine loaded: what the engine asks of Qt Quick, besides
 // the contexts shared (Qt::AA_ShareOpenGLContexts) and the shared context
-// that a SharedGLContext makes.
-void prepareDeferredWebEngine();
+// that a SharedGLContext makes. Windows that draw in software make no GL
+// context: the SharedGLContext then only holds the shared one's place,
+// never made, and the engine composites its pages in software.
+void prepareDeferredWebEngine(WindowDrawing drawing);
+
+// Whether this process's windows draw on OpenGL, as prepared.
+bool drawsWithOpenGL();
 
 }  // namespace Orvo
