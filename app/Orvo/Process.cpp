@@ -37,12 +37,17 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 ORVO_IMPORT_QML_MODULES()
 
 namespace Orvo {
 
 namespace {
+
+// How the windows draw, as chosen before the application object; said once
+// the run holds its library, since a launch that hands over draws nothing.
+std::optional<WindowDrawingChoice> preparedDrawing;
 
 // The library the composition root opens for these options, when it is one
 // another process could hold: sample data opens none, and a UI test
@@ -100,6 +105,14 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     // that brings no look of its own.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     ResidentMemory::sizeTextureAtlas();
+    if (preparedDrawing) {
+        platform::appLogger("app").info(
+            "{} ({})",
+            platform::pub(preparedDrawing->drawing == WindowDrawing::software
+                              ? "windows draw in software"
+                              : "windows draw with OpenGL"),
+            platform::pub(preparedDrawing->reason));
+    }
     SharedGLContext sharedContext;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvo"));
@@ -219,13 +232,8 @@ namespace {
 void prepareWebEngine(EntryMode mode) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (mode == EntryMode::application) {
-        const WindowDrawingChoice drawing = chooseWindowDrawing(processEnvironment());
-        platform::appLogger("app").info(
-            "{} ({})",
-            platform::pub(drawing.drawing == WindowDrawing::software ? "windows draw in software"
-                                                                     : "windows draw with OpenGL"),
-            platform::pub(drawing.reason));
-        prepareDeferredWebEngine(drawing.drawing);
+        preparedDrawing = chooseWindowDrawing(processEnvironment());
+        prepareDeferredWebEngine(preparedDrawing->drawing);
     } else if (mode != EntryMode::snapshot) {
         if (const auto* engine = OrvoUI::Screens::WebEngine::parts())
             engine->initializeBeforeApplication();
