@@ -28,8 +28,10 @@ bool hasEntryStartingWith(const std::filesystem::path& folder,
 }
 
 bool hasGPUDevice(const std::filesystem::path& devices) {
+    // DRM's nodes; NVIDIA's own driver's; and the host's GPU under WSL,
+    // which Mesa's D3D12 driver draws on.
     return hasEntryStartingWith(devices / "dri", {"renderD", "card"}) ||
-           hasEntryStartingWith(devices, {"nvidia"});
+           hasEntryStartingWith(devices, {"nvidia", "dxg"});
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ struct WindowDrawingChoice {
 // respected (QT_QUICK_BACKEND, QSG_RHI_BACKEND), as is Mesa's request for its
 // software rasteriser (LIBGL_ALWAYS_SOFTWARE); otherwise the windows draw in
 // software when the machine offers the GL driver no GPU: no DRM node in
-// "dri" and no NVIDIA device.
+// "dri", no NVIDIA device and no WSL GPU ("dxg").
 WindowDrawingChoice chooseWindowDrawing(const std::map<std::string, std::string>& environment,
                                         const std::filesystem::path& devices = "/dev");
 

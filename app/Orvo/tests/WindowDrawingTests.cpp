@@ -31,6 +31,7 @@ TEST(WindowDrawing, DrawsInSoftwareOnlyWhereTheGLDriverHasNoGPU) {
         {"a render node", {"dri/renderD128"}, openGL},
         {"a card node without a render node", {"dri/card0"}, openGL},
         {"NVIDIA's own driver", {"nvidiactl", "nvidia0"}, openGL},
+        {"the host's GPU under WSL", {"dxg"}, openGL},
         {"only the folder's other nodes", {"dri/by-path/none", "null", "video0"}, software},
     };
     for (const auto& c : cases) {
