@@ -31,7 +31,7 @@ AppModelService::AppModelService(AppModel& model) : AppModelArea(model) {}
 bool AppModelService::refusesWithoutService() {
     assertMainThread();
     if (!noService) return false;
-    model_.toasts().showToast(std::string(noServiceText));
+    model_.toasts().showFailureToast(std::string(noServiceText));
     return true;
 }
 

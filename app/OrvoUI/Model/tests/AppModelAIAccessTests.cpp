@@ -847,6 +847,8 @@ TEST(AppModelAIAccess, WithoutAServiceEveryAIActionSaysWhyAndOpensNothing) {
             r.rig.executor.runQueued();
             if (service) continue;
             EXPECT_EQ(r.rig->toasts().toast(), refusal);
+            // Nothing was done, so it does not read as done.
+            EXPECT_EQ(r.rig->toasts().toastKind(), ToastKind::failure);
             EXPECT_FALSE(r.rig->aiAccess().aiAccessRequest.get());
             EXPECT_FALSE(r.rig->navigation().sheet.get());
             EXPECT_TRUE(r.rig.ask->calls.empty());
