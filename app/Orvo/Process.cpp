@@ -122,7 +122,7 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     QGuiApplication::setDesktopFileName(QStringLiteral(ORVO_APP_ID));
     // Loads the GL driver beside the model and the QML, for the window and
     // the web views.
-    const bool openGL = drawsWithOpenGL();
+    const bool openGL = !preparedDrawing || preparedDrawing->drawing == WindowDrawing::openGL;
     if (openGL) sharedContext.startMaking();
     OrvoUI::DesignSystem::Fonts::install();
     // Served from here on, so that a launch in the middle of this one's

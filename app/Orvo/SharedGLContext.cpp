@@ -85,10 +85,4 @@ void prepareDeferredWebEngine(WindowDrawing drawing) {
                                      : QSGRendererInterface::OpenGLRhi);
 }
 
-bool drawsWithOpenGL() {
-    // graphicsApi() answers for the GPU renderers alone: the software one
-    // is a backend of its own.
-    return QQuickWindow::sceneGraphBackend() != QStringLiteral("software");
-}
-
 }  // namespace Orvo

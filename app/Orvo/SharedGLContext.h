@@ -48,7 +48,4 @@ class SharedGLContext {
 // never made, and the engine composites its pages in software.
 void prepareDeferredWebEngine(WindowDrawing drawing);
 
-// Whether this process's windows draw on OpenGL, as prepared.
-bool drawsWithOpenGL();
-
 }  // namespace Orvo

@@ -28,10 +28,13 @@ bool hasEntryStartingWith(const std::filesystem::path& folder,
 }
 
 bool hasGPUDevice(const std::filesystem::path& devices) {
-    // DRM's nodes; NVIDIA's own driver's; and the host's GPU under WSL,
-    // which Mesa's D3D12 driver draws on.
+    // DRM's nodes; NVIDIA's own driver's control node, there with any of
+    // its cards; and the host's GPU under WSL, which Mesa's D3D12 driver
+    // draws on.
+    std::error_code error;
     return hasEntryStartingWith(devices / "dri", {"renderD", "card"}) ||
-           hasEntryStartingWith(devices, {"nvidia", "dxg"});
+           std::filesystem::exists(devices / "nvidiactl", error) ||
+           std::filesystem::exists(devices / "dxg", error);
 }
 
 }  // namespace
