@@ -21,7 +21,8 @@ Item {
     readonly property alias swipe: row
     readonly property alias body: body
     readonly property alias reveal: reveal
-    readonly property alias bin: bin
+    // Null while the row is at rest.
+    readonly property Item bin: (reveal.item as SwipeStrip)?.bin ?? null
     // The progress as drawn, moving with the content.
     property real shownProgress: row.progress
 
@@ -47,28 +48,15 @@ Item {
     }
 
     // Behind the content and as wide as it has moved; it takes no input.
-    Item {
+    // Made only while the row is moved: every row of a list has one, and
+    // most rows are never swiped.
+    Loader {
         id: reveal
         width: Math.max(body.x, 0)
         height: root.height
-        opacity: body.x > 0 ? 1 : 0
-        clip: true
-
-        ContinuousRect {
-            anchors.fill: parent
-            radius: 8
-            color: Tok.alpha("dangerFill", 0.18 + 0.82 * Math.min(Math.max(root.shownProgress, 0), 1))
-        }
-        IconView {
-            id: bin
-            x: 16
-            anchors.verticalCenter: parent.verticalCenter
-            icon: "delete"
-            size: 16
-            color: Tok.onAccent
-            scale: Environment.reduceMotion ? 1 : 0.7 + 0.5 * root.shownProgress
-            opacity: root.shownProgress > 0.05 ? 1 : 0
-        }
+        active: body.x > 0
+        sourceComponent: SwipeStrip {}
+        onLoaded: (reveal.item as SwipeStrip).progress = Qt.binding(() => root.shownProgress)
     }
 
     Item {

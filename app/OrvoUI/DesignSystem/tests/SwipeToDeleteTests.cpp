@@ -240,6 +240,8 @@ TEST(SwipeToDeleteQml, AtTheDeleteDistanceTheStripIsFullAndTheBinAtItsScale) {
     ASSERT_NE(root, nullptr);
     QQuickItem* row = harness.findItem("row");
     SwipeDeleteRow* swipe = swipeOf(row);
+    // A row at rest has made no strip.
+    EXPECT_EQ(row->property("bin").value<QQuickItem*>(), nullptr);
     std::vector<SwipeScrollEvent> events{scripted('b', 0, 0, 1)};
     for (int i = 1; i <= 10; ++i) events.push_back(scripted('c', 17, 0, 1 + i * 0.1));
     feed(swipe, events);
