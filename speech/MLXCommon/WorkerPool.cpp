@@ -143,6 +143,14 @@ struct WorkerPool::State {
         std::mutex lock;
         std::shared_ptr<Job> job;
         int participant = 0;
+        // The job the worker took part in last, for its caller's thread to
+        // let go of when it hands the worker the next one. A worker that
+        // held a job's last reference freed the job, and what it owns, on
+        // its own thread, away from the thread that made them, and such a
+        // free took the allocator's lock from the caller in the middle of
+        // making its next job: a job of 8 short chunks on 8 threads took
+        // about 7 us where it takes about 4 now.
+        std::shared_ptr<Job> finished;
         // The caller the worker last took part for, and whether it still
         // has a job of that caller's to run or is running one (under lock).
         const void* owner = nullptr;
@@ -197,6 +205,15 @@ struct WorkerPool::State {
             for (int spins = 0; now == seen; now = wake.load()) {
                 relax();
                 if (++spins % 64 == 0 && Clock::now() > until) {
+                    // A job its caller did not take back is let go of
+                    // here: what it holds (a model's weights) must not
+                    // outlast it for as long as the pool is idle.
+                    std::shared_ptr<Job> stale;
+                    {
+                        const std::lock_guard<std::mutex> lock(slot.lock);
+                        stale = std::move(slot.finished);
+                    }
+                    stale.reset();
                     sleepers.fetch_add(1);
                     wake.wait(seen);
                     sleepers.fetch_sub(1);
@@ -216,6 +233,9 @@ struct WorkerPool::State {
             if (!closing.load()) job->participate(participant);
             busy.fetch_sub(1);
             std::lock_guard<std::mutex> lock(slot.lock);
+            // The one this replaces, if its caller did not take it back, is
+            // let go of here.
+            std::swap(slot.finished, job);
             // Free for another caller, unless its own caller has picked it
             // for the next job or handed that over meanwhile.
             if (!slot.job && !slot.picked) slot.engaged = false;
@@ -392,6 +412,12 @@ void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
     // finds no worker free and runs its job alone, so that the others' next
     // jobs leave it its share.
     const bool wantsTeam = threads > 1 && chunks > 1 && !insideTeam;
+    // The jobs the team's workers finished last, taken back from their
+    // slots as they are handed this one, and let go of on this thread once
+    // the slots' locks are released (declared first, so destroyed last); a
+    // worker beyond these lets go of its own.
+    constexpr std::size_t kept = 16;
+    std::shared_ptr<Job> taken[kept];
     if (wantsTeam) {
         const std::lock_guard<std::mutex> lock(s.callers);
         s.active.push_back(&callerMark);
@@ -412,6 +438,7 @@ void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
             slot.job = job;
             slot.participant = w;
             slot.picked = false;
+            if (static_cast<std::size_t>(w) < kept) taken[w] = std::move(slot.finished);
         }
         s.announce();
 

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -711,42 +712,45 @@ TEST(WorkerPool, DeliversEveryChunkOfARepeatableJobOnceBeforeReturning) {
     EXPECT_EQ(failing->wrong(40), 0);
 }
 
+// A job whose workers' chunks are held until released, after run()
+// returns: the caller runs them again itself.
+struct HeldOnWorkers : WorkerPool::Job {
+    HeldOnWorkers() : Job(8, true) {}
+    void run(std::int64_t chunk) override {
+        if (std::this_thread::get_id() != caller) {
+            std::unique_lock<std::mutex> lock(mutex);
+            workerStarted = true;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
+            lateDelivery = deliver(chunk);
+            if (lateDelivery) delivered(chunk);
+            workerDone = true;
+            changed.notify_all();
+            return;
+        }
+        {
+            // The caller's first chunk waits until a worker holds one.
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait_for(lock, std::chrono::seconds(5), [&] { return workerStarted; });
+        }
+        if (deliver(chunk)) {
+            results[static_cast<std::size_t>(chunk)] = chunk + 1;
+            delivered(chunk);
+        }
+    }
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool workerStarted = false, released = false, workerDone = false, lateDelivery = false;
+    std::vector<std::int64_t> results = std::vector<std::int64_t>(8, 0);
+};
+
 // A worker descheduled inside a chunk does not hold the job up: the caller
 // runs that chunk again and delivers it, and the worker's late result is
 // dropped. Here the workers' chunks are held until after run() returns.
 TEST(WorkerPool, RunsAgainAChunkHeldUpOnAWorker) {
     using namespace std::chrono_literals;
-    struct Held : WorkerPool::Job {
-        Held() : Job(8, true) {}
-        void run(std::int64_t chunk) override {
-            if (std::this_thread::get_id() != caller) {
-                std::unique_lock<std::mutex> lock(mutex);
-                workerStarted = true;
-                changed.notify_all();
-                changed.wait_for(lock, 20s, [&] { return released; });
-                lateDelivery = deliver(chunk);
-                if (lateDelivery) delivered(chunk);
-                workerDone = true;
-                changed.notify_all();
-                return;
-            }
-            {
-                // The caller's first chunk waits until a worker holds one.
-                std::unique_lock<std::mutex> lock(mutex);
-                changed.wait_for(lock, 5s, [&] { return workerStarted; });
-            }
-            if (deliver(chunk)) {
-                results[static_cast<std::size_t>(chunk)] = chunk + 1;
-                delivered(chunk);
-            }
-        }
-        const std::thread::id caller = std::this_thread::get_id();
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool workerStarted = false, released = false, workerDone = false, lateDelivery = false;
-        std::vector<std::int64_t> results = std::vector<std::int64_t>(8, 0);
-    };
-    auto job = std::make_shared<Held>();
+    auto job = std::make_shared<HeldOnWorkers>();
     WorkerPool::shared().run(job, 2);
     std::unique_lock<std::mutex> lock(job->mutex);
     EXPECT_TRUE(job->workerStarted);
@@ -756,6 +760,32 @@ TEST(WorkerPool, RunsAgainAChunkHeldUpOnAWorker) {
     job->changed.notify_all();
     EXPECT_TRUE(job->changed.wait_for(lock, 20s, [&] { return job->workerDone; }));
     EXPECT_FALSE(job->lateDelivery);
+}
+
+// The workers keep the job they last took part in for its caller's thread to
+// let go of; a job no caller takes back is let go of once the pool is idle,
+// so that what it holds (a model's weights) does not outlast it. Here a
+// worker is still inside its chunk when the caller returns, so the caller
+// cannot take the job back.
+TEST(WorkerPool, LetsGoOfAFinishedJobOnceIdle) {
+    using namespace std::chrono_literals;
+    WorkerPool pool;
+    auto job = std::make_shared<HeldOnWorkers>();
+    pool.run(job, 2);
+    {
+        std::unique_lock<std::mutex> lock(job->mutex);
+        ASSERT_TRUE(job->workerStarted);
+        job->released = true;
+        job->changed.notify_all();
+        ASSERT_TRUE(job->changed.wait_for(lock, 20s, [&] { return job->workerDone; }));
+    }
+    const std::weak_ptr<HeldOnWorkers> held = job;
+    job.reset();
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!held.expired() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(held.expired()) << "an idle pool still holds the job it finished";
 }
 
 // A process that ends while a worker is still inside a chunk the caller
