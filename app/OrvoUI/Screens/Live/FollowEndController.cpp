@@ -12,7 +12,8 @@ constexpr double endSlack = 8;
 
 FollowEndGeometry FollowEndController::reduce(const FollowEndInput& input) {
     const double content = input.contentHeight - input.popoverRoom;
-    return {input.visibleEnd < content - endSlack, std::round(content)};
+    return {input.visibleEnd < content - endSlack, std::round(content),
+            std::round(input.viewHeight)};
 }
 
 FollowEndController::Action FollowEndController::update(const FollowEndInput& input) {
@@ -21,9 +22,14 @@ FollowEndController::Action FollowEndController::update(const FollowEndInput& in
     if (before == geometry) return Action::none;
     last_ = geometry;
     const bool heightKept = before && before->contentHeight == geometry.contentHeight;
-    const bool byUser = heightKept || input.userScrolling;
+    // A view its layout resized ends elsewhere in the same content, as a
+    // scrolled one would: that leaves the end for no user, but coming back
+    // that way follows again, as there is nothing left to jump to.
+    const bool viewKept = before && before->viewHeight == geometry.viewHeight;
+    const bool left = (heightKept && viewKept) || input.userScrolling;
+    const bool back = heightKept || input.userScrolling;
     if (!scrolledUp_) {
-        if (geometry.away && byUser) {
+        if (geometry.away && left) {
             linesWhenScrolledUp_ = input.lineCount;
             scrolledUp_ = true;
             return Action::none;
@@ -32,7 +38,7 @@ FollowEndController::Action FollowEndController::update(const FollowEndInput& in
         if (geometry.away && !input.userScrolling) return Action::pinToEnd;
         return Action::none;
     }
-    if (!geometry.away && byUser) scrolledUp_ = false;
+    if (!geometry.away && back) scrolledUp_ = false;
     return Action::none;
 }
 

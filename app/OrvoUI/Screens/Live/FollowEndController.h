@@ -1,15 +1,16 @@
 #pragma once
 // Whether the live transcript follows its newest line. Every scroll
 // geometry update is reduced to whether the view ends more than 8 points
-// above the content's end and the content's height rounded to a point; the
-// rule runs only when that pair changes. While following, growth that the
-// user is not scrolling through pins the view to the end; leaving the end
-// (with the height unchanged, or while the user scrolls) stops following
-// and remembers the line count, which the jump control counts from.
-// Coming back within 8 points, the jump control and a scroll request to
-// the bottom follow again. The popover's room below the last turn is left
-// out of the content, so opening a popover never flips the state. Plain
-// values, main thread only.
+// above the content's end and the content's and the view's heights rounded
+// to a point; the rule runs only when that changes. While following,
+// growth that the user is not scrolling through pins the view to the end;
+// leaving the end (with both heights unchanged, or while the user scrolls)
+// stops following and remembers the line count, which the jump control
+// counts from. The view resized by its layout is no leaving: it is pinned
+// like growth. Coming back within 8 points, the jump control and a scroll
+// request to the bottom follow again. The popover's room below the last
+// turn is left out of the content, so opening a popover never flips the
+// state. Plain values, main thread only.
 
 #include <cstdint>
 #include <optional>
@@ -20,6 +21,7 @@ namespace OrvoUI::Screens {
 struct FollowEndGeometry {
     bool away = false;
     double contentHeight = 0;  // rounded, halves away from zero
+    double viewHeight = 0;     // rounded alike
 
     bool operator==(const FollowEndGeometry&) const = default;
 };
@@ -27,6 +29,7 @@ struct FollowEndGeometry {
 struct FollowEndInput {
     double contentHeight = 0;  // including `popoverRoom`
     double visibleEnd = 0;     // the scroll offset plus the view's height
+    double viewHeight = 0;
     double popoverRoom = 0;
     bool userScrolling = false;
     std::int64_t lineCount = 0;

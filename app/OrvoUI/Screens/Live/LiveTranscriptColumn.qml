@@ -170,7 +170,7 @@ Item {
                         return;
                     const total = contentHeight + topMargin + bottomMargin;
                     const end = contentY - originY + topMargin + height;
-                    if (columnModel.geometry(total, end, userScrolling))
+                    if (columnModel.geometry(total, end, height, userScrolling))
                         toEnd();
                 }
                 function endY(): real {

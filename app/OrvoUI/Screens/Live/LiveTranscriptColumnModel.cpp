@@ -395,11 +395,12 @@ void LiveTranscriptColumnModel::dismissBanner() {
 
 // Following the end.
 
-bool LiveTranscriptColumnModel::geometry(double contentHeight, double visibleEnd,
+bool LiveTranscriptColumnModel::geometry(double contentHeight, double visibleEnd, double viewHeight,
                                          bool userScrolling) {
     const bool before = follow_.scrolledUp();
     const auto action = follow_.update({.contentHeight = contentHeight,
                                         .visibleEnd = visibleEnd,
+                                        .viewHeight = viewHeight,
                                         .popoverRoom = popoverRoom(),
                                         .userScrolling = userScrolling,
                                         .lineCount = lineCount_});

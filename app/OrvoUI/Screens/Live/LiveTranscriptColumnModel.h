@@ -180,10 +180,11 @@ class LiveTranscriptColumnModel : public OrvoUI::App::Presenter {
     // The row of the turn's first paragraph; -1 for a turn not shown.
     Q_INVOKABLE int turnRow(const QString& turnID) const;
     // A scroll geometry update: the content's height with the popover's
-    // room, where the visible part ends, and whether the user is moving
-    // the list. True when the list is to be pinned to its end; never while
-    // a rename popover is open.
-    Q_INVOKABLE bool geometry(double contentHeight, double visibleEnd, bool userScrolling);
+    // room, where the visible part ends, the view's height, and whether
+    // the user is moving the list. True when the list is to be pinned to
+    // its end; never while a rename popover is open.
+    Q_INVOKABLE bool geometry(double contentHeight, double visibleEnd, double viewHeight,
+                              bool userScrolling);
     // The jump control: following again; the list scrolls to its end.
     Q_INVOKABLE void followEnd();
     Q_INVOKABLE void runBannerAction();

@@ -14,11 +14,13 @@ namespace {
 
 using Action = FollowEndController::Action;
 
-// A 400-point view over `height` points of content, `fromEnd` above its end.
+// A `view`-point view over `height` points of content, `fromEnd` above its
+// end.
 FollowEndInput followGeometry(double height, double fromEnd, std::int64_t lines,
-                              bool scrolling = false, double room = 0) {
+                              bool scrolling = false, double room = 0, double view = 400) {
     return {.contentHeight = height + room,
             .visibleEnd = height - fromEnd,
+            .viewHeight = view,
             .popoverRoom = room,
             .userScrolling = scrolling,
             .lineCount = lines};
@@ -26,11 +28,13 @@ FollowEndInput followGeometry(double height, double fromEnd, std::int64_t lines,
 
 TEST(FollowEndController, ReducesToAwayAndRoundedHeight) {
     EXPECT_EQ(FollowEndController::reduce(followGeometry(1000.5, 8, 0)),
-              (FollowEndGeometry{false, 1001}));
+              (FollowEndGeometry{false, 1001, 400}));
     EXPECT_EQ(FollowEndController::reduce(followGeometry(1000.4, 8.5, 0)),
-              (FollowEndGeometry{true, 1000}));
+              (FollowEndGeometry{true, 1000, 400}));
     EXPECT_EQ(FollowEndController::reduce(followGeometry(1000, 20, 0, false, 320)),
-              (FollowEndGeometry{true, 1000}));
+              (FollowEndGeometry{true, 1000, 400}));
+    EXPECT_EQ(FollowEndController::reduce(followGeometry(1000, 20, 0, false, 0, 399.5)),
+              (FollowEndGeometry{true, 1000, 400}));
 }
 
 TEST(FollowEndController, FollowsGrowthAndStopsWhenTheUserLeaves) {
@@ -66,6 +70,22 @@ TEST(FollowEndController, ScrollingUpWithTheHeightKeptLeavesTheEnd) {
     // Growth while scrolled up, not by the user, does not follow.
     EXPECT_EQ(follow.update(followGeometry(1040, 4, 13)), Action::none);
     EXPECT_TRUE(follow.scrolledUp());
+}
+
+// A banner or hint taking room from the view moves the view's end up over
+// the same content, as a scroll would.
+TEST(FollowEndController, AViewItsLayoutResizesLeavesTheEndForNoUser) {
+    FollowEndController follow;
+    follow.update(followGeometry(1000, 0, 12));
+    EXPECT_EQ(follow.update(followGeometry(1000, 60, 12, false, 0, 340)), Action::pinToEnd);
+    EXPECT_FALSE(follow.scrolledUp());
+    EXPECT_EQ(follow.update(followGeometry(1000, 0, 12, false, 0, 340)), Action::none);
+    // A scroll over the resized view does leave.
+    EXPECT_EQ(follow.update(followGeometry(1000, 100, 12, false, 0, 340)), Action::none);
+    EXPECT_TRUE(follow.scrolledUp());
+    // The view grown back over its end follows again.
+    EXPECT_EQ(follow.update(followGeometry(1000, 0, 12, false, 0, 440)), Action::none);
+    EXPECT_FALSE(follow.scrolledUp());
 }
 
 TEST(FollowEndController, RequestsAndThePopoverRoom) {

@@ -298,6 +298,29 @@ TEST(LiveTranscriptColumnQml, OpeningThePopoverOfATurnNotLaidOutScrollsItToTheTo
     EXPECT_TRUE(rig.list()->property("interactive").toBool());
 }
 
+// The popover holds the list still; the view then made shorter (a banner
+// or hint coming, the window lowered) ends above the content's end without
+// the user scrolling away.
+TEST(LiveTranscriptColumnQml, AViewShortenedUnderAPopoverShowsNoJumpControl) {
+    LiveColumnRig rig;
+    rig.testing.live->start();
+    rig.testing.live->setLines(liveListLines(60));
+    rig.load();
+    rig.column()->toggleRename("t.l56");
+    rig.settle();
+    const double room = rig.column()->popoverRoom();
+    // How far below the content's end the view ends with the turn on top.
+    const double below = room - rig.fromEnd();
+    ASSERT_GE(below, 0);
+    const double held = rig.contentY();
+    rig.host->setProperty("height", 500 - below - 40);
+    rig.settle();
+    ASSERT_NEAR(rig.fromEnd() - room, 40, 1) << "the view ends above the content's end";
+    EXPECT_DOUBLE_EQ(rig.contentY(), held) << "held by the popover";
+    EXPECT_FALSE(rig.column()->scrolledUp());
+    EXPECT_FALSE(rig.jumpShown());
+}
+
 TEST(LiveTranscriptColumnQml, TheBannersButtonsActAndDismiss) {
     LiveColumnRig rig;
     rig.testing.live->start();

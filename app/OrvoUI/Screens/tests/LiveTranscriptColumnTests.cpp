@@ -327,8 +327,8 @@ TEST_F(LiveTranscriptColumnTest, AHeaderClickTogglesThePopoverAndItsRoom) {
     EXPECT_EQ(testing->speakers().renamePopoverGroup.get(), "t.l5");
     EXPECT_EQ(column.popoverRoom(), 320);
     EXPECT_EQ(column.turnRow("t.l5"), 1);
-    EXPECT_FALSE(column.geometry(1000, 1000, false));
-    EXPECT_FALSE(column.geometry(1400, 1000, false)) << "no pin while the popover is open";
+    EXPECT_FALSE(column.geometry(1000, 1000, 400, false));
+    EXPECT_FALSE(column.geometry(1400, 1000, 400, false)) << "no pin while the popover is open";
     column.toggleRename("t.l10");
     EXPECT_EQ(testing->speakers().renamePopoverGroup.get(), "t.l10");
     column.toggleRename("t.l10");
@@ -475,8 +475,8 @@ TEST_F(LiveTranscriptColumnTest, TheJumpLabelCountsFromLeavingAndScrollToTopKeep
     lines.resize(12);
     testing.live->setLines(lines);
     // A 400-point view at the end of 1000 points, then the user drags up.
-    EXPECT_FALSE(column.geometry(1000, 1000, false));
-    EXPECT_FALSE(column.geometry(1000, 900, true));
+    EXPECT_FALSE(column.geometry(1000, 1000, 400, false));
+    EXPECT_FALSE(column.geometry(1000, 900, 400, true));
     EXPECT_TRUE(column.scrolledUp());
     for (int i = 12; i < 15; ++i) testing.live->addLine(liveColumnLine(i, "s1"));
     EXPECT_EQ(column.jumpLabel(), "Jump to live \u00b7 3 new lines");
@@ -508,8 +508,8 @@ TEST_F(LiveTranscriptColumnTest, TheSampleLibraryAlwaysCountsThree) {
     AppModelTesting sample(AppModelTesting::Options{.sampleStore = true});
     LiveTranscriptColumnModel sampleColumn;
     sampleColumn.setModel(sample.model);
-    sampleColumn.geometry(1000, 1000, false);
-    sampleColumn.geometry(1000, 500, true);
+    sampleColumn.geometry(1000, 1000, 400, false);
+    sampleColumn.geometry(1000, 500, 400, true);
     EXPECT_EQ(sampleColumn.jumpLabel(), "Jump to live \u00b7 3 new lines");
 }
 
