@@ -145,8 +145,11 @@ Item {
 
                 property var reported: []
                 // The row a reveal centred, kept in the middle while the
-                // list is still being laid out, until the user scrolls.
+                // list is still being laid out, until the user scrolls or
+                // the rows change under it.
                 property int centredRow: -1
+                // Set while centring lays the list out again.
+                property bool centring: false
 
                 objectName: AccessibilityID.detailTranscript
                 anchors.fill: parent
@@ -196,6 +199,7 @@ Item {
                 function centre(row: int, animated: bool) {
                     if (row < 0 || row >= count)
                         return;
+                    centring = true;
                     scrolling.stop();
                     centredRow = animated ? -1 : row;
                     const from = contentY;
@@ -210,8 +214,19 @@ Item {
                                 contentY += part.y + part.height / 2 - made.height / 2;
                         }
                     }
+                    centring = false;
                     if (animated)
                         glide(from, contentY, 250, Easing.InOutQuad);
+                }
+                // Rows made before the list had its width take their height
+                // a layout later, and rows above the view are measured as
+                // they are made: either moves the rows under a view that
+                // stays put. The centred row goes back to the middle, and
+                // the turns in view are told again.
+                function rowsMoved() {
+                    if (centredRow >= 0 && !centring)
+                        centre(centredRow, false);
+                    report();
                 }
                 function pinTurn(turnID: string) {
                     const turn = tabModel.turnRow(turnID.substring(2));
@@ -272,8 +287,13 @@ Item {
                         centre(centredRow, false);
                     report();
                 }
+                onContentHeightChanged: rowsMoved()
+                onOriginYChanged: rowsMoved()
                 onMovementStarted: centredRow = -1
-                onCountChanged: reportLater.restart()
+                onCountChanged: {
+                    centredRow = -1;
+                    reportLater.restart();
+                }
                 Component.onCompleted: appear()
                 Component.onDestruction: tabModel.clearViewport()
                 Connections {

@@ -93,6 +93,27 @@ const char* transcriptTabQml = R"(
         }
     })";
 
+// The tab narrower than the window, so that its rows wrap at another width
+// while the window's class, and with it the list's height, stays.
+const char* narrowTranscriptTabQml = R"(
+    import QtQuick
+    import Orvo.App
+    import Orvo.DesignSystem
+    import Orvo.Screens
+    Rectangle {
+        id: host
+        property real tabWidth: 460
+        width: 1000; height: 640
+        color: Tok.win
+        WindowLayout.size: Qt.size(width, height)
+        DetailTranscriptTab {
+            objectName: "tab"
+            width: host.tabWidth
+            height: host.height
+            meetingID: "m1"
+        }
+    })";
+
 struct TranscriptTabRig {
     AppModelTesting testing{[] {
         AppModelTesting::Options options;
@@ -104,7 +125,8 @@ struct TranscriptTabRig {
     QObject* host = nullptr;
 
     explicit TranscriptTabRig(double width = 1000,
-                              const std::function<void(AppModelTesting&)>& prepare = {}) {
+                              const std::function<void(AppModelTesting&)>& prepare = {},
+                              const char* qml = transcriptTabQml) {
         Model::Meeting meeting = TestMeetings::ready("m1", "Launch plan");
         meeting.speakerIDs = {"s1", "s2", "s3"};
         testing.store->addMeeting(meeting, fortyTurns());
@@ -116,7 +138,7 @@ struct TranscriptTabRig {
         environment.staticMotion = true;
         harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);
-        host = harness.loadInline(transcriptTabQml);
+        host = harness.loadInline(qml);
         if (host) setWidth(width);
     }
     void setWidth(double width) {
@@ -254,6 +276,32 @@ TEST(DetailTranscriptTabQml, AppearingPreparesPlaybackThenRevealsThePlayingLine)
     EXPECT_EQ(rig.testing->playback().playbackMeetingID.get(), std::optional<std::string>("m1"));
     EXPECT_NEAR(rig.centreOf("t33a"), rig.listMiddle(), 4);
     EXPECT_TRUE(rig.testing->layout().transcriptViewport.get().has_value());
+}
+
+// Rows made at one width take their height at another a layout later, and
+// move under a view that does not scroll or resize.
+TEST(DetailTranscriptTabQml, RowsRemeasuredAtANewWidthKeepTheRevealedLineAndTheViewport) {
+    TranscriptTabRig rig(
+        1000,
+        [](AppModelTesting& testing) {
+            testing->playback().playbackMeetingID.set(std::string("m1"));
+            testing->playback().playingLineID.set(std::string("t20a"));
+        },
+        narrowTranscriptTabQml);
+    ASSERT_NE(rig.host, nullptr);
+    const auto reportedIsShown = [&] {
+        QVariant shown;
+        QMetaObject::invokeMethod(rig.list(), "visibleTurns", Q_RETURN_ARG(QVariant, shown));
+        return rig.list()->property("reported").toStringList() == shown.toStringList();
+    };
+    EXPECT_NEAR(rig.centreOf("t20a"), rig.listMiddle(), 4);
+    EXPECT_TRUE(reportedIsShown());
+    const double height = rig.list()->height();
+    rig.host->setProperty("tabWidth", 800);
+    rig.settle();
+    ASSERT_EQ(rig.list()->height(), height);
+    EXPECT_NEAR(rig.centreOf("t20a"), rig.listMiddle(), 4);
+    EXPECT_TRUE(reportedIsShown()) << "the viewport names the turns in view";
 }
 
 TEST(DetailTranscriptTabQml, TheViewportFollowsTheVisibleTurnsAndGoesWithTheTab) {
