@@ -587,6 +587,8 @@ TEST(AppShell, TheMainWindowShowsTheRootViewWithTheAppsRoutes) {
     rig.shell->installSurfaces();
     QQuickWindow* main = rig.shell->openMainWindow();
     ASSERT_NE(main, nullptr);
+    // The turn that makes the first screen, once the host has its size.
+    QCoreApplication::processEvents();
     // Every "screen.home" the window made, one it replaced too: its frame
     // is only deleted on a later turn of the loop, which has not come yet.
     std::set<QObject*> frames;
