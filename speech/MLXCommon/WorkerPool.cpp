@@ -414,10 +414,8 @@ void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
     const bool wantsTeam = threads > 1 && chunks > 1 && !insideTeam;
     // The jobs the team's workers finished last, taken back from their
     // slots as they are handed this one, and let go of on this thread once
-    // the slots' locks are released (declared first, so destroyed last); a
-    // worker beyond these lets go of its own.
-    constexpr std::size_t kept = 16;
-    std::shared_ptr<Job> taken[kept];
+    // the slots' locks are released (declared first, so destroyed last).
+    std::vector<std::shared_ptr<Job>> taken;
     if (wantsTeam) {
         const std::lock_guard<std::mutex> lock(s.callers);
         s.active.push_back(&callerMark);
@@ -432,13 +430,14 @@ void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
         const int workers = static_cast<int>(team.size());
         // The workers take the first ranges, the caller the last.
         job->share(workers + 1);
+        taken.reserve(team.size());
         for (int w = 0; w < workers; ++w) {
             State::Slot& slot = *team[static_cast<std::size_t>(w)];
             std::lock_guard<std::mutex> slotLock(slot.lock);
             slot.job = job;
             slot.participant = w;
             slot.picked = false;
-            if (static_cast<std::size_t>(w) < kept) taken[w] = std::move(slot.finished);
+            if (slot.finished) taken.push_back(std::move(slot.finished));
         }
         s.announce();
 

@@ -57,14 +57,13 @@ Item {
         if (host.ready)
             host.show(true);
     }
-    Component.onCompleted: firstShow.restart()
     // The first screen comes a turn after the host: until then the root
     // view's layouts, the rail and the menu bar size the host a few times
     // over, and a screen made at once would be laid out again at each size,
     // every text of it each time. The first frame follows that turn.
     Timer {
-        id: firstShow
         interval: 0
+        running: true
         onTriggered: {
             host.ready = true;
             host.show(false);

@@ -218,12 +218,12 @@ Item {
                     if (animated)
                         glide(from, contentY, 250, Easing.InOutQuad);
                 }
-                // Rows made before the list had its width take their height
-                // a layout later, and rows above the view are measured as
-                // they are made: either moves the rows under a view that
-                // stays put. The centred row goes back to the middle, and
-                // the turns in view are told again.
-                function rowsMoved() {
+                // The view resized, or its rows moved under it: rows made
+                // before the list had its width take their height a layout
+                // later, and rows above the view are measured as they are
+                // made. The centred row goes back to the middle, and the
+                // turns in view are told again.
+                function keepCentred() {
                     if (centredRow >= 0 && !centring)
                         centre(centredRow, false);
                     report();
@@ -282,13 +282,9 @@ Item {
                 }
 
                 onContentYChanged: report()
-                onHeightChanged: {
-                    if (centredRow >= 0)
-                        centre(centredRow, false);
-                    report();
-                }
-                onContentHeightChanged: rowsMoved()
-                onOriginYChanged: rowsMoved()
+                onHeightChanged: keepCentred()
+                onContentHeightChanged: keepCentred()
+                onOriginYChanged: keepCentred()
                 onMovementStarted: centredRow = -1
                 onCountChanged: {
                     centredRow = -1;
