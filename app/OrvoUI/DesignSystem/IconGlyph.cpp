@@ -34,15 +34,19 @@ void bound(Map& cache, std::size_t most) {
     if (cache.size() >= most) cache.clear();
 }
 
-// Loading the font from its data (a font engine set up through the font
-// configuration) costs far more than reading a glyph, and a screen's icons
-// share a few sizes, so the font is loaded once per size. A raw font takes
-// fractional pixel sizes, which the UI scale gives.
+// Loading the font from its data sets up a font engine through the font
+// configuration and reads the face anew, a millisecond or more apiece on
+// the first frame, while a copy at another size shares the loaded face. So
+// the data is loaded once and every size is made from that font. A raw
+// font takes fractional pixel sizes, which the UI scale gives.
 const QRawFont& iconFont(qreal pixelSize) {
+    thread_local const QRawFont loaded(Fonts::iconFontData(), 24);
     thread_local std::map<qreal, QRawFont> fonts;
     if (const auto found = fonts.find(pixelSize); found != fonts.end()) return found->second;
     bound(fonts, 64);
-    return fonts.emplace(pixelSize, QRawFont(Fonts::iconFontData(), pixelSize)).first->second;
+    QRawFont sized = loaded;
+    sized.setPixelSize(pixelSize);
+    return fonts.emplace(pixelSize, std::move(sized)).first->second;
 }
 
 // A scrolled list paints its icons anew in every row it makes, so each

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFont>
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QSvgRenderer>
 #include <QTextLayout>
@@ -12,6 +14,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace OrvoUI::DesignSystem {
@@ -135,6 +138,47 @@ TEST(IconGlyphRender, EachIconAndSizeKeepsItsOwnShape) {
     const QImage second = harness.grab();
     EXPECT_FALSE(cell(second, 2) == cell(first, 2));
     EXPECT_GT(glyphInk(cell(second, 2)), glyphInk(cell(first, 2)));
+}
+
+// The icon font is loaded once and sized for each icon: at every size, a
+// fractional one of the UI scale among them, an icon is the glyph a font
+// loaded at that very size gives, with its outline and metrics, centred.
+TEST(IconGlyphRender, EverySizeDrawsTheGlyphOfAFontLoadedAtThatSize) {
+    Testing::QmlHarness harness;
+    const char32_t star = Icons::art(QStringLiteral("star"))->codepoint;
+    for (const qreal size : {24.0, 11.0, 13.5, 16.0, 20.25, 48.0}) {
+        SCOPED_TRACE(size);
+        ASSERT_NE(harness.loadInline(QByteArray(R"(
+            import QtQuick
+            import Orvo.DesignSystem
+            IconGlyph { width: 64; height: 64; name: "star"; color: "black"; pixelSize: )") +
+                                     QByteArray::number(size) + " }"),
+                  nullptr);
+        const QImage drawn = harness.grab().convertToFormat(QImage::Format_RGB32);
+
+        const QRawFont font(Fonts::iconFontData(), size);
+        const auto glyphs = font.glyphIndexesForString(QString::fromUcs4(&star, 1));
+        ASSERT_EQ(glyphs.size(), 1);
+        const qreal advance = font.advancesForGlyphIndexes(glyphs).first().x();
+        QImage expected(64, 64, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate((64 - advance) / 2,
+                              (64 - (font.ascent() + font.descent())) / 2 + font.ascent());
+            painter.fillPath(font.pathForGlyph(glyphs.first()), Qt::black);
+        }
+        ASSERT_EQ(drawn.size(), expected.size());
+        int differing = 0;
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                differing += std::abs(qGray(drawn.pixel(x, y)) - qGray(expected.pixel(x, y))) > 2;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(glyphInk(drawn), 0);
+    }
 }
 
 TEST(IconGlyphRender, AnUnknownNameFailsTheTest) {
