@@ -124,7 +124,8 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     // the web views.
     const bool openGL = !preparedDrawing || preparedDrawing->drawing == WindowDrawing::openGL;
     if (openGL) sharedContext.startMaking();
-    OrvoUI::DesignSystem::Fonts::install();
+    // Beside the model, like the GL driver; the engine below waits for them.
+    OrvoUI::DesignSystem::Fonts::startInstalling();
     // Served from here on, so that a launch in the middle of this one's
     // start waits for it instead of finding no one; its calls are answered
     // once the window is up. Only a run that holds a library can be found
@@ -160,6 +161,7 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     // diagram to draw loads; like the bridge, they outlive the engine.
     OrvoUI::Screens::MermaidRenderers diagrams(
         executor, OrvoUI::Screens::WebEngine::mermaidRendererFactory(executor));
+    OrvoUI::DesignSystem::Fonts::install();
     QQmlApplicationEngine engine;
     OrvoUI::App::AppBridge::install(engine, bridge);
     OrvoUI::Screens::AppDiagrams::install(engine, diagrams);

@@ -12,7 +12,9 @@
 #include <QTextLayout>
 
 #include <cassert>
+#include <future>
 #include <mutex>
+#include <system_error>
 
 namespace OrvoUI::DesignSystem {
 
@@ -34,18 +36,47 @@ QByteArray embeddedFont(const QString& path) {
                                    static_cast<qsizetype>(resource.size()));
 }
 
+// The font database is shared by the threads under a lock of its own; only
+// the font engines made from it are kept per thread.
+void registerEmbeddedFonts() {
+    QDirIterator files(fontFolder, QDir::Files);
+    while (files.hasNext()) {
+        [[maybe_unused]] const int id =
+            QFontDatabase::addApplicationFontFromData(embeddedFont(files.next()));
+        assert(id >= 0 && "an embedded font could not be loaded");
+    }
+    // The system's fonts are listed once for the process on their first use;
+    // asking for the families lists them here rather than at the first text.
+    QFontDatabase::families();
+}
+
+std::once_flag registrationStarted;
+std::future<void> registration;
+
 }  // namespace
+
+void Fonts::startInstalling() {
+    assert(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+           "fonts need a QGuiApplication");
+    std::call_once(registrationStarted, [] {
+        try {
+            registration = std::async(std::launch::async, registerEmbeddedFonts);
+        } catch (const std::system_error&) {
+            // No thread to spare: install() registers them itself.
+        }
+    });
+}
 
 void Fonts::install() {
     assert(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
            "fonts need a QGuiApplication");
     static std::once_flag once;
     std::call_once(once, [] {
-        QDirIterator files(fontFolder, QDir::Files);
-        while (files.hasNext()) {
-            [[maybe_unused]] const int id =
-                QFontDatabase::addApplicationFontFromData(embeddedFont(files.next()));
-            assert(id >= 0 && "an embedded font could not be loaded");
+        startInstalling();
+        if (registration.valid()) {
+            registration.get();
+        } else {
+            registerEmbeddedFonts();
         }
         QFont font(sans());
         font.setStyleStrategy(QFont::PreferAntialias);

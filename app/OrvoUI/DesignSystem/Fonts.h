@@ -23,8 +23,17 @@ class Fonts : public QObject {
 
   public:
     // Registers the embedded fonts with the running QGuiApplication (once a
-    // process) and makes the sans family its default font.
+    // process) and makes the sans family its default font. Main thread.
     static void install();
+    // Begins install()'s registration on a thread of its own, which
+    // install() then waits for: reading the system's font configuration,
+    // the embedded fonts' tables and the system's font list take the main
+    // thread about 50 million instructions, which a launch spends meanwhile
+    // building its model. Between the two the main thread must lay out no
+    // text: a font it looked up before the embedded ones were registered
+    // would stay a stand-in in its font cache. Once a process, after the
+    // QGuiApplication is made.
+    static void startInstalling();
     static Fonts* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
     static QString sans() { return QStringLiteral("Inter"); }

@@ -2,8 +2,13 @@
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QDirIterator>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QResource>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +54,30 @@ TEST(Fonts, TheEmbeddedFontsAreReadInPlace) {
     const QResource icons(QStringLiteral(":/orvo/fonts/MaterialIcons-Regular.ttf"));
     EXPECT_EQ(static_cast<const void*>(Fonts::iconFontData().constData()),
               static_cast<const void*>(icons.data()));
+}
+
+// A suite of its own, so that its process registers the fonts as the app
+// does: begun on their own thread, then waited for before the first text.
+TEST(FontsRegisteredAside, TheMainThreadFindsEveryEmbeddedFamilyOnceInstalled) {
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "orvo-fonts-test";
+        static char* argv[] = {name, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    Fonts::startInstalling();
+    Fonts::startInstalling();  // once a process; a second call starts nothing
+    Fonts::install();
+    // Looked up on this thread first, as a Text item looks its font up: a
+    // family asked for before it was registered would come out a stand-in.
+    for (const QString& family : {Fonts::mono(), Fonts::icons(), Fonts::sans()})
+        EXPECT_EQ(QFontInfo(QFont(family)).family(), family) << family.toStdString();
+    const QStringList families = QFontDatabase::families();
+    for (const QString& family : {Fonts::sans(), Fonts::mono(), Fonts::icons()})
+        EXPECT_TRUE(families.contains(family)) << family.toStdString();
+    EXPECT_EQ(QGuiApplication::font().family(), Fonts::sans());
+    EXPECT_TRUE(Fonts::draws(QStringLiteral("Tiếng Việt")));
 }
 
 }  // namespace
