@@ -85,6 +85,7 @@ bool WorkerPool::Job::deliver(std::int64_t chunk) {
 
 void WorkerPool::Job::delivered(std::int64_t chunk) {
     states_[chunk].value.store(finished, std::memory_order_release);
+    deliveredCount_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 bool WorkerPool::Job::allDelivered(std::int64_t& firstUndelivered) const {
@@ -452,9 +453,11 @@ void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
                                       std::max<Clock::duration>(longestRescueDelay, perChunk))
                                 : longestRescueDelay);
         std::int64_t firstUndelivered = 0;
-        for (int spins = 0; job->repeatable_ ? !job->allDelivered(firstUndelivered)
-                                             : job->done_.load() < chunks;) {
-            if (job->repeatable_ && Clock::now() > rescueAt) {
+        for (int spins = 0; job->repeatable_
+                                ? job->deliveredCount_.load(std::memory_order_acquire) < chunks
+                                : job->done_.load() < chunks;) {
+            if (job->repeatable_ && Clock::now() > rescueAt &&
+                !job->allDelivered(firstUndelivered)) {
                 for (std::int64_t c = firstUndelivered; c < chunks; ++c) {
                     if (job->states_[c].value.load() < Job::delivering) job->runClaimed(c);
                 }

@@ -81,6 +81,10 @@ class WorkerPool {
         // Chunks run, counted once per thread on its way out (jobs that are
         // not repeatable).
         alignas(64) std::atomic<std::int64_t> done_{0};
+        // Chunks delivered (repeatable jobs): the caller waits on this one
+        // count, where reading each chunk's state took its line from the
+        // thread that wrote it, one after another at the end of a job.
+        alignas(64) std::atomic<std::int64_t> deliveredCount_{0};
         // The first failure, under its own lock: a chunk run on a worker may
         // fail while the caller is reading it, after the caller's own run of
         // the same chunk failed too.
