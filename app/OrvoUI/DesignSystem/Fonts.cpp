@@ -72,7 +72,9 @@ void Fonts::install() {
            "fonts need a QGuiApplication");
     static std::once_flag once;
     std::call_once(once, [] {
-        startInstalling();
+        // One not begun by now is made here, on this thread, and none begins
+        // later.
+        std::call_once(registrationStarted, [] {});
         if (registration.valid()) {
             registration.get();
         } else {

@@ -32,7 +32,7 @@ class Fonts : public QObject {
     // building its model. Between the two the main thread must lay out no
     // text: a font it looked up before the embedded ones were registered
     // would stay a stand-in in its font cache. Once a process, after the
-    // QGuiApplication is made.
+    // QGuiApplication is made; after install() it begins nothing.
     static void startInstalling();
     static Fonts* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
