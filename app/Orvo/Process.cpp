@@ -124,7 +124,7 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     // the web views.
     const bool openGL = !preparedDrawing || preparedDrawing->drawing == WindowDrawing::openGL;
     if (openGL) sharedContext.startMaking();
-    // Beside the model, like the GL driver; the engine below waits for them.
+    // Beside the model, like the GL driver; install() below waits for them.
     OrvoUI::DesignSystem::Fonts::startInstalling();
     // Served from here on, so that a launch in the middle of this one's
     // start waits for it instead of finding no one; its calls are answered

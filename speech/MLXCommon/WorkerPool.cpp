@@ -85,7 +85,7 @@ bool WorkerPool::Job::deliver(std::int64_t chunk) {
 
 void WorkerPool::Job::delivered(std::int64_t chunk) {
     states_[chunk].value.store(finished, std::memory_order_release);
-    deliveredCount_.fetch_add(1, std::memory_order_acq_rel);
+    completed_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 bool WorkerPool::Job::allDelivered(std::int64_t& firstUndelivered) const {
@@ -130,7 +130,7 @@ std::int64_t WorkerPool::Job::participate(int participant) {
             ++ran;
         }
     }
-    if (!repeatable_ && ran > 0) done_.fetch_add(ran);
+    if (!repeatable_ && ran > 0) completed_.fetch_add(ran, std::memory_order_acq_rel);
     return ran;
 }
 
@@ -453,9 +453,7 @@ void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
                                       std::max<Clock::duration>(longestRescueDelay, perChunk))
                                 : longestRescueDelay);
         std::int64_t firstUndelivered = 0;
-        for (int spins = 0; job->repeatable_
-                                ? job->deliveredCount_.load(std::memory_order_acquire) < chunks
-                                : job->done_.load() < chunks;) {
+        for (int spins = 0; job->completed_.load(std::memory_order_acquire) < chunks;) {
             if (job->repeatable_ && Clock::now() > rescueAt &&
                 !job->allDelivered(firstUndelivered)) {
                 for (std::int64_t c = firstUndelivered; c < chunks; ++c) {

@@ -78,13 +78,11 @@ class WorkerPool {
         Range* ranges_ = &alone_;  // participants_ of them
         Range alone_;
         std::unique_ptr<Range[]> rangeStore_;
-        // Chunks run, counted once per thread on its way out (jobs that are
-        // not repeatable).
-        alignas(64) std::atomic<std::int64_t> done_{0};
-        // Chunks delivered (repeatable jobs): the caller waits on this one
-        // count, where reading each chunk's state took its line from the
-        // thread that wrote it, one after another at the end of a job.
-        alignas(64) std::atomic<std::int64_t> deliveredCount_{0};
+        // Chunks complete, which the caller waits on: those of a repeatable
+        // job as each is delivered (reading each chunk's state instead took
+        // its line from the thread that wrote it, one after another at the
+        // end of a job), the others counted once per thread on its way out.
+        alignas(64) std::atomic<std::int64_t> completed_{0};
         // The first failure, under its own lock: a chunk run on a worker may
         // fail while the caller is reading it, after the caller's own run of
         // the same chunk failed too.

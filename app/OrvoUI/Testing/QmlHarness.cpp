@@ -29,7 +29,9 @@ namespace {
 QmlHarness* current = nullptr;
 QtMessageHandler previousHandler = nullptr;
 
-void ensureApplication() {
+}  // namespace
+
+void ensureGuiApplication() {
     if (QCoreApplication::instance()) {
         assert(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
                "QML tests need a QGuiApplication");
@@ -46,6 +48,8 @@ void ensureApplication() {
     // Lives as long as the process: Qt cannot start a second one.
     new QGuiApplication(argc, argv);
 }
+
+namespace {
 
 // Messages of the QML engine and of QML's console come in these categories.
 bool fromQml(const QMessageLogContext& context) {
@@ -71,7 +75,7 @@ void failWith(const QList<QQmlError>& errors) {
 QmlHarness::QmlHarness() {
     // A test may hold several scenes at once; they end in reverse order, and
     // only the outermost one installs and removes the warning handler.
-    ensureApplication();
+    ensureGuiApplication();
     DesignSystem::Fonts::install();
     outer_ = current;
     current = this;

@@ -30,6 +30,11 @@ class QQuickWindow;
 
 namespace OrvoUI::Testing {
 
+// The process's QGuiApplication as the harness makes it (offscreen, the
+// software renderer, pixel ratio 1), for a test that must set up the rest
+// itself; the embedded fonts are left to it.
+void ensureGuiApplication();
+
 class QmlHarness {
   public:
     QmlHarness();

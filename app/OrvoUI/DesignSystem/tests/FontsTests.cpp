@@ -59,13 +59,7 @@ TEST(Fonts, TheEmbeddedFontsAreReadInPlace) {
 // A suite of its own, so that its process registers the fonts as the app
 // does: begun on their own thread, then waited for before the first text.
 TEST(FontsRegisteredAside, TheMainThreadFindsEveryEmbeddedFamilyOnceInstalled) {
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "orvo-fonts-test";
-        static char* argv[] = {name, nullptr};
-        new QGuiApplication(argc, argv);
-    }
+    Testing::ensureGuiApplication();
     Fonts::startInstalling();
     Fonts::startInstalling();  // once a process; a second call starts nothing
     Fonts::install();
