@@ -58,8 +58,22 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             readonly property int count: turns.count
 
+            // From a scroll to the end until the next frame is made: the
+            // turns' own columns are laid out for that frame, and a turn
+            // whose answer came in since grows then, after the scroll.
+            property bool keepingEnd: false
+            onContentHeightChanged: if (keepingEnd) showEnd()
+            onMovementStarted: keepingEnd = false
+
             function showEnd() {
                 list.contentY = Math.max(0, list.contentHeight - list.height);
+            }
+
+            Connections {
+                target: list.keepingEnd ? list.Window.window : null
+                function onAfterSynchronizing() {
+                    list.keepingEnd = false;
+                }
             }
 
             Column {
@@ -218,6 +232,7 @@ Item {
                         // Laid out first, so the end is where the new turn ends.
                         conversation.forceLayout();
                         list.showEnd();
+                        list.keepingEnd = true;
                     }
                 }
             }

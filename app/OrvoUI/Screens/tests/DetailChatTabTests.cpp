@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -530,16 +531,23 @@ TEST(DetailChatTabQml, ANewTurnScrollsToTheEndAndStopScrollsToTheNewLast) {
     rig.draw();
     EXPECT_EQ(rig.turnCount(), 7);
 
+    QQuickItem* list = rig.tab()->property("list").value<QQuickItem*>();
+    const auto endInView = [&] {
+        return std::abs(rig.contentY() + list->height() -
+                        list->property("contentHeight").toDouble()) <= 1.0;
+    };
+    // The arrived answer is laid out with the frame after the scroll for
+    // the next question, whichever comes first: the end stays in view.
     ASSERT_TRUE(rig.testing->ask().askAboutMeeting("m1", "Anything else?"));
     rig.draw();
+    EXPECT_TRUE(endInView());
     QQuickItem* stop = rig.visibleWith("text", "Stop");
     ASSERT_NE(stop, nullptr);
     rig.harness.click(stop);
     rig.draw();
     EXPECT_EQ(rig.turnCount(), 7);
-    QQuickItem* list = rig.tab()->property("list").value<QQuickItem*>();
     // The last turn's end is in view.
-    EXPECT_NEAR(rig.contentY() + list->height(), list->property("contentHeight").toDouble(), 1.0);
+    EXPECT_TRUE(endInView());
 }
 
 TEST(DetailChatTabQml, ADeletedMeetingDropsItsPendingAnswer) {
