@@ -57,6 +57,18 @@ using OrvoUI::Model::LiveState;
 using OrvoUI::Model::MeetingStore;
 using OrvoUI::Model::OverlayMode;
 
+// The routing table, the menu bar and the screen most launches open on (the
+// routing table names it too).
+constexpr const char* routesFile = "MainRoutes.qml";
+constexpr const char* menuBarFile = "OrvoMenuBar.qml";
+constexpr const char* homeScreenFile = "Home/HomeScreen.qml";
+
+// A file of one of the app's QML modules, by its folder under qrc:/Orvo/.
+QUrl moduleFile(const char* file, const char* module) {
+    return QUrl(QStringLiteral("qrc:/Orvo/") + QLatin1String(module) + QLatin1Char('/') +
+                QLatin1String(file));
+}
+
 const platform::Logger& shellLog() {
     static const platform::Logger& logger = platform::appLogger("app");
     return logger;
@@ -201,11 +213,10 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
     // recording going; the shell itself decides when a close is a quit
     // request (mainWindowClosing), which goes the one quit path.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    // UI tests draw animations as still frames.
-    // The modules' qmldir files are resources at qrc:/Orvo/<module>/.
-    engine_.addImportPath(QStringLiteral("qrc:/"));
+    OrvoUI::App::importOrvoModules(engine_);
     auto* environment = OrvoUI::DesignSystem::Environment::of(engine_);
     auto overrides = environment->overrides();
+    // UI tests draw animations as still frames.
     overrides.staticMotion = setup_.options.uiTesting;
     environment->setOverrides(overrides);
     showGlossaryTips(*environment);
@@ -284,10 +295,7 @@ void AppShell::Windows::closeTrayPanel() {
 }
 
 QQmlComponent* AppShell::compile(const char* file, const char* module) {
-    auto* component = new QQmlComponent(&engine_,
-                                        QUrl(QStringLiteral("qrc:/Orvo/") + QLatin1String(module) +
-                                             QLatin1Char('/') + QLatin1String(file)),
-                                        this);
+    auto* component = new QQmlComponent(&engine_, moduleFile(file, module), this);
     if (component->isError()) {
         shellLog().error("cannot load {}: {}", platform::pub(file),
                          platform::pub(component->errorString().toStdString()));
@@ -297,12 +305,17 @@ QQmlComponent* AppShell::compile(const char* file, const char* module) {
     return component;
 }
 
+QList<QUrl> AppShell::firstFrameFiles() {
+    return {OrvoUI::App::mainWindowFile(), moduleFile(routesFile, "Screens"),
+            moduleFile(menuBarFile, "App/Window"), moduleFile(homeScreenFile, "Screens")};
+}
+
 void AppShell::installSurfaces() {
     // The overlay's and the panel's views are compiled when they first
     // open: a launch that opens neither loads none of their types.
     overlayContentFile_ = "Overlay/FloatingOverlayView.qml";
     trayPanelContentFile_ = "MenuBar/MenuBarPanel.qml";
-    if (QQmlComponent* routes = compile("MainRoutes.qml", "Screens")) {
+    if (QQmlComponent* routes = compile(routesFile, "Screens")) {
         QObject* table = routes->create();
         if (table) {
             table->setParent(this);
@@ -418,7 +431,7 @@ void AppShell::installMenuBar(QQuickWindow* window) {
         commands_ = new OrvoUI::App::OrvoCommands(model_, this);
         commands_->quit = [this] { requestQuit(); };
     }
-    QQmlComponent component(&engine_, QUrl(QStringLiteral("qrc:/Orvo/App/Window/OrvoMenuBar.qml")));
+    QQmlComponent component(&engine_, moduleFile(menuBarFile, "App/Window"));
     QObject* bar = component.createWithInitialProperties(
         {{QStringLiteral("commands"), QVariant::fromValue(commands_)}});
     if (!bar) {
@@ -544,8 +557,7 @@ void AppShell::setTrayPanelContent(QQmlComponent* component) {
 }
 
 QQuickWindow* AppShell::createWindow(const char* file, QQmlComponent* content) {
-    QQmlComponent component(&engine_,
-                            QUrl(QStringLiteral("qrc:/Orvo/App/Window/") + QLatin1String(file)));
+    QQmlComponent component(&engine_, moduleFile(file, "App/Window"));
     QObject* made = component.create();
     auto* window = qobject_cast<QQuickWindow*>(made);
     if (!window) {

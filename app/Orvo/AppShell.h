@@ -14,12 +14,14 @@
 #include "OrvoUI/Model/Settings.h"
 #include "OrvoUI/Surfaces/SurfaceWindows.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QRect>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -103,6 +105,10 @@ class AppShell : public QObject {
     AppShell(QQmlApplicationEngine& engine, std::shared_ptr<OrvoUI::Model::AppModel> model,
              Setup setup);
     ~AppShell() override;
+
+    // The QML files a launch's first frame is made of: the main window, its
+    // routing table and menu bar, and the screen most launches open on.
+    static QList<QUrl> firstFrameFiles();
 
     // Loads and shows the main window; null when it could not be loaded
     // (the engine has said why).

@@ -16,6 +16,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/QmlModules.h"
 #include "OrvoUI/App/ScreenModels/WebSummaryPreview.h"
+#include "OrvoUI/App/Window/TypesAhead.h"
 #include "OrvoUI/DesignSystem/Components/WindowActions.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
 #include "OrvoUI/DesignSystem/TitleBarDoubleClick.h"
@@ -31,6 +32,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <filesystem>
@@ -126,6 +128,12 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     if (openGL) sharedContext.startMaking();
     // Beside the model, like the GL driver; install() below waits for them.
     OrvoUI::DesignSystem::Fonts::startInstalling();
+    // Made now, so that its loading thread compiles the first frame's QML
+    // and the modules it imports while the main thread builds the model. It
+    // goes at engineGoesFirst below: after the shell and the lifecycle,
+    // ahead of the diagrams, the bridge and the model it shows.
+    std::optional<QQmlApplicationEngine> engineSlot(std::in_place);
+    OrvoUI::App::TypesAhead typesAhead(*engineSlot, AppShell::firstFrameFiles());
     // Served from here on, so that a launch in the middle of this one's
     // start waits for it instead of finding no one; its calls are answered
     // once the window is up. Only a run that holds a library can be found
@@ -161,8 +169,10 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     // diagram to draw loads; like the bridge, they outlive the engine.
     OrvoUI::Screens::MermaidRenderers diagrams(
         executor, OrvoUI::Screens::WebEngine::mermaidRendererFactory(executor));
+    // Before the engine makes anything.
     OrvoUI::DesignSystem::Fonts::install();
-    QQmlApplicationEngine engine;
+    const auto engineGoesFirst = qScopeGuard([&engineSlot] { engineSlot.reset(); });
+    QQmlApplicationEngine& engine = *engineSlot;
     OrvoUI::App::AppBridge::install(engine, bridge);
     OrvoUI::Screens::AppDiagrams::install(engine, diagrams);
     OrvoUI::DesignSystem::attachViewExecutor(engine, executor);
@@ -188,7 +198,11 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     shellSetup.settings = settings;
     AppShell shell(engine, model, std::move(shellSetup));
     QObject::connect(
-        &shell, &AppShell::firstFrame, &shell, [firstFrameWork] { firstFrameWork->shown(); },
+        &shell, &AppShell::firstFrame, &shell,
+        [firstFrameWork, &typesAhead] {
+            typesAhead.release();
+            firstFrameWork->shown();
+        },
         Qt::SingleShotConnection);
     // What building the first screen freed goes back on the turn after its
     // frame; a library read in pages gives back its reading's once it is in.

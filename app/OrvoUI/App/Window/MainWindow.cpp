@@ -9,14 +9,21 @@
 
 namespace OrvoUI::App {
 
-QQuickWindow* openMainWindow(QQmlApplicationEngine& engine, const QVariantMap& initial) {
-    // The modules' qmldir files are resources at qrc:/Orvo/<module>/.
+void importOrvoModules(QQmlEngine& engine) {
     engine.addImportPath(QStringLiteral("qrc:/"));
+}
+
+QUrl mainWindowFile() {
+    return QUrl(QStringLiteral("qrc:/Orvo/App/Window/MainWindow.qml"));
+}
+
+QQuickWindow* openMainWindow(QQmlApplicationEngine& engine, const QVariantMap& initial) {
+    importOrvoModules(engine);
     // Every window of the app (the overlay too) shows the brand mark.
     QGuiApplication::setWindowIcon(DesignSystem::BrandImages::mark().icon());
     const int before = static_cast<int>(engine.rootObjects().size());
     engine.setInitialProperties(initial);
-    engine.load(QUrl(QStringLiteral("qrc:/Orvo/App/Window/MainWindow.qml")));
+    engine.load(mainWindowFile());
     // The engine would hand them to whatever it loads next.
     engine.setInitialProperties({});
     const auto roots = engine.rootObjects();

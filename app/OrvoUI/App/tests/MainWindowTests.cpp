@@ -1,4 +1,5 @@
 #include "OrvoUI/App/Window/MainWindow.h"
+#include "OrvoUI/App/Window/TypesAhead.h"
 #include "OrvoUI/DesignSystem/BrandImages.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -8,6 +9,8 @@
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace OrvoUI::App {
 namespace {
@@ -46,6 +49,20 @@ TEST(MainWindow, ShowsTheBrandMarkAsItsIcon) {
     EXPECT_EQ(icon.availableSizes(), QList<QSize>({{64, 64}, {128, 128}, {192, 192}}));
     opened->close();
     harness.settle();
+}
+
+TEST(MainWindow, OpensFromTheFileCompiledAheadAndItsEngineMayGoFirst) {
+    auto harness = std::make_unique<Testing::QmlHarness>();
+    TypesAhead ahead(harness->engine(), {mainWindowFile()});
+    // Still being compiled on the engine's loading thread: the window's
+    // own load waits for it instead of finding nothing.
+    QQuickWindow* opened = openMainWindow(harness->engine());
+    ASSERT_NE(opened, nullptr);
+    opened->close();
+    harness->settle();
+    harness.reset();
+    // The files went with their engine; nothing is deleted twice.
+    ahead.release();
 }
 
 }  // namespace

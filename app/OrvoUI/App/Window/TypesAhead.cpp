@@ -1,0 +1,29 @@
+#include "OrvoUI/App/Window/TypesAhead.h"
+
+#include "OrvoUI/App/Window/MainWindow.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+namespace OrvoUI::App {
+
+TypesAhead::TypesAhead(QQmlEngine& engine, const QList<QUrl>& files) {
+    importOrvoModules(engine);
+    for (const QUrl& file : files) {
+        // Owned by the engine as well, so that an engine that goes first
+        // takes them along.
+        components_.emplace_back(
+            new QQmlComponent(&engine, file, QQmlComponent::Asynchronous, &engine));
+    }
+}
+
+TypesAhead::~TypesAhead() {
+    release();
+}
+
+void TypesAhead::release() {
+    for (const QPointer<QQmlComponent>& component : components_) delete component.data();
+    components_.clear();
+}
+
+}  // namespace OrvoUI::App
