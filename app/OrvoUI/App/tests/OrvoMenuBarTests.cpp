@@ -333,6 +333,9 @@ TEST(OrvoMenuBar, AMenuClosedByEscapeOpensAgainWithOneClick) {
     ASSERT_NE(rig.main, nullptr);
     QQuickItem* title = rig.harness.findItem(QStringLiteral("menu.title.Meeting"));
     ASSERT_NE(title, nullptr);
+    // The bar places its titles when the window is first polished; read
+    // before, the title's centre is still the first title's.
+    rig.main->grabWindow();
     const QPoint centre =
         title->mapToScene(QPointF(title->width() / 2, title->height() / 2)).toPoint();
     QTest::mouseMove(rig.main, centre);
