@@ -14,6 +14,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <mutex>
@@ -66,6 +67,17 @@ void appendAs(const AVFrame* frame, bool planar, int channels, int first, int co
     }
 }
 
+// A float file's sample as the app takes it. NaN and infinity carry no
+// sound and would turn every later product (the mix, the rate change, the
+// models' features) into NaN: they are silence. Finite values are kept up to
+// a bound far beyond any recorded level and far enough below the float range
+// that no later sum of them overflows.
+float soundOf(double v) {
+    constexpr double bound = 1e6;
+    if (!std::isfinite(v)) return 0.0f;
+    return static_cast<float>(std::clamp(v, -bound, bound));
+}
+
 // Appends `count` frames of a decoded frame, whatever its sample layout, as
 // float per channel.
 void appendFrames(const CodecLibrary& ff, const AVFrame* frame, int channels, int first, int count,
@@ -92,11 +104,12 @@ void appendFrames(const CodecLibrary& ff, const AVFrame* frame, int channels, in
             });
             break;
         case AV_SAMPLE_FMT_FLT:
-            appendAs<float>(frame, planar, channels, first, count, out, [](float v) { return v; });
+            appendAs<float>(frame, planar, channels, first, count, out,
+                            [](float v) { return soundOf(v); });
             break;
         case AV_SAMPLE_FMT_DBL:
             appendAs<double>(frame, planar, channels, first, count, out,
-                             [](double v) { return static_cast<float>(v); });
+                             [](double v) { return soundOf(v); });
             break;
         default:
             throw MediaError(MediaError::Kind::decodeFailed, {}, "unknown sample format");

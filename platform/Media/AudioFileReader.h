@@ -2,7 +2,8 @@
 // Sequential decoding of a local audio file into per-channel float samples
 // at the file's own rate. Only plain local paths are opened, through FFmpeg's
 // "file" protocol alone and a fixed list of audio containers, so a file can
-// never make the decoder fetch other files or network resources.
+// never make the decoder fetch other files or network resources. Samples are
+// always finite: a float file's NaN and infinity read as silence.
 
 #include "Media/MediaError.h"
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <numbers>
 
 using namespace platform::media;
@@ -108,6 +109,55 @@ TEST(AudioFileReader, DecodesCommonFormatsAtTheirOwnRate) {
         EXPECT_NEAR(rmsOf(audio[1]), 0.25 / std::numbers::sqrt2, tolerance);
         EXPECT_TRUE(reader.atEnd());
         EXPECT_EQ(reader.read(100, audio), 0u);
+    }
+}
+
+// A mono IEEE-float WAV file of `Sample` (float or double) at 8000 Hz.
+template <class Sample>
+fs::path floatWAV(const std::string& name, const std::vector<Sample>& samples) {
+    const auto u16 = [](std::ofstream& out, std::uint16_t v) {
+        out.put(static_cast<char>(v & 0xFF)).put(static_cast<char>(v >> 8));
+    };
+    const auto u32 = [&](std::ofstream& out, std::uint32_t v) {
+        u16(out, static_cast<std::uint16_t>(v & 0xFFFF));
+        u16(out, static_cast<std::uint16_t>(v >> 16));
+    };
+    const auto bytes = static_cast<std::uint32_t>(samples.size() * sizeof(Sample));
+    const fs::path path = workDir() / name;
+    std::ofstream out(path, std::ios::binary);
+    out << "RIFF";
+    u32(out, 36 + bytes);
+    out << "WAVEfmt ";
+    u32(out, 16);
+    u16(out, 3);  // IEEE float
+    u16(out, 1);
+    u32(out, 8000);
+    u32(out, 8000 * sizeof(Sample));
+    u16(out, sizeof(Sample));
+    u16(out, 8 * sizeof(Sample));
+    out << "data";
+    u32(out, bytes);
+    out.write(reinterpret_cast<const char*>(samples.data()), bytes);
+    return path;
+}
+
+TEST(AudioFileReader, AFloatFilesNonNumbersAreSilenceAndItsExtremesBounded) {
+    const auto check = [](const fs::path& path) {
+        AudioFileReader reader(path);
+        const auto audio = reader.readAll();
+        ASSERT_EQ(audio.size(), 1u);
+        EXPECT_EQ(audio[0], (std::vector<float>{0.5f, 0.0f, 0.0f, 0.0f, 1e6f, -1e6f, -0.25f}));
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    {
+        SCOPED_TRACE("32-bit");
+        check(floatWAV<float>("nan32.wav", {0.5f, static_cast<float>(nan), static_cast<float>(inf),
+                                            static_cast<float>(-inf), 3e38f, -3e38f, -0.25f}));
+    }
+    {
+        SCOPED_TRACE("64-bit");
+        check(floatWAV<double>("nan64.wav", {0.5, nan, inf, -inf, 1e300, -1e300, -0.25}));
     }
 }
 
