@@ -49,6 +49,7 @@ namespace Orvo {
 
 namespace {
 
+using OrvoUI::App::moduleFile;
 using OrvoUI::DesignSystem::ColorScheme;
 using OrvoUI::Model::AppModel;
 using OrvoUI::Model::AppModelLayout;
@@ -62,12 +63,6 @@ using OrvoUI::Model::OverlayMode;
 constexpr const char* routesFile = "MainRoutes.qml";
 constexpr const char* menuBarFile = "OrvoMenuBar.qml";
 constexpr const char* homeScreenFile = "Home/HomeScreen.qml";
-
-// A file of one of the app's QML modules, by its folder under qrc:/Orvo/.
-QUrl moduleFile(const char* file, const char* module) {
-    return QUrl(QStringLiteral("qrc:/Orvo/") + QLatin1String(module) + QLatin1Char('/') +
-                QLatin1String(file));
-}
 
 const platform::Logger& shellLog() {
     static const platform::Logger& logger = platform::appLogger("app");
@@ -609,8 +604,7 @@ void AppShell::cutCorners(QQuickWindow* window) {
 }
 
 void AppShell::installOverlayAnchor(QQuickWindow* window) {
-    QQmlComponent component(
-        &engine_, QUrl(QStringLiteral("qrc:/Orvo/Surfaces/Overlay/OverlayWindowAnchor.qml")));
+    QQmlComponent component(&engine_, moduleFile("Overlay/OverlayWindowAnchor.qml", "Surfaces"));
     QObject* made = component.beginCreate(engine_.rootContext());
     auto* view = qobject_cast<OrvoUI::Surfaces::OverlayAnchorView*>(made);
     if (!view) {

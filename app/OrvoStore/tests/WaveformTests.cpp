@@ -2,46 +2,20 @@
 #include "OrvoStore/WaveformExtractor.h"
 
 #include "StoreFixture.h"
+#include "testing/FloatWAV.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cmath>
-#include <cstring>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
 namespace OrvoStore {
 namespace {
 
-// A 32-bit float WAV file: samples are decoded exactly as written.
-void writeFloatWAV(const fs::path& path, int sampleRate,
-                   const std::vector<std::vector<float>>& channels) {
-    fs::create_directories(path.parent_path());
-    const auto frames = static_cast<std::uint32_t>(channels.front().size());
-    const auto count = static_cast<std::uint16_t>(channels.size());
-    const std::uint32_t dataBytes = frames * count * 4;
-    std::ofstream out(path, std::ios::binary);
-    const auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    const auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(3);  // IEEE float
-    u16(count);
-    u32(static_cast<std::uint32_t>(sampleRate));
-    u32(static_cast<std::uint32_t>(sampleRate) * count * 4);
-    u16(static_cast<std::uint16_t>(count * 4));
-    u16(32);
-    out.write("data", 4);
-    u32(dataBytes);
-    for (std::uint32_t i = 0; i < frames; ++i)
-        for (const auto& channel : channels)
-            out.write(reinterpret_cast<const char*>(&channel[i]), 4);
-}
+using platform::testing::writeFloatWAV;
 
 // `frames` samples in equal quarters of constant level.
 std::vector<float> quarters(std::size_t frames, std::array<float, 4> levels) {

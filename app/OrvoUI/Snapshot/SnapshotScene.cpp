@@ -3,6 +3,7 @@
 #include "OrvoBackend/Adapters/TranscriptPayload.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/Window/MainWindow.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
@@ -36,8 +37,7 @@ struct SnapshotView::Parts {
     std::optional<QByteArray> qml;
 
     Parts() {
-        // The modules' qmldir files are resources at qrc:/Orvo/<module>/.
-        engine.addImportPath(QStringLiteral("qrc:/"));
+        App::importOrvoModules(engine);
         DesignSystem::attachViewExecutor(engine, executor);
     }
     ~Parts() {

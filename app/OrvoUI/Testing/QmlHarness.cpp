@@ -1,6 +1,7 @@
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include "OrvoUI/App/QmlModules.h"
+#include "OrvoUI/App/Window/MainWindow.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 
@@ -81,7 +82,7 @@ QmlHarness::QmlHarness() {
     current = this;
     if (!outer_) previousHandler = qInstallMessageHandler(failOnQmlWarnings);
     engine_ = std::make_unique<QQmlApplicationEngine>();
-    engine_->addImportPath(QStringLiteral("qrc:/"));
+    App::importOrvoModules(*engine_);
     engine_->setOutputWarningsToStandardError(false);
     QObject::connect(engine_.get(), &QQmlEngine::warnings, failWith);
     DesignSystem::attachViewExecutor(*engine_, executor_);

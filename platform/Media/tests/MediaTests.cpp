@@ -2,6 +2,7 @@
 #include "Media/OpenedLibrary.h"
 #include "Media/Resampler.h"
 #include "Media/TempoFilter.h"
+#include "testing/FloatWAV.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -112,32 +113,11 @@ TEST(AudioFileReader, DecodesCommonFormatsAtTheirOwnRate) {
     }
 }
 
-// A mono IEEE-float WAV file of `Sample` (float or double) at 8000 Hz.
+// A mono float WAV file at 8000 Hz, of float or double samples.
 template <class Sample>
 fs::path floatWAV(const std::string& name, const std::vector<Sample>& samples) {
-    const auto u16 = [](std::ofstream& out, std::uint16_t v) {
-        out.put(static_cast<char>(v & 0xFF)).put(static_cast<char>(v >> 8));
-    };
-    const auto u32 = [&](std::ofstream& out, std::uint32_t v) {
-        u16(out, static_cast<std::uint16_t>(v & 0xFFFF));
-        u16(out, static_cast<std::uint16_t>(v >> 16));
-    };
-    const auto bytes = static_cast<std::uint32_t>(samples.size() * sizeof(Sample));
     const fs::path path = workDir() / name;
-    std::ofstream out(path, std::ios::binary);
-    out << "RIFF";
-    u32(out, 36 + bytes);
-    out << "WAVEfmt ";
-    u32(out, 16);
-    u16(out, 3);  // IEEE float
-    u16(out, 1);
-    u32(out, 8000);
-    u32(out, 8000 * sizeof(Sample));
-    u16(out, sizeof(Sample));
-    u16(out, 8 * sizeof(Sample));
-    out << "data";
-    u32(out, bytes);
-    out.write(reinterpret_cast<const char*>(samples.data()), bytes);
+    platform::testing::writeFloatWAV<Sample>(path, 8000, {samples});
     return path;
 }
 

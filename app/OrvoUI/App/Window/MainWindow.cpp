@@ -13,8 +13,13 @@ void importOrvoModules(QQmlEngine& engine) {
     engine.addImportPath(QStringLiteral("qrc:/"));
 }
 
+QUrl moduleFile(const char* file, const char* module) {
+    return QUrl(QStringLiteral("qrc:/Orvo/") + QLatin1String(module) + QLatin1Char('/') +
+                QLatin1String(file));
+}
+
 QUrl mainWindowFile() {
-    return QUrl(QStringLiteral("qrc:/Orvo/App/Window/MainWindow.qml"));
+    return moduleFile("MainWindow.qml", "App/Window");
 }
 
 QQuickWindow* openMainWindow(QQmlApplicationEngine& engine, const QVariantMap& initial) {

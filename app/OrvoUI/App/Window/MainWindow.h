@@ -15,6 +15,10 @@ namespace OrvoUI::App {
 // the program, their qmldir files resources at qrc:/Orvo/<module>/.
 void importOrvoModules(QQmlEngine& engine);
 
+// A file of one of the Orvo QML modules, by the module's folder under
+// qrc:/Orvo/ ("App/Window", "Screens").
+QUrl moduleFile(const char* file, const char* module);
+
 // The main window's QML file.
 QUrl mainWindowFile();
 

@@ -3,6 +3,7 @@
 // citations opens that line of the meeting.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/Window/MainWindow.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -81,7 +82,7 @@ TEST(DetailWebSummaryWeb, AStoredPageShowsAndACitationClickOpensItsLine) {
                                 .version = 2});
     App::AppBridge bridge(rig.model);
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
+    App::importOrvoModules(engine);
     App::AppBridge::install(engine, bridge);
     auto drawn = std::make_shared<std::vector<std::string>>();
     MermaidRenderers renderers(rig.executor, [drawn] {

@@ -3,6 +3,7 @@
 // loads, navigates, opens, downloads or asks anything.
 
 #include "Http/testing/LoopbackServer.h"
+#include "OrvoUI/App/Window/MainWindow.h"
 #include "OrvoUI/Screens/WebSummary/WebSummaryBridge.h"
 #include "OrvoUI/Screens/WebSummary/WebSummaryHost.h"
 #include "OrvoUI/Testing/EventLoopWait.h"
@@ -76,7 +77,7 @@ Window {
 // starts once.
 struct ViewWindow {
     ViewWindow() {
-        engine.addImportPath(QStringLiteral("qrc:/"));
+        App::importOrvoModules(engine);
         engine.loadData(QByteArray(viewQml));
         window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
         page = window ? window->property("page").value<QQuickItem*>() : nullptr;
