@@ -1,9 +1,10 @@
 #pragma once
 // What the channels-last convolution kernels (WinogradConvolution.cpp,
-// PackedConvolution.cpp) share: 8-float vectors, whose helpers are inlined
-// into each build of a kernel (AVX2/FMA and the baseline, target_clones),
-// so their 256-bit values never cross a call the ABI would govern; and a
-// tensor's strides as the kernels read them.
+// PackedConvolution.cpp) share: 8-float vectors, and the 16-float ones of
+// their AVX-512 builds, whose helpers are inlined into each build of a
+// kernel (AVX2/FMA and the baseline, target_clones; AVX-512 by a target
+// attribute), so their values never cross a call the ABI would govern; and
+// a tensor's strides as the kernels read them.
 
 #include <ATen/ATen.h>
 
@@ -14,16 +15,29 @@ namespace MLXCommon::kernels {
 
 using Lanes = float __attribute__((vector_size(32)));
 constexpr std::int64_t lanes = 8;
+using Wide = float __attribute__((vector_size(64)));
 
-[[gnu::always_inline]] inline Lanes load(const float* p) {
-    Lanes v;
+// A vector of either width from `p`.
+template <typename Vector>
+[[gnu::always_inline]] inline Vector loadVector(const float* p) {
+    Vector v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-[[gnu::always_inline]] inline void store(float* p, Lanes v) {
+[[gnu::always_inline]] inline Lanes load(const float* p) {
+    return loadVector<Lanes>(p);
+}
+
+template <typename Vector>
+[[gnu::always_inline]] inline void store(float* p, Vector v) {
     std::memcpy(p, &v, sizeof v);
 }
+
+// The AVX-512 builds' target: only functions marked with it use those
+// instructions, reached after quantized::avx512Available() said yes.
+#define ORVO_CONVOLUTION_AVX512 \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,fma,f16c")))
 
 // Of a [B, C, H, W] tensor.
 struct Strides {

@@ -2,6 +2,7 @@
 
 #include "Error/ProgrammingError.h"
 #include "MLXCommon/ConvolutionKernelSupport.h"
+#include "MLXCommon/QuantizedKernels.h"
 #include "MLXCommon/WorkerPool.h"
 
 #include <algorithm>
@@ -12,11 +13,15 @@ namespace MLXCommon {
 namespace {
 
 // Built twice, for AVX2/FMA processors and for the baseline, the loader
-// picking one (target_clones); the helpers are inlined into each build.
+// picking one (target_clones), and once more for AVX-512 processors, whose
+// runs take two blocks of output channels at a time in 512-bit registers
+// (chosen at run time); the helpers are inlined into each build.
 using namespace kernels;
 // A run's register block: runLength output positions by columnBlock output
-// channels in twelve accumulators.
+// channels in twelve accumulators; the AVX-512 build's, wideRunLength
+// positions by two blocks in sixteen.
 constexpr std::int64_t runLength = 6;
+constexpr std::int64_t wideRunLength = 8;
 constexpr std::int64_t columnBlock = 16;
 // Weights of up to this many floats stay in a core's own cache, and a piece
 // takes a whole row of outputs; a piece of a larger layer takes a part of a
@@ -43,20 +48,27 @@ struct Problem {
 };
 
 // `rows` outputs of row `oy` of `item` from column `ox` on, output channels
-// of `block`: every tap's inputs (zeros outside the input) times its
-// weights, plus the bias and the residual, through the activation.
-template <int rows>
+// of `block`, and of the block after it where the Vector is 16 floats (the
+// AVX-512 build): every tap's inputs (zeros outside the input) times its
+// weights, plus the bias and the residual, through the activation. Each
+// output is the same sum in the same order whichever the Vector.
+template <typename Vector, int rows>
 [[gnu::always_inline]] inline void convolveRun(const Problem& p, std::int64_t item, std::int64_t oy,
                                                std::int64_t ox, std::int64_t block) {
+    constexpr std::int64_t width = sizeof(Vector) / sizeof(float);
     const std::int64_t low = block * columnBlock;
-    Lanes lower[rows], upper[rows];
-    const Lanes b0 = load(p.bias + low), b1 = load(p.bias + low + lanes);
+    const std::int64_t depth = p.inChannels;
+    const std::int64_t blockFloats = p.kernelHeight * p.kernelWidth * depth * columnBlock;
+    // The second vector's weights: the block's upper half, or the next block.
+    const std::int64_t second = width == lanes ? lanes : blockFloats;
+    Vector lower[rows], upper[rows];
+    const Vector b0 = loadVector<Vector>(p.bias + low),
+                 b1 = loadVector<Vector>(p.bias + low + width);
     for (int r = 0; r < rows; ++r) {
         lower[r] = b0;
         upper[r] = b1;
     }
-    const std::int64_t depth = p.inChannels;
-    const float* weights = p.weights + block * p.kernelHeight * p.kernelWidth * depth * columnBlock;
+    const float* weights = p.weights + block * blockFloats;
     for (std::int64_t ky = 0; ky < p.kernelHeight; ++ky) {
         const std::int64_t iy = oy * p.stride[0] + ky - p.padding[0];
         if (iy < 0 || iy >= p.height) continue;
@@ -69,7 +81,7 @@ template <int rows>
             }
             const float* b = weights + (ky * p.kernelWidth + kx) * depth * columnBlock;
             for (std::int64_t k = 0; k < depth; ++k, b += columnBlock) {
-                const Lanes w0 = load(b), w1 = load(b + lanes);
+                const Vector w0 = loadVector<Vector>(b), w1 = loadVector<Vector>(b + second);
                 for (int r = 0; r < rows; ++r) {
                     const float x = a[r][k];
                     lower[r] += x * w0;
@@ -85,11 +97,13 @@ template <int rows>
                                 ? nullptr
                                 : p.residual + item * p.added.item + oy * p.added.row +
                                       (ox + r) * p.added.column + low * p.added.channel;
-        for (int half = 0; half < 2; ++half) {
-            const std::int64_t first = half * lanes;
+        float sums[2 * width];
+        store(sums, lower[r]);
+        store(sums + width, upper[r]);
+        for (std::int64_t first = 0; first < 2 * width; first += lanes) {
             const std::int64_t count = std::min(lanes, p.outChannels - low - first);
             if (count <= 0) break;
-            Lanes v = half == 0 ? lower[r] : upper[r];
+            Lanes v = load(sums + first);
             if (count == lanes && (plus == nullptr || p.added.channel == 1)) {
                 if (plus != nullptr) v += load(plus + first);
                 // relu as libtorch's: a NaN stays NaN.
@@ -97,10 +111,8 @@ template <int rows>
                 store(to + first, v);
                 continue;
             }
-            float values[lanes];
-            store(values, v);
             for (std::int64_t l = 0; l < count; ++l) {
-                float w = values[l];
+                float w = sums[first + l];
                 if (plus != nullptr) w += plus[(first + l) * p.added.channel];
                 if (p.relu) w = w < 0.0f ? 0.0f : w;
                 to[first + l] = w;
@@ -109,32 +121,53 @@ template <int rows>
     }
 }
 
-// convolveRun<count> for a count of outputs up to `rows`.
-template <int rows>
+// convolveRun<Vector, count> for a count of outputs up to `rows`.
+template <typename Vector, int rows>
 [[gnu::always_inline]] inline void convolveRunOf(std::int64_t count, const Problem& p,
                                                  std::int64_t item, std::int64_t oy,
                                                  std::int64_t ox, std::int64_t block) {
     if constexpr (rows > 1) {
         if (count < rows) {
-            convolveRunOf<rows - 1>(count, p, item, oy, ox, block);
+            convolveRunOf<Vector, rows - 1>(count, p, item, oy, ox, block);
             return;
         }
     }
-    convolveRun<rows>(p, item, oy, ox, block);
+    convolveRun<Vector, rows>(p, item, oy, ox, block);
 }
 
 // Outputs [from, to) of output row `row` (item and row together), every
-// block of output channels over them in turn.
+// block of output channels over them in turn; two blocks at a time where
+// `wide` (the AVX-512 build).
+template <bool wide>
+[[gnu::always_inline]] inline void convolvePartOf(const Problem& p, std::int64_t row,
+                                                  std::int64_t from, std::int64_t to) {
+    const std::int64_t item = row / p.outHeight, oy = row % p.outHeight;
+    std::int64_t block = 0;
+    if constexpr (wide) {
+        for (; block + 2 <= p.blocks; block += 2) {
+            for (std::int64_t ox = from; ox < to; ox += wideRunLength) {
+                convolveRunOf<Wide, wideRunLength>(std::min(wideRunLength, to - ox), p, item, oy,
+                                                   ox, block);
+            }
+        }
+    }
+    for (; block < p.blocks; ++block) {
+        for (std::int64_t ox = from; ox < to; ox += runLength) {
+            convolveRunOf<Lanes, runLength>(std::min(runLength, to - ox), p, item, oy, ox, block);
+        }
+    }
+}
+
 __attribute__((target_clones("arch=x86-64-v3", "default"))) void convolvePart(const Problem& p,
                                                                               std::int64_t row,
                                                                               std::int64_t from,
                                                                               std::int64_t to) {
-    const std::int64_t item = row / p.outHeight, oy = row % p.outHeight;
-    for (std::int64_t block = 0; block < p.blocks; ++block) {
-        for (std::int64_t ox = from; ox < to; ox += runLength) {
-            convolveRunOf<runLength>(std::min(runLength, to - ox), p, item, oy, ox, block);
-        }
-    }
+    convolvePartOf<false>(p, row, from, to);
+}
+
+ORVO_CONVOLUTION_AVX512 void convolvePartWide(const Problem& p, std::int64_t row, std::int64_t from,
+                                              std::int64_t to) {
+    convolvePartOf<true>(p, row, from, to);
 }
 
 }  // namespace
@@ -212,9 +245,10 @@ at::Tensor packedConv2d(const at::Tensor& x, const at::Tensor& packed, std::int6
     const std::int64_t part = weightsCached ? outWidth : std::min(outWidth, partOfRow);
     const std::int64_t partsPerRow = (outWidth + part - 1) / part;
     const std::int64_t pieces = batch * outHeight * partsPerRow;
+    const auto convolve = quantized::avx512Available() ? convolvePartWide : convolvePart;
     auto run = [&](std::int64_t piece) {
         const std::int64_t row = piece / partsPerRow, from = piece % partsPerRow * part;
-        convolvePart(p, row, from, std::min(outWidth, from + part));
+        convolve(p, row, from, std::min(outWidth, from + part));
     };
     // Alone, the pool runs every piece in order on this thread.
     tensorPool().run(pieces, threads, run);

@@ -2,6 +2,7 @@
 
 #include "Error/ProgrammingError.h"
 #include "MLXCommon/ConvolutionKernelSupport.h"
+#include "MLXCommon/QuantizedKernels.h"
 #include "MLXCommon/WorkerPool.h"
 
 #include <algorithm>
@@ -14,13 +15,19 @@ namespace MLXCommon {
 namespace {
 
 // The kernels below are built twice, for AVX2/FMA processors and for the
-// baseline, the loader picking one (target_clones); the helpers they call
+// baseline, the loader picking one (target_clones), and once more for
+// AVX-512 processors, whose products take two blocks of output channels at
+// a time in 512-bit registers (chosen at run time); the helpers they call
 // are inlined into each build.
 using namespace kernels;
 // A product's register block: rowBlock tiles by columnBlock output channels
 // in twelve accumulators.
 constexpr std::int64_t rowBlock = 6;
 constexpr std::int64_t columnBlock = 16;
+// The AVX-512 build's: wideRows tiles by two blocks of output channels in
+// sixteen of its 32 registers (six tiles were as fast on the trunk's
+// layers, twelve slower on 8 threads).
+constexpr std::int64_t wideRows = 8;
 // The transformed inputs and products of a run of tiles are kept to this
 // many floats, so that they stay in the core's own cache between the three
 // steps.
@@ -160,16 +167,20 @@ template <int size>
     }
 }
 
-// c [rows, 16] = a [rows, depth] b [depth, 16], the rows `lda` and `ldc`
-// apart, b's rows `ldb` apart.
-template <int rows>
+// c [rows, 2 * width] = a [rows, depth] (b [depth, width], second [depth,
+// width]), width the Vector's floats; b's and second's rows `ldb` apart: a
+// block of filters' two halves (8-float vectors) or two blocks side by side
+// (16-float ones). Each output is the same sum in the same order either way.
+template <typename Vector, int rows>
 [[gnu::always_inline]] inline void product(const float* a, std::int64_t lda, const float* b,
-                                           std::int64_t ldb, std::int64_t depth, float* c,
-                                           std::int64_t ldc) {
-    Lanes low[rows], high[rows];
-    for (int r = 0; r < rows; ++r) low[r] = high[r] = Lanes{};
+                                           const float* second, std::int64_t ldb,
+                                           std::int64_t depth, float* c, std::int64_t ldc) {
+    constexpr std::int64_t width = sizeof(Vector) / sizeof(float);
+    Vector low[rows], high[rows];
+    for (int r = 0; r < rows; ++r) low[r] = high[r] = Vector{};
     for (std::int64_t k = 0; k < depth; ++k) {
-        const Lanes b0 = load(b + k * ldb), b1 = load(b + k * ldb + lanes);
+        const Vector b0 = loadVector<Vector>(b + k * ldb);
+        const Vector b1 = loadVector<Vector>(second + k * ldb);
         for (int r = 0; r < rows; ++r) {
             const float x = a[r * lda + k];
             low[r] += x * b0;
@@ -178,22 +189,23 @@ template <int rows>
     }
     for (int r = 0; r < rows; ++r) {
         store(c + r * ldc, low[r]);
-        store(c + r * ldc + lanes, high[r]);
+        store(c + r * ldc + width, high[r]);
     }
 }
 
-// product<count> for a count of rows up to `rows`.
-template <int rows>
+// product<Vector, count> for a count of rows up to `rows`.
+template <typename Vector, int rows>
 [[gnu::always_inline]] inline void productOfRows(std::int64_t count, const float* a,
-                                                 std::int64_t lda, const float* b, std::int64_t ldb,
+                                                 std::int64_t lda, const float* b,
+                                                 const float* second, std::int64_t ldb,
                                                  std::int64_t depth, float* c, std::int64_t ldc) {
     if constexpr (rows > 1) {
         if (count < rows) {
-            productOfRows<rows - 1>(count, a, lda, b, ldb, depth, c, ldc);
+            productOfRows<Vector, rows - 1>(count, a, lda, b, second, ldb, depth, c, ldc);
             return;
         }
     }
-    product<rows>(a, lda, b, ldb, depth, c, ldc);
+    product<Vector, rows>(a, lda, b, second, ldb, depth, c, ldc);
 }
 
 // A^T m A of one tile's products m (positions `stride` floats apart, output
@@ -298,8 +310,8 @@ template <int size>
 }
 
 // Tiles [first, last) for output channels [low, high) of the padded ones,
-// `block` tiles at a time through `scratch`.
-template <int size>
+// `block` tiles at a time through `scratch`; `wide` in the AVX-512 build.
+template <int size, bool wide>
 [[gnu::always_inline]] inline void convolveTilesOf(const Problem& p, std::int64_t first,
                                                    std::int64_t last, std::int64_t low,
                                                    std::int64_t high, std::int64_t block,
@@ -321,13 +333,26 @@ template <int size>
             const float* a = v + q * tiles * depth;
             const float* b = p.filters + (q * p.paddedOut + low) * p.inChannels;
             float* c = m + q * tiles * width;
-            for (std::int64_t column = 0; column < width; column += columnBlock) {
+            std::int64_t column = 0;
+            if constexpr (wide) {
+                for (; column + 2 * columnBlock <= width; column += 2 * columnBlock) {
+                    const float* bc = b + column * p.inChannels;
+                    for (std::int64_t r = 0; r < tiles; r += wideRows) {
+                        productOfRows<Wide, wideRows>(std::min(wideRows, tiles - r), a + r * depth,
+                                                      depth, bc, bc + columnBlock * p.inChannels,
+                                                      columnBlock, p.inChannels,
+                                                      c + r * width + column, width);
+                    }
+                }
+            }
+            for (; column < width; column += columnBlock) {
                 for (std::int64_t r = 0; r < tiles; r += rowBlock) {
                     const float* ar = a + r * depth;
                     float* cr = c + r * width + column;
-                    productOfRows<rowBlock>(std::min(rowBlock, tiles - r), ar, depth,
-                                            b + column * p.inChannels, columnBlock, p.inChannels,
-                                            cr, width);
+                    const float* bc = b + column * p.inChannels;
+                    productOfRows<Lanes, rowBlock>(std::min(rowBlock, tiles - r), ar, depth, bc,
+                                                   bc + lanes, columnBlock, p.inChannels, cr,
+                                                   width);
                 }
             }
         }
@@ -341,13 +366,27 @@ template <int size>
 __attribute__((target_clones("arch=x86-64-v3", "default"))) void convolveTiles2(
     const Problem& p, std::int64_t first, std::int64_t last, std::int64_t low, std::int64_t high,
     std::int64_t block, float* scratch) {
-    convolveTilesOf<2>(p, first, last, low, high, block, scratch);
+    convolveTilesOf<2, false>(p, first, last, low, high, block, scratch);
 }
 
 __attribute__((target_clones("arch=x86-64-v3", "default"))) void convolveTiles4(
     const Problem& p, std::int64_t first, std::int64_t last, std::int64_t low, std::int64_t high,
     std::int64_t block, float* scratch) {
-    convolveTilesOf<4>(p, first, last, low, high, block, scratch);
+    convolveTilesOf<4, false>(p, first, last, low, high, block, scratch);
+}
+
+ORVO_CONVOLUTION_AVX512 void convolveTiles2Wide(const Problem& p, std::int64_t first,
+                                                std::int64_t last, std::int64_t low,
+                                                std::int64_t high, std::int64_t block,
+                                                float* scratch) {
+    convolveTilesOf<2, true>(p, first, last, low, high, block, scratch);
+}
+
+ORVO_CONVOLUTION_AVX512 void convolveTiles4Wide(const Problem& p, std::int64_t first,
+                                                std::int64_t last, std::int64_t low,
+                                                std::int64_t high, std::int64_t block,
+                                                float* scratch) {
+    convolveTilesOf<4, true>(p, first, last, low, high, block, scratch);
 }
 
 // A layer's pieces: ranges of tiles, each cut into groups of output
@@ -496,6 +535,7 @@ at::Tensor winogradConv2d(const at::Tensor& x, const at::Tensor& filters, std::i
         }
     }
     const std::int64_t pieces = split.ranges * split.groups;
+    const bool wide = quantized::avx512Available();
     auto run = [&](std::int64_t piece) {
         thread_local std::vector<float> scratch;
         const std::size_t wanted = static_cast<std::size_t>(
@@ -509,9 +549,11 @@ at::Tensor winogradConv2d(const at::Tensor& x, const at::Tensor& filters, std::i
         const std::int64_t high = blocks * (group + 1) / split.groups * columnBlock;
         if (last <= first || high <= low) return;
         if (tileSize == 2) {
-            convolveTiles2(p, first, last, low, high, block, scratch.data());
+            (wide ? convolveTiles2Wide : convolveTiles2)(p, first, last, low, high, block,
+                                                         scratch.data());
         } else {
-            convolveTiles4(p, first, last, low, high, block, scratch.data());
+            (wide ? convolveTiles4Wide : convolveTiles4)(p, first, last, low, high, block,
+                                                         scratch.data());
         }
     };
     if (pieces <= 1) {
