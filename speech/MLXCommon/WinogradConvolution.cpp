@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace MLXCommon {
@@ -70,14 +71,16 @@ template <>
 struct Tile<2> {
     static constexpr int side = 4;
     // B^T x
-    [[gnu::always_inline]] static void input(const Lanes* x, int step, Lanes* y, int out) {
+    template <typename Vector>
+    [[gnu::always_inline]] static void input(const Vector* x, int step, Vector* y, int out) {
         y[0] = x[0] - x[2 * step];
         y[out] = x[step] + x[2 * step];
         y[2 * out] = x[2 * step] - x[step];
         y[3 * out] = x[step] - x[3 * step];
     }
     // A^T x
-    [[gnu::always_inline]] static void output(const Lanes* x, int step, Lanes* y, int out) {
+    template <typename Vector>
+    [[gnu::always_inline]] static void output(const Vector* x, int step, Vector* y, int out) {
         y[0] = x[0] + x[step] + x[2 * step];
         y[out] = x[step] - x[2 * step] - x[3 * step];
     }
@@ -91,10 +94,11 @@ struct Tile<2> {
 template <>
 struct Tile<4> {
     static constexpr int side = 6;
-    [[gnu::always_inline]] static void input(const Lanes* x, int step, Lanes* y, int out) {
-        const Lanes x0 = x[0], x1 = x[step], x2 = x[2 * step], x3 = x[3 * step], x4 = x[4 * step],
-                    x5 = x[5 * step];
-        const Lanes four = Lanes{} + 4.0f, five = Lanes{} + 5.0f, two = Lanes{} + 2.0f;
+    template <typename Vector>
+    [[gnu::always_inline]] static void input(const Vector* x, int step, Vector* y, int out) {
+        const Vector x0 = x[0], x1 = x[step], x2 = x[2 * step], x3 = x[3 * step], x4 = x[4 * step],
+                     x5 = x[5 * step];
+        const Vector four = Vector{} + 4.0f, five = Vector{} + 5.0f, two = Vector{} + 2.0f;
         y[0] = four * x0 - five * x2 + x4;
         y[out] = (x3 + x4) - four * (x1 + x2);
         y[2 * out] = four * (x1 - x2) + (x4 - x3);
@@ -102,13 +106,14 @@ struct Tile<4> {
         y[4 * out] = two * (x1 - x3) + (x4 - x2);
         y[5 * out] = four * x1 - five * x3 + x5;
     }
-    [[gnu::always_inline]] static void output(const Lanes* x, int step, Lanes* y, int out) {
-        const Lanes a = x[step] + x[2 * step], b = x[step] - x[2 * step];
-        const Lanes c = x[3 * step] + x[4 * step], d = x[3 * step] - x[4 * step];
+    template <typename Vector>
+    [[gnu::always_inline]] static void output(const Vector* x, int step, Vector* y, int out) {
+        const Vector a = x[step] + x[2 * step], b = x[step] - x[2 * step];
+        const Vector c = x[3 * step] + x[4 * step], d = x[3 * step] - x[4 * step];
         y[0] = x[0] + a + c;
-        y[out] = b + (Lanes{} + 2.0f) * d;
-        y[2 * out] = a + (Lanes{} + 4.0f) * c;
-        y[3 * out] = b + (Lanes{} + 8.0f) * d + x[5 * step];
+        y[out] = b + (Vector{} + 2.0f) * d;
+        y[2 * out] = a + (Vector{} + 4.0f) * c;
+        y[3 * out] = b + (Vector{} + 8.0f) * d + x[5 * step];
     }
     static constexpr double g[side * 3] = {
         1.0 / 4,  0.0,      0.0,     -1.0 / 6, -1.0 / 6,  -1.0 / 6, -1.0 / 6, 1.0 / 6, -1.0 / 6,
@@ -150,21 +155,33 @@ template <int size>
     }
 }
 
+// B^T d B of one vector of a tile's input channels from `c` on.
+template <int size, typename Vector>
+[[gnu::always_inline]] inline void transformChannels(const float* const* at, std::int64_t c,
+                                                     float* v, std::int64_t stride) {
+    constexpr int side = Tile<size>::side;
+    Vector x[side * side], t[side * side], y[side];
+    for (int k = 0; k < side * side; ++k)
+        x[k] = at[k] == nullptr ? Vector{} : loadVector<Vector>(at[k] + c);
+    for (int j = 0; j < side; ++j) Tile<size>::input(x + j, side, t + j, side);
+    for (int i = 0; i < side; ++i) {
+        Tile<size>::input(t + i * side, 1, y, 1);
+        for (int j = 0; j < side; ++j) store(v + (i * side + j) * stride + c, y[j]);
+    }
+}
+
 // B^T d B of one tile's inputs (tileInputs) into v, whose positions lie
-// `stride` floats apart.
-template <int size>
+// `stride` floats apart; sixteen channels at a time where `wide`.
+template <int size, bool wide>
 [[gnu::always_inline]] inline void transformInput(const float* const* at, std::int64_t depth,
                                                   float* v, std::int64_t stride) {
-    constexpr int side = Tile<size>::side;
-    for (std::int64_t c = 0; c < depth; c += lanes) {
-        Lanes x[side * side], t[side * side], y[side];
-        for (int k = 0; k < side * side; ++k) x[k] = at[k] == nullptr ? Lanes{} : load(at[k] + c);
-        for (int j = 0; j < side; ++j) Tile<size>::input(x + j, side, t + j, side);
-        for (int i = 0; i < side; ++i) {
-            Tile<size>::input(t + i * side, 1, y, 1);
-            for (int j = 0; j < side; ++j) store(v + (i * side + j) * stride + c, y[j]);
+    std::int64_t c = 0;
+    if constexpr (wide) {
+        for (; c + 2 * lanes <= depth; c += 2 * lanes) {
+            transformChannels<size, Wide>(at, c, v, stride);
         }
     }
+    for (; c < depth; c += lanes) transformChannels<size, Lanes>(at, c, v, stride);
 }
 
 // c [rows, 2 * width] = a [rows, depth] (b [depth, width], second [depth,
@@ -209,26 +226,31 @@ template <typename Vector, int rows>
 }
 
 // A^T m A of one tile's products m (positions `stride` floats apart, output
-// channels [low, low + width) of the padded ones), plus the bias and the
-// residual, through the activation, into the output.
-template <int size>
+// channels [low, high) of the padded ones), plus the bias and the residual,
+// through the activation, into the output; sixteen channels at a time where
+// `wide`, whose lanes hold the same values as two vectors of eight would.
+template <int size, bool wide>
 [[gnu::always_inline]] inline void finishTile(const Problem& p, std::int64_t tile, const float* m,
                                               std::int64_t stride, std::int64_t low,
                                               std::int64_t width) {
+    using Vector = std::conditional_t<wide, Wide, Lanes>;
+    constexpr std::int64_t count = sizeof(Vector) / sizeof(float);
     constexpr int side = Tile<size>::side;
     const std::int64_t perItem = p.tilesHigh * p.tilesWide;
     const std::int64_t item = tile / perItem;
     const std::int64_t top = tile % perItem / p.tilesWide * size;
     const std::int64_t left = tile % p.tilesWide * size;
-    const Lanes zero{};
-    for (std::int64_t o = 0; o < width; o += lanes) {
+    const Vector zero{};
+    // The padded channels come in blocks of 16, so a width is whole vectors
+    // of either size.
+    for (std::int64_t o = 0; o < width; o += count) {
         const std::int64_t channel = low + o;
-        const std::int64_t count = std::min(lanes, p.outChannels - channel);
-        if (count <= 0) break;
-        Lanes x[side * side], s[size * side], y[size * size];
-        for (int k = 0; k < side * side; ++k) x[k] = load(m + k * stride + o);
+        const std::int64_t valid = std::min(count, p.outChannels - channel);
+        if (valid <= 0) break;
+        Vector x[side * side], s[size * side], y[size * size];
+        for (int k = 0; k < side * side; ++k) x[k] = loadVector<Vector>(m + k * stride + o);
         for (int j = 0; j < side; ++j) Tile<size>::output(x + j, side, s + j, side);
-        const Lanes bias = load(p.bias + channel);
+        const Vector bias = loadVector<Vector>(p.bias + channel);
         for (int i = 0; i < size; ++i) {
             Tile<size>::output(s + i * side, 1, y + i * size, 1);
             for (int j = 0; j < size; ++j) y[i * size + j] += bias;
@@ -246,18 +268,18 @@ template <int size>
                                         : p.residual + item * p.added.item +
                                               channel * p.added.channel + row * p.added.row +
                                               column * p.added.column;
-                Lanes v = y[i * size + j];
-                if (count == lanes && p.out.channel == 1 &&
+                Vector v = y[i * size + j];
+                if (valid == count && p.out.channel == 1 &&
                     (plus == nullptr || p.added.channel == 1)) {
-                    if (plus != nullptr) v += load(plus);
+                    if (plus != nullptr) v += loadVector<Vector>(plus);
                     // relu as libtorch's: a NaN stays NaN.
                     if (p.relu) v = v < zero ? zero : v;
                     store(to, v);
                     continue;
                 }
-                float values[lanes];
+                float values[count];
                 store(values, v);
-                for (std::int64_t l = 0; l < count; ++l) {
+                for (std::int64_t l = 0; l < valid; ++l) {
                     float w = values[l];
                     if (plus != nullptr) w += plus[l * p.added.channel];
                     if (p.relu) w = w < 0.0f ? 0.0f : w;
@@ -327,7 +349,7 @@ template <int size, bool wide>
             if (start + t + 1 < last) prefetchTile<size>(p, start + t + 1, low, high);
             const float* at[positions];
             tileInputs<size>(p, start + t, d, at);
-            transformInput<size>(at, depth, v + t * depth, tiles * depth);
+            transformInput<size, wide>(at, depth, v + t * depth, tiles * depth);
         }
         for (std::int64_t q = 0; q < positions; ++q) {
             const float* a = v + q * tiles * depth;
@@ -357,7 +379,7 @@ template <int size, bool wide>
             }
         }
         for (std::int64_t t = 0; t < tiles; ++t) {
-            finishTile<size>(p, start + t, m + t * width, tiles * width, low, width);
+            finishTile<size, wide>(p, start + t, m + t * width, tiles * width, low, width);
         }
     }
 }
