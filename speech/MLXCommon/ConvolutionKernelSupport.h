@@ -34,8 +34,12 @@ template <typename Vector>
     std::memcpy(p, &v, sizeof v);
 }
 
+// Whether the AVX-512 builds run: on a processor with AVX-512 unless
+// useConvolutionBuild asked for the AVX2 ones.
+bool wideBuilds();
+
 // The AVX-512 builds' target: only functions marked with it use those
-// instructions, reached after quantized::avx512Available() said yes.
+// instructions, reached after wideBuilds() said yes.
 #define ORVO_CONVOLUTION_AVX512 \
     __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,fma,f16c")))
 

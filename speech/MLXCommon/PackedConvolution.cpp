@@ -2,10 +2,12 @@
 
 #include "Error/ProgrammingError.h"
 #include "MLXCommon/ConvolutionKernelSupport.h"
+#include "MLXCommon/PooledProducts.h"
 #include "MLXCommon/QuantizedKernels.h"
 #include "MLXCommon/WorkerPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace MLXCommon {
@@ -170,7 +172,21 @@ ORVO_CONVOLUTION_AVX512 void convolvePartWide(const Problem& p, std::int64_t row
     convolvePartOf<true>(p, row, from, to);
 }
 
+std::atomic<bool> avx2Asked{false};
+
 }  // namespace
+
+namespace kernels {
+
+bool wideBuilds() {
+    return !avx2Asked.load(std::memory_order_relaxed) && quantized::avx512Available();
+}
+
+}  // namespace kernels
+
+void useConvolutionBuild(ConvolutionBuild build) {
+    avx2Asked.store(build == ConvolutionBuild::avx2, std::memory_order_relaxed);
+}
 
 at::Tensor packedConvolutionWeights(const at::Tensor& weight) {
     if (weight.dim() != 4) {
@@ -245,7 +261,7 @@ at::Tensor packedConv2d(const at::Tensor& x, const at::Tensor& packed, std::int6
     const std::int64_t part = weightsCached ? outWidth : std::min(outWidth, partOfRow);
     const std::int64_t partsPerRow = (outWidth + part - 1) / part;
     const std::int64_t pieces = batch * outHeight * partsPerRow;
-    const auto convolve = quantized::avx512Available() ? convolvePartWide : convolvePart;
+    const auto convolve = wideBuilds() ? convolvePartWide : convolvePart;
     auto run = [&](std::int64_t piece) {
         const std::int64_t row = piece / partsPerRow, from = piece % partsPerRow * part;
         convolve(p, row, from, std::min(outWidth, from + part));

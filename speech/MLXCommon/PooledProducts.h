@@ -37,6 +37,12 @@ enum class ConvolutionLayout { channelsFirst, channelsLast };
 // convolutions are made directly whatever is asked.
 enum class ConvolutionAlgorithm { direct, winograd2x2, winograd4x4 };
 
+// Which build of the channels-last kernels (Winograd and direct) runs: the
+// widest this processor has (AVX-512 where it has it), or the AVX2 one that
+// processors without it run. Both give the same values; tests compare them.
+enum class ConvolutionBuild { widest, avx2 };
+void useConvolutionBuild(ConvolutionBuild build);
+
 at::Tensor activate(const at::Tensor& y, Activation activation);
 
 // activation(x weight^T + bias): x [..., in], weight [out, in], bias [out] or

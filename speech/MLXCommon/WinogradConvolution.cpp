@@ -2,7 +2,6 @@
 
 #include "Error/ProgrammingError.h"
 #include "MLXCommon/ConvolutionKernelSupport.h"
-#include "MLXCommon/QuantizedKernels.h"
 #include "MLXCommon/WorkerPool.h"
 
 #include <algorithm>
@@ -557,7 +556,7 @@ at::Tensor winogradConv2d(const at::Tensor& x, const at::Tensor& filters, std::i
         }
     }
     const std::int64_t pieces = split.ranges * split.groups;
-    const bool wide = quantized::avx512Available();
+    const bool wide = wideBuilds();
     auto run = [&](std::int64_t piece) {
         thread_local std::vector<float> scratch;
         const std::size_t wanted = static_cast<std::size_t>(

@@ -1,4 +1,5 @@
 #include "MLXCommon/PooledProducts.h"
+#include "MLXCommon/QuantizedProduct.h"
 #include "MLXCommon/TensorThreads.h"
 #include "TensorTestSupport.h"
 
@@ -279,6 +280,56 @@ TEST(PooledProducts, WinogradEqualsTheDirectConvolution) {
             weights.convolve(stored, x, {}, {1, 1}, {1, 1}, 1, Activation::relu, residual, 1,
                              ConvolutionLayout::channelsLast, algorithm);
         EXPECT_TRUE(std::isnan(y[0][3][1][2].item<float>()));
+    }
+}
+
+TEST(PooledProducts, TheAVX512BuildsOfTheChannelsLastKernelsGiveTheAVX2BuildsValues) {
+    if (!isAvailable(QuantizedKernel::avx512)) GTEST_SKIP() << "no AVX-512 here";
+    struct Restore {
+        ~Restore() { useConvolutionBuild(ConvolutionBuild::widest); }
+    } restore;
+    struct Case {
+        std::vector<std::int64_t> inputShape;  // B, C, H, W
+        std::int64_t outputs;
+        std::int64_t kernel, stride;
+        ConvolutionAlgorithm algorithm;
+        int threads;
+    };
+    // Output blocks in pairs and one left over, input channels that fill
+    // sixteen-float vectors and ones that end in eight, part tiles and part
+    // runs, channels beyond the last real one; by every kernel the wide
+    // builds have (3 x 3 Winograd on both tile sizes, the direct 3 x 3
+    // strided and 1 x 1).
+    const Case cases[] = {
+        {{1, 32, 20, 37}, 32, 3, 1, ConvolutionAlgorithm::winograd4x4, 3},
+        {{2, 24, 9, 13}, 40, 3, 1, ConvolutionAlgorithm::winograd4x4, 1},
+        {{1, 13, 7, 11}, 21, 3, 1, ConvolutionAlgorithm::winograd2x2, 2},
+        {{1, 128, 10, 25}, 200, 3, 1, ConvolutionAlgorithm::winograd2x2, 8},
+        {{1, 32, 20, 61}, 64, 3, 2, ConvolutionAlgorithm::direct, 8},
+        {{1, 5, 7, 9}, 56, 3, 2, ConvolutionAlgorithm::direct, 1},
+        {{1, 128, 9, 101}, 256, 1, 2, ConvolutionAlgorithm::direct, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << at::IntArrayRef(c.inputShape) << " -> " << c.outputs
+                                          << " kernel " << c.kernel << " stride " << c.stride);
+        const at::Tensor x = at::randn(c.inputShape).contiguous(at::MemoryFormat::ChannelsLast);
+        const at::Tensor stored =
+            at::randn({c.outputs, c.kernel, c.kernel, c.inputShape[1]}) *
+            (1.0 / std::sqrt(static_cast<double>(c.kernel * c.kernel * c.inputShape[1])));
+        const at::Tensor b = at::randn({c.outputs});
+        const std::int64_t padding = c.kernel / 2;
+        const std::int64_t outHeight = (c.inputShape[2] + 2 * padding - c.kernel) / c.stride + 1;
+        const std::int64_t outWidth = (c.inputShape[3] + 2 * padding - c.kernel) / c.stride + 1;
+        const at::Tensor residual = at::randn({c.inputShape[0], c.outputs, outHeight, outWidth});
+        const ConvolutionWeights weights;
+        auto convolve = [&](ConvolutionBuild build) {
+            useConvolutionBuild(build);
+            return weights.convolve(stored, x, b, {c.stride, c.stride}, {padding, padding}, 1,
+                                    Activation::relu, residual, c.threads,
+                                    ConvolutionLayout::channelsLast, c.algorithm);
+        };
+        EXPECT_TRUE(
+            at::equal(convolve(ConvolutionBuild::widest), convolve(ConvolutionBuild::avx2)));
     }
 }
 
