@@ -34,6 +34,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -146,12 +147,18 @@ struct TranscriptTabRig {
         harness.window()->resize(static_cast<int>(width), 640);
         settle();
     }
-    // Turns of the executor and the event loop, for Qt.callLater's turn.
+    // Turns of the executor and the event loop, for Qt.callLater's turn;
+    // then the list's pause before it makes the rows of its cache buffer,
+    // an animation's time after it last moved: their measured heights move
+    // its origin and the centred row with it, and a test that read the list
+    // before them read where it was passing through, not where it stops.
     void settle() {
         for (int i = 0; i < 3; ++i) {
             harness.settle();
             harness.grab();
         }
+        QTest::qWait(50);
+        harness.grab();
     }
     QQuickItem* list() { return harness.findItem("detail.transcript"); }
     DetailTranscriptTabModel* tab() {
