@@ -6,6 +6,8 @@
 // attribute), so their values never cross a call the ABI would govern; and
 // a tensor's strides as the kernels read them.
 
+#include "MLXCommon/ConvolutionBuild.h"
+
 #include <ATen/ATen.h>
 
 #include <cstdint>
@@ -33,10 +35,6 @@ template <typename Vector>
 [[gnu::always_inline]] inline void store(float* p, Vector v) {
     std::memcpy(p, &v, sizeof v);
 }
-
-// Whether the AVX-512 builds run: on a processor with AVX-512 unless
-// useConvolutionBuild asked for the AVX2 ones.
-bool wideBuilds();
 
 // The AVX-512 builds' target: only functions marked with it use those
 // instructions, reached after wideBuilds() said yes.

@@ -2,12 +2,9 @@
 
 #include "Error/ProgrammingError.h"
 #include "MLXCommon/ConvolutionKernelSupport.h"
-#include "MLXCommon/PooledProducts.h"
-#include "MLXCommon/QuantizedKernels.h"
 #include "MLXCommon/WorkerPool.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 namespace MLXCommon {
@@ -172,21 +169,7 @@ ORVO_CONVOLUTION_AVX512 void convolvePartWide(const Problem& p, std::int64_t row
     convolvePartOf<true>(p, row, from, to);
 }
 
-std::atomic<bool> avx2Asked{false};
-
 }  // namespace
-
-namespace kernels {
-
-bool wideBuilds() {
-    return !avx2Asked.load(std::memory_order_relaxed) && quantized::avx512Available();
-}
-
-}  // namespace kernels
-
-void useConvolutionBuild(ConvolutionBuild build) {
-    avx2Asked.store(build == ConvolutionBuild::avx2, std::memory_order_relaxed);
-}
 
 at::Tensor packedConvolutionWeights(const at::Tensor& weight) {
     if (weight.dim() != 4) {

@@ -225,7 +225,7 @@ template <typename Vector, int rows>
 }
 
 // A^T m A of one tile's products m (positions `stride` floats apart, output
-// channels [low, high) of the padded ones), plus the bias and the residual,
+// channels [low, low + width) of the padded ones), plus the bias and the residual,
 // through the activation, into the output; sixteen channels at a time where
 // `wide`, whose lanes hold the same values as two vectors of eight would.
 template <int size, bool wide>

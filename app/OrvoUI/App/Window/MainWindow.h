@@ -22,9 +22,10 @@ QUrl moduleFile(const char* file, const char* module);
 // The main window's QML file.
 QUrl mainWindowFile();
 
-// Makes the Orvo QML modules importable on `engine`, gives the application the brand mark as its
-// windows' icon and loads the main window, its properties set from `initial` before anything in it
-// is made (its size and routes, so that its first screen is made once, at its class and for its
+// Makes the Orvo QML modules importable on `engine`, gives the application
+// the brand mark as its windows' icon and loads the main window, its
+// properties set from `initial` before anything in it is made (its size and
+// routes, so that its first screen is made once, at its class and for its
 // routes); null after the engine has reported why it could not.
 QQuickWindow* openMainWindow(QQmlApplicationEngine& engine, const QVariantMap& initial = {});
 
