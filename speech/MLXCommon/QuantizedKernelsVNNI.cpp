@@ -139,37 +139,73 @@ ORVO_VNNI_INLINE void addBiasTerms(const PackedMatrix& m, std::int64_t base,
 }
 
 // The scales of groups `g` and g + 1 (when `both`) of a row, the first in
-// lanes 0 to 7 and the second in lanes 8 to 15, as floats.
+// lanes 0 to 7 and the second in lanes 8 to 15, as floats; without the
+// second, lanes 8 to 15 are zero. Both are read in one load and spread in
+// one or two steps: this runs once per 128 weights, and broadcasting each
+// scale apart cost a tenth of the loop.
 template <ScaleType type>
 ORVO_VNNI_INLINE __m512 scalePair(const void* values, std::int64_t index, bool both) {
+    if (!both) {
+        float first;
+        if constexpr (type == ScaleType::float32) {
+            first = static_cast<const float*>(values)[index];
+        } else if constexpr (type == ScaleType::float16) {
+            first = _cvtsh_ss(static_cast<const std::uint16_t*>(values)[index]);
+        } else {
+            first = bfloat16ToFloat(static_cast<const std::uint16_t*>(values)[index]);
+        }
+        return _mm512_maskz_mov_ps(0x00FF, _mm512_set1_ps(first));
+    }
     if constexpr (type == ScaleType::float32) {
         const float* at = static_cast<const float*>(values) + index;
-        const __m512 first = _mm512_set1_ps(at[0]);
-        return both ? _mm512_mask_blend_ps(0xFF00, first, _mm512_set1_ps(at[1])) : first;
+        const __m128 pair = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(at)));
+        return _mm512_permutexvar_ps(
+            _mm512_set_epi32(1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0),
+            _mm512_castps128_ps512(pair));
     } else {
-        const std::uint16_t* at = static_cast<const std::uint16_t*>(values) + index;
-        const __m256i first = _mm256_set1_epi16(static_cast<short>(at[0]));
-        const __m256i stored =
-            both ? _mm256_mask_blend_epi16(0xFF00, first,
-                                           _mm256_set1_epi16(static_cast<short>(at[1])))
-                 : first;
+        const __m128i pair = _mm_loadu_si32(static_cast<const std::uint16_t*>(values) + index);
         if constexpr (type == ScaleType::float16) {
-            return _mm512_cvtph_ps(stored);
+            // Lanes 0 to 7 take bytes 0 and 1 of the pair, lanes 8 to 15
+            // bytes 2 and 3.
+            const __m256i control = _mm256_set_epi8(3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2,
+                                                    1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0);
+            return _mm512_cvtph_ps(_mm256_shuffle_epi8(_mm256_broadcastd_epi32(pair), control));
         } else {
-            return _mm512_castsi512_ps(_mm512_slli_epi32(_mm512_cvtepu16_epi32(stored), 16));
+            // A bfloat16 is the high half of its float: the first scale is
+            // shifted up in lanes 0 to 7, the second kept in place in 8 to 15.
+            const __m512i spread = _mm512_broadcastd_epi32(pair);
+            const __m512i second =
+                _mm512_and_si512(spread, _mm512_set1_epi32(static_cast<int>(0xFFFF0000u)));
+            return _mm512_castsi512_ps(_mm512_mask_slli_epi32(second, 0x00FF, spread, 16));
         }
     }
 }
 
-// Output rows [firstRow, endRow) for activation rows [q0, q0 + rows). Each
-// 64 bytes of a weight row are two groups: their low nibbles and their
-// high ones, each a vector of 64 bytes, meet the digits in three dot
-// products apiece, the more significant sums shifted up between digits,
-// so that each lane ends with one exact sum of eight columns of one group.
-template <int rows, ScaleType type>
+// The sums of the lanes of `first` and `second`, in lanes 0 and 1. Each
+// sum is made in the same order whatever the other vector holds, so that a
+// row's product does not depend on whether it was reduced beside another.
+ORVO_VNNI_INLINE __m128 laneSums(__m512 first, __m512 second) {
+    const __m512 halves = _mm512_add_ps(_mm512_shuffle_f32x4(first, second, 0x44),
+                                        _mm512_shuffle_f32x4(first, second, 0xEE));
+    __m256 sums = _mm256_hadd_ps(_mm512_castps512_ps256(halves), _mm512_extractf32x8_ps(halves, 1));
+    sums = _mm256_hadd_ps(sums, sums);
+    return _mm_add_ps(_mm256_castps256_ps128(sums), _mm256_extractf128_ps(sums, 1));
+}
+
+// Output rows [firstRow, endRow) for activation rows [q0, q0 + rows),
+// `walked` weight rows at a time. Each 64 bytes of a weight row are two
+// groups: their low nibbles and their high ones, each a vector of 64
+// bytes, meet the digits in three dot products apiece, the more significant
+// sums shifted up between digits, so that each lane ends with one exact sum
+// of eight columns of one group. With one activation row (a decoder's
+// step), two weight rows share each load of its digits and one reduction:
+// its rows are eight blocks long, and the work of a row outside its blocks
+// was a fifth of the loop.
+template <int rows, int walked, ScaleType type>
 ORVO_VNNI void rowBlock(const PackedMatrix& m, const Activations& a, std::int64_t q0,
                         std::int64_t firstRow, std::int64_t endRow, float* out,
                         std::int64_t outStride) {
+    static_assert(walked == 1 || (walked == 2 && rows == 1));
     const std::int64_t blocks = blocksOf(m);
     const ActivationRows<rows> in(m, a, q0);
     const auto& digits = in.digits;
@@ -178,58 +214,91 @@ ORVO_VNNI void rowBlock(const PackedMatrix& m, const Activations& a, std::int64_
     const __m512i lowNibbles = _mm512_set1_epi8(0x0F);
     // A last block of one group reads its 32 bytes and leaves the rest zero.
     const bool partial = m.columns % 128 != 0;
-    for (std::int64_t r = firstRow; r < endRow; ++r) {
-        const std::uint8_t* row = m.words + r * m.rowBytes;
-        const std::int64_t base = r * m.groups;
-        prefetchRow(m, r + prefetchDistance, endRow);
-        __m512 total[rows];
-        for (int q = 0; q < rows; ++q) total[q] = _mm512_setzero_ps();
-        addBiasTerms<rows, type>(m, base, sums, total);
+    // Two rows walked side by side come from the two halves of the range:
+    // each is then read in one ascending stream, which the processor fetches
+    // ahead; adjacent rows read in turn ran at half the speed from memory.
+    const std::int64_t stride = walked == 2 ? (endRow - firstRow) / 2 : 1;
+    const std::int64_t last = walked == 2 ? firstRow + stride : endRow;
+    for (std::int64_t r = firstRow; r < last; ++r) {
+        const std::uint8_t* row[walked];
+        std::int64_t base[walked];
+        __m512 total[walked][rows];
+#pragma GCC unroll 2
+        for (int w = 0; w < walked; ++w) {
+            row[w] = m.words + (r + w * stride) * m.rowBytes;
+            base[w] = (r + w * stride) * m.groups;
+            prefetchRow(m, r + w * stride + prefetchDistance, w == 0 ? last : endRow);
+            for (int q = 0; q < rows; ++q) total[w][q] = _mm512_setzero_ps();
+            addBiasTerms<rows, type>(m, base[w], sums, total[w]);
+        }
         for (std::int64_t b = 0; b < blocks; ++b) {
             const bool whole = !partial || b + 1 < blocks;
-            const __m512i bytes = whole ? _mm512_loadu_si512(row + b * 64)
-                                        : _mm512_maskz_loadu_epi8(0xFFFFFFFFull, row + b * 64);
-            const __m512i even = _mm512_and_si512(bytes, lowNibbles);
-            const __m512i odd = _mm512_and_si512(_mm512_srli_epi16(bytes, 4), lowNibbles);
-            const __m512 scale = scalePair<type>(m.scales, base + 2 * b, whole);
+            __m512i even[walked], odd[walked];
+            __m512 scale[walked];
+#pragma GCC unroll 2
+            for (int w = 0; w < walked; ++w) {
+                const __m512i bytes = whole
+                                          ? _mm512_loadu_si512(row[w] + b * 64)
+                                          : _mm512_maskz_loadu_epi8(0xFFFFFFFFull, row[w] + b * 64);
+                even[w] = _mm512_and_si512(bytes, lowNibbles);
+                odd[w] = _mm512_and_si512(_mm512_srli_epi16(bytes, 4), lowNibbles);
+                scale[w] = scalePair<type>(m.scales, base[w] + 2 * b, whole);
+            }
 #pragma GCC unroll 4
             for (int q = 0; q < rows; ++q) {
                 const std::int8_t* d = digits[q] + b * integerBlockBytes;
-                __m512i sum = _mm512_dpbusd_epi32(_mm512_setzero_si512(), even, digitsAt(d, 0));
-                sum = _mm512_dpbusd_epi32(sum, odd, digitsAt(d, 64));
-                sum = _mm512_slli_epi32(sum, 8);
-                sum = _mm512_dpbusd_epi32(sum, even, digitsAt(d, 128));
-                sum = _mm512_dpbusd_epi32(sum, odd, digitsAt(d, 192));
-                sum = _mm512_slli_epi32(sum, 8);
-                sum = _mm512_dpbusd_epi32(sum, even, digitsAt(d, 256));
-                sum = _mm512_dpbusd_epi32(sum, odd, digitsAt(d, 320));
-                const __m512 factor =
-                    _mm512_mul_ps(scale, _mm512_loadu_ps(blockScales[q] + b * 16));
-                total[q] = _mm512_fmadd_ps(_mm512_cvtepi32_ps(sum), factor, total[q]);
+                __m512i sum[walked];
+#pragma GCC unroll 2
+                for (int w = 0; w < walked; ++w) sum[w] = _mm512_setzero_si512();
+#pragma GCC unroll 3
+                for (int digit = 0; digit < 3; ++digit) {
+                    const __m512i evenDigits = digitsAt(d, digit * 128);
+                    const __m512i oddDigits = digitsAt(d, digit * 128 + 64);
+#pragma GCC unroll 2
+                    for (int w = 0; w < walked; ++w) {
+                        if (digit > 0) sum[w] = _mm512_slli_epi32(sum[w], 8);
+                        sum[w] = _mm512_dpbusd_epi32(sum[w], even[w], evenDigits);
+                        sum[w] = _mm512_dpbusd_epi32(sum[w], odd[w], oddDigits);
+                    }
+                }
+                const __m512 activationScale = _mm512_loadu_ps(blockScales[q] + b * 16);
+#pragma GCC unroll 2
+                for (int w = 0; w < walked; ++w) {
+                    total[w][q] =
+                        _mm512_fmadd_ps(_mm512_cvtepi32_ps(sum[w]),
+                                        _mm512_mul_ps(scale[w], activationScale), total[w][q]);
+                }
             }
         }
         for (int q = 0; q < rows; ++q) {
-            out[(q0 + q) * outStride + r - firstRow] = _mm512_reduce_add_ps(total[q]);
+            float* at = out + (q0 + q) * outStride + r - firstRow;
+            const __m128 both = laneSums(total[0][q], total[walked - 1][q]);
+            at[0] = _mm_cvtss_f32(both);
+            if constexpr (walked == 2) at[stride] = _mm_cvtss_f32(_mm_movehdup_ps(both));
         }
     }
 }
 
 // Up to four activation rows share one walk over the weights, as in the
-// float kernel.
+// float kernel; a single one walks two weight rows at a time.
 template <ScaleType type>
 ORVO_VNNI void rowsOf(const PackedMatrix& m, const Activations& a, std::int64_t firstRow,
                       std::int64_t endRow, float* out, std::int64_t outStride) {
     std::int64_t q0 = 0;
     for (; a.count - q0 >= 4; q0 += 4) {
-        rowBlock<4, type>(m, a, q0, firstRow, endRow, out, outStride);
+        rowBlock<4, 1, type>(m, a, q0, firstRow, endRow, out, outStride);
     }
     switch (a.count - q0) {
         case 3:
-            return rowBlock<3, type>(m, a, q0, firstRow, endRow, out, outStride);
+            return rowBlock<3, 1, type>(m, a, q0, firstRow, endRow, out, outStride);
         case 2:
-            return rowBlock<2, type>(m, a, q0, firstRow, endRow, out, outStride);
-        case 1:
-            return rowBlock<1, type>(m, a, q0, firstRow, endRow, out, outStride);
+            return rowBlock<2, 1, type>(m, a, q0, firstRow, endRow, out, outStride);
+        case 1: {
+            const std::int64_t paired = firstRow + (endRow - firstRow) / 2 * 2;
+            rowBlock<1, 2, type>(m, a, q0, firstRow, paired, out, outStride);
+            return rowBlock<1, 1, type>(m, a, q0, paired, endRow, out + (paired - firstRow),
+                                        outStride);
+        }
         default:
             return;
     }

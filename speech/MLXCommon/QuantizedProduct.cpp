@@ -1,6 +1,7 @@
 #include "MLXCommon/QuantizedProduct.h"
 
 #include "Error/ProgrammingError.h"
+#include "MLXCommon/CacheLineBuffer.h"
 #include "MLXCommon/Quantization.h"
 #include "MLXCommon/QuantizedKernels.h"
 #include "MLXCommon/TensorThreads.h"
@@ -128,11 +129,12 @@ class RowProductJob final : public WorkerPool::Job {
         : Job(chunks, true), chunkRows(chunkRows) {}
 
     at::Tensor input, weight, scale, offset, output;
-    std::vector<float> groupSums, arranged, blockScales, groupScales;
-    // Left unset until made: digitsForNibbles writes every byte, padding
-    // included, and zeroing them first had the caller, alone while the
-    // pool waits, write them twice.
-    std::unique_ptr<std::int8_t[]> digits;
+    // Each on a cache line, as the kernels read them a line at a time. The
+    // digits are left unset until made: digitsForNibbles writes every byte,
+    // padding included, and zeroing them first had the caller, alone while
+    // the pool waits, write them twice.
+    CacheLineBuffer<float> groupSums, arranged, blockScales, groupScales;
+    CacheLineBuffer<std::int8_t> digits;
     quantized::PackedMatrix matrix{};
     quantized::Activations activations{};
     quantized::RowKernel kernel = nullptr;
@@ -284,14 +286,13 @@ std::shared_ptr<RowProductJob> rowProductJob(const at::Tensor& x, const at::Tens
         // The caller makes the digits while the pool's threads wait.
         const std::int64_t blocks = (shape.columns + 127) / 128;
         const std::int64_t rowDigits = blocks * quantized::integerBlockBytes;
-        job->digits = std::make_unique_for_overwrite<std::int8_t[]>(
-            static_cast<std::size_t>(count * rowDigits));
-        job->activations.digits = job->digits.get();
+        job->digits.resize(static_cast<std::size_t>(count * rowDigits));
+        job->activations.digits = job->digits.data();
         if (rowKernel == quantized::avx2IntegerRows) {
             job->groupScales.resize(static_cast<std::size_t>(count * shape.groups));
             for (std::int64_t q = 0; q < count; ++q) {
                 quantized::pairedDigitsForAVX2(values + q * shape.columns, shape.columns,
-                                               job->digits.get() + q * rowDigits,
+                                               job->digits.data() + q * rowDigits,
                                                job->groupScales.data() + q * shape.groups);
             }
             job->activations.groupScales = job->groupScales.data();
@@ -300,7 +301,7 @@ std::shared_ptr<RowProductJob> rowProductJob(const at::Tensor& x, const at::Tens
             for (std::int64_t q = 0; q < count; ++q) {
                 (quantized::avx2Available() ? quantized::digitsForNibblesAVX2
                                             : quantized::digitsForNibbles)(
-                    values + q * shape.columns, shape.columns, job->digits.get() + q * rowDigits,
+                    values + q * shape.columns, shape.columns, job->digits.data() + q * rowDigits,
                     job->blockScales.data() + q * blocks * 16);
             }
             job->activations.blockScales = job->blockScales.data();
