@@ -24,11 +24,10 @@ struct CacheLineAllocator {
     CacheLineAllocator(const CacheLineAllocator<U>&) noexcept {}
 
     T* allocate(std::size_t n) {
-        return static_cast<T*>(
-            ::operator new(n * sizeof(T), std::align_val_t{cacheLineBytes}));
+        return static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{cacheLineBytes}));
     }
     void deallocate(T* p, std::size_t n) noexcept {
-        ::operator delete(p, n * sizeof(T), std::align_val_t{cacheLineBytes});
+        ::operator delete (p, n * sizeof(T), std::align_val_t{cacheLineBytes});
     }
     template <typename U>
     void construct(U* p) noexcept {

@@ -198,14 +198,14 @@ ORVO_VNNI_INLINE __m128 laneSums(__m512 first, __m512 second) {
 // bytes, meet the digits in three dot products apiece, the more significant
 // sums shifted up between digits, so that each lane ends with one exact sum
 // of eight columns of one group. With one activation row (a decoder's
-// step), two weight rows share each load of its digits and one reduction:
-// its rows are eight blocks long, and the work of a row outside its blocks
-// was a fifth of the loop.
+// step), four weight rows share each load of its digits and two
+// reductions: its rows are eight blocks long, and the work of a row outside
+// its blocks was a fifth of the loop.
 template <int rows, int walked, ScaleType type>
 ORVO_VNNI void rowBlock(const PackedMatrix& m, const Activations& a, std::int64_t q0,
                         std::int64_t firstRow, std::int64_t endRow, float* out,
                         std::int64_t outStride) {
-    static_assert(walked == 1 || (walked == 2 && rows == 1));
+    static_assert(walked == 1 || (walked == 4 && rows == 1));
     const std::int64_t blocks = blocksOf(m);
     const ActivationRows<rows> in(m, a, q0);
     const auto& digits = in.digits;
@@ -214,20 +214,22 @@ ORVO_VNNI void rowBlock(const PackedMatrix& m, const Activations& a, std::int64_
     const __m512i lowNibbles = _mm512_set1_epi8(0x0F);
     // A last block of one group reads its 32 bytes and leaves the rest zero.
     const bool partial = m.columns % 128 != 0;
-    // Two rows walked side by side come from the two halves of the range:
-    // each is then read in one ascending stream, which the processor fetches
-    // ahead; adjacent rows read in turn ran at half the speed from memory.
-    const std::int64_t stride = walked == 2 ? (endRow - firstRow) / 2 : 1;
-    const std::int64_t last = walked == 2 ? firstRow + stride : endRow;
+    // The rows walked side by side come from the four quarters of the
+    // range, each read in one ascending stream: four streams kept the
+    // memory busier than one (a third faster from memory, where the loop
+    // alone is a tenth faster), and adjacent rows read in turn ran at half
+    // the speed (interleaved streams the prefetcher did not follow).
+    const std::int64_t stride = walked > 1 ? (endRow - firstRow) / walked : 1;
+    const std::int64_t last = walked > 1 ? firstRow + stride : endRow;
     for (std::int64_t r = firstRow; r < last; ++r) {
         const std::uint8_t* row[walked];
         std::int64_t base[walked];
         __m512 total[walked][rows];
-#pragma GCC unroll 2
+#pragma GCC unroll 4
         for (int w = 0; w < walked; ++w) {
             row[w] = m.words + (r + w * stride) * m.rowBytes;
             base[w] = (r + w * stride) * m.groups;
-            prefetchRow(m, r + w * stride + prefetchDistance, w == 0 ? last : endRow);
+            prefetchRow(m, r + w * stride + prefetchDistance, last + w * stride);
             for (int q = 0; q < rows; ++q) total[w][q] = _mm512_setzero_ps();
             addBiasTerms<rows, type>(m, base[w], sums, total[w]);
         }
@@ -235,7 +237,7 @@ ORVO_VNNI void rowBlock(const PackedMatrix& m, const Activations& a, std::int64_
             const bool whole = !partial || b + 1 < blocks;
             __m512i even[walked], odd[walked];
             __m512 scale[walked];
-#pragma GCC unroll 2
+#pragma GCC unroll 4
             for (int w = 0; w < walked; ++w) {
                 const __m512i bytes = whole
                                           ? _mm512_loadu_si512(row[w] + b * 64)
@@ -248,13 +250,13 @@ ORVO_VNNI void rowBlock(const PackedMatrix& m, const Activations& a, std::int64_
             for (int q = 0; q < rows; ++q) {
                 const std::int8_t* d = digits[q] + b * integerBlockBytes;
                 __m512i sum[walked];
-#pragma GCC unroll 2
+#pragma GCC unroll 4
                 for (int w = 0; w < walked; ++w) sum[w] = _mm512_setzero_si512();
 #pragma GCC unroll 3
                 for (int digit = 0; digit < 3; ++digit) {
                     const __m512i evenDigits = digitsAt(d, digit * 128);
                     const __m512i oddDigits = digitsAt(d, digit * 128 + 64);
-#pragma GCC unroll 2
+#pragma GCC unroll 4
                     for (int w = 0; w < walked; ++w) {
                         if (digit > 0) sum[w] = _mm512_slli_epi32(sum[w], 8);
                         sum[w] = _mm512_dpbusd_epi32(sum[w], even[w], evenDigits);
@@ -262,7 +264,7 @@ ORVO_VNNI void rowBlock(const PackedMatrix& m, const Activations& a, std::int64_
                     }
                 }
                 const __m512 activationScale = _mm512_loadu_ps(blockScales[q] + b * 16);
-#pragma GCC unroll 2
+#pragma GCC unroll 4
                 for (int w = 0; w < walked; ++w) {
                     total[w][q] =
                         _mm512_fmadd_ps(_mm512_cvtepi32_ps(sum[w]),
@@ -272,15 +274,18 @@ ORVO_VNNI void rowBlock(const PackedMatrix& m, const Activations& a, std::int64_
         }
         for (int q = 0; q < rows; ++q) {
             float* at = out + (q0 + q) * outStride + r - firstRow;
-            const __m128 both = laneSums(total[0][q], total[walked - 1][q]);
-            at[0] = _mm_cvtss_f32(both);
-            if constexpr (walked == 2) at[stride] = _mm_cvtss_f32(_mm_movehdup_ps(both));
+#pragma GCC unroll 4
+            for (int w = 0; w < walked; w += 2) {
+                const __m128 both = laneSums(total[w][q], total[std::min(w + 1, walked - 1)][q]);
+                at[w * stride] = _mm_cvtss_f32(both);
+                if (w + 1 < walked) at[(w + 1) * stride] = _mm_cvtss_f32(_mm_movehdup_ps(both));
+            }
         }
     }
 }
 
 // Up to four activation rows share one walk over the weights, as in the
-// float kernel; a single one walks two weight rows at a time.
+// float kernel; a single one walks four weight rows at a time.
 template <ScaleType type>
 ORVO_VNNI void rowsOf(const PackedMatrix& m, const Activations& a, std::int64_t firstRow,
                       std::int64_t endRow, float* out, std::int64_t outStride) {
@@ -294,9 +299,9 @@ ORVO_VNNI void rowsOf(const PackedMatrix& m, const Activations& a, std::int64_t 
         case 2:
             return rowBlock<2, 1, type>(m, a, q0, firstRow, endRow, out, outStride);
         case 1: {
-            const std::int64_t paired = firstRow + (endRow - firstRow) / 2 * 2;
-            rowBlock<1, 2, type>(m, a, q0, firstRow, paired, out, outStride);
-            return rowBlock<1, 1, type>(m, a, q0, paired, endRow, out + (paired - firstRow),
+            const std::int64_t walked = firstRow + (endRow - firstRow) / 4 * 4;
+            rowBlock<1, 4, type>(m, a, q0, firstRow, walked, out, outStride);
+            return rowBlock<1, 1, type>(m, a, q0, walked, endRow, out + (walked - firstRow),
                                         outStride);
         }
         default:
