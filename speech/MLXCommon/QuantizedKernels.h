@@ -82,9 +82,22 @@ inline void forEachLineOfRow(const PackedMatrix& m, std::int64_t r, std::int64_t
     }
 }
 
+// Asks for the cache line at `at` into the second level of the cache. On
+// x86 it is written as assembly: GCC deletes a loop of nothing but
+// __builtin_prefetch as free of side effects, and every such loop of the
+// kernels compiled to nothing. No vector instruction: the prefetch is the
+// base instruction set's.
+inline __attribute__((always_inline)) void prefetchLine(const void* at) {
+#if defined(__x86_64__)
+    asm volatile("prefetcht1 %0" : : "m"(*static_cast<const char*>(at)));
+#else
+    __builtin_prefetch(at, 0, 2);
+#endif
+}
+
 // Row r's words, scales and offsets, when r is before endRow.
 inline void prefetchRow(const PackedMatrix& m, std::int64_t r, std::int64_t endRow) {
-    forEachLineOfRow(m, r, endRow, [](const void* at) { __builtin_prefetch(at); });
+    forEachLineOfRow(m, r, endRow, [](const void* at) { prefetchLine(at); });
 }
 
 // Fills out[q * outStride + r - firstRow] for every activation row q and

@@ -171,19 +171,8 @@ ORVO_AVX2_INLINE __m256 spreadOverPair(__m256 scales, int pair) {
 
 // Rows ahead of the one the kernel reads whose words, scales and offsets it
 // asks for, into the second level of the cache: one core streamed a product
-// from memory some 13 % faster so. The prefetches are written as assembly
-// because GCC deletes a loop of nothing but __builtin_prefetch as free of
-// side effects (prefetchRow's loops compile to nothing).
+// from memory some 13 % faster so.
 constexpr std::int64_t prefetchAhead = 8;
-
-// No vector instruction: the prefetch is the base instruction set's.
-inline __attribute__((always_inline)) void prefetchLine(const void* at) {
-    asm volatile("prefetcht1 %0" : : "m"(*static_cast<const char*>(at)));
-}
-
-ORVO_AVX2_INLINE void prefetchAheadOf(const PackedMatrix& m, std::int64_t r, std::int64_t endRow) {
-    forEachLineOfRow(m, r, endRow, [](const void* at) { prefetchLine(at); });
-}
 
 // Output rows [firstRow, endRow) for activation rows [q0, q0 + rows). Each
 // run of eight groups multiplies its weight scales by the digits' scales
@@ -200,7 +189,7 @@ ORVO_AVX2 void rowBlock(const PackedMatrix& m, const Activations& a, std::int64_
     for (std::int64_t r = firstRow; r < endRow; ++r) {
         const std::uint8_t* row = m.words + r * m.rowBytes;
         const std::int64_t base = r * m.groups;
-        prefetchAheadOf(m, r + prefetchAhead, endRow);
+        prefetchRow(m, r + prefetchAhead, endRow);
         __m256 total[rows][2];
         for (int q = 0; q < rows; ++q) total[q][0] = total[q][1] = _mm256_setzero_ps();
         for (std::int64_t g = 0; g < wholeGroups; g += 8) {

@@ -218,7 +218,9 @@ ORVO_VNNI void rowBlock(const PackedMatrix& m, const Activations& a, std::int64_
     // range, each read in one ascending stream: four streams kept the
     // memory busier than one (a third faster from memory, where the loop
     // alone is a tenth faster), and adjacent rows read in turn ran at half
-    // the speed (interleaved streams the prefetcher did not follow).
+    // the speed (interleaved streams the prefetcher did not follow). The
+    // four streams ask for no rows ahead: doing so made them a fifth
+    // slower from memory.
     const std::int64_t stride = walked > 1 ? (endRow - firstRow) / walked : 1;
     const std::int64_t last = walked > 1 ? firstRow + stride : endRow;
     for (std::int64_t r = firstRow; r < last; ++r) {
@@ -229,7 +231,6 @@ ORVO_VNNI void rowBlock(const PackedMatrix& m, const Activations& a, std::int64_
         for (int w = 0; w < walked; ++w) {
             row[w] = m.words + (r + w * stride) * m.rowBytes;
             base[w] = (r + w * stride) * m.groups;
-            prefetchRow(m, r + w * stride + prefetchDistance, last + w * stride);
             for (int q = 0; q < rows; ++q) total[w][q] = _mm512_setzero_ps();
             addBiasTerms<rows, type>(m, base[w], sums, total[w]);
         }
