@@ -142,7 +142,7 @@ ORVO_VNNI_INLINE void addBiasTerms(const PackedMatrix& m, std::int64_t base,
 // lanes 0 to 7 and the second in lanes 8 to 15, as floats; without the
 // second, lanes 8 to 15 are zero. Both are read in one load and spread in
 // one or two steps: this runs once per 128 weights, and broadcasting each
-// scale apart cost a tenth of the loop.
+// scale apart cost some 6 % of the loop.
 template <ScaleType type>
 ORVO_VNNI_INLINE __m512 scalePair(const void* values, std::int64_t index, bool both) {
     if (!both) {
@@ -217,7 +217,7 @@ ORVO_VNNI void rowBlock(const PackedMatrix& m, const Activations& a, std::int64_
     // The rows walked side by side come from the four quarters of the
     // range, each read in one ascending stream: four streams kept the
     // memory busier than one (a third faster from memory, where the loop
-    // alone is a tenth faster), and adjacent rows read in turn ran at half
+    // alone is a fifth faster), and adjacent rows read in turn ran at half
     // the speed (interleaved streams the prefetcher did not follow). The
     // four streams ask for no rows ahead: doing so made them a fifth
     // slower from memory.
