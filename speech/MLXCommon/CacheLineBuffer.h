@@ -2,8 +2,8 @@
 // Buffers that start on a cache line. The vector kernels read activations,
 // digits and scales a whole 64-byte line at a time; from an ordinary heap
 // block, which starts 16 bytes into a line as often as not, every such read
-// spans two lines, and the 4-bit integer kernel on one thread spent a third
-// of its time on those split reads.
+// spans two lines, and the 4-bit integer kernel on one thread ran 20-30 %
+// slower for those split reads.
 
 #include <cstddef>
 #include <new>
