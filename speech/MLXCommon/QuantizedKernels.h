@@ -198,5 +198,8 @@ void avx2IntegerRows(const PackedMatrix& matrix, const Activations& x, std::int6
                      std::int64_t endRow, float* out, std::int64_t outStride);
 void avx512IntegerRows(const PackedMatrix& matrix, const Activations& x, std::int64_t firstRow,
                        std::int64_t endRow, float* out, std::int64_t outStride);
+// For a single activation row avx512IntegerRows reads the rows it is given
+// as this many ascending streams at once, from as many equal parts of them.
+constexpr int integerRowStreams = 4;
 
 }  // namespace MLXCommon::quantized

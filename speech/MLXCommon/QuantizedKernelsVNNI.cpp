@@ -300,8 +300,9 @@ ORVO_VNNI void rowsOf(const PackedMatrix& m, const Activations& a, std::int64_t 
         case 2:
             return rowBlock<2, 1, type>(m, a, q0, firstRow, endRow, out, outStride);
         case 1: {
-            const std::int64_t walked = firstRow + (endRow - firstRow) / 4 * 4;
-            rowBlock<1, 4, type>(m, a, q0, firstRow, walked, out, outStride);
+            constexpr int streams = integerRowStreams;
+            const std::int64_t walked = firstRow + (endRow - firstRow) / streams * streams;
+            rowBlock<1, streams, type>(m, a, q0, firstRow, walked, out, outStride);
             return rowBlock<1, 1, type>(m, a, q0, walked, endRow, out + (walked - firstRow),
                                         outStride);
         }

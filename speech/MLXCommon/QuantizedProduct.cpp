@@ -70,12 +70,18 @@ constexpr std::int64_t smallProductBytes = 64 << 10;
 // thread claims first from a range of its own, whose counter the others
 // leave alone until that range is nearly done, so the claims cost little.
 // A thread alone keeps two: more only add their fixed costs (a step on one
-// thread took 1 % longer with four).
-std::int64_t rowsPerChunk(std::int64_t rows, std::int64_t rowBytes, int threads) {
+// thread took 1 % longer with four). A kernel that reads a chunk as several
+// streams at once gets chunks that many times longer at the least, so that
+// each stream is as long as a single one would be: with streams of a
+// quarter of the usual least chunk, a decoder's 4-bit products on 8
+// threads read 54-57 GB/s, and 59-72 with them as long.
+std::int64_t rowsPerChunk(std::int64_t rows, std::int64_t rowBytes, int threads, int streams) {
     const std::int64_t total = rows * rowBytes;
     const std::int64_t perThread = threads > 1 ? 8 : 2;
-    const std::int64_t target = std::clamp<std::int64_t>(
-        total / (static_cast<std::int64_t>(threads) * perThread), 32 << 10, 512 << 10);
+    const std::int64_t least = std::int64_t{streams} * (32 << 10);
+    const std::int64_t target =
+        std::clamp<std::int64_t>(total / (static_cast<std::int64_t>(threads) * perThread), least,
+                                 std::max<std::int64_t>(least, 512 << 10));
     return std::max<std::int64_t>(1, target / std::max<std::int64_t>(rowBytes, 1));
 }
 
@@ -187,9 +193,15 @@ std::shared_ptr<RowProductJob> rowProductJob(const at::Tensor& x, const at::Tens
     if (shape.rows * rowBytes < smallProductBytes) threads = 1;
     threads = std::max(threads, 1);
     const std::int64_t multiple = std::max<std::int64_t>(rowMultiple, 1);
+    const std::int64_t activationRows = x.numel() / std::max<std::int64_t>(shape.columns, 1);
+    const int streams = kernel == QuantizedKernel::avx512vnni && bits == 4 &&
+                                groupSize == quantized::integerGroupSize && activationRows == 1
+                            ? quantized::integerRowStreams
+                            : 1;
     const std::int64_t chunkRows =
-        std::max<std::int64_t>(
-            rowsPerChunk(shape.rows, rowBytes, threads) / (pairedHalves ? 2 : 1) / multiple, 1) *
+        std::max<std::int64_t>(rowsPerChunk(shape.rows, rowBytes, threads, streams) /
+                                   (pairedHalves ? 2 : 1) / multiple,
+                               1) *
         multiple;
     const std::int64_t rows = pairedHalves ? shape.rows / 2 : shape.rows;
     const auto job = std::make_shared<RowProductJob>((rows + chunkRows - 1) / chunkRows, chunkRows);
