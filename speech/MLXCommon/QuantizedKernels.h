@@ -165,6 +165,7 @@ void splitForBytes(const float* x, std::int64_t columns, float* out);
 // scales.
 constexpr int integerGroupSize = 64;
 constexpr std::int64_t integerBlockBytes = 3 * 128;
+bool integerKernelHandles(int bits, int groupSize);
 bool integerKernelHandles(const PackedMatrix& matrix);
 // Fills (columns + 127) / 128 blocks of digits and of scales; `columns` is a
 // multiple of integerGroupSize.
@@ -201,5 +202,9 @@ void avx512IntegerRows(const PackedMatrix& matrix, const Activations& x, std::in
 // For a single activation row avx512IntegerRows reads the rows it is given
 // as this many ascending streams at once, from as many equal parts of them.
 constexpr int integerRowStreams = 4;
+// The streams avx512IntegerRows reads for `activationRows` rows.
+constexpr int avx512IntegerStreams(std::int64_t activationRows) {
+    return activationRows == 1 ? integerRowStreams : 1;
+}
 
 }  // namespace MLXCommon::quantized

@@ -33,8 +33,12 @@ constexpr std::int32_t largestDigits = 8355711;
 
 }  // namespace
 
+bool integerKernelHandles(int bits, int groupSize) {
+    return bits == 4 && groupSize == integerGroupSize;
+}
+
 bool integerKernelHandles(const PackedMatrix& m) {
-    return m.bits == 4 && m.groupSize == integerGroupSize;
+    return integerKernelHandles(m.bits, m.groupSize);
 }
 
 void digitsForNibbles(const float* x, std::int64_t columns, std::int8_t* digits,
@@ -300,7 +304,7 @@ ORVO_VNNI void rowsOf(const PackedMatrix& m, const Activations& a, std::int64_t 
         case 2:
             return rowBlock<2, 1, type>(m, a, q0, firstRow, endRow, out, outStride);
         case 1: {
-            constexpr int streams = integerRowStreams;
+            constexpr int streams = avx512IntegerStreams(1);
             const std::int64_t walked = firstRow + (endRow - firstRow) / streams * streams;
             rowBlock<1, streams, type>(m, a, q0, firstRow, walked, out, outStride);
             return rowBlock<1, 1, type>(m, a, q0, walked, endRow, out + (walked - firstRow),

@@ -193,11 +193,11 @@ std::shared_ptr<RowProductJob> rowProductJob(const at::Tensor& x, const at::Tens
     if (shape.rows * rowBytes < smallProductBytes) threads = 1;
     threads = std::max(threads, 1);
     const std::int64_t multiple = std::max<std::int64_t>(rowMultiple, 1);
-    const std::int64_t activationRows = x.numel() / std::max<std::int64_t>(shape.columns, 1);
-    const int streams = kernel == QuantizedKernel::avx512vnni && bits == 4 &&
-                                groupSize == quantized::integerGroupSize && activationRows == 1
-                            ? quantized::integerRowStreams
-                            : 1;
+    const std::int64_t count = x.numel() / std::max<std::int64_t>(shape.columns, 1);
+    const int streams =
+        kernel == QuantizedKernel::avx512vnni && quantized::integerKernelHandles(bits, groupSize)
+            ? quantized::avx512IntegerStreams(count)
+            : 1;
     const std::int64_t chunkRows =
         std::max<std::int64_t>(rowsPerChunk(shape.rows, rowBytes, threads, streams) /
                                    (pairedHalves ? 2 : 1) / multiple,
@@ -212,7 +212,6 @@ std::shared_ptr<RowProductJob> rowProductJob(const at::Tensor& x, const at::Tens
     job->input = x.scalar_type() == at::kFloat && x.is_contiguous()
                      ? x
                      : x.detach().to(at::kFloat).contiguous();
-    const std::int64_t count = job->input.numel() / shape.columns;
     job->weight = packed.contiguous();
     // Scales and offsets are read in their stored type; any other type, or
     // the two in different types, are widened once.
