@@ -54,9 +54,10 @@ struct Activations {
     // row after another; the float kernels leave them null.
     const std::int8_t* digits = nullptr;
     const float* blockScales = nullptr;
-    // The AVX2 integer kernel's scale of each group's digits, count rows of
-    // groups (groupScalesOfDigits), in place of blockScales, which it leaves
-    // null; the others leave this null.
+    // The scale of each group's digits, count rows of groups
+    // (groupScalesOfDigits): the AVX2 integer kernel's, in place of
+    // blockScales, which it leaves null, and the AVX-VNNI one's beside them;
+    // the others leave this null.
     const float* groupScales = nullptr;
 };
 

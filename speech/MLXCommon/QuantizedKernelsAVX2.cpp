@@ -4,7 +4,7 @@
 // target pragma: inline library code compiled for AVX2 could otherwise be
 // merged into callers that run anywhere.
 
-#include "MLXCommon/QuantizedKernels.h"
+#include "MLXCommon/QuantizedKernelScales.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -16,17 +16,6 @@ namespace MLXCommon::quantized {
 #if defined(__x86_64__)
 
 namespace {
-
-template <ScaleType type>
-ORVO_AVX2 inline float scaleAt(const void* values, std::int64_t index) {
-    if constexpr (type == ScaleType::float32) {
-        return static_cast<const float*>(values)[index];
-    } else if constexpr (type == ScaleType::float16) {
-        return _cvtsh_ss(static_cast<const std::uint16_t*>(values)[index]);
-    } else {
-        return bfloat16ToFloat(static_cast<const std::uint16_t*>(values)[index]);
-    }
-}
 
 ORVO_AVX2 inline float horizontalSum(__m256 v) {
     __m128 s = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));

@@ -21,7 +21,7 @@
 // set, they are reached only after avx2Available() said yes, and no header is
 // included under a target pragma.
 
-#include "MLXCommon/QuantizedKernels.h"
+#include "MLXCommon/QuantizedKernelScales.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -125,33 +125,6 @@ ORVO_AVX2_INLINE __m256 pairSum(const PairNibbles& n, const std::int8_t* d) {
 // The block of digits of groups g and g + 1 (g even) of one activation row.
 ORVO_AVX2_INLINE const std::int8_t* pairDigits(const std::int8_t* digits, std::int64_t g) {
     return digits + (g >> 1) * integerBlockBytes;
-}
-
-// Eight values of a row's scales or offsets from `index`, as floats.
-template <ScaleType type>
-ORVO_AVX2_INLINE __m256 eightScales(const void* values, std::int64_t index) {
-    if constexpr (type == ScaleType::float32) {
-        return _mm256_loadu_ps(static_cast<const float*>(values) + index);
-    } else {
-        const __m128i stored = _mm_loadu_si128(
-            reinterpret_cast<const __m128i*>(static_cast<const std::uint16_t*>(values) + index));
-        if constexpr (type == ScaleType::float16) {
-            return _mm256_cvtph_ps(stored);
-        } else {
-            return _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_cvtepu16_epi32(stored), 16));
-        }
-    }
-}
-
-template <ScaleType type>
-ORVO_AVX2_INLINE float scaleAt(const void* values, std::int64_t index) {
-    if constexpr (type == ScaleType::float32) {
-        return static_cast<const float*>(values)[index];
-    } else if constexpr (type == ScaleType::float16) {
-        return _cvtsh_ss(static_cast<const std::uint16_t*>(values)[index]);
-    } else {
-        return bfloat16ToFloat(static_cast<const std::uint16_t*>(values)[index]);
-    }
 }
 
 ORVO_AVX2_INLINE float horizontalSum(__m256 v) {

@@ -10,7 +10,7 @@
 // are reached only after avx512VNNIAvailable() or avxVNNIAvailable() said
 // yes, and no header is included under a target pragma.
 
-#include "MLXCommon/QuantizedKernels.h"
+#include "MLXCommon/QuantizedKernelScales.h"
 
 #include <algorithm>
 #include <cmath>
@@ -320,17 +320,6 @@ ORVO_VNNI void rowsOf(const PackedMatrix& m, const Activations& a, std::int64_t 
 // high nibbles against its half of the block's digits.
 #define ORVO_AVXVNNI __attribute__((target("avx2,fma,f16c,avxvnni")))
 
-template <ScaleType type>
-ORVO_AVXVNNI inline float scalarScale(const void* values, std::int64_t index) {
-    if constexpr (type == ScaleType::float32) {
-        return static_cast<const float*>(values)[index];
-    } else if constexpr (type == ScaleType::float16) {
-        return _cvtsh_ss(static_cast<const std::uint16_t*>(values)[index]);
-    } else {
-        return bfloat16ToFloat(static_cast<const std::uint16_t*>(values)[index]);
-    }
-}
-
 ORVO_AVXVNNI inline __m256i digitsAt256(const std::int8_t* digits, int at) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(digits + at));
 }
@@ -342,54 +331,88 @@ ORVO_AVXVNNI inline float horizontalSum256(__m256 v) {
     return _mm_cvtss_f32(s);
 }
 
+// The exact sums of one group's 32 bytes against its half of a block of one
+// activation row's digits, eight columns a lane.
+ORVO_AVXVNNI inline __m256i groupSum256(const std::uint8_t* bytes, const std::int8_t* d) {
+    const __m256i lowNibbles = _mm256_set1_epi8(0x0F);
+    const __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    const __m256i even = _mm256_and_si256(packed, lowNibbles);
+    const __m256i odd = _mm256_and_si256(_mm256_srli_epi16(packed, 4), lowNibbles);
+    __m256i sum = _mm256_dpbusd_avx_epi32(_mm256_setzero_si256(), even, digitsAt256(d, 0));
+    sum = _mm256_dpbusd_avx_epi32(sum, odd, digitsAt256(d, 64));
+    sum = _mm256_slli_epi32(sum, 8);
+    sum = _mm256_dpbusd_avx_epi32(sum, even, digitsAt256(d, 128));
+    sum = _mm256_dpbusd_avx_epi32(sum, odd, digitsAt256(d, 192));
+    sum = _mm256_slli_epi32(sum, 8);
+    sum = _mm256_dpbusd_avx_epi32(sum, even, digitsAt256(d, 256));
+    return _mm256_dpbusd_avx_epi32(sum, odd, digitsAt256(d, 320));
+}
+
+// Output rows [firstRow, endRow) for activation rows [q0, q0 + rows), one
+// group (32 bytes) a step. Each run of eight groups reads its weight scales
+// and offsets in one load each: their products with the digits' scales are
+// made once a run and spread to each group's lanes in one step, and the
+// offsets meet the group sums in one multiply-add. Taking a group's scale and
+// offset one value at a time, its offset added in a scalar chain, held one
+// core to three quarters of the AVX2 kernel's speed. The groups' sums go into
+// two totals in turn, so that the adds overlap. The groups of a row short of
+// a run of eight go one at a time.
 template <int rows, ScaleType type>
 ORVO_AVXVNNI void rowBlock256(const PackedMatrix& m, const Activations& a, std::int64_t q0,
                               std::int64_t firstRow, std::int64_t endRow, float* out,
                               std::int64_t outStride) {
     const ActivationRows<rows> in(m, a, q0);
-    const auto& digits = in.digits;
-    const auto& blockScales = in.blockScales;
-    const auto& sums = in.sums;
-    const __m256i lowNibbles = _mm256_set1_epi8(0x0F);
+    const float* groupScales[rows];
+    for (int q = 0; q < rows; ++q) groupScales[q] = a.groupScales + (q0 + q) * m.groups;
+    const std::int64_t wholeGroups = m.groups / 8 * 8;
+    // A group's digits: its block's, from the group's half of each digit.
+    const auto digitsOf = [&](int q, std::int64_t g) {
+        return in.digits[q] + g / 2 * integerBlockBytes + g % 2 * 32;
+    };
     for (std::int64_t r = firstRow; r < endRow; ++r) {
         const std::uint8_t* row = m.words + r * m.rowBytes;
         const std::int64_t base = r * m.groups;
         prefetchRow(m, r + prefetchDistance, endRow);
-        __m256 total[rows];
-        float offset[rows];
+        __m256 total[rows][2];
+        __m256 offsets[rows];
         for (int q = 0; q < rows; ++q) {
-            total[q] = _mm256_setzero_ps();
-            offset[q] = 0;
+            total[q][0] = total[q][1] = offsets[q] = _mm256_setzero_ps();
         }
-        for (std::int64_t g = 0; g < m.groups; ++g) {
-            const __m256i bytes =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + g * 32));
-            const __m256i even = _mm256_and_si256(bytes, lowNibbles);
-            const __m256i odd = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), lowNibbles);
-            const __m256 scale = _mm256_set1_ps(scalarScale<type>(m.scales, base + g));
-            const float bias = scalarScale<type>(m.biases, base + g);
-            const std::int64_t b = g / 2;
-            const int half = static_cast<int>(g % 2) * 32;
-#pragma GCC unroll 4
+        for (std::int64_t g0 = 0; g0 < wholeGroups; g0 += 8) {
+            const __m256 scales = eightScales<type>(m.scales, base + g0);
+            const __m256 biases = eightScales<type>(m.biases, base + g0);
+            __m256 both[rows];
             for (int q = 0; q < rows; ++q) {
-                const std::int8_t* d = digits[q] + b * integerBlockBytes + half;
-                __m256i sum =
-                    _mm256_dpbusd_avx_epi32(_mm256_setzero_si256(), even, digitsAt256(d, 0));
-                sum = _mm256_dpbusd_avx_epi32(sum, odd, digitsAt256(d, 64));
-                sum = _mm256_slli_epi32(sum, 8);
-                sum = _mm256_dpbusd_avx_epi32(sum, even, digitsAt256(d, 128));
-                sum = _mm256_dpbusd_avx_epi32(sum, odd, digitsAt256(d, 192));
-                sum = _mm256_slli_epi32(sum, 8);
-                sum = _mm256_dpbusd_avx_epi32(sum, even, digitsAt256(d, 256));
-                sum = _mm256_dpbusd_avx_epi32(sum, odd, digitsAt256(d, 320));
-                const __m256 factor =
-                    _mm256_mul_ps(scale, _mm256_loadu_ps(blockScales[q] + b * 16 + half / 4));
-                total[q] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(sum), factor, total[q]);
-                offset[q] += bias * sums[q][g];
+                both[q] = _mm256_mul_ps(scales, _mm256_loadu_ps(groupScales[q] + g0));
+                offsets[q] = _mm256_fmadd_ps(biases, _mm256_loadu_ps(in.sums[q] + g0), offsets[q]);
+            }
+#pragma GCC unroll 8
+            for (int k = 0; k < 8; ++k) {
+#pragma GCC unroll 2
+                for (int q = 0; q < rows; ++q) {
+                    const __m256i sum = groupSum256(row + (g0 + k) * 32, digitsOf(q, g0 + k));
+                    const __m256 factor = _mm256_permutevar8x32_ps(both[q], _mm256_set1_epi32(k));
+                    total[q][k % 2] =
+                        _mm256_fmadd_ps(_mm256_cvtepi32_ps(sum), factor, total[q][k % 2]);
+                }
+            }
+        }
+        float tail[rows] = {};
+        for (std::int64_t g = wholeGroups; g < m.groups; ++g) {
+            const float scale = scaleAt<type>(m.scales, base + g);
+            const float bias = scaleAt<type>(m.biases, base + g);
+            for (int q = 0; q < rows; ++q) {
+                const __m256i sum = groupSum256(row + g * 32, digitsOf(q, g));
+                total[q][1] =
+                    _mm256_fmadd_ps(_mm256_cvtepi32_ps(sum),
+                                    _mm256_set1_ps(scale * groupScales[q][g]), total[q][1]);
+                tail[q] += bias * in.sums[q][g];
             }
         }
         for (int q = 0; q < rows; ++q) {
-            out[(q0 + q) * outStride + r - firstRow] = horizontalSum256(total[q]) + offset[q];
+            out[(q0 + q) * outStride + r - firstRow] =
+                horizontalSum256(_mm256_add_ps(total[q][0], total[q][1])) +
+                (horizontalSum256(offsets[q]) + tail[q]);
         }
     }
 }

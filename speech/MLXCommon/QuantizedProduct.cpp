@@ -316,6 +316,15 @@ std::shared_ptr<RowProductJob> rowProductJob(const at::Tensor& x, const at::Tens
                     job->blockScales.data() + q * blocks * 16);
             }
             job->activations.blockScales = job->blockScales.data();
+            if (rowKernel == quantized::avxIntegerRows) {
+                job->groupScales.resize(static_cast<std::size_t>(count * shape.groups));
+                for (std::int64_t q = 0; q < count; ++q) {
+                    quantized::groupScalesOfDigits(job->blockScales.data() + q * blocks * 16,
+                                                   shape.groups,
+                                                   job->groupScales.data() + q * shape.groups);
+                }
+                job->activations.groupScales = job->groupScales.data();
+            }
         }
     }
     job->kernel = rowKernel;

@@ -1,0 +1,50 @@
+// A row's weight scales and offsets as the 256-bit kernels read them, in any
+// of the three stored types. Only functions of the kernel files marked for
+// AVX2 (or for more) call these, after the processor was asked; this header
+// includes nothing under a target pragma.
+
+#pragma once
+
+#include "MLXCommon/QuantizedKernels.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+namespace MLXCommon::quantized {
+
+#define ORVO_AVX2_SCALES \
+    __attribute__((target("avx2,fma,f16c"))) inline __attribute__((always_inline))
+
+// The value of a row's scales or offsets at `index`, as a float.
+template <ScaleType type>
+ORVO_AVX2_SCALES float scaleAt(const void* values, std::int64_t index) {
+    if constexpr (type == ScaleType::float32) {
+        return static_cast<const float*>(values)[index];
+    } else if constexpr (type == ScaleType::float16) {
+        return _cvtsh_ss(static_cast<const std::uint16_t*>(values)[index]);
+    } else {
+        return bfloat16ToFloat(static_cast<const std::uint16_t*>(values)[index]);
+    }
+}
+
+// Eight values of a row's scales or offsets from `index`, as floats.
+template <ScaleType type>
+ORVO_AVX2_SCALES __m256 eightScales(const void* values, std::int64_t index) {
+    if constexpr (type == ScaleType::float32) {
+        return _mm256_loadu_ps(static_cast<const float*>(values) + index);
+    } else {
+        const __m128i stored = _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(static_cast<const std::uint16_t*>(values) + index));
+        if constexpr (type == ScaleType::float16) {
+            return _mm256_cvtph_ps(stored);
+        } else {
+            return _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_cvtepu16_epi32(stored), 16));
+        }
+    }
+}
+
+#undef ORVO_AVX2_SCALES
+
+}  // namespace MLXCommon::quantized
+
+#endif
