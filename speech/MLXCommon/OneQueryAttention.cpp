@@ -1,5 +1,7 @@
 // The AVX2 kernels are marked ORVO_AVX2 and reached only after
-// avx2Available() said yes, so the same binary runs on processors without it.
+// avx2Available() said yes, the AVX-512 one ORVO_AVX512 and reached only
+// after avx512Available() did, so the same binary runs on processors
+// without them.
 
 #include "MLXCommon/OneQueryAttention.h"
 
@@ -18,6 +20,7 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define ORVO_AVX2 __attribute__((target("avx2,fma")))
+#define ORVO_AVX512 __attribute__((target("avx512f,avx2,fma")))
 #endif
 
 namespace MLXCommon {
@@ -119,6 +122,51 @@ ORVO_AVX2 void weightedSumAVX2(const HeadRows& values, const float* weights, flo
             for (; c < width; ++c) row[c] += w * value[c];
         }
     }
+}
+
+// The weighted sums of `queries` query rows from `g`, `lanes` times sixteen
+// columns each, all kept in registers while the positions go by: each
+// value row is read once, in order, and no sum is stored until the end.
+// Adding each position into the rows in memory, as the AVX2 kernel does,
+// took a sixth longer from memory (the stores); walking the columns in
+// strips of registers on AVX2 instead took a third longer (strided reads).
+// Each sum is made in the same order as there, so the two agree bit for bit.
+template <int queries, int lanes>
+ORVO_AVX512 void weightedRows512(const HeadRows& values, const float* weights, std::int64_t g,
+                                 float* out) {
+    __m512 sums[queries][lanes];
+    for (int q = 0; q < queries; ++q)
+        for (int l = 0; l < lanes; ++l) sums[q][l] = _mm512_setzero_ps();
+    for (std::int64_t j = 0; j < values.positions; ++j) {
+        const float* value = values.rows + j * values.stride;
+        __m512 weight[queries];
+        for (int q = 0; q < queries; ++q)
+            weight[q] = _mm512_set1_ps(weights[(g + q) * values.positions + j]);
+#pragma GCC unroll 8
+        for (int l = 0; l < lanes; ++l) {
+            const __m512 v = _mm512_loadu_ps(value + 16 * l);
+            for (int q = 0; q < queries; ++q)
+                sums[q][l] = _mm512_fmadd_ps(weight[q], v, sums[q][l]);
+        }
+    }
+    for (int q = 0; q < queries; ++q)
+        for (int l = 0; l < lanes; ++l)
+            _mm512_storeu_ps(out + (g + q) * values.width + 16 * l, sums[q][l]);
+}
+
+template <int lanes>
+ORVO_AVX512 void weightedGroup512(const HeadRows& values, const float* weights, float* out) {
+    std::int64_t g = 0;
+    for (; g + 2 <= values.group; g += 2) weightedRows512<2, lanes>(values, weights, g, out);
+    if (g < values.group) weightedRows512<1, lanes>(values, weights, g, out);
+}
+
+// Heads of 64 or 128 columns (two query rows' sums fill sixteen of the 32
+// registers); others as on AVX2.
+ORVO_AVX512 void weightedSumAVX512(const HeadRows& values, const float* weights, float* out) {
+    if (values.width == 128) return weightedGroup512<8>(values, weights, out);
+    if (values.width == 64) return weightedGroup512<4>(values, weights, out);
+    weightedSumAVX2(values, weights, out);
 }
 
 // exp(x) for x of at most 0 (a score less the largest), within a few units
@@ -229,6 +277,7 @@ at::Tensor attendOneQuery(const at::Tensor& q, const at::Tensor& k, const at::Te
         weightedSum = &weightedSumAVX2;
         exponentiate = &exponentiateAVX2;
     }
+    if (quantized::avx512Available()) weightedSum = &weightedSumAVX512;
 #endif
     const std::int64_t blocks = (positions + blockPositions - 1) / blockPositions;
     const std::int64_t heads = batch * kvHeads;

@@ -20,10 +20,13 @@ TEST(OneQueryAttention, EqualsTheGeneralAttentionWithMergedHeads) {
     };
     // The last cases are long enough to be split over the pool; those of
     // more than 128 positions are read in blocks merged afterwards, the
-    // last block of 129 a single position.
+    // last block of 129 a single position. Heads of 64 and 128 columns are
+    // summed two query rows at a time where the processor allows, an odd
+    // group's last row alone.
     const Case cases[] = {{1, 16, 8, 1, 128, 1},   {1, 4, 4, 9, 8, 1},   {2, 6, 2, 13, 12, 1},
                           {1, 16, 8, 400, 128, 4}, {3, 8, 2, 90, 64, 3}, {2, 6, 3, 600, 20, 8},
-                          {1, 4, 2, 129, 36, 2},   {2, 2, 1, 257, 9, 1}};
+                          {1, 4, 2, 129, 36, 2},   {2, 2, 1, 257, 9, 1}, {1, 6, 2, 150, 128, 2},
+                          {2, 3, 3, 40, 64, 1}};
     const int threadsBefore = tensorThreads();
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.batch << " " << c.queryHeads << "/" << c.kvHeads
