@@ -1,4 +1,4 @@
-// A row's weight scales and offsets as the 256-bit kernels read them, in any
+// A row's weight scales and offsets as the vector kernels read them, in any
 // of the three stored types. Only functions of the kernel files marked for
 // AVX2 (or for more) call these, after the processor was asked; this header
 // includes nothing under a target pragma.

@@ -149,17 +149,7 @@ ORVO_VNNI_INLINE void addBiasTerms(const PackedMatrix& m, std::int64_t base,
 // scale apart cost some 6 % of the loop.
 template <ScaleType type>
 ORVO_VNNI_INLINE __m512 scalePair(const void* values, std::int64_t index, bool both) {
-    if (!both) {
-        float first;
-        if constexpr (type == ScaleType::float32) {
-            first = static_cast<const float*>(values)[index];
-        } else if constexpr (type == ScaleType::float16) {
-            first = _cvtsh_ss(static_cast<const std::uint16_t*>(values)[index]);
-        } else {
-            first = bfloat16ToFloat(static_cast<const std::uint16_t*>(values)[index]);
-        }
-        return _mm512_maskz_mov_ps(0x00FF, _mm512_set1_ps(first));
-    }
+    if (!both) return _mm512_maskz_mov_ps(0x00FF, _mm512_set1_ps(scaleAt<type>(values, index)));
     if constexpr (type == ScaleType::float32) {
         const float* at = static_cast<const float*>(values) + index;
         const __m128 pair = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(at)));
@@ -305,9 +295,10 @@ ORVO_VNNI void rowsOf(const PackedMatrix& m, const Activations& a, std::int64_t 
             return rowBlock<2, 1, type>(m, a, q0, firstRow, endRow, out, outStride);
         case 1: {
             constexpr int streams = avx512IntegerStreams(1);
-            const std::int64_t walked = firstRow + (endRow - firstRow) / streams * streams;
-            rowBlock<1, streams, type>(m, a, q0, firstRow, walked, out, outStride);
-            return rowBlock<1, 1, type>(m, a, q0, walked, endRow, out + (walked - firstRow),
+            // The rows past a multiple of the streams go one at a time.
+            const std::int64_t split = firstRow + (endRow - firstRow) / streams * streams;
+            rowBlock<1, streams, type>(m, a, q0, firstRow, split, out, outStride);
+            return rowBlock<1, 1, type>(m, a, q0, split, endRow, out + (split - firstRow),
                                         outStride);
         }
         default:
