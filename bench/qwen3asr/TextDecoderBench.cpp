@@ -11,7 +11,9 @@
 // step on as many threads from the same depth, whose "x 8-bit" is the ratio
 // of their median steps: on a machine shared with other work, the runs of
 // the two widths one after the other saw different loads, and their ratio
-// spread over half its value from one run to the next.
+// spread over half its value from one run to the next. Beside it "floor x
+// 8-bit" is the ratio of the bytes the two steps read (the keys and values
+// of the cache are the same for both), the least it could be.
 // Then a 405-position prefill beside libtorch's float32 matrix product, and
 // a step's attention over the caches alone.
 //
@@ -185,16 +187,18 @@ void DecoderStepPair(benchmark::State& state) {
         }
     }
     const char* names[2] = {"8-bit", "4-bit"};
-    double perStep[2];
+    double perStep[2], floorSeconds[2];
     for (int w = 0; w < 2; ++w) {
         perStep[w] = mlxcommon_bench::median(widths[w].seconds);
-        const double floorSeconds = widths[w].bytes /
-                                    static_cast<double>(widths[w].seconds.size()) /
-                                    bandwidth.bytesPerSecond;
+        floorSeconds[w] = widths[w].bytes / static_cast<double>(widths[w].seconds.size()) /
+                          bandwidth.bytesPerSecond;
         state.counters[std::string(names[w]) + " ms"] = perStep[w] * 1e3;
-        state.counters[std::string(names[w]) + " share %"] = floorSeconds / perStep[w] * 100;
+        state.counters[std::string(names[w]) + " share %"] = floorSeconds[w] / perStep[w] * 100;
     }
     state.counters["x 8-bit"] = perStep[1] / perStep[0];
+    // The least the ratio can be: the two steps' bytes over each other, as
+    // if both read at the full bandwidth and did nothing else.
+    state.counters["floor x 8-bit"] = floorSeconds[1] / floorSeconds[0];
     state.counters["read GB/s"] = bandwidth.bytesPerSecond * 1e-9;
     state.SetLabel(bandwidth.source);
 }
