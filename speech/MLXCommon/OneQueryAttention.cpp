@@ -8,6 +8,7 @@
 #include "Error/ProgrammingError.h"
 #include "MLXCommon/QuantizedKernels.h"
 #include "MLXCommon/TensorThreads.h"
+#include "MLXCommon/VectorKernelSupport.h"
 #include "MLXCommon/WorkerPool.h"
 
 #include <algorithm>
@@ -72,12 +73,7 @@ void weightedSumPortable(const HeadRows& values, const float* weights, float* ou
 
 #if defined(__x86_64__)
 
-ORVO_AVX2 inline float horizontalSum(__m256 v) {
-    __m128 s = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
-    s = _mm_add_ps(s, _mm_movehl_ps(s, s));
-    s = _mm_add_ss(s, _mm_movehdup_ps(s));
-    return _mm_cvtss_f32(s);
-}
+using quantized::horizontalSum;
 
 ORVO_AVX2 void scoresAVX2(const HeadRows& keys, float scale, float* scores) {
     const std::int64_t width = keys.width, vectorWidth = width / 8 * 8;

@@ -4,7 +4,7 @@
 // target pragma: inline library code compiled for AVX2 could otherwise be
 // merged into callers that run anywhere.
 
-#include "MLXCommon/QuantizedKernelScales.h"
+#include "MLXCommon/VectorKernelSupport.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -16,13 +16,6 @@ namespace MLXCommon::quantized {
 #if defined(__x86_64__)
 
 namespace {
-
-ORVO_AVX2 inline float horizontalSum(__m256 v) {
-    __m128 s = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
-    s = _mm_add_ps(s, _mm_movehl_ps(s, s));
-    s = _mm_add_ss(s, _mm_movehdup_ps(s));
-    return _mm_cvtss_f32(s);
-}
 
 // Eight unsigned bytes widened to eight floats.
 ORVO_AVX2 inline __m256 bytesToFloats(__m128i bytes) {

@@ -21,7 +21,7 @@
 // set, they are reached only after avx2Available() said yes, and no header is
 // included under a target pragma.
 
-#include "MLXCommon/QuantizedKernelScales.h"
+#include "MLXCommon/VectorKernelSupport.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -125,13 +125,6 @@ ORVO_AVX2_INLINE __m256 pairSum(const PairNibbles& n, const std::int8_t* d) {
 // The block of digits of groups g and g + 1 (g even) of one activation row.
 ORVO_AVX2_INLINE const std::int8_t* pairDigits(const std::int8_t* digits, std::int64_t g) {
     return digits + (g >> 1) * integerBlockBytes;
-}
-
-ORVO_AVX2_INLINE float horizontalSum(__m256 v) {
-    __m128 s = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
-    s = _mm_add_ps(s, _mm_movehl_ps(s, s));
-    s = _mm_add_ss(s, _mm_movehdup_ps(s));
-    return _mm_cvtss_f32(s);
 }
 
 // Scales of a pair's lanes: lanes 0, 1, 4 and 5 of the pair of `scales` k

@@ -10,7 +10,7 @@
 // are reached only after avx512VNNIAvailable() or avxVNNIAvailable() said
 // yes, and no header is included under a target pragma.
 
-#include "MLXCommon/QuantizedKernelScales.h"
+#include "MLXCommon/VectorKernelSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -315,13 +315,6 @@ ORVO_AVXVNNI inline __m256i digitsAt256(const std::int8_t* digits, int at) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(digits + at));
 }
 
-ORVO_AVXVNNI inline float horizontalSum256(__m256 v) {
-    __m128 s = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
-    s = _mm_add_ps(s, _mm_movehl_ps(s, s));
-    s = _mm_add_ss(s, _mm_movehdup_ps(s));
-    return _mm_cvtss_f32(s);
-}
-
 // The exact sums of one group's 32 bytes against its half of a block of one
 // activation row's digits, eight columns a lane.
 ORVO_AVXVNNI inline __m256i groupSum256(const std::uint8_t* bytes, const std::int8_t* d) {
@@ -402,8 +395,8 @@ ORVO_AVXVNNI void rowBlock256(const PackedMatrix& m, const Activations& a, std::
         }
         for (int q = 0; q < rows; ++q) {
             out[(q0 + q) * outStride + r - firstRow] =
-                horizontalSum256(_mm256_add_ps(total[q][0], total[q][1])) +
-                (horizontalSum256(offsets[q]) + tail[q]);
+                horizontalSum(_mm256_add_ps(total[q][0], total[q][1])) +
+                (horizontalSum(offsets[q]) + tail[q]);
         }
     }
 }

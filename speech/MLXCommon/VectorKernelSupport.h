@@ -1,7 +1,8 @@
-// A row's weight scales and offsets as the vector kernels read them, in any
-// of the three stored types. Only functions of the kernel files marked for
-// AVX2 (or for more) call these, after the processor was asked; this header
-// includes nothing under a target pragma.
+// What the vector kernels share: a row's weight scales and offsets as they
+// read them, in any of the three stored types, and the sum of a vector's
+// lanes. Only functions of the kernel files marked for AVX2 (or for more)
+// call these, after the processor was asked; this header includes nothing
+// under a target pragma.
 
 #pragma once
 
@@ -41,6 +42,15 @@ ORVO_AVX2_SCALES __m256 eightScales(const void* values, std::int64_t index) {
             return _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_cvtepu16_epi32(stored), 16));
         }
     }
+}
+
+// The sum of the eight lanes of `v`, in the same order wherever it is made.
+__attribute__((target("avx2"))) inline __attribute__((always_inline)) float horizontalSum(
+    __m256 v) {
+    __m128 s = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+    s = _mm_add_ps(s, _mm_movehl_ps(s, s));
+    s = _mm_add_ss(s, _mm_movehdup_ps(s));
+    return _mm_cvtss_f32(s);
 }
 
 #undef ORVO_AVX2_SCALES
