@@ -19,13 +19,28 @@ Item {
     property bool showsSuggestion: false
     property bool showsTitle: true
     readonly property alias library: library
-    readonly property alias menu: menu
+    // The open menu; null while closed. It is made at each opening: a picker
+    // shows on the home screen from the first frame, its menu of a few dozen
+    // entries seldom.
+    property OrvoMenu menu: null
     readonly property string currentText: showsSuggestion ? library.suggestionText
                                                           : library.choiceText
     readonly property bool hasTemplates: library.count > 0
 
     function open() {
-        menu.popup(root, 0, root.height + 4);
+        if (root.menu !== null)
+            return;
+        const made = menuComponent.createObject(root) as OrvoMenu;
+        root.menu = made;
+        made.closed.connect(() => {
+            // A picker that goes with its menu open takes the menu with it.
+            if (!root)
+                return;
+            if (root.menu === made)
+                root.menu = null;
+            made.destroy();
+        });
+        made.popup(root, 0, root.height + 4);
     }
 
     visible: hasTemplates
@@ -41,7 +56,7 @@ Item {
     Keys.onSpacePressed: root.open()
     Keys.onReturnPressed: root.open()
     Keys.onEnterPressed: root.open()
-    ToolTip.visible: faceHover.hovered && !menu.visible
+    ToolTip.visible: faceHover.hovered && root.menu === null
     ToolTip.delay: ComponentRules.tooltipDelay
     ToolTip.text: "Summary template"
 
@@ -95,27 +110,30 @@ Item {
         }
     }
 
-    OrvoMenu {
-        id: menu
+    Component {
+        id: menuComponent
 
+        OrvoMenu {
+            id: menu
 
-        MenuEntry {
-            text: "Auto-detect"
-            marked: library.autoDetectChecked
-            onTriggered: library.chooseAutoDetect()
-        }
-        MenuDivider {}
-        Instantiator {
-            model: library.templates
-            delegate: MenuEntry {
-                required property templateFace modelData
-                required property int index
-                text: modelData.name
-                marked: library.checks[index] === true
-                onTriggered: library.choose(modelData.name)
+            MenuEntry {
+                text: "Auto-detect"
+                marked: library.autoDetectChecked
+                onTriggered: library.chooseAutoDetect()
             }
-            onObjectAdded: (index, object) => menu.insertItem(index + 2, object as MenuEntry)
-            onObjectRemoved: (index, object) => menu.removeItem(object as MenuEntry)
+            MenuDivider {}
+            Instantiator {
+                model: library.templates
+                delegate: MenuEntry {
+                    required property templateFace modelData
+                    required property int index
+                    text: modelData.name
+                    marked: library.checks[index] === true
+                    onTriggered: library.choose(modelData.name)
+                }
+                onObjectAdded: (index, object) => menu.insertItem(index + 2, object as MenuEntry)
+                onObjectRemoved: (index, object) => menu.removeItem(object as MenuEntry)
+            }
         }
     }
 }

@@ -18,6 +18,7 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -183,9 +184,16 @@ struct MenuEntryState {
     bool marked = false;
 };
 
+// The picker's menu, opened when it is not open: a picker makes its menu
+// only when it opens.
+QObject* openedMenu(QQuickItem* picker) {
+    if (!picker->property("menu").value<QObject*>()) QMetaObject::invokeMethod(picker, "open");
+    return picker->property("menu").value<QObject*>();
+}
+
 std::vector<MenuEntryState> menuEntries(QQuickItem* picker) {
     std::vector<MenuEntryState> entries;
-    QObject* menu = picker->property("menu").value<QObject*>();
+    QObject* menu = openedMenu(picker);
     const int count = menu->property("count").toInt();
     for (int i = 0; i < count; ++i) {
         QQuickItem* entry = nullptr;
@@ -197,7 +205,7 @@ std::vector<MenuEntryState> menuEntries(QQuickItem* picker) {
 }
 
 QQuickItem* menuEntry(QQuickItem* picker, const QString& text) {
-    QObject* menu = picker->property("menu").value<QObject*>();
+    QObject* menu = openedMenu(picker);
     const int count = menu->property("count").toInt();
     for (int i = 0; i < count; ++i) {
         QQuickItem* entry = nullptr;
@@ -260,9 +268,12 @@ TEST(TemplatePickerQml, ChoosingFromTheKeyboardShowsOnEveryPicker) {
     ASSERT_NE(rig.page, nullptr);
     QQuickItem* plain = rig.item("plain");
     QQuickItem* suggesting = rig.item("suggesting");
+    // No menu is made before one opens, and a closed one is gone.
+    EXPECT_EQ(plain->property("menu").value<QObject*>(), nullptr);
     plain->forceActiveFocus();
     rig.key(Qt::Key_Return);
-    QObject* menu = plain->property("menu").value<QObject*>();
+    QPointer<QObject> menu = plain->property("menu").value<QObject*>();
+    ASSERT_TRUE(menu);
     ASSERT_TRUE(menu->property("visible").toBool());
     // A render of the open menu, for the eye.
     savedRender(rig.harness.grab(), "picker-open");
@@ -271,6 +282,9 @@ TEST(TemplatePickerQml, ChoosingFromTheKeyboardShowsOnEveryPicker) {
     EXPECT_EQ(rig.testing.model->recording().endOfMeetingTemplate.get(),
               std::optional<std::string>("Stand-up"));
     EXPECT_EQ(suggesting->property("currentText").toString(), "Stand-up");
+    rig.sync();
+    EXPECT_EQ(plain->property("menu").value<QObject*>(), nullptr);
+    EXPECT_TRUE(menu.isNull());
     EXPECT_TRUE(menuEntries(suggesting)[2].marked);
 
     // Choosing the checked entry again keeps the choice, and the checks
@@ -301,7 +315,7 @@ TEST(TemplatePickerQml, WithoutTemplatesItTakesNoRoom) {
         EXPECT_FALSE(picker->isVisible());
         EXPECT_EQ(picker->width(), 0);
         EXPECT_EQ(picker->height(), 0);
-        EXPECT_TRUE(menuEntries(picker).size() == 1u);  // only "Auto-detect", never shown
+        EXPECT_EQ(picker->property("menu").value<QObject*>(), nullptr);  // never made
     }
     rig.setTemplates({fourTemplates()[1]});
     EXPECT_TRUE(rig.item("plain")->isVisible());

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -19,12 +20,30 @@ T.AbstractButton {
     // Drawn before the name; "" for none.
     property string prefix: ""
     property bool offersNewFolder: false
-    readonly property alias menu: menu
+    // The open menu; null while closed. It is made at each opening: the chip
+    // shows on the home screen from the first frame, its menu seldom.
+    property FolderMenuItems menu: null
     readonly property alias lookup: lookup
     readonly property alias nameText: nameText
 
     signal choose(string folderID)
     signal newFolder()
+
+    function openMenu() {
+        if (root.menu !== null)
+            return;
+        const made = menuComponent.createObject(root) as FolderMenuItems;
+        root.menu = made;
+        made.closed.connect(() => {
+            // A chip that goes with its menu open takes the menu with it.
+            if (!root)
+                return;
+            if (root.menu === made)
+                root.menu = null;
+            made.destroy();
+        });
+        made.open();
+    }
 
     implicitWidth: row.implicitWidth + leftPadding + rightPadding
     implicitHeight: 22
@@ -35,15 +54,15 @@ T.AbstractButton {
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
     Layout.fillWidth: false
-    ToolTip.visible: hovered && !menu.visible
+    ToolTip.visible: hovered && root.menu === null
     ToolTip.delay: ComponentRules.tooltipDelay
     ToolTip.text: qsTr("Workspace")
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: qsTr("Workspace")
     Accessible.description: lookup.displayName
-    onClicked: menu.open()
-    Keys.onReturnPressed: menu.open()
-    Keys.onEnterPressed: menu.open()
+    onClicked: root.openMenu()
+    Keys.onReturnPressed: root.openMenu()
+    Keys.onEnterPressed: root.openMenu()
 
     FolderLookup {
         id: lookup
@@ -97,12 +116,15 @@ T.AbstractButton {
         focused: root.visualFocus
     }
 
-    FolderMenuItems {
-        id: menu
-        y: root.height + 4
-        current: lookup.resolvedID
-        offersNewFolder: root.offersNewFolder
-        onChoose: folderID => root.choose(folderID)
-        onNewFolder: root.newFolder()
+    Component {
+        id: menuComponent
+
+        FolderMenuItems {
+            y: root.height + 4
+            current: lookup.resolvedID
+            offersNewFolder: root.offersNewFolder
+            onChoose: folderID => root.choose(folderID)
+            onNewFolder: root.newFolder()
+        }
     }
 }

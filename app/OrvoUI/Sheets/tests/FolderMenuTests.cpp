@@ -187,16 +187,20 @@ TEST(FolderMenuChip, ShowsTheResolvedWorkspaceAndMarksItInItsMenu) {
         ASSERT_NE(chip, nullptr);
         EXPECT_EQ(chip->property("nameText").value<QObject*>()->property("text").toString(),
                   QString::fromUtf8(c.name));
-        QObject* menu = chip->property("menu").value<QObject*>();
-        EXPECT_EQ(entriesOf(menu), c.entries);
-
-        // Opened from the keyboard; choosing the marked entry calls nothing.
+        // No menu until it opens, from the keyboard here; choosing the
+        // marked entry calls nothing.
+        EXPECT_EQ(chip->property("menu").value<QObject*>(), nullptr);
         chip->forceActiveFocus();
         rig.harness.key(Qt::Key_Space);
         rig.draw();
+        QObject* menu = chip->property("menu").value<QObject*>();
+        ASSERT_NE(menu, nullptr);
         ASSERT_TRUE(menu->property("opened").toBool());
+        EXPECT_EQ(entriesOf(menu), c.entries);
         rig.harness.click(entryNamed(menu, QString::fromUtf8(c.name)));
         EXPECT_TRUE(chosenIn(scene).isEmpty());
+        rig.draw();
+        EXPECT_EQ(chip->property("menu").value<QObject*>(), nullptr);
     }
 }
 
