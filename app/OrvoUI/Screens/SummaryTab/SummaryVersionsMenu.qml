@@ -19,23 +19,13 @@ T.AbstractButton {
 
     required property SummaryMakingModel maker
     // The open menu; null while closed.
-    property Menu menu: null
+    readonly property Menu menu: menuMaker.popup as Menu
 
     function openMenu() {
-        if (root.menu !== null)
+        const made = menuMaker.make() as Menu;
+        if (made === null)
             return;
-        const made = menuComponent.createObject(root) as Menu;
         root.fill(made, root.maker.versions);
-        root.menu = made;
-        made.closed.connect(() => {
-            // When the tab closes with the menu open, the face is gone first
-            // and takes the menu with it.
-            if (!root)
-                return;
-            if (root.menu === made)
-                root.menu = null;
-            made.destroy();
-        });
         made.popup(root, 0, root.height + 4);
     }
     function fill(menu: Menu, versions: var) {
@@ -168,6 +158,11 @@ T.AbstractButton {
         trailingIcon: "chevron_right"
     }
 
+    MadeOnOpen {
+        id: menuMaker
+        component: menuComponent
+        holder: root
+    }
     Component {
         id: menuComponent
 

@@ -19,28 +19,14 @@ Item {
     property bool showsSuggestion: false
     property bool showsTitle: true
     readonly property alias library: library
-    // The open menu; null while closed. It is made at each opening: a picker
-    // shows on the home screen from the first frame, its menu of a few dozen
-    // entries seldom.
-    property OrvoMenu menu: null
+    // The open menu; null while closed.
+    readonly property OrvoMenu menu: menuMaker.popup as OrvoMenu
     readonly property string currentText: showsSuggestion ? library.suggestionText
                                                           : library.choiceText
     readonly property bool hasTemplates: library.count > 0
 
     function open() {
-        if (root.menu !== null)
-            return;
-        const made = menuComponent.createObject(root) as OrvoMenu;
-        root.menu = made;
-        made.closed.connect(() => {
-            // A picker that goes with its menu open takes the menu with it.
-            if (!root)
-                return;
-            if (root.menu === made)
-                root.menu = null;
-            made.destroy();
-        });
-        made.popup(root, 0, root.height + 4);
+        (menuMaker.make() as OrvoMenu)?.popup(root, 0, root.height + 4);
     }
 
     visible: hasTemplates
@@ -110,6 +96,11 @@ Item {
         }
     }
 
+    MadeOnOpen {
+        id: menuMaker
+        component: menuComponent
+        holder: root
+    }
     Component {
         id: menuComponent
 

@@ -20,9 +20,8 @@ T.AbstractButton {
     // Drawn before the name; "" for none.
     property string prefix: ""
     property bool offersNewFolder: false
-    // The open menu; null while closed. It is made at each opening: the chip
-    // shows on the home screen from the first frame, its menu seldom.
-    property FolderMenuItems menu: null
+    // The open menu; null while closed.
+    readonly property FolderMenuItems menu: menuMaker.popup as FolderMenuItems
     readonly property alias lookup: lookup
     readonly property alias nameText: nameText
 
@@ -30,19 +29,7 @@ T.AbstractButton {
     signal newFolder()
 
     function openMenu() {
-        if (root.menu !== null)
-            return;
-        const made = menuComponent.createObject(root) as FolderMenuItems;
-        root.menu = made;
-        made.closed.connect(() => {
-            // A chip that goes with its menu open takes the menu with it.
-            if (!root)
-                return;
-            if (root.menu === made)
-                root.menu = null;
-            made.destroy();
-        });
-        made.open();
+        menuMaker.make()?.open();
     }
 
     implicitWidth: row.implicitWidth + leftPadding + rightPadding
@@ -116,6 +103,11 @@ T.AbstractButton {
         focused: root.visualFocus
     }
 
+    MadeOnOpen {
+        id: menuMaker
+        component: menuComponent
+        holder: root
+    }
     Component {
         id: menuComponent
 
