@@ -42,8 +42,12 @@ MenuItem {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            // A name longer than the menu is wide ends in an ellipsis; the row
+            // places the text after the check and the icon.
+            width: Math.min(implicitWidth, Math.max(0, entry.availableWidth - x))
             text: entry.text
             textFormat: Text.PlainText
+            elide: Text.ElideRight
             color: entry.highlighted ? Tok.onAccent : Tok.t1
             Styled.textStyle: Type.Control
         }

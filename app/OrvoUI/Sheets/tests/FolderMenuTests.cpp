@@ -129,6 +129,32 @@ TEST(FolderMenuItems, FollowsTheWorkspacesInTheirOrder) {
     EXPECT_EQ(entriesOf(menu), (Entries{"Unfiled"}));
 }
 
+TEST(FolderMenuItems, ALongNameEndsInAnEllipsisInsideTheMenu) {
+    SheetRig rig;
+    const std::string longName = "A workspace whose name runs far past the menu's width";
+    ASSERT_EQ(rig.testing->workspaces().renameFolder("f2", longName), std::nullopt);
+    ASSERT_NE(rig.load(menuScene("f1", false)), nullptr);
+    QObject* menu = rig.harness.find("menu");
+    ASSERT_EQ(entriesOf(menu), (Entries{"Unfiled", "-", "Q1*", longName}));
+    QQuickItem* entry = entryNamed(menu, QString::fromStdString(longName));
+    ASSERT_NE(entry, nullptr);
+    QQuickItem* text = nullptr;
+    for (QQuickItem* child : entry->findChildren<QQuickItem*>())
+        if (child->inherits("QQuickText")) text = child;
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->property("truncated").toBool());
+    const QPointF end = text->mapToItem(entry, QPointF(text->width(), 0));
+    EXPECT_LE(end.x(), entry->width() - entry->property("rightPadding").toReal() + 0.5);
+    // A short one keeps its whole width.
+    QQuickItem* q1 = entryNamed(menu, QStringLiteral("Q1"));
+    ASSERT_NE(q1, nullptr);
+    for (QQuickItem* child : q1->findChildren<QQuickItem*>()) {
+        if (child->inherits("QQuickText")) {
+            EXPECT_FALSE(child->property("truncated").toBool());
+        }
+    }
+}
+
 TEST(FolderMenuItems, ChoosingTheCheckedEntryCallsNothing) {
     struct Case {
         const char* current;
