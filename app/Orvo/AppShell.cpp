@@ -5,7 +5,9 @@
 #include "OrvoUI/App/Window/MainWindow.h"
 #include "OrvoUI/App/Window/RootLayout.h"
 #include "OrvoUI/DesignSystem/BrandImages.h"
+#include "OrvoUI/DesignSystem/Components/ComponentRules.h"
 #include "OrvoUI/DesignSystem/Environment.h"
+#include "OrvoUI/DesignSystem/TypeStyles.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
@@ -305,6 +307,53 @@ QList<QUrl> AppShell::firstFrameFiles() {
             moduleFile(menuBarFile, "App/Window"), moduleFile(homeScreenFile, "Screens")};
 }
 
+QList<QFont> AppShell::firstFrameFonts(double uiScale) {
+    using OrvoUI::DesignSystem::ComponentRules;
+    using OrvoUI::DesignSystem::TypeStyle;
+    using OrvoUI::DesignSystem::TypeStyles;
+    QList<QFont> fonts;
+    const auto add = [&fonts](const QFont& font) {
+        if (!fonts.contains(font)) fonts.append(font);
+    };
+    // Some texts keep their size at every scale: the avatars' initials,
+    // the labels of the status words, the pills and the links among them.
+    std::vector<double> scales{uiScale};
+    if (uiScale != 1) scales.push_back(1);
+    for (const double scale : scales) {
+        for (const TypeStyle style : {TypeStyle::headline, TypeStyle::body, TypeStyle::bodyEmphasis,
+                                      TypeStyle::control, TypeStyle::secondary, TypeStyle::meta,
+                                      TypeStyle::caption, TypeStyle::footnote, TypeStyle::mono}) {
+            add(TypeStyles::font(style, scale));
+        }
+        // Sizes of their own: the section and card titles, the buttons' and
+        // the agenda's labels, and the avatars' initials.
+        struct Face {
+            bool mono;
+            double pixels;
+            int weight;
+        };
+        constexpr Face faces[] = {
+            {false, 14, QFont::Bold},     {false, 14, QFont::DemiBold},
+            {false, 13.5, QFont::Normal}, {false, 13.5, QFont::DemiBold},
+            {true, 12, QFont::DemiBold},  {true, 10.5, QFont::Medium},
+            {false, 8, QFont::Bold},      {false, 8.5, QFont::Bold},
+        };
+        for (const Face& face : faces)
+            add(ComponentRules::font(face.mono, face.pixels * scale, face.weight));
+        // Text that sets only its pixel size keeps the application's font.
+        for (const auto& [pixels, weight] :
+             {std::pair{13, QFont::Normal}, std::pair{20, QFont::Bold}}) {
+            QFont font = QGuiApplication::font();
+            font.setPixelSize(static_cast<int>(pixels * scale));
+            font.setWeight(weight);
+            add(font);
+        }
+    }
+    // Controls whose label is drawn in a font of its own keep it too.
+    add(QGuiApplication::font());
+    return fonts;
+}
+
 void AppShell::installSurfaces() {
     // The overlay's and the panel's views are compiled when they first
     // open: a launch that opens neither loads none of their types.
@@ -342,17 +391,21 @@ void AppShell::showGlossaryTips(OrvoUI::DesignSystem::Environment& environment) 
     });
 }
 
+double AppShell::viewScale(const AppModel& model) {
+    // Restored settings can hold anything; the views stay within the
+    // scale's bounds.
+    const double scale = model.layout().uiScale.get();
+    return std::isfinite(scale)
+               ? std::clamp(scale, AppModelLayout::uiScaleMinimum, AppModelLayout::uiScaleMaximum)
+               : 1.0;
+}
+
 void AppShell::showUIScale(OrvoUI::DesignSystem::Environment& environment) {
     const auto show = [model = std::weak_ptr(model_), target = QPointer(&environment)] {
         const auto held = model.lock();
         if (!held || !target) return;
-        // Restored settings can hold anything; the views stay within the
-        // scale's bounds.
-        const double scale = held->layout().uiScale.get();
         auto overrides = target->overrides();
-        overrides.uiScale = std::isfinite(scale) ? std::clamp(scale, AppModelLayout::uiScaleMinimum,
-                                                              AppModelLayout::uiScaleMaximum)
-                                                 : 1.0;
+        overrides.uiScale = viewScale(*held);
         target->setOverrides(overrides);
     };
     show();

@@ -14,6 +14,7 @@
 #include "OrvoUI/Model/Settings.h"
 #include "OrvoUI/Surfaces/SurfaceWindows.h"
 
+#include <QFont>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -109,6 +110,11 @@ class AppShell : public QObject {
     // The QML files a launch's first frame is made of: the main window, its
     // routing table and menu bar, and the screen most launches open on.
     static QList<QUrl> firstFrameFiles();
+    // The fonts that first frame lays its text out in, at the views' scale,
+    // as the home screen shows a library with meetings in it.
+    static QList<QFont> firstFrameFonts(double uiScale);
+    // The views' scale the model asks for, within its bounds.
+    static double viewScale(const OrvoUI::Model::AppModel& model);
 
     // Loads and shows the main window; null when it could not be loaded
     // (the engine has said why).

@@ -17,8 +17,10 @@
 #include "OrvoUI/App/QmlModules.h"
 #include "OrvoUI/App/ScreenModels/WebSummaryPreview.h"
 #include "OrvoUI/App/Window/TypesAhead.h"
+#include "OrvoUI/DesignSystem/BrandImages.h"
 #include "OrvoUI/DesignSystem/Components/WindowActions.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
+#include "OrvoUI/DesignSystem/IconGlyph.h"
 #include "OrvoUI/DesignSystem/TitleBarDoubleClick.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Screens/Mermaid/MermaidDiagramState.h"
@@ -128,6 +130,8 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     if (openGL) sharedContext.startMaking();
     // Beside the model, like the GL driver; install() below waits for them.
     OrvoUI::DesignSystem::Fonts::startInstalling();
+    // The window's and the tray's icons, which the first frame shows.
+    OrvoUI::DesignSystem::BrandImages::readAhead();
     // Made now, so that its loading thread compiles the first frame's QML
     // and the modules it imports while the main thread builds the model. It
     // goes at engineGoesFirst below: after the shell and the lifecycle,
@@ -171,6 +175,12 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
         executor, OrvoUI::Screens::WebEngine::mermaidRendererFactory(executor));
     // Before the engine makes anything.
     OrvoUI::DesignSystem::Fonts::install();
+    // The shell below waits for the engine's loading thread, which is still
+    // compiling; meanwhile the main thread readies the fonts that the first
+    // frame lays out and draws in, and keeps answering that thread.
+    OrvoUI::DesignSystem::Fonts::prepare(AppShell::firstFrameFonts(AppShell::viewScale(*model)),
+                                         [&typesAhead] { typesAhead.serve(); });
+    OrvoUI::DesignSystem::IconGlyph::prepare();
     const auto engineGoesFirst = qScopeGuard([&engineSlot] { engineSlot.reset(); });
     QQmlApplicationEngine& engine = *engineSlot;
     OrvoUI::App::AppBridge::install(engine, bridge);

@@ -18,6 +18,7 @@
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -99,7 +101,8 @@ struct ShellRig {
     std::unique_ptr<AppShell> shell;
 
     explicit ShellRig(const std::map<std::string, std::string>& environment = {},
-                      bool trayAvailable = true) {
+                      bool trayAvailable = true, const AppModelTesting::Options& options = {})
+        : testing(options) {
         AppShell::Setup setup;
         setup.options = LaunchOptions(environment);
         auto fake = std::make_unique<FakeTray>();
@@ -801,6 +804,60 @@ TEST(AppShell, TheViewsScaleFollowsTheModelWithinItsBounds) {
         rig.testing->layout().uiScale.set(c.model);
         rig.harness.settle();
         EXPECT_DOUBLE_EQ(environment.uiScale(), c.shown);
+    }
+}
+
+// What makes two fonts one font engine: a text in a font the launch did
+// not ready ahead makes its engine on the first frame.
+std::string engineOf(const QFont& font) {
+    const qreal dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+    const long pixels =
+        font.pixelSize() > 0 ? font.pixelSize() : std::lround(font.pointSizeF() * dpi / 72);
+    return font.family().toStdString() + " " + std::to_string(pixels) + "px weight " +
+           std::to_string(font.weight()) + (font.italic() ? " italic" : "") + " strategy " +
+           std::to_string(static_cast<int>(font.styleStrategy()));
+}
+
+// The fonts of the texts a window shows, by their engines.
+std::set<std::string> shownFonts(QQuickWindow* window) {
+    std::set<std::string> fonts;
+    std::vector<QQuickItem*> items{window->contentItem()};
+    while (!items.empty()) {
+        QQuickItem* item = items.back();
+        items.pop_back();
+        if (!item->isVisible() || item->opacity() == 0) continue;
+        const QVariant font = item->property("font");
+        if (font.metaType() == QMetaType::fromType<QFont>() &&
+            !item->property("text").toString().isEmpty()) {
+            fonts.insert(engineOf(font.value<QFont>()));
+        }
+        for (QQuickItem* child : item->childItems()) items.push_back(child);
+    }
+    return fonts;
+}
+
+// Every font the home screen's first frame shows is one the launch readies
+// while it waits for the QML engine, at the views' scale too.
+TEST(AppShell, TheFirstFrameFontsAreThoseTheHomeScreenShows) {
+    for (const double scale : {1.0, 1.2}) {
+        SCOPED_TRACE(scale);
+        AppModelTesting::Options library;
+        library.sampleStore = true;
+        ShellRig rig({}, true, library);
+        OrvoUI::App::AppBridge bridge{rig.testing.model};
+        rig.showScreens(bridge);
+        rig.testing->layout().uiScale.set(scale);
+        QQuickWindow* main = openPastTheFirstFrame(rig);
+        ASSERT_NE(main, nullptr);
+        ASSERT_NE(ShellRig::itemIn(main, QStringLiteral("screen.home")), nullptr);
+        const std::set<std::string> shown = shownFonts(main);
+        // The menu bar, the toolbar, the start card, the meetings' cards.
+        EXPECT_GE(shown.size(), 10u);
+        std::set<std::string> readied;
+        for (const QFont& font : AppShell::firstFrameFonts(AppShell::viewScale(*rig.testing.model)))
+            readied.insert(engineOf(font));
+        for (const std::string& font : shown)
+            EXPECT_TRUE(readied.count(font)) << font << " is shown but not readied";
     }
 }
 

@@ -9,6 +9,9 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <future>
+#include <mutex>
+#include <system_error>
 #include <utility>
 
 namespace OrvoUI::DesignSystem {
@@ -131,6 +134,20 @@ const BrandImage& mark() {
     static const BrandImage image =
         load(resourceFolder(), QStringLiteral("OrvoMark"), 64, QStringLiteral("Orvo"));
     return image;
+}
+
+void readAhead() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        try {
+            static const std::future<void> reading = std::async(std::launch::async, [] {
+                mark();
+                menuBarIcon();
+            });
+        } catch (const std::system_error&) {
+            // No thread to spare: each is read at its first use.
+        }
+    });
 }
 
 QString resourceFolder() {

@@ -67,6 +67,10 @@ const SchemeImage& menuBarIconRecording();
 const SchemeImage& menuBarIcon(bool recording);
 // 64 × 64 points, "Orvo".
 const BrandImage& mark();
+// Begins reading the resting tray icon and the mark, which a launch shows
+// with its first frame, on a thread of their own; a first use meanwhile
+// waits for its reading. Once a process.
+void readAhead();
 
 // The resource folder of the shipped bitmaps.
 QString resourceFolder();

@@ -86,6 +86,18 @@ void Fonts::install() {
     });
 }
 
+void Fonts::prepare(const QList<QFont>& fonts, const std::function<void()>& between) {
+    static const QString common =
+        QStringLiteral("abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 .,:-");
+    for (const QFont& font : fonts) {
+        QTextLayout layout(common, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        if (between) between();
+    }
+}
+
 Fonts* Fonts::create(QQmlEngine*, QJSEngine*) {
     install();
     return new Fonts;

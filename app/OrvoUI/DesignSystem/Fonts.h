@@ -5,8 +5,12 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QByteArray>
+#include <QFont>
+#include <QList>
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 class QJSEngine;
 class QQmlEngine;
@@ -34,6 +38,14 @@ class Fonts : public QObject {
     // would stay a stand-in in its font cache. Once a process, after the
     // QGuiApplication is made; after install() it begins nothing.
     static void startInstalling();
+    // Makes this thread's font engines for `fonts` and measures with each
+    // the letters and digits most text is made of, as laying out the first
+    // text in them would. Font engines are kept per thread and making one
+    // asks the font configuration for its rendering, so a launch does this
+    // on the main thread while the QML engine's loading thread compiles,
+    // ahead of the first frame. `between` runs after each font, for work
+    // that waits on this thread meanwhile. After install().
+    static void prepare(const QList<QFont>& fonts, const std::function<void()>& between = {});
     static Fonts* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
     static QString sans() { return QStringLiteral("Inter"); }

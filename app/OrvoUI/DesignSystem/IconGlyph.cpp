@@ -114,6 +114,10 @@ void IconGlyph::paint(QPainter* painter) {
     }
 }
 
+void IconGlyph::prepare() {
+    iconFont(24);
+}
+
 void IconGlyph::paintGlyph(QPainter& painter, char32_t codepoint, const QRectF& box) const {
     const GlyphShape& shape = glyphShape(codepoint, box.height());
     if (!shape.found) return;

@@ -34,6 +34,9 @@ class IconGlyph : public OrvoUI::DesignSystem::AtlasPaintedItem {
 
     void paint(QPainter* painter) override;
 
+    // Loads this thread's icon font, as the first icon drawn on it would.
+    static void prepare();
+
   signals:
     void nameChanged();
     void pixelSizeChanged();

@@ -2,6 +2,8 @@
 
 #include "OrvoUI/App/Window/MainWindow.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
@@ -19,6 +21,12 @@ TypesAhead::TypesAhead(QQmlEngine& engine, const QList<QUrl>& files) {
 
 TypesAhead::~TypesAhead() {
     release();
+}
+
+void TypesAhead::serve() {
+    // The engine's loading thread hands its calls to this thread in posted
+    // events of the user type, and waits for those it needs answered.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::User);
 }
 
 void TypesAhead::release() {

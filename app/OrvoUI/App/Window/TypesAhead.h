@@ -25,6 +25,13 @@ class TypesAhead {
     TypesAhead(const TypesAhead&) = delete;
     TypesAhead& operator=(const TypesAhead&) = delete;
 
+    // Does on this thread what the loading thread has asked of it so far,
+    // as the event loop or a load that waits for that thread would: each
+    // imported module's set-up on the engine, which that thread waits for,
+    // and the news of files it has compiled. For a launch that keeps the
+    // main thread busy meanwhile; it delivers nothing else.
+    void serve();
+
     // Lets the files go once the loads that needed them have taken them;
     // nothing is held after it. The engine may also go first: the files go
     // with it.

@@ -4,12 +4,16 @@
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
+#include <QDeadlineTimer>
 #include <QIcon>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 namespace OrvoUI::App {
@@ -62,6 +66,22 @@ TEST(MainWindow, OpensFromTheFileCompiledAheadAndItsEngineMayGoFirst) {
     harness->settle();
     harness.reset();
     // The files went with their engine; nothing is deleted twice.
+    ahead.release();
+}
+
+// A main thread that is busy while the files are compiled ahead keeps the
+// loading thread going by serving it: without an event loop that thread
+// waits for each imported module's set-up, and the files are never ready.
+TEST(MainWindow, TheFilesCompiledAheadGetReadyWhileTheMainThreadOnlyServesTheirThread) {
+    Testing::QmlHarness harness;
+    TypesAhead ahead(harness.engine(), {mainWindowFile()});
+    QQmlComponent window(&harness.engine(), mainWindowFile(), QQmlComponent::Asynchronous);
+    QDeadlineTimer deadline(std::chrono::seconds(20));
+    while (window.isLoading() && !deadline.hasExpired()) {
+        ahead.serve();
+        QThread::msleep(1);
+    }
+    EXPECT_TRUE(window.isReady()) << window.errorString().toStdString();
     ahead.release();
 }
 
