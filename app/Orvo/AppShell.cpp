@@ -307,6 +307,13 @@ QList<QUrl> AppShell::firstFrameFiles() {
             moduleFile(menuBarFile, "App/Window"), moduleFile(homeScreenFile, "Screens")};
 }
 
+QStringList AppShell::firstFrameModules() {
+    return {QStringLiteral("QtQml.WorkerScript"),    QStringLiteral("QtQuick.Controls.Basic"),
+            QStringLiteral("QtQuick.Templates"),     QStringLiteral("QtQuick.Controls"),
+            QStringLiteral("QtQuick.Controls.impl"), QStringLiteral("QtQuick.Shapes"),
+            QStringLiteral("QtQuick.Layouts")};
+}
+
 QList<QFont> AppShell::firstFrameFonts(double uiScale) {
     using OrvoUI::DesignSystem::ComponentRules;
     using OrvoUI::DesignSystem::TypeStyle;

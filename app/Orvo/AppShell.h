@@ -22,6 +22,7 @@
 #include <QQuickWindow>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -110,6 +111,9 @@ class AppShell : public QObject {
     // The QML files a launch's first frame is made of: the main window, its
     // routing table and menu bar, and the screen most launches open on.
     static QList<QUrl> firstFrameFiles();
+    // The Qt modules with plugins of their own that those files import, in
+    // the order the engine loads them.
+    static QStringList firstFrameModules();
     // The fonts that first frame lays its text out in, at the views' scale,
     // as the home screen shows a library with meetings in it.
     static QList<QFont> firstFrameFonts(double uiScale);

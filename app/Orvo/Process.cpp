@@ -16,6 +16,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/QmlModules.h"
 #include "OrvoUI/App/ScreenModels/WebSummaryPreview.h"
+#include "OrvoUI/App/Window/PluginsAhead.h"
 #include "OrvoUI/App/Window/TypesAhead.h"
 #include "OrvoUI/DesignSystem/BrandImages.h"
 #include "OrvoUI/DesignSystem/Components/WindowActions.h"
@@ -132,6 +133,10 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     OrvoUI::DesignSystem::Fonts::startInstalling();
     // The window's and the tray's icons, which the first frame shows.
     OrvoUI::DesignSystem::BrandImages::readAhead();
+    // The plugins of the Qt modules the first frame imports: loading them
+    // would hold up the engine's loading thread below, which finds them
+    // loaded instead.
+    const OrvoUI::App::PluginsAhead pluginsAhead(AppShell::firstFrameModules());
     // Made now, so that its loading thread compiles the first frame's QML
     // and the modules it imports while the main thread builds the model. It
     // goes at engineGoesFirst below: after the shell and the lifecycle,

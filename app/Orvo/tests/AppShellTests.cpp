@@ -4,6 +4,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/OrvoCommands.h"
+#include "OrvoUI/App/Window/PluginsAhead.h"
 #include "OrvoUI/Model/AppModelService.h"
 
 #include "OrvoUI/DesignSystem/Environment.h"
@@ -859,6 +860,14 @@ TEST(AppShell, TheFirstFrameFontsAreThoseTheHomeScreenShows) {
         for (const std::string& font : shown)
             EXPECT_TRUE(readied.count(font)) << font << " is shown but not readied";
     }
+}
+
+// A module that lost its plugin, or was renamed, in the Qt installed here
+// would only be passed over: the launch would pay its loading again.
+TEST(AppShell, EachFirstFrameModuleHasAPluginHere) {
+    for (const QString& module : AppShell::firstFrameModules())
+        EXPECT_FALSE(OrvoUI::App::PluginsAhead::pluginsOf(module).isEmpty())
+            << module.toStdString();
 }
 
 TEST(AppShell, ClosingTheMainWindowQuitsOnlyAnIdleAppWithoutATray) {
