@@ -65,6 +65,12 @@ MeetingsList* AppBridge::meetingsList() {
     return meetingsList_.get();
 }
 
+void AppBridge::setLaunching(bool launching) {
+    if (launching_ == launching) return;
+    launching_ = launching;
+    emit launchingChanged();
+}
+
 void AppBridge::install(QQmlEngine& engine, AppBridge& bridge) {
     QJSEngine::setObjectOwnership(&bridge, QJSEngine::CppOwnership);
     engine.setProperty(installedBridge, QVariant::fromValue(static_cast<QObject*>(&bridge)));

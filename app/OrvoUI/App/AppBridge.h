@@ -65,6 +65,10 @@ class AppBridge : public QObject {
     Q_PROPERTY(OrvoUI::App::StatusCardModel* statusCard READ statusCard CONSTANT)
     // The meetings screens' one list, kept between their visits.
     Q_PROPERTY(OrvoUI::App::MeetingsList* meetingsList READ meetingsList CONSTANT)
+    // From the launch until the main window's first frame is on the screen:
+    // a view leaves what that frame does not show until it turns false.
+    // False unless the composition root sets it.
+    Q_PROPERTY(bool launching READ launching NOTIFY launchingChanged)
     Q_MOC_INCLUDE("OrvoUI/App/Lists/MeetingsListModel.h")
 
   public:
@@ -94,10 +98,16 @@ class AppBridge : public QObject {
     // Made when first asked for, over this bridge.
     MeetingsList* meetingsList();
 
+    bool launching() const { return launching_; }
+    void setLaunching(bool launching);
+
     std::vector<BridgeArea*> areas();
     // The meetings lists' entries, kept for the model's life rather than
     // each list's, so showing the meetings again resolves none anew.
     std::shared_ptr<MeetingEntryCache> meetingEntries() const { return meetingEntries_; }
+
+  signals:
+    void launchingChanged();
 
   private:
     NavigationArea navigation_;
@@ -115,6 +125,7 @@ class AppBridge : public QObject {
     SpeakersArea speakers_;
     StatusCardModel statusCard_;
     std::shared_ptr<MeetingEntryCache> meetingEntries_ = std::make_shared<MeetingEntryCache>();
+    bool launching_ = false;
     // Last, so it goes before the areas and the entries it reads.
     std::unique_ptr<MeetingsList> meetingsList_;
 };

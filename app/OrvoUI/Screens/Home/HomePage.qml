@@ -178,8 +178,10 @@ Flickable {
                         color: Tok.border
                     }
                 }
+                // Below the fold at the window's first size, so a launch
+                // makes them after its first frame rather than hold it up.
                 Repeater {
-                    model: root.home.myItems
+                    model: AppBridge.launching ? [] : root.home.myItems
                     delegate: Item {
                         id: itemRow
                         required property homeItemFace modelData

@@ -476,6 +476,32 @@ TEST(HomeScreenActions, MyItemsDoneOverdueAndTheLinks) {
     EXPECT_TRUE(isDone("a3"));
 }
 
+TEST(HomeScreenActions, ALaunchMakesTheRowsOnceItsFirstFrameIsShown) {
+    HomeRig rig(2);
+    ASSERT_NE(rig.page, nullptr);
+    for (int n = 1; n <= 3; ++n)
+        rig.testing.store->addActionItem(homeAction("a" + std::to_string(n), "me", "m1"));
+    rig.announce(Model::MeetingStore::Topic::actionItems);
+    rig.bridge.setLaunching(true);
+    rig.page->setProperty("shown", false);
+    rig.sync();
+    rig.page->setProperty("shown", true);
+    rig.sync();
+    // The section and its link show at once; no row yet, and no word that
+    // there is none.
+    QStringList texts = homeTexts(rig.child("scroller"));
+    EXPECT_TRUE(texts.contains("My action items"));
+    EXPECT_TRUE(texts.contains("All 3"));
+    EXPECT_FALSE(texts.contains("Task a1"));
+    EXPECT_FALSE(texts.contains("Nothing assigned to you."));
+    rig.bridge.setLaunching(false);
+    rig.sync();
+    texts = homeTexts(rig.child("scroller"));
+    EXPECT_TRUE(texts.contains("Task a1"));
+    EXPECT_TRUE(texts.contains("Task a3"));
+    EXPECT_NE(homeItemWithLabel(rig.screen(), "Mark done: Task a2"), nullptr);
+}
+
 TEST(HomeScreenActions, UpcomingSwitchesAreTheScreensOwnAndStartAfreshWithIt) {
     HomeRig rig(2);
     ASSERT_NE(rig.page, nullptr);
