@@ -1,9 +1,10 @@
 #pragma once
 // The launch's work that can wait until the main window's first frame is on
 // the screen (the speech warm-up, the library's retention pass and the model
-// clean-up, the service's region refresh, the queued transcripts), so that
-// none of it reads a model folder, touches the network or walks the library
-// before the user sees the window. Main thread only.
+// clean-up, the service's region refresh, the queued transcripts, the views'
+// parts below the fold), so that none of it reads a model folder, touches
+// the network or walks the library before the user sees the window. Main
+// thread only.
 
 #include <functional>
 #include <memory>

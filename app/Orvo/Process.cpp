@@ -174,8 +174,9 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     const auto model =
         environment.makeModel(processEnvironment(), settings, std::move(dependencies));
     OrvoUI::App::AppBridge bridge(model);
-    // Until the first frame: views leave what it does not show for after it.
+    // Views leave what the first frame does not show for after it.
     bridge.setLaunching(true);
+    firstFrameWork->defer([&bridge] { bridge.setLaunching(false); });
     // Summaries' diagrams are drawn on the web engine, which the first
     // diagram to draw loads; like the bridge, they outlive the engine.
     OrvoUI::Screens::MermaidRenderers diagrams(
@@ -216,9 +217,8 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     AppShell shell(engine, model, std::move(shellSetup));
     QObject::connect(
         &shell, &AppShell::firstFrame, &shell,
-        [firstFrameWork, &typesAhead, &bridge] {
+        [firstFrameWork, &typesAhead] {
             typesAhead.release();
-            bridge.setLaunching(false);
             firstFrameWork->shown();
         },
         Qt::SingleShotConnection);
