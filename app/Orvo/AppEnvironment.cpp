@@ -353,6 +353,8 @@ AppEnvironment::Library AppEnvironment::openLibrary(const LaunchOptions& options
     if (!root) root = dependencies.storeRoot;
     if (!root && options.uiTesting) root = LaunchOptions::temporaryStoreRoot();
     const auto wrap = [&](std::shared_ptr<OrvoStore::OrvoStore> store) {
+        // Opened; its first pages are read next.
+        if (dependencies.between) dependencies.between();
         library.database = store;
         // The meetings past the first pages are read once the window is up.
         return std::make_shared<PersistentMeetingStore>(
@@ -460,8 +462,11 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     // 4. The box the hooks reach the model through.
     auto modelRef = std::make_shared<ModelRef>();
 
-    // 5, 6. The meeting store and its hooks.
+    // 5, 6. The meeting store and its hooks. Opening it and reading its
+    // first pages take the longest of the model's steps.
+    if (dependencies.between) dependencies.between();
     Library library = openLibrary(options, dependencies);
+    if (dependencies.between) dependencies.between();
     const std::shared_ptr<PersistentMeetingStore> persistent = library.store;
     std::shared_ptr<MeetingStore> store;
     if (persistent) {

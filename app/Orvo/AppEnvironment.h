@@ -109,6 +109,11 @@ class AppEnvironment {
         // Takes the launch's work that can wait for the main window's first
         // frame (FirstFrameWork); empty: it starts at once.
         std::function<void(std::function<void()> work)> afterFirstFrame;
+        // Runs between the longer steps of building the model, for work
+        // that waits on the main thread meanwhile: the QML engine's loading
+        // thread, compiling the first frame beside it, waits for this
+        // thread to set up each module it imports. Empty: nothing waits.
+        std::function<void()> between;
     };
 
     // The toasts and the data mode's words.

@@ -170,6 +170,8 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     // What can wait for the window waits for its first frame.
     const auto firstFrameWork = std::make_shared<FirstFrameWork>();
     dependencies.afterFirstFrame = FirstFrameWork::deferrer(firstFrameWork);
+    // The engine's loading thread, compiling ahead, waits on this thread.
+    dependencies.between = [&typesAhead] { typesAhead.serve(); };
     const std::shared_ptr<OrvoUI::Model::Settings> settings = OrvoUI::Model::FileSettings::user();
     const auto model =
         environment.makeModel(processEnvironment(), settings, std::move(dependencies));

@@ -1655,6 +1655,33 @@ TEST(AppEnvironment, TheLaunchsLaterWorkWaitsForTheFirstFrame) {
     executor.drain();
 }
 
+// The QML engine's loading thread waits on the main thread while the model
+// is built. Opening the library and reading its first pages are the longest
+// of the model's steps, and the launch's waiting work runs before, between
+// and after them.
+TEST(AppEnvironment, WorkThatWaitsOnTheMainThreadRunsAroundTheLibrarysOpening) {
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    auto dependencies = factories.dependencies();
+    int served = 0;
+    std::vector<int> servedAtOpen;
+    dependencies.between = [&served] { ++served; };
+    dependencies.openLibrary =
+        [&, open = dependencies.openLibrary](const std::optional<std::filesystem::path>& root) {
+            servedAtOpen.push_back(served);
+            return open(root);
+        };
+    AppEnvironment environment(executor);
+    const auto model = environment.makeModel({}, std::make_shared<MemorySettings>(), dependencies);
+    ASSERT_TRUE(model);
+    ASSERT_EQ(servedAtOpen, std::vector<int>{1}) << "nothing was served before the library opened";
+    EXPECT_GE(served, 3)
+        << "nothing was served between the opening and the first pages or after them";
+    EXPECT_FALSE(model->store().meetings().empty()) << "the first pages were not read";
+    executor.releaseBackground();
+    executor.drain();
+}
+
 // The threads chosen in the settings are stored and reach the engine's
 // models at once; an engine whose module is not open keeps the choice and
 // stays closed.
