@@ -312,6 +312,11 @@ struct KeptAlive {
     std::shared_ptr<BackendServices> backend;
 };
 
+// Lets what waits on the main thread through between the model's steps.
+void runBetween(const AppEnvironment::Dependencies& dependencies) {
+    if (dependencies.between) dependencies.between();
+}
+
 }  // namespace
 
 struct AppEnvironment::Library {
@@ -354,7 +359,7 @@ AppEnvironment::Library AppEnvironment::openLibrary(const LaunchOptions& options
     if (!root && options.uiTesting) root = LaunchOptions::temporaryStoreRoot();
     const auto wrap = [&](std::shared_ptr<OrvoStore::OrvoStore> store) {
         // Opened; its first pages are read next.
-        if (dependencies.between) dependencies.between();
+        runBetween(dependencies);
         library.database = store;
         // The meetings past the first pages are read once the window is up.
         return std::make_shared<PersistentMeetingStore>(
@@ -464,9 +469,9 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
 
     // 5, 6. The meeting store and its hooks. Opening it and reading its
     // first pages take the longest of the model's steps.
-    if (dependencies.between) dependencies.between();
+    runBetween(dependencies);
     Library library = openLibrary(options, dependencies);
-    if (dependencies.between) dependencies.between();
+    runBetween(dependencies);
     const std::shared_ptr<PersistentMeetingStore> persistent = library.store;
     std::shared_ptr<MeetingStore> store;
     if (persistent) {
