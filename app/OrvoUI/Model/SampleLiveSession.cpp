@@ -48,15 +48,15 @@ SampleLiveSession::SampleLiveSession(OrvoRuntime::MainExecutor& executor, Setup 
       state_(setup.state),
       title_(demoTitle()),
       elapsedSeconds_(setup.elapsedSeconds),
-      partialWordCount_(setup.partialWords) {
-    if (setup.animated) {
-        OrvoRuntime::spawn(runTicker(executor_, this, lifetime_.get_token()), "sample ticker");
-    }
+      partialWordCount_(setup.partialWords),
+      animated_(setup.animated) {
+    followStateWithTicker();
 }
 
 SampleLiveSession::~SampleLiveSession() {
     lifetime_.request_stop();
     stream_.request_stop();
+    if (ticker_) ticker_->request_stop();
 }
 
 bool SampleLiveSession::isAllowed(LineLanguage language, const std::set<SpokenLanguage>& allowed) {
@@ -423,6 +423,7 @@ void SampleLiveSession::setState(LiveState state) {
     const auto partialBefore = partial();
     const InputLevels levelsBefore = levels();
     if (!setIfChanged(state_, state, [this] { emit changed(Topic::state); })) return;
+    followStateWithTicker();
     if (partial() != partialBefore) emit changed(Topic::partial);
     if (levels() != levelsBefore) emit changed(Topic::levels);
 }
@@ -513,15 +514,29 @@ void SampleLiveSession::tick() {
     if (partial() != partialBefore) emit changed(Topic::partial);
 }
 
+// Idle, nothing on screen moves, so the ticker rests: a session that woke
+// twice a second would keep the app busy while it stands unused. It starts
+// with a recording and ticks through pauses, so that the seconds keep its
+// rhythm.
+void SampleLiveSession::followStateWithTicker() {
+    if (!animated_) return;
+    if (state_ == LiveState::idle) {
+        if (ticker_) std::exchange(ticker_, std::nullopt)->request_stop();
+        return;
+    }
+    if (ticker_) return;
+    ticker_.emplace();
+    OrvoRuntime::spawn(runTicker(executor_, this, ticker_->get_token()), "sample ticker");
+}
+
 QCoro::Task<void> SampleLiveSession::runTicker(OrvoRuntime::MainExecutor& executor,
                                                QPointer<SampleLiveSession> self,
                                                std::stop_token stop) {
     if (stop.stop_requested()) co_return;
     for (;;) {
         co_await waitOrStop(executor, tickSeconds, stop);
-        if (!self) co_return;
+        if (!self || stop.stop_requested()) co_return;
         self->tick();
-        if (stop.stop_requested()) co_return;
     }
 }
 

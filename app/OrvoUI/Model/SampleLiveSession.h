@@ -36,7 +36,7 @@ class SampleLiveSession final : public LiveSession {
         LiveState state = LiveState::idle;
         std::int64_t elapsedSeconds = 0;
         std::int64_t partialWords = 3;
-        bool animated = true;  // runs the ticker
+        bool animated = true;  // runs the ticker while recording or paused
     };
 
     // The sample's own observable properties beside the session's.
@@ -131,6 +131,7 @@ class SampleLiveSession final : public LiveSession {
   private:
     void tick();
     void setState(LiveState state);
+    void followStateWithTicker();
     void setSpeechModels(SpeechModelState state);
     void setElapsed(std::int64_t seconds);
     void toggle(std::set<std::string>& marks, const std::string& lineID, Topic topic);
@@ -174,8 +175,11 @@ class SampleLiveSession final : public LiveSession {
     // The index the next line stream starts at, past every index an earlier
     // stream reached, so streamed ids and times never repeat.
     std::int64_t nextStreamIndex_ = 0;
-    // Fires when the session goes, ending the ticker and a model load.
+    bool animated_ = true;
+    // Fires when the session goes, ending a model load.
     std::stop_source lifetime_;
+    // The running ticker's; none while idle.
+    std::optional<std::stop_source> ticker_;
     std::stop_source stream_;
 };
 

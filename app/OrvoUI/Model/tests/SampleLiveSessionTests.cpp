@@ -95,7 +95,27 @@ TEST(SampleLiveSession, TheCompositionRootsSessionStartsIdleOnTheDemoMeeting) {
     EXPECT_EQ(session.frontEnd(), CaptureFrontEnd::standard());
     EXPECT_EQ(session.sources(), CaptureSources::both());
     EXPECT_EQ(session.partialWordCount(), 3);
+    EXPECT_EQ(rig.executor.timerCount(), 0u) << "idle, nothing ticks";
+}
+
+TEST(SampleLiveSession, TheTickerRunsFromTheStartOfARecordingUntilItEnds) {
+    SampleSessionRig rig;
+    SampleLiveSession& session = *rig.session;
+    rig.executor.advance(4 * SampleLiveSession::tickSeconds);
+    EXPECT_EQ(session.halfTicks(), 0) << "an idle session keeps the app at rest";
+    session.start();
     EXPECT_EQ(rig.executor.timerCount(), 1u) << "the ticker waits for its first tick";
+    rig.executor.advance(SampleLiveSession::tickSeconds);
+    session.pause();
+    rig.executor.advance(SampleLiveSession::tickSeconds);
+    EXPECT_EQ(session.halfTicks(), 2) << "a pause keeps the ticker's rhythm";
+    rig.executor.runUntilDone(session.finish());
+    rig.executor.advance(4 * SampleLiveSession::tickSeconds);
+    EXPECT_EQ(session.halfTicks(), 2);
+    EXPECT_EQ(rig.executor.timerCount(), 0u) << "the ticker ended with the recording";
+    session.start();
+    rig.executor.advance(SampleLiveSession::tickSeconds);
+    EXPECT_EQ(session.halfTicks(), 3) << "the next recording ticks again";
 }
 
 TEST(SampleLiveSession, FourTicksOfARecordingMoveClockMetersAndPartialLine) {
