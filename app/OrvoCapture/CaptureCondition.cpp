@@ -60,12 +60,20 @@ std::string CaptureCondition::message() const {
             return "Your mic is picking up the call audio. Use headphones to avoid duplicate "
                    "lines.";
         case Kind::writeFailed: {
+            // Only what is true of this stop: whether every line reached the
+            // library, and whether the meeting itself could be finished.
+            const std::string later =
+                unfinished ? " The meeting could not be finished now; Orvo completes it the next "
+                             "time it opens."
+                           : "";
             if (items.empty())
                 return "Both tracks stopped at once. Every line and all the audio recorded until "
-                       "then are kept.";
+                       "then are kept." +
+                       later;
             std::string listed =
                 "Both tracks stopped at once, and the audio and the lines stored until then are "
-                "kept. " +
+                "kept." +
+                later + " " +
                 std::string(items.size() == 1 ? "This line was" : "These lines were") +
                 " shown but could not be stored:";
             for (const auto& item : items) listed += "\n" + item;

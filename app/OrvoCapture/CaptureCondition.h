@@ -35,6 +35,9 @@ struct CaptureCondition {
     // microphoneFailed, microphoneUnavailable, pipelineFailed, transcriptionBehind,
     // writeFailed, lowDiskSpace, noDiskSpace
     std::string text;
+    // writeFailed: the meeting's finish could not be written, so the next
+    // launch completes it.
+    bool unfinished = false;
 
     static CaptureCondition modelMissing(std::vector<std::string> items) {
         return {Kind::modelMissing, std::move(items), {}};
@@ -63,8 +66,9 @@ struct CaptureCondition {
     // disk is too full to go on: the recording stops, and what was stored
     // until then is kept.
     static CaptureCondition writeFailed(std::string reason,
-                                        std::vector<std::string> unstored = {}) {
-        return {Kind::writeFailed, std::move(unstored), std::move(reason)};
+                                        std::vector<std::string> unstored = {},
+                                        bool unfinished = false) {
+        return {Kind::writeFailed, std::move(unstored), std::move(reason), unfinished};
     }
     // The library's disk has less room than a recording should keep free.
     static CaptureCondition lowDiskSpace(std::string text) {

@@ -258,6 +258,11 @@ bool CaptureLiveSession::isAudioOnly() const {
     return audioOnly_;
 }
 
+bool CaptureLiveSession::isEndingByItself() const {
+    assertMainThread();
+    return endingByItself_;
+}
+
 CaptureSources CaptureLiveSession::sources() const {
     assertMainThread();
     return sources_;

@@ -211,6 +211,7 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     std::optional<std::string> recordedMeetingID() const override;
     bool isPreparing() const override;
     bool isAudioOnly() const override;
+    bool isEndingByItself() const override;
     OrvoUI::Model::CaptureSources sources() const override;
     void setSources(const OrvoUI::Model::CaptureSources& sources) override;
     std::set<OrvoUI::Model::SpokenLanguage> allowedLanguages() const override;
@@ -353,6 +354,7 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     // is finished with every line, and the condition names what the
     // library could not keep.
     void stopOnWriteFailure(const std::string& reason);
+    void stopByItself();
     // Whether the disk has room to start; reports what it lacks.
     bool roomToStart(const std::filesystem::path& folder);
     std::uint64_t trackBytes() const;
@@ -405,6 +407,7 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     bool isPreparing_ = false;
     bool audioOnly_ = false;
     bool isFinishing_ = false;
+    bool endingByItself_ = false;
     std::vector<std::int64_t> momentBookmarks_;
     OrvoUI::Model::CaptureSources sources_ = OrvoUI::Model::CaptureSources::both();
     std::set<OrvoUI::Model::SpokenLanguage> allowedLanguages_ =

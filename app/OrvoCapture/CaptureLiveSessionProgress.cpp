@@ -173,11 +173,20 @@ std::uint64_t CaptureLiveSession::trackBytes() const {
 }
 
 void CaptureLiveSession::stopOnWriteFailure(const std::string& reason) {
-    if (state_ == LiveState::idle) return;
+    if (state_ == LiveState::idle || endingByItself_ || isFinishing_) return;
     log_.error("recording stopped: {}", platform::pub(reason));
     stopReason_ = reason;
-    if (backend_) backend_->finish();
-    end();
+    stopByItself();
+}
+
+// A recording that stops by itself finishes as a Stop does: the pipeline
+// still holds lines of audio heard before the stop, and ending at once would
+// show them and drop them. Its tracks drain, the final pass runs, and only
+// then does the meeting finish and the condition say what was kept.
+void CaptureLiveSession::stopByItself() {
+    if (state_ == LiveState::idle || endingByItself_ || isFinishing_) return;
+    endingByItself_ = true;
+    OrvoRuntime::spawn(finish(), "recording stopped by itself");
 }
 
 void CaptureLiveSession::beginMeeting() {
@@ -264,6 +273,7 @@ void CaptureLiveSession::closeAudio() {
 
 void CaptureLiveSession::end() {
     endedRun_ = run_;
+    endingByItself_ = false;
     setSettlingSpeakers(false);
     accumulate();
     setState(LiveState::idle);
@@ -282,9 +292,11 @@ void CaptureLiveSession::end() {
 void CaptureLiveSession::reportWriteFailure() {
     std::optional<std::string> reason = std::exchange(stopReason_, std::nullopt);
     std::vector<std::string> unstored;
+    bool unfinished = false;
     const auto& id = recordedMeetingID_ ? recordedMeetingID_ : plannedMeetingID_;
     if (const auto failure = recorder_ && id ? recorder_->liveWriteFailure(*id) : std::nullopt) {
         if (!reason) reason = failure->reason;
+        unfinished = failure->meetingUnfinished;
         // Without its row the meeting holds none of its lines.
         const std::set<std::string> ids(failure->unstoredLineIDs.begin(),
                                         failure->unstoredLineIDs.end());
@@ -293,7 +305,7 @@ void CaptureLiveSession::reportWriteFailure() {
                 unstored.push_back(line.shortTime() + " " + line.plainText(true));
         }
     }
-    if (reason) report(CaptureCondition::writeFailed(*reason, std::move(unstored)));
+    if (reason) report(CaptureCondition::writeFailed(*reason, std::move(unstored), unfinished));
 }
 
 }  // namespace OrvoCapture

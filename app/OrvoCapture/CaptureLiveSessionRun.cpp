@@ -312,10 +312,14 @@ void CaptureLiveSession::report(const CaptureCondition& condition) {
         bannerTexts_[*kind] = {condition.title(), condition.message()};
         setBanner(*kind);
     }
-    if (condition.isFatal() && state_ != LiveState::idle) {
+    if (!condition.isFatal() || state_ == LiveState::idle) return;
+    // A pipeline that failed has nothing more to drain.
+    if (condition.kind == CaptureCondition::Kind::pipelineFailed) {
         if (backend_) backend_->finish();
         end();
+        return;
     }
+    stopByItself();
 }
 
 void CaptureLiveSession::accumulate() {

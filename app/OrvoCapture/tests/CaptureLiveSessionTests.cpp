@@ -29,7 +29,7 @@ std::vector<std::string> texts(const std::vector<OrvoUI::Model::TranscriptLine>&
     return out;
 }
 
-TEST(CaptureLiveSession, AFatalConditionEndsTheRecordingOnceAndLateFinalMessagesAreDropped) {
+TEST(CaptureLiveSession, AFatalConditionFinishesTheRecordingAsAStopWouldWithItsLateLines) {
     SessionRig rig;
     rig.runsEndWithBackend = false;
     auto recorder = std::make_shared<RecordingRecorder>();
@@ -49,28 +49,34 @@ TEST(CaptureLiveSession, AFatalConditionEndsTheRecordingOnceAndLateFinalMessages
 
     rig.backend().report(CaptureCondition::microphoneDenied());
     rig.executor->runQueued();
-    EXPECT_EQ(rig.session->state(), LiveState::idle);
+    EXPECT_NE(rig.session->state(), LiveState::idle) << "its tracks drain first";
+    EXPECT_TRUE(rig.session->isEndingByItself());
     EXPECT_EQ(rig.backend().calls.back(), "finish");
-    EXPECT_EQ(rig.executor->timerCount(), 0u) << "the ticker stopped";
     EXPECT_EQ(rig.session->banner(), LiveBannerKind::micDenied);
+    EXPECT_TRUE(recorder->named("finish").empty());
 
-    // The run goes on a little after its recording ended, then returns.
+    // The run still holds a line of the audio heard before the stop; it
+    // reaches the meeting, then the run returns what it sent.
     rig.event(lineEvent(pipelineLine("c", Track::me, 5, 6, "one late line")));
-    rig.endRun(ScriptedRun::Finish{});
+    rig.run().endWithBackend();
+    rig.joinThreads();
+    rig.executor->drain();
     auto finishes = recorder->named("finish");
-    ASSERT_EQ(finishes.size(), 1u) << "the late finished message finalises nothing";
+    ASSERT_EQ(finishes.size(), 1u);
     EXPECT_EQ(texts(finishes[0].lines),
-              (std::vector<std::string>{"good morning everyone", "morning, shall we start"}));
+              (std::vector<std::string>{"good morning everyone", "morning, shall we start",
+                                        "one late line"}));
     EXPECT_EQ(rig.session->state(), LiveState::idle);
-    EXPECT_EQ(rig.executor->timerCount(), 0u);
+    EXPECT_FALSE(rig.session->isEndingByItself());
+    EXPECT_EQ(rig.executor->timerCount(), 0u) << "the ticker stopped";
 
-    // A late failure is listed, and ends nothing a second time.
+    // A failure of the run while it drains ends it, once.
     rig.prepareBackend = nullptr;
     rig.startReady();
     rig.event(lineEvent(pipelineLine("d", Track::me, 1, 2, "second recording")));
     rig.backend().report(CaptureCondition::microphoneFailed("The microphone could not start."));
     rig.executor->runQueued();
-    ASSERT_EQ(rig.session->state(), LiveState::idle);
+    ASSERT_TRUE(rig.session->isEndingByItself());
     rig.endRun(ScriptedRun::Fail{std::make_exception_ptr(
         CaptureFailure(CaptureCondition::pipelineFailed("Transcription stopped: disk full")))});
     EXPECT_EQ(rig.session->condition(),
@@ -83,7 +89,7 @@ TEST(CaptureLiveSession, AFatalConditionEndsTheRecordingOnceAndLateFinalMessages
 TEST(CaptureLiveSession, OnlyAFailureOfARunWhoseRecordingHadEndedIsLoggedAsDropped) {
     struct Case {
         const char* name;
-        bool endedBefore;  // a fatal condition ended the recording first
+        bool endedBefore;  // a failed pipeline ended the recording first
     };
     for (const Case& c : {Case{"the failure ends the recording", false},
                           Case{"the failure comes after the end", true}}) {
@@ -96,7 +102,7 @@ TEST(CaptureLiveSession, OnlyAFailureOfARunWhoseRecordingHadEndedIsLoggedAsDropp
         rig.startReady();
         rig.event(lineEvent(pipelineLine("a", Track::me, 1, 2, "good morning everyone")));
         if (c.endedBefore) {
-            rig.backend().report(CaptureCondition::microphoneDenied());
+            rig.backend().report(CaptureCondition::pipelineFailed("Transcription stopped."));
             rig.executor->runQueued();
             ASSERT_EQ(rig.session->state(), LiveState::idle);
         }

@@ -141,14 +141,14 @@ class FullDiskSession : public ::testing::Test {
         const auto text = session.bannerText();
         return text ? text->body : "";
     }
-    // Lets the ticker see what happened; once the recording stopped, its
-    // run ends and its files close.
+    // Lets the ticker see what happened; once the recording stopped, it
+    // finishes as a Stop does: its run drains and ends, its files close.
     bool stopsAtTheNextTick() {
         rig.executor->advance(0.3);
-        if (session.state() != OrvoUI::Model::LiveState::idle) return false;
+        if (session.state() == OrvoUI::Model::LiveState::recording) return false;
         rig.joinThreads();
         rig.executor->drain();
-        return true;
+        return session.state() == OrvoUI::Model::LiveState::idle;
     }
 
     platform::testing::TemporaryFolder folder{"capture-full-disk"};
@@ -214,6 +214,49 @@ TEST_F(FullDiskSession, AFailedLibraryWriteStopsTheRecordingAndListsWhatWasNotSt
     EXPECT_NE(shownBody().find("00:05 the third words"), std::string::npos) << shownBody();
     EXPECT_EQ(session.lines().size(), 3u) << "the lines stay on the screen";
     EXPECT_EQ(recorder->named("audio").size(), 2u) << "the audio was closed, not discarded";
+}
+
+// The lines of audio heard before the stop that the pipeline still held
+// reach the meeting, as after a Stop; until they have, the recording is
+// finishing, not idle.
+TEST_F(FullDiskSession, ARecordingThatStopsByItselfDrainsLikeAStop) {
+    rig.runsEndWithBackend = false;
+    rig.startReady();
+    threeLines();
+    recorder->writeFailure = OrvoUI::Model::LiveWriteFailure{"the disk is full", {}};
+    rig.executor->advance(0.3);
+    EXPECT_EQ(std::count(rig.backend().calls.begin(), rig.backend().calls.end(), "finish"), 1);
+    EXPECT_NE(session.state(), OrvoUI::Model::LiveState::idle) << "the tracks still drain";
+    EXPECT_TRUE(session.isEndingByItself());
+    EXPECT_TRUE(session.isFinishing());
+    EXPECT_TRUE(recorder->named("finish").empty()) << "the meeting waits for the drain";
+
+    line("d", 7, "heard before the stop");
+    // The run ends with what it sent, as the pipeline's final result.
+    rig.run().endWithBackend();
+    rig.joinThreads();
+    rig.executor->drain();
+    EXPECT_EQ(session.state(), OrvoUI::Model::LiveState::idle);
+    EXPECT_FALSE(session.isEndingByItself());
+    EXPECT_FALSE(session.isFinishing());
+    EXPECT_EQ(finishedLines(), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(shownTitle(), "Recording stopped: the disk is full");
+    EXPECT_EQ(shownBody(),
+              "Both tracks stopped at once. Every line and all the audio recorded until then are "
+              "kept.");
+}
+
+// A finish the library could not write either is not called kept: the
+// condition says the next launch completes the meeting.
+TEST_F(FullDiskSession, AFinishThatCouldNotBeWrittenSaysTheNextLaunchCompletesIt) {
+    rig.startReady();
+    threeLines();
+    recorder->writeFailure = OrvoUI::Model::LiveWriteFailure{"the disk is full", {"c"}, true};
+    ASSERT_TRUE(stopsAtTheNextTick());
+    EXPECT_EQ(shownBody(),
+              "Both tracks stopped at once, and the audio and the lines stored until then are "
+              "kept. The meeting could not be finished now; Orvo completes it the next time it "
+              "opens. This line was shown but could not be stored:\n00:05 the third words");
 }
 
 TEST_F(FullDiskSession, TheFreeRoomIsCheckedBeforeStartingAndEveryTenSeconds) {

@@ -275,6 +275,7 @@ void PersistentMeetingStore::finishLiveMeeting(const std::string& meetingID,
         failure->second.unstoredLineIDs.clear();
         for (const auto& line : lines)
             if (!known.contains(line.id)) failure->second.unstoredLineIDs.push_back(line.id);
+        failure->second.meetingUnfinished = !saved;
     }
     liveWriters_.erase(meetingID);
     liveSpeakers_.erase(meetingID);

@@ -329,7 +329,20 @@ void AppModel::watchLive() {
         [](AppModel& model) { model.liveDidChange(); });
 }
 
+void AppModelRecording::followSessionEndingByItself() {
+    if (model_.live().isEndingByItself()) {
+        if (finishingForSession_ || model_.isFinishing.get()) return;
+        finishingForSession_ = true;
+        model_.isFinishing.set(true);
+        return;
+    }
+    if (!finishingForSession_ || model_.live().state() != LiveState::idle) return;
+    finishingForSession_ = false;
+    model_.isFinishing.set(false);
+}
+
 void AppModel::liveDidChange() {
+    recording_->followSessionEndingByItself();
     const auto banner = live_->banner();
     if (banner != analytics_->analyticsLastBanner_) {
         analytics_->analyticsLastBanner_ = banner;

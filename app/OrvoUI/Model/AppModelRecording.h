@@ -127,6 +127,9 @@ class AppModelRecording final : public AppModelArea {
 
     // A pending start that ends stops its poll.
     void installHooks();
+    // Finishing while the session ends a recording that stopped by itself,
+    // which no finishMeeting began.
+    void followSessionEndingByItself();
     void beginRecording(RecordingTrigger trigger);
     void watchPendingStart();
     void armPendingStartWatch();
@@ -136,6 +139,7 @@ class AppModelRecording final : public AppModelArea {
     static QCoro::Task<void> pendingStartPollTask(OrvoRuntime::MainExecutor& executor,
                                                   std::weak_ptr<AppModel> model,
                                                   std::stop_token stop);
+    bool finishingForSession_ = false;
     static QCoro::Task<void> completeMeeting(std::shared_ptr<AppModel> model, bool summarize,
                                              std::optional<std::string> chosenTemplate);
 

@@ -36,6 +36,9 @@ struct LiveWriteFailure {
     // Lines passed to the recording that the library does not hold, known
     // once the meeting was finished.
     std::vector<std::string> unstoredLineIDs{};
+    // The meeting's finish could not be written either: it stays a
+    // recording in the library, which the next launch completes.
+    bool meetingUnfinished = false;
 
     bool operator==(const LiveWriteFailure&) const = default;
 };

@@ -39,6 +39,11 @@ bool LiveSession::isAudioOnly() const {
     return false;
 }
 
+bool LiveSession::isEndingByItself() const {
+    assertMainThread();
+    return false;
+}
+
 std::optional<LiveBannerText> LiveSession::bannerText() const {
     assertMainThread();
     return std::nullopt;

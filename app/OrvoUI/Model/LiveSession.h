@@ -81,6 +81,9 @@ class LiveSession : public QObject, public virtual MainThreadBound {
     // The recording runs without its speech models: only the audio is kept,
     // and the meeting is transcribed from it once the models are there.
     virtual bool isAudioOnly() const;
+    // The recording stopped by itself (a failed write, a lost device) and
+    // is finishing as a Stop would: its tracks drain, then it goes idle.
+    virtual bool isEndingByItself() const;
 
     // Capture settings and speech models.
     virtual CaptureSources sources() const;

@@ -61,6 +61,10 @@ TEST_F(LiveRecordingOnAFullDisk, TheFirstFailureIsKeptAndTheFinishNamesTheLinesN
     const auto finished = observable->liveWriteFailure(id);
     ASSERT_TRUE(finished);
     EXPECT_FALSE(finished->unstoredLineIDs.empty());
+    const auto meeting = store->meeting(id);
+    ASSERT_TRUE(meeting);
+    EXPECT_EQ(finished->meetingUnfinished, meeting->lifecycle != MeetingLifecycle::finished)
+        << "a finish that could not be written is said so";
     std::set<std::string> held;
     for (const auto& line : store->lines(id)) held.insert(line.id);
     for (const auto* kept : {"L1", "L2", "L3"}) EXPECT_TRUE(held.contains(kept)) << kept;

@@ -58,8 +58,10 @@ class FakeLiveSession : public LiveSession {
     void bookmarkNow() override;
     void retrySummary() override;
 
-  private:
+  protected:
     void setState(LiveState state);
+
+  private:
 
     LiveState state_ = LiveState::idle;
     std::string title_;

@@ -170,6 +170,21 @@ bool ScriptedLiveSession::isAudioOnly() const {
     return audioOnly_;
 }
 
+void ScriptedLiveSession::stopByItself() {
+    endingByItself_ = true;
+    setState(LiveState::paused);
+}
+
+void ScriptedLiveSession::endedByItself() {
+    endingByItself_ = false;
+    setState(LiveState::idle);
+}
+
+bool ScriptedLiveSession::isEndingByItself() const {
+    assertMainThread();
+    return endingByItself_;
+}
+
 void ScriptedLiveSession::setBannerText(std::optional<LiveBannerText> text) {
     setIfChanged(bannerText_, std::move(text), [&] { emit changed(Topic::banner); });
 }

@@ -123,6 +123,11 @@ class ScriptedLiveSession : public FakeLiveSession {
     bool isPreparing() const override;
     void setAudioOnly(bool audioOnly);
     bool isAudioOnly() const override;
+    // As the real session stops by itself: ending, then paused while its
+    // tracks drain; endedByItself goes idle.
+    void stopByItself();
+    void endedByItself();
+    bool isEndingByItself() const override;
     void setBannerText(std::optional<LiveBannerText> text);
     std::optional<LiveBannerText> bannerText() const override;
 
@@ -147,6 +152,7 @@ class ScriptedLiveSession : public FakeLiveSession {
     std::optional<PartialLine> partial_;
     bool preparing_ = false;
     bool audioOnly_ = false;
+    bool endingByItself_ = false;
     std::optional<LiveBannerText> bannerText_;
     InputLevels levels_;
     CaptureSources sources_ = CaptureSources::both();

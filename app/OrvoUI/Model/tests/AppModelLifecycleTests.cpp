@@ -389,6 +389,25 @@ TEST(AppModelLifecycle, AStopWhileFinishingDoesNothing) {
     EXPECT_TRUE(lastEventHas(rig, "reason=user"));
 }
 
+// A recording that stopped by itself (a full disk) finishes in the session;
+// meanwhile the app shows it finishing and takes no Stop, and once it is
+// idle the end counts as an error.
+TEST(AppModelLifecycle, ARecordingEndingByItselfShowsFinishingUntilTheSessionIsIdle) {
+    Recording recording;
+    AppModelTesting& rig = recording.rig;
+    rig.live->stopByItself();
+    rig.executor.runQueued();
+    EXPECT_TRUE(rig->isFinishing.get());
+    rig->recording().stopRecording();
+    EXPECT_TRUE(rig.live->commandCalls.empty()) << "no Stop while it finishes";
+
+    rig.live->endedByItself();
+    rig.executor.runQueued();
+    EXPECT_FALSE(rig->isFinishing.get());
+    EXPECT_EQ(eventNames(rig), (Texts{"recording_started", "recording_stopped"}));
+    EXPECT_TRUE(lastEventHas(rig, "reason=error"));
+}
+
 TEST(AppModelLifecycle, CompletionRunsItsStepsInOrder) {
     Recording recording(true);
     AppModelTesting& rig = recording.rig;
