@@ -359,12 +359,12 @@ const std::map<OrvoDomain::Track, std::string>& MeetingAudioRecording::fileNames
 
 MeetingAudioRecording::MeetingAudioRecording(fs::path directory, double sampleRate)
     : directory_(std::move(directory)),
-      me_(std::make_shared<TrackAudioWriter>(OrvoDomain::Track::me,
-                                             directory_ / fileNames().at(OrvoDomain::Track::me),
-                                             sampleRate, 32000, 1.0)),
+      me_(std::make_shared<TrackAudioWriter>(
+          OrvoDomain::Track::me, directory_ / fileNames().at(OrvoDomain::Track::me), sampleRate,
+          32000, trackFragmentSeconds)),
       others_(std::make_shared<TrackAudioWriter>(
           OrvoDomain::Track::others, directory_ / fileNames().at(OrvoDomain::Track::others),
-          sampleRate, 32000, 1.0)) {}
+          sampleRate, 32000, trackFragmentSeconds)) {}
 
 std::shared_ptr<TrackAudioWriter> MeetingAudioRecording::writer(OrvoDomain::Track track) const {
     return track == OrvoDomain::Track::others ? others_ : me_;

@@ -81,6 +81,11 @@ class TrackAudioWriter {
 class MeetingAudioRecording {
   public:
     static const std::map<OrvoDomain::Track, std::string>& fileNames();
+    // A killed process loses the fragment being cut and what the encoder
+    // still holds: a quarter-second fragment keeps that under half a second
+    // a track, for about 9 % more bytes than one-second fragments (32 kb/s
+    // AAC at 16 kHz) and no encoding time to speak of.
+    static constexpr double trackFragmentSeconds = 0.25;
 
     MeetingAudioRecording(std::filesystem::path directory, double sampleRate);
 

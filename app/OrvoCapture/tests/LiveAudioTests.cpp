@@ -300,7 +300,7 @@ TEST(TrackAudioWriter, WritesAFragmentedFileTheReaderDecodes) {
     platform::testing::TemporaryFolder folder("orvo-writer");
     const fs::path audio = folder / "audio";
     MeetingAudioRecording recording(audio, 16000);
-    const auto tone = sine(40000);  // 2.5 s
+    const auto tone = sine(46400);  // 2.9 s
     std::size_t at = 0;
     for (std::size_t size : {1u, 999u, 4000u, 17u, 16000u}) {
         recording.me()->append(std::span<const float>(tone).subspan(at, size));
@@ -308,9 +308,10 @@ TEST(TrackAudioWriter, WritesAFragmentedFileTheReaderDecodes) {
     }
     recording.me()->append(std::span<const float>(tone).subspan(at));
 
-    // While it is being written: a fragment about every second, each on disk
-    // once cut, so what a killed process leaves decodes to all but the last
-    // second, and a copy cut at the last fragment's start keeps the others.
+    // While it is being written: a fragment about every quarter second, each
+    // on disk once cut, so what a killed process leaves decodes to all but
+    // the last half second, and a copy cut at the last fragment's start keeps
+    // the others.
     const fs::path live = audio / "mic-me.m4a";
     auto decodedCopy = [&](std::optional<std::size_t> cutAt) -> std::size_t {
         std::ifstream in(live, std::ios::binary);
@@ -324,17 +325,19 @@ TEST(TrackAudioWriter, WritesAFragmentedFileTheReaderDecodes) {
             return 0;
         }
     };
-    ASSERT_TRUE(platform::testing::eventually([&] { return decodedCopy(std::nullopt) >= 24000; }));
+    ASSERT_TRUE(platform::testing::eventually(
+        [&] { return decodedCopy(std::nullopt) >= 46400u - 8000u; }));
     const auto fragments = boxOffsets(live, "moof");
-    EXPECT_GE(fragments.size(), 2u);
-    EXPECT_LE(fragments.size(), 3u);
-    EXPECT_GE(decodedCopy(fragments.back()), 16000u - 1024u);
+    const std::size_t onDisk = decodedCopy(std::nullopt);
+    EXPECT_GE(fragments.size(), 10u);
+    EXPECT_LE(fragments.size(), 12u);
+    EXPECT_GE(decodedCopy(fragments.back()), onDisk - 4096u) << "one fragment, four frames";
 
     const auto files = recording.finish();
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0].track, OrvoUI::Model::Track::me);
     EXPECT_EQ(files[0].url, audio / "mic-me.m4a");
-    EXPECT_NEAR(files[0].durationSeconds, 2.5, 1e-9);
+    EXPECT_NEAR(files[0].durationSeconds, 2.9, 1e-9);
     EXPECT_EQ(files[1].durationSeconds, 0);  // no samples: no file
     EXPECT_FALSE(fs::exists(audio / "system-others.m4a"));
     EXPECT_EQ(modeOf(files[0].url), 0600u);
@@ -345,8 +348,8 @@ TEST(TrackAudioWriter, WritesAFragmentedFileTheReaderDecodes) {
     EXPECT_EQ(reader.channelCount(), 1);
     const auto decoded = reader.readAll()[0];
     // The encoder's priming is skipped; only the last frame's padding stays.
-    EXPECT_GE(decoded.size(), 40000u);
-    EXPECT_LE(decoded.size(), 40000u + 1024u);
+    EXPECT_GE(decoded.size(), 46400u);
+    EXPECT_LE(decoded.size(), 46400u + 1024u);
     int firstLoud = 0;
     while (std::abs(decoded[static_cast<std::size_t>(firstLoud)]) < 0.05f) ++firstLoud;
     EXPECT_LT(firstLoud, 12);  // the tone starts at once, not a frame late

@@ -229,6 +229,7 @@ TEST(RecordingRecovery, AKilledRecordingIsFinishedWithWhatItsLastSaveHeld) {
 
         const auto audio = store->audioFiles(id, false);
         ASSERT_EQ(audio.size(), 2u);
+        double longest = 0;
         for (const auto& file : audio) {
             SCOPED_TRACE(file.relativePath);
             platform::media::AudioFileReader reader(store->audioRoot() / file.relativePath);
@@ -236,7 +237,10 @@ TEST(RecordingRecovery, AKilledRecordingIsFinishedWithWhatItsLastSaveHeld) {
                 static_cast<double>(reader.decodedFrameCount()) / reader.sampleRate();
             // The fragment being written when the process died is lost.
             EXPECT_GE(seconds, last->seconds - 1.0);
+            longest = std::max(longest, seconds);
         }
+        // The length comes from the files, not from the last save.
+        EXPECT_NEAR(static_cast<double>(meeting->durationSeconds), longest, 0.5);
 
         // The library opens with the meeting listed.
         OrvoStore::UI::PersistentMeetingStore reopened(store, executor, false);

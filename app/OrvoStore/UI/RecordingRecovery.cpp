@@ -61,6 +61,25 @@ void finishTrackFiles(OrvoStore& store, const std::string& meetingID) {
     }
 }
 
+// The longest of a meeting's track files, in seconds; 0 where none decodes.
+double trackFilesLength(const OrvoStore& store, const std::string& meetingID) {
+    if (!OrvoUI::Model::isSinglePathComponent(meetingID)) return 0;
+    double length = 0;
+    for (const auto& [track, name] : kTrackFiles) {
+        const auto file = store.audioRoot() / meetingID / name;
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(file, error)) continue;
+        try {
+            platform::media::AudioFileReader reader(file);
+            if (reader.sampleRate() > 0)
+                length = std::max(length, static_cast<double>(reader.decodedFrameCount()) /
+                                              reader.sampleRate());
+        } catch (const std::exception&) {
+        }
+    }
+    return length;
+}
+
 // Sound is a 10 ms window louder than a quiet room's hiss.
 constexpr double kSoundWindowSeconds = 0.01;
 constexpr double kSoundLevel = 0.01;
@@ -154,7 +173,12 @@ bool PersistentMeetingStore::finishInterrupted(const MeetingRecord& meeting) {
     if (!writer) return false;
     const auto state =
         meeting.privacy == PrivacyState::cloudAllowed ? AIState::queued : AIState::off;
-    if (!load([&] { return writer->finish(meeting.durationSeconds, state); })) return false;
+    // The row holds the length of the last save, which may be seconds old:
+    // the files tell how long the recording really ran.
+    const auto length = std::max(
+        meeting.durationSeconds,
+        static_cast<std::int64_t>(std::llround(trackFilesLength(*store_, meeting.id))));
+    if (!load([&] { return writer->finish(length, state); })) return false;
     queueSpeakerPass(meeting.id);
     return true;
 }
