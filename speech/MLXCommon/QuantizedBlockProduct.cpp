@@ -1,15 +1,22 @@
 // The blocked path of the quantized product, for many rows of activations:
 // blocks of weight rows are dequantized into a small buffer and multiplied
-// with libtorch's matrix product.
+// with libtorch's matrix product, the blocks shared out over the tensor
+// pool. Each block's product runs on one thread in libtorch (which stays at
+// one intra-op thread), so the threads multiply side by side, as the pooled
+// float products do.
 
 #include "MLXCommon/QuantizedProduct.h"
 
 #include "MLXCommon/Quantization.h"
 #include "MLXCommon/QuantizedKernels.h"
+#include "MLXCommon/TensorThreads.h"
+#include "MLXCommon/WorkerPool.h"
 
 #include <ATen/ATen.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace MLXCommon {
 
@@ -40,6 +47,10 @@ void dequantizeRow(const std::uint8_t* row, const float* scales, const float* bi
 
 constexpr std::int64_t weightBlock = 64;
 
+// A block's product below this many multiply-adds is not worth a thread of
+// its own: the blocks go to fewer threads, each taking several.
+constexpr double smallestBlockShare = 1e6;
+
 }  // namespace
 
 at::Tensor quantizedBlockProduct(const at::Tensor& x, const at::Tensor& packed,
@@ -57,26 +68,30 @@ at::Tensor quantizedBlockProduct(const at::Tensor& x, const at::Tensor& packed,
     const float* scalePtr = scale.data_ptr<float>();
     const float* offsetPtr = offset.data_ptr<float>();
 
-    // outputT [rows, queries]: each block of weight rows fills its own rows.
+    // outputT [rows, queries]: each block of weight rows fills its own rows,
+    // so the blocks run once each on whichever thread claims them.
     at::Tensor outputT = at::empty({shape.rows, queries}, at::kFloat);
     const at::Tensor inputT = input.t();
     const std::int64_t blocks = (shape.rows + weightBlock - 1) / weightBlock;
-    // One thread: spread over threads (the worker pool or libtorch's OpenMP
-    // threads) the concurrent matrix products contend inside the BLAS
-    // library and run many times slower than in turn.
-    at::Tensor buffer = at::empty({weightBlock, shape.columns}, at::kFloat);
-    float* rowsOut = buffer.data_ptr<float>();
-    for (std::int64_t b = 0; b < blocks; ++b) {
+    const double blockWork = static_cast<double>(weightBlock) * shape.columns * queries;
+    const int threads = static_cast<int>(std::clamp<std::int64_t>(
+        static_cast<std::int64_t>(blockWork * static_cast<double>(blocks) / smallestBlockShare), 1,
+        std::min<std::int64_t>(tensorThreads(), blocks)));
+    tensorPool().run(blocks, threads, [&](std::int64_t b) {
+        // One buffer a thread, reused for every block it runs.
+        thread_local std::vector<float> rows;
+        rows.resize(static_cast<std::size_t>(weightBlock * shape.columns));
         const std::int64_t first = b * weightBlock;
         const std::int64_t count = std::min(weightBlock, shape.rows - first);
         for (std::int64_t r = 0; r < count; ++r) {
             dequantizeRow(words + (first + r) * rowBytes, scalePtr + (first + r) * shape.groups,
                           offsetPtr + (first + r) * shape.groups, shape.columns, groupSize, bits,
-                          rowsOut + r * shape.columns);
+                          rows.data() + r * shape.columns);
         }
+        const at::Tensor buffer = at::from_blob(rows.data(), {count, shape.columns}, at::kFloat);
         at::Tensor slice = outputT.narrow(0, first, count);
-        at::mm_out(slice, buffer.narrow(0, 0, count), inputT);
-    }
+        at::mm_out(slice, buffer, inputT);
+    });
     return outputT.t().contiguous().reshape(shape.outputShape);
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -24,10 +25,19 @@ struct Consumers {
     std::mutex turns;
     std::condition_variable turnFreed;
     int inside[2] = {0, 0};
+    // When the speaker models' last outermost scope ended; none since the
+    // budget was set.
+    std::optional<std::chrono::steady_clock::time_point> speakersLeft;
 };
 
-// The scopes of each consumer alive on the calling thread.
+// A live recording runs the speaker models window after window, with short
+// gaps between; they count as idle only after a pause longer than those.
+constexpr std::chrono::seconds speakersQuiet{3};
+
+// The scopes of each consumer alive on the calling thread, and the share
+// its outermost one took, which the nested ones keep.
 thread_local int scopesHere[2] = {0, 0};
+thread_local int shareHere[2] = {0, 0};
 
 Consumers& consumers() {
     static Consumers* const made = new Consumers;
@@ -56,6 +66,7 @@ void configureThreadBudget(const ThreadBudget& budget) {
         const std::lock_guard<std::mutex> held(c.turns);
         c.threads[index(TensorConsumer::recognizer)].store(std::max(budget.recognizer, 1));
         c.threads[index(TensorConsumer::speakers)].store(std::max(budget.speakers, 1));
+        c.speakersLeft.reset();
     }
     // A larger share lets callers in that waited for a turn.
     c.turnFreed.notify_all();
@@ -76,9 +87,20 @@ TensorConsumerScope::TensorConsumerScope(TensorConsumer consumer) {
         std::unique_lock<std::mutex> held(c.turns);
         c.turnFreed.wait(held, [&] { return c.inside[i] < c.threads[i].load(); });
         ++c.inside[i];
+        shareHere[i] = c.threads[i].load();
+        // With no speaker model at work (a final pass, a file imported, a
+        // meeting transcribed later) the recognizer takes the whole budget:
+        // its quarter alone would leave three quarters of the cores idle
+        // while the user waits for the transcript.
+        const int other = index(TensorConsumer::speakers);
+        const bool speakersIdle =
+            c.inside[other] == 0 &&
+            (!c.speakersLeft || std::chrono::steady_clock::now() - *c.speakersLeft > speakersQuiet);
+        if (consumer == TensorConsumer::recognizer && speakersIdle)
+            shareHere[i] += c.threads[other].load();
     }
     consumer_ = i;
-    scope_.emplace(c.threads[i].load(), c.pools[i]);
+    scope_.emplace(shareHere[i], c.pools[i]);
 }
 
 TensorConsumerScope::~TensorConsumerScope() {
@@ -89,6 +111,8 @@ TensorConsumerScope::~TensorConsumerScope() {
     {
         const std::lock_guard<std::mutex> held(c.turns);
         --c.inside[consumer_];
+        if (consumer_ == index(TensorConsumer::speakers))
+            c.speakersLeft = std::chrono::steady_clock::now();
     }
     c.turnFreed.notify_all();
 }

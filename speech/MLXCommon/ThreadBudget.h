@@ -47,7 +47,10 @@ void configureThreadBudget(const ThreadBudget& budget);
 std::optional<ThreadBudget> threadBudget();
 
 // Runs the calling thread's tensor work as `consumer`'s while it lives: on
-// that consumer's pool with its share of threads (TensorThreadScope). A
+// that consumer's pool with its share of threads (TensorThreadScope); the
+// recognizer's share is the whole budget when its scope begins with no
+// speaker model at work for a few seconds (none since the budget was set),
+// and stays so until that scope ends. A
 // share is the most threads the consumer's work takes at once, its callers
 // counted among them: the pool shares its workers out between callers at
 // work together, and no more callers than the share run at once, so that

@@ -499,6 +499,18 @@ TEST(QuantizedProduct, ThreadsSplitRowsWithoutChangingResults) {
                 at::matmul(x, dequantize(q.weight, q.scales, q.biases, 64, bits).t());
             EXPECT_TRUE(allCloseRelative(
                 quantizedBlockProduct(x, q.weight, q.scales, q.biases, 64, bits), reference, 1e-5));
+            // Each block of weight rows is its own product, so the blocks
+            // shared over threads give exactly what one thread gives.
+            at::Tensor alone;
+            {
+                TensorThreadScope scope(1);
+                alone = quantizedBlockProduct(x, q.weight, q.scales, q.biases, 64, bits);
+            }
+            {
+                TensorThreadScope scope(8);
+                EXPECT_TRUE(
+                    alone.equal(quantizedBlockProduct(x, q.weight, q.scales, q.biases, 64, bits)));
+            }
             EXPECT_TRUE(allCloseRelative(quantizedMatmul(x, q.weight, q.scales, q.biases, 64, bits),
                                          reference, 1e-5));
         }

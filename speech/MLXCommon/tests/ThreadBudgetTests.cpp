@@ -154,10 +154,31 @@ TEST(ThreadBudget, EachConsumerHasItsShareOnItsOwnPool) {
     }
     configureThreadBudget({2, 3});
     EXPECT_EQ(threadBudget(), (ThreadBudget{2, 3}));
+    {
+        // No speaker model at work: the recognizer takes the whole budget,
+        // nested scopes too.
+        const TensorConsumerScope scope(TensorConsumer::recognizer);
+        EXPECT_EQ(tensorThreads(), 5);
+        const TensorConsumerScope nested(TensorConsumer::recognizer);
+        EXPECT_EQ(tensorThreads(), 5);
+    }
+    std::atomic<bool> speakersIn{false}, speakersDone{false};
+    std::thread speakers([&] {
+        const TensorConsumerScope scope(TensorConsumer::speakers);
+        speakersIn.store(true);
+        while (!speakersDone.load()) std::this_thread::yield();
+    });
+    while (!speakersIn.load()) std::this_thread::yield();
+    {
+        const TensorConsumerScope scope(TensorConsumer::recognizer);
+        EXPECT_EQ(tensorThreads(), 2) << "beside the speaker models, its quarter";
+    }
+    speakersDone.store(true);
+    speakers.join();
     std::atomic<bool> recognizerBusy{false}, release{false};
     std::thread recognizer([&] {
         const TensorConsumerScope scope(TensorConsumer::recognizer);
-        EXPECT_EQ(tensorThreads(), 2);
+        EXPECT_EQ(tensorThreads(), 2) << "the speaker models were at work a moment ago";
         EXPECT_NE(&tensorPool(), &WorkerPool::shared());
         tensorPool().run(2, tensorThreads(), [&](std::int64_t) {
             recognizerBusy.store(true);
