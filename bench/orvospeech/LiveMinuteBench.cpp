@@ -3,9 +3,10 @@
 // (the app's Community-1 window analyzer, a 10 s window of segmentation and
 // speaker embeddings for every second of audio on each track, every window
 // taken as speech; the embeddings run for the windows where the network
-// finds a speaker, counted) while a recognizer-sized decoder (8-bit products of a
-// 28-layer 0.6B stack, one token after another) decodes beside it the whole
-// time, each on its consumer's pool. Printed per budget: the minute's
+// finds a speaker, counted) while the recognizer's own 8-bit text decoder at
+// the 0.6B size decodes beside it the whole time, each on its consumer's
+// pool: a prompt of a segment's length, then one token after another over
+// its growing cache, every weight of the 28 layers read at each step. Printed per budget: the minute's
 // diarization as a share of real time, the speed-up over a budget of 1
 // measured in the same run, the decoder's steps per second beside it, and
 // the processor time and cores the run had. Random weights at the real
@@ -21,12 +22,13 @@
 #include "../ParallelYardstick.h"
 #include "../PlainFigures.h"
 #include "MLXCommon/CoreMLLoader.h"
-#include "MLXCommon/Quantization.h"
 #include "MLXCommon/SafeTensors.h"
 #include "MLXCommon/ThreadBudget.h"
 #include "OrvoDomain/SpeakerRegistry.h"
 #include "OrvoPipeline/StreamingSpeakerTracker.h"
 #include "OrvoSpeech/Community1Stages.h"
+#include "Qwen3ASR/Qwen3ASRConfig.h"
+#include "Qwen3ASR/Qwen3TextModel.h"
 #include "ZadidiRIR/Community1Networks.h"
 #include "ZadidiRIR/SegmentationModel.h"
 #include "ZadidiRIR/WeSpeakerNetwork.h"
@@ -106,30 +108,39 @@ std::vector<float> trackAudio(int track) {
     return {noise.data_ptr<float>(), noise.data_ptr<float>() + samples};
 }
 
-// A decoder step's products at the recognizer's size: 28 layers of q, k, v,
-// o, gate, up and down at 8 bits, one activation row each.
+// The recognizer's text decoder at the 0.6B 8-bit size, decoding as a live
+// segment does: a prompt of 200 positions (15 s of audio and the prompt's
+// tokens), then 56 steps of one token, then the next segment. Random packed
+// weights: the steps read the same bytes whatever they hold.
 class DecoderSteps {
   public:
-    DecoderSteps() {
-        const std::pair<std::int64_t, std::int64_t> shapes[] = {
-            {2048, 1024}, {1024, 1024}, {1024, 1024}, {1024, 2048},
-            {3072, 1024}, {3072, 1024}, {1024, 3072}};
-        for (const auto& [rows, columns] : shapes) {
-            weights_.push_back(MLXCommon::quantize(at::randn({rows, columns}) * 0.02, 64, 8));
+    DecoderSteps() : decoder_(Qwen3ASR::TextDecoderConfig::small8bit) {
+        at::manual_seed(5);
+        for (auto& [name, tensor] : decoder_.namedParameters()) {
+            if (tensor.scalar_type() == at::kInt) tensor.random_(-2147483647, 2147483647);
+            if (name.ends_with(".scales")) tensor.fill_(0.001);
         }
+        decoder_.joinProjections();
     }
-    void step() const {
-        for (int layer = 0; layer < 28; ++layer) {
-            for (const MLXCommon::QuantizedTensor& w : weights_) {
-                const at::Tensor x = at::randn({1, w.weight.size(1) * 4});
-                benchmark::DoNotOptimize(
-                    MLXCommon::quantizedMatmul(x, w.weight, w.scales, w.biases, 64, 8));
-            }
+    // Runs the next segment's prompt when one is due, then one step; the
+    // steps alone are counted.
+    void step() {
+        if (stepsLeft_ == 0) {
+            cache_ = decoder_.decode(at::randn({1, 200, hidden}), std::nullopt, nullptr).cache;
+            stepsLeft_ = 56;
         }
+        Qwen3ASR::DecoderOutput next =
+            decoder_.decode(at::randn({1, 1, hidden}), std::nullopt, &cache_);
+        cache_ = std::move(next.cache);
+        benchmark::DoNotOptimize(decoder_.embedTokens().asLinear(next.hidden.select(1, 0)));
+        --stepsLeft_;
     }
 
   private:
-    std::vector<MLXCommon::QuantizedTensor> weights_;
+    static constexpr std::int64_t hidden = 1024;
+    Qwen3ASR::QuantizedTextModel decoder_;
+    Qwen3ASR::KVCache cache_;
+    int stepsLeft_ = 0;
 };
 
 // The live minute's cost on one thread, for the speed-ups of the others.
@@ -174,7 +185,7 @@ void LiveMinute(benchmark::State& state) {
     const int budget = static_cast<int>(state.range(0));
     const MLXCommon::ThreadBudget split = MLXCommon::splitModelThreads(budget);
     MLXCommon::configureThreadBudget(split);
-    static const DecoderSteps decoder;
+    static DecoderSteps decoder;
     const std::vector<float> audio[2] = {trackAudio(0), trackAudio(1)};
     Tracks& t = tracks();
     for (auto& analyzer : t.analyzers)

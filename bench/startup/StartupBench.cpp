@@ -1,6 +1,8 @@
 // The app's start-up as a user meets it, run against the built program:
 // `orvo --version` (wall time and peak resident memory), then for an empty
-// Qt Quick window (the yardstick), sample mode, an empty library and a
+// Qt Quick window drawn by each renderer (the yardstick is the one the app
+// chose on this machine: software without a GPU), sample mode, an empty
+// library and a
 // library of 10,000 meetings the time from launch to the first frame on the
 // screen, the main thread's processor time until then, and the resident
 // memory after three seconds at rest. Each figure is the median of the runs
@@ -182,10 +184,12 @@ class SessionBus {
 
 // One launch to the first frame (the line `marker` on standard error),
 // then three seconds at rest, then SIGTERM. The cache folder is the
-// caller's, kept for the next launch.
+// caller's, kept for the next launch. With `log`, what the program wrote
+// until its first frame.
 std::optional<Run> untilFirstFrame(const std::string& program,
                                    const std::map<std::string, std::string>& extra,
-                                   const std::string& marker, const fs::path& cache) {
+                                   const std::string& marker, const fs::path& cache,
+                                   std::string* log = nullptr) {
     const fs::path home =
         fs::temp_directory_path() / ("orvo-startup-" + std::to_string(::getpid()));
     fs::remove_all(home);
@@ -235,7 +239,23 @@ std::optional<Run> untilFirstFrame(const std::string& program,
     drain.join();
     ::close(output);
     fs::remove_all(home);
+    if (log) *log = seen;
     return run;
+}
+
+// Whether the app draws its windows in software on this machine, as its
+// log says at launch (it chooses by the GL driver: a software rasterizer
+// means no GPU); none when it did not say.
+std::optional<bool> appDrawsInSoftware(const std::string& program) {
+    const fs::path cache =
+        fs::temp_directory_path() / ("orvo-startup-probe-" + std::to_string(::getpid()));
+    std::string log;
+    untilFirstFrame(program, {{"ORVO_SAMPLE", "1"}, {"ORVO_LOG_LEVEL", "info"}},
+                    "root view shows", cache, &log);
+    fs::remove_all(cache);
+    if (log.find("windows draw in software") != std::string::npos) return true;
+    if (log.find("windows draw with OpenGL") != std::string::npos) return false;
+    return std::nullopt;
 }
 
 Run version(const std::string& program) {
@@ -355,8 +375,22 @@ int main(int argc, char** argv) {
         return copy.string();
     };
 
+    // The app against an empty window drawn the way it draws itself: a
+    // window drawn with OpenGL on a machine whose app draws in software
+    // measured the renderers, not the launch.
+    const std::optional<bool> software = appDrawsInSoftware(orvo);
+    if (!software) std::fprintf(stderr, "the app did not say how it draws; taken as software\n");
     std::vector<Case> cases;
-    cases.push_back({"empty Qt Quick window", ORVO_YARDSTICK, {}, "first frame"});
+    cases.push_back({"empty window, software renderer",
+                     ORVO_YARDSTICK,
+                     {{"QT_QUICK_BACKEND", "software"}},
+                     "first frame"});
+    cases.push_back(
+        {"empty window, OpenGL", ORVO_YARDSTICK, {{"QSG_RHI_BACKEND", "opengl"}}, "first frame"});
+    const std::size_t yardstickCase = software.value_or(true) ? 0 : 1;
+    std::printf("the app draws %s here: its figures are against the %s\n",
+                software.value_or(true) ? "in software" : "with OpenGL",
+                cases[yardstickCase].name.c_str());
     cases.push_back({"sample mode", orvo, {{"ORVO_SAMPLE", "1"}}, marker});
     const auto addLibraries = [&](const std::string& label, const std::string& program,
                                   const std::string& owner) {
@@ -383,19 +417,19 @@ int main(int argc, char** argv) {
     for (const auto& [kind, of] :
          {std::pair{"first launch", &Case::first}, std::pair{"later launch", &Case::later}}) {
         std::printf("%s:\n", kind);
-        const Figures yardstick = (cases.front().*of).figures();
+        const Figures yardstick = (cases[yardstickCase].*of).figures();
         for (const Case& c : cases) {
             const Figures figures = (c.*of).figures();
             allRan = allRan && figures.runs > 0;
             std::printf(
-                "  %-38s first frame %.3f s (%.2fx the empty window, main thread %.2f s), at rest "
+                "  %-38s first frame %.3f s (%.2fx the yardstick, main thread %.2f s), at rest "
                 "%.0f MB, %d runs\n",
                 c.name.c_str(), figures.firstFrame,
                 yardstick.firstFrame > 0 ? figures.firstFrame / yardstick.firstFrame : 0.0,
                 figures.mainThread, figures.residentMB, figures.runs);
         }
         // Each program's large library beside its empty one.
-        for (std::size_t at = 2; at + 1 < cases.size(); at += 2) {
+        for (std::size_t at = 3; at + 1 < cases.size(); at += 2) {
             const Figures empty = (cases[at].*of).figures();
             const Figures large = (cases[at + 1].*of).figures();
             std::printf(
