@@ -23,10 +23,11 @@
 // --shape full gives the anchor's library what a used one also holds: each
 // meeting two of 50 people as participants and a speaker linked to one, a
 // current summary of six items and three action items, their texts lines of
-// that meeting (so the same words match them). The yardstick is then raw
-// FTS5 on the project's own expression over both indexed tables (best 50
-// with snippet and bm25, and the match counts), so the figure is what the
-// search adds to what FTS5 itself must do for the same question.
+// that meeting (so the same words match them). The headline's anchor stays
+// the script's statement; a second row sets beside it raw FTS5 on the
+// project's own expression over both indexed tables (best 50 with snippet
+// and bm25, and the match counts), what the search adds to what FTS5
+// itself must do for the same question.
 //
 //   store_search_bench [--workload anchor|synthetic] [--shape lines|full]
 //                      [--meetings N[,N...]] [--lines-per-meeting N]
@@ -312,9 +313,9 @@ SizeFigures measureLibrary(const orvo_bench::LibraryShape& shape, fs::path libra
     person.personID = "p7";
     auto ours = [&](const std::string& q) { store.search(q, none, limit); };
     // The anchor: the script's statement on its expressions, or raw FTS5 on
-    // the project's own.
+    // the project's own for the synthetic workload, which has no script.
     std::function<void(const std::string&)> raw = [&](const std::string& q) {
-        if (anchorWorkload && !fullShape) {
+        if (anchorWorkload) {
             anchorSearch(store, orvo_bench::anchorExpression(q));
         } else {
             rawSearch(store, *OrvoStore::OrvoStore::ftsQuery(q), limit);
@@ -333,19 +334,11 @@ SizeFigures measureLibrary(const orvo_bench::LibraryShape& shape, fs::path libra
         "{}; goal p95 ratio <= 1.50\n",
         mix.size(), anchorWorkload ? "baseline script's" : "synthetic",
         fullShape ? " on the full library" : "", limit, rounds,
-        anchorWorkload && !fullShape ? "the script's raw FTS5 statement"
-                                     : "raw FTS5 on the same expressions");
+        anchorWorkload ? "the script's raw FTS5 statement" : "raw FTS5 on the same expressions");
     printRow(anchorWorkload ? "search, the script's 300 queries" : "search, 300-query mix",
              figuresOf(projectMs), figuresOf(timed.anchor));
     figures.search = {figuresOf(projectMs), figuresOf(timed.anchor)};
-    if (anchorWorkload && fullShape) {
-        // Beside the script's own statement, as the lines-only shape is.
-        const Timed script = timeQueries(mix, rounds, ours, [&](const std::string& q) {
-            anchorSearch(store, orvo_bench::anchorExpression(q));
-        });
-        printRow("same, anchor the script's statement", figuresOf(script.project),
-                 figuresOf(script.anchor));
-    } else if (anchorWorkload) {
+    if (anchorWorkload) {
         // How much of the gap is the project's own expression: the last word
         // is a prefix, so more lines match and are ranked than the script's
         // exact words match. Raw FTS5 on that expression, both tables.
