@@ -115,7 +115,14 @@ function(orvo_install_app)
   # look for them: the copyright in the machine-readable format, the
   # changelog compressed without a time stamp.
   if(ORVO_INSTALL_LAYOUT STREQUAL "system")
-    configure_file("${desktop}/copyright.in" "${data}/doc/copyright" @ONLY)
+    # With the terms of the diagram script's libraries and the list of the
+    # fonts and models, from the credits the app's About page shows too.
+    configure_file("${desktop}/copyright.in" "${data}/doc/copyright.head" @ONLY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${desktop}/credits.json")
+    execute_process(
+      COMMAND python3 "${CMAKE_SOURCE_DIR}/scripts/copyright" "${data}/doc/copyright.head"
+              "${desktop}/credits.json" "${desktop}/licences" "${data}/doc/copyright"
+      COMMAND_ERROR_IS_FATAL ANY)
     execute_process(
       COMMAND python3 "${CMAKE_SOURCE_DIR}/scripts/changelog" "${ORVO_CHANGELOG}" --debian orvo
               "${ORVO_BUILD_NUMBER}" "${ORVO_PACKAGE_MAINTAINER}"
@@ -161,6 +168,12 @@ set_tests_properties(install-test PROPERTIES LABELS install TIMEOUT 300)
 add_test(NAME desktopinstall-test
          COMMAND Python3::Interpreter "${CMAKE_SOURCE_DIR}/scripts/tests/desktopinstall_test.py")
 set_tests_properties(desktopinstall-test PROPERTIES LABELS install)
+
+# The credits name every library of the diagram script and every model of
+# the speech catalogue, and the copyright file made from them each licence.
+add_test(NAME credits-test
+         COMMAND Python3::Interpreter "${CMAKE_SOURCE_DIR}/scripts/tests/credits_test.py")
+set_tests_properties(credits-test PROPERTIES LABELS install)
 
 # A Release build that is not told where the project is published stops at
 # configure time; other builds take the defaults; an address that is not

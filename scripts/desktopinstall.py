@@ -11,6 +11,8 @@ The manifest, <prefix>/lib/orvo/install-manifest.txt, holds one entry a line,
                    is refreshed once the files are gone
   dir <path>       a folder install made, removed again when it is empty
   autostart <id>   $XDG_CONFIG_HOME/autostart/<id>.desktop, outside the prefix
+  config-dir <path>  a folder below $XDG_CONFIG_HOME that install made (the
+                   autostart folder), removed again when it is empty
 """
 import os
 import re
@@ -18,7 +20,7 @@ import re
 APP_ID = "app.orvo.Orvo"
 APP_FOLDER = os.path.join("lib", "orvo")
 MANIFEST = os.path.join(APP_FOLDER, "install-manifest.txt")
-KINDS = ("tree", "file", "link", "cache", "refresh", "dir", "autostart")
+KINDS = ("tree", "file", "link", "cache", "refresh", "dir", "autostart", "config-dir")
 SAFE_ID = re.compile(r"[A-Za-z0-9_.-]+")
 
 
@@ -38,16 +40,23 @@ def xdg(name, fallback):
     return value if os.path.isabs(value) else os.path.join(home(), fallback)
 
 
+def config_home():
+    return xdg("XDG_CONFIG_HOME", ".config")
+
+
 def autostart_file(app_id):
-    return os.path.join(xdg("XDG_CONFIG_HOME", ".config"), "autostart", app_id + ".desktop")
+    return os.path.join(config_home(), "autostart", app_id + ".desktop")
 
 
 def user_data():
     """The user's folders of Orvo, which uninstall keeps unless purging."""
+    cache = xdg("XDG_CACHE_HOME", ".cache")
     return [
-        ("library and downloaded models", os.path.join(xdg("XDG_DATA_HOME", ".local/share"), "Orvo")),
-        ("settings", os.path.join(xdg("XDG_CONFIG_HOME", ".config"), "Orvo")),
-        ("cache", os.path.join(xdg("XDG_CACHE_HOME", ".cache"), "Orvo")),
+        ("library and translation models", os.path.join(xdg("XDG_DATA_HOME", ".local/share"), "Orvo")),
+        ("settings", os.path.join(config_home(), "Orvo")),
+        ("cache", os.path.join(cache, "Orvo")),
+        # Where the speech models are downloaded (the speech library's cache).
+        ("downloaded speech models", os.path.join(cache, "tamrix-speech")),
         ("update state", os.path.join(xdg("XDG_STATE_HOME", ".local/state"), "Orvo")),
     ]
 
@@ -91,6 +100,8 @@ def read_manifest(prefix):
         if kind == "autostart":
             if not SAFE_ID.fullmatch(relative) or relative.startswith("."):
                 raise InstallError(f"{path}:{number}: not an application id")
+        elif kind == "config-dir":
+            inside(config_home(), relative)
         else:
             inside(prefix, relative)
         entries.append((kind, relative))
@@ -154,11 +165,51 @@ def uninstall(prefix, entries, run_tool):
             folder = inside(prefix, relative)
             if os.path.isdir(folder) and not os.path.islink(folder):
                 run_tool(folder)
-    folders = sorted((r for k, r in entries if k == "dir"), key=lambda r: r.count("/"), reverse=True)
-    for relative in folders:
-        path = inside(prefix, relative)
-        if os.path.isdir(path) and not os.path.islink(path) and not os.listdir(path):
-            os.rmdir(path)
+    for kind, root in (("dir", prefix), ("config-dir", config_home())):
+        folders = sorted((r for k, r in entries if k == kind), key=lambda r: r.count("/"),
+                         reverse=True)
+        for relative in folders:
+            path = inside(root, relative)
+            if os.path.isdir(path) and not os.path.islink(path) and not os.listdir(path):
+                os.rmdir(path)
+
+
+def build_jobs(environment=None, cores=None):
+    """How many compilers a build runs: ORVO_JOBS when it is a number, else
+    the cores this process may run on, which a container or taskset can make
+    fewer than the machine has."""
+    environment = os.environ if environment is None else environment
+    text = environment.get("ORVO_JOBS", "")
+    if text.isdigit() and int(text) > 0:
+        return int(text)
+    if cores is None:
+        cores = len(os.sched_getaffinity(0))
+    return max(1, cores)
+
+
+def purge(ask, out, assume_yes=False):
+    """Removes the user's Orvo folders that exist, listing them first and
+    removing them only when `ask` (given the question) answers yes, or
+    without asking when `assume_yes`. Returns whether they went; False when
+    there were none or the answer was no. `ask` raises EOFError when no
+    answer can come."""
+    found = [(what, folder) for what, folder in user_data() if os.path.lexists(folder)]
+    if not found:
+        print("None of your Orvo data was found", file=out)
+        return False
+    print("Your Orvo data:", file=out)
+    for what, folder in found:
+        print(f"  {folder}  ({what})", file=out)
+    if not assume_yes:
+        answer = ask("Remove all of it? [y/N] ").strip().lower()
+        if answer not in ("y", "yes"):
+            for what, folder in found:
+                print(f"Kept your {what}: {folder}", file=out)
+            return False
+    for what, folder in found:
+        remove_tree(folder)
+        print(f"Removed your {what}: {folder}", file=out)
+    return True
 
 
 # Characters that make a desktop entry's command argument need quotes, and

@@ -18,20 +18,6 @@ using OrvoUI::Model::SizeClass;
 
 constexpr std::string_view windowFramePrefix = "OrvoWindowFrame";
 
-struct Flags {
-    const std::vector<std::string>& args;
-
-    std::vector<std::string>::const_iterator find(std::string_view flag) const {
-        return std::find(args.begin() + std::min<std::size_t>(1, args.size()), args.end(), flag);
-    }
-    bool has(std::string_view flag) const { return find(flag) != args.end(); }
-    std::optional<std::string> value(std::string_view flag) const {
-        const auto it = find(flag);
-        if (it == args.end() || it + 1 == args.end()) return std::nullopt;
-        return *(it + 1);
-    }
-};
-
 // Every option the entry takes, and whether the argument after it is its
 // value.
 struct Option {
@@ -63,6 +49,17 @@ constexpr Option qtOptions[] = {
     {"-reverse", false},
 };
 
+// The options that only mean something beside another one.
+struct SubOption {
+    std::string_view name;
+    std::string_view parent;
+};
+constexpr SubOption subOptions[] = {
+    {"--width", "--web-preview"},
+    {"--only", "--snapshot"},
+    {"--classes", "--snapshot"},
+};
+
 const Option* knownOption(std::string_view argument) {
     for (const Option& option : knownOptions)
         if (option.name == argument) return &option;
@@ -71,14 +68,42 @@ const Option* knownOption(std::string_view argument) {
     return nullptr;
 }
 
-// An argument is an option, or the value of the option before it.
+// Whether `argument` can be the value of the option before it: never an
+// option, nor anything written as one, so that a mistyped option is not
+// taken for a folder ("--snapshot --bogus" would write into "./--bogus").
+bool canBeValue(std::string_view argument) {
+    return !argument.starts_with("--") && !knownOption(argument);
+}
+
+struct Flags {
+    const std::vector<std::string>& args;
+
+    std::vector<std::string>::const_iterator find(std::string_view flag) const {
+        return std::find(args.begin() + std::min<std::size_t>(1, args.size()), args.end(), flag);
+    }
+    bool has(std::string_view flag) const { return find(flag) != args.end(); }
+    std::optional<std::string> value(std::string_view flag) const {
+        const auto it = find(flag);
+        if (it == args.end() || it + 1 == args.end() || !canBeValue(*(it + 1))) return std::nullopt;
+        return *(it + 1);
+    }
+};
+
+// An argument is an option, or the value of the option before it; an
+// option that belongs to another comes with it.
 std::optional<std::string> argumentError(const std::vector<std::string>& args) {
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (knownOption(args[i])) continue;
         const Option* before = i > 1 ? knownOption(args[i - 1]) : nullptr;
-        if (before && before->takesValue) continue;
+        if (before && before->takesValue && canBeValue(args[i])) continue;
         if (args[i].starts_with('-')) return "unknown option \"" + args[i] + "\"";
         return "unexpected argument \"" + args[i] + "\"";
+    }
+    const Flags flags{args};
+    for (const SubOption& sub : subOptions) {
+        if (flags.has(sub.name) && !flags.has(sub.parent))
+            return std::string(sub.name) + " is an option of " + std::string(sub.parent) +
+                   ", which is not given";
     }
     return std::nullopt;
 }
@@ -224,6 +249,35 @@ EntryRequest EntryRequest::parse(const std::vector<std::string>& args) {
     return request;
 }
 
+std::optional<std::string> missingDisplay(const std::map<std::string, std::string>& environment,
+                                          const std::vector<std::string>& args) {
+    const auto set = [&environment](const char* name) {
+        const auto it = environment.find(name);
+        return it != environment.end() && !it->second.empty();
+    };
+    if (set("DISPLAY") || set("WAYLAND_DISPLAY")) return std::nullopt;
+    // Qt's platform: "-platform NAME", else QT_QPA_PLATFORM, else its own
+    // default, which is X11's; a list names those Qt tries in turn.
+    std::string platform;
+    if (const auto it = std::find(args.begin() + std::min<std::size_t>(1, args.size()), args.end(),
+                                  "-platform");
+        it != args.end() && it + 1 != args.end())
+        platform = *(it + 1);
+    else if (const auto variable = environment.find("QT_QPA_PLATFORM");
+             variable != environment.end())
+        platform = variable->second;
+    std::size_t start = 0;
+    while (start < platform.size()) {
+        const std::size_t end = std::min(platform.find(';', start), platform.size());
+        const std::string_view name = std::string_view(platform).substr(start, end - start);
+        // Any other (offscreen, a frame buffer, VNC) draws without one.
+        if (!name.empty() && !name.starts_with("xcb") && !name.starts_with("wayland"))
+            return std::nullopt;
+        start = end + 1;
+    }
+    return "Orvo needs a graphical session: no display found (DISPLAY / WAYLAND_DISPLAY unset)";
+}
+
 std::vector<std::string_view> entryOptions() {
     std::vector<std::string_view> out;
     for (const Option& option : knownOptions) out.push_back(option.name);
@@ -273,6 +327,9 @@ std::string usageText() {
            "  ORVO_WINDOW_SIZE=WxH    the main window's first size, at least 420x480\n"
            "  ORVO_LOG_LEVEL=LEVEL    what the log keeps: debug, info, default, error\n"
            "                          or fault (default \"default\")\n"
+           "  QSG_RHI_BACKEND=opengl  draw the windows with OpenGL even on a machine\n"
+           "                          without a GPU device, where they otherwise draw\n"
+           "                          in software\n"
            "\n"
            "Exit status:\n"
            "  0  success, also when the action was handed to the Orvo already running\n"

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -23,14 +24,15 @@ namespace Orvo {
 enum class EntryMode { webPreview, snapshot, application };
 
 // What the arguments ask for. Flags match whole and case-sensitively; a
-// flag's value is the argument after its first occurrence, whatever it is.
+// flag's value is the argument after its first occurrence unless that is an
+// option or begins with "--", in which case the flag has none.
 struct EntryRequest {
     EntryMode mode = EntryMode::application;
     bool version = false;
     bool help = false;  // "--help" or "-h": the usage text, nothing else runs
     // What is wrong with the arguments (an unknown option, an argument no
-    // option takes, two actions): the usage text and status 2, before
-    // anything else runs.
+    // option takes, an option without the one it belongs to, two actions):
+    // the usage text and status 2, before anything else runs.
     std::optional<std::string> usageError;
     // The application's action for the Orvo of the library: this process's
     // own when it is the first, else handed to the one that runs.
@@ -83,6 +85,12 @@ std::string versionLine();
 // What "--help" prints: every flag the entry reads, with its default, the
 // variables a user may set and the exit statuses.
 std::string usageText();
+
+// Why the app cannot open a window here, in one line: neither an X11 nor a
+// Wayland display is named, and Qt's platform ("-platform", else
+// QT_QPA_PLATFORM) is one that needs one. Nothing when it can.
+std::optional<std::string> missingDisplay(const std::map<std::string, std::string>& environment,
+                                          const std::vector<std::string>& args);
 
 // Every option the entry takes, as typed.
 std::vector<std::string_view> entryOptions();

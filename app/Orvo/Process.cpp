@@ -106,6 +106,13 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
             platform::appLogger("app").error("the library cannot be locked: {}", error.what());
         }
     }
+    // Without a display Qt would abort making the application object; a
+    // launch that handed its action over needed none.
+    if (const auto reason =
+            missingDisplay(processEnvironment(), std::vector<std::string>(argv, argv + argc))) {
+        std::cerr << *reason << '\n';
+        return 1;
+    }
     // Our design system draws every control; the Basic style is the one
     // that brings no look of its own.
     QQuickStyle::setStyle(QStringLiteral("Basic"));

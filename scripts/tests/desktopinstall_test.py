@@ -116,6 +116,80 @@ class WithProgram(unittest.TestCase):
                     di.with_program(ENTRY, program)
 
 
+class BuildJobs(unittest.TestCase):
+    def test_the_cores_this_process_may_use_unless_orvo_jobs_says(self):
+        cases = [({}, 3, 3), ({"ORVO_JOBS": "6"}, 3, 6), ({"ORVO_JOBS": "0"}, 3, 3),
+                 ({"ORVO_JOBS": "many"}, 2, 2), ({}, 0, 1)]
+        for environment, cores, jobs in cases:
+            with self.subTest(environment=environment, cores=cores):
+                self.assertEqual(di.build_jobs(environment, cores), jobs)
+        self.assertEqual(di.build_jobs({}), len(os.sched_getaffinity(0)))
+
+
+class Purge(unittest.TestCase):
+    """--purge lists what it found, asks, and removes only on a yes."""
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self.folder.cleanup)
+        root = self.folder.name
+        self.environment = {"HOME": root, "XDG_DATA_HOME": os.path.join(root, "data"),
+                            "XDG_CONFIG_HOME": os.path.join(root, "config"),
+                            "XDG_CACHE_HOME": os.path.join(root, "cache"),
+                            "XDG_STATE_HOME": os.path.join(root, "state")}
+        saved = {name: os.environ.get(name) for name in self.environment}
+        os.environ.update(self.environment)
+        self.addCleanup(lambda: [os.environ.pop(n, None) if v is None else
+                                 os.environ.__setitem__(n, v) for n, v in saved.items()])
+        self.library = os.path.join(root, "data", "Orvo")
+        self.models = os.path.join(root, "cache", "tamrix-speech")
+        for folder in (self.library, os.path.join(self.models, "models")):
+            os.makedirs(folder)
+        with open(os.path.join(self.library, "library.sqlite"), "w", encoding="utf-8") as out:
+            out.write("library")
+
+    def run_purge(self, answer, assume_yes=False):
+        import io
+        questions = []
+
+        def ask(question):
+            questions.append(question)
+            if answer is None:
+                raise EOFError
+            return answer
+
+        out = io.StringIO()
+        try:
+            removed = di.purge(ask, out, assume_yes)
+        except EOFError:
+            removed = "no answer"
+        return removed, questions, out.getvalue()
+
+    def test_only_a_yes_removes_what_was_listed(self):
+        for answer, removed in (("y\n", True), ("YES\n", True), ("n\n", False), ("\n", False),
+                                ("yess\n", False), (None, "no answer")):
+            with self.subTest(answer=answer):
+                os.makedirs(os.path.join(self.models, "models"), exist_ok=True)
+                os.makedirs(self.library, exist_ok=True)
+                outcome, questions, text = self.run_purge(answer)
+                self.assertEqual(outcome, removed)
+                self.assertEqual(len(questions), 1)
+                listed = text.split("\n")
+                self.assertIn(f"  {self.library}  (library and translation models)", listed)
+                self.assertIn(f"  {self.models}  (downloaded speech models)", listed)
+                # Only the folders that exist are named.
+                self.assertNotIn(os.path.join(self.environment["XDG_CONFIG_HOME"], "Orvo"), text)
+                gone = not os.path.exists(self.library) and not os.path.exists(self.models)
+                self.assertEqual(gone, removed is True)
+
+    def test_yes_asks_nothing_and_nothing_found_removes_nothing(self):
+        outcome, questions, _ = self.run_purge(None, assume_yes=True)
+        self.assertEqual((outcome, questions), (True, []))
+        outcome, questions, text = self.run_purge(None)
+        self.assertEqual((outcome, questions), (False, []))
+        self.assertIn("None of your Orvo data was found", text)
+
+
 # Run on a private X server: whether a tray shows, before and after a
 # window takes the system tray's selection as a tray host does.
 TRAY_PROBE = """

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ std::string probeFileText(const std::filesystem::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-ProbeResult runProbe(const std::vector<std::string>& args, const std::filesystem::path& dir) {
+ProbeResult runProbe(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                     const std::optional<std::vector<std::string>>& environment = std::nullopt) {
     const auto outPath = dir / "stdout", errPath = dir / "stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -42,8 +44,12 @@ ProbeResult runProbe(const std::vector<std::string>& args, const std::filesystem
     std::filesystem::create_directories(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     std::vector<std::string> env{"XDG_RUNTIME_DIR=" + runtime.string()};
-    for (char** e = environ; *e; ++e) {
-        if (!std::string_view(*e).starts_with("XDG_RUNTIME_DIR=")) env.emplace_back(*e);
+    if (environment) {
+        env.insert(env.end(), environment->begin(), environment->end());
+    } else {
+        for (char** e = environ; *e; ++e) {
+            if (!std::string_view(*e).starts_with("XDG_RUNTIME_DIR=")) env.emplace_back(*e);
+        }
     }
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
@@ -83,6 +89,36 @@ TEST(EntryProcess, SnapshotModePrintsItsLinesAndExitsWithTheRenderersOutcome) {
     const ProbeResult version = runProbe({"--version"}, dir);
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.starts_with("Orvo ")) << version.out;
+    std::filesystem::remove_all(dir);
+}
+
+// The app itself (the probe leaves it unscripted), where no display is
+// named: one line and status 1 before Qt would abort.
+TEST(EntryProcess, WithoutADisplayTheAppSaysSoInOneLineAndFails) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("orvo-entry-no-display-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string home = dir.string();
+    const std::vector<std::string> environment{
+        "HOME=" + home,
+        "PATH=/usr/bin:/bin",
+        "XDG_DATA_HOME=" + home + "/data",
+        "XDG_CONFIG_HOME=" + home + "/config",
+        "XDG_CACHE_HOME=" + home + "/cache",
+        "XDG_STATE_HOME=" + home + "/state",
+        "ORVO_STORE_ROOT=" + home + "/library",
+        "DBUS_SESSION_BUS_ADDRESS=unix:path=" + home + "/no-bus",
+    };
+    const std::string line =
+        "Orvo needs a graphical session: no display found (DISPLAY / WAYLAND_DISPLAY unset)\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{"--login-item"}}) {
+        const ProbeResult result = runProbe(args, dir, environment);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, line);
+        EXPECT_EQ(result.out, "");
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -39,7 +40,18 @@ TEST(Entry, PicksTheModeAndTheValuesOfItsFlags) {
     const std::vector<Case> cases{
         {{"--snapshot", "s", "--web-preview", "w"}, webPreview, "w"},
         {{"--web-preview"}, webPreview, "."},
-        {{"--web-preview", "--width", "700"}, webPreview, "--width", 700},
+        // An option is never a folder: the flag before it has no value.
+        {{"--web-preview", "--width", "700"}, webPreview, ".", 700},
+        {{"--snapshot", "--only", "home"},
+         snapshot,
+         "snapshots",
+         900,
+         {SizeClass::m, SizeClass::l},
+         "home"},
+        {{"--snapshot", "-h"}, snapshot, "snapshots"},
+        {{"--snapshot", "-platform", "offscreen"}, snapshot, "snapshots"},
+        {{"--snapshot", "./--out"}, snapshot, "./--out"},
+        {{"--snapshot", "-out"}, snapshot, "-out"},
         {{"--web-preview", "o", "--width"}, webPreview, "o", 900},
         {{"--web-preview", "o", "--width", "abc"}, webPreview, "o", 900},
         {{"--web-preview", "o", "--width", " 640"}, webPreview, "o", 900},
@@ -75,9 +87,7 @@ TEST(Entry, PicksTheModeAndTheValuesOfItsFlags) {
          {SizeClass::m, SizeClass::l},
          "Home"},
         {{"--snapshot", "out", "--only"}, snapshot, "out"},
-        {{"--snapshot", "out", "--width", "700"}, snapshot, "out"},
         {{"--Snapshot", "out"}, application, ""},
-        {{"--only", "x", "--classes", "xs"}, application, ""},
         {{}, application, ""},
     };
     for (const auto& c : cases) {
@@ -114,9 +124,22 @@ TEST(Entry, AnArgumentNoOptionTakesIsAUsageErrorAndTheActionIsTheOneAskedFor) {
         {{"notes.txt"}, "unexpected argument \"notes.txt\""},
         {{"--version", "extra"}, "unexpected argument \"extra\""},
         {{"--web-preview", "out", "extra"}, "unexpected argument \"extra\""},
-        // A value is the argument after its option, whatever it is.
+        // A value is the argument after its option, unless it is written as
+        // an option.
         {{"--web-preview", "--width", "700"}, std::nullopt},
-        {{"--snapshot", "--bogus"}, std::nullopt},
+        {{"--snapshot", "--bogus"}, "unknown option \"--bogus\""},
+        {{"--web-preview", "--Width", "700"}, "unknown option \"--Width\""},
+        {{"--snapshot", "--only", "--x"}, "unknown option \"--x\""},
+        {{"--snapshot", "-x"}, std::nullopt},
+        // An option of a mode needs that mode.
+        {{"--width", "3"}, "--width is an option of --web-preview, which is not given"},
+        {{"--only", "home"}, "--only is an option of --snapshot, which is not given"},
+        {{"--classes", "M"}, "--classes is an option of --snapshot, which is not given"},
+        {{"--snapshot", "out", "--width", "700"},
+         "--width is an option of --web-preview, which is not given"},
+        {{"--web-preview", "out", "--only", "home"},
+         "--only is an option of --snapshot, which is not given"},
+        {{"--show", "--classes"}, "--classes is an option of --snapshot, which is not given"},
         {{"--snapshot", "s", "--web-preview", "w", "--only", "x", "--classes", "m"}, std::nullopt},
         {{"--show"}, std::nullopt},
         {{"--show", "--show"}, std::nullopt},
@@ -350,14 +373,39 @@ TEST(Entry, TheHelpTheManualAndTheCompletionNameEveryOptionAndTheUsersVariables)
         EXPECT_NE(manual.find(roff), std::string::npos);
         EXPECT_NE(completion.find(" " + std::string(option) + "\n"), std::string::npos);
     }
-    for (const std::string_view variable : {"ORVO_SAMPLE", "ORVO_STORE_ROOT", "ORVO_START_SCREEN",
-                                            "ORVO_WINDOW_SIZE", "ORVO_LOG_LEVEL"}) {
-        SCOPED_TRACE(std::string(variable));
-        EXPECT_NE(usageText().find(variable), std::string::npos);
-        EXPECT_NE(manual.find(".B " + std::string(variable) + "\n"), std::string::npos);
+    // The variables each lists, the same ones: the manual's ENVIRONMENT
+    // entries and the help's "Environment:" lines.
+    std::set<std::string> manualVariables, helpVariables;
+    {
+        const std::size_t from = manual.find("\n.SH ENVIRONMENT\n");
+        ASSERT_NE(from, std::string::npos);
+        const std::string section = manual.substr(from + 1, manual.find("\n.SH ", from + 1) - from);
+        std::istringstream lines(section);
+        std::string line, previous;
+        while (std::getline(lines, line)) {
+            if (previous == ".TP" && line.starts_with(".B "))
+                manualVariables.insert(line.substr(3));
+            previous = line;
+        }
     }
+    {
+        const std::string help = usageText();
+        const std::size_t from = help.find("\nEnvironment:\n");
+        ASSERT_NE(from, std::string::npos);
+        std::istringstream lines(help.substr(from + 14, help.find("\n\n", from + 1) - from - 14));
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.size() > 2 && line.starts_with("  ") && line[2] != ' ')
+                helpVariables.insert(line.substr(2, line.find_first_of("= ", 2) - 2));
+        }
+    }
+    EXPECT_EQ(helpVariables, manualVariables);
+    const std::set<std::string> forUsers{"ORVO_SAMPLE",      "ORVO_STORE_ROOT", "ORVO_START_SCREEN",
+                                         "ORVO_WINDOW_SIZE", "ORVO_LOG_LEVEL",  "QSG_RHI_BACKEND"};
+    EXPECT_EQ(helpVariables, forUsers);
     // Test hooks are nobody's to set by hand.
     EXPECT_EQ(usageText().find("ORVO_UITEST"), std::string::npos);
+    EXPECT_EQ(manual.find("ORVO_UITEST"), std::string::npos);
     EXPECT_NE(usageText().find("\n  2  "), std::string::npos);
     EXPECT_NE(usageText().find("\n  " + std::to_string(alreadyRunningStatus) + "  Orvo is already"),
               std::string::npos);
@@ -375,6 +423,42 @@ TEST(Entry, AnUnknownOptionPrintsTheUsageAndStartsNothing) {
         EXPECT_TRUE(run.err.ends_with("\n\n" + usageText())) << run.err;
         EXPECT_TRUE(run.calls.empty()) << args.front();
         EXPECT_FALSE(updated);
+    }
+}
+
+TEST(Entry, TheAppNeedsADisplayUnlessQtIsToldToDrawWithoutOne) {
+    using Environment = std::map<std::string, std::string>;
+    struct Case {
+        Environment environment;
+        Args args;
+        bool missing;
+    };
+    const std::vector<Case> cases{
+        {{}, {}, true},
+        {{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, {}, true},
+        {{{"DISPLAY", ":0"}}, {}, false},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}}, {}, false},
+        {{{"QT_QPA_PLATFORM", "xcb"}}, {}, true},
+        {{{"QT_QPA_PLATFORM", "wayland;xcb"}}, {}, true},
+        {{{"QT_QPA_PLATFORM", "wayland-egl"}}, {"--show"}, true},
+        {{{"QT_QPA_PLATFORM", "offscreen"}}, {}, false},
+        {{{"QT_QPA_PLATFORM", "wayland;offscreen"}}, {}, false},
+        {{{"QT_QPA_PLATFORM", "offscreen"}}, {"-platform", "xcb"}, true},
+        {{}, {"-platform", "vnc"}, false},
+        {{}, {"-platform"}, true},
+    };
+    for (const Case& c : cases) {
+        std::string trace;
+        for (const auto& [name, value] : c.environment) trace += name + "=" + value + " ";
+        for (const auto& a : c.args) trace += a + " ";
+        SCOPED_TRACE(trace);
+        const auto reason = missingDisplay(c.environment, withProgram(c.args));
+        EXPECT_EQ(reason.has_value(), c.missing);
+        if (reason) {
+            EXPECT_EQ(*reason,
+                      "Orvo needs a graphical session: no display found (DISPLAY / "
+                      "WAYLAND_DISPLAY unset)");
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/ModelThreads.h"
+#include "OrvoUI/Surfaces/Settings/SettingsCredits.h"
 
 #include <cstdint>
 #include <utility>
@@ -934,8 +935,12 @@ std::vector<SettingsRowGroup> real(SettingsTab tab, const SettingsFacts& facts,
             return advancedReal(facts);
         case Tab::updates:
             return updatesGroups(facts);
-        case Tab::about:
-            return {{{}, {aboutRow(facts, facts.systemDescription)}}};
+        case Tab::about: {
+            Groups groups{{{}, {aboutRow(facts, facts.systemDescription)}}};
+            const auto& credits = SettingsCredits::builtIn();
+            groups.insert(groups.end(), credits.begin(), credits.end());
+            return groups;
+        }
         case Tab::appearance:
             return appearanceReal();
         case Tab::integrations:

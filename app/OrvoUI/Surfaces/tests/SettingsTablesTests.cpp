@@ -6,10 +6,12 @@
 
 #include "OrvoUI/DesignSystem/AccessibilityID.h"
 #include "OrvoUI/Model/Calendar.h"
+#include "OrvoUI/Surfaces/Settings/SettingsCredits.h"
 #include "OrvoUI/Surfaces/Settings/SettingsTables.h"
 #include "OrvoUI/Surfaces/Settings/SettingsViewState.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <set>
@@ -453,6 +455,48 @@ TEST(SettingsTables, TheKeyTheDesktopBoundAsItWordsIt) {
         ASSERT_EQ(groups.front().rows.size(), 1u);
         EXPECT_EQ(groups.front().rows.front().label, "Start / stop recording");
         EXPECT_EQ(valueText(groups.front().rows.front()), "Press Super+R");
+    }
+}
+
+TEST(SettingsCreditsTable, AboutListsEveryComponentAndModelWithItsLicence) {
+    const std::string json = R"({
+      "fonts": [{"name": "Inter", "version": "4.0", "use": "the interface font",
+                 "licence": "OFL-1.1", "copyright": ["Copyright 2016 A", "Copyright 2020 B"]}],
+      "diagramScript": {"package": "mermaid", "use": "diagrams", "libraries": [
+        {"name": "d3", "version": "7.9.2", "licence": "ISC", "copyright": ["Copyright 2010 M"]},
+        {"name": "dompurify", "version": "3.5.1", "licence": "MPL-2.0 OR Apache-2.0",
+         "copyright": ["C"]}]},
+      "models": [
+        {"name": "M2M100", "repository": "facebook/m2m100_418M", "use": "translation",
+         "licence": "MIT", "attribution": null},
+        {"name": "Diarization", "repository": "someone/diarization", "use": "speakers",
+         "licence": null, "attribution": "Built from X by Y, licensed under CC-BY-4.0."}]})";
+    const auto groups = SettingsCredits::groups(json);
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(labelsOf(groups[0]), (std::vector<std::string>{"Inter 4.0"}));
+    EXPECT_EQ(groups[0].rows[0].sub,
+              "OFL-1.1 · Copyright 2016 A; Copyright 2020 B · the interface font");
+    EXPECT_EQ(groups[1].title, "Credits: the diagram script (mermaid)");
+    EXPECT_EQ(labelsOf(groups[1]), (std::vector<std::string>{"d3 7.9.2", "dompurify 3.5.1"}));
+    EXPECT_EQ(groups[1].rows[1].sub, "MPL-2.0 OR Apache-2.0 · C");
+    EXPECT_EQ(groups[2].rows[0].sub, "MIT · huggingface.co/facebook/m2m100_418M · translation");
+    // A licence not known here is not guessed; an attribution is shown whole.
+    EXPECT_EQ(groups[2].rows[1].sub,
+              "Licence as its publisher states it at huggingface.co/someone/diarization · "
+              "speakers. Built from X by Y, licensed under CC-BY-4.0.");
+
+    // The real About tab shows the built-in credits after the version.
+    const auto about = Tables::real(Tab::about, modelFacts(), false);
+    const auto& builtIn = SettingsCredits::builtIn();
+    ASSERT_EQ(about.size(), 1 + builtIn.size());
+    EXPECT_TRUE(std::equal(builtIn.begin(), builtIn.end(), about.begin() + 1));
+    const auto text = nlohmann::json::parse(SettingsCredits::builtInText());
+    EXPECT_EQ(builtIn[1].rows.size(), text.at("diagramScript").at("libraries").size());
+    EXPECT_EQ(builtIn[2].rows.size(), text.at("models").size());
+    for (const auto& library : text.at("diagramScript").at("libraries")) {
+        const std::string label =
+            library.at("name").get<std::string>() + " " + library.at("version").get<std::string>();
+        EXPECT_NE(findRow(about, label), nullptr) << label;
     }
 }
 
