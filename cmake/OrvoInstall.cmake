@@ -16,15 +16,17 @@ set(ORVO_APP_ID "app.orvo.Orvo")
 # The window class X11 windows carry: Qt names it after the application name.
 set(ORVO_WM_CLASS "Orvo")
 # "app": the install prefix is the app's folder (scripts/install). "system":
-# the prefix is /usr-like, the app's folder is <prefix>/lib/orvo, not an
+# the prefix is /usr-like, the app's folder is <prefix>/libexec/orvo, not an
 # Orvo.app, so the updater leaves it to the package manager, and the desktop
 # data goes to <prefix>/share with <prefix>/bin/orvo a link (scripts/package-deb).
+# The folder keeps its bin/ and lib/ as the app's own does; under /usr/lib
+# the latter would be /usr/lib/orvo/lib, a path that names "lib" twice.
 set(ORVO_INSTALL_LAYOUT "app" CACHE STRING "app (an Orvo.app folder) or system (a distribution package)")
 set_property(CACHE ORVO_INSTALL_LAYOUT PROPERTY STRINGS app system)
 # Where the package puts the system layout, which its desktop entries name.
 set(ORVO_SYSTEM_PREFIX /usr)
 if(ORVO_INSTALL_LAYOUT STREQUAL "system")
-  set(ORVO_APP_ROOT "lib/orvo")
+  set(ORVO_APP_ROOT "libexec/orvo")
 elseif(ORVO_INSTALL_LAYOUT STREQUAL "app")
   set(ORVO_APP_ROOT ".")
 else()

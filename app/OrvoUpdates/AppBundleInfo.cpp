@@ -67,7 +67,9 @@ AppBundleInfo::AppBundleInfo(const AppBundle::Info& info, const std::filesystem:
     folder = bundleURL;
     while (folder.has_relative_path() && folder.filename().empty()) folder = folder.parent_path();
     isAppBundle = folder.extension() == ".app";
-    isDistributionPackage = folder.filename() == "orvo" && folder.parent_path().filename() == "lib";
+    // The package's folder is libexec/orvo; packages before it used lib/orvo.
+    const auto parent = folder.parent_path().filename();
+    isDistributionPackage = folder.filename() == "orvo" && (parent == "libexec" || parent == "lib");
 
     if (const auto* value = text(info, publicKeyInfoKey)) {
         const auto key = platform::crypto::fromBase64(platform::text::trimmedWhiteSpace(*value));

@@ -45,8 +45,9 @@ struct AppBundleInfo {
     // A build that names no channel, or an unknown one, follows release.
     OrvoUI::Model::UpdateChannel channel = OrvoUI::Model::UpdateChannel::release;
     bool isAppBundle = false;
-    // Installed by the system's package manager (the packages put the app's
-    // folder at <prefix>/lib/orvo), which updates it with the other packages.
+    // Installed by the system's package manager (the package puts the app's
+    // folder at <prefix>/libexec/orvo, earlier ones at <prefix>/lib/orvo),
+    // which updates it with the other packages.
     bool isDistributionPackage = false;
     bool hasPublicKey = false;
     // The folder the copy runs from, without a trailing separator.

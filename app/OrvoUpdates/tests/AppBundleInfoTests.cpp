@@ -144,8 +144,9 @@ TEST(AppBundleInfo, BlockedReasonsInOrder) {
          installed, noBuild},
         {installableInfo(), "/usr/local/", notBundle("/usr/local")},
         // The Debian package's folder, also as its contents unpacked elsewhere.
+        {installableInfo(), "/usr/libexec/orvo", packaged},
         {installableInfo(), "/usr/lib/orvo", packaged},
-        {without({"OrvoUpdatesPublicKey"}), "/tmp/unpacked/usr/lib/orvo/", packaged},
+        {without({"OrvoUpdatesPublicKey"}), "/tmp/unpacked/usr/libexec/orvo/", packaged},
         {installableInfo(), "/usr/lib/orvo.app", std::nullopt},
         {installableInfo(), "/usr/share/orvo", notBundle("/usr/share/orvo")},
         {installableInfo(), "",
