@@ -16,7 +16,9 @@
 #include "OrvoUI/Model/SampleMeetingStore.h"
 #include "OrvoUI/Surfaces/Overlay/OverlayAnchorView.h"
 
+#include "Error/Error.h"
 #include "Log/Log.h"
+#include "OrvoRuntime/MainExecutor.h"
 
 #include <QAction>
 #include <QCursor>
@@ -224,6 +226,7 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
     connect(model_.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
         if (topic == AppModel::Topic::overlay) overlayChanged();
     });
+    recordingWasLive_ = model_->live().state() != LiveState::idle;
     connect(&model_->live(), &LiveSession::changed, this, [this](LiveSession::Topic topic) {
         if (topic == LiveSession::Topic::state) liveStateChanged();
     });
@@ -234,7 +237,8 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
         updateTrayScheme();
         connect(environment, &OrvoUI::DesignSystem::Environment::changed, this,
                 &AppShell::updateTrayScheme);
-        if (tray_->isAvailable()) tray_->show();
+        // Also with no tray host yet: one that starts later takes it.
+        tray_->show();
     }
     if (setup_.handleQuitSignals) installQuitSignals();
     OrvoUI::Surfaces::attachSurfaceWindows(engine_, windows_);
@@ -422,6 +426,7 @@ void AppShell::showUIScale(OrvoUI::DesignSystem::Environment& environment) {
 }
 
 AppShell::~AppShell() {
+    trayHostWait_.request_stop();
     delete overlay_.data();
     delete trayPanel_.data();
 }
@@ -432,6 +437,49 @@ QIcon AppShell::windowIcon() {
 }
 
 QQuickWindow* AppShell::openMainWindow() {
+    return makeMainWindow(true);
+}
+
+namespace {
+
+// A login launch's window shows only when no tray host has come up to hold
+// the app within the wait.
+QCoro::Task<> showUnlessATrayHostComes(QPointer<AppShell> shell,
+                                       OrvoRuntime::MainExecutor& executor, std::stop_token stop) {
+    try {
+        co_await executor.sleep(AppShell::trayHostWaitSeconds, stop);
+    } catch (const platform::CancellationError&) {
+        co_return;
+    }
+    if (!shell || (shell->tray() && shell->tray()->isAvailable())) co_return;
+    shell->showMainWindow();
+}
+
+}  // namespace
+
+QQuickWindow* AppShell::openAtLaunch(bool loginItem) {
+    if (!loginItem || !tray_) return makeMainWindow(true);
+    QQuickWindow* window = makeMainWindow(false);
+    if (!window) return nullptr;
+    // Nothing is drawn: what waits for the first frame runs now, so the
+    // tray's panel and a recording started from it find the app ready.
+    model_->environment().executor.post([shell = QPointer(this)] {
+        if (shell) shell->sayFirstFrame();
+    });
+    if (!tray_->isAvailable()) {
+        OrvoRuntime::spawn(showUnlessATrayHostComes(this, model_->environment().executor,
+                                                    trayHostWait_.get_token()),
+                           "tray host wait");
+    }
+    return window;
+}
+
+void AppShell::sayFirstFrame() {
+    if (std::exchange(firstFrameSaid_, true)) return;
+    emit firstFrame();
+}
+
+QQuickWindow* AppShell::makeMainWindow(bool visible) {
     if (main_) return main_;
     // Made at its size and with its routes: a window resized once its views
     // exist lays its first screen out at the first-launch size's class and
@@ -442,6 +490,7 @@ QQuickWindow* AppShell::openMainWindow() {
     QVariantMap initial{
         {QStringLiteral("width"), size ? static_cast<int>(size->width) : defaultWidth},
         {QStringLiteral("height"), size ? static_cast<int>(size->height) : defaultHeight}};
+    if (!visible) initial.insert(QStringLiteral("visible"), false);
     if (mainRoutes_)
         initial.insert(QStringLiteral("routes"), QVariant::fromValue(mainRoutes_.data()));
     QQuickWindow* window = OrvoUI::App::openMainWindow(engine_, initial);
@@ -466,7 +515,7 @@ QQuickWindow* AppShell::openMainWindow() {
     connect(
         window, &QQuickWindow::frameSwapped, window, [window, shown] { shown->swapped(window); },
         Qt::DirectConnection);
-    connect(window, &QQuickWindow::frameSwapped, this, &AppShell::firstFrame,
+    connect(window, &QQuickWindow::frameSwapped, this, &AppShell::sayFirstFrame,
             Qt::SingleShotConnection);
     // The icon theme is searched once the first frame is on the screen, on
     // a turn of its own after the frame's other work: the search walks
@@ -592,6 +641,13 @@ void AppShell::requestQuit() {
 
 void AppShell::liveStateChanged() {
     updateTray();
+    // The overlay follows a recording: once it ends, however it was stopped
+    // (the overlay's Stop, the main window, another launch's
+    // --stop-recording), its dot, clock and controls would show a recording
+    // that is no more.
+    const bool live = model_->live().state() != LiveState::idle;
+    if (std::exchange(recordingWasLive_, live) && !live && model_->navigation().overlay.get())
+        model_->navigation().overlay.set(std::nullopt);
     // A recording that went on with no window to come back to ends in the
     // window again, showing what was recorded, unless the app is quitting.
     if (model_->live().state() != LiveState::idle || !recordingWithoutWindow_) return;

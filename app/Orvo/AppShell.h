@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 class QIcon;
@@ -48,9 +49,11 @@ namespace Orvo {
 class TrayIcon {
   public:
     virtual ~TrayIcon() = default;
-    // False with no tray host on the desktop: the shell then leaves the
-    // icon hidden and its entries stay in the main window's menu.
+    // False while the desktop has no tray host: the icon's entries stay in
+    // the main window's menu, and closing that window quits an idle app.
     virtual bool isAvailable() const = 0;
+    // Puts the icon in the tray, now or once a tray host starts: at login
+    // the host may come up after Orvo.
     virtual void show() = 0;
     virtual void setRecording(bool recording) = 0;
     // The look of the panel the icon sits on: dark ink on a light panel,
@@ -123,6 +126,11 @@ class AppShell : public QObject {
     // Loads and shows the main window; null when it could not be loaded
     // (the engine has said why).
     QQuickWindow* openMainWindow();
+    // The main window of this launch. One the desktop started at login
+    // stays in the tray: the window is made but not shown, and it shows
+    // only when no tray host has come up `trayHostWaitSeconds` later.
+    QQuickWindow* openAtLaunch(bool loginItem);
+    static constexpr double trayHostWaitSeconds = 10;
     QQuickWindow* mainWindow() const { return main_; }
     // Shows the main window again and asks for it to be brought forward;
     // a window system may refuse the focus (Wayland does).
@@ -182,13 +190,18 @@ class AppShell : public QObject {
     static QIcon windowIcon();
 
   signals:
-    // The main window's first frame is on the screen.
+    // The main window's first frame is on the screen; once per shell, and
+    // for a launch that keeps the window hidden, on its first turn.
     void firstFrame();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    QQuickWindow* makeMainWindow(bool visible);
+    // The first frame is said once: the first drawn, or the launch's own
+    // turn when it keeps the window hidden.
+    void sayFirstFrame();
     // What the surfaces ask of the windows: the main window forward (never
     // a new one) and the one quit path.
     class Windows final : public OrvoUI::Surfaces::SurfaceWindows {
@@ -262,6 +275,11 @@ class AppShell : public QObject {
     std::shared_ptr<OrvoUI::Model::Settings> settings_;
     QSocketNotifier* quitSignals_ = nullptr;
     bool quitRequested_ = false;
+    bool firstFrameSaid_ = false;
+    // A recording ran at the last change of the live state.
+    bool recordingWasLive_ = false;
+    // Ends the login launch's wait for a tray host with the shell.
+    std::stop_source trayHostWait_;
     // The main window closed on a recording with no tray to come back
     // through.
     bool recordingWithoutWindow_ = false;

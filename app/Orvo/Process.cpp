@@ -242,7 +242,7 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
         Qt::SingleShotConnection);
     shell.installSurfaces();
     if (openGL) sharedContext.install();
-    QQuickWindow* window = shell.openMainWindow();
+    QQuickWindow* window = shell.openAtLaunch(request.loginItem);
     if (!window) return 1;
     windowActions.registerMainWindow(window);
     // A first frame shown is the new build's proof that it starts; until

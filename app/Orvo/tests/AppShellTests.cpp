@@ -1010,9 +1010,88 @@ TEST(AppShell, TheModelKnowsWhereTheStartKeyWorks) {
     EXPECT_EQ(key.get().trigger, "Super+R");
 }
 
-TEST(AppShell, WithoutATrayHostTheIconStaysHidden) {
-    ShellRig rig({}, false);
-    EXPECT_EQ(rig.tray->shows, 0);
+// At login the tray host may start after Orvo: the icon is put in the tray
+// all the same, and the host that comes up later takes it.
+TEST(AppShell, TheIconGoesInTheTrayAlsoBeforeATrayHostIsThere) {
+    for (const bool available : {true, false}) {
+        SCOPED_TRACE(available ? "tray host" : "no tray host yet");
+        ShellRig rig({}, available);
+        EXPECT_EQ(rig.tray->shows, 1);
+    }
+}
+
+// A launch the desktop made at login stays in the tray where there is one:
+// its window is made, not shown, and the work that waits for the first
+// frame runs all the same. With no tray host yet it waits for one a while,
+// then shows the window.
+TEST(AppShell, ALoginLaunchStaysInTheTrayWhenThereIsOne) {
+    struct Case {
+        const char* name;
+        bool loginItem;
+        bool trayAtLaunch;
+        bool trayAfterWaitStarts;
+        bool shownAtOnce;
+        bool shownAfterWait;
+    };
+    const Case cases[] = {
+        {"a plain launch", false, true, true, true, true},
+        {"at login with a tray", true, true, true, false, false},
+        {"at login, the tray host comes later", true, false, true, false, false},
+        {"at login, no tray host at all", true, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellRig rig({}, c.trayAtLaunch);
+        int firstFrames = 0;
+        QObject::connect(rig.shell.get(), &AppShell::firstFrame, [&firstFrames] { ++firstFrames; });
+        QQuickWindow* main = rig.shell->openAtLaunch(c.loginItem);
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(rig.shell->mainWindow(), main);
+        rig.testing.executor.runQueued();
+        rig.harness.settle();
+        EXPECT_EQ(main->isVisible(), c.shownAtOnce);
+        EXPECT_EQ(firstFrames, 1);
+        rig.tray->available = c.trayAfterWaitStarts;
+        rig.testing.executor.advance(AppShell::trayHostWaitSeconds - 1);
+        rig.harness.settle();
+        EXPECT_EQ(main->isVisible(), c.shownAtOnce);
+        rig.testing.executor.advance(1);
+        rig.harness.settle();
+        EXPECT_EQ(main->isVisible(), c.shownAfterWait);
+        // Said once, also when the window draws later.
+        rig.shell->showMainWindow();
+        rig.harness.settle();
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_EQ(firstFrames, 1);
+    }
+}
+
+// The overlay follows the recording: stopped from the overlay, the main
+// window or another launch, it closes instead of showing a dead one; a pause
+// keeps it.
+TEST(AppShell, TheOverlayClosesWhenTheRecordingEndsHoweverItWasStopped) {
+    ShellRig rig;
+    ASSERT_NE(rig.shell->openMainWindow(), nullptr);
+    rig.harness.settle();
+    rig.testing.live->setSpeechModels(OrvoUI::Model::SpeechModelState::ready());
+    EXPECT_EQ(rig.shell->perform(InstanceAction::startRecording), "recording");
+    rig.testing->navigation().overlay.set(OverlayMode::compact);
+    rig.harness.settle();
+    ASSERT_NE(rig.shell->overlayWindow(), nullptr);
+    rig.testing.live->pause();
+    rig.harness.settle();
+    EXPECT_NE(rig.shell->overlayWindow(), nullptr);
+    rig.shell->perform(InstanceAction::stopRecording);
+    rig.testing.executor.runQueued();
+    rig.harness.settle();
+    EXPECT_EQ(rig.testing.live->state(), OrvoUI::Model::LiveState::idle);
+    EXPECT_FALSE(rig.testing.model->navigation().overlay.get().has_value());
+    EXPECT_EQ(rig.shell->overlayWindow(), nullptr);
+    // Opened again on an idle app (the palette, the menu), it stays.
+    rig.testing->navigation().overlay.set(OverlayMode::standard);
+    rig.harness.settle();
+    rig.testing.executor.runQueued();
+    EXPECT_NE(rig.shell->overlayWindow(), nullptr);
 }
 
 }  // namespace
