@@ -215,8 +215,8 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
     OrvoUI::App::importOrvoModules(engine_);
     auto* environment = OrvoUI::DesignSystem::Environment::of(engine_);
     auto overrides = environment->overrides();
-    // UI tests draw animations as still frames.
-    overrides.staticMotion = setup_.options.uiTesting;
+    // UI tests draw animations as still frames, unless they time them.
+    overrides.staticMotion = setup_.options.uiTesting && !setup_.options.animates;
     environment->setOverrides(overrides);
     showGlossaryTips(*environment);
 

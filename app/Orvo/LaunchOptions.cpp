@@ -147,6 +147,7 @@ LaunchOptions::LaunchOptions(const std::map<std::string, std::string>& environme
     if (const auto account = value(environment, "ORVO_ACCOUNT"))
         signedIn = platform::text::lowercased(*account) == "signedin";
     requireAccount = environmentFlag(environment, "ORVO_UITEST_REQUIRE_ACCOUNT");
+    animates = environmentFlag(environment, "ORVO_UITEST_MOTION");
     if (const auto version = value(environment, "ORVO_UPDATE_AVAILABLE");
         version && !version->empty())
         updateVersion = std::string(*version);

@@ -41,6 +41,9 @@ struct LaunchOptions {
     };
 
     bool uiTesting = false;
+    // A UI test that draws its animations as shipped ("ORVO_UITEST_MOTION"),
+    // as the screen benchmarks time them; others draw still frames.
+    bool animates = false;
     bool realE2E = false;
     bool forceSample = false;
     std::optional<std::filesystem::path> storeRoot;

@@ -4,7 +4,9 @@
 // Ctrl+Shift+F, Ctrl+,) to the last frame of its settled content; and the
 // time from a click on a row of the meetings list to the meeting's settled
 // screen. Content is settled when no frame follows for 300 ms; a screen that
-// keeps drawing for 5 s is reported as not settled. Beside them, the same
+// keeps drawing for 5 s is reported as not settled. The app draws its
+// animations as it ships them (the screens' fades, the meeting's), so a
+// settled figure is the switch as felt. Beside them, the same
 // figures of an empty Qt Quick window in the same process (a key and a
 // click that swap its content): the floor of input, layout and one frame.
 // Goals: a switch within 100 ms, opening a meeting within 300 ms.
@@ -423,6 +425,8 @@ int main(int argc, char** argv) {
         ::setenv(name, (home / folder).c_str(), 1);
     ::setenv("ORVO_STORE_ROOT", library.c_str(), 1);
     ::setenv("ORVO_UITEST", "1", 1);
+    // The screens' fades and the meeting's animations as the app ships them.
+    ::setenv("ORVO_UITEST_MOTION", "1", 1);
     ::setenv("ORVO_ACCOUNT", "signedin", 1);
     ::setenv("ORVO_WINDOW_SIZE", "1200x780", 0);
     // As the window tests draw: the software renderer, no display scaling.

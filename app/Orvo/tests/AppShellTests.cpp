@@ -223,6 +223,11 @@ TEST(AppShell, TheMainWindowTakesItsSizeAndFlagsFromTheOptionsAndClosingItKeepsT
     }
 }
 
+TEST(AppShell, AUITestThatTimesAnimationsDrawsThemAsShipped) {
+    ShellRig rig({{"ORVO_UITEST", "1"}, {"ORVO_UITEST_MOTION", "1"}});
+    EXPECT_FALSE(OrvoUI::DesignSystem::Environment::of(rig.harness.engine())->staticMotion());
+}
+
 TEST(AppShell, TheOverlayOpensOnAModeSwitchesContentAndClosesOnNone) {
     ShellRig rig;
     ASSERT_NE(rig.shell->openMainWindow(), nullptr);

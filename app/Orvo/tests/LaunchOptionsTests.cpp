@@ -35,6 +35,14 @@ TEST(LaunchOptions, FlagsAreOneTrueOrYesInAnyCase) {
     EXPECT_FALSE(none.uiTesting || none.realE2E || none.forceSample);
 }
 
+// Only a UI test draws still frames, so only one can ask for the shipped
+// animations back.
+TEST(LaunchOptions, AnimationsAsShippedAreAUITestsChoice) {
+    EXPECT_TRUE(uiTest({{"ORVO_UITEST_MOTION", "1"}}).animates);
+    EXPECT_FALSE(uiTest({}).animates);
+    EXPECT_FALSE(LaunchOptions(Env{{"ORVO_UITEST_MOTION", "1"}}).animates);
+}
+
 TEST(LaunchOptions, WindowSizeNeedsTwoWholeNumbersAboveTheMinimum) {
     const std::vector<std::pair<std::string, std::optional<LaunchOptions::Size>>> cases{
         {"1400x900", LaunchOptions::Size{1400, 900}},

@@ -4,6 +4,9 @@
 #include "OrvoUI/Model/SampleData.h"
 #include "OrvoUI/Model/TranscriptMetrics.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace OrvoUI::App {
 
 using Model::HeightClass;
@@ -36,6 +39,12 @@ RootLayout RootLayout::derive(Model::LayoutSize size, bool overlay,
     layout.toolbarInset = layout.controlGroup ? hiddenSidebarInset : 0;
     layout.stripHeight = layout.context.heightClass == HeightClass::short_ ? 40 : 52;
     return layout;
+}
+
+int ScreenFade::milliseconds(double madeMilliseconds) {
+    if (!std::isfinite(madeMilliseconds)) return 0;
+    const double left = feltMilliseconds - frameMilliseconds - std::max(0.0, madeMilliseconds);
+    return left < shortestMilliseconds ? 0 : static_cast<int>(std::lround(left));
 }
 
 RootContent rootContent(bool gated, Model::Screen::Kind screen) {

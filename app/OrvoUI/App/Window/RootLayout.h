@@ -54,6 +54,21 @@ struct RootLayout {
                              std::optional<double> storedWidth);
 };
 
+// How long the next screen fades in over the one it replaces, given how
+// long it took to make. A switch is felt done once the new screen stands
+// still, within 0.1 s of the key or click: the fade takes what is left of
+// that once the screen is made and drawn, and is left out where too little
+// is left for it to show.
+struct ScreenFade {
+    static constexpr double feltMilliseconds = 100;
+    // The first frame's layout and drawing after the screen is made.
+    static constexpr double frameMilliseconds = 40;
+    // Shorter than this a fade is only a flicker.
+    static constexpr double shortestMilliseconds = 30;
+
+    static int milliseconds(double madeMilliseconds);
+};
+
 // What fills the window, first rule first.
 enum class RootContent { gate, settings, onboarding, frame };
 RootContent rootContent(bool gated, Model::Screen::Kind screen);

@@ -53,6 +53,10 @@ qreal RootRules::sheetTopPadding(const SheetKind& sheet) {
     return App::sheetTopPadding(sheet.value().kind).value_or(0);
 }
 
+int RootRules::screenFade(double madeMilliseconds) {
+    return ScreenFade::milliseconds(madeMilliseconds);
+}
+
 QString RootRules::screenName(int kind) {
     const auto name = accessibilityName(static_cast<Model::Screen::Kind>(kind));
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));

@@ -6,18 +6,23 @@ import Orvo.App
 
 // The current screen of the main window: the view `routes` registers for
 // the model's screen, on the window's background, carrying "screen.<name>",
-// cross-faded into the next in 0.15 s (at once under reduce motion or for
-// still frames). Another meeting, tab or person of the same kind keeps the
-// view and hands it the new screen; another kind replaces it with a fresh
-// one.
+// faded in over the last for what is left of the tenth of a second a switch
+// may take once the new screen is made, or at once when little is left
+// (RootRules.screenFade), under reduce motion and for still frames.
+// Another meeting, tab or person of the same kind keeps the view and hands
+// it the new screen; another kind replaces it with a fresh one.
 Item {
     id: host
 
     // A RootRoutes.
     property var routes: null
     readonly property screen screen: AppBridge.navigation.screen
-    readonly property int fade: Environment.reduceMotion || Environment.staticMotion
-                                ? 0 : Math.round(Metrics.motion.fast * 1000)
+    readonly property bool fades: !Environment.reduceMotion && !Environment.staticMotion
+    // When the switch under way began, and the fade its screen leaves room
+    // for: set as the screen's view is made, which is before its transition
+    // starts.
+    property real switchStarted: 0
+    property int fade: 0
     readonly property alias stack: stack
 
     function route(kind: int): Component {
@@ -39,11 +44,13 @@ Item {
             screen: host.screen,
             route: host.route(host.screen.kind)
         };
+        host.switchStarted = Date.now();
+        host.fade = 0;
         if (stack.depth === 0)
             stack.push(frame, properties, StackView.Immediate);
         else
             stack.replace(frame, properties,
-                          host.fade > 0 && !rebuild ? StackView.Transition : StackView.Immediate);
+                          host.fades && !rebuild ? StackView.Transition : StackView.Immediate);
     }
 
     property bool ready: false
@@ -94,6 +101,8 @@ Item {
                 onLoaded: {
                     if ("screen" in body.item)
                         body.item["screen"] = Qt.binding(() => screenFrame.screen);
+                    if (host.fades)
+                        host.fade = RootRules.screenFade(Date.now() - host.switchStarted);
                 }
             }
         }

@@ -13,6 +13,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A namespace of its own: the using-declarations below name the model's
@@ -132,6 +133,25 @@ TEST(RootLayout, ClassesFollowTheWindowNotTheContent) {
     EXPECT_EQ(layout.context.contentWidth, 1000);
     EXPECT_EQ(layout.context.sizeClass, SizeClass::l);
     EXPECT_EQ(layout.context.padX(), 24);
+}
+
+// A screen switch is done within 0.1 s: the fade has what the new screen's
+// making and first frame leave of it, and none where a fade would flicker.
+TEST(ScreenFade, TheFadeTakesWhatIsLeftOfATenthOfASecond) {
+    const std::vector<std::pair<double, int>> cases{
+        {0, 60},
+        {-5, 60},
+        {12.4, 48},
+        {30, 30},
+        {31, 0},
+        {120, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {std::numeric_limits<double>::infinity(), 0},
+    };
+    for (const auto& [made, fade] : cases) {
+        SCOPED_TRACE(made);
+        EXPECT_EQ(ScreenFade::milliseconds(made), fade);
+    }
 }
 
 TEST(RootContent, GateWinsOverSettingsOverOnboardingOverTheFrame) {

@@ -15,6 +15,9 @@ FocusScope {
     required property string meetingID
     property var bridge: AppBridge
     property MermaidRenderers renderers: null
+    // Made with its tab: the cards and counts stand at rest from the first
+    // frame instead of making their entrance.
+    property bool atRest: false
     signal edit()
 
     readonly property int sizeClass: root.bridge ? root.bridge.layout.sizeClass : 2
@@ -70,7 +73,7 @@ FocusScope {
         id: overviewModel
         bridge: root.bridge
         meetingID: root.meetingID
-        staticMotion: Environment.reduceMotion || Environment.staticMotion
+        staticMotion: Environment.reduceMotion || Environment.staticMotion || root.atRest
     }
 
     Column {

@@ -38,6 +38,13 @@ Item {
                                                && WindowLayout.context.atLeastS && !tabState.webForm
     // The response time of a spring, eased.
     readonly property int springMs: 380
+    // Until the tab's first turn is over. An overview made with the tab, as
+    // a meeting or its Summary tab opens, stands at rest: the cards' entrance,
+    // one after another, would keep the opening moving for the best part of
+    // a second. One made later, for a summary that came while the tab was
+    // open, makes its entrance.
+    property bool opening: true
+    Component.onCompleted: Qt.callLater(() => { root.opening = false; })
 
     Accessible.role: Accessible.Pane
     Accessible.name: qsTr("Summary")
@@ -223,6 +230,7 @@ Item {
                 delegate: DetailSummaryOverview {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
+                    atRest: root.opening
                     meetingID: root.meetingID
                     bridge: root.bridge
                     renderers: root.diagramRenderers

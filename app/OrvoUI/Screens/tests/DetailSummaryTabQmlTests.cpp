@@ -12,6 +12,7 @@
 #include "OrvoUI/Model/SummaryDocument.h"
 #include "OrvoUI/Screens/Mermaid/MermaidDiagramState.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryOverviewModel.h"
 #include "OrvoUI/Screens/WebSummary/WebEngineModule.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -193,6 +194,27 @@ TEST(DetailSummaryTabQml, TheOverviewShowsFirstAndEditOpensTheDocument) {
     ASSERT_TRUE(canvas);
     EXPECT_TRUE(canvas->isVisible());
     EXPECT_FALSE(rig.item(QStringLiteral("summary.overview")));
+}
+
+// A meeting opens within 0.3 s as felt: the overview made with its tab
+// stands at rest from the first frame, its cards and counts in place (the
+// overview's own entrance is SummaryOverviewJump's).
+TEST(DetailSummaryTabQml, TheOverviewMadeWithTheTabStandsAtRest) {
+    SummaryTabScene moving;
+    moving.look = {};
+    SummaryTabQmlRig rig(
+        [](AppModelTesting& t) {
+            t.store->setStoredSummaryMarkdown("m1",
+                                              "## Notes\n\n- Ship it.\n\n## Risks\n\n- Late.");
+        },
+        moving);
+    QQuickItem* overview = rig.item(QStringLiteral("summary.overview"));
+    ASSERT_TRUE(overview);
+    auto* model =
+        qobject_cast<SummaryOverviewModel*>(overview->property("overview").value<QObject*>());
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->entranceStep(), 8);
+    EXPECT_TRUE(model->statsShown());
 }
 
 TEST(DetailSummaryTabQml, ChoosingTheWebFormSavesAPendingEdit) {
