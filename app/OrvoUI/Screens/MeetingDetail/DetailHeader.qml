@@ -1,14 +1,15 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Orvo.App
 import Orvo.DesignSystem
 import Orvo.Screens
 
 // The meeting's header under the toolbar: the place of the title in a tall
-// window, the facts (when, duration, people, template, workspace, AI
-// access, the transcript's progress, tags) and the tab strip. Below a tall
-// window the tabs share their row with as many facts as fit.
+// window, the facts (DetailFactsRow) and the tab strip. Below a tall
+// window the tabs share their row with as many facts as fit, and a button
+// at its end opens them all, so that none is out of reach.
 Item {
     id: header
 
@@ -20,6 +21,9 @@ Item {
     // The height of the title row that sits in `titleSlot`.
     property real titleHeight: 0
     readonly property alias titleSlot: tallTitleSlot
+    // The popover that holds every fact when the row beside the tabs cuts
+    // some.
+    property bool factsShown: false
 
     readonly property bool compact: !header.detail.wide
     readonly property real sidePadding: compact ? 16 : 24
@@ -29,7 +33,7 @@ Item {
     readonly property bool factsBesideTabs: header.oneRowHeader
         && headerColumn.width - tabs.implicitWidth - headerColumn.columnSpacing >= 220
     implicitHeight: headerColumn.implicitHeight + headerColumn.y
-                    + (header.oneRowHeader ? Metrics.space.s
+                    + (header.oneRowHeader ? Metrics.space.xs
                        : header.compact ? Metrics.space.group : Metrics.space.m)
 
     GridLayout {
@@ -51,128 +55,57 @@ Item {
             implicitHeight: header.titleHeight
         }
 
-        FlowRow {
-            id: facts
+        Item {
+            id: factsSlot
             Layout.row: header.factsBesideTabs ? 2 : 1
             Layout.column: header.factsBesideTabs ? 1 : 0
             Layout.columnSpan: header.factsBesideTabs ? 1 : 2
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
-            Layout.preferredHeight: header.factsBesideTabs ? 28 : implicitHeight
-            clip: header.factsBesideTabs
-            spacing: Metrics.space.group
-            lineSpacing: Metrics.space.snug
+            implicitHeight: header.factsBesideTabs ? facts.lineHeight : facts.implicitHeight
 
-            DetailFact {
-                Text {
-                    text: header.detail.whenText
-                    textFormat: Text.PlainText
+            DetailFactsRow {
+                id: facts
+                // Beside the tabs the facts keep one line and leave the
+                // end of it to the button that shows them all.
+                width: header.factsBesideTabs ? factsSlot.width - allFacts.width - Metrics.space.snug
+                                              : factsSlot.width
+                height: factsSlot.implicitHeight
+                clip: header.factsBesideTabs
+                detail: header.detail
+                meetingID: header.meetingID
+                oneLine: header.factsBesideTabs
+            }
+            ToolbarPopover {
+                id: allFacts
+                objectName: AccessibilityID.detailFactsMore
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                visible: header.factsBesideTabs
+                opacity: facts.overflows ? 1 : 0
+                enabled: facts.overflows
+                bordered: false
+                popoverWidth: 340
+                isPresented: header.factsShown
+                onPresentedChangeRequested: presented => header.factsShown = presented
+                Accessible.name: qsTr("Meeting details")
+                Accessible.ignored: !facts.overflows
+                ToolTip.visible: hovered && !header.factsShown
+                ToolTip.delay: ComponentRules.tooltipDelay
+                ToolTip.text: qsTr("Meeting details")
+                label: IconView {
+                    icon: "expand_more"
+                    size: 18
                     color: Tok.t2
-                    Styled.textStyle: Type.Secondary
                 }
-            }
-            DetailFact {
-                Text {
-                    text: "·"
-                    textFormat: Text.PlainText
-                    color: Tok.t2
-                    Styled.textStyle: Type.Secondary
-                    Accessible.ignored: true
-                }
-            }
-            DetailFact {
-                Text {
-                    text: header.detail.durationText
-                    textFormat: Text.PlainText
-                    color: Tok.t2
-                    font: Type.mono(12)
-                }
-            }
-            DetailFact {
-                Text {
-                    text: "·"
-                    textFormat: Text.PlainText
-                    color: Tok.t2
-                    Styled.textStyle: Type.Secondary
-                    Accessible.ignored: true
-                }
-            }
-            DetailFact {
-                visible: header.detail.meeting.people.length > 0
-                AvatarStack {
-                    people: header.detail.meeting.people
-                    max: 4
-                    size: 20
-                    outline: Tok.win
-                    avatarSpacing: -2
-                }
-            }
-            DetailFact {
-                TemplatePill {
-                    text: header.detail.meeting.templateName
-                    tint: Tok.t1
-                }
-            }
-            // Left out for a meeting the store does not know.
-            DetailFact {
-                visible: header.detail.found
 
-                MadeWhile {
-                    when: header.detail.found
-
-                    FolderMenuChip {
-                        objectName: AccessibilityID.detailFolder
-                        current: header.detail.folderID
-                        offersNewFolder: true
-                        onChoose: folderID => header.detail.moveTo(folderID)
-                        onNewFolder: header.detail.newFolder()
-                    }
-                }
-            }
-            DetailFact {
-                AIStatusButton {
-                    targetKind: AIAccessArea.Meeting
-                    targetID: header.meetingID
-                    identifier: AccessibilityID.meetingAIAccess
-                }
-            }
-            // A meeting recorded without its speech models, while
-            // its transcript is made from its audio.
-            DetailFact {
-                visible: header.detail.transcriptWaiting
-
-                Row {
-                    objectName: AccessibilityID.detailTranscriptProgress
-                    spacing: Metrics.space.snug
-                    Accessible.role: Accessible.ProgressBar
-                    Accessible.name: header.detail.transcriptStatus
-
-                    ProgressBar {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 72
-                        height: 4
-                        fraction: header.detail.transcriptFraction
-                        label: header.detail.transcriptStatus
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: header.detail.transcriptStatus
-                        textFormat: Text.PlainText
-                        color: Tok.t2
-                        Styled.textStyle: Type.Secondary
-                    }
-                }
-            }
-            Repeater {
-                model: header.detail.meeting.tags
-                DetailFact {
-                    id: tagFact
-                    required property string modelData
-                    TagView {
-                        text: "#" + tagFact.modelData
-                        size: 11
-                        tint: Tok.t2
-                    }
+                // Every fact, the workspace and AI access among them, on as
+                // many lines as they need.
+                DetailFactsRow {
+                    objectName: AccessibilityID.detailFactsPopover
+                    width: allFacts.column.width
+                    detail: header.detail
+                    meetingID: header.meetingID
                 }
             }
         }

@@ -28,6 +28,10 @@ ScreenToolbar {
         return cut < 0 ? help : help.substring(0, cut);
     }
 
+    // The title on the buttons' row is one line at most 16 high: the short
+    // toolbar holds it, and the transcript and summary keep the height.
+    implicitHeight: toolbar.oneRowHeader || WindowLayout.context.isShort ? Metrics.dim.toolbarShort
+                                                                    : Metrics.dim.toolbar
     leading: Metrics.space.group
     trailing: Metrics.space.m
     spacing: Metrics.space.snug

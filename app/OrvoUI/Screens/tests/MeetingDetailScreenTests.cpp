@@ -265,6 +265,72 @@ TEST(MeetingDetailScreenQml, EachWidthClassShowsItsButtonsColumnsAndInspector) {
     EXPECT_EQ(rig.item("detail.inspector"), nullptr) << "never beside it";
 }
 
+// Beside the tabs the facts keep one line; the ones it cuts (the workspace,
+// AI access, the tags) stay in reach from the button at its end: the keys
+// reach it, and it opens every fact in a popover the keys go through.
+TEST(MeetingDetailScreenQml, TheFactsTheRowBesideTheTabsCutsAreInItsPopover) {
+    for (const double width : {760.0, 1000.0}) {
+        SCOPED_TRACE(width);
+        DetailScreenRig rig(width);
+        ASSERT_NE(rig.host, nullptr);
+        QQuickItem* more = rig.item("detail.facts.more");
+        ASSERT_NE(more, nullptr);
+        ASSERT_TRUE(more->isVisible() && more->isEnabled());
+        EXPECT_EQ(detailSpoken(more), "Meeting details");
+        // The cut facts are out of the keys: the tab chain meets the button,
+        // not a control no one sees.
+        std::set<QString> reached;
+        for (int step = 0; step < 30 && !more->hasActiveFocus(); ++step) {
+            rig.harness.key(Qt::Key_Tab);
+            if (QQuickItem* focused = rig.harness.window()->activeFocusItem())
+                reached.insert(focused->objectName());
+        }
+        ASSERT_TRUE(more->hasActiveFocus());
+        if (QQuickItem* chip = rig.item("detail.folder"); chip && !chip->isEnabled())
+            EXPECT_FALSE(reached.contains("detail.folder"));
+
+        rig.harness.key(Qt::Key_Return);
+        auto* popup = more->property("popup").value<QObject*>();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(popup->property("visible").toBool());
+        auto* card = popup->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(card, nullptr);
+        std::map<QString, QQuickItem*> inCard;
+        std::vector<QQuickItem*> items{card};
+        while (!items.empty()) {
+            QQuickItem* at = items.back();
+            items.pop_back();
+            if (!at->objectName().isEmpty()) inCard[at->objectName()] = at;
+            for (QQuickItem* child : at->childItems()) items.push_back(child);
+        }
+        for (const char* name : {"detail.facts.all", "detail.folder", "meeting.aiAccess"}) {
+            ASSERT_TRUE(inCard.contains(QString::fromLatin1(name))) << name;
+            QQuickItem* found = inCard[QString::fromLatin1(name)];
+            EXPECT_TRUE(found->isVisible() && found->isEnabled()) << name;
+        }
+        std::set<QString> tags;
+        items = {card};
+        while (!items.empty()) {
+            QQuickItem* at = items.back();
+            items.pop_back();
+            const QString text = at->property("text").toString();
+            if (text.startsWith('#') && at->isVisible()) tags.insert(text);
+            for (QQuickItem* child : at->childItems()) items.push_back(child);
+        }
+        EXPECT_EQ(tags, (std::set<QString>{"#alpha", "#beta"}));
+        std::set<QString> reachedInCard;
+        for (int step = 0; step < 8; ++step) {
+            rig.harness.key(Qt::Key_Tab);
+            if (QQuickItem* focused = rig.harness.window()->activeFocusItem())
+                reachedInCard.insert(focused->objectName());
+        }
+        EXPECT_TRUE(reachedInCard.contains("detail.folder"));
+        EXPECT_TRUE(reachedInCard.contains("meeting.aiAccess"));
+        rig.harness.key(Qt::Key_Escape);
+        EXPECT_FALSE(popup->property("visible").toBool());
+    }
+}
+
 TEST(MeetingDetailScreenQml, TabReachesEveryControlAndTheKeysRenameInPlace) {
     DetailScreenRig rig(1800);
     ASSERT_NE(rig.host, nullptr);
