@@ -44,10 +44,15 @@ Item {
     // a second. One made later, for a summary that came while the tab was
     // open, makes its entrance.
     property bool opening: true
-    Component.onCompleted: Qt.callLater(() => { root.opening = false; })
 
     Accessible.role: Accessible.Pane
     Accessible.name: qsTr("Summary")
+
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: root.opening = false
+    }
 
     SummaryMakingModel {
         id: maker
