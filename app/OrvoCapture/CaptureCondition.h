@@ -65,8 +65,7 @@ struct CaptureCondition {
     // A write of the recording failed (its audio or the library), or the
     // disk is too full to go on: the recording stops, and what was stored
     // until then is kept.
-    static CaptureCondition writeFailed(std::string reason,
-                                        std::vector<std::string> unstored = {},
+    static CaptureCondition writeFailed(std::string reason, std::vector<std::string> unstored = {},
                                         bool unfinished = false) {
         return {Kind::writeFailed, std::move(unstored), std::move(reason), unfinished};
     }

@@ -359,9 +359,9 @@ const std::map<OrvoDomain::Track, std::string>& MeetingAudioRecording::fileNames
 
 MeetingAudioRecording::MeetingAudioRecording(fs::path directory, double sampleRate)
     : directory_(std::move(directory)),
-      me_(std::make_shared<TrackAudioWriter>(
-          OrvoDomain::Track::me, directory_ / fileNames().at(OrvoDomain::Track::me), sampleRate,
-          32000, trackFragmentSeconds)),
+      me_(std::make_shared<TrackAudioWriter>(OrvoDomain::Track::me,
+                                             directory_ / fileNames().at(OrvoDomain::Track::me),
+                                             sampleRate, 32000, trackFragmentSeconds)),
       others_(std::make_shared<TrackAudioWriter>(
           OrvoDomain::Track::others, directory_ / fileNames().at(OrvoDomain::Track::others),
           sampleRate, 32000, trackFragmentSeconds)) {}

@@ -6,12 +6,11 @@
 // finds a speaker, counted) while the recognizer's own 8-bit text decoder at
 // the 0.6B size decodes beside it the whole time, each on its consumer's
 // pool: a prompt of a segment's length, then one token after another over
-// its growing cache, every weight of the 28 layers read at each step. Printed per budget: the minute's
-// diarization as a share of real time, the speed-up over a budget of 1
-// measured in the same run, the decoder's steps per second beside it, and
-// the processor time and cores the run had. Random weights at the real
-// shapes written to a temporary bundle; the analyzers' first windows are run
-// before the clock starts, as a live session has long run them.
+// its growing cache, every weight of the 28 layers read at each step. Printed per budget: the
+// minute's diarization as a share of real time, the speed-up over a budget of 1 measured in the
+// same run, the decoder's steps per second beside it, and the processor time and cores the run had.
+// Random weights at the real shapes written to a temporary bundle; the analyzers' first windows are
+// run before the clock starts, as a live session has long run them.
 //
 // With ORVO_LIVE_MINUTE_SPEAKERS=1 each budget's run is followed by the
 // minute's speaker labels as the app's live trackers give them (both tracks

@@ -250,8 +250,8 @@ std::optional<bool> appDrawsInSoftware(const std::string& program) {
     const fs::path cache =
         fs::temp_directory_path() / ("orvo-startup-probe-" + std::to_string(::getpid()));
     std::string log;
-    untilFirstFrame(program, {{"ORVO_SAMPLE", "1"}, {"ORVO_LOG_LEVEL", "info"}},
-                    "root view shows", cache, &log);
+    untilFirstFrame(program, {{"ORVO_SAMPLE", "1"}, {"ORVO_LOG_LEVEL", "info"}}, "root view shows",
+                    cache, &log);
     fs::remove_all(cache);
     if (log.find("windows draw in software") != std::string::npos) return true;
     if (log.find("windows draw with OpenGL") != std::string::npos) return false;

@@ -325,8 +325,8 @@ TEST(TrackAudioWriter, WritesAFragmentedFileTheReaderDecodes) {
             return 0;
         }
     };
-    ASSERT_TRUE(platform::testing::eventually(
-        [&] { return decodedCopy(std::nullopt) >= 46400u - 8000u; }));
+    ASSERT_TRUE(
+        platform::testing::eventually([&] { return decodedCopy(std::nullopt) >= 46400u - 8000u; }));
     const auto fragments = boxOffsets(live, "moof");
     const std::size_t onDisk = decodedCopy(std::nullopt);
     EXPECT_GE(fragments.size(), 10u);

@@ -72,8 +72,8 @@ double trackFilesLength(const OrvoStore& store, const std::string& meetingID) {
         try {
             platform::media::AudioFileReader reader(file);
             if (reader.sampleRate() > 0)
-                length = std::max(length, static_cast<double>(reader.decodedFrameCount()) /
-                                              reader.sampleRate());
+                length = std::max(
+                    length, static_cast<double>(reader.decodedFrameCount()) / reader.sampleRate());
         } catch (const std::exception&) {
         }
     }
@@ -175,9 +175,9 @@ bool PersistentMeetingStore::finishInterrupted(const MeetingRecord& meeting) {
         meeting.privacy == PrivacyState::cloudAllowed ? AIState::queued : AIState::off;
     // The row holds the length of the last save, which may be seconds old:
     // the files tell how long the recording really ran.
-    const auto length = std::max(
-        meeting.durationSeconds,
-        static_cast<std::int64_t>(std::llround(trackFilesLength(*store_, meeting.id))));
+    const auto length =
+        std::max(meeting.durationSeconds,
+                 static_cast<std::int64_t>(std::llround(trackFilesLength(*store_, meeting.id))));
     if (!load([&] { return writer->finish(length, state); })) return false;
     queueSpeakerPass(meeting.id);
     return true;

@@ -62,7 +62,6 @@ class FakeLiveSession : public LiveSession {
     void setState(LiveState state);
 
   private:
-
     LiveState state_ = LiveState::idle;
     std::string title_;
     std::vector<TranscriptLine> lines_;
