@@ -34,6 +34,20 @@ bool isLikelyNetworkFailure(const std::exception_ptr& error) {
     }
 }
 
+namespace {
+
+bool isOutOfSpace(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const DownloadError& e) {
+        return e.kind() == DownloadError::Kind::notEnoughSpace;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
 void withDownloadStallGuard(const std::string& modelId, std::int64_t stallTimeoutSeconds,
                             const GuardedBody& body, const DownloadContext& context) {
     platform::Clock& clock = *context.clock;
@@ -115,18 +129,23 @@ void performDownload(const std::string& modelId, const std::filesystem::path& di
         }
         // A cancelled download says so, whatever the attempt was doing.
         if (context.stop.stop_requested()) throw platform::CancellationError();
+        // Another try would only fill the disk again.
+        if (isOutOfSpace(failure)) std::rethrow_exception(failure);
         if (attempt <= delays.size()) {
             std::int64_t delay = delays[attempt - 1];
+            if (context.onRetry)
+                context.onRetry(RetryNotice{attempt + 1, delays.size() + 1, delay});
             if (delay > 0) context.clock->sleepFor(static_cast<double>(delay), context.stop);
             continue;
         }
         const std::string description = describeError(failure);
         if (isLikelyNetworkFailure(failure)) {
-            throw DownloadError::networkUnavailable(modelId, description);
+            throw DownloadError::networkUnavailable(modelId, description).causedBy(failure);
         }
         throw DownloadError::failedToDownload(
             modelId + " after " + std::to_string(attempt) + " attempt" + (attempt == 1 ? "" : "s") +
-            " (target: " + directory.string() + "): " + description);
+            " (target: " + directory.string() + "): " + description)
+            .causedBy(failure);
     }
 }
 

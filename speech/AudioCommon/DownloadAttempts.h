@@ -26,8 +26,10 @@ using ResolveOperation = std::function<RepoSelection(const DownloadContext& cont
 using MarkProgress = std::function<void(double fraction)>;
 using GuardedBody = std::function<void(const MarkProgress& mark, const DownloadContext& context)>;
 
-// Throws the last attempt's classified error; CancellationError as soon as
-// the context's stop token fires.
+// Throws the last attempt's classified error, which keeps that attempt's
+// failure as its cause; CancellationError as soon as the context's stop
+// token fires; notEnoughSpace at once, untried again. Tells the context's
+// onRetry before each pause.
 void performDownload(const std::string& modelId, const std::filesystem::path& directory,
                      const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds,
                      const ByteProgressHandler& progressHandler, const ResolveOperation& resolve,

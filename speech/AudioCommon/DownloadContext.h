@@ -1,17 +1,46 @@
 #pragma once
 // What a model download runs on: the HTTP client, the clock its pauses and
-// stall guard measure time with, and the token that cancels it.
+// stall guard measure time with, the token that cancels it, and the limits
+// that keep a hostile or broken server from filling the disk or holding a
+// try open for ever.
 
 #include "Clock/Clock.h"
 #include "Http/Client.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 
 namespace AudioCommon {
+
+// When a try gives up on a server that sends too little, and how much of a
+// listing is read.
+struct DeliveryLimits {
+    // Nothing arrives for this long: the try ends.
+    double idleSeconds = 30;
+    // Fewer than slowBytesPerSecond × slowWindowSeconds bytes arrive within
+    // one window of this many seconds on the context's clock: the try ends.
+    double slowWindowSeconds = 60;
+    std::int64_t slowBytesPerSecond = 1024;
+    // One page of a repository listing, or a shard index, at most.
+    std::size_t listingBytes = 4 * 1024 * 1024;
+};
+
+// Bytes free for an unprivileged writer on the file system of the path;
+// none when it cannot be told.
+using FreeSpaceQuery = std::function<std::optional<std::int64_t>(const std::filesystem::path&)>;
+
+// Told before the pause that precedes another try.
+struct RetryNotice {
+    std::size_t nextAttempt = 0;  // 2 for the first retry
+    std::size_t attempts = 0;     // tries in all
+    std::int64_t delaySeconds = 0;
+};
 
 struct DownloadContext {
     std::shared_ptr<const platform::http::Client> http;
@@ -21,14 +50,30 @@ struct DownloadContext {
     // The hub's base URL; empty: HF_ENDPOINT or the default hub. A caller
     // that lets the user name a mirror sets it.
     std::string endpoint;
+    // The user vouched for `endpoint`, so the hub token may go to it.
+    bool endpointTrusted = false;
+    // The hub token the caller holds (one the user entered); none: the
+    // environment's.
+    std::optional<std::string> token;
+    DeliveryLimits limits;
+    // Empty: statvfs.
+    FreeSpaceQuery freeSpace;
+    std::function<void(const RetryNotice&)> onRetry;
 
     // A client and a system clock of its own, for callers that are not handed
     // a context by their owner (tests, tools): nothing is shared behind them.
     static DownloadContext standard(std::stop_token stop = {});
     DownloadContext withStop(std::stop_token other) const {
-        return DownloadContext{http, clock, std::move(other), endpoint};
+        DownloadContext copy = *this;
+        copy.stop = std::move(other);
+        return copy;
     }
+    // freeSpace, or statvfs when it is empty.
+    std::optional<std::int64_t> freeBytes(const std::filesystem::path& folder) const;
 };
+
+// The free bytes statvfs reports for the nearest existing folder of the path.
+std::optional<std::int64_t> statvfsFreeBytes(const std::filesystem::path& path);
 
 // (fraction 0...1, completed bytes, total bytes, repository path of the file).
 // May be called from any thread.

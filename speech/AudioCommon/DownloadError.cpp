@@ -1,15 +1,20 @@
 #include "AudioCommon/DownloadError.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace AudioCommon {
 
 DownloadError::DownloadError(Kind kind, std::string first, std::string second, std::string third,
-                             std::int64_t seconds, const std::string& description)
+                             std::int64_t number, const std::string& description,
+                             std::int64_t other)
     : platform::Error(description),
       kind_(kind),
       first_(std::move(first)),
       second_(std::move(second)),
       third_(std::move(third)),
-      seconds_(seconds) {}
+      number_(number),
+      other_(other) {}
 
 DownloadError DownloadError::failedToDownload(std::string message) {
     std::string text = "Failed to download: " + message;
@@ -39,6 +44,51 @@ DownloadError DownloadError::networkUnavailable(std::string modelId, std::string
     std::string text = "Network unavailable while fetching " + modelId + ": " + detail;
     return DownloadError(Kind::networkUnavailable, std::move(modelId), std::move(detail), {}, 0,
                          text);
+}
+
+DownloadError DownloadError::notEnoughSpace(std::int64_t neededBytes, std::int64_t freeBytes) {
+    std::string text = "Not enough free space: " + spaceText(neededBytes, true) + " needed, " +
+                       spaceText(freeBytes, false) + " free";
+    return DownloadError(Kind::notEnoughSpace, {}, {}, {}, neededBytes, text, freeBytes);
+}
+
+DownloadError DownloadError::oversized(std::string label, std::int64_t limit) {
+    std::string text =
+        "Failed to download: " + label + ": more than " + std::to_string(limit) + " bytes";
+    return DownloadError(Kind::oversized, std::move(label), {}, {}, limit, text);
+}
+
+DownloadError DownloadError::tooSlow(std::string label, std::int64_t bytesPerSecond,
+                                     double windowSeconds) {
+    char window[32];
+    if (windowSeconds == static_cast<double>(static_cast<std::int64_t>(windowSeconds))) {
+        std::snprintf(window, sizeof window, "%lld", static_cast<long long>(windowSeconds));
+    } else {
+        std::snprintf(window, sizeof window, "%.1f", windowSeconds);
+    }
+    std::string text = "Failed to download: " + label + ": less than " +
+                       std::to_string(bytesPerSecond) + " bytes/s for " + window + " s";
+    return DownloadError(Kind::tooSlow, std::move(label), {}, {}, bytesPerSecond, text);
+}
+
+DownloadError DownloadError::serverStatus(std::string message, long status) {
+    std::string text = "Failed to download: " + message;
+    return DownloadError(Kind::serverStatus, std::move(message), {}, {}, status, text);
+}
+
+DownloadError DownloadError::causedBy(std::exception_ptr cause) const {
+    DownloadError copy = *this;
+    copy.cause_ = std::move(cause);
+    return copy;
+}
+
+std::string spaceText(std::int64_t bytes, bool roundUp) {
+    // Tenths of a gigabyte, in whole numbers so nothing is lost to floats.
+    constexpr std::int64_t tenth = 100'000'000;
+    const std::int64_t clamped = std::max<std::int64_t>(bytes, 0);
+    std::int64_t tenths = clamped / tenth;
+    if (roundUp && clamped % tenth != 0) ++tenths;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " GB";
 }
 
 }  // namespace AudioCommon

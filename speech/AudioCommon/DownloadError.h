@@ -1,11 +1,14 @@
 #pragma once
 // The one error type of the model downloader: cache misses, transfer and
-// listing failures, unsafe names, stalls, checksum mismatches and an
-// unreachable hub.
+// listing failures, unsafe names, stalls, checksum mismatches, an
+// unreachable hub, and the refusals that keep a server from filling the
+// disk or holding a try open: a body past its listed size, a trickle, a
+// full disk.
 
 #include "Error/Error.h"
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 namespace AudioCommon {
@@ -18,6 +21,15 @@ class DownloadError : public platform::Error {
         stalled,
         checksumMismatch,
         networkUnavailable,
+        // The file system has less room than the files need, or filled up
+        // while they were written.
+        notEnoughSpace,
+        // A body or listing longer than it may be.
+        oversized,
+        // Bytes arrived, but fewer than the limit's rate for a whole window.
+        tooSlow,
+        // The server answered with a status outside 2xx.
+        serverStatus,
     };
 
     static DownloadError failedToDownload(std::string message);
@@ -26,9 +38,20 @@ class DownloadError : public platform::Error {
     static DownloadError checksumMismatch(std::string file, std::string expected,
                                           std::string actual);
     static DownloadError networkUnavailable(std::string modelId, std::string detail);
+    // "Not enough free space: N GB needed, M GB free" (spaceText).
+    static DownloadError notEnoughSpace(std::int64_t neededBytes, std::int64_t freeBytes);
+    // label: what was refused ("o/m/a.bin"); limit: the bytes it may have.
+    static DownloadError oversized(std::string label, std::int64_t limit);
+    static DownloadError tooSlow(std::string label, std::int64_t bytesPerSecond,
+                                 double windowSeconds);
+    // "Failed to download: " + message, the message naming the status.
+    static DownloadError serverStatus(std::string message, long status);
+    // The same error carrying the failure of the last try that led to it.
+    DownloadError causedBy(std::exception_ptr cause) const;
 
     Kind kind() const { return kind_; }
-    // failedToDownload: message. invalidRemoteFileName: name. stalled and
+    // failedToDownload and serverStatus: message. oversized and tooSlow:
+    // the label. invalidRemoteFileName: name. stalled and
     // networkUnavailable: modelId. checksumMismatch: file.
     const std::string& message() const { return first_; }
     const std::string& name() const { return first_; }
@@ -39,18 +62,33 @@ class DownloadError : public platform::Error {
     const std::string& actual() const { return third_; }
     const std::string& detail() const { return second_; }
     // stalled: the stall time-out in seconds.
-    std::int64_t seconds() const { return seconds_; }
+    std::int64_t seconds() const { return number_; }
+    // serverStatus: the HTTP status.
+    long status() const { return static_cast<long>(number_); }
+    // notEnoughSpace: bytes needed and free; oversized: the limit.
+    std::int64_t neededBytes() const { return number_; }
+    std::int64_t freeBytes() const { return other_; }
+    std::int64_t limit() const { return number_; }
+    // The last try's failure behind an error that sums up several tries.
+    const std::exception_ptr& cause() const { return cause_; }
 
   private:
     DownloadError(Kind kind, std::string first, std::string second, std::string third,
-                  std::int64_t seconds, const std::string& description);
+                  std::int64_t number, const std::string& description, std::int64_t other = 0);
 
     Kind kind_;
     std::string first_;
     std::string second_;
     std::string third_;
-    std::int64_t seconds_ = 0;
+    std::int64_t number_ = 0;
+    std::int64_t other_ = 0;
+    std::exception_ptr cause_;
 };
+
+// Bytes as decimal gigabytes with one digit after the point: rounded up
+// for what is needed and down for what is free, so the two never read as
+// enough when they are not ("2.1 GB").
+std::string spaceText(std::int64_t bytes, bool roundUp);
 
 // Linux keeps no background transfer service on behalf of a process, so
 // background transfers are refused with this error.

@@ -3,12 +3,15 @@
 #include "AudioCommon/DownloadError.h"
 #include "AudioCommon/DownloadSettings.h"
 #include "AudioCommon/RangedDownload.h"
+#include "AudioCommon/TransferPace.h"
+#include "Files/Files.h"
 #include "Http/Client.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 
 namespace AudioCommon::HuggingFaceDownloader {
@@ -42,7 +45,51 @@ class Reporter {
     const ByteProgressHandler& handler_;
 };
 
+bool isDiskFull(const platform::files::FileError& error) {
+    const int code = error.errnoValue();
+    return code == ENOSPC || code == EDQUOT || code == EFBIG;
+}
+
+// The listed sizes of the files not yet in place at their size.
+std::int64_t missingBytes(const std::vector<RepoFile>& files, const ConfinedFolder& modelFolder) {
+    std::int64_t needed = 0;
+    for (const RepoFile& file : files) {
+        const std::size_t slash = file.path.rfind('/');
+        std::int64_t present = 0;
+        try {
+            const ConfinedFolder parent = modelFolder.subfolder(
+                slash == std::string::npos ? "" : file.path.substr(0, slash), false);
+            present = parent.fileSize(slash == std::string::npos ? file.path
+                                                                 : file.path.substr(slash + 1));
+        } catch (const std::exception&) {
+        }
+        if (present != file.size)
+            needed = saturatingAdd(needed, std::max<std::int64_t>(file.size, 0));
+    }
+    return needed;
+}
+
+void discardStaged(const RepoFile& file, const ConfinedFolder& modelFolder) {
+    try {
+        const ConfinedFolder staging = modelFolder.subfolder(stagingFolderName, false);
+        const std::string name = stagingFileName(file.path);
+        staging.remove(name);
+        staging.remove(name + ".chunks");
+        staging.remove(name + ".whole");
+    } catch (const std::exception&) {
+    }
+    removeStagingDirectoryIfEmpty(modelFolder.path());
+}
+
 }  // namespace
+
+void requireFreeSpace(const std::filesystem::path& folder, std::int64_t neededBytes,
+                      const DownloadContext& context) {
+    if (neededBytes <= 0) return;
+    const std::optional<std::int64_t> free = context.freeBytes(folder);
+    // A file system that cannot say is tried; a full one still fails cleanly.
+    if (free && *free < neededBytes) throw DownloadError::notEnoughSpace(neededBytes, *free);
+}
 
 void verifyDownloaded(const RepoFile& file, const ConfinedFolder& folder, const std::string& name,
                       const std::string& modelId) {
@@ -84,20 +131,24 @@ void downloadWhole(const RepoFile& file, const std::string& modelId,
     const std::filesystem::path temporaryPath = staging.path() / temporary;
     try {
         std::int64_t offset = 0;
+        TransferPace pace(label, std::max<std::int64_t>(file.size, 0), context.limits,
+                          *context.clock);
         platform::http::StreamHandler handler;
-        handler.onHead = [&label](const platform::http::ResponseHead& head) {
+        handler.onHead = [&label, &pace](const platform::http::ResponseHead& head) {
             if (head.status < 200 || head.status > 299) {
-                throw DownloadError::failedToDownload(label + ": HTTP " +
-                                                      std::to_string(head.status));
+                throw DownloadError::serverStatus(label + ": HTTP " + std::to_string(head.status),
+                                                  head.status);
             }
+            if (const auto length = announcedLength(head)) pace.announced(*length);
             return true;
         };
         handler.onBody = [&](std::span<const std::uint8_t> bytes) {
+            pace.arrived(bytes.size());
             writeAllAt(out.get(), bytes, offset, temporaryPath);
             offset += static_cast<std::int64_t>(bytes.size());
             return true;
         };
-        context.http->send(hubRequest(url, fileRequestIdleTimeoutSeconds), handler, context.stop);
+        context.http->send(hubRequest(url, context), handler, context.stop);
         (void)::fsync(out.get());
         out.reset();
         destinationFolder.remove(name);
@@ -120,37 +171,57 @@ void downloadManifestFiles(const std::vector<RepoFile>& files, const std::string
     std::int64_t completed = 0;
     const std::int64_t threshold = rangedDownloadThresholdBytes();
     std::optional<ConfinedFolder> modelFolder;
+    bool checkedSpace = false;
 
-    for (const RepoFile& file : files) {
-        const std::string path = validatedRelativePath(file.path);
-        // The lexical check of the Part; the descriptor walk below is what
-        // keeps links from leading outside.
-        validatedLocalPath(folder, path);
-        if (!modelFolder) {
-            std::filesystem::create_directories(folder);
-            modelFolder.emplace(ConfinedFolder::open(folder));
-        }
-        const std::size_t slash = path.rfind('/');
-        const std::string parentPath = slash == std::string::npos ? "" : path.substr(0, slash);
-        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-        ConfinedFolder parent = modelFolder->subfolder(parentPath, true);
+    try {
+        for (const RepoFile& file : files) {
+            const std::string path = validatedRelativePath(file.path);
+            // The lexical check of the Part; the descriptor walk below is what
+            // keeps links from leading outside.
+            validatedLocalPath(folder, path);
+            if (!modelFolder) {
+                std::filesystem::create_directories(folder);
+                modelFolder.emplace(ConfinedFolder::open(folder));
+            }
+            const std::size_t slash = path.rfind('/');
+            const std::string parentPath = slash == std::string::npos ? "" : path.substr(0, slash);
+            const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+            ConfinedFolder parent = modelFolder->subfolder(parentPath, true);
 
-        if (parent.fileSize(name) == file.size) {
+            if (parent.fileSize(name) == file.size) {
+                completed = saturatingAdd(completed, std::max<std::int64_t>(file.size, 0));
+                report(completed, file.path);
+                continue;
+            }
+            report(completed, file.path);
+            if (context.stop.stop_requested()) throw platform::CancellationError();
+            if (!checkedSpace) {
+                requireFreeSpace(folder, missingBytes(files, *modelFolder), context);
+                checkedSpace = true;
+            }
+            try {
+                if (file.size < threshold) {
+                    downloadWhole(file, modelId, parent, name, *modelFolder, context, revision);
+                } else {
+                    downloadRanged(file, modelId, parent, name, *modelFolder, completed, total,
+                                   progressHandler, context, revision);
+                }
+            } catch (const platform::files::FileError& error) {
+                if (!isDiskFull(error)) throw;
+                // What is half written only holds the room the rest would need.
+                discardStaged(file, *modelFolder);
+                const std::int64_t needed = total - completed;
+                throw DownloadError::notEnoughSpace(needed, context.freeBytes(folder).value_or(0));
+            }
+            verifyDownloaded(file, parent, name, modelId);
             completed = saturatingAdd(completed, std::max<std::int64_t>(file.size, 0));
             report(completed, file.path);
-            continue;
         }
-        report(completed, file.path);
-        if (context.stop.stop_requested()) throw platform::CancellationError();
-        if (file.size < threshold) {
-            downloadWhole(file, modelId, parent, name, *modelFolder, context, revision);
-        } else {
-            downloadRanged(file, modelId, parent, name, *modelFolder, completed, total,
-                           progressHandler, context, revision);
-        }
-        verifyDownloaded(file, parent, name, modelId);
-        completed = saturatingAdd(completed, std::max<std::int64_t>(file.size, 0));
-        report(completed, file.path);
+    } catch (...) {
+        // A failed file leaves the staging folder empty unless a ranged file
+        // waits there to resume.
+        removeStagingDirectoryIfEmpty(folder);
+        throw;
     }
     removeStagingDirectoryIfEmpty(folder);
     if (total == 0 && progressHandler) progressHandler(1.0, 0, 0, "");

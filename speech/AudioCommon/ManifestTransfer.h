@@ -13,7 +13,14 @@
 
 namespace AudioCommon::HuggingFaceDownloader {
 
-// Files one after another; reports (fraction, completed, total, path) over the
+// Fails with DownloadError::notEnoughSpace when the folder's file system
+// has fewer than neededBytes free; a file system that cannot tell passes.
+void requireFreeSpace(const std::filesystem::path& folder, std::int64_t neededBytes,
+                      const DownloadContext& context);
+
+// Files one after another, once the free space for all that is missing was
+// checked; a disk that fills all the same ends it with notEnoughSpace and
+// the half-written file removed; reports (fraction, completed, total, path) over the
 // whole list. revision pins the file requests (a commit when the listing gave
 // one). Fails at the first error; files already placed stay.
 void downloadManifestFiles(const std::vector<RepoFile>& files, const std::string& modelId,
@@ -22,7 +29,8 @@ void downloadManifestFiles(const std::vector<RepoFile>& files, const std::string
                            const DownloadContext& context, const std::string& revision = "main");
 
 // Streams the file into the staging folder, then moves it to name inside
-// destinationFolder.
+// destinationFolder; a body past the listed size, or too slow, is refused
+// (TransferPace) and its temporary file removed.
 void downloadWhole(const RepoFile& file, const std::string& modelId,
                    const ConfinedFolder& destinationFolder, const std::string& name,
                    const ConfinedFolder& modelFolder, const DownloadContext& context,

@@ -2,6 +2,7 @@
 
 #include "AudioCommon/DownloadError.h"
 #include "AudioCommon/DownloadSettings.h"
+#include "AudioCommon/TransferPace.h"
 #include "Files/Files.h"
 #include "Http/Client.h"
 
@@ -264,15 +265,23 @@ void downloadRanged(const RepoFile& file, const std::string& modelId,
         // chunk size, since a buffer is released as soon as it is written.
         std::vector<std::vector<std::uint8_t>> buffers(remaining.size());
         std::vector<platform::http::Transfer> transfers(remaining.size());
+        // The ranges in flight share one floor of speed: the file's.
+        std::int64_t remainingBytes = 0;
+        for (const DownloadChunk& chunk : remaining) remainingBytes += chunk.length();
+        TransferPace pace(label, remainingBytes, context.limits, *context.clock);
         for (std::size_t i = 0; i < remaining.size(); ++i) {
             const DownloadChunk& chunk = remaining[i];
             platform::http::Transfer& transfer = transfers[i];
-            transfer.request = hubRequest(url, fileRequestIdleTimeoutSeconds);
+            transfer.request = hubRequest(url, context);
             transfer.request.headers.emplace_back(
                 "Range", "bytes=" + std::to_string(chunk.start) + "-" + std::to_string(chunk.end));
             const std::string part = label + " part " + std::to_string(chunk.index);
             transfer.handler.onHead = [part, &buffers, i,
                                        chunk](const platform::http::ResponseHead& head) {
+                if (head.status < 200 || head.status > 299) {
+                    throw DownloadError::serverStatus(
+                        part + ": HTTP " + std::to_string(head.status), head.status);
+                }
                 if (head.status != 206) {
                     throw DownloadError::failedToDownload(part + ": expected HTTP 206, got " +
                                                           std::to_string(head.status));
@@ -280,15 +289,16 @@ void downloadRanged(const RepoFile& file, const std::string& modelId,
                 buffers[i].reserve(static_cast<std::size_t>(chunk.length()));
                 return true;
             };
-            transfer.handler.onBody = [part, &buffers, i,
+            transfer.handler.onBody = [part, &buffers, &pace, i,
                                        chunk](std::span<const std::uint8_t> bytes) {
                 std::vector<std::uint8_t>& buffer = buffers[i];
-                buffer.insert(buffer.end(), bytes.begin(), bytes.end());
-                if (static_cast<std::int64_t>(buffer.size()) > chunk.length()) {
+                if (static_cast<std::int64_t>(buffer.size() + bytes.size()) > chunk.length()) {
                     throw DownloadError::failedToDownload(
-                        part + ": got " + std::to_string(buffer.size()) + " bytes, expected " +
-                        std::to_string(chunk.length()));
+                        part + ": got " + std::to_string(buffer.size() + bytes.size()) +
+                        " bytes, expected " + std::to_string(chunk.length()));
                 }
+                pace.arrived(bytes.size());
+                buffer.insert(buffer.end(), bytes.begin(), bytes.end());
                 return true;
             };
         }

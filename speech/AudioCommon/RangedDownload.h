@@ -102,7 +102,6 @@ class RangedDownloadProgress {
 namespace HuggingFaceDownloader {
 
 inline constexpr std::string_view stagingFolderName = ".incomplete";
-inline constexpr double fileRequestIdleTimeoutSeconds = 120;
 
 std::vector<DownloadChunk> makeDownloadChunks(std::int64_t fileSize, std::int64_t chunkBytes);
 

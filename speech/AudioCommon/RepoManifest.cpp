@@ -149,11 +149,40 @@ std::optional<std::string> hubToken() {
     return std::string(value);
 }
 
-platform::http::Request hubRequest(std::string url, double idleTimeoutSeconds) {
+bool tokenMayGoTo(std::string_view url, const DownloadContext& context) {
+    platform::http::Origin origin;
+    try {
+        origin = platform::http::originOf(url);
+    } catch (const platform::http::HttpError&) {
+        return false;
+    }
+    // A token read off the wire is the account; plain http only where the
+    // wire never leaves the machine.
+    if (origin.scheme != "https" &&
+        !(origin.scheme == "http" && platform::http::isLoopbackHost(origin.host)))
+        return false;
+    auto same = [&url](std::string_view other) {
+        try {
+            return platform::http::sameOrigin(url, other);
+        } catch (const platform::http::HttpError&) {
+            return false;
+        }
+    };
+    if (same(defaultEndpoint)) return true;
+    // HF_ENDPOINT is the user's own environment, as the token beside it is.
+    if (const auto environment = resolvedEndpoint(); environment && same(*environment)) return true;
+    const std::string_view endpoint = trimmedText(context.endpoint);
+    return context.endpointTrusted && !endpoint.empty() && same(endpoint);
+}
+
+platform::http::Request hubRequest(std::string url, const DownloadContext& context) {
     platform::http::Request request;
     request.url = std::move(url);
-    request.bearerToken = hubToken();
-    request.idleTimeout = idleTimeoutSeconds;
+    if (tokenMayGoTo(request.url, context)) {
+        request.bearerToken =
+            context.token && !trimmedText(*context.token).empty() ? context.token : hubToken();
+    }
+    request.idleTimeout = context.limits.idleSeconds;
     return request;
 }
 
@@ -249,13 +278,25 @@ RepoManifest fetchManifest(const std::string& modelId, const std::string& revisi
     const std::string firstUrl = url;
     RepoManifest manifest{modelId, revision, {}, std::nullopt};
     std::unordered_set<std::string> seen;
+    // Every page together, so a listing cannot grow without end in memory.
+    std::size_t budget = context.limits.listingBytes;
     for (int page = 0;; ++page) {
-        platform::http::Response response =
-            context.http->send(hubRequest(url, hubRequestIdleTimeoutSeconds), context.stop);
+        std::string body;
+        bool exceeded = false;
+        platform::http::Response response = context.http->send(
+            hubRequest(url, context), platform::http::collectingAtMost(budget, body, exceeded),
+            context.stop);
         if (response.status < 200 || response.status > 299) {
-            throw DownloadError::failedToDownload(modelId + ": tree listing HTTP " +
-                                                  std::to_string(response.status));
+            throw DownloadError::serverStatus(
+                modelId + ": tree listing HTTP " + std::to_string(response.status),
+                response.status);
         }
+        if (exceeded) {
+            throw DownloadError::oversized(modelId + ": tree listing",
+                                           static_cast<std::int64_t>(context.limits.listingBytes));
+        }
+        budget -= body.size();
+        response.body = std::move(body);
         if (page == 0) {
             auto commit = response.headers.value("X-Repo-Commit");
             if (commit && isValidPathComponent(*commit)) manifest.commit = *commit;
@@ -291,9 +332,13 @@ std::optional<std::string> fetchShardIndex(const std::string& modelId, const Rep
         return std::nullopt;
     }
     try {
-        platform::http::Response response =
-            context.http->send(hubRequest(url, hubRequestIdleTimeoutSeconds), context.stop);
-        if (response.status >= 200 && response.status <= 299) return response.body;
+        std::string body;
+        bool exceeded = false;
+        platform::http::Response response = context.http->send(
+            hubRequest(url, context),
+            platform::http::collectingAtMost(context.limits.listingBytes, body, exceeded),
+            context.stop);
+        if (response.status >= 200 && response.status <= 299 && !exceeded) return body;
     } catch (const platform::CancellationError&) {
         throw;
     } catch (const platform::http::HttpError&) {

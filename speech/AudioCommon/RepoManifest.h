@@ -48,7 +48,6 @@ struct RepoSelection {
 namespace HuggingFaceDownloader {
 
 inline constexpr int maxTreeListingPages = 64;
-inline constexpr double hubRequestIdleTimeoutSeconds = 30;
 
 // The hub's base URL without "/" at either end: `endpoint` when given, else
 // HF_ENDPOINT or the default hub.
@@ -57,9 +56,15 @@ std::string hubBase(std::string_view endpoint = {});
 // HF_TOKEN when it exists, else HUGGING_FACE_HUB_TOKEN; none when blank.
 std::optional<std::string> hubToken();
 
-// A GET with the hub's token and idle time-out; the HTTP client keeps the
-// token from other hosts and redirects.
-platform::http::Request hubRequest(std::string url, double idleTimeoutSeconds);
+// Whether the hub token may go with a request for this URL: https (plain
+// http to loopback only), to the default hub, to HF_ENDPOINT, or to the
+// context's endpoint when the user marked it trusted. Never to a mirror
+// the user did not vouch for; the HTTP client keeps it from redirects.
+bool tokenMayGoTo(std::string_view url, const DownloadContext& context);
+
+// A GET with the context's idle time-out and, where tokenMayGoTo allows,
+// the context's token or else the environment's.
+platform::http::Request hubRequest(std::string url, const DownloadContext& context);
 
 // Percent-encodes everything outside the URL path characters ("/" stays).
 std::string percentEncodedPath(std::string_view path);

@@ -129,6 +129,15 @@ class FakeHub {
         std::map<std::string, int> statusForPath;    // e.g. 404, 500
         std::optional<std::string> foreignNextPage;  // a next link to another host
         int holdUntilInFlight = 0;                   // hold each range until this many run
+        // Hostile answers: a whole file that never ends (no length), one
+        // that announces 2 GB, a listing that never ends, and whole files
+        // sent trickleBytes at a time with trickleStep run after each piece.
+        std::set<std::string> endlessWholeFiles;
+        std::set<std::string> hugeWholeFiles;
+        bool endlessListing = false;
+        std::set<std::string> trickleWholeFiles;
+        std::size_t trickleBytes = 1;
+        std::function<void()> trickleStep;
     };
 
     FakeHub() : hub_(24), cdn_(8) {
@@ -206,6 +215,8 @@ class FakeHub {
     }
     int maxRangesInFlight() const { return maxInFlight_; }
     int stalledRequests() const { return stalled_; }
+    // Pieces the hostile answers sent: a client that stops reading stops it.
+    int hostileChunks() const { return hostileChunks_; }
 
   private:
     void record(const httplib::Request& request, const std::string& host) {
@@ -220,6 +231,17 @@ class FakeHub {
         if (behaviour_.listingFailuresLeft > 0) {
             --behaviour_.listingFailuresLeft;
             response.status = behaviour_.listingStatus;
+            return;
+        }
+        if (behaviour_.endlessListing) {
+            response.set_header("X-Repo-Commit", behaviour_.commit);
+            response.set_chunked_content_provider(
+                "application/json", [this](std::size_t offset, httplib::DataSink& sink) {
+                    static const std::string spaces(64 * 1024, ' ');
+                    if (offset == 0) return sink.write("[", 1);
+                    ++hostileChunks_;
+                    return sink.write(spaces.data(), spaces.size());
+                });
             return;
         }
         std::vector<std::string> entries;
@@ -280,6 +302,7 @@ class FakeHub {
         std::shared_ptr<const std::string> content = file->content;
         response.set_header("X-Repo-Commit", behaviour_.commit);
         std::string range = request.get_header_value("Range");
+        if (serveHostile(path, file->content, response)) return;
         if (range.empty() || behaviour_.ignoreRange) {
             bool stall = behaviour_.stallWholeFiles.count(path) > 0;
             response.status = 200;
@@ -308,6 +331,50 @@ class FakeHub {
         int hold = behaviour_.holdUntilInFlight;
         lock.unlock();
         serve(response, content, start, length, cut, stall, true, hold);
+    }
+
+    // The hostile whole-file answers of the behaviour; false for none.
+    bool serveHostile(const std::string& path, std::shared_ptr<const std::string> content,
+                      httplib::Response& response) {
+        static const std::string junk(64 * 1024, 'x');
+        response.status = 200;
+        if (behaviour_.endlessWholeFiles.count(path)) {
+            response.set_chunked_content_provider("application/octet-stream",
+                                                  [this](std::size_t, httplib::DataSink& sink) {
+                                                      ++hostileChunks_;
+                                                      return sink.write(junk.data(), junk.size());
+                                                  });
+            return true;
+        }
+        if (behaviour_.hugeWholeFiles.count(path)) {
+            response.set_content_provider(
+                std::size_t{2'000'000'000}, "application/octet-stream",
+                [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                    ++hostileChunks_;
+                    return sink.write(junk.data(), std::min(length, junk.size())) &&
+                           offset < std::size_t{2'000'000'000};
+                });
+            return true;
+        }
+        if (behaviour_.trickleWholeFiles.count(path)) {
+            std::function<void()> step = behaviour_.trickleStep;
+            const std::size_t piece = std::max<std::size_t>(behaviour_.trickleBytes, 1);
+            response.set_chunked_content_provider(
+                "application/octet-stream",
+                [this, step, piece, content](std::size_t offset, httplib::DataSink& sink) {
+                    if (offset >= content->size()) {
+                        sink.done();
+                        return true;
+                    }
+                    ++hostileChunks_;
+                    const std::size_t length = std::min(piece, content->size() - offset);
+                    if (!sink.write(content->data() + offset, length)) return false;
+                    if (step) step();
+                    return true;
+                });
+            return true;
+        }
+        return false;
     }
 
     // Streams content[start, start + length) in pieces; at `cut` it either
@@ -366,6 +433,7 @@ class FakeHub {
     int inFlight_ = 0;
     std::atomic<int> maxInFlight_{0};
     std::atomic<int> stalled_{0};
+    std::atomic<int> hostileChunks_{0};
 };
 
 }  // namespace AudioCommon::testing

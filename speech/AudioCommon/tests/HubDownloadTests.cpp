@@ -190,7 +190,7 @@ TEST_F(HubDownload, BadAnswersAndNamesFailWithoutTouchingWhatIsThere) {
 
     EXPECT_EQ(download({{"a.json", 4, std::nullopt}}), "Failed to download: o/m/a.json: HTTP 404");
     EXPECT_EQ(readFile(folder / "a.json"), "old");
-    EXPECT_TRUE(fs::is_empty(folder / ".incomplete") || !fs::exists(folder / ".incomplete"));
+    EXPECT_FALSE(fs::exists(folder / ".incomplete"));
 
     EXPECT_EQ(download({{"b.bin", 4, std::string(64, '0')}}),
               "Checksum mismatch for o/m/b.bin: expected " + std::string(64, '0') + ", got " +

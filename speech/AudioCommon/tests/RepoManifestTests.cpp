@@ -187,7 +187,8 @@ TEST(RepoManifest, TokenAndUrlConventions) {
     {
         ScopedEnv env{{"HF_TOKEN", std::nullopt}, {"HUGGING_FACE_HUB_TOKEN", "hf_second"}};
         EXPECT_EQ(hubToken(), "hf_second");
-        EXPECT_EQ(hubRequest("https://h.org/x", 30).bearerToken, "hf_second");
+        EXPECT_EQ(hubRequest("https://huggingface.co/x", DownloadContext::standard()).bearerToken,
+                  "hf_second");
     }
     {
         ScopedEnv env{{"HF_TOKEN", " hf_first"}, {"HUGGING_FACE_HUB_TOKEN", "hf_second"}};
