@@ -3,7 +3,9 @@
 #include "AudioCommon/DownloadError.h"
 #include "AudioCommon/DownloadSettings.h"
 #include "AudioCommon/HuggingFaceDownloader.h"
+#include "AudioCommon/ManifestTransfer.h"
 #include "Error/Error.h"
+#include "Files/Files.h"
 #include "Http/HttpError.h"
 #include "Http/Url.h"
 #include "OrvoUI/Model/Settings.h"
@@ -57,35 +59,97 @@ bool presentAtSize(const fs::path& path, std::int64_t size) {
     return !error && static_cast<std::int64_t>(bytes) == size;
 }
 
-// The reason inside the downloader's final error, in a few words.
+std::string transportReason(const platform::http::HttpError& error) {
+    using Kind = platform::http::HttpError::Kind;
+    switch (error.kind()) {
+        case Kind::timedOut:
+            return "the server stopped sending";
+        case Kind::untrustedCertificate:
+            return "the server\u2019s certificate isn\u2019t trusted";
+        case Kind::transferFailed:
+            return "the connection broke";
+        case Kind::insecureUrl:
+            return "the server isn\u2019t reached over https";
+        case Kind::tooManyRedirects:
+            return "the server redirects without end";
+        case Kind::connectionFailed:
+        case Kind::invalidUrl:
+        case Kind::invalidRequest:
+            break;
+    }
+    return "no connection";
+}
+
+// The reason inside the downloader's final error, in a few words: the last
+// try's own failure when the error sums up several.
 std::string reasonOf(const std::exception& error) {
-    const std::string text = error.what();
     if (const auto* download = dynamic_cast<const DownloadError*>(&error)) {
+        if (download->cause()) {
+            try {
+                std::rethrow_exception(download->cause());
+            } catch (const std::exception& last) {
+                return reasonOf(last);
+            } catch (...) {
+            }
+        }
         switch (download->kind()) {
             case DownloadError::Kind::checksumMismatch:
                 return "wrong hash";
             case DownloadError::Kind::networkUnavailable:
-                return "the model server can\u2019t be reached";
+                return "no connection";
             case DownloadError::Kind::stalled:
                 return "the download stopped making progress";
             case DownloadError::Kind::invalidRemoteFileName:
                 return "the repository names an unsafe file";
+            case DownloadError::Kind::notEnoughSpace:
+                return download->what();
+            case DownloadError::Kind::oversized:
+                return "the server sent more than the listed size";
+            case DownloadError::Kind::tooSlow:
+                return "the server sent too slowly";
+            case DownloadError::Kind::serverStatus:
+                return "server error " + std::to_string(download->status());
             case DownloadError::Kind::failedToDownload:
                 break;
         }
+        const std::string text = error.what();
+        if (text.find("not present in repository") != std::string::npos)
+            return "not in the repository";
+        if (text.find("expected") != std::string::npos && text.find("wrote") != std::string::npos)
+            return "wrong size";
+        return "couldn\u2019t download";
     }
-    if (dynamic_cast<const platform::http::HttpError*>(&error))
-        return "the model server can\u2019t be reached";
-    // Attempts that failed end as one error describing the last of them.
-    if (text.find("Checksum mismatch") != std::string::npos) return "wrong hash";
-    if (text.find("not present in repository") != std::string::npos) return "not in the repository";
-    if (const auto http = text.find("HTTP "); http != std::string::npos) {
-        const auto end = text.find_first_not_of("0123456789", http + 5);
-        return "the server answered " + text.substr(http, end - http);
-    }
-    if (text.find("expected") != std::string::npos && text.find("wrote") != std::string::npos)
-        return "wrong size";
+    if (const auto* http = dynamic_cast<const platform::http::HttpError*>(&error))
+        return transportReason(*http);
+    if (const auto* file = dynamic_cast<const platform::files::FileError*>(&error))
+        return "couldn\u2019t write: " +
+               std::error_code(file->errnoValue(), std::generic_category()).message();
     return "couldn\u2019t download";
+}
+
+// What an item shows while the downloader pauses before another try.
+std::string retryText(const AudioCommon::RetryNotice& notice) {
+    return "Retrying in " + std::to_string(notice.delaySeconds) + " s\u2026 (" +
+           std::to_string(notice.nextAttempt) + " of " + std::to_string(notice.attempts) + ")";
+}
+
+// Fails every entry that could be fetched with the one message when the
+// cache's file system has less room than all of them need together.
+bool refusedForSpace(const Plan& plan, const fs::path& cache,
+                     const AudioCommon::DownloadContext& context, SpeechModelSources& sources) {
+    try {
+        AudioCommon::HuggingFaceDownloader::requireFreeSpace(
+            cache, plan.totalBytes() - plan.presentBytes(), context);
+        return false;
+    } catch (const DownloadError& error) {
+        for (std::size_t index = 0; index < plan.entries.size(); ++index) {
+            if (plan.entries[index].problem) continue;
+            sources.items[index].state = SpeechModelItem::State::failed;
+            sources.items[index].result = error.what();
+        }
+        sources.activity = SpeechModelSources::Activity::idle;
+        return true;
+    }
 }
 
 }  // namespace
@@ -230,8 +294,10 @@ Plan plan(const std::vector<Model>& models, const Repositories& repositories, co
             }
         } catch (const platform::CancellationError&) {
             throw;
-        } catch (const platform::http::HttpError&) {
-            entry.problem = "can\u2019t reach " + repositories.host;
+        } catch (const platform::http::HttpError& error) {
+            const std::string reason = transportReason(error);
+            entry.problem = reason == "no connection" ? reason + " to " + repositories.host
+                                                      : repositories.host + ": " + reason;
         } catch (const std::exception& error) {
             if (context.stop.stop_requested()) throw platform::CancellationError();
             entry.problem = entry.repository + ": " + reasonOf(error);
@@ -244,6 +310,10 @@ Plan plan(const std::vector<Model>& models, const Repositories& repositories, co
 std::string failureText(const std::string& file, const std::exception& error) {
     const std::string reason = reasonOf(error);
     if (file.empty()) return reason;
+    // The disk is short for the download as a whole, not for one file.
+    if (const auto* download = dynamic_cast<const DownloadError*>(&error);
+        download && download->kind() == DownloadError::Kind::notEnoughSpace)
+        return reason;
     if (reason == "wrong hash" || reason == "wrong size") return reason + ": " + file;
     return file + ": " + reason;
 }
@@ -259,6 +329,21 @@ SpeechModelSources download(const Plan& plan, const fs::path& cache,
         lastReported = sources.bytesWritten;
         if (report) report(sources);
     };
+    if (refusedForSpace(plan, cache, hub, sources)) {
+        tell();
+        return sources;
+    }
+    const std::vector<std::int64_t> delays = retryDelaysSeconds.value_or(std::vector<std::int64_t>(
+        defaultRetryDelaysSeconds.begin(), defaultRetryDelaysSeconds.end()));
+    // The item being fetched shows the pause before its next try.
+    SpeechModelItem* fetching = nullptr;
+    std::mutex retryGuard;
+    hub.onRetry = [&](const AudioCommon::RetryNotice& notice) {
+        const std::lock_guard held(retryGuard);
+        if (fetching == nullptr) return;
+        fetching->result = retryText(notice);
+        tell();
+    };
     auto overall = [&sources] {
         std::int64_t written = 0;
         for (const SpeechModelItem& item : sources.items)
@@ -271,6 +356,7 @@ SpeechModelSources download(const Plan& plan, const fs::path& cache,
         if (entry.problem) continue;
         SpeechModelItem& item = sources.items[index];
         item.state = SpeechModelItem::State::working;
+        fetching = &item;
         tell();
         std::vector<std::string> paths;
         for (const RepoFile& file : entry.files) paths.push_back(file.path);
@@ -297,10 +383,11 @@ SpeechModelSources download(const Plan& plan, const fs::path& cache,
         };
         try {
             AudioCommon::HuggingFaceDownloader::downloadFilesByteWeighted(
-                entry.repository, SpeechModels::folder(entry.model, cache), paths, false,
-                retryDelaysSeconds, progress, hub);
+                entry.repository, SpeechModels::folder(entry.model, cache), paths, false, delays,
+                progress, hub);
             const auto missing = SpeechModels::missing({entry.model}, cache);
             item.bytesWritten = entryTotal;
+            item.result.clear();
             if (missing.empty()) {
                 item.state = SpeechModelItem::State::installed;
                 item.result = "installed";
@@ -314,6 +401,10 @@ SpeechModelSources download(const Plan& plan, const fs::path& cache,
             if (context.stop.stop_requested()) throw platform::CancellationError();
             item.state = SpeechModelItem::State::failed;
             item.result = failureText(current, error);
+        }
+        {
+            const std::lock_guard held(retryGuard);
+            fetching = nullptr;
         }
         overall();
         tell();

@@ -13,6 +13,7 @@
 #include "OrvoUI/Model/CapturePreferences.h"
 #include "OrvoUI/Model/SpeechModelSources.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -98,10 +99,16 @@ Plan plan(const std::vector<Model>& models, const Repositories& repositories,
 
 using Report = std::function<void(const OrvoUI::Model::SpeechModelSources&)>;
 
+// Few tries, each pause shown in the item ("Retrying in 10 s… (2 of 3)").
+inline constexpr std::array<std::int64_t, 2> defaultRetryDelaysSeconds{10, 30};
+
 // Fetches every entry of the plan that has no problem into its cache
 // folder, one after another, resuming what an earlier run left and
 // checking each file's size and digest; an entry that fails does not stop
-// the others. Reports the items and totals after each MiB and at every
+// the others. Nothing is fetched when the cache's file system has less
+// room than the plan needs: each entry then shows "Not enough free space:
+// …". While a try pauses before the next, its item says so. No delays
+// given: defaultRetryDelaysSeconds. Reports the items and totals after each MiB and at every
 // change of state, and answers the last state. Throws
 // platform::CancellationError once stopped.
 OrvoUI::Model::SpeechModelSources download(

@@ -175,6 +175,15 @@ std::optional<TranslationEngineState> translationProgress(const ModelSetup& repo
     return std::nullopt;
 }
 
+std::string speechFailureText(const OrvoUI::Model::SpeechModelSources& sources) {
+    for (const auto& item : sources.items) {
+        if (item.state != OrvoUI::Model::SpeechModelItem::State::failed || item.result.empty())
+            continue;
+        return "Couldn\u2019t download " + item.name + ": " + item.result + ".";
+    }
+    return std::string(speechDownloadFailed);
+}
+
 QCoro::Task<void> installModels(InstallSetup setup, std::stop_token stop) {
     {
         const auto model = setup.modelRef->get();
@@ -203,7 +212,8 @@ QCoro::Task<void> installModels(InstallSetup setup, std::stop_token stop) {
     } else if (result == false) {
         track(setup, Outcome::failed);
         model->device().refresh();
-        model->modelSetup().modelSetup.set(ModelSetup::failed(std::string(speechDownloadFailed)));
+        model->modelSetup().modelSetup.set(
+            ModelSetup::failed(speechFailureText(model->modelSetup().speechModelSources.get())));
     } else {
         model->device().refresh();
         const auto speech = model->device().speechModels();

@@ -13,6 +13,7 @@
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/ModelSetup.h"
+#include "OrvoUI/Model/SpeechModelSources.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -142,6 +143,11 @@ inline constexpr std::string_view translationDownloadFailed =
     "Couldn\u2019t download the translation model. Try again.";
 inline constexpr std::string_view translationNeedsSignIn =
     "Couldn\u2019t download the translation model. Check sign-in and the connection.";
+
+// The setup's failure line: the first failed model's own cause where the
+// download named one ("Couldn’t download … : wrong hash: …."), else
+// speechDownloadFailed.
+std::string speechFailureText(const OrvoUI::Model::SpeechModelSources& sources);
 
 // One install of the speech bundle, its progress and outcome shown in the
 // model's setup, translation configured again after it; a cancelled one

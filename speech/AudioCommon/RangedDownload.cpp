@@ -320,6 +320,12 @@ void downloadRanged(const RepoFile& file, const std::string& modelId,
                 context.stop);
         } catch (...) {
             writer.close();
+            // A staging file without a chunk on it holds nothing to resume,
+            // only room.
+            if (writer.completed().empty()) {
+                staging.remove(stagingName);
+                staging.remove(sidecarName);
+            }
             throw;
         }
     }

@@ -118,7 +118,7 @@ std::int64_t localFileSize(const std::filesystem::path& path);
 // Fetches a file in chunks, at most HF_DOWNLOAD_RANGE_CONCURRENCY at once, into
 // the staging folder of modelFolder, then moves it to destinationName inside
 // destinationFolder. On failure the staging file and sidecar stay for the next
-// attempt.
+// attempt when a chunk reached them; else they are removed.
 void downloadRanged(const RepoFile& file, const std::string& modelId,
                     const ConfinedFolder& destinationFolder, const std::string& destinationName,
                     const ConfinedFolder& modelFolder, std::int64_t completedBeforeFile,

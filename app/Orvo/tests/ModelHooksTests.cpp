@@ -164,7 +164,7 @@ TEST(ModelHooks, AFailingModelFailsTheInstallButTheOthersStillArrive) {
     EXPECT_EQ(result, std::optional<bool>(false));
     const auto& items = rig.app->modelSetup().speechModelSources.get().items;
     EXPECT_EQ(items.front().state, OrvoUI::Model::SpeechModelItem::State::failed);
-    EXPECT_EQ(items.front().result, broken + ": the server answered HTTP 404");
+    EXPECT_EQ(items.front().result, broken + ": server error 404");
     for (std::size_t i = 1; i < items.size(); ++i) {
         const bool shares =
             std::count(rig.wanted[i].files.begin(), rig.wanted[i].files.end(), broken) > 0;

@@ -6,12 +6,15 @@
 
 #include "DownloadTestSupport.h"
 
+#include "Clock/ManualClock.h"
 #include "Error/Error.h"
 #include "OrvoUI/Model/Settings.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <stop_token>
 #include <string>
@@ -127,10 +130,15 @@ class SpeechModelDownload : public ::testing::Test {
     };
     Run run(const SpeechModelSource::Plan& plan, std::stop_source* stopAt = nullptr,
             std::int64_t stopAfter = 0) {
-        Run result;
-        std::mutex lock;
         auto context = AudioCommon::DownloadContext::standard(stopAt ? stopAt->get_token()
                                                                      : std::stop_token{});
+        return runWith(plan, context, std::vector<std::int64_t>{}, stopAt, stopAfter);
+    }
+    Run runWith(const SpeechModelSource::Plan& plan, const AudioCommon::DownloadContext& context,
+                const std::optional<std::vector<std::int64_t>>& delays,
+                std::stop_source* stopAt = nullptr, std::int64_t stopAfter = 0) {
+        Run result;
+        std::mutex lock;
         result.last = SpeechModelSource::download(
             plan, cache.path(), context,
             [&](const SpeechModelSources& sources) {
@@ -138,7 +146,7 @@ class SpeechModelDownload : public ::testing::Test {
                 result.reports.push_back(sources);
                 if (stopAt && sources.bytesWritten >= stopAfter) stopAt->request_stop();
             },
-            std::vector<std::int64_t>{});
+            delays);
         return result;
     }
     SpeechModelSource::Plan plan(const std::string& owner = "kestrova") {
@@ -242,7 +250,7 @@ TEST_F(SpeechModelDownload, FilesTheRepositoryLacksAndAnUnreachableHubAreTheEntr
     });
     const auto refused = plan();
     ASSERT_TRUE(refused.entries[0].problem);
-    EXPECT_EQ(*refused.entries[0].problem, "kestrova/Test-Model: the server answered HTTP 500");
+    EXPECT_EQ(*refused.entries[0].problem, "kestrova/Test-Model: server error 500");
 
     const Run shown = run(refused);
     EXPECT_EQ(shown.last.items[0].state, SpeechModelItem::State::failed);
@@ -252,7 +260,7 @@ TEST_F(SpeechModelDownload, FilesTheRepositoryLacksAndAnUnreachableHubAreTheEntr
         SpeechModelSource::plan({model}, {"http://127.0.0.1:1", "kestrova"}, cache.path(),
                                 AudioCommon::DownloadContext::standard());
     ASSERT_TRUE(closed.entries[0].problem);
-    EXPECT_EQ(*closed.entries[0].problem, "can\u2019t reach http://127.0.0.1:1");
+    EXPECT_EQ(*closed.entries[0].problem, "no connection to http://127.0.0.1:1");
 }
 
 TEST_F(SpeechModelDownload, CancelStopsMidFileAndKeepsWhatArrivedForTheNextRun) {
@@ -267,6 +275,116 @@ TEST_F(SpeechModelDownload, CancelStopsMidFileAndKeepsWhatArrivedForTheNextRun) 
     EXPECT_EQ(resumed.last.items[0].state, SpeechModelItem::State::installed);
     EXPECT_EQ(readFile(folder() / "weights.bin"), weights);
     EXPECT_LT(rangesAsked().size() - asked, 6u);
+}
+
+TEST_F(SpeechModelDownload, EachFailureNamesItsCause) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeHub::Behaviour&)> behave;
+        std::function<void(AudioCommon::DownloadContext&, SpeechModelSource::Plan&)> setUp;
+        std::string result;
+    };
+    const std::vector<Case> cases = {
+        {"server error",
+         [](FakeHub::Behaviour& b) { b.statusForPath["weights.bin"] = 503; },
+         {},
+         "weights.bin: server error 503"},
+        {"no connection",
+         {},
+         [](AudioCommon::DownloadContext&, SpeechModelSource::Plan& plan) {
+             plan.host = "http://127.0.0.1:1";
+         },
+         "no connection"},
+        {"past the listed size",
+         [](FakeHub::Behaviour& b) { b.endlessWholeFiles = {"config.json"}; },
+         {},
+         "config.json: the server sent more than the listed size"},
+        {"silence", [](FakeHub::Behaviour& b) { b.stallWholeFiles = {"config.json"}; },
+         [](AudioCommon::DownloadContext& context, SpeechModelSource::Plan&) {
+             context.limits.idleSeconds = 0.1;
+         },
+         "config.json: the server stopped sending"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder());
+        hub.configure([&](FakeHub::Behaviour& b) {
+            b = {};
+            if (c.behave) c.behave(b);
+        });
+        auto listed = plan();
+        auto context = AudioCommon::DownloadContext::standard();
+        if (c.setUp) c.setUp(context, listed);
+        const Run done = runWith(listed, context, std::vector<std::int64_t>{});
+        const SpeechModelItem& item = done.last.items[0];
+        EXPECT_EQ(item.state, SpeechModelItem::State::failed);
+        EXPECT_EQ(item.result, c.result);
+        EXPECT_FALSE(fs::exists(folder() / "weights.bin"));
+        EXPECT_FALSE(fs::exists(folder() / ".incomplete"));
+    }
+}
+
+TEST_F(SpeechModelDownload, TooLittleRoomForThePlanFetchesNothing) {
+    // The plan needs some 3 MB, shown as the tenth of a GB it rounds up to.
+    auto context = AudioCommon::DownloadContext::standard();
+    std::vector<fs::path> asked;
+    context.freeSpace = [&](const fs::path& path) {
+        asked.push_back(path);
+        return std::int64_t{50'000};
+    };
+    const Run done = runWith(plan(), context, std::vector<std::int64_t>{});
+    EXPECT_EQ(done.last.items[0].state, SpeechModelItem::State::failed);
+    EXPECT_EQ(done.last.items[0].result, "Not enough free space: 0.1 GB needed, 0.0 GB free");
+    EXPECT_EQ(done.last.activity, SpeechModelSources::Activity::idle);
+    EXPECT_EQ(hub.requestsFor("weights.bin").size() + hub.requestsFor("config.json").size(), 0u);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), cache.path());
+    EXPECT_FALSE(fs::exists(folder()));
+}
+
+TEST_F(SpeechModelDownload, RetriesAreFewAndShownInTheItem) {
+    hub.configure([](FakeHub::Behaviour& b) { b.statusForPath["weights.bin"] = 503; });
+    auto clock = std::make_shared<platform::ManualClock>();
+    auto context = AudioCommon::DownloadContext::standard();
+    context.clock = clock;
+    const auto listed = plan();
+    std::mutex lock;
+    std::vector<std::string> shown;
+    auto running = std::async(std::launch::async, [&] {
+        // No delays given: the app's own few.
+        return SpeechModelSource::download(
+            listed, cache.path(), context,
+            [&](const SpeechModelSources& sources) {
+                const std::string& result = sources.items[0].result;
+                std::lock_guard guard(lock);
+                if (result.rfind("Retrying", 0) == 0 && (shown.empty() || shown.back() != result))
+                    shown.push_back(result);
+            },
+            std::nullopt);
+    });
+    // Each pause is told before it starts; only then is the one sleeper the
+    // pause rather than a try's stall guard.
+    std::size_t resumed = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (running.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::optional<double> pause;
+        {
+            std::lock_guard guard(lock);
+            if (shown.size() > resumed) pause = resumed == 0 ? 10 : 30;
+        }
+        if (!pause || !clock->waitForSleepers(1, std::chrono::milliseconds(20))) continue;
+        clock->advance(*pause);
+        ++resumed;
+    }
+    ASSERT_EQ(running.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const SpeechModelSources done = running.get();
+    EXPECT_EQ(shown, (std::vector<std::string>{"Retrying in 10 s\u2026 (2 of 3)",
+                                               "Retrying in 30 s\u2026 (3 of 3)"}));
+    EXPECT_EQ(done.items[0].result, "weights.bin: server error 503");
+    EXPECT_DOUBLE_EQ(clock->now(), 40.0);
+    // Three tries, each listing the repository once.
+    EXPECT_EQ(hub.listingRequests(), 1 + 3);
 }
 
 }  // namespace

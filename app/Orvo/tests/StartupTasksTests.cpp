@@ -393,5 +393,23 @@ TEST(StartupTasks, TheEndToEndAccountIsTakenOnlyWhenWholeAndLeavesTheProcess) {
     }
 }
 
+TEST(StartupTasks, AFailedDownloadNamesTheFirstModelsCause) {
+    using OrvoUI::Model::SpeechModelItem;
+    OrvoUI::Model::SpeechModelSources sources;
+    EXPECT_EQ(speechFailureText(sources), std::string(speechDownloadFailed));
+    SpeechModelItem installed;
+    installed.name = "Speaker model";
+    installed.state = SpeechModelItem::State::installed;
+    installed.result = "installed";
+    SpeechModelItem full;
+    full.name = "Speech recognizer";
+    full.state = SpeechModelItem::State::failed;
+    full.result = "Not enough free space: 2.1 GB needed, 0.4 GB free";
+    sources.items = {installed, full};
+    EXPECT_EQ(speechFailureText(sources),
+              "Couldn\u2019t download Speech recognizer: Not enough free space: 2.1 GB needed, "
+              "0.4 GB free.");
+}
+
 }  // namespace
 }  // namespace Orvo

@@ -90,8 +90,7 @@ TEST_F(HostileHub, ABodyPastItsListedSizeIsCutOffOnEveryTry) {
         void (*behave)(FakeHub::Behaviour&);
     };
     const Case cases[] = {
-        {"endless, no length",
-         [](FakeHub::Behaviour& b) { b.endlessWholeFiles = {"model.bin"}; }},
+        {"endless, no length", [](FakeHub::Behaviour& b) { b.endlessWholeFiles = {"model.bin"}; }},
         {"2 GB announced", [](FakeHub::Behaviour& b) { b.hugeWholeFiles = {"model.bin"}; }},
     };
     hub.addFile("model.bin", patternBytes(listedSize));
@@ -139,10 +138,14 @@ TEST(DownloadSpace, GigabytesNeverReadAsEnoughWhenTheyAreNot) {
         const char* text;
     };
     const Case cases[] = {
-        {0, true, "0.0 GB"},           {1, true, "0.1 GB"},
-        {1, false, "0.0 GB"},          {100'000'000, true, "0.1 GB"},
-        {2'050'000'001, true, "2.1 GB"}, {2'099'999'999, false, "2.0 GB"},
-        {-5, false, "0.0 GB"},         {12'300'000'000, false, "12.3 GB"},
+        {0, true, "0.0 GB"},
+        {1, true, "0.1 GB"},
+        {1, false, "0.0 GB"},
+        {100'000'000, true, "0.1 GB"},
+        {2'050'000'001, true, "2.1 GB"},
+        {2'099'999'999, false, "2.0 GB"},
+        {-5, false, "0.0 GB"},
+        {12'300'000'000, false, "12.3 GB"},
     };
     for (const Case& c : cases) EXPECT_EQ(spaceText(c.bytes, c.up), c.text) << c.bytes;
     EXPECT_STREQ(DownloadError::notEnoughSpace(2'050'000'001, 400'000'000).what(),
@@ -257,7 +260,8 @@ TEST_F(HostileHub, ATrickleEndsTheTryAfterAWindowButASlowSteadyFileArrives) {
         std::rethrow_exception(error->cause());
     } catch (const DownloadError& last) {
         EXPECT_EQ(last.kind(), DownloadError::Kind::tooSlow);
-        EXPECT_STREQ(last.what(), "Failed to download: o/m/model.bin: less than 1000 bytes/s for 0.3 s");
+        EXPECT_STREQ(last.what(),
+                     "Failed to download: o/m/model.bin: less than 1000 bytes/s for 0.3 s");
     }
     // A few bytes, not the 64 KiB of the file.
     EXPECT_LE(hub.hostileChunks(), 40);
@@ -316,13 +320,25 @@ TEST_F(HostileHub, TheTokenGoesOnlyToTheHubTheUserVouchedFor) {
     const std::vector<Case> cases = {
         {"the default hub", "https://huggingface.co/api/x", "", false, {}, true},
         {"the default hub in plain http", "http://huggingface.co/x", "", false, {}, false},
-        {"an untrusted mirror", "https://m.example.org/x", "https://m.example.org", false, {},
+        {"an untrusted mirror",
+         "https://m.example.org/x",
+         "https://m.example.org",
+         false,
+         {},
          false},
         {"a trusted mirror", "https://m.example.org/x", "https://m.example.org/", true, {}, true},
-        {"a trusted mirror in plain http", "http://m.example.org/x", "http://m.example.org", true,
-         {}, false},
-        {"another port of the mirror", "https://m.example.org:8443/x", "https://m.example.org",
-         true, {}, false},
+        {"a trusted mirror in plain http",
+         "http://m.example.org/x",
+         "http://m.example.org",
+         true,
+         {},
+         false},
+        {"another port of the mirror",
+         "https://m.example.org:8443/x",
+         "https://m.example.org",
+         true,
+         {},
+         false},
         {"trusted loopback", "http://127.0.0.1:9/x", "http://127.0.0.1:9", true, {}, true},
         {"HF_ENDPOINT", "https://e.example.org/x", "", false, "https://e.example.org", true},
         {"a stranger", "https://cdn.example.org/x", "https://m.example.org", true, {}, false},
