@@ -3,11 +3,14 @@
 #include "AudioCommon/RepoManifest.h"
 #include "Crypto/Crypto.h"
 #include "Error/Error.h"
+#include "MLXCommon/SafeTensorsHeader.h"
 #include "Orvo/SpeechModelSource.h"
 
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,13 +37,34 @@ bool isDirectory(const fs::path& path) {
     return fs::is_directory(path, error);
 }
 
-// The regular file a path names, links followed; none otherwise.
-std::optional<fs::path> regularFile(const fs::path& path) {
+// The path with links resolved when it stays inside `folder` (itself
+// resolved); none when it leads out of it or cannot be resolved. A link
+// the user keeps inside the chosen folder is fine; one out of it would
+// bring in whatever it points at.
+std::optional<fs::path> within(const fs::path& folder, const fs::path& path) {
+    std::error_code error;
+    const fs::path base = fs::weakly_canonical(folder, error);
+    if (error) return std::nullopt;
+    const fs::path resolved = fs::canonical(path, error);
+    if (error) return std::nullopt;
+    const auto [end, ignored] =
+        std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end());
+    if (end != base.end()) return std::nullopt;
+    return resolved;
+}
+
+// The regular file a path names inside the chosen folder, links followed
+// only as far as they stay in it; none otherwise.
+std::optional<fs::path> regularFile(const fs::path& folder, const fs::path& path) {
     std::error_code error;
     if (!fs::is_regular_file(fs::status(path, error))) return std::nullopt;
-    fs::path resolved = fs::canonical(path, error);
-    if (error) return std::nullopt;
-    return resolved;
+    return within(folder, path);
+}
+
+// A file that is there, reached through a link that leaves the folder.
+bool leadsOut(const fs::path& folder, const fs::path& path) {
+    std::error_code error;
+    return fs::is_regular_file(fs::status(path, error)) && !within(folder, path);
 }
 
 std::int64_t sizeOf(const fs::path& path) {
@@ -102,9 +126,9 @@ std::optional<fs::path> locate(const fs::path& folder, const Entry& entry,
     const auto slash = id.find('/');
     const std::string name = id.substr(slash + 1);
     for (const fs::path& candidate : {folder / id, folder / name})
-        if (isDirectory(candidate)) return candidate;
+        if (isDirectory(candidate) && within(folder, candidate)) return candidate;
     for (const std::string& path : distinctive(entry, all))
-        if (regularFile(folder / path)) return folder;
+        if (regularFile(folder, folder / path)) return folder;
     return std::nullopt;
 }
 
@@ -139,15 +163,16 @@ struct Checked {
 };
 
 // Why the files of one entry cannot be taken, or none.
-std::optional<std::string> check(const fs::path& root, const Entry& entry,
+std::optional<std::string> check(const fs::path& folder, const fs::path& root, const Entry& entry,
                                  std::vector<Checked>& checked) {
     std::vector<std::string> missing;
+    std::vector<std::string> leadingOut;
     std::vector<std::string> wrongSize;
     std::vector<std::string> damaged;
     for (const ExpectedFile& file : entry.files) {
-        const auto source = regularFile(root / file.path);
+        const auto source = regularFile(folder, root / file.path);
         if (!source) {
-            missing.push_back(file.path);
+            (leadsOut(folder, root / file.path) ? leadingOut : missing).push_back(file.path);
             continue;
         }
         const std::int64_t size = sizeOf(*source);
@@ -169,9 +194,50 @@ std::optional<std::string> check(const fs::path& root, const Entry& entry,
         checked.push_back({*source, &file});
     }
     if (!missing.empty()) return "missing files: " + joined(missing);
+    if (!leadingOut.empty()) return "links out of the folder: " + joined(leadingOut);
     if (!wrongSize.empty()) return "wrong size: " + joined(wrongSize);
     if (!damaged.empty()) return "damaged: " + joined(damaged);
     return std::nullopt;
+}
+
+// A hard link shares the file with every other name it has, which may lie
+// outside the chosen folder and change after the check: only a file with
+// no other name is linked, anything else is copied.
+void placeFile(const fs::path& source, const fs::path& target) {
+    struct ::stat info {};
+    if (::stat(source.c_str(), &info) == 0 && info.st_nlink == 1) {
+        std::error_code linked;
+        fs::create_hard_link(source, target, linked);
+        if (!linked) return;
+    }
+    fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+    syncFile(target);
+}
+
+// Whether the loader would take the weights file: its header within
+// bounds, every data type one it reads, each tensor's bytes its shape's,
+// no two tensors sharing bytes.
+bool loadsAsSafetensors(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct ::stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_size < 8) {
+        ::close(fd);
+        return false;
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED) return false;
+    bool loads = true;
+    try {
+        (void)MLXCommon::parseSafeTensorsHeader(
+            std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(mapped), size), path);
+    } catch (const MLXCommon::SafeTensorsError&) {
+        loads = false;
+    }
+    ::munmap(mapped, size);
+    return loads;
 }
 
 // Links or copies the checked files into `staging`, then checks the copies'
@@ -180,19 +246,19 @@ std::optional<std::string> copyInto(const fs::path& staging, const std::vector<C
                                     const std::stop_token& stop) {
     std::vector<std::string> wrongSize;
     std::vector<std::string> wrongHash;
+    std::vector<std::string> damaged;
     for (const Checked& file : checked) {
         if (stop.stop_requested()) throw platform::CancellationError();
         const fs::path target = staging / file.expected->path;
         fs::create_directories(target.parent_path());
         const std::int64_t size = sizeOf(file.source);
-        std::error_code linked;
-        fs::create_hard_link(file.source, target, linked);
-        if (linked) {
-            fs::copy_file(file.source, target, fs::copy_options::overwrite_existing);
-            syncFile(target);
-        }
+        placeFile(file.source, target);
         if (sizeOf(target) != size || (file.expected->size && size != *file.expected->size)) {
             wrongSize.push_back(file.expected->path);
+            continue;
+        }
+        if (endsWith(file.expected->path, ".safetensors") && !loadsAsSafetensors(target)) {
+            damaged.push_back(file.expected->path);
             continue;
         }
         if (file.expected->sha256) {
@@ -202,6 +268,7 @@ std::optional<std::string> copyInto(const fs::path& staging, const std::vector<C
         }
     }
     if (!wrongSize.empty()) return "wrong size: " + joined(wrongSize);
+    if (!damaged.empty()) return "damaged: " + joined(damaged);
     if (!wrongHash.empty()) return "wrong hash: " + joined(wrongHash);
     return std::nullopt;
 }
@@ -239,7 +306,7 @@ SpeechModelItem importEntry(const fs::path& folder, const Entry& entry,
     }
     item.state = SpeechModelItem::State::failed;
     std::vector<Checked> checked;
-    if (auto problem = check(*root, entry, checked)) {
+    if (auto problem = check(folder, *root, entry, checked)) {
         item.result = std::move(*problem);
         return item;
     }

@@ -2,9 +2,11 @@
 // Speech models from a folder the user already has: each catalogue entry is
 // looked for there under its repository's folder name (with or without the
 // account folder above it) or as a flat folder of its files, checked file
-// by file (names, sizes, digests where known, and the length a weights
-// file's own header gives), and copied into the speech model cache, hard
-// linked where the file system allows. An entry is built in a temporary
+// by file (names, sizes, digests where known, and a weights file's header
+// as the loader reads it: bounds, data types, tensor sizes, overlaps), and
+// copied into the speech model cache, hard linked where the file system
+// allows and the file has no other name. Links are followed only as far as
+// they stay inside the chosen folder. An entry is built in a temporary
 // folder beside its place and renamed into it, so a failure leaves nothing
 // half-copied. Only the files the catalogue names are taken. Blocking, for
 // a worker thread.
@@ -38,9 +40,10 @@ struct Entry {
 // The models with only their files' names known.
 std::vector<Entry> entries(const std::vector<OrvoCapture::SpeechModels::Model>& models);
 
-// One item per entry, in order: "installed", "missing files: …",
-// "wrong size: …", "wrong hash: …", "damaged: …" (a weights file whose
-// header cannot be read), "not in this folder", or why the copy failed.
+// One item per entry, in order: "installed", "missing files: …", "links
+// out of the folder: …", "wrong size: …", "wrong hash: …", "damaged: …" (a
+// weights file the loader would refuse), "not in this folder", or why the
+// copy failed.
 // Throws platform::CancellationError once stopped, with nothing of the
 // entry in hand left behind.
 std::vector<OrvoUI::Model::SpeechModelItem> importFolder(const std::filesystem::path& folder,

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ std::string weightsFile(std::size_t declared, std::size_t actual) {
     std::string bytes(8, '\0');
     for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>((header.size() >> (8 * i)) & 0xff);
     return bytes + header + std::string(actual, 'x');
+}
+
+// A weights file with this header and `data` bytes after it.
+std::string safetensorsWith(const std::string& header, std::size_t data) {
+    std::string bytes(8, '\0');
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>((header.size() >> (8 * i)) & 0xff);
+    return bytes + header + std::string(data, 'x');
 }
 
 const std::string tokenizerJSON = "{\"vocab\":[]}";
@@ -121,6 +129,28 @@ TEST(SpeechModelImport, ABadFileKeepsTheWholeEntryOutOfTheCache) {
         {"weights with no header",
          [](const fs::path& f) { writeFile(f / "model.safetensors", "not weights at all"); },
          "damaged: model.safetensors"},
+        {"weights of a data type the loader does not read",
+         [](const fs::path& f) {
+             writeFile(
+                 f / "model.safetensors",
+                 safetensorsWith(R"({"w":{"dtype":"F64","shape":[2],"data_offsets":[0,16]}})", 16));
+         },
+         "damaged: model.safetensors"},
+        {"two tensors sharing bytes",
+         [](const fs::path& f) {
+             writeFile(f / "model.safetensors",
+                       safetensorsWith(R"({"a":{"dtype":"U8","shape":[16],"data_offsets":[0,16]},)"
+                                       R"("b":{"dtype":"U8","shape":[16],"data_offsets":[8,24]}})",
+                                       24));
+         },
+         "damaged: model.safetensors"},
+        {"a shape that is not its bytes",
+         [](const fs::path& f) {
+             writeFile(
+                 f / "model.safetensors",
+                 safetensorsWith(R"({"w":{"dtype":"F32","shape":[2],"data_offsets":[0,16]}})", 16));
+         },
+         "damaged: model.safetensors"},
         {"wrong digest",
          [](const fs::path& f) { writeFile(f / "sub/tokenizer.json", "{\"vocab\":[1]}"); },
          "wrong hash: sub/tokenizer.json"},
@@ -173,11 +203,13 @@ TEST(SpeechModelImport, AFailedImportLeavesTheInstalledCopyAndAGoodOneReplacesIt
 TEST(SpeechModelImport, LinkedSourcesAreReadThroughAndSeveralEntriesComeTogether) {
     TemporaryFolder source;
     TemporaryFolder cache;
-    TemporaryFolder blobs;
-    writeAlpha(blobs.path());
+    // Links to files elsewhere in the chosen folder, as a hub's own cache
+    // keeps them.
+    const fs::path blobs = source.path() / "blobs";
+    writeAlpha(blobs);
     fs::create_directories(source.path() / "kestrova/Alpha/sub");
     for (const char* file : {"config.json", "model.safetensors", "sub/tokenizer.json"})
-        fs::create_symlink(blobs.path() / file, source.path() / "kestrova/Alpha" / file);
+        fs::create_symlink(blobs / file, source.path() / "kestrova/Alpha" / file);
     writeFile(source.path() / "Beta/config.json", "{}");
     writeFile(source.path() / "Beta/beta.bin", "beta");
 
@@ -189,6 +221,76 @@ TEST(SpeechModelImport, LinkedSourcesAreReadThroughAndSeveralEntriesComeTogether
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(config)));
     EXPECT_EQ(readFile(config), "{\"a\":12}\n");
     EXPECT_EQ(readFile(cache.path() / "kestrova/Beta/beta.bin"), "beta");
+}
+
+TEST(SpeechModelImport, NothingIsTakenThroughALinkOutOfTheChosenFolder) {
+    TemporaryFolder outside;
+    writeAlpha(outside.path());
+    writeFile(outside.path() / "secret.txt", "not a model");
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& chosen)> build;
+        SpeechModelItem::State state;
+        std::string result;
+    };
+    const std::vector<Case> cases = {
+        {"files linked from outside",
+         [&](const fs::path& chosen) {
+             fs::create_directories(chosen / "Alpha/sub");
+             for (const char* file : {"config.json", "model.safetensors", "sub/tokenizer.json"})
+                 fs::create_symlink(outside.path() / file, chosen / "Alpha" / file);
+         },
+         SpeechModelItem::State::failed,
+         "links out of the folder: config.json, model.safetensors, sub/tokenizer.json"},
+        {"one file linked from outside",
+         [&](const fs::path& chosen) {
+             writeAlpha(chosen / "Alpha");
+             fs::remove(chosen / "Alpha/config.json");
+             fs::create_symlink(outside.path() / "config.json", chosen / "Alpha/config.json");
+         },
+         SpeechModelItem::State::failed, "links out of the folder: config.json"},
+        {"a link climbing out by ..",
+         [&](const fs::path& chosen) {
+             writeAlpha(chosen / "Alpha");
+             fs::remove(chosen / "Alpha/config.json");
+             fs::create_symlink(fs::relative(outside.path() / "config.json", chosen / "Alpha"),
+                                chosen / "Alpha/config.json");
+         },
+         SpeechModelItem::State::failed, "links out of the folder: config.json"},
+        {"the model's folder a link out",
+         [&](const fs::path& chosen) {
+             fs::create_directory_symlink(outside.path(), chosen / "Alpha");
+         },
+         SpeechModelItem::State::absent, "not in this folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder chosen;
+        TemporaryFolder cache;
+        c.build(chosen.path());
+        const auto items =
+            SpeechModelImport::importFolder(chosen.path(), catalogue(), cache.path());
+        EXPECT_EQ(items[0].state, c.state);
+        EXPECT_EQ(items[0].result, c.result);
+        EXPECT_TRUE(accountFolder(cache.path()).empty());
+    }
+}
+
+TEST(SpeechModelImport, AFileWithAnotherNameIsCopiedNotLinked) {
+    TemporaryFolder chosen;
+    TemporaryFolder elsewhere;
+    TemporaryFolder cache;
+    writeAlpha(chosen.path() / "Alpha");
+    // A second name outside the chosen folder: a link would let it change
+    // the cache's copy after the check.
+    fs::create_hard_link(chosen.path() / "Alpha/config.json", elsewhere.path() / "config.json");
+    const auto items = SpeechModelImport::importFolder(chosen.path(), catalogue(), cache.path());
+    EXPECT_EQ(items[0].result, "installed");
+    const fs::path installed = cache.path() / "kestrova/Alpha";
+    EXPECT_EQ(fs::hard_link_count(installed / "config.json"), 1u);
+    EXPECT_EQ(fs::hard_link_count(chosen.path() / "Alpha/config.json"), 2u);
+    writeFile(elsewhere.path() / "config.json", "{\"a\":99}\n");
+    EXPECT_EQ(readFile(installed / "config.json"), "{\"a\":12}\n");
 }
 
 TEST(SpeechModelImport, TheCatalogueEntriesKnowOnlyTheirNames) {
