@@ -900,8 +900,11 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
             installSpeechDownloadHooks(*model, install);
             model->modelSetup().speechDownloadNeedsAccount = false;
         }
-        if (!model->modelSetup().speechDownloadNeedsAccount)
+        if (!model->modelSetup().speechDownloadNeedsAccount) {
             installSpeechRepositoryHook(*model, settings);
+            installHubAccessHooks(*model,
+                                  speechSources(executor_, modelRef, settings, speechEnvironment));
+        }
     }
 
     // 28. This machine's device status measures for the front end in use,

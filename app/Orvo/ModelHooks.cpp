@@ -1,5 +1,6 @@
 #include "Orvo/ModelHooks.h"
 
+#include "Orvo/HubToken.h"
 #include "Orvo/ServiceHooks.h"
 #include "Orvo/SpeechModelImport.h"
 #include "Orvo/SpeechModelSource.h"
@@ -206,6 +207,34 @@ QCoro::Task<void> importTask(SpeechSourceSetup setup, std::string folder) {
     if (const auto model = setup.modelRef->get(); model && installed) modelsArrived(*model);
 }
 
+// Keeps or forgets the token on a worker; the kept flag and the shown
+// state change only once the keyring has done so.
+QCoro::Task<void> hubTokenTask(SpeechSourceSetup setup, std::optional<std::string> token) {
+    const bool keep = token.has_value();
+    std::function<bool()> work = [token = std::move(token)] {
+        if (token)
+            HubToken::enter(*token);
+        else
+            HubToken::forget();
+        return true;
+    };
+    try {
+        co_await setup.executor->runInBackground(std::move(work));
+    } catch (const std::exception& error) {
+        if (const auto model = setup.modelRef->get())
+            model->toasts().showToast(std::string(keep ? "Couldn\u2019t keep the token: "
+                                                       : "Couldn\u2019t forget the token: ") +
+                                      sentenceOf(error));
+        co_return;
+    }
+    HubToken::setKept(*setup.settings, keep);
+    if (const auto model = setup.modelRef->get()) {
+        SpeechModelHubAccess access = model->modelSetup().speechModelHubAccess.get();
+        access.tokenStored = keep;
+        model->modelSetup().speechModelHubAccess.set(access);
+    }
+}
+
 }  // namespace
 
 EnsureBundle repositorySpeechInstaller(SpeechSourceSetup setup) {
@@ -223,15 +252,19 @@ EnsureBundle repositorySpeechInstaller(SpeechSourceSetup setup) {
             model->modelSetup().speechModelSources.set(std::move(shown));
         }
         const auto repositories = SpeechModelSource::Repositories::fromSettings(*setup.settings);
+        const bool tokenKept = HubToken::isKept(*setup.settings);
+        const bool hostTrusted = HubToken::isTrusted(*setup.settings, repositories.host);
         auto* executor = setup.executor;
         auto report = [executor, modelRef = setup.modelRef,
                        progress](const SpeechModelSources& sources) {
             if (progress && sources.totalBytes) progress(overallProgress(sources));
             executor->post([modelRef, sources] { publishSources(modelRef, sources); });
         };
-        std::function<SpeechModelSources()> work = [setup, wanted, repositories, report, stop] {
+        std::function<SpeechModelSources()> work = [setup, wanted, repositories, report, stop,
+                                                    tokenKept, hostTrusted] {
             AudioCommon::DownloadContext context = AudioCommon::DownloadContext::standard(stop);
             if (setup.http) context.http = setup.http;
+            HubToken::apply(context, tokenKept, hostTrusted);
             const auto plan = SpeechModelSource::plan(wanted, repositories, setup.cache, context);
             return SpeechModelSource::download(plan, setup.cache, context, report,
                                                setup.retryDelaysSeconds);
@@ -282,6 +315,9 @@ void installSpeechRepositoryHook(AppModel& model, std::shared_ptr<Settings> sett
          defaults](const SpeechModelRepository& typed) -> std::optional<std::string> {
         const Repositories wanted{typed.host, typed.owner};
         if (auto problem = Repositories::problem(wanted)) return problem;
+        // Trust was given to one host; another has not earned it.
+        if (wanted.host != Repositories::fromSettings(*settings).host)
+            HubToken::setTrusted(*settings, wanted.host, false);
         // The catalogue's values are kept as no values, so that a later
         // build's defaults apply.
         if (wanted.host == defaults.host)
@@ -293,6 +329,21 @@ void installSpeechRepositoryHook(AppModel& model, std::shared_ptr<Settings> sett
         else
             settings->setString(SpeechModelSource::ownerKey, wanted.owner);
         return std::nullopt;
+    };
+}
+
+void installHubAccessHooks(AppModel& model, SpeechSourceSetup setup) {
+    const auto environment = AudioCommon::HuggingFaceDownloader::hubToken();
+    const auto repositories = SpeechModelSource::Repositories::fromSettings(*setup.settings);
+    model.modelSetup().speechModelHubAccess.set(
+        {HubToken::isKept(*setup.settings), environment.has_value(),
+         HubToken::isTrusted(*setup.settings, repositories.host)});
+    model.hooks.onHubTokenChange = [setup](std::optional<std::string> token) {
+        OrvoRuntime::spawn(hubTokenTask(setup, std::move(token)), "hub token");
+    };
+    model.hooks.onMirrorTrustChange = [settings = setup.settings](bool trusted) {
+        const auto repositories = SpeechModelSource::Repositories::fromSettings(*settings);
+        HubToken::setTrusted(*settings, repositories.host, trusted);
     };
 }
 

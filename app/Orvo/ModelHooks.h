@@ -83,4 +83,9 @@ void installSpeechImportHook(OrvoUI::Model::AppModel& model, SpeechSourceSetup s
 void installSpeechRepositoryHook(OrvoUI::Model::AppModel& model,
                                  std::shared_ptr<OrvoUI::Model::Settings> settings);
 
+// The hub token and the trust in a mirror as Settings changes them: the
+// token into the keyring (HubToken.h) on a worker, a failure as a toast;
+// the state shown from the settings, without waking the keyring.
+void installHubAccessHooks(OrvoUI::Model::AppModel& model, SpeechSourceSetup setup);
+
 }  // namespace Orvo

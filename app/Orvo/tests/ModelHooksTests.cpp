@@ -6,6 +6,7 @@
 #include "Orvo/ModelHooks.h"
 #include "Orvo/ServiceHooks.h"
 
+#include "Orvo/HubToken.h"
 #include "Orvo/SpeechModelSource.h"
 #include "OrvoBackend/Auth/TokenStore.h"
 #include "OrvoBackend/Configuration/BackendConfiguration.h"
@@ -14,6 +15,7 @@
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include "DownloadTestSupport.h"
+#include "Secrets/testing/PrivateKeyring.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +261,92 @@ TEST(ModelHooks, TheFolderImportShowsEachModelsOutcomeAndTellsTheDevice) {
         EXPECT_EQ(item.result, item.id == asr.id ? "installed" : "not in this folder") << item.id;
     EXPECT_TRUE(OrvoCapture::SpeechModels::missing({asr}, rig.cache.path()).empty());
     EXPECT_GT(rig.app.device->refreshCount, refreshes);
+}
+
+TEST(HubAccess, TheTokenGoesIntoTheKeyringAndOnlyThatOneIsKeptIsShown) {
+    using platform::secrets::testing::PrivateKeyring;
+    if (auto reason = PrivateKeyring::unavailableReason())
+        GTEST_SKIP() << "no Secret Service can be started here: " << *reason;
+    PrivateKeyring keyring(PrivateKeyring::Mode::unlocked);
+    SpeechRig rig;
+    installHubAccessHooks(*rig.app, rig.setup());
+    auto& setup = rig.app->modelSetup();
+    EXPECT_EQ(setup.speechModelHubAccess.get(), (OrvoUI::Model::SpeechModelHubAccess{}));
+
+    setup.setHubToken("  hf_entered_secret \n");
+    rig.app.executor.drain();
+    EXPECT_TRUE(setup.speechModelHubAccess.get().tokenStored);
+    EXPECT_EQ(platform::secrets::lookUp(HubToken::item()), "hf_entered_secret");
+    EXPECT_EQ(keyring.itemCount(HubToken::item()), 1u);
+    // The settings know only that one is kept.
+    EXPECT_EQ(rig.settings->boolean(HubToken::tokenKeptKey), true);
+    for (std::string_view key :
+         {SpeechModelSource::hostKey, SpeechModelSource::ownerKey, HubToken::trustedHostKey})
+        EXPECT_EQ(rig.settings->string(key).value_or("").find("hf_"), std::string::npos);
+    AudioCommon::DownloadContext context;
+    HubToken::apply(context, HubToken::isKept(*rig.settings), false);
+    EXPECT_EQ(context.token, "hf_entered_secret");
+
+    setup.setHubToken("replaced");
+    rig.app.executor.drain();
+    EXPECT_EQ(platform::secrets::lookUp(HubToken::item()), "replaced");
+    EXPECT_EQ(keyring.itemCount(HubToken::item()), 1u);
+
+    setup.setHubToken("   ");
+    rig.app.executor.drain();
+    EXPECT_FALSE(setup.speechModelHubAccess.get().tokenStored);
+    EXPECT_EQ(platform::secrets::lookUp(HubToken::item()), std::nullopt);
+    EXPECT_FALSE(rig.settings->contains(HubToken::tokenKeptKey));
+    AudioCommon::DownloadContext after;
+    HubToken::apply(after, HubToken::isKept(*rig.settings), false);
+    EXPECT_FALSE(after.token);
+}
+
+TEST(HubAccess, OnlyAMirrorCanBeVouchedForAndAnotherHostUndoesIt) {
+    AppModelTesting app;
+    auto settings = std::make_shared<OrvoUI::Model::MemorySettings>();
+    installSpeechRepositoryHook(*app, settings);
+    SpeechSourceSetup made;
+    made.executor = &app.executor;
+    made.modelRef = std::make_shared<ModelRef>(ModelRef{app.model});
+    made.settings = settings;
+    installHubAccessHooks(*app, made);
+    auto& setup = app->modelSetup();
+    const std::string owner = SpeechModelSource::Repositories::defaults().owner;
+
+    EXPECT_FALSE(setup.usesMirror());
+    setup.setMirrorTrusted(true);
+    EXPECT_FALSE(setup.speechModelHubAccess.get().mirrorTrusted);
+    EXPECT_FALSE(settings->contains(HubToken::trustedHostKey));
+
+    ASSERT_FALSE(setup.changeSpeechModelRepository({"https://m.example.org", owner}));
+    EXPECT_TRUE(setup.usesMirror());
+    setup.setMirrorTrusted(true);
+    EXPECT_TRUE(setup.speechModelHubAccess.get().mirrorTrusted);
+    EXPECT_TRUE(HubToken::isTrusted(*settings, "https://m.example.org"));
+
+    ASSERT_FALSE(setup.changeSpeechModelRepository({"https://n.example.org", owner}));
+    EXPECT_FALSE(setup.speechModelHubAccess.get().mirrorTrusted);
+    EXPECT_FALSE(HubToken::isTrusted(*settings, "https://n.example.org"));
+    ASSERT_FALSE(setup.changeSpeechModelRepository({"https://m.example.org", owner}));
+    EXPECT_FALSE(HubToken::isTrusted(*settings, "https://m.example.org"));
+}
+
+TEST(HubAccess, TheDownloadSendsTheTokenToAMirrorOnlyOnceVouchedFor) {
+    for (bool vouched : {false, true}) {
+        SCOPED_TRACE(vouched ? "vouched for" : "not vouched for");
+        SpeechRig rig;
+        rig.env.set("HF_TOKEN", std::string("hf_from_environment"));
+        if (vouched) HubToken::setTrusted(*rig.settings, rig.hub.endpoint(), true);
+        auto install = repositorySpeechInstaller(rig.setup());
+        EXPECT_EQ(rig.app.executor.runUntilDone(install({}, {})), std::optional<bool>(true));
+        rig.app.executor.drain();
+        const auto requests = rig.hub.requests();
+        ASSERT_FALSE(requests.empty());
+        for (const auto& request : requests)
+            EXPECT_EQ(request.authorization, vouched ? "Bearer hf_from_environment" : "")
+                << request.path;
+    }
 }
 
 }  // namespace

@@ -80,6 +80,11 @@ struct AppModelHooks {
     // Checks the catalogue's models in a folder and copies the good ones
     // into the cache.
     std::function<void(const std::string& folder)> onImportSpeechModels;
+    // Keeps (a token) or forgets (none) the hub token in the keyring, then
+    // writes modelSetup().speechModelHubAccess; never logs the token.
+    std::function<void(std::optional<std::string> token)> onHubTokenChange;
+    // Keeps whether the mirror in use may receive the hub token.
+    std::function<void(bool trusted)> onMirrorTrustChange;
 };
 
 }  // namespace OrvoUI::Model

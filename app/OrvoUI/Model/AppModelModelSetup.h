@@ -41,6 +41,20 @@ class AppModelModelSetup final : public AppModelArea {
     // Both values trimmed, then through the hook; the hook's answer, and
     // only without one the values in use (AppModelSpeechModelRepository.cpp).
     std::optional<std::string> changeSpeechModelRepository(SpeechModelRepository repository);
+    // The hub token and the trust in a mirror, written by the root (after
+    // each change below, once the keyring has answered). The operations go
+    // through hooks.onHubTokenChange and hooks.onMirrorTrustChange and do
+    // nothing without them (AppModelHubAccess.cpp).
+    Observed<AppModelModelSetup, SpeechModelHubAccess> speechModelHubAccess{
+        *this, Topic::speechModelSources};
+    // Keeps the token typed (trimmed); a blank one forgets the kept token.
+    void setHubToken(const std::string& token);
+    void forgetHubToken();
+    // Whether the repositories in use are a mirror, not the default hub:
+    // only a mirror can be vouched for.
+    bool usesMirror() const;
+    // Ignored unless usesMirror().
+    void setMirrorTrusted(bool trusted);
     // A download from the model repositories needs no account; the signed
     // bundle does.
     bool speechDownloadNeedsAccount = true;

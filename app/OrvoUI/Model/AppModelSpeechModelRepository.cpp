@@ -16,6 +16,12 @@ std::optional<std::string> AppModelModelSetup::changeSpeechModelRepository(
     repository.host = std::string(platform::text::trimmedWhiteSpace(repository.host));
     repository.owner = std::string(platform::text::trimmedWhiteSpace(repository.owner));
     if (auto problem = model_.hooks.onSpeechModelRepositoryChange(repository)) return problem;
+    // Trust was given to one host; another has not earned it.
+    if (repository.host != speechModelRepository.get().host) {
+        SpeechModelHubAccess access = speechModelHubAccess.get();
+        access.mirrorTrusted = false;
+        speechModelHubAccess.set(access);
+    }
     speechModelRepository.set(std::move(repository));
     return std::nullopt;
 }

@@ -52,6 +52,19 @@ struct SpeechModelRepository {
     bool operator==(const SpeechModelRepository&) const = default;
 };
 
+// The hub token as Settings may show it: whether one the user entered is
+// kept (the token itself is never shown back), whether the environment
+// supplies one (HF_TOKEN), and whether the user vouched for the mirror in
+// use, so that the token goes to it too. The token never goes to any other
+// host, nor over plain http.
+struct SpeechModelHubAccess {
+    bool tokenStored = false;
+    bool environmentToken = false;
+    bool mirrorTrusted = false;
+
+    bool operator==(const SpeechModelHubAccess&) const = default;
+};
+
 // The line above the items: what is being checked or fetched, with the
 // download's size before it starts; empty when there is nothing to say.
 std::string headline(const SpeechModelSources& sources);
