@@ -240,6 +240,14 @@ bool loadsAsSafetensors(const fs::path& path) {
     return loads;
 }
 
+// The loaders read their settings and vocabularies as JSON; a file that
+// is not would fail them on the first recording.
+bool parsesAsJSON(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    return nlohmann::json::accept(in);
+}
+
 // Links or copies the checked files into `staging`, then checks the copies'
 // sizes and digests, which are what will be used.
 std::optional<std::string> copyInto(const fs::path& staging, const std::vector<Checked>& checked,
@@ -257,7 +265,8 @@ std::optional<std::string> copyInto(const fs::path& staging, const std::vector<C
             wrongSize.push_back(file.expected->path);
             continue;
         }
-        if (endsWith(file.expected->path, ".safetensors") && !loadsAsSafetensors(target)) {
+        if ((endsWith(file.expected->path, ".safetensors") && !loadsAsSafetensors(target)) ||
+            (endsWith(file.expected->path, ".json") && !parsesAsJSON(target))) {
             damaged.push_back(file.expected->path);
             continue;
         }

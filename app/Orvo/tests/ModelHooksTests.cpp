@@ -246,7 +246,9 @@ TEST(ModelHooks, TheFolderImportShowsEachModelsOutcomeAndTellsTheDevice) {
     const auto& asr = OrvoCapture::SpeechModels::asr();
     for (const auto& file : asr.files)
         AudioCommon::testing::writeFile(source.path() / "Qwen3-ASR-0.6B-MLX-8bit" / file,
-                                        file.ends_with(".safetensors") ? headerOnlyWeights() : "x");
+                                        file.ends_with(".safetensors") ? headerOnlyWeights()
+                                        : file.ends_with(".json")      ? "{}"
+                                                                       : "x");
     installSpeechImportHook(*rig.app, rig.setup());
     const std::size_t refreshes = rig.app.device->refreshCount;
     rig.app->modelSetup().importSpeechModels(source.path().string());

@@ -151,6 +151,9 @@ TEST(SpeechModelImport, ABadFileKeepsTheWholeEntryOutOfTheCache) {
                  safetensorsWith(R"({"w":{"dtype":"F32","shape":[2],"data_offsets":[0,16]}})", 16));
          },
          "damaged: model.safetensors"},
+        {"a settings file that is not JSON",
+         [](const fs::path& f) { writeFile(f / "config.json", "{\"a\":12,\n"); },
+         "damaged: config.json"},
         {"wrong digest",
          [](const fs::path& f) { writeFile(f / "sub/tokenizer.json", "{\"vocab\":[1]}"); },
          "wrong hash: sub/tokenizer.json"},
