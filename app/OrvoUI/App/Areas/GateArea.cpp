@@ -145,12 +145,18 @@ SpeechModelRepositoryFace GateArea::speechModelRepository() const {
     return read<SpeechModelRepositoryFace>([](const AppModel& m) {
         const Model::SpeechModelRepository& shown = m.modelSetup().speechModelRepository.get();
         const Model::SpeechModelRepository& defaults = m.modelSetup().speechModelRepositoryDefaults;
+        const Model::SpeechModelHubAccess& access = m.modelSetup().speechModelHubAccess.get();
         return SpeechModelRepositoryFace{static_cast<bool>(m.hooks.onSpeechModelRepositoryChange),
                                          QString::fromStdString(shown.host),
                                          QString::fromStdString(shown.owner),
                                          QString::fromStdString(defaults.host),
                                          QString::fromStdString(defaults.owner),
-                                         shown == defaults};
+                                         shown == defaults,
+                                         static_cast<bool>(m.hooks.onHubTokenChange),
+                                         access.tokenStored,
+                                         access.environmentToken,
+                                         m.modelSetup().usesMirror(),
+                                         access.mirrorTrusted};
     });
 }
 
@@ -168,6 +174,18 @@ void GateArea::resetSpeechModelRepository() {
     act([](AppModel& m) {
         m.modelSetup().changeSpeechModelRepository(m.modelSetup().speechModelRepositoryDefaults);
     });
+}
+
+void GateArea::keepHubToken(const QString& token) {
+    act([&token](AppModel& m) { m.modelSetup().setHubToken(token.toStdString()); });
+}
+
+void GateArea::forgetHubToken() {
+    act([](AppModel& m) { m.modelSetup().forgetHubToken(); });
+}
+
+void GateArea::setMirrorTrusted(bool trusted) {
+    act([trusted](AppModel& m) { m.modelSetup().setMirrorTrusted(trusted); });
 }
 
 void GateArea::signOut() {

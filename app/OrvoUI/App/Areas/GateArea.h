@@ -58,6 +58,11 @@ class GateArea : public BridgeArea {
     Q_INVOKABLE QString changeSpeechModelRepository(const QString& host, const QString& owner);
     // The catalogue's host and owner again.
     Q_INVOKABLE void resetSpeechModelRepository();
+    // Keeps the hub token typed (a blank one forgets the kept one); forgets
+    // it; lets it go to the mirror in use, or no longer.
+    Q_INVOKABLE void keepHubToken(const QString& token);
+    Q_INVOKABLE void forgetHubToken();
+    Q_INVOKABLE void setMirrorTrusted(bool trusted);
     // Started, not awaited: the gate follows the account.
     Q_INVOKABLE void signOut();
 

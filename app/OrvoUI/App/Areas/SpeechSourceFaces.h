@@ -64,6 +64,11 @@ struct SpeechModelRepositoryFace {
     Q_PROPERTY(QString defaultHost MEMBER defaultHost CONSTANT)
     Q_PROPERTY(QString defaultOwner MEMBER defaultOwner CONSTANT)
     Q_PROPERTY(bool isDefault MEMBER isDefault CONSTANT)
+    Q_PROPERTY(bool tokenOffered MEMBER tokenOffered CONSTANT)
+    Q_PROPERTY(bool tokenStored MEMBER tokenStored CONSTANT)
+    Q_PROPERTY(bool environmentToken MEMBER environmentToken CONSTANT)
+    Q_PROPERTY(bool usesMirror MEMBER usesMirror CONSTANT)
+    Q_PROPERTY(bool mirrorTrusted MEMBER mirrorTrusted CONSTANT)
 
   public:
     bool offered = false;
@@ -72,6 +77,14 @@ struct SpeechModelRepositoryFace {
     QString defaultHost;
     QString defaultOwner;
     bool isDefault = false;
+    // The hub token: whether Settings can keep one, whether one is kept
+    // (never the token), whether HF_TOKEN gives one; whether the host is a
+    // mirror and the user lets the token go to it.
+    bool tokenOffered = false;
+    bool tokenStored = false;
+    bool environmentToken = false;
+    bool usesMirror = false;
+    bool mirrorTrusted = false;
 
     bool operator==(const SpeechModelRepositoryFace&) const = default;
 };

@@ -10,8 +10,10 @@ import Orvo.DesignSystem
 // repositories, so that a mirror can stand in. "Use" (or Return in a
 // field) keeps both once they pass the app's check, else says why under
 // the fields and keeps nothing; "Reset to Default" brings the catalogue's
-// values back. Shown only where downloads use them. It shows and drives
-// `AppBridge.gate`.
+// values back. Below them the hub's access token: typed hidden, kept in the
+// keyring with "Keep", never shown back; and, for a mirror, whether the
+// token may go to it. Shown only where downloads use them. It shows and
+// drives `AppBridge.gate`.
 Column {
     id: root
 
@@ -142,6 +144,7 @@ Column {
             enabled: !root.repository.isDefault
             Accessible.name: text
             KeyNavigation.backtab: use
+            KeyNavigation.tab: token
             onActivated: {
                 root.problem = "";
                 AppBridge.gate.resetSpeechModelRepository();
@@ -149,6 +152,82 @@ Column {
                 host.text = root.keptHost;
                 owner.text = root.keptOwner;
             }
+        }
+    }
+    Column {
+        visible: root.repository.tokenOffered
+        spacing: Metrics.space.snug
+
+        Text {
+            text: qsTr("Access token")
+            textFormat: Text.PlainText
+            font: Type.font(Type.Meta, Environment.uiScale)
+            color: Tok.t2
+            Accessible.ignored: true
+        }
+        Field {
+            id: token
+            objectName: AccessibilityID.settingsSpeechModelToken
+            name: qsTr("Access token")
+            echoMode: TextInput.Password
+            KeyNavigation.backtab: reset
+            KeyNavigation.tab: keep
+            onAccepted: {
+                if (keep.enabled)
+                    keep.activated();
+            }
+        }
+        Text {
+            objectName: AccessibilityID.settingsSpeechModelTokenState
+            width: token.width
+            text: root.repository.tokenStored
+                  ? qsTr("A token is kept in the keyring. It goes only to the hub over https.")
+                  : root.repository.environmentToken
+                    ? qsTr("The token in HF_TOKEN is used.")
+                    : qsTr("No token: only public models can be downloaded.")
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Type.font(Type.Footnote, Environment.uiScale)
+            color: Tok.t2
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Row {
+            spacing: Metrics.space.s
+
+            SmallButton {
+                id: keep
+                objectName: AccessibilityID.settingsSpeechModelTokenKeep
+                text: qsTr("Keep")
+                enabled: token.text.trim() !== ""
+                Accessible.name: qsTr("Keep this token")
+                KeyNavigation.backtab: token
+                KeyNavigation.tab: forget
+                onActivated: {
+                    AppBridge.gate.keepHubToken(token.text);
+                    token.text = "";
+                }
+            }
+            SmallButton {
+                id: forget
+                objectName: AccessibilityID.settingsSpeechModelTokenForget
+                text: qsTr("Forget")
+                enabled: root.repository.tokenStored
+                Accessible.name: qsTr("Forget the kept token")
+                KeyNavigation.backtab: keep
+                KeyNavigation.tab: trust
+                onActivated: AppBridge.gate.forgetHubToken()
+            }
+        }
+        SmallButton {
+            id: trust
+            objectName: AccessibilityID.settingsSpeechModelMirrorTrust
+            visible: root.repository.usesMirror
+            text: root.repository.mirrorTrusted ? qsTr("Stop Sending the Token to This Mirror")
+                                                : qsTr("Send the Token to This Mirror")
+            Accessible.name: text
+            KeyNavigation.backtab: forget
+            onActivated: AppBridge.gate.setMirrorTrusted(!root.repository.mirrorTrusted)
         }
     }
 }

@@ -674,5 +674,78 @@ TEST(SettingsModelControls, TheRepositoryFieldsKeepWhatPassesAndSayWhyOtherwise)
     SettingsTesting::keepPicture(rig.harness.grab(), "settings-speech-repository");
 }
 
+// The hub token under the repository fields: typed hidden and handed to
+// the app by "Keep" (the field empties, the token is never shown back),
+// forgotten by "Forget"; for a mirror, whether the token may go to it.
+// Each is a Tab stop.
+TEST(SettingsModelControls, TheAccessTokenIsKeptHiddenAndAMirrorIsVouchedForByHand) {
+    ModelControlsRig rig(900);
+    rig.open("models");
+    rig.settle();
+    Model::AppModel& model = *rig.testing.model;
+    std::vector<std::optional<std::string>> handed;
+    std::vector<bool> vouched;
+    model.modelSetup().speechModelRepositoryDefaults = {"https://hub.example.org", "catalogue"};
+    model.hooks.onSpeechModelRepositoryChange =
+        [](const Model::SpeechModelRepository&) -> std::optional<std::string> {
+        return std::nullopt;
+    };
+    model.hooks.onHubTokenChange = [&](std::optional<std::string> token) {
+        handed.push_back(token);
+        Model::SpeechModelHubAccess access = model.modelSetup().speechModelHubAccess.get();
+        access.tokenStored = token.has_value();
+        model.modelSetup().speechModelHubAccess.set(access);
+    };
+    model.hooks.onMirrorTrustChange = [&](bool trusted) { vouched.push_back(trusted); };
+    model.modelSetup().speechModelRepository.set({"https://hub.example.org", "catalogue"});
+    rig.settle();
+
+    QQuickItem* token = rig.named("settings.speechModels.token");
+    QQuickItem* keep = rig.named("settings.speechModels.token.keep");
+    QQuickItem* forget = rig.named("settings.speechModels.token.forget");
+    QQuickItem* state = rig.named("settings.speechModels.token.state");
+    ASSERT_TRUE(token && keep && forget && state);
+    EXPECT_EQ(rig.named("settings.speechModels.mirrorTrust"), nullptr) << "not a mirror";
+    EXPECT_EQ(state->property("text").toString(),
+              "No token: only public models can be downloaded.");
+    EXPECT_FALSE(keep->isEnabled());
+    EXPECT_FALSE(forget->isEnabled());
+
+    ASSERT_TRUE(rig.tabTo("settings.speechModels.token"));
+    rig.harness.type(QStringLiteral("hf_typed_secret"));
+    EXPECT_EQ(token->property("echoMode").toInt(), 2) << "the token is typed hidden";
+    rig.harness.key(Qt::Key_Return);
+    rig.settle();
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed.back(), std::optional<std::string>("hf_typed_secret"));
+    EXPECT_EQ(token->property("text").toString(), "");
+    EXPECT_EQ(state->property("text").toString(),
+              "A token is kept in the keyring. It goes only to the hub over https.");
+    // Return in an empty field hands nothing over.
+    rig.harness.key(Qt::Key_Return);
+    rig.settle();
+    EXPECT_EQ(handed.size(), 1u);
+
+    ASSERT_TRUE(rig.tabTo("settings.speechModels.token.forget"));
+    rig.harness.key(Qt::Key_Space);
+    rig.settle();
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_EQ(handed.back(), std::nullopt);
+    EXPECT_FALSE(forget->isEnabled());
+
+    model.modelSetup().speechModelRepository.set({"https://mirror.example.org", "team"});
+    rig.settle();
+    QQuickItem* trust = rig.named("settings.speechModels.mirrorTrust");
+    ASSERT_NE(trust, nullptr);
+    EXPECT_EQ(trust->property("text").toString(), "Send the Token to This Mirror");
+    ASSERT_TRUE(rig.tabTo("settings.speechModels.mirrorTrust"));
+    rig.harness.key(Qt::Key_Space);
+    rig.settle();
+    EXPECT_EQ(vouched, std::vector<bool>{true});
+    EXPECT_TRUE(model.modelSetup().speechModelHubAccess.get().mirrorTrusted);
+    EXPECT_EQ(trust->property("text").toString(), "Stop Sending the Token to This Mirror");
+    SettingsTesting::keepPicture(rig.harness.grab(), "settings-speech-token");
+}
+
 }  // namespace
 }  // namespace OrvoUI::Surfaces
