@@ -1,5 +1,6 @@
 #include "MLXCommon/Quantization.h"
 
+#include "Error/Error.h"
 #include "Error/ProgrammingError.h"
 
 #include <algorithm>
@@ -101,6 +102,32 @@ QuantizedTensor quantize(const at::Tensor& weights, int groupSize, int bits,
                        .clamp(0, levels)
                        .reshape({rows, groups * groupSize});
     return QuantizedTensor{packQuantized(q, bits), scales, biases};
+}
+
+QuantizedTensor quantizeByRows(const at::Tensor& weights, int groupSize, int bits,
+                               at::ScalarType scaleType, std::int64_t blockElements,
+                               std::stop_token stop) {
+    checkBits(bits);
+    if (groupSize <= 0 || weights.dim() != 2 || weights.size(1) % groupSize != 0 ||
+        (weights.size(1) * bits) % 32 != 0) {
+        quantizationError("columns must divide into groups and words");
+    }
+    const std::int64_t rows = weights.size(0);
+    const std::int64_t columns = weights.size(1);
+    const std::int64_t step = std::max<std::int64_t>(1, blockElements / std::max<std::int64_t>(1, columns));
+    QuantizedTensor result{at::empty({rows, columns * bits / 32}, at::kInt),
+                           at::empty({rows, columns / groupSize}, scaleType),
+                           at::empty({rows, columns / groupSize}, scaleType)};
+    for (std::int64_t row = 0; row < rows; row += step) {
+        if (stop.stop_requested()) throw platform::CancellationError();
+        const std::int64_t count = std::min(step, rows - row);
+        const QuantizedTensor block =
+            quantize(weights.narrow(0, row, count), groupSize, bits, scaleType);
+        result.weight.narrow(0, row, count).copy_(block.weight);
+        result.scales.narrow(0, row, count).copy_(block.scales);
+        result.biases.narrow(0, row, count).copy_(block.biases);
+    }
+    return result;
 }
 
 at::Tensor dequantize(const at::Tensor& packed, const at::Tensor& scales, const at::Tensor& biases,

@@ -8,6 +8,7 @@
 #include <ATen/ATen.h>
 
 #include <cstdint>
+#include <stop_token>
 
 namespace MLXCommon {
 
@@ -29,6 +30,14 @@ at::Tensor unpackQuantized(const at::Tensor& packed, int bits);
 // group span the 2^bits levels). Scales and biases come out in scaleType.
 QuantizedTensor quantize(const at::Tensor& weights, int groupSize, int bits,
                          at::ScalarType scaleType = at::kBFloat16);
+
+// quantize() made a block of rows at a time into tensors of the whole
+// result, so that its float working copies stay near `blockElements` values
+// whatever the matrix's size; each group is quantized alone, so the result
+// is the same. Throws platform::CancellationError between blocks once stopped.
+QuantizedTensor quantizeByRows(const at::Tensor& weights, int groupSize, int bits,
+                               at::ScalarType scaleType = at::kBFloat16,
+                               std::int64_t blockElements = 1 << 20, std::stop_token stop = {});
 
 // [rows, columns] in float32.
 at::Tensor dequantize(const at::Tensor& packed, const at::Tensor& scales, const at::Tensor& biases,

@@ -85,7 +85,47 @@ std::shared_ptr<Mapping> mapFile(const fs::path& path) {
     return std::make_shared<Mapping>(data, size);
 }
 
+// The whole pages inside [data, data + bytes), which no other entry shares.
+void releasePages(const std::uint8_t* data, std::size_t bytes) {
+    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) / page * page;
+    // The mapping is private and never written through a released view, so
+    // its pages come back from the file if they are read again.
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
 }  // namespace
+
+at::ScalarType scalarTypeOf(SafeTensorsDType dtype) {
+    return infoOf(dtype).scalar;
+}
+
+MappedSafeTensors::MappedSafeTensors(const fs::path& path) : path_(path) {
+    std::shared_ptr<Mapping> mapping = mapFile(path);
+    header_ = parseSafeTensorsHeader(mapping->span(), path);
+    bytes_ = mapping->bytes();
+    mapping_ = std::move(mapping);
+}
+
+at::Tensor MappedSafeTensors::tensor(const SafeTensorsEntry& entry) const {
+    const std::uint8_t* data = bytes_ + header_.dataStart + entry.begin;
+    const std::size_t bytes = entry.end - entry.begin;
+    auto options = at::TensorOptions().dtype(infoOf(entry.dtype).scalar);
+    if (reinterpret_cast<std::uintptr_t>(data) % elementBytes(entry.dtype) != 0 || bytes == 0) {
+        at::Tensor copy = at::empty(entry.shape, options);
+        if (bytes > 0) std::memcpy(copy.data_ptr(), data, bytes);
+        releasePages(data, bytes);
+        return copy;
+    }
+    return at::from_blob(
+        const_cast<std::uint8_t*>(data), entry.shape,
+        [keep = mapping_, data, bytes](void*) mutable {
+            releasePages(data, bytes);
+            keep.reset();
+        },
+        options);
+}
 
 TensorMap readSafeTensors(const fs::path& path) {
     std::shared_ptr<Mapping> mapping = mapFile(path);
