@@ -211,8 +211,14 @@ QCoro::Task<void> periodicUpdateChecks(OrvoRuntime::MainExecutor& executor,
 SpeechSourceSetup speechSources(OrvoRuntime::MainExecutor& executor,
                                 std::shared_ptr<ModelRef> modelRef,
                                 std::shared_ptr<Settings> settings,
-                                const std::map<std::string, std::string>& environment) {
+                                const std::map<std::string, std::string>& environment,
+                                std::shared_ptr<OrvoEngine::SpeechEngine> engine) {
     SpeechSourceSetup setup;
+    setup.convert = [engine = std::move(engine)](const AudioCommon::CheckpointConversion& request,
+                                                 const AudioCommon::ConversionProgress& progress,
+                                                 std::stop_token stop) {
+        engine->convertCheckpoint(request, progress, std::move(stop));
+    };
     setup.executor = &executor;
     setup.modelRef = std::move(modelRef);
     setup.settings = std::move(settings);
@@ -852,7 +858,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                 ? bundleInstaller(executor_, backend, settings, dependencies.modelBundles,
                                   ModelBundleInstaller::speechBundleID)
                 : repositorySpeechInstaller(
-                      speechSources(executor_, modelRef, settings, bundleEnvironment));
+                      speechSources(executor_, modelRef, settings, bundleEnvironment, engine_));
         model->modelSetup().speechDownloadNeedsAccount = signedSpeech;
         install.ensureTranslation =
             dependencies.ensureTranslationModel
@@ -889,14 +895,14 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     if (!options.uiTesting && !options.forceSample) {
         const auto speechEnvironment =
             dependencies.modelBundles.environment.value_or(processEnvironment());
-        installSpeechImportHook(*model,
-                                speechSources(executor_, modelRef, settings, speechEnvironment));
+        installSpeechImportHook(
+            *model, speechSources(executor_, modelRef, settings, speechEnvironment, engine_));
         if (!backend) {
             InstallSetup install;
             install.executor = &executor_;
             install.modelRef = modelRef;
             install.ensureSpeech = repositorySpeechInstaller(
-                speechSources(executor_, modelRef, settings, speechEnvironment));
+                speechSources(executor_, modelRef, settings, speechEnvironment, engine_));
             installSpeechDownloadHooks(*model, install);
             model->modelSetup().speechDownloadNeedsAccount = false;
         }

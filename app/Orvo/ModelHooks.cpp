@@ -185,9 +185,24 @@ QCoro::Task<void> importTask(SpeechSourceSetup setup, std::string folder) {
             shown.items.push_back(SpeechModelSource::itemFor(entry.model));
         publishSources(setup.modelRef, std::move(shown));
     }
-    std::function<SpeechItems()> work = [folder, entries = std::move(entries),
-                                         cache = setup.cache] {
-        return SpeechModelImport::importFolder(folder, entries, cache);
+    // A conversion's progress shows on its item while the rest wait.
+    auto report = [executor = setup.executor, modelRef = setup.modelRef](
+                      std::size_t index, const SpeechModelItem& item) {
+        executor->post([modelRef, index, item] {
+            const auto model = modelRef->get();
+            if (!model) return;
+            auto sources = model->modelSetup().speechModelSources.get();
+            if (index >= sources.items.size()) return;
+            sources.items[index] = item;
+            sources.activity = item.converted ? SpeechModelSources::Activity::converting
+                                              : SpeechModelSources::Activity::importing;
+            sources.converting = item.converted ? "the speech recognizer" : "";
+            model->modelSetup().speechModelSources.set(std::move(sources));
+        });
+    };
+    std::function<SpeechItems()> work = [folder, entries = std::move(entries), cache = setup.cache,
+                                         convert = setup.convert, report] {
+        return SpeechModelImport::importFolder(folder, entries, cache, {}, convert, report);
     };
     SpeechModelSources done;
     done.folder = folder;
@@ -267,7 +282,7 @@ EnsureBundle repositorySpeechInstaller(SpeechSourceSetup setup) {
             HubToken::apply(context, tokenKept, hostTrusted);
             const auto plan = SpeechModelSource::plan(wanted, repositories, setup.cache, context);
             return SpeechModelSource::download(plan, setup.cache, context, report,
-                                               setup.retryDelaysSeconds);
+                                               setup.retryDelaysSeconds, setup.convert);
         };
         SpeechModelSources done;
         try {

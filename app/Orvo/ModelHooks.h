@@ -6,6 +6,7 @@
 // taken from a folder. Main thread only.
 
 #include "Orvo/ModelRef.h"
+#include "Orvo/SpeechModelConversion.h"
 #include "Orvo/StartupTasks.h"
 
 #include "OrvoBackend/Adapters/BackendServices.h"
@@ -63,6 +64,9 @@ struct SpeechSourceSetup {
     std::shared_ptr<const platform::http::Client> http;
     // The downloader's own pauses between attempts when absent.
     std::optional<std::vector<std::int64_t>> retryDelaysSeconds;
+    // Turns publishers' files into the models the loaders read (the speech
+    // engine's converter), on the download's or the import's worker.
+    SpeechModelConversion::Converter convert;
 };
 
 // The speech install for a build without the signed bundle: the models the

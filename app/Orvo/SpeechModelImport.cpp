@@ -1,5 +1,6 @@
 #include "Orvo/SpeechModelImport.h"
 
+#include "AudioCommon/ConversionManifest.h"
 #include "AudioCommon/RepoManifest.h"
 #include "Crypto/Crypto.h"
 #include "Error/Error.h"
@@ -303,11 +304,98 @@ void swapIn(const fs::path& staging, const fs::path& target) {
     fs::remove_all(aside, error);
 }
 
+bool isPublisherWeights(const std::string& name) {
+    return name == "model.safetensors" ||
+           (name.starts_with("model-") && endsWith(name, ".safetensors"));
+}
+
+// The publisher's files in a candidate folder: the companions and the
+// weights, each a regular file whose real place is inside `chosen`.
+std::optional<std::vector<AudioCommon::CheckpointConversion::SourceFile>> publisherFiles(
+    const fs::path& candidate, const fs::path& chosen) {
+    std::error_code error;
+    const fs::path inside = fs::canonical(chosen, error);
+    if (error || !isDirectory(candidate)) return std::nullopt;
+    auto confined = [&](const fs::path& path) {
+        const auto file = regularFile(path);
+        if (!file) return false;
+        const auto relative = file->lexically_relative(inside);
+        return !relative.empty() && *relative.begin() != "..";
+    };
+    std::vector<AudioCommon::CheckpointConversion::SourceFile> files;
+    for (const std::string& name : SpeechModelConversion::companionFiles()) {
+        if (!confined(candidate / name)) return std::nullopt;
+        files.push_back({name, std::nullopt, std::nullopt});
+    }
+    std::vector<std::string> weights;
+    for (const auto& item : fs::directory_iterator(candidate, error)) {
+        const std::string name = item.path().filename().string();
+        if (isPublisherWeights(name) && confined(item.path())) weights.push_back(name);
+    }
+    // Shards with their index, as the download keeps them, else one whole
+    // file; never both, which would hold every tensor twice.
+    const bool whole =
+        std::find(weights.begin(), weights.end(), "model.safetensors") != weights.end();
+    const bool indexed = confined(candidate / "model.safetensors.index.json");
+    const bool shards = weights.size() > (whole ? 1u : 0u);
+    if (shards && (indexed || !whole)) {
+        std::erase(weights, std::string("model.safetensors"));
+        if (indexed) weights.push_back("model.safetensors.index.json");
+    } else {
+        weights = {"model.safetensors"};
+    }
+    std::sort(weights.begin(), weights.end());
+    for (const std::string& name : weights) files.push_back({name, std::nullopt, std::nullopt});
+    return files;
+}
+
+// Where a publisher's files for the source may lie under the chosen folder.
+std::vector<fs::path> publisherCandidates(const fs::path& folder,
+                                          const SpeechModels::PublisherSource& source) {
+    const std::string& repository = source.repository;
+    const std::string publisher = repository.substr(0, repository.find('/'));
+    const std::string name = repository.substr(repository.find('/') + 1);
+    std::vector<fs::path> candidates{folder / repository, folder / name, folder};
+    // The hub's own cache: models--<publisher>--<name>/snapshots/<revision>.
+    std::error_code error;
+    const fs::path snapshots = folder / ("models--" + publisher + "--" + name) / "snapshots";
+    for (const auto& entry : fs::directory_iterator(snapshots, error))
+        if (entry.is_directory(error)) candidates.push_back(entry.path());
+    return candidates;
+}
+
+SpeechModelItem convertEntry(const fs::path& folder, const Entry& entry, const fs::path& cache,
+                             const SpeechModelConversion::Converter& convert,
+                             const std::function<void(const SpeechModelItem&)>& changed,
+                             const std::stop_token& stop, SpeechModelItem item) {
+    for (const fs::path& candidate : publisherCandidates(folder, *entry.model.source)) {
+        const auto files = publisherFiles(candidate, folder);
+        if (!files) continue;
+        const auto request =
+            SpeechModelConversion::request(entry.model, candidate, *files, std::nullopt, cache);
+        SpeechModelConversion::convert(
+            convert, request, item,
+            [&] {
+                if (changed) changed(item);
+            },
+            stop);
+        return item;
+    }
+    item.state = SpeechModelItem::State::absent;
+    item.result = "not in this folder";
+    return item;
+}
+
 SpeechModelItem importEntry(const fs::path& folder, const Entry& entry,
                             const std::vector<Entry>& all, const fs::path& cache,
-                            const std::stop_token& stop) {
+                            const std::stop_token& stop,
+                            const SpeechModelConversion::Converter& convert,
+                            const std::function<void(const SpeechModelItem&)>& changed) {
     SpeechModelItem item = SpeechModelSource::itemFor(entry.model);
-    const auto root = locate(folder, entry, all);
+    auto root = locate(folder, entry, all);
+    // A converted model is copied as it is; the publisher's files are converted.
+    if (entry.model.source && (!root || !AudioCommon::readConversionManifest(*root)))
+        return convertEntry(folder, entry, cache, convert, changed, stop, std::move(item));
     if (!root) {
         item.state = SpeechModelItem::State::absent;
         item.result = "not in this folder";
@@ -358,11 +446,16 @@ std::vector<Entry> entries(const std::vector<SpeechModels::Model>& models) {
 }
 
 std::vector<SpeechModelItem> importFolder(const fs::path& folder, const std::vector<Entry>& all,
-                                          const fs::path& cache, std::stop_token stop) {
+                                          const fs::path& cache, std::stop_token stop,
+                                          const SpeechModelConversion::Converter& convert,
+                                          const ItemReport& report) {
     std::vector<SpeechModelItem> items;
-    for (const Entry& entry : all) {
+    for (std::size_t index = 0; index < all.size(); ++index) {
         if (stop.stop_requested()) throw platform::CancellationError();
-        items.push_back(importEntry(folder, entry, all, cache, stop));
+        items.push_back(importEntry(folder, all[index], all, cache, stop, convert,
+                                    [&](const SpeechModelItem& item) {
+                                        if (report) report(index, item);
+                                    }));
     }
     return items;
 }

@@ -11,11 +11,13 @@
 // half-copied. Only the files the catalogue names are taken. Blocking, for
 // a worker thread.
 
+#include "Orvo/SpeechModelConversion.h"
 #include "OrvoCapture/SpeechModels.h"
 #include "OrvoUI/Model/SpeechModelSources.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -40,15 +42,25 @@ struct Entry {
 // The models with only their files' names known.
 std::vector<Entry> entries(const std::vector<OrvoCapture::SpeechModels::Model>& models);
 
+// An item while it changes (a conversion's progress), by its entry's index.
+using ItemReport =
+    std::function<void(std::size_t index, const OrvoUI::Model::SpeechModelItem& item)>;
+
 // One item per entry, in order: "installed", "missing files: …", "links
 // out of the folder: …", "wrong size: …", "wrong hash: …", "damaged: …" (a
 // weights file the loader would refuse), "not in this folder", or why the
 // copy failed.
+// A model converted from its publisher's files is taken already converted
+// (its manifest complete) or, failing that, converted through `convert`
+// from its publisher's files as the hub serves them: in the folder itself,
+// in a folder named after the repository (with or without the publisher's
+// folder above it), or in the hub's own cache layout; the files are read
+// where they are and never leave the chosen folder through a link.
 // Throws platform::CancellationError once stopped, with nothing of the
 // entry in hand left behind.
-std::vector<OrvoUI::Model::SpeechModelItem> importFolder(const std::filesystem::path& folder,
-                                                         const std::vector<Entry>& entries,
-                                                         const std::filesystem::path& cache,
-                                                         std::stop_token stop = {});
+std::vector<OrvoUI::Model::SpeechModelItem> importFolder(
+    const std::filesystem::path& folder, const std::vector<Entry>& entries,
+    const std::filesystem::path& cache, std::stop_token stop = {},
+    const SpeechModelConversion::Converter& convert = {}, const ItemReport& report = {});
 
 }  // namespace Orvo::SpeechModelImport

@@ -1,5 +1,6 @@
 #include "Orvo/SpeechModelSource.h"
 
+#include "AudioCommon/DownloadAttempts.h"
 #include "AudioCommon/DownloadError.h"
 #include "AudioCommon/DownloadSettings.h"
 #include "AudioCommon/HuggingFaceDownloader.h"
@@ -188,6 +189,7 @@ std::optional<std::string> Repositories::problem(const Repositories& typed) {
 }
 
 std::string Repositories::repository(const Model& model) const {
+    if (model.source) return model.source->repository;
     if (accountOf(model.id) != catalogueOwner) return model.id;
     return owner + "/" + nameOf(model.id);
 }
@@ -219,7 +221,8 @@ std::vector<Model> catalogue() {
 SpeechModelItem itemFor(const Model& model) {
     SpeechModelItem item;
     item.id = model.id;
-    item.name = model.displayName() + " \u00b7 " + nameOf(model.id);
+    item.name = model.source ? SpeechModelConversion::itemName(model)
+                             : model.displayName() + " \u00b7 " + nameOf(model.id);
     return item;
 }
 
@@ -249,7 +252,10 @@ SpeechModelSources Plan::sources() const {
     sources.activity = SpeechModelSources::Activity::downloading;
     for (const Entry& entry : entries) {
         SpeechModelItem item = itemFor(entry.model);
-        if (entry.problem) {
+        if (entry.installed) {
+            item.state = SpeechModelItem::State::installed;
+            item.result = "installed";
+        } else if (entry.problem) {
             item.state = SpeechModelItem::State::failed;
             item.result = *entry.problem;
         } else {
@@ -270,11 +276,30 @@ Plan plan(const std::vector<Model>& models, const Repositories& repositories, co
     Plan result;
     result.host = repositories.host;
     for (const Model& model : models) {
-        Plan::Entry entry{model, repositories.repository(model), {}, 0, std::nullopt};
+        Plan::Entry entry{model,       repositories.repository(model), {}, std::nullopt, false, 0,
+                          std::nullopt};
+        if (model.source && SpeechModels::missing({model}, cache).empty()) {
+            entry.installed = true;
+            result.entries.push_back(std::move(entry));
+            continue;
+        }
         try {
             if (context.stop.stop_requested()) throw platform::CancellationError();
-            const auto manifest =
-                AudioCommon::HuggingFaceDownloader::fetchManifest(entry.repository, "main", hub);
+            const auto manifest = AudioCommon::HuggingFaceDownloader::fetchManifest(
+                entry.repository,
+                model.source ? model.source->revision.value_or("main") : std::string("main"), hub);
+            if (model.source) {
+                entry.problem =
+                    SpeechModelConversion::selectFiles(*model.source, manifest, entry.files);
+                entry.revision = model.source->revision ? model.source->revision : manifest.commit;
+                const fs::path folder = SpeechModels::sourceFolder(*model.source, cache);
+                for (const RepoFile& file : entry.files)
+                    if (presentAtSize(folder / file.path, file.size))
+                        entry.present = saturatingAdd(entry.present, file.size);
+                if (entry.problem) entry.files.clear();
+                result.entries.push_back(std::move(entry));
+                continue;
+            }
             const fs::path folder = SpeechModels::folder(model, cache);
             std::vector<std::string> absent;
             for (const std::string& path : model.files) {
@@ -318,9 +343,49 @@ std::string failureText(const std::string& file, const std::exception& error) {
     return file + ": " + reason;
 }
 
+namespace {
+
+// A converted model: its publisher's files fetched at the plan's revision
+// into their own folder (the plan's sizes and hashes checked), then
+// converted into the model's folder. The fetched files go once the model is
+// in place; a failed or cancelled conversion keeps them for the next try.
+void fetchAndConvert(const Plan::Entry& entry, const fs::path& cache,
+                     const AudioCommon::DownloadContext& hub,
+                     const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds,
+                     const AudioCommon::ByteProgressHandler& progress,
+                     const SpeechModelConversion::Converter& convert, SpeechModelItem& item,
+                     const std::function<void()>& tell, SpeechModelSources& sources,
+                     const std::stop_token& stop) {
+    const fs::path folder = SpeechModels::sourceFolder(*entry.model.source, cache);
+    const AudioCommon::RepoSelection selection{entry.files, entry.revision};
+    AudioCommon::HuggingFaceDownloader::performDownload(
+        entry.repository, folder, retryDelaysSeconds, progress,
+        [&selection](const AudioCommon::DownloadContext&) { return selection; }, hub);
+    item.bytesWritten = entry.bytes();
+    std::vector<AudioCommon::CheckpointConversion::SourceFile> files;
+    for (const RepoFile& file : entry.files) files.push_back({file.path, file.size, file.sha256});
+    sources.activity = SpeechModelSources::Activity::converting;
+    sources.converting = entry.model.source->kind == AudioCommon::CheckpointKind::recognizer
+                             ? "the speech recognizer"
+                             : "the word timing model";
+    SpeechModelConversion::convert(
+        convert, SpeechModelConversion::request(entry.model, folder, files, entry.revision, cache),
+        item, tell, stop);
+    sources.activity = SpeechModelSources::Activity::downloading;
+    sources.converting.clear();
+    if (item.state == SpeechModelItem::State::installed) {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        fs::remove(folder.parent_path(), ignored);
+    }
+}
+
+}  // namespace
+
 SpeechModelSources download(const Plan& plan, const fs::path& cache,
                             const AudioCommon::DownloadContext& context, const Report& report,
-                            const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds) {
+                            const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds,
+                            const SpeechModelConversion::Converter& convert) {
     AudioCommon::DownloadContext hub = context;
     hub.endpoint = plan.host;
     SpeechModelSources sources = plan.sources();
@@ -353,7 +418,7 @@ SpeechModelSources download(const Plan& plan, const fs::path& cache,
     tell();
     for (std::size_t index = 0; index < plan.entries.size(); ++index) {
         const Plan::Entry& entry = plan.entries[index];
-        if (entry.problem) continue;
+        if (entry.problem || entry.installed) continue;
         SpeechModelItem& item = sources.items[index];
         item.state = SpeechModelItem::State::working;
         fetching = &item;
@@ -382,6 +447,13 @@ SpeechModelSources download(const Plan& plan, const fs::path& cache,
                 tell();
         };
         try {
+            if (entry.model.source) {
+                fetchAndConvert(entry, cache, hub, retryDelaysSeconds, progress, convert, item,
+                                tell, sources, context.stop);
+                overall();
+                tell();
+                continue;
+            }
             AudioCommon::HuggingFaceDownloader::downloadFilesByteWeighted(
                 entry.repository, SpeechModels::folder(entry.model, cache), paths, false, delays,
                 progress, hub);

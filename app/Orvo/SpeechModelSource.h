@@ -9,6 +9,7 @@
 
 #include "AudioCommon/DownloadContext.h"
 #include "AudioCommon/RepoManifest.h"
+#include "Orvo/SpeechModelConversion.h"
 #include "OrvoCapture/SpeechModels.h"
 #include "OrvoUI/Model/CapturePreferences.h"
 #include "OrvoUI/Model/SpeechModelSources.h"
@@ -33,7 +34,7 @@ using OrvoCapture::SpeechModels::Model;
 inline constexpr std::string_view hostKey = "OrvoSpeechModelHost";
 inline constexpr std::string_view ownerKey = "OrvoSpeechModelOwner";
 // The account every repository of the catalogue but the noise filter's
-// weights lives under.
+// weights and the models converted from their publishers' files lives under.
 inline constexpr std::string_view catalogueOwner = "kestrova";
 
 struct Repositories {
@@ -50,8 +51,8 @@ struct Repositories {
     // when they can: the host must be an https URL with a host, the owner
     // one repository path component.
     static std::optional<std::string> problem(const Repositories& typed);
-    // The entry's repository here: the catalogue's account becomes `owner`,
-    // another account stays.
+    // The entry's repository here: the publisher's for a converted model;
+    // else the catalogue's account becomes `owner`, another account stays.
     std::string repository(const Model& model) const;
 
     bool operator==(const Repositories&) const = default;
@@ -70,8 +71,14 @@ struct Plan {
     struct Entry {
         Model model;
         std::string repository;
-        // The catalogue's files as the repository lists them.
+        // The catalogue's files as the repository lists them; for a model
+        // converted here, its publisher's files.
         std::vector<AudioCommon::RepoFile> files;
+        // The commit the files are fetched at: the pinned one, else the one
+        // the hub named for main.
+        std::optional<std::string> revision;
+        // A converted model already complete in its folder: nothing to fetch.
+        bool installed = false;
         // Bytes of files already in the cache at their listed size.
         std::int64_t present = 0;
         // Why the entry cannot be fetched (its listing failed, a file is
@@ -91,7 +98,9 @@ struct Plan {
     OrvoUI::Model::SpeechModelSources sources() const;
 };
 
-// Lists each entry's repository on the context's hub. Throws
+// Lists each entry's repository on the context's hub (not a converted
+// model already complete). A listing that disagrees with a source's pins is
+// the entry's problem, before anything is written. Throws
 // platform::CancellationError once stopped; every other failure is the
 // entry's problem.
 Plan plan(const std::vector<Model>& models, const Repositories& repositories,
@@ -108,13 +117,19 @@ inline constexpr std::array<std::int64_t, 2> defaultRetryDelaysSeconds{10, 30};
 // the others. Nothing is fetched when the cache's file system has less
 // room than the plan needs: each entry then shows "Not enough free space:
 // …". While a try pauses before the next, its item says so. No delays
-// given: defaultRetryDelaysSeconds. Reports the items and totals after each MiB and at every
+// given: defaultRetryDelaysSeconds. A model converted here has its
+// publisher's files fetched into their own folder, at the plan's revision,
+// then converted through `convert`; those files are kept when the
+// conversion fails or is cancelled, so that a retry does not fetch them
+// again, and removed once it succeeded. Reports the items and totals after
+// each MiB and at every
 // change of state, and answers the last state. Throws
 // platform::CancellationError once stopped.
 OrvoUI::Model::SpeechModelSources download(
     const Plan& plan, const std::filesystem::path& cache,
     const AudioCommon::DownloadContext& context, const Report& report,
-    const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds = std::nullopt);
+    const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds = std::nullopt,
+    const SpeechModelConversion::Converter& convert = {});
 
 // The one line of an entry whose download failed, naming the file.
 std::string failureText(const std::string& file, const std::exception& error);

@@ -1,5 +1,6 @@
 #include "OrvoCapture/SpeechModels.h"
 
+#include "AudioCommon/ConversionManifest.h"
 #include "AudioCommon/ModelCache.h"
 #include "OrvoCapture/FileListing.h"
 #include "OrvoPipeline/RNNoiseModel.h"
@@ -23,6 +24,25 @@ constexpr const char* community1Id = "kestrova/Pyannote-Community-1-CoreML";
 constexpr const char* echoCancellerId = "kestrova/Ambrel-v1.4-AEC-200K-CoreML";
 constexpr const char* denoiserId = "kestrova/DeepFilterNet3-MLX";
 constexpr const char* rnnoiseId = "xiph/RNNoise-v0.2";
+constexpr const char* largeAsrId = "kestrova/Qwen3-ASR-1.7B-MLX-8bit";
+constexpr const char* alignerId = "kestrova/Qwen3-ForcedAligner-0.6B-8bit";
+constexpr const char* translatorId = "kestrova/M2M100-418M";
+
+// What the recognizer's and the aligner's loaders read, as the converter
+// writes it, with the conversion's manifest.
+const std::vector<std::string>& convertedQwenFiles() {
+    static const std::vector<std::string> files{
+        "config.json",       "conversion.json",       "merges.txt",
+        "model.safetensors", "tokenizer_config.json", "vocab.json"};
+    return files;
+}
+
+// No revision or hash is pinned yet: the hub's main and its listing decide,
+// and the manifest records what was converted.
+PublisherSource publisher(std::string repository, AudioCommon::CheckpointKind kind, int bits,
+                          std::string label) {
+    return {std::move(repository), std::nullopt, {}, kind, bits, std::move(label)};
+}
 
 std::optional<std::string> environmentValue(const std::map<std::string, std::string>& environment,
                                             const std::string& key) {
@@ -49,6 +69,7 @@ const std::vector<Model>& removable() {
     static const std::vector<Model> models = [] {
         std::vector<Model> list{echoCanceller(), denoiser(), rnnoise()};
         list.insert(list.end(), all().begin(), all().end());
+        list.insert(list.end(), {largeAsr(), forcedAligner()});
         return list;
     }();
     return models;
@@ -60,6 +81,9 @@ std::string Model::displayName() const {
     if (id == asr().id) return "Speech recognition";
     if (id == vad().id) return "Voice detection";
     if (id == diarizer().id || id == finalDiarizer().id) return "Speaker detection";
+    if (id == largeAsr().id) return "Speech recognition";
+    if (id == forcedAligner().id) return "Word timing";
+    if (id == translator().id) return "Translation";
     if (id == echoCanceller().id) return "Echo cancellation";
     if (id == denoiser().id || id == rnnoise().id) return "Noise filter";
     return "Speech component";
@@ -67,10 +91,44 @@ std::string Model::displayName() const {
 
 const Model& asr() {
     static const Model model{
-        asrId,
-        {"config.json", "merges.txt", "model.safetensors", "model.safetensors.index.json",
-         "tokenizer_config.json", "vocab.json"}};
+        asrId, convertedQwenFiles(),
+        publisher("Qwen/Qwen3-ASR-0.6B", AudioCommon::CheckpointKind::recognizer, 8,
+                  "Qwen3-ASR 0.6B")};
     return model;
+}
+
+const Model& largeAsr() {
+    static const Model model{
+        largeAsrId, convertedQwenFiles(),
+        publisher("Qwen/Qwen3-ASR-1.7B", AudioCommon::CheckpointKind::recognizer, 8,
+                  "Qwen3-ASR 1.7B")};
+    return model;
+}
+
+const Model& forcedAligner() {
+    static const Model model{
+        alignerId,
+        [] {
+            std::vector<std::string> files = convertedQwenFiles();
+            files.push_back("quantize_config.json");
+            return files;
+        }(),
+        publisher("Qwen/Qwen3-ForcedAligner-0.6B", AudioCommon::CheckpointKind::forcedAligner, 8,
+                  "Qwen3-ForcedAligner 0.6B")};
+    return model;
+}
+
+const Model& translator() {
+    // Its converter is the translator's own; the entry names its source.
+    static const Model model{translatorId,
+                             {},
+                             publisher("facebook/m2m100_418M",
+                                       AudioCommon::CheckpointKind::translator, 8, "M2M100 418M")};
+    return model;
+}
+
+fs::path sourceFolder(const PublisherSource& source, const fs::path& cache) {
+    return cache / source.repository;
 }
 
 const Model& vad() {
@@ -158,18 +216,22 @@ std::vector<Model> frontEnd(const OrvoUI::Model::CaptureFrontEnd& choice) {
 
 bool runnable(const Model& model) {
     // The streaming speaker network exists only compiled for another
-    // platform's runner; no backend here runs it.
-    return model.id != sortformerId;
+    // platform's runner; no backend here runs it. The translation model's
+    // conversion is not the speech engine's.
+    return model.id != sortformerId && model.id != translatorId;
 }
 
 std::vector<std::string> missing(const std::vector<Model>& models, const fs::path& cache) {
     std::vector<std::string> ids;
     for (const Model& model : models) {
         const fs::path root = folder(model, cache);
-        const bool complete = runnable(model) && std::all_of(model.files.begin(), model.files.end(),
-                                                             [&](const std::string& f) {
-                                                                 return presentFile(root / f);
-                                                             });
+        const bool converted =
+            !model.source || AudioCommon::isCompleteConversion(
+                                 root, AudioCommon::converterVersion(model.source->kind));
+        const bool complete =
+            runnable(model) && converted &&
+            std::all_of(model.files.begin(), model.files.end(),
+                        [&](const std::string& f) { return presentFile(root / f); });
         if (!complete) ids.push_back(model.id);
     }
     return ids;
@@ -227,8 +289,12 @@ bool metallibPresent(const std::optional<fs::path>& executable,
 std::int64_t removeDownloaded(const fs::path& cache) {
     std::int64_t freed = 0;
     std::set<fs::path> parents;
+    std::vector<fs::path> roots;
     for (const Model& model : removable()) {
-        const fs::path root = folder(model, cache);
+        roots.push_back(folder(model, cache));
+        if (model.source) roots.push_back(sourceFolder(*model.source, cache));
+    }
+    for (const fs::path& root : roots) {
         std::error_code error;
         const fs::file_status status = fs::symlink_status(root, error);
         if (error || !fs::exists(status)) continue;

@@ -6,6 +6,7 @@
 // downloaded ones. Stateless; every function reads the file system and is
 // safe from any thread.
 
+#include "AudioCommon/CheckpointConversion.h"
 #include "OrvoCapture/DiarizerMode.h"
 #include "OrvoUI/Model/CapturePreferences.h"
 
@@ -18,9 +19,42 @@
 
 namespace OrvoCapture::SpeechModels {
 
+// Where a model that is converted on this computer comes from: its
+// publisher's repository, and what of it may be pinned. A pinned revision
+// or file refuses a listing or a body that disagrees; where nothing is
+// pinned, the revision the hub names for main and the sizes and hashes of
+// its listing are taken, and the conversion's manifest records them.
+struct PublisherSource {
+    struct File {
+        std::string path;
+        std::optional<std::int64_t> size;
+        std::optional<std::string> sha256;  // 64 lower-case hex characters
+
+        bool operator==(const File&) const = default;
+    };
+
+    std::string repository;  // "publisher/repository"
+    // The commit id, when pinned.
+    std::optional<std::string> revision;
+    // Every file to fetch, when pinned; otherwise the weights (one file or
+    // the shards with their index) and the configuration and tokenizer
+    // files are taken from the listing.
+    std::vector<File> files;
+    AudioCommon::CheckpointKind kind = AudioCommon::CheckpointKind::recognizer;
+    // The decoder's width in the converted model, as its id names it.
+    int bits = 8;
+    // For the user: "Qwen3-ASR 0.6B".
+    std::string label;
+
+    bool operator==(const PublisherSource&) const = default;
+};
+
 struct Model {
     std::string id;                  // "account/repository"
     std::vector<std::string> files;  // relative to the model's folder
+    // Models converted from their publisher's files; the folder then holds
+    // the conversion's manifest too.
+    std::optional<PublisherSource> source;
 
     std::string displayName() const;
 
@@ -37,6 +71,16 @@ const Model& denoiser();
 const Model& rnnoise();
 // asr, vad, diarizer, finalDiarizer.
 const std::vector<Model>& all();
+// Publishers' models the app does not load itself: the large recognizer,
+// the forced aligner and the translation model.
+const Model& largeAsr();
+const Model& forcedAligner();
+const Model& translator();
+
+// The publisher's files of a converted model, downloaded or found, before
+// the conversion: the source repository's own folder in the cache.
+std::filesystem::path sourceFolder(const PublisherSource& source,
+                                   const std::filesystem::path& cache);
 
 // The folder holding one folder per repository: the speech cache base (the
 // first of QWEN3_CACHE_DIR and QWEN3_ASR_CACHE_DIR that is not blank, else
@@ -52,7 +96,9 @@ std::vector<Model> frontEnd(const OrvoUI::Model::CaptureFrontEnd& frontEnd);
 bool runnable(const Model& model);
 // The ids of the models that are not complete on disk or that this build
 // cannot run, in the order given. A file counts only as a regular file
-// (never a symbolic link) with a size above 0.
+// (never a symbolic link) with a size above 0; a converted model counts
+// only with its conversion's manifest complete, written by the current
+// converter.
 std::vector<std::string> missing(const std::vector<Model>& models,
                                  const std::filesystem::path& cache);
 // The ids of the models this build cannot run, whatever is on disk.
@@ -71,7 +117,8 @@ bool kernelLibraryRequired();
 bool metallibPresent(const std::optional<std::filesystem::path>& executable,
                      const std::map<std::string, std::string>& environment);
 
-// Deletes every catalogue model's folder, then account folders left empty,
+// Deletes every catalogue model's folder and the publishers' files kept for
+// a conversion, then account folders left empty,
 // and answers the bytes of the regular files removed. Links are neither
 // followed nor counted: a link is removed, never what it points to.
 std::int64_t removeDownloaded(const std::filesystem::path& cache);

@@ -121,6 +121,12 @@ std::shared_ptr<Translator> DeferredEngine::loadTranslator(const fs::path& root,
     return engine().loadTranslator(root, bits);
 }
 
+void DeferredEngine::convertCheckpoint(const AudioCommon::CheckpointConversion& request,
+                                       const AudioCommon::ConversionProgress& progress,
+                                       std::stop_token stop) {
+    engine().convertCheckpoint(request, progress, std::move(stop));
+}
+
 void DeferredEngine::setModelThreads(int threads) {
     std::lock_guard guard(mutex_);
     modelThreads_ = threads;

@@ -76,6 +76,9 @@ class DeferredEngine final : public SpeechEngine {
     // Kept until the module opens, so that choosing the threads at launch
     // does not open it; given to it at once when it is open.
     void setModelThreads(int threads) override;
+    void convertCheckpoint(const AudioCommon::CheckpointConversion& request,
+                           const AudioCommon::ConversionProgress& progress,
+                           std::stop_token stop) override;
 
   private:
     // The module's engine, opening it on the first call; throws the

@@ -6,6 +6,8 @@
 // model (EngineModule.h). Every call blocks, may throw the loader's own
 // error and may be made from any thread.
 
+#include "AudioCommon/CheckpointConversion.h"
+#include "Error/Error.h"
 #include "OrvoDomain/Track.h"
 #include "OrvoPipeline/Diarizer.h"
 #include "OrvoPipeline/FrontEndComponents.h"
@@ -19,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <variant>
 #include <vector>
@@ -96,6 +99,20 @@ class SpeechEngine {
     // between the recognizer and the speaker models, each on a pool of its
     // own; other model work takes all of them.
     virtual void setModelThreads(int threads) = 0;
+
+    // A publisher's checkpoint turned into the folder its loader reads
+    // (the recognizer's and the aligner's). Throws the converter's error,
+    // platform::CancellationError once stopped; an engine without a
+    // converter says so.
+    virtual void convertCheckpoint(const AudioCommon::CheckpointConversion& request,
+                                   const AudioCommon::ConversionProgress& progress,
+                                   std::stop_token stop) {
+        (void)request;
+        (void)progress;
+        (void)stop;
+        throw platform::Error("no checkpoint converter",
+                              "this build can\u2019t convert speech models");
+    }
 };
 
 // The module's one exported symbol, `orvo_engine_entry`, answers this table.
@@ -106,7 +123,7 @@ struct EngineEntry {
     std::shared_ptr<SpeechEngine> (*makeEngine)();
 };
 
-inline constexpr int engineInterfaceVersion = 2;
+inline constexpr int engineInterfaceVersion = 3;
 inline constexpr const char* engineEntrySymbol = "orvo_engine_entry";
 
 }  // namespace OrvoEngine

@@ -13,7 +13,23 @@
 
 namespace AudioCommon {
 
-enum class CheckpointKind { recognizer, forcedAligner };
+// The recognizer and the forced aligner share one converter; the
+// translator's checkpoint has its own.
+enum class CheckpointKind { recognizer, forcedAligner, translator };
+
+// The version of the layout each kind's converter writes, raised whenever it
+// changes, so that a folder an older converter wrote counts as not
+// installed and is converted again.
+constexpr int converterVersion(CheckpointKind kind) {
+    switch (kind) {
+        case CheckpointKind::recognizer:
+        case CheckpointKind::forcedAligner:
+            return 1;
+        case CheckpointKind::translator:
+            return 1;
+    }
+    return 1;
+}
 
 struct CheckpointConversion {
     struct SourceFile {

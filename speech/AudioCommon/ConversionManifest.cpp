@@ -82,7 +82,8 @@ std::string encode(const ConversionManifest& manifest) {
 
 ConversionManifest decodeConversionManifest(std::string_view bytes) {
     const Json json = Json::parse(bytes, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) throw ConversionManifestError("not a JSON object");
+    if (json.is_discarded() || !json.is_object())
+        throw ConversionManifestError("not a JSON object");
     ConversionManifest manifest;
     manifest.sourceRepository = text(json, "source");
     const Json& revision = member(json, "revision");

@@ -25,8 +25,7 @@ constexpr std::size_t hashBlockBytes = 4 << 20;
 void syncPath(const fs::path& path, int flags) {
     platform::files::Descriptor fd(::open(path.c_str(), flags | O_CLOEXEC));
     if (!fd.valid() || ::fsync(fd.get()) != 0)
-        throw ConversionError::notWritten(path.filename().string() + ": " +
-                                          std::strerror(errno));
+        throw ConversionError::notWritten(path.filename().string() + ": " + std::strerror(errno));
 }
 
 std::int64_t sizeOf(const fs::path& path) {

@@ -114,7 +114,8 @@ QuantizedTensor quantizeByRows(const at::Tensor& weights, int groupSize, int bit
     }
     const std::int64_t rows = weights.size(0);
     const std::int64_t columns = weights.size(1);
-    const std::int64_t step = std::max<std::int64_t>(1, blockElements / std::max<std::int64_t>(1, columns));
+    const std::int64_t step =
+        std::max<std::int64_t>(1, blockElements / std::max<std::int64_t>(1, columns));
     QuantizedTensor result{at::empty({rows, columns * bits / 32}, at::kInt),
                            at::empty({rows, columns / groupSize}, scaleType),
                            at::empty({rows, columns / groupSize}, scaleType)};

@@ -17,9 +17,9 @@ SafeTensorsSource::SafeTensorsSource(const std::vector<fs::path>& files) {
         for (const SafeTensorsEntry* entry : entries) {
             const auto [held, added] = places_.emplace(entry->name, Place{&file, entry});
             if (!added)
-                throw SafeTensorsError(SafeTensorsError::Kind::malformedHeader, path,
-                                       entry->name + " is also in " +
-                                           held->second.file->path().filename().string());
+                throw SafeTensorsError(
+                    SafeTensorsError::Kind::malformedHeader, path,
+                    entry->name + " is also in " + held->second.file->path().filename().string());
             records_.push_back({entry->name, scalarTypeOf(entry->dtype), entry->shape});
         }
     }

@@ -70,9 +70,9 @@ std::optional<SafeTensorsDType> dtypeOf(at::ScalarType type) {
 bool quantizedInDecoder(std::string_view name) {
     if (name == "embed_tokens.weight") return true;
     if (!startsWith(name, "layers.") || !endsWith(name, "_proj.weight")) return false;
-    for (const char* part : {".self_attn.q_proj.", ".self_attn.k_proj.", ".self_attn.v_proj.",
-                             ".self_attn.o_proj.", ".mlp.gate_proj.", ".mlp.up_proj.",
-                             ".mlp.down_proj."}) {
+    for (const char* part :
+         {".self_attn.q_proj.", ".self_attn.k_proj.", ".self_attn.v_proj.", ".self_attn.o_proj.",
+          ".mlp.gate_proj.", ".mlp.up_proj.", ".mlp.down_proj."}) {
         if (name.find(part) != std::string_view::npos) return true;
     }
     return false;
@@ -89,7 +89,8 @@ std::optional<Step> stepFor(const TensorRecord& record, CheckpointKind kind, int
     Step step{record.name, std::string(name), Operation::copy};
     if (startsWith(name, encoderPrefix)) {
         // The aligner's loader lays kernels out itself, whichever way they come.
-        if (kind == CheckpointKind::recognizer && isEncoderKernel(name.substr(encoderPrefix.size())))
+        if (kind == CheckpointKind::recognizer &&
+            isEncoderKernel(name.substr(encoderPrefix.size())))
             step.operation = Operation::transposeKernel;
         return step;
     }
@@ -139,9 +140,12 @@ void addPlanned(Layout& layout, const Step& step, const TensorRecord& record, in
             const std::int64_t rows = record.shape[0];
             const std::int64_t columns = record.shape[1];
             const std::string base = baseOf(step.name);
-            layout.tensors.push_back({step.name, SafeTensorsDType::U32, {rows, columns * bits / 32}});
-            layout.tensors.push_back({base + ".scales", SafeTensorsDType::BF16, {rows, columns / groupSize}});
-            layout.tensors.push_back({base + ".biases", SafeTensorsDType::BF16, {rows, columns / groupSize}});
+            layout.tensors.push_back(
+                {step.name, SafeTensorsDType::U32, {rows, columns * bits / 32}});
+            layout.tensors.push_back(
+                {base + ".scales", SafeTensorsDType::BF16, {rows, columns / groupSize}});
+            layout.tensors.push_back(
+                {base + ".biases", SafeTensorsDType::BF16, {rows, columns / groupSize}});
             break;
         }
     }
@@ -242,13 +246,14 @@ void write(const MLXCommon::TensorSource& source, const Layout& layout, int bits
 
 void convert(const AudioCommon::CheckpointConversion& request,
              const AudioCommon::ConversionProgress& report, std::stop_token stop) {
+    if (request.kind == CheckpointKind::translator)
+        throw ConversionError::unsupportedTensor("model", "is not a recognizer or an aligner");
     const bool recognizer = request.kind == CheckpointKind::recognizer;
-    if (recognizer ? (request.bits != 4 && request.bits != 8)
-                   : (request.bits != 0 && request.bits != 4 && request.bits != 5 &&
-                      request.bits != 8))
-        throw ConversionError::unsupportedTensor("model", "cannot be made at " +
-                                                              std::to_string(request.bits) +
-                                                              " bits");
+    if (recognizer
+            ? (request.bits != 4 && request.bits != 8)
+            : (request.bits != 0 && request.bits != 4 && request.bits != 5 && request.bits != 8))
+        throw ConversionError::unsupportedTensor(
+            "model", "cannot be made at " + std::to_string(request.bits) + " bits");
     std::vector<fs::path> weights;
     for (const auto& file : request.files)
         if (fs::path(file.path).parent_path().empty() && endsWith(file.path, ".safetensors"))
@@ -274,7 +279,8 @@ void convert(const AudioCommon::CheckpointConversion& request,
     AudioCommon::ConversionManifest manifest;
     manifest.sourceRepository = request.sourceRepository;
     manifest.revision = request.revision;
-    manifest.sourceFiles = MLXCommon::checkSourceFiles(request.source, request.files, advanced, stop);
+    manifest.sourceFiles =
+        MLXCommon::checkSourceFiles(request.source, request.files, advanced, stop);
     manifest.converterVersion = version;
     manifest.bits = request.bits;
 

@@ -22,9 +22,8 @@
 
 namespace Qwen3ASR::CheckpointConverter {
 
-// Raised whenever the converted layout changes, so that folders an older
-// converter wrote are converted again.
-inline constexpr int version = 1;
+inline constexpr int version =
+    AudioCommon::converterVersion(AudioCommon::CheckpointKind::recognizer);
 inline constexpr int groupSize = 64;
 inline constexpr const char* weightsFile = "model.safetensors";
 

@@ -121,9 +121,9 @@ Qwen3ASRModel::Qwen3ASRModel(const Qwen3AudioEncoderConfig& audioConfig,
 Qwen3ASRModel::~Qwen3ASRModel() = default;
 
 const std::vector<std::string>& Qwen3ASRModel::checkpointFiles() {
+    // As the converter writes it: one weights file, so no shard index.
     static const std::vector<std::string> files{
-        "config.json",           "merges.txt", "model.safetensors", "model.safetensors.index.json",
-        "tokenizer_config.json", "vocab.json",
+        "config.json", "merges.txt", "model.safetensors", "tokenizer_config.json", "vocab.json",
     };
     return files;
 }

@@ -3,6 +3,7 @@
 // file route, its manifest under the bundle route, and the download that
 // reaches the fake's plain http where the manifest names https.
 
+#include "AudioCommon/ConversionManifest.h"
 #include "ModelBundleFixtures.h"
 
 #include "Orvo/ModelBundleInstaller.h"
@@ -29,13 +30,27 @@ inline const char* const translationModelFiles[] = {
     "base/special_tokens_map.json", "m2m100_model_fp16.safetensors"};
 
 // The speech models a recording needs, each file's bytes marked with `tag`.
+// A converted model's manifest names the files beside it at their sizes.
 inline std::vector<ZipEntry> speechFiles(const std::string& tag) {
     std::vector<ZipEntry> files;
     for (const auto& model : OrvoCapture::SpeechModels::capture(
              OrvoUI::Model::SpeakerEngine::unified, OrvoCapture::DiarizerMode::hybrid)) {
-        for (const auto& file : model.files) {
-            files.push_back({"models/" + model.id + "/" + file, tag + ":" + model.id + "/" + file});
+        AudioCommon::ConversionManifest manifest;
+        if (model.source) {
+            manifest.sourceRepository = model.source->repository;
+            manifest.converterVersion = AudioCommon::converterVersion(model.source->kind);
+            manifest.bits = model.source->bits;
         }
+        for (const auto& file : model.files) {
+            if (file == AudioCommon::ConversionManifest::fileName) continue;
+            std::string bytes = tag + ":" + model.id + "/" + file;
+            manifest.files.push_back({file, static_cast<std::int64_t>(bytes.size())});
+            files.push_back({"models/" + model.id + "/" + file, std::move(bytes)});
+        }
+        if (model.source)
+            files.push_back({"models/" + model.id + "/" +
+                                 std::string(AudioCommon::ConversionManifest::fileName),
+                             AudioCommon::encode(manifest)});
     }
     return files;
 }

@@ -6,6 +6,7 @@
 #include "Orvo/ModelHooks.h"
 #include "Orvo/ServiceHooks.h"
 
+#include "AudioCommon/ConversionManifest.h"
 #include "Orvo/HubToken.h"
 #include "Orvo/SpeechModelSource.h"
 #include "OrvoBackend/Auth/TokenStore.h"
@@ -15,6 +16,8 @@
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include "DownloadTestSupport.h"
+#include "Qwen3ASR/CheckpointConverter.h"
+#include "Qwen3TestSupport.h"
 #include "Secrets/testing/PrivateKeyring.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +98,7 @@ struct SpeechRig {
                                         {"HUGGING_FACE_HUB_TOKEN", std::nullopt}};
     AudioCommon::testing::FakeHub hub;
     AudioCommon::testing::TemporaryFolder cache;
+    AudioCommon::testing::TemporaryFolder publisher;
     AppModelTesting app;
     std::shared_ptr<OrvoUI::Model::MemorySettings> settings =
         std::make_shared<OrvoUI::Model::MemorySettings>();
@@ -104,6 +108,15 @@ struct SpeechRig {
         app.executor.setBackgroundMode(OrvoRuntime::ManualMainExecutor::BackgroundMode::immediate);
         wanted = SpeechModelSource::wanted(app->settings().captureFrontEnd());
         std::set<std::string> served;
+        // The recognizer's publisher serves a tiny checkpoint of its own
+        // layout, in shards; the other repositories stand-in bytes.
+        const Qwen3ASR::testing::PublisherCheckpoint checkpoint(
+            publisher.path(), AudioCommon::CheckpointKind::recognizer, true, 3);
+        for (const auto& entry : std::filesystem::directory_iterator(publisher.path())) {
+            served.insert(entry.path().filename().string());
+            hub.addFile(entry.path().filename().string(),
+                        AudioCommon::testing::readFile(entry.path()));
+        }
         for (const auto& model : wanted)
             for (const auto& file : model.files)
                 if (served.insert(file).second)
@@ -118,6 +131,17 @@ struct SpeechRig {
         made.settings = settings;
         made.cache = cache.path();
         made.retryDelaysSeconds = std::vector<std::int64_t>{};
+        made.convert = [](const AudioCommon::CheckpointConversion& request,
+                          const AudioCommon::ConversionProgress& progress, std::stop_token stop) {
+            ::testing::internal::CaptureStdout();
+            try {
+                Qwen3ASR::CheckpointConverter::convert(request, progress, stop);
+            } catch (...) {
+                (void)::testing::internal::GetCapturedStdout();
+                throw;
+            }
+            (void)::testing::internal::GetCapturedStdout();
+        };
         return made;
     }
 };
@@ -137,9 +161,17 @@ TEST(ModelHooks, TheRepositoryInstallReportsTheWholeSizeThenEachModelAndEndsInst
     rig.app.executor.drain();
     EXPECT_EQ(result, std::optional<bool>(true));
     EXPECT_TRUE(OrvoCapture::SpeechModels::missing(rig.wanted, rig.cache.path()).empty());
-    // Every file came from the account the settings name.
+    // Every file came from the account the settings name, but the
+    // recognizer's, which came from its publisher and was converted here;
+    // its publisher's files went once it was in place.
     for (const auto& request : rig.hub.requests())
-        EXPECT_NE(request.path.find("/mirror/"), std::string::npos) << request.path;
+        EXPECT_TRUE(request.path.find("/mirror/") != std::string::npos ||
+                    request.path.find("/Qwen/Qwen3-ASR-0.6B/") != std::string::npos)
+            << request.path;
+    EXPECT_TRUE(AudioCommon::isCompleteConversion(
+        OrvoCapture::SpeechModels::folder(OrvoCapture::SpeechModels::asr(), rig.cache.path()),
+        Qwen3ASR::CheckpointConverter::version));
+    EXPECT_FALSE(std::filesystem::exists(rig.cache.path() / "Qwen"));
 
     ASSERT_GE(reports.size(), 2u);
     const auto& first = reports.front();
@@ -241,28 +273,68 @@ std::string headerOnlyWeights() {
 }
 
 TEST(ModelHooks, TheFolderImportShowsEachModelsOutcomeAndTellsTheDevice) {
-    SpeechRig rig;
-    AudioCommon::testing::TemporaryFolder source;
-    const auto& asr = OrvoCapture::SpeechModels::asr();
-    for (const auto& file : asr.files)
-        AudioCommon::testing::writeFile(source.path() / "Qwen3-ASR-0.6B-MLX-8bit" / file,
-                                        file.ends_with(".safetensors") ? headerOnlyWeights()
-                                        : file.ends_with(".json")      ? "{}"
-                                                                       : "x");
-    installSpeechImportHook(*rig.app, rig.setup());
-    const std::size_t refreshes = rig.app.device->refreshCount;
-    rig.app->modelSetup().importSpeechModels(source.path().string());
-    EXPECT_EQ(rig.app->modelSetup().speechModelSources.get().activity,
-              OrvoUI::Model::SpeechModelSources::Activity::importing);
-    rig.app.executor.drain();
-    const auto& shown = rig.app->modelSetup().speechModelSources.get();
-    EXPECT_EQ(shown.activity, OrvoUI::Model::SpeechModelSources::Activity::idle);
-    EXPECT_EQ(shown.folder, source.path().string());
-    ASSERT_EQ(shown.items.size(), SpeechModelSource::catalogue().size());
-    for (const auto& item : shown.items)
-        EXPECT_EQ(item.result, item.id == asr.id ? "installed" : "not in this folder") << item.id;
-    EXPECT_TRUE(OrvoCapture::SpeechModels::missing({asr}, rig.cache.path()).empty());
-    EXPECT_GT(rig.app.device->refreshCount, refreshes);
+    // Orvo's own layout is copied; the publisher's files, as the hub serves
+    // them, are converted where they lie, the conversion shown as it goes.
+    struct Case {
+        const char* name;
+        bool publisher;
+    };
+    for (const Case c : {Case{"converted", false}, Case{"publisher", true}}) {
+        SCOPED_TRACE(c.name);
+        SpeechRig rig;
+        AudioCommon::testing::TemporaryFolder source;
+        const auto& asr = OrvoCapture::SpeechModels::asr();
+        if (c.publisher) {
+            const Qwen3ASR::testing::PublisherCheckpoint checkpoint(
+                source.path() / "Qwen3-ASR-0.6B", AudioCommon::CheckpointKind::recognizer, false,
+                4);
+        } else {
+            AudioCommon::ConversionManifest manifest{
+                "Qwen/Qwen3-ASR-0.6B", std::nullopt, {}, 1, 8, {}};
+            for (const auto& file : asr.files) {
+                if (file == AudioCommon::ConversionManifest::fileName) continue;
+                const std::string bytes = file.ends_with(".safetensors") ? headerOnlyWeights()
+                                          : file.ends_with(".json")      ? "{}"
+                                                                         : "x";
+                manifest.files.push_back({file, static_cast<std::int64_t>(bytes.size())});
+                AudioCommon::testing::writeFile(source.path() / "Qwen3-ASR-0.6B-MLX-8bit" / file,
+                                                bytes);
+            }
+            AudioCommon::testing::writeFile(source.path() / "Qwen3-ASR-0.6B-MLX-8bit" /
+                                                AudioCommon::ConversionManifest::fileName,
+                                            AudioCommon::encode(manifest));
+        }
+        std::vector<std::string> headlines;
+        QObject::connect(rig.app.model.get(), &OrvoUI::Model::AppModel::changed,
+                         rig.app.model.get(), [&](OrvoUI::Model::AppModel::Topic topic) {
+                             if (topic == OrvoUI::Model::AppModel::Topic::speechModelSources)
+                                 headlines.push_back(OrvoUI::Model::headline(
+                                     rig.app->modelSetup().speechModelSources.get()));
+                         });
+        installSpeechImportHook(*rig.app, rig.setup());
+        const std::size_t refreshes = rig.app.device->refreshCount;
+        rig.app->modelSetup().importSpeechModels(source.path().string());
+        EXPECT_EQ(rig.app->modelSetup().speechModelSources.get().activity,
+                  OrvoUI::Model::SpeechModelSources::Activity::importing);
+        rig.app.executor.drain();
+        const auto& shown = rig.app->modelSetup().speechModelSources.get();
+        EXPECT_EQ(shown.activity, OrvoUI::Model::SpeechModelSources::Activity::idle);
+        EXPECT_EQ(shown.folder, source.path().string());
+        ASSERT_EQ(shown.items.size(), SpeechModelSource::catalogue().size());
+        for (const auto& item : shown.items)
+            EXPECT_EQ(item.result, item.id == asr.id ? "installed" : "not in this folder")
+                << item.id;
+        EXPECT_TRUE(OrvoCapture::SpeechModels::missing({asr}, rig.cache.path()).empty());
+        EXPECT_GT(rig.app.device->refreshCount, refreshes);
+        const bool converting = std::any_of(headlines.begin(), headlines.end(), [](const auto& h) {
+            return h.starts_with("Converting the speech recognizer\u2026 ");
+        });
+        EXPECT_EQ(converting, c.publisher);
+        // The publisher's files stay where the user keeps them.
+        if (c.publisher)
+            EXPECT_TRUE(
+                std::filesystem::exists(source.path() / "Qwen3-ASR-0.6B" / "model.safetensors"));
+    }
 }
 
 TEST(HubAccess, TheTokenGoesIntoTheKeyringAndOnlyThatOneIsKeptIsShown) {

@@ -70,7 +70,9 @@ TEST(SpeechModelRepositories, HostAndOwnerComeFromTheSettingsOrTheCatalogue) {
 
 TEST(SpeechModelRepositories, OnlyTheCatalogueAccountMovesToTheMirror) {
     const Repositories mirror{"https://m.example.org", "team"};
-    EXPECT_EQ(mirror.repository(OrvoCapture::SpeechModels::asr()), "team/Qwen3-ASR-0.6B-MLX-8bit");
+    EXPECT_EQ(mirror.repository(OrvoCapture::SpeechModels::vad()), "team/Silero-VAD-v6.2.1-MLX");
+    // A model converted here always comes from its publisher's repository.
+    EXPECT_EQ(mirror.repository(OrvoCapture::SpeechModels::asr()), "Qwen/Qwen3-ASR-0.6B");
     EXPECT_EQ(mirror.repository(OrvoCapture::SpeechModels::rnnoise()),
               OrvoCapture::SpeechModels::rnnoise().id);
 }

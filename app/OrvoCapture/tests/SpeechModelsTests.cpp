@@ -1,12 +1,16 @@
 #include "OrvoCapture/SpeechModels.h"
 
 #include "AmbrelCancellerFolder.h"
+#include "AudioCommon/ConversionManifest.h"
 #include "AudioCommon/ModelCache.h"
 #include "NpzTestSupport.h"
 #include "OrvoEngine/Module/LibtorchEngine.h"
 #include "OrvoPipeline/RNNoiseModel.h"
 #include "OrvoSpeech/FrontEndLoader.h"
 #include "OrvoSpeech/SpeechNetworks.h"
+#include "Qwen3ASR/ASRModelSize.h"
+#include "Qwen3ASR/CheckpointConverter.h"
+#include "Qwen3ASR/ForcedAlignerVariant.h"
 #include "Qwen3ASR/Qwen3ASRModel.h"
 #include "Qwen3ASR/Qwen3AudioEncoder.h"
 #include "Qwen3ASR/Qwen3TextModel.h"
@@ -201,17 +205,22 @@ struct RoundTrip {
     std::function<void(const fs::path&)> load;
 };
 
+// The recognizer as this computer makes it: its publisher's files
+// converted at the catalogue's width.
 void writeRecognizer(const fs::path& folder) {
-    Qwen3ASR::Qwen3AudioEncoder encoder(Qwen3ASR::testing::tinyEncoderConfig());
-    Qwen3ASR::QuantizedTextModel decoder(Qwen3ASR::testing::tinyDecoderConfig(4));
-    Qwen3ASR::testing::randomizeParameters(encoder, 5);
-    Qwen3ASR::testing::randomizeParameters(decoder, 6);
-    Qwen3ASR::testing::writeCheckpoint(folder, {{"audio_tower.", &encoder}, {"model.", &decoder}});
-    writeFile(folder / "config.json", "{}");
-    writeFile(folder / "merges.txt", "#version: 0.2\n");
-    writeFile(folder / "model.safetensors.index.json", R"({"weight_map": {}})");
-    writeFile(folder / "tokenizer_config.json", "{}");
-    writeFile(folder / "vocab.json", R"({"a": 0, "b": 1})");
+    const fs::path source = folder.parent_path() / "publisher";
+    const Qwen3ASR::testing::PublisherCheckpoint checkpoint(
+        source, AudioCommon::CheckpointKind::recognizer, true, 5);
+    AudioCommon::CheckpointConversion request;
+    request.source = source;
+    request.target = folder;
+    request.bits = SpeechModels::asr().source->bits;
+    for (const auto& entry : fs::directory_iterator(source))
+        request.files.push_back({entry.path().filename().string(), {}, {}});
+    ::testing::internal::CaptureStdout();
+    Qwen3ASR::CheckpointConverter::convert(request);
+    (void)::testing::internal::GetCapturedStdout();
+    fs::remove_all(source);
 }
 
 void writeCommunity1(const fs::path& folder) {
@@ -237,7 +246,7 @@ TEST(SpeechModels, ListedFilesAreWhatTheLoadersRead) {
              ::testing::internal::CaptureStdout();
              auto model = Qwen3ASR::Qwen3ASRModel::loadFromFolder(
                  folder, Qwen3ASR::ASRModelSize::small, Qwen3ASR::testing::tinyEncoderConfig(),
-                 Qwen3ASR::testing::tinyDecoderConfig(4));
+                 Qwen3ASR::testing::tinyDecoderConfig(SpeechModels::asr().source->bits));
              (void)::testing::internal::GetCapturedStdout();
              ASSERT_TRUE(model->isLoaded());
          }},
@@ -379,7 +388,14 @@ TEST(SpeechModels, TheCatalogueLooksWhereTheDownloaderKeepsAModel) {
 // the loaders' repositories and file lists; they must stay the loaders' own.
 TEST(SpeechModels, TheCatalogueIsTheLoadersOwn) {
     EXPECT_EQ(SpeechModels::asr().id, OrvoEngine::LibtorchEngine::recognizerId);
-    EXPECT_EQ(SpeechModels::asr().files, Qwen3ASR::Qwen3ASRModel::checkpointFiles());
+    std::vector<std::string> converted = SpeechModels::asr().files;
+    std::erase(converted, std::string(AudioCommon::ConversionManifest::fileName));
+    EXPECT_EQ(converted, Qwen3ASR::Qwen3ASRModel::checkpointFiles());
+    // The width converted to is the one the loader reads from the id.
+    for (const auto* model : {&SpeechModels::asr(), &SpeechModels::largeAsr()})
+        EXPECT_EQ(model->source->bits, Qwen3ASR::ASRModelSizes::detectBits(model->id)) << model->id;
+    EXPECT_EQ(Qwen3ASR::ForcedAlignerVariants::detect(SpeechModels::forcedAligner().id),
+              Qwen3ASR::ForcedAlignerVariant::mlx8bit);
     EXPECT_EQ(SpeechModels::vad().id, ZadidiRIR::SileroVADModel::defaultModelId);
     EXPECT_EQ(SpeechModels::vad().files,
               ZadidiRIR::SileroVADModel::folderFiles(ZadidiRIR::SileroVADEngine::mlx));

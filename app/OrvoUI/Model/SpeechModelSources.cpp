@@ -6,6 +6,14 @@
 
 namespace OrvoUI::Model {
 
+namespace {
+
+std::string conversionPercent(double fraction) {
+    return std::to_string(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100)) + " %";
+}
+
+}  // namespace
+
 std::string headline(const SpeechModelSources& sources) {
     using Activity = SpeechModelSources::Activity;
     switch (sources.activity) {
@@ -18,6 +26,15 @@ std::string headline(const SpeechModelSources& sources) {
             return "Downloading\u2026";
         case Activity::importing:
             return "Checking the models in " + sources.folder.value_or("the folder") + "\u2026";
+        case Activity::converting: {
+            const auto item =
+                std::find_if(sources.items.begin(), sources.items.end(),
+                             [](const SpeechModelItem& i) { return i.converted.has_value(); });
+            const std::string what = sources.converting.empty() ? "the model" : sources.converting;
+            return "Converting " + what + "\u2026" +
+                   (item == sources.items.end() ? std::string()
+                                                : " " + conversionPercent(*item->converted));
+        }
         case Activity::idle:
             break;
     }
@@ -41,6 +58,7 @@ std::string detail(const SpeechModelItem& item) {
             if (!item.result.empty()) return item.result;
             return item.totalBytes ? CountFormat::bytes(*item.totalBytes) : std::string();
         case State::working:
+            if (item.converted) return "Converting\u2026 " + conversionPercent(*item.converted);
             if (const auto progress = CountFormat::byteProgress(item.bytesWritten, item.totalBytes))
                 return *progress;
             return "Checking\u2026";
@@ -53,6 +71,8 @@ std::string detail(const SpeechModelItem& item) {
 }
 
 std::optional<double> fraction(const SpeechModelItem& item) {
+    if (item.state == SpeechModelItem::State::working && item.converted)
+        return std::clamp(*item.converted, 0.0, 1.0);
     if (item.state != SpeechModelItem::State::working || !item.totalBytes) return std::nullopt;
     if (*item.totalBytes < 1) return 1.0;
     return std::clamp(

@@ -22,12 +22,14 @@ struct SpeechModelItem {
     // "installed", "missing files: …", "wrong size: …", an error; empty
     // while waiting or working.
     std::string result;
+    // 0...1 while its publisher's files are converted on this computer.
+    std::optional<double> converted;
 
     bool operator==(const SpeechModelItem&) const = default;
 };
 
 struct SpeechModelSources {
-    enum class Activity { idle, measuring, downloading, importing };
+    enum class Activity { idle, measuring, downloading, importing, converting };
 
     Activity activity = Activity::idle;
     std::vector<SpeechModelItem> items;
@@ -36,6 +38,8 @@ struct SpeechModelSources {
     std::int64_t bytesWritten = 0;
     // The folder of the last import.
     std::optional<std::string> folder;
+    // What is being converted, for the headline: "the speech recognizer".
+    std::string converting;
 
     bool isRunning() const { return activity != Activity::idle; }
 

@@ -14,6 +14,7 @@
 #include "OrvoSpeech/SpeechNetworks.h"
 #include "OrvoSpeech/UnifiedDiarizationLoader.h"
 #include "OrvoTranslation/M2M100Translator.h"
+#include "Qwen3ASR/CheckpointConverter.h"
 #include "ZadidiRIR/SileroVADModel.h"
 #include "ZadidiRIR/VADConfig.h"
 
@@ -130,6 +131,15 @@ std::shared_ptr<Translator> LibtorchEngine::loadTranslator(const std::filesystem
     auto translator = std::make_shared<OrvoTranslation::M2M100Translator>(root, bits, 128);
     translator->warmUp();
     return translatorOver(std::move(translator));
+}
+
+void LibtorchEngine::convertCheckpoint(const AudioCommon::CheckpointConversion& request,
+                                       const AudioCommon::ConversionProgress& progress,
+                                       std::stop_token stop) {
+    if (request.kind == AudioCommon::CheckpointKind::translator)
+        SpeechEngine::convertCheckpoint(request, progress, std::move(stop));
+    else
+        Qwen3ASR::CheckpointConverter::convert(request, progress, std::move(stop));
 }
 
 void LibtorchEngine::setModelThreads(int threads) {

@@ -65,6 +65,9 @@ class LibtorchEngine final : public SpeechEngine {
     std::shared_ptr<Translator> loadTranslator(const std::filesystem::path& root,
                                                int bits) override;
     void setModelThreads(int threads) override;
+    void convertCheckpoint(const AudioCommon::CheckpointConversion& request,
+                           const AudioCommon::ConversionProgress& progress,
+                           std::stop_token stop) override;
 
     const std::shared_ptr<const MLXCommon::CoreMLLoader>& runner() const { return runner_; }
 

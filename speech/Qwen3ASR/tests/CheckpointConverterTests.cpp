@@ -33,74 +33,17 @@ std::string captured(const std::function<void()>& body) {
     return ::testing::internal::GetCapturedStdout();
 }
 
-void writeText(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using testing::writeText;
 
 std::string readText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// A checkpoint as its publisher ships it: bf16 float weights, every key
-// behind "thinker.", kernels [out, in, 3, 3], the tied head written out,
-// one file or two shards with their index, and the tokenizer beside it.
-struct PublisherCheckpoint {
-    MLXCommon::TensorMap tensors;  // as written
+using testing::PublisherCheckpoint;
 
-    PublisherCheckpoint(const fs::path& folder, CheckpointKind kind, bool shards,
-                        std::uint64_t seed) {
-        const bool aligner = kind == CheckpointKind::forcedAligner;
-        Qwen3AudioEncoder encoder(testing::tinyEncoderConfig(aligner ? 64 : 128));
-        FloatTextModel decoder(aligner ? testing::tinyAlignerDecoderConfig(0)
-                                       : testing::tinyDecoderConfig(0));
-        testing::randomizeParameters(encoder, seed);
-        testing::randomizeParameters(decoder, seed + 1);
-        for (auto [name, tensor] : encoder.namedParameters()) {
-            if (tensor.dim() == 4) tensor = tensor.permute({0, 3, 1, 2});
-            tensors["thinker.audio_tower." + name] = tensor.to(at::kBFloat16).contiguous();
-        }
-        for (const auto& [name, tensor] : decoder.namedParameters())
-            tensors["thinker.model." + name] = tensor.to(at::kBFloat16).contiguous();
-        if (aligner) {
-            tensors["thinker.lm_head.weight"] = (at::randn({tinyClasses, 64}) * 0.1).to(at::kBFloat16);
-            tensors["thinker.lm_head.bias"] = (at::randn({tinyClasses}) * 0.1).to(at::kBFloat16);
-        } else {
-            tensors["thinker.lm_head.weight"] = tensors["thinker.model.embed_tokens.weight"];
-        }
-        fs::create_directories(folder);
-        if (shards) {
-            MLXCommon::TensorMap first;
-            MLXCommon::TensorMap second;
-            nlohmann::json map = nlohmann::json::object();
-            std::size_t index = 0;
-            for (const auto& [name, tensor] : tensors) {
-                const bool one = index++ % 2 == 0;
-                (one ? first : second)[name] = tensor;
-                map[name] = one ? "model-00001-of-00002.safetensors"
-                                : "model-00002-of-00002.safetensors";
-            }
-            MLXCommon::writeSafeTensors(folder / "model-00001-of-00002.safetensors", first);
-            MLXCommon::writeSafeTensors(folder / "model-00002-of-00002.safetensors", second);
-            writeText(folder / "model.safetensors.index.json",
-                      nlohmann::json({{"metadata", nlohmann::json::object()}, {"weight_map", map}})
-                          .dump());
-        } else {
-            MLXCommon::writeSafeTensors(folder / "model.safetensors", tensors);
-        }
-        writeText(folder / "config.json", "{}");
-        writeText(folder / "vocab.json", R"({"a": 0, "b": 1})");
-        writeText(folder / "merges.txt", "");
-        writeText(folder / "tokenizer_config.json", "{}");
-    }
-
-    static constexpr std::int64_t tinyClasses = 40;
-
-    at::Tensor operator[](const std::string& key) const { return tensors.at(key); }
-};
-
-CheckpointConversion requestFor(const fs::path& source, const fs::path& target,
-                                CheckpointKind kind, int bits) {
+CheckpointConversion requestFor(const fs::path& source, const fs::path& target, CheckpointKind kind,
+                                int bits) {
     CheckpointConversion request;
     request.kind = kind;
     request.source = source;
@@ -137,8 +80,12 @@ void expectDecoderFrom(const Qwen3TextModel& decoder, const PublisherCheckpoint&
         if (loaded.count(base + ".scales")) {
             const MLXCommon::QuantizedTensor expected = MLXCommon::quantize(source, 64, bits);
             EXPECT_TRUE(tensor.equal(expected.weight)) << name;
-            EXPECT_TRUE(loaded.at(base + ".scales").to(at::kFloat).equal(expected.scales.to(at::kFloat))) << name;
-            EXPECT_TRUE(loaded.at(base + ".biases").to(at::kFloat).equal(expected.biases.to(at::kFloat))) << name;
+            EXPECT_TRUE(
+                loaded.at(base + ".scales").to(at::kFloat).equal(expected.scales.to(at::kFloat)))
+                << name;
+            EXPECT_TRUE(
+                loaded.at(base + ".biases").to(at::kFloat).equal(expected.biases.to(at::kFloat)))
+                << name;
             ++quantized;
         } else {
             EXPECT_TRUE(tensor.to(at::kFloat).equal(source.to(at::kFloat))) << name;
@@ -161,9 +108,8 @@ TEST(CheckpointConverter, RecognizerLoadsAsQuantizedDirectly) {
         const fs::path target = folder.path() / "kestrova" / "Qwen3-ASR-0.6B-MLX-8bit";
         const PublisherCheckpoint checkpoint(source, CheckpointKind::recognizer, c.shards, 7);
         std::vector<double> fractions;
-        CheckpointConverter::convert(
-            requestFor(source, target, CheckpointKind::recognizer, c.bits),
-            [&](double f) { fractions.push_back(f); });
+        CheckpointConverter::convert(requestFor(source, target, CheckpointKind::recognizer, c.bits),
+                                     [&](double f) { fractions.push_back(f); });
         ASSERT_FALSE(fractions.empty());
         EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
         EXPECT_EQ(fractions.back(), 1.0);
@@ -191,14 +137,17 @@ TEST(CheckpointConverter, RecognizerLoadsAsQuantizedDirectly) {
         EXPECT_EQ(manifest->sourceRepository, "Qwen/Qwen3-ASR-0.6B");
         ASSERT_EQ(manifest->sourceFiles.size(), c.shards ? 7u : 5u);
         for (const auto& file : manifest->sourceFiles)
-            EXPECT_EQ(file.sha256, platform::crypto::hex(platform::crypto::sha256File(source / file.path)))
+            EXPECT_EQ(file.sha256,
+                      platform::crypto::hex(platform::crypto::sha256File(source / file.path)))
                 << file.path;
         EXPECT_TRUE(AudioCommon::isCompleteConversion(target, CheckpointConverter::version));
         // Only the converted folder is left, and the publisher's files stay.
-        EXPECT_EQ(leftovers(target.parent_path()), std::vector<std::string>{"Qwen3-ASR-0.6B-MLX-8bit"});
+        EXPECT_EQ(leftovers(target.parent_path()),
+                  std::vector<std::string>{"Qwen3-ASR-0.6B-MLX-8bit"});
         EXPECT_TRUE(fs::exists(source / "config.json"));
         // The tied head is not carried over.
-        const MLXCommon::TensorMap written = MLXCommon::readSafeTensors(target / "model.safetensors");
+        const MLXCommon::TensorMap written =
+            MLXCommon::readSafeTensors(target / "model.safetensors");
         EXPECT_EQ(written.count("lm_head.weight"), 0u);
         EXPECT_EQ(written.count("thinker.lm_head.weight"), 0u);
     }
@@ -211,7 +160,8 @@ TEST(CheckpointConverter, AlignerLoadsAtItsWidth) {
         const fs::path source = folder.path() / "source";
         const fs::path target = folder.path() / "aligner";
         const PublisherCheckpoint checkpoint(source, CheckpointKind::forcedAligner, false, 11);
-        CheckpointConverter::convert(requestFor(source, target, CheckpointKind::forcedAligner, bits));
+        CheckpointConverter::convert(
+            requestFor(source, target, CheckpointKind::forcedAligner, bits));
         const auto variant = ForcedAlignerVariants::detectPackaging(target);
         ASSERT_TRUE(variant);
         EXPECT_EQ(*variant, bits == 0 ? ForcedAlignerVariant::bf16 : ForcedAlignerVariant::mlx8bit);
@@ -222,8 +172,10 @@ TEST(CheckpointConverter, AlignerLoadsAtItsWidth) {
                 PublisherCheckpoint::tinyClasses, bits == 0);
         });
         expectDecoderFrom(aligner->textDecoder(), checkpoint, bits, "thinker.model.");
-        EXPECT_TRUE(aligner->classifyHead().parameter("bias").to(at::kFloat).equal(
-            checkpoint["thinker.lm_head.bias"].to(at::kFloat)));
+        EXPECT_TRUE(aligner->classifyHead()
+                        .parameter("bias")
+                        .to(at::kFloat)
+                        .equal(checkpoint["thinker.lm_head.bias"].to(at::kFloat)));
     }
 }
 
@@ -237,25 +189,34 @@ TEST(CheckpointConverter, RefusesSourcesThatDisagreeBeforeWriting) {
         std::function<void(CheckpointConversion&)> change;
         ConversionError::Kind kind;
     };
-    const std::string right = platform::crypto::hex(platform::crypto::sha256File(source / "model.safetensors"));
+    const std::string right =
+        platform::crypto::hex(platform::crypto::sha256File(source / "model.safetensors"));
     const Case cases[] = {
-        {"pinned hash", [&](CheckpointConversion& r) {
+        {"pinned hash",
+         [&](CheckpointConversion& r) {
              for (auto& f : r.files)
                  if (f.path == "model.safetensors") f.sha256 = std::string(64, '0');
-         }, ConversionError::Kind::wrongHash},
-        {"pinned size", [&](CheckpointConversion& r) {
+         },
+         ConversionError::Kind::wrongHash},
+        {"pinned size",
+         [&](CheckpointConversion& r) {
              for (auto& f : r.files)
                  if (f.path == "model.safetensors") {
                      f.size = 12;
                      f.sha256 = right;
                  }
-         }, ConversionError::Kind::wrongSize},
-        {"tokenizer absent", [](CheckpointConversion& r) {
+         },
+         ConversionError::Kind::wrongSize},
+        {"tokenizer absent",
+         [](CheckpointConversion& r) {
              std::erase_if(r.files, [](const auto& f) { return f.path == "vocab.json"; });
-         }, ConversionError::Kind::missingFile},
-        {"listed file gone", [](CheckpointConversion& r) {
+         },
+         ConversionError::Kind::missingFile},
+        {"listed file gone",
+         [](CheckpointConversion& r) {
              r.files.push_back({"model-extra.safetensors", std::nullopt, std::nullopt});
-         }, ConversionError::Kind::missingFile},
+         },
+         ConversionError::Kind::missingFile},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 // the real ones (one file or two shards, with or without "thinker.", kernels
 // in either layout).
 
+#include "AudioCommon/CheckpointConversion.h"
 #include "MLXCommon/Layers.h"
 #include "MLXCommon/Module.h"
 #include "MLXCommon/Quantization.h"
@@ -19,6 +20,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -205,6 +208,68 @@ inline void writeTinyRecognizer(const std::filesystem::path& folder) {
     writeCheckpoint(folder, {{"audio_tower.", &encoder}, {"model.", &decoder}},
                     CheckpointLayout{false, false, true});
 }
+
+inline void writeText(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A checkpoint as its publisher ships it: bf16 float weights, every key
+// behind "thinker.", kernels [out, in, 3, 3], the tied head written out,
+// one file or two shards with their index, and the tokenizer beside it.
+struct PublisherCheckpoint {
+    MLXCommon::TensorMap tensors;  // as written
+
+    PublisherCheckpoint(const std::filesystem::path& folder, AudioCommon::CheckpointKind kind,
+                        bool shards, std::uint64_t seed) {
+        const bool aligner = kind == AudioCommon::CheckpointKind::forcedAligner;
+        Qwen3AudioEncoder encoder(testing::tinyEncoderConfig(aligner ? 64 : 128));
+        FloatTextModel decoder(aligner ? testing::tinyAlignerDecoderConfig(0)
+                                       : testing::tinyDecoderConfig(0));
+        testing::randomizeParameters(encoder, seed);
+        testing::randomizeParameters(decoder, seed + 1);
+        for (auto [name, tensor] : encoder.namedParameters()) {
+            if (tensor.dim() == 4) tensor = tensor.permute({0, 3, 1, 2});
+            tensors["thinker.audio_tower." + name] = tensor.to(at::kBFloat16).contiguous();
+        }
+        for (const auto& [name, tensor] : decoder.namedParameters())
+            tensors["thinker.model." + name] = tensor.to(at::kBFloat16).contiguous();
+        if (aligner) {
+            tensors["thinker.lm_head.weight"] =
+                (at::randn({tinyClasses, 64}) * 0.1).to(at::kBFloat16);
+            tensors["thinker.lm_head.bias"] = (at::randn({tinyClasses}) * 0.1).to(at::kBFloat16);
+        } else {
+            tensors["thinker.lm_head.weight"] = tensors["thinker.model.embed_tokens.weight"];
+        }
+        std::filesystem::create_directories(folder);
+        if (shards) {
+            MLXCommon::TensorMap first;
+            MLXCommon::TensorMap second;
+            nlohmann::json map = nlohmann::json::object();
+            std::size_t index = 0;
+            for (const auto& [name, tensor] : tensors) {
+                const bool one = index++ % 2 == 0;
+                (one ? first : second)[name] = tensor;
+                map[name] =
+                    one ? "model-00001-of-00002.safetensors" : "model-00002-of-00002.safetensors";
+            }
+            MLXCommon::writeSafeTensors(folder / "model-00001-of-00002.safetensors", first);
+            MLXCommon::writeSafeTensors(folder / "model-00002-of-00002.safetensors", second);
+            writeText(folder / "model.safetensors.index.json",
+                      nlohmann::json({{"metadata", nlohmann::json::object()}, {"weight_map", map}})
+                          .dump());
+        } else {
+            MLXCommon::writeSafeTensors(folder / "model.safetensors", tensors);
+        }
+        writeText(folder / "config.json", "{}");
+        writeText(folder / "vocab.json", R"({"a": 0, "b": 1})");
+        writeText(folder / "merges.txt", "#version: 0.2\n");
+        writeText(folder / "tokenizer_config.json", "{}");
+    }
+
+    static constexpr std::int64_t tinyClasses = 40;
+
+    at::Tensor operator[](const std::string& key) const { return tensors.at(key); }
+};
 
 // One id per byte; the words in `silent` encode to nothing. Records its calls.
 class ByteTokenizer final : public MLXCommon::TokenizerProtocol {
