@@ -1,0 +1,224 @@
+// A model converted on this computer, downloaded from its publisher through
+// a loopback hub: the pins that refuse a listing or a body before anything
+// is written, the revision and hashes the conversion records, and the
+// publisher's files kept across a failed or cancelled conversion.
+
+#include "Orvo/SpeechModelSource.h"
+
+#include "AudioCommon/ConversionManifest.h"
+#include "DownloadTestSupport.h"
+#include "MLXCommon/ConversionError.h"
+#include "Qwen3ASR/CheckpointConverter.h"
+#include "Qwen3TestSupport.h"
+
+#include "Error/Error.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace Orvo {
+namespace {
+
+namespace fs = std::filesystem;
+using AudioCommon::testing::FakeHub;
+using AudioCommon::testing::ScopedEnv;
+using AudioCommon::testing::TemporaryFolder;
+using OrvoCapture::SpeechModels::Model;
+using OrvoCapture::SpeechModels::PublisherSource;
+using OrvoUI::Model::SpeechModelItem;
+using OrvoUI::Model::SpeechModelSources;
+
+void quietConvert(const AudioCommon::CheckpointConversion& request,
+                  const AudioCommon::ConversionProgress& progress, std::stop_token stop) {
+    ::testing::internal::CaptureStdout();
+    try {
+        Qwen3ASR::CheckpointConverter::convert(request, progress, stop);
+    } catch (...) {
+        (void)::testing::internal::GetCapturedStdout();
+        throw;
+    }
+    (void)::testing::internal::GetCapturedStdout();
+}
+
+class SpeechModelPublisher : public ::testing::Test {
+  protected:
+    SpeechModelPublisher() {
+        const Qwen3ASR::testing::PublisherCheckpoint checkpoint(
+            publisherFiles.path(), AudioCommon::CheckpointKind::recognizer, true, 21);
+        for (const auto& entry : fs::directory_iterator(publisherFiles.path()))
+            hub.addFile(entry.path().filename().string(),
+                        AudioCommon::testing::readFile(entry.path()),
+                        entry.path().extension() == ".safetensors");
+    }
+
+    Model model(PublisherSource source) const {
+        Model made = OrvoCapture::SpeechModels::asr();
+        made.source = std::move(source);
+        return made;
+    }
+    PublisherSource unpinned() const {
+        return {"Qwen/Qwen3-ASR-0.6B", std::nullopt, {}, AudioCommon::CheckpointKind::recognizer, 8,
+                "Qwen3-ASR 0.6B"};
+    }
+    SpeechModelSource::Plan plan(const Model& wanted) const {
+        return SpeechModelSource::plan({wanted}, {hub.endpoint(), "kestrova"}, cache.path(),
+                                       AudioCommon::DownloadContext::standard());
+    }
+    SpeechModelSources run(const SpeechModelSource::Plan& listed,
+                           const SpeechModelConversion::Converter& convert = quietConvert,
+                           std::stop_token stop = {}) {
+        return SpeechModelSource::download(listed, cache.path(),
+                                           AudioCommon::DownloadContext::standard(stop), {},
+                                           std::vector<std::int64_t>{}, convert);
+    }
+    std::size_t fileRequests() const {
+        std::size_t count = 0;
+        for (const auto& request : hub.requests())
+            if (request.path.find("/resolve/") != std::string::npos) ++count;
+        return count;
+    }
+    fs::path target(const Model& wanted) const {
+        return OrvoCapture::SpeechModels::folder(wanted, cache.path());
+    }
+    fs::path downloads() const { return cache.path() / "Qwen" / "Qwen3-ASR-0.6B"; }
+
+    ScopedEnv env{{"HF_ENDPOINT", std::nullopt},
+                  {"HF_TOKEN", std::nullopt},
+                  {"HUGGING_FACE_HUB_TOKEN", std::nullopt}};
+    TemporaryFolder publisherFiles;
+    FakeHub hub;
+    TemporaryFolder cache;
+};
+
+TEST_F(SpeechModelPublisher, UnpinnedTakesTheHubsRevisionAndRecordsWhatWasConverted) {
+    const Model wanted = model(unpinned());
+    const auto listed = plan(wanted);
+    ASSERT_EQ(listed.entries.size(), 1u);
+    EXPECT_FALSE(listed.entries[0].problem);
+    EXPECT_EQ(listed.entries[0].repository, "Qwen/Qwen3-ASR-0.6B");
+    EXPECT_EQ(listed.entries[0].revision, "c0ffee0000000000000000000000000000000001");
+    // The shards with their index and the four companion files.
+    EXPECT_EQ(listed.entries[0].files.size(), 7u);
+
+    const SpeechModelSources done = run(listed);
+    ASSERT_EQ(done.items.size(), 1u);
+    EXPECT_EQ(done.items[0].state, SpeechModelItem::State::installed) << done.items[0].result;
+    EXPECT_EQ(done.items[0].name, "Speech recognizer \u00b7 Qwen3-ASR 0.6B \u00b7 8-bit");
+    EXPECT_TRUE(OrvoCapture::SpeechModels::missing({wanted}, cache.path()).empty());
+    const auto manifest = AudioCommon::readConversionManifest(target(wanted));
+    ASSERT_TRUE(manifest);
+    EXPECT_EQ(manifest->sourceRepository, "Qwen/Qwen3-ASR-0.6B");
+    EXPECT_EQ(manifest->revision, "c0ffee0000000000000000000000000000000001");
+    EXPECT_EQ(manifest->bits, 8);
+    ASSERT_EQ(manifest->sourceFiles.size(), 7u);
+    for (const auto& file : manifest->sourceFiles)
+        EXPECT_EQ(file.sha256, AudioCommon::testing::sha256Hex(
+                                   AudioCommon::testing::readFile(publisherFiles.path() / file.path)))
+            << file.path;
+    // Installed, the publisher's files are gone and nothing is listed again.
+    EXPECT_FALSE(fs::exists(downloads()));
+    const auto again = plan(wanted);
+    EXPECT_TRUE(again.entries[0].installed);
+    EXPECT_EQ(again.sources().items[0].state, SpeechModelItem::State::installed);
+}
+
+TEST_F(SpeechModelPublisher, PinsRefuseADisagreeingListingOrBodyBeforeAnythingIsWritten) {
+    const std::string lie = std::string(64, 'a');
+    struct Case {
+        const char* name;
+        std::function<void(PublisherSource&, FakeHub&)> pin;
+        std::string expected;  // in the entry's problem or the item's result
+        bool refusedByListing;
+    };
+    const std::vector<Case> cases = {
+        {"another revision",
+         [](PublisherSource& s, FakeHub&) {
+             s.revision = "0123456789abcdef0123456789abcdef01234567";
+         },
+         "another revision", true},
+        {"another size",
+         [](PublisherSource& s, FakeHub&) {
+             s.files = {{"config.json", 999, std::nullopt}};
+         },
+         "another size: config.json", true},
+        {"another hash",
+         [&](PublisherSource& s, FakeHub&) {
+             s.files = {{"model-00001-of-00002.safetensors", std::nullopt, lie}};
+         },
+         "another hash: model-00001-of-00002.safetensors", true},
+        {"a body that is not what the listing and the pin say",
+         [&](PublisherSource& s, FakeHub& h) {
+             h.setListedSha256("model-00002-of-00002.safetensors", lie);
+             s.files = {{"model-00002-of-00002.safetensors", std::nullopt, lie}};
+         },
+         "wrong hash", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PublisherSource source = unpinned();
+        c.pin(source, hub);
+        const Model wanted = model(source);
+        const auto listed = plan(wanted);
+        const SpeechModelSources done = run(listed);
+        if (c.refusedByListing) {
+            ASSERT_TRUE(listed.entries[0].problem);
+            EXPECT_NE(listed.entries[0].problem->find(c.expected), std::string::npos)
+                << *listed.entries[0].problem;
+            EXPECT_EQ(fileRequests(), 0u);
+        } else {
+            EXPECT_NE(done.items[0].result.find(c.expected), std::string::npos)
+                << done.items[0].result;
+        }
+        EXPECT_EQ(done.items[0].state, SpeechModelItem::State::failed);
+        EXPECT_FALSE(fs::exists(target(wanted)));
+        EXPECT_FALSE(fs::exists(downloads() / "model-00002-of-00002.safetensors"));
+    }
+}
+
+TEST_F(SpeechModelPublisher, AFailedOrCancelledConversionKeepsTheDownloadForTheRetry) {
+    const Model wanted = model(unpinned());
+    // A conversion that fails names its cause and keeps what was fetched.
+    const SpeechModelSources failed = run(plan(wanted), [](const auto&, const auto&, auto) {
+        throw MLXCommon::ConversionError::unsupportedTensor("model.norm.weight", "is odd");
+    });
+    EXPECT_EQ(failed.items[0].state, SpeechModelItem::State::failed);
+    EXPECT_EQ(failed.items[0].result,
+              "couldn\u2019t convert: the checkpoint has a tensor Orvo can\u2019t convert: "
+              "model.norm.weight");
+    EXPECT_FALSE(fs::exists(target(wanted)));
+    const std::size_t fetched = fileRequests();
+    EXPECT_EQ(fetched, 7u);
+
+    // Cancelled half-way through the conversion: nothing of it is left.
+    std::stop_source stop;
+    EXPECT_THROW(run(
+                     plan(wanted),
+                     [&](const auto& request, const auto& progress, std::stop_token token) {
+                         quietConvert(
+                             request,
+                             [&](double f) {
+                                 progress(f);
+                                 if (f > 0.6) stop.request_stop();
+                             },
+                             token);
+                     },
+                     stop.get_token()),
+                 platform::CancellationError);
+    EXPECT_FALSE(fs::exists(target(wanted)));
+    for (const auto& entry : fs::directory_iterator(target(wanted).parent_path()))
+        ADD_FAILURE() << "left behind: " << entry.path();
+
+    // The retry converts from the files already here, fetching none again.
+    const auto retried = plan(wanted);
+    EXPECT_EQ(retried.presentBytes(), retried.totalBytes());
+    const SpeechModelSources done = run(retried);
+    EXPECT_EQ(done.items[0].state, SpeechModelItem::State::installed) << done.items[0].result;
+    EXPECT_EQ(fileRequests(), fetched);
+}
+
+}  // namespace
+}  // namespace Orvo
