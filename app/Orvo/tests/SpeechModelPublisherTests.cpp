@@ -116,8 +116,8 @@ TEST_F(SpeechModelPublisher, UnpinnedTakesTheHubsRevisionAndRecordsWhatWasConver
     EXPECT_EQ(manifest->bits, 8);
     ASSERT_EQ(manifest->sourceFiles.size(), 7u);
     for (const auto& file : manifest->sourceFiles)
-        EXPECT_EQ(file.sha256, AudioCommon::testing::sha256Hex(
-                                   AudioCommon::testing::readFile(publisherFiles.path() / file.path)))
+        EXPECT_EQ(file.sha256, AudioCommon::testing::sha256Hex(AudioCommon::testing::readFile(
+                                   publisherFiles.path() / file.path)))
             << file.path;
     // Installed, the publisher's files are gone and nothing is listed again.
     EXPECT_FALSE(fs::exists(downloads()));

@@ -9,7 +9,7 @@ namespace OrvoUI::Model {
 namespace {
 
 std::string conversionPercent(double fraction) {
-    return std::to_string(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100)) + " %";
+    return std::to_string(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100)) + " %";
 }
 
 }  // namespace

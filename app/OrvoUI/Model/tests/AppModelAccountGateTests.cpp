@@ -280,6 +280,13 @@ TEST(SpeechModelSourcesText, SaysWhatIsCheckedFetchedOrFound) {
          std::nullopt},
         {"absent", item(State::absent, {}, 0, "not in this folder"), "not in this folder",
          std::nullopt},
+        {"converting",
+         [&] {
+             SpeechModelItem made = item(State::working, 2'000'000, 2'000'000);
+             made.converted = 0.437;
+             return made;
+         }(),
+         "Converting\u2026 43 %", 0.437},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -305,6 +312,11 @@ TEST(SpeechModelSourcesText, SaysWhatIsCheckedFetchedOrFound) {
     EXPECT_EQ(OrvoUI::Model::headline(sources), "From /media/usb/models:");
     sources.activity = Activity::importing;
     EXPECT_EQ(OrvoUI::Model::headline(sources), "Checking the models in /media/usb/models\u2026");
+    sources.activity = Activity::converting;
+    sources.converting = "the speech recognizer";
+    sources.items.front().state = State::working;
+    sources.items.front().converted = 0.43;
+    EXPECT_EQ(OrvoUI::Model::headline(sources), "Converting the speech recognizer\u2026 43 %");
 }
 
 }  // namespace
