@@ -4,3 +4,5 @@ orvo_bench(qwen3asr_decoder_bench ${CMAKE_CURRENT_LIST_DIR}/qwen3asr/TextDecoder
 target_link_libraries(qwen3asr_decoder_bench PRIVATE Qwen3ASR)
 orvo_bench(qwen3asr_recognizer_bench ${CMAKE_CURRENT_LIST_DIR}/qwen3asr/RecognizerBench.cpp)
 target_link_libraries(qwen3asr_recognizer_bench PRIVATE Qwen3ASR)
+orvo_bench(qwen3asr_conversion_bench ${CMAKE_CURRENT_LIST_DIR}/qwen3asr/ConversionBench.cpp)
+target_link_libraries(qwen3asr_conversion_bench PRIVATE Qwen3ASR)
