@@ -186,9 +186,13 @@ QCoro::Task<void> importTask(SpeechSourceSetup setup, std::string folder) {
         publishSources(setup.modelRef, std::move(shown));
     }
     // A conversion's progress shows on its item while the rest wait.
-    auto report = [executor = setup.executor, modelRef = setup.modelRef](
-                      std::size_t index, const SpeechModelItem& item) {
-        executor->post([modelRef, index, item] {
+    std::vector<std::string> converted;
+    for (const auto& entry : entries)
+        converted.push_back(SpeechModelConversion::convertedWhat(entry.model));
+    auto report = [executor = setup.executor, modelRef = setup.modelRef,
+                   converted = std::move(converted)](std::size_t index,
+                                                     const SpeechModelItem& item) {
+        executor->post([modelRef, index, item, what = converted.at(index)] {
             const auto model = modelRef->get();
             if (!model) return;
             auto sources = model->modelSetup().speechModelSources.get();
@@ -196,7 +200,7 @@ QCoro::Task<void> importTask(SpeechSourceSetup setup, std::string folder) {
             sources.items[index] = item;
             sources.activity = item.converted ? SpeechModelSources::Activity::converting
                                               : SpeechModelSources::Activity::importing;
-            sources.converting = item.converted ? "the speech recognizer" : "";
+            sources.converting = item.converted ? what : std::string();
             model->modelSetup().speechModelSources.set(std::move(sources));
         });
     };
@@ -272,7 +276,12 @@ EnsureBundle repositorySpeechInstaller(SpeechSourceSetup setup) {
         auto* executor = setup.executor;
         auto report = [executor, modelRef = setup.modelRef,
                        progress](const SpeechModelSources& sources) {
-            if (progress && sources.totalBytes) progress(overallProgress(sources));
+            // Converting follows the last byte: the setup is finishing, and
+            // the model's own line says how far it is.
+            if (progress && sources.activity == SpeechModelSources::Activity::converting)
+                progress(ModelSetup::finishing());
+            else if (progress && sources.totalBytes)
+                progress(overallProgress(sources));
             executor->post([modelRef, sources] { publishSources(modelRef, sources); });
         };
         std::function<SpeechModelSources()> work = [setup, wanted, repositories, report, stop,

@@ -112,6 +112,19 @@ std::string itemName(const SpeechModels::Model& model) {
            (source.bits == 0 ? std::string("16-bit") : std::to_string(source.bits) + "-bit");
 }
 
+std::string convertedWhat(const SpeechModels::Model& model) {
+    if (!model.source) return {};
+    switch (model.source->kind) {
+        case AudioCommon::CheckpointKind::recognizer:
+            return "the speech recognizer";
+        case AudioCommon::CheckpointKind::forcedAligner:
+            return "the word timing model";
+        case AudioCommon::CheckpointKind::translator:
+            return "the translation model";
+    }
+    return {};
+}
+
 void convert(const Converter& converter, const AudioCommon::CheckpointConversion& conversion,
              SpeechModelItem& item, const std::function<void()>& changed, std::stop_token stop) {
     item.state = SpeechModelItem::State::working;

@@ -49,6 +49,9 @@ AudioCommon::CheckpointConversion request(
 
 // The item's name for the user: "Speech recognizer · Qwen3-ASR 0.6B · 8-bit".
 std::string itemName(const OrvoCapture::SpeechModels::Model& model);
+// What the headline says is converted: "the speech recognizer"; empty for a
+// model that is not converted here.
+std::string convertedWhat(const OrvoCapture::SpeechModels::Model& model);
 
 // Converts, the item working with its fraction while it runs (each change
 // told through `changed`), then installed or failed with the cause in

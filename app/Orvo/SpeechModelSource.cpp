@@ -365,9 +365,7 @@ void fetchAndConvert(const Plan::Entry& entry, const fs::path& cache,
     std::vector<AudioCommon::CheckpointConversion::SourceFile> files;
     for (const RepoFile& file : entry.files) files.push_back({file.path, file.size, file.sha256});
     sources.activity = SpeechModelSources::Activity::converting;
-    sources.converting = entry.model.source->kind == AudioCommon::CheckpointKind::recognizer
-                             ? "the speech recognizer"
-                             : "the word timing model";
+    sources.converting = SpeechModelConversion::convertedWhat(entry.model);
     SpeechModelConversion::convert(
         convert, SpeechModelConversion::request(entry.model, folder, files, entry.revision, cache),
         item, tell, stop);

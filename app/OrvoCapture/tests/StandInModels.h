@@ -5,6 +5,7 @@
 // permission a test sets. Shared by the backend's tests and the recorder
 // that the recovery test kills.
 
+#include "AudioCommon/ConversionManifest.h"
 #include "AudioCommon/SpeechModels.h"
 #include "OrvoCapture/MicrophoneAccess.h"
 #include "OrvoCapture/SharedASR.h"
@@ -116,13 +117,23 @@ struct StandInModels {
     }
 };
 
-// Writes every file of a model, so the catalogue finds it installed.
+// Writes every file of a model, so the catalogue finds it installed; a
+// model converted here gets the manifest a conversion would leave.
 inline void install(const SpeechModels::Model& model, const std::filesystem::path& cache) {
+    const std::filesystem::path folder = SpeechModels::folder(model, cache);
+    AudioCommon::ConversionManifest manifest;
     for (const std::string& file : model.files) {
-        const std::filesystem::path path = SpeechModels::folder(model, cache) / file;
+        if (file == AudioCommon::ConversionManifest::fileName) continue;
+        const std::filesystem::path path = folder / file;
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path) << "weights";
+        manifest.files.push_back({file, 7});
     }
+    if (!model.source) return;
+    manifest.sourceRepository = model.source->repository;
+    manifest.converterVersion = AudioCommon::converterVersion(model.source->kind);
+    manifest.bits = model.source->bits;
+    AudioCommon::writeConversionManifest(folder, manifest);
 }
 
 }  // namespace OrvoCapture::standin

@@ -1,5 +1,6 @@
 #include "SyntheticSpeechModels.h"
 
+#include "AudioCommon/ConversionManifest.h"
 #include "Community1TestBundle.h"
 #include "MLXCommon/Layers.h"
 #include "MLXCommon/Quantization.h"
@@ -144,9 +145,18 @@ void writeRecognizer(const fs::path& folder) {
     }
     writeText(folder / "config.json", "{}");
     writeText(folder / "merges.txt", "#version: 0.2\n");
-    writeText(folder / "model.safetensors.index.json", R"({"weight_map": {}})");
     writeText(folder / "tokenizer_config.json", "{}");
     writeText(folder / "vocab.json", vocabulary(Qwen3ASR::Qwen3ASRTokens::padTokenId));
+    // Laid out as a conversion leaves it, so its record names every file.
+    AudioCommon::ConversionManifest manifest;
+    manifest.sourceRepository = Models::asr().source->repository;
+    manifest.converterVersion = AudioCommon::converterVersion(Models::asr().source->kind);
+    manifest.bits = Models::asr().source->bits;
+    for (const std::string& file : Models::asr().files)
+        if (file != AudioCommon::ConversionManifest::fileName)
+            manifest.files.push_back(
+                {file, static_cast<std::int64_t>(fs::file_size(folder / file))});
+    AudioCommon::writeConversionManifest(folder, manifest);
 }
 
 // Normal values scaled by fan-in, so activations stay of order one.
