@@ -72,7 +72,8 @@ void writeCheckpoint(const fs::path& folder) {
 
 void BM_ConvertRecognizer(benchmark::State& state) {
     const int bits = static_cast<int>(state.range(0));
-    const fs::path root = fs::temp_directory_path() / ("orvo-conversion-bench-" + std::to_string(::getpid()));
+    const fs::path root =
+        fs::temp_directory_path() / ("orvo-conversion-bench-" + std::to_string(::getpid()));
     const fs::path source = root / "source";
     writeCheckpoint(source);
     AudioCommon::CheckpointConversion request;

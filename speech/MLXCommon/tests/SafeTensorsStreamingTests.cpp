@@ -52,7 +52,7 @@ TEST(SafeTensorsStreaming, TheWriterHoldsToItsPlan) {
     const auto path = folder.path() / "b.safetensors";
     {
         SafeTensorsWriter writer(path, {{"w", SafeTensorsDType::F32, {2, 2}}});
-        EXPECT_THROW(writer.append(at::zeros({4})), SafeTensorsError);             // shape
+        EXPECT_THROW(writer.append(at::zeros({4})), SafeTensorsError);                // shape
         EXPECT_THROW(writer.append(at::zeros({2, 2}, at::kHalf)), SafeTensorsError);  // type
         EXPECT_THROW(writer.finish(), SafeTensorsError);  // a tensor is missing
         writer.append(at::ones({2, 2}));
@@ -61,10 +61,10 @@ TEST(SafeTensorsStreaming, TheWriterHoldsToItsPlan) {
     }
     // It never writes over a file, and a name is planned once.
     EXPECT_THROW(SafeTensorsWriter(path, {}), SafeTensorsError);
-    EXPECT_THROW(SafeTensorsWriter(folder.path() / "c.safetensors",
-                                   {{"w", SafeTensorsDType::F32, {1}},
-                                    {"w", SafeTensorsDType::F32, {1}}}),
-                 SafeTensorsError);
+    EXPECT_THROW(
+        SafeTensorsWriter(folder.path() / "c.safetensors",
+                          {{"w", SafeTensorsDType::F32, {1}}, {"w", SafeTensorsDType::F32, {1}}}),
+        SafeTensorsError);
 }
 
 TEST(SafeTensorsStreaming, ANameInTwoShardsIsRefused) {
@@ -72,7 +72,8 @@ TEST(SafeTensorsStreaming, ANameInTwoShardsIsRefused) {
     writeSafeTensors(folder.path() / "1.safetensors", {{"x", at::zeros({2})}});
     writeSafeTensors(folder.path() / "2.safetensors", {{"x", at::ones({2})}, {"y", at::ones({1})}});
     try {
-        SafeTensorsSource source({folder.path() / "1.safetensors", folder.path() / "2.safetensors"});
+        SafeTensorsSource source(
+            {folder.path() / "1.safetensors", folder.path() / "2.safetensors"});
         ADD_FAILURE() << "opened";
     } catch (const SafeTensorsError& error) {
         EXPECT_EQ(error.kind(), SafeTensorsError::Kind::malformedHeader);
