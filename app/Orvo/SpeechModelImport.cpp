@@ -330,8 +330,12 @@ std::optional<std::vector<AudioCommon::CheckpointConversion::SourceFile>> publis
     std::vector<std::string> weights;
     for (const auto& item : fs::directory_iterator(candidate, error)) {
         const std::string name = item.path().filename().string();
-        if (isPublisherWeights(name) && confined(item.path())) weights.push_back(name);
+        if (!isPublisherWeights(name)) continue;
+        // A weights file that leaves the folder makes the set unusable.
+        if (!confined(item.path())) return std::nullopt;
+        weights.push_back(name);
     }
+    if (weights.empty()) return std::nullopt;
     // Shards with their index, as the download keeps them, else one whole
     // file; never both, which would hold every tensor twice.
     const bool whole =

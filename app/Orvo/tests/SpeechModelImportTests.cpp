@@ -3,7 +3,10 @@
 
 #include "Orvo/SpeechModelImport.h"
 
+#include "AudioCommon/ConversionManifest.h"
 #include "DownloadTestSupport.h"
+#include "Qwen3ASR/CheckpointConverter.h"
+#include "Qwen3TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -304,6 +307,63 @@ TEST(SpeechModelImport, TheCatalogueEntriesKnowOnlyTheirNames) {
         EXPECT_EQ(entries[0].files[i].path, OrvoCapture::SpeechModels::asr().files[i]);
         EXPECT_FALSE(entries[0].files[i].size);
         EXPECT_FALSE(entries[0].files[i].sha256);
+    }
+}
+
+// The publisher's files as the hub's own cache keeps them (a snapshot of
+// links into its blobs) are converted where they lie; a file whose link
+// leaves the chosen folder is never read, so the model is not there.
+TEST(SpeechModelImport, PublisherFilesInTheHubsCacheLayoutAreConvertedNotFollowedOut) {
+    const auto& asr = OrvoCapture::SpeechModels::asr();
+    const auto convert = [](const AudioCommon::CheckpointConversion& request,
+                            const AudioCommon::ConversionProgress& progress, std::stop_token stop) {
+        ::testing::internal::CaptureStdout();
+        Qwen3ASR::CheckpointConverter::convert(request, progress, stop);
+        (void)::testing::internal::GetCapturedStdout();
+    };
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "a link out of the folder" : "links inside the folder");
+        TemporaryFolder source;
+        TemporaryFolder outside;
+        TemporaryFolder cache;
+        const fs::path files = outside.path() / "files";
+        const Qwen3ASR::testing::PublisherCheckpoint checkpoint(
+            files, AudioCommon::CheckpointKind::recognizer, false, 8);
+        const fs::path repository = source.path() / "models--Qwen--Qwen3-ASR-0.6B";
+        const fs::path snapshot = repository / "snapshots" / "c0ffee";
+        fs::create_directories(snapshot);
+        fs::create_directories(repository / "blobs");
+        for (const auto& entry : fs::directory_iterator(files)) {
+            const std::string name = entry.path().filename().string();
+            const fs::path blob = repository / "blobs" / sha256Hex(readFile(entry.path()));
+            fs::copy_file(entry.path(), blob,
+                          fs::copy_options::skip_existing);  // one blob per content
+            const bool out = escape && name == "model.safetensors";
+            fs::create_symlink(out ? entry.path() : fs::path("../../blobs") / blob.filename(),
+                               snapshot / name);
+        }
+        std::vector<SpeechModelItem> reports;
+        const auto items = SpeechModelImport::importFolder(
+            source.path(), SpeechModelImport::entries({asr}), cache.path(), {}, convert,
+            [&](std::size_t, const SpeechModelItem& item) { reports.push_back(item); });
+        ASSERT_EQ(items.size(), 1u);
+        const fs::path target = OrvoCapture::SpeechModels::folder(asr, cache.path());
+        if (escape) {
+            EXPECT_EQ(items[0].state, SpeechModelItem::State::absent);
+            EXPECT_EQ(items[0].result, "not in this folder");
+            EXPECT_FALSE(fs::exists(target));
+            continue;
+        }
+        EXPECT_EQ(items[0].state, SpeechModelItem::State::installed) << items[0].result;
+        EXPECT_TRUE(OrvoCapture::SpeechModels::missing({asr}, cache.path()).empty());
+        ASSERT_FALSE(reports.empty());
+        EXPECT_TRUE(reports.front().converted);
+        const auto manifest = AudioCommon::readConversionManifest(target);
+        ASSERT_TRUE(manifest);
+        EXPECT_EQ(manifest->sourceRepository, "Qwen/Qwen3-ASR-0.6B");
+        EXPECT_FALSE(manifest->revision);
+        // The user's files stay where they are.
+        EXPECT_TRUE(fs::is_symlink(snapshot / "model.safetensors"));
     }
 }
 
