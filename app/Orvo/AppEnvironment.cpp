@@ -908,8 +908,8 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         }
         if (!model->modelSetup().speechDownloadNeedsAccount) {
             installSpeechRepositoryHook(*model, settings);
-            installHubAccessHooks(*model,
-                                  speechSources(executor_, modelRef, settings, speechEnvironment));
+            installHubAccessHooks(
+                *model, speechSources(executor_, modelRef, settings, speechEnvironment, engine_));
         }
     }
 

@@ -313,15 +313,9 @@ bool isPublisherWeights(const std::string& name) {
 // weights, each a regular file whose real place is inside `chosen`.
 std::optional<std::vector<AudioCommon::CheckpointConversion::SourceFile>> publisherFiles(
     const fs::path& candidate, const fs::path& chosen) {
+    if (!isDirectory(candidate)) return std::nullopt;
     std::error_code error;
-    const fs::path inside = fs::canonical(chosen, error);
-    if (error || !isDirectory(candidate)) return std::nullopt;
-    auto confined = [&](const fs::path& path) {
-        const auto file = regularFile(path);
-        if (!file) return false;
-        const auto relative = file->lexically_relative(inside);
-        return !relative.empty() && *relative.begin() != "..";
-    };
+    auto confined = [&](const fs::path& path) { return regularFile(chosen, path).has_value(); };
     std::vector<AudioCommon::CheckpointConversion::SourceFile> files;
     for (const std::string& name : SpeechModelConversion::companionFiles()) {
         if (!confined(candidate / name)) return std::nullopt;
