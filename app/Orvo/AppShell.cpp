@@ -583,6 +583,21 @@ InstanceState AppShell::perform(InstanceAction action) {
     return recordingState();
 }
 
+InstanceState AppShell::answer(InstanceAction action) {
+    const bool wasIdle = model_->live().state() == LiveState::idle;
+    const InstanceState state = perform(action);
+    // A start that was asked for and did not happen is the asker's failure
+    // too, with the reason the toast gives.
+    const bool startAsked =
+        action == InstanceAction::startRecording || action == InstanceAction::toggleRecording;
+    if (!startAsked || !wasIdle || state != "idle") return state;
+    if (const auto failure = model_->live().failure()) throw InstanceRefusal(*failure);
+    if (const auto& blocked = model_->recording().startBlockedReason.get())
+        throw InstanceRefusal(std::string(OrvoUI::Model::AppModelRecording::startRefusedPrefix) +
+                              *blocked);
+    return state;
+}
+
 InstanceState AppShell::recordingState() const {
     if (model_->isFinishing.get()) return "saving";
     switch (model_->live().state()) {

@@ -140,6 +140,9 @@ class AppShell : public QObject {
     // window forward, or a recording started or stopped as the shortcut
     // does it. Returns the recording's state after it.
     InstanceState perform(InstanceAction action);
+    // The same for another launch, which learns a start that did not
+    // happen as an InstanceRefusal with the reason.
+    InstanceState answer(InstanceAction action);
     // The recording's state as a launch is told it.
     InstanceState recordingState() const;
 

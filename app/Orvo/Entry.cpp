@@ -289,7 +289,7 @@ std::string versionLine() {
 }
 
 // The help text names them.
-static_assert(usageStatus == 2 && alreadyRunningStatus == 3);
+static_assert(refusedStatus == 1 && usageStatus == 2 && alreadyRunningStatus == 3);
 
 std::string usageText() {
     return "Usage: orvo [OPTION]\n"
@@ -334,7 +334,8 @@ std::string usageText() {
            "\n"
            "Exit status:\n"
            "  0  success, also when the action was handed to the Orvo already running\n"
-           "  1  failure\n"
+           "  1  failure, also when the Orvo already running could not do the action\n"
+           "     (a recording that cannot start); the reason is printed\n"
            "  2  an option or argument this program does not take\n"
            "  3  Orvo is already running on the library and cannot be reached (no\n"
            "     session bus, or it does not answer); nothing was done\n";

@@ -255,7 +255,7 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     // any that later launches handed over meanwhile.
     if (request.action && *request.action != InstanceAction::show) shell.perform(*request.action);
     if (instance)
-        instance->setHandler([&shell](InstanceAction action) { return shell.perform(action); });
+        instance->setHandler([&shell](InstanceAction action) { return shell.answer(action); });
     const int status = QApplication::exec();
     if (instance) instance->setHandler(nullptr);
     *quitForRelaunch = nullptr;

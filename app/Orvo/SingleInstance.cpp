@@ -51,6 +51,9 @@ bool isUniqueBusName(std::string_view name) {
     return true;
 }
 
+// The error a running Orvo answers with when it could not act.
+constexpr std::string_view refusedErrorName = "app.orvo.Orvo.Error.Refused";
+
 QString qt(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -233,6 +236,11 @@ class InstanceService::Object final : public QDBusVirtualObject {
         std::string state;
         try {
             state = handler_(*action);
+        } catch (const InstanceRefusal& refusal) {
+            instanceLog().info("{} refused", platform::pub(std::string(actionName(*action))));
+            bus_.send(
+                message.createErrorReply(qt(refusedErrorName), qt(refusal.userDescription())));
+            return;
         } catch (const std::exception& error) {
             bus_.send(message.createErrorReply(QDBusError::Failed, qt(instanceFailureText(error))));
             return;
@@ -286,6 +294,8 @@ InstanceState handOver(const LibraryLock::Holder& holder, InstanceAction action,
     // The running Orvo answers once its window is up; a start-up takes
     // seconds, not this long.
     const QDBusMessage reply = bus.call(call, QDBus::Block, 30000);
+    if (reply.type() == QDBusMessage::ErrorMessage && reply.errorName() == qt(refusedErrorName))
+        throw InstanceRefusal(reply.errorMessage().toStdString());
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         throw platform::Error("no answer: " + reply.errorMessage().toStdString(),
                               "it did not answer (" + reply.errorMessage().toStdString() + ")");
@@ -317,6 +327,10 @@ LibraryClaim claimLibrary(const std::filesystem::path& folder, const ClaimSetup&
             out.flush();
         }
         return LibraryClaim{std::nullopt, 0};
+    } catch (const InstanceRefusal& refusal) {
+        err << refusal.userDescription() << '\n';
+        err.flush();
+        return LibraryClaim{std::nullopt, refusedStatus};
     } catch (const std::exception& error) {
         // A holder that ended meanwhile leaves the library to this launch.
         if (auto lock = LibraryLock::tryTake(folder)) return LibraryClaim{std::move(lock), 0};

@@ -7,6 +7,8 @@
 // asks the holder to act and ends; without a bus it says that Orvo runs
 // already and touches nothing of the library.
 
+#include "Error/Error.h"
+
 #include <sys/types.h>
 
 #include <filesystem>
@@ -34,6 +36,14 @@ using InstanceState = std::string;
 
 // The one line a launch prints for the state the running Orvo answered.
 std::string stateLine(std::string_view state);
+
+// The running Orvo could not do what it was asked (a recording that cannot
+// start): its user text says why, and reaches the launch that asked.
+class InstanceRefusal : public platform::Error {
+  public:
+    explicit InstanceRefusal(const std::string& reason)
+        : platform::Error("action refused", reason) {}
+};
 
 class LibraryLock {
   public:
@@ -101,9 +111,10 @@ class InstanceService {
 };
 
 // Asks the Orvo of `holder` on the session bus to act and returns the state
-// it answered; throws platform::Error, its user text the reason, when there
-// is no bus, the holder has no connection, its connection is not that
-// process's, or it does not answer. Makes an application object of its own
+// it answered; throws InstanceRefusal with its reason when it could not act,
+// and platform::Error, its user text the reason, when there is no bus, the
+// holder has no connection, its connection is not that process's, or it
+// does not answer. Makes an application object of its own
 // when there is none (with `argc` and `argv`).
 InstanceState handOver(const LibraryLock::Holder& holder, InstanceAction action, int& argc,
                        char** argv);
@@ -120,6 +131,8 @@ struct LibraryClaim {
 // Exit status of a launch that found Orvo running on its library and could
 // not ask it to act.
 inline constexpr int alreadyRunningStatus = 3;
+// Exit status of a launch whose action the running Orvo could not do.
+inline constexpr int refusedStatus = 1;
 
 struct ClaimSetup {
     // The action to hand over; none: the launch asks for nothing but is
@@ -133,8 +146,9 @@ struct ClaimSetup {
 
 // Takes the library's lock; when another process holds it, waits for the
 // holder to write itself, hands it the action and prints what came of it
-// (`out` the state's line for a recording action, `err` the one line that
-// Orvo already runs when the holder cannot be reached). A holder that ends
+// (`out` the state's line for a recording action, `err` the reason of a
+// refusal, or the one line that Orvo already runs when the holder cannot be
+// reached). A holder that ends
 // before it answers leaves the lock to this launch. Throws platform::Error
 // when the lock cannot be asked for.
 LibraryClaim claimLibrary(const std::filesystem::path& folder, const ClaimSetup& setup,

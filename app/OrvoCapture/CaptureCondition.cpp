@@ -6,6 +6,19 @@ namespace OrvoCapture {
 
 using OrvoUI::Model::LiveBannerKind;
 
+namespace {
+
+// A reason as a sentence of its own: capitalised, with its full stop.
+std::string conditionSentence(std::string reason) {
+    if (reason.empty()) return reason;
+    if (reason.front() >= 'a' && reason.front() <= 'z')
+        reason.front() = static_cast<char>(reason.front() - 'a' + 'A');
+    if (reason.back() != '.') reason += '.';
+    return reason;
+}
+
+}  // namespace
+
 std::string CaptureCondition::title() const {
     switch (kind) {
         case Kind::modelMissing:
@@ -29,6 +42,12 @@ std::string CaptureCondition::title() const {
             return "The disk is almost full";
         case Kind::noDiskSpace:
             return "Not enough disk space to record";
+        case Kind::microphoneMissing:
+            return "No microphone \u2014 recording the call audio only";
+        case Kind::systemAudioMissing:
+            return "No system audio \u2014 recording the microphone only";
+        case Kind::soundServerUnavailable:
+            return "No sound server";
     }
     return "Transcription stopped";
 }
@@ -83,6 +102,15 @@ std::string CaptureCondition::message() const {
             return text + " Orvo stops the recording before the disk is full.";
         case Kind::noDiskSpace:
             return text + " Free some space on it, then start again.";
+        case Kind::microphoneMissing:
+            return conditionSentence(text) +
+                   " Connect a microphone or choose one in your system's sound settings.";
+        case Kind::systemAudioMissing:
+            return conditionSentence(text) +
+                   " Check the output device in your system's sound settings.";
+        case Kind::soundServerUnavailable:
+            return "Orvo can't record: no sound server answers (" + text +
+                   "). Start the sound server (PipeWire or PulseAudio), then start again.";
     }
     return text;
 }
@@ -103,6 +131,11 @@ std::optional<LiveBannerKind> CaptureCondition::banner() const {
         case Kind::lowDiskSpace:
         case Kind::noDiskSpace:
             return LiveBannerKind::lowDiskSpace;
+        case Kind::microphoneMissing:
+            return LiveBannerKind::micDenied;
+        case Kind::systemAudioMissing:
+            return LiveBannerKind::silent;
+        case Kind::soundServerUnavailable:
         case Kind::microphoneFailed:
         case Kind::pipelineFailed:
         case Kind::transcriptionBehind:
@@ -119,7 +152,10 @@ bool CaptureCondition::isFatal() const {
         case Kind::microphoneDenied:
         case Kind::writeFailed:
         case Kind::noDiskSpace:
+        case Kind::soundServerUnavailable:
             return true;
+        case Kind::microphoneMissing:
+        case Kind::systemAudioMissing:
         case Kind::microphoneUnavailable:
         case Kind::systemAudioUnavailable:
         case Kind::echo:

@@ -28,12 +28,17 @@ struct CaptureCondition {
         writeFailed,
         lowDiskSpace,  // text: how much is free, as a sentence
         noDiskSpace,   // text: how much is free, as a sentence
+        // One source could not start and the other one records.
+        microphoneMissing,       // text: why the microphone could not start
+        systemAudioMissing,      // text: why the system audio could not be recorded
+        soundServerUnavailable,  // text: why the sound server could not be reached
     };
 
     Kind kind = Kind::pipelineFailed;
     std::vector<std::string> items;  // modelMissing, writeFailed
     // microphoneFailed, microphoneUnavailable, pipelineFailed, transcriptionBehind,
-    // writeFailed, lowDiskSpace, noDiskSpace
+    // writeFailed, lowDiskSpace, noDiskSpace, microphoneMissing, systemAudioMissing,
+    // soundServerUnavailable
     std::string text;
     // writeFailed: the meeting's finish could not be written, so the next
     // launch completes it.
@@ -76,6 +81,20 @@ struct CaptureCondition {
     // Too little room to start a recording that could be closed cleanly.
     static CaptureCondition noDiskSpace(std::string text) {
         return {Kind::noDiskSpace, {}, std::move(text)};
+    }
+
+    // The recording started on the system audio alone: the microphone
+    // could not (no input device, only monitors of the outputs).
+    static CaptureCondition microphoneMissing(std::string reason) {
+        return {Kind::microphoneMissing, {}, std::move(reason)};
+    }
+    // The recording started on the microphone alone.
+    static CaptureCondition systemAudioMissing(std::string reason) {
+        return {Kind::systemAudioMissing, {}, std::move(reason)};
+    }
+    // Nothing can be recorded: no sound server answers.
+    static CaptureCondition soundServerUnavailable(std::string reason) {
+        return {Kind::soundServerUnavailable, {}, std::move(reason)};
     }
 
     std::string title() const;

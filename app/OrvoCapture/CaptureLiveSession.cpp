@@ -263,6 +263,11 @@ bool CaptureLiveSession::isEndingByItself() const {
     return endingByItself_;
 }
 
+std::optional<std::string> CaptureLiveSession::failure() const {
+    assertMainThread();
+    return failure_;
+}
+
 CaptureSources CaptureLiveSession::sources() const {
     assertMainThread();
     return sources_;

@@ -212,6 +212,7 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     bool isPreparing() const override;
     bool isAudioOnly() const override;
     bool isEndingByItself() const override;
+    std::optional<std::string> failure() const override;
     OrvoUI::Model::CaptureSources sources() const override;
     void setSources(const OrvoUI::Model::CaptureSources& sources) override;
     std::set<OrvoUI::Model::SpokenLanguage> allowedLanguages() const override;
@@ -406,6 +407,7 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     std::vector<CaptureCondition> conditions_;
     bool isPreparing_ = false;
     bool audioOnly_ = false;
+    std::optional<std::string> failure_;
     bool isFinishing_ = false;
     bool endingByItself_ = false;
     std::vector<std::int64_t> momentBookmarks_;

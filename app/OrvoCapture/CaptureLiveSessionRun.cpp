@@ -312,6 +312,10 @@ void CaptureLiveSession::report(const CaptureCondition& condition) {
         bannerTexts_[*kind] = {condition.title(), condition.message()};
         setBanner(*kind);
     }
+    // A fatal condition without a banner would end or refuse the recording
+    // without a word.
+    if (condition.isFatal() && !condition.banner())
+        assign(failure_, std::optional<std::string>(condition.message()), Topic::failure);
     if (!condition.isFatal() || state_ == LiveState::idle) return;
     // A pipeline that failed has nothing more to drain.
     if (condition.kind == CaptureCondition::Kind::pipelineFailed) {
@@ -398,6 +402,7 @@ void CaptureLiveSession::reset() {
         emitCaptureChange(CaptureTopic::conditions);
     shownBanners_.clear();
     setBanner(std::nullopt);
+    assign(failure_, std::optional<std::string>(), Topic::failure);
     bannerTexts_.clear();
     assign(summary_, std::vector<LiveSummarySection>{}, Topic::summary);
     assign(summaryError_, std::nullopt, Topic::summaryError);

@@ -12,6 +12,7 @@
 #include "OrvoEngine/SpeechEngine.h"
 #include "OrvoPipeline/SpeechLeveller.h"
 #include "OrvoSpeech/Handoff.h"
+#include "PulseAudio/PulseContext.h"
 
 #include <utility>
 
@@ -129,6 +130,10 @@ std::optional<CaptureCondition> SystemCaptureBackend::preflight() {
         std::lock_guard guard(lock_);
         settings = settings_;
     }
+    // Before the models: without them a recording still keeps its audio,
+    // without a sound server it has nothing to keep.
+    if (auto problem = soundServerProblem())
+        return CaptureCondition::soundServerUnavailable(std::move(*problem));
     const auto required = SpeechModels::capture(settings.frontEnd.speakerEngine, options_.diarizer);
     // A download can bring missing files, never a model this build cannot
     // run.
@@ -332,17 +337,56 @@ void SystemCaptureBackend::startHardware() {
     }
     me_->setMuted(!microphone);
     others_->setMuted(!systemAudio);
+    const auto stopped = [this] {
+        std::lock_guard guard(lock_);
+        running_ = false;
+    };
+    // A computer without a microphone still records the call: only when
+    // neither source starts is there nothing to record.
+    std::optional<CaptureCondition> micFailure;
     if (microphone) {
         try {
             startMic();
+        } catch (const CaptureFailure& failure) {
+            if (!systemAudio) {
+                stopped();
+                throw;
+            }
+            micFailure = failure.condition();
         } catch (...) {
-            std::lock_guard guard(lock_);
-            running_ = false;
+            stopped();
             throw;
         }
     }
-    if (systemAudio) startTap();
+    std::optional<std::string> tapFailure;
+    if (systemAudio) tapFailure = startTap();
+    if (micFailure && tapFailure) {
+        stopped();
+        if (tapFailure->ends_with('.')) tapFailure->pop_back();
+        throw CaptureFailure(CaptureCondition::microphoneFailed(
+            micFailure->message() +
+            ". The system audio could not be recorded either: " + *tapFailure + "."));
+    }
+    if (micFailure) {
+        me_->setMuted(true);
+        queueReport(CaptureCondition::microphoneMissing(micFailure->message()));
+    } else if (tapFailure) {
+        tapUnavailable(*tapFailure);
+    }
     storeReferenceFlag();
+}
+
+std::optional<std::string> SystemCaptureBackend::soundServerProblem() const {
+    if (services_.soundServer) {
+        if (services_.soundServer->isConnected()) return std::nullopt;
+        return "the connection to the sound server was lost";
+    }
+    try {
+        platform::pulse::PulseContext::connect("Orvo");
+        return std::nullopt;
+    } catch (const platform::pulse::PulseError& error) {
+        return error.userDescription();
+    }
 }
 
 void SystemCaptureBackend::startMic() {
@@ -418,31 +462,42 @@ void SystemCaptureBackend::micUnavailable(const std::string& message) {
     queueReport(CaptureCondition::microphoneUnavailable(message));
 }
 
-void SystemCaptureBackend::startTap() {
+std::optional<std::string> SystemCaptureBackend::startTap() {
     {
         std::lock_guard guard(lock_);
-        if (tap_) return;
+        if (tap_) return std::nullopt;
     }
     // Our own playback is never captured.
     auto tap = std::make_unique<AudioCommon::SystemAudioTap>(true, std::vector<std::int32_t>{},
                                                              services_.soundServer);
-    bool failed = false;
+    std::optional<std::string> failure;
     try {
         tap->startTimestamped(static_cast<std::int64_t>(sampleRate), pushInto(others_));
-    } catch (...) {
+    } catch (const std::exception& error) {
         // The recording goes on without the system audio.
         captureLog().error("system audio did not start: {}",
                            platform::pub(platform::currentExceptionTypeName()));
-        failed = true;
+        failure = describeBackend(error);
+    } catch (...) {
+        captureLog().error("system audio did not start: {}",
+                           platform::pub(platform::currentExceptionTypeName()));
+        failure = "the system audio could not start";
     }
-    if (failed) {
+    if (failure) {
         tap->stop();
         tap.reset();
     }
     std::lock_guard guard(lock_);
     tap_ = std::move(tap);
-    tapUnavailable_ = failed;
-    if (failed) pendingReports_.push_back(CaptureCondition::systemAudioUnavailable());
+    tapUnavailable_ = failure.has_value();
+    return failure;
+}
+
+void SystemCaptureBackend::tapUnavailable(const std::string& reason) {
+    std::lock_guard guard(lock_);
+    // With the microphone running the recording is the microphone's alone.
+    pendingReports_.push_back(mic_ ? CaptureCondition::systemAudioMissing(reason)
+                                   : CaptureCondition::systemAudioUnavailable());
 }
 
 void SystemCaptureBackend::stopMic() {
@@ -600,7 +655,9 @@ void SystemCaptureBackend::apply(const CaptureSettings& requested) {
         if (hadMicrophone && !settings.sources.microphone) stopMic();
         if (!hadMicrophone && settings.sources.microphone) startMicDuringRecording();
         if (hadSystemAudio && !settings.sources.systemAudio) stopTap();
-        if (!hadSystemAudio && settings.sources.systemAudio) startTap();
+        if (!hadSystemAudio && settings.sources.systemAudio) {
+            if (auto failure = startTap()) tapUnavailable(*failure);
+        }
     }
     storeReferenceFlag();
 }

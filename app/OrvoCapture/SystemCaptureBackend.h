@@ -93,9 +93,12 @@ class SystemCaptureBackend final : public CaptureBackend {
     SystemCaptureBackend(const SystemCaptureBackend&) = delete;
     SystemCaptureBackend& operator=(const SystemCaptureBackend&) = delete;
 
+    // No sound server forbids a start before missing models, which do not.
     std::optional<CaptureCondition> preflight() override;
     // Speech models that are missing or do not load give audio-only
-    // components; only the microphone's permission or start fails it.
+    // components, and a source that does not start leaves the other one
+    // recording; only the microphone's permission, or neither source
+    // starting, fails it.
     CaptureComponents prepare(Report report, std::stop_token stop) override;
     void pause() override;
     void resume() override;
@@ -125,7 +128,12 @@ class SystemCaptureBackend final : public CaptureBackend {
     void startMicDuringRecording();
     void startGrantedMic();
     void micUnavailable(const std::string& message);
-    void startTap();
+    // The reason the system audio could not start; none once it runs.
+    std::optional<std::string> startTap();
+    // Queues the condition of a tap that did not start.
+    void tapUnavailable(const std::string& reason);
+    // Why no sound server answers; none when one does. A round trip to it.
+    std::optional<std::string> soundServerProblem() const;
     void stopMic();
     void stopTap();
     void storeReferenceFlag();

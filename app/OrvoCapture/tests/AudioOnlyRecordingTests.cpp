@@ -122,6 +122,23 @@ SpeechModelWarmup::Loader standInWarmup(const Library& library) {
     return warmup;
 }
 
+// The real session and backend over the library, on `soundServer`.
+std::unique_ptr<CaptureLiveSession> captureSession(
+    Library& rig, std::shared_ptr<platform::pulse::PulseContext> soundServer) {
+    return Capture::makeCaptureSession(*rig.executor, rig.options,
+                                       rig.services(std::move(soundServer)), rig.library, {},
+                                       standInWarmup(rig));
+}
+
+// The session's clock is the executor's: it moves with the real one.
+void recordFor(Library& rig, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        rig.executor->advance(0.1);
+    }
+}
+
 std::int64_t decodedFrames(const fs::path& file) {
     platform::media::AudioFileReader reader(file);
     EXPECT_EQ(reader.sampleRate(), 16000);
@@ -139,8 +156,7 @@ TEST(AudioOnlyRecording, WithoutSpeechModelsBothTracksAreKeptAndTheMeetingWaitsF
 
     Library rig;
     auto context = platform::pulse::PulseContext::connect("orvo-audio-only", server.server());
-    auto session = Capture::makeCaptureSession(*rig.executor, rig.options, rig.services(context),
-                                               rig.library, {}, standInWarmup(rig));
+    auto session = captureSession(rig, context);
     session->start();
     EXPECT_EQ(session->state(), LiveState::recording);
     EXPECT_TRUE(session->isAudioOnly());
@@ -148,13 +164,8 @@ TEST(AudioOnlyRecording, WithoutSpeechModelsBothTracksAreKeptAndTheMeetingWaitsF
 
     const pid_t mic = server.spawn({"paplay", "--device=mic_sink", mine.string()});
     const pid_t call = server.spawn({"paplay", "--device=call_sink", theirs.string()});
-    // The session's clock is the executor's: it moves with the real one.
     constexpr double seconds = 5;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        rig.executor->advance(0.1);
-    }
+    recordFor(rig, seconds);
     EXPECT_EQ(platform::pulse::PrivateSoundServer::wait(mic), 0);
     EXPECT_EQ(platform::pulse::PrivateSoundServer::wait(call), 0);
     EXPECT_TRUE(session->isAudioOnly());
@@ -180,6 +191,92 @@ TEST(AudioOnlyRecording, WithoutSpeechModelsBothTracksAreKeptAndTheMeetingWaitsF
     }
     EXPECT_EQ(rig.store->queuedTranscriptions(), std::vector<std::string>{*id});
 
+    session.reset();
+    rig.executor->drain();
+}
+
+// A desktop without a microphone: the sound server has outputs and their
+// monitors only. The call is recorded into its track, the microphone's
+// track is silence, and the live screen's banner says so; nothing ends.
+TEST(AudioOnlyRecording, WithoutAMicrophoneTheCallTrackIsRecordedAndTheLiveScreenSaysSo) {
+    platform::pulse::PrivateSoundServer server({"module-null-sink sink_name=call_sink"});
+    server.run({"pactl", "set-default-sink", "call_sink"});
+    const fs::path theirs = speech("no-mic-theirs", "Yes, the numbers are ready.", 0.5);
+
+    Library rig;
+    auto context = platform::pulse::PulseContext::connect("orvo-no-mic", server.server());
+    auto session = captureSession(rig, context);
+    session->start();
+    EXPECT_EQ(session->state(), LiveState::recording);
+    // The devices run once the missing microphone is told.
+    ASSERT_TRUE(platform::testing::eventually([&] {
+        rig.executor->advance(0.02);
+        return session->banner().has_value();
+    }));
+    const pid_t call = server.spawn({"paplay", "--device=call_sink", theirs.string()});
+    constexpr double seconds = 4;
+    recordFor(rig, seconds);
+    EXPECT_EQ(platform::pulse::PrivateSoundServer::wait(call), 0);
+    EXPECT_EQ(session->state(), LiveState::recording);
+    EXPECT_EQ(session->failure(), std::nullopt);
+    EXPECT_EQ(session->banner(), OrvoUI::Model::LiveBannerKind::micDenied);
+    ASSERT_TRUE(session->bannerText());
+    EXPECT_EQ(session->bannerText()->title, "No microphone \u2014 recording the call audio only");
+    ASSERT_FALSE(session->conditions().empty());
+    EXPECT_EQ(session->conditions().front().kind, CaptureCondition::Kind::microphoneMissing);
+    const auto id = session->recordedMeetingID();
+    ASSERT_TRUE(id);
+
+    rig.executor->runUntilDone(session->finish());
+    const auto meeting = rig.store->meeting(*id);
+    ASSERT_TRUE(meeting);
+    EXPECT_EQ(meeting->lifecycle, OrvoStore::MeetingLifecycle::finished);
+    const auto files = rig.store->audioFiles(*id, false);
+    ASSERT_EQ(files.size(), 2u);
+    std::map<std::string, float> loudest;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.relativePath);
+        EXPECT_GE(file.durationSeconds, seconds - 0.8);
+        platform::media::AudioFileReader reader(rig.store->audioURL(file));
+        const auto audio = reader.readAll();
+        float peak = 0;
+        for (float sample : audio[0]) peak = std::max(peak, std::abs(sample));
+        loudest[file.relativePath] = peak;
+    }
+    float callPeak = 0;
+    float micPeak = 0;
+    for (const auto& [path, peak] : loudest) {
+        if (path.find("system-others") != std::string::npos) callPeak = peak;
+        if (path.find("mic-me") != std::string::npos) micPeak = peak;
+    }
+    EXPECT_GT(callPeak, 0.05f) << "the call is in its track";
+    EXPECT_LT(micPeak, 0.001f) << "the microphone's track is silence";
+
+    session.reset();
+    rig.executor->drain();
+}
+
+// No sound server: nothing starts, nothing is stored, and the session says
+// why where no banner does.
+TEST(AudioOnlyRecording, WithoutASoundServerNothingStartsAndTheReasonIsGiven) {
+    platform::pulse::PrivateSoundServer server(std::vector<std::string>{});
+    auto context = platform::pulse::PulseContext::connect("orvo-no-server", server.server());
+    server.shutDown();
+    ASSERT_TRUE(platform::testing::eventually([&] { return !context->isConnected(); }));
+
+    Library rig;
+    auto session = captureSession(rig, context);
+    session->start();
+    EXPECT_EQ(session->state(), LiveState::idle);
+    const std::string reason =
+        "Orvo can't record: no sound server answers (the connection to the sound server was "
+        "lost). Start the sound server (PipeWire or PulseAudio), then start again.";
+    EXPECT_EQ(session->failure(), reason);
+    EXPECT_EQ(session->banner(), std::nullopt);
+    EXPECT_EQ(session->recordedMeetingID(), std::nullopt);
+    EXPECT_TRUE(rig.store->unfinishedMeetings().empty());
+    rig.executor->drain();
+    EXPECT_TRUE(rig.store->unfinishedMeetings().empty());
     session.reset();
     rig.executor->drain();
 }

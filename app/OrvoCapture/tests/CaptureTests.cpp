@@ -4,6 +4,8 @@
 #include "OrvoCapture/SpeechModels.h"
 #include "OrvoEngine/Module/LibtorchEngine.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
+#include "PulseAudio/PrivateSoundServer.h"
+#include "PulseAudio/PulseContext.h"
 #include "StandInModels.h"
 #include "testing/TemporaryFolder.h"
 
@@ -62,6 +64,8 @@ TEST(Capture, RNNoiseIsOfferedOnlyWithAllItsWeights) {
 }
 
 TEST(Capture, TheSessionOffersWhatIsInstalledAndGetsAFreshBackendEachTime) {
+    // A preflight asks the sound server.
+    platform::pulse::PrivateSoundServer server(std::vector<std::string>{});
     platform::testing::TemporaryFolder base("orvo-capture");
     SystemCaptureOptions options;
     options.environment = {{"QWEN3_CACHE_DIR", base.path().string()}};
@@ -73,6 +77,7 @@ TEST(Capture, TheSessionOffersWhatIsInstalledAndGetsAFreshBackendEachTime) {
     services.engine = models.speechEngine;
     services.microphone = std::make_shared<standin::FakeMicrophone>();
     services.hostClock = std::make_shared<HostClock>();
+    services.soundServer = platform::pulse::PulseContext::connect("orvo-capture", server.server());
     OrvoRuntime::ManualMainExecutor executor;
     // A loader that finds a model missing: the warm-up tells it at once.
     SpeechModelWarmup::Loader loader;

@@ -161,6 +161,15 @@ TEST(HostClock, SleepsToADeadlineOnTheDevicesClockUntilStopped) {
 }
 
 TEST(SystemCaptureBackend, PreflightTable) {
+    platform::pulse::PrivateSoundServer server(std::vector<std::string>{});
+    const auto answering =
+        platform::pulse::PulseContext::connect("orvo-backend-test", server.server());
+    platform::pulse::PrivateSoundServer gone(std::vector<std::string>{});
+    const auto lost = platform::pulse::PulseContext::connect("orvo-backend-test", gone.server());
+    gone.shutDown();
+    ASSERT_TRUE(platform::testing::eventually([&] { return !lost->isConnected(); }));
+    const C noServer = C::soundServerUnavailable("the connection to the sound server was lost");
+
     const auto unified = SpeechModels::capture(SpeakerEngine::unified, DiarizerMode::hybrid);
     const auto hybrid = SpeechModels::capture(SpeakerEngine::hybrid, DiarizerMode::hybrid);
     const auto sortformer = SpeechModels::unavailable(hybrid);
@@ -174,6 +183,7 @@ TEST(SystemCaptureBackend, PreflightTable) {
         CaptureSources sources;
         MicrophonePermission permission;
         std::optional<C> expected;
+        bool serverLost = false;
     };
     const CaptureSources both = CaptureSources::both();
     const CaptureSources systemOnly{false, true};
@@ -197,6 +207,14 @@ TEST(SystemCaptureBackend, PreflightTable) {
          MicrophonePermission::denied, std::nullopt},
         {"undecided is asked for later", SpeakerEngine::unified, true, false, both,
          MicrophonePermission::notDetermined, std::nullopt},
+        // Missing models leave a recording of the audio; without a sound
+        // server there is none to make.
+        {"no sound server", SpeakerEngine::unified, true, false, both,
+         MicrophonePermission::granted, noServer, true},
+        {"no sound server before missing models", SpeakerEngine::unified, false, false, both,
+         MicrophonePermission::denied, noServer, true},
+        {"no sound server, system audio alone", SpeakerEngine::unified, true, false, systemOnly,
+         MicrophonePermission::granted, noServer, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,8 +224,9 @@ TEST(SystemCaptureBackend, PreflightTable) {
             rig.installCapture(SpeakerEngine::hybrid);
         }
         rig.microphone->permission = c.permission;
-        SystemCaptureBackend backend(rig.options(c.allowDownload),
-                                     rig.services(std::make_shared<HostClock>()));
+        SystemCaptureBackend backend(
+            rig.options(c.allowDownload),
+            rig.services(std::make_shared<HostClock>(), c.serverLost ? lost : answering));
         CaptureSettings settings = settingsWith(c.sources.microphone, c.sources.systemAudio);
         settings.frontEnd.speakerEngine = c.engine;
         backend.apply(settings);
@@ -219,13 +238,38 @@ TEST(SystemCaptureBackend, PreflightTable) {
     Rig rig;
     rig.installCapture(SpeakerEngine::unified);
     rig.microphone->permission = MicrophonePermission::denied;
-    SystemCaptureBackend backend(rig.options(), rig.services(std::make_shared<HostClock>()));
+    SystemCaptureBackend backend(rig.options(),
+                                 rig.services(std::make_shared<HostClock>(), answering));
     backend.apply(settingsWith(false, true));
     EXPECT_TRUE(backend.me()->isMuted());
     backend.apply(settingsWith(false, false));
     EXPECT_EQ(backend.preflight(), C::microphoneDenied());
     EXPECT_FALSE(backend.me()->isMuted());
     EXPECT_FALSE(backend.others()->isMuted());
+
+    // Without a server of its own the backend asks the session's, here
+    // none: the reason is the sound server's.
+    const char* before = std::getenv("PULSE_SERVER");
+    const std::optional<std::string> kept =
+        before ? std::optional<std::string>(before) : std::nullopt;
+    ::setenv("PULSE_SERVER", "unix:/nonexistent/orvo-test-server", 1);
+    SystemCaptureBackend unreachable(rig.options(), rig.services(std::make_shared<HostClock>()));
+    const auto refused = unreachable.preflight();
+    if (kept) {
+        ::setenv("PULSE_SERVER", kept->c_str(), 1);
+    } else {
+        ::unsetenv("PULSE_SERVER");
+    }
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->kind, C::Kind::soundServerUnavailable);
+    EXPECT_TRUE(refused->isFatal());
+    EXPECT_EQ(refused->banner(), std::nullopt);
+    EXPECT_TRUE(refused->message().starts_with(
+        "Orvo can't record: no sound server answers (cannot connect to the sound server"))
+        << refused->message();
+    EXPECT_TRUE(refused->message().ends_with(
+        "). Start the sound server (PipeWire or PulseAudio), then start again."))
+        << refused->message();
 }
 
 // Sources that nothing but the filler feeds: the microphone is off and the
@@ -385,28 +429,25 @@ TEST_F(FillerTest, TheEchoCancellerIsGatedByTheSystemAudioReference) {
 }
 
 TEST(SystemCaptureBackend, FailedPreparationsEndTheBackend) {
-    platform::pulse::PrivateSoundServer onlyOutputs({"module-null-sink sink_name=call_sink"});
-    auto context =
-        platform::pulse::PulseContext::connect("orvo-backend-test", onlyOutputs.server());
-    const std::string monitorsOnly =
+    // No output to tap and no microphone: nothing to record.
+    platform::pulse::PrivateSoundServer nothing(std::vector<std::string>{});
+    auto context = platform::pulse::PulseContext::connect("orvo-backend-test", nothing.server());
+    const std::string neither =
         "The microphone could not start: the sound server has no microphone, only monitors of "
-        "its outputs";
+        "its outputs. The system audio could not be recorded either: ";
     struct Case {
         const char* name;
         bool installed;
         std::function<void()> vadFailure;
-        C expected;
     };
     // Models that fail or are missing leave a recording of the audio alone,
     // so only the devices can fail a preparation.
     const Case cases[] = {
-        {"only monitors to record", true, nullptr, C::microphoneFailed(monitorsOnly)},
-        {"a model load fails", true, [] { throw std::runtime_error("disk full"); },
-         C::microphoneFailed(monitorsOnly)},
-        {"files missing", false, nullptr, C::microphoneFailed(monitorsOnly)},
+        {"nothing to record", true, nullptr},
+        {"a model load fails", true, [] { throw std::runtime_error("disk full"); }},
+        {"files missing", false, nullptr},
         {"a load fails with a condition", true,
-         [] { throw CaptureFailure(C::pipelineFailed("Out of memory.")); },
-         C::microphoneFailed(monitorsOnly)},
+         [] { throw CaptureFailure(C::pipelineFailed("Out of memory.")); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -418,7 +459,10 @@ TEST(SystemCaptureBackend, FailedPreparationsEndTheBackend) {
                                      rig.services(std::make_shared<HostClock>(), context));
         C condition;
         failureOf([&] { backend.prepare(reports.callback(), {}); }, &condition);
-        EXPECT_EQ(condition, c.expected);
+        EXPECT_EQ(condition.kind, C::Kind::microphoneFailed);
+        EXPECT_TRUE(condition.isFatal());
+        EXPECT_TRUE(condition.message().starts_with(neither)) << condition.message();
+        EXPECT_TRUE(condition.message().ends_with(".")) << condition.message();
         // Ended: both streams over, nothing restarts.
         for (const auto& source : {backend.me(), backend.others()}) {
             EXPECT_FALSE(source->chunks()->next().has_value());
@@ -431,12 +475,112 @@ TEST(SystemCaptureBackend, FailedPreparationsEndTheBackend) {
     }
 }
 
+// A backend for both sources on `soundServer`, its models installed; a
+// start it did not refuse.
+struct BothSources {
+    explicit BothSources(std::shared_ptr<platform::pulse::PulseContext> soundServer)
+        : backend(rig.options(), rig.services(std::make_shared<HostClock>(), soundServer)) {
+        rig.installCapture(SpeakerEngine::unified);
+        backend.apply(settingsWith(true, true));
+    }
+    CaptureComponents start() {
+        EXPECT_EQ(backend.preflight(), std::nullopt);
+        return backend.prepare(reports.callback(), {});
+    }
+
+    Rig rig;
+    Reports reports;
+    SystemCaptureBackend backend;
+};
+
+// A desktop without a microphone: the server has outputs and their monitors
+// only. The call is recorded alone, and the session is told so.
+TEST(SystemCaptureBackend, OnlyMonitorsToRecordKeepTheCallTrack) {
+    platform::pulse::PrivateSoundServer onlyOutputs({"module-null-sink sink_name=call_sink"});
+    onlyOutputs.run({"pactl", "set-default-sink", "call_sink"});
+    auto context =
+        platform::pulse::PulseContext::connect("orvo-backend-test", onlyOutputs.server());
+    const fs::path tone = platform::testing::processFolder() / "only-monitors-tone.wav";
+    {
+        std::vector<float> samples(48000 * 3);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = 0.4f * static_cast<float>(std::sin(2 * M_PI * 440.0 * i / 48000.0));
+        AudioCommon::WAVWriter::write(samples, 48000, tone);
+    }
+    BothSources both(context);
+    SystemCaptureBackend& backend = both.backend;
+    Reports& reports = both.reports;
+    const CaptureComponents components = both.start();
+    ASSERT_EQ(components.sources.size(), 2u);
+
+    const std::string reason =
+        "The microphone could not start: the sound server has no microphone, only monitors of "
+        "its outputs";
+    EXPECT_EQ(reports.all(), std::vector<C>{C::microphoneMissing(reason)});
+    const C told = reports.all().front();
+    EXPECT_EQ(told.title(), "No microphone \u2014 recording the call audio only");
+    EXPECT_EQ(told.message(), reason +
+                                  ". Connect a microphone or choose one in your system's sound "
+                                  "settings.");
+    EXPECT_EQ(told.banner(), OrvoUI::Model::LiveBannerKind::micDenied);
+    EXPECT_FALSE(told.isFatal());
+    EXPECT_TRUE(backend.me()->isMuted());
+    EXPECT_FALSE(backend.others()->isMuted());
+    EXPECT_EQ(backend.health(), std::nullopt);
+
+    // What the call plays reaches the call track; the microphone's stays
+    // silent.
+    const pid_t call = onlyOutputs.spawn({"paplay", "--device=call_sink", tone.string()});
+    EXPECT_TRUE(platform::testing::eventually([&] { return backend.levels().others > 0.05f; }))
+        << backend.levels().others;
+    EXPECT_EQ(backend.levels().me, 0.0f);
+    EXPECT_EQ(platform::pulse::PrivateSoundServer::wait(call), 0);
+    backend.finish();
+    auto stream = components.sources[1]->chunks();
+    float loudest = 0;
+    while (auto chunk = stream->next())
+        for (float sample : chunk->samples) loudest = std::max(loudest, std::abs(sample));
+    EXPECT_GT(loudest, 0.1f);
+}
+
+// The reverse: a microphone and no output whose audio could be tapped.
+TEST(SystemCaptureBackend, NoSystemAudioKeepsTheMicrophoneTrack) {
+    platform::testing::TemporaryFolder folder("orvo-no-output");
+    platform::pulse::PrivateSoundServer onlyInput(
+        {"module-pipe-source source_name=mic file=" + (folder.path() / "mic.fifo").string()});
+    onlyInput.run({"pactl", "set-default-source", "mic"});
+    auto context = platform::pulse::PulseContext::connect("orvo-backend-test", onlyInput.server());
+    BothSources both(context);
+    SystemCaptureBackend& backend = both.backend;
+    Reports& reports = both.reports;
+    both.start();
+    const auto told = reports.all();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].kind, C::Kind::systemAudioMissing);
+    EXPECT_EQ(told[0].title(), "No system audio \u2014 recording the microphone only");
+    EXPECT_TRUE(
+        told[0].message().ends_with(". Check the output device in your system's sound settings."))
+        << told[0].message();
+    EXPECT_EQ(told[0].banner(), OrvoUI::Model::LiveBannerKind::silent);
+    EXPECT_FALSE(told[0].isFatal());
+    EXPECT_FALSE(backend.me()->isMuted());
+    bool recordsTheMicrophone = false;
+    for (const auto& output : context->sourceOutputs())
+        if (output.processId == static_cast<std::int32_t>(::getpid())) recordsTheMicrophone = true;
+    EXPECT_TRUE(recordsTheMicrophone);
+    backend.finish();
+}
+
 TEST(SystemCaptureBackend, MicrophoneAccessRefusedWhenAskedStartsNothing) {
+    platform::pulse::PrivateSoundServer server(std::vector<std::string>{});
     Rig rig;
     rig.installCapture(SpeakerEngine::unified);
     rig.microphone->permission = MicrophonePermission::notDetermined;
     rig.microphone->answer = false;
-    SystemCaptureBackend backend(rig.options(), rig.services(std::make_shared<HostClock>()));
+    SystemCaptureBackend backend(
+        rig.options(),
+        rig.services(std::make_shared<HostClock>(),
+                     platform::pulse::PulseContext::connect("orvo-backend-test", server.server())));
     C condition;
     failureOf([&] { backend.prepare({}, {}); }, &condition);
     EXPECT_EQ(condition, C::microphoneDenied());

@@ -265,7 +265,8 @@ class AppModel final : public QObject,
     // Holds the store across its waits.
     friend class AppModelSummaries;
     // Raises the AI revisions at the recording's boundaries, holds the
-    // session across the finish and sends the clean-up's error event.
+    // session across the finish, sends the clean-up's error event and
+    // tells a refused start again.
     friend class AppModelRecording;
     // Holds the ask service across its waits.
     friend class AppModelAsk;
@@ -274,8 +275,9 @@ class AppModel final : public QObject,
 
     void announce(Topic topic);
     void installHooks();
-    // The live watch: capture conditions as they appear, and a recording
-    // that went idle without the model finishing it.
+    // The live watch: capture conditions as they appear, a failure no
+    // banner tells, and a recording that went idle without the model
+    // finishing it.
     void watchLive();
     void liveDidChange();
 
@@ -289,6 +291,8 @@ class AppModel final : public QObject,
 
     std::shared_ptr<MeetingStore> store_;
     std::shared_ptr<LiveSession> live_;
+    // The session's failure last told in a toast.
+    std::optional<std::string> toldLiveFailure_;
     std::shared_ptr<AskService> askService_;
     std::shared_ptr<AccountService> account_;
     std::shared_ptr<AppUpdater> updater_;

@@ -201,6 +201,8 @@ void AppModelRecording::beginRecording(RecordingTrigger trigger) {
     pendingStart.set(std::nullopt);
     startBlockedReason.set(std::nullopt);
     const bool wasActive = isRecordingActive();
+    // A start refused for the same reason as the last one is told again.
+    model_.toldLiveFailure_.reset();
     if (wasActive) {
         model_.live().start();
     } else {
@@ -325,8 +327,9 @@ std::optional<std::string> AppModelRecording::chosenEndTemplate() const {
 void AppModel::watchLive() {
     // Each reaction reads the session as it is then, so a burst is one.
     startWatchLoop(
-        {.live = {LiveSession::Topic::banner, LiveSession::Topic::state}}, [](AppModel&) {},
-        [](AppModel& model) { model.liveDidChange(); });
+        {.live = {LiveSession::Topic::banner, LiveSession::Topic::state,
+                  LiveSession::Topic::failure}},
+        [](AppModel&) {}, [](AppModel& model) { model.liveDidChange(); });
 }
 
 void AppModelRecording::followSessionEndingByItself() {
@@ -348,6 +351,10 @@ void AppModel::liveDidChange() {
         analytics_->analyticsLastBanner_ = banner;
         if (const auto kind = banner ? conditionOf(*banner) : std::nullopt)
             analytics_->sendEvent(Event::CaptureCondition{*kind});
+    }
+    if (auto failure = live_->failure(); failure != toldLiveFailure_) {
+        toldLiveFailure_ = failure;
+        if (failure) toasts_->showFailureToast(*failure);
     }
     if (live_->state() != LiveState::idle || !analytics_->analyticsRecording_ || isFinishing.get())
         return;

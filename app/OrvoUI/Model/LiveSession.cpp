@@ -44,6 +44,11 @@ bool LiveSession::isEndingByItself() const {
     return false;
 }
 
+std::optional<std::string> LiveSession::failure() const {
+    assertMainThread();
+    return std::nullopt;
+}
+
 std::optional<LiveBannerText> LiveSession::bannerText() const {
     assertMainThread();
     return std::nullopt;

@@ -84,6 +84,10 @@ class LiveSession : public QObject, public virtual MainThreadBound {
     // The recording stopped by itself (a failed write, a lost device) and
     // is finishing as a Stop would: its tracks drain, then it goes idle.
     virtual bool isEndingByItself() const;
+    // Why the last start was refused or the recording ended by itself,
+    // where no banner says it (no sound server, no device that starts);
+    // none again at the next start.
+    virtual std::optional<std::string> failure() const;
 
     // Capture settings and speech models.
     virtual CaptureSources sources() const;

@@ -41,6 +41,7 @@ enum class LiveSessionTopic {
     speakerHints,
     speakerNames,  // renames and speaker overrides
     audioOnly,
+    failure,
 };
 
 }  // namespace OrvoUI::Model

@@ -7,10 +7,20 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace OrvoUI::Model {
 
 std::string transcriptProgressText(double fraction);
+
+// What stands in for the transcript of a recording or a meeting that waits
+// for the speech models: no promise of lines that cannot come yet.
+inline constexpr std::string_view transcriptPendingNote =
+    "Transcript pending \u2014 install speech models to transcribe";
+inline constexpr std::string_view transcriptPendingTitle = "Transcript pending";
+inline constexpr std::string_view transcriptPendingBody =
+    "Install speech models to transcribe. The audio is kept, and its transcript is made once "
+    "they are installed.";
 
 // The fraction of a meeting among those waiting (AppModel's
 // transcriptProgress), clamped to 0...1; none when it waits for nothing.

@@ -305,6 +305,35 @@ TEST(InstanceProcess, ALaterOrvoHandsOverToARealRecordingOfItsLibraryAndLeavesIt
     EXPECT_TRUE(store->unfinishedMeetings().empty());
 }
 
+// A computer where no sound server answers: a start asked of the Orvo that
+// runs does not happen, and the launch that asked fails with the reason the
+// app's toast gives.
+TEST(InstanceProcess, WithoutASoundServerARecordingAskedForFailsWithTheReason) {
+    Desk desk;
+    auto environment = desk.environment(true, false);
+    environment.emplace_back("PULSE_SERVER=unix:" + (desk.folder / "no-server").string());
+    Launch first({}, environment);
+    ASSERT_TRUE(desk.heldBy(first)) << first.err();
+    for (const char* action : {"--toggle-recording", "--start-recording"}) {
+        SCOPED_TRACE(action);
+        Launch later({action}, environment);
+        EXPECT_EQ(later.end(), 1) << later.err();
+        EXPECT_EQ(later.out(), "");
+        EXPECT_TRUE(later.err().starts_with("Orvo can't record: no sound server answers ("))
+            << later.err();
+        EXPECT_TRUE(later.err().ends_with("then start again.\n")) << later.err();
+        EXPECT_EQ(later.err().find("already running"), std::string::npos) << later.err();
+        EXPECT_TRUE(first.running());
+    }
+    EXPECT_NE(first.err().find("toggle-recording refused"), std::string::npos) << first.err();
+    {
+        auto store = std::make_shared<OrvoStore::OrvoStore>(desk.library);
+        EXPECT_TRUE(store->unfinishedMeetings().empty());
+    }
+    first.terminate();
+    EXPECT_EQ(first.end(), 0) << first.err();
+}
+
 TEST(InstanceProcess, TheKernelLetsGoOfAKilledOrvosLibrary) {
     Desk desk;
     Launch first({}, desk.environment(true));

@@ -106,6 +106,11 @@ void ScriptedLiveSession::start() {
         emit changed(Topic::speakerNames);
     }
     setRecordedMeetingID(std::nullopt);
+    setFailure(std::nullopt);
+    if (refusedStart) {
+        setFailure(*refusedStart);
+        return;
+    }
     FakeLiveSession::start();
 }
 
@@ -183,6 +188,15 @@ void ScriptedLiveSession::endedByItself() {
 bool ScriptedLiveSession::isEndingByItself() const {
     assertMainThread();
     return endingByItself_;
+}
+
+void ScriptedLiveSession::setFailure(std::optional<std::string> failure) {
+    setIfChanged(failure_, std::move(failure), [&] { emit changed(Topic::failure); });
+}
+
+std::optional<std::string> ScriptedLiveSession::failure() const {
+    assertMainThread();
+    return failure_;
 }
 
 void ScriptedLiveSession::setBannerText(std::optional<LiveBannerText> text) {

@@ -95,6 +95,9 @@ class ScriptedLiveSession : public FakeLiveSession {
     // What asking for the models turns them into at once, as when their
     // files are found missing; none leaves them as they are.
     std::optional<SpeechModelState> modelsOnLoad;
+    // A start refused for this reason stays idle with it as its failure,
+    // as where no sound server answers.
+    std::optional<std::string> refusedStart;
     // Counts each save for a quit, which then does `quitSave` when set.
     int quitSaves = 0;
     std::function<QCoro::Task<void>()> quitSave;
@@ -128,6 +131,8 @@ class ScriptedLiveSession : public FakeLiveSession {
     void stopByItself();
     void endedByItself();
     bool isEndingByItself() const override;
+    void setFailure(std::optional<std::string> failure);
+    std::optional<std::string> failure() const override;
     void setBannerText(std::optional<LiveBannerText> text);
     std::optional<LiveBannerText> bannerText() const override;
 
@@ -153,6 +158,7 @@ class ScriptedLiveSession : public FakeLiveSession {
     bool preparing_ = false;
     bool audioOnly_ = false;
     bool endingByItself_ = false;
+    std::optional<std::string> failure_;
     std::optional<LiveBannerText> bannerText_;
     InputLevels levels_;
     CaptureSources sources_ = CaptureSources::both();

@@ -259,6 +259,37 @@ TEST(AppModelLifecycle, AStartWhoseModelsTurnOutMissingBeginsAtOnce) {
     EXPECT_EQ(eventNames(rig), Texts{"recording_started"});
 }
 
+TEST(AppModelLifecycle, AStartThatCannotHappenOrARecordingThatEndsBySelfIsToldInAToast) {
+    const std::string reason = "Orvo can't record: no sound server answers.";
+    AppModelTesting rig;
+    rig.live->setSpeechModels(SpeechModelState::ready());
+    rig.live->refusedStart = reason;
+    rig->recording().startRecording(Trigger::shortcut);
+    EXPECT_EQ(rig.live->state(), LiveState::idle);
+    rig.executor.runQueued();
+    EXPECT_EQ(rig->toasts().toast(), reason);
+    EXPECT_EQ(rig->toasts().toastKind(), ToastKind::failure);
+
+    // The same reason again is told again.
+    rig->toasts().dismissToast(false);
+    rig.executor.runQueued();
+    ASSERT_EQ(rig->toasts().toast(), std::nullopt);
+    rig->recording().startRecording(Trigger::manual);
+    rig.executor.runQueued();
+    EXPECT_EQ(rig->toasts().toast(), reason);
+
+    // A recording that stops on a failure no banner shows.
+    rig->toasts().dismissToast(false);
+    rig.live->refusedStart.reset();
+    rig->recording().startRecording(Trigger::manual);
+    rig.executor.runQueued();
+    EXPECT_EQ(rig.live->state(), LiveState::recording);
+    EXPECT_EQ(rig->toasts().toast(), std::nullopt);
+    rig.live->setFailure("The microphone could not start: it is gone.");
+    rig.executor.runQueued();
+    EXPECT_EQ(rig->toasts().toast(), "The microphone could not start: it is gone.");
+}
+
 TEST(AppModelLifecycle, APendingStartEndsSilentlyWithTheModel) {
     AppModelTesting rig;
     rig->recording().startRecording(Trigger::manual);

@@ -13,6 +13,7 @@
 #include "OrvoUI/Model/LiveSummary.h"
 #include "OrvoUI/Model/OverlayMode.h"
 #include "OrvoUI/Model/TranscriptLine.h"
+#include "OrvoUI/Model/TranscriptProgress.h"
 #include "OrvoUI/Model/TranslationEngineState.h"
 
 #include <cstdint>
@@ -106,9 +107,9 @@ std::string stopHelp();
 std::string bookmarkHelp();
 std::string summaryPanelHelp();
 
-// Under the toolbar while a recording runs without its speech models.
-inline const std::string audioOnlyNote =
-    "Recording audio only \u2014 the transcript is made when the speech models are installed.";
+// Under the toolbar while a recording runs without its speech models, in
+// the words its transcript column and its meeting use.
+inline const std::string audioOnlyNote{Model::transcriptPendingNote};
 
 // The live meeting while one records, else the next recording.
 Model::AIAccessTarget privacyTarget(Model::LiveState state);

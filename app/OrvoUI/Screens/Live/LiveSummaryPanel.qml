@@ -277,14 +277,21 @@ Item {
             Layout.fillWidth: true
             implicitHeight: footer.implicitHeight + footer.y * 2
 
-            RowLayout {
+            // The tokens go under the cadence where both do not fit on one
+            // line: cut, the count reads as another number.
+            GridLayout {
                 id: footer
+                readonly property bool oneLine: width >= every.implicitWidth + cadenceControl.implicitWidth
+                                                + caption.implicitWidth + columnSpacing * 2
                 x: 12
                 y: 8
                 width: parent.width - x * 2
-                spacing: Metrics.space.s
+                columns: oneLine ? 3 : 2
+                columnSpacing: Metrics.space.s
+                rowSpacing: Metrics.space.xs
 
                 Text {
+                    id: every
                     text: qsTr("Every")
                     textFormat: Text.PlainText
                     Styled.textStyle: Type.Footnote
@@ -308,7 +315,9 @@ Item {
                 }
                 Text {
                     id: caption
+                    objectName: AccessibilityID.liveSummaryUsage
                     Layout.fillWidth: true
+                    Layout.columnSpan: footer.oneLine ? 1 : 2
                     text: panelModel.usageCaption
                     textFormat: Text.PlainText
                     maximumLineCount: 1

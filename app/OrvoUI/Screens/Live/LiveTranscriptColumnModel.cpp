@@ -77,7 +77,7 @@ App::Presenter::TopicTable LiveTranscriptColumnModel::topics() {
         on({L::recordedMeeting}, refreshAll),
         on({L::lines, L::partial, L::bookmarks, L::highlights, L::speakerNames},
            &LiveTranscriptColumnModel::followChanged),
-        on({L::state, L::preparing, L::speakerHints},
+        on({L::state, L::preparing, L::audioOnly, L::speakerHints},
            &LiveTranscriptColumnModel::contentStateChanged),
         on({L::banner}, &LiveTranscriptColumnModel::bannerChanged),
         on({C::entries, C::target}, refreshAll),
@@ -330,7 +330,8 @@ std::optional<Rules::EmptyState> emptyStateOf(const std::shared_ptr<AppModel>& m
                                               bool hasContent, Model::SizeClass sizeClass) {
     if (!model) return std::nullopt;
     const LiveSession& live = model->live();
-    return Rules::emptyState(live.state(), live.isPreparing(), hasContent, sizeClass);
+    return Rules::emptyState(live.state(), live.isPreparing(), live.isAudioOnly(), hasContent,
+                             sizeClass);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/Live/LiveTranscriptRules.h"
 
 #include "OrvoUI/Model/SampleDataLive.h"
+#include "OrvoUI/Model/TranscriptProgress.h"
 
 namespace OrvoUI::Screens::LiveTranscriptRules {
 
@@ -43,8 +44,8 @@ std::optional<std::string> partialParagraphID(
     return last.id();
 }
 
-std::optional<EmptyState> emptyState(LiveState state, bool preparing, bool hasContent,
-                                     SizeClass sizeClass) {
+std::optional<EmptyState> emptyState(LiveState state, bool preparing, bool audioOnly,
+                                     bool hasContent, SizeClass sizeClass) {
     if (hasContent) return std::nullopt;
     switch (state) {
         case LiveState::idle:
@@ -56,6 +57,9 @@ std::optional<EmptyState> emptyState(LiveState state, bool preparing, bool hasCo
         case LiveState::paused:
             return EmptyState{"Paused", "Resume to keep transcribing.", false, false};
         case LiveState::recording:
+            if (audioOnly)
+                return EmptyState{std::string(Model::transcriptPendingTitle),
+                                  std::string(Model::transcriptPendingBody), false, false};
             if (preparing)
                 return EmptyState{"Loading the speech models\u2026",
                                   "The first lines appear a few seconds after the models are "

@@ -54,9 +54,10 @@ struct EmptyState {
     bool operator==(const EmptyState&) const = default;
 };
 
-// None once a line or a partial line is there.
-std::optional<EmptyState> emptyState(Model::LiveState state, bool preparing, bool hasContent,
-                                     Model::SizeClass sizeClass);
+// None once a line or a partial line is there. A recording without its
+// speech models (`audioOnly`) waits for them, with no spinner.
+std::optional<EmptyState> emptyState(Model::LiveState state, bool preparing, bool audioOnly,
+                                     bool hasContent, Model::SizeClass sizeClass);
 
 // The banner shown for the session's kind: the table's icon, tone and
 // action with the condition's title and body when it gave them. Echo,

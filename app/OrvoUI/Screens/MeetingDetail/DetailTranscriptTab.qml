@@ -383,6 +383,40 @@ Item {
                 anchors.fill: list
                 scope: root.scope
             }
+
+            // A meeting recorded without its speech models says where its
+            // lines are instead of showing nothing.
+            Column {
+                objectName: AccessibilityID.detailTranscriptPending
+                visible: tabModel.pendingTitle.length > 0
+                anchors.centerIn: parent
+                width: Math.min(380, Math.max(parent.width - Metrics.space.l * 2, 0))
+                spacing: Metrics.space.s
+                Accessible.role: Accessible.StaticText
+                Accessible.name: tabModel.pendingTitle
+                Accessible.description: tabModel.pendingBody
+
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: tabModel.pendingTitle
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Tok.t1
+                    Styled.textStyle: Type.Headline
+                    Accessible.ignored: true
+                }
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: tabModel.pendingBody
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Tok.t2
+                    Styled.textStyle: Type.Control
+                    Accessible.ignored: true
+                }
+            }
         }
 
         FullPlayerBar {

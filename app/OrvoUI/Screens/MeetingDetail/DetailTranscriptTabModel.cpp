@@ -2,10 +2,12 @@
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/QtText.h"
+#include "OrvoUI/Model/TranscriptProgress.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/DesignSystem/AccessibilityID.h"
@@ -93,6 +95,7 @@ App::Presenter::TopicTable DetailTranscriptTabModel::topics() {
                        QString::fromStdString(m->layout().transcriptReveal.get()->lineID), false);
            }),
         on({T::renamePopoverGroup}, &DetailTranscriptTabModel::popoverTurnChanged),
+        on({T::transcriptProgress}, &DetailTranscriptTabModel::refresh),
         on({C::progress}, &DetailTranscriptTabModel::translateChanged),
         on({C::entries, C::target}, &DetailTranscriptTabModel::refresh),
         on({S::meetingData, S::people, S::meetings}, &DetailTranscriptTabModel::refresh),
@@ -283,10 +286,14 @@ void DetailTranscriptTabModel::refresh() {
         bookmarks_ = store.marks(Model::LineMark::bookmark, meetingID_);
         highlights_ = store.marks(Model::LineMark::highlight, meetingID_);
         playing_ = model->playback().playingLineID.get();
+        waiting_ = lines.empty() ? Model::waitingTranscriptFraction(
+                                       model->recording().transcriptProgress.get(), meetingID_)
+                                 : std::nullopt;
     } else {
         bookmarks_.clear();
         highlights_.clear();
         playing_.reset();
+        waiting_.reset();
     }
     refreshFilters(lines, true);
 
@@ -304,6 +311,18 @@ void DetailTranscriptTabModel::refresh() {
     ++turnRevision_;
     refreshing_ = false;
     emit turnsChanged();
+}
+
+QString DetailTranscriptTabModel::pendingTitle() const {
+    if (!waiting_) return {};
+    if (!(*waiting_ > 0)) return QString::fromUtf8(Model::transcriptPendingTitle);
+    return QString::fromStdString(Model::transcriptProgressText(*waiting_));
+}
+
+QString DetailTranscriptTabModel::pendingBody() const {
+    if (!waiting_) return {};
+    if (!(*waiting_ > 0)) return QString::fromUtf8(Model::transcriptPendingBody);
+    return QStringLiteral("The lines appear here once the transcript is made.");
 }
 
 TurnHeaderFace DetailTranscriptTabModel::turnHeader(const QString& turnID) const {

@@ -118,6 +118,10 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QList<OrvoUI::Screens::TranscriptTargetFace> destinations READ destinations NOTIFY
                    translateChanged)
     Q_PROPERTY(QString engineLabel READ engineLabel NOTIFY translateChanged)
+    // In place of the lines of a meeting whose transcript is still to be
+    // made from its audio; empty otherwise.
+    Q_PROPERTY(QString pendingTitle READ pendingTitle NOTIFY turnsChanged)
+    Q_PROPERTY(QString pendingBody READ pendingBody NOTIFY turnsChanged)
 
   public:
     explicit DetailTranscriptTabModel(QObject* parent = nullptr);
@@ -128,6 +132,8 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     void setMeetingID(const QString& meetingID);
 
     int speakerFilter() const { return speakerFilter_; }
+    QString pendingTitle() const;
+    QString pendingBody() const;
     void setSpeakerFilter(int index);
     bool showFiller() const { return showFiller_; }
     void setShowFiller(bool on);
@@ -221,6 +227,9 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     std::set<std::string> highlights_;
     std::optional<std::string> playing_;
     std::optional<Model::LineLanguage> dominant_;
+    // How far the transcript of a meeting without lines has got, while it
+    // waits for one.
+    std::optional<double> waiting_;
     bool refreshing_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
 #include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -198,6 +199,32 @@ TEST_F(DetailTranscriptTabModelTest, RequestsReachTheListEachTimeTheyAreMade) {
     testing->layout().scrollTranscript(Model::ScrollRequest::Edge::top);
     ASSERT_EQ(scrolls.count(), 2);
     EXPECT_TRUE(scrolls.at(1).at(0).toBool());
+}
+
+// A meeting recorded without its speech models has no lines until its
+// transcript is made: the tab says so instead of showing nothing.
+TEST_F(DetailTranscriptTabModelTest, AMeetingWaitingForItsTranscriptSaysWhereItsLinesAre) {
+    testing.store->addMeeting(TestMeetings::ready("m2", "Recorded without models"), {});
+    tab.setMeetingID("m2");
+    EXPECT_EQ(tab.pendingTitle(), QString()) << "not waiting: nothing to say";
+    QSignalSpy turns(&tab, &DetailTranscriptTabModel::turnsChanged);
+    testing->recording().transcriptProgress.set({{"m2", 0.0}});
+    EXPECT_GE(turns.count(), 1);
+    EXPECT_EQ(tab.pendingTitle(), QStringLiteral("Transcript pending"));
+    EXPECT_EQ(tab.pendingBody(),
+              QStringLiteral("Install speech models to transcribe. The audio is kept, and its "
+                             "transcript is made once they are installed."));
+    testing->recording().transcriptProgress.set({{"m2", 0.42}});
+    EXPECT_EQ(tab.pendingTitle(), QStringLiteral("Transcribing \u00B7 42%"));
+    EXPECT_EQ(tab.pendingBody(),
+              QStringLiteral("The lines appear here once the transcript is made."));
+    // A meeting with lines shows them, whatever waits.
+    testing->recording().transcriptProgress.set({{"m1", 0.0}, {"m2", 0.5}});
+    tab.setMeetingID("m1");
+    EXPECT_EQ(tab.pendingTitle(), QString());
+    testing->recording().transcriptProgress.set({});
+    tab.setMeetingID("m2");
+    EXPECT_EQ(tab.pendingTitle(), QString());
 }
 
 }  // namespace

@@ -418,9 +418,8 @@ TEST(LiveToolbarView, TheCompactOthersDotGoesDarkWhileTheSystemAudioIsSilent) {
 }
 
 TEST(LiveScreenFrame, ARecordingWithoutSpeechModelsSaysSoInOneLine) {
-    const QString note = QStringLiteral(
-        "Recording audio only \u2014 the transcript is made when the speech models are "
-        "installed.");
+    const QString note =
+        QStringLiteral("Transcript pending \u2014 install speech models to transcribe");
     LiveScreenRig rig;
     rig.record();
     rig.load(1000, 780);

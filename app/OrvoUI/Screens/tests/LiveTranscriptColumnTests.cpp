@@ -116,34 +116,47 @@ TEST(LiveTranscriptRules, EmptyStatesByStatePreparingAndClass) {
         const char* name;
         LiveState state;
         bool preparing;
+        bool audioOnly;
         SizeClass sizeClass;
         const char* title;
         bool spinner;
         bool startButton;
     };
     const std::vector<Case> cases = {
-        {"idle m", LiveState::idle, false, SizeClass::m, "Ready to record", false, false},
-        {"idle xs", LiveState::idle, false, SizeClass::xs, "Ready to record", false, true},
-        {"paused xs", LiveState::paused, false, SizeClass::xs, "Paused", false, false},
-        {"preparing", LiveState::recording, true, SizeClass::m, "Loading the speech models\u2026",
-         true, false},
-        {"listening", LiveState::recording, false, SizeClass::xs, "Listening\u2026", true, false},
+        {"idle m", LiveState::idle, false, false, SizeClass::m, "Ready to record", false, false},
+        {"idle xs", LiveState::idle, false, false, SizeClass::xs, "Ready to record", false, true},
+        {"paused xs", LiveState::paused, false, false, SizeClass::xs, "Paused", false, false},
+        {"preparing", LiveState::recording, true, false, SizeClass::m,
+         "Loading the speech models\u2026", true, false},
+        {"listening", LiveState::recording, false, false, SizeClass::xs, "Listening\u2026", true,
+         false},
+        // Without speech models no line can come: nothing promises one.
+        {"audio only", LiveState::recording, false, true, SizeClass::m, "Transcript pending", false,
+         false},
+        {"audio only while the run prepares", LiveState::recording, true, true, SizeClass::m,
+         "Transcript pending", false, false},
+        {"audio only, paused", LiveState::paused, false, true, SizeClass::m, "Paused", false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto state = Rules::emptyState(c.state, c.preparing, false, c.sizeClass);
+        const auto state = Rules::emptyState(c.state, c.preparing, c.audioOnly, false, c.sizeClass);
         ASSERT_TRUE(state);
         EXPECT_EQ(state->title, c.title);
         EXPECT_EQ(state->spinner, c.spinner);
         EXPECT_EQ(state->startButton, c.startButton);
-        EXPECT_EQ(Rules::emptyState(c.state, c.preparing, true, c.sizeClass), std::nullopt)
+        EXPECT_EQ(Rules::emptyState(c.state, c.preparing, c.audioOnly, true, c.sizeClass),
+                  std::nullopt)
             << "content removes it";
     }
-    EXPECT_EQ(Rules::emptyState(LiveState::paused, false, false, SizeClass::m)->body,
+    EXPECT_EQ(Rules::emptyState(LiveState::paused, false, false, false, SizeClass::m)->body,
               "Resume to keep transcribing.");
-    EXPECT_NE(Rules::emptyState(LiveState::idle, false, false, SizeClass::m)
+    EXPECT_NE(Rules::emptyState(LiveState::idle, false, false, false, SizeClass::m)
                   ->body.find("on this computer"),
               std::string::npos);
+    EXPECT_EQ(Rules::emptyState(LiveState::recording, false, true, false, SizeClass::m)->body,
+              "Install speech models to transcribe. The audio is kept, and its transcript is "
+              "made once they are installed.");
 }
 
 TEST(LiveTranscriptRules, BannersKeepIconToneAndActionAndTakeTheConditionsWords) {
@@ -271,6 +284,27 @@ TEST_F(LiveTranscriptColumnTest, APartialAloneRemovesTheEmptyStateAndStandsInIts
     EXPECT_FALSE(column.empty());
     testing.live->setPartial(std::nullopt);
     EXPECT_EQ(column.emptyTitle(), "Loading the speech models\u2026");
+    EXPECT_TRUE(column.emptySpinner());
+}
+
+// Without its speech models a recording can show no line: the column says
+// the transcript waits, with no spinner, while the run prepares too.
+TEST_F(LiveTranscriptColumnTest, AnAudioOnlyRecordingPromisesNoLines) {
+    start();
+    QSignalSpy content(&column, &LiveTranscriptColumnModel::contentStateChanged);
+    testing.live->setPreparing(true);
+    testing.live->setAudioOnly(true);
+    EXPECT_GE(content.count(), 2);
+    ASSERT_TRUE(column.empty());
+    EXPECT_EQ(column.emptyTitle(), "Transcript pending");
+    EXPECT_EQ(column.emptyBody(),
+              "Install speech models to transcribe. The audio is kept, and its transcript is made "
+              "once they are installed.");
+    EXPECT_FALSE(column.emptySpinner());
+    testing.live->setPreparing(false);
+    EXPECT_EQ(column.emptyTitle(), "Transcript pending");
+    testing.live->setAudioOnly(false);
+    EXPECT_EQ(column.emptyTitle(), "Listening\u2026");
     EXPECT_TRUE(column.emptySpinner());
 }
 
