@@ -9,6 +9,10 @@ std::optional<CaptureCondition> CaptureBackend::preflight() {
     return std::nullopt;
 }
 
+std::optional<CaptureCondition> CaptureBackend::transcriptionPreflight() {
+    return std::nullopt;
+}
+
 std::optional<CaptureCondition> CaptureBackend::health() {
     return std::nullopt;
 }

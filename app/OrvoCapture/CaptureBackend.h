@@ -110,6 +110,10 @@ class CaptureBackend {
     // CaptureFailure when the models are missing or do not load; the
     // default has none to give.
     virtual CaptureComponents prepareTranscription(std::stop_token stop);
+    // The condition that forbids transcribing recorded files (models that
+    // are missing), before prepareTranscription; no device is asked, as a
+    // sound server is not needed for it.
+    virtual std::optional<CaptureCondition> transcriptionPreflight();
 };
 
 }  // namespace OrvoCapture

@@ -123,7 +123,7 @@ QCoro::Task<void> PendingTranscripts::pass(std::weak_ptr<PendingTranscripts> wea
 
         auto backend = self->services_.makeBackend();
         backend->apply(self->services_.settings ? self->services_.settings() : CaptureSettings{});
-        if (const auto refused = backend->preflight();
+        if (const auto refused = backend->transcriptionPreflight();
             refused && refused->kind == CaptureCondition::Kind::modelMissing) {
             self->armRecheck();
             break;

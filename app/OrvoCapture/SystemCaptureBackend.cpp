@@ -125,15 +125,28 @@ std::vector<std::string> SystemCaptureBackend::missingModels(SpeakerEngine engin
 }
 
 std::optional<CaptureCondition> SystemCaptureBackend::preflight() {
+    // Before the models: without them a recording still keeps its audio,
+    // without a sound server it has nothing to keep.
+    if (auto problem = soundServerProblem())
+        return CaptureCondition::soundServerUnavailable(std::move(*problem));
+    if (auto missing = transcriptionPreflight()) return missing;
+    bool microphone = false;
+    {
+        std::lock_guard guard(lock_);
+        microphone = settings_.sources.microphone;
+    }
+    if (microphone && services_.microphone->current().permission == MicrophonePermission::denied) {
+        return CaptureCondition::microphoneDenied();
+    }
+    return std::nullopt;
+}
+
+std::optional<CaptureCondition> SystemCaptureBackend::transcriptionPreflight() {
     CaptureSettings settings;
     {
         std::lock_guard guard(lock_);
         settings = settings_;
     }
-    // Before the models: without them a recording still keeps its audio,
-    // without a sound server it has nothing to keep.
-    if (auto problem = soundServerProblem())
-        return CaptureCondition::soundServerUnavailable(std::move(*problem));
     const auto required = SpeechModels::capture(settings.frontEnd.speakerEngine, options_.diarizer);
     // A download can bring missing files, never a model this build cannot
     // run.
@@ -146,10 +159,6 @@ std::optional<CaptureCondition> SystemCaptureBackend::preflight() {
         return CaptureCondition::modelMissing(std::move(missing));
     }
     if (!missing.empty()) return CaptureCondition::modelMissing(std::move(missing));
-    if (settings.sources.microphone &&
-        services_.microphone->current().permission == MicrophonePermission::denied) {
-        return CaptureCondition::microphoneDenied();
-    }
     return std::nullopt;
 }
 

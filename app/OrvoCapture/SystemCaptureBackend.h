@@ -108,6 +108,8 @@ class SystemCaptureBackend final : public CaptureBackend {
     void recordAudio(std::shared_ptr<MeetingAudioRecording> recording) override;
     void apply(const CaptureSettings& settings) override;
     CaptureComponents prepareTranscription(std::stop_token stop) override;
+    // The speech models and the kernel library, as the preflight checks them.
+    std::optional<CaptureCondition> transcriptionPreflight() override;
 
     const std::shared_ptr<LiveAudioSource>& me() const { return me_; }
     const std::shared_ptr<LiveAudioSource>& others() const { return others_; }

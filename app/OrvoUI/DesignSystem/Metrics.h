@@ -103,8 +103,9 @@ inline constexpr double hairline = 1;
 inline constexpr double smallControl = 24;
 // The thickness of the bar of a speech model's download.
 inline constexpr double progressBar = 5;
-// The widest a centred message runs: the home's empty state, and the line
-// a summary page shows in its place when it cannot be shown.
+// The widest a centred message runs: the home's empty state, the line a
+// summary page shows in its place when it cannot be shown, and a meeting's
+// transcript that is still to be made.
 inline constexpr double messageWidth = 460;
 inline constexpr Extent minWindow{420, 480};
 inline constexpr Extent firstLaunchWindow{1200, 780};

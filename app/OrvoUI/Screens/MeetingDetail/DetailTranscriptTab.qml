@@ -390,7 +390,7 @@ Item {
                 objectName: AccessibilityID.detailTranscriptPending
                 visible: tabModel.pendingTitle.length > 0
                 anchors.centerIn: parent
-                width: Math.min(380, Math.max(parent.width - Metrics.space.l * 2, 0))
+                width: Math.min(Metrics.dim.messageWidth, Math.max(parent.width - Metrics.space.l * 2, 0))
                 spacing: Metrics.space.s
                 Accessible.role: Accessible.StaticText
                 Accessible.name: tabModel.pendingTitle

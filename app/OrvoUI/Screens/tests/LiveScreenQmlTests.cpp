@@ -156,6 +156,36 @@ TEST(LiveScreenFrame, RowsAndThePanelFollowTheWindowSegmentAndInspector) {
     }
 }
 
+// The tokens sent are a count: cut, "0 tok \u00b7 local" reads as another
+// number. Where the cadence leaves too little room they go under it.
+TEST(LiveScreenFrame, TheSummaryPanelsTokenCountIsNeverCut) {
+    struct Case {
+        const char* name;
+        int width;
+        int segment;
+        bool inspector;
+    };
+    const Case cases[] = {
+        {"960 inspector", 960, 0, true},
+        {"1680 inspector", 1680, 0, true},
+        {"s summary", 800, 1, false},
+        {"xs summary", 600, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveScreenRig rig;
+        rig.record();
+        rig.testing->navigation().liveSegment.set(c.segment);
+        rig.testing->layout().setInspectorOpen(c.inspector);
+        rig.load(c.width, 800);
+        QQuickItem* usage = rig.item(QStringLiteral("live.summaryUsage"));
+        ASSERT_NE(usage, nullptr);
+        ASSERT_TRUE(usage->isVisible());
+        EXPECT_EQ(usage->property("text").toString(), QStringLiteral("0 tok \u00b7 local"));
+        EXPECT_FALSE(usage->property("truncated").toBool()) << usage->width();
+    }
+}
+
 TEST(LiveScreenFrame, TheXsSummaryCoversTheTranscriptBelowItsTop44PointsUntilDone) {
     // Still pictures: the sheet stands where it comes to rest.
     DesignSystem::EnvironmentOverrides still;
