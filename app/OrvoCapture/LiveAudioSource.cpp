@@ -115,7 +115,10 @@ std::size_t LiveAudioSource::lateSamplesLocked(double at, std::size_t count) con
     if (emitted_ != silenceEnd_) return 0;
     const std::int64_t position = std::llround((at - *origin_ - pausedTotal_) * sampleRate_);
     const std::int64_t covered = emitted_ - std::max(position, silenceStart_);
-    if (static_cast<double>(covered) <= sampleRate_ * gapTolerance_) return 0;
+    // Any overlap counts, however short: the silence already stands for
+    // that time, and audio kept on it would put this track, and all of it
+    // after, that much behind the other one until the next gap.
+    if (covered <= 0) return 0;
     return static_cast<std::size_t>(
         std::min<std::int64_t>(covered, static_cast<std::int64_t>(count)));
 }

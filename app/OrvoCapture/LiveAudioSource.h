@@ -69,7 +69,7 @@ class LiveAudioSource final : public OrvoAudio::AudioSource {
     void pushLocked(std::span<const float> samples, std::optional<double> at);
     bool padToLocked(double t);
     // How many of `count` samples stamped `at` fall on silence padded in
-    // since the last audio, beyond the tolerance; 0 otherwise.
+    // since the last audio; 0 otherwise.
     std::size_t lateSamplesLocked(double at, std::size_t count) const;
     void yieldLocked(std::vector<float> samples);
     void endTranscriptionLocked();

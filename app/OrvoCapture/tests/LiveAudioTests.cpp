@@ -152,7 +152,9 @@ TEST(LiveAudioSource, AudioHeldBackPastTheFillerIsPlacedAtItsTime) {
     const Case cases[] = {
         {"held back past the filler", 11.0, 10.3, 1.5, 8000},
         {"all of it on the silence", 12.0, 10.3, 2.0, 0},
-        {"on the silence within the tolerance", 10.5, 10.45, 1.7, 19200},
+        // Even within the gap tolerance: kept, it would lie that much late.
+        {"on the silence within the tolerance", 10.5, 10.45, 1.65, 18400},
+        {"5 ms on the silence", 10.5, 10.495, 1.695, 19120},
         // A device running ahead of the host clock loses nothing.
         {"ahead without silence", 10.05, 10.1, 1.5, 19200},
     };
