@@ -17,12 +17,17 @@
 // Then a 405-position prefill beside libtorch's float32 matrix product, and
 // a step's attention over the caches alone.
 //
+// ORVO_KERNEL_PATH=avx2 runs every product and attention on the kernels
+// of a processor with AVX2 but neither AVX-512 nor VNNI; each label names
+// the path that ran.
+//
 // scripts/bench-decoder-step builds the shared yardstick program and runs
 // this benchmark pinned to the cores it names (see TensorReadBandwidth.h).
 
 #include "../TensorReadBandwidth.h"
 #include "../mlxcommon/ProductBenchSupport.h"
 #include "MLXCommon/OneQueryAttention.h"
+#include "MLXCommon/QuantizedProduct.h"
 #include "MLXCommon/TensorThreads.h"
 #include "Qwen3ASR/Qwen3TextModel.h"
 
@@ -32,6 +37,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -43,7 +49,25 @@ namespace {
 
 using namespace Qwen3ASR;
 
+// The kernel path asked for, set before the first product; its name.
+const std::string& kernelPathName() {
+    static const std::string name = [] {
+        const char* asked = std::getenv("ORVO_KERNEL_PATH");
+        if (asked != nullptr && std::string(asked) == "avx2") {
+            MLXCommon::useKernelPath(MLXCommon::KernelPath::avx2);
+            return std::string("avx2 path");
+        }
+        return std::string("fastest path");
+    }();
+    return name;
+}
+
+std::string labelOf(const bench::ReadBandwidth& bandwidth) {
+    return kernelPathName() + ", " + bandwidth.source;
+}
+
 QuantizedTextModel& model(int bits) {
+    kernelPathName();
     static std::map<int, std::unique_ptr<QuantizedTextModel>> models;
     auto& slot = models[bits];
     if (!slot) {
@@ -75,6 +99,7 @@ double cacheBytes(const QuantizedTextModel& decoder, double positions) {
 
 // The bandwidth a step on as many threads competes for, measured once.
 const bench::ReadBandwidth& readBandwidth(int threads) {
+    kernelPathName();
     static std::map<int, bench::ReadBandwidth> measured;
     auto found = measured.find(threads);
     if (found == measured.end())
@@ -142,7 +167,7 @@ void DecoderStep(benchmark::State& state) {
     state.counters["floor ms"] = floorSeconds * 1e3;
     state.counters["share %"] = floorSeconds / perStep * 100;
     state.counters["read GB/s"] = bandwidth.bytesPerSecond * 1e-9;
-    state.SetLabel(bandwidth.source);
+    state.SetLabel(labelOf(bandwidth));
     if (bits == 8) eightBitSteps()[{threads, depth}] = perStep * 1e3;
     const auto eightBit = eightBitSteps().find({threads, depth});
     if (bits == 4 && eightBit != eightBitSteps().end()) {
@@ -200,7 +225,7 @@ void DecoderStepPair(benchmark::State& state) {
     // if both read at the full bandwidth and did nothing else.
     state.counters["floor x 8-bit"] = floorSeconds[1] / floorSeconds[0];
     state.counters["read GB/s"] = bandwidth.bytesPerSecond * 1e-9;
-    state.SetLabel(bandwidth.source);
+    state.SetLabel(labelOf(bandwidth));
 }
 
 void Prefill(benchmark::State& state) {
@@ -261,7 +286,7 @@ void StepAttention(benchmark::State& state) {
     const double floorSeconds = bytes / bandwidth.bytesPerSecond;
     state.counters["floor ms"] = floorSeconds * 1e3;
     state.counters["share %"] = floorSeconds / perStep * 100;
-    state.SetLabel(bandwidth.source);
+    state.SetLabel(labelOf(bandwidth));
 }
 
 BENCHMARK(StepAttention)
@@ -271,12 +296,12 @@ BENCHMARK(StepAttention)
     ->UseRealTime();
 BENCHMARK(DecoderStep)
     ->ArgNames({"bits", "threads", "depth"})
-    ->ArgsProduct({{8, 4}, {1, 8}, {0, 400, 1500}})
+    ->ArgsProduct({{8, 4}, {1, 4, 8}, {0, 400, 1500}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(DecoderStepPair)
     ->ArgNames({"threads", "depth"})
-    ->ArgsProduct({{1, 8}, {0, 400, 1500}})
+    ->ArgsProduct({{1, 4, 8}, {0, 400, 1500}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(Prefill)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

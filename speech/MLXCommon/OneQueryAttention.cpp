@@ -7,6 +7,7 @@
 
 #include "Error/ProgrammingError.h"
 #include "MLXCommon/QuantizedKernels.h"
+#include "MLXCommon/QuantizedProduct.h"
 #include "MLXCommon/TensorThreads.h"
 #include "MLXCommon/VectorKernelSupport.h"
 #include "MLXCommon/WorkerPool.h"
@@ -273,7 +274,8 @@ at::Tensor attendOneQuery(const at::Tensor& q, const at::Tensor& k, const at::Te
         weightedSum = &weightedSumAVX2;
         exponentiate = &exponentiateAVX2;
     }
-    if (quantized::avx512Available()) weightedSum = &weightedSumAVX512;
+    if (quantized::avx512Available() && kernelPath() == KernelPath::fastest)
+        weightedSum = &weightedSumAVX512;
 #endif
     const std::int64_t blocks = (positions + blockPositions - 1) / blockPositions;
     const std::int64_t heads = batch * kvHeads;

@@ -8,6 +8,7 @@
 #include "MLXCommon/WorkerPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -117,9 +118,25 @@ QuantizedKernel fastestQuantizedKernel(const ProcessorFeatures& features) {
     return features.avx2 ? QuantizedKernel::avx2integer : QuantizedKernel::portable;
 }
 
+namespace {
+
+std::atomic<KernelPath> pathInUse{KernelPath::fastest};
+
+}  // namespace
+
+void useKernelPath(KernelPath path) {
+    pathInUse.store(path, std::memory_order_relaxed);
+}
+
+KernelPath kernelPath() {
+    return pathInUse.load(std::memory_order_relaxed);
+}
+
 QuantizedKernel fastestQuantizedKernel() {
     static const QuantizedKernel fastest = fastestQuantizedKernel(processorFeatures());
-    return fastest;
+    static const QuantizedKernel avx2 =
+        fastestQuantizedKernel(ProcessorFeatures{quantized::avx2Available(), false, false, false});
+    return kernelPath() == KernelPath::avx2 ? avx2 : fastest;
 }
 
 namespace {

@@ -35,8 +35,17 @@ ProcessorFeatures processorFeatures();
 // each with its integer dot products where the processor has those, and
 // AVX2 without them with its byte multiply-adds.
 QuantizedKernel fastestQuantizedKernel(const ProcessorFeatures& features);
-// The same for this processor.
+// The same for this processor, on the path in use.
 QuantizedKernel fastestQuantizedKernel();
+
+// The kernels the products and a decoder step's attention pick: the fastest
+// this processor runs, or those of a processor with AVX2 but neither AVX-512
+// nor VNNI, so that a benchmark measures that path on a processor with more
+// (the two give the same values; tests compare each kernel with the
+// reference). Set before the products run, not while they do.
+enum class KernelPath { fastest, avx2 };
+void useKernelPath(KernelPath path);
+KernelPath kernelPath();
 
 // Activations of at most this many rows go through the row kernels; more go
 // through the blocked path (the crossover the benchmark shows).
