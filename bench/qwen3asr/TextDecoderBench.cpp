@@ -14,6 +14,7 @@
 // spread over half its value from one run to the next. Beside it "floor x
 // 8-bit" is the ratio of the bytes the two steps read (the keys and values
 // of the cache are the same for both), the least it could be.
+// The steps' caches are of the decoder's cache type (half precision).
 // Then a 405-position prefill beside libtorch's float32 matrix product, and
 // a step's attention over the caches alone.
 //
@@ -90,11 +91,11 @@ double bytesPerStep(const QuantizedTextModel& decoder) {
 }
 
 // Keys and values a step reads from a cache of `positions` (its own new
-// position included), float32.
+// position included), in the decoder's cache type.
 double cacheBytes(const QuantizedTextModel& decoder, double positions) {
     const TextDecoderConfig& c = decoder.config();
     return 2.0 * static_cast<double>(c.numLayers * c.numKVHeads * c.headDim) * (positions + 1) *
-           sizeof(float);
+           static_cast<double>(c10::elementSize(decoder.cacheType()));
 }
 
 // The bandwidth a step on as many threads competes for, measured once.
@@ -111,8 +112,9 @@ KVCache cacheOf(const QuantizedTextModel& decoder, std::int64_t positions) {
     KVCache cache;
     const TextDecoderConfig& c = decoder.config();
     for (std::int64_t i = 0; i < c.numLayers; ++i) {
-        cache.emplace_back(at::randn({1, c.numKVHeads, positions, c.headDim}),
-                           at::randn({1, c.numKVHeads, positions, c.headDim}));
+        cache.emplace_back(
+            at::randn({1, c.numKVHeads, positions, c.headDim}).to(decoder.cacheType()),
+            at::randn({1, c.numKVHeads, positions, c.headDim}).to(decoder.cacheType()));
     }
     return cache;
 }
@@ -257,17 +259,19 @@ void Float32Matmul(benchmark::State& state) {
 }
 
 // The attention of a step alone: one query over each layer's cache in turn,
-// the caches together far larger than the last level of the cache.
+// the caches together far larger than the last level of the cache, whose
+// values are of 32 or 16 bits ("cache bits").
 void StepAttention(benchmark::State& state) {
     const int threads = static_cast<int>(state.range(0));
     const std::int64_t depth = state.range(1);
+    const at::ScalarType type = state.range(2) == 16 ? at::kHalf : at::kFloat;
     MLXCommon::configureTensorThreads(threads);
     const TextDecoderConfig& c = TextDecoderConfig::small;
     const KVCache cache = [&] {
         KVCache made;
         for (std::int64_t i = 0; i < c.numLayers; ++i) {
-            made.emplace_back(at::randn({1, c.numKVHeads, depth, c.headDim}),
-                              at::randn({1, c.numKVHeads, depth, c.headDim}));
+            made.emplace_back(at::randn({1, c.numKVHeads, depth, c.headDim}).to(type),
+                              at::randn({1, c.numKVHeads, depth, c.headDim}).to(type));
         }
         return made;
     }();
@@ -282,7 +286,7 @@ void StepAttention(benchmark::State& state) {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     const double perStep = elapsed.count() / static_cast<double>(state.iterations());
     const double bytes = 2.0 * static_cast<double>(c.numLayers * c.numKVHeads * c.headDim) *
-                         static_cast<double>(depth) * sizeof(float);
+                         static_cast<double>(depth) * static_cast<double>(c10::elementSize(type));
     const double floorSeconds = bytes / bandwidth.bytesPerSecond;
     state.counters["floor ms"] = floorSeconds * 1e3;
     state.counters["share %"] = floorSeconds / perStep * 100;
@@ -290,8 +294,8 @@ void StepAttention(benchmark::State& state) {
 }
 
 BENCHMARK(StepAttention)
-    ->ArgNames({"threads", "depth"})
-    ->ArgsProduct({{1, 8}, {400, 1500}})
+    ->ArgNames({"threads", "depth", "cache bits"})
+    ->ArgsProduct({{1, 8}, {400, 1500}, {32, 16}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 BENCHMARK(DecoderStep)

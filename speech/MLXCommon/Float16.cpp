@@ -3,6 +3,11 @@
 #include <bit>
 #include <cmath>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define ORVO_F16C __attribute__((target("avx,f16c")))
+#endif
+
 namespace MLXCommon {
 
 Float16 Float16::fromFloat(float value) {
@@ -47,6 +52,54 @@ float Float16::toFloat() const {
     }
     if (exponent == 31) return std::bit_cast<float>(sign | 0x7F800000 | (mantissa << 13));
     return std::bit_cast<float>(sign | ((exponent + 112) << 23) | (mantissa << 13));
+}
+
+namespace {
+
+#if defined(__x86_64__)
+
+bool f16cAvailable() {
+    static const bool available = __builtin_cpu_supports("avx") && __builtin_cpu_supports("f16c");
+    return available;
+}
+
+// Eight at a time, the rest one by one: F16C rounds to nearest, ties to
+// even, as fromFloat does.
+ORVO_F16C void toFloat16F16C(const float* values, std::int64_t count, std::uint16_t* out) {
+    std::int64_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i half =
+            _mm256_cvtps_ph(_mm256_loadu_ps(values + i), _MM_FROUND_TO_NEAREST_INT);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), half);
+    }
+    for (; i < count; ++i) out[i] = Float16::fromFloat(values[i]).bits;
+}
+
+ORVO_F16C void fromFloat16F16C(const std::uint16_t* values, std::int64_t count, float* out) {
+    std::int64_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i));
+        _mm256_storeu_ps(out + i, _mm256_cvtph_ps(half));
+    }
+    for (; i < count; ++i) out[i] = Float16{values[i]}.toFloat();
+}
+
+#endif
+
+}  // namespace
+
+void toFloat16(const float* values, std::int64_t count, std::uint16_t* out) {
+#if defined(__x86_64__)
+    if (f16cAvailable()) return toFloat16F16C(values, count, out);
+#endif
+    for (std::int64_t i = 0; i < count; ++i) out[i] = Float16::fromFloat(values[i]).bits;
+}
+
+void fromFloat16(const std::uint16_t* values, std::int64_t count, float* out) {
+#if defined(__x86_64__)
+    if (f16cAvailable()) return fromFloat16F16C(values, count, out);
+#endif
+    for (std::int64_t i = 0; i < count; ++i) out[i] = Float16{values[i]}.toFloat();
 }
 
 }  // namespace MLXCommon

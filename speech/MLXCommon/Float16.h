@@ -16,4 +16,12 @@ struct Float16 {
     friend bool operator==(Float16, Float16) = default;
 };
 
+// Runs of `count` values each way, as fromFloat and toFloat give them one
+// at a time but with the processor's conversions where it has them (F16C):
+// a decoder step stores its keys and values in half precision, several
+// thousand a layer. The one difference: a signalling NaN becomes a quiet
+// one there (it stays NaN).
+void toFloat16(const float* values, std::int64_t count, std::uint16_t* out);
+void fromFloat16(const std::uint16_t* values, std::int64_t count, float* out);
+
 }  // namespace MLXCommon

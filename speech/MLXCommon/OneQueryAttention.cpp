@@ -6,6 +6,7 @@
 #include "MLXCommon/OneQueryAttention.h"
 
 #include "Error/ProgrammingError.h"
+#include "MLXCommon/Float16.h"
 #include "MLXCommon/QuantizedKernels.h"
 #include "MLXCommon/QuantizedProduct.h"
 #include "MLXCommon/TensorThreads.h"
@@ -21,18 +22,28 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
-#define ORVO_AVX2 __attribute__((target("avx2,fma")))
-#define ORVO_AVX512 __attribute__((target("avx512f,avx2,fma")))
+#define ORVO_AVX2 __attribute__((target("avx2,fma,f16c")))
+#define ORVO_AVX512 __attribute__((target("avx512f,avx2,fma,f16c")))
 #endif
 
 namespace MLXCommon {
 
 namespace {
 
-// The rows of one key-value head: `positions` rows of `width` floats,
-// `stride` floats apart, and the `group` query rows (contiguous) that read it.
+// A cache's values as stored: float32, or half precision as its 16 bits.
+inline float valueAt(const float* row, std::int64_t c) {
+    return row[c];
+}
+inline float valueAt(const std::uint16_t* row, std::int64_t c) {
+    return Float16{row[c]}.toFloat();
+}
+
+// The rows of one key-value head: `positions` rows of `width` values,
+// `stride` values apart, and the `group` query rows (contiguous, float32)
+// that read it.
+template <typename Value>
 struct HeadRows {
-    const float* rows;
+    const Value* rows;
     std::int64_t stride, positions, width;
     const float* queries;
     std::int64_t group;
@@ -40,34 +51,36 @@ struct HeadRows {
 
 // scores[g * positions + j] = scale * query g . key j; each key is read once
 // for the whole group.
-void scoresPortable(const HeadRows& keys, float scale, float* scores) {
+template <typename Value>
+void scoresPortable(const HeadRows<Value>& keys, float scale, float* scores) {
     for (std::int64_t j = 0; j < keys.positions; ++j) {
-        const float* key = keys.rows + j * keys.stride;
+        const Value* key = keys.rows + j * keys.stride;
         for (std::int64_t g = 0; g < keys.group; ++g) {
             const float* query = keys.queries + g * keys.width;
             // Eight running sums, so the compiler keeps them in vector registers.
             float lanes[8] = {};
             std::int64_t c = 0;
             for (; c + 8 <= keys.width; c += 8) {
-                for (int l = 0; l < 8; ++l) lanes[l] += query[c + l] * key[c + l];
+                for (int l = 0; l < 8; ++l) lanes[l] += query[c + l] * valueAt(key, c + l);
             }
             float total = ((lanes[0] + lanes[4]) + (lanes[1] + lanes[5])) +
                           ((lanes[2] + lanes[6]) + (lanes[3] + lanes[7]));
-            for (; c < keys.width; ++c) total += query[c] * key[c];
+            for (; c < keys.width; ++c) total += query[c] * valueAt(key, c);
             scores[g * keys.positions + j] = total * scale;
         }
     }
 }
 
 // out[g] = sum over j of weights[g * positions + j] * value j.
-void weightedSumPortable(const HeadRows& values, const float* weights, float* out) {
+template <typename Value>
+void weightedSumPortable(const HeadRows<Value>& values, const float* weights, float* out) {
     std::fill(out, out + values.group * values.width, 0.0f);
     for (std::int64_t j = 0; j < values.positions; ++j) {
-        const float* value = values.rows + j * values.stride;
+        const Value* value = values.rows + j * values.stride;
         for (std::int64_t g = 0; g < values.group; ++g) {
             const float w = weights[g * values.positions + j];
             float* row = out + g * values.width;
-            for (std::int64_t c = 0; c < values.width; ++c) row[c] += w * value[c];
+            for (std::int64_t c = 0; c < values.width; ++c) row[c] += w * valueAt(value, c);
         }
     }
 }
@@ -76,47 +89,63 @@ void weightedSumPortable(const HeadRows& values, const float* weights, float* ou
 
 using quantized::horizontalSum;
 
-ORVO_AVX2 void scoresAVX2(const HeadRows& keys, float scale, float* scores) {
+ORVO_AVX2 inline __m256 load8(const float* at) {
+    return _mm256_loadu_ps(at);
+}
+ORVO_AVX2 inline __m256 load8(const std::uint16_t* at) {
+    return _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+}
+ORVO_AVX512 inline __m512 load16(const float* at) {
+    return _mm512_loadu_ps(at);
+}
+// Merged into zeros: GCC 12's plain form starts from an undefined vector
+// and warns that it may be used uninitialized.
+ORVO_AVX512 inline __m512 load16(const std::uint16_t* at) {
+    return _mm512_mask_cvtph_ps(_mm512_setzero_ps(), 0xFFFF,
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
+}
+
+template <typename Value>
+ORVO_AVX2 void scoresAVX2(const HeadRows<Value>& keys, float scale, float* scores) {
     const std::int64_t width = keys.width, vectorWidth = width / 8 * 8;
     for (std::int64_t j = 0; j < keys.positions; ++j) {
-        const float* key = keys.rows + j * keys.stride;
+        const Value* key = keys.rows + j * keys.stride;
         for (std::int64_t g = 0; g < keys.group; ++g) {
             const float* query = keys.queries + g * width;
             __m256 first = _mm256_setzero_ps(), second = _mm256_setzero_ps();
             std::int64_t c = 0;
             for (; c + 16 <= vectorWidth; c += 16) {
-                first =
-                    _mm256_fmadd_ps(_mm256_loadu_ps(query + c), _mm256_loadu_ps(key + c), first);
-                second = _mm256_fmadd_ps(_mm256_loadu_ps(query + c + 8),
-                                         _mm256_loadu_ps(key + c + 8), second);
+                first = _mm256_fmadd_ps(_mm256_loadu_ps(query + c), load8(key + c), first);
+                second =
+                    _mm256_fmadd_ps(_mm256_loadu_ps(query + c + 8), load8(key + c + 8), second);
             }
             if (c < vectorWidth) {
-                first =
-                    _mm256_fmadd_ps(_mm256_loadu_ps(query + c), _mm256_loadu_ps(key + c), first);
+                first = _mm256_fmadd_ps(_mm256_loadu_ps(query + c), load8(key + c), first);
                 c += 8;
             }
             float total = horizontalSum(_mm256_add_ps(first, second));
-            for (; c < width; ++c) total += query[c] * key[c];
+            for (; c < width; ++c) total += query[c] * valueAt(key, c);
             scores[g * keys.positions + j] = total * scale;
         }
     }
 }
 
-ORVO_AVX2 void weightedSumAVX2(const HeadRows& values, const float* weights, float* out) {
+template <typename Value>
+ORVO_AVX2 void weightedSumAVX2(const HeadRows<Value>& values, const float* weights, float* out) {
     const std::int64_t width = values.width, vectorWidth = width / 8 * 8;
     std::fill(out, out + values.group * width, 0.0f);
     for (std::int64_t j = 0; j < values.positions; ++j) {
-        const float* value = values.rows + j * values.stride;
+        const Value* value = values.rows + j * values.stride;
         for (std::int64_t g = 0; g < values.group; ++g) {
             const float w = weights[g * values.positions + j];
             const __m256 weight = _mm256_set1_ps(w);
             float* row = out + g * width;
             std::int64_t c = 0;
             for (; c < vectorWidth; c += 8) {
-                _mm256_storeu_ps(row + c, _mm256_fmadd_ps(weight, _mm256_loadu_ps(value + c),
-                                                          _mm256_loadu_ps(row + c)));
+                _mm256_storeu_ps(
+                    row + c, _mm256_fmadd_ps(weight, load8(value + c), _mm256_loadu_ps(row + c)));
             }
-            for (; c < width; ++c) row[c] += w * value[c];
+            for (; c < width; ++c) row[c] += w * valueAt(value, c);
         }
     }
 }
@@ -128,20 +157,20 @@ ORVO_AVX2 void weightedSumAVX2(const HeadRows& values, const float* weights, flo
 // took a sixth longer from memory (the stores); walking the columns in
 // strips of registers on AVX2 instead took a third longer (strided reads).
 // Each sum is made in the same order as there, so the two agree bit for bit.
-template <int queries, int lanes>
-ORVO_AVX512 void weightedRows512(const HeadRows& values, const float* weights, std::int64_t g,
-                                 float* out) {
+template <int queries, int lanes, typename Value>
+ORVO_AVX512 void weightedRows512(const HeadRows<Value>& values, const float* weights,
+                                 std::int64_t g, float* out) {
     __m512 sums[queries][lanes];
     for (int q = 0; q < queries; ++q)
         for (int l = 0; l < lanes; ++l) sums[q][l] = _mm512_setzero_ps();
     for (std::int64_t j = 0; j < values.positions; ++j) {
-        const float* value = values.rows + j * values.stride;
+        const Value* value = values.rows + j * values.stride;
         __m512 weight[queries];
         for (int q = 0; q < queries; ++q)
             weight[q] = _mm512_set1_ps(weights[(g + q) * values.positions + j]);
 #pragma GCC unroll 8
         for (int l = 0; l < lanes; ++l) {
-            const __m512 v = _mm512_loadu_ps(value + 16 * l);
+            const __m512 v = load16(value + 16 * l);
             for (int q = 0; q < queries; ++q)
                 sums[q][l] = _mm512_fmadd_ps(weight[q], v, sums[q][l]);
         }
@@ -151,8 +180,8 @@ ORVO_AVX512 void weightedRows512(const HeadRows& values, const float* weights, s
             _mm512_storeu_ps(out + (g + q) * values.width + 16 * l, sums[q][l]);
 }
 
-template <int lanes>
-ORVO_AVX512 void weightedGroup512(const HeadRows& values, const float* weights, float* out) {
+template <int lanes, typename Value>
+ORVO_AVX512 void weightedGroup512(const HeadRows<Value>& values, const float* weights, float* out) {
     std::int64_t g = 0;
     for (; g + 2 <= values.group; g += 2) weightedRows512<2, lanes>(values, weights, g, out);
     if (g < values.group) weightedRows512<1, lanes>(values, weights, g, out);
@@ -160,7 +189,9 @@ ORVO_AVX512 void weightedGroup512(const HeadRows& values, const float* weights, 
 
 // Heads of 64 or 128 columns (two query rows' sums fill sixteen of the 32
 // registers); others as on AVX2.
-ORVO_AVX512 void weightedSumAVX512(const HeadRows& values, const float* weights, float* out) {
+template <typename Value>
+ORVO_AVX512 void weightedSumAVX512(const HeadRows<Value>& values, const float* weights,
+                                   float* out) {
     if (values.width == 128) return weightedGroup512<8>(values, weights, out);
     if (values.width == 64) return weightedGroup512<4>(values, weights, out);
     weightedSumAVX2(values, weights, out);
@@ -242,40 +273,30 @@ bool unitRows(const at::Tensor& t) {
     return t.size(3) <= 1 || t.stride(3) == 1;
 }
 
-}  // namespace
-
-at::Tensor attendOneQuery(const at::Tensor& q, const at::Tensor& k, const at::Tensor& v,
-                          float scale) {
-    if (q.dim() != 4 || k.dim() != 4 || v.dim() != 4 || q.size(2) != 1 || k.sizes() != v.sizes() ||
-        q.size(0) != k.size(0) || q.size(3) != k.size(3) || k.size(1) <= 0 ||
-        q.size(1) % k.size(1) != 0 || k.size(2) == 0) {
-        platform::programmingError("attendOneQuery: shapes are not one query over a cache");
-    }
-    if (q.scalar_type() != at::kFloat || k.scalar_type() != at::kFloat ||
-        v.scalar_type() != at::kFloat || !unitRows(k) || !unitRows(v)) {
-        platform::programmingError("attendOneQuery: float32 rows of unit stride expected");
-    }
-    const std::int64_t batch = q.size(0), queryHeads = q.size(1), kvHeads = k.size(1);
-    const std::int64_t positions = k.size(2), headDim = q.size(3);
+// The attention over keys and values stored as Value (float32 or the bits
+// of half precision) into out [B, 1, Hq * D].
+template <typename Value>
+void attendStored(const at::Tensor& queries, const at::Tensor& k, const at::Tensor& v, float scale,
+                  const at::Tensor& out) {
+    const std::int64_t batch = queries.size(0), queryHeads = queries.size(1), kvHeads = k.size(1);
+    const std::int64_t positions = k.size(2), headDim = queries.size(3);
     const std::int64_t group = queryHeads / kvHeads;
-    const at::Tensor queries = q.contiguous();
-    at::Tensor out = at::empty({batch, 1, queryHeads * headDim}, at::kFloat);
     const float* qData = queries.data_ptr<float>();
-    const float* kData = k.data_ptr<float>();
-    const float* vData = v.data_ptr<float>();
+    const auto* kData = static_cast<const Value*>(k.data_ptr());
+    const auto* vData = static_cast<const Value*>(v.data_ptr());
     float* outData = out.data_ptr<float>();
 
-    auto scores = &scoresPortable;
+    auto scores = &scoresPortable<Value>;
     auto exponentiate = &exponentiatePortable;
-    auto weightedSum = &weightedSumPortable;
+    auto weightedSum = &weightedSumPortable<Value>;
 #if defined(__x86_64__)
     if (quantized::avx2Available()) {
-        scores = &scoresAVX2;
-        weightedSum = &weightedSumAVX2;
+        scores = &scoresAVX2<Value>;
+        weightedSum = &weightedSumAVX2<Value>;
         exponentiate = &exponentiateAVX2;
     }
     if (quantized::avx512Available() && kernelPath() == KernelPath::fastest)
-        weightedSum = &weightedSumAVX512;
+        weightedSum = &weightedSumAVX512<Value>;
 #endif
     const std::int64_t blocks = (positions + blockPositions - 1) / blockPositions;
     const std::int64_t heads = batch * kvHeads;
@@ -324,18 +345,16 @@ at::Tensor attendOneQuery(const at::Tensor& q, const at::Tensor& k, const at::Te
         const std::int64_t count = std::min(positions, first + blockPositions) - first;
         const std::int64_t firstQuery = b * queryHeads + head * group;
         const float* query = qData + firstQuery * headDim;
-        const HeadRows keys{kData + b * k.stride(0) + head * k.stride(1) + first * k.stride(2),
-                            k.stride(2),
-                            count,
-                            headDim,
-                            query,
-                            group};
-        const HeadRows values{vData + b * v.stride(0) + head * v.stride(1) + first * v.stride(2),
-                              v.stride(2),
-                              count,
-                              headDim,
-                              query,
-                              group};
+        auto rowsOf = [&](const Value* data, const at::Tensor& t) {
+            return HeadRows<Value>{
+                data + b * t.stride(0) + head * t.stride(1) + first * t.stride(2),
+                t.stride(2),
+                count,
+                headDim,
+                query,
+                group};
+        };
+        const HeadRows<Value> keys = rowsOf(kData, k), values = rowsOf(vData, v);
         thread_local std::vector<float> weights;
         weights.resize(static_cast<std::size_t>(group * count));
         scores(keys, scale, weights.data());
@@ -370,6 +389,30 @@ at::Tensor attendOneQuery(const at::Tensor& q, const at::Tensor& k, const at::Te
         for (std::int64_t chunk = 0; chunk < chunks; ++chunk) task(chunk);
     } else {
         tensorPool().run(chunks, threads, task);
+    }
+}
+
+}  // namespace
+
+at::Tensor attendOneQuery(const at::Tensor& q, const at::Tensor& k, const at::Tensor& v,
+                          float scale) {
+    if (q.dim() != 4 || k.dim() != 4 || v.dim() != 4 || q.size(2) != 1 || k.sizes() != v.sizes() ||
+        q.size(0) != k.size(0) || q.size(3) != k.size(3) || k.size(1) <= 0 ||
+        q.size(1) % k.size(1) != 0 || k.size(2) == 0) {
+        platform::programmingError("attendOneQuery: shapes are not one query over a cache");
+    }
+    const bool stored = k.scalar_type() == v.scalar_type() &&
+                        (k.scalar_type() == at::kFloat || k.scalar_type() == at::kHalf);
+    if (q.scalar_type() != at::kFloat || !stored || !unitRows(k) || !unitRows(v)) {
+        platform::programmingError(
+            "attendOneQuery: a float32 query over float32 or half rows of unit stride expected");
+    }
+    const at::Tensor queries = q.contiguous();
+    at::Tensor out = at::empty({q.size(0), 1, q.size(1) * q.size(3)}, at::kFloat);
+    if (k.scalar_type() == at::kHalf) {
+        attendStored<std::uint16_t>(queries, k, v, scale, out);
+    } else {
+        attendStored<float>(queries, k, v, scale, out);
     }
     return out;
 }

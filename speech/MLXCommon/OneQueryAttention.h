@@ -9,10 +9,12 @@
 
 namespace MLXCommon {
 
-// q [B, Hq, 1, D], k and v [B, Hkv, S, D] float32 with unit stride along D
-// (views of a growing cache are fine); Hkv divides Hq, and query head h reads
-// key-value head h / (Hq / Hkv). Returns softmax(scale q k^T) v with the heads
-// merged, [B, 1, Hq * D], unmasked: the one query sees every key.
+// q [B, Hq, 1, D] float32, k and v [B, Hkv, S, D] both float32 or both half
+// precision (widened as they are read; the sums are float32), with unit
+// stride along D (views of a growing cache are fine); Hkv divides Hq, and
+// query head h reads key-value head h / (Hq / Hkv). Returns softmax(scale
+// q k^T) v with the heads merged, [B, 1, Hq * D], unmasked: the one query
+// sees every key.
 at::Tensor attendOneQuery(const at::Tensor& q, const at::Tensor& k, const at::Tensor& v,
                           float scale);
 

@@ -1,6 +1,7 @@
 #include "Qwen3ASR/Qwen3TextModel.h"
 
 #include "Error/ProgrammingError.h"
+#include "MLXCommon/Float16.h"
 #include "MLXCommon/GrowingTensor.h"
 #include "MLXCommon/OneQueryAttention.h"
 #include "MLXCommon/Quantization.h"
@@ -36,6 +37,7 @@ TextAttention::TextAttention(const TextDecoderConfig& config, bool quantized)
       numKVHeads_(config.numKVHeads),
       headDim_(config.headDim),
       scale_(1.0f / std::sqrt(static_cast<float>(config.headDim))),
+      cacheType_(quantized ? at::kHalf : at::kFloat),
       qProj_(projection(config, quantized, config.hiddenSize, config.numHeads * config.headDim)),
       kProj_(projection(config, quantized, config.hiddenSize, config.numKVHeads * config.headDim)),
       vProj_(projection(config, quantized, config.hiddenSize, config.numKVHeads * config.headDim)),
@@ -65,17 +67,29 @@ void TextAttention::clearParameters() {
 namespace {
 
 // Where a step's heads go: rows of headDim values at data + b * batchStride
-// + h * headStride for batch item b and head h.
+// + h * headStride for batch item b and head h, float32 or half precision
+// (as its 16 bits).
 struct HeadRows {
-    float* data;
+    void* data;
+    bool half;
     std::int64_t batchStride, headStride;
     float* row(std::int64_t b, std::int64_t h) const {
-        return data + b * batchStride + h * headStride;
+        return static_cast<float*>(data) + b * batchStride + h * headStride;
+    }
+    std::uint16_t* halfRow(std::int64_t b, std::int64_t h) const {
+        return static_cast<std::uint16_t*>(data) + b * batchStride + h * headStride;
     }
 };
 
 HeadRows rowsAt(const at::Tensor& t, std::int64_t position) {
-    return {t.data_ptr<float>() + position * t.stride(2), t.stride(0), t.stride(1)};
+    const bool half = t.scalar_type() == at::kHalf;
+    char* data = static_cast<char*>(t.data_ptr()) + position * t.stride(2) * t.element_size();
+    return {data, half, t.stride(0), t.stride(1)};
+}
+
+bool storableCache(const at::Tensor& keys, const at::Tensor& values) {
+    return keys.scalar_type() == values.scalar_type() &&
+           (keys.scalar_type() == at::kFloat || keys.scalar_type() == at::kHalf);
 }
 
 // A step's query, key and value heads as the joined projections make them,
@@ -108,9 +122,10 @@ class StepHeads final : public MLXCommon::RowProductEpilogue {
 
     void write(std::int64_t firstRow, std::int64_t rows, const float* products,
                std::int64_t activationRows) const override {
-        float normalised[512];
-        std::vector<float> spill(headDim_ <= 512 ? 0 : static_cast<std::size_t>(headDim_));
+        float normalised[512], turned[512];
+        std::vector<float> spill(headDim_ <= 512 ? 0 : 2 * static_cast<std::size_t>(headDim_));
         float* row = spill.empty() ? normalised : spill.data();
+        float* rotated = spill.empty() ? turned : spill.data() + headDim_;
         const std::int64_t firstHead = firstRow / headDim_;
         for (std::int64_t b = 0; b < activationRows; ++b) {
             for (std::int64_t i = 0; i < rows / headDim_; ++i) {
@@ -121,9 +136,17 @@ class StepHeads final : public MLXCommon::RowProductEpilogue {
                     rope_.rotateRow(row, headDim_, turn_, queries_.row(b, h));
                 } else if (h < queryHeads_ + keyHeads_) {
                     key_.norm->normalizeRow(head, headDim_, key_.gains, row);
-                    rope_.rotateRow(row, headDim_, turn_, keys_.row(b, h - queryHeads_));
+                    const std::int64_t k = h - queryHeads_;
+                    if (!keys_.half) {
+                        rope_.rotateRow(row, headDim_, turn_, keys_.row(b, k));
+                        continue;
+                    }
+                    rope_.rotateRow(row, headDim_, turn_, rotated);
+                    MLXCommon::toFloat16(rotated, headDim_, keys_.halfRow(b, k));
+                } else if (const std::int64_t v = h - queryHeads_ - keyHeads_; values_.half) {
+                    MLXCommon::toFloat16(head, headDim_, values_.halfRow(b, v));
                 } else {
-                    std::copy_n(head, headDim_, values_.row(b, h - queryHeads_ - keyHeads_));
+                    std::copy_n(head, headDim_, values_.row(b, v));
                 }
             }
         }
@@ -143,7 +166,7 @@ std::optional<TextAttention::Step> TextAttention::stepInPlace(
     const at::Tensor& x, const std::optional<at::Tensor>& mask,
     const std::pair<at::Tensor, at::Tensor>* cache) const {
     if (cache == nullptr || mask || x.dim() != 3 || x.size(1) != 1 ||
-        cache->first.scalar_type() != at::kFloat || cache->second.scalar_type() != at::kFloat) {
+        !storableCache(cache->first, cache->second)) {
         return std::nullopt;
     }
     const at::Tensor& pastKeys = cache->first;
@@ -161,9 +184,10 @@ std::optional<TextAttention::Step> TextAttention::stepInPlace(
     Step step{at::empty({batch, numHeads_, 1, headDim_}, at::kFloat), keys,
               MLXCommon::growInPlace(cache->second, 1, 2)};
     // Values without room take a position of their own, appended after.
-    const at::Tensor ownValues = step.values.defined()
-                                     ? at::Tensor()
-                                     : at::empty({batch, numKVHeads_, 1, headDim_}, at::kFloat);
+    const at::Tensor ownValues =
+        step.values.defined()
+            ? at::Tensor()
+            : at::empty({batch, numKVHeads_, 1, headDim_}, cache->second.scalar_type());
     const StepHeads heads(
         numHeads_, numKVHeads_, headDim_, {qNorm_.get(), queryGains}, {kNorm_.get(), keyGains},
         rope_, rope_.turnAt(position), rowsAt(step.query, 0), rowsAt(keys, position),
@@ -202,14 +226,19 @@ std::pair<at::Tensor, std::pair<at::Tensor, at::Tensor>> TextAttention::operator
     const std::int64_t offset = cache != nullptr ? cache->first.size(2) : 0;
     q = rope_(q.permute({0, 2, 1, 3}), offset);
     k = rope_(k.permute({0, 2, 1, 3}), offset);
-    // The cache grows in place: a step writes only its own position.
-    k = MLXCommon::appendGrowing(cache != nullptr ? cache->first : at::Tensor(), k, 2);
+    // The cache grows in place: a step writes only its own position. A
+    // given cache keeps its element type; the positions are attended as
+    // stored, so that a prefill and the steps after it see the same keys.
+    const at::ScalarType stored = cache != nullptr ? cache->first.scalar_type() : cacheType_;
+    k = MLXCommon::appendGrowing(cache != nullptr ? cache->first : at::Tensor(), k.to(stored), 2);
     v = MLXCommon::appendGrowing(cache != nullptr ? cache->second : at::Tensor(),
-                                 v.permute({0, 2, 1, 3}), 2);
+                                 v.permute({0, 2, 1, 3}).to(stored), 2);
     const bool oneQuery =
-        length == 1 && !mask && q.scalar_type() == at::kFloat && k.scalar_type() == at::kFloat;
-    at::Tensor attended = oneQuery ? MLXCommon::attendOneQuery(q, k, v, scale_)
-                                   : MLXCommon::SDPA::attendAndMerge(q, k, v, scale_, mask);
+        length == 1 && !mask && q.scalar_type() == at::kFloat && storableCache(k, v);
+    at::Tensor attended = oneQuery
+                              ? MLXCommon::attendOneQuery(q, k, v, scale_)
+                              : MLXCommon::SDPA::attendAndMerge(
+                                    q, k.to(q.scalar_type()), v.to(q.scalar_type()), scale_, mask);
     return {MLXCommon::residualPlus(residual, *oProj_, attended), {k, v}};
 }
 
@@ -278,6 +307,10 @@ Qwen3TextModel::Qwen3TextModel(const TextDecoderConfig& config, bool quantized)
         layers_.push_back(std::move(layer));
     }
     registerModule("norm", norm_);
+}
+
+at::ScalarType Qwen3TextModel::cacheType() const {
+    return quantized_ ? at::kHalf : at::kFloat;
 }
 
 void Qwen3TextModel::joinProjections() {

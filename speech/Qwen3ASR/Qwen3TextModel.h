@@ -22,7 +22,9 @@
 namespace Qwen3ASR {
 
 // One (keys, values) pair per layer, each [B, numKVHeads, P, headDim]; keys
-// after the rotary embedding. Owned by the caller.
+// after the rotary embedding. Owned by the caller. The quantized decoder
+// starts its caches in half precision, the float one in float32 (see
+// Qwen3TextModel::cacheType); a cache passed in keeps its element type.
 using KVCache = std::vector<std::pair<at::Tensor, at::Tensor>>;
 
 struct DecoderOutput {
@@ -54,6 +56,7 @@ class TextAttention final : public MLXCommon::Module {
     std::int64_t numKVHeads() const { return numKVHeads_; }
     std::int64_t headDim() const { return headDim_; }
     float scale() const { return scale_; }
+    at::ScalarType cacheType() const { return cacheType_; }
 
     // Keeps the query, key and value projections' weights in one matrix, read
     // in one product; done again whenever their weights are replaced (until
@@ -77,6 +80,7 @@ class TextAttention final : public MLXCommon::Module {
     std::int64_t numKVHeads_;
     std::int64_t headDim_;
     float scale_;
+    at::ScalarType cacheType_;
     std::shared_ptr<MLXCommon::Linear> qProj_, kProj_, vProj_, oProj_;
     MLXCommon::JoinedProjections queryKeyValue_;
     std::shared_ptr<MLXCommon::RMSNorm> qNorm_, kNorm_;
@@ -117,6 +121,12 @@ class Qwen3TextModel : public MLXCommon::Module, public ForcedAlignerTextDecodin
   public:
     const TextDecoderConfig& config() const { return config_; }
     bool isQuantized() const { return quantized_; }
+    // The element type of the caches it starts: half precision for the
+    // quantized decoder, whose steps read every cached position (half the
+    // bytes; each key and value within 2^-11 of itself), float32 for the
+    // float one. A cache passed in keeps its own type, so a caller can step
+    // on float32 keys and values by passing an empty float32 cache.
+    at::ScalarType cacheType() const;
 
     // Embeddings win over ids; with neither the process stops. Without a mask
     // a causal one is built for L > 1; a cache shorter than the layer count

@@ -1,5 +1,6 @@
 #include "MLXCommon/GrowingTensor.h"
 #include "MLXCommon/OneQueryAttention.h"
+#include "MLXCommon/QuantizedProduct.h"
 #include "MLXCommon/SDPA.h"
 #include "MLXCommon/TensorThreads.h"
 #include "TensorTestSupport.h"
@@ -49,8 +50,29 @@ TEST(OneQueryAttention, EqualsTheGeneralAttentionWithMergedHeads) {
         const at::Tensor split = attendOneQuery(q, k, v, 0.2f);
         configureTensorThreads(1);
         EXPECT_TRUE(at::equal(split, attendOneQuery(q, k, v, 0.2f)));
+        // Half-precision keys and values, as the quantized decoder caches
+        // them, are read as the floats they stand for, bit for bit, and the
+        // AVX2 path sums as the widest one does.
+        configureTensorThreads(c.threads);
+        const at::Tensor kHalf = appendGrowing(at::Tensor(), k.to(at::kHalf), 2);
+        const at::Tensor vHalf = appendGrowing(at::Tensor(), v.to(at::kHalf), 2);
+        const at::Tensor widened =
+            attendOneQuery(q, kHalf.to(at::kFloat), vHalf.to(at::kFloat), 0.2f);
+        EXPECT_TRUE(at::equal(attendOneQuery(permuted, kHalf, vHalf, 0.2f), widened));
+        useKernelPath(KernelPath::avx2);
+        EXPECT_TRUE(at::equal(attendOneQuery(q, kHalf, vHalf, 0.2f), widened));
+        EXPECT_TRUE(at::equal(attendOneQuery(q, k, v, 0.2f), split));
+        useKernelPath(KernelPath::fastest);
     }
     configureTensorThreads(threadsBefore);
+}
+
+TEST(OneQueryAttentionDeathTest, KeysAndValuesOfAnotherTypeAreAProgrammingError) {
+    const at::Tensor q = at::randn({1, 2, 1, 8});
+    const at::Tensor k = at::randn({1, 1, 3, 8});
+    EXPECT_DEATH(attendOneQuery(q, k.to(at::kHalf), k, 0.1f), "float32 or half rows");
+    EXPECT_DEATH(attendOneQuery(q, k.to(at::kDouble), k.to(at::kDouble), 0.1f),
+                 "float32 or half rows");
 }
 
 TEST(OneQueryAttention, LargeScoresStayFinite) {

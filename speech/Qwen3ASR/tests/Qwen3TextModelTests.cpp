@@ -1,3 +1,4 @@
+#include "MLXCommon/Float16.h"
 #include "MLXCommon/GrowingTensor.h"
 #include "MLXCommon/Quantization.h"
 #include "Qwen3ASR/Qwen3TextModel.h"
@@ -6,9 +7,11 @@
 #include <ATen/ATen.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace Qwen3ASR {
@@ -30,10 +33,13 @@ std::unique_ptr<Qwen3TextModel> tinyDecoder(std::int64_t bits, std::uint64_t see
 
 // The decoder over its dequantized weights, position by position in double
 // precision: query head h reads key-value head h / 2, and the rotary
-// embedding turns the two halves of each head.
+// embedding turns the two halves of each head. Keys and values are rounded
+// as the model's cache stores them (to half precision for the quantized
+// decoder), since every position attends over the stored ones.
 class TextModelReference {
   public:
-    explicit TextModelReference(Qwen3TextModel& model) : config_(model.config()) {
+    explicit TextModelReference(Qwen3TextModel& model, bool roundAsStored = true)
+        : config_(model.config()), halfCache_(roundAsStored && model.cacheType() == at::kHalf) {
         for (auto& [path, module] : model.namedModules()) {
             if (auto* q = dynamic_cast<MLXCommon::QuantizedLinear*>(module)) {
                 store(path, MLXCommon::dequantize(q->weight(), q->scales(), q->biases(),
@@ -70,6 +76,8 @@ class TextModelReference {
                 k.push_back(
                     rotate(headNorm(linear(h, p + "self_attn.k_proj"), p + "self_attn.k_norm"), t));
                 v.push_back(linear(h, p + "self_attn.v_proj"));
+                stored(k.back());
+                stored(v.back());
             }
             for (std::size_t i = 0; i < n; ++i) {
                 std::vector<double> merged(heads * d, 0.0);
@@ -111,6 +119,11 @@ class TextModelReference {
     }
 
   private:
+    void stored(std::vector<double>& row) const {
+        if (!halfCache_) return;
+        for (double& x : row) x = MLXCommon::Float16::fromFloat(static_cast<float>(x)).toFloat();
+    }
+
     void store(const std::string& path, const at::Tensor& tensor) {
         at::Tensor t = tensor.to(at::kDouble).contiguous();
         if (t.dim() == 1) t = t.unsqueeze(0);
@@ -165,8 +178,19 @@ class TextModelReference {
     }
 
     TextDecoderConfig config_;
+    bool halfCache_;
     std::map<std::string, Matrix> weights_;
 };
+
+// The relative rounding error of half precision, 2^-11; two cached values
+// of the same position computed along different paths (a step, a prefill)
+// round to the same or to adjacent halves, at most twice that apart.
+constexpr double halfPrecisionRounding = 1.0 / 2048;
+
+bool sameStoredValues(const at::Tensor& a, const at::Tensor& b) {
+    const double relative = a.scalar_type() == at::kHalf ? 2 * halfPrecisionRounding : 1e-5;
+    return a.scalar_type() == b.scalar_type() && a.allclose(b, relative, 1e-5);
+}
 
 double worstRelative(const at::Tensor& actual, const Matrix& expected) {
     at::Tensor a = actual.to(at::kDouble).contiguous().reshape({-1});
@@ -223,6 +247,13 @@ TEST(Qwen3TextModel, EveryKindMatchesAPlainLoopReference) {
         const DecoderOutput output = (*model)(idTensor(ids), std::nullopt, std::nullopt, nullptr);
         ASSERT_EQ(output.hidden.sizes(), (std::vector<std::int64_t>{1, 7, 128}));
         EXPECT_LT(worstRelative(output.hidden, expected), 1e-4);
+        // Against keys and values kept exact, a half-precision cache is
+        // within one rounding of half precision, 2^-11 of the largest.
+        if (model->cacheType() == at::kHalf) {
+            const TextModelReference exact(*model, false);
+            EXPECT_LT(worstRelative(output.hidden, exact.forward(exact.embed(ids))),
+                      halfPrecisionRounding);
+        }
         ASSERT_EQ(output.cache.size(), 2u);
         EXPECT_EQ(output.cache[1].first.sizes(), (std::vector<std::int64_t>{1, 2, 7, 32}));
         if (bits > 0) {
@@ -255,7 +286,7 @@ TEST(Qwen3TextModel, CachedStepsEqualALongerPrefill) {
         const DecoderOutput three =
             (*model)(all.narrow(1, 5, 3), std::nullopt, std::nullopt, &five.cache);
         EXPECT_TRUE(three.hidden[0].allclose(full.hidden[0].narrow(0, 5, 3), 1e-4, 1e-4));
-        EXPECT_TRUE(three.cache[1].second.allclose(full.cache[1].second, 1e-5, 1e-5));
+        EXPECT_TRUE(sameStoredValues(three.cache[1].second, full.cache[1].second));
 
         // Embeddings win over ids.
         const at::Tensor embeds = model->embeddings(all);
@@ -297,7 +328,7 @@ TEST(Qwen3TextModel, StepsPastTheCachesRoomAndFromForksEqualLongerPrefills) {
         if (t == 35) atThirtySix = cache;
     }
     EXPECT_EQ(cache[1].first.size(2), 40);
-    EXPECT_TRUE(cache[1].first.allclose(full.cache[1].first, 1e-5, 1e-5));
+    EXPECT_TRUE(sameStoredValues(cache[1].first, full.cache[1].first));
 
     // A step from the cache of 36 positions, whose buffer the later steps
     // grew on, leaves the longer cache as it was and equals the prefill of
@@ -405,6 +436,90 @@ TEST(Qwen3TextModel, GrownCachesMergedOnTheBatchAxisStepLikeEachAlone) {
         }
         merged = together.cache;
     }
+}
+
+// Greedy decoding over a half-precision cache against the same over a
+// float32 one (a cache passed in keeps its type), for 200 prompts of random
+// embeddings standing for as many segments' audio: at least 99 % of them
+// give the same 16 tokens. While the tokens agree, each step's hidden state
+// is within 2^-9 of the largest value of the float32 cache's (four
+// roundings of half precision: every layer attends over rounded keys and
+// values, and the steps carry it on). Random weights leave many logits
+// close together; where a token does change, the float32 cache chose it by
+// less than that difference in the hidden state can move two logits.
+TEST(Qwen3TextModel, GreedyTokensOverTheHalfCacheAreThoseOverTheFloatCache) {
+    auto model = tinyDecoder(4, 77);
+    model->joinProjections();
+    ASSERT_EQ(model->cacheType(), at::kHalf);
+    auto& quantized = static_cast<QuantizedTextModel&>(*model);
+    const TextDecoderConfig& c = model->config();
+    // A small token table, so that the prompt (as the audio would), not the
+    // last token, decides what comes next.
+    MLXCommon::PreQuantizedEmbedding& table = quantized.embedTokens();
+    const MLXCommon::QuantizedTensor small =
+        MLXCommon::quantize(at::randn({table.embeddingCount(), table.dimensions()}) * 0.05,
+                            table.groupSize(), table.bits());
+    table.updateParameters(
+        {{"weight", small.weight}, {"scales", small.scales}, {"biases", small.biases}});
+    const double longestRow = MLXCommon::dequantize(small.weight, small.scales, small.biases,
+                                                    table.groupSize(), table.bits())
+                                  .to(at::kDouble)
+                                  .norm(2, {1})
+                                  .max()
+                                  .item<double>();
+    struct Decoded {
+        std::vector<int> tokens;
+        std::vector<at::Tensor> hidden;
+    };
+    auto greedy = [&](const at::Tensor& prompt, const KVCache* start) {
+        Decoded decoded;
+        DecoderOutput out = model->decode(prompt, std::nullopt, start);
+        at::Tensor last = out.hidden[0][prompt.size(1) - 1];
+        for (int t = 0; t < 16; ++t) {
+            decoded.hidden.push_back(last.to(at::kDouble));
+            const at::Tensor logits = quantized.embedTokens().asLinear(last);
+            decoded.tokens.push_back(static_cast<int>(logits.argmax().item<std::int64_t>()));
+            out = model->decode(model->embeddings(idTensor({decoded.tokens.back()})), std::nullopt,
+                                &out.cache);
+            last = out.hidden[0][0];
+        }
+        EXPECT_EQ(out.cache[0].first.scalar_type(), start ? at::kFloat : at::kHalf);
+        return decoded;
+    };
+    KVCache floatStart;
+    for (std::int64_t i = 0; i < c.numLayers; ++i) {
+        floatStart.emplace_back(at::empty({1, c.numKVHeads, 0, c.headDim}, at::kFloat),
+                                at::empty({1, c.numKVHeads, 0, c.headDim}, at::kFloat));
+    }
+    const int prompts = 200;
+    int same = 0;
+    double worst = 0;
+    std::set<std::vector<int>> distinct;
+    for (int p = 0; p < prompts; ++p) {
+        SCOPED_TRACE(p);
+        const at::Tensor prompt = at::randn({1, 12, c.hiddenSize});
+        const Decoded half = greedy(prompt, nullptr);
+        const Decoded exact = greedy(prompt, &floatStart);
+        same += half.tokens == exact.tokens;
+        distinct.insert(exact.tokens);
+        for (std::size_t t = 0; t < exact.tokens.size(); ++t) {
+            const at::Tensor difference = half.hidden[t] - exact.hidden[t];
+            if (half.tokens[t] != exact.tokens[t]) {
+                const at::Tensor logits =
+                    quantized.embedTokens().asLinear(exact.hidden[t].to(at::kFloat));
+                const at::Tensor top = std::get<0>(logits.topk(2)).to(at::kDouble);
+                const double margin = (top[0] - top[1]).item<double>();
+                EXPECT_LT(margin, 2 * longestRow * difference.norm().item<double>()) << t;
+                break;
+            }
+            const double scale = std::max(1.0, exact.hidden[t].abs().max().item<double>());
+            worst = std::max(worst, difference.abs().max().item<double>() / scale);
+        }
+    }
+    EXPECT_GE(same, prompts * 99 / 100);
+    EXPECT_LT(worst, 4 * halfPrecisionRounding);
+    // Prompts that all decoded alike would say little.
+    EXPECT_GT(distinct.size(), static_cast<std::size_t>(prompts * 9 / 10));
 }
 
 TEST(Qwen3TextModel, CausalMasks) {
