@@ -836,13 +836,18 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
             later(std::move(configure));
     }
 
-    // 27. A speech setup finished once stays finished.
-    if (backend && !options.uiTesting) {
+    // 27. A speech setup finished once stays finished, with the service or
+    // without it.
+    if (!options.uiTesting && (backend || (standalone && !options.forceSample))) {
         if (settings->boolean("OrvoSpeechSetupDone").value_or(false))
             model->modelSetup().markModelsSetupDone(true);
         model->hooks.onModelsSetupDone = [settings] {
             settings->setBoolean("OrvoSpeechSetupDone", true);
         };
+        OrvoRuntime::spawn(readinessWatch(executor_, modelRef, rootTasks_.get_token()),
+                           "speech model readiness");
+    }
+    if (backend && !options.uiTesting) {
         const auto bundleEnvironment =
             dependencies.modelBundles.environment.value_or(processEnvironment());
         InstallSetup install;
@@ -876,8 +881,6 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         };
         installSpeechDownloadHooks(*model, install);
         installTranslationDownloadHooks(*model, install);
-        OrvoRuntime::spawn(readinessWatch(executor_, modelRef, rootTasks_.get_token()),
-                           "speech model readiness");
         // The bundle's check and download, after the first frame.
         if (signedSpeech)
             later([this, install] {

@@ -1,9 +1,12 @@
 #include "Orvo/AppShell.h"
 
+#include "OrvoUI/Model/AppModelModelSetup.h"
+
 #include "Orvo/UITestWindowPlacement.h"
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/App/Window/MainWindow.h"
 #include "OrvoUI/App/Window/RootLayout.h"
+#include "OrvoUI/DesignSystem/AccessibilityID.h"
 #include "OrvoUI/DesignSystem/BrandImages.h"
 #include "OrvoUI/DesignSystem/Components/ComponentRules.h"
 #include "OrvoUI/DesignSystem/Environment.h"
@@ -26,8 +29,10 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -133,16 +138,21 @@ void onQuitSignal(int) {
     [[maybe_unused]] const auto written = ::write(quitSignalPipe[1], &byte, 1);
 }
 
-// The "screen." items of `window` that show: read on the window's thread,
-// or on the render thread while the window's thread waits for a sync.
+// The "screen." items of `window` that show, and the notice of missing
+// speech models: read on the window's thread, or on the render thread while
+// the window's thread waits for a sync.
 std::vector<std::string> shownScreenNames(const QQuickWindow* window) {
+    static const QString missingModels = QString::fromUtf8(
+        OrvoUI::DesignSystem::AccessibilityID::missingModelsBanner.data(),
+        static_cast<qsizetype>(OrvoUI::DesignSystem::AccessibilityID::missingModelsBanner.size()));
     std::vector<std::string> names;
     std::vector<const QQuickItem*> items{window->contentItem()};
     while (!items.empty()) {
         const QQuickItem* item = items.back();
         items.pop_back();
         if (!item->isVisible()) continue;
-        if (item->objectName().startsWith(QStringLiteral("screen.")))
+        if (item->objectName().startsWith(QStringLiteral("screen.")) ||
+            item->objectName() == missingModels)
             names.push_back(item->objectName().toStdString());
         for (const QQuickItem* child : item->childItems()) items.push_back(child);
     }
@@ -232,7 +242,7 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
     });
     if (tray_) {
         tray_->onActivated = [this](std::optional<QRect> at) { toggleTrayPanel(at); };
-        tray_->onQuit = [this] { requestQuit(); };
+        tray_->onQuit = [this] { userQuit(); };
         updateTray();
         updateTrayScheme();
         connect(environment, &OrvoUI::DesignSystem::Environment::changed, this,
@@ -288,7 +298,7 @@ void AppShell::Windows::bringMainWindowForward() {
 }
 
 void AppShell::Windows::quit() {
-    shell_.requestQuit();
+    shell_.userQuit();
 }
 
 void AppShell::Windows::closeTrayPanel() {
@@ -533,7 +543,7 @@ QQuickWindow* AppShell::makeMainWindow(bool visible) {
 void AppShell::installMenuBar(QQuickWindow* window) {
     if (!commands_) {
         commands_ = new OrvoUI::App::OrvoCommands(model_, this);
-        commands_->quit = [this] { requestQuit(); };
+        commands_->quit = [this] { userQuit(); };
     }
     QQmlComponent component(&engine_, moduleFile(menuBarFile, "App/Window"));
     QObject* bar = component.createWithInitialProperties(
@@ -646,12 +656,47 @@ void AppShell::mainWindowClosing() {
         }
         return;
     }
-    if (!trayShown) requestQuit();
+    if (!trayShown) userQuit();
 }
 
 void AppShell::requestQuit() {
     quitRequested_ = true;
+    model_->modelSetup().stopModelWork();
     if (setup_.requestQuit) setup_.requestQuit();
+}
+
+void AppShell::userQuit() {
+    if (!model_->modelSetup().modelWorkRunning()) {
+        requestQuit();
+        return;
+    }
+    if (askingToStop_) return;
+    askingToStop_ = true;
+    auto answer = [shell = QPointer<AppShell>(this)](bool stop) {
+        if (!shell) return;
+        shell->askingToStop_ = false;
+        if (stop) {
+            shell->requestQuit();
+            return;
+        }
+        // A close that would have quit leaves no way back otherwise.
+        const bool trayShown = shell->tray_ && shell->tray_->isAvailable();
+        if (!trayShown && shell->main_ && !shell->main_->isVisible()) shell->showMainWindow();
+    };
+    if (setup_.askToStopModelWork) {
+        setup_.askToStopModelWork(std::move(answer));
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Question, QString::fromUtf8(stopModelWorkTitle),
+                                QString::fromUtf8(stopModelWorkText), QMessageBox::NoButton);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* stop =
+        box->addButton(QString::fromUtf8(stopModelWorkAction), QMessageBox::DestructiveRole);
+    box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(QMessageBox::Cancel);
+    connect(box, &QMessageBox::finished, this,
+            [box, stop, answer]() mutable { answer(box->clickedButton() == stop); });
+    box->open();
 }
 
 void AppShell::liveStateChanged() {

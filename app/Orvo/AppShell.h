@@ -96,6 +96,10 @@ class AppShell : public QObject {
         std::string toggleRecordingCommand = "orvo --toggle-recording";
         // Every quit request of the shell (tray Quit, SIGTERM, SIGINT).
         std::function<void()> requestQuit;
+        // Asked when the user quits (Ctrl+Q, the tray's Quit, closing the
+        // window where that quits) while models download or convert: true
+        // stops the work and quits. None: Qt's question box.
+        std::function<void(std::function<void(bool)> answer)> askToStopModelWork;
         // Whether SIGTERM and SIGINT are turned into quit requests; once per
         // process.
         bool handleQuitSignals = false;
@@ -146,6 +150,11 @@ class AppShell : public QObject {
     // The recording's state as a launch is told it.
     InstanceState recordingState() const;
 
+    static constexpr const char* stopModelWorkTitle = "Stop the download and quit?";
+    static constexpr const char* stopModelWorkText =
+        "Orvo is downloading or preparing its models. What is done so far is kept for the next "
+        "try.";
+    static constexpr const char* stopModelWorkAction = "Stop and Quit";
     static constexpr const char* stillRecordingTitle = "Orvo is still recording";
     static constexpr const char* stillRecordingText =
         "The recording goes on. Open Orvo from its icon in the tray to stop it.";
@@ -221,8 +230,12 @@ class AppShell : public QObject {
     // Closing the main window ends an idle app that has no tray icon to
     // come back through; a recording goes on in the tray or the overlay.
     void mainWindowClosing();
-    // Every quit request of the shell.
+    // Every quit request of the shell; model downloads are stopped, so the
+    // quit does not wait for them.
     void requestQuit();
+    // A quit the user asked for: while models download, only once they
+    // said yes to stopping it.
+    void userQuit();
     void liveStateChanged();
     void overlayChanged();
     void openOverlay(OrvoUI::Model::OverlayMode mode);
@@ -283,6 +296,7 @@ class AppShell : public QObject {
     bool recordingWasLive_ = false;
     // Ends the login launch's wait for a tray host with the shell.
     std::stop_source trayHostWait_;
+    bool askingToStop_ = false;
     // The main window closed on a recording with no tray to come back
     // through.
     bool recordingWithoutWindow_ = false;

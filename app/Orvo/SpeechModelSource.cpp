@@ -46,6 +46,18 @@ std::string accountOf(const std::string& id) {
     return id.substr(0, id.find('/'));
 }
 
+// What a model does, in the user's words.
+std::string purposeOf(const Model& model) {
+    if (model.id == SpeechModels::rnnoise().id) return "a lighter one for slower computers";
+    const std::string shown = model.displayName();
+    if (shown == "Speech recognition") return "writes down what is said";
+    if (shown == "Voice detection") return "finds where someone speaks";
+    if (shown == "Speaker detection") return "tells the voices apart";
+    if (shown == "Echo cancellation") return "keeps the call out of your microphone";
+    if (shown == "Noise filter") return "quietens the noise around you";
+    return "used while transcribing";
+}
+
 std::string nameOf(const std::string& id) {
     const auto slash = id.find('/');
     return slash == std::string::npos ? id : id.substr(slash + 1);
@@ -221,8 +233,8 @@ std::vector<Model> catalogue() {
 SpeechModelItem itemFor(const Model& model) {
     SpeechModelItem item;
     item.id = model.id;
-    item.name = model.source ? SpeechModelConversion::itemName(model)
-                             : model.displayName() + " \u00b7 " + nameOf(model.id);
+    item.name = model.source ? SpeechModelConversion::itemName(model) : model.displayName();
+    item.about = purposeOf(model);
     return item;
 }
 

@@ -176,12 +176,7 @@ std::optional<TranslationEngineState> translationProgress(const ModelSetup& repo
 }
 
 std::string speechFailureText(const OrvoUI::Model::SpeechModelSources& sources) {
-    for (const auto& item : sources.items) {
-        if (item.state != OrvoUI::Model::SpeechModelItem::State::failed || item.result.empty())
-            continue;
-        return "Couldn\u2019t download " + item.name + ": " + item.result + ".";
-    }
-    return std::string(speechDownloadFailed);
+    return OrvoUI::Model::failureMessage(sources).value_or(std::string(speechDownloadFailed));
 }
 
 QCoro::Task<void> installModels(InstallSetup setup, std::stop_token stop) {
@@ -191,11 +186,16 @@ QCoro::Task<void> installModels(InstallSetup setup, std::stop_token stop) {
         model->modelSetup().modelSetup.set(ModelSetup::starting());
         model->device().refresh();
     }
+    // A report posted before the install ended may reach the model after
+    // its ending: it would put back a running step (say "Finishing…") over
+    // the state the install reached, so reports stop counting there.
+    auto reporting = std::make_shared<bool>(true);
     auto progress = postedReports(*setup.executor, setup.modelRef,
-                                  [](AppModel& model, const ModelSetup& report) {
-                                      model.modelSetup().modelSetup.set(report);
+                                  [reporting](AppModel& model, const ModelSetup& report) {
+                                      if (*reporting) model.modelSetup().modelSetup.set(report);
                                   });
     const auto result = co_await setup.ensureSpeech(std::move(progress), stop);
+    *reporting = false;
     const auto model = setup.modelRef->get();
     if (!model) co_return;
     if (stop.stop_requested()) {

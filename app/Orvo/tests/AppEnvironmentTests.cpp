@@ -44,7 +44,6 @@
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/MeetingPlayer.h"
-#include "OrvoUI/Model/OnboardingController.h"
 #include "OrvoUI/Model/SampleAccountService.h"
 #include "OrvoUI/Model/SampleAppUpdater.h"
 #include "OrvoUI/Model/SampleAskService.h"
@@ -397,15 +396,19 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             EXPECT_EQ(model->navigation().screen.get().kind, screen);
             EXPECT_EQ(model->service().requiresAccount.get(), c.requiresAccount);
             EXPECT_EQ(model->modelSetup().modelsRequired.get(), c.modelsRequired);
-            // A finished speech setup is kept by every run with a service
-            // and restored without being written again; such a run also
-            // finds it done when the device has the models.
+            // A finished speech setup is kept by every run with a service or
+            // on this computer alone (not over the demo library) and
+            // restored without being written again; such a run also finds
+            // it done when the device has the models.
+            const bool keepsSetup =
+                c.backend || (standalone && !c.environment.contains("ORVO_SAMPLE"));
             const auto speech = model->device().speechModels();
             const bool ready = speech && speech->isReady();
-            EXPECT_EQ(model->modelSetup().modelsSetupDone.get(), c.backend && (onboarded || ready));
+            EXPECT_EQ(model->modelSetup().modelsSetupDone.get(),
+                      keepsSetup && (onboarded || ready));
             EXPECT_EQ(settings->boolean("OrvoSpeechSetupDone").has_value(),
-                      onboarded || (c.backend && ready));
-            if (c.backend && !onboarded && !ready) {
+                      onboarded || (keepsSetup && ready));
+            if (keepsSetup && !onboarded && !ready) {
                 model->modelSetup().markModelsSetupDone(false);
                 EXPECT_EQ(settings->boolean("OrvoSpeechSetupDone"), true);
             }
@@ -527,20 +530,15 @@ TEST(AppEnvironment, ABuildNamingNoServiceGatesQueuesAndChecksNothing) {
         const auto model = environment.makeModel({}, settings, dependencies);
 
         EXPECT_EQ(factories.backends, 0);
-        // Nothing asks for an account; only the speech models' setup may
-        // cover the window, as these test folders hold no models.
-        const auto asksForAnAccount = [&] {
-            const auto gate = model->modelSetup().accountGate();
-            return gate && gate->kind != AppModelModelSetup::AccountGate::Kind::models;
-        };
+        // Nothing covers the window, though these test folders hold no
+        // models: they are asked for by a banner.
+        const auto asksForAnAccount = [&] { return model->modelSetup().accountGate().has_value(); };
         EXPECT_FALSE(model->service().requiresAccount.get());
         EXPECT_TRUE(model->modelSetup().modelsRequired.get());
         EXPECT_FALSE(asksForAnAccount());
         EXPECT_FALSE(model->newMeetingsAIOn.get());
-        // The first-run skip offers staying on this computer.
-        model->onboarding().onboardingStep.set(6);
-        const OnboardingController onboarding(model, executor);
-        EXPECT_EQ(onboarding.footer().skipLabel, "Skip, stay on this computer");
+        // The first run has no AI features page to sign in on.
+        EXPECT_EQ(model->onboarding().onboardingSteps(), (std::vector<std::int64_t>{1, 2, 3, 8}));
 
         // No client, and nothing a recording counts reaches a queue.
         EXPECT_EQ(environment.analytics(), nullptr);

@@ -10,6 +10,7 @@
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/Model/AppModelAsk.h"
 #include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelModelSetup.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -49,6 +50,7 @@ namespace Orvo {
 namespace {
 
 using OrvoUI::DesignSystem::ColorScheme;
+using OrvoUI::Model::ModelSetup;
 using OrvoUI::Model::OverlayMode;
 using OrvoUI::Model::ContractKit::AppModelTesting;
 
@@ -97,6 +99,8 @@ struct ShellRig {
     OrvoUI::Testing::QmlHarness harness;
     FakeTray* tray = nullptr;
     int quitRequests = 0;
+    // The questions asked before stopping model downloads, unanswered.
+    std::vector<std::function<void(bool)>> stopQuestions;
     std::shared_ptr<OrvoUI::Model::MemorySettings> settings =
         std::make_shared<OrvoUI::Model::MemorySettings>();
     std::unique_ptr<AppShell> shell;
@@ -111,6 +115,9 @@ struct ShellRig {
         tray = fake.get();
         setup.tray = std::move(fake);
         setup.requestQuit = [this] { ++quitRequests; };
+        setup.askToStopModelWork = [this](std::function<void(bool)> answer) {
+            stopQuestions.push_back(std::move(answer));
+        };
         setup.settings = settings;
         shell = std::make_unique<AppShell>(harness.engine(), testing.model, std::move(setup));
     }
@@ -378,6 +385,40 @@ TEST(AppShell, TheTrayShowsRecordingUnlessIdleOpensItsPanelAndQuits) {
 
     rig.tray->onQuit();
     EXPECT_EQ(rig.quitRequests, 1);
+}
+
+// Ctrl+Q and the tray's Quit while models download ask first; a yes stops
+// the download before the quit, so the quit need not wait for it.
+TEST(AppShell, AQuitWhileModelsDownloadAsksAndStopsTheDownloadFirst) {
+    ShellRig rig;
+    int cancels = 0;
+    rig.testing->hooks.onCancelSpeechDownload = [&] { ++cancels; };
+    QQuickWindow* window = rig.shell->openMainWindow();
+    ASSERT_NE(window, nullptr);
+    rig.testing->modelSetup().modelSetup.set(ModelSetup::downloading({0.4, {}, {}}));
+
+    rig.tray->onQuit();
+    ASSERT_EQ(rig.stopQuestions.size(), 1u);
+    EXPECT_EQ(rig.quitRequests, 0);
+    // One question at a time.
+    EXPECT_TRUE(rig.shell->commands()->trigger(QStringLiteral("quit")));
+    EXPECT_EQ(rig.stopQuestions.size(), 1u);
+    rig.stopQuestions.back()(false);
+    EXPECT_EQ(rig.quitRequests, 0);
+    EXPECT_EQ(cancels, 0);
+    EXPECT_TRUE(rig.testing->modelSetup().modelSetup.get().isRunning());
+
+    EXPECT_TRUE(rig.shell->commands()->trigger(QStringLiteral("quit")));
+    ASSERT_EQ(rig.stopQuestions.size(), 2u);
+    rig.stopQuestions.back()(true);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(rig.quitRequests, 1);
+    EXPECT_EQ(rig.testing->modelSetup().modelSetup.get(), ModelSetup::idle());
+
+    // Nothing downloading: no question.
+    rig.tray->onQuit();
+    EXPECT_EQ(rig.stopQuestions.size(), 2u);
+    EXPECT_EQ(rig.quitRequests, 2);
 }
 
 // The panel as the shell opens it from the icon, with its own view.

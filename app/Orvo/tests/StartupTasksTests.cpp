@@ -38,6 +38,9 @@ struct ScriptedBundle {
     double seconds = 1;
     std::vector<ModelSetup> reports{
         ModelSetup::downloading({.fraction = 0.5, .bytesWritten = 5, .totalBytes = 10})};
+    // Reported at the end, just before the result, as a downloader does
+    // that says it is finishing.
+    std::vector<ModelSetup> lastReports{};
     int calls = 0;
     int running = 0;
     int mostAtOnce = 0;
@@ -59,6 +62,7 @@ QCoro::Task<std::optional<bool>> runScriptedBundle(ScriptedBundle* bundle,
     }
     --bundle->running;
     if (cancelled) co_return std::nullopt;
+    for (const auto& report : bundle->lastReports) progress(report);
     co_return bundle->result;
 }
 
@@ -241,6 +245,26 @@ TEST(StartupTasks, TheSpeechDownloadBoxStartsOneInstallAndNothingWhileACancelled
     EXPECT_EQ(rig.reconfigurations, 1);
 }
 
+// The last report reaches the model after the install has ended; the
+// ending stands, and nothing is left running (with folder import blocked).
+TEST(StartupTasks, TryAgainEndsInTheStateTheDownloadReachedNotItsLastReport) {
+    InstallRig rig;
+    rig.signIn();
+    rig.speech.lastReports = {ModelSetup::finishing()};
+    installSpeechDownloadHooks(rig.model(), rig.setup());
+    rig.speech.result = false;
+    rig.model().hooks.onDownloadSpeechFiles();
+    rig.settle();
+    EXPECT_TRUE(rig.model().modelSetup().modelSetup.get().isFailed());
+
+    rig.speech.result = true;
+    rig.model().hooks.onRetryModelDownload();
+    rig.settle();
+    EXPECT_EQ(rig.speech.calls, 2);
+    EXPECT_EQ(rig.model().modelSetup().modelSetup.get(), ModelSetup::idle());
+    EXPECT_FALSE(rig.model().modelSetup().modelWorkRunning());
+}
+
 TEST(StartupTasks, TheInstallOnSignInNeverRunsBesideADownloadTheUserStarted) {
     InstallRig rig;
     rig.speech.result = std::nullopt;
@@ -408,7 +432,7 @@ TEST(StartupTasks, AFailedDownloadNamesTheFirstModelsCause) {
     sources.items = {installed, full};
     EXPECT_EQ(speechFailureText(sources),
               "Couldn\u2019t download Speech recognizer: Not enough free space: 2.1 GB needed, "
-              "0.4 GB free.");
+              "0.4 GB free. Free some space on the disk, then try again.");
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ enum class AccountState { Unknown, SignedOut, SigningIn, SignedIn };
 Q_ENUM_NS(AccountState)
 // What covers the main window: None for the window shell, else the gate's
 // screen.
-enum class AccountGate { None, Checking, SignIn, Models };
+enum class AccountGate { None, Checking, SignIn };
 Q_ENUM_NS(AccountGate)
 // The first-run speech model setup's step, in the model's case order.
 enum class ModelSetup { Idle, Starting, Downloading, Finishing, Failed };

@@ -73,11 +73,12 @@ PortalPicker::PortalPicker() : PortalPicker(QDBusConnection::sessionBus().name()
 
 PortalPicker::PortalPicker(QString connectionName) : connectionName_(std::move(connectionName)) {}
 
-QVariantMap PortalPicker::folderOptions(const QString& acceptLabel, const QString& token) {
+QVariantMap PortalPicker::folderOptions(const QString& acceptLabel, const QString& token,
+                                        bool multiple) {
     return {
         {QStringLiteral("handle_token"), token},
         {QStringLiteral("accept_label"), acceptLabel},
-        {QStringLiteral("multiple"), true},
+        {QStringLiteral("multiple"), multiple},
         {QStringLiteral("directory"), true},
     };
 }
@@ -95,6 +96,16 @@ PickOutcome PortalPicker::outcome(uint response, const QVariantMap& results) {
 
 void PortalPicker::pickFolders(const QString& title, const QString& acceptLabel, QObject* context,
                                Answer answer) {
+    pick(title, acceptLabel, true, context, std::move(answer));
+}
+
+void PortalPicker::pickFolder(const QString& title, const QString& acceptLabel, QObject* context,
+                              Answer answer) {
+    pick(title, acceptLabel, false, context, std::move(answer));
+}
+
+void PortalPicker::pick(const QString& title, const QString& acceptLabel, bool multiple,
+                        QObject* context, Answer answer) {
     if (!context) return;
     const QDBusConnection bus(connectionName_);
     if (!bus.isConnected()) {
@@ -108,7 +119,7 @@ void PortalPicker::pickFolders(const QString& title, const QString& acceptLabel,
     request->listen(predictedPath(bus, token));
     QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, chooserInterface,
                                                        QStringLiteral("OpenFile"));
-    call << QString() << title << folderOptions(acceptLabel, token);
+    call << QString() << title << folderOptions(acceptLabel, token, multiple);
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), request);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, request,
                      [request](QDBusPendingCallWatcher* finished) {

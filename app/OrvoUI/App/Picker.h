@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace OrvoUI::App {
@@ -33,6 +34,11 @@ class Picker {
     // `acceptLabel`; `answer` runs once, and only while `context` lives.
     virtual void pickFolders(const QString& title, const QString& acceptLabel, QObject* context,
                              Answer answer) = 0;
+    // The same for one folder; by default the several-folder dialog.
+    virtual void pickFolder(const QString& title, const QString& acceptLabel, QObject* context,
+                            Answer answer) {
+        pickFolders(title, acceptLabel, context, std::move(answer));
+    }
 };
 
 class PortalPicker : public Picker {
@@ -42,14 +48,20 @@ class PortalPicker : public Picker {
     explicit PortalPicker(QString connectionName);
     void pickFolders(const QString& title, const QString& acceptLabel, QObject* context,
                      Answer answer) override;
+    void pickFolder(const QString& title, const QString& acceptLabel, QObject* context,
+                    Answer answer) override;
 
     // The portal's request options for a folder choice.
-    static QVariantMap folderOptions(const QString& acceptLabel, const QString& token);
+    static QVariantMap folderOptions(const QString& acceptLabel, const QString& token,
+                                     bool multiple = true);
     // The outcome of a portal response: 0 is chosen (with its "uris"), 1 a
     // cancel, anything else a failure, which lets the caller fall back.
     static PickOutcome outcome(uint response, const QVariantMap& results);
 
   private:
+    void pick(const QString& title, const QString& acceptLabel, bool multiple, QObject* context,
+              Answer answer);
+
     QString connectionName_;
 };
 

@@ -1,5 +1,5 @@
-// The first-run speech model setup as the gate drives it, and the rule of
-// what covers the main window before it can be used.
+// The speech model setup as Settings, onboarding and the banner drive it,
+// and the rule of what covers the main window before it can be used.
 
 #include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AppModelModelSetup.h"
@@ -9,6 +9,7 @@
 #include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/DeviceStatus.h"
 #include "OrvoUI/Model/LiveRecords.h"
 #include "OrvoUI/Model/LiveSession.h"
@@ -48,6 +49,32 @@ void AppModelModelSetup::markModelsSetupDone(bool restoring) {
     if (!restoring) model_.hooks.onModelsSetupDone();
 }
 
+bool AppModelModelSetup::showsMissingModelsBanner() const {
+    assertMainThread();
+    if (!modelsRequired.get() || missingModelsBannerDismissed.get()) return false;
+    const auto speech = model_.device().speechModels();
+    return speech && !speech->missing.empty();
+}
+
+void AppModelModelSetup::dismissMissingModelsBanner() {
+    assertMainThread();
+    missingModelsBannerDismissed.set(true);
+}
+
+bool AppModelModelSetup::modelWorkRunning() const {
+    assertMainThread();
+    return modelSetup.get().isRunning() ||
+           speechModelSources.get().activity == SpeechModelSources::Activity::downloading ||
+           model_.translation().translationEngine.get().kind ==
+               TranslationEngineState::Kind::downloading;
+}
+
+void AppModelModelSetup::stopModelWork() {
+    assertMainThread();
+    cancelSpeechDownload();
+    model_.translation().cancelTranslationDownload();
+}
+
 std::optional<AppModelModelSetup::AccountGate> AppModelModelSetup::accountGate() const {
     assertMainThread();
     if (model_.live().state() != LiveState::idle || model_.isFinishing.get()) return std::nullopt;
@@ -61,23 +88,18 @@ std::optional<AppModelModelSetup::AccountGate> AppModelModelSetup::accountGate()
         finished && (shown.kind == Screen::Kind::live ||
                      (shown.kind == Screen::Kind::detail && shown.meetingID == *finished)))
         return std::nullopt;
-    // A build without a service asks for no account, but still sets up the
-    // speech models on first use.
-    if (model_.service().requiresAccount.get()) {
-        switch (model_.account().state().kind) {
-            case AccountState::Kind::unknown:
-                return AccountGate{AccountGate::Kind::checking, {}};
-            case AccountState::Kind::signedOut:
-            case AccountState::Kind::signingIn:
-                return AccountGate{AccountGate::Kind::signIn, {}};
-            case AccountState::Kind::signedIn:
-                break;
-        }
+    // Missing speech models cover nothing: the banner tells of them.
+    if (!model_.service().requiresAccount.get()) return std::nullopt;
+    switch (model_.account().state().kind) {
+        case AccountState::Kind::unknown:
+            return AccountGate{AccountGate::Kind::checking};
+        case AccountState::Kind::signedOut:
+        case AccountState::Kind::signingIn:
+            return AccountGate{AccountGate::Kind::signIn};
+        case AccountState::Kind::signedIn:
+            break;
     }
-    if (!modelsRequired.get() || modelsSetupDone.get()) return std::nullopt;
-    const auto speech = model_.device().speechModels();
-    if (!speech || speech->missing.empty()) return std::nullopt;
-    return AccountGate{AccountGate::Kind::models, modelSetup.get()};
+    return std::nullopt;
 }
 
 }  // namespace OrvoUI::Model

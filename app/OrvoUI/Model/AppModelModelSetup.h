@@ -1,10 +1,11 @@
 #pragma once
-// The first-run speech model setup of the application model and the account
-// gate. The installer's progress is written into modelSetup by the
-// composition root; the operations below start, cancel and finish it
-// through the root's hooks. The gate says what covers the main window before
-// it can be used. Reached as `model.modelSetup()`; main thread only, as the
-// model is.
+// The speech model setup of the application model, the notice of missing
+// models and the account gate. The installer's progress is written into
+// modelSetup by the composition root; the operations below start, cancel and
+// finish it through the root's hooks. Missing models never cover the window:
+// the app is used without them, and a banner says so until dismissed. The
+// gate says what covers the main window before it can be used. Reached as
+// `model.modelSetup()`; main thread only, as the model is.
 
 #include "OrvoUI/Model/AppModelArea.h"
 #include "OrvoUI/Model/AppModelTopic.h"
@@ -26,6 +27,9 @@ class AppModelModelSetup final : public AppModelArea {
     Observed<AppModelModelSetup, ModelSetup> modelSetup{*this, Topic::modelSetup};
     Observed<AppModelModelSetup, bool> modelsRequired{*this, Topic::modelsRequired, false};
     Observed<AppModelModelSetup, bool> modelsSetupDone{*this, Topic::modelsSetupDone, false};
+    // Set by the banner's Dismiss, for the rest of the run.
+    Observed<AppModelModelSetup, bool> missingModelsBannerDismissed{
+        *this, Topic::missingModelsBannerDismissed, false};
     // The per-model detail of a download from the model repositories and
     // the outcome of an import from a folder, written by the root.
     Observed<AppModelModelSetup, SpeechModelSources> speechModelSources{*this,
@@ -69,22 +73,29 @@ class AppModelModelSetup final : public AppModelArea {
     // Once: onModelsSetupDone is called unless restoring.
     void markModelsSetupDone(bool restoring);
 
+    // The banner of Home and the live screen: models required, the device
+    // reporting a missing one, and not dismissed. A recording made without
+    // them keeps its audio and is transcribed once they are installed.
+    bool showsMissingModelsBanner() const;
+    void dismissMissingModelsBanner();
+
+    // A download (or the conversion that follows it) of the speech or the
+    // translation models runs: a quit asks before it stops the work.
+    bool modelWorkRunning() const;
+    // Cancels both downloads, so that a quit need not wait for them.
+    void stopModelWork();
+
     // What covers the main window before it can be used: nothing without a
     // required account, while recording or finishing, while the end-of-
     // meeting sheet is due, or while the meeting a recording finished into
-    // is on screen; else the first that holds of
-    // checking (the account state is not known yet), signIn (signed out or
-    // signing in) and models (signed in, models required and not set up, the
-    // device reporting a missing file).
+    // is on screen; else checking (the account state is not known yet) or
+    // signIn (signed out or signing in).
     struct AccountGate {
-        enum class Kind { checking, signIn, models };
+        enum class Kind { checking, signIn };
         Kind kind = Kind::checking;
-        ModelSetup setup;  // only for `models`
         bool operator==(const AccountGate&) const = default;
     };
     std::optional<AccountGate> accountGate() const;
-
-  private:
 };
 
 }  // namespace OrvoUI::Model

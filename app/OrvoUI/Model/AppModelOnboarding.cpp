@@ -7,6 +7,7 @@
 #include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/LiveSession.h"
 #include "OrvoUI/Model/MeetingStore.h"
 
@@ -25,6 +26,9 @@ AppModelOnboarding::AppModelOnboarding(AppModel& model) : AppModelArea(model) {}
 std::vector<std::int64_t> AppModelOnboarding::onboardingSteps() const {
     assertMainThread();
     if (model_.store().isSampleStore()) return {1, 2, 3, 4, 5, 6, 8};
+    // The AI features page signs in to the service; a build without one
+    // has nothing to sign in to.
+    if (model_.service().noService) return {1, 2, 3, 8};
     return {1, 2, 3, 6, 8};
 }
 

@@ -20,6 +20,8 @@ class AppModelOnboarding final : public AppModelArea {
     explicit AppModelOnboarding(AppModel& model);
 
     Observed<AppModelOnboarding, std::int64_t> onboardingStep{*this, Topic::onboardingStep, 1};
+    // 1, 2, 3, 6, 8; over the demo library 4 and 5 too; without a service
+    // no 6, the AI features page with its sign-in.
     std::vector<std::int64_t> onboardingSteps() const;
     // The listed step `offset` places from `step`, clamped to the list; a
     // step not listed counts from the last listed one below it.

@@ -104,6 +104,7 @@ enum class AppModelTopic {
     modelSetup,
     modelsRequired,
     modelsSetupDone,
+    missingModelsBannerDismissed,
     speechModelSources,
     // On-device translation.
     translationEngine,
@@ -236,6 +237,7 @@ constexpr auto rawValueTable(AppModelTopic) {
         {T::modelSetup, "modelSetup"},
         {T::modelsRequired, "modelsRequired"},
         {T::modelsSetupDone, "modelsSetupDone"},
+        {T::missingModelsBannerDismissed, "missingModelsBannerDismissed"},
         {T::speechModelSources, "speechModelSources"},
         {T::translationEngine, "translationEngine"},
         {T::modelResidency, "modelResidency"},

@@ -39,7 +39,8 @@ std::string headline(const SpeechModelSources& sources) {
             break;
     }
     if (sources.folder) return "From " + *sources.folder + ":";
-    if (sources.totalBytes) {
+    // Nothing to fetch was found (every listing failed): the items say why.
+    if (sources.totalBytes && *sources.totalBytes > 0) {
         const bool complete = std::all_of(
             sources.items.begin(), sources.items.end(), [](const SpeechModelItem& item) {
                 return item.state == SpeechModelItem::State::installed;
@@ -51,12 +52,20 @@ std::string headline(const SpeechModelSources& sources) {
     return {};
 }
 
+std::string title(const SpeechModelItem& item) {
+    std::string line = item.name;
+    if (!item.about.empty()) line += " \u2014 " + item.about;
+    if (item.totalBytes && *item.totalBytes > 0)
+        line += " \u00b7 " + CountFormat::bytes(*item.totalBytes);
+    return line;
+}
+
 std::string detail(const SpeechModelItem& item) {
     using State = SpeechModelItem::State;
     switch (item.state) {
         case State::waiting:
-            if (!item.result.empty()) return item.result;
-            return item.totalBytes ? CountFormat::bytes(*item.totalBytes) : std::string();
+            // The size is in the item's name once it is known.
+            return item.result;
         case State::working:
             if (item.converted) return "Converting\u2026 " + conversionPercent(*item.converted);
             if (const auto progress = CountFormat::byteProgress(item.bytesWritten, item.totalBytes))
@@ -68,6 +77,21 @@ std::string detail(const SpeechModelItem& item) {
             return item.result;
     }
     return item.result;
+}
+
+std::optional<std::string> failureMessage(const SpeechModelSources& sources) {
+    const auto failed =
+        std::find_if(sources.items.begin(), sources.items.end(), [](const SpeechModelItem& item) {
+            return item.state == SpeechModelItem::State::failed && !item.result.empty();
+        });
+    if (failed == sources.items.end()) return std::nullopt;
+    // The next step follows the cause: a full disk is not mended by
+    // checking the connection.
+    const bool disk = failed->result.starts_with("Not enough free space");
+    return "Couldn\u2019t download " + failed->name + ": " + failed->result +
+           (disk ? ". Free some space on the disk, then try again."
+                 : ". Check the connection and the hub address below, then try again, or use a "
+                   "folder that holds the models.");
 }
 
 std::optional<double> fraction(const SpeechModelItem& item) {

@@ -14,7 +14,7 @@ struct SpeechModelItem {
     enum class State { waiting, working, installed, failed, absent };
 
     std::string id;    // "account/repository" in the catalogue
-    std::string name;  // for the user
+    std::string name;  // for the user: "Speech recognition"
     // Known once the repository was listed.
     std::optional<std::int64_t> totalBytes;
     std::int64_t bytesWritten = 0;
@@ -24,6 +24,8 @@ struct SpeechModelItem {
     std::string result;
     // 0...1 while its publisher's files are converted on this computer.
     std::optional<double> converted;
+    // What it does, in a few words: "writes down what is said".
+    std::string about{};
 
     bool operator==(const SpeechModelItem&) const = default;
 };
@@ -72,9 +74,16 @@ struct SpeechModelHubAccess {
 // The line above the items: what is being checked or fetched, with the
 // download's size before it starts; empty when there is nothing to say.
 std::string headline(const SpeechModelSources& sources);
-// The line beside one item: its size while waiting, its progress while
-// working, its outcome once done.
+// The first line of an item: its name, what it does and its size once
+// known ("Speech recognition — writes down what is said · 1.2 GB").
+std::string title(const SpeechModelItem& item);
+// The line under it: nothing while waiting (its size is in its title), its
+// progress while working, its outcome once done.
 std::string detail(const SpeechModelItem& item);
+// Why a download from the repositories did not install every model, and
+// what to do next: the first failed item's outcome; none when no item
+// failed, so the caller says what it knows.
+std::optional<std::string> failureMessage(const SpeechModelSources& sources);
 // 0...1 for a bar, none when the item shows no bar.
 std::optional<double> fraction(const SpeechModelItem& item);
 

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Dialogs
 import Orvo.App
 import Orvo.DesignSystem
 
@@ -28,11 +27,8 @@ Column {
     Accessible.role: Accessible.Grouping
     Accessible.name: qsTr("Speech models")
 
-    FolderDialog {
-        id: folderDialog
-        title: qsTr("Choose the folder that holds the speech model files.")
-        acceptLabel: qsTr("Use Folder")
-        onAccepted: AppBridge.gate.importSpeechModels(folderDialog.selectedFolder)
+    SpeechModelFolderChooser {
+        id: folderChooser
     }
 
     OrvoButton {
@@ -46,9 +42,9 @@ Column {
         fontSize: 12.5
         fontWeight: Font.Normal
         radius: Metrics.radius.button
-        enabled: !root.running && !AppBridge.gate.setupRunning
+        enabled: !root.running && !AppBridge.gate.setupRunning && !folderChooser.visible
         Accessible.name: text
-        onActivated: folderDialog.open()
+        onActivated: folderChooser.open()
     }
 
     Text {
@@ -88,7 +84,7 @@ Column {
                 width: parent.width
                 text: line.modelData.name
                 textFormat: Text.PlainText
-                elide: Text.ElideRight
+                wrapMode: Text.Wrap
                 font: Type.font(Type.Meta, Environment.uiScale)
                 color: Tok.t1
             }

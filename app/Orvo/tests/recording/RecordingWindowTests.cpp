@@ -2,15 +2,17 @@
 // build without a service, fresh folders, a window on the virtual X server
 // this program runs under (with a window manager), a private sound server
 // whose two null sinks stand for the call and the microphone, and a folder
-// of speech model files. The model step takes the folder through its folder
-// picker, driven by keys and one click with xdotool; recordings are started
-// and stopped through the program's own desktop actions (a later launch
-// hands them to the running one over the session bus this program runs on)
-// while spoken text plays into both sinks; what came of it is read from the
-// library. Without the models the same recording keeps its audio and waits;
-// the models taken at the next launch make its transcript. The synthetic
-// recognizer writes one known line for every stretch of speech, which is
-// checked on its own first.
+// of speech model files. The onboarding's model step takes the folder
+// through Qt's folder dialog, driven by keys with xdotool; recordings are
+// started and stopped through the program's own desktop actions (a later
+// launch hands them to the running one over the session bus this program
+// runs on) or the home screen's Start, while spoken text plays into both
+// sinks; what came of it is read from the library. Without the models the
+// whole app is used (its screens, Settings, the palette, the banner that
+// offers the models) and a recording keeps its audio and waits; the models
+// taken at the next launch make its transcript. The synthetic recognizer
+// writes one known line for every stretch of speech, which is checked on its
+// own first.
 
 #include "SyntheticSpeechModels.h"
 
@@ -36,6 +38,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -201,12 +204,13 @@ class App {
 
     // The screens the root view showed in its last frame that was logged
     // (a finished recording's meeting shows over the live screen it came
-    // from): the "root view shows" lines of one pass, stamped within a few
-    // milliseconds of the last one.
+    // from), and "banner.missingModels" while that notice shows: the "root
+    // view shows" lines of one pass, stamped within a few milliseconds of
+    // the last one.
     std::set<std::string> shownScreens() const {
         static const std::regex shown(
             "^[0-9-]+ ([0-9]+):([0-9]+):([0-9]+)\\.([0-9]+) .*root view shows "
-            "screen\\.([A-Za-z]+)$");
+            "(?:screen\\.)?([A-Za-z]+|banner\\.[A-Za-z]+)$");
         std::set<std::string> names;
         long last = -1000;
         std::stringstream lines(log());
@@ -255,24 +259,26 @@ class App {
         std::this_thread::sleep_for(400ms);
     }
 
-    // The model step's "Use models from a folder…" (the second stop from
-    // the screen's first focus), then in Qt's folder picker the folder's
-    // path typed into its location field (Ctrl+L), Tab back to the folder's
-    // list and "Use Folder". The picker takes the folder its list
-    // highlights, which is the first folder inside: here the models'
-    // account folder, so the repositories are found by their names.
+    // From the onboarding's first page, Return twice to its model step,
+    // then its "Use models from a folder…" (the second stop from the page's
+    // first focus). Without a desktop portal that opens Qt's folder dialog,
+    // whose field takes the folder's path and Return: the folder typed is
+    // the one taken, whatever its list shows.
     void importModels(const fs::path& folder) {
         xdotool({"windowactivate", "--sync", window()});
+        keys({"Return"});
+        keys({"Return"});
+        keys({"Tab"});
         keys({"Tab"});
         keys({"space"});
         std::this_thread::sleep_for(1s);
-        keys({"ctrl+l"});
-        xdotool({"type", "--window", window(), "--delay", "20", folder.string()});
-        keys({"Return"});
-        keys({"Tab"});
-        // "Use Folder", where the picker of this Qt draws it in the middle
-        // of a 1280x860 window.
-        xdotool({"mousemove", "--window", window(), "765", "597"});
+        // The dialog has the keyboard.
+        xdotool({"type", "--delay", "20", folder.string()});
+        xdotool({"key", "Return"});
+    }
+    // A click at a point of the window's content.
+    void click(int x, int y) {
+        xdotool({"mousemove", "--window", window(), std::to_string(x), std::to_string(y)});
         xdotool({"click", "1"});
     }
 
@@ -300,17 +306,24 @@ double fileSeconds(const fs::path& file) {
     return static_cast<double>(reader.decodedFrameCount()) / reader.sampleRate();
 }
 
-// Both voices played into their sinks from start to end, between Start and
-// Stop; answers the seconds between the two. With the models just taken
-// the recording starts once they are loaded, or at once when a shortage of
-// memory frees them before that (it then loads its own before its devices
-// start): one Start is always enough.
-double recordBothVoices(App& app) {
+// The program's desktop action that starts a recording. With the models
+// just taken the recording starts once they are loaded, or at once when a
+// shortage of memory frees them before that (it then loads its own before
+// its devices start): one Start is always enough.
+void startByAction(App& app) {
     const std::string start = app.action("--start-recording");
     EXPECT_TRUE(start == "Orvo is recording.\n" ||
                 start == "Orvo starts recording once its speech models are ready.\n")
         << start;
+}
+
+// Both voices played into their sinks from start to end, between Start and
+// Stop; answers the seconds between the two.
+double recordBothVoices(App& app, const std::function<void(App&)>& start = startByAction,
+                        const std::function<void(const App&)>& whileLive = {}) {
+    start(app);
     EXPECT_TRUE(app.awaitScreen("live", 180s)) << app.log();
+    if (whileLive) whileLive(app);
     EXPECT_TRUE(eventually(
         [&] {
             const std::string log = app.log();
@@ -370,6 +383,17 @@ std::string expectOneMeetingWithBothTracks(const User& user, double seconds) {
     }
     EXPECT_EQ(tracks.size(), 2u);
     return meetings[0].id;
+}
+
+// A recording made without its models is saved at once, with nothing left
+// to finish.
+bool oneMeetingSaved(const User& user) {
+    return eventually(
+        [&] {
+            OrvoStore::OrvoStore store(user.library);
+            return store.meetings().size() == 1 && store.unfinishedMeetings().empty();
+        },
+        60s, 500ms);
 }
 
 // What the recognizer made of the meeting's audio: lines of both tracks,
@@ -485,20 +509,15 @@ TEST(RecordingWindow, WithoutModelsTheAudioIsKeptAndTranscribedOnceTheFolderIsTa
         ASSERT_TRUE(app.awaitScreen("onboarding")) << app.log();
         const double seconds = recordBothVoices(app);
         expectMeetingShown(app);
-        ASSERT_TRUE(eventually(
-            [&] {
-                OrvoStore::OrvoStore store(user.library);
-                return store.meetings().size() == 1 && store.unfinishedMeetings().empty();
-            },
-            60s, 500ms));
+        ASSERT_TRUE(oneMeetingSaved(user));
         id = expectOneMeetingWithBothTracks(user, seconds);
         OrvoStore::OrvoStore store(user.library);
         EXPECT_EQ(store.queuedTranscriptions(), std::vector<std::string>{id});
         EXPECT_TRUE(store.lines(id).empty());
         EXPECT_EQ(app.quit(), 0) << app.log();
     }
-    // The next launch still sets the models up first; once they are taken,
-    // the waiting meeting gets its transcript.
+    // The next launch offers the models again on its first run's model
+    // step; once they are taken, the waiting meeting gets its transcript.
     App app(user);
     ASSERT_TRUE(app.awaitScreen("onboarding")) << app.log();
     app.importModels(desktop().models);
@@ -506,6 +525,77 @@ TEST(RecordingWindow, WithoutModelsTheAudioIsKeptAndTranscribedOnceTheFolderIsTa
     ASSERT_TRUE(eventually([&] { return transcribed(user, id); }, 400s, 500ms)) << app.log();
     OrvoStore::OrvoStore store(user.library);
     expectRecognizerLines(app, store, id);
+    EXPECT_EQ(app.quit(), 0) << app.log();
+}
+
+// A new user without the models, offline: past the first run's model step
+// the app opens on Home with the banner that offers them; its screens,
+// Settings and the palette answer their keys; a meeting started with Home's
+// Start keeps its audio, the live screen shows the banner too, and the
+// meeting stays in the library, reachable again after another screen.
+TEST(RecordingWindow, WithoutModelsTheWholeAppWorksAndAMeetingFromHomeStaysInTheLibrary) {
+    desktop();
+    User user;
+    App app(user);
+    ASSERT_TRUE(app.awaitScreen("onboarding")) << app.log();
+    ASSERT_FALSE(app.window().empty());
+    app.xdotool({"windowactivate", "--sync", app.window()});
+    // To the model step, which holds nothing back, and on to Home.
+    app.keys({"Return"});
+    app.keys({"Return"});
+    EXPECT_TRUE(app.shows("onboarding")) << app.log();
+    app.keys({"ctrl+1"});
+    ASSERT_TRUE(app.awaitScreen("home", 30s)) << app.log();
+    EXPECT_TRUE(app.shows("banner.missingModels")) << app.log();
+    EXPECT_FALSE(app.shows("accountGate")) << app.log();
+
+    const auto keys = [&app](std::vector<std::string> names) {
+        return [&app, names] { app.keys(names); };
+    };
+    struct Step {
+        std::function<void()> act;
+        const char* screen;
+    };
+    const std::vector<Step> steps = {
+        {keys({"ctrl+2"}), "meetings"},
+        {keys({"ctrl+comma"}), "settings"},
+        {keys({"ctrl+3"}), "actions"},
+        {keys({"ctrl+1"}), "home"},
+        // The palette finds a screen by its name.
+        {[&app] {
+             app.keys({"ctrl+k"});
+             app.xdotool({"type", "--window", app.window(), "--delay", "30", "Templates"});
+             app.keys({"Return"});
+         },
+         "templates"},
+        {keys({"ctrl+1"}), "home"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.screen);
+        step.act();
+        EXPECT_TRUE(app.awaitScreen(step.screen, 20s)) << app.log();
+    }
+    EXPECT_TRUE(app.shows("banner.missingModels")) << app.log();
+
+    // Home's "Start recording", in the middle of the empty library's page
+    // under the banner, in a window of 1280x860; the live screen keeps the
+    // banner.
+    const double seconds = recordBothVoices(
+        app, [](App& shown) { shown.click(750, 552); },
+        [](const App& shown) { EXPECT_TRUE(shown.shows("banner.missingModels")) << shown.log(); });
+    expectMeetingShown(app);
+    ASSERT_TRUE(oneMeetingSaved(user));
+    const std::string id = expectOneMeetingWithBothTracks(user, seconds);
+    {
+        OrvoStore::OrvoStore store(user.library);
+        EXPECT_EQ(store.queuedTranscriptions(), std::vector<std::string>{id});
+    }
+    // Away to the library and back: the meeting is there, nothing covers it.
+    app.keys({"ctrl+2"});
+    EXPECT_TRUE(app.awaitScreen("meetings", 20s)) << app.log();
+    app.keys({"alt+Left"});
+    EXPECT_TRUE(app.awaitScreen("detail", 20s)) << app.log();
+    EXPECT_FALSE(app.shows("accountGate")) << app.log();
     EXPECT_EQ(app.quit(), 0) << app.log();
 }
 

@@ -4,6 +4,7 @@
 #include "OrvoUI/Model/AppModelModelSetup.h"
 
 #include "OrvoRuntime/MainExecutor.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/DeviceStatus.h"
 #include "OrvoUI/Model/LiveSession.h"
 
@@ -22,8 +23,6 @@ AppEnums::AccountGate gateOf(const std::optional<AppModelModelSetup::AccountGate
             return AppEnums::AccountGate::Checking;
         case AppModelModelSetup::AccountGate::Kind::signIn:
             return AppEnums::AccountGate::SignIn;
-        case AppModelModelSetup::AccountGate::Kind::models:
-            return AppEnums::AccountGate::Models;
     }
     return AppEnums::AccountGate::None;
 }
@@ -36,13 +35,15 @@ GateArea::GateArea(std::weak_ptr<AppModel> model, QObject* parent)
         {Topic::modelSetup, &GateArea::modelSetupChanged},
         {Topic::modelsRequired, &GateArea::modelsRequiredChanged},
         {Topic::modelsSetupDone, &GateArea::modelsSetupDoneChanged},
+        {Topic::missingModelsBannerDismissed, &GateArea::missingModelsBannerChanged},
         {Topic::speechModelSources, &GateArea::speechSourcesChanged},
     };
     setTable(table);
-    // The gate is also worked out from three services, which the model does
-    // not announce.
+    // The gate and the banner are also worked out from three services,
+    // which the model does not announce.
     act([this](AppModel& m) {
         kind_ = gateOf(m.modelSetup().accountGate());
+        banner_ = m.modelSetup().showsMissingModelsBanner();
         connect(&m.account(), &Model::AccountService::changed, this,
                 [this](Model::AccountService::Topic t) {
                     if (t == Model::AccountService::Topic::state) follow();
@@ -58,6 +59,11 @@ GateArea::GateArea(std::weak_ptr<AppModel> model, QObject* parent)
 }
 
 void GateArea::follow() {
+    const bool banner = missingModelsBanner();
+    if (banner != banner_) {
+        banner_ = banner;
+        emit missingModelsBannerChanged();
+    }
     const AppEnums::AccountGate now = kind();
     if (now == kind_) return;
     kind_ = now;
@@ -65,10 +71,14 @@ void GateArea::follow() {
 }
 
 void GateArea::modelChanged(Topic topic) {
-    // `kind` is worked out from these and from the services: it notifies
-    // only when the screen it names changes.
-    if (topic == Topic::requiresAccount || topic == Topic::modelSetup ||
-        topic == Topic::modelsRequired || topic == Topic::modelsSetupDone ||
+    // The table has announced the banner's Dismiss.
+    if (topic == Topic::missingModelsBannerDismissed) {
+        banner_ = missingModelsBanner();
+        return;
+    }
+    // `kind` and the banner are worked out from these and from the
+    // services: each notifies only when what it names changes.
+    if (topic == Topic::requiresAccount || topic == Topic::modelsRequired ||
         topic == Topic::isFinishing || topic == Topic::sheet || topic == Topic::screen) {
         follow();
     }
@@ -94,6 +104,25 @@ bool GateArea::modelsRequired() const {
 
 bool GateArea::modelsSetupDone() const {
     return read<bool>([](const AppModel& m) { return m.modelSetup().modelsSetupDone.get(); });
+}
+
+bool GateArea::missingModelsBanner() const {
+    return read<bool>([](const AppModel& m) { return m.modelSetup().showsMissingModelsBanner(); });
+}
+
+void GateArea::dismissMissingModelsBanner() {
+    act([](AppModel& m) { m.modelSetup().dismissMissingModelsBanner(); });
+}
+
+void GateArea::openModelSettings() {
+    act([](AppModel& m) { m.navigation().openSettings(Model::SettingsTab::models); });
+}
+
+void GateArea::downloadFromBanner() {
+    act([](AppModel& m) {
+        m.navigation().openSettings(Model::SettingsTab::models);
+        m.modelSetup().downloadSpeechFiles();
+    });
 }
 
 Model::ModelSetup GateArea::modelSetup() const {
@@ -134,7 +163,8 @@ SpeechSourcesFace GateArea::speechSources() const {
                            : item.state == State::failed  ? "problem"
                            : item.state == State::working ? "working"
                                                           : "neutral";
-        face.items.append({QString::fromStdString(item.id), QString::fromStdString(item.name),
+        face.items.append({QString::fromStdString(item.id),
+                           QString::fromStdString(Model::title(item)),
                            QString::fromStdString(Model::detail(item)), QString::fromLatin1(tone),
                            fraction.has_value(), fraction.value_or(0)});
     }

@@ -1,11 +1,11 @@
 #pragma once
 // `AppBridge.gate`: what covers the main window before it can be used (the
-// account gate's screen, worked out from the account, the recording, the
-// device's speech models and the setup flags) and the first-run speech
-// model setup it shows, with the setup screen's operations. `kind` notifies
-// only when the screen changes; the setup's own progress notifies through
-// `modelSetupChanged`; the per-model detail of a download or a folder
-// import through `speechSourcesChanged`.
+// account gate's screen, worked out from the account and the recording),
+// the speech model setup that Settings and onboarding show with its
+// operations, and the banner of missing models. `kind` and
+// `missingModelsBanner` notify only when they change; the setup's own
+// progress notifies through `modelSetupChanged`; the per-model detail of a
+// download or a folder import through `speechSourcesChanged`.
 
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/App/Areas/BridgeArea.h"
@@ -27,6 +27,7 @@ class GateArea : public BridgeArea {
     Q_PROPERTY(bool setupRunning READ setupRunning NOTIFY modelSetupChanged)
     Q_PROPERTY(bool modelsRequired READ modelsRequired NOTIFY modelsRequiredChanged)
     Q_PROPERTY(bool modelsSetupDone READ modelsSetupDone NOTIFY modelsSetupDoneChanged)
+    Q_PROPERTY(bool missingModelsBanner READ missingModelsBanner NOTIFY missingModelsBannerChanged)
     Q_PROPERTY(
         OrvoUI::App::SpeechSourcesFace speechSources READ speechSources NOTIFY speechSourcesChanged)
     // Where those downloads come from.
@@ -41,10 +42,16 @@ class GateArea : public BridgeArea {
     bool setupRunning() const;
     bool modelsRequired() const;
     bool modelsSetupDone() const;
+    bool missingModelsBanner() const;
     // The setup as the model holds it; idle once the model is gone.
     Model::ModelSetup modelSetup() const;
 
     Q_INVOKABLE void downloadSpeechFiles();
+    Q_INVOKABLE void dismissMissingModelsBanner();
+    // Settings on its Models & Memory tab, where the setup shows.
+    Q_INVOKABLE void openModelSettings();
+    // The banner's Download…: there, and the download started.
+    Q_INVOKABLE void downloadFromBanner();
     // Does nothing unless a setup runs.
     Q_INVOKABLE void cancelSpeechDownload();
     Q_INVOKABLE void retryModelDownload();
@@ -71,6 +78,7 @@ class GateArea : public BridgeArea {
     void modelSetupChanged();
     void modelsRequiredChanged();
     void modelsSetupDoneChanged();
+    void missingModelsBannerChanged();
     void speechSourcesChanged();
 
   protected:
@@ -80,6 +88,7 @@ class GateArea : public BridgeArea {
     void follow();
 
     AppEnums::AccountGate kind_ = AppEnums::AccountGate::None;
+    bool banner_ = false;
 };
 
 }  // namespace OrvoUI::App

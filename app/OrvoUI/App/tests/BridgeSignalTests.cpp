@@ -419,20 +419,23 @@ TEST(BridgeSignals, TheGateNotifiesOnlyWhenItsScreenChanges) {
     EXPECT_EQ(rig.bridge.gate()->kind(), AppEnums::AccountGate::SignIn);
 
     // Signing in moves the screen once; the state's own steps are the account's.
-    // The status card follows the account and the speech files as well.
+    // The status card follows the account and the speech files as well, and
+    // missing files bring the banner, never a screen.
     rig.testing.account->setAccountState(Model::AccountState::signingIn());
     EXPECT_EQ(rig.spies.take(),
               Signals({{"account.stateChanged", 1}, {"statusCard.usageChanged", 1}}));
     model.modelSetup().modelsRequired.set(true);
     rig.testing.device->setSpeechFilesPresent(false);
     EXPECT_EQ(rig.spies.take(), Signals({{"gate.modelsRequiredChanged", 1},
+                                         {"gate.missingModelsBannerChanged", 1},
                                          {"statusCard.deviceChanged", 1},
                                          {"statusCard.readinessChanged", 1}}));
+    EXPECT_TRUE(rig.bridge.gate()->missingModelsBanner());
     rig.testing.account->setAccountState(Model::AccountState::signedIn("Ann", "a@example.com"));
     EXPECT_EQ(rig.spies.take(), Signals({{"account.stateChanged", 1},
                                          {"gate.kindChanged", 1},
                                          {"statusCard.usageChanged", 1}}));
-    EXPECT_EQ(rig.bridge.gate()->kind(), AppEnums::AccountGate::Models);
+    EXPECT_EQ(rig.bridge.gate()->kind(), AppEnums::AccountGate::None);
 
     // Progress within the setup is the setup's signal alone.
     model.modelSetup().modelSetup.set(Model::ModelSetup::downloading({0.5, {}, {}}));
@@ -441,12 +444,17 @@ TEST(BridgeSignals, TheGateNotifiesOnlyWhenItsScreenChanges) {
     EXPECT_EQ(rig.bridge.gate()->setupStep(), AppEnums::ModelSetup::Downloading);
     EXPECT_TRUE(rig.bridge.gate()->setupRunning());
 
-    // The files arriving take the gate away; so would a recording.
+    // The files arriving take the banner away, as dismissing it does.
     rig.testing.device->setSpeechFilesPresent(true);
-    EXPECT_EQ(rig.spies.take(), Signals({{"gate.kindChanged", 1},
+    EXPECT_EQ(rig.spies.take(), Signals({{"gate.missingModelsBannerChanged", 1},
                                          {"statusCard.deviceChanged", 1},
                                          {"statusCard.readinessChanged", 1}}));
-    EXPECT_EQ(rig.bridge.gate()->kind(), AppEnums::AccountGate::None);
+    EXPECT_FALSE(rig.bridge.gate()->missingModelsBanner());
+    rig.testing.device->setSpeechFilesPresent(false);
+    rig.spies.take();
+    rig.bridge.gate()->dismissMissingModelsBanner();
+    EXPECT_EQ(rig.spies.take(), Signals({{"gate.missingModelsBannerChanged", 1}}));
+    EXPECT_FALSE(rig.bridge.gate()->missingModelsBanner());
 }
 
 // The screen a recording finished on keeps the gate away until the user

@@ -4,9 +4,10 @@ import Orvo.DesignSystem
 
 // An inline notice in one of four tones ("warn", "danger", "info",
 // "neutral"): icon, bold title and body, then the action button when
-// `action` names one (reporting `activated()`) and the "Dismiss" button when
-// `dismissible` (reporting `dismissed()`). It fills the width it is given
-// and grows with its text; the caller removes it.
+// `action` names one (reporting `activated()`), a second one when
+// `secondAction` does (reporting `secondActivated()`), and the "Dismiss"
+// button when `dismissible` (reporting `dismissed()`). It fills the width it
+// is given and grows with its text; the caller removes it.
 //
 //     BannerView {
 //         icon: "mic_off"; title: banner.title; body: banner.body
@@ -21,10 +22,13 @@ Item {
     property string body
     // The action button's label; empty for none.
     property string action
+    // A second action's label, after the first; empty for none.
+    property string secondAction
     property string tone: "info"
     property bool compact: false
     property bool dismissible: false
     signal activated()
+    signal secondActivated()
     signal dismissed()
 
     readonly property bannerColorsFace colors: ComponentRules.bannerColors(
@@ -100,6 +104,13 @@ Item {
             visible: root.action.length > 0
             text: root.action
             onActivated: root.activated()
+        }
+        SmallButton {
+            objectName: AccessibilityID.bannerSecondAction
+            Layout.alignment: Qt.AlignTop
+            visible: root.secondAction.length > 0
+            text: root.secondAction
+            onActivated: root.secondActivated()
         }
         IconButton {
             objectName: AccessibilityID.bannerDismiss

@@ -1,11 +1,12 @@
-// What covers the main window before it can be used, and the speech model
-// setup operations the gate's setup screen drives.
+// What covers the main window before it can be used, the notice of missing
+// speech models, and the speech model setup operations Settings drives.
 
 #include "OrvoUI/Model/AppModelModelSetup.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,8 @@ using OrvoUI::Model::SpeechModelState;
 using OrvoUI::Model::ContractKit::AppModelTesting;
 using Gate = AppModelModelSetup::AccountGate;
 
-TEST(AppModelAccountGate, FollowsTheAccountTheRecordingAndTheSpeechModels) {
+// Missing speech models cover nothing, with or without an account.
+TEST(AppModelAccountGate, FollowsTheAccountAndTheRecordingNotTheSpeechModels) {
     const auto signedIn = AccountState::signedIn("Ann", "ann@example.com");
     struct Case {
         const char* name;
@@ -46,7 +48,7 @@ TEST(AppModelAccountGate, FollowsTheAccountTheRecordingAndTheSpeechModels) {
              t->service().requiresAccount.set(false);
              missing(t);
          },
-         Gate::Kind::models},
+         std::nullopt},
         {"no account required, models missing and not required",
          [&](AppModelTesting& t) {
              t->service().requiresAccount.set(false);
@@ -66,7 +68,8 @@ TEST(AppModelAccountGate, FollowsTheAccountTheRecordingAndTheSpeechModels) {
              t.account->setAccountState(signedIn);
              missing(t);
          },
-         Gate::Kind::models},
+         std::nullopt},
+        {"signed out, models missing", [&](AppModelTesting& t) { missing(t); }, Gate::Kind::signIn},
         {"signed in, models present",
          [&](AppModelTesting& t) { t.account->setAccountState(signedIn); }, std::nullopt},
         {"signed in, models not required",
@@ -100,12 +103,83 @@ TEST(AppModelAccountGate, FollowsTheAccountTheRecordingAndTheSpeechModels) {
         ASSERT_EQ(gate.has_value(), c.gate.has_value());
         if (!gate) continue;
         EXPECT_EQ(gate->kind, *c.gate);
-        if (gate->kind == Gate::Kind::models) {
-            testing->modelSetup().modelSetup.set(ModelSetup::downloading({0.5, {}, {}}));
-            EXPECT_EQ(testing->modelSetup().accountGate()->setup,
-                      ModelSetup::downloading({0.5, {}, {}}));
-        }
     }
+}
+
+TEST(AppModelAccountGate, TheMissingModelsBannerShowsUntilDismissedOrInstalled) {
+    const auto missing = [](AppModelTesting& t) { t.device->setSpeechFilesPresent(false); };
+    struct Case {
+        const char* name;
+        std::function<void(AppModelTesting&)> prepare;
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {"models missing", missing, true},
+        {"models missing, setup done once",
+         [&](AppModelTesting& t) {
+             missing(t);
+             t->modelSetup().markModelsSetupDone(true);
+         },
+         true},
+        {"models present", {}, false},
+        {"not measured yet", [](AppModelTesting& t) { t.device->setSpeechModels(std::nullopt); },
+         false},
+        {"models not required (the demo library)",
+         [&](AppModelTesting& t) {
+             missing(t);
+             t->modelSetup().modelsRequired.set(false);
+         },
+         false},
+        {"dismissed",
+         [&](AppModelTesting& t) {
+             missing(t);
+             t->modelSetup().dismissMissingModelsBanner();
+         },
+         false},
+        {"while recording",
+         [&](AppModelTesting& t) {
+             missing(t);
+             t.live->start();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppModelTesting testing;
+        testing->service().requiresAccount.set(false);
+        testing->modelSetup().modelsRequired.set(true);
+        if (c.prepare) c.prepare(testing);
+        EXPECT_EQ(testing->modelSetup().showsMissingModelsBanner(), c.shown);
+    }
+}
+
+// A quit while models download asks first; stopping cancels both
+// downloads, so the quit need not wait for them.
+TEST(AppModelAccountGate, ModelWorkRunsWhileEitherDownloadDoesAndStopsBoth) {
+    AppModelTesting testing;
+    int speechCancels = 0;
+    int translationCancels = 0;
+    testing->hooks.onCancelSpeechDownload = [&] { ++speechCancels; };
+    testing->hooks.onCancelTranslationDownload = [&] { ++translationCancels; };
+    auto& setup = testing->modelSetup();
+    EXPECT_FALSE(setup.modelWorkRunning());
+    setup.modelSetup.set(ModelSetup::failed("No connection."));
+    EXPECT_FALSE(setup.modelWorkRunning());
+    setup.modelSetup.set(ModelSetup::finishing());
+    EXPECT_TRUE(setup.modelWorkRunning());
+    setup.stopModelWork();
+    EXPECT_EQ(speechCancels, 1);
+    EXPECT_EQ(translationCancels, 0);
+    EXPECT_EQ(setup.modelSetup.get(), ModelSetup::idle());
+    EXPECT_FALSE(setup.modelWorkRunning());
+
+    testing->translation().translationEngine.set(
+        OrvoUI::Model::TranslationEngineState::downloading({}));
+    EXPECT_TRUE(setup.modelWorkRunning());
+    setup.stopModelWork();
+    EXPECT_EQ(speechCancels, 1);
+    EXPECT_EQ(translationCancels, 1);
+    EXPECT_FALSE(setup.modelWorkRunning());
 }
 
 TEST(AppModelAccountGate, DownloadCancelAndDoneFollowTheSetupsStep) {
@@ -270,7 +344,8 @@ TEST(SpeechModelSourcesText, SaysWhatIsCheckedFetchedOrFound) {
         std::optional<double> fraction;
     };
     const std::vector<Case> cases = {
-        {"waiting, size known", item(State::waiting, 1'400'000'000, 0), "1.4 GB", std::nullopt},
+        {"waiting, size known (in the name)", item(State::waiting, 1'400'000'000, 0), "",
+         std::nullopt},
         {"waiting, size unknown", item(State::waiting, std::nullopt, 0), "", std::nullopt},
         {"cancelled", item(State::waiting, 2'000'000, 0, "cancelled"), "cancelled", std::nullopt},
         {"working", item(State::working, 2'000'000, 500'000), "500 KB / 2 MB", 0.25},
@@ -308,6 +383,12 @@ TEST(SpeechModelSourcesText, SaysWhatIsCheckedFetchedOrFound) {
     EXPECT_EQ(OrvoUI::Model::headline(sources), "Downloaded 120 MB of 1.4 GB");
     sources.items.pop_back();
     EXPECT_EQ(OrvoUI::Model::headline(sources), "Downloaded 1.4 GB");
+    // Nothing could be listed (no connection): the items say why, not
+    // "Downloaded 0 KB of 0 KB".
+    sources.items = {item(State::failed, std::nullopt, 0, "can\u2019t reach https://hub")};
+    sources.totalBytes = 0;
+    sources.bytesWritten = 0;
+    EXPECT_EQ(OrvoUI::Model::headline(sources), "");
     sources.folder = "/media/usb/models";
     EXPECT_EQ(OrvoUI::Model::headline(sources), "From /media/usb/models:");
     sources.activity = Activity::importing;
@@ -317,6 +398,28 @@ TEST(SpeechModelSourcesText, SaysWhatIsCheckedFetchedOrFound) {
     sources.items.front().state = State::working;
     sources.items.front().converted = 0.43;
     EXPECT_EQ(OrvoUI::Model::headline(sources), "Converting the speech recognizer\u2026 43 %");
+}
+
+TEST(SpeechModelSourcesText, AFailureNamesTheFirstFailedModelItsCauseAndTheNextStep) {
+    using OrvoUI::Model::SpeechModelItem;
+    using OrvoUI::Model::SpeechModelSources;
+    SpeechModelSources sources;
+    EXPECT_EQ(OrvoUI::Model::failureMessage(sources), std::nullopt);
+    SpeechModelItem installed;
+    installed.name = "Voice detection";
+    installed.state = SpeechModelItem::State::installed;
+    installed.result = "installed";
+    SpeechModelItem failed;
+    failed.name = "Speech recognition";
+    failed.state = SpeechModelItem::State::failed;
+    failed.result = "can\u2019t reach https://huggingface.co";
+    sources.items = {installed};
+    EXPECT_EQ(OrvoUI::Model::failureMessage(sources), std::nullopt);
+    sources.items = {installed, failed};
+    EXPECT_EQ(OrvoUI::Model::failureMessage(sources),
+              "Couldn\u2019t download Speech recognition: can\u2019t reach "
+              "https://huggingface.co. Check the connection and the hub address below, then try "
+              "again, or use a folder that holds the models.");
 }
 
 }  // namespace

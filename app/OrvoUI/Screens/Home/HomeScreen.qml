@@ -5,8 +5,8 @@ import Orvo.App
 import Orvo.DesignSystem
 import Orvo.Screens
 
-// The start page: the toolbar ("Home", search) over either the invitation
-// to record a first meeting (with no meetings shown, or while `homeEmpty`
+// The start page: the toolbar ("Home", search) and the notice of missing
+// speech models over either the invitation to record a first meeting (with no meetings shown, or while `homeEmpty`
 // holds) or the page. Each is made only while shown. The upcoming switches
 // are the screen's own, keyed by title, and start afresh with each screen.
 Rectangle {
@@ -55,6 +55,12 @@ Rectangle {
             ToolbarSearchButton {
                 onActivated: AppBridge.navigation.goToSection(AppEnums.NavSection.Search)
             }
+        }
+        MissingModelsBanner {
+            Layout.fillWidth: true
+            Layout.leftMargin: Metrics.space.l
+            Layout.rightMargin: Metrics.space.l
+            Layout.topMargin: shown ? Metrics.space.m : 0
         }
         MadeWhile {
             when: home.showsEmpty

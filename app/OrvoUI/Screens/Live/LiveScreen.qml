@@ -127,6 +127,13 @@ Rectangle {
                     contextMenu: root.contextMenu
                     translationMenu: root.translationMenu
                 }
+                MissingModelsBanner {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: Metrics.space.l
+                    Layout.rightMargin: Metrics.space.l
+                    Layout.topMargin: shown ? Metrics.space.s : 0
+                    Layout.bottomMargin: shown ? Metrics.space.s : 0
+                }
 
                 Item {
                     objectName: AccessibilityID.liveSegmentRow

@@ -2,11 +2,13 @@ import QtQuick
 import Orvo.App
 import Orvo.DesignSystem
 import Orvo.Screens
+import Orvo.Surfaces
 
 // The speech model page over this computer: the setup card (the running
 // download with its progress, checking, missing with Download, or
-// installed), the optional translation model once every speech file is
-// present, and this computer's description. Each showing measures the
+// installed), the models from a folder with each model's outcome while any
+// is missing, the optional translation model once every speech file is
+// present, and this computer's description. The page can be skipped. Each showing measures the
 // device again, once. A failed download shows the device's report again,
 // without its reason.
 Item {
@@ -190,7 +192,7 @@ Item {
                     width: card.width
                     visible: root.speech.state === "missing" || root.speech.state === "installed"
                     text: root.speech.state === "missing"
-                          ? qsTr("Orvo needs its speech files before you can record. Download them in Settings › Storage.")
+                          ? qsTr("You can record without them: recordings keep their audio and are transcribed once the models are installed. Download them now, take them from a folder, or skip and do it later in Settings › Models & Memory.")
                           : qsTr("You can record right away.")
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
@@ -198,6 +200,14 @@ Item {
                     Styled.textStyle: Type.Secondary
                 }
             }
+        }
+        // The models from a folder, and what became of each one.
+        SpeechModelSourcesPanel {
+            width: column.width
+            visible: root.speech.state === "missing" || root.running
+            buttonID: AccessibilityID.onboardingSpeechFromFolder
+            centred: false
+            lineWidth: column.width
         }
         TranslationDownloadPrompt {
             width: column.width

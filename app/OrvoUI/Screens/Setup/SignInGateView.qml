@@ -7,8 +7,8 @@ import Orvo.Sheets
 
 // The whole window while the app cannot be used yet (`AppBridge.gate.kind`
 // is not None): the brand mark with a spinner while the account is being
-// checked, the sign-in form (context "gate", with registration, the user
-// name focused) while nobody is signed in, or the speech model setup. Each
+// checked, or the sign-in form (context "gate", with registration, the user
+// name focused) while nobody is signed in. Each
 // screen is made afresh when the gate moves to it, so the form starts empty
 // and drops its password as it goes. A 52-point title-bar strip stays on
 // top, with the window's controls 14 points in when the window draws them.
@@ -31,8 +31,7 @@ FocusScope {
         id: screen
         anchors.fill: parent
         focus: true
-        sourceComponent: root.gate === AppEnums.AccountGate.Checking ? checking
-                       : root.gate === AppEnums.AccountGate.Models ? models : signIn
+        sourceComponent: root.gate === AppEnums.AccountGate.Checking ? checking : signIn
     }
 
     Component {
@@ -55,14 +54,6 @@ FocusScope {
                     size: 18
                 }
             }
-        }
-    }
-
-    Component {
-        id: models
-
-        ModelSetupView {
-            focus: true
         }
     }
 

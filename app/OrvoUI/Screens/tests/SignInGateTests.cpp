@@ -1,13 +1,12 @@
-// The sign-in gate and the speech model setup screen: the setup's texts,
-// bar and buttons for every setup value, the buttons acting on the model,
-// and the gate's three screens, its column and its title-bar strip in a
-// window, over the kit's scripted account and device.
+// The sign-in gate, its two screens, its column and its title-bar strip in
+// a window, and the notice of missing speech models that takes the place
+// of a setup screen, over the kit's scripted account and device.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AppModelModelSetup.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
-#include "OrvoUI/Screens/Setup/ModelSetupPresentation.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QQmlApplicationEngine>
@@ -30,67 +29,6 @@ using Model::AccountState;
 using Model::DownloadProgress;
 using Model::ModelSetup;
 using Model::ContractKit::AppModelTesting;
-using Bar = ModelSetupPresentation::Bar;
-using Buttons = ModelSetupPresentation::Buttons;
-
-const std::string downloadingText = "Downloading what Orvo needs to transcribe on this computer";
-const std::string closingText =
-    ". This happens once and takes a few minutes. Keep this window open.";
-
-TEST(ModelSetupPresentation, EverySetupValueHasItsTitleMessageBarAndButtons) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    struct Case {
-        const char* name;
-        ModelSetup setup;
-        std::string message;
-        Bar bar;
-        double fraction;
-        Buttons buttons;
-    };
-    const std::vector<Case> cases = {
-        {"idle", ModelSetup::idle(),
-         "Getting ready to download what Orvo needs to transcribe on this computer.",
-         Bar::indeterminate, 0, Buttons::download},
-        {"starting", ModelSetup::starting(), "Connecting to Orvo to start the download.",
-         Bar::indeterminate, 0, Buttons::cancel},
-        {"finishing", ModelSetup::finishing(), "Almost done. Checking everything is in place.",
-         Bar::indeterminate, 0, Buttons::cancel},
-        {"failed", ModelSetup::failed("The disk is full."), "The disk is full.", Bar::none, 0,
-         Buttons::retry},
-        {"bytes beat the percent", ModelSetup::downloading({0.42, 120'000'000, 1'400'000'000}),
-         downloadingText + " \u00B7 120 MB / 1.4 GB" + closingText, Bar::determinate, 0.42,
-         Buttons::cancel},
-        {"a total of 0 gives the percent", ModelSetup::downloading({0.5, 0, 0}),
-         downloadingText + " \u00B7 50%" + closingText, Bar::determinate, 0.5, Buttons::cancel},
-        {"fraction only, rounded half up", ModelSetup::downloading({0.125, {}, {}}),
-         downloadingText + " \u00B7 13%" + closingText, Bar::determinate, 0.125, Buttons::cancel},
-        {"no figures", ModelSetup::downloading({}), downloadingText + closingText,
-         Bar::indeterminate, 0, Buttons::cancel},
-        {"not a number", ModelSetup::downloading({nan, {}, {}}), downloadingText + closingText,
-         Bar::indeterminate, 0, Buttons::cancel},
-        {"infinite", ModelSetup::downloading({inf, {}, {}}), downloadingText + closingText,
-         Bar::indeterminate, 0, Buttons::cancel},
-        {"above 1", ModelSetup::downloading({1.7, {}, {}}),
-         downloadingText + " \u00B7 100%" + closingText, Bar::determinate, 1, Buttons::cancel},
-        {"below 0", ModelSetup::downloading({-0.2, {}, {}}),
-         downloadingText + " \u00B7 0%" + closingText, Bar::determinate, 0, Buttons::cancel},
-        {"a negative written count counts as 0", ModelSetup::downloading({{}, -5, 2'000'000}),
-         downloadingText + " \u00B7 0 KB / 2 MB" + closingText, Bar::indeterminate, 0,
-         Buttons::cancel},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ModelSetupPresentation shown = present(c.setup);
-        EXPECT_EQ(shown.title,
-                  c.setup.isFailed() ? "Couldn\u2019t finish the setup" : "Setting up Orvo");
-        EXPECT_EQ(shown.message, c.message);
-        EXPECT_EQ(shown.bar, c.bar);
-        EXPECT_DOUBLE_EQ(shown.fraction, c.fraction);
-        EXPECT_EQ(shown.buttons, c.buttons);
-    }
-}
-
 // A window of `width` by `height` holding the gate, over a model that
 // requires an account; `prepare` sets the account, device and flags first.
 struct GateRig {
@@ -135,26 +73,20 @@ struct GateRig {
     }
 };
 
-void signedInWithoutModels(AppModelTesting& testing) {
-    testing.account->setAccountState(AccountState::signedIn("Ann", "ann@example.com"));
-    testing.device->setSpeechFilesPresent(false);
-}
-
 TEST(SignInGate, ShowsTheScreenOfEachGate) {
     struct Case {
         const char* name;
         std::function<void(AppModelTesting&)> prepare;
-        bool checking, form, setup;
+        bool checking, form;
     };
     const std::vector<Case> cases = {
         {"checking",
          [](AppModelTesting& t) { t.account->setAccountState(AccountState::unknown()); }, true,
-         false, false},
-        {"signed out", {}, false, true, false},
+         false},
+        {"signed out", {}, false, true},
         {"signing in",
          [](AppModelTesting& t) { t.account->setAccountState(AccountState::signingIn()); }, false,
-         true, false},
-        {"models missing", signedInWithoutModels, false, false, true},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,7 +96,6 @@ TEST(SignInGate, ShowsTheScreenOfEachGate) {
         EXPECT_EQ(rig.shows("accountGate.checking"), c.checking);
         EXPECT_EQ(rig.shows("accountGate.title"), c.form);
         EXPECT_EQ(rig.harness.findItem("signIn.gate.submit") != nullptr, c.form);
-        EXPECT_EQ(rig.shows("screen.modelSetup"), c.setup);
         EXPECT_TRUE(rig.shows("accountGate.titleBar"));
     }
 }
@@ -213,7 +144,8 @@ TEST(SignInGate, TheTitleStripSpansTheWindowWithoutWindowButtons) {
     EXPECT_EQ(rig.harness.findItem("window.close"), nullptr);
 }
 
-TEST(SignInGate, ASignInMovesOnToTheSetupAndSigningOutComesBack) {
+// Missing models never hold the window back: after sign-in the app opens.
+TEST(SignInGate, ASignInWithTheModelsMissingOpensTheApp) {
     GateRig rig([](AppModelTesting& t) { t.device->setSpeechFilesPresent(false); });
     rig.harness.type("me@example.com");
     rig.harness.key(Qt::Key_Return);
@@ -222,83 +154,91 @@ TEST(SignInGate, ASignInMovesOnToTheSetupAndSigningOutComesBack) {
     rig.draw();
     EXPECT_EQ(rig.testing.analytics->texts(),
               std::vector<std::string>{"sign_in_completed(trigger=gate)"});
-    ASSERT_TRUE(rig.shows("screen.modelSetup"));
-    EXPECT_EQ(rig.textOf("modelSetup.title"), "Setting up Orvo");
-
-    rig.testing->modelSetup().modelSetup.set(
-        ModelSetup::failed("Orvo couldn\u2019t download what it needs."));
-    rig.draw();
-    EXPECT_EQ(rig.textOf("modelSetup.title"), "Couldn\u2019t finish the setup");
-    rig.harness.click(rig.harness.findItem("modelSetup.signOut"));
-    rig.draw();
-    EXPECT_FALSE(rig.testing.account->isSignedIn());
-    EXPECT_TRUE(rig.shows("accountGate.title"));
-    // The form is a new one: nothing of the earlier typing is left.
-    EXPECT_EQ(rig.textOf("signIn.gate.username"), "");
-    EXPECT_TRUE(rig.harness.findItem("signIn.gate.username")->hasActiveFocus());
+    EXPECT_EQ(rig.bridge.gate()->kind(), App::AppEnums::AccountGate::None);
+    EXPECT_TRUE(rig.bridge.gate()->missingModelsBanner());
 }
 
-TEST(ModelSetupView, TheButtonsOfEachStepActOnTheModel) {
+// The banner of Home and the live screen, over a build without a service.
+struct BannerRig {
+    AppModelTesting testing;
+    App::AppBridge bridge{testing.model};
+    Testing::QmlHarness harness;
     int downloads = 0;
-    int retries = 0;
-    int cancels = 0;
-    GateRig rig([&](AppModelTesting& t) {
-        signedInWithoutModels(t);
-        t->hooks.onDownloadSpeechFiles = [&] { ++downloads; };
-        t->hooks.onRetryModelDownload = [&] { ++retries; };
-        t->hooks.onCancelSpeechDownload = [&] { ++cancels; };
-    });
-    const auto showsOnly = [&](std::vector<const char*> wanted) {
-        for (const char* id :
-             {"modelSetupDownload", "modelSetupCancel", "modelSetup.retry", "modelSetup.signOut",
-              "modelSetup.bar", "modelSetup.indeterminate"}) {
-            const bool expected =
-                std::find(wanted.begin(), wanted.end(), std::string_view(id)) != wanted.end();
-            EXPECT_EQ(rig.shows(id), expected) << id;
+
+    explicit BannerRig(int width) {
+        testing->modelSetup().modelsRequired.set(true);
+        testing->modelSetup().speechDownloadNeedsAccount = false;
+        testing->hooks.onDownloadSpeechFiles = [this] { ++downloads; };
+        testing.device->setSpeechFilesPresent(false);
+        App::AppBridge::install(harness.engine(), bridge);
+        EXPECT_NE(harness.loadInline(QStringLiteral(R"(
+            import QtQuick
+            import Orvo.Screens
+            Item {
+                width: %1; height: 200
+                MissingModelsBanner { width: parent.width }
+            })")
+                                         .arg(width)
+                                         .toUtf8()),
+                  nullptr);
+        draw();
+    }
+    void draw() {
+        harness.settle();
+        testing.executor.runQueued();
+        harness.settle();
+        harness.grab();
+    }
+    QQuickItem* banner() const { return harness.findItem(QStringLiteral("banner.missingModels")); }
+    QQuickItem* inBanner(const char* name) const {
+        return harness.findItem(QString::fromLatin1(name));
+    }
+};
+
+TEST(MissingModelsBanner, SaysWhatHappensWithoutThemAndItsActionsWork) {
+    for (const int width : {420, 1100}) {
+        SCOPED_TRACE(width);
+        BannerRig rig(width);
+        QQuickItem* banner = rig.banner();
+        ASSERT_NE(banner, nullptr);
+        EXPECT_TRUE(banner->isVisible());
+        EXPECT_GT(banner->height(), 0);
+        QQuickItem* download = rig.inBanner("banner.action");
+        QQuickItem* folder = rig.inBanner("banner.secondAction");
+        QQuickItem* dismiss = rig.inBanner("banner.dismiss");
+        ASSERT_TRUE(download && folder && dismiss);
+        EXPECT_EQ(download->property("text").toString(), QStringLiteral("Download\u2026"));
+        EXPECT_EQ(folder->property("text").toString(), QStringLiteral("Use a folder\u2026"));
+        // Every button lies inside the banner, whatever its width.
+        for (QQuickItem* button : {download, folder, dismiss}) {
+            const QRectF at = button->mapRectToItem(banner, button->boundingRect());
+            EXPECT_GE(at.left(), 0);
+            EXPECT_LE(at.right(), banner->width() + 0.5);
         }
-    };
-    // Idle: Download, focused, runs on Return.
-    showsOnly({"modelSetupDownload", "modelSetup.indeterminate"});
-    EXPECT_TRUE(rig.harness.findItem("modelSetupDownload")->hasActiveFocus());
-    rig.harness.key(Qt::Key_Return);
-    rig.draw();
-    EXPECT_EQ(downloads, 1);
-    EXPECT_EQ(rig.testing->modelSetup().modelSetup.get(), ModelSetup::starting());
-    showsOnly({"modelSetupCancel", "modelSetup.indeterminate"});
 
-    rig.testing->modelSetup().modelSetup.set(ModelSetup::downloading({0.25, {}, {}}));
-    rig.draw();
-    showsOnly({"modelSetupCancel", "modelSetup.bar"});
-    EXPECT_EQ(rig.textOf("modelSetup.message").toStdString(),
-              downloadingText + " \u00B7 25%" + closingText);
-    // Cancel while running: the hook once, then idle.
-    rig.harness.click(rig.harness.findItem("modelSetupCancel"));
-    rig.draw();
-    EXPECT_EQ(cancels, 1);
-    EXPECT_EQ(rig.testing->modelSetup().modelSetup.get(), ModelSetup::idle());
-    showsOnly({"modelSetupDownload", "modelSetup.indeterminate"});
+        // Download…: the download starts where it shows, on Settings.
+        rig.harness.click(download);
+        rig.draw();
+        EXPECT_EQ(rig.downloads, 1);
+        EXPECT_EQ(rig.testing->navigation().screen.get().kind, Model::Screen::Kind::settings);
+        EXPECT_EQ(rig.testing->navigation().settingsTab.get(), Model::SettingsTab::models);
 
-    // Failed: Try again and Sign out, Tab between them; cancel does nothing.
-    rig.testing->modelSetup().modelSetup.set(ModelSetup::failed("No connection."));
-    rig.draw();
-    showsOnly({"modelSetup.retry", "modelSetup.signOut"});
-    EXPECT_EQ(rig.textOf("modelSetup.message"), "No connection.");
-    QObject* view = rig.harness.find("screen.modelSetup");
-    QMetaObject::invokeMethod(view->property("presenter").value<QObject*>(), "cancel");
-    rig.draw();
-    EXPECT_EQ(cancels, 1);
-    EXPECT_TRUE(rig.testing->modelSetup().modelSetup.get().isFailed());
-    EXPECT_TRUE(rig.harness.findItem("modelSetup.retry")->hasActiveFocus());
-    rig.harness.key(Qt::Key_Space);
-    rig.draw();
-    EXPECT_EQ(retries, 1);
-    rig.harness.key(Qt::Key_Tab);
-    EXPECT_TRUE(rig.harness.findItem("modelSetup.signOut")->hasActiveFocus());
+        // Dismissed: gone, and zero high.
+        rig.harness.click(dismiss);
+        rig.draw();
+        EXPECT_FALSE(banner->isVisible());
+        EXPECT_EQ(banner->implicitHeight(), 0);
+        EXPECT_TRUE(rig.testing->modelSetup().missingModelsBannerDismissed.get());
+    }
+}
 
-    // The setup done: the gate goes.
-    rig.testing->modelSetup().markModelsSetupDone(false);
+TEST(MissingModelsBanner, IsHiddenOnceTheModelsAreThere) {
+    BannerRig rig(900);
+    rig.testing.device->setSpeechFilesPresent(true);
     rig.draw();
-    EXPECT_EQ(rig.bridge.gate()->kind(), App::AppEnums::AccountGate::None);
+    ASSERT_NE(rig.banner(), nullptr);
+    EXPECT_FALSE(rig.banner()->isVisible());
+    EXPECT_EQ(rig.banner()->implicitHeight(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+import QtQuick
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Surfaces
+
+// The notice of Home and the live screen while the speech models are
+// missing: the app is used without them, and a recording keeps its audio
+// until they are installed. "Download…" starts the download on Settings ›
+// Models & Memory, where it shows; "Use a folder…" asks for the folder and
+// shows its outcome there; Dismiss hides the notice for the rest of the
+// run. Hidden and zero high while the models are there or it was
+// dismissed.
+Item {
+    id: root
+
+    readonly property bool shown: AppBridge.gate.missingModelsBanner
+
+    objectName: AccessibilityID.missingModelsBanner
+    visible: root.shown
+    implicitHeight: root.shown ? banner.implicitHeight : 0
+    Accessible.role: Accessible.Grouping
+    Accessible.name: banner.title
+
+    BannerView {
+        id: banner
+        width: root.width
+        icon: "download"
+        tone: "warn"
+        title: qsTr("Speech models are not installed")
+        body: qsTr("Recordings keep their audio and are transcribed once they are.")
+        action: qsTr("Download…")
+        secondAction: qsTr("Use a folder…")
+        dismissible: true
+        onActivated: AppBridge.gate.downloadFromBanner()
+        onSecondActivated: chooser.open()
+        onDismissed: AppBridge.gate.dismissMissingModelsBanner()
+    }
+    SpeechModelFolderChooser {
+        id: chooser
+        showsOutcome: true
+    }
+}
