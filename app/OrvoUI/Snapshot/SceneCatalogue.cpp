@@ -101,55 +101,6 @@ Scenes designSystemScenes() {
     return {galleryScene()};
 }
 
-// The speech model setup over missing models, on Settings › Models &
-// Memory: after a folder was checked, or while the models download one
-// after another.
-Configure speechSetup(bool downloading) {
-    return [downloading](AppModel& model, SampleLiveSession&) {
-        model.modelSetup().modelsRequired.set(true);
-        model.navigation().settingsTab.set(SettingsTab::models);
-        if (auto* device = dynamic_cast<SampleDeviceStatus*>(&model.device()))
-            device->setSpeechFilesPresent(false);
-        using State = SpeechModelItem::State;
-        auto item = [](std::string id, std::string name, std::string about, State state,
-                       std::optional<std::int64_t> total, std::int64_t written,
-                       std::string result) {
-            return SpeechModelItem{std::move(id), std::move(name),   total,           written,
-                                   state,         std::move(result), std::move(about)};
-        };
-        SpeechModelSources sources;
-        if (downloading) {
-            sources.activity = SpeechModelSources::Activity::downloading;
-            sources.items = {
-                item("kestrova/Qwen3-ASR-0.6B-MLX-8bit", "Speech recognition",
-                     "writes down what is said", State::installed, 1'012'000'000, 1'012'000'000,
-                     "installed"),
-                item("kestrova/Silero-VAD-v6.2.1-MLX", "Voice detection",
-                     "finds where someone speaks", State::working, 2'300'000, 1'100'000, ""),
-                item("kestrova/Pyannote-Community-1-CoreML", "Speaker detection",
-                     "tells the voices apart", State::waiting, 32'000'000, 0, "")};
-            sources.totalBytes = 1'046'300'000;
-            sources.bytesWritten = 1'013'100'000;
-            model.modelSetup().modelSetup.set(ModelSetup::downloading(DownloadProgress{
-                .fraction = 0.968, .bytesWritten = 1'013'100'000, .totalBytes = 1'046'300'000}));
-        } else {
-            sources.folder = "/media/usb/speech-models";
-            sources.items = {
-                item("kestrova/Qwen3-ASR-0.6B-MLX-8bit", "Speech recognition",
-                     "writes down what is said", State::installed, std::nullopt, 0, "installed"),
-                item("kestrova/Silero-VAD-v6.2.1-MLX", "Voice detection",
-                     "finds where someone speaks", State::failed, std::nullopt, 0,
-                     "missing files: config.json"),
-                item("kestrova/Pyannote-Community-1-CoreML", "Speaker detection",
-                     "tells the voices apart", State::failed, std::nullopt, 0,
-                     "wrong size: segmentation.safetensors"),
-                item("kestrova/DeepFilterNet3-MLX", "Noise filter", "quietens the noise around you",
-                     State::absent, std::nullopt, 0, "not in this folder")};
-        }
-        model.modelSetup().speechModelSources.set(std::move(sources));
-    };
-}
-
 // Home and the live screen while the speech models are missing.
 Configure missingModels() {
     return [](AppModel& model, SampleLiveSession&) {
@@ -185,8 +136,6 @@ Scenes homeScenes() {
             "account-gate", home,
             [](AppModel& model, SampleLiveSession&) { model.service().requiresAccount.set(true); },
             AccountState::signedOut()),
-        mainWindow("model-setup-import", on(Screen::Kind::settings), speechSetup(false)),
-        mainWindow("model-setup-download", on(Screen::Kind::settings), speechSetup(true)),
         mainWindow("home-models-missing", home, missingModels()),
         mainWindow("home-update", home, {}, demoUser(), AppUpdateStatus::available("0.1.2", 3)),
         mainWindow("home-updating", home, {}, demoUser(),

@@ -266,8 +266,11 @@ class App {
     // the one taken, whatever its list shows.
     void importModels(const fs::path& folder) {
         xdotool({"windowactivate", "--sync", window()});
-        keys({"Return"});
-        keys({"Return"});
+        // Each advance takes half a second, in which a key is not taken.
+        for (int page = 0; page < 2; ++page) {
+            keys({"Return"});
+            std::this_thread::sleep_for(1s);
+        }
         keys({"Tab"});
         keys({"Tab"});
         keys({"space"});

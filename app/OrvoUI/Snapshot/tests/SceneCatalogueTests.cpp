@@ -57,8 +57,6 @@ TEST(SceneCatalogue, ListsTheScenesInRenderOrderWithTheirFixedSizes) {
                                           "home-empty-key-in-orvo",
                                           "settings-shortcuts-command",
                                           "account-gate",
-                                          "model-setup-import",
-                                          "model-setup-download",
                                           "home-models-missing",
                                           "home-update",
                                           "home-updating",

@@ -2,10 +2,19 @@
 // itself serves the portal's file chooser: a folder choice asks for several
 // folders under the accept label and reads the chosen URIs from the
 // response (sent at once, before the reply to the call), a cancel, and no
-// portal on the bus.
+// portal on the bus. The one-folder chooser asks the portal for one folder
+// and, with no portal, opens Qt's folder dialog, which answers the folder
+// shown (a folder without subfolders too), not a child of it. The program
+// is a widget application on the offscreen platform, as the app is one.
 
+#include "OrvoUI/App/FolderChooser.h"
 #include "OrvoUI/App/Picker.h"
 #include "testing/Deadline.h"
+#include "testing/TemporaryFolder.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -15,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -114,11 +125,93 @@ TEST(PortalPickerOnBus, ACancelAndAMissingPortal) {
     EXPECT_EQ(got->kind, PickOutcome::Kind::unavailable);
 }
 
+// The one answer of a chooser, once it came (or nothing after a while).
+std::optional<QUrl> answerOf(FolderChooser& chooser, const std::function<void()>& meanwhile = {}) {
+    std::optional<QUrl> got;
+    QObject::connect(&chooser, &FolderChooser::chosen, [&](const QUrl& folder) { got = folder; });
+    chooser.open();
+    if (meanwhile) meanwhile();
+    platform::testing::eventually([&] {
+        QCoreApplication::processEvents();
+        return got.has_value() || !chooser.isVisible();
+    });
+    return got;
+}
+
+TEST(PortalPickerOnBus, TheFolderChooserAsksThePortalForOneFolder) {
+    FakeFileChooser portal(0, {QStringLiteral("file:///media/usb/models")});
+    ASSERT_TRUE(portal.registered());
+    FolderChooser chooser;
+    chooser.setTitle(QStringLiteral("Choose the folder"));
+    chooser.setAcceptLabel(QStringLiteral("Use Folder"));
+    const auto got = answerOf(chooser);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->toLocalFile(), QStringLiteral("/media/usb/models"));
+    EXPECT_EQ(portal.options.value("multiple"), QVariant(false));
+    EXPECT_EQ(portal.options.value("directory"), QVariant(true));
+    EXPECT_EQ(portal.options.value("accept_label"), QVariant(QStringLiteral("Use Folder")));
+    EXPECT_EQ(chooser.dialog(), nullptr) << "the portal chose; no dialog of Qt's";
+}
+
+// Qt's dialog while it is open, at `folder`, and its accept button.
+QAbstractButton* acceptIn(FolderChooser& chooser, const std::filesystem::path& folder) {
+    QFileDialog* dialog = nullptr;
+    platform::testing::eventually([&] {
+        QCoreApplication::processEvents();
+        dialog = chooser.dialog();
+        return dialog != nullptr;
+    });
+    if (!dialog) return nullptr;
+    dialog->setDirectory(QString::fromStdString(folder.string()));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    auto* box = dialog->findChild<QDialogButtonBox*>();
+    if (!box) return nullptr;
+    for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) return button;
+    return nullptr;
+}
+
+TEST(PortalPickerOnBus, WithoutAPortalQtsDialogAnswersTheFolderShown) {
+    platform::testing::TemporaryFolder folder("orvo-chooser");
+    std::filesystem::create_directories(folder / "models" / "kestrova" / "Qwen3-ASR");
+    std::filesystem::create_directories(folder / "empty");
+    struct Case {
+        const char* name;
+        std::filesystem::path shown;
+    };
+    for (const Case& c : {Case{"a folder with subfolders", folder / "models"},
+                          Case{"a folder without subfolders", folder / "empty"}}) {
+        SCOPED_TRACE(c.name);
+        FolderChooser chooser;
+        chooser.setAcceptLabel(QStringLiteral("Use Folder"));
+        const auto got = answerOf(chooser, [&] {
+            QAbstractButton* accept = acceptIn(chooser, c.shown);
+            ASSERT_NE(accept, nullptr);
+            EXPECT_EQ(accept->text(), QStringLiteral("Use Folder"));
+            EXPECT_TRUE(accept->isEnabled());
+            accept->click();
+        });
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(got->toLocalFile(), QString::fromStdString(c.shown.string()));
+        EXPECT_FALSE(chooser.isVisible());
+    }
+
+    // Cancelled: no answer, and the chooser opens again.
+    FolderChooser chooser;
+    const auto got = answerOf(chooser, [&] {
+        ASSERT_NE(acceptIn(chooser, folder.path()), nullptr);
+        chooser.dialog()->reject();
+    });
+    EXPECT_FALSE(got.has_value());
+    EXPECT_FALSE(chooser.isVisible());
+}
+
 }  // namespace
 }  // namespace OrvoUI::App
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
