@@ -117,6 +117,8 @@ Column {
     SpeechModelRepositoryFields {
         wanted: root.speech && root.rowID === AccessibilityID.settingsSpeechModels
     }
+    // The hub token's row (kept in the keyring, sent only to the hub above
+    // or a mirror the user vouched for) goes here, beside the host it goes to.
 
     // Only the destructive button deletes; any other close leaves the files.
     SettingsQuestion {
