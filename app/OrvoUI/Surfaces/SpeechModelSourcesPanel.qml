@@ -12,10 +12,9 @@ import Orvo.DesignSystem
 Column {
     id: root
 
-    // The identifier of the folder button, which tells the setup screen's
-    // from the settings' one.
+    // The identifier of the folder button, which tells the places apart.
     property string buttonID: AccessibilityID.modelSetupFromFolder
-    // Centred lines under the setup screen, left-aligned ones in settings.
+    // Centred lines, or left-aligned ones as in settings.
     property bool centred: true
     // The widest the lines get.
     property real lineWidth: 380
