@@ -117,15 +117,13 @@ Column {
     SpeechModelRepositoryFields {
         wanted: root.speech && root.rowID === AccessibilityID.settingsSpeechModels
     }
-    // The hub token's row (kept in the keyring, sent only to the hub above
-    // or a mirror the user vouched for) goes here, beside the host it goes to.
 
     // Only the destructive button deletes; any other close leaves the files.
     SettingsQuestion {
         id: confirm
         title: root.speech ? qsTr("Delete the speech files?") : qsTr("Delete the translation files?")
         message: root.speech
-                 ? qsTr("This frees the space. Orvo can’t record until you download them again here.")
+                 ? qsTr("This frees the space. Recordings keep only their audio until you download them again here.")
                  : qsTr("This frees the space. Translating needs them again: download them from Settings › Translation or Storage.")
         action: root.speech ? qsTr("Delete Speech Files") : qsTr("Delete Translation Files")
         onConfirmed: {
