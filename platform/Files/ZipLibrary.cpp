@@ -27,10 +27,14 @@ ZipLibrary openZip() {
                        library.zip_file_get_external_attributes);
         opened.resolve("zip_fopen_index", library.zip_fopen_index);
         opened.resolve("zip_fread", library.zip_fread);
+        opened.resolve("zip_fseek", library.zip_fseek);
         opened.resolve("zip_get_name", library.zip_get_name);
         opened.resolve("zip_get_num_entries", library.zip_get_num_entries);
         opened.resolve("zip_name_locate", library.zip_name_locate);
         opened.resolve("zip_open", library.zip_open);
+        opened.resolve("zip_open_from_source", library.zip_open_from_source);
+        opened.resolve("zip_source_file_create", library.zip_source_file_create);
+        opened.resolve("zip_source_free", library.zip_source_free);
         opened.resolve("zip_stat_index", library.zip_stat_index);
         opened.resolve("zip_stat_init", library.zip_stat_init);
     } catch (const modules::ModuleError& error) {

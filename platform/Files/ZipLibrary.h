@@ -18,10 +18,14 @@ struct ZipLibrary {
     decltype(&::zip_file_get_external_attributes) zip_file_get_external_attributes = nullptr;
     decltype(&::zip_fopen_index) zip_fopen_index = nullptr;
     decltype(&::zip_fread) zip_fread = nullptr;
+    decltype(&::zip_fseek) zip_fseek = nullptr;
     decltype(&::zip_get_name) zip_get_name = nullptr;
     decltype(&::zip_get_num_entries) zip_get_num_entries = nullptr;
     decltype(&::zip_name_locate) zip_name_locate = nullptr;
     decltype(&::zip_open) zip_open = nullptr;
+    decltype(&::zip_open_from_source) zip_open_from_source = nullptr;
+    decltype(&::zip_source_file_create) zip_source_file_create = nullptr;
+    decltype(&::zip_source_free) zip_source_free = nullptr;
     decltype(&::zip_stat_index) zip_stat_index = nullptr;
     decltype(&::zip_stat_init) zip_stat_init = nullptr;
 };
