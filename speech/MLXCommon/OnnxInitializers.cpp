@@ -17,6 +17,7 @@ constexpr std::size_t maxGraphDepth = 16;
 constexpr std::size_t maxInitializers = std::size_t{1} << 20;
 constexpr std::size_t maxOnnxDimensions = 32;
 constexpr std::uint64_t maxOnnxElements = std::uint64_t{1} << 40;
+constexpr std::size_t maxQualifiedName = 4096;
 
 enum class Wire { varint = 0, fixed64 = 1, bytes = 2, fixed32 = 5 };
 
@@ -187,6 +188,9 @@ class OnnxReader {
                     graphs.push_back(field.bytes);
                 }
             });
+            if (prefix.size() + label.size() + attributeName.size() > maxQualifiedName) {
+                fail(Kind::tooLarge, "subgraph names too long");
+            }
             const std::string path = prefix + label + "/" + attributeName;
             if (graph) readGraph(*graph, path + "/", depth + 1);
             for (std::size_t i = 0; i < graphs.size(); ++i) {
@@ -256,6 +260,7 @@ class OnnxReader {
             }
         });
         if (name.empty()) fail(Kind::malformed, "an initializer without a name");
+        if (prefix.size() + name.size() > maxQualifiedName) fail(Kind::tooLarge, "a name too long");
         tensor.name = prefix + name;
         constexpr OnnxDType known[] = {
             OnnxDType::F32, OnnxDType::U8,   OnnxDType::I8,  OnnxDType::I16, OnnxDType::I32,

@@ -27,6 +27,7 @@ constexpr std::size_t maxDictDepth = 32;
 constexpr std::size_t maxVisits = std::size_t{1} << 22;
 constexpr std::size_t maxDimensions = 16;
 constexpr std::uint64_t maxElements = std::uint64_t{1} << 40;
+constexpr std::size_t maxNameBytes = 4096;
 
 enum class Callable { rebuildTensor, rebuildParameter, orderedDict, storageType };
 
@@ -303,18 +304,15 @@ class PickleMachine {
             fail(Kind::tooLarge,
                  "storage " + key.text + " declares " + std::to_string(elements) + " elements");
         }
-        std::size_t index = storages_.size();
-        for (std::size_t i = 0; i < storages_.size(); ++i) {
-            if (storages_[i].key != key.text) continue;
-            if (storages_[i].dtype != type.dtype ||
-                storages_[i].elements != static_cast<std::uint64_t>(elements)) {
-                fail(Kind::malformed, "storage " + key.text + " declared twice, differently");
-            }
-            index = i;
-        }
-        if (index == storages_.size()) {
+        // Tensors sharing a storage (views, tied weights) name it again.
+        const auto [known, added] = storageIndex_.try_emplace(key.text, storages_.size());
+        const std::size_t index = known->second;
+        if (added) {
             if (storages_.size() >= maxValues) fail(Kind::tooLarge, "too many storages");
             storages_.push_back({key.text, type.dtype, static_cast<std::uint64_t>(elements)});
+        } else if (storages_[index].dtype != type.dtype ||
+                   storages_[index].elements != static_cast<std::uint64_t>(elements)) {
+            fail(Kind::malformed, "storage " + key.text + " declared twice, differently");
         }
         Value made;
         made.type = Value::Type::storage;
@@ -554,11 +552,13 @@ class PickleMachine {
 
     void flatten(std::uint32_t index, const std::string& prefix, std::size_t depth) {
         if (depth > maxDictDepth) fail(Kind::tooLarge, "dicts nested too deeply");
-        const std::vector<std::uint32_t> items = at(index).items;
+        const std::vector<std::uint32_t>& items = at(index).items;
         for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
             if (++visits_ > maxVisits) fail(Kind::tooLarge, "too many entries");
             const Value& key = at(items[i]);
             if (key.type != Value::Type::text) continue;
+            if (prefix.size() + key.text.size() > maxNameBytes)
+                fail(Kind::tooLarge, "a name too long");
             const std::string name = prefix + key.text;
             const Value& value = at(items[i + 1]);
             if (value.type == Value::Type::dict) {
@@ -580,6 +580,7 @@ class PickleMachine {
     std::vector<std::size_t> marks_;
     std::unordered_map<std::uint64_t, std::uint32_t> memo_;
     std::vector<PickledStorage> storages_;
+    std::unordered_map<std::string, std::size_t> storageIndex_;
     std::vector<PickledTensor> tensors_;
     std::vector<PickledTensor> named_;
     std::set<std::string> names_;
