@@ -11,11 +11,14 @@
 
 namespace MLXCommon {
 
+namespace fs = std::filesystem;
+
 namespace {
 
 using Kind = CheckpointError::Kind;
 
 constexpr zip_int64_t maxZipMembers = zip_int64_t{1} << 20;
+constexpr std::uint64_t maxDeflateRatio = 1032;
 
 // No name in the archive is ever used as a path, but one that would climb
 // out of a folder marks an archive made to be unpacked somewhere harmful.
@@ -125,6 +128,9 @@ void PyTorchCheckpoint::open(const std::filesystem::path& path,
         }
     }
     zip_t* handle = archive_->handle;
+    std::error_code sizeError;
+    const std::uint64_t archiveBytes = slice ? slice->second : fs::file_size(path, sizeError);
+    if (sizeError) fail(Kind::unreadable, "cannot read the file's size");
     const zip_int64_t count = zip.zip_get_num_entries(handle, 0);
     if (count < 0 || count > maxZipMembers) fail(Kind::tooLarge, "too many archive members");
     std::optional<std::string> prefix;
@@ -188,6 +194,17 @@ void PyTorchCheckpoint::open(const std::filesystem::path& path,
         }
         if (stat.size < storage.elements * elementBytes(storage.dtype)) {
             fail(Kind::outOfBounds, "storage " + storage.key + " is shorter than declared");
+        }
+        // The sizes come from the archive's directory and a tensor's buffer
+        // is allocated by them: a stored member must fit in the archive, and
+        // a compressed one cannot expand beyond what deflate ever reaches.
+        const bool stored =
+            (stat.valid & ZIP_STAT_COMP_METHOD) != 0 && stat.comp_method == ZIP_CM_STORE;
+        const std::uint64_t packed = (stat.valid & ZIP_STAT_COMP_SIZE) != 0 ? stat.comp_size : 0;
+        if (stored ? stat.size > archiveBytes
+                   : (packed > archiveBytes || stat.size / maxDeflateRatio > packed)) {
+            fail(Kind::tooLarge,
+                 "storage " + storage.key + " claims more bytes than the archive holds");
         }
         storageMembers_.push_back(static_cast<std::uint64_t>(index));
     }

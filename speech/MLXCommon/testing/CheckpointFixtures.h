@@ -123,8 +123,10 @@ inline std::string storageClassOf(at::ScalarType type) {
 
 using ZipMembers = std::vector<std::pair<std::string, std::string>>;
 
-// A zip of the members in order, each stored uncompressed as PyTorch does.
-inline void writeZip(const std::filesystem::path& path, const ZipMembers& members) {
+// A zip of the members in order, each stored uncompressed as PyTorch does,
+// or deflated when `deflate` says so.
+inline void writeZip(const std::filesystem::path& path, const ZipMembers& members,
+                     bool deflate = false) {
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (archive == nullptr) throw std::runtime_error("fixture: cannot make a zip");
@@ -132,8 +134,9 @@ inline void writeZip(const std::filesystem::path& path, const ZipMembers& member
         zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
         const zip_int64_t index =
             source == nullptr ? -1 : zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
-        if (index < 0 || zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
-                                                  ZIP_CM_STORE, 0) != 0) {
+        if (index < 0 ||
+            zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                                     deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0) != 0) {
             throw std::runtime_error("fixture: cannot add to a zip");
         }
     }

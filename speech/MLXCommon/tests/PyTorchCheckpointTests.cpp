@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
 #include <functional>
 
 namespace MLXCommon {
@@ -276,6 +278,31 @@ TEST(PyTorchCheckpoint, RefusesFilesThatAreNoZip) {
         EXPECT_THROW(PyTorchCheckpoint(folder / "model.bin"), CheckpointError);
     }
     EXPECT_THROW(PyTorchCheckpoint(folder / "absent.bin"), CheckpointError);
+}
+
+// The archive's own records of a member's size are outside input too: a
+// deflated storage of a few bytes whose directory claims 3 GB, as the
+// pickle does, must not size a buffer.
+TEST(PyTorchCheckpoint, DistrustsSizesTheArchiveDirectoryClaims) {
+    TemporaryFolder folder;
+    const std::int64_t claimed = 0x30000000;  // floats: 0xc0000000 bytes
+    PickleBytes pickle = oneTensor("FloatStorage", "0", claimed, 0, {claimed}, {1});
+    testing::writeZip(folder / "model.bin", withPickle(pickle, {{"0", floats(4)}}), true);
+    std::string bytes = testing::fileBytes(folder / "model.bin");
+    const std::string member = "archive/data/0";
+    const auto claim = [&](std::size_t at) { std::memcpy(bytes.data() + at, "\0\0\0\xc0", 4); };
+    for (std::size_t at = 0; (at = bytes.find(member, at)) != std::string::npos;
+         at += member.size()) {
+        if (at >= 30 && bytes.compare(at - 30, 4, "PK\x03\x04") == 0) claim(at - 30 + 22);
+        if (at >= 46 && bytes.compare(at - 46, 4, "PK\x01\x02") == 0) claim(at - 46 + 24);
+    }
+    std::ofstream(folder / "model.bin", std::ios::binary | std::ios::trunc) << bytes;
+    try {
+        PyTorchCheckpoint checkpoint(folder / "model.bin");
+        ADD_FAILURE() << "accepted";
+    } catch (const CheckpointError& error) {
+        EXPECT_EQ(error.kind(), Kind::tooLarge) << error.what();
+    }
 }
 
 TEST(PyTorchCheckpoint, ReadsTheWeightsInsideANemoTar) {
