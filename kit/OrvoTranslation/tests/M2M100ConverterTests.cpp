@@ -156,6 +156,25 @@ TEST(M2M100Converter, TakesASafetensorsFileThatKeptOneCopyOfTheEmbedding) {
     EXPECT_EQ(converted.size(), weights.size());
 }
 
+TEST(M2M100Converter, ACancelledConversionLeavesNothing) {
+    MLXCommon::configureTensorThreads(1);
+    TemporaryFolder root;
+    const auto config = tinyConfig();
+    const fs::path source = root / "download";
+    writeBaseFiles(source, config);
+    MLXCommon::testing::writePyTorchCheckpoint(source / "pytorch_model.bin",
+                                               publisherTensors(config, seededWeights(config)));
+    std::stop_source stop;
+    // Past the hashing, while the weights are being written.
+    const auto cancelLate = [&](double fraction) {
+        if (fraction > 0.6) stop.request_stop();
+    };
+    EXPECT_THROW(M2M100Converter::convert(requestFor(source, root / "model", pickleFiles),
+                                          cancelLate, stop.get_token()),
+                 platform::CancellationError);
+    EXPECT_EQ(entries(root.path()), std::vector<std::string>{"download"});
+}
+
 struct RefusedCase {
     const char* name;
     // Change the publisher's tensors, then its folder, then the request.

@@ -74,12 +74,15 @@ TEST(OnnxInitializers, ReadsEveryStorageFormAndQualifiesSubgraphs) {
     const std::string halves = proto::number(1, 2) + proto::number(2, 10) +
                                proto::bytes(8, "half") +
                                proto::packed(5, {0x3c00, 0xc000});  // dims one a field
+    // Negative int32 values are sign-extended varints of ten bytes.
+    const std::string bytesOfInt8 = proto::packed(1, {3}) + proto::number(2, 3) +
+                                    proto::bytes(8, "int8") + proto::packed(5, {-3, 5, -128});
     const std::string thenBranch = graph({floatTensor("w", {2}, {1, 2})});
     const std::string elseBranch = graph(
         {floatTensor("w", {2}, {3, 4})},
         {subgraphNode("inner", "If", {{"then_branch", graph({floatTensor("w", {1}, {9})})}})});
     const std::string bytes = model(graph(
-        {floatTensor("w", {2, 3}, {1, 2, 3, 4, 5, 6}), typed, int64s, halves},
+        {floatTensor("w", {2, 3}, {1, 2, 3, 4, 5, 6}), typed, int64s, halves, bytesOfInt8},
         {subgraphNode("", "If", {{"then_branch", thenBranch}, {"else_branch", elseBranch}}),
          subgraphNode("loop", "Loop", {}, {graph({floatTensor("w", {1}, {7})}), graph({})})}));
     OnnxInitializerSource source(writeModel(folder, bytes));
@@ -88,6 +91,7 @@ TEST(OnnxInitializers, ReadsEveryStorageFormAndQualifiesSubgraphs) {
                                             "typed_floats",
                                             "steps",
                                             "half",
+                                            "int8",
                                             "If#0/then_branch/w",
                                             "If#0/else_branch/w",
                                             "If#0/else_branch/inner/then_branch/w",
@@ -102,6 +106,7 @@ TEST(OnnxInitializers, ReadsEveryStorageFormAndQualifiesSubgraphs) {
     EXPECT_TRUE(at::equal(source.read("If#0/else_branch/w"), at::tensor({3.f, 4.f})));
     EXPECT_TRUE(at::equal(source.read("If#0/else_branch/inner/then_branch/w"), at::tensor({9.f})));
     EXPECT_EQ(source.records()[3].dtype, at::kHalf);
+    EXPECT_TRUE(at::equal(source.read("int8"), at::tensor({-3, 5, -128}, at::kInt).to(at::kChar)));
     EXPECT_THROW(source.read("absent"), CheckpointError);
 }
 
