@@ -111,7 +111,9 @@ std::optional<TarMember> scanTar(std::uint64_t total, const ReadAt& read, std::s
             refuseTar(file, Kind::truncated, "a member reaches past the archive's end");
         const char type = static_cast<char>(block[156]);
         std::string name = fieldText(block, 0, 100);
-        if (fieldText(block, 257, 5) == "ustar") {
+        // POSIX ustar ("ustar\0") keeps a name prefix where GNU's own
+        // format ("ustar ") keeps times.
+        if (fieldText(block, 257, 6) == "ustar" && block[262] == '\0') {
             const std::string prefix = fieldText(block, 345, 155);
             if (!prefix.empty()) name = prefix + "/" + name;
         }

@@ -197,7 +197,9 @@ inline std::string fileBytes(const std::filesystem::path& path) {
 }
 
 // One ustar header and the member's padded data; `type` '0' for a file.
-inline std::string tarEntry(const std::string& name, const std::string& data, char type = '0') {
+// GNU's own header keeps an access time where POSIX keeps a name prefix.
+inline std::string tarEntry(const std::string& name, const std::string& data, char type = '0',
+                            bool gnu = false) {
     std::string header(512, '\0');
     std::memcpy(header.data(), name.data(), std::min<std::size_t>(name.size(), 100));
     const auto octal = [&](std::size_t at, std::size_t width, std::uint64_t value) {
@@ -212,10 +214,15 @@ inline std::string tarEntry(const std::string& name, const std::string& data, ch
     octal(124, 12, data.size());
     octal(136, 12, 0);
     header[156] = type;
-    std::memcpy(header.data() + 257,
-                "ustar\0"
-                "00",
-                8);
+    if (gnu) {
+        std::memcpy(header.data() + 257, "ustar  ", 8);
+        std::memcpy(header.data() + 345, "14712345670", 11);
+    } else {
+        std::memcpy(header.data() + 257,
+                    "ustar\0"
+                    "00",
+                    8);
+    }
     std::memset(header.data() + 148, ' ', 8);
     std::uint64_t sum = 0;
     for (char c : header) sum += static_cast<std::uint8_t>(c);

@@ -341,6 +341,11 @@ TEST(TarMembers, FindsLongNamesAndRefusesDamagedArchives) {
     const auto viaPax = findTarMember(bytes(pax), "deep/weights.ckpt", "a.nemo");
     ASSERT_TRUE(viaPax);
     EXPECT_EQ(pax.substr(viaPax->offset, viaPax->size), "pax");
+    const std::string gnuTimes =
+        testing::tarEntry("model_weights.ckpt", "gnu", '0', true) + testing::tarEnd();
+    const auto viaGnu = findTarMember(bytes(gnuTimes), "model_weights.ckpt", "a.nemo");
+    ASSERT_TRUE(viaGnu);
+    EXPECT_EQ(gnuTimes.substr(viaGnu->offset, viaGnu->size), "gnu");
     // A name that would climb out is only ever compared, never a path.
     const std::string climbing =
         testing::tarEntry("../model_weights.ckpt", "x") + testing::tarEnd();
