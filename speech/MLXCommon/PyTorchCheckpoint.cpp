@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <limits>
 #include <mutex>
 
@@ -122,9 +123,18 @@ void PyTorchCheckpoint::open(const std::filesystem::path& path,
         int code = 0;
         archive_->handle = zip.zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
         if (archive_->handle == nullptr) {
-            fail(code == ZIP_ER_OPEN || code == ZIP_ER_READ ? Kind::unreadable : Kind::malformed,
-                 code == ZIP_ER_OPEN || code == ZIP_ER_READ ? "cannot open the file"
-                                                            : "not a zip archive");
+            if (code == ZIP_ER_OPEN || code == ZIP_ER_READ || code == ZIP_ER_NOENT)
+                fail(Kind::unreadable, "cannot open the file");
+            // Saves before the zip form are a bare pickle: say so rather
+            // than call the file damaged.
+            std::ifstream start(path, std::ios::binary);
+            char head[2] = {};
+            start.read(head, 2);
+            if (start && static_cast<unsigned char>(head[0]) == 0x80 && head[1] >= 2 &&
+                head[1] <= 5) {
+                fail(Kind::unsupported, "it was saved in PyTorch's older format, not a zip");
+            }
+            fail(Kind::malformed, "not a zip archive");
         }
     }
     zip_t* handle = archive_->handle;

@@ -272,12 +272,32 @@ TEST(PyTorchCheckpoint, RefusesHostileAndDamagedCheckpoints) {
 
 TEST(PyTorchCheckpoint, RefusesFilesThatAreNoZip) {
     TemporaryFolder folder;
-    for (const std::string& bytes : {std::string(), std::string("garbage that is not a zip file"),
-                                     std::string("PK\x03\x04", 4) + std::string(100, '\xff')}) {
-        std::ofstream(folder / "model.bin", std::ios::binary | std::ios::trunc) << bytes;
-        EXPECT_THROW(PyTorchCheckpoint(folder / "model.bin"), CheckpointError);
+    const struct {
+        std::string bytes;
+        Kind expected;
+    } cases[] = {
+        {"", Kind::malformed},
+        {"garbage that is not a zip file", Kind::malformed},
+        {std::string("PK\x03\x04", 4) + std::string(100, '\xff'), Kind::malformed},
+        // The format before zips: a bare pickle of a magic number first.
+        {std::string("\x80\x02\x8a\x0a\x6c\xfc\x9c\x46\xf9\x20\x6a\xa8\x50\x19.", 15),
+         Kind::unsupported},
+    };
+    for (const auto& testCase : cases) {
+        std::ofstream(folder / "model.bin", std::ios::binary | std::ios::trunc) << testCase.bytes;
+        try {
+            PyTorchCheckpoint checkpoint(folder / "model.bin");
+            ADD_FAILURE() << "accepted";
+        } catch (const CheckpointError& error) {
+            EXPECT_EQ(error.kind(), testCase.expected) << error.what();
+        }
     }
-    EXPECT_THROW(PyTorchCheckpoint(folder / "absent.bin"), CheckpointError);
+    try {
+        PyTorchCheckpoint checkpoint(folder / "absent.bin");
+        ADD_FAILURE() << "accepted";
+    } catch (const CheckpointError& error) {
+        EXPECT_EQ(error.kind(), Kind::unreadable) << error.what();
+    }
 }
 
 // The archive's own records of a member's size are outside input too: a
