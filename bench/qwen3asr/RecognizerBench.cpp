@@ -1,9 +1,12 @@
 // Real-time factor of the recognizer on 30 seconds of audio at the 0.6B 8-bit
 // size with random weights, at 1 and 8 threads, greedy for exactly 128 tokens
 // (the end token's embedding row is zeroed so it never wins), split into the
-// front end, the encoder, the prefill and the decoding steps.
+// front end, the encoder, the prefill and the decoding steps; with the
+// process's resident memory once the networks are made and its peak during
+// the pass (goal: 1.2 GB and 1.5 GB).
 
 #include "../PlainFigures.h"
+#include "MLXCommon/Memory.h"
 #include "MLXCommon/TensorThreads.h"
 #include "Qwen3ASR/Qwen3ASRConfig.h"
 #include "Qwen3ASR/Qwen3AudioEncoder.h"
@@ -16,6 +19,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -39,13 +43,28 @@ struct Networks {
         }
         decoder.embedTokens().scales()[Qwen3ASRTokens::eosTokenId].zero_();
         decoder.embedTokens().biases()[Qwen3ASRTokens::eosTokenId].zero_();
+        // As a loaded model does, once its weights replaced the made ones.
+        MLXCommon::Memory::clearCache();
     }
     Qwen3AudioEncoder encoder;
     QuantizedTextModel decoder;
 };
 
+constexpr double gigabyte = 1e9;
+
+// Forgets the peak so far (the kernel's "clear_refs" reset of VmHWM), so that
+// the next reading is the pass's own.
+void resetPeakResident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double residentAfterMaking = 0;
+
 Networks& networks() {
     static Networks instance;
+    if (residentAfterMaking == 0) {
+        residentAfterMaking = MLXCommon::Memory::snapshot().activeMemory / gigabyte;
+    }
     return instance;
 }
 
@@ -56,6 +75,7 @@ void Recognizer30s(benchmark::State& state) {
     std::vector<float> audio(480000);
     for (std::size_t i = 0; i < audio.size(); ++i) audio[i] = 0.3f * std::sin(0.05f * i);
     double features = 0, encoding = 0, prefill = 0, steps = 0;
+    resetPeakResident();
     for (auto _ : state) {
         auto start = Clock::now();
         const at::Tensor mel = extractor.extractFeatures(audio);
@@ -91,6 +111,11 @@ void Recognizer30s(benchmark::State& state) {
     state.counters["encoder s"] = encoding / runs;
     state.counters["prefill s"] = prefill / runs;
     state.counters["steps s"] = steps / runs;
+    state.counters["weights GB"] =
+        static_cast<double>(n.encoder.parameterMemoryBytes() + n.decoder.parameterMemoryBytes()) /
+        gigabyte;
+    state.counters["resident GB"] = residentAfterMaking;
+    state.counters["peak GB"] = MLXCommon::Memory::snapshot().peakMemory / gigabyte;
     state.counters["real-time factor"] = (features + encoding + prefill + steps) / runs / 30.0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "MLXCommon/MetalBudget.h"
 
+#include <malloc.h>
 #include <algorithm>
 #include <atomic>
 #include <fstream>
@@ -49,6 +50,12 @@ Snapshot snapshot() {
     return result;
 }
 
-void clearCache() {}
+void clearCache() {
+    // The allocator keeps what the program freed in its heap, where a
+    // network's construction leaves the random weights its checkpoint
+    // replaced (a third of a gigabyte for the recognizer); this hands those
+    // pages back.
+    malloc_trim(0);
+}
 
 }  // namespace MLXCommon::Memory

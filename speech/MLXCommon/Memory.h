@@ -3,7 +3,7 @@
 // no buffer cache on the CPU: the cache limit is only stored (it starts at the
 // machine's memory and has no effect), the snapshot reports the process's
 // resident set as active memory with an empty cache, and clearing the cache
-// does nothing.
+// hands the memory the allocator holds free back to the system.
 
 #include <cstdint>
 
@@ -20,6 +20,7 @@ void setCacheLimit(std::int64_t bytes);
 
 // Active = resident set, peak = peak resident set, cache = 0.
 Snapshot snapshot();
+// What was freed leaves the resident set (malloc_trim).
 void clearCache();
 
 // Clears the cache when the scope ends, on return and on throw alike, so a

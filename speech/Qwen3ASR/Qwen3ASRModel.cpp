@@ -133,6 +133,8 @@ std::unique_ptr<Qwen3ASRModel> Qwen3ASRModel::loadFromFolder(
     const TextDecoderConfig& textConfig, const LoadProgressHandler& progress) {
     const MLXCommon::Memory::Snapshot before = MLXCommon::Memory::snapshot();
     std::unique_ptr<Qwen3ASRModel> model = loadFolder(folder, audioConfig, textConfig, progress);
+    // The networks' made weights, now replaced by the checkpoint's, go back.
+    MLXCommon::Memory::clearCache();
     // Only a complete load touches the memory limits.
     MLXCommon::MetalBudget::pinMemory(0.9);
     const std::int64_t ceiling =
