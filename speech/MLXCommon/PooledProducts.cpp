@@ -39,6 +39,50 @@ bool pooledPlainFloat(const at::Tensor& t) {
     return t.scalar_type() == at::kFloat && t.device().is_cpu() && !t.requires_grad();
 }
 
+// A product's weight: float32, or 16 bits a value, which the pieces read a
+// block of rows at a time as float32 (libtorch 1.13's own half-precision
+// product on the CPU is many times slower than its float one).
+bool pooledWeight(const at::Tensor& t) {
+    const bool halfWidth = t.scalar_type() == at::kHalf || t.scalar_type() == at::kBFloat16;
+    return (halfWidth || t.scalar_type() == at::kFloat) && t.device().is_cpu() &&
+           !t.requires_grad();
+}
+
+// Values of a 16-bit weight converted at a time: 4 MB of float32 per
+// thread, kept for the thread's next product.
+constexpr std::int64_t convertedValues = std::int64_t{1} << 20;
+
+at::Tensor& convertedWeightScratch() {
+    thread_local at::Tensor scratch;
+    return scratch;
+}
+
+// out = input weight[begin, end)^T, out [rows, end - begin] (rows of it may
+// lie apart). A 16-bit weight goes through the thread's scratch in blocks of
+// rows, so no float copy of the whole weight is ever made.
+void weightRowsProduct(at::Tensor out, const at::Tensor& input, const at::Tensor& weight,
+                       std::int64_t begin, std::int64_t end) {
+    if (weight.scalar_type() == at::kFloat) {
+        at::mm_out(out, input, weight.narrow(0, begin, end - begin).t());
+        return;
+    }
+    const std::int64_t columns = weight.size(1);
+    const std::int64_t step = std::min(
+        end - begin, std::max<std::int64_t>(columnQuantum,
+                                            convertedValues / std::max<std::int64_t>(columns, 1)));
+    at::Tensor& scratch = convertedWeightScratch();
+    if (!scratch.defined() || scratch.numel() < step * columns) {
+        scratch = at::empty({step * columns}, at::kFloat);
+    }
+    for (std::int64_t low = begin; low < end; low += step) {
+        const std::int64_t count = std::min(step, end - low);
+        at::Tensor floats = scratch.narrow(0, 0, count * columns).view({count, columns});
+        floats.copy_(weight.narrow(0, low, count));
+        at::Tensor part = out.narrow(1, low - begin, count);
+        at::mm_out(part, input, floats.t());
+    }
+}
+
 // How many pieces `macs` multiply-adds are worth cutting into on `threads`.
 std::int64_t pieceCount(double macs, int threads) {
     if (threads <= 1) return 1;
@@ -197,8 +241,9 @@ class ProductJob final : public WorkerPool::Job, Operands {
             if (deliver(piece)) delivered(piece);
             return;
         }
-        at::Tensor block = at::mm(input.narrow(0, first, last - first).contiguous(),
-                                  weight.narrow(0, begin, end - begin).t());
+        at::Tensor block = at::empty({last - first, end - begin}, at::kFloat);
+        weightRowsProduct(block, input.narrow(0, first, last - first).contiguous(), weight, begin,
+                          end);
         if (bias.defined()) block.add_(bias.narrow(0, begin, end - begin));
         finish(block, activation);
         if (!deliver(piece)) return;
@@ -212,9 +257,8 @@ class ProductJob final : public WorkerPool::Job, Operands {
 at::Tensor pooledLinear(const at::Tensor& x, const at::Tensor& weight, const at::Tensor& bias,
                         Activation activation, int threads) {
     const bool withBias = bias.defined();
-    if (!pooledPlainFloat(x) || !pooledPlainFloat(weight) ||
-        (withBias && !pooledPlainFloat(bias)) || weight.dim() != 2 || x.dim() == 0 ||
-        x.size(-1) != weight.size(1)) {
+    if (!pooledPlainFloat(x) || !pooledWeight(weight) || (withBias && !pooledPlainFloat(bias)) ||
+        weight.dim() != 2 || x.dim() == 0 || x.size(-1) != weight.size(1)) {
         at::Tensor y = at::matmul(x, weight.to(x.scalar_type()).t());
         if (withBias) y = y + bias.to(y.scalar_type());
         return activate(y, activation);
@@ -232,7 +276,7 @@ at::Tensor pooledLinear(const at::Tensor& x, const at::Tensor& weight, const at:
     // each gather the same rows.
     if (columnBlocks > 1 || rowBlocks * columnBlocks <= 1) input = input.contiguous();
     if (rowBlocks * columnBlocks <= 1) {
-        at::mm_out(output, input, weight.t());
+        weightRowsProduct(output, input, weight, 0, outputs);
         if (withBias) output.add_(bias);
         finish(output, activation);
         return output.view(shape);

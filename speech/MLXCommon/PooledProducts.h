@@ -46,8 +46,10 @@ void useConvolutionBuild(ConvolutionBuild build);
 at::Tensor activate(const at::Tensor& y, Activation activation);
 
 // activation(x weight^T + bias): x [..., in], weight [out, in], bias [out] or
-// undefined; [..., out]. Other than float32 tensors take libtorch's own
-// product on the calling thread, with the same result.
+// undefined; [..., out]. A weight in half precision or bf16 is read as
+// float32 a block of rows at a time, into scratch each thread keeps. Other
+// than float32 inputs and biases take libtorch's own product on the calling
+// thread, with the same result.
 at::Tensor pooledLinear(const at::Tensor& x, const at::Tensor& weight, const at::Tensor& bias = {},
                         Activation activation = Activation::none, int threads = tensorThreads());
 

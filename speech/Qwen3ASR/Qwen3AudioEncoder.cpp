@@ -16,11 +16,21 @@ using MLXCommon::Linear;
 // Output rows of one full chunk: ceil(100 / 8).
 constexpr std::int64_t fullChunkRows = 13;
 // Chunks convolved together. They are independent, so the grouping changes no
-// value; it keeps the convolution buffers of a 20-minute input small.
-constexpr std::int64_t chunksPerConvolution = 32;
+// value; eight (one for each of eight threads) keep the first convolution's
+// output at 50 MB where 30 s in one group made 190 MB and raised a pass's
+// peak by 0.4 GB, at the same speed.
+constexpr std::int64_t chunksPerConvolution = 8;
 
 std::int64_t convolvedLength(std::int64_t length) {
     return (length - 1) / 8 + 1;
+}
+
+// The linear layers' matrices, nine tenths of the encoder's weights, are kept
+// in half precision: 0.35 GB less for the 0.6B model. Products read them as
+// float32 a block at a time (pooledLinear); a checkpoint's values are
+// converted to this type as they load.
+void keepInHalfPrecision(Linear& layer) {
+    layer.updateParameters({{"weight", layer.weight().to(at::kHalf)}});
 }
 
 }  // namespace
@@ -58,6 +68,9 @@ AudioSelfAttention::AudioSelfAttention(std::int64_t hiddenSize, std::int64_t num
     registerModule("k_proj", kProj_);
     registerModule("v_proj", vProj_);
     registerModule("out_proj", outProj_);
+    for (Linear* layer : {qProj_.get(), kProj_.get(), vProj_.get(), outProj_.get()}) {
+        keepInHalfPrecision(*layer);
+    }
 }
 
 at::Tensor AudioSelfAttention::operator()(const at::Tensor& x,
@@ -97,6 +110,8 @@ AudioEncoderLayer::AudioEncoderLayer(std::int64_t hiddenSize, std::int64_t numHe
     registerModule("fc1", fc1_);
     registerModule("fc2", fc2_);
     registerModule("final_layer_norm", finalLayerNorm_);
+    keepInHalfPrecision(*fc1_);
+    keepInHalfPrecision(*fc2_);
 }
 
 at::Tensor AudioEncoderLayer::feedForward(const at::Tensor& h) const {
@@ -138,6 +153,7 @@ Qwen3AudioEncoder::Qwen3AudioEncoder(const Qwen3AudioEncoderConfig& config)
     registerModule("ln_post", lnPost_);
     registerModule("proj1", proj1_);
     registerModule("proj2", proj2_);
+    for (Linear* layer : {convOut_.get(), proj1_.get(), proj2_.get()}) keepInHalfPrecision(*layer);
     for (std::int64_t i = 0; i < config.encoderLayers; ++i) {
         auto layer = std::make_shared<AudioEncoderLayer>(
             config.dModel, config.encoderAttentionHeads, config.encoderFFNDim, config.layerNormEps);

@@ -3,7 +3,8 @@
 // stride-2 convolutions, per-chunk sinusoidal positions, pre-norm transformer
 // layers that attend inside windows of about 8 seconds, and a projector to the
 // text decoder's width. Parameter paths are the checkpoint's names
-// ("layers.3.self_attn.q_proj.weight"). Activations are float32.
+// ("layers.3.self_attn.q_proj.weight"). Activations are float32; the linear
+// layers' matrices are held in half precision.
 
 #include "MLXCommon/Layers.h"
 #include "MLXCommon/Module.h"

@@ -57,6 +57,32 @@ TEST(PooledProducts, ProductPiecesEqualTheWholeProduct) {
     EXPECT_TRUE(allClose(pooledLinear(x, w), at::matmul(x, w.t()), 1e-12));
 }
 
+// A 16-bit weight is read as float32 in blocks of rows: the products equal
+// the float product of its values, on the caller and cut into pieces, with
+// inputs wide enough that a piece takes several blocks and a short last one.
+TEST(PooledProducts, SixteenBitWeightsGiveTheProductOfTheirValues) {
+    struct Case {
+        at::ScalarType type;
+        std::int64_t rows, inputs, outputs;
+        int threads;
+    };
+    const Case cases[] = {
+        {at::kHalf, 3, 8192, 300, 1},      {at::kHalf, 37, 8192, 300, 4},
+        {at::kBFloat16, 37, 8192, 300, 4}, {at::kHalf, 390, 896, 3584, 8},
+        {at::kBFloat16, 5, 64, 7, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.type << " " << c.rows << " x " << c.inputs << " x "
+                                          << c.outputs << " threads " << c.threads);
+        const at::Tensor x = at::randn({c.rows, c.inputs});
+        const at::Tensor w = (at::randn({c.outputs, c.inputs}) * 0.05).to(c.type);
+        const at::Tensor b = at::randn({c.outputs});
+        const at::Tensor expected =
+            at::gelu(at::matmul(x.to(at::kDouble), w.to(at::kDouble).t()) + b.to(at::kDouble));
+        EXPECT_TRUE(allClose(pooledLinear(x, w, b, Activation::gelu, c.threads), expected, 1e-3));
+    }
+}
+
 TEST(PooledProducts, ConvolutionPiecesEqualTheWholeConvolution) {
     struct Case {
         std::vector<std::int64_t> inputShape;  // B, C, H, W

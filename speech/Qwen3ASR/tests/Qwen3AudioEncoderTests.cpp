@@ -341,6 +341,39 @@ TEST(Qwen3AudioEncoder, WindowsAndChunksStayApart) {
                                                 1e-6, 1e-6));
 }
 
+// The linear layers' matrices are held in half precision, whatever type
+// a checkpoint gives them in; norms, biases and kernels stay float32. Against
+// the same network with float32 matrices, 30 s of audio differ by at most
+// 1e-3 of the output's largest value (measured: 3.5e-4 here, 2.4e-4 at the
+// 0.6B model's shapes).
+TEST(Qwen3AudioEncoder, MatricesInHalfPrecisionStayCloseToFloatOnes) {
+    Qwen3AudioEncoder encoder(tinyConfig());
+    for (const auto& [name, tensor] : encoder.namedParameters()) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(tensor.scalar_type(), tensor.dim() == 2 ? at::kHalf : at::kFloat);
+    }
+    Qwen3AudioEncoder floats(tinyConfig());
+    std::vector<MLXCommon::Linear*> matrices{&floats.convOut(), &floats.proj1(), &floats.proj2()};
+    for (const auto& layer : floats.layers()) {
+        AudioSelfAttention& attention = layer->selfAttn();
+        matrices.insert(matrices.end(), {&attention.qProj(), &attention.kProj(), &attention.vProj(),
+                                         &attention.outProj(), &layer->fc1(), &layer->fc2()});
+    }
+    for (MLXCommon::Linear* layer : matrices) {
+        layer->updateParameters({{"weight", layer->weight().to(at::kFloat)}});
+    }
+    randomize(floats, 5);
+    std::map<std::string, at::Tensor> values;
+    for (const auto& [name, tensor] : floats.namedParameters()) values[name] = tensor;
+    for (auto& [name, tensor] : encoder.namedParameters()) tensor.copy_(values.at(name));
+
+    const at::Tensor features = randomFeatures(3000, 23);
+    const at::Tensor expected = floats(features);
+    const double difference = (encoder(features) - expected).abs().max().item<double>();
+    EXPECT_LT(difference, 1e-3 * expected.abs().max().item<double>());
+    EXPECT_GT(difference, 0.0);  // the matrices really are rounded
+}
+
 TEST(Qwen3AudioEncoder, EmptyInputAndParameterNames) {
     Qwen3AudioEncoder encoder(tinyConfig());
     EXPECT_EQ(encoder(at::zeros({1, 128, 0})).sizes(), (std::vector<std::int64_t>{0, 128}));

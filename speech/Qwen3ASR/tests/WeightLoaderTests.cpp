@@ -60,6 +60,10 @@ TEST(WeightLoader, RecognizerShardsFillEncoderAndDecoder) {
     MLXCommon::TensorMap tensors = testing::checkpointTensors(
         {{"audio_tower.", &sourceEncoder}, {"model.", &sourceDecoder}}, {});
     tensors["lm_head.weight"] = at::zeros({3, 3});  // outside the recognizer's prefixes
+    // The encoder's matrices as a float32 checkpoint holds them.
+    for (auto& [name, tensor] : tensors) {
+        if (name.starts_with("audio_tower.") && tensor.dim() == 2) tensor = tensor.to(at::kFloat);
+    }
     testing::writeCheckpoint(folder.path(), tensors, true);
     std::ofstream(folder.path() / "config.json") << "{}";
     std::ofstream(folder.path() / "model.safetensors.index.json") << "{}";
@@ -89,6 +93,10 @@ TEST(WeightLoader, RecognizerShardsFillEncoderAndDecoder) {
     EXPECT_TRUE(decoder(decoderInput(), std::nullopt, std::nullopt, nullptr)
                     .hidden.equal(
                         sourceDecoder(decoderInput(), std::nullopt, std::nullopt, nullptr).hidden));
+    // They are held in half precision again once loaded.
+    for (const auto& [name, tensor] : encoder.namedParameters()) {
+        if (tensor.dim() == 2) EXPECT_EQ(tensor.scalar_type(), at::kHalf) << name;
+    }
     // Loaded tensors are copies: none shares memory with the file mapping.
     for (const auto& [name, tensor] : decoder.namedParameters()) {
         ASSERT_TRUE(tensor.is_contiguous()) << name;
