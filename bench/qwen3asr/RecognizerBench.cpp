@@ -3,12 +3,18 @@
 // (the end token's embedding row is zeroed so it never wins), split into the
 // front end, the encoder, the prefill and the decoding steps; with the
 // process's resident memory once the networks are made and its peak during
-// the pass (goal: 1.2 GB and 1.5 GB).
+// the pass (goal: 1.2 GB and 1.5 GB). The same figures for the model loaded
+// through Qwen3ASRModel from a checkpoint written once at those shapes into a
+// temporary folder (1 GB, deleted at exit), transcribing 30 s for at most
+// 128 tokens.
 
 #include "../PlainFigures.h"
 #include "MLXCommon/Memory.h"
+#include "MLXCommon/SafeTensors.h"
 #include "MLXCommon/TensorThreads.h"
+#include "Qwen3ASR/ASRModelSize.h"
 #include "Qwen3ASR/Qwen3ASRConfig.h"
+#include "Qwen3ASR/Qwen3ASRModel.h"
 #include "Qwen3ASR/Qwen3AudioEncoder.h"
 #include "Qwen3ASR/Qwen3Decoding.h"
 #include "Qwen3ASR/Qwen3TextModel.h"
@@ -17,10 +23,14 @@
 #include <ATen/ATen.h>
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -68,12 +78,73 @@ Networks& networks() {
     return instance;
 }
 
+std::vector<float> thirtySeconds() {
+    std::vector<float> audio(480000);
+    for (std::size_t i = 0; i < audio.size(); ++i) audio[i] = 0.3f * std::sin(0.05f * i);
+    return audio;
+}
+
+// The checkpoint of a fresh set of the networks above, written on first use
+// and removed at exit; the networks are let go before anything is measured.
+class Checkpoint {
+  public:
+    Checkpoint()
+        : folder_(std::filesystem::temp_directory_path() /
+                  ("orvo-recognizer-bench-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(folder_);
+        {
+            const Networks made;
+            MLXCommon::TensorMap tensors;
+            std::set<std::string> words;
+            auto add = [&](const std::string& prefix, const MLXCommon::Module& module) {
+                for (const auto& [name, tensor] : module.namedParameters()) {
+                    tensors[prefix + name] = tensor;
+                    if (tensor.scalar_type() == at::kInt) words.insert(prefix + name);
+                }
+            };
+            add("audio_tower.", made.encoder);
+            add("model.", made.decoder);
+            MLXCommon::writeSafeTensors(folder_ / "model.safetensors", tensors, {}, words);
+        }
+        MLXCommon::Memory::clearCache();
+    }
+    ~Checkpoint() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    Checkpoint(const Checkpoint&) = delete;
+    Checkpoint& operator=(const Checkpoint&) = delete;
+    const std::filesystem::path& folder() const { return folder_; }
+
+  private:
+    std::filesystem::path folder_;
+};
+
+// Runs before Recognizer30s makes its networks, so that they are not counted.
+void LoadedRecognizer30s(benchmark::State& state) {
+    MLXCommon::configureTensorThreads(static_cast<int>(state.range(0)));
+    static const Checkpoint checkpoint;
+    const std::vector<float> audio = thirtySeconds();
+    double resident = 0, peak = 0;
+    for (auto _ : state) {
+        std::unique_ptr<Qwen3ASRModel> model =
+            Qwen3ASRModel::loadFromFolder(checkpoint.folder(), ASRModelSize::small,
+                                          ASRModelSizes::audioConfig(ASRModelSize::small),
+                                          ASRModelSizes::textConfig(ASRModelSize::small, 8), {});
+        resident = MLXCommon::Memory::snapshot().activeMemory / gigabyte;
+        resetPeakResident();
+        benchmark::DoNotOptimize(model->transcribe(audio, 16000, std::nullopt, 128, std::nullopt));
+        peak = MLXCommon::Memory::snapshot().peakMemory / gigabyte;
+    }
+    state.counters["resident GB"] = resident;
+    state.counters["peak GB"] = peak;
+}
+
 void Recognizer30s(benchmark::State& state) {
     MLXCommon::configureTensorThreads(static_cast<int>(state.range(0)));
     Networks& n = networks();
     WhisperFeatureExtractor extractor;
-    std::vector<float> audio(480000);
-    for (std::size_t i = 0; i < audio.size(); ++i) audio[i] = 0.3f * std::sin(0.05f * i);
+    const std::vector<float> audio = thirtySeconds();
     double features = 0, encoding = 0, prefill = 0, steps = 0;
     resetPeakResident();
     for (auto _ : state) {
@@ -119,6 +190,12 @@ void Recognizer30s(benchmark::State& state) {
     state.counters["real-time factor"] = (features + encoding + prefill + steps) / runs / 30.0;
 }
 
+BENCHMARK(LoadedRecognizer30s)
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK(Recognizer30s)->Arg(1)->Arg(8)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
