@@ -3,10 +3,11 @@
 // (the end token's embedding row is zeroed so it never wins), split into the
 // front end, the encoder, the prefill and the decoding steps; with the
 // process's resident memory once the networks are made and its peak during
-// the pass (goal: 1.2 GB and 1.5 GB). The same figures for the model loaded
-// through Qwen3ASRModel from a checkpoint written once at those shapes into a
-// temporary folder (1 GB, deleted at exit), transcribing 30 s for at most
-// 128 tokens.
+// the pass (goal: 1.2 GB and 1.5 GB). The same two figures for the model
+// loaded through Qwen3ASRModel from a checkpoint written once at those shapes
+// into a temporary folder, transcribing 30 s for at most 128 tokens, and for
+// the 1.7B 8-bit model (goal: 2.8 GB resident). The checkpoints take 1 GB and
+// 2.5 GB of disk, one at a time, removed at exit.
 
 #include "../PlainFigures.h"
 #include "MLXCommon/Memory.h"
@@ -43,7 +44,8 @@ double since(Clock::time_point start) {
 }
 
 struct Networks {
-    Networks() : encoder(Qwen3AudioEncoderConfig::small), decoder(TextDecoderConfig::small8bit) {
+    explicit Networks(ASRModelSize size = ASRModelSize::small)
+        : encoder(ASRModelSizes::audioConfig(size)), decoder(ASRModelSizes::textConfig(size, 8)) {
         // Random packed table rows, then the end token's row emptied.
         at::manual_seed(3);
         for (auto& [name, tensor] : decoder.namedParameters()) {
@@ -88,12 +90,13 @@ std::vector<float> thirtySeconds() {
 // and removed at exit; the networks are let go before anything is measured.
 class Checkpoint {
   public:
-    Checkpoint()
-        : folder_(std::filesystem::temp_directory_path() /
+    explicit Checkpoint(ASRModelSize size)
+        : size_(size),
+          folder_(std::filesystem::temp_directory_path() /
                   ("orvo-recognizer-bench-" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(folder_);
         {
-            const Networks made;
+            const Networks made(size);
             MLXCommon::TensorMap tensors;
             std::set<std::string> words;
             auto add = [&](const std::string& prefix, const MLXCommon::Module& module) {
@@ -114,23 +117,32 @@ class Checkpoint {
     }
     Checkpoint(const Checkpoint&) = delete;
     Checkpoint& operator=(const Checkpoint&) = delete;
+    ASRModelSize size() const { return size_; }
     const std::filesystem::path& folder() const { return folder_; }
 
   private:
+    ASRModelSize size_;
     std::filesystem::path folder_;
 };
 
-// Runs before Recognizer30s makes its networks, so that they are not counted.
+// Runs before Recognizer30s makes its networks, so that they are not counted:
+// threads, then 0 for the 0.6B model and 1 for the 1.7B (goal: 2.8 GB
+// resident; its checkpoint takes 2.5 GB of disk while it runs).
 void LoadedRecognizer30s(benchmark::State& state) {
     MLXCommon::configureTensorThreads(static_cast<int>(state.range(0)));
-    static const Checkpoint checkpoint;
+    const ASRModelSize size = state.range(1) == 0 ? ASRModelSize::small : ASRModelSize::large;
+    // One checkpoint on disk at a time.
+    static std::unique_ptr<Checkpoint> checkpoint;
+    if (!checkpoint || checkpoint->size() != size) {
+        checkpoint.reset();
+        checkpoint = std::make_unique<Checkpoint>(size);
+    }
     const std::vector<float> audio = thirtySeconds();
     double resident = 0, peak = 0;
     for (auto _ : state) {
-        std::unique_ptr<Qwen3ASRModel> model =
-            Qwen3ASRModel::loadFromFolder(checkpoint.folder(), ASRModelSize::small,
-                                          ASRModelSizes::audioConfig(ASRModelSize::small),
-                                          ASRModelSizes::textConfig(ASRModelSize::small, 8), {});
+        std::unique_ptr<Qwen3ASRModel> model = Qwen3ASRModel::loadFromFolder(
+            checkpoint->folder(), size, ASRModelSizes::audioConfig(size),
+            ASRModelSizes::textConfig(size, 8), {});
         resident = MLXCommon::Memory::snapshot().activeMemory / gigabyte;
         resetPeakResident();
         benchmark::DoNotOptimize(model->transcribe(audio, 16000, std::nullopt, 128, std::nullopt));
@@ -191,8 +203,9 @@ void Recognizer30s(benchmark::State& state) {
 }
 
 BENCHMARK(LoadedRecognizer30s)
-    ->Arg(1)
-    ->Arg(8)
+    ->Args({1, 0})
+    ->Args({8, 0})
+    ->Args({8, 1})
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(1);
