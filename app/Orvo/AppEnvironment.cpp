@@ -974,8 +974,8 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     later([modelRef] {
         if (const auto target = modelRef->get()) target->device().refresh();
     });
-    if (library.temporary) model->toasts().showToast(std::string(temporaryLibraryToast));
-    if (library.bothFailed) model->toasts().showToast(std::string(sampleFallbackToast));
+    if (library.temporary) model->toasts().showFailureToast(std::string(temporaryLibraryToast));
+    if (library.bothFailed) model->toasts().showFailureToast(std::string(sampleFallbackToast));
 
     // 32. Runs that start empty may fill the library with the demo meetings.
     if (persistent && (options.uiTesting || options.realE2E)) {

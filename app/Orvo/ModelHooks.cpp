@@ -215,7 +215,7 @@ QCoro::Task<void> importTask(SpeechSourceSetup setup, std::string folder) {
     } catch (const std::exception& error) {
         publishSources(setup.modelRef, done);
         if (const auto model = setup.modelRef->get())
-            model->toasts().showToast("Couldn\u2019t use the models in that folder: " +
+            model->toasts().showFailureToast("Couldn\u2019t use the models in that folder: " +
                                       sentenceOf(error));
         co_return;
     }

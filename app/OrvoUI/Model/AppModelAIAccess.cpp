@@ -140,7 +140,7 @@ void AppModelAIAccess::presentAIConsent(const AIAccessTarget& target, const std:
     if (const auto* meeting = std::get_if<Target::Meeting>(&target.kind)) {
         const auto stored = model_.store().meeting(meeting->id);
         if (!stored) {
-            model_.toasts().showToast(std::string(goneText));
+            model_.toasts().showFailureToast(std::string(goneText));
             return;
         }
         title = stored->title;
@@ -272,7 +272,7 @@ bool AppModelAIAccess::requireAI(const AskScope& scope, const std::string& reaso
     switch (scope.kind) {
         case AskScope::Kind::meeting:
             if (!model_.store().meeting(scope.id)) {
-                model_.toasts().showToast(std::string(goneText));
+                model_.toasts().showFailureToast(std::string(goneText));
                 return false;
             }
             if (model_.store().isAIAllowed(scope.id)) return true;

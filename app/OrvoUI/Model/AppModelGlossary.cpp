@@ -70,7 +70,7 @@ std::optional<std::string> AppModelLibrary::saveGlossaryTerm(
     model_.store().saveGlossaryTerm(saved);
     if (!holds(model_.store().glossary(), saved)) {
         std::string problem = "Couldn\u2019t save " + quoted(t);
-        model_.toasts().showToast(problem);
+        model_.toasts().showFailureToast(problem);
         return problem;
     }
     if (replacing && !sameLibraryTermKey(*replacing, t))

@@ -104,7 +104,7 @@ void AppModelAsk::confirmSuggestion(const AskTurn& turn, const std::optional<std
     const auto saved = model_.store().knowledge();
     if (std::none_of(saved.begin(), saved.end(),
                      [&](const KnowledgeNote& n) { return n.id == note.id; })) {
-        model_.toasts().showToast(std::string(notSavedToast));
+        model_.toasts().showFailureToast(std::string(notSavedToast));
         return;
     }
     updateTurn(turn, [&note](AskTurn& t) {

@@ -73,7 +73,7 @@ bool AppModelTranslation::translatorAvailable() {
             return true;
         case EngineKind::unavailable:
         case EngineKind::failed:
-            model_.toasts().showToast(state.label());
+            model_.toasts().showFailureToast(state.label());
             return false;
         case EngineKind::downloading:
             model_.toasts().showToast("The translation model is still downloading.");
@@ -102,7 +102,7 @@ void AppModelTranslation::setTranslationUnavailable(const std::string& reason) {
     const bool waiting = model_.translations().isBusy() || !translatingParagraphs.get().empty();
     model_.translations().failWaiting();
     failTranslatingParagraphs();
-    if (waiting) model_.toasts().showToast(reason);
+    if (waiting) model_.toasts().showFailureToast(reason);
 }
 
 void AppModelTranslation::setTranslationNeedsDownload() {

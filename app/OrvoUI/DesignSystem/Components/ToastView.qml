@@ -37,7 +37,8 @@ PopShadow {
     radius: Metrics.radius.popover
     implicitWidth: row.implicitWidth + Metrics.space.m * 2
     implicitHeight: row.implicitHeight + Metrics.space.s * 2
-    Accessible.role: Accessible.Grouping
+    // A failure interrupts a screen reader; a confirmation waits its turn.
+    Accessible.role: root.failure ? Accessible.AlertMessage : Accessible.Notification
     Accessible.name: message
 
     ContinuousRect {

@@ -8,6 +8,7 @@
 #include "OrvoUI/Testing/QmlHarness.h"
 #include "OrvoUI/Testing/WindowActionsLog.h"
 
+#include <QAccessible>
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -125,12 +126,15 @@ TEST(ToastViewQml, ShowsTheUndoButtonAndTheRingOnlyWhereTheyBelong) {
     }
 }
 
+// A screen reader hears a failure as an alert, a confirmation as a notice.
 TEST(ToastViewQml, AFailureShowsTheErrorMarkNeverTheCheck) {
     struct Case {
         bool failure;
         const char* icon;
+        QAccessible::Role role;
     };
-    for (const Case& c : {Case{false, "check_circle"}, Case{true, "error"}}) {
+    for (const Case& c : {Case{false, "check_circle", QAccessible::Notification},
+                          Case{true, "error", QAccessible::AlertMessage}}) {
         Testing::QmlHarness harness;
         QObject* root = harness.loadInline(toastScene);
         ASSERT_NE(root, nullptr);
@@ -140,6 +144,13 @@ TEST(ToastViewQml, AFailureShowsTheErrorMarkNeverTheCheck) {
         ASSERT_NE(icon, nullptr);
         EXPECT_EQ(icon->property("icon").toString(), QString::fromUtf8(c.icon)) << c.failure;
         EXPECT_TRUE(feedbackShown(harness, "toast.message")) << c.failure;
+        QObject* toast = harness.find(QStringLiteral("toast"));
+        ASSERT_NE(toast, nullptr);
+        EXPECT_EQ(QQmlProperty(toast, QStringLiteral("Accessible.role"), qmlContext(toast))
+                      .read()
+                      .toInt(),
+                  int(c.role))
+            << c.failure;
     }
 }
 

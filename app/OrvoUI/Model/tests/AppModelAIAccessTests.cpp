@@ -342,6 +342,7 @@ TEST(AppModelAIAccessRequests, RequestChangeTurnsOffAtOnceOrAsksWithTheTargetsTi
     r.model().aiAccess().requestAIChange(Target{Target::Meeting{"gone"}}, "");
     EXPECT_FALSE(r.model().aiAccess().aiAccessRequest.get().has_value());
     EXPECT_EQ(r.toast(), "This meeting no longer exists.");
+    EXPECT_EQ(r.model().toasts().toastKind(), ToastKind::failure);
 }
 
 TEST(AppModelAIAccessRequests, ASecondRequestReplacesTheFirstWhoseIDNoLongerConfirms) {

@@ -136,6 +136,7 @@ TEST(AppModelGlossary, ARefusedSaveKeepsTheTermBeingEdited) {
         EXPECT_EQ(r.save("eKYC", replacing), problem) << replacing;
         EXPECT_EQ(r.stored(), before) << replacing;
         EXPECT_EQ(r.toast(), problem) << replacing;
+        EXPECT_EQ(r->toasts().toastKind(), ToastKind::failure) << replacing;
     }
 }
 

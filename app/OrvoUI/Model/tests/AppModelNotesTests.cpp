@@ -192,6 +192,7 @@ TEST(AppModelNotes, ARefusedSaveOrAnEmptyTextKeepsTheSuggestionOpen) {
     r.model().ask().confirmSuggestion(turn, std::nullopt);
     EXPECT_EQ(r.rig.store->knowledgeCalls.size(), 1u);
     EXPECT_EQ(r.toast(), notSavedText);
+    EXPECT_EQ(r.model().toasts().toastKind(), ToastKind::failure);
     EXPECT_EQ(r.model().ask().chatTurns.get().at("m1").back(), turn);
 
     r.rig.store->failWrites = false;

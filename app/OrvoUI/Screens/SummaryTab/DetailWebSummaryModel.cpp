@@ -323,10 +323,10 @@ void DetailWebSummaryModel::saveEdit(const QString& html) {
     } catch (const std::exception& error) {
         // The page still shows the edit, and its next edit carries it again.
         webSummaryLogger().error("page edit not saved: {}", error.what());
-        model->toasts().showToast(std::string(saveFailedToast));
+        model->toasts().showFailureToast(std::string(saveFailedToast));
     } catch (...) {
         webSummaryLogger().error("page edit not saved");
-        model->toasts().showToast(std::string(saveFailedToast));
+        model->toasts().showFailureToast(std::string(saveFailedToast));
     }
 }
 

@@ -337,7 +337,7 @@ void ExportSheetModel::exportMeeting() {
         shown ? Model::MeetingExport::render(format_, shown->id, model->store(), renderingOptions())
               : std::nullopt;
     if (!text) {
-        model->toasts().showToast("Couldn\u2019t export this meeting");
+        model->toasts().showFailureToast("Couldn\u2019t export this meeting");
         return;
     }
     if (copy_) {
@@ -358,7 +358,7 @@ void ExportSheetModel::save(AppModel& model, const Meeting& meeting) {
     auto bytes = fileBytes_ ? fileBytes_(format_, meeting.id, model.store(), renderingOptions())
                             : std::nullopt;
     if (!bytes) {
-        model.toasts().showToast("Couldn\u2019t prepare this export");
+        model.toasts().showFailureToast("Couldn\u2019t prepare this export");
         return;
     }
     const QUrl folder = proposedFolder();
@@ -403,7 +403,7 @@ void ExportSheetModel::saveChosen(const QUrl& url) {
     const auto model = held();
     if (!model) return;
     const auto failed = [&](const QString& reason) {
-        model->toasts().showToast("Couldn\u2019t save the file: " + reason.toStdString());
+        model->toasts().showFailureToast("Couldn\u2019t save the file: " + reason.toStdString());
     };
     const std::optional<QString> path = savePath(url, saving.folder, saving.format);
     if (!path) {

@@ -30,6 +30,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -118,6 +119,9 @@ struct ExportRig {
             .value_or("(none)");
     }
     std::string toast() const { return testing.model->toasts().toast().value_or(""); }
+    bool toastFails() const {
+        return testing.model->toasts().toastKind() == Model::ToastKind::failure;
+    }
     bool sheetOpen() const { return testing.model->navigation().sheet.get().has_value(); }
 
     Model::ContractKit::AppModelTesting testing;
@@ -487,6 +491,64 @@ TEST(ExportSheetModel, AMeetingDeletedWhileOpenIsNotExported) {
         EXPECT_TRUE(rig.sheetOpen());
         EXPECT_TRUE(rig.clipboard->texts.empty());
         EXPECT_TRUE(rig.dialog->asked.empty());
+    }
+}
+
+// Every way an export goes wrong is told with the error mark, and only
+// what was done with the check.
+TEST(ExportSheetModel, AFailedExportIsToldAsAFailureNeverAsDone) {
+    platform::testing::TemporaryFolder folder("export-kind");
+    struct Case {
+        const char* what;
+        std::function<void(ExportRig&)> act;
+        const char* toastStart;
+        bool fails;
+    };
+    const std::vector<Case> cases = {
+        {"a folder that is not there",
+         [](ExportRig& rig) {
+             rig.sheet->exportMeeting();
+             rig.sheet->saveChosen(QUrl::fromLocalFile("/proc/orvo-nowhere/notes.md"));
+         },
+         "Couldn\u2019t save the file: ", true},
+        {"no local file",
+         [](ExportRig& rig) {
+             rig.sheet->exportMeeting();
+             rig.sheet->saveChosen(QUrl(QStringLiteral("https://example.com/notes.md")));
+         },
+         "Couldn\u2019t save the file: ", true},
+        {"a deleted meeting",
+         [](ExportRig& rig) {
+             rig.testing.store->deleteMeeting("m1");
+             rig.sheet->exportMeeting();
+         },
+         "Couldn\u2019t export this meeting", true},
+        {"no bytes",
+         [](ExportRig& rig) {
+             rig.sheet->setFileBytes([](auto&&...) { return std::nullopt; });
+             rig.sheet->exportMeeting();
+         },
+         "Couldn\u2019t prepare this export", true},
+        {"saved",
+         [&folder](ExportRig& rig) {
+             rig.sheet->exportMeeting();
+             rig.sheet->saveChosen(
+                 QUrl::fromLocalFile(QString::fromStdString((folder / "saved.md").string())));
+         },
+         "Exported saved.md", false},
+        {"copied",
+         [](ExportRig& rig) {
+             rig.sheet->chooseDestination(true);
+             rig.sheet->exportMeeting();
+         },
+         "Copied to the clipboard", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExportRig rig;
+        c.act(rig);
+        EXPECT_EQ(rig.toast().rfind(c.toastStart, 0), 0u) << rig.toast();
+        EXPECT_EQ(rig.toastFails(), c.fails);
     }
 }
 
