@@ -792,7 +792,8 @@ struct RoutedRootScene {
 };
 
 // Ctrl+Shift+F from anywhere in the window: the query field, whose ring is
-// always drawn, takes what is typed next without a click.
+// always drawn, takes what is typed next without a click, and what is typed
+// replaces the last query.
 TEST(RootViewRoutes, TheSearchFieldTakesTheKeysRightAfterItsCommand) {
     RoutedRootScene scene;
     ASSERT_NE(scene.root, nullptr);
@@ -800,7 +801,7 @@ TEST(RootViewRoutes, TheSearchFieldTakesTheKeysRightAfterItsCommand) {
     for (const char* from : {"sidebar.home", "toolbar.search"}) {
         SCOPED_TRACE(from);
         scene.testing->navigation().go({Model::Screen::Kind::home});
-        scene.testing->navigation().searchQuery.set("");
+        scene.testing->navigation().searchQuery.set("BRD");
         scene.settle();
         QQuickItem* start = scene.harness.findItem(QString::fromLatin1(from));
         ASSERT_NE(start, nullptr);

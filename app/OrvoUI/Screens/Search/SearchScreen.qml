@@ -11,8 +11,8 @@ import Orvo.Screens
 // query and the filters live on the model; the screen keeps nothing but
 // its `SearchScreenModel`, which counts a settled search while `shown`.
 // The query field always draws its focus ring, so it takes the keys each
-// time the screen comes on show (Ctrl+Shift+F, the sidebar, Back): typing
-// goes where the ring says.
+// time the screen comes on show (Ctrl+Shift+F, the sidebar, Back), with
+// the last query selected: typing goes where the ring says and replaces it.
 //
 //     SearchScreen { shown: visible }
 Item {
@@ -41,8 +41,11 @@ Item {
         id: keysTaker
         interval: 0
         onTriggered: {
-            if (root.takesKeys)
+            if (root.takesKeys) {
                 field.input.forceActiveFocus(Qt.ShortcutFocusReason);
+                // What is typed next is a new query, not more of the last.
+                field.input.selectAll();
+            }
         }
     }
 
